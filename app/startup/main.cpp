@@ -1,0 +1,27 @@
+// The workbench's entry point.
+#include "app/startup/TraceLog.h"
+#include "core/foundation/Logger.h"
+
+#include <cstdio>
+#include <exception>
+#include <wx/init.h>
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx(argc, argv);
+    if (!wx.IsOk()) {
+        std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
+        return 1;
+    }
+    try {
+        korr::logging::setUpTraceLog();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "txv4: %s\n", e.what());
+        return 1;
+    }
+    korr::logging::logInfo("App::OnExit");
+    korr::logging::flushLog();
+    std::printf("txv4: trace log written to %s\n",
+                korr::logging::traceLogPath().toStdString().c_str());
+    return 0;
+}

@@ -1,0 +1,21 @@
+# Third-party libraries, found once. Compile flags that wxWidgets needs are applied
+# to every target so that one precompiled header fits all of them.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
+set(KORR_WX_BASE_LIBRARIES ${wxWidgets_LIBRARIES})
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base aui adv html xml stc richtext)
+set(KORR_WX_GUI_LIBRARIES ${wxWidgets_LIBRARIES})
+include(${wxWidgets_USE_FILE})
+
+add_library(korr_wx_base INTERFACE)
+target_link_libraries(korr_wx_base INTERFACE ${KORR_WX_BASE_LIBRARIES} Threads::Threads)
+add_library(korr_wx_gui INTERFACE)
+target_link_libraries(korr_wx_gui INTERFACE ${KORR_WX_GUI_LIBRARIES} Threads::Threads)
+
+find_package(GTest REQUIRED)
+if(KORR_BENCH AND NOT KORR_SANITIZE)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,98 @@
+# Helpers that keep every subsystem folder's CMake file to a few lines.
+#
+#   korr_library(<name> [DEPS ...] [PRIVATE_DEPS ...] [SOURCES ...])
+#       A static library from the *.cpp files of the current folder (not tests/).
+#   korr_tests(<name> [DEPS ...] [GUI])
+#       One GoogleTest executable from tests/*.cpp, registered with CTest.
+#   korr_executable(<name> [DEPS ...] SOURCES ...)
+
+if(KORR_SANITIZE)
+    set(KORR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
+    if(KORR_FUZZ)
+        list(APPEND KORR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+    endif()
+    add_compile_options(${KORR_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
+        -Wno-cast-function-type)
+else()
+    add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
+        -Wno-unused-private-field -Wno-potentially-evaluated-expression)
+endif()
+
+function(korr_setup_pch)
+    if(NOT KORR_PCH)
+        return()
+    endif()
+    add_library(korr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_precompile_headers(korr_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/korr_pch.h)
+endfunction()
+
+function(korr_use_pch target)
+    if(KORR_PCH)
+        target_precompile_headers(${target} REUSE_FROM korr_pch)
+    endif()
+endfunction()
+
+function(korr_library name)
+    cmake_parse_arguments(ARG "NO_PCH" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(NOT ARG_NO_PCH)
+        korr_use_pch(${name})
+    endif()
+endfunction()
+
+function(korr_tests name)
+    cmake_parse_arguments(ARG "GUI;NO_PCH" "" "DEPS;SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_gui_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_test_main)
+    endif()
+    if(NOT ARG_NO_PCH)
+        korr_use_pch(${name})
+    endif()
+    set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+        PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+endfunction()
+
+function(korr_executable name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    korr_use_pch(${name})
+endfunction()
+
+# A libFuzzer target: fuzz/<name>.cpp with its seed corpus in fuzz/corpus/<name>/.
+function(korr_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    korr_use_pch(fuzz_${name})
+    set_property(GLOBAL APPEND PROPERTY KORR_FUZZERS ${name})
+endfunction()
+
+function(korr_benchmark name)
+    cmake_parse_arguments(ARG "NO_PCH" "" "DEPS" ${ARGN})
+    add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    if(NOT ARG_NO_PCH)
+        korr_use_pch(bench_${name})
+    endif()
+endfunction()

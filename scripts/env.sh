@@ -1,0 +1,33 @@
+# Sourced by the build scripts: compiler cache settings shared by every checkout.
+# CCACHE_BASEDIR makes paths relative to the checkout, so a fresh clone in
+# another folder (as CI makes) still hits the cache.
+KORR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KORR_ROOT
+export CCACHE_BASEDIR="$KORR_ROOT"
+export CCACHE_DEPEND=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+export CCACHE_NOHASHDIR=1
+KORR_JOBS="${KORR_JOBS:-$(nproc)}"
+export KORR_JOBS
+
+# Starts a virtual X server when there is no display; the GUI tests need one.
+korr_ensure_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        return 0
+    fi
+    local n
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            KORR_XVFB_PID=$!
+            export DISPLAY=":$n"
+            trap 'kill "$KORR_XVFB_PID" 2>/dev/null || true' EXIT
+            for _ in $(seq 1 50); do
+                [ -e "/tmp/.X11-unix/X$n" ] && return 0
+                sleep 0.1
+            done
+            return 0
+        fi
+    done
+}

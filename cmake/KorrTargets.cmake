@@ -29,7 +29,11 @@ function(korr_setup_pch)
         return()
     endif()
     add_library(korr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    target_precompile_headers(korr_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/korr_pch.h)
+    # Only headers found through system include paths: the compiled header
+    # then does not depend on where the checkout lies, so clones in other
+    # folders share compiler-cache hits (scripts/env.sh fixes the build folder).
+    include(${PROJECT_SOURCE_DIR}/cmake/PchHeaders.cmake)
+    target_precompile_headers(korr_pch PRIVATE ${KORR_PCH_HEADERS})
 endfunction()
 
 function(korr_use_pch target)

@@ -11,6 +11,21 @@ export CCACHE_NOHASHDIR=1
 KORR_JOBS="${KORR_JOBS:-$(nproc)}"
 export KORR_JOBS
 
+# Build folders live at a fixed place outside the checkout: the precompiled
+# header records its own path, and a fixed path lets fresh clones reuse the
+# compiler cache. A build folder made from another checkout is wiped first.
+KORR_BUILD_ROOT="${KORR_BUILD_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/txv4-build}"
+export KORR_BUILD_ROOT
+
+korr_build_dir() {
+    local dir="$KORR_BUILD_ROOT/$1"
+    if [ -f "$dir/CMakeCache.txt" ] &&
+        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$KORR_ROOT" "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
+    echo "$dir"
+}
+
 # Starts a virtual X server when there is no display; the GUI tests need one.
 korr_ensure_display() {
     if [ -n "${DISPLAY:-}" ]; then

@@ -11,10 +11,10 @@ export CCACHE_NOHASHDIR=1
 KORR_JOBS="${KORR_JOBS:-$(nproc)}"
 export KORR_JOBS
 
-# Build folders live at a fixed place outside the checkout: the precompiled
-# header records its own path, and a fixed path lets fresh clones reuse the
-# compiler cache. A build folder made from another checkout is wiped first.
-KORR_BUILD_ROOT="${KORR_BUILD_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/txv4-build}"
+# Build folders lie inside the checkout (build/<preset>): the compiler cache
+# rewrites paths relative to the build folder, so a fresh clone elsewhere gets
+# the same relative paths and reuses the cache.
+KORR_BUILD_ROOT="${KORR_BUILD_ROOT:-$KORR_ROOT/build}"
 export KORR_BUILD_ROOT
 
 korr_build_dir() {

@@ -143,17 +143,4 @@ String traceLogPath()
     return logPath();
 }
 
-void logUnhandledThreadException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        if (Logger* log = globalLogger()) {
-            log->writeParts(Level::Error, "Unhandled thread exception:", e.what());
-            log->flush();
-        }
-        throw;
-    }
-}
-
 } // namespace korr::logging

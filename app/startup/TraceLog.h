@@ -24,8 +24,4 @@ void setUpTraceLog();
 // The path of this run's log file (empty before setUpTraceLog).
 String traceLogPath();
 
-// Called in a worker thread's catch-all handler: logs a standard exception
-// as "Unhandled thread exception:" and flushes, then rethrows.
-[[noreturn]] void logUnhandledThreadException();
-
 } // namespace korr::logging

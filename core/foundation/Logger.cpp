@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <iomanip>
 #include <locale>
 
@@ -133,6 +134,19 @@ void flushLog()
 {
     if (Logger* l = globalLogger())
         l->flush();
+}
+
+void logUnhandledThreadException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        if (Logger* log = globalLogger()) {
+            log->writeParts(Level::Error, "Unhandled thread exception:", e.what());
+            log->flush();
+        }
+        throw;
+    }
 }
 
 } // namespace korr::logging

@@ -131,4 +131,9 @@ void logDebug(const Parts&... parts)
 }
 void flushLog();
 
+// Called in a worker thread's catch-all handler: logs a standard exception
+// as "Unhandled thread exception:" followed by its text, flushes, then rethrows
+// the exception being handled.
+[[noreturn]] void logUnhandledThreadException();
+
 } // namespace korr::logging

@@ -1,0 +1,68 @@
+#include "platform/fileio/FileIo.h"
+#include "platform/errors/WinError.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace korr::platform;
+
+TEST(FileIo, CreationRules)
+{
+    korr::testing::TempDir dir;
+    std::string path = (dir / "f.bin").string();
+    struct Case
+    {
+        Creation creation;
+        bool exists;
+        bool opens;
+        std::uint32_t error;
+    } cases[] = {
+        {Creation::OpenExisting, false, false, ERROR_FILE_NOT_FOUND},
+        {Creation::TruncateExisting, false, false, ERROR_FILE_NOT_FOUND},
+        {Creation::OpenAlways, false, true, 0},
+        {Creation::CreateAlways, false, true, 0},
+        {Creation::OpenExisting, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        removeFile(path);
+        if (c.exists) {
+            int fd = openFile(path, {true, true, Creation::CreateAlways, false});
+            closeFile(fd);
+        }
+        int fd = openFile(path, {true, true, c.creation, false});
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd < 0)
+            EXPECT_EQ(lastError(), c.error);
+        closeFile(fd);
+    }
+}
+
+TEST(FileIo, ReadWriteSeekAndSize)
+{
+    korr::testing::TempDir dir;
+    std::string path = (dir / "f.bin").string();
+    int fd = openFile(path, {true, true, Creation::CreateAlways, false});
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(writeFully(fd, "hello", 5), 5);
+    std::uint64_t size = 0;
+    EXPECT_TRUE(fileSize(fd, size));
+    EXPECT_EQ(size, 5u);
+    std::uint64_t pos = 0;
+    EXPECT_TRUE(seekFile(fd, 1, 0, &pos));
+    char buf[8] = {};
+    EXPECT_EQ(readFully(fd, buf, 8), 4);
+    EXPECT_STREQ(buf, "ello");
+    EXPECT_TRUE(setFileSize(fd, 2));
+    EXPECT_TRUE(fileSize(fd, size));
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(pathOfDescriptor(fd), path);
+    closeFile(fd);
+    EXPECT_FALSE(seekFile(fd, 0, 0, nullptr));
+}
+
+TEST(FileIo, FoldersAreNotFiles)
+{
+    korr::testing::TempDir dir;
+    EXPECT_EQ(openFile(dir.path().string(), {}), -1);
+    EXPECT_EQ(lastError(), ERROR_ACCESS_DENIED);
+}

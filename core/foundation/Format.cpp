@@ -227,10 +227,13 @@ String FormatArgs::evaluate(const String& format, const String* const* args, int
             long number = 0;
             while (j < n && p[j] != L'}') {
                 // The units are not checked to be digits; the arithmetic is
-                // kept in range so a long brace group cannot overflow.
+                // kept in range, both ways, so a long brace group of digits or
+                // of units below '0' cannot overflow.
                 long digit = static_cast<long>(p[j]) - L'0';
                 if (number > 100000000L)
                     number = 100000000L;
+                else if (number < -100000000L)
+                    number = -100000000L;
                 number = number * 10 + digit;
                 ++j;
             }

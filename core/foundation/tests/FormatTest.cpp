@@ -26,6 +26,10 @@ TEST(Format, RelativePlaceholders)
         {L"%1 %3 %5", {L"a", L"b"}, L"a b 5"},
         {L"no placeholders", {L"x", L"y"}, L"no placeholders"},
         {L"%{1", {L"a"}, L"a"},
+        // Units below '0' make the number negative, which ends the substitution;
+        // a long run of them must not overflow.
+        {L"%{                              } %1", {L"a"}, L"{                              } 1"},
+        {L"%{99999999999999999999999} %1", {L"a"}, L"{99999999999999999999999} a"},
     };
     for (const auto& c : cases) {
         std::vector<const String*> ptrs;

@@ -100,3 +100,27 @@ function(korr_benchmark name)
         korr_use_pch(bench_${name})
     endif()
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, in
+# name order, so adding a library needs no edit of its parent's list.
+function(korr_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+                AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# Includes every *.cmake file of the current folder (one per fuzz target or
+# benchmark), so parallel work never edits one shared list.
+function(korr_include_fragments)
+    file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+    list(SORT fragments)
+    foreach(fragment ${fragments})
+        include(${fragment})
+    endforeach()
+endfunction()

@@ -22,6 +22,16 @@ WinApiException::WinApiException(const String& text, std::uint32_t code)
     : Exception(text + L"\r\n\r\n" + winErrorText(code)), errorCode_(code)
 {}
 
+RegistryException::RegistryException(const String& text)
+    : WinApiException(text, platform::lastError())
+{}
+
+RegistryException::RegistryException(std::uint32_t code) : WinApiException(code) {}
+
+RegistryException::RegistryException(const String& text, std::uint32_t code)
+    : WinApiException(text, code)
+{}
+
 WinApiException::WinApiException(MessageTag, const String& message, std::uint32_t code)
     : Exception(message), errorCode_(code)
 {}

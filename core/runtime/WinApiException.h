@@ -30,4 +30,15 @@ private:
     std::uint32_t errorCode_;
 };
 
+// A failure of the registry.
+class RegistryException : public WinApiException
+{
+public:
+    // The code is the calling thread's last error at this moment.
+    explicit RegistryException(const String& text);
+    explicit RegistryException(std::uint32_t code);
+    RegistryException(const String& text, std::uint32_t code);
+    RegistryException(const RegistryException&) = default;
+};
+
 } // namespace korr

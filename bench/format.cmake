@@ -1,0 +1,1 @@
+korr_benchmark(format DEPS core_foundation)

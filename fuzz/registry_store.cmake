@@ -1,0 +1,1 @@
+korr_fuzzer(registry_store DEPS platform_registry)

@@ -1,0 +1,1 @@
+korr_fuzzer(string_to_number DEPS core_foundation)

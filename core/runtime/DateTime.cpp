@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
 constexpr std::int64_t kUsPerDay = 86400LL * 1000000;
-constexpr std::int64_t kNsPerDay = 86400LL * kNsPerSecond;
 constexpr std::int64_t kUnixEpochDay = 2440588; // 1970-01-01
 constexpr std::int64_t kDay2000 = 2451545;      // 2000-01-01
 // FILETIME counts 100 ns units from 1601-01-01; the Unix epoch lies this far on.

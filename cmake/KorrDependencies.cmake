@@ -19,3 +19,6 @@ find_package(GTest REQUIRED)
 if(KORR_BENCH AND NOT KORR_SANITIZE)
     find_package(benchmark REQUIRED)
 endif()
+
+# Boost.Regex reads the dates people type (core/runtime).
+find_package(Boost 1.74 REQUIRED COMPONENTS regex)

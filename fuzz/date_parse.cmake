@@ -1,0 +1,1 @@
+korr_fuzzer(date_parse DEPS core_runtime)

@@ -1,0 +1,100 @@
+#pragma once
+// Stands in for the Win32 file calls of the file helpers (FindFirstFileW,
+// SetFileAttributesW, SetFileTime, GetDriveTypeW, GetTempFileNameW,
+// MoveFileExW, DeleteFileW, SetNamedSecurityInfoW and the shell's recycle bin).
+// On Linux: stat/statx, chmod, utimensat, statfs, O_EXCL creation, rename with
+// fsync, and the freedesktop trash. Paths are UTF-8; every failure sets the
+// last error (platform/errors) from errno.
+#include <cstdint>
+#include <string>
+
+namespace korr::platform {
+
+enum FileAttribute : std::uint32_t
+{
+    FILE_ATTRIBUTE_READONLY = 0x1, // no write bit at all
+    FILE_ATTRIBUTE_HIDDEN = 0x2,   // the name starts with '.'
+    FILE_ATTRIBUTE_SYSTEM = 0x4,   // never set here
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+};
+
+enum DriveType : unsigned
+{
+    DRIVE_UNKNOWN = 0,
+    DRIVE_NO_ROOT_DIR = 1,
+    DRIVE_REMOVABLE = 2,
+    DRIVE_FIXED = 3,
+    DRIVE_REMOTE = 4,
+    DRIVE_CDROM = 5,
+    DRIVE_RAMDISK = 6,
+};
+
+struct FileStatus
+{
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+    // FILETIME: 100 ns units since 1601-01-01 UTC. Created is the birth time
+    // where the file system keeps one, else the status-change time.
+    std::uint64_t created = 0;
+    std::uint64_t lastWrite = 0;
+    std::uint64_t lastAccess = 0;
+    bool isDirectory = false;
+    bool isRegularFile = false;
+    // Together they identify the file (device and inode).
+    std::uint64_t device = 0;
+    std::uint64_t fileIndex = 0;
+};
+
+// The FILETIME of a POSIX time; 0 for times before 1601.
+std::uint64_t fileTimeFromPosix(std::int64_t seconds, std::int64_t nanoseconds);
+
+// Status of a path, following symbolic links.
+bool fileStatus(const std::string& path, FileStatus& out);
+
+// Both paths name the same file (device and inode).
+bool sameFile(const std::string& a, const std::string& b);
+
+// On: removes every write bit. Off: gives the owner write access, and group
+// and others what the umask allows.
+bool setReadOnly(const std::string& path, bool on);
+
+// Copies a regular file through a flushed temporary file beside `to`; an
+// existing target is replaced only when `overwrite` is set (ERROR_FILE_EXISTS
+// otherwise). The copy keeps the permissions of the original.
+bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+
+// Sets the last-write time to now; the file is not created.
+bool touchFile(const std::string& path);
+
+// The kind of the file system that holds the path (or its nearest existing
+// parent): remote for NFS and SMB/CIFS, optical for ISO 9660 and UDF, RAM disk
+// for tmpfs and ramfs, otherwise fixed; DRIVE_NO_ROOT_DIR when nothing exists.
+DriveType driveType(const std::string& absolutePath);
+
+// Creates a new empty file (mode 0600, never an existing one) in `folder`
+// named `prefix`, up to four upper-case hexadecimal digits and ".tmp".
+bool createTemporaryFile(const std::string& folder, const std::string& prefix, std::string& path);
+
+// Writes the bytes to a temporary file beside `path`, flushes it to the disk
+// and renames it over `path`: readers see the old or the new content, never a
+// part. A replaced file keeps its permissions.
+bool writeFileReplacing(const std::string& path, const void* data, std::size_t size);
+
+// Renames `from` to `to`, replacing a file there; across file systems a file is
+// copied and the original removed. Returns once the move is on the disk.
+bool moveReplacing(const std::string& from, const std::string& to);
+
+// Gives the path the permissions a new file or folder in its folder gets
+// (0666 or 0777 less the umask).
+bool resetPermissionsToDefault(const std::string& path);
+
+// Removes a file (never a folder).
+bool deleteFile(const std::string& path);
+
+// Moves a file or folder into the user's trash, as the freedesktop trash
+// specification says: the home trash for paths on its file system, otherwise
+// the .Trash-<uid> folder at the top of the path's file system. Nothing is
+// deleted when no trash can take it.
+bool moveToTrash(const std::string& absolutePath);
+
+} // namespace korr::platform

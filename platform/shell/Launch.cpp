@@ -1,0 +1,58 @@
+#include "platform/shell/Launch.h"
+
+#include "platform/errors/WinError.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace korr::platform {
+
+bool launchDetached(const std::vector<std::string>& argv)
+{
+    if (argv.empty() || argv[0].empty()) {
+        setLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own session, an empty signal mask and default handlers: the program
+    // should not share our terminal's signals nor inherit what we block.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int err = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        setLastError(winErrorFromErrno(err));
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+std::vector<std::string> desktopOpenArguments(const std::string& target)
+{
+    // A leading '-' would be taken for one of xdg-open's options.
+    return {"xdg-open", !target.empty() && target[0] == '-' ? "./" + target : target};
+}
+
+} // namespace korr::platform

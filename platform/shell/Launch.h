@@ -1,0 +1,18 @@
+#pragma once
+// Stands in for ShellExecuteW: starts a program from an argument vector (never
+// through a shell, so no argument is ever read as a command) in its own
+// session, and reaps it when it ends.
+#include <string>
+#include <vector>
+
+namespace korr::platform {
+
+// Starts argv[0] (searched on PATH) with the arguments; false when it cannot
+// be started.
+bool launchDetached(const std::vector<std::string>& argv);
+
+// The arguments that open a file, folder or URL with the desktop's default
+// program: xdg-open and the target, which never reads as an option.
+std::vector<std::string> desktopOpenArguments(const std::string& target);
+
+} // namespace korr::platform

@@ -1,0 +1,51 @@
+#include "platform/shell/Launch.h"
+
+#include "platform/errors/WinError.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace korr::platform;
+namespace fs = std::filesystem;
+
+TEST(Launch, OpenerArgumentsNeverReadAsOptions)
+{
+    struct Case
+    {
+        const char* target;
+        const char* argument;
+    } cases[] = {
+        {"/home/u/a b.cal", "/home/u/a b.cal"},
+        {"-help", "./-help"},
+        {"https://example.org/x?y=1", "https://example.org/x?y=1"},
+        {"$(touch x); rm -rf y", "$(touch x); rm -rf y"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = desktopOpenArguments(c.target);
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[0], "xdg-open");
+        EXPECT_EQ(args[1], c.argument);
+    }
+}
+
+TEST(Launch, ArgumentsReachTheProgramUntouched)
+{
+    korr::testing::TempDir dir;
+    const fs::path odd = dir / "a; touch injected";
+    ASSERT_TRUE(launchDetached({"touch", odd.string()}));
+    for (int i = 0; i < 500 && !fs::exists(odd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(odd));
+    EXPECT_FALSE(fs::exists("injected"));
+    EXPECT_FALSE(fs::exists(dir / "injected"));
+}
+
+TEST(Launch, MissingProgramIsReported)
+{
+    EXPECT_FALSE(launchDetached({"korr-no-such-program-here"}));
+    EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(launchDetached({}));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Stands in for LoadLibraryW, GetProcAddress and FreeLibrary: shared objects
+// opened with dlopen under their Linux names. Failures set the thread's last
+// error (platform/errors) to ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND.
+#include <string>
+
+namespace korr::platform {
+
+constexpr unsigned kErrorModNotFound = 126;
+constexpr unsigned kErrorProcNotFound = 127;
+
+// The library's handle, or null when it cannot be loaded.
+void* loadLibrary(const std::string& name);
+// The address of an exported symbol, or null.
+void* librarySymbol(void* library, const char* name);
+void freeLibrary(void* library);
+
+// dlerror()'s text for the last failure of this thread (empty when none).
+std::string libraryErrorText();
+
+} // namespace korr::platform

@@ -1,0 +1,29 @@
+#include "platform/dynlib/DynamicLibrary.h"
+
+#include "platform/errors/WinError.h"
+
+#include <gtest/gtest.h>
+
+using namespace korr::platform;
+
+TEST(DynamicLibrary, LoadsASystemLibraryAndFindsItsSymbols)
+{
+    void* lib = loadLibrary("libm.so.6");
+    ASSERT_NE(lib, nullptr);
+    auto cosine = reinterpret_cast<double (*)(double)>(librarySymbol(lib, "cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+
+    EXPECT_EQ(librarySymbol(lib, "no_such_symbol_here"), nullptr);
+    EXPECT_EQ(lastError(), kErrorProcNotFound);
+    freeLibrary(lib);
+}
+
+TEST(DynamicLibrary, MissingLibraryGivesNullAndModuleNotFound)
+{
+    setLastError(0);
+    EXPECT_EQ(loadLibrary("libkorr-missing-library.so.9"), nullptr);
+    EXPECT_EQ(lastError(), kErrorModNotFound);
+    EXPECT_FALSE(libraryErrorText().empty());
+    EXPECT_EQ(librarySymbol(nullptr, "cos"), nullptr);
+}

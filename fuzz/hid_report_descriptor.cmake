@@ -1,0 +1,1 @@
+korr_fuzzer(hid_report_descriptor DEPS platform_hid)

@@ -1,0 +1,1 @@
+korr_fuzzer(runtime_text DEPS core_runtime)

@@ -42,7 +42,7 @@ bool parseDecimal(const String& text, RgbaColour& colour)
     split(items, text, L',', true);
     if (items.size() < 3)
         return false;
-    std::uint8_t values[4];
+    std::uint8_t values[4] = {};
     std::size_t count = 0;
     for (const String& item : items) {
         if (count == 4)

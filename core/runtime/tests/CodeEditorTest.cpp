@@ -86,12 +86,12 @@ TEST(CodeEditor, LineAndColumnFollowTheFileInOneArgument)
         int line, column;
         const char* expected;
     } cases[] = {
-        {-1, 5, "-g\n/work/a b.js\n"},
-        {12, -1, "-g\n/work/a b.js:12\n"},
-        {12, 7, "-g\n/work/a b.js:12:7\n"},
+        {-1, 5, "-g\n/src/a b.js\n"},
+        {12, -1, "-g\n/src/a b.js:12\n"},
+        {12, 7, "-g\n/src/a b.js:12:7\n"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(korr::openInCodeEditor(String("/work/a b.js"), c.line, c.column));
+        ASSERT_TRUE(korr::openInCodeEditor(String("/src/a b.js"), c.line, c.column));
         EXPECT_EQ(editor.arguments(), c.expected);
     }
 }

@@ -177,7 +177,7 @@ TEST_F(MessageDelegateServerTest, SendStartedBeforeItsTimeoutIsWaitedFor)
         answer = local;
         done = true;
     });
-    ASSERT_TRUE(waitForPending(1));
+    EXPECT_TRUE(waitForPending(1));
     korr::testing::pumpEvents();
     worker.join();
     EXPECT_TRUE(sent);
@@ -192,11 +192,11 @@ TEST_F(MessageDelegateServerTest, ThrowingDelegateWakesItsSender)
         result.set_value(server().send(
             makeMessageDelegate([] { throw std::runtime_error("delegate failed"); }), 60s));
     });
-    ASSERT_TRUE(waitForPending(1));
+    EXPECT_TRUE(waitForPending(1));
     EXPECT_THROW(korr::testing::pumpEvents(), std::runtime_error);
-    ASSERT_EQ(returned.wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(returned.get());
+    EXPECT_EQ(returned.wait_for(10s), std::future_status::ready);
     worker.join();
+    EXPECT_FALSE(returned.get());
 }
 
 TEST_F(MessageDelegateServerTest, StaleEventOfAGivenUpSendDoesNotCompleteALaterOne)
@@ -212,7 +212,7 @@ TEST_F(MessageDelegateServerTest, StaleEventOfAGivenUpSendDoesNotCompleteALaterO
         sent = server().send(makeMessageDelegate([&] { ran = true; }), 60s);
         sawRun = ran;
     });
-    ASSERT_TRUE(waitForPending(2));
+    EXPECT_TRUE(waitForPending(2));
     korr::testing::pumpEvents();
     second.join();
     EXPECT_TRUE(sent);

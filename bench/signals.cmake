@@ -1,0 +1,1 @@
+korr_benchmark(signals DEPS core_models)

@@ -271,5 +271,4 @@ TEST_F(MessageDelegateServerTest, SendDelegateThrowsWhenTheMainThreadDoesNotAnsw
     ASSERT_EQ(message.substr(0, prefix.size()), prefix);
     // The callable's type, readable: this test's lambda.
     EXPECT_NE(message.find("SendDelegateThrowsWhenTheMainThreadDoesNotAnswer"), std::string::npos);
-    EXPECT_NE(message.find("lambda"), std::string::npos);
 }

@@ -41,11 +41,14 @@ thread_local std::string threadErrorText;
 
 void record(ZP5_Session* session, const Status& status)
 {
+    // Texts are only touched around failures: this runs on every call.
     threadError = status.code;
-    threadErrorText = status.text;
+    if (status.code || !threadErrorText.empty())
+        threadErrorText = status.text;
     if (session) {
         session->lastError = status.code;
-        session->lastErrorText = status.text;
+        if (status.code || !session->lastErrorText.empty())
+            session->lastErrorText = status.text;
     }
 }
 

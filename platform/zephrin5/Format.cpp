@@ -628,6 +628,9 @@ private:
             Status status = this->item(item, depth + 1, child);
             if (!status.ok())
                 return status;
+            if (i == 0) // most items have children of one kind: size that list once
+                item->groups.front().items.reserve(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(count, 4096)));
         }
         return {};
     }
@@ -658,11 +661,13 @@ private:
             if (size <= kInlineBytes) {
                 std::memcpy(value->u.bytes, p_, size);
             } else {
-                value->u.heap = static_cast<std::uint8_t*>(std::malloc(size));
-                if (!value->u.heap)
+                std::uint8_t* heap = allocPayload(size, false);
+                if (!heap)
                     return fail(ZP5_E_NO_MEMORY, "out of memory reading a store");
+                value->size = size;
                 value->storage = Storage::Heap;
-                std::memcpy(value->u.heap, p_, size);
+                value->u.heap = heap;
+                std::memcpy(heap, p_, size);
             }
             value->size = size;
             p_ += size;
@@ -679,7 +684,7 @@ private:
             value->size = size;
             return {};
         }
-        auto* heap = static_cast<std::uint8_t*>(std::malloc(size));
+        std::uint8_t* heap = allocPayload(size, false);
         if (!heap)
             return fail(ZP5_E_NO_MEMORY, "out of memory reading a store");
         value->storage = Storage::Heap;

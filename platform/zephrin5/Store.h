@@ -210,6 +210,9 @@ Reference* findReference(ZP5_Item& item, std::uint16_t id);
 void refreshKey(Reference& reference);
 
 // ---- values (Values.cpp) ----
+// Memory of Heap payloads.
+std::uint8_t* allocPayload(std::uint64_t size, bool zeroed);
+void freePayload(std::uint8_t* payload, std::uint64_t size);
 ZP5_Value* findValue(const ZP5_Item& item, std::uint16_t vid);
 // The node for vid, made empty (payload released) or created.
 ZP5_Value* resetValue(ZP5_Item& item, std::uint16_t vid);

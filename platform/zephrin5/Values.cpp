@@ -104,7 +104,7 @@ void installHeap(ZP5_Value& value, std::uint8_t* heap, std::uint64_t size)
         value.storage = Storage::Inline;
         if (size)
             std::memcpy(value.u.bytes, heap, size);
-        std::free(heap);
+        freePayload(heap, size);
     } else {
         value.storage = Storage::Heap;
         value.u.heap = heap;
@@ -172,6 +172,19 @@ std::u16string utf16FromBytes(std::string_view bytes)
 
 } // namespace
 
+std::uint8_t* allocPayload(std::uint64_t size, bool zeroed)
+{
+    if (size > SIZE_MAX)
+        return nullptr;
+    std::size_t n = static_cast<std::size_t>(std::max<std::uint64_t>(size, 1));
+    return static_cast<std::uint8_t*>(zeroed ? std::calloc(n, 1) : std::malloc(n));
+}
+
+void freePayload(std::uint8_t* payload, std::uint64_t)
+{
+    std::free(payload);
+}
+
 FileRef::~FileRef()
 {
     if (fd >= 0)
@@ -191,7 +204,7 @@ using namespace zephrin5;
 void ZP5_Value::release()
 {
     if (storage == Storage::Heap) {
-        std::free(u.heap);
+        freePayload(u.heap, size);
     } else if (storage == Storage::Extent) {
         Extent* e = u.extent;
         if (e->file->writable) // give the spill region back to the file system
@@ -233,7 +246,12 @@ ZP5_Value* resetValue(ZP5_Item& item, std::uint16_t vid)
         value = item.session->values.make();
         value->vid = vid;
         value->owner = &item;
-        item.values.insert(it, value);
+        if (item.values.empty()) {
+            item.values.reserve(4); // most items hold a few values: one allocation
+            item.values.push_back(value);
+        } else {
+            item.values.insert(it, value);
+        }
     }
     value->storage = Storage::Inline;
     value->kind = TextKind::Bytes;
@@ -247,7 +265,7 @@ Status setBytes(ZP5_Item& item, std::uint16_t vid, const void* data, std::uint64
     // The new payload is prepared before the old one goes: `data` may point into it.
     std::uint8_t* heap = nullptr;
     if (size > kInlineBytes) {
-        if (size > SIZE_MAX || !(heap = static_cast<std::uint8_t*>(std::malloc(size))))
+        if (!(heap = allocPayload(size, false)))
             return fail(ZP5_E_NO_MEMORY,
                         "out of memory for a value of " + std::to_string(size) + " bytes");
         std::memcpy(heap, data, size);
@@ -305,13 +323,13 @@ Status materialize(ZP5_Value& value)
 {
     if (value.storage != Storage::Extent)
         return {};
-    auto* heap = static_cast<std::uint8_t*>(std::malloc(std::max<std::uint64_t>(value.size, 1)));
+    std::uint8_t* heap = allocPayload(value.size, false);
     if (!heap)
         return fail(ZP5_E_NO_MEMORY,
                     "out of memory for a value of " + std::to_string(value.size) + " bytes");
     Status status = readBytes(value, 0, heap, value.size);
     if (!status.ok()) {
-        std::free(heap);
+        freePayload(heap, value.size);
         return status;
     }
     std::uint64_t size = value.size;
@@ -447,7 +465,7 @@ Status allocData(ZP5_Item& item, std::uint16_t vid, std::uint64_t size, ZP5_Valu
         return {};
     }
     std::uint8_t* heap = nullptr;
-    if (size > kInlineBytes && !(heap = static_cast<std::uint8_t*>(std::calloc(size, 1))))
+    if (size > kInlineBytes && !(heap = allocPayload(size, true)))
         return fail(ZP5_E_NO_MEMORY,
                     "out of memory for a value of " + std::to_string(size) + " bytes");
     ZP5_Value* value = resetValue(item, vid);

@@ -197,8 +197,6 @@ void renumber(Group& group);
 // Takes the item out of its parent and releases everything below it.
 void detach(ZP5_Item& item);
 void detachChildren(ZP5_Item& item, std::uint16_t tid);
-std::uint64_t subtreeSize(const ZP5_Item& item);
-unsigned subtreeHeight(const ZP5_Item& item);
 // Copies the values, references and children of `source` into `destination`
 // (children appended after the existing ones), also across sessions.
 Status copyContents(ZP5_Item& source, ZP5_Item& destination);

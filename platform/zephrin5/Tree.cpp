@@ -217,20 +217,6 @@ void detachChildren(ZP5_Item& item, std::uint16_t tid)
     }
 }
 
-std::uint64_t subtreeSize(const ZP5_Item& item)
-{
-    SubtreeInfo info;
-    survey(item, info, 0);
-    return info.count;
-}
-
-unsigned subtreeHeight(const ZP5_Item& item)
-{
-    SubtreeInfo info;
-    survey(item, info, 0);
-    return info.height;
-}
-
 Status copyContents(ZP5_Item& source, ZP5_Item& destination)
 {
     SubtreeInfo info;

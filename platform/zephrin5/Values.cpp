@@ -340,6 +340,10 @@ Status materialize(ZP5_Value& value)
 
 Status copyValueInto(const ZP5_Value& source, ZP5_Item& destination)
 {
+    if (source.owner == &destination)
+        return {}; // already there; resetting the node would lose the source
+    if (source.storage == Storage::Dead)
+        return fail(ZP5_E_NOT_FOUND, "the value was deleted");
     if (source.storage == Storage::Extent && !source.u.extent->file->writable) {
         // Read-only files are shared: the copy reads the same bytes on demand.
         ZP5_Value* value = resetValue(destination, source.vid);
@@ -368,10 +372,6 @@ Status copyValueInto(const ZP5_Value& source, ZP5_Item& destination)
         }
         return {};
     }
-    if (source.storage == Storage::Dead)
-        return fail(ZP5_E_NOT_FOUND, "the value was deleted");
-    if (source.owner == &destination)
-        return {};
     return setBytes(destination, source.vid, source.memory(), source.size, source.kind);
 }
 

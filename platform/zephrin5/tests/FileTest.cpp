@@ -229,6 +229,10 @@ TEST(Zephrin5File, StreamedSessionsReadOnDemand)
     ZP5_Value* value = ZP5_valueHandle(block, ZP5_VID_DATA);
     ASSERT_NE(value, nullptr);
 
+    // Copying a value that still lies in the file onto itself changes nothing.
+    ASSERT_EQ(ZP5_copyValue(block, ZP5_VID_DATA, block), ZP5_OK);
+    ASSERT_EQ(ZP5_valueHandle(block, ZP5_VID_DATA), value);
+
     // Readers on other threads, each with its own stream.
     std::vector<std::thread> readers;
     std::atomic<int> mismatches{0};
@@ -254,6 +258,28 @@ TEST(Zephrin5File, StreamedSessionsReadOnDemand)
     EXPECT_EQ(ZP5_lastError(s), ZP5_E_IO);
     EXPECT_EQ(ZP5_getValuePtr(block, ZP5_VID_DATA), nullptr);
     EXPECT_EQ(ZP5_moveToRam(s), ZP5_E_IO);
+}
+
+TEST(Zephrin5File, CopiesOfStreamedValuesOutliveTheirSession)
+{
+    korr::testing::TempDir dir;
+    fs::path path = dir / "log.stf";
+    {
+        Session s;
+        buildSample(s, 3u << 20);
+        ASSERT_EQ(saveTo(s, path), ZP5_OK);
+    }
+    Session copy;
+    {
+        Session source;
+        ASSERT_EQ(openFrom(source, path, ZP5_IO_STREAMED), ZP5_OK);
+        ASSERT_NE(ZP5_copyItem(ZP5_getItem(source.root(), 146, 1), copy.root()), nullptr);
+    }
+    fs::remove(path);
+    ZP5_Item* block = ZP5_getItem(ZP5_getItem(copy.root(), 146, 0), 135, 0);
+    std::vector<std::uint8_t> bytes(3u << 20);
+    ASSERT_EQ(ZP5_getValue(block, ZP5_VID_DATA, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_EQ(bytes, pattern(3u << 20, 1));
 }
 
 TEST(Zephrin5File, MovedToMemoryTheSessionNoLongerNeedsItsFile)

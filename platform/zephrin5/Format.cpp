@@ -563,6 +563,11 @@ private:
         return false;
     }
     bool varint(std::uint64_t& v, std::uint64_t max) { return varint(v) && v <= max; }
+    // A count or length that the bytes after it must be able to hold, `unit` each.
+    bool varintWithin(std::uint64_t& v, std::uint64_t max, std::uint64_t unit)
+    {
+        return varint(v) && v <= max && v <= left() / unit;
+    }
     std::uint64_t left() const { return static_cast<std::uint64_t>(end_ - p_); }
 
     Status item(ZP5_Item* parent, unsigned depth, ZP5_Item*& result)
@@ -585,7 +590,7 @@ private:
         result = item;
 
         std::uint64_t count = 0;
-        if (!varint(count, std::min<std::uint64_t>(0x10000, left() / 4)))
+        if (!varintWithin(count, 0x10000, 4))
             return damaged("value count");
         item->values.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -594,7 +599,7 @@ private:
                 return status;
         }
 
-        if (!varint(count, std::min<std::uint64_t>(0x10000, left() / 5)))
+        if (!varintWithin(count, 0x10000, 5))
             return damaged("reference count");
         if (count) {
             item->references = std::make_unique<std::vector<Reference>>();
@@ -604,7 +609,7 @@ private:
             Reference r;
             std::uint64_t id, keyVid, targetTid, keySize, target;
             if (!varint(id, 0xFFFF) || !varint(keyVid, 0xFFFF) || !varint(targetTid, 0xFFFF) ||
-                !varint(keySize, std::min<std::uint64_t>(0xFFFF, left())))
+                !varintWithin(keySize, 0xFFFF, 1))
                 return damaged("reference");
             if (!item->references->empty() && item->references->back().id >= id)
                 return damaged("reference ids out of order");
@@ -619,7 +624,7 @@ private:
             targets_.emplace_back(&item->references->back(), target);
         }
 
-        if (!varint(count, left() / kMinItemBytes))
+        if (!varintWithin(count, UINT64_MAX, kMinItemBytes))
             return damaged("child count");
         if (count && depth >= kMaxDepth)
             return fail(ZP5_E_LIMIT, "items nested too deeply");

@@ -1,0 +1,1 @@
+korr_benchmark(zephrin5 DEPS platform_zephrin5 platform_fileio)

@@ -1,0 +1,1 @@
+korr_fuzzer(zephrin5_reader DEPS platform_zephrin5)

@@ -98,8 +98,6 @@ private:
     void scanIdentifier();
 
     bool inPreprocessor_ = false;
-    bool lineContinued_ = false;
-    char32_t continuedBreak_ = 0;
     bool blockComment_ = false;
     TokenTable names_[2];
 };

@@ -588,7 +588,43 @@ std::string toJsonText(const JsonValue::Members& members, bool pretty)
 // ---------------------------------------------------------------------------
 // Reading
 // ---------------------------------------------------------------------------
+namespace detail {
+
+// The readers fill fresh Null values in place: the payload is constructed
+// where it stays, never in a temporary that is then copied.
+struct JsonReaderAccess
+{
+    template <class T>
+    static void setNumber(JsonValue& v, T n, std::uint32_t offset)
+    {
+        new (&v.number_) JsonNumber(n);
+        v.type_ = JsonValue::Number;
+        v.offset_ = offset;
+    }
+    static void setString(JsonValue& v, std::string&& s, std::uint32_t offset)
+    {
+        v.string_ = new std::string(std::move(s));
+        v.type_ = JsonValue::String;
+        v.offset_ = offset;
+    }
+    static void setBool(JsonValue& v, bool b, std::uint32_t offset)
+    {
+        v.bool_ = b;
+        v.type_ = JsonValue::Bool;
+        v.offset_ = offset;
+    }
+    static void setNull(JsonValue& v, std::uint32_t offset)
+    {
+        v.type_ = JsonValue::Null;
+        v.offset_ = offset;
+    }
+};
+
+} // namespace detail
+
 namespace {
+
+using detail::JsonReaderAccess;
 
 // Integers: a leading "-" gives the signed kind, anything else the unsigned
 // kind. 0x, 0b and 0o prefixes read in their own base; the digits are read
@@ -665,33 +701,47 @@ bool readInteger(std::string_view text, JsonNumber& out)
 
 // Decimals whose digits fit 2^53 and whose power of ten is exact as a double
 // need one correctly rounded multiplication or division.
-bool readSimpleDouble(const char* p, const char* e, double& out)
+bool exactDecimal(std::uint64_t mantissa, int digits, int exponent, bool negative, double& out)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = p < e && *p == '-';
-    if (negative)
-        ++p;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int exponent = 0;
+    if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        return false;
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+    out = negative ? -v : v;
+    return true;
+}
+
+bool isDigitByte(char c)
+{
+    return static_cast<unsigned>(c - '0') < 10;
+}
+
+// Reads digits, an optional fraction and an optional exponent from `p`;
+// false when a part has no digits. `p` ends after what was read.
+bool scanDecimal(const char*& p, const char* e, std::uint64_t& mantissa, int& digits, int& exponent,
+                 bool& floating)
+{
     const char* start = p;
-    while (p < e && static_cast<unsigned>(*p - '0') < 10) {
+    mantissa = 0;
+    while (p < e && isDigitByte(*p))
         mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-        ++digits;
-    }
-    if (p == start)
+    digits = static_cast<int>(p - start);
+    exponent = 0;
+    floating = false;
+    if (digits == 0)
         return false;
     if (p < e && *p == '.') {
         const char* fraction = ++p;
-        while (p < e && static_cast<unsigned>(*p - '0') < 10) {
+        while (p < e && isDigitByte(*p))
             mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-            ++digits;
-        }
         if (p == fraction)
             return false;
+        digits += static_cast<int>(p - fraction);
         exponent = -static_cast<int>(p - fraction);
+        floating = true;
     }
     if (p < e && (*p == 'e' || *p == 'E')) {
         ++p;
@@ -700,19 +750,27 @@ bool readSimpleDouble(const char* p, const char* e, double& out)
             ++p;
         const char* expStart = p;
         int value = 0;
-        while (p < e && static_cast<unsigned>(*p - '0') < 10 && value < 1000)
+        while (p < e && isDigitByte(*p) && value < 1000)
             value = value * 10 + (*p++ - '0');
         if (p == expStart)
             return false;
         exponent += negativeExponent ? -value : value;
+        floating = true;
     }
-    if (p != e || digits > 19 || mantissa > (std::uint64_t{1} << 53) || exponent < -22 ||
-        exponent > 22)
-        return false;
-    double v = static_cast<double>(mantissa);
-    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
-    out = negative ? -v : v;
     return true;
+}
+
+bool readSimpleDouble(const char* p, const char* e, double& out)
+{
+    const bool negative = p < e && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t mantissa;
+    int digits;
+    int exponent;
+    bool floating;
+    return scanDecimal(p, e, mantissa, digits, exponent, floating) && p == e &&
+           exactDecimal(mantissa, digits, exponent, negative, out);
 }
 
 bool readDouble(std::string_view text, double& out)
@@ -736,6 +794,34 @@ bool readDouble(std::string_view text, double& out)
 class TreeBuilder
 {
 public:
+    TreeBuilder()
+    {
+        // The stacks of the last document read on this thread, so that they
+        // do not grow again from nothing.
+        Stacks& spare = spareStacks();
+        frames_.swap(spare.frames);
+        values_.swap(spare.values);
+        members_.swap(spare.members);
+    }
+
+    ~TreeBuilder()
+    {
+        frames_.clear();
+        values_.clear();
+        members_.clear();
+        const std::size_t bytes =
+            values_.capacity() * sizeof(JsonValue) + members_.capacity() * sizeof(JsonMember);
+        if (bytes <= kSpareLimit) {
+            Stacks& spare = spareStacks();
+            frames_.swap(spare.frames);
+            values_.swap(spare.values);
+            members_.swap(spare.members);
+        }
+    }
+
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
+
     bool complete() const { return complete_ && frames_.empty(); }
     std::size_t depth() const { return frames_.size(); }
     bool inObject() const { return !frames_.empty() && frames_.back().object; }
@@ -815,6 +901,20 @@ private:
         bool object;
         std::size_t start;
     };
+    struct Stacks
+    {
+        std::vector<Frame> frames;
+        std::vector<JsonValue> values;
+        std::vector<JsonMember> members;
+    };
+    // Stacks larger than this are not kept for the next document.
+    static constexpr std::size_t kSpareLimit = 1 << 20;
+    static Stacks& spareStacks()
+    {
+        thread_local Stacks stacks;
+        return stacks;
+    }
+
     std::vector<Frame> frames_;
     std::vector<JsonValue> values_;
     std::vector<JsonMember> members_;
@@ -991,69 +1091,35 @@ private:
     // nothing consumed) for every other number token.
     bool readPlainNumber(JsonValue& v)
     {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
         const char* q = p_;
         const bool negative = *q == '-';
         if (*q == '-' || *q == '+')
             ++q;
-        const char* digits = q;
-        std::uint64_t mantissa = 0;
-        while (q < end_ && digit(*q))
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-        int count = static_cast<int>(q - digits);
-        if (count == 0)
+        std::uint64_t mantissa;
+        int digits;
+        int exponent;
+        bool floating;
+        if (!scanDecimal(q, end_, mantissa, digits, exponent, floating))
             return false;
-        bool floating = false;
-        int exponent = 0;
-        if (q < end_ && *q == '.') {
-            const char* fraction = ++q;
-            while (q < end_ && digit(*q))
-                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-            if (q == fraction)
-                return false;
-            count += static_cast<int>(q - fraction);
-            exponent = -static_cast<int>(q - fraction);
-            floating = true;
-        }
-        if (q < end_ && (*q == 'e' || *q == 'E')) {
-            ++q;
-            const bool negativeExponent = q < end_ && *q == '-';
-            if (q < end_ && (*q == '-' || *q == '+'))
-                ++q;
-            const char* expDigits = q;
-            int value = 0;
-            while (q < end_ && digit(*q) && value < 1000)
-                value = value * 10 + (*q++ - '0');
-            if (q == expDigits)
-                return false;
-            exponent += negativeExponent ? -value : value;
-            floating = true;
-        }
         // The token must end here, as the lexer's rules would end it.
         if (q < end_ &&
-            (parsers::isLetter(static_cast<unsigned char>(*q)) || digit(*q) || *q == '.'))
+            (parsers::isLetter(static_cast<unsigned char>(*q)) || isDigitByte(*q) || *q == '.'))
             return false;
-        if (count > 19)
-            return false;
-        if (!floating) {
-            if (negative) {
-                if (mantissa > static_cast<std::uint64_t>(INT64_MAX) + 1)
-                    return false;
-                v = JsonValue(static_cast<std::int64_t>(0 - mantissa));
-            } else {
-                v = JsonValue(mantissa);
-            }
-        } else {
-            if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        const auto offset = static_cast<std::uint32_t>(p_ - begin_);
+        if (floating) {
+            double d;
+            if (!exactDecimal(mantissa, digits, exponent, negative, d))
                 return false;
-            double d = static_cast<double>(mantissa);
-            d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
-            v = JsonValue(negative ? -d : d);
+            JsonReaderAccess::setNumber(v, d, offset);
+        } else if (digits > 19) {
+            return false;
+        } else if (negative) {
+            if (mantissa > static_cast<std::uint64_t>(INT64_MAX) + 1)
+                return false;
+            JsonReaderAccess::setNumber(v, static_cast<std::int64_t>(0 - mantissa), offset);
+        } else {
+            JsonReaderAccess::setNumber(v, mantissa, offset);
         }
-        v.setOffset(static_cast<std::uint32_t>(p_ - begin_));
         p_ = q;
         return true;
     }
@@ -1072,17 +1138,19 @@ private:
         return true;
     }
 
+    // `v` is a fresh Null.
     bool readScalar(JsonValue& v)
     {
         using parsers::lang_jsonx::Parser;
         using parsers::lang_jsonx::Symbol;
         const char* start = p_;
+        const auto offset = static_cast<std::uint32_t>(start - begin_);
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"') {
             std::string text;
             if (!readString(text))
                 return false;
-            v = JsonValue(std::move(text));
+            JsonReaderAccess::setString(v, std::move(text), offset);
         } else if (parsers::isDigit(c) || c == '+' || c == '-') {
             if (readPlainNumber(v))
                 return true;
@@ -1093,31 +1161,25 @@ private:
                 JsonNumber n;
                 if (!readInteger(text, n))
                     return false;
-                if (n.kind == JsonNumber::Signed)
-                    v = JsonValue(n.i);
-                else if (n.kind == JsonNumber::Unsigned)
-                    v = JsonValue(n.u);
-                else
-                    v = JsonValue(n.d);
+                JsonReaderAccess::setNumber(v, n, offset);
             } else {
                 double d;
                 if (!readDouble(text, d))
                     return false;
-                v = JsonValue(d);
+                JsonReaderAccess::setNumber(v, d, offset);
             }
         } else if (parsers::isLetter(c) || c == '_' || c == '$') {
             p_ = Parser::identifierEnd(start, end_);
             const std::string_view word(start, static_cast<std::size_t>(p_ - start));
             if (word == std::string_view("true") || word == std::string_view("false"))
-                v = JsonValue(word[0] == 't');
+                JsonReaderAccess::setBool(v, word[0] == 't', offset);
             else if (word == std::string_view("null"))
-                v = JsonValue(JsonValue::Null);
+                JsonReaderAccess::setNull(v, offset);
             else
-                v = JsonValue(std::string(word));
+                JsonReaderAccess::setString(v, std::string(word), offset);
         } else {
             return false;
         }
-        v.setOffset(static_cast<std::uint32_t>(start - begin_));
         return true;
     }
 
@@ -1172,6 +1234,7 @@ parsers::ParseError readExtendedJson(std::string_view text, JsonValue& value)
                 break;
             }
             JsonValue v(JsonValue::Null);
+            const std::uint32_t offset = parser.tokenOffset(token);
             switch (symbol) {
             case Symbol::IntegerLiteral: {
                 JsonNumber n;
@@ -1183,12 +1246,7 @@ parsers::ParseError readExtendedJson(std::string_view text, JsonValue& value)
                                  parser.locationOf(token.span));
                     break;
                 }
-                if (n.kind == JsonNumber::Signed)
-                    v = JsonValue(n.i);
-                else if (n.kind == JsonNumber::Unsigned)
-                    v = JsonValue(n.u);
-                else
-                    v = JsonValue(n.d);
+                JsonReaderAccess::setNumber(v, n, offset);
                 break;
             }
             case Symbol::DoubleLiteral: {
@@ -1201,24 +1259,25 @@ parsers::ParseError readExtendedJson(std::string_view text, JsonValue& value)
                                  parser.locationOf(token.span));
                     break;
                 }
-                v = JsonValue(d);
+                JsonReaderAccess::setNumber(v, d, offset);
                 break;
             }
             case Symbol::StringLiteral:
             case Symbol::Identifier:
-                v = JsonValue(token.hasText ? std::move(token.text)
-                                            : std::string(token.span.view()));
+                JsonReaderAccess::setString(
+                    v, token.hasText ? std::move(token.text) : std::string(token.span.view()),
+                    offset);
                 break;
             case Symbol::True:
             case Symbol::False:
-                v = JsonValue(symbol == Symbol::True);
+                JsonReaderAccess::setBool(v, symbol == Symbol::True, offset);
                 break;
             case Symbol::Null:
+                JsonReaderAccess::setNull(v, offset);
                 break;
             default:
                 throw JsonUnhandledValueType();
             }
-            v.setOffset(parser.tokenOffset(token));
             tree.value(std::move(v));
             break;
         }

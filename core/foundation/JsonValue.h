@@ -64,6 +64,9 @@ struct JsonNumber
 };
 
 struct JsonMember;
+namespace detail {
+struct JsonReaderAccess;
+}
 
 class JsonValue
 {
@@ -166,6 +169,8 @@ public:
     static parsers::ParseError parseObject(std::string_view text, Members& members);
 
 private:
+    friend struct detail::JsonReaderAccess;
+
     // Frees an owned string, array or object and leaves the value Undefined.
     void release() noexcept
     {

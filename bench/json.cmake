@@ -1,0 +1,1 @@
+korr_benchmark(json DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(c_lexer DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(json DEPS core_foundation)

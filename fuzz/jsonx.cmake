@@ -1,0 +1,1 @@
+korr_fuzzer(jsonx DEPS core_foundation)

@@ -1,5 +1,7 @@
 #include "core/runtime/Files.h"
 
+#include "core/foundation/WildcardList.h"
+
 #include "core/foundation/Exception.h"
 #include "core/runtime/DateTime.h"
 #include "core/runtime/WinApiException.h"
@@ -65,61 +67,6 @@ bool nameTaken(const String& p)
     std::error_code ec;
     return fs::exists(fs::symlink_status(toPath(p), ec));
 }
-
-wchar_t upperAscii(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-}
-
-// '*' any run, '?' one character, others compared without regard to case.
-// Backtracks only to the last '*', so it stays linear in practice.
-bool wildcardMatch(const String& pattern, const String& name)
-{
-    std::size_t p = 0, n = 0, star = String::npos, resume = 0;
-    const std::size_t pn = pattern.length(), nn = name.length();
-    while (n < nn) {
-        if (p < pn && pattern[p] == L'*') {
-            star = p++;
-            resume = n;
-        } else if (p < pn &&
-                   (pattern[p] == L'?' || upperAscii(pattern[p]) == upperAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star != String::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pn && pattern[p] == L'*')
-        ++p;
-    return p == pn;
-}
-
-// The scan's filter: ';'-separated patterns, empty ones dropped.
-class PatternList
-{
-public:
-    explicit PatternList(const String& text)
-    {
-        std::list<String> parts;
-        split(parts, text, L';', false);
-        for (String& part : parts)
-            if (!part.empty())
-                patterns_.push_back(part);
-    }
-    bool matches(const String& name) const
-    {
-        for (const String& pattern : patterns_)
-            if (wildcardMatch(pattern, name))
-                return true;
-        return false;
-    }
-
-private:
-    std::vector<String> patterns_;
-};
 
 // Splits p into its base and all its extensions: log.tar.gz gives log and .tar.gz.
 void splitExtensions(const String& p, String& base, String& extensions)
@@ -212,7 +159,7 @@ struct FolderId
     bool operator==(const FolderId&) const = default;
 };
 
-bool scanImpl(const ScanFolderOptions& o, String folder, const PatternList& filter,
+bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& filter,
               std::vector<String>& out, std::vector<FolderId>& ancestors)
 {
     folder.trimRight();
@@ -802,7 +749,7 @@ String programFilesX86Folder()
 
 bool scanFolder(const ScanFolderOptions& options, const String& filter, std::vector<String>& out)
 {
-    PatternList patterns(filter);
+    WildcardList patterns(filter);
     std::vector<FolderId> ancestors;
     return scanImpl(options, options.folder, patterns, out, ancestors);
 }

@@ -668,10 +668,10 @@ private:
 // The writer
 // ---------------------------------------------------------------------------
 template <class Sink>
-class XmlTextWriter
+class DomTextWriter
 {
 public:
-    XmlTextWriter(XmlWriterOptions& options, Sink& sink) : options_(options), sink_(sink) {}
+    DomTextWriter(XmlWriterOptions& options, Sink& sink) : options_(options), sink_(sink) {}
 
     void document(const Dom& dom)
     {
@@ -955,7 +955,7 @@ XmlParseResult XmlWriterOptions::read(Dom& dom, TStream& stream)
 void XmlWriterOptions::write(const Dom& dom, TStream& stream)
 {
     ByteSink sink(stream, codePage_);
-    XmlTextWriter<ByteSink> writer(*this, sink);
+    DomTextWriter<ByteSink> writer(*this, sink);
     writer.document(dom);
     sink.finish();
 }
@@ -963,7 +963,7 @@ void XmlWriterOptions::write(const Dom& dom, TStream& stream)
 void XmlWriterOptions::writeNode(const DomNode& node, TStream& stream)
 {
     ByteSink sink(stream, codePage_);
-    XmlTextWriter<ByteSink> writer(*this, sink);
+    DomTextWriter<ByteSink> writer(*this, sink);
     writer.node(node);
     sink.finish();
 }
@@ -971,7 +971,7 @@ void XmlWriterOptions::writeNode(const DomNode& node, TStream& stream)
 String XmlWriterOptions::writeToString(const Dom& dom)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     writer.document(dom);
     return String(sink.out);
 }
@@ -979,7 +979,7 @@ String XmlWriterOptions::writeToString(const Dom& dom)
 String XmlWriterOptions::nodeToString(const DomNode& node)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     writer.node(node);
     return String(sink.out);
 }
@@ -987,7 +987,7 @@ String XmlWriterOptions::nodeToString(const DomNode& node)
 String XmlWriterOptions::childrenToString(const DomNode& node)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     if (const DomComposite* composite = node.asComposite())
         writer.children(*composite);
     return String(sink.out);

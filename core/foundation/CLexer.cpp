@@ -167,8 +167,6 @@ bool CLexer::scanPreprocessorSpace()
             const int next = source_->peekByte();
             if (next == '\n' || next == '\r') {
                 advance(); // the backslash
-                continuedBreak_ = ch_;
-                lineContinued_ = true;
                 const bool cr = ch_ == '\r';
                 advance();
                 if (cr && ch_ == '\n')
@@ -186,7 +184,6 @@ void CLexer::scan()
         token_.reset(charStart());
         set(Symbol::PreprocessorEnd);
         inPreprocessor_ = false;
-        lineContinued_ = false;
         // One line break, a CR LF pair counting once; the end of the input
         // ends the line as well.
         if (!eof_) {

@@ -10,17 +10,17 @@
 namespace korr::parsers::lang_formula_a2l {
 
 // The names after KEYWORD_MAX other than InputVariable are compiler symbols.
-#define KORR_LANG_FORMULA_SYMBOLS(X)                                                               \
-    X(Undefined)                                                                                   \
-    X(EndInclude) X(Comment) X(IntLiteral) X(DoubleLiteral) X(StringLiteral) X(Identifier)         \
-        X(OPERATOR_MIN) X(BRACKET_OPERATOR_MIN) X(LeftParen) X(RightParen) X(BRACKET_OPERATOR_MAX) \
-            X(ShiftRight) X(ShiftLeft) X(LogicalAnd) X(LogicalOr) X(LeOp) X(GeOp) X(EqOp) X(NeOp)  \
-                X(Comma) X(Colon) X(And) X(Bang) X(Minus) X(Plus) X(Star) X(Slash) X(Percent)      \
-                    X(LtOp) X(GtOp) X(Xor) X(BitOr) X(Question) X(OPERATOR_MAX) X(KEYWORD_MIN)     \
-                        X(Sysc) X(OptionReference) X(TableReference) X(MapReference)               \
-                            X(ChannelReference) X(KEYWORD_MAX) X(FunctionCall) X(InputVariable)    \
-                                X(ObjectReference) X(Negate) X(LogicalNot) X(Number) X(Expression) \
-                                    X(ArgumentList) X(JumpIfZero) X(Jump) X(LAST)
+// clang-format off
+#define KORR_LANG_FORMULA_SYMBOLS(X) \
+    X(Undefined) X(EndInclude) X(Comment) X(IntLiteral) X(DoubleLiteral) X(StringLiteral) \
+    X(Identifier) X(OPERATOR_MIN) X(BRACKET_OPERATOR_MIN) X(LeftParen) X(RightParen) \
+    X(BRACKET_OPERATOR_MAX) X(ShiftRight) X(ShiftLeft) X(LogicalAnd) X(LogicalOr) X(LeOp) \
+    X(GeOp) X(EqOp) X(NeOp) X(Comma) X(Colon) X(And) X(Bang) X(Minus) X(Plus) X(Star) X(Slash) \
+    X(Percent) X(LtOp) X(GtOp) X(Xor) X(BitOr) X(Question) X(OPERATOR_MAX) X(KEYWORD_MIN) \
+    X(Sysc) X(OptionReference) X(TableReference) X(MapReference) X(ChannelReference) \
+    X(KEYWORD_MAX) X(FunctionCall) X(InputVariable) X(ObjectReference) X(Negate) X(LogicalNot) \
+    X(Number) X(Expression) X(ArgumentList) X(JumpIfZero) X(Jump) X(LAST)
+// clang-format on
 
 enum class Symbol : std::uint32_t
 {

@@ -64,6 +64,9 @@ struct JsonNumber
 };
 
 struct JsonMember;
+namespace detail {
+struct JsonReaderAccess;
+}
 
 class JsonValue
 {
@@ -125,8 +128,6 @@ public:
     void setString(std::string value); // reuses an existing string
     void setBool(bool value);
     void setNumber(double value);
-    void setNumber(const JsonNumber& value);
-    void setNull();
     void makeObject();
     void makeArray();
 
@@ -168,11 +169,22 @@ public:
     static parsers::ParseError parseObject(std::string_view text, Members& members);
 
 private:
-    void release() noexcept;
+    friend struct detail::JsonReaderAccess;
+
+    // Frees an owned string, array or object and leaves the value Undefined.
+    void release() noexcept
+    {
+        if (type_ >= String)
+            releasePayload();
+        type_ = Undefined;
+    }
+    void releasePayload() noexcept;
     void copyFrom(const JsonValue& other);
     void moveFrom(JsonValue& other) noexcept;
 
     Type type_ = Undefined;
+    // Beside the type, so that a value takes 24 bytes.
+    std::uint32_t offset_ = 0;
     union {
         bool bool_;
         JsonNumber number_;
@@ -180,7 +192,6 @@ private:
         Elements* elements_;
         Members* members_;
     };
-    std::uint32_t offset_ = 0;
 };
 
 struct JsonMember
@@ -193,6 +204,14 @@ struct JsonMember
         return key == other.key && value == other.value;
     }
 };
+
+namespace detail {
+// The two readers behind JsonValue::parse, for the tests and the fuzz target
+// that check they agree. The fast reader of plain JSON declines (false)
+// whatever it does not read itself; the other reads the extended syntax.
+bool readPlainJson(std::string_view text, JsonValue& value);
+parsers::ParseError readExtendedJson(std::string_view text, JsonValue& value);
+} // namespace detail
 
 // Appends the text of a value: compact, or with objects indented by two
 // spaces per level (arrays stay on one line). Writing Undefined throws

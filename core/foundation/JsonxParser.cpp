@@ -110,9 +110,9 @@ const char* symbolName(Symbol symbol)
 Parser::Parser(Source& source, Reporter* reporter) : Lexer<Symbol>(source, reporter)
 {
     advance();
-    accepted_.reset(charStart());
-    current_.reset(charStart());
-    lookahead_.reset(charStart());
+    accepted_->reset(charStart());
+    current_->reset(charStart());
+    lookahead_->reset(charStart());
 }
 
 bool Parser::isBareIdentifier(std::string_view text)
@@ -134,6 +134,8 @@ bool Parser::isBareIdentifier(std::string_view text)
 void Parser::scan(Token& t)
 {
     for (;;) {
+        if (bytesReadable() && scanBytes(t))
+            return;
         for (;;) {
             const char32_t c = ch_;
             if (c < 0x80 && (kClasses[c] & kSpace))
@@ -196,9 +198,9 @@ void Parser::scan(Token& t)
             break;
         }
         if (isLetter(ch_) || ch_ == '_' || ch_ == '$') {
-            scanIdentifier(t);
+            scanIdentifier(t, charStart());
         } else if (isDigit(ch_) || ch_ == '+' || ch_ == '-') {
-            scanNumber(t);
+            scanNumber(t, charStart());
         } else {
             t.symbol = static_cast<std::uint32_t>(Symbol::Undefined);
             mark(t);
@@ -206,6 +208,79 @@ void Parser::scan(Token& t)
         }
         return;
     }
+}
+
+// The common tokens read straight from the buffer: white space, punctuators,
+// numbers, identifiers and strings up to their first special character.
+// False when the character reached needs the general path (comments, the
+// end of the text, other characters); the reading position is then on it.
+bool Parser::scanBytes(Token& t)
+{
+    const Cursor* c = source_->top();
+    const char* p = c->charStart;
+    const char* const e = c->end;
+    while (p < e && (kClasses[static_cast<unsigned char>(*p)] & kSpace))
+        ++p;
+    if (p == e) {
+        resync(p);
+        return false;
+    }
+    t.reset(p);
+    const char b = *p;
+    Symbol single;
+    switch (b) {
+    case '{':
+        single = Symbol::BeginObject;
+        break;
+    case '}':
+        single = Symbol::EndObject;
+        break;
+    case '[':
+        single = Symbol::BeginArray;
+        break;
+    case ']':
+        single = Symbol::EndArray;
+        break;
+    case ',':
+        single = Symbol::Comma;
+        break;
+    case ':':
+        single = Symbol::Colon;
+        break;
+    case '"':
+    case '\'':
+    case '`': {
+        t.symbol = static_cast<std::uint32_t>(Symbol::StringLiteral);
+        t.hasText = true;
+        const char* q = ++p;
+        while (q < e && (kClasses[static_cast<unsigned char>(*q)] & kStringRun))
+            ++q;
+        t.text.assign(p, q);
+        if (q < e && *q == b) {
+            t.span.last = q + 1;
+            resync(q + 1);
+            return true;
+        }
+        resync(q);
+        continueString(t, static_cast<unsigned char>(b));
+        return true;
+    }
+    default:
+        if (isDigit(static_cast<unsigned char>(b)) || b == '+' || b == '-') {
+            scanNumber(t, p);
+            return true;
+        }
+        if (isLetter(static_cast<unsigned char>(b)) || b == '_' || b == '$') {
+            scanIdentifier(t, p);
+            return true;
+        }
+        resync(p);
+        return false;
+    }
+    t.symbol = static_cast<std::uint32_t>(single);
+    t.span.last = p + 1;
+    resync(p + 1);
+    return true;
 }
 
 void Parser::skipLineComment()
@@ -230,27 +305,21 @@ void Parser::skipBlockComment()
     }
 }
 
-void Parser::scanIdentifier(Token& t)
+const char* Parser::identifierEnd(const char* start, const char* end)
 {
-    Cursor* c = source_->top();
-    const char* p = c->position;
-    while (p < c->end && (kClasses[static_cast<unsigned char>(*p)] & kIdent))
+    const char* p = start + 1;
+    while (p < end && (kClasses[static_cast<unsigned char>(*p)] & kIdent))
         ++p;
-    c->position = p;
-    t.span.last = p;
-    advance();
-    const std::uint32_t keyword = keywords().keyword(t.span.view());
-    t.symbol = keyword ? keyword : static_cast<std::uint32_t>(Symbol::Identifier);
+    return p;
 }
 
-void Parser::scanNumber(Token& t)
+const char* Parser::numberEnd(const char* start, const char* end, Symbol& symbol)
 {
-    Cursor* c = source_->top();
-    const char* p = c->position;
-    char previous = static_cast<char>(ch_);
+    const char* p = start + 1;
+    char previous = *start;
     bool integerMark = false; // x, b or o: a prefixed integer
     bool doubleMark = false;  // ".", e or E
-    while (p < c->end) {
+    while (p < end) {
         const char b = *p;
         if (kClasses[static_cast<unsigned char>(b)] & kNumber) {
             switch (b) {
@@ -276,11 +345,26 @@ void Parser::scanNumber(Token& t)
         previous = b;
         ++p;
     }
-    c->position = p;
-    t.span.last = p;
-    advance();
-    t.symbol = static_cast<std::uint32_t>(integerMark || !doubleMark ? Symbol::IntegerLiteral
-                                                                     : Symbol::DoubleLiteral);
+    symbol = integerMark || !doubleMark ? Symbol::IntegerLiteral : Symbol::DoubleLiteral;
+    return p;
+}
+
+void Parser::scanIdentifier(Token& t, const char* start)
+{
+    const char* p = identifierEnd(start, source_->top()->end);
+    t.span = SourceView(start, p);
+    resync(p);
+    const std::uint32_t keyword = keywords().keyword(t.span.view());
+    t.symbol = keyword ? keyword : static_cast<std::uint32_t>(Symbol::Identifier);
+}
+
+void Parser::scanNumber(Token& t, const char* start)
+{
+    Symbol symbol;
+    const char* p = numberEnd(start, source_->top()->end, symbol);
+    t.span = SourceView(start, p);
+    t.symbol = static_cast<std::uint32_t>(symbol);
+    resync(p);
 }
 
 void Parser::scanString(Token& t)
@@ -289,6 +373,11 @@ void Parser::scanString(Token& t)
     t.symbol = static_cast<std::uint32_t>(Symbol::StringLiteral);
     t.hasText = true;
     advance();
+    continueString(t, quote);
+}
+
+void Parser::continueString(Token& t, char32_t quote)
+{
     for (;;) {
         if (eof_) {
             // The end of the input ends the string without an error.
@@ -441,14 +530,14 @@ void Parser::start()
     if (started_)
         return;
     started_ = true;
-    scan(current_);
-    scan(lookahead_);
+    scan(*current_);
+    scan(*lookahead_);
 }
 
 void Parser::readToken()
 {
     std::swap(current_, lookahead_);
-    scan(lookahead_);
+    scan(*lookahead_);
 }
 
 void Parser::takeCurrent()
@@ -503,7 +592,7 @@ bool Parser::beginContainer(Symbol symbol, bool object)
                   .arg(static_cast<unsigned>(maxDepth))
                   .str()
                   .toUtf8(),
-              locationOf(current_.span));
+              locationOf(current_->span));
         return false;
     }
     takeCurrent();
@@ -531,7 +620,7 @@ bool Parser::acceptKey()
         lookaheadSymbol() != Symbol::Colon)
         return false;
     takeCurrent();
-    accepted_.symbol = static_cast<std::uint32_t>(Symbol::Key);
+    accepted_->symbol = static_cast<std::uint32_t>(Symbol::Key);
     readToken(); // the colon
     valueDue_ = true;
     return true;
@@ -539,7 +628,7 @@ bool Parser::acceptKey()
 
 bool Parser::acceptKey(std::string_view name)
 {
-    return started_ && tokenText(current_) == name && acceptKey();
+    return started_ && tokenText(*current_) == name && acceptKey();
 }
 
 bool Parser::acceptValue()
@@ -560,10 +649,10 @@ bool Parser::closeContainer(bool object)
 {
     if (isOff())
         return true;
-    if (containers_.empty() || containers_.back() != object) {
+    if (containers_.empty() || (containers_.back() != 0) != object) {
         error(object ? "endObject called when not within object scope"
                      : "endArray called when not within array scope",
-              accepted_.span.first ? locationOf(accepted_.span) : currentLocation());
+              accepted_->span.first ? locationOf(accepted_->span) : currentLocation());
         return false;
     }
     const Symbol close = object ? Symbol::EndObject : Symbol::EndArray;
@@ -572,7 +661,7 @@ bool Parser::closeContainer(bool object)
         return false;
     if (valueDue_) {
         // A key without its value.
-        unexpected(currentSymbol(), current_);
+        unexpected(currentSymbol(), *current_);
         return false;
     }
     if (commaFirst)
@@ -597,7 +686,7 @@ bool Parser::expectBeginObject()
 {
     if (acceptBeginObject())
         return true;
-    expected(Symbol::BeginObject, current_);
+    expected(Symbol::BeginObject, *current_);
     return false;
 }
 
@@ -605,7 +694,7 @@ bool Parser::expectEndObject()
 {
     if (endObject())
         return true;
-    expected(Symbol::EndObject, current_);
+    expected(Symbol::EndObject, *current_);
     return false;
 }
 
@@ -613,7 +702,7 @@ bool Parser::expectEndArray()
 {
     if (endArray())
         return true;
-    expected(Symbol::EndArray, current_);
+    expected(Symbol::EndArray, *current_);
     return false;
 }
 
@@ -621,7 +710,7 @@ bool Parser::expectKey()
 {
     if (acceptKey())
         return true;
-    expected(Symbol::Key, current_);
+    expected(Symbol::Key, *current_);
     return false;
 }
 
@@ -629,7 +718,7 @@ bool Parser::expectNumber()
 {
     if (acceptNumber())
         return true;
-    expected(Symbol::NumericLiteral, current_);
+    expected(Symbol::NumericLiteral, *current_);
     return false;
 }
 
@@ -637,7 +726,7 @@ bool Parser::expectValue()
 {
     if (acceptValue())
         return true;
-    expected(Symbol::Value, current_);
+    expected(Symbol::Value, *current_);
     return false;
 }
 
@@ -673,7 +762,7 @@ bool Parser::next()
         } else {
             accepted = acceptValue() || endArray();
         }
-    } else if (isEnd(lookahead_)) {
+    } else if (isEnd(*lookahead_)) {
         accepted = acceptValue();
     } else {
         accepted = acceptBeginObject() || acceptBeginArray();
@@ -682,8 +771,8 @@ bool Parser::next()
         return false;
     if (accepted)
         return true;
-    if (!isEnd(current_))
-        unexpected(currentSymbol(), current_);
+    if (!isEnd(*current_))
+        unexpected(currentSymbol(), *current_);
     else if (!containers_.empty())
         error(containers_.back() ? tr("Unexpected end of input, expected }")
                                  : tr("Unexpected end of input, expected ]"));

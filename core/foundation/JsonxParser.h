@@ -84,12 +84,12 @@ public:
     // bracket). False at the end of the input or after an error.
     bool next();
 
-    const Token& acceptedToken() const { return accepted_; }
-    Token& acceptedToken() { return accepted_; }
-    Symbol acceptedSymbol() const { return static_cast<Symbol>(accepted_.symbol); }
-    const Token& currentToken() const { return current_; }
-    Symbol currentSymbol() const { return static_cast<Symbol>(current_.symbol); }
-    Symbol lookaheadSymbol() const { return static_cast<Symbol>(lookahead_.symbol); }
+    const Token& acceptedToken() const { return *accepted_; }
+    Token& acceptedToken() { return *accepted_; }
+    Symbol acceptedSymbol() const { return static_cast<Symbol>(accepted_->symbol); }
+    const Token& currentToken() const { return *current_; }
+    Symbol currentSymbol() const { return static_cast<Symbol>(current_->symbol); }
+    Symbol lookaheadSymbol() const { return static_cast<Symbol>(lookahead_->symbol); }
     std::string_view tokenText(const Token& token) const { return token.textView(); }
     std::uint32_t tokenOffset(const Token& token) const { return offsetOf(token.span); }
     // Open objects and arrays.
@@ -99,12 +99,21 @@ public:
     // letters, digits, "_", "$", "-" or ".".
     static bool isBareIdentifier(std::string_view text);
 
+    // The token rules on plain bytes, for readers that go straight over a
+    // buffer. `start` is the first byte of a number ("+", "-" or a digit) or
+    // of an identifier (a letter, "_" or "$"); the result is the end of the
+    // token, and `symbol` the number's kind.
+    static const char* numberEnd(const char* start, const char* end, Symbol& symbol);
+    static const char* identifierEnd(const char* start, const char* end);
+
 private:
     void scan(Token& token);
+    bool scanBytes(Token& token);
     void scanString(Token& token);
+    void continueString(Token& token, char32_t quote);
     void scanEscape(Token& token);
-    void scanNumber(Token& token);
-    void scanIdentifier(Token& token);
+    void scanNumber(Token& token, const char* start);
+    void scanIdentifier(Token& token, const char* start);
     void skipLineComment();
     void skipBlockComment();
 
@@ -115,10 +124,13 @@ private:
     bool closeContainer(bool object);
     bool beginContainer(Symbol symbol, bool object);
 
-    Token accepted_;
-    Token current_;
-    Token lookahead_;
-    std::vector<bool> containers_; // true = object
+    // The accepted, current and look-ahead tokens take turns in three slots,
+    // so moving on never copies a token's text.
+    Token slots_[3];
+    Token* accepted_ = &slots_[0];
+    Token* current_ = &slots_[1];
+    Token* lookahead_ = &slots_[2];
+    std::vector<std::uint8_t> containers_; // 1 = object, 0 = array
     bool valueDue_ = false;
     bool started_ = false;
 };

@@ -54,12 +54,8 @@ Location LexerBase::currentLocation() const
     return source_->locationOf(source_->charStart());
 }
 
-std::uint32_t LexerBase::offsetOf(const SourceView& view) const
+std::uint32_t LexerBase::offsetInOtherFile(const SourceView& view) const
 {
-    const Cursor* c = source_->top();
-    // The common case: the token lies in the file being read.
-    if (c && view.first >= c->begin && view.first <= c->end)
-        return static_cast<std::uint32_t>(view.first - c->begin);
     if (const SourceFile* f = source_->files()->findContaining(view.first))
         return static_cast<std::uint32_t>(view.first - f->begin());
     return 0;

@@ -95,7 +95,14 @@ public:
     Location currentLocation() const;
     Location locationOf(const SourceView& view) const { return source_->locationOf(view); }
     // Byte offset of the view's start in its file.
-    std::uint32_t offsetOf(const SourceView& view) const;
+    std::uint32_t offsetOf(const SourceView& view) const
+    {
+        // The common case: the token lies in the file being read.
+        const Cursor* c = source_->top();
+        if (c && view.first >= c->begin && view.first <= c->end)
+            return static_cast<std::uint32_t>(view.first - c->begin);
+        return offsetInOtherFile(view);
+    }
 
 protected:
     // Records the error and switches the lexer off; true when the caller has
@@ -134,6 +141,22 @@ protected:
     // line (the line break stays) or to the next "*/".
     void scanCComment();
 
+    // True when ch() and every byte after it can be read straight from the
+    // buffer of the text being read: no include is pending and ch() is no
+    // end-of-include mark or end of the input.
+    bool bytesReadable() const
+    {
+        const Cursor* c = source_->top();
+        return !eof_ && !includePending_ && !(ch_ == 3 && c->atIncludeEnd());
+    }
+    // Moves the reading position to `p` (a byte of the text being read) and
+    // reads the character there.
+    void resync(const char* p)
+    {
+        source_->top()->position = p;
+        advance();
+    }
+
     Source* source_;
     Reporter* reporter_;
     char32_t ch_ = 0;
@@ -142,6 +165,7 @@ protected:
 
 private:
     void openPendingInclude();
+    std::uint32_t offsetInOtherFile(const SourceView& view) const;
 
     bool throwing_ = true;
     bool off_ = false;

@@ -1,15 +1,9 @@
 #include "core/foundation/ParseSource.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <fstream>
 
 namespace korr::parsers {
-
-bool isTextSpace(char32_t c)
-{
-    return c == 0x200B || std::iswspace(static_cast<wint_t>(c));
-}
 
 bool decodeUtf8(const char*& p, const char* end, char32_t& out)
 {

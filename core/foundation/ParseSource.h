@@ -23,8 +23,6 @@ inline bool isSpace(char32_t c)
     return c == 0xA0 || c == 0xFEFF || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
            c == 0x205F || c == 0x3000;
 }
-// The white space of the text operations: iswspace or U+200B.
-bool isTextSpace(char32_t c);
 inline bool isLetter(char32_t c)
 {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';

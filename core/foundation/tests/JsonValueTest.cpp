@@ -4,8 +4,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <locale>
+#include <random>
 
 using korr::JsonMember;
 using korr::JsonNumber;
@@ -139,6 +141,28 @@ TEST(JsonValue, Text)
     const std::string big = JsonValue(1e300).toText();
     EXPECT_EQ(big.size(), 301u);
     EXPECT_EQ(parsed(big), JsonValue(1e300));
+}
+
+// Floating numbers are written as printf's "%f" (or "%.f" when whole) in the
+// C locale writes them, rounding included.
+TEST(JsonValue, FloatingNumbersAsPrintfWritesThem)
+{
+    std::mt19937_64 rng(7);
+    std::vector<double> values = {
+        0.5,       -0.5,         2.5e-7,       -2.5e-7, 1e-7,    0.0000005,      1.0000005,
+        0.1234565, 4294967295.5, 4294967296.5, 1e-320,  -1e-300, 123456.7890125, 9007199254740993.0,
+        1e22,      -1e300};
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::ldexp(1.0, static_cast<int>(rng() % 80) - 40);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(rng())) /
+                         static_cast<double>(INT64_MAX) * magnitude);
+        values.push_back(static_cast<double>(rng() % 100000000) / 1000.0);
+    }
+    char expected[512];
+    for (const double d : values) {
+        std::snprintf(expected, sizeof expected, std::trunc(d) == d ? "%.f" : "%f", d);
+        ASSERT_EQ(JsonValue(d).toText(), expected) << d;
+    }
 }
 
 TEST(JsonValue, WritesEscapes)
@@ -277,6 +301,70 @@ TEST(JsonValue, RoundTripsThroughText)
     const JsonValue v = parsed(text);
     EXPECT_EQ(parsed(korr::toJsonText(v)), v);
     EXPECT_EQ(parsed(compact(v)), v);
+}
+
+namespace {
+
+// Equal values with equal offsets throughout.
+bool sameTree(const JsonValue& a, const JsonValue& b)
+{
+    if (!(a == b) || a.offset() != b.offset())
+        return false;
+    if (a.isArray()) {
+        for (std::size_t i = 0; i < a.elements().size(); ++i)
+            if (!sameTree(a.elements()[i], b.elements()[i]))
+                return false;
+    } else if (a.isObject()) {
+        for (std::size_t i = 0; i < a.members().size(); ++i)
+            if (!sameTree(a.members()[i].value, b.members()[i].value))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Plain JSON is read by a fast reader; it must give what the extended reader
+// gives, and leave everything else to it.
+TEST(JsonValue, PlainAndExtendedReadersAgree)
+{
+    struct Case
+    {
+        std::string text;
+        bool plain;
+    } cases[] = {
+        {"{\"a\": [1, -2, 3.25, -0.5e-3, 1e22, 1.7976931348623157e308, 0.1, 12345678901234567890],"
+         " \"b\": {\"c\": null, \"d\": true, \"e\": false}, \"f\": []}",
+         true},
+        {" \t\r\n[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\\ud83d!\\udc00\", "
+         "\"\xC3\xA9\xF0\x9F\x98\x80\"]",
+         true},
+        {"[\"\xC3\", \"\xE2\x82\", \"\x80\", \"\xC0\x80\", \"tab\there\"]", true},
+        {"[12abc, 0x1F, 0b101, +4, -0, 00012, 1.5.2, 99999999999999999999999, "
+         "-9223372036854775809]",
+         true},
+        {"[bare, $x-y.z, _u, truex]", true},
+        {"  \"lone\"  ", true},
+        {"-7", true},
+        {"{\"k\": 1,}", false},
+        {"[1 2]", false},
+        {"{k: 1}", false},
+        {"['q']", false},
+        {"[1] // c", false},
+        {"\xEF\xBB\xBF[1]", false},
+        {"[\"\\`\"]", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        JsonValue plain;
+        JsonValue extended;
+        const bool accepted = korr::detail::readPlainJson(c.text, plain);
+        EXPECT_EQ(accepted, c.plain) << c.text;
+        EXPECT_EQ(korr::detail::readExtendedJson(c.text, extended).code, ErrorCode::None) << c.text;
+        if (accepted) {
+            EXPECT_TRUE(sameTree(plain, extended)) << c.text;
+        }
+    }
 }
 
 TEST(JsonValue, ParseObjectInsistsOnAnObject)

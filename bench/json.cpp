@@ -1,0 +1,150 @@
+// Parsing and writing a JSON document of a few megabytes with the system's
+// reader and writer, beside RapidJSON and nlohmann-json in the same run.
+#include "core/foundation/JsonValue.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+// Records of nested objects, arrays of integers and decimals, and strings
+// (some with escapes), about 4 MB in all.
+const std::string& document()
+{
+    static const std::string text = [] {
+        std::mt19937 rng(12345);
+        std::uniform_int_distribution<int> small(0, 999);
+        std::uniform_int_distribution<long long> large(-4000000000LL, 4000000000LL);
+        // As written inside JSON quotes.
+        const char* const words[] = {
+            "engine",        "speed", R"(lambda \"bank\" 1)",  "ignition",
+            R"(fuel\\trim)", "boost", R"(throttle\tposition)", "température"};
+        std::string s = "{\"records\": [";
+        char buffer[64];
+        for (int i = 0; i < 12000; ++i) {
+            if (i)
+                s += ", ";
+            s += "{\"id\": " + std::to_string(i) + ", \"name\": \"";
+            s += words[i % 8];
+            s += "\", \"enabled\": ";
+            s += (i % 3) ? "true" : "false";
+            s += ", \"offset\": " + std::to_string(large(rng));
+            std::snprintf(buffer, sizeof buffer, "%d.%03d", small(rng), small(rng));
+            s += ", \"scale\": ";
+            s += buffer;
+            s += ", \"limits\": {\"min\": -" + std::to_string(small(rng)) +
+                 ", \"max\": " + std::to_string(small(rng)) + ", \"unit\": null}";
+            s += ", \"axis\": [";
+            for (int j = 0; j < 16; ++j) {
+                if (j)
+                    s += ", ";
+                std::snprintf(buffer, sizeof buffer, "%d.%02d", small(rng), small(rng) % 100);
+                s += buffer;
+            }
+            s += "], \"cells\": [";
+            for (int j = 0; j < 16; ++j) {
+                if (j)
+                    s += ", ";
+                s += std::to_string(small(rng));
+            }
+            s += "]}";
+        }
+        s += "]}";
+        return s;
+    }();
+    return text;
+}
+
+void BM_OurJsonParse(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        korr::JsonValue value;
+        const auto error = value.parse(text);
+        if (error.code != korr::parsers::ErrorCode::None)
+            state.SkipWithError(error.message.c_str());
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OurJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_RapidJsonParse(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        if (doc.HasParseError())
+            state.SkipWithError("RapidJSON parse error");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannJsonParse(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        nlohmann::json doc = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_NlohmannJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_OurJsonWrite(benchmark::State& state)
+{
+    korr::JsonValue value;
+    value.parse(document());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        korr::write(out, value, false);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_OurJsonWrite)->Unit(benchmark::kMillisecond);
+
+void BM_RapidJsonWrite(benchmark::State& state)
+{
+    rapidjson::Document doc;
+    doc.Parse(document().c_str(), document().size());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        doc.Accept(writer);
+        bytes = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_RapidJsonWrite)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannJsonWrite(benchmark::State& state)
+{
+    const nlohmann::json doc = nlohmann::json::parse(document());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = doc.dump();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_NlohmannJsonWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

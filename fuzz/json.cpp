@@ -1,0 +1,72 @@
+// Reads untrusted bytes as a JSON document with every JSON reader: the
+// document model (whose two readers must agree and whose written text must
+// read back), the event reader and the token reader.
+#include "core/foundation/JsonEventReader.h"
+#include "core/foundation/JsonTokenReader.h"
+#include "core/foundation/JsonValue.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Equal values with equal offsets throughout.
+bool sameTree(const korr::JsonValue& a, const korr::JsonValue& b)
+{
+    if (!(a == b) || a.offset() != b.offset())
+        return false;
+    if (a.isArray()) {
+        for (std::size_t i = 0; i < a.elements().size(); ++i)
+            if (!sameTree(a.elements()[i], b.elements()[i]))
+                return false;
+    } else if (a.isObject()) {
+        for (std::size_t i = 0; i < a.members().size(); ++i)
+            if (!sameTree(a.members()[i].value, b.members()[i].value))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // The fast reader of plain JSON must agree with the extended reader.
+    korr::JsonValue plain;
+    if (korr::detail::readPlainJson(text, plain)) {
+        korr::JsonValue extended;
+        if (korr::detail::readExtendedJson(text, extended).code != korr::parsers::ErrorCode::None ||
+            !sameTree(plain, extended))
+            std::abort();
+    }
+
+    korr::JsonValue value;
+    if (value.parse(text).code == korr::parsers::ErrorCode::None &&
+        value.type() != korr::JsonValue::Undefined) {
+        for (const bool pretty : {false, true}) {
+            std::string written;
+            korr::write(written, value, pretty);
+            korr::JsonValue again;
+            if (again.parse(written).code != korr::parsers::ErrorCode::None)
+                std::abort();
+        }
+    }
+
+    korr::JsonEventReader events([](int, korr::JsonEventReader&) {});
+    for (std::size_t i = 0; i < size && data[i] != 0; ++i)
+        if (events.feed(data[i]) != 0)
+            break;
+    events.feed(0);
+
+    korr::JsonTokenReader tokens(korr::String::fromUtf8(text));
+    for (std::size_t steps = 0; tokens.kind() != korr::JsonTokenReader::End; ++steps) {
+        if (steps > size + 1)
+            std::abort(); // every step consumes input
+        tokens.skipValue();
+        tokens.accept(tokens.kind());
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(variant_text DEPS core_foundation)

@@ -701,7 +701,8 @@ bool readInteger(std::string_view text, JsonNumber& out)
 
 // Decimals whose digits fit 2^53 and whose power of ten is exact as a double
 // need one correctly rounded multiplication or division.
-bool exactDecimal(std::uint64_t mantissa, int digits, int exponent, bool negative, double& out)
+[[gnu::always_inline]] inline bool exactDecimal(std::uint64_t mantissa, int digits, int exponent,
+                                                bool negative, double& out)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -721,8 +722,9 @@ bool isDigitByte(char c)
 
 // Reads digits, an optional fraction and an optional exponent from `p`;
 // false when a part has no digits. `p` ends after what was read.
-bool scanDecimal(const char*& p, const char* e, std::uint64_t& mantissa, int& digits, int& exponent,
-                 bool& floating)
+[[gnu::always_inline]] inline bool scanDecimal(const char*& p, const char* e,
+                                               std::uint64_t& mantissa, int& digits, int& exponent,
+                                               bool& floating)
 {
     const char* start = p;
     mantissa = 0;
@@ -788,40 +790,22 @@ bool readDouble(std::string_view text, double& out)
     return r.ec == std::errc();
 }
 
+// Bytes copied as they are inside a double-quoted string.
+constexpr std::array<bool, 256> makePlainStringBytes()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[c] = c != '"' && c != '\\';
+    return t;
+}
+constexpr std::array<bool, 256> kPlainStringByte = makePlainStringBytes();
+
 // Builds the tree: open containers collect their elements and members on
 // two stacks, and a closed container takes them over in a vector of the
 // exact size.
 class TreeBuilder
 {
 public:
-    TreeBuilder()
-    {
-        // The stacks of the last document read on this thread, so that they
-        // do not grow again from nothing.
-        Stacks& spare = spareStacks();
-        frames_.swap(spare.frames);
-        values_.swap(spare.values);
-        members_.swap(spare.members);
-    }
-
-    ~TreeBuilder()
-    {
-        frames_.clear();
-        values_.clear();
-        members_.clear();
-        const std::size_t bytes =
-            values_.capacity() * sizeof(JsonValue) + members_.capacity() * sizeof(JsonMember);
-        if (bytes <= kSpareLimit) {
-            Stacks& spare = spareStacks();
-            frames_.swap(spare.frames);
-            values_.swap(spare.values);
-            members_.swap(spare.members);
-        }
-    }
-
-    TreeBuilder(const TreeBuilder&) = delete;
-    TreeBuilder& operator=(const TreeBuilder&) = delete;
-
     bool complete() const { return complete_ && frames_.empty(); }
     std::size_t depth() const { return frames_.size(); }
     bool inObject() const { return !frames_.empty() && frames_.back().object; }
@@ -901,20 +885,6 @@ private:
         bool object;
         std::size_t start;
     };
-    struct Stacks
-    {
-        std::vector<Frame> frames;
-        std::vector<JsonValue> values;
-        std::vector<JsonMember> members;
-    };
-    // Stacks larger than this are not kept for the next document.
-    static constexpr std::size_t kSpareLimit = 1 << 20;
-    static Stacks& spareStacks()
-    {
-        thread_local Stacks stacks;
-        return stacks;
-    }
-
     std::vector<Frame> frames_;
     std::vector<JsonValue> values_;
     std::vector<JsonMember> members_;
@@ -1011,8 +981,7 @@ private:
         ++p_;
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 &&
-                   static_cast<unsigned char>(*p_) < 0x80 && *p_ != '"' && *p_ != '\\')
+            while (p_ < end_ && kPlainStringByte[static_cast<unsigned char>(*p_)])
                 ++p_;
             out.append(run, p_);
             if (p_ == end_)

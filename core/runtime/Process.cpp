@@ -8,6 +8,8 @@
 #include "platform/process/ChildProcess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace korr {
 
@@ -70,7 +72,9 @@ void ProcessMonitorThread::run()
                 logging::logError("Process monitor: waiting for the child failed: ",
                                   winErrorText(platform::lastError()));
             }
-            platform::waitForEvent(*stop_, kWaitFailurePauseMs);
+            // A stop ends the pause early, unless waiting fails there too.
+            if (platform::waitForAny({stop_->fd()}, kWaitFailurePauseMs) == platform::kWaitFailed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kWaitFailurePauseMs));
             continue;
         }
         bool ended = (ready & platform::ChildProcess::ended) != 0;

@@ -14,6 +14,7 @@ namespace korr::platform {
 namespace {
 
 std::atomic<bool> failWaits{false};
+std::atomic<unsigned long> failedWaits{0};
 
 } // namespace
 
@@ -43,14 +44,10 @@ void WakeEvent::reset()
     [[maybe_unused]] ssize_t n = ::read(fd_, &value, sizeof value);
 }
 
-bool waitForEvent(const WakeEvent& event, int timeoutMs)
-{
-    return waitForAny({event.fd()}, timeoutMs) == 0;
-}
-
 int waitForAny(const std::vector<int>& fds, int timeoutMs)
 {
     if (failWaits.load()) {
+        ++failedWaits;
         setLastError(ERROR_INVALID_HANDLE);
         return kWaitFailed;
     }
@@ -77,6 +74,11 @@ int waitForAny(const std::vector<int>& fds, int timeoutMs)
 void setWaitFailureForTesting(bool fail)
 {
     failWaits.store(fail);
+}
+
+unsigned long injectedWaitFailures()
+{
+    return failedWaits.load();
 }
 
 } // namespace korr::platform

@@ -26,9 +26,6 @@ private:
     int fd_ = -1;
 };
 
-// Waits at most timeoutMs (-1: no limit) for the event; true when it is set.
-bool waitForEvent(const WakeEvent& event, int timeoutMs);
-
 inline constexpr int kWaitFailed = -1;
 inline constexpr int kWaitTimeout = -2;
 
@@ -37,7 +34,9 @@ inline constexpr int kWaitTimeout = -2;
 // index; kWaitTimeout, or kWaitFailed with the last error set.
 int waitForAny(const std::vector<int>& fds, int timeoutMs);
 
-// Tests only: while set, waitForAny fails with ERROR_INVALID_HANDLE.
+// Tests only: while set, waitForAny fails with ERROR_INVALID_HANDLE; the
+// failures it made are counted.
 void setWaitFailureForTesting(bool fail);
+unsigned long injectedWaitFailures();
 
 } // namespace korr::platform

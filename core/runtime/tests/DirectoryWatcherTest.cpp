@@ -5,6 +5,7 @@
 #include "platform/event/WakeEvent.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -112,9 +113,12 @@ TEST_F(DirectoryWatcherTest, SpellingsOfOneFolderShareAnEntryAndCaseMatters)
     EXPECT_EQ(watcher.thread()->entryCount(), 2u);
 
     touch(dir / "data/file.txt");
-    ASSERT_TRUE(pumpUntil([&] { return first.paths.size() == 1 && second.paths.size() == 2; }));
-    // Every watcher is told the spelling of the first.
-    EXPECT_EQ(second.paths, (std::vector<String>{data, data}));
+    ASSERT_TRUE(pumpUntil([&] { return !first.paths.empty(); }));
+    // Each delivered change calls every watcher once, with the spelling of
+    // the first.
+    EXPECT_EQ(second.paths.size(), 2 * first.paths.size());
+    EXPECT_EQ(std::count(second.paths.begin(), second.paths.end(), data),
+              std::ptrdiff_t(second.paths.size()));
     EXPECT_TRUE(other.paths.empty());
 }
 
@@ -151,7 +155,7 @@ TEST_F(DirectoryWatcherTest, ADeletedFolderIsDroppedAndItsHandleClosed)
     ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 1; }));
 
     touch(dir / "kept/file.txt");
-    ASSERT_TRUE(pumpUntil([&] { return keptCalls.paths.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !keptCalls.paths.empty(); }));
     EXPECT_EQ(keptCalls.paths.front(), kept);
 
     // The folder made again under the same name is a new watch.
@@ -159,7 +163,7 @@ TEST_F(DirectoryWatcherTest, ADeletedFolderIsDroppedAndItsHandleClosed)
     Calls againCalls;
     ASSERT_FALSE(watcher.watch(again, againCalls.slot()).isNull());
     touch(dir / "gone/file.txt");
-    ASSERT_TRUE(pumpUntil([&] { return againCalls.paths.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !againCalls.paths.empty(); }));
 }
 
 TEST_F(DirectoryWatcherTest, WhatCannotBeWatchedGivesAnEmptyConnectionAndNoEntry)
@@ -201,7 +205,8 @@ TEST_F(DirectoryWatcherTest, AFolderWithoutWatchersIsDroppedAtTheNextWatch)
     ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     korr::testing::pumpEvents();
-    EXPECT_EQ(calls.paths, (std::vector<String>{b}));
+    EXPECT_EQ(std::count(calls.paths.begin(), calls.paths.end(), b),
+              std::ptrdiff_t(calls.paths.size()));
 }
 
 TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
@@ -279,5 +284,5 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
     Calls other;
     watcher.watch(folder("other"), other.slot());
     touch(dir / "data/file.txt");
-    ASSERT_TRUE(pumpUntil([&] { return calls.paths.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
 }

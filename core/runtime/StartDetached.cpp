@@ -1,5 +1,6 @@
 #include "core/runtime/StartDetached.h"
 
+#include "core/runtime/CommandLine.h"
 #include "core/runtime/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/shell/Launch.h"
@@ -14,6 +15,11 @@ void startDetached(const std::vector<String>& arguments)
         argv.push_back(a.toUtf8());
     if (!platform::launchDetached(argv))
         throw WinApiException(String("CreateProcess"), platform::lastError());
+}
+
+void startDetached(const String& commandLine)
+{
+    startDetached(splitCommandLine(commandLine));
 }
 
 } // namespace korr

@@ -12,4 +12,7 @@ namespace korr {
 // "CreateProcess" with the system's error when it cannot be started.
 void startDetached(const std::vector<String>& arguments);
 
+// The same for a command line, split into arguments as CommandLine.h says.
+void startDetached(const String& commandLine);
+
 } // namespace korr

@@ -68,6 +68,7 @@ const Entry kTable[] = {
     {ERROR_NOT_FOUND, 0, "Element not found."},
     {ERROR_CANCELLED, 0, "The operation was canceled by the user."},
     {ERROR_CONNECTION_REFUSED, 0, "The remote computer refused the network connection."},
+    {ERROR_REQUEST_ABORTED, 0, "The request was aborted."},
     {ERROR_TIMEOUT, ETIME, nullptr},
     {WSAEINTR, EINTR, nullptr},
     {WSAEACCES, 0,

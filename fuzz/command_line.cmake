@@ -1,0 +1,1 @@
+korr_fuzzer(command_line DEPS core_runtime)

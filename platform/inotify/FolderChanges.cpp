@@ -1,0 +1,132 @@
+#include "platform/inotify/FolderChanges.h"
+
+#include "platform/errors/WinError.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/inotify.h>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace korr::platform {
+
+namespace {
+
+// File and folder names, attributes, sizes and write times; and the end of
+// the watched folder itself.
+constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+} // namespace
+
+struct FolderChangeHandle::Watches
+{
+    std::string root;
+    std::unordered_map<int, std::string> paths; // watch descriptor -> folder
+};
+
+FolderChangeHandle::FolderChangeHandle(int fd, bool subtree)
+    : fd_(fd), subtree_(subtree), watches_(std::make_unique<Watches>())
+{}
+
+FolderChangeHandle::~FolderChangeHandle()
+{
+    // Closing the instance removes all of its watches.
+    ::close(fd_);
+}
+
+std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& path, bool subtree)
+{
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) {
+        setLastErrorFromErrno();
+        return nullptr;
+    }
+    int wd = ::inotify_add_watch(fd, path.c_str(), kMask);
+    if (wd < 0) {
+        std::uint32_t code = setLastErrorFromErrno();
+        ::close(fd);
+        setLastError(code);
+        return nullptr;
+    }
+    std::unique_ptr<FolderChangeHandle> handle(new FolderChangeHandle(fd, subtree));
+    handle->rootWatch_ = wd;
+    handle->watches_->root = path;
+    handle->watches_->paths[wd] = path;
+    if (subtree)
+        handle->watchBelow(path);
+    return handle;
+}
+
+void FolderChangeHandle::watchFolder(const std::string& folder)
+{
+    int wd = ::inotify_add_watch(fd_, folder.c_str(), kMask | IN_DONT_FOLLOW);
+    if (wd >= 0)
+        watches_->paths[wd] = folder; // a folder moved within the tree keeps its watch
+}
+
+void FolderChangeHandle::watchBelow(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::directory)
+            watchFolder(it->path().string());
+    }
+}
+
+bool FolderChangeHandle::rearm()
+{
+    alignas(inotify_event) char buffer[16384];
+    bool rootGone = false;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            setLastErrorFromErrno();
+            return false;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Events were lost: sub-folders that appeared meanwhile are
+                // found by looking again.
+                if (subtree_)
+                    watchBelow(watches_->root);
+                continue;
+            }
+            if (event->mask & IN_IGNORED) {
+                if (event->wd == rootWatch_)
+                    rootGone = true;
+                watches_->paths.erase(event->wd);
+                continue;
+            }
+            if (subtree_ && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+                event->len > 0) {
+                auto parent = watches_->paths.find(event->wd);
+                if (parent != watches_->paths.end()) {
+                    std::string folder = parent->second + "/" + event->name;
+                    watchFolder(folder);
+                    // What was made inside before the watch existed.
+                    watchBelow(folder);
+                }
+            }
+        }
+    }
+    if (rootGone) {
+        setLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+} // namespace korr::platform

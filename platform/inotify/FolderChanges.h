@@ -1,0 +1,46 @@
+#pragma once
+// Stands in for FindFirstChangeNotificationW, FindNextChangeNotification and
+// FindCloseChangeNotification. On Linux a change handle is an inotify
+// instance watching a folder and, for a subtree, every folder below it (new
+// sub-folders are watched as they appear; symbolic links are not followed
+// below the folder). Its descriptor polls readable while changes wait to be
+// taken, so it can be waited on with platform::waitForAny.
+#include <memory>
+#include <string>
+
+namespace korr::platform {
+
+class FolderChangeHandle
+{
+public:
+    // Watches the folder for created, deleted, renamed and written files and
+    // folders and for attribute changes. Null with the last error set when
+    // the path is not a folder that can be watched (or the system's limit of
+    // watches was reached). Sub-folders that cannot be watched are skipped.
+    static std::unique_ptr<FolderChangeHandle> open(const std::string& path, bool subtree);
+
+    ~FolderChangeHandle();
+    FolderChangeHandle(const FolderChangeHandle&) = delete;
+    FolderChangeHandle& operator=(const FolderChangeHandle&) = delete;
+
+    int fd() const { return fd_; }
+
+    // Takes the changes that wait, so that the descriptor stops polling
+    // readable, and watches the sub-folders that appeared. False when the
+    // handle can report nothing more: the folder itself was deleted, or
+    // reading failed (the last error tells why).
+    bool rearm();
+
+private:
+    struct Watches;
+    FolderChangeHandle(int fd, bool subtree);
+    void watchBelow(const std::string& folder);
+    void watchFolder(const std::string& folder);
+
+    int fd_;
+    bool subtree_;
+    int rootWatch_ = -1;
+    std::unique_ptr<Watches> watches_;
+};
+
+} // namespace korr::platform

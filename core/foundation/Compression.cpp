@@ -1,6 +1,8 @@
 #include "core/foundation/Compression.h"
 
+#include "core/runtime/Files.h"
 #include "platform/fileio/FileIo.h"
+#include "platform/files/FileSystem.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -8,11 +10,8 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 
 namespace korr {
 
@@ -60,27 +59,14 @@ ZipFileTime timeFromSystem(std::chrono::system_clock::time_point when)
     return t;
 }
 
-// The attributes a Windows system would report: archive, and read-only
-// when nobody may write the file.
-std::uint32_t fileAttributes(const std::filesystem::path& path)
+// A FILETIME (100 ns units since 1601, UTC) as a time point.
+std::chrono::system_clock::time_point timeFromFileTime(std::uint64_t fileTime)
 {
-    constexpr std::uint32_t kReadOnly = 0x01, kArchive = 0x20;
-    std::error_code ec;
-    const auto perms = std::filesystem::status(path, ec).permissions();
-    if (ec)
-        return 0;
-    using std::filesystem::perms;
-    const bool writable =
-        (perms & (perms::owner_write | perms::group_write | perms::others_write)) != perms::none;
-    return writable ? kArchive : (kArchive | kReadOnly);
-}
-
-std::string tempNameFor(const std::string& target)
-{
-    std::random_device random;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    return target + suffix;
+    constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
+    const auto since1970 = static_cast<std::int64_t>(fileTime - kUnixEpoch);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(since1970)));
 }
 
 } // namespace
@@ -185,7 +171,11 @@ bool ZipWriter::open(const String& path)
     if (path.empty())
         return false;
     target_ = path.toStdString();
-    temp_ = tempNameFor(target_);
+    if (!platform::createTemporaryFile(parentPath(path).toStdString(), "zip", temp_)) {
+        temp_.clear();
+        abandon();
+        return false;
+    }
     zip_ = zipOpen64(temp_.c_str(), APPEND_STATUS_CREATE);
     if (!zip_) {
         abandon();
@@ -219,17 +209,16 @@ bool ZipWriter::addFile(const String& path)
 {
     if (!zip_)
         return false;
-    const std::filesystem::path file(path.toStdWString());
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(file, ec);
-    const auto size = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in)
+    FileInfo info;
+    if (!getFileInfo(path, info) || (info.attributes & fileAttributeDirectory))
         return false;
-    ZipFileTime time = timeFromSystem(
-        std::chrono::file_clock::to_sys(written)); // UTC, as the file system keeps it
-    time.externalAttributes = fileAttributes(file);
-    if (!openEntry(String(file.filename().wstring()), time, size >= 0xFFFFFFFFull))
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    if (!in)
+        return false;
+    // The last write as the file system keeps it: UTC.
+    ZipFileTime time = timeFromSystem(timeFromFileTime(info.lastWrite));
+    time.externalAttributes = info.attributes;
+    if (!openEntry(fileName(path), time, info.size >= 0xFFFFFFFFull))
         return false;
     bool ok = true;
     char chunk[kZipChunk];
@@ -284,11 +273,9 @@ bool ZipWriter::close()
         ok = fd >= 0 && platform::flushFile(fd);
         platform::closeFile(fd);
     }
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(temp_, target_, ec);
-        ok = !ec;
-    }
+    // The temporary file was made private; the archive gets a new file's rights.
+    ok = ok && platform::resetPermissionsToDefault(temp_) &&
+         platform::moveReplacing(temp_, target_);
     if (ok)
         temp_.clear();
     abandon();

@@ -17,7 +17,7 @@ constexpr std::uint32_t kHeaderSize = 54;     // three lengths, block size, sign
 constexpr std::uint32_t kEntryFixedSize = 44; // up to and including the name length
 constexpr std::uint32_t kEntryHeadSize = 32;  // rewritten in place: never split by a block end
 constexpr std::uint32_t kMaxRecordSize = 0x10000000;
-constexpr std::size_t kReadWindow = 64 * 1024; // read ahead within a block
+constexpr std::size_t kReadWindow = 64 * 1024; // file bytes a reader reads ahead
 
 std::uint64_t load64(const std::uint8_t* p)
 {
@@ -70,8 +70,7 @@ CompoundFileWriter::CompoundFileWriter(CompoundFile& file, std::uint32_t blockSi
     if (directory_) {
         // Block 0 is the directory's and exists from the start.
         firstBlock_ = 0;
-        blockOffset_ = 0;
-        dirty_ = true;
+        startFreshBlock(0, 0);
     }
 }
 
@@ -82,10 +81,26 @@ std::uint64_t CompoundFileWriter::nextLink() const
     return load64(block_.data());
 }
 
+void CompoundFileWriter::startFreshBlock(std::uint64_t offset, std::uint64_t index)
+{
+    blockOffset_ = offset;
+    blockIndex_ = index;
+    dirty_ = true; // a new block reaches the file even when nothing is put in it
+    appending_ = true;
+    held_ = 0;
+    std::memset(block_.data(), 0, 8); // no next block yet
+}
+
 bool CompoundFileWriter::writeBlock()
 {
     if (!dirty_ || blockOffset_ == kNoBlock)
         return true;
+    // A new block's payload is zero beyond the bytes put in; zeroed only now,
+    // as a block filled straight from the caller's bytes never needs it.
+    if (held_ < payloadSize_) {
+        std::memset(block_.data() + 8 + held_, 0, payloadSize_ - held_);
+        held_ = payloadSize_;
+    }
     if (!file_->writeAt(blockOffset_, block_.data(), blockSize_))
         return false;
     dirty_ = false;
@@ -110,10 +125,7 @@ bool CompoundFileWriter::enterBlock(std::uint64_t index)
         dirty_ = true;
         if (!writeBlock())
             return false;
-        std::fill(block_.begin(), block_.end(), 0);
-        blockOffset_ = offset;
-        blockIndex_ = index;
-        dirty_ = true;
+        startFreshBlock(offset, index);
         return true;
     }
 
@@ -124,10 +136,7 @@ bool CompoundFileWriter::enterBlock(std::uint64_t index)
         if (!linkFirstBlock(offset))
             return false;
         firstBlock_ = offset;
-        std::fill(block_.begin(), block_.end(), 0);
-        blockOffset_ = offset;
-        blockIndex_ = 0;
-        dirty_ = true;
+        startFreshBlock(offset, 0);
         return true;
     }
 
@@ -143,15 +152,15 @@ bool CompoundFileWriter::enterBlock(std::uint64_t index)
         if (file_->readAt(offset, &link, sizeof link) != sizeof link)
             return file_->fail(CompoundFile::ReadFailed);
     }
-    bool fresh = false;
+    bool grown = false;
     while (at < index) {
         if (link == 0) {
             // The chain ends at the end of the written bytes: grow it.
-            const std::uint64_t grown = file_->allocateBlock(blockSize_);
-            if (!file_->writeAt(offset, &grown, sizeof grown))
+            const std::uint64_t next = file_->allocateBlock(blockSize_);
+            if (!file_->writeAt(offset, &next, sizeof next))
                 return false;
-            offset = grown;
-            fresh = true;
+            offset = next;
+            grown = true;
         } else {
             offset = link;
             if (file_->readAt(offset, &link, sizeof link) != sizeof link)
@@ -159,20 +168,40 @@ bool CompoundFileWriter::enterBlock(std::uint64_t index)
         }
         ++at;
     }
-    if (fresh) {
-        std::fill(block_.begin(), block_.end(), 0);
-    } else if (file_->readAt(offset, block_.data(), blockSize_) != static_cast<long>(blockSize_)) {
+    if (grown) {
+        startFreshBlock(offset, index);
+        return true;
+    }
+    if (file_->readAt(offset, block_.data(), blockSize_) != static_cast<long>(blockSize_)) {
         blockOffset_ = kNoBlock;
         return file_->fail(CompoundFile::ReadFailed);
     }
     blockOffset_ = offset;
     blockIndex_ = index;
-    dirty_ = fresh;
+    dirty_ = false;
+    appending_ = false;
+    held_ = payloadSize_;
+    return true;
+}
+
+bool CompoundFileWriter::completeBlock(std::size_t offset, const std::uint8_t* rest)
+{
+    // The caller's bytes fill the new block to its end: its successor is
+    // allocated now, and the block goes out as the part held (link and
+    // earlier bytes) followed by the caller's bytes, without copying them.
+    const std::uint64_t next = file_->allocateBlock(blockSize_);
+    std::memcpy(block_.data(), &next, sizeof next);
+    if (!file_->writeAt(blockOffset_, block_.data(), 8 + offset) ||
+        !file_->writeAt(blockOffset_ + 8 + offset, rest, payloadSize_ - offset))
+        return false;
+    startFreshBlock(next, blockIndex_ + 1);
     return true;
 }
 
 bool CompoundFileWriter::write(const void* data, std::size_t size)
 {
+    // Pieces this large cost more to copy into the block than one more write.
+    constexpr std::size_t kDirectPiece = 16 * 1024;
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const std::uint64_t index = position_ / payloadSize_;
@@ -180,8 +209,15 @@ bool CompoundFileWriter::write(const void* data, std::size_t size)
         if (!enterBlock(index))
             return false;
         const std::size_t n = std::min<std::size_t>(size, payloadSize_ - offset);
-        std::memcpy(block_.data() + 8 + offset, p, n);
-        dirty_ = true;
+        if (appending_ && position_ == highWater_ && offset + n == payloadSize_ &&
+            n >= kDirectPiece) {
+            if (!completeBlock(offset, p))
+                return false;
+        } else {
+            std::memcpy(block_.data() + 8 + offset, p, n);
+            held_ = std::max(held_, offset + n);
+            dirty_ = true;
+        }
         p += n;
         size -= n;
         position_ += n;
@@ -239,24 +275,29 @@ void CompoundFileWriter::close()
 CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock,
                                        std::uint64_t length, std::uint32_t blockSize)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), window_(std::min<std::size_t>(blockSize, kReadWindow))
+      firstBlock_(firstBlock), window_(kReadWindow)
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset)
 {
-    // Within the current block, and within the file.
-    const std::uint64_t end = std::min(blockOffset_ + blockSize_, file_->fileSize_);
+    // Ahead as far as the window reaches: when a stream's blocks follow each
+    // other in the file, one read serves several of them.
     windowOffset_ = offset;
     windowLength_ = 0;
-    if (offset >= end)
+    if (offset >= file_->fileSize_)
         return true;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, window_.size()));
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(file_->fileSize_ - offset, window_.size()));
     const long n = file_->readAt(offset, window_.data(), want);
     if (n < 0)
         return false;
     windowLength_ = static_cast<std::size_t>(n);
     return true;
+}
+
+bool CompoundFileReader::inWindow(std::uint64_t offset, std::size_t size) const
+{
+    return offset >= windowOffset_ && offset - windowOffset_ + size <= windowLength_;
 }
 
 bool CompoundFileReader::enterBlock(std::uint64_t index)
@@ -268,13 +309,11 @@ bool CompoundFileReader::enterBlock(std::uint64_t index)
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
+        if (!inWindow(offset, 8) && (!load(offset) || windowLength_ < 8))
+            return false;
         blockOffset_ = offset;
         blockIndex_ = at;
-        if (!load(offset) || windowLength_ < 8) {
-            blockOffset_ = kNoBlock;
-            return false;
-        }
-        nextLink_ = load64(window_.data());
+        nextLink_ = load64(window_.data() + (offset - windowOffset_));
         return true;
     };
     if (blockOffset_ == kNoBlock || index < blockIndex_) {
@@ -301,10 +340,8 @@ bool CompoundFileReader::read(void* data, std::size_t size)
         if (!enterBlock(position_ / payloadSize_))
             return false;
         const std::uint64_t at = blockOffset_ + 8 + offset;
-        if (at < windowOffset_ || at >= windowOffset_ + windowLength_) {
-            if (!load(at) || windowLength_ == 0)
-                return false; // the file ends inside the stream
-        }
+        if (!inWindow(at, 1) && (!load(at) || windowLength_ == 0))
+            return false; // the file ends inside the stream
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
             {size, payloadSize_ - offset, windowOffset_ + windowLength_ - at}));
         std::memcpy(p, window_.data() + (at - windowOffset_), n);
@@ -383,33 +420,44 @@ bool CompoundFile::fail(std::int32_t code, std::uint32_t systemError)
     return false;
 }
 
+bool CompoundFile::seekTo(std::uint64_t offset)
+{
+    // Blocks written or read one after another need no positioning between.
+    if (offset == filePosition_)
+        return true;
+    filePosition_ = kUnknownPosition;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        !platform::seekFile(file_.handle().fd(), static_cast<std::int64_t>(offset), 0, nullptr))
+        return fail(SeekFailed);
+    filePosition_ = offset;
+    return true;
+}
+
 long CompoundFile::readAt(std::uint64_t offset, void* data, std::size_t size)
 {
-    const int fd = file_.handle().fd();
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !platform::seekFile(fd, static_cast<std::int64_t>(offset), 0, nullptr)) {
-        fail(SeekFailed);
+    if (!seekTo(offset))
         return -1;
-    }
-    const long n = platform::readFully(fd, data, static_cast<std::uint32_t>(size));
+    const long n = platform::readFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
     if (n < 0) {
+        filePosition_ = kUnknownPosition;
         fail(ReadFailed);
         return -1;
     }
+    filePosition_ += static_cast<std::uint64_t>(n);
     return n;
 }
 
 bool CompoundFile::writeAt(std::uint64_t offset, const void* data, std::size_t size)
 {
-    const int fd = file_.handle().fd();
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !platform::seekFile(fd, static_cast<std::int64_t>(offset), 0, nullptr))
-        return fail(SeekFailed);
-    const long n = platform::writeFully(fd, data, static_cast<std::uint32_t>(size));
-    if (n < 0)
-        return fail(WriteFailed);
-    if (static_cast<std::size_t>(n) != size)
-        return fail(WriteFailed, platform::ERROR_WRITE_FAULT);
+    if (!seekTo(offset))
+        return false;
+    const long n =
+        platform::writeFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
+    if (n < 0 || static_cast<std::size_t>(n) != size) {
+        filePosition_ = kUnknownPosition;
+        return n < 0 ? fail(WriteFailed) : fail(WriteFailed, platform::ERROR_WRITE_FAULT);
+    }
+    filePosition_ += size;
     return true;
 }
 
@@ -631,6 +679,7 @@ void CompoundFile::reset()
     created_.clear();
     file_.close();
     path_.clear();
+    filePosition_ = kUnknownPosition;
     fileEnd_ = 0;
     fileSize_ = 0;
 }

@@ -70,7 +70,9 @@ private:
     CompoundFileWriter(CompoundFile& file, std::uint32_t blockSize, std::uint64_t entryPosition,
                        bool directory);
     bool enterBlock(std::uint64_t index);
+    void startFreshBlock(std::uint64_t offset, std::uint64_t index);
     bool writeBlock();
+    bool completeBlock(std::size_t offset, const std::uint8_t* rest);
     bool linkFirstBlock(std::uint64_t offset);
     // Overwrites bytes already written, keeping the position.
     bool overwrite(std::uint64_t position, const void* data, std::size_t size);
@@ -89,6 +91,8 @@ private:
     std::uint64_t blockOffset_ = kNoBlock;
     std::vector<std::uint8_t> block_; // the current block: link, then payload
     bool dirty_ = false;
+    bool appending_ = false; // the current block was started by this writer
+    std::size_t held_ = 0;   // payload bytes of the buffer that are the block's
 };
 
 // Reads one stream; reads past its length or along a broken chain fail.
@@ -115,6 +119,7 @@ private:
                        std::uint32_t blockSize);
     bool enterBlock(std::uint64_t index);
     bool load(std::uint64_t offset);
+    bool inWindow(std::uint64_t offset, std::size_t size) const;
 
     CompoundFile* file_;
     std::uint32_t blockSize_;
@@ -125,7 +130,7 @@ private:
     std::uint64_t blockIndex_ = 0;
     std::uint64_t blockOffset_ = kNoBlock;
     std::uint64_t nextLink_ = kNoBlock;
-    // A window of the current block, read ahead in one call.
+    // File bytes read ahead in one call, from the current block on.
     std::vector<std::uint8_t> window_;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowLength_ = 0;
@@ -198,6 +203,7 @@ private:
     // codes that throw when throwOnError is set.
     bool fail(std::int32_t code);
     bool fail(std::int32_t code, std::uint32_t systemError);
+    bool seekTo(std::uint64_t offset);
     // The bytes read (fewer at the end of the file), or -1 after fail().
     long readAt(std::uint64_t offset, void* data, std::size_t size);
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
@@ -212,6 +218,8 @@ private:
     std::unique_ptr<CompoundFileWriter> directory_;
     std::vector<Entry> entries_;       // read by open
     std::vector<std::string> created_; // names of the streams created
+    static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t(0);
+    std::uint64_t filePosition_ = kUnknownPosition; // of the descriptor
     std::uint64_t fileEnd_ = 0;
     std::uint64_t fileSize_ = 0;
     std::int32_t errorCode_ = NoError;

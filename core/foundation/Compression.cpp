@@ -274,8 +274,8 @@ bool ZipWriter::close()
         platform::closeFile(fd);
     }
     // The temporary file was made private; the archive gets a new file's rights.
-    ok = ok && platform::resetPermissionsToDefault(temp_) &&
-         platform::moveReplacing(temp_, target_);
+    ok =
+        ok && platform::resetPermissionsToDefault(temp_) && platform::moveReplacing(temp_, target_);
     if (ok)
         temp_.clear();
     abandon();

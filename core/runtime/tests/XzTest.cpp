@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <zlib.h>
 
 using namespace korr;
 
@@ -111,6 +113,21 @@ TEST(Xz, OutputStopsAtTheCallersLimit)
     const std::string exact = compress(std::string(10000, 'x'));
     EXPECT_EQ(lzmaCode(exact, 10000), 0);
     EXPECT_EQ(lzmaCode(exact, 9999), LzmaException::kOutputLimitExceeded);
+}
+
+TEST(Xz, HugeDictionaryClaimIsRefusedBeforeAllocating)
+{
+    // The block header's LZMA2 dictionary byte raised to 40 (4 GiB), with
+    // the header's CRC32 fixed: a few bytes that ask for gigabytes.
+    std::string xz = compress("small", 0);
+    const std::size_t header = 12, headerSize = (std::uint8_t(xz[header]) + 1) * 4;
+    ASSERT_EQ(xz[header + 2], '\x21'); // LZMA2 filter, one property byte
+    ASSERT_EQ(xz[header + 3], '\x01');
+    xz[header + 4] = 40;
+    const std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(xz.data() + header),
+                                    static_cast<uInt>(headerSize - 4));
+    std::memcpy(xz.data() + header + headerSize - 4, &crc, 4);
+    EXPECT_EQ(lzmaCode(xz, 1u << 20), 6); // memory usage limit
 }
 
 TEST(Xz, CodeTexts)

@@ -18,6 +18,7 @@ constexpr std::uint32_t kEntryFixedSize = 44; // up to and including the name le
 constexpr std::uint32_t kEntryHeadSize = 32;  // rewritten in place: never split by a block end
 constexpr std::uint32_t kMaxRecordSize = 0x10000000;
 constexpr std::size_t kReadWindow = 64 * 1024; // file bytes a reader reads ahead
+constexpr std::size_t kDirectRead = 16 * 1024; // requests this large skip the window
 
 std::uint64_t load64(const std::uint8_t* p)
 {
@@ -278,16 +279,14 @@ CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBl
       firstBlock_(firstBlock), window_(kReadWindow)
 {}
 
-bool CompoundFileReader::load(std::uint64_t offset)
+bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
 {
-    // Ahead as far as the window reaches: when a stream's blocks follow each
-    // other in the file, one read serves several of them.
     windowOffset_ = offset;
     windowLength_ = 0;
     if (offset >= file_->fileSize_)
         return true;
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(file_->fileSize_ - offset, window_.size()));
+        std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, window_.size())));
     const long n = file_->readAt(offset, window_.data(), want);
     if (n < 0)
         return false;
@@ -300,20 +299,22 @@ bool CompoundFileReader::inWindow(std::uint64_t offset, std::size_t size) const
     return offset >= windowOffset_ && offset - windowOffset_ + size <= windowLength_;
 }
 
-bool CompoundFileReader::enterBlock(std::uint64_t index)
+bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
 {
     if (blockOffset_ != kNoBlock && blockIndex_ == index)
         return true;
-    // Enters a block at `offset`: reads its link with the start of its payload.
-    auto enter = [this](std::uint64_t offset, std::uint64_t at) {
+    // Enters a block at `offset`: reads its link and, unless the window holds
+    // it already, `ahead` bytes from the block's start with it.
+    auto enter = [this, ahead](std::uint64_t offset, std::uint64_t at) {
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
-        if (!inWindow(offset, 8) && (!load(offset) || windowLength_ < 8))
+        if (!inWindow(offset, 8) &&
+            (!load(offset, std::max<std::size_t>(ahead, 8)) || windowLength_ < 8))
             return false;
+        nextLink_ = load64(window_.data() + (offset - windowOffset_));
         blockOffset_ = offset;
         blockIndex_ = at;
-        nextLink_ = load64(window_.data() + (offset - windowOffset_));
         return true;
     };
     if (blockOffset_ == kNoBlock || index < blockIndex_) {
@@ -334,17 +335,37 @@ bool CompoundFileReader::read(void* data, std::size_t size)
 {
     if (size > length_ - position_)
         return false;
+    // Small requests read the file ahead through the window, so neighbouring
+    // blocks come in one call. Large requests go straight into the caller's
+    // buffer, block by block, and entering a block reads its link with no more
+    // than the bytes wanted from it.
+    const bool large = size >= kDirectRead;
     auto* p = static_cast<std::uint8_t*>(data);
     while (size > 0) {
         const std::uint64_t offset = position_ % payloadSize_;
-        if (!enterBlock(position_ / payloadSize_))
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, payloadSize_ - offset));
+        std::size_t ahead = window_.size();
+        if (large)
+            ahead = piece >= kDirectRead ? 8 : static_cast<std::size_t>(8 + offset + piece);
+        if (!enterBlock(position_ / payloadSize_, ahead))
             return false;
         const std::uint64_t at = blockOffset_ + 8 + offset;
-        if (!inWindow(at, 1) && (!load(at) || windowLength_ == 0))
-            return false; // the file ends inside the stream
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
-            {size, payloadSize_ - offset, windowOffset_ + windowLength_ - at}));
-        std::memcpy(p, window_.data() + (at - windowOffset_), n);
+        std::size_t n = piece;
+        if (inWindow(at, 1)) {
+            n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(n, windowOffset_ + windowLength_ - at));
+            std::memcpy(p, window_.data() + (at - windowOffset_), n);
+        } else if (large) {
+            // Straight into the caller's buffer.
+            if (file_->readAt(at, p, n) != static_cast<long>(n))
+                return false; // the file ends inside the stream
+        } else {
+            if (!load(at, window_.size()) || windowLength_ == 0)
+                return false;
+            n = std::min(n, windowLength_);
+            std::memcpy(p, window_.data(), n);
+        }
         p += n;
         size -= n;
         position_ += n;

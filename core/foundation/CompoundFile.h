@@ -117,8 +117,8 @@ private:
 
     CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock, std::uint64_t length,
                        std::uint32_t blockSize);
-    bool enterBlock(std::uint64_t index);
-    bool load(std::uint64_t offset);
+    bool enterBlock(std::uint64_t index, std::size_t ahead);
+    bool load(std::uint64_t offset, std::size_t size);
     bool inWindow(std::uint64_t offset, std::size_t size) const;
 
     CompoundFile* file_;

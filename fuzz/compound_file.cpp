@@ -9,12 +9,23 @@
 
 namespace {
 
-const std::filesystem::path& scratchFile()
+// One file per process, removed when the fuzzer exits.
+struct ScratchFile
 {
-    static const std::filesystem::path path =
+    std::filesystem::path path =
         std::filesystem::temp_directory_path() /
         ("fuzz_compound_file_" + std::to_string(std::random_device()()) + ".cmp");
-    return path;
+    ~ScratchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+const std::filesystem::path& scratchFile()
+{
+    static const ScratchFile file;
+    return file.path;
 }
 
 // The names the seeds use, plus one that no file has.

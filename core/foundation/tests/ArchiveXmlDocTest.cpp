@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 using namespace korr;
@@ -149,8 +151,14 @@ TEST(ArchiveXmlDoc, NumberTextsDoNotDependOnTheLocale)
     };
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    // A locale with a decimal comma, where it exists.
+    // A locale with a decimal comma, where it exists, for the C library and
+    // for the standard streams.
     std::setlocale(LC_ALL, "de_DE.utf8");
+    const std::locale previousGlobal = std::locale();
+    try {
+        std::locale::global(std::locale("de_DE.utf8"));
+    } catch (const std::runtime_error&) {
+    }
     for (const Case& c : cases) {
         ArchiveXmlDoc ar(ArchiveWrite);
         ar.beginElement(L"v");
@@ -168,6 +176,25 @@ TEST(ArchiveXmlDoc, NumberTextsDoNotDependOnTheLocale)
     double d = 0;
     ar.readDouble(d);
     EXPECT_EQ(d, 2.5);
+
+    // The DOM archive's plain text forms as well.
+    ArchiveXml dom(ArchiveWrite);
+    double values[] = {2.5, 1.0 / 3.0};
+    dom.beginElement(L"v");
+    transferAttribute(dom, L"a", values[0]);
+    transferAttribute(dom, L"b", values[1]);
+    String xml;
+    dom.writeToString(xml, false);
+    EXPECT_NE(xml.Find(L"a=\"2.5\""), wxNOT_FOUND) << xml.toUtf8();
+    ArchiveXml back(ArchiveRead);
+    back.readFromString(xml);
+    back.beginElement(L"v");
+    double read[2] = {};
+    transferAttribute(back, L"a", read[0]);
+    transferAttribute(back, L"b", read[1]);
+    EXPECT_EQ(read[0], values[0]);
+    EXPECT_EQ(read[1], values[1]);
+    std::locale::global(previousGlobal);
     std::setlocale(LC_ALL, saved.c_str());
 }
 

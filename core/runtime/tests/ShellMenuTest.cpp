@@ -2,6 +2,7 @@
 
 #include "testing/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -195,6 +196,35 @@ TEST_F(ShellMenuTest, ChosenCommandsRunAndFailuresAreReported)
     setShellMenuHost(nullptr);
     EXPECT_FALSE(showItemMenu(nullptr, {folder}, 0, 0, nullptr, 0));
     setShellMenuHost(&host);
+}
+
+TEST_F(ShellMenuTest, MoveToTrashTakesEveryItemOrNone)
+{
+    // The trash of the user's data folder, here inside the test's folder.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    fs::create_directories(dir / "data");
+
+    host.choose = "delete";
+    // A location in the selection disables the command for all.
+    EXPECT_FALSE(
+        showItemMenu(nullptr, {node(home / "src" / "a.txt"), node(home)}, 0, 0, nullptr, 0));
+    EXPECT_FALSE(invokeVerb(nullptr, node(home), "delete", 0, 0));
+    EXPECT_TRUE(fs::exists(home / "src" / "a.txt"));
+
+    EXPECT_TRUE(showItemMenu(nullptr, {node(home / "src" / "a.txt"), node(home / "dst")}, 0, 0,
+                             nullptr, 0));
+    EXPECT_FALSE(fs::exists(home / "src" / "a.txt"));
+    EXPECT_FALSE(fs::exists(home / "dst"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "dst"));
+    EXPECT_TRUE(host.messages.empty());
+
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)

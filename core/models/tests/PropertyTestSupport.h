@@ -159,10 +159,11 @@ private:
     gui::wx::EditorControlFactory* previous_;
 };
 
-// An element of the in-memory archive.
+// An element of the in-memory archive, with its attributes and its text.
 struct ArchiveNode
 {
     String name;
+    String text;
     std::map<String, String> attributes;
     std::vector<std::unique_ptr<ArchiveNode>> children;
 
@@ -224,8 +225,14 @@ public:
     }
     bool inAttribute() const override { return inAttribute_; }
     void endAttribute() override { inAttribute_ = false; }
-    void readText(String& text) override { text = path_.back()->attributes[attribute_]; }
-    void writeText(const String& text) override { path_.back()->attributes[attribute_] = text; }
+    void readText(String& text) override
+    {
+        text = inAttribute_ ? path_.back()->attributes[attribute_] : path_.back()->text;
+    }
+    void writeText(const String& text) override
+    {
+        (inAttribute_ ? path_.back()->attributes[attribute_] : path_.back()->text) = text;
+    }
 
 private:
     std::vector<ArchiveNode*> path_;

@@ -96,7 +96,7 @@ Archive::Archive(const Archive& other)
     : mode_(other.mode_), loading_(other.loading_), binary_(other.binary_),
       codePage_(other.codePage_), reportSignal_(other.reportSignal_), fileName_(other.fileName_),
       wideText_(other.wideText_), ids_(other.ids_), objects_(other.objects_),
-      lastId_(other.lastId_), version_(other.version_)
+      lastId_(other.lastId_), version_(other.version_), itemLimit_(other.itemLimit_)
 {
     if (!other.ownedStream_) {
         input_ = other.input_;
@@ -149,6 +149,16 @@ std::int64_t Archive::inputRemaining() const
     if (end == std::streampos(-1) || end < here)
         return -1;
     return static_cast<std::int64_t>(end - here);
+}
+
+std::uint64_t Archive::itemLimit() const
+{
+    if (!binary_)
+        return itemLimit_;
+    const std::int64_t remaining = inputRemaining();
+    if (remaining < 0)
+        return itemLimit_;
+    return std::max<std::uint64_t>(static_cast<std::uint64_t>(remaining), 4096);
 }
 
 void Archive::popContext()
@@ -244,7 +254,8 @@ void Archive::readUtf8(std::string& text)
 
 void Archive::writeUtf8(const std::string& text)
 {
-    writeText(String::fromUtf8(text));
+    // Every byte counts, a trailing NUL included.
+    writeText(String(platform::multiByteToWide(platform::CP_UTF8, text.data(), text.size())));
 }
 
 void Archive::writeComment(const String&) {}

@@ -21,6 +21,7 @@
 #include "core/foundation/Variant.h"
 #include "core/models/Signal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -235,6 +236,11 @@ public:
     ArchiveTrackedType* findTracked(std::int32_t id) const;
     std::int32_t lastId() const { return lastId_; }
 
+    // The most items a sequence read from here can hold: for a binary archive
+    // the bytes its input can still deliver (at least 4096, for items that
+    // take no bytes), for a text archive what its parsed text can hold.
+    std::uint64_t itemLimit() const;
+
 protected:
     // Subclasses that open their own streams.
     void setInput(std::istream* input) { input_ = input; }
@@ -245,6 +251,7 @@ protected:
     std::ios* ownedStream() const { return ownedStream_.get(); }
     // The bytes the input can still deliver, or -1 when it cannot tell.
     std::int64_t inputRemaining() const;
+    void setItemLimit(std::uint64_t limit) { itemLimit_ = limit; }
 
 private:
     std::int32_t mode_;
@@ -263,6 +270,7 @@ private:
     std::int32_t lastId_ = 0;
     std::vector<Variant> context_;
     std::int32_t version_ = 1;
+    std::uint64_t itemLimit_ = UINT64_MAX;
 };
 
 // An archive that can be kept after the archive it came from is gone, read
@@ -343,9 +351,6 @@ struct IsVector : std::false_type
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type
 {};
-
-// Items reserved ahead from a length the input gives; the rest grow as read.
-constexpr std::uint32_t kMaxReserve = 4096;
 
 } // namespace archive_detail
 
@@ -504,25 +509,25 @@ void transferSequence(Archive& archive, std::vector<T, A>& items)
         std::uint32_t count = static_cast<std::uint32_t>(items.size());
         transfer(archive, count);
         if (archive.loading()) {
+            if (count > archive.itemLimit())
+                throw ArchiveReadFailException();
+            // Sized first, so that items keep their addresses while they load
+            // (pointer tracking registers them by address).
             items.clear();
-            // Grown item by item, so a damaged count fails at the end of the
-            // data instead of allocating for it.
-            items.reserve(std::min(count, archive_detail::kMaxReserve));
-            for (std::uint32_t i = 0; i < count; ++i) {
-                items.emplace_back();
-                transferContent(archive, items.back());
-            }
-        } else {
-            for (auto& item : items)
-                transferContent(archive, item);
+            items.resize(count);
         }
+        for (auto& item : items)
+            transferContent(archive, item);
         return;
     }
     if (archive.loading()) {
         std::uint32_t length = 0;
         transferAttribute(archive, L"length", length);
         items.clear();
-        items.reserve(std::min(length, archive_detail::kMaxReserve));
+        // The length reserves room, so that items keep their addresses while
+        // they load; no more is reserved than the input can hold.
+        items.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, archive.itemLimit())));
         for (ArchiveElementIterator it(L"item", archive); it.next();) {
             items.emplace_back();
             try {

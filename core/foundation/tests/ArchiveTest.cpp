@@ -115,7 +115,7 @@ TEST(BinaryArchive, RoundTripsEveryKindOfValue)
     s.d = 1.0 / 3.0;
     s.text = L"caf\u00e9 \U0001F600";
     s.wide = L"wide";
-    s.utf8 = "\xc3\xa9t\xc3\xa9";
+    s.utf8 = std::string("\xc3\xa9t\xc3\xa9\0", 6); // a trailing NUL is part of the text
     s.map = {{L"b", L"2"}, {L"a", L"1"}};
     s.list = {L"x", L"", L"y"};
 
@@ -536,4 +536,26 @@ TEST(ArchiveContext, SessionScopesNest)
     }
     ASSERT_EQ(ar.context().size(), 2u);
     EXPECT_EQ(ar.context().back().toInt(), 42);
+}
+
+TEST(PointerTracking, ItemsOfASequenceKeepTheirAddressesWhileLoading)
+{
+    std::vector<Node> nodes(40);
+    for (int i = 0; i < 40; ++i)
+        nodes[static_cast<std::size_t>(i)].value = i;
+    std::ostringstream out;
+    {
+        Archive ar(out, ArchiveWrite);
+        transferContent(ar, nodes);
+        TArchiveTrackedType<Node> first(&nodes.front());
+        transferPointer(ar, first, L"p", true);
+    }
+    std::vector<Node> back(1);
+    std::istringstream in(out.str());
+    Archive ar(in, ArchiveRead);
+    transferContent(ar, back);
+    TArchiveTrackedType<Node> first;
+    transferPointer(ar, first, L"p", true);
+    ASSERT_EQ(back.size(), 40u);
+    EXPECT_EQ(first.get(), &back.front());
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Deferred destruction of GUI windows, for core code that closes windows it
+// did not create (in-place cell editors) without linking the GUI library.
+//
+// The GUI toolkit installs the implementation at start-up: it posts a message
+// to the main thread that destroys the window when it is delivered, if the
+// window still exists by then.
+#include <functional>
+
+class wxWindow;
+
+namespace korr::gui::wx {
+
+// Destroys the window from a later main-thread message. Null is ignored.
+// Without an installed implementation the request is logged and dropped.
+void destroyLater(wxWindow* window);
+
+using DestroyLaterFunction = std::function<void(wxWindow*)>;
+// Installs the implementation and returns the previous one (empty at first).
+DestroyLaterFunction setDestroyLaterFunction(DestroyLaterFunction function);
+
+} // namespace korr::gui::wx

@@ -38,8 +38,13 @@ public:
 
     // Re-sorts when the permutation is stale.
     void ensureSorted() const;
-    // The permutation as it stands (entry i: the source row shown as row i).
-    const std::vector<int>& permutation() const { return permutation_; }
+    // The permutation, sorted first when stale (entry i: the source row
+    // shown as row i).
+    const std::vector<int>& permutation() const
+    {
+        ensureSorted();
+        return permutation_;
+    }
 
     int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
     int columnCount(const ModelIndex& parent = ModelIndex::root()) const override;

@@ -1,5 +1,6 @@
 #include "core/models/PropertyModel.h"
 
+#include "core/foundation/ArchiveXml.h"
 #include "core/models/PropertyPolicies.h"
 #include "core/models/tests/PropertyTestSupport.h"
 #include "core/runtime/SystemColour.h"
@@ -400,6 +401,43 @@ TEST(PropertyGridRenderer, ValuesOffTheirDefaultAreBold)
     EXPECT_EQ(painter.drawn, (std::vector<int>{700, 400, 400}));
     // The former weight is back.
     EXPECT_EQ(cells[0].weight, 400);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PropertyModelArchive, XmlFormIsOneElementPerSavedProperty)
+{
+    Tree t;
+    t.speed->writeValue(4);
+    String xml;
+    {
+        ArchiveXml out(ArchiveWrite);
+        {
+            ArchiveElement view(L"view", out);
+            t.model.serialize(out);
+        }
+        out.writeToString(xml, false);
+    }
+    std::string text = xml.toStdString();
+    std::erase_if(text, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+    EXPECT_NE(text.find("<general><mode value=\"1\"/><speed value=\"4\"/></general>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<limits><max value=\"9\"/></limits>"), std::string::npos) << text;
+
+    t.mode->writeValue(0);
+    t.speed->writeValue(0);
+    ArchiveXml in(ArchiveRead);
+    in.readFromString(xml);
+    {
+        ArchiveElement view(L"view", in);
+        ASSERT_TRUE(view.entered());
+        t.model.serialize(in);
+    }
+    EXPECT_EQ(t.mode->typedValue(), 1);
+    EXPECT_EQ(t.speed->typedValue(), 4);
 }
 
 } // namespace

@@ -30,10 +30,13 @@ RCPtr<IntProperty> widthProperty(Owner& owner, SignedIntPolicy policy = {})
     return makeProperty(
         policy, describeProperty("width", "Width", "The width."), [&owner] { return owner.width; },
         [&owner](int w) {
-            ++owner.setCalls;
-            if (owner.onSetWidth)
-                owner.onSetWidth(w);
-            owner.width = w;
+            // The hook may destroy the property and this setter with it:
+            // only locals are used after it.
+            Owner& o = owner;
+            ++o.setCalls;
+            if (o.onSetWidth)
+                o.onSetWidth(w);
+            o.width = w;
         });
 }
 

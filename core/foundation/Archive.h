@@ -308,14 +308,14 @@ struct Scalar
         static constexpr bool known = true;                                                        \
         static void read(Archive& a, Type& v)                                                      \
         {                                                                                          \
-            Arg t{};                                                                               \
+            Arg t = static_cast<Arg>(v);                                                           \
             a.read##Name(t);                                                                       \
             v = static_cast<Type>(t);                                                              \
         }                                                                                          \
         static void write(Archive& a, Type v) { a.write##Name(static_cast<Arg>(v)); }              \
         static void readBase(Archive& a, Type& v)                                                  \
         {                                                                                          \
-            Arg t{};                                                                               \
+            Arg t = static_cast<Arg>(v);                                                           \
             a.Archive::read##Name(t);                                                              \
             v = static_cast<Type>(t);                                                              \
         }                                                                                          \

@@ -57,6 +57,26 @@ bool hasChildElement(const DomNode* node, const String& name)
 
 } // namespace
 
+void ensureReplaceable(const String& path)
+{
+    if (pathExists(path)) {
+        platform::FileOpenOptions options;
+        options.read = false;
+        options.write = true;
+        options.creation = platform::Creation::OpenExisting;
+        const int fd = platform::openFile(path.toUtf8(), options);
+        if (fd < 0)
+            throw cannotWrite(path, platform::lastError());
+        platform::closeFile(fd);
+    }
+    const String folder = parentPath(absolutePath(path));
+    try {
+        deleteFile(GenerateTemporaryFileName(fileName(path), folder));
+    } catch (const WinApiException& e) {
+        throw cannotWrite(folder, e.errorCode());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // DOM nodes into an archive
 // ---------------------------------------------------------------------------
@@ -320,26 +340,7 @@ ArchiveXml::~ArchiveXml() = default;
 
 void ArchiveXml::openForWriting()
 {
-    const String& target = fileName();
-    // An existing target must be a file this process may replace.
-    if (pathExists(target)) {
-        platform::FileOpenOptions options;
-        options.read = false;
-        options.write = true;
-        options.creation = platform::Creation::OpenExisting;
-        const int fd = platform::openFile(target.toUtf8(), options);
-        if (fd < 0)
-            throw cannotWrite(target, platform::lastError());
-        platform::closeFile(fd);
-    }
-    // The commit writes a temporary file beside the target: the folder must
-    // take one.
-    const String folder = parentPath(absolutePath(target));
-    try {
-        deleteFile(GenerateTemporaryFileName(korr::fileName(target), folder));
-    } catch (const WinApiException& e) {
-        throw cannotWrite(folder, e.errorCode());
-    }
+    ensureReplaceable(fileName());
     auto buffer = std::make_unique<std::ostringstream>();
     setOutput(buffer.get());
     setOwnedStream(std::move(buffer));

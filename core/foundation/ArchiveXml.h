@@ -32,6 +32,12 @@ void serializeDomNode(const DomNode& node, Archive& archive);
 // The attributes (of an element) and the children of a node.
 void serializeDomChildren(const DomNode& node, Archive& archive);
 
+// Raises korr::ArchiveInvalidFileException "Failed to open \"%1\" for
+// writing. Win32 last error: %2" unless a save can replace the file at `path`:
+// an existing file must be writable, and its folder must take the temporary
+// file the save writes first.
+void ensureReplaceable(const String& path);
+
 // The XML state of an archive over a DOM, copied whole into its mementos.
 struct ArchiveXmlState
 {

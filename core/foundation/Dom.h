@@ -13,6 +13,10 @@
 
 namespace korr {
 
+namespace xml {
+class DomReader;
+}
+
 class DomComposite;
 class DomElement;
 class DomText;
@@ -152,6 +156,7 @@ public:
 
 private:
     friend class DomBuilder;
+    friend class xml::DomReader;
     String name_;
     std::vector<DomAttribute> attributes_;
 };

@@ -1,5 +1,6 @@
 #include "core/foundation/XmlCharRefs.h"
 
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 
@@ -334,11 +335,27 @@ std::size_t referenceCount()
 
 bool decodeUtf8(const unsigned char* p, const unsigned char* end, std::wstring& out)
 {
-    out.reserve(out.size() + static_cast<std::size_t>(end - p));
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(end - p));
+    wchar_t* w = out.data() + start;
+    bool ok = true;
     while (p < end) {
+        // Runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int i = 0; i < 8; ++i)
+                w[i] = static_cast<wchar_t>(p[i]);
+            p += 8;
+            w += 8;
+        }
+        if (p == end)
+            break;
         const unsigned c = *p;
         if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
+            *w++ = static_cast<wchar_t>(c);
             ++p;
             continue;
         }
@@ -358,22 +375,28 @@ bool decodeUtf8(const unsigned char* p, const unsigned char* end, std::wstring& 
             value = c & 0x07;
             minimum = 0x10000;
         } else {
-            return false;
+            ok = false;
+            break;
         }
-        if (static_cast<std::size_t>(end - p) <= need)
-            return false;
+        if (static_cast<std::size_t>(end - p) <= need) {
+            ok = false;
+            break;
+        }
         for (unsigned i = 1; i <= need; ++i) {
             const unsigned next = p[i];
             if ((next & 0xC0) != 0x80)
-                return false;
+                ok = false;
             value = (value << 6) | (next & 0x3F);
         }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        out.push_back(static_cast<wchar_t>(value));
+        if (!ok || value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            ok = false;
+            break;
+        }
+        *w++ = static_cast<wchar_t>(value);
         p += need + 1;
     }
-    return true;
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return ok;
 }
 
 } // namespace korr::xml

@@ -20,14 +20,30 @@ constexpr std::uint64_t kMaxStoreBytes = std::numeric_limits<std::uint32_t>::max
 // Longest reference text between '&' and ';'.
 constexpr std::size_t kLongestReference = 8;
 
+// Name characters are ASCII here: bytes of 128 and above are neither name
+// characters nor white space.
+struct NameTable
+{
+    bool start[256] = {};
+    bool inside[256] = {};
+    constexpr NameTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            inside[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
+    }
+};
+constexpr NameTable kNames{};
+
 bool isNameStartByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return kNames.start[static_cast<unsigned char>(c)];
 }
 
 bool isNameByte(char c)
 {
-    return isNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kNames.inside[static_cast<unsigned char>(c)];
 }
 
 // The code a reference stands for (the text between '&' and ';'), or -1: a
@@ -239,7 +255,7 @@ public:
         : doc_(doc), begin_(begin), base_(base)
     {
         stack_.reserve(64);
-        stack_.push_back({0, 0, false});
+        stack_.push_back({0, 0, false, {}});
     }
 
     bool checkReference(const char* amp, const char* semicolon)
@@ -258,7 +274,7 @@ public:
         if (pre)
             node.flags |= XmlDoc::Pre;
         link(index);
-        stack_.push_back({index, 0, pre});
+        stack_.push_back({index, 0, pre, std::string_view(name, node.nameLength)});
     }
 
     void attribute(const char* name, const char* nameEnd, const char* value, const char* valueEnd,
@@ -293,7 +309,7 @@ public:
         const std::string_view endName(name, static_cast<std::size_t>(nameEnd - name));
         if (stack_.size() <= 1)
             fail(name, "Too many end tags (%0)", endName);
-        if (!doc_.nameEquals(stack_.back().node, endName))
+        if (stack_.back().name != endName)
             fail(name, "End tag does not match start tag (%0)", endName);
         stack_.pop_back();
     }
@@ -318,6 +334,7 @@ private:
         std::uint32_t node;
         std::uint32_t last; // last child added, 0 for none
         bool pre;
+        std::string_view name;
     };
 
     std::uint32_t offset(const char* p) const
@@ -392,28 +409,17 @@ void XmlDoc::clear()
     newNode(Document);
 }
 
-XmlDoc::Node& XmlDoc::node(std::uint32_t index)
+void XmlDoc::badIndex()
 {
-    if (index >= nodeCount_)
-        throw InternalException("XmlDoc: node index out of range");
-    return nodeBlocks_[index / kNodesPerBlock][index % kNodesPerBlock];
+    throw InternalException("XmlDoc: node index out of range");
 }
 
-const XmlDoc::Node& XmlDoc::node(std::uint32_t index) const
+void XmlDoc::addNodeBlock()
 {
-    return const_cast<XmlDoc*>(this)->node(index);
-}
-
-std::uint32_t XmlDoc::newNode(Kind kind)
-{
-    if (nodeCount_ == std::numeric_limits<std::uint32_t>::max())
+    if (nodeCount_ > std::numeric_limits<std::uint32_t>::max() - kNodesPerBlock)
         throw Exception(translate("XML document too large"));
-    const std::uint32_t index = nodeCount_;
-    if (index / kNodesPerBlock == nodeBlocks_.size())
+    if (nodeCount_ / kNodesPerBlock == nodeBlocks_.size())
         nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kNodesPerBlock));
-    ++nodeCount_;
-    nodeBlocks_[index / kNodesPerBlock][index % kNodesPerBlock] = Node{kind, 0, 0, 0, 0, 0, 0};
-    return index;
 }
 
 std::uint32_t XmlDoc::newChildNode(Kind kind)
@@ -876,6 +882,8 @@ XmlDocWriter::~XmlDocWriter() = default;
 
 void XmlDocWriter::put(const char* bytes, std::size_t length)
 {
+    if (length == 0)
+        return;
     if (used_ + length > kBufferSize) {
         flush();
         if (length >= kBufferSize) {

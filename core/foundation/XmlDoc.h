@@ -98,6 +98,14 @@ public:
     XmlDocSpan storeText(std::uint32_t index, const String& text);
     XmlDocSpan storeText(std::uint32_t index, const std::wstring& text);
     XmlDocSpan storeText(std::uint32_t index, std::string_view utf8);
+    XmlDocSpan storeText(std::uint32_t index, const char* utf8)
+    {
+        return storeText(index, std::string_view(utf8));
+    }
+    XmlDocSpan storeText(std::uint32_t index, const wchar_t* text)
+    {
+        return storeText(index, std::wstring(text));
+    }
     XmlDocSpan appendBytes(const void* bytes, std::size_t length);
     // Copies the attributes and children of a node of `source` under `target`.
     void copySubtree(std::uint32_t target, const XmlDoc& source, std::uint32_t sourceIndex);
@@ -163,9 +171,24 @@ private:
         std::unique_ptr<char[]> data;
     };
 
-    Node& node(std::uint32_t index);
-    const Node& node(std::uint32_t index) const;
-    std::uint32_t newNode(Kind kind);
+    Node& node(std::uint32_t index)
+    {
+        if (index >= nodeCount_)
+            badIndex();
+        return nodeBlocks_[index / kNodesPerBlock][index % kNodesPerBlock];
+    }
+    const Node& node(std::uint32_t index) const { return const_cast<XmlDoc*>(this)->node(index); }
+    std::uint32_t newNode(Kind kind)
+    {
+        const std::uint32_t index = nodeCount_;
+        if (index % kNodesPerBlock == 0)
+            addNodeBlock();
+        ++nodeCount_;
+        nodeBlocks_[index / kNodesPerBlock][index % kNodesPerBlock] = Node{kind, 0, 0, 0, 0, 0, 0};
+        return index;
+    }
+    [[noreturn]] static void badIndex();
+    void addNodeBlock();
     std::uint32_t newChildNode(Kind kind);
     // Contiguous room for `length` bytes at the end of the store.
     char* reserve(std::size_t length, std::uint32_t& offset);

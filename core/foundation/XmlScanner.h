@@ -19,6 +19,7 @@
 //   void instruction(name, nameEnd), instructionAttribute(name, nameEnd, value, valueEnd)
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace korr::xml {
 
@@ -62,18 +63,19 @@ enum CharClass : std::uint8_t
 
 struct ClassTable
 {
-    std::uint8_t entries[128] = {};
+    std::uint8_t entries[256] = {};
+    constexpr void set(char c, std::uint8_t cls) { entries[static_cast<unsigned char>(c)] = cls; }
     constexpr ClassTable()
     {
-        entries[' '] = kSpace;
-        entries['\t'] = kLineWs;
-        entries['\n'] = kLineWs;
-        entries['\r'] = kLineWs;
-        entries['<'] = kLess;
-        entries['&'] = kAmp;
-        entries['"'] = kQuot;
-        entries['\''] = kApos;
-        entries['>'] = kGreater;
+        set(' ', kSpace);
+        set('\t', kLineWs);
+        set('\n', kLineWs);
+        set('\r', kLineWs);
+        set('<', kLess);
+        set('&', kAmp);
+        set('"', kQuot);
+        set('\'', kApos);
+        set('>', kGreater);
     }
 };
 
@@ -84,7 +86,10 @@ inline unsigned classOf(Char c)
 {
     using U = std::make_unsigned_t<Char>;
     const auto u = static_cast<U>(c);
-    return u < 128 ? kClasses.entries[u] : 0u;
+    if constexpr (sizeof(Char) == 1)
+        return kClasses.entries[u];
+    else
+        return u < 256 ? kClasses.entries[u] : 0u;
 }
 
 } // namespace detail
@@ -164,6 +169,7 @@ private:
     Ptr end_;
     Handler& handler_;
     std::ptrdiff_t open_ = 0;
+    bool underflow_ = false;
     ScanError error_ = ScanError::None;
     Ptr errorAt_ = nullptr;
 };
@@ -215,7 +221,9 @@ bool Scanner<Char, Handler>::run()
             return fail(p);
         }
     }
-    if (open_ != 0)
+    // An element left open, or an end tag too many (even when a later element
+    // is left open), fails at the end of the text.
+    if (open_ != 0 || underflow_)
         return fail(end_);
     return true;
 }
@@ -396,7 +404,8 @@ bool Scanner<Char, Handler>::scanEndTag(Ptr& p)
     if (p == end_ || *p != Char('>'))
         return fail(p);
     ++p;
-    --open_;
+    if (--open_ < 0)
+        underflow_ = true;
     handler_.endTag(name, nameEnd);
     return true;
 }

@@ -28,11 +28,25 @@ constexpr std::size_t kLinearAttributeLimit = 16;
 // ---------------------------------------------------------------------------
 // Name characters of XML 1.0 (fifth edition)
 // ---------------------------------------------------------------------------
+struct AsciiNames
+{
+    bool start[128] = {};
+    bool inside[128] = {};
+    constexpr AsciiNames()
+    {
+        for (int c = 0; c < 128; ++c) {
+            start[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            inside[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
+    }
+};
+constexpr AsciiNames kAsciiNames{};
+
 bool isNameStartWide(wchar_t c)
 {
     const auto u = static_cast<std::uint32_t>(c);
     if (u < 128)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+        return kAsciiNames.start[u];
     return (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF) ||
            (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) ||
            (u >= 0x200C && u <= 0x200D) || (u >= 0x2070 && u <= 0x218F) ||
@@ -45,8 +59,7 @@ bool isNameCharWide(wchar_t c)
 {
     const auto u = static_cast<std::uint32_t>(c);
     if (u < 128)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-               u == '_' || u == ':' || u == '-' || u == '.';
+        return kAsciiNames.inside[u];
     return u == 0xB7 || (u >= 0x300 && u <= 0x36F) || (u >= 0x203F && u <= 0x2040) ||
            isNameStartWide(c);
 }
@@ -94,6 +107,12 @@ long referenceValue(const wchar_t* name, std::size_t length)
         return value;
     }
     const std::wstring_view view(name, length);
+    static constexpr std::pair<std::wstring_view, long> kCommon[] = {
+        {L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"quot", L'"'}, {L"nbsp", L' '},
+    };
+    for (const auto& [common, code] : kCommon)
+        if (view == common)
+            return code;
     if (const char32_t code = xml::referenceCode(view))
         return static_cast<long>(code);
     if (view == L"cr"sv)
@@ -148,19 +167,23 @@ void decodeReferences(const wchar_t* p, const wchar_t* end, std::wstring& out)
     }
 }
 
-// The reader's transformation of a text or attribute value. `flags` are the
-// scanner's observations; text without line breaks, space pairs or ampersands
-// is taken as it is.
-String normaliseRange(const wchar_t* begin, const wchar_t* end, unsigned flags)
+// The reader's transformation of a text or attribute value into `out`.
+// `flags` are the scanner's observations; text without line breaks, space
+// pairs or ampersands is taken as it is.
+void normaliseInto(const wchar_t* begin, const wchar_t* end, unsigned flags, std::wstring& out,
+                   std::wstring& scratch)
 {
     using namespace xml;
-    if (!(flags & (kTextLineSpace | kTextSpacePair | kTextAmpersand)))
-        return String(begin, static_cast<std::size_t>(end - begin));
-    std::wstring collapsed;
+    out.clear();
+    if (!(flags & (kTextLineSpace | kTextSpacePair | kTextAmpersand))) {
+        out.assign(begin, end);
+        return;
+    }
     const wchar_t* from = begin;
     const wchar_t* to = end;
     if (flags & (kTextLineSpace | kTextSpacePair)) {
-        collapsed.reserve(static_cast<std::size_t>(end - begin));
+        std::wstring& collapsed = (flags & kTextAmpersand) ? scratch : out;
+        collapsed.clear();
         bool previousSpace = false;
         for (const wchar_t* p = begin; p < end; ++p) {
             wchar_t c = *p;
@@ -171,15 +194,12 @@ String normaliseRange(const wchar_t* begin, const wchar_t* end, unsigned flags)
             previousSpace = c == L' ';
             collapsed.push_back(c);
         }
+        if (!(flags & kTextAmpersand))
+            return;
         from = collapsed.data();
         to = from + collapsed.size();
     }
-    if (!(flags & kTextAmpersand))
-        return String(collapsed);
-    std::wstring decoded;
-    decoded.reserve(static_cast<std::size_t>(to - from));
-    decodeReferences(from, to, decoded);
-    return String(decoded);
+    decodeReferences(from, to, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,85 +411,6 @@ void escapeTo(Sink& sink, const wchar_t* text, std::size_t length, bool escapeQu
 // ---------------------------------------------------------------------------
 // Parsing handlers
 // ---------------------------------------------------------------------------
-class DomParseHandler
-{
-public:
-    static constexpr bool kCheckReferences = false;
-    static constexpr std::size_t kMaxNameLength = std::numeric_limits<std::size_t>::max();
-    static bool isNameStart(wchar_t c) { return isNameStartWide(c); }
-    static bool isNameChar(wchar_t c) { return isNameCharWide(c); }
-    bool checkReference(const wchar_t*, const wchar_t*) { return true; }
-
-    DomParseHandler(DomBuilder& builder, bool escape) : builder_(builder), escape_(escape) {}
-
-    void startElement(const wchar_t* name, const wchar_t* nameEnd)
-    {
-        builder_.startElement(String(name, static_cast<std::size_t>(nameEnd - name)));
-    }
-
-    void attribute(const wchar_t* name, const wchar_t* nameEnd, const wchar_t* value,
-                   const wchar_t* valueEnd, unsigned flags, bool)
-    {
-        set(String(name, static_cast<std::size_t>(nameEnd - name)),
-            makeText(value, valueEnd, flags));
-    }
-
-    void attributeWithoutValue(const wchar_t* name, const wchar_t* nameEnd)
-    {
-        set(String(name, static_cast<std::size_t>(nameEnd - name)), String());
-    }
-
-    void closeStartTag(bool emptyElement)
-    {
-        if (emptyElement)
-            builder_.endElement();
-        else
-            ++open_;
-    }
-
-    void endTag(const wchar_t*, const wchar_t*)
-    {
-        // Names are not compared. An end tag too many is reported at the end of
-        // the text; the builder stays on the content root.
-        if (open_ > 0) {
-            --open_;
-            builder_.endElement();
-        }
-    }
-
-    void text(const wchar_t* begin, const wchar_t* end, unsigned flags)
-    {
-        if (flags & xml::kTextNonSpace)
-            builder_.addText(makeText(begin, end, flags));
-    }
-
-    void comment(const wchar_t* begin, const wchar_t* end)
-    {
-        builder_.addComment(String(begin, static_cast<std::size_t>(end - begin)));
-    }
-
-    void cdata(const wchar_t* begin, const wchar_t* end)
-    {
-        builder_.addCData(String(begin, static_cast<std::size_t>(end - begin)));
-    }
-
-    void instruction(const wchar_t*, const wchar_t*) {}
-    void instructionAttribute(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*) {}
-
-private:
-    String makeText(const wchar_t* begin, const wchar_t* end, unsigned flags) const
-    {
-        if (!escape_)
-            return String(begin, static_cast<std::size_t>(end - begin));
-        return normaliseRange(begin, end, flags);
-    }
-
-    void set(const String& name, const String& value) { builder_.setAttribute(name, value); }
-
-    DomBuilder& builder_;
-    bool escape_;
-    std::ptrdiff_t open_ = 0;
-};
 
 // Reads the pseudo-attributes of an XML declaration.
 class DeclarationHandler
@@ -572,13 +513,165 @@ const char* encodingName(std::int32_t codePage)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The DOM reader: builds the tree for the scanner
+// ---------------------------------------------------------------------------
+namespace xml {
+
+class DomReader
+{
+public:
+    static constexpr bool kCheckReferences = false;
+    static constexpr std::size_t kMaxNameLength = std::numeric_limits<std::size_t>::max();
+    static bool isNameStart(wchar_t c) { return isNameStartWide(c); }
+    static bool isNameChar(wchar_t c) { return isNameCharWide(c); }
+    bool checkReference(const wchar_t*, const wchar_t*) { return true; }
+
+    DomReader(DomBuilder& builder, bool escape) : builder_(builder), escape_(escape) {}
+
+    void startElement(const wchar_t* name, const wchar_t* nameEnd)
+    {
+        auto element = std::make_unique<DomElement>(String());
+        element->name_.assign(name, static_cast<std::size_t>(nameEnd - name));
+        DomNode* current = builder_.cursor().current();
+        element_ = current && current->asComposite() ? element.get() : nullptr;
+        builder_.cursor().appendAndEnter(std::move(element));
+        pending_ = 0;
+    }
+
+    void attribute(const wchar_t* name, const wchar_t* nameEnd, const wchar_t* value,
+                   const wchar_t* valueEnd, unsigned flags, bool)
+    {
+        DomAttribute& a = nextAttribute(name, nameEnd);
+        if (escape_) {
+            normaliseInto(value, valueEnd, flags, text_, scratch_);
+            a.value.assign(text_.data(), text_.size());
+        } else {
+            a.value.assign(value, static_cast<std::size_t>(valueEnd - value));
+        }
+    }
+
+    void attributeWithoutValue(const wchar_t* name, const wchar_t* nameEnd)
+    {
+        nextAttribute(name, nameEnd).value.clear();
+    }
+
+    void closeStartTag(bool emptyElement)
+    {
+        finish();
+        if (emptyElement)
+            builder_.endElement();
+        else
+            ++open_;
+    }
+
+    void endTag(const wchar_t*, const wchar_t*)
+    {
+        // Names are not compared. An end tag too many is reported at the end of
+        // the text; the builder stays on the content root.
+        if (open_ > 0) {
+            --open_;
+            builder_.endElement();
+        }
+    }
+
+    void text(const wchar_t* begin, const wchar_t* end, unsigned flags)
+    {
+        if (!(flags & kTextNonSpace))
+            return;
+        DomNode* current = builder_.cursor().current();
+        DomComposite* composite = current ? current->asComposite() : nullptr;
+        if (!composite)
+            return;
+        auto node = std::make_unique<DomText>();
+        if (escape_) {
+            normaliseInto(begin, end, flags, text_, scratch_);
+            node->text().assign(text_.data(), text_.size());
+        } else {
+            node->text().assign(begin, static_cast<std::size_t>(end - begin));
+        }
+        node->escape = builder_.textEscape();
+        composite->appendChild(std::move(node));
+    }
+
+    void comment(const wchar_t* begin, const wchar_t* end)
+    {
+        builder_.addComment(String(begin, static_cast<std::size_t>(end - begin)));
+    }
+
+    void cdata(const wchar_t* begin, const wchar_t* end)
+    {
+        builder_.addCData(String(begin, static_cast<std::size_t>(end - begin)));
+    }
+
+    void instruction(const wchar_t*, const wchar_t*) {}
+    void instructionAttribute(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*) {}
+
+    // Hands the attributes read so far to their element: each name once, at
+    // its first place, with its last value.
+    void finish()
+    {
+        if (!pending_ || !element_) {
+            pending_ = 0;
+            return;
+        }
+        std::vector<DomAttribute>& target = element_->attributes_;
+        target.reserve(target.size() + pending_);
+        const bool hashed = pending_ > kLinearAttributeLimit;
+        if (hashed)
+            index_.clear();
+        for (std::size_t i = 0; i < pending_; ++i) {
+            DomAttribute& a = attributes_[i];
+            std::size_t found = target.size();
+            if (hashed) {
+                const auto [it, added] = index_.emplace(a.name, target.size());
+                found = it->second;
+            } else {
+                for (std::size_t k = 0; k < target.size(); ++k)
+                    if (target[k].name == a.name) {
+                        found = k;
+                        break;
+                    }
+            }
+            if (found == target.size())
+                target.emplace_back();
+            target[found].name.swap(a.name);
+            target[found].value.swap(a.value);
+        }
+        pending_ = 0;
+    }
+
+private:
+    DomAttribute& nextAttribute(const wchar_t* name, const wchar_t* nameEnd)
+    {
+        if (pending_ == attributes_.size())
+            attributes_.emplace_back();
+        DomAttribute& a = attributes_[pending_++];
+        a.name.assign(name, static_cast<std::size_t>(nameEnd - name));
+        return a;
+    }
+
+    DomBuilder& builder_;
+    bool escape_;
+    std::ptrdiff_t open_ = 0;
+    DomElement* element_ = nullptr;
+    // The attributes of the start tag being read; kept between tags for reuse.
+    std::vector<DomAttribute> attributes_;
+    std::size_t pending_ = 0;
+    std::unordered_map<String, std::size_t> index_;
+    std::wstring text_;
+    std::wstring scratch_;
+};
+
+} // namespace xml
+
+// ---------------------------------------------------------------------------
 // The writer
 // ---------------------------------------------------------------------------
 template <class Sink>
-class XmlTextWriter
+class DomTextWriter
 {
 public:
-    XmlTextWriter(XmlWriterOptions& options, Sink& sink) : options_(options), sink_(sink) {}
+    DomTextWriter(XmlWriterOptions& options, Sink& sink) : options_(options), sink_(sink) {}
 
     void document(const Dom& dom)
     {
@@ -811,10 +904,12 @@ XmlParseResult XmlWriterOptions::parse(Dom& dom, const wchar_t* begin, const wch
 {
     dom.reset();
     DomBuilder builder(dom);
-    DomParseHandler handler(builder, escapeText_ != 0);
-    xml::Scanner<wchar_t, DomParseHandler> scanner(begin, end, handler);
+    xml::DomReader reader(builder, escapeText_ != 0);
+    xml::Scanner<wchar_t, xml::DomReader> scanner(begin, end, reader);
     XmlParseResult result;
-    if (!scanner.run()) {
+    const bool ok = scanner.run();
+    reader.finish(); // what was read of an unfinished start tag stays
+    if (!ok) {
         result.ok = false;
         xml::lineAndColumn(begin, scanner.errorAt(), result.line, result.column);
     }
@@ -860,7 +955,7 @@ XmlParseResult XmlWriterOptions::read(Dom& dom, TStream& stream)
 void XmlWriterOptions::write(const Dom& dom, TStream& stream)
 {
     ByteSink sink(stream, codePage_);
-    XmlTextWriter<ByteSink> writer(*this, sink);
+    DomTextWriter<ByteSink> writer(*this, sink);
     writer.document(dom);
     sink.finish();
 }
@@ -868,7 +963,7 @@ void XmlWriterOptions::write(const Dom& dom, TStream& stream)
 void XmlWriterOptions::writeNode(const DomNode& node, TStream& stream)
 {
     ByteSink sink(stream, codePage_);
-    XmlTextWriter<ByteSink> writer(*this, sink);
+    DomTextWriter<ByteSink> writer(*this, sink);
     writer.node(node);
     sink.finish();
 }
@@ -876,7 +971,7 @@ void XmlWriterOptions::writeNode(const DomNode& node, TStream& stream)
 String XmlWriterOptions::writeToString(const Dom& dom)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     writer.document(dom);
     return String(sink.out);
 }
@@ -884,7 +979,7 @@ String XmlWriterOptions::writeToString(const Dom& dom)
 String XmlWriterOptions::nodeToString(const DomNode& node)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     writer.node(node);
     return String(sink.out);
 }
@@ -892,7 +987,7 @@ String XmlWriterOptions::nodeToString(const DomNode& node)
 String XmlWriterOptions::childrenToString(const DomNode& node)
 {
     WideSink sink;
-    XmlTextWriter<WideSink> writer(*this, sink);
+    DomTextWriter<WideSink> writer(*this, sink);
     if (const DomComposite* composite = node.asComposite())
         writer.children(*composite);
     return String(sink.out);

@@ -134,7 +134,7 @@ public:
 
 private:
     template <class Sink>
-    friend class XmlTextWriter;
+    friend class DomTextWriter;
 
     std::int32_t codePage_ = 65001;
     bool throwOnError_ = true;

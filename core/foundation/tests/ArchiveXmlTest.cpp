@@ -217,11 +217,11 @@ TEST(ArchiveXml, AbsentElementsAreCountedNotEntered)
     EXPECT_EQ(ar.missingDepth(), 0);
 
     // Back on the parent: siblings of one name one after the other.
-    for (const wchar_t* expected : {L"1", L"2"}) {
+    for (std::int32_t expected : {1, 2}) {
         ASSERT_TRUE(ar.beginElement(L"a"));
         std::int32_t v = 0;
         transferAttribute(ar, L"v", v);
-        EXPECT_EQ(String() << v, String(expected));
+        EXPECT_EQ(v, expected);
         ar.endElement();
     }
     EXPECT_FALSE(ar.beginElement(L"a"));

@@ -135,7 +135,8 @@ TEST(XmlDoc, TextThatCannotBeStored)
     EXPECT_THROW(doc.storeText(t, String(1, wchar_t(0xD800))), korr::parsers::EncodingException);
     EXPECT_THROW(doc.storeText(t, String(1, wchar_t(0x110000))), korr::parsers::EncodingException);
     EXPECT_THROW(doc.storeText(t, std::string_view("ok \xC3(")), korr::Exception);
-    EXPECT_EQ(doc.bytes(doc.storeText(t, std::string_view("<\xC3\xA9>"))), "&lt;\xC3\xA9&gt;");
+    EXPECT_EQ(doc.bytes(doc.storeText(t, "<\xC3\xA9>")), "&lt;\xC3\xA9&gt;");
+    EXPECT_EQ(doc.bytes(doc.storeText(t, L"<\u00E9>")), "&lt;\xC3\xA9&gt;");
 }
 
 TEST(XmlDoc, ParsesReferencesInPlace)

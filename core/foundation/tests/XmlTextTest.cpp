@@ -204,6 +204,7 @@ TEST(XmlReader, ErrorsAndTheirPlace)
         {L"x<a/>", 1, 0},
         {L"<a>", 1, 3},                          // left open: the end of the text
         {L"<a></a></b>", 1, 11},                 // an end tag too many: the end
+        {L"</c>x<i>", 1, 8},                     // also when an open element follows
         {L"<a>\r\n<b>", 2, 3},                   // CR is not counted
         {L"<a>\n<b c=\"1\"d=\"2\"/></a>", 2, 8}, // attributes need white space between
         {L"<a>x<?p?>y</a>", 1, 9},               // after an instruction only a tag

@@ -19,7 +19,12 @@
 // emitAboutToReset() before the change and emitStructureReset() after it.
 //
 // Queries are const; models that compute answers lazily (sorting and
-// filtering proxies) keep their caches mutable. Models belong to the main
+// filtering proxies) keep their caches mutable. An override of an operation
+// with a default argument (rowCount, columnCount, index, ...) repeats the
+// default, or calls without the argument stop compiling on the subclass.
+// Mutating operations and emissions may be reached from slots that destroy
+// the model; the base notices that through a guarded pointer where it would
+// otherwise touch the model afterwards. Models belong to the main
 // thread and nothing here locks. Models are held through reference-counted
 // and guarded pointers; views and proxies learn from their guarded pointers
 // when a model has gone.

@@ -1,0 +1,1 @@
+korr_fuzzer(xml_doc DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(xml_dom DEPS core_foundation)

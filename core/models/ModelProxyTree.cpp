@@ -214,6 +214,12 @@ ModelProxyTree::Location ModelProxyTree::locate(int r) const
         return Location{};
     if (r == cachedRow_)
         return cached_;
+    // Views read rows in order: the row after the cached one is found from it.
+    if (r == cachedRow_ + 1 && cached_.node) {
+        cached_ = nextRow(cached_);
+        cachedRow_ = r;
+        return cached_;
+    }
     const int wanted = r;
     Node* node = root_.get();
     for (;;) {
@@ -242,6 +248,22 @@ ModelProxyTree::Location ModelProxyTree::locate(int r) const
     }
     cachedRow_ = wanted;
     return cached_;
+}
+
+ModelProxyTree::Location ModelProxyTree::nextRow(Location at) const
+{
+    // Into the row's own rows when it is expanded, else on to its next
+    // sibling, or to the next sibling of the nearest ancestor that has one.
+    const Node* child = at.node->child(at.offset);
+    if (child && child->expanded && child->rows > 0)
+        return Location{const_cast<Node*>(child), 0};
+    Node* node = at.node;
+    int next = at.offset + 1;
+    while (next >= node->rows && node->parent) {
+        next = node->row() + 1;
+        node = node->parent;
+    }
+    return Location{node, next};
 }
 
 int ModelProxyTree::visiblePosition(const ModelIndex& parent, int row, Node** rowNode) const
@@ -426,12 +448,15 @@ void ModelProxyTree::restoreExpansion(const ModelIndex& sourceIndex)
     Model* source = sourceModel();
     if (!source)
         return;
+    // A row that cannot expand has no expansion to restore.
+    if (!source->canExpand(sourceIndex))
+        return;
     const ModelIndex v = mapFromSource(sourceIndex);
     if (!v.isValid())
         return;
     const bool expanded = source->expandedState(sourceIndex);
     setExpanded(v, expanded);
-    if (!expanded || !source->canExpand(sourceIndex))
+    if (!expanded)
         return;
     const int n = source->rowCount(sourceIndex);
     for (int i = 0; i < n; ++i)

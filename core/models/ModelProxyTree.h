@@ -82,6 +82,8 @@ private:
 
     // The node and the source row inside it that show visible row r.
     Location locate(int r) const;
+    // The location of the visible row after the one at `at`.
+    Location nextRow(Location at) const;
     // The visible row of source row `row` under the source index `parent`,
     // or -1 when it is hidden. With `node`, the node of that row when it has
     // one.

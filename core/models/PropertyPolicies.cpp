@@ -99,7 +99,9 @@ String RealPropertyPolicy::toText(double value) const
         out.flush();
         return text;
     }
-    String text = fixedText(value, decimals);
+    // Halves away from zero, as values read are rounded, rather than the
+    // stream's rounding of the binary value.
+    String text = fixedText(round(value), decimals);
     if (text.Find(L'.') != wxNOT_FOUND) {
         std::size_t end = text.length();
         while (end > 0 && text[end - 1] == L'0')
@@ -116,7 +118,11 @@ double RealPropertyPolicy::round(double value) const
     if (decimals < 0 || !std::isfinite(value))
         return value;
     const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    const double scaled = value * scale;
+    // Values too large for the scale have no fraction to round.
+    if (!std::isfinite(scaled))
+        return value;
+    return std::round(scaled) / scale;
 }
 
 bool RealPropertyPolicy::fromText(const String& text, double& out) const

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing zeros and then the point go.
         RealTextCase{real(2), 1.5, "1.5"}, RealTextCase{real(2), 2.0, "2"},
         RealTextCase{real(3), -0.25, "-0.25"},
+        // Halves away from zero.
+        RealTextCase{real(2), 0.125, "0.13"}, RealTextCase{real(2), -0.125, "-0.13"},
+        RealTextCase{real(0), 2.5, "3"},
         // Six significant digits without decimals.
         RealTextCase{real(-1), 1.0 / 3.0, "0.333333"}, RealTextCase{real(-1), 1e20, "1e+20"},
         // Fixed digits pad values with fewer decimal places, including ones
@@ -140,7 +143,9 @@ TEST_P(RealRounding, HalvesAwayFromZeroOnTextAndVariant)
 INSTANTIATE_TEST_SUITE_P(Cases, RealRounding,
                          ::testing::Values(RoundCase{2, 2.346, 2.35}, RoundCase{0, 2.5, 3},
                                            RoundCase{0, -2.5, -3}, RoundCase{1, 0.25, 0.3},
-                                           RoundCase{1, -0.25, -0.3}, RoundCase{-1, 2.346, 2.346}));
+                                           RoundCase{1, -0.25, -0.3}, RoundCase{-1, 2.346, 2.346},
+                                           // Too large to scale: kept, not infinite.
+                                           RoundCase{2, 1.7e308, 1.7e308}));
 
 TEST(RealPolicy, TextThatDoesNotConvertChangesNothing)
 {

@@ -1,5 +1,7 @@
 #include "core/models/ModelProxySort.h"
 
+#include "core/foundation/ArchiveXml.h"
+
 #include <algorithm>
 
 namespace korr {
@@ -22,6 +24,58 @@ void ModelProxySort::setSortMode(ModelSortMode mode)
 void ModelProxySort::setSortMode(std::uint8_t mode)
 {
     setSortMode(static_cast<ModelSortMode>(mode));
+}
+
+String ModelProxySort::stateText() const
+{
+    try {
+        ArchiveXml archive(ArchiveWrite);
+        std::int32_t column = sortColumn_;
+        std::int32_t mode = static_cast<std::int32_t>(sortMode_);
+        {
+            ArchiveElement sorting(L"sorting", archive);
+            if (sorting) {
+                transferAttribute(archive, L"col", column);
+                transferAttribute(archive, L"mode", mode);
+            }
+        }
+        String text;
+        archive.writeToString(text, false);
+        return text;
+    } catch (const std::exception&) {
+        return String();
+    }
+}
+
+void ModelProxySort::applyStateText(const String& text)
+{
+    std::int32_t column = sortColumn_;
+    std::int32_t mode = static_cast<std::int32_t>(sortMode_);
+    try {
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(text);
+        ArchiveElement sorting(L"sorting", archive);
+        if (!sorting)
+            return;
+        transferAttribute(archive, L"col", column);
+        transferAttribute(archive, L"mode", mode);
+    } catch (const std::exception&) {
+        // Settings that cannot be read leave the sort as it is.
+        return;
+    }
+    if (column == sortColumn_ && mode == static_cast<std::int32_t>(sortMode_))
+        return;
+    sortColumn_ = column;
+    sortMode_ = static_cast<ModelSortMode>(mode);
+    invalidate();
+    emitReset();
+}
+
+std::shared_ptr<SettingsProperty> ModelProxySort::stateSetting(const String& name)
+{
+    return std::make_shared<SettingsPropertyLambda>(
+        name, [this] { return Variant(stateText()); },
+        [this](const Variant& value) { applyStateText(value.toString()); });
 }
 
 void ModelProxySort::resize(int n) const

@@ -14,8 +14,10 @@
 // the owner supplies (typically the record-list model itself, which compares
 // its records directly). Sorting works on row numbers, never on records.
 #include "core/models/ModelProxy.h"
+#include "core/models/SettingsProperty.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace korr {
@@ -45,6 +47,20 @@ public:
         ensureSorted();
         return permutation_;
     }
+
+    // The sort settings as text, for settings that remember how the user
+    // sorted a grid: an XML archive of one "sorting" element with the
+    // attributes "col" and "mode". Empty when writing fails.
+    String stateText() const;
+    // Takes over the column and mode of a state text; when either differs,
+    // re-sorts and resets the views. A text that cannot be read changes
+    // nothing.
+    void applyStateText(const String& text);
+
+    // A settings property under `name` that stores stateText() and applies
+    // a stored text with applyStateText(). It holds this proxy: it must not
+    // be used after the proxy has gone.
+    std::shared_ptr<SettingsProperty> stateSetting(const String& name);
 
     int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
     int columnCount(const ModelIndex& parent = ModelIndex::root()) const override;

@@ -1,5 +1,6 @@
 #include "core/models/ModelProxySort.h"
 
+#include "core/foundation/Settings.h"
 #include "core/models/RandomAccessModel.h"
 #include "core/models/tests/ModelTestSupport.h"
 
@@ -249,4 +250,61 @@ TEST(ModelProxySort, WithoutSourceNothingMaps)
     EXPECT_FALSE(proxy.mapToSource(ModelIndex(0, 0)).isValid());
     EXPECT_FALSE(proxy.mapFromSource(ModelIndex(0, 0)).isValid());
     EXPECT_FALSE(proxy.mapFromRoot(ModelIndex(0, 0)).isValid());
+}
+
+TEST(ModelProxySort, RemembersTheSortAsText)
+{
+    ListModel source({"b", "a", "c"});
+    ModelProxySort proxy;
+    proxy.setSourceModel(&source);
+    proxy.setSort(1, ModelSortMode::Descending);
+    const String state = proxy.stateText();
+    EXPECT_TRUE(state.Contains("<sorting col=\"1\" mode=\"2\"")) << state;
+
+    int resets = 0;
+    ModelProxySort other;
+    other.setSourceModel(&source);
+    other.changed.connect([&](const ModelSelection& s) { resets += s.isEmpty(); });
+    struct Case
+    {
+        const char* name;
+        String text;
+        int column;
+        ModelSortMode mode;
+        int resets;
+    };
+    const Case cases[] = {
+        {"another sort", state, 1, ModelSortMode::Descending, 1},
+        {"the current sort", state, 1, ModelSortMode::Descending, 1},
+        {"not XML", "col=0 mode=1", 1, ModelSortMode::Descending, 1},
+        {"no sorting element", "<other col=\"0\" mode=\"1\"/>", 1, ModelSortMode::Descending, 1},
+        {"a bad number", "<sorting col=\"x\" mode=\"1\"/>", 1, ModelSortMode::Descending, 1},
+        {"mode only", "<sorting mode=\"1\"/>", 1, ModelSortMode::Ascending, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.applyStateText(c.text);
+        EXPECT_EQ(other.sortColumn(), c.column);
+        EXPECT_EQ(other.sortMode(), c.mode);
+        EXPECT_EQ(resets, c.resets);
+    }
+    EXPECT_EQ(shown(other), (Rows{1, 0, 2}));
+}
+
+TEST(ModelProxySort, TheStateSettingCarriesTheSortThroughASettingsStore)
+{
+    ListModel source({"b", "a", "c"});
+    Settings settings;
+    ModelProxySort first;
+    first.setSourceModel(&source);
+    first.setSort(0, ModelSortMode::Descending);
+    first.stateSetting("grid/sorting")->save(settings);
+
+    ModelProxySort second;
+    second.setSourceModel(&source);
+    const auto setting = second.stateSetting("grid/sorting");
+    setting->load(settings);
+    EXPECT_EQ(second.sortMode(), ModelSortMode::Descending);
+    EXPECT_EQ(shown(second), (Rows{2, 0, 1}));
+    EXPECT_EQ(setting->current(), settings.value("grid/sorting"));
 }

@@ -12,7 +12,12 @@
 #include "core/models/RandomAccessModel.h"
 #include "core/models/UniqueVector.h"
 
+#include <list>
 #include <map>
+
+namespace korr {
+class Archive;
+}
 
 namespace korr::units {
 
@@ -43,6 +48,11 @@ public:
         UnitQuantityData::operator=(other);
         return *this;
     }
+
+    // The content of a "quantity" element: the attributes "id", "name" and
+    // "description" and the element "attributes"; the description and the
+    // attributes are written only when they are not empty.
+    void serialize(Archive& archive);
 };
 
 // One column: the quantity's shown name (display and second text); records
@@ -64,6 +74,22 @@ public:
     // Replaces the quantities by copies of the other's; the model part stays.
     // No signal. Assigning a model to itself changes nothing.
     UnitsModel& operator=(const UnitsModel& other);
+
+    // One element "quantity" per quantity. Loading replaces the quantities
+    // by those read, then resets.
+    void serialize(Archive& archive);
 };
+
+// The archived forms of unit records, each an element that is neither
+// written nor read by a binary archive; a missing element leaves the value.
+// Each answers whether the element was there.
+//
+// A quantity's or unit's attribute map in the element `name` ("attributes").
+bool transferAttributeMap(Archive& archive, const wchar_t* name,
+                          std::map<String, String>& attributes);
+// A unit's aliases in the element "aliases".
+bool transferAliases(Archive& archive, std::list<String>& aliases);
+// A units model in the element `name` ("units" in the units file).
+bool transferUnitsModel(Archive& archive, const wchar_t* name, UnitsModel& model);
 
 } // namespace korr::units

@@ -1,7 +1,12 @@
 #include "core/units/UnitQuantity.h"
 
+#include "core/foundation/Archive.h"
+#include "core/models/tests/PropertyTestSupport.h"
+#include "core/units/UnitSystem.h"
+
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 
 using namespace korr;
 using namespace korr::units;
@@ -84,4 +89,94 @@ TEST(UnitsModel, CopiesHoldTheirOwnQuantities)
     assigned = same;
     EXPECT_EQ(assigned.rowCount(), 2);
     EXPECT_EQ(calls, 0);
+}
+
+namespace {
+
+UnitsModel modelOf(std::initializer_list<const char*> names)
+{
+    UnitsModel model;
+    for (const char* name : names)
+        model.items().push_back(quantity(name));
+    return model;
+}
+
+} // namespace
+
+TEST(UnitRecordsArchive, BinaryArchivesCarryNeitherMapsNorAliases)
+{
+    std::map<String, String> attributes{{"base", "kPa"}};
+    std::list<String> aliases{"psi", "lbf/in2"};
+    std::stringstream bytes;
+    {
+        Archive out(static_cast<std::ostream&>(bytes), ArchiveWrite);
+        EXPECT_FALSE(transferAttributeMap(out, L"attributes", attributes));
+        EXPECT_FALSE(transferAliases(out, aliases));
+    }
+    EXPECT_TRUE(bytes.str().empty());
+
+    Archive in(static_cast<std::istream&>(bytes), ArchiveRead);
+    EXPECT_FALSE(transferAttributeMap(in, L"attributes", attributes));
+    EXPECT_FALSE(transferAliases(in, aliases));
+    EXPECT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(aliases.size(), 2u);
+}
+
+TEST(UnitRecordsArchive, TextArchivesRoundTrip)
+{
+    UnitsModel model = modelOf({"pressure", "length"});
+    model.items()[0].description = "Force per area";
+    model.items()[0].attributes["base"] = "kPa";
+    std::list<String> aliases{"psi"};
+
+    korr::testing::ArchiveNode root;
+    {
+        korr::testing::TreeArchive out(root, false);
+        EXPECT_TRUE(transferUnitsModel(out, L"units", model));
+        EXPECT_TRUE(transferAliases(out, aliases));
+    }
+    const korr::testing::ArchiveNode* units = root.child("units");
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->children.size(), 2u);
+    // Empty descriptions and attribute maps are left out.
+    EXPECT_EQ(units->children[1]->attributes.count("description"), 0u);
+    EXPECT_EQ(units->children[1]->child("attributes"), nullptr);
+    ASSERT_NE(root.child("aliases"), nullptr);
+
+    UnitsModel loaded = modelOf({"stale"});
+    std::list<String> loadedAliases{"old", "older"};
+    int resets = 0;
+    loaded.changed.connect([&] { ++resets; });
+    korr::testing::TreeArchive in(root, true);
+    EXPECT_TRUE(transferUnitsModel(in, L"units", loaded));
+    EXPECT_TRUE(transferAliases(in, loadedAliases));
+    EXPECT_FALSE(transferAttributeMap(in, L"attributes", loaded.items()[0].attributes));
+    ASSERT_EQ(loaded.count(), 2);
+    EXPECT_EQ(loaded.items()[0].id, "pressure");
+    EXPECT_EQ(loaded.items()[0].description, "Force per area");
+    EXPECT_EQ(loaded.items()[0].attributes.at("base"), "kPa");
+    EXPECT_EQ(loaded.items()[1].name, "length");
+    EXPECT_EQ(loadedAliases, std::list<String>{"psi"});
+    EXPECT_EQ(resets, 1);
+}
+
+TEST(UnitSystemTest, CopiesTheModelsAndTheConnections)
+{
+    auto system = std::make_shared<UnitSystem>();
+    system->quantities = modelOf({"pressure"});
+    system->predefined = modelOf({"bar", "psi"});
+    system->custom = modelOf({"mine"});
+    int notified = 0;
+    system->changed.connect([&] { ++notified; });
+
+    auto copy = std::make_shared<UnitSystem>(*system);
+    EXPECT_EQ(copy->quantities.count(), 1);
+    EXPECT_EQ(copy->predefined.items()[1].name, "psi");
+    EXPECT_EQ(copy->custom.items()[0].name, "mine");
+    copy->changed();
+    EXPECT_EQ(notified, 1);
+
+    // The copy holds records of its own.
+    system->predefined.items()[1].name = "changed";
+    EXPECT_EQ(copy->predefined.items()[1].name, "psi");
 }

@@ -1,0 +1,15 @@
+#pragma once
+// How a map or table graph spaces its axes. The property editors and saved
+// layouts use the names "ScaleDefault", "ScaleFit", "ScaleEvenSpace" and
+// "ScaleNonLinear"; unknown names read as ScaleDefault.
+#include "core/models/PropertyPolicies.h"
+
+enum ScaleMode : int
+{
+    ScaleDefault = 0,
+    ScaleFit = 1,
+    ScaleEvenSpace = 2,
+    ScaleNonLinear = 3,
+};
+
+void registerEnum(korr::EnumRegistry<ScaleMode>& registry);

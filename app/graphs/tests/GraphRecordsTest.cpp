@@ -1,0 +1,29 @@
+#include "app/graphs/MapParameter.h"
+#include "app/graphs/ScaleMode.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScaleModeTest, NamesAndDefault)
+{
+    using Policy = korr::EnumPolicy<ScaleMode>;
+    ScaleMode mode = ScaleNonLinear;
+    Policy::fromText("ScaleFit", mode);
+    EXPECT_EQ(mode, ScaleFit);
+    EXPECT_EQ(Policy::toText(ScaleNonLinear), "ScaleNonLinear");
+    Policy::fromText("ScaleLogarithmic", mode);
+    EXPECT_EQ(mode, ScaleDefault);
+
+    const auto& entries = korr::EnumRegistry<ScaleMode>::instance().entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].first, "ScaleEvenSpace");
+    EXPECT_EQ(entries[2].second, ScaleEvenSpace);
+}
+
+TEST(MapParameterTest, DefaultsToTheUnitRange)
+{
+    const MapParameter p;
+    EXPECT_TRUE(p.name.empty() && p.label.empty() && p.description.empty());
+    EXPECT_EQ(p.offset, 0.0);
+    EXPECT_EQ(p.scale, 1.0);
+    EXPECT_EQ(p.value, 0.0);
+}

@@ -1,0 +1,14 @@
+#include "app/installation/DefinitionSearchSort.h"
+
+#include "core/models/ModelProxySort.h"
+
+void presetDefinitionSearchSort(korr::ModelProxySort& proxy)
+{
+    proxy.setSort(1, proxy.sortMode());
+}
+
+void sortDefinitionSearchResults(korr::ModelProxySort& proxy)
+{
+    proxy.setSortMode(korr::ModelSortMode::Ascending);
+    presetDefinitionSearchSort(proxy);
+}

@@ -1,0 +1,5 @@
+#include "app/workspace/AppTabInfo.h"
+
+AppTabInfo::AppTabInfo() = default;
+
+AppTabInfo::~AppTabInfo() = default;

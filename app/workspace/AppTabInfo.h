@@ -1,0 +1,18 @@
+#pragma once
+// The tab information of an application page: the condition that enables the
+// page. Pages create it with std::make_shared.
+#include "ecu/objects/EnablerFormula.h"
+#include "gui/wx/ClientTabInfo.h"
+
+class AppTabInfo : public korr::gui::wx::ClientTabInfo
+{
+public:
+    AppTabInfo();
+    ~AppTabInfo() override;
+
+    vellora::EnablerFormula& formula() { return formula_; }
+    const vellora::EnablerFormula& formula() const { return formula_; }
+
+private:
+    vellora::EnablerFormula formula_;
+};

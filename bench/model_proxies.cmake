@@ -1,0 +1,1 @@
+korr_benchmark(model_proxies DEPS core_models)

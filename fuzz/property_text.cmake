@@ -1,0 +1,1 @@
+korr_fuzzer(property_text DEPS core_models)

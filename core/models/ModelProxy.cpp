@@ -4,8 +4,10 @@ namespace korr {
 
 ModelProxy::~ModelProxy()
 {
-    // The connections need no removal: their slots observe this proxy and are
-    // unlinked by the source's signals once it has gone.
+    // The slots observe this proxy and would never be called again, but a
+    // source that seldom emits would keep collecting them: they go now.
+    if (Model* source = source_.get())
+        disconnectSource(source);
     source_ = nullptr;
 }
 

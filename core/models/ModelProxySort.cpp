@@ -82,10 +82,9 @@ void ModelProxySort::resize(int n) const
 {
     const int count = static_cast<int>(permutation_.size());
     if (n > count) {
-        if (static_cast<std::size_t>(n) > permutation_.capacity()) {
-            const std::size_t blocks = (static_cast<std::size_t>(n) + kGrowBlock - 1) / kGrowBlock;
-            permutation_.reserve(blocks * kGrowBlock);
-        }
+        if (static_cast<std::size_t>(n) > permutation_.capacity())
+            permutation_.reserve(
+                std::max(static_cast<std::size_t>(n), 2 * permutation_.capacity()));
         // New source rows start at the end, in source order.
         for (int row = count; row < n; ++row)
             permutation_.push_back(row);

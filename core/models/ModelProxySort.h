@@ -25,9 +25,6 @@ namespace korr {
 class ModelProxySort : public ModelProxy
 {
 public:
-    // The permutation grows in blocks of this many entries.
-    static constexpr std::size_t kGrowBlock = 262144;
-
     int sortColumn() const { return sortColumn_; }
     ModelSortMode sortMode() const { return sortMode_; }
     // Both reset the views; the next mapping re-sorts.

@@ -220,24 +220,24 @@ TEST(ModelProxyTree, PositionsMatchANaiveFlatteningOfALargeTree)
     // expanded at random, checked row by row against a plain walk and against
     // a view that follows the signals.
     std::mt19937 random(7);
-    std::string spec;
+    std::string shape;
     int serial = 0;
     // Rows below a collapsed one are stored collapsed too: the proxy learns a
     // stored expansion only where it can see the row.
     std::function<void(int, int, bool)> grow = [&](int n, int depth, bool shown) {
         for (int i = 0; i < n; ++i) {
-            spec += (i ? " " : "") + std::string("n") + std::to_string(serial++);
+            shape += (i ? " " : "") + std::string("n") + std::to_string(serial++);
             const int children = depth < 3 ? static_cast<int>(random() % 6) : 0;
             if (children > 0) {
                 const bool expanded = shown && random() % 2;
-                spec += expanded ? "+(" : "(";
+                shape += expanded ? "+(" : "(";
                 grow(children, depth + 1, expanded);
-                spec += ")";
+                shape += ")";
             }
         }
     };
     grow(60, 0, true);
-    EditTree source(spec);
+    EditTree source(shape);
     ModelProxyTree proxy;
     proxy.setSourceModel(&source);
     Mirror view(proxy, 1);

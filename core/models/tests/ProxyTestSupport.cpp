@@ -8,10 +8,10 @@ namespace korr::testing {
 namespace {
 
 // Parses "a(b c(d)) e" into items under `parent`.
-void parseItems(const std::string& spec, std::size_t& pos, EditTree::Item* parent)
+void parseItems(const std::string& shape, std::size_t& pos, EditTree::Item* parent)
 {
-    while (pos < spec.size()) {
-        const char c = spec[pos];
+    while (pos < shape.size()) {
+        const char c = shape[pos];
         if (c == ' ') {
             ++pos;
             continue;
@@ -21,10 +21,10 @@ void parseItems(const std::string& spec, std::size_t& pos, EditTree::Item* paren
             return;
         }
         std::size_t end = pos;
-        while (end < spec.size() && spec[end] != ' ' && spec[end] != '(' && spec[end] != ')')
+        while (end < shape.size() && shape[end] != ' ' && shape[end] != '(' && shape[end] != ')')
             ++end;
         auto item = std::make_unique<EditTree::Item>();
-        std::string name = spec.substr(pos, end - pos);
+        std::string name = shape.substr(pos, end - pos);
         if (!name.empty() && name.back() == '+') {
             item->expanded = true;
             name.pop_back();
@@ -32,9 +32,9 @@ void parseItems(const std::string& spec, std::size_t& pos, EditTree::Item* paren
         item->name = String::fromUtf8(name);
         item->parent = parent;
         pos = end;
-        if (pos < spec.size() && spec[pos] == '(') {
+        if (pos < shape.size() && shape[pos] == '(') {
             ++pos;
-            parseItems(spec, pos, item.get());
+            parseItems(shape, pos, item.get());
         }
         parent->children.push_back(std::move(item));
     }
@@ -59,13 +59,13 @@ void dumpItems(const EditTree::Item& item, std::string& out)
 
 } // namespace
 
-void EditTree::assign(const std::string& spec)
+void EditTree::assign(const std::string& shape)
 {
     for (auto& child : rootItem.children)
         graveyard.push_back(std::move(child));
     rootItem.children.clear();
     std::size_t pos = 0;
-    parseItems(spec, pos, &rootItem);
+    parseItems(shape, pos, &rootItem);
 }
 
 std::string EditTree::dump() const
@@ -163,14 +163,14 @@ bool EditTree::setExpandedState(const ModelIndex& index, bool expanded)
     return true;
 }
 
-void EditTree::insert(const ModelIndex& parent, int row, const std::vector<std::string>& specs)
+void EditTree::insert(const ModelIndex& parent, int row, const std::vector<std::string>& shapes)
 {
     Item* p = item(parent);
     std::vector<std::unique_ptr<Item>> added;
-    for (const std::string& spec : specs) {
+    for (const std::string& shape : shapes) {
         Item holder;
         std::size_t pos = 0;
-        parseItems(spec, pos, &holder);
+        parseItems(shape, pos, &holder);
         for (auto& child : holder.children) {
             child->parent = p;
             added.push_back(std::move(child));
@@ -217,10 +217,10 @@ void EditTree::rename(const ModelIndex& index, const String& name)
     emitChanged(changedCells);
 }
 
-void EditTree::resetTo(const std::string& spec)
+void EditTree::resetTo(const std::string& shape)
 {
     emitAboutToReset();
-    assign(spec);
+    assign(shape);
     emitStructureReset();
 }
 

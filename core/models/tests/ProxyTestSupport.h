@@ -44,10 +44,10 @@ public:
 
     // "a(b c(d)) e": top-level items a and e, b and c under a, d under c.
     // A name ending in '+' is stored expanded (without the '+').
-    explicit EditTree(const std::string& spec = "") { assign(spec); }
+    explicit EditTree(const std::string& shape = "") { assign(shape); }
 
     // Replaces the whole tree without any signal.
-    void assign(const std::string& spec);
+    void assign(const std::string& shape);
     // The item an index names (the root item for the root), or null.
     Item* item(const ModelIndex& index) const;
     // The index of a path of rows from the top ({} is the root).
@@ -56,14 +56,14 @@ public:
     std::string dump() const;
 
     // Edits, each announced like a well-behaved model does.
-    void insert(const ModelIndex& parent, int row, const std::vector<std::string>& specs);
+    void insert(const ModelIndex& parent, int row, const std::vector<std::string>& shapes);
     void remove(const ModelIndex& parent, int first, int last);
     // Moves one row to another place under the same parent (a removal and an
     // insertion).
     void move(const ModelIndex& parent, int from, int to);
     void rename(const ModelIndex& index, const String& name);
     // Replaces the tree inside a structural reset.
-    void resetTo(const std::string& spec);
+    void resetTo(const std::string& shape);
 
     int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
     int columnCount(const ModelIndex& = ModelIndex::root()) const override { return 2; }

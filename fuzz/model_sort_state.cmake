@@ -1,0 +1,1 @@
+korr_fuzzer(model_sort_state DEPS core_models)

@@ -428,22 +428,28 @@ public:
         if (mode != ModelSortMode::Ascending && mode != ModelSortMode::Descending)
             return;
         const Model* from = requester ? requester : this;
-        // (row of this model, row of the requester)
-        std::vector<std::pair<int, int>> keyed;
+        // (record, row of the requester): the records are looked up once, so
+        // the comparisons touch only the records themselves.
+        std::vector<std::pair<const T*, int>> keyed;
         keyed.reserve(rows.size());
-        for (int row : rows)
-            keyed.emplace_back(from->mapIndexTo(ModelIndex(row, column), this).row(), row);
+        std::vector<int> unmapped;
+        for (int row : rows) {
+            const int own = from->mapIndexTo(ModelIndex(row, column), this).row();
+            if (this->isValidRow(own))
+                keyed.emplace_back(&this->at(own), row);
+            else
+                unmapped.push_back(row);
+        }
         const bool ascending = mode == ModelSortMode::Ascending;
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            const bool validA = this->isValidRow(a.first);
-            const bool validB = this->isValidRow(b.first);
-            if (!validA || !validB)
-                return validA && !validB;
-            const int c = this->traits_.compare(this->at(a.first), this->at(b.first), column);
+            const int c = this->traits_.compare(*a.first, *b.first, column);
             return ascending ? c < 0 : c > 0;
         });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
+        std::size_t i = 0;
+        for (; i < keyed.size(); ++i)
             rows[i] = keyed[i].second;
+        for (int row : unmapped)
+            rows[i++] = row;
     }
 };
 

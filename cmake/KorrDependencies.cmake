@@ -22,3 +22,14 @@ endif()
 
 # Boost.Regex reads the dates people type (core/runtime).
 find_package(Boost 1.74 REQUIRED COMPONENTS regex)
+
+# Compression and cryptography. Their headers lie in the system include folder,
+# so linking adds no include path and the shared precompiled header still fits.
+find_package(ZLIB REQUIRED)
+find_package(LibLZMA REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# minizip: included as <minizip/zip.h>; its own folder must stay off the include
+# path (its crypt.h would hide the C library's), so only its library is taken.
+pkg_check_modules(MINIZIP REQUIRED minizip)
+add_library(korr_minizip INTERFACE)
+target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)

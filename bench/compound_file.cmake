@@ -1,0 +1,1 @@
+korr_benchmark(compound_file DEPS core_foundation)

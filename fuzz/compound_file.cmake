@@ -1,0 +1,1 @@
+korr_fuzzer(compound_file DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(xz_reader DEPS core_runtime)

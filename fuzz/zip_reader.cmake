@@ -1,0 +1,1 @@
+korr_fuzzer(zip_reader DEPS core_foundation)

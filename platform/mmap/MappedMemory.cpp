@@ -1,0 +1,153 @@
+#include "platform/mmap/MappedMemory.h"
+
+#include "platform/errors/WinError.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace korr::platform {
+
+namespace {
+
+struct AccessGuard
+{
+    const char* base;
+    std::size_t length;
+    sigjmp_buf jump;
+};
+
+thread_local AccessGuard* activeGuard = nullptr;
+struct sigaction previousBusAction;
+std::once_flag busHandlerInstalled;
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    AccessGuard* guard = activeGuard;
+    if (guard) {
+        const char* address = static_cast<const char*>(info->si_addr);
+        if (address >= guard->base && address < guard->base + guard->length)
+            siglongjmp(guard->jump, 1);
+    }
+    // Not a fault of a guarded view: whoever handled the signal before decides.
+    if (previousBusAction.sa_flags & SA_SIGINFO) {
+        if (previousBusAction.sa_sigaction) {
+            previousBusAction.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (previousBusAction.sa_handler == SIG_IGN) {
+        return;
+    } else if (previousBusAction.sa_handler != SIG_DFL) {
+        previousBusAction.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void installBusHandler()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previousBusAction);
+}
+
+} // namespace
+
+std::uint32_t mappingGranularity()
+{
+    static const std::uint32_t pageSize = static_cast<std::uint32_t>(::sysconf(_SC_PAGESIZE));
+    return pageSize;
+}
+
+int duplicateDescriptor(int fd)
+{
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        setLastErrorFromErrno();
+    return copy;
+}
+
+bool createMapping(int fd, bool writable)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    const int access = flags & O_ACCMODE;
+    if (access == O_WRONLY || (writable && access != O_RDWR)) {
+        setLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+void* mapView(int mappingFd, std::uint64_t offset, std::size_t length, std::uint64_t fileSize,
+              ViewAccess access)
+{
+    if (offset % mappingGranularity() != 0) {
+        setLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (offset >= fileSize || length > fileSize - offset) {
+        setLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (length == 0)
+        length = static_cast<std::size_t>(fileSize - offset);
+    int protection = PROT_READ;
+    int flags = MAP_SHARED;
+    if (access == ViewAccess::Write) {
+        protection |= PROT_WRITE;
+    } else if (access == ViewAccess::CopyOnWrite) {
+        protection |= PROT_WRITE;
+        flags = MAP_PRIVATE;
+    }
+    void* view = ::mmap(nullptr, length, protection, flags, mappingFd, static_cast<off_t>(offset));
+    if (view == MAP_FAILED) {
+        setLastErrorFromErrno();
+        return nullptr;
+    }
+    return view;
+}
+
+void unmapView(void* base, std::size_t length, bool flushToFile)
+{
+    // A shared view's writes already are the file's cached pages; the flush
+    // only starts writing them out, as FlushViewOfFile does.
+    if (flushToFile)
+        ::msync(base, length, MS_ASYNC);
+    ::munmap(base, length);
+}
+
+bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*), void* context)
+{
+    std::call_once(busHandlerInstalled, installBusHandler);
+    AccessGuard guard;
+    guard.base = static_cast<const char*>(base);
+    guard.length = length;
+    AccessGuard* const outer = activeGuard;
+    if (sigsetjmp(guard.jump, 1) != 0) {
+        activeGuard = outer;
+        setLastError(ERROR_READ_FAULT);
+        return false;
+    }
+    activeGuard = &guard;
+    try {
+        body(context);
+    } catch (...) {
+        activeGuard = outer;
+        throw;
+    }
+    activeGuard = outer;
+    return true;
+}
+
+} // namespace korr::platform

@@ -4,9 +4,13 @@
 #include "core/runtime/Files.h"
 #include "core/runtime/ReplacingFile.h"
 #include "core/runtime/Thread.h"
+#include "core/runtime/WinApiException.h"
 #include "core/runtime/Xz.h"
+#include "platform/errors/WinError.h"
+#include "platform/fileio/FileIo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace korr::qcap {
@@ -179,6 +183,7 @@ void File::openForReading()
             oldestBlock_ = static_cast<std::uint32_t>(i);
     }
     const std::uint64_t newest = oldestBlock_ != 0 ? oldestBlock_ - 1 : blocks - 1;
+    mapFile();
     mapBlock(writeView_, newest, true);
     if (oldestBlock_ != newest)
         mapBlock(readView_, oldestBlock_, true);
@@ -195,13 +200,12 @@ void File::forget()
     release(writeView_);
     readView_ = BlockView();
     writeView_ = BlockView();
+    base_ = nullptr;
     writePosition_ = 0;
 }
 
 void File::release(BlockView& view)
 {
-    if (view.data && mapped_.isOpen())
-        mapped_.unmap(view.data);
     view.data = nullptr;
     view.length = 0;
     view.starts.clear();
@@ -217,12 +221,11 @@ void File::mapBlock(BlockView& view, std::uint64_t block, bool buildStarts)
         offset < size
             ? static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockSize, size - offset))
             : 0u;
-    void* data = length >= kBlockHeaderSize ? mapped_.map(offset, length) : nullptr;
-    if (!data)
+    if (!base_ || length < kBlockHeaderSize)
         throw Exception(translate("qcap: memory mapping failure"));
     view.offset = offset;
     view.block = block;
-    view.data = static_cast<std::uint8_t*>(data);
+    view.data = base_ + offset;
     view.length = length;
     view.starts.clear();
     if (!buildStarts)
@@ -240,14 +243,29 @@ void File::mapBlock(BlockView& view, std::uint64_t block, bool buildStarts)
     }
 }
 
+void File::mapFile()
+{
+    base_ = static_cast<std::uint8_t*>(mapped_.mapAll());
+    if (!base_)
+        throw Exception(translate("qcap: memory mapping failure"));
+}
+
 void File::grow(std::uint64_t size)
 {
     if (size <= mapped_.size())
         return;
     release(readView_);
     release(writeView_);
-    mapped_.resize(size);
+    // As MemoryMappedFile::resize, without flushing the file to the disk at
+    // every block: the capture is a scratch file deleted when it is closed,
+    // and the flushes would cost more than all the writing.
+    base_ = nullptr;
+    mapped_.closeMapping();
+    if (!platform::truncateFile(mapped_.stream().handle().fd(), size))
+        throw WinApiException(translate("Could not set the file size:"), platform::lastError());
+    mapped_.init(kWriteOpenMode);
     blocksInFile_ = blocksFor(mapped_.size());
+    mapFile();
 }
 
 void File::startNextBlock()
@@ -261,10 +279,13 @@ void File::startNextBlock()
         release(readView_);
     oldestBlock_ = static_cast<std::uint32_t>(next + 1);
     writePosition_ = next * kBlockSize;
-    if (writePosition_ >= mapped_.size())
+    // A block the file has just grown by is zero already.
+    const bool fresh = writePosition_ >= mapped_.size();
+    if (fresh)
         grow(writePosition_ + kBlockSize);
     mapBlock(writeView_, next, false);
-    std::memset(writeView_.data, 0, kBlockSize);
+    if (!fresh)
+        std::memset(writeView_.data, 0, kBlockSize);
     writeHeader(writeView_.data, kBlockHeaderSize, recordCount_);
     writePosition_ += kBlockHeaderSize;
     if (blockStarts_.size() <= next)
@@ -470,20 +491,11 @@ void File::saveCopy(const String& path)
     flush();
     ReplacingFileStream target;
     target.openFor(path, kCopyOpenMode);
-    const std::uint64_t size = mapped_.size();
+    const std::uint64_t size = base_ ? mapped_.size() : 0;
     for (std::uint64_t offset = 0; offset < size; offset += kBlockSize) {
         const auto length =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockSize, size - offset));
-        void* piece = mapped_.map(offset, length);
-        if (!piece)
-            throw Exception(translate("qcap: memory mapping failure"));
-        try {
-            target.write(piece, length);
-        } catch (...) {
-            mapped_.unmap(piece);
-            throw;
-        }
-        mapped_.unmap(piece);
+        target.write(base_ + offset, length);
     }
     target.commit();
 }
@@ -525,6 +537,45 @@ void File::close()
 // ---------------------------------------------------------------------------
 // Logger
 // ---------------------------------------------------------------------------
+namespace {
+
+// Formats one record at `out`, which has room for `length` bytes.
+void formatRecord(std::uint8_t* out, std::uint32_t length, std::uint32_t payload,
+                  const RecordInfo& info, const Chunk* chunks, std::uint32_t count)
+{
+    store(out, length);
+    out[4] = info.type;
+    out[5] = info.extra ? 1 : 0;
+    store(out + 6, info.dataKind);
+    store(out + 8, info.time);
+    store(out + 16, payload);
+    std::uint8_t* p = out + kRecordHeadSize;
+    std::uint32_t left = payload;
+    for (std::uint32_t i = 0; i < count && left > 0; ++i) {
+        const std::uint32_t n = std::min(chunks[i].size, left);
+        if (n)
+            std::memcpy(p, chunks[i].data, n);
+        p += n;
+        left -= n;
+    }
+    if (info.extra) {
+        store(p, *info.extra);
+        p += 4;
+    }
+    std::memset(p, 0, static_cast<std::size_t>(out + length - 4 - p));
+    store(out + length - 4, length);
+}
+
+// The logger's queue pages hold the longest record; a few are kept for reuse.
+constexpr std::size_t kPageSize = kBlockSize;
+constexpr std::size_t kSparePages = 16;
+// How long the worker lets records gather after writing a batch smaller
+// than kGatherBelow bytes.
+constexpr std::chrono::microseconds kGatherTime{200};
+constexpr std::size_t kGatherBelow = 64 * 1024;
+
+} // namespace
+
 Logger::Logger(std::shared_ptr<File> file) : running_(true), file_(std::move(file))
 {
     thread_ = std::make_unique<std::thread>(&Logger::run, this);
@@ -541,6 +592,7 @@ Logger::~Logger()
         thread_->join();
     thread_.reset();
     queue_.clear();
+    spare_.clear();
     file_.reset();
 }
 
@@ -557,58 +609,66 @@ void Logger::write(const RecordInfo& info, const Chunk* chunks, std::uint32_t co
     CriticalSection::ScopedLock guard(lock_);
     if (!file_)
         return;
-    const std::size_t start = queue_.size();
-    queue_.resize(start + length); // the padding is zero
-    std::uint8_t* p = queue_.data() + start;
-    store(p, length);
-    p[4] = info.type;
-    p[5] = extra ? 1 : 0;
-    store(p + 6, info.dataKind);
-    store(p + 8, info.time);
-    store(p + 16, payload);
-    std::uint8_t* out = p + kRecordHeadSize;
-    std::uint32_t left = payload;
-    for (std::uint32_t i = 0; i < count && left > 0; ++i) {
-        const std::uint32_t n = std::min(chunks[i].size, left);
-        if (n)
-            std::memcpy(out, chunks[i].data, n);
-        out += n;
-        left -= n;
+    if (queue_.empty() || kPageSize - queue_.back().used < length) {
+        if (spare_.empty()) {
+            queue_.push_back(Page{std::make_unique_for_overwrite<std::uint8_t[]>(kPageSize), 0});
+        } else {
+            queue_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        }
     }
-    if (extra)
-        store(out, *info.extra);
-    store(p + length - 4, length);
-    // The worker sleeps only on an empty queue.
-    if (start == 0)
+    Page& page = queue_.back();
+    formatRecord(page.bytes.get() + page.used, length, payload, info, chunks, count);
+    page.used += length;
+    if (idle_)
         wake_.notify_all();
 }
 
 void Logger::run()
 {
     setCurrentThreadName(String(L"qcap::Logger"));
-    std::vector<std::uint8_t> buffer;
+    std::vector<Page> pages;
     for (;;) {
         std::shared_ptr<File> file;
         {
             CriticalSection::ScopedLock guard(lock_);
-            wake_.wait(lock_, [this] { return !queue_.empty() || !running_; });
+            // Pages written last time go back for reuse.
+            for (Page& page : pages)
+                if (spare_.size() < kSparePages)
+                    spare_.push_back(std::move(page));
+            pages.clear();
+            if (queue_.empty() && running_) {
+                idle_ = true;
+                wake_.wait(lock_, [this] { return !queue_.empty() || !running_; });
+                idle_ = false;
+            }
             if (!running_)
                 return;
-            queue_.swap(buffer);
+            queue_.swap(pages);
             file = file_;
         }
-        if (!buffer.empty() && file) {
-            try {
-                file->write(buffer.data(), buffer.size());
-            } catch (const Exception&) {
-                // Already in the trace log.
-            } catch (const std::exception& e) {
-                logging::logError("qcap::Logger: ", e.what());
-            } catch (...) {
-                logging::logError("qcap::Logger: unknown exception");
+        std::size_t written = 0;
+        for (Page& page : pages) {
+            if (file && page.used > 0) {
+                try {
+                    file->write(page.bytes.get(), page.used);
+                } catch (const Exception&) {
+                    // Already in the trace log.
+                } catch (const std::exception& e) {
+                    logging::logError("qcap::Logger: ", e.what());
+                } catch (...) {
+                    logging::logError("qcap::Logger: unknown exception");
+                }
             }
+            written += page.used;
+            page.used = 0;
         }
-        buffer.clear();
+        // A small batch means this thread keeps up with the ports: let the
+        // next records gather, since waking it for each of them would cost
+        // the ports more than formatting them does. A large one means a
+        // backlog, which is written at once.
+        if (written < kGatherBelow)
+            std::this_thread::sleep_for(kGatherTime);
     }
 }
 

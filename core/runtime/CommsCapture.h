@@ -225,6 +225,7 @@ private:
     void forget();
     void release(BlockView& view);
     void mapBlock(BlockView& view, std::uint64_t block, bool buildStarts);
+    void mapFile();
     void grow(std::uint64_t size);
     void startNextBlock();
     void append(const std::uint8_t* record, std::uint32_t length);
@@ -235,6 +236,9 @@ private:
 
     mutable CriticalSection lock_;
     MemoryMappedFile mapped_;
+    // The whole file, mapped once (again after each growth): mapping each
+    // block as it is reached would make every page of it fault anew.
+    std::uint8_t* base_ = nullptr;
     std::deque<std::uint64_t> blockStarts_;
     BlockView readView_;
     BlockView writeView_;
@@ -283,7 +287,17 @@ private:
     std::shared_ptr<File> file_;
     CriticalSection lock_;
     std::condition_variable_any wake_;
-    std::vector<std::uint8_t> queue_;
+    bool idle_ = false; // the worker waits for records (under lock_)
+    // Formatted records back to back, in pages that a record never spans:
+    // the queue grows without copying what it holds, and emptied pages are
+    // kept for reuse.
+    struct Page
+    {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t used = 0;
+    };
+    std::vector<Page> queue_;
+    std::vector<Page> spare_;
     std::unique_ptr<std::thread> thread_;
 };
 

@@ -430,15 +430,16 @@ void File::read(Range range, Span& span)
     if (missing == end - first)
         blocks = 0;
 
-    span.bytes.reserve(missing * kMinRecordLength + blocks * kBlockSize);
-    std::uint8_t placeholder[kMinRecordLength] = {};
-    store(placeholder, kMinRecordLength);
-    placeholder[4] = TypeExpired;
-    store(placeholder + 6, static_cast<std::uint16_t>(KindExpired));
-    store(placeholder + kMinRecordLength - 4, kMinRecordLength);
-    for (std::uint64_t i = 0; i < missing; ++i)
-        span.bytes.insert(span.bytes.end(), placeholder, placeholder + kMinRecordLength);
-
+    // First where the bytes lie (every view points into the one mapping, so
+    // the pointers stay valid), then one reservation for all of them.
+    struct Piece
+    {
+        const std::uint8_t* bytes;
+        std::uint64_t length;
+    };
+    Piece pieces[kMaxBlocksPerRead];
+    std::size_t pieceCount = 0;
+    std::uint64_t total = missing * kMinRecordLength;
     for (std::uint64_t i = 0; i < blocks; ++i) {
         const BlockView& v = viewFor((firstBlock + i) % blocksInFile_);
         if (copyOffset >= kBlockSize) {
@@ -457,9 +458,23 @@ void File::read(Range range, Span& span)
                 endOffset = headerFirstOffset(v.data);
             length = endOffset > copyOffset ? std::min(endOffset - copyOffset, length) : 0;
         }
-        span.bytes.insert(span.bytes.end(), v.data + copyOffset, v.data + copyOffset + length);
+        if (length > 0)
+            pieces[pieceCount++] = Piece{v.data + copyOffset, length};
+        total += length;
         copyOffset = kBlockHeaderSize;
     }
+
+    span.bytes.reserve(total);
+    span.bytes.resize(missing * kMinRecordLength); // zero, as placeholders mostly are
+    for (std::uint64_t i = 0; i < missing; ++i) {
+        std::uint8_t* placeholder = span.bytes.data() + i * kMinRecordLength;
+        store(placeholder, kMinRecordLength);
+        placeholder[4] = TypeExpired;
+        store(placeholder + 6, static_cast<std::uint16_t>(KindExpired));
+        store(placeholder + kMinRecordLength - 4, kMinRecordLength);
+    }
+    for (std::size_t i = 0; i < pieceCount; ++i)
+        span.bytes.insert(span.bytes.end(), pieces[i].bytes, pieces[i].bytes + pieces[i].length);
 
     const std::uint64_t wanted = end - first;
     RecordIterator records(span.bytes.data(), span.bytes.data() + span.bytes.size());

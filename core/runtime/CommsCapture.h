@@ -191,10 +191,11 @@ public:
     // Fills the span with the records of the range, its end cut to the
     // record count. Records the ring has overwritten come back as 24-byte
     // placeholders (type 0, data kind 1). The span's range always names the
-    // records it holds: a read stops after 16 blocks of data (and a
-    // damaged file may end early), so its end can lie before the one asked
-    // for. Throws InternalException "Span::setEnd: Invalid value for end" when
-    // the range begins beyond the record count.
+    // records it holds: a read stops after 16 blocks of data or as many bytes
+    // of placeholders (and a damaged file may end early), so its end can lie
+    // before the one asked for; reading on from there finds the rest. Throws
+    // InternalException "Span::setEnd: Invalid value for end" when the range
+    // begins beyond the record count.
     void read(Range range, Span& span);
     // Empties the capture and opens it again with the same parameters.
     void clear();

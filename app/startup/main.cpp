@@ -1,6 +1,9 @@
 // The workbench's entry point.
+#include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/ResourceRegistry.h"
+#include "core/runtime/Files.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +18,9 @@ int main(int argc, char** argv)
     }
     try {
         korr::logging::setUpTraceLog();
+        korr::ResourceRegistry resources;
+        resources.fill();
+        korr::loadHelpResources(resources, korr::applicationFolder());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "txv4: %s\n", e.what());
         return 1;

@@ -1,0 +1,1 @@
+korr_fuzzer(help_xml DEPS core_runtime)

@@ -903,6 +903,10 @@ DomComment* DomBuilder::addComment(String text)
 XmlParseResult XmlWriterOptions::parse(Dom& dom, const wchar_t* begin, const wchar_t* end)
 {
     dom.reset();
+    // Text decoded from a file saved with a byte-order mark starts with
+    // U+FEFF; it marks the encoding and is not part of the document.
+    if (begin != end && *begin == 0xFEFF)
+        ++begin;
     DomBuilder builder(dom);
     xml::DomReader reader(builder, escapeText_ != 0);
     xml::Scanner<wchar_t, xml::DomReader> scanner(begin, end, reader);

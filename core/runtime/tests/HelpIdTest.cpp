@@ -200,3 +200,11 @@ TEST_F(HelpIdTest, ApplyGivesAnActionItsTexts)
     EXPECT_FALSE(action.isChanged());
     EXPECT_THROW(applyHelpId("View/none", action), HelpIdNotFoundException);
 }
+
+TEST_F(HelpIdTest, AFileSavedWithAByteOrderMarkLoads)
+{
+    const std::string xml =
+        "\xEF\xBB\xBF<resources><item id=\"bom.test\"><tip>tip</tip></item></resources>";
+    ASSERT_NO_THROW(korr::loadHelpXml(xml.data(), xml.size()));
+    EXPECT_EQ(korr::findHelpId("bom.test").tip, L"tip");
+}

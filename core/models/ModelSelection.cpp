@@ -1,5 +1,7 @@
 #include "core/models/ModelSelection.h"
 
+#include "core/foundation/Archive.h"
+
 #include "core/foundation/JsonTokenReader.h"
 #include "core/models/Model.h"
 
@@ -473,6 +475,36 @@ ModelSelectionTextResult ModelSelection::fromText(const Model* model, const Stri
     result.errorText = reader.ownError() ? String(reader.ownError())
                                          : String::fromUtf8(reader.reader().errorText());
     return result;
+}
+
+void ModelSelection::serialize(Archive& archive)
+{
+    auto transferIndex = [&archive](ModelIndex& index) {
+        std::int32_t row = index.row();
+        std::int32_t column = index.column();
+        transfer(archive, row);
+        transfer(archive, column);
+        if (archive.loading())
+            index = ModelIndex(row, column);
+    };
+    std::int32_t n = count();
+    transfer(archive, n);
+    if (archive.loading()) {
+        indexes_.clear();
+        // The count comes from outside: indexes are read one at a time, so a
+        // count larger than the data ends in the archive's read error rather
+        // than in a huge allocation.
+        for (std::int32_t i = 0; i < n; ++i) {
+            ModelIndex index;
+            transferIndex(index);
+            add(index);
+        }
+    } else {
+        for (ModelIndex& index : indexes_)
+            transferIndex(index);
+    }
+    transferIndex(anchor_);
+    transferIndex(current_);
 }
 
 } // namespace korr

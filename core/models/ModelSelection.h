@@ -34,6 +34,8 @@ struct ModelSelectionTextResult
     String errorText;
 };
 
+class Archive;
+
 class ModelSelection
 {
 public:
@@ -119,6 +121,11 @@ public:
     // index of the previous pair, or as plain indexes without a model. On an
     // error the selection is left empty.
     ModelSelectionTextResult fromText(const Model* model, const String& text);
+
+    // The archive form: the count, each index's row and column, then the
+    // anchor's and the current's. Reading replaces the selection, adding each
+    // index by the add rules (indexes without a model).
+    void serialize(Archive& archive);
 
     // Equal counts and equal indexes position by position; anchor and current
     // are not compared.

@@ -28,7 +28,7 @@ std::string xdgBase(const char* variable, const char* fallback)
 }
 
 // A user folder from ~/.config/user-dirs.dirs (XDG_<NAME>_DIR="$HOME/...").
-std::string xdgUserDir(const char* name, const char* fallback)
+std::string xdgUserDir(const std::string& name, const std::string& fallback)
 {
     std::string home = homeFolder();
     std::string config = xdgBase("XDG_CONFIG_HOME", ".config");
@@ -50,6 +50,11 @@ std::string xdgUserDir(const char* name, const char* fallback)
 }
 
 } // namespace
+
+std::string xdgUserFolderPath(const std::string& name, const std::string& fallback)
+{
+    return xdgUserDir(name, fallback);
+}
 
 std::string homeFolder()
 {

@@ -17,6 +17,11 @@ namespace korr::platform {
 // kind is unknown. The folder need not exist.
 std::string specialFolderPath(int kind);
 
+// A user folder of XDG: XDG_<name>_DIR ("DESKTOP", "MUSIC", "PICTURES",
+// "VIDEOS", ...) from user-dirs.dirs, else `fallback` below the home folder;
+// empty when there is no home folder. The folder need not exist.
+std::string xdgUserFolderPath(const std::string& name, const std::string& fallback);
+
 // The user's home folder ($HOME, else the password database); empty when unknown.
 std::string homeFolder();
 

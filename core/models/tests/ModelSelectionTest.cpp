@@ -3,7 +3,10 @@
 #include "core/foundation/Exception.h"
 #include "core/models/tests/ModelTestSupport.h"
 
+#include "core/foundation/Archive.h"
+
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace korr;
 using korr::testing::ParentRow;
@@ -304,4 +307,32 @@ TEST(ModelSelectionText, RefusesRangesTooLargeToHold)
     result = s.fromText(nullptr, String("{\"range\":[[0,0],[1023,1023]]}"));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(static_cast<std::uint64_t>(s.count()), ModelSelection::kMaxTextRangeCount);
+}
+
+TEST(ModelSelectionArchive, RoundTripsThroughABinaryArchive)
+{
+    korr::ModelSelection written;
+    written.add(korr::ModelIndex(2, 1));
+    written.add(korr::ModelIndex(5, -1));
+    written.setAnchorAndCurrent(korr::ModelIndex(2, 1), korr::ModelIndex(5, -1));
+    std::stringstream stream;
+    {
+        korr::Archive out(static_cast<std::ostream&>(stream), korr::ArchiveWrite);
+        written.serialize(out);
+    }
+    korr::ModelSelection read(korr::ModelIndex(9, 9));
+    korr::Archive in(static_cast<std::istream&>(stream), korr::ArchiveRead);
+    read.serialize(in);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(read.anchor(), written.anchor());
+    EXPECT_EQ(read.current(), written.current());
+}
+
+TEST(ModelSelectionArchive, AHugeCountEndsInAReadErrorNotAnAllocation)
+{
+    std::int32_t words[2] = {0x7FFFFFFF, 1};
+    std::stringstream stream(std::string(reinterpret_cast<const char*>(words), sizeof words));
+    korr::Archive in(static_cast<std::istream&>(stream), korr::ArchiveRead);
+    korr::ModelSelection read;
+    EXPECT_ANY_THROW(read.serialize(in));
 }

@@ -1,0 +1,1 @@
+korr_fuzzer(archive_binary DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(byte_pack DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(formula_evaluator DEPS core_foundation)

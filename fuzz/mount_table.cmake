@@ -1,0 +1,1 @@
+korr_fuzzer(mount_table DEPS platform_mounts)

@@ -1,0 +1,1 @@
+korr_fuzzer(settings_file DEPS core_foundation)

@@ -1,0 +1,1 @@
+korr_fuzzer(shell_id_list DEPS core_runtime)

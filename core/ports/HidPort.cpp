@@ -47,8 +47,8 @@ String HidDeviceInfoList::identity() const
     const int last = path.Find(wxT('#'), true);
     if (first == wxNOT_FOUND || last == first)
         return path;
-    return String(path.Mid(static_cast<std::size_t>(first) + 1,
-                           static_cast<std::size_t>(last - first - 1)));
+    return String(
+        path.Mid(static_cast<std::size_t>(first) + 1, static_cast<std::size_t>(last - first - 1)));
 }
 
 String HidDeviceInfoList::productString() const
@@ -100,8 +100,7 @@ String HidPort::productString()
     return String(handle_.productString());
 }
 
-unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count,
-                       PortCanRunChecker& checker)
+unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker)
 {
     CriticalSection::ScopedLock guard(lock_);
     count = 0;

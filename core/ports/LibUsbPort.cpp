@@ -133,9 +133,8 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        const int r =
-            lu::libUsb().bulkRead(handle_, in_, transfer.data(), kTransferSize,
-                                  static_cast<int>(std::max<long long>(left, 1)));
+        const int r = lu::libUsb().bulkRead(handle_, in_, transfer.data(), kTransferSize,
+                                            static_cast<int>(std::max<long long>(left, 1)));
         if (r == lu::kUsbTimedOut)
             break;
         if (r < 0) {

@@ -36,11 +36,11 @@ public:
     // pauseMs. Stops early, answering 0, when the checker says stop, and at
     // the first non-zero status, which gains ErrorPartial when some bytes
     // arrived before it.
-    unsigned readExact(void* buffer, std::size_t n, std::size_t& count,
-                       PortCanRunChecker& checker, unsigned pauseMs = 1);
+    unsigned readExact(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
+                       unsigned pauseMs = 1);
     // The same, appending the bytes read to `buffer`.
-    unsigned readExact(std::vector<std::uint8_t>& buffer, std::size_t n,
-                       PortCanRunChecker& checker, unsigned pauseMs = 1);
+    unsigned readExact(std::vector<std::uint8_t>& buffer, std::size_t n, PortCanRunChecker& checker,
+                       unsigned pauseMs = 1);
 
 protected:
     PortBase() = default;

@@ -116,7 +116,8 @@ unsigned SerialPort::write(const void* data, std::size_t n, std::size_t& count)
     if (n == 0)
         return ErrorNone;
     const std::uint32_t limit = writeTimeout(settings_, n);
-    const long done = device_.write(data, n, static_cast<int>(std::min<std::uint32_t>(limit, 0x7FFFFFFF)));
+    const long done =
+        device_.write(data, n, static_cast<int>(std::min<std::uint32_t>(limit, 0x7FFFFFFF)));
     unsigned status = ErrorNone;
     if (done < 0)
         status = ErrorIo;

@@ -1,7 +1,10 @@
 #pragma once
-// The serial line setup record shared by the serial, FTDI and pot-box bus
-// ports: ten 32-bit fields, stored as a 40-byte block where a port keeps it.
+// The names of the serial line setup's codes, and the record as a 40-byte
+// block where a port keeps it.
+#include "core/ports/SerialLineSettings.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korr {
@@ -38,23 +41,9 @@ public:
         FlowSoftware = 2,
     };
 
-    struct Settings
-    {
-        std::uint32_t baudRate = 0;
-        std::uint32_t dataBits = DataBits8;
-        std::uint32_t parity = ParityNone;
-        std::uint32_t stopBits = StopBitsOne;
-        std::uint32_t flowControl = FlowNone;
-        std::uint32_t readTimeoutConstant = 40;   // ms
-        std::uint32_t readTimeoutMultiplier = 3;  // ms per byte
-        std::uint32_t writeTimeoutConstant = 40;  // ms
-        std::uint32_t writeTimeoutMultiplier = 3; // ms per byte
-        // After every write, when there is no flow control, raise RTS and
-        // lower it again.
-        std::uint32_t pulseRts = 0;
-
-        friend bool operator==(const Settings&, const Settings&) = default;
-    };
+    // The record itself (baud rate, data-bits code, parity, stop bits, flow
+    // control, read and write time-outs, pulse RTS).
+    using Settings = SerialLineSettings;
 
     using Block = std::array<std::uint8_t, 40>;
     // The fields in order, little-endian.

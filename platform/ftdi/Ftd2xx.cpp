@@ -29,7 +29,8 @@ const Ftd2xxFunctions* loadOnce()
             bindSymbol(library, "FT_Purge", f.purge) &&
             bindSymbol(library, "FT_GetQueueStatus", f.getQueueStatus) &&
             bindSymbol(library, "FT_GetModemStatus", f.getModemStatus) &&
-            bindSymbol(library, "FT_SetRts", f.setRts) && bindSymbol(library, "FT_ClrRts", f.clrRts);
+            bindSymbol(library, "FT_SetRts", f.setRts) &&
+            bindSymbol(library, "FT_ClrRts", f.clrRts);
         if (!complete) {
             freeLibrary(library);
             return nullptr;

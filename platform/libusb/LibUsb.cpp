@@ -67,8 +67,9 @@ int realClearHalt(void* handle, unsigned endpoint)
 }
 
 const LibUsbFunctions kReal = {
-    realInit,     usb_find_busses, usb_find_devices, realDevices,   realOpen,     realClose,
-    realSetConfiguration, realClaim, realRelease,   realBulkWrite, realBulkRead, realClearHalt,
+    realInit,    usb_find_busses, usb_find_devices,     realDevices,
+    realOpen,    realClose,       realSetConfiguration, realClaim,
+    realRelease, realBulkWrite,   realBulkRead,         realClearHalt,
 };
 
 // The first interface setting with a bulk endpoint in each direction.

@@ -101,15 +101,15 @@ Waker::~Waker()
 void Waker::wake()
 {
     const std::uint64_t one = 1;
-    if (fd_ >= 0)
-        [[maybe_unused]] auto n = ::write(fd_, &one, sizeof one);
+    if (fd_ >= 0) [[maybe_unused]]
+        auto n = ::write(fd_, &one, sizeof one);
 }
 
 void Waker::clear()
 {
     std::uint64_t value = 0;
-    if (fd_ >= 0)
-        [[maybe_unused]] auto n = ::read(fd_, &value, sizeof value);
+    if (fd_ >= 0) [[maybe_unused]]
+        auto n = ::read(fd_, &value, sizeof value);
 }
 
 // --- Device ----------------------------------------------------------------
@@ -273,8 +273,7 @@ ConfigResult Device::configure(const LineSettings& s)
         return ConfigResult::Unsupported;
     }
     const std::uint32_t kept = standard ? rateOf(::cfgetospeed(&back)) : detail::otherBaudRate(fd_);
-    if ((back.c_cflag & (CSIZE | CSTOPB)) != (t.c_cflag & (CSIZE | CSTOPB)) ||
-        kept != s.baudRate) {
+    if ((back.c_cflag & (CSIZE | CSTOPB)) != (t.c_cflag & (CSIZE | CSTOPB)) || kept != s.baudRate) {
         setLastError(ERROR_INVALID_PARAMETER);
         return ConfigResult::Failed;
     }
@@ -305,8 +304,7 @@ long Device::read(void* buffer, std::size_t size, int timeoutMs)
         const int events = pollOne(fd_, POLLIN, left);
         if (events == 0)
             return 0;
-        if ((events & (POLLERR | POLLNVAL)) ||
-            ((events & POLLHUP) && !(events & POLLIN))) {
+        if ((events & (POLLERR | POLLNVAL)) || ((events & POLLHUP) && !(events & POLLIN))) {
             setLastError(ERROR_DEVICE_NOT_CONNECTED);
             return -1;
         }
@@ -357,7 +355,8 @@ unsigned Device::wait(bool forReading, bool forWriting, const Waker* waker, int 
     const bool watchDevice = fd_ >= 0 && (forReading || forWriting);
     if (watchDevice) {
         p[count].fd = fd_;
-        p[count].events = static_cast<short>((forReading ? POLLIN : 0) | (forWriting ? POLLOUT : 0));
+        p[count].events =
+            static_cast<short>((forReading ? POLLIN : 0) | (forWriting ? POLLOUT : 0));
         ++count;
     }
     const bool haveWaker = waker && waker->isValid();

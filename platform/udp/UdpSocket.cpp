@@ -113,8 +113,7 @@ long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& t
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(to.address);
     a.sin_port = htons(to.port);
-    const ssize_t n =
-        ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    const ssize_t n = ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     if (n < 0) {
         setSocketError();
         return -1;
@@ -132,8 +131,8 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
     for (;;) {
         sockaddr_in a{};
         socklen_t alen = sizeof a;
-        const ssize_t n = ::recvfrom(fd_, buffer, size, MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&a), &alen);
+        const ssize_t n =
+            ::recvfrom(fd_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &alen);
         if (n >= 0) {
             length = static_cast<std::size_t>(n);
             from.address = ntohl(a.sin_addr.s_addr);

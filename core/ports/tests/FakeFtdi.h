@@ -198,8 +198,8 @@ private:
     static ft::FtStatus clrRts(ft::FtHandle) { return ft::FT_OK; }
 
     static constexpr ft::Ftd2xxFunctions table = {
-        createList, detail, open, close, setBaud, setData, setFlow, setTimeouts,
-        read,       write,  purge, queue, modem,  setRts,  clrRts,
+        createList, detail, open,  close, setBaud, setData, setFlow, setTimeouts,
+        read,       write,  purge, queue, modem,   setRts,  clrRts,
     };
 };
 

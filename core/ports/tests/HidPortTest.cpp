@@ -40,8 +40,12 @@ TEST_F(HidPortTest, ReportsCarryIdZeroAndLengthMinusOneBytes)
     ASSERT_EQ(port->open("/dev/hidraw0"), 0u);
     ASSERT_EQ(port->write(bytes("0123456789")), 0u);
     ASSERT_EQ(device.written.size(), 2u);
-    EXPECT_EQ(device.written[0], bytes(std::string("\0" "01234567", 9)));
-    EXPECT_EQ(device.written[1], bytes(std::string("\0" "89\0\0\0\0\0\0", 9)));
+    EXPECT_EQ(device.written[0], bytes(std::string("\0"
+                                                   "01234567",
+                                                   9)));
+    EXPECT_EQ(device.written[1], bytes(std::string("\0"
+                                                   "89\0\0\0\0\0\0",
+                                                   9)));
 
     device.input = {bytes("abcdefgh"), bytes("ijklmnop")};
     std::vector<std::uint8_t> got;

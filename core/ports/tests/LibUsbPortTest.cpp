@@ -112,8 +112,8 @@ struct FakeLibUsb
     static int clearHalt(void*, unsigned) { return 0; }
 
     static constexpr lu::LibUsbFunctions table = {
-        init,  findBusses, findDevices, list,     open,     close,
-        setConfiguration, claim, release, bulkWrite, bulkRead, clearHalt,
+        init,  findBusses, findDevices, list,     open,      close, setConfiguration,
+        claim, release,    bulkWrite,   bulkRead, clearHalt,
     };
 };
 
@@ -178,8 +178,7 @@ TEST(LibUsbPort, StatusBitsOfEachCondition)
         std::function<unsigned(LibUsbPort&)> run;
         unsigned status;
     } cases[] = {
-        {"device missing", [](LibUsbPort& p) { return p.open("009/009"); },
-         korr::ErrorInvalidPort},
+        {"device missing", [](LibUsbPort& p) { return p.open("009/009"); }, korr::ErrorInvalidPort},
         {"no bulk endpoints", [](LibUsbPort& p) { return p.open("001/007"); },
          korr::ErrorInvalidPort},
         {"in use", [](LibUsbPort& p) { return p.open("001/006"); }, korr::ErrorPortInUse},

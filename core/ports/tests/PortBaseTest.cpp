@@ -123,10 +123,8 @@ TEST(PortMonitor, RecordsNothingWithoutASinkAndEachKindWithOne)
         const char* payload;
         std::optional<std::uint32_t> extra;
     } expected[] = {
-        {1, 19, "tx", {}},
-        {2, 19, "rx", {}},
-        {3, 3, "Rate: 500000", {}},
-        {7, 3, "ERROR", 0x40000000u},
+        {1, 19, "tx", {}},           {2, 19, "rx", {}},
+        {3, 3, "Rate: 500000", {}},  {7, 3, "ERROR", 0x40000000u},
         {8, 3, "ERROR", 0x1000000u},
     };
     for (std::size_t i = 0; i < r.size(); ++i) {

@@ -12,7 +12,8 @@ namespace {
 // (endpoint address, attributes).
 struct FakeDevice
 {
-    struct usb_device device{};
+    struct usb_device device
+    {};
     usb_config_descriptor config{};
     std::vector<usb_interface> interfaces;
     std::vector<usb_interface_descriptor> settings;

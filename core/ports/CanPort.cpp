@@ -49,8 +49,7 @@ CanBitTiming CanPort::bitTiming(std::uint64_t bitRate) const
     return t;
 }
 
-unsigned CanPort::writeWithin(const CanFrame& frame, unsigned timeoutMs,
-                              PortCanRunChecker& checker)
+unsigned CanPort::writeWithin(const CanFrame& frame, unsigned timeoutMs, PortCanRunChecker& checker)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -66,9 +65,9 @@ unsigned CanPort::writeWithin(const CanFrame& frame, unsigned timeoutMs,
 void CanPort::traceFrame(CommsDirection direction, const CanFrame& frame) const
 {
     const std::uint32_t word = CanId::fromFrame(frame).value();
-    const std::uint8_t id[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                static_cast<std::uint8_t>(word >> 16),
-                                static_cast<std::uint8_t>(word >> 24)};
+    const std::uint8_t id[4] = {
+        static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
     const CaptureChunk chunks[2] = {{id, 4},
                                     {frame.data, std::min<std::uint32_t>(frame.length, 8)}};
     portMonitor().traceData(monitorChannel(), direction, chunks, 2);

@@ -123,9 +123,10 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
         }
         if (from.address == peer_.address && length <= canudp::kMaxDatagram &&
             canudp::decode(bytes, length, frame)) {
-            timeNs = static_cast<std::uint64_t>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-                    .count());
+            timeNs =
+                static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               Clock::now().time_since_epoch())
+                                               .count());
             traceFrame(CommsDirection::Receive, frame);
             return CanStatus::Ok;
         }

@@ -68,8 +68,9 @@ unsigned CanPortVectorXL::open(std::uint64_t nominalBitRate, std::uint64_t)
     std::vector<xl::XlChannel> channels;
     if (driver->getDriverConfig(&channels) != xl::XL_SUCCESS)
         return CanStatus::NoDriver;
-    const auto it = std::find_if(channels.begin(), channels.end(),
-                                 [&](const xl::XlChannel& c) { return c.channelIndex == channel_; });
+    const auto it = std::find_if(channels.begin(), channels.end(), [&](const xl::XlChannel& c) {
+        return c.channelIndex == channel_;
+    });
     if (it == channels.end())
         return CanStatus::IllegalHardware;
     std::int64_t port = -1;

@@ -82,7 +82,8 @@ unsigned KvaserCanPort::open(std::uint64_t nominalBitRate, std::uint64_t)
     const kv::CanLibIoFunctions* io = kv::canLibIo();
     if (!io || !kv::canLib())
         return CanStatus::NoDriver;
-    const int handle = io->canOpenChannel(channel_, kv::canOPEN_EXCLUSIVE | kv::canOPEN_ACCEPT_VIRTUAL);
+    const int handle =
+        io->canOpenChannel(channel_, kv::canOPEN_EXCLUSIVE | kv::canOPEN_ACCEPT_VIRTUAL);
     if (handle < 0)
         return kvaserStatus(handle);
     int status = io->canSetBusParams(handle, kvaserBitrateConstant(nominalBitRate), 0, 0, 0, 0, 0);
@@ -159,9 +160,10 @@ unsigned KvaserCanPort::read(CanFrame& frame, std::uint64_t& timeNs, unsigned wa
                 frame.type = CanMsgExtended;
             frame.id = static_cast<std::uint32_t>(id) &
                        (frame.type == CanMsgExtended ? CanId::kExtendedMask : CanId::kStandardMask);
-            frame.flags = static_cast<std::uint8_t>(((flags & kv::canFDMSG_FDF) ? kFdFrame : 0) |
-                                                    ((flags & kv::canFDMSG_BRS) ? kFdBitRateSwitch : 0) |
-                                                    ((flags & kv::canFDMSG_ESI) ? kFdErrorState : 0));
+            frame.flags =
+                static_cast<std::uint8_t>(((flags & kv::canFDMSG_FDF) ? kFdFrame : 0) |
+                                          ((flags & kv::canFDMSG_BRS) ? kFdBitRateSwitch : 0) |
+                                          ((flags & kv::canFDMSG_ESI) ? kFdErrorState : 0));
             frame.length = static_cast<std::uint8_t>(std::min(dlc, 8u));
             std::copy_n(data, frame.length, frame.data);
             timeNs = static_cast<std::uint64_t>(timeMs) * 1000000u;

@@ -18,8 +18,8 @@ struct ChannelRange
 
 // The 8-bit channel handles of PCAN-Basic and how they are named.
 constexpr ChannelRange kChannels[] = {
-    {0x21, 0x28, "PCAN-ISA %0"},  {0x31, 0x31, "PCAN-Dongle"},  {0x41, 0x48, "PCAN-PCI %0"},
-    {0x51, 0x58, "PCAN-USB %0"},  {0x61, 0x62, "PCAN-PC Card %0"},
+    {0x21, 0x28, "PCAN-ISA %0"}, {0x31, 0x31, "PCAN-Dongle"},     {0x41, 0x48, "PCAN-PCI %0"},
+    {0x51, 0x58, "PCAN-USB %0"}, {0x61, 0x62, "PCAN-PC Card %0"},
 };
 
 struct RateCode
@@ -145,11 +145,12 @@ unsigned PCanPort::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitMs)
                 frame.type = CanMsgRemote;
             else if (m.type & pc::PCAN_MESSAGE_EXTENDED)
                 frame.type = CanMsgExtended;
-            frame.id = m.id & (frame.type == CanMsgExtended ? CanId::kExtendedMask
-                                                            : CanId::kStandardMask);
+            frame.id =
+                m.id & (frame.type == CanMsgExtended ? CanId::kExtendedMask : CanId::kStandardMask);
             frame.length = std::min<std::uint8_t>(m.length, 8);
             std::copy_n(m.data, frame.length, frame.data);
-            const std::uint64_t ms = (static_cast<std::uint64_t>(t.millisOverflow) << 32) | t.millis;
+            const std::uint64_t ms =
+                (static_cast<std::uint64_t>(t.millisOverflow) << 32) | t.millis;
             timeNs = ms * 1000000u + t.micros * 1000u;
             traceFrame(CommsDirection::Receive, frame);
             return CanStatus::Ok;

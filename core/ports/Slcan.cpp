@@ -71,8 +71,8 @@ bool decodeLine(std::string_view line, CanFrame& frame)
     if (line.size() < 2 + idDigits)
         return false;
     std::uint32_t id, length;
-    if (!hexValue(line.substr(1, idDigits), id) || !hexValue(line.substr(1 + idDigits, 1), length) ||
-        length > 8)
+    if (!hexValue(line.substr(1, idDigits), id) ||
+        !hexValue(line.substr(1 + idDigits, 1), length) || length > 8)
         return false;
     const std::size_t dataDigits = type == CanMsgRemote ? 0 : 2 * length;
     const std::size_t rest = line.size() - 2 - idDigits;

@@ -19,12 +19,17 @@ TEST(Slcan, LinesOfFrames)
         {"t7E8203AA1234", true, korr::CanMsgStandard, 0x7E8, 2}, // with a time stamp
         {"T18DA10F10", true, korr::CanMsgExtended, 0x18DA10F1, 0},
         {"r1238", true, korr::CanMsgRemote, 0x123, 8},
-        {"t7E82", false, {}, 0, 0},          // data missing
-        {"t7E8203AA12", false, {}, 0, 0},    // two digits too many
-        {"t8001", false, {}, 0, 0},          // an id beyond 11 bits
-        {"T20000000" "0", false, {}, 0, 0},  // an id beyond 29 bits
-        {"t7E890", false, {}, 0, 0},         // length above 8
-        {"t7G800", false, {}, 0, 0},         // not hexadecimal
+        {"t7E82", false, {}, 0, 0},       // data missing
+        {"t7E8203AA12", false, {}, 0, 0}, // two digits too many
+        {"t8001", false, {}, 0, 0},       // an id beyond 11 bits
+        {"T20000000"
+         "0",
+         false,
+         {},
+         0,
+         0},                         // an id beyond 29 bits
+        {"t7E890", false, {}, 0, 0}, // length above 8
+        {"t7G800", false, {}, 0, 0}, // not hexadecimal
         {"", false, {}, 0, 0},
         {"x", false, {}, 0, 0},
     };

@@ -97,8 +97,8 @@ struct FakePcan
         current()->listenOnly = *static_cast<std::uint32_t*>(buffer);
         return 0;
     }
-    static constexpr pc::PcanBasicFunctions table = {init, uninit,   reset,   status,
-                                                     read, write,    getValue, setValue};
+    static constexpr pc::PcanBasicFunctions table = {init, uninit, reset,    status,
+                                                     read, write,  getValue, setValue};
 };
 
 } // namespace
@@ -227,7 +227,8 @@ struct FakeCanLib
     {
         if (item != kv::canCHANNELDATA_CARD_TYPE)
             return kv::canERR_PARAM; // no description: the default name
-        *static_cast<unsigned*>(buffer) = current()->cardTypes.at(static_cast<std::size_t>(channel));
+        *static_cast<unsigned*>(buffer) =
+            current()->cardTypes.at(static_cast<std::size_t>(channel));
         return 0;
     }
     static int open(int, int)
@@ -286,9 +287,8 @@ struct FakeCanLib
     static kv::CanStatus output(int, unsigned) { return 0; }
 
     static constexpr kv::CanLibFunctions queries = {initialise, count, data};
-    static constexpr kv::CanLibIoFunctions io = {open,     close,   params,  busOn,
-                                                 busOff,   readWait, write,  flushRx,
-                                                 flushTx,  readStatus, output};
+    static constexpr kv::CanLibIoFunctions io = {
+        open, close, params, busOn, busOff, readWait, write, flushRx, flushTx, readStatus, output};
 };
 
 } // namespace

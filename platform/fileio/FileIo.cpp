@@ -163,6 +163,15 @@ bool setFileSize(int fd, std::uint64_t size)
     return true;
 }
 
+bool truncateFile(int fd, std::uint64_t size)
+{
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 std::string pathOfDescriptor(int fd)
 {
     std::vector<char> buffer(PATH_MAX + 1);

@@ -43,6 +43,9 @@ bool fileSize(int fd, std::uint64_t& size);
 bool flushFile(int fd);
 // Sets the end of the file at `size` and leaves the position there.
 bool setFileSize(int fd, std::uint64_t size);
+// Sets the end of the file at `size` without waiting for the disk, for
+// scratch files whose durability does not matter; the position is unchanged.
+bool truncateFile(int fd, std::uint64_t size);
 
 // The path a descriptor was opened with (empty when unknown).
 std::string pathOfDescriptor(int fd);

@@ -2,6 +2,7 @@
 
 #include "platform/errors/WinError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -22,6 +23,7 @@ struct AccessGuard
 };
 
 thread_local AccessGuard* activeGuard = nullptr;
+std::atomic<bool> failMaps{false};
 struct sigaction previousBusAction;
 std::once_flag busHandlerInstalled;
 
@@ -92,6 +94,10 @@ bool createMapping(int fd, bool writable)
 void* mapView(int mappingFd, std::uint64_t offset, std::size_t length, std::uint64_t fileSize,
               ViewAccess access)
 {
+    if (failMaps.load(std::memory_order_relaxed)) {
+        setLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (offset % mappingGranularity() != 0) {
         setLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -125,6 +131,11 @@ void unmapView(void* base, std::size_t length, bool flushToFile)
     if (flushToFile)
         ::msync(base, length, MS_ASYNC);
     ::munmap(base, length);
+}
+
+void setMapFailureForTesting(bool fail)
+{
+    failMaps.store(fail);
 }
 
 bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*), void* context)

@@ -37,6 +37,10 @@ void* mapView(int mappingFd, std::uint64_t offset, std::size_t length, std::uint
 // writing its changed pages out.
 void unmapView(void* base, std::size_t length, bool flushToFile);
 
+// Tests only: while set, mapView refuses every view with
+// ERROR_NOT_ENOUGH_MEMORY, as the system does when address space runs out.
+void setMapFailureForTesting(bool fail);
+
 // Runs body(context). Returns false, abandoning the body, when it touches a
 // byte of [base, base + length) whose page cannot be read in. The body must
 // own nothing that needs destroying: it is left by a long jump.

@@ -1,0 +1,1 @@
+korr_benchmark(capture_logger DEPS core_runtime)

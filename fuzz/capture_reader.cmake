@@ -1,0 +1,1 @@
+korr_fuzzer(capture_reader DEPS core_runtime)

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     korr::slcan::Parser parser;
     std::vector<korr::CanFrame> frames;
-    // In two pieces, as bytes come from the link.
+    // In two chunks, as bytes come from the link.
     const std::size_t half = size / 2;
     parser.feed(data, half, frames);
     parser.feed(data + half, size - half, frames);

@@ -44,9 +44,10 @@ public:
 
     void traceData(std::uint16_t channel, CommsDirection direction, const void* bytes,
                    std::size_t length) const;
-    // As traceData with the payload in two pieces (a frame's id word and data).
+    // As traceData with the payload in two chunks (a frame's id word and data).
     void traceData(std::uint16_t channel, CommsDirection direction, const CaptureChunk* chunks,
                    std::uint32_t count) const;
+    // The channel is not stored: an error record's data kind marks its text.
     void traceError(std::uint16_t channel, CommsDirection direction, std::uint32_t status) const;
     void traceText(const String& text) const;
 

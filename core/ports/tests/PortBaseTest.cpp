@@ -11,7 +11,7 @@ using korr::testing::RecordingSink;
 
 namespace {
 
-// A port whose reads hand out scripted pieces: (bytes, status).
+// A port whose reads hand out scripted chunks: (bytes, status).
 class ScriptedPort : public korr::PortBase
 {
 public:

@@ -187,6 +187,7 @@ struct FakeCanLib
     int channels = 2;
     std::vector<unsigned> cardTypes = {kv::canHWTYPE_VIRTUAL, 48};
     int openResult = 7; // the handle, or an error
+    int paramsResult = 0;
     long busFrequency = 0;
     std::vector<std::string> calls;
     struct Message
@@ -244,7 +245,7 @@ struct FakeCanLib
     static kv::CanStatus params(int, long f, unsigned, unsigned, unsigned, unsigned, unsigned)
     {
         current()->busFrequency = f;
-        return 0;
+        return current()->paramsResult;
     }
     static kv::CanStatus busOn(int)
     {
@@ -322,10 +323,30 @@ TEST(KvaserCanPort, ChannelsOpenReadAndWrite)
     EXPECT_FALSE(list[1].isVirtual);
     EXPECT_EQ(list[1].name, "Kvaser CAN Port 2");
 
-    korr::RefCountedGuardedPtr<korr::KvaserCanPort> port(new korr::KvaserCanPort(1));
-    fake.openResult = kv::canERR_NOTFOUND;
-    EXPECT_EQ(port->open(500000, 500000), CanStatus::IllegalHardware);
+    const struct
+    {
+        const char* condition;
+        int openResult;
+        int paramsResult;
+        unsigned status;
+    } opens[] = {
+        {"device missing", kv::canERR_NOTFOUND, 0, CanStatus::IllegalHardware},
+        {"no driver", kv::canERR_DRIVERLOAD, 0, CanStatus::NoDriver},
+        {"bad settings", 7, kv::canERR_PARAM, CanStatus::IllegalParamValue},
+    };
+    for (const auto& c : opens) {
+        SCOPED_TRACE(c.condition);
+        fake.openResult = c.openResult;
+        fake.paramsResult = c.paramsResult;
+        korr::RefCountedGuardedPtr<korr::KvaserCanPort> p(new korr::KvaserCanPort(1));
+        EXPECT_EQ(p->open(500000, 500000), c.status);
+        EXPECT_FALSE(p->isOpen());
+    }
     fake.openResult = 7;
+    fake.paramsResult = 0;
+    fake.calls.clear();
+
+    korr::RefCountedGuardedPtr<korr::KvaserCanPort> port(new korr::KvaserCanPort(1));
     ASSERT_EQ(port->open(500000, 500000), 0u);
     EXPECT_EQ(fake.busFrequency, -2); // canBITRATE_500K
 
@@ -346,7 +367,7 @@ TEST(KvaserCanPort, ChannelsOpenReadAndWrite)
     EXPECT_EQ(port->write(frame(korr::CanMsgStandard, 0x7E0, {9})), CanStatus::TxFull);
     EXPECT_TRUE(port->isHealthy());
     port->close();
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"open", "open", "on", "off", "close"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"open", "on", "off", "close"}));
 }
 
 // --- Vector XL -------------------------------------------------------------

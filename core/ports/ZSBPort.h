@@ -1,10 +1,8 @@
 #pragma once
-// korr::ZSBPort: a port on the pot-box bus, shared by reference count between
-// the users of one bus (see ZSBPortRegistry). Every operation holds the port's
-// own lock.
-#include "core/foundation/CriticalSection.h"
-#include "core/foundation/GuardedObject.h"
-#include "core/foundation/String.h"
+// korr::ZSBPort: the serial line of a pot box on the pot-box bus, shared by
+// reference count between the users of one bus (see ZSBPortRegistry). Every
+// operation holds the port's own lock.
+#include "core/ports/PortBase.h"
 #include "core/ports/SerialLineSettings.h"
 
 #include <memory>
@@ -13,7 +11,7 @@ namespace korr {
 
 class ZSBDevice;
 
-class ZSBPort : public RefCountedGuardedObject
+class ZSBPort : public PortBase
 {
 public:
     // The settings a port gets when its user gives none: 38400 baud.
@@ -21,25 +19,43 @@ public:
 
     explicit ZSBPort(const SerialLineSettings& settings = defaultSettings());
     ~ZSBPort() override;
-    ZSBPort(const ZSBPort&) = delete;
-    ZSBPort& operator=(const ZSBPort&) = delete;
 
-    // Opens the named bus with the held settings, closing any earlier device:
-    // 0, or a status word (kZSBStatusNotOpen when no device could be made).
-    // The name is kept even when the open fails, for reopen().
+    // Opens the named bus (a pot box's serial number) with the held
+    // settings, closing any earlier device: 0, or a status word
+    // (kZSBStatusNotOpen when no such box is there). The name is kept even
+    // when the open fails, for reopen().
     int open(const String& name);
     // Opens again under the name last given to open().
     int reopen();
     // Stores new settings and applies them to an open device, when they differ
     // from the held ones.
     void setSettings(const SerialLineSettings& settings);
+    SerialLineSettings settings() const;
     // Whether a device is attached and reports itself connected.
-    bool isOpen() const;
+    bool isOpen() const override;
+    void close() override;
     // The name last given to open().
     String name() const;
 
+    // Waits up to the read time-out (constant + multiplier per byte). A read
+    // the checker stops answers ErrorAborted.
+    unsigned read(void* buffer, std::size_t n, std::size_t& count,
+                  PortCanRunChecker& checker) override;
+    // ErrorFailed when the box fails.
+    unsigned write(const void* data, std::size_t n, std::size_t& count) override;
+    using PortBase::write;
+    unsigned purge() override;
+    std::size_t bytesPending() override;
+    // The read time-out's constant.
+    void setTimeout(unsigned milliseconds) override;
+    unsigned timeout() const override;
+
+    // Purges, then drops what arrives for the given time.
+    void wait(unsigned milliseconds, PortCanRunChecker& checker);
+    // Sleeps 10 ms, then drops input only while some is waiting.
+    void waitIfPending(unsigned milliseconds, PortCanRunChecker& checker);
+
 private:
-    mutable CriticalSection lock_;
     SerialLineSettings settings_;
     String name_;
     std::unique_ptr<ZSBDevice> device_;

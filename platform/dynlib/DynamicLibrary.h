@@ -18,4 +18,12 @@ void freeLibrary(void* library);
 // dlerror()'s text for the last failure of this thread (empty when none).
 std::string libraryErrorText();
 
+// Looks up `name` into a function pointer; false when it is missing.
+template <class F>
+bool bindSymbol(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(librarySymbol(library, name));
+    return function != nullptr;
+}
+
 } // namespace korr::platform

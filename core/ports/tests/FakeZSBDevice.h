@@ -3,7 +3,10 @@
 // every port opens one of its devices.
 #include "core/ports/ZSBDevice.h"
 
+#include <algorithm>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korr::testing {
@@ -19,9 +22,15 @@ public:
 
     std::vector<Open> opened;
     std::vector<SerialLineSettings> applied;
-    int closed = 0;        // devices destroyed
-    int openStatus = 0;    // what the next opens answer
-    bool connected = true; // what open devices report
+    int closed = 0;                 // devices destroyed
+    int openStatus = 0;             // what the next opens answer
+    bool connected = true;          // what open devices report
+    bool failing = false;           // writes fail, reads find the box gone
+    std::deque<std::uint8_t> input; // what the line brings
+    std::string sent;               // what the ports sent
+    std::size_t writeLimit = ~std::size_t(0);
+    unsigned lineErrors = 0;
+    int purges = 0;
 
     FakeZSBBus()
     {
@@ -47,6 +56,29 @@ private:
             bus_.applied.push_back(settings);
         }
         bool isConnected() const override { return bus_.connected; }
+        bool write(const std::uint8_t* data, std::size_t n, std::size_t& sent) override
+        {
+            sent = std::min(n, bus_.writeLimit);
+            bus_.sent.append(reinterpret_cast<const char*>(data), sent);
+            return !bus_.failing && sent == n;
+        }
+        long read(std::uint8_t* buffer, std::size_t n, unsigned) override
+        {
+            if (bus_.failing)
+                return -1;
+            const std::size_t k = std::min(n, bus_.input.size());
+            std::copy_n(bus_.input.begin(), k, buffer);
+            bus_.input.erase(bus_.input.begin(),
+                             bus_.input.begin() + static_cast<std::ptrdiff_t>(k));
+            return static_cast<long>(k);
+        }
+        void purge() override
+        {
+            ++bus_.purges;
+            bus_.input.clear();
+        }
+        std::size_t pending() const override { return bus_.input.size(); }
+        unsigned takeLineErrors() override { return std::exchange(bus_.lineErrors, 0u); }
 
     private:
         FakeZSBBus& bus_;

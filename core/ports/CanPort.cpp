@@ -1,0 +1,76 @@
+#include "core/ports/CanPort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace korr {
+
+CanId CanId::fromFrame(const CanFrame& frame)
+{
+    switch (frame.type) {
+    case CanMsgExtended:
+        return CanId((frame.id & kExtendedMask) | kExtendedFlag);
+    case CanMsgRemote:
+        return CanId((frame.id & kStandardMask) | kRemoteFlag);
+    case CanMsgStandard:
+        break;
+    }
+    return CanId(frame.id & kStandardMask);
+}
+
+void CanId::setExtended(bool extended)
+{
+    if (extended)
+        value_ |= kExtendedFlag;
+    else
+        value_ = (value_ & ~kExtendedFlag) & kStandardKeep;
+}
+
+bool CanId::matches(const CanFrame& frame) const
+{
+    if (frame.type != frameType())
+        return false;
+    const std::uint32_t mask = frame.type == CanMsgExtended ? kExtendedMask : kStandardMask;
+    return (frame.id & mask) == (value_ & mask);
+}
+
+String CanId::text() const
+{
+    return String(wxT("0x")) + String::Format(isExtended() ? wxT("%08X") : wxT("%03X"), id());
+}
+
+CanBitTiming CanPort::bitTiming(std::uint64_t bitRate) const
+{
+    CanBitTiming t;
+    t.bitRate = bitRate;
+    t.words[0] = static_cast<std::uint32_t>(bitRate);
+    t.words[2] = static_cast<std::uint32_t>(bitRate >> 32);
+    return t;
+}
+
+unsigned CanPort::writeWithin(const CanFrame& frame, unsigned timeoutMs, PortCanRunChecker& checker)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const unsigned status = write(frame);
+        if (!CanStatus::isTransmitFull(status))
+            return status;
+        if (!checker.canRun() || std::chrono::steady_clock::now() >= end)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CanPort::traceFrame(CommsDirection direction, const CanFrame& frame) const
+{
+    const std::uint32_t word = CanId::fromFrame(frame).value();
+    const std::uint8_t id[4] = {
+        static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    const CaptureChunk chunks[2] = {{id, 4},
+                                    {frame.data, std::min<std::uint32_t>(frame.length, 8)}};
+    portMonitor().traceData(monitorChannel(), direction, chunks, 2);
+}
+
+} // namespace korr

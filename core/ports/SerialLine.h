@@ -1,0 +1,15 @@
+#pragma once
+// The serial setup record in the terms of the platform's serial device, and
+// the status bits of a configuration.
+#include "core/ports/SerialSettings.h"
+#include "platform/serial/SerialDevice.h"
+
+namespace korr::serialline {
+
+// False for a parity code that names no parity.
+bool toLineSettings(const SerialPortBase::Settings& s, platform::serial::LineSettings& line);
+
+// 0, ErrorUnsupportedSettings or ErrorInvalidSettings.
+unsigned configure(platform::serial::Device& device, const SerialPortBase::Settings& s);
+
+} // namespace korr::serialline

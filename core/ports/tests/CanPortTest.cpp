@@ -1,0 +1,135 @@
+#include "core/ports/CanPort.h"
+
+#include "core/ports/tests/PortTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using korr::CanFrame;
+using korr::CanId;
+namespace CanStatus = korr::CanStatus;
+
+TEST(CanId, WordsMasksAndText)
+{
+    const struct
+    {
+        std::uint32_t word;
+        std::uint32_t value;
+        std::uint32_t id;
+        bool extended;
+        korr::CanMsgType type;
+        const char* text;
+    } cases[] = {
+        {0x123, 0x123, 0x123, false, korr::CanMsgStandard, "0x123"},
+        {0xFFFFFFFF, 0, 0, false, korr::CanMsgStandard, "0x000"}, // -1 reads as 0
+        {0x20000123, 0x20000123, 0x123, true, korr::CanMsgExtended, "0x00000123"},
+        {0x3FFFFFFF, 0x3FFFFFFF, 0x1FFFFFFF, true, korr::CanMsgExtended, "0x1FFFFFFF"},
+        {0x1234, 0x1234, 0x234, false, korr::CanMsgStandard, "0x234"}, // standard: 11 bits
+        {0x40000012, 0x40000012, 0x12, false, korr::CanMsgRemote, "0x012"},
+        {0x60000012, 0x60000012, 0x12, true, korr::CanMsgRemote, "0x00000012"}, // bit 30 wins
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const CanId id(c.word);
+        EXPECT_EQ(id.value(), c.value);
+        EXPECT_EQ(id.id(), c.id);
+        EXPECT_EQ(id.isExtended(), c.extended);
+        EXPECT_EQ(id.frameType(), c.type);
+        EXPECT_EQ(id.text(), c.text);
+    }
+}
+
+TEST(CanId, ExtendedFlagAndFrames)
+{
+    EXPECT_EQ(CanId::make(0xFFFFFFFF, true).value(), 0x3FFFFFFFu);
+    EXPECT_EQ(CanId::make(0x1FFF, false).value(), 0x7FFu);
+
+    CanId id(0xC0012345); // bits 31 and 30 set, an id beyond 11 bits
+    id.setExtended(true);
+    EXPECT_EQ(id.value(), 0xE0012345u);
+    id.setExtended(false); // keeps the 11-bit id and the top flag bits
+    EXPECT_EQ(id.value(), 0xC0000345u);
+
+    CanFrame f;
+    f.type = korr::CanMsgExtended;
+    f.id = 0x18DAF110;
+    EXPECT_EQ(CanId::fromFrame(f).value(), 0x38DAF110u);
+    EXPECT_TRUE(CanId(0x38DAF110).matches(f));
+    EXPECT_FALSE(CanId(0x18DAF110 & 0x7FF).matches(f)); // a standard id of the same low bits
+    f.type = korr::CanMsgStandard;
+    f.id = 0x7E8;
+    EXPECT_TRUE(CanId(0x7E8).matches(f));
+    EXPECT_FALSE(CanId(0x7E0).matches(f));
+    EXPECT_FALSE(CanId(0x200007E8).matches(f));
+    f.type = korr::CanMsgRemote;
+    EXPECT_EQ(CanId::fromFrame(f).value(), 0x400007E8u);
+    EXPECT_TRUE(CanId(0x400007E8).matches(f));
+}
+
+namespace {
+
+// A CAN port whose transmit queue stays full for a number of writes.
+class FullQueuePort : public korr::CanPort
+{
+public:
+    int fullWrites = 0; // negative: for ever
+    int writes = 0;
+    unsigned fullStatus = CanStatus::TxQueueFull;
+
+    bool isOpen() const override { return true; }
+    unsigned open(std::uint64_t, std::uint64_t) override { return 0; }
+    void close() override {}
+    unsigned flush() override { return 0; }
+    unsigned busStatus() override { return 0; }
+    unsigned read(CanFrame&, std::uint64_t&, unsigned) override { return CanStatus::NothingRead; }
+    unsigned write(const CanFrame&) override
+    {
+        ++writes;
+        if (fullWrites < 0 || writes <= fullWrites)
+            return fullStatus;
+        return 0;
+    }
+    unsigned setListenOnly(bool) override { return 0; }
+    bool isHealthy() override { return true; }
+};
+
+} // namespace
+
+TEST(CanPort, AWriteIntoAFullQueueEndsWithinItsTimeOutOrWhenStopped)
+{
+    korr::PortCanRunCheckerAlways always;
+    CanFrame frame;
+
+    korr::RefCountedGuardedPtr<FullQueuePort> port(new FullQueuePort);
+    port->fullWrites = 3;
+    EXPECT_EQ(port->writeWithin(frame, 10000, always), 0u);
+    EXPECT_EQ(port->writes, 4);
+
+    port = new FullQueuePort;
+    port->fullWrites = -1;
+    port->fullStatus = CanStatus::TxFull;
+    EXPECT_EQ(port->writeWithin(frame, 20, always), CanStatus::TxFull);
+    EXPECT_GE(port->writes, 1);
+
+    port = new FullQueuePort;
+    port->fullWrites = -1;
+    korr::testing::CountdownChecker checker(2);
+    EXPECT_EQ(port->writeWithin(frame, 60000, checker), CanStatus::TxQueueFull);
+    EXPECT_EQ(port->writes, 3);
+
+    // Other failures are not tried again.
+    port = new FullQueuePort;
+    port->fullWrites = -1;
+    port->fullStatus = CanStatus::BusOff;
+    EXPECT_EQ(port->writeWithin(frame, 60000, always), CanStatus::BusOff);
+    EXPECT_EQ(port->writes, 1);
+}
+
+TEST(CanPort, BitTimingCarriesTheRateInTheOpenBlock)
+{
+    korr::RefCountedGuardedPtr<FullQueuePort> port(new FullQueuePort);
+    const auto t = port->bitTiming(0x100000000ull + 500000);
+    EXPECT_EQ(t.words[0], 500000u);
+    EXPECT_EQ(t.words[1], 0u);
+    EXPECT_EQ(t.words[2], 1u);
+    EXPECT_EQ(t.words[3], 0u);
+}

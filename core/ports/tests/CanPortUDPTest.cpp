@@ -1,0 +1,195 @@
+#include "core/ports/CanPortUDP.h"
+
+#include "core/ports/tests/PortTestSupport.h"
+#include "platform/udp/UdpSocket.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using korr::CanFrame;
+using korr::CanPortUDP;
+namespace CanStatus = korr::CanStatus;
+namespace canudp = korr::canudp;
+
+namespace {
+
+// A port number that was free a moment ago.
+std::uint16_t freePort()
+{
+    korr::platform::UdpSocket s;
+    s.open();
+    s.bind(0);
+    return s.localPort();
+}
+
+CanFrame frame(korr::CanMsgType type, std::uint32_t id, std::initializer_list<std::uint8_t> data,
+               std::uint8_t flags = 0)
+{
+    CanFrame f;
+    f.type = type;
+    f.id = id;
+    f.flags = flags;
+    f.length = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), f.data);
+    return f;
+}
+
+bool same(const CanFrame& a, const CanFrame& b)
+{
+    return a.type == b.type && a.id == b.id && a.flags == b.flags && a.length == b.length &&
+           std::equal(a.data, a.data + a.length, b.data);
+}
+
+} // namespace
+
+TEST(CanUdpDatagram, HeaderThenData)
+{
+    std::array<std::uint8_t, canudp::kMaxDatagram> d{};
+    const auto f = frame(korr::CanMsgExtended, 0x18DAF110, {1, 2, 3}, 0x5);
+    ASSERT_EQ(canudp::encode(f, d), 9u);
+    EXPECT_EQ(std::vector<std::uint8_t>(d.begin(), d.begin() + 9),
+              (std::vector<std::uint8_t>{0x38, 0xDA, 0xF1, 0x10, 0x05, 3, 1, 2, 3}));
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        korr::CanMsgType type;
+        std::uint32_t id;
+    } cases[] = {
+        {"standard", {0, 0, 0x07, 0xE8, 0, 2, 0xAA, 0xBB}, true, korr::CanMsgStandard, 0x7E8},
+        {"standard id cut to 11 bits", {0, 0, 0xFF, 0xE8, 0, 0}, true, korr::CanMsgStandard, 0x7E8},
+        {"remote", {0x40, 0, 0x01, 0x23, 0, 0}, true, korr::CanMsgRemote, 0x123},
+        {"empty", {}, false, {}, 0},
+        {"header cut short", {0, 0, 0, 1, 0}, false, {}, 0},
+        {"length above 8", {0, 0, 0, 1, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false, {}, 0},
+        {"fewer bytes than the length", {0, 0, 0, 1, 0, 3, 1}, false, {}, 0},
+        {"more bytes than the length", {0, 0, 0, 1, 0, 0, 1}, false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanFrame out;
+        ASSERT_EQ(canudp::decode(c.bytes.data(), c.bytes.size(), out), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out.type, c.type);
+            EXPECT_EQ(out.id, c.id);
+        }
+    }
+}
+
+TEST(CanPortUDP, FramesTravelBetweenTwoPortsOverLoopback)
+{
+    const std::uint16_t a = freePort(), b = freePort();
+    korr::RefCountedGuardedPtr<CanPortUDP> left(new CanPortUDP("localhost", b, a));
+    korr::RefCountedGuardedPtr<CanPortUDP> right(new CanPortUDP("127.0.0.1", a, b));
+    ASSERT_EQ(left->open(500000, 500000), 0u);
+    ASSERT_EQ(right->open(500000, 500000), 0u);
+    EXPECT_EQ(left->localPort(), a);
+    auto sink = std::make_shared<korr::testing::RecordingSink>();
+    left->setMonitor(sink);
+    left->setMonitorChannel(10);
+
+    const CanFrame frames[] = {
+        frame(korr::CanMsgStandard, 0x7E0, {0x02, 0x10, 0x03}),
+        frame(korr::CanMsgExtended, 0x18DA10F1, {1, 2, 3, 4, 5, 6, 7, 8}, 0x3),
+        frame(korr::CanMsgRemote, 0x123, {}),
+    };
+    for (const CanFrame& f : frames)
+        ASSERT_EQ(left->write(f), 0u);
+    for (const CanFrame& f : frames) {
+        CanFrame got;
+        std::uint64_t t = 0;
+        ASSERT_EQ(right->read(got, t, 2000), 0u);
+        EXPECT_TRUE(same(got, f));
+    }
+    ASSERT_EQ(right->write(frames[0]), 0u);
+    CanFrame back;
+    std::uint64_t t = 0;
+    ASSERT_EQ(left->read(back, t, 2000), 0u);
+    EXPECT_TRUE(same(back, frames[0]));
+
+    // The monitor saw each frame as its identifier word and data.
+    const auto records = sink->records();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].info.type, 1);
+    EXPECT_EQ(records[0].info.dataKind, 10);
+    EXPECT_EQ(records[0].payload, std::string("\xE0\x07\0\0\x02\x10\x03", 7));
+    EXPECT_EQ(records[3].info.type, 2);
+
+    left->flush();
+    EXPECT_EQ(left->read(back, t, 0), CanStatus::NothingRead);
+}
+
+TEST(CanPortUDP, StatusBitsOfEachCondition)
+{
+    const std::uint16_t a = freePort(), b = freePort();
+    korr::RefCountedGuardedPtr<CanPortUDP> holder(new CanPortUDP("localhost", b, a));
+    ASSERT_EQ(holder->open(0, 0), 0u);
+    CanFrame f;
+    std::uint64_t t = 0;
+
+    struct Case
+    {
+        const char* condition;
+        std::function<unsigned()> run;
+        unsigned status;
+    } cases[] = {
+        {"host missing",
+         [&] {
+             korr::RefCountedGuardedPtr<CanPortUDP> p(new CanPortUDP("no-such-host.invalid", b, 0));
+             return p->open(0, 0);
+         },
+         CanStatus::IllegalHardware},
+        {"in use",
+         [&] {
+             korr::RefCountedGuardedPtr<CanPortUDP> p(new CanPortUDP("localhost", b, a));
+             return p->open(0, 0);
+         },
+         CanStatus::HardwareInUse},
+        {"time-out", [&] { return holder->read(f, t, 5); }, CanStatus::NothingRead},
+        {"not open",
+         [&] {
+             korr::RefCountedGuardedPtr<CanPortUDP> p(new CanPortUDP("localhost", b, 0));
+             return p->write(f);
+         },
+         CanStatus::Initialize},
+        {"listening only",
+         [&] {
+             holder->setListenOnly(true);
+             const unsigned s = holder->write(f);
+             holder->setListenOnly(false);
+             return s;
+         },
+         CanStatus::IllegalOperation},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(c.run(), c.status);
+    }
+}
+
+TEST(CanPortUDP, DatagramsFromOtherAddressesOrNotFramesAreDropped)
+{
+    const std::uint16_t local = freePort();
+    // The peer is 127.0.0.2; the test sends from 127.0.0.1.
+    korr::RefCountedGuardedPtr<CanPortUDP> port(new CanPortUDP("127.0.0.2", 40000, local));
+    ASSERT_EQ(port->open(0, 0), 0u);
+    korr::platform::UdpSocket stranger;
+    ASSERT_TRUE(stranger.open());
+    const std::uint8_t valid[] = {0, 0, 0x07, 0xE8, 0, 1, 0x55};
+    ASSERT_EQ(stranger.sendTo(valid, sizeof valid, {0x7F000001, local}), 7);
+    CanFrame f;
+    std::uint64_t t = 0;
+    EXPECT_EQ(port->read(f, t, 50), CanStatus::NothingRead);
+
+    // From the peer's address the same datagram is a frame; broken ones before it are skipped.
+    port = new CanPortUDP("127.0.0.1", 40000, local);
+    ASSERT_EQ(port->open(0, 0), 0u);
+    const std::uint8_t broken[] = {0, 0, 0x07, 0xE8, 0, 5};
+    ASSERT_EQ(stranger.sendTo(broken, sizeof broken, {0x7F000001, local}), 6);
+    ASSERT_EQ(stranger.sendTo(valid, sizeof valid, {0x7F000001, local}), 7);
+    ASSERT_EQ(port->read(f, t, 2000), 0u);
+    EXPECT_EQ(f.id, 0x7E8u);
+    EXPECT_EQ(f.data[0], 0x55);
+}

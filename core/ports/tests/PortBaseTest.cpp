@@ -1,0 +1,148 @@
+#include "core/ports/PortBase.h"
+
+#include "core/ports/tests/PortTestSupport.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+
+using korr::CommsDirection;
+using korr::PortCanRunCheckerAlways;
+using korr::testing::RecordingSink;
+
+namespace {
+
+// A port whose reads hand out scripted chunks: (bytes, status).
+class ScriptedPort : public korr::PortBase
+{
+public:
+    std::deque<std::pair<std::string, unsigned>> script;
+    int reads = 0;
+
+    bool isOpen() const override { return true; }
+    void close() override {}
+    unsigned read(void* buffer, std::size_t n, std::size_t& count,
+                  korr::PortCanRunChecker&) override
+    {
+        ++reads;
+        count = 0;
+        if (script.empty())
+            return korr::ErrorTimeout;
+        auto [bytes, status] = script.front();
+        script.pop_front();
+        count = std::min(n, bytes.size());
+        std::copy_n(bytes.data(), count, static_cast<char*>(buffer));
+        return status;
+    }
+    unsigned write(const void*, std::size_t n, std::size_t& count) override
+    {
+        count = n;
+        return 0;
+    }
+    using PortBase::write;
+    unsigned purge() override { return 0; }
+    std::size_t bytesPending() override { return 0; }
+    void setTimeout(unsigned) override {}
+    unsigned timeout() const override { return 0; }
+
+    void trace(CommsDirection d, const char* text) { traceData(d, text, std::strlen(text)); }
+    void traceFailure(CommsDirection d, unsigned status) { traceError(d, status); }
+};
+
+} // namespace
+
+TEST(PortBase, ReadExactRepeatsShortReadsAndMarksPartialFailures)
+{
+    struct Case
+    {
+        const char* name;
+        std::deque<std::pair<std::string, unsigned>> script;
+        std::size_t want;
+        unsigned status;
+        std::string got;
+        int reads;
+    } cases[] = {
+        {"short reads are repeated", {{"ab", 0}, {"", 0}, {"cd", 0}}, 4, 0, "abcd", 3},
+        {"a failure after some bytes is partial",
+         {{"ab", 0}, {"", korr::ErrorTimeout}},
+         4,
+         korr::ErrorTimeout | korr::ErrorPartial,
+         "ab",
+         2},
+        {"a failure before any byte is not", {{"", korr::ErrorIo}}, 4, korr::ErrorIo, "", 1},
+        {"a failure with the last bytes is not partial",
+         {{"abcd", korr::ErrorRxParity}},
+         4,
+         korr::ErrorRxParity,
+         "abcd",
+         1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        korr::RefCountedGuardedPtr<ScriptedPort> port(new ScriptedPort);
+        port->script = c.script;
+        PortCanRunCheckerAlways always;
+        std::vector<std::uint8_t> buffer;
+        EXPECT_EQ(port->readExact(buffer, c.want, always, 0), c.status);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), c.got);
+        EXPECT_EQ(port->reads, c.reads);
+    }
+}
+
+TEST(PortBase, ReadExactAsksTheCheckerBeforeEveryRead)
+{
+    korr::RefCountedGuardedPtr<ScriptedPort> port(new ScriptedPort);
+    port->script = {{"a", 0}, {"b", 0}, {"c", 0}};
+    korr::testing::CountdownChecker checker(2);
+    std::vector<std::uint8_t> buffer;
+    EXPECT_EQ(port->readExact(buffer, 3, checker, 0), 0u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "ab");
+    EXPECT_EQ(port->reads, 2);
+}
+
+TEST(PortMonitor, RecordsNothingWithoutASinkAndEachKindWithOne)
+{
+    korr::RefCountedGuardedPtr<ScriptedPort> port(new ScriptedPort);
+    port->trace(CommsDirection::Transmit, "lost");
+    EXPECT_EQ(port->monitor(), nullptr);
+
+    auto sink = std::make_shared<RecordingSink>();
+    port->setMonitor(sink);
+    port->setMonitorChannel(19);
+    port->trace(CommsDirection::Transmit, "tx");
+    port->trace(CommsDirection::Receive, "rx");
+    port->portMonitor().traceText("Rate: 500000");
+    port->traceFailure(CommsDirection::Transmit, 0x40000000);
+    port->traceFailure(CommsDirection::Receive, 0x1000000);
+
+    const auto r = sink->records();
+    ASSERT_EQ(r.size(), 5u);
+    const struct
+    {
+        int type;
+        int kind;
+        const char* payload;
+        std::optional<std::uint32_t> extra;
+    } expected[] = {
+        {1, 19, "tx", {}},           {2, 19, "rx", {}},
+        {3, 3, "Rate: 500000", {}},  {7, 3, "ERROR", 0x40000000u},
+        {8, 3, "ERROR", 0x1000000u},
+    };
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[i].info.type, expected[i].type);
+        EXPECT_EQ(r[i].info.dataKind, expected[i].kind);
+        EXPECT_EQ(r[i].payload, expected[i].payload);
+        EXPECT_EQ(r[i].info.extra, expected[i].extra);
+        if (i > 0) {
+            EXPECT_GE(r[i].info.time, r[i - 1].info.time);
+        }
+    }
+
+    // A sink that has stopped gets nothing more; removing it ends the records.
+    sink->running = false;
+    port->trace(CommsDirection::Transmit, "late");
+    port->setMonitor(nullptr);
+    sink->running = true;
+    port->trace(CommsDirection::Transmit, "later");
+    EXPECT_EQ(sink->records().size(), 5u);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the port tests: a capture sink that keeps what it is
+// given, and run checkers that stop after a number of questions.
+#include "core/ports/CaptureSink.h"
+#include "core/ports/PortCanRunChecker.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korr::testing {
+
+struct CapturedRecord
+{
+    CaptureRecordInfo info;
+    std::string payload;
+};
+
+class RecordingSink : public CaptureSink
+{
+public:
+    bool running = true;
+    bool isRunning() const override { return running; }
+    void write(const CaptureRecordInfo& info, const CaptureChunk* chunks,
+               std::uint32_t count) override
+    {
+        CapturedRecord r{info, {}};
+        for (std::uint32_t i = 0; i < count; ++i)
+            r.payload.append(static_cast<const char*>(chunks[i].data), chunks[i].size);
+        std::lock_guard<std::mutex> guard(lock_);
+        records_.push_back(std::move(r));
+    }
+    std::vector<CapturedRecord> records() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return records_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<CapturedRecord> records_;
+};
+
+// Says yes `allowed` times, then no.
+class CountdownChecker : public PortCanRunChecker
+{
+public:
+    explicit CountdownChecker(int allowed) : left_(allowed) {}
+    bool canRun() override { return left_-- > 0; }
+
+private:
+    int left_;
+};
+
+// Waits until the condition holds, up to a bound; runs pending main-thread
+// events meanwhile when asked to.
+inline bool waitFor(const std::function<bool()>& condition, bool pump = false,
+                    std::chrono::milliseconds bound = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (pump)
+            pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace korr::testing

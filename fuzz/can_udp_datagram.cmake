@@ -1,0 +1,1 @@
+korr_fuzzer(can_udp_datagram DEPS core_ports)

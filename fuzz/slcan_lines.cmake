@@ -1,0 +1,1 @@
+korr_fuzzer(slcan_lines DEPS core_ports)

@@ -1,0 +1,1 @@
+korr_fuzzer(zsb_report DEPS core_ports)

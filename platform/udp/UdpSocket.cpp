@@ -1,0 +1,170 @@
+#include "platform/udp/UdpSocket.h"
+
+#include "platform/errors/WinError.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korr::platform {
+namespace {
+
+std::uint32_t winsockError(int err)
+{
+    switch (err) {
+    case EADDRINUSE:
+        return WSAEADDRINUSE;
+    case EADDRNOTAVAIL:
+        return WSAEADDRNOTAVAIL;
+    case EACCES:
+        return WSAEACCES;
+    case EINVAL:
+        return WSAEINVAL;
+    case EMSGSIZE:
+        return WSAEMSGSIZE;
+    case ENETUNREACH:
+        return WSAENETUNREACH;
+    case EHOSTUNREACH:
+        return WSAEHOSTUNREACH;
+    case ECONNREFUSED:
+        return WSAECONNREFUSED;
+    case ENOBUFS:
+        return WSAENOBUFS;
+    default:
+        return winErrorFromErrno(err);
+    }
+}
+
+void setSocketError()
+{
+    setLastError(winsockError(errno));
+}
+
+} // namespace
+
+std::uint32_t resolveIPv4(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* list = nullptr;
+    std::uint32_t address = 0;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0) {
+        for (addrinfo* a = list; a; a = a->ai_next)
+            if (a->ai_family == AF_INET && a->ai_addr) {
+                address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+                break;
+            }
+        ::freeaddrinfo(list);
+    }
+    if (address == 0 && host == "localhost")
+        address = 0x7F000001;
+    return address;
+}
+
+bool UdpSocket::open()
+{
+    close();
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        setSocketError();
+        return false;
+    }
+    return true;
+}
+
+void UdpSocket::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool UdpSocket::bind(std::uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        setSocketError();
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t UdpSocket::localPort() const
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+long UdpSocket::sendTo(const void* data, std::size_t size, const Ipv4Endpoint& to)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(to.address);
+    a.sin_port = htons(to.port);
+    const ssize_t n = ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (n < 0) {
+        setSocketError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& length,
+                                 Ipv4Endpoint& from, int timeoutMs)
+{
+    if (fd_ < 0) {
+        setLastError(ERROR_INVALID_HANDLE);
+        return ReceiveResult::Failed;
+    }
+    for (;;) {
+        sockaddr_in a{};
+        socklen_t alen = sizeof a;
+        const ssize_t n =
+            ::recvfrom(fd_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &alen);
+        if (n >= 0) {
+            length = static_cast<std::size_t>(n);
+            from.address = ntohl(a.sin_addr.s_addr);
+            from.port = ntohs(a.sin_port);
+            return ReceiveResult::Datagram;
+        }
+        if (errno != EAGAIN && errno != EINTR) {
+            setSocketError();
+            return ReceiveResult::Failed;
+        }
+        if (errno == EINTR)
+            continue;
+        pollfd p{fd_, POLLIN, 0};
+        int r;
+        do
+            r = ::poll(&p, 1, timeoutMs);
+        while (r < 0 && errno == EINTR);
+        if (r == 0)
+            return ReceiveResult::TimedOut;
+        if (r < 0) {
+            setSocketError();
+            return ReceiveResult::Failed;
+        }
+        timeoutMs = 0; // readable now: one more try, no second wait
+    }
+}
+
+void UdpSocket::drain()
+{
+    char scratch[1024];
+    while (fd_ >= 0 && ::recv(fd_, scratch, sizeof scratch, 0) >= 0) {
+    }
+}
+
+} // namespace korr::platform

@@ -36,4 +36,15 @@ struct LinearConversion
     bool operator==(const LinearConversion&) const = default;
 };
 
+// The scaling (m, b) applied after (ms, bs): (m·ms, m·bs + b).
+inline LinearConversion composeScaling(const LinearConversion& after, const LinearConversion& first)
+{
+    return after.compose(first);
+}
+// (m, b) gives (1/m, -b/m), a zero m taken as 1.
+inline LinearConversion invertScaling(const LinearConversion& scaling)
+{
+    return scaling.inverse();
+}
+
 } // namespace korr::units

@@ -1,0 +1,71 @@
+#include "core/units/UnitDefinition.h"
+
+#include "core/foundation/Archive.h"
+#include "core/units/UnitQuantity.h"
+
+namespace korr::units {
+
+namespace {
+
+// A unit's script id read inside its quantity: one that starts with the
+// quantity's id is split after it, so that a quantity id holding a colon
+// stays whole.
+UnitRef unitIdIn(const String& scriptId, const String& quantityId)
+{
+    const String prefix = quantityId + L":";
+    if (quantityId.empty() || !scriptId.startsWith(prefix))
+        return UnitRef::fromScriptId(scriptId);
+    const String rest = scriptId.substrFrom(prefix.size());
+    const std::size_t colon = rest.find(L':');
+    if (colon == String::npos)
+        return UnitRef(rest, quantityId);
+    return UnitRef(rest.mid(0, static_cast<std::ptrdiff_t>(colon)), quantityId,
+                   rest.substrFrom(colon + 1));
+}
+
+} // namespace
+
+UnitDefinition::UnitDefinition(const String& longName_, const String& symbol,
+                               const String& typographicSymbol, double scale, double offset)
+    : id(symbol), longName(longName_), displayUnit(typographicSymbol), m(scale), c(offset),
+      relM(scale), relC(offset)
+{}
+
+UnitDefinition::UnitDefinition(const UserUnitDefinition& d)
+    : id(d.id), longName(d.longName), displayUnit(d.displayUnit), m(d.m), c(d.c), relM(d.relM),
+      relC(d.relC), aliases(d.aliases), relativeUnit(d.relativeUnit), attributes(d.attributes),
+      description(d.description)
+{}
+
+void UnitDefinition::serialize(Archive& archive)
+{
+    const bool loading = archive.loading();
+    String scriptId = id.scriptId();
+    if (transferAttribute(archive, L"id", scriptId) && loading)
+        id = unitIdIn(scriptId, id.quantity);
+    if (!transferAttribute(archive, L"name", longName) && loading)
+        transferAttribute(archive, L"long_name", longName);
+    if (!transferAttribute(archive, L"unit", displayUnit) && loading)
+        transferAttribute(archive, L"display_unit", displayUnit);
+    transferAttribute(archive, L"m", m);
+    transferAttribute(archive, L"c", c);
+    if (loading || !relativeUnit.empty()) {
+        transferAttribute(archive, L"rel_m", relM);
+        transferAttribute(archive, L"rel_c", relC);
+        if (!transferAttribute(archive, L"rel", relativeUnit) && loading)
+            transferAttribute(archive, L"user_src", relativeUnit);
+    }
+    if (loading || !description.empty())
+        transferElement(archive, L"description", description);
+    if (loading || !attributes.empty())
+        transferAttributeMap(archive, L"attributes", attributes);
+    if (loading || !aliases.empty())
+        transferAliases(archive, aliases);
+}
+
+bool isRootUnit(const UnitDefinition& unit)
+{
+    return unit.m == 1.0 && unit.c == 0.0 && unit.relativeUnit.empty();
+}
+
+} // namespace korr::units

@@ -1,0 +1,1 @@
+korr_fuzzer(unit_file DEPS core_units)

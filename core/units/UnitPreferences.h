@@ -141,8 +141,8 @@ public:
     // with nothing read, when neither exists.
     LoadResult reload();
     LoadResult reload(const String& userPath, const String& defaultPath);
-    // Reads the file at `path` (read): texts that the reading reports go to
-    // the session as warnings. Throws korr::ArchiveException when the file
+    // Reads the file at `path` as read() does; texts that the reading
+    // reports go to the session as warnings. Throws korr::ArchiveException when the file
     // does not open or is not XML.
     LoadResult load(const String& path);
     // The document of a loading archive. A unit configuration file replaces

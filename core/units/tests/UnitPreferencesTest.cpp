@@ -40,6 +40,10 @@ public:
 
 struct FakeObject
 {
+    FakeObject(String objectName, UnitRef ownUnit)
+        : name(std::move(objectName)), unit(std::move(ownUnit))
+    {}
+
     String name;
     UnitRef unit;
     UnitRef baseOverride;

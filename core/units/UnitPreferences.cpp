@@ -1,0 +1,382 @@
+#include "core/units/UnitPreferences.h"
+
+#include "core/foundation/Archive.h"
+#include "core/foundation/ArchiveXml.h"
+#include "core/runtime/Files.h"
+#include "core/units/UnitConversion.h"
+#include "core/units/UnitFile.h"
+#include "core/units/UnitSystem.h"
+
+namespace korr::units {
+
+namespace {
+
+const wchar_t* const kFileName = L"units.qxu";
+
+bool isBaseMarker(const UnitRef& unit)
+{
+    return unit.unit == kBaseUnitMarker;
+}
+
+// The "unit" elements of a scope, attributes "scalar" and "id", in name
+// order. A later element of the same name wins; an element without a name
+// keeps its unit under the empty name.
+void transferUnitList(Archive& archive, BaseUnitMap& units)
+{
+    if (archive.loading()) {
+        for (ArchiveElementIterator it(L"unit", archive); it.next();) {
+            String name;
+            String id;
+            transferAttribute(archive, L"scalar", name);
+            transferAttribute(archive, L"id", id);
+            units[name] = UnitRef::fromScriptId(id);
+        }
+        return;
+    }
+    for (const auto& [key, unit] : units) {
+        ArchiveElement element(L"unit", archive);
+        String name = key;
+        String id = unit.scriptId();
+        transferAttribute(archive, L"scalar", name);
+        transferAttribute(archive, L"id", id);
+    }
+}
+
+// The content of "base". Entries without an ECU name or a version text are
+// left out when read.
+template <class EcuMap>
+void transferBase(Archive& archive, BaseUnitMap& global, EcuMap& ecus)
+{
+    transferUnitList(archive, global);
+    if (archive.loading()) {
+        for (ArchiveElementIterator ecu(L"ecu", archive); ecu.next();) {
+            String name;
+            transferAttribute(archive, L"name", name);
+            if (name.empty())
+                continue;
+            auto& entry = ecus[name];
+            transferUnitList(archive, entry.units);
+            for (ArchiveElementIterator version(L"version", archive); version.next();) {
+                String text;
+                transferAttribute(archive, L"version", text);
+                if (!text.empty())
+                    transferUnitList(archive, entry.versions[text]);
+            }
+        }
+        return;
+    }
+    for (auto& [key, entry] : ecus) {
+        ArchiveElement ecu(L"ecu", archive);
+        String name = key;
+        transferAttribute(archive, L"name", name);
+        transferUnitList(archive, entry.units);
+        for (auto& [versionKey, units] : entry.versions) {
+            ArchiveElement version(L"version", archive);
+            String text = versionKey;
+            transferAttribute(archive, L"version", text);
+            transferUnitList(archive, units);
+        }
+    }
+}
+
+} // namespace
+
+void UnitSelection::serialize(Archive& archive)
+{
+    String id = unit.scriptId();
+    if (archive.binary()) {
+        transfer(archive, name);
+        transfer(archive, id);
+    } else {
+        transferAttribute(archive, L"scalar", name);
+        transferAttribute(archive, L"id", id);
+    }
+    if (archive.loading())
+        unit = UnitRef::fromScriptId(id);
+}
+
+UnitPreferences::UnitPreferences(UnitPreferencesSession& session)
+    : session_(session), projectBaseUnits_(session.baseUnits())
+{
+    session_.baseUnitsChanged().connect(this, &UnitPreferences::onSessionBaseUnitsChanged);
+}
+
+UnitPreferences::~UnitPreferences() = default;
+
+void UnitPreferences::onSessionBaseUnitsChanged()
+{
+    if (!updating_)
+        projectBaseUnits_ = session_.baseUnits();
+}
+
+// ---------------------------------------------------------------------------
+// Preference files
+// ---------------------------------------------------------------------------
+
+String UnitPreferences::userFile()
+{
+    return combinePath(programFolder(1, false), kFileName);
+}
+
+String UnitPreferences::defaultFile()
+{
+    return combinePath(programFolder(3, false), kFileName);
+}
+
+UnitPreferences::LoadResult UnitPreferences::reload()
+{
+    return reload(userFile(), defaultFile());
+}
+
+UnitPreferences::LoadResult UnitPreferences::reload(const String& userPath,
+                                                    const String& defaultPath)
+{
+    if (pathExists(userPath))
+        return load(userPath);
+    if (pathExists(defaultPath))
+        return load(defaultPath);
+    return LoadResult::NotLoaded;
+}
+
+UnitPreferences::LoadResult UnitPreferences::load(const String& path)
+{
+    ArchiveXml archive(path, ArchiveRead);
+    archive.reportSignal().connect(
+        [this](const String& text) { session_.reportUnitWarning(text); });
+    return read(archive);
+}
+
+UnitPreferences::LoadResult UnitPreferences::read(Archive& archive)
+{
+    ArchiveElement root(L"units", archive);
+    if (!root)
+        return LoadResult::NotLoaded;
+    std::int32_t version = 0;
+    transferAttribute(archive, L"version", version);
+
+    // Everything is read before anything changes, the user units last: they
+    // merge only when they read whole.
+    std::vector<UnitSelection> selections;
+    transferElement(archive, L"selected", selections);
+    BaseUnitMap global;
+    EcuMap ecus;
+    {
+        ArchiveElement base(L"base", archive);
+        if (base)
+            transferBase(archive, global, ecus);
+    }
+    {
+        ArchiveElement user(L"user", archive);
+        if (user)
+            session_.unitSystem().serializeUserUnits(archive);
+    }
+
+    selections_ = std::move(selections);
+    globalBaseUnits_ = std::move(global);
+    ecuBaseUnits_ = std::move(ecus);
+    return version >= kUnitFileVersion ? LoadResult::Loaded : LoadResult::LoadedOldVersion;
+}
+
+void UnitPreferences::save()
+{
+    saveTo(combinePath(programFolder(1, true), kFileName));
+}
+
+void UnitPreferences::saveTo(const String& path)
+{
+    ArchiveXml archive(path, ArchiveWrite);
+    write(archive);
+    archive.commit();
+}
+
+void UnitPreferences::write(Archive& archive)
+{
+    ArchiveElement root(L"units", archive);
+    std::int32_t version = kUnitFileVersion;
+    transferAttribute(archive, L"version", version);
+    transferElement(archive, L"selected", selections_);
+    {
+        ArchiveElement base(L"base", archive);
+        if (base)
+            transferBase(archive, globalBaseUnits_, ecuBaseUnits_);
+    }
+    ArchiveElement user(L"user", archive);
+    if (user)
+        session_.unitSystem().serializeUserUnits(archive);
+}
+
+// ---------------------------------------------------------------------------
+// Display units
+// ---------------------------------------------------------------------------
+
+const UnitSelection* UnitPreferences::findSelection(const String& name) const
+{
+    for (const UnitSelection& selection : selections_)
+        if (selection.name == name)
+            return &selection;
+    return nullptr;
+}
+
+void UnitPreferences::setSelection(const String& name, const UnitRef& unit)
+{
+    if (auto* found = const_cast<UnitSelection*>(findSelection(name)))
+        found->unit = unit;
+    else
+        selections_.push_back({name, unit});
+}
+
+void UnitPreferences::apply(UnitPreferencesDefinition& definition)
+{
+    const int count = definition.unitObjectCount();
+    for (int index = 0; index < count; ++index)
+        if (const UnitSelection* selection = findSelection(definition.unitObjectName(index)))
+            applyUnits(definition, index, selection->unit);
+    definition.notifyUnitsChanged();
+}
+
+void UnitPreferences::applyUnits(UnitPreferencesDefinition& definition, int index,
+                                 const UnitRef& display)
+{
+    const UnitRef base = baseUnit(definition, index, BaseUnitScope::Resolved);
+    if (isBaseMarker(display)) {
+        // Shows the base unit, unless that is itself only the marker.
+        if (!isBaseMarker(base))
+            applyUnits(definition, index, base);
+        return;
+    }
+    UnitRef baseOverride;
+    if (!isBaseMarker(base) && base != definitionBaseUnit(definition, index))
+        baseOverride = base;
+    definition.setUnitObjectUnits(index, baseOverride, display);
+}
+
+// ---------------------------------------------------------------------------
+// Base units
+// ---------------------------------------------------------------------------
+
+const BaseUnitMap* UnitPreferences::scopeMap(const UnitPreferencesDefinition& definition,
+                                             BaseUnitScope scope) const
+{
+    return const_cast<UnitPreferences*>(this)->scopeMap(definition, scope, false);
+}
+
+BaseUnitMap* UnitPreferences::scopeMap(const UnitPreferencesDefinition& definition,
+                                       BaseUnitScope scope, bool create)
+{
+    if (scope == BaseUnitScope::Project)
+        return &projectBaseUnits_;
+    if (scope != BaseUnitScope::EcuName && scope != BaseUnitScope::EcuVersion)
+        return nullptr;
+    // A file keeps no entry without an ECU name or a version text.
+    const String name = definition.ecuName().trimmed();
+    const String version = definition.ecuVersion().trimmed();
+    if (name.empty() || (scope == BaseUnitScope::EcuVersion && version.empty()))
+        return nullptr;
+    auto ecu = ecuBaseUnits_.find(name);
+    if (ecu == ecuBaseUnits_.end()) {
+        if (!create)
+            return nullptr;
+        ecu = ecuBaseUnits_.emplace(name, EcuBaseUnits()).first;
+    }
+    if (scope == BaseUnitScope::EcuName)
+        return &ecu->second.units;
+    auto units = ecu->second.versions.find(version);
+    if (units == ecu->second.versions.end()) {
+        if (!create)
+            return nullptr;
+        units = ecu->second.versions.emplace(version, BaseUnitMap()).first;
+    }
+    return &units->second;
+}
+
+UnitRef UnitPreferences::baseUnit(const UnitPreferencesDefinition& definition, int index,
+                                  BaseUnitScope scope) const
+{
+    const String name = definition.unitObjectName(index);
+    const auto lookUp = [&name](const BaseUnitMap* units) -> const UnitRef* {
+        if (!units)
+            return nullptr;
+        const auto it = units->find(name);
+        return it == units->end() || it->second.isEmpty() ? nullptr : &it->second;
+    };
+    if (scope != BaseUnitScope::Resolved) {
+        const UnitRef* found = lookUp(scopeMap(definition, scope));
+        return found ? *found : UnitRef();
+    }
+    for (const BaseUnitMap* units :
+         {scopeMap(definition, BaseUnitScope::Project),
+          scopeMap(definition, BaseUnitScope::EcuVersion),
+          scopeMap(definition, BaseUnitScope::EcuName), &globalBaseUnits_})
+        if (const UnitRef* found = lookUp(units))
+            return *found;
+    UnitRef own = definition.unitObjectUnit(index);
+    return unitsModel().normalise(own) ? own : UnitRef();
+}
+
+UnitRef UnitPreferences::definitionBaseUnit(const UnitPreferencesDefinition& definition,
+                                            int index) const
+{
+    return unitsModel().resolveUnit(definition.unitObjectUnit(index));
+}
+
+void UnitPreferences::setBaseUnit(const UnitPreferencesDefinition& definition, int index,
+                                  const UnitRef& unit, BaseUnitScope scope)
+{
+    const String name = definition.unitObjectName(index);
+    BaseUnitMap* units = scopeMap(definition, scope, !unit.isEmpty());
+    if (!units)
+        return;
+    if (unit.isEmpty())
+        units->erase(name);
+    else
+        (*units)[name] = unit;
+    if (scope != BaseUnitScope::Project)
+        return;
+    // The session announces the change, which would copy its map back.
+    updating_ = true;
+    try {
+        session_.setBaseUnits(projectBaseUnits_);
+    } catch (...) {
+        updating_ = false;
+        throw;
+    }
+    updating_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Units
+// ---------------------------------------------------------------------------
+
+UnitsModel& UnitPreferences::unitsModel() const
+{
+    return session_.unitSystem().quantities;
+}
+
+UnitRef UnitPreferences::resolve(const UnitRef& unit) const
+{
+    const UnitsModel& model = unitsModel();
+    if (unit.unit.empty()) {
+        const UnitQuantity* quantity = model.quantity(unit.quantity);
+        if (quantity && !quantity->preferredUnit.empty() &&
+            quantity->findUnitExact(quantity->preferredUnit))
+            return UnitRef(quantity->preferredUnit, quantity->id);
+        return unit;
+    }
+    return preferredUnit(model, model.resolveUnit(unit));
+}
+
+String UnitPreferences::displayText(const UnitRef& unit) const
+{
+    return unitsModel().displayText(resolve(unit));
+}
+
+std::optional<LinearConversion> UnitPreferences::conversion(const UnitRef& from,
+                                                            const UnitRef& to) const
+{
+    const UnitConversion found(unitsModel(), from, to);
+    if (!found.isAvailable())
+        return std::nullopt;
+    return found.conversion();
+}
+
+} // namespace korr::units

@@ -1,0 +1,1 @@
+korr_fuzzer(unit_preferences DEPS core_units)

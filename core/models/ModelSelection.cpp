@@ -39,11 +39,62 @@ void ModelSelection::setAnchorAndCurrent(const ModelIndex& anchor, const ModelIn
     current_ = current;
 }
 
+std::uint64_t ModelSelection::keyOf(const ModelIndex& index)
+{
+    return (std::uint64_t(static_cast<std::uint32_t>(index.row())) << 32) |
+           static_cast<std::uint32_t>(index.column());
+}
+
+void ModelSelection::keysChanged() const
+{
+    if (keysFresh_) {
+        keysFresh_ = false;
+        keyCounts_.clear();
+    }
+}
+
+bool ModelSelection::containsIndex(const ModelIndex& index) const
+{
+    // Small selections are walked; larger ones first ask the key counts.
+    constexpr std::size_t kWalkLimit = 32;
+    if (indexes_.size() > kWalkLimit) {
+        if (!keysFresh_) {
+            keyCounts_.clear();
+            for (const ModelIndex& present : indexes_)
+                countKey(present);
+            keysFresh_ = true;
+        }
+        auto it = keyCounts_.find(keyOf(index));
+        if (it == keyCounts_.end())
+            return false;
+        if (!index.privateData())
+            return it->second.plain > 0;
+        if (it->second.all == it->second.plain)
+            return false;
+    }
+    return std::find(indexes_.begin(), indexes_.end(), index) != indexes_.end();
+}
+
+void ModelSelection::countKey(const ModelIndex& index) const
+{
+    KeyCount& count = keyCounts_[keyOf(index)];
+    ++count.all;
+    if (!index.privateData())
+        ++count.plain;
+}
+
+void ModelSelection::appendIndex(ModelIndex index)
+{
+    if (keysFresh_)
+        countKey(index);
+    indexes_.push_back(std::move(index));
+}
+
 bool ModelSelection::add(const ModelIndex& index)
 {
-    if (!index.isValid() || contains(index))
+    if (!index.isValid() || containsIndex(index))
         return false;
-    indexes_.push_back(index);
+    appendIndex(index);
     return true;
 }
 
@@ -60,18 +111,19 @@ bool ModelSelection::remove(const ModelIndex& index)
     if (it == indexes_.end())
         return false;
     indexes_.erase(it);
+    keysChanged();
     return true;
 }
 
 void ModelSelection::toggle(const ModelIndex& index)
 {
     if (!remove(index))
-        indexes_.push_back(index);
+        appendIndex(index);
 }
 
 bool ModelSelection::contains(const ModelIndex& index) const
 {
-    return std::find(indexes_.begin(), indexes_.end(), index) != indexes_.end();
+    return containsIndex(index);
 }
 
 void ModelSelection::merge(const ModelSelection& other)
@@ -88,12 +140,14 @@ bool ModelSelection::removeIf(const std::function<bool(const ModelIndex&)>& pred
     if (it == indexes_.end())
         return false;
     indexes_.erase(it, indexes_.end());
+    keysChanged();
     return true;
 }
 
 void ModelSelection::clear()
 {
     indexes_.clear();
+    keysChanged();
     anchor_ = ModelIndex();
     current_ = ModelIndex();
 }
@@ -101,6 +155,8 @@ void ModelSelection::clear()
 void ModelSelection::swap(ModelSelection& other) noexcept
 {
     indexes_.swap(other.indexes_);
+    keyCounts_.swap(other.keyCounts_);
+    std::swap(keysFresh_, other.keysFresh_);
     std::swap(anchor_, other.anchor_);
     std::swap(current_, other.current_);
 }
@@ -156,18 +212,12 @@ void forEachCell(const Rectangle& r, Visit visit)
 
 bool ModelSelection::selectRange(const ModelIndex& a, const ModelIndex& b)
 {
-    // The cells of one rectangle are distinct, so they only need checking
-    // against the indexes that were there before.
-    const std::size_t before = indexes_.size();
     bool added = false;
     forEachCell(rectangleOf(a, b), [&](int row, int column) {
         ModelIndex index(row, column);
-        if (!index.isValid())
+        if (!index.isValid() || containsIndex(index))
             return;
-        auto end = indexes_.begin() + static_cast<std::ptrdiff_t>(before);
-        if (std::find(indexes_.begin(), end, index) != end)
-            return;
-        indexes_.push_back(std::move(index));
+        appendIndex(std::move(index));
         added = true;
     });
     anchor_ = a;
@@ -205,6 +255,7 @@ bool ModelSelection::shift(const Model& model, int columnDelta, int rowDelta)
         if (!index.offset(model, columnDelta, rowDelta))
             return false;
     indexes_.swap(moved);
+    keysChanged();
     // Anchor and current follow where they can; an invalid one stays invalid.
     anchor_.offset(model, columnDelta, rowDelta);
     current_.offset(model, columnDelta, rowDelta);
@@ -239,6 +290,7 @@ void ModelSelection::toWholeRows()
     removeIf([](const ModelIndex& index) { return index.row() == -1; });
     for (ModelIndex& index : indexes_)
         index.setColumn(-1);
+    keysChanged();
     anchor_.setColumn(-1);
     current_.setColumn(-1);
 }
@@ -250,6 +302,7 @@ void ModelSelection::toWholeColumns()
     current_ = ModelIndex(-1, current_.column(), current_.privateData());
     for (ModelIndex& index : indexes_)
         index.setRow(-1);
+    keysChanged();
 }
 
 bool operator==(const ModelSelection& a, const ModelSelection& b)
@@ -491,6 +544,7 @@ void ModelSelection::serialize(Archive& archive)
     transfer(archive, n);
     if (archive.loading()) {
         indexes_.clear();
+        keysChanged();
         // The count comes from outside: indexes are read one at a time, so a
         // count larger than the data ends in the archive's read error rather
         // than in a huge allocation.

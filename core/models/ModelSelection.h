@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korr {
@@ -44,7 +45,7 @@ public:
 
     // The largest rectangle that fromText applies from a "range" member; a
     // larger one is refused as an error rather than allocated.
-    static constexpr std::uint64_t kMaxTextRangeCount = 1u << 20;
+    static constexpr std::uint64_t kMaxTextRangeCount = 1u << 16;
 
     ModelSelection() = default;
     // As select(index) on an empty selection.
@@ -136,9 +137,27 @@ private:
     template <class Make>
     bool addRectangle(const ModelIndex& a, const ModelIndex& b, Make make);
 
+    // Equal indexes share row and column, and an index without a payload
+    // equals only indexes without one: counts of the (row, column) keys
+    // present, all and payload-free, answer "is it there?" without a walk
+    // except for payload indexes whose key is taken. Built on demand for
+    // larger selections and dropped by any change other than an append.
+    struct KeyCount
+    {
+        std::uint32_t all = 0;
+        std::uint32_t plain = 0;
+    };
+    static std::uint64_t keyOf(const ModelIndex& index);
+    bool containsIndex(const ModelIndex& index) const;
+    void countKey(const ModelIndex& index) const;
+    void appendIndex(ModelIndex index);
+    void keysChanged() const;
+
     Container indexes_;
     ModelIndex anchor_;
     ModelIndex current_;
+    mutable std::unordered_map<std::uint64_t, KeyCount> keyCounts_;
+    mutable bool keysFresh_ = false;
 };
 
 } // namespace korr

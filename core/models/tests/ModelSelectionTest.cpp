@@ -304,7 +304,7 @@ TEST(ModelSelectionText, RefusesRangesTooLargeToHold)
     result = s.fromText(nullptr, String("{\"range\":[[-1,0],[-1,1073741823]]}"));
     EXPECT_FALSE(result.ok);
     // The largest one allowed is applied.
-    result = s.fromText(nullptr, String("{\"range\":[[0,0],[1023,1023]]}"));
+    result = s.fromText(nullptr, String("{\"range\":[[0,0],[255,255]]}"));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(static_cast<std::uint64_t>(s.count()), ModelSelection::kMaxTextRangeCount);
 }
@@ -335,4 +335,18 @@ TEST(ModelSelectionArchive, AHugeCountEndsInAReadErrorNotAnAllocation)
     korr::Archive in(static_cast<std::istream&>(stream), korr::ArchiveRead);
     korr::ModelSelection read;
     EXPECT_ANY_THROW(read.serialize(in));
+}
+
+TEST(ModelSelectionText, ALargeSelectionReadsBackWhole)
+{
+    // Written as a range plus every index: reading it back finds each index
+    // already present, which must not cost a walk of the whole selection.
+    korr::ModelSelection written;
+    written.selectRange(korr::ModelIndex(0, 0), korr::ModelIndex(4, 13000));
+    written.select(korr::ModelIndex(2, -1));
+    korr::ModelSelection read;
+    ASSERT_TRUE(read.fromText(nullptr, korr::String(written.toText(nullptr))).ok);
+    EXPECT_EQ(read.count(), written.count());
+    EXPECT_TRUE(read.contains(korr::ModelIndex(4, 13000)));
+    EXPECT_FALSE(read.contains(korr::ModelIndex(5, 0)));
 }

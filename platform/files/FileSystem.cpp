@@ -475,7 +475,7 @@ bool moveToTrash(const std::string& absolutePath)
     if (!makeFolders(files, 0700) || !makeFolders(info, 0700))
         return fail();
 
-    // Deletion date in local time, as the specification asks.
+    // Deletion date in local time, as the trash format asks.
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);

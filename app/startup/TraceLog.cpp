@@ -128,7 +128,7 @@ void setUpTraceLog()
     setGlobalLogger(std::make_unique<Logger>(std::move(policy)));
 
     logInfo(kProductName, " ", kVersionText);
-    logInfo("wxWidgets ", String(wxVERSION_STRING));
+    logInfo(String(wxVERSION_STRING));
 
     delete wxLog::SetActiveTarget(new AppWxLog);
     wxLog::EnableLogging(true);

@@ -7,7 +7,7 @@
 #include "core/runtime/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/shell/Launch.h"
 
 #include <algorithm>

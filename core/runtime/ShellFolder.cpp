@@ -1,6 +1,6 @@
 #include "core/runtime/ShellFolder.h"
 
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/mounts/Mounts.h"
 
 #include <algorithm>

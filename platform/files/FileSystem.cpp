@@ -1,7 +1,7 @@
 #include "platform/files/FileSystem.h"
 
 #include "platform/errors/WinError.h"
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/random/Random.h"
 
 #include <cerrno>

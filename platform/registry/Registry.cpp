@@ -2,7 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/errors/WinError.h"
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <cerrno>

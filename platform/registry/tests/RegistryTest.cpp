@@ -1,7 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/errors/WinError.h"
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/registry/RegistryStore.h"
 #include "testing/TestSupport.h"
 

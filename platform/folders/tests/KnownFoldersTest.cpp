@@ -1,4 +1,4 @@
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct EnvGuard
 };
 } // namespace
 
-TEST(SpecialFolders, XdgVariablesWinOverTheHomeFallback)
+TEST(KnownFolders, XdgVariablesWinOverTheHomeFallback)
 {
     EnvGuard home("HOME", "/home/tester");
     {
@@ -49,13 +49,13 @@ TEST(SpecialFolders, XdgVariablesWinOverTheHomeFallback)
     EXPECT_EQ(specialFolderPath(7), "/home/tester/Downloads");
 }
 
-TEST(SpecialFolders, UnknownKindsAreEmpty)
+TEST(KnownFolders, UnknownKindsAreEmpty)
 {
     EXPECT_TRUE(specialFolderPath(9).empty());
     EXPECT_TRUE(specialFolderPath(-1).empty());
 }
 
-TEST(SpecialFolders, ExecutableAndCurrentFolderAreAbsolute)
+TEST(KnownFolders, ExecutableAndCurrentFolderAreAbsolute)
 {
     EXPECT_EQ(executablePath().front(), '/');
     EXPECT_EQ(currentFolder().front(), '/');

@@ -1,4 +1,4 @@
-#include "platform/folders/SpecialFolders.h"
+#include "platform/folders/KnownFolders.h"
 
 #include <cstdlib>
 #include <fstream>

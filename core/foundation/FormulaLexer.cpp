@@ -128,16 +128,7 @@ void FormulaLexer::scan()
         scanNumber();
         return;
     }
-    const Cursor* c = source_->top();
-    const auto [op, length] = operators().longest(charStart(), c->end);
-    if (op) {
-        token_.symbol = op;
-        for (std::size_t i = 0; i < length; ++i)
-            take();
-        return;
-    }
-    set(Symbol::Undefined);
-    take();
+    takeOperator(operators(), static_cast<std::uint32_t>(Symbol::Undefined));
 }
 
 void FormulaLexer::scanIdentifier()

@@ -190,4 +190,18 @@ void LexerBase::scanCComment()
     }
 }
 
+void LexerBase::takeOperator(const TokenTable& table, std::uint32_t undefinedSymbol)
+{
+    const Cursor* c = source_->top();
+    const auto [op, length] = table.longest(charStart(), c->end);
+    if (!op) {
+        token_.symbol = undefinedSymbol;
+        take();
+        return;
+    }
+    token_.symbol = op;
+    for (std::size_t i = 0; i < length; ++i)
+        take();
+}
+
 } // namespace korr::parsers

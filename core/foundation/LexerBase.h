@@ -3,6 +3,7 @@
 // token being built, pending includes and uniform error raising.
 #include "core/foundation/ParseError.h"
 #include "core/foundation/ParseSource.h"
+#include "core/foundation/TokenTable.h"
 
 #include <cstdint>
 #include <string>
@@ -140,6 +141,9 @@ protected:
     // With ch() on the "/" or "*" after a "/": a comment to the end of the
     // line (the line break stays) or to the next "*/".
     void scanCComment();
+    // The longest operator of `table` that starts at ch(), taken into the
+    // token; otherwise the single character, as `undefinedSymbol`.
+    void takeOperator(const TokenTable& table, std::uint32_t undefinedSymbol);
 
     // True when ch() and every byte after it can be read straight from the
     // buffer of the text being read: no include is pending and ch() is no

@@ -84,4 +84,18 @@ void ModelProxy::onSourceChanged(const ModelSelection& selection, const Model*)
         emitChanged(mapped);
 }
 
+ModelIndex ModelProxy::mapToRoot(const ModelIndex& index) const
+{
+    if (!sourceModel())
+        return ModelIndex();
+    return Model::mapToRoot(index);
+}
+
+ModelIndex ModelProxy::mapFromRoot(const ModelIndex& index) const
+{
+    if (!sourceModel())
+        return ModelIndex();
+    return Model::mapFromRoot(index);
+}
+
 } // namespace korr

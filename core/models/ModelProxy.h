@@ -32,6 +32,10 @@ public:
     // source's, then emits sourceModelChanged and a reset.
     virtual void setSourceModel(Model* model);
 
+    // Through the source; a proxy whose source is gone maps nothing.
+    ModelIndex mapToRoot(const ModelIndex& index) const override;
+    ModelIndex mapFromRoot(const ModelIndex& index) const override;
+
 protected:
     // Re-emits a single inserted row at its mapped position (when it maps to
     // one); insertions of several rows at once are not mapped by the base.

@@ -88,22 +88,6 @@ ModelIndex ModelProxyHide::mapFromSource(const ModelIndex& index) const
     return ModelIndex(position, index.column());
 }
 
-ModelIndex ModelProxyHide::mapToRoot(const ModelIndex& index) const
-{
-    ModelIndex mapped = mapToSource(index);
-    if (!mapped.isValid())
-        return mapped;
-    return sourceModel()->mapToRoot(mapped);
-}
-
-ModelIndex ModelProxyHide::mapFromRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return mapFromSource(source->mapFromRoot(index));
-}
-
 ModelSelection ModelProxyHide::mapSelectionFromRoot(const ModelSelection& selection) const
 {
     Model* source = sourceModel();

@@ -42,8 +42,6 @@ public:
     ModelIndex mapToSource(const ModelIndex& index) const override;
     // A hidden top-level row maps to row -1 with its column kept.
     ModelIndex mapFromSource(const ModelIndex& index) const override;
-    ModelIndex mapToRoot(const ModelIndex& index) const override;
-    ModelIndex mapFromRoot(const ModelIndex& index) const override;
     ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
     ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
     void emitModelSignal(Model* source) override;

@@ -207,22 +207,6 @@ ModelIndex ModelProxySort::mapFromSource(const ModelIndex& index) const
     return ModelIndex(position, index.column());
 }
 
-ModelIndex ModelProxySort::mapToRoot(const ModelIndex& index) const
-{
-    ModelIndex mapped = mapToSource(index);
-    if (!mapped.isValid())
-        return mapped;
-    return sourceModel()->mapToRoot(mapped);
-}
-
-ModelIndex ModelProxySort::mapFromRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return mapFromSource(source->mapFromRoot(index));
-}
-
 ModelSelection ModelProxySort::mapSelectionFromRoot(const ModelSelection& selection) const
 {
     Model* source = sourceModel();

@@ -68,8 +68,6 @@ public:
     ModelIndex mapToSource(const ModelIndex& index) const override;
     // Only top-level source rows are sorted: anything below maps to nothing.
     ModelIndex mapFromSource(const ModelIndex& index) const override;
-    ModelIndex mapToRoot(const ModelIndex& index) const override;
-    ModelIndex mapFromRoot(const ModelIndex& index) const override;
     ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
     ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
     void emitModelSignal(Model* source) override;

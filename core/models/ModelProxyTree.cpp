@@ -538,22 +538,6 @@ ModelIndex ModelProxyTree::mapFromSource(const ModelIndex& index) const
     return ModelIndex(position, index.column());
 }
 
-ModelIndex ModelProxyTree::mapToRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return source->mapToRoot(mapToSource(index));
-}
-
-ModelIndex ModelProxyTree::mapFromRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return mapFromSource(source->mapFromRoot(index));
-}
-
 void ModelProxyTree::emitModelSignal(Model* source)
 {
     resetAll();

@@ -59,8 +59,6 @@ public:
     // The visible row of a source index; indexes inside collapsed branches
     // map to nothing.
     ModelIndex mapFromSource(const ModelIndex& index) const override;
-    ModelIndex mapToRoot(const ModelIndex& index) const override;
-    ModelIndex mapFromRoot(const ModelIndex& index) const override;
     void emitModelSignal(Model* source) override;
 
 protected:

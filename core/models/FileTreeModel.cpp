@@ -1,5 +1,6 @@
 #include "core/models/FileTreeModel.h"
 
+#include "core/runtime/BusyCursor.h"
 #include "core/runtime/Files.h"
 #include "core/runtime/MainThreadQueue.h"
 #include "core/runtime/ShellMenu.h"
@@ -185,6 +186,7 @@ void FileTreeModel::loadPass()
 
 void FileTreeModel::enumerate(Node* node, const RCPtr<ShellFolder>& folder, bool refresh)
 {
+    const BusyCursor busy;
     bool changed = false;
     enumerateInto(node, folder, refresh, changed);
     if (changed)

@@ -1,5 +1,6 @@
 #include "core/models/FileTreeModel.h"
 
+#include "core/runtime/BusyCursor.h"
 #include "core/runtime/ShellMenu.h"
 #include "testing/TestSupport.h"
 
@@ -289,4 +290,21 @@ TEST_F(FileTreeModelTest, AMenuCommandReadsTheTreeAnew)
     EXPECT_EQ(childNames(model->node(h)),
               (Names{"a", "b", "files.only", "hiddenOnly", "New Folder"}));
     setShellMenuHost(previous);
+}
+
+TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)
+{
+    int depth = 0;
+    int shown = 0;
+    BusyCursor::Functions previous = BusyCursor::install({[&] {
+                                                              if (depth++ == 0)
+                                                                  ++shown;
+                                                          },
+                                                          [&] { --depth; }});
+    openHome();
+    BusyCursor::install(std::move(previous));
+    // The root and Home were each read under a cursor of their own, and
+    // every one was taken down again.
+    EXPECT_GE(shown, 2);
+    EXPECT_EQ(depth, 0);
 }

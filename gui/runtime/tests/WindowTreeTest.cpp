@@ -1,11 +1,15 @@
 #include "gui/runtime/WindowTree.h"
 #include "gui/runtime/ProgressBar.h"
+#include "gui/runtime/WxBusyCursor.h"
+
+#include "core/runtime/BusyCursor.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -73,4 +77,20 @@ TEST(ProgressBar, KeepsItsStateAndName)
     korr::GuardedPtr<korr::gui::wx::ProgressBar> watch(bar);
     EXPECT_TRUE(watch.isValid());
     frame->Destroy();
+}
+
+TEST(WxBusyCursor, CoreScopesShowTheLibrarysCursorUntilTheOutermostEnds)
+{
+    korr::gui::wx::installWxBusyCursor();
+    EXPECT_FALSE(wxIsBusy());
+    {
+        const korr::BusyCursor outer;
+        EXPECT_TRUE(wxIsBusy());
+        {
+            const korr::BusyCursor inner;
+        }
+        EXPECT_TRUE(wxIsBusy());
+    }
+    EXPECT_FALSE(wxIsBusy());
+    korr::BusyCursor::install({});
 }

@@ -1,0 +1,14 @@
+#include "gui/runtime/WxBusyCursor.h"
+
+#include "core/runtime/BusyCursor.h"
+
+#include <wx/utils.h>
+
+namespace korr::gui::wx {
+
+void installWxBusyCursor()
+{
+    BusyCursor::install({[] { wxBeginBusyCursor(); }, [] { wxEndBusyCursor(); }});
+}
+
+} // namespace korr::gui::wx

@@ -801,6 +801,12 @@ String uniqueNumberedName(const String& p)
     }
 }
 
+String freePathIn(const String& folder, const String& name)
+{
+    const String target = combinePath(folder, name);
+    return pathExists(target) ? uniqueCopyName(target) : target;
+}
+
 String uniqueCopyName(const String& p)
 {
     String base, extensions;
@@ -922,6 +928,12 @@ bool showInExplorer(const String& p)
     // The desktop opener cannot select an item: it opens the folder that holds it.
     return platform::launchDetached(
         platform::desktopOpenArguments(native(parentPath(absolutePath(p)))));
+}
+
+bool showProperties(const String& p)
+{
+    return platform::launchDetached(
+        platform::desktopPropertiesArguments(native(absolutePath(p))));
 }
 
 String pluralOf(const String& word)

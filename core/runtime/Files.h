@@ -201,6 +201,8 @@ String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFo
 String uniqueNumberedName(const String& p);
 // The first free "x (1).cal", "x (2).cal"...
 String uniqueCopyName(const String& p);
+// The entry `name` in the folder when it is free, else its uniqueCopyName.
+String freePathIn(const String& folder, const String& name);
 
 bool copyFile(const String& from, const String& to, bool overwrite);
 // Replaces an existing target; across file systems files are copied. With
@@ -233,6 +235,8 @@ String explainFileNotWritable(const String& p);
 bool openInShell(const String& p);
 bool exploreFolder(const String& p);
 bool showInExplorer(const String& p);
+// Asks the desktop's file manager to show the properties of a file or folder.
+bool showProperties(const String& p);
 
 // "entries", "boxes", "maps".
 String pluralOf(const String& word);

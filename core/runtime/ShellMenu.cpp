@@ -1,6 +1,7 @@
 #include "core/runtime/ShellMenu.h"
 
 #include "core/runtime/Files.h"
+#include "core/runtime/ShellDropTarget.h"
 #include "platform/errors/WinError.h"
 
 #include <filesystem>
@@ -56,13 +57,6 @@ bool failWith(const std::error_code& ec)
     return fail(platform::winErrorFromErrno(ec.value()));
 }
 
-// A free name for a new entry in a folder: the name itself, else "name (1)"...
-String freeTarget(const String& folder, const String& name)
-{
-    const String target = combinePath(folder, name);
-    return pathExists(target) ? uniqueCopyName(target) : target;
-}
-
 // The folder's path when the node is a file-system folder, else empty.
 String folderPath(const ShellNode& node)
 {
@@ -73,36 +67,12 @@ String folderPath(const ShellNode& node)
 
 bool paste(const ShellNode& node, bool asLink)
 {
-    const String folder = folderPath(node);
+    const std::unique_ptr<ShellDropTarget> target = node.dropTarget();
     std::vector<String> sources;
     bool cut = false;
-    const unsigned effects = pasteEffects(node);
-    if (folder.empty() || !g_host || !g_host->clipboardFiles(sources, cut))
+    if (!target || !g_host || !g_host->clipboardFiles(sources, cut))
         return fail(platform::ERROR_INVALID_PARAMETER);
-    if (!(effects & (asLink ? shellPasteLink : shellPasteCopy | shellPasteMove)))
-        return fail(platform::ERROR_INVALID_PARAMETER);
-    for (const String& source : sources) {
-        const String name = fileName(source);
-        std::error_code ec;
-        if (asLink) {
-            fs::create_symlink(fs::path(absolutePath(source).toUtf8()),
-                               fs::path(freeTarget(folder, name).toUtf8()), ec);
-            if (ec)
-                return failWith(ec);
-        } else if (cut) {
-            // Moving into the folder that already holds it changes nothing.
-            if (isSameFile(parentPath(absolutePath(source)), folder))
-                continue;
-            if (!shellFileOperation(shellRename, {source}, {combinePath(folder, name)}))
-                return false;
-        } else {
-            fs::copy(fs::path(source.toUtf8()), fs::path(freeTarget(folder, name).toUtf8()),
-                     fs::copy_options::recursive, ec);
-            if (ec)
-                return failWith(ec);
-        }
-    }
-    return true;
+    return target->drop(sources, asLink ? shellPasteLink : cut ? shellPasteMove : shellPasteCopy);
 }
 
 bool newFolder(const ShellNode& node)
@@ -111,7 +81,7 @@ bool newFolder(const ShellNode& node)
     if (folder.empty())
         return fail(platform::ERROR_INVALID_PARAMETER);
     std::error_code ec;
-    if (!fs::create_directory(fs::path(freeTarget(folder, translate("New Folder")).toUtf8()), ec))
+    if (!fs::create_directory(fs::path(freePathIn(folder, translate("New Folder")).toUtf8()), ec))
         return ec ? failWith(ec) : fail(platform::ERROR_ALREADY_EXISTS);
     return true;
 }
@@ -131,6 +101,12 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     if (verb == "open") {
         for (const String& path : paths)
             if (!openInShell(path))
+                return fail(platform::ERROR_FILE_NOT_FOUND);
+        return true;
+    }
+    if (verb == "properties") {
+        for (const String& path : paths)
+            if (!showProperties(path))
                 return fail(platform::ERROR_FILE_NOT_FOUND);
         return true;
     }
@@ -212,6 +188,11 @@ ShellMenu backgroundMenu(const ShellNode& folder)
         addSeparator(menu);
         addItem(menu, shellCommandNewFolder, "New Folder", "newfolder", true);
     }
+    if (!folder.isEmpty()) {
+        addSeparator(menu);
+        addItem(menu, shellCommandProperties, "Properties", "properties",
+                !folder.fileSystemPath().empty());
+    }
     return menu;
 }
 
@@ -268,15 +249,20 @@ bool invokeVerb(wxWindow*, const ShellNode& node, const std::string& verb, int, 
 
 unsigned pasteEffects(const ShellNode& folder)
 {
-    const String target = folderPath(folder);
+    const std::unique_ptr<ShellDropTarget> target = folder.dropTarget();
     std::vector<String> sources;
     bool cut = false;
-    if (target.empty() || !g_host || !g_host->clipboardFiles(sources, cut) || sources.empty())
+    if (!target || !g_host || !g_host->clipboardFiles(sources, cut))
         return 0;
-    for (const String& source : sources)
-        if (source.empty() || isSameOrParentFolder(source, target))
-            return 0;
-    return shellPasteCopy | shellPasteMove | shellPasteLink;
+    // As a drag with each key held would have it: Control copies, Shift
+    // moves, Alt links.
+    unsigned effects = 0;
+    for (const auto [key, effect] : {std::pair{shellKeyControl, shellPasteCopy},
+                                     std::pair{shellKeyShift, shellPasteMove},
+                                     std::pair{shellKeyAlt, shellPasteLink}})
+        if (target->dragEnter(sources, key, effect) == effect)
+            effects |= effect;
+    return effects;
 }
 
 } // namespace korr

@@ -59,6 +59,7 @@ enum : int
     shellCommandRename = 4,
     shellCommandDelete = 5,
     shellCommandNewFolder = 1,
+    shellCommandProperties = 30002,
     shellCommandPaste = 30003,
     shellCommandPasteLink = 30004,
 };
@@ -96,7 +97,8 @@ ShellMenuHost* shellMenuHost();
 // needs one.
 ShellMenu itemMenu(const std::vector<ShellNode>& items, bool canRename);
 // The menu of a folder's empty area: Paste and Paste Shortcut (as
-// pasteEffects allows) and, in a file-system folder, New Folder.
+// pasteEffects allows), in a file-system folder New Folder, and Properties
+// (enabled when the folder has a file-system path).
 ShellMenu backgroundMenu(const ShellNode& folder);
 
 // Shows the item menu and runs the chosen command. Choosing Rename calls the
@@ -108,8 +110,8 @@ bool showItemMenu(wxWindow* window, const std::vector<ShellNode>& items, int x, 
 // when a command was chosen.
 bool showBackgroundMenu(wxWindow* window, const ShellNode& folder, int x, int y);
 
-// Runs a verb on a node: "open", "showinfolder", "copypath", "delete" on an
-// item; "paste", "pastelink", "newfolder" on a folder. False when the verb is
+// Runs a verb on a node: "open", "showinfolder", "copypath", "delete",
+// "properties" on an item; "paste", "pastelink", "newfolder" on a folder. False when the verb is
 // unknown, does not apply to the node, or fails (the last error tells why).
 bool invokeVerb(wxWindow* window, const ShellNode& node, const std::string& verb, int x, int y);
 

@@ -1,6 +1,7 @@
 #include "core/runtime/ShellPath.h"
 
 #include "core/runtime/Files.h"
+#include "core/runtime/ShellDropTarget.h"
 
 #include <algorithm>
 
@@ -160,6 +161,17 @@ bool ShellNode::isFile() const
 {
     std::uint32_t mask = shellAttrFileSystem | shellAttrFolder;
     return attributes(mask) == shellOk && mask == shellAttrFileSystem;
+}
+
+std::unique_ptr<ShellDropTarget> ShellNode::dropTarget() const
+{
+    std::uint32_t mask = shellAttrFolder | shellAttrFileSystem;
+    if (attributes(mask) != shellOk || mask != (shellAttrFolder | shellAttrFileSystem))
+        return nullptr;
+    String path = folder_->itemPath(relativeId_);
+    if (path.empty())
+        return nullptr;
+    return std::make_unique<ShellDropTarget>(std::move(path));
 }
 
 int ShellNode::compare(const ShellNode& other) const

@@ -25,6 +25,8 @@
 
 namespace korr {
 
+class ShellDropTarget;
+
 // Thrown by the walks of ShellPath; the message is the walk's name.
 KORR_DECLARE_EXCEPTION(ShellException, Exception);
 
@@ -113,6 +115,10 @@ public:
     // The item's icon (shellIcon* flags); an empty icon when the list does not
     // resolve.
     static gui::wx::Icon icon(const ShellIdList& absoluteId, unsigned flags);
+
+    // What the item takes in by drag and drop or paste; null unless it is a
+    // file-system folder.
+    std::unique_ptr<ShellDropTarget> dropTarget() const;
 
 private:
     void clear();

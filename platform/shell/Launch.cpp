@@ -55,4 +55,33 @@ std::vector<std::string> desktopOpenArguments(const std::string& target)
     return {"xdg-open", !target.empty() && target[0] == '-' ? "./" + target : target};
 }
 
+std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : absolutePath) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.' ||
+                           c == '_' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return {"gdbus",
+            "call",
+            "--session",
+            "--dest",
+            "org.freedesktop.FileManager1",
+            "--object-path",
+            "/org/freedesktop/FileManager1",
+            "--method",
+            "org.freedesktop.FileManager1.ShowItemProperties",
+            "['" + uri + "']",
+            ""};
+}
+
 } // namespace korr::platform

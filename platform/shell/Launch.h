@@ -15,4 +15,10 @@ bool launchDetached(const std::vector<std::string>& argv);
 // program: xdg-open and the target, which never reads as an option.
 std::vector<std::string> desktopOpenArguments(const std::string& target);
 
+// The arguments that ask the desktop's file manager to show the properties of
+// an absolute path: its freedesktop D-Bus call (ShowItemProperties) through
+// gdbus, with the path as a percent-encoded file URI, so no character of the
+// name can end the quoted URI list.
+std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath);
+
 } // namespace korr::platform

@@ -1,5 +1,7 @@
 #include "core/runtime/ShellMenu.h"
 
+#include "core/runtime/ShellDropTarget.h"
+
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
@@ -231,7 +233,10 @@ TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
 {
     const ShellNode dst = node(home / "dst");
     EXPECT_EQ(states(backgroundMenu(dst)),
-              (States{{"paste", false}, {"pastelink", false}, {"newfolder", true}}));
+              (States{{"paste", false},
+                      {"pastelink", false},
+                      {"newfolder", true},
+                      {"properties", true}}));
 
     host.files = {text(home / "src" / "a.txt"), text(home / "src" / "sub")};
     EXPECT_EQ(pasteEffects(dst), shellPasteCopy | shellPasteMove | shellPasteLink);
@@ -277,7 +282,8 @@ TEST_F(ShellMenuTest, NothingIsPastedIntoItselfOrOutsideTheFileSystem)
     ShellNode desktop;
     desktop.setDesktop();
     EXPECT_EQ(pasteEffects(desktop), 0u);
-    EXPECT_EQ(states(backgroundMenu(desktop)), (States{{"paste", false}, {"pastelink", false}}));
+    EXPECT_EQ(states(backgroundMenu(desktop)),
+              (States{{"paste", false}, {"pastelink", false}, {"properties", false}}));
     EXPECT_EQ(pasteEffects(node(home / "src" / "a.txt")), 0u);
 
     // A paste that fails is reported.
@@ -286,4 +292,42 @@ TEST_F(ShellMenuTest, NothingIsPastedIntoItselfOrOutsideTheFileSystem)
     EXPECT_TRUE(showBackgroundMenu(nullptr, node(home / "dst"), 0, 0));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages.back(), "Message: InvokeCommand failed. hr = 80070002");
+}
+
+TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
+{
+    const std::unique_ptr<ShellDropTarget> target = node(home / "dst").dropTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->folder(), text(home / "dst"));
+    const std::vector<String> files{text(home / "src" / "a.txt")};
+    constexpr unsigned all = shellPasteCopy | shellPasteMove | shellPasteLink;
+    struct Case
+    {
+        unsigned keys;
+        unsigned allowed;
+        unsigned effect;
+    } cases[] = {
+        {0, all, shellPasteMove}, // the same file system
+        {shellKeyControl, all, shellPasteCopy},
+        {shellKeyShift, all, shellPasteMove},
+        {shellKeyAlt, all, shellPasteLink},
+        {shellKeyControl | shellKeyShift, all, shellPasteLink},
+        {shellKeyControl, shellPasteMove, 0},
+        {shellKeyAlt, shellPasteCopy | shellPasteMove, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(target->dragEnter(files, c.keys, c.allowed), c.effect) << c.keys;
+    EXPECT_EQ(target->dragEnter({}, shellKeyControl, all), 0u);
+    EXPECT_EQ(target->dragEnter({text(home)}, shellKeyControl, all), 0u);
+
+    // Only file-system folders take drops.
+    EXPECT_FALSE(node(home / "src" / "a.txt").dropTarget());
+    ShellNode desktop;
+    desktop.setDesktop();
+    EXPECT_FALSE(desktop.dropTarget());
+
+    EXPECT_TRUE(target->drop(files, shellPasteMove));
+    EXPECT_TRUE(fs::is_regular_file(home / "dst" / "a.txt"));
+    EXPECT_FALSE(fs::exists(home / "src" / "a.txt"));
+    EXPECT_FALSE(target->drop({text(home / "dst" / "a.txt")}, 0));
 }

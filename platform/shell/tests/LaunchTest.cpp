@@ -31,6 +31,27 @@ TEST(Launch, OpenerArgumentsNeverReadAsOptions)
     }
 }
 
+TEST(Launch, PropertiesAreAskedOfTheFileManagerWithAnEncodedUri)
+{
+    struct Case
+    {
+        const char* path;
+        const char* list;
+    } cases[] = {
+        {"/home/u/a.cal", "['file:///home/u/a.cal']"},
+        {"/home/u/it's ok', 'x", "['file:///home/u/it%27s%20ok%27%2C%20%27x']"},
+        {"/tmp/\xc3\xa9t\xc3\xa9", "['file:///tmp/%C3%A9t%C3%A9']"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> args = desktopPropertiesArguments(c.path);
+        ASSERT_EQ(args.size(), 11u);
+        EXPECT_EQ(args[0], "gdbus");
+        EXPECT_EQ(args[8], "org.freedesktop.FileManager1.ShowItemProperties");
+        EXPECT_EQ(args[9], c.list);
+        EXPECT_EQ(args[10], "");
+    }
+}
+
 TEST(Launch, ArgumentsReachTheProgramUntouched)
 {
     korr::testing::TempDir dir;

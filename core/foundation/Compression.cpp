@@ -232,7 +232,8 @@ bool ZipWriter::addFile(const String& path)
     }
     if (in.bad())
         ok = false;
-    // An empty file is an empty entry.
+    // An empty file is an empty entry, and a success: the entry was written,
+    // and a caller told otherwise would give up on a sound archive.
     return zipCloseFileInZip(asZip(zip_)) == ZIP_OK && ok;
 }
 

@@ -44,8 +44,8 @@ CanBitTiming CanPort::bitTiming(std::uint64_t bitRate) const
 {
     CanBitTiming t;
     t.bitRate = bitRate;
-    t.words[0] = static_cast<std::uint32_t>(bitRate);
-    t.words[2] = static_cast<std::uint32_t>(bitRate >> 32);
+    t.words[0] = t.words[2] = static_cast<std::uint32_t>(bitRate);
+    t.words[1] = t.words[3] = static_cast<std::uint32_t>(bitRate >> 32);
     return t;
 }
 

@@ -122,7 +122,10 @@ constexpr bool isTransmitFull(unsigned status)
 struct CanBitTiming
 {
     std::uint64_t bitRate = 0;
-    std::uint32_t words[4] = {}; // the open-parameter block: rate low, 0, rate high, 0
+    // The open-parameter block: the nominal and the data bit rate, each as a
+    // 64-bit value in two words, low word first; a classic port uses the one
+    // rate for both.
+    std::uint32_t words[4] = {};
 };
 
 class CanPort : public MonitoredPort

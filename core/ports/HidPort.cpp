@@ -197,7 +197,7 @@ unsigned HidPort::timeout() const
     return timeout_;
 }
 
-void HidPort::wait(unsigned milliseconds, PortCanRunChecker& checker)
+void HidPort::wait(std::uint16_t channel, unsigned milliseconds, PortCanRunChecker& checker)
 {
     CriticalSection::ScopedLock guard(lock_);
     if (!handle_.isOpen())
@@ -209,7 +209,11 @@ void HidPort::wait(unsigned milliseconds, PortCanRunChecker& checker)
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0)
             break;
-        handle_.read(report_.data(), static_cast<std::uint32_t>(std::min<long long>(left, 10)));
+        if (handle_.read(report_.data(), static_cast<std::uint32_t>(std::min<long long>(
+                                             left, 10))) == HidDeviceHandle::Success &&
+            report_.size() > 1)
+            portMonitor().traceData(channel, CommsDirection::Receive, report_.data() + 1,
+                                    report_.size() - 1);
     }
 }
 

@@ -70,8 +70,9 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
-    // Purges, then drops whatever arrives for the given time.
-    void wait(unsigned milliseconds, PortCanRunChecker& checker);
+    // Purges, then drops whatever arrives for the given time; what it drops
+    // is recorded in the monitor as received on `channel`.
+    void wait(std::uint16_t channel, unsigned milliseconds, PortCanRunChecker& checker);
     // Sleeps 10 ms, then drops input only while some is waiting (for at most
     // the given time).
     void waitIfPending(unsigned milliseconds, PortCanRunChecker& checker);

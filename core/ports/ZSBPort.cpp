@@ -169,7 +169,7 @@ unsigned ZSBPort::timeout() const
     return settings_.readTimeoutConstant;
 }
 
-void ZSBPort::wait(unsigned milliseconds, PortCanRunChecker& checker)
+void ZSBPort::wait(std::uint16_t channel, unsigned milliseconds, PortCanRunChecker& checker)
 {
     CriticalSection::ScopedLock guard(lock_);
     if (!device_)
@@ -177,10 +177,15 @@ void ZSBPort::wait(unsigned milliseconds, PortCanRunChecker& checker)
     device_->purge();
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
     std::uint8_t scratch[256];
-    for (long long left; checker.canRun() && (left = msLeft(end)) > 0;)
-        if (device_->read(scratch, sizeof scratch,
-                          static_cast<unsigned>(std::min(left, kSliceMs))) < 0)
+    for (long long left; checker.canRun() && (left = msLeft(end)) > 0;) {
+        const long n =
+            device_->read(scratch, sizeof scratch, static_cast<unsigned>(std::min(left, kSliceMs)));
+        if (n < 0)
             break;
+        if (n > 0)
+            portMonitor().traceData(channel, CommsDirection::Receive, scratch,
+                                    static_cast<std::size_t>(n));
+    }
 }
 
 void ZSBPort::waitIfPending(unsigned milliseconds, PortCanRunChecker& checker)

@@ -50,8 +50,9 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
-    // Purges, then drops what arrives for the given time.
-    void wait(unsigned milliseconds, PortCanRunChecker& checker);
+    // Purges, then drops whatever arrives for the given time; what it drops
+    // is recorded in the monitor as received on `channel`.
+    void wait(std::uint16_t channel, unsigned milliseconds, PortCanRunChecker& checker);
     // Sleeps 10 ms, then drops input only while some is waiting.
     void waitIfPending(unsigned milliseconds, PortCanRunChecker& checker);
 

@@ -279,7 +279,7 @@ void Process::finish()
     // start.
     releaseChild();
     // A slot may destroy this process: the signal's implementation is kept.
-    auto signal = ended.impl();
+    auto signal = statusSignal.impl();
     signal->emit(static_cast<int>(exitCode_), status_);
 }
 

@@ -5,7 +5,7 @@
 //
 //   auto process = korr::RefCountedGuardedPtr<korr::Process>(new korr::Process);
 //   process->outputAvailable.connect([p = process.guarded()] { use(p->takeOutput()); });
-//   process->ended.connect([](int exitCode, korr::ProcessStatus status) { ... });
+//   process->statusSignal.connect([](int exitCode, korr::ProcessStatus status) { ... });
 //   process->start("tool --input \"C:/a b/c.bin\"");
 //
 // The command line is split into arguments by the rules of CommandLine.h and
@@ -137,7 +137,7 @@ public:
     Signal0 outputAvailable;
     Signal0 errorAvailable;
     // The exit code and the final status, on the main thread, once per run.
-    Signal<int, ProcessStatus> ended;
+    Signal<int, ProcessStatus> statusSignal;
 
 private:
     friend class ProcessMonitorThread;

@@ -3,6 +3,7 @@
 #include "core/ports/tests/PortTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using korr::CanFrame;
 using korr::CanId;
@@ -127,9 +128,11 @@ TEST(CanPort, AWriteIntoAFullQueueEndsWithinItsTimeOutOrWhenStopped)
 TEST(CanPort, BitTimingCarriesTheRateInTheOpenBlock)
 {
     korr::RefCountedGuardedPtr<FullQueuePort> port(new FullQueuePort);
-    const auto t = port->bitTiming(0x100000000ull + 500000);
-    EXPECT_EQ(t.words[0], 500000u);
-    EXPECT_EQ(t.words[1], 0u);
-    EXPECT_EQ(t.words[2], 1u);
-    EXPECT_EQ(t.words[3], 0u);
+    // Nominal rate, then the data rate, each low word first.
+    const auto t = port->bitTiming(500000);
+    EXPECT_EQ(std::vector<std::uint32_t>(t.words, t.words + 4),
+              (std::vector<std::uint32_t>{500000, 0, 500000, 0}));
+    const auto wide = port->bitTiming(0x100000000ull + 7);
+    EXPECT_EQ(std::vector<std::uint32_t>(wide.words, wide.words + 4),
+              (std::vector<std::uint32_t>{7, 1, 7, 1}));
 }

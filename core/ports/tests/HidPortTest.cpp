@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 using korr::HidPort;
 using korr::PortCanRunCheckerAlways;
@@ -155,6 +157,42 @@ TEST_F(HidPortTest, PurgeDropsHeldBytesAndQueuedReports)
     EXPECT_EQ(port->bytesPending(), 0u);
     EXPECT_TRUE(device.input.empty());
     EXPECT_EQ(port->timeout(), HidPort::kDefaultTimeoutMs);
+}
+
+namespace {
+
+// Lets one report arrive once the wait has purged, then keeps saying yes.
+class ArrivingChecker : public korr::PortCanRunChecker
+{
+public:
+    explicit ArrivingChecker(std::function<void()> arrive) : arrive_(std::move(arrive)) {}
+    bool canRun() override
+    {
+        if (arrive_)
+            std::exchange(arrive_, nullptr)();
+        return true;
+    }
+
+private:
+    std::function<void()> arrive_;
+};
+
+} // namespace
+
+TEST_F(HidPortTest, WaitDropsInputAndRecordsItOnTheGivenChannel)
+{
+    ASSERT_EQ(port->open("/dev/hidraw0"), 0u);
+    auto sink = std::make_shared<korr::testing::RecordingSink>();
+    port->setMonitor(sink);
+    device.input = {bytes("stale...")};
+    ArrivingChecker checker([this] { device.input = {bytes("abcdefgh")}; });
+    port->wait(12, 30, checker);
+    EXPECT_TRUE(device.input.empty());
+    EXPECT_EQ(port->bytesPending(), 0u);
+    const auto records = sink->records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].payload, "abcdefgh");
+    EXPECT_EQ(records[0].info.dataKind, 12);
 }
 
 TEST(HidDeviceInfoList, PathsIdentitiesAndStrings)

@@ -178,7 +178,7 @@ TEST(ZSBPort, TransfersAreCapturedAndPurgeReachesTheBox)
     EXPECT_EQ(sink->records()[1].payload, "ok");
 
     bus.input = {'x'};
-    port->wait(0, always);
+    port->wait(10, 0, always);
     EXPECT_EQ(bus.purges, 1);
     EXPECT_TRUE(bus.input.empty());
 }
@@ -236,6 +236,18 @@ TEST(ZSBBus, TheHidDriverSpeaksTheBoxReports)
     });
     EXPECT_TRUE(port->isOpen());
     port->close();
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST(ZSBBus, ABoxWhoseReportsCannotCarryTheSettingsIsRefused)
+{
+    FakeBackend hid;
+    hid.add("/dev/hidraw0", korr::kOwnUsbVendorId, 6,
+            korr::platform::hid::fake::plainDescriptor(16, 8))
+        .serial = L"5";
+    korr::testing::LockedHidBackend locked(hid);
+    korr::RefCountedGuardedPtr<ZSBPort> port(new ZSBPort);
+    EXPECT_EQ(static_cast<unsigned>(port->open("5")), korr::ErrorInvalidSettings);
     EXPECT_FALSE(port->isOpen());
 }
 

@@ -37,7 +37,7 @@ struct Observer
     {
         process.outputAvailable.connect([this] { ++outputNotes; });
         process.errorAvailable.connect([this] { ++errorNotes; });
-        process.ended.connect([this](int code, ProcessStatus status) {
+        process.statusSignal.connect([this](int code, ProcessStatus status) {
             ++endings;
             exitCode = code;
             finalStatus = status;
@@ -282,7 +282,7 @@ TEST(Process, DestroyingARunningProcessKillsTheChildWithoutReporting)
     std::uint32_t pid = 0;
     {
         auto process = std::make_unique<Process>();
-        process->ended.connect([&] { ++endings; });
+        process->statusSignal.connect([&] { ++endings; });
         process->start("sleep 30");
         pid = process->processId();
         ASSERT_NE(pid, 0u);
@@ -300,7 +300,7 @@ TEST(Process, ASlotMayDestroyTheProcessItIsTold)
     RefCountedGuardedPtr<Process> holder(process);
     GuardedPtr<Process> watch(process);
     int status = -1;
-    process->ended.connect([&](int, ProcessStatus s) {
+    process->statusSignal.connect([&](int, ProcessStatus s) {
         status = static_cast<int>(s);
         holder.reset();
     });

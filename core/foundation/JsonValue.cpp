@@ -382,8 +382,8 @@ void appendNumber(std::string& out, const JsonNumber& n)
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-// 0: written as it is; 'u': \u00xx; 'U': the lead byte of a character
-// beyond U+FFFF; any other: that letter after a backslash.
+// 0: written as it is (multi-byte UTF-8 too); 'u': \u00xx; any other: that
+// letter after a backslash.
 constexpr std::array<char, 256> makeEscapes()
 {
     std::array<char, 256> t{};
@@ -397,23 +397,10 @@ constexpr std::array<char, 256> makeEscapes()
     t['"'] = '"';
     t['\\'] = '\\';
     t[127] = 'u';
-    for (int c = 0xF0; c <= 0xF4; ++c)
-        t[c] = 'U';
     return t;
 }
 constexpr std::array<char, 256> kEscapes = makeEscapes();
 constexpr char kHex[] = "0123456789abcdef";
-
-void appendUnit(std::string& out, unsigned unit)
-{
-    const char text[6] = {'\\',
-                          'u',
-                          kHex[(unit >> 12) & 15],
-                          kHex[(unit >> 8) & 15],
-                          kHex[(unit >> 4) & 15],
-                          kHex[unit & 15]};
-    out.append(text, 6);
-}
 
 void appendQuoted(std::string& out, std::string_view s)
 {
@@ -426,28 +413,6 @@ void appendQuoted(std::string& out, std::string_view s)
         const char esc = kEscapes[b];
         if (!esc) {
             ++p;
-            continue;
-        }
-        if (esc == 'U') {
-            // \u escapes are UTF-16 units: a character beyond U+FFFF is
-            // written as a surrogate pair. Malformed bytes stay as they are.
-            if (e - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 ||
-                (p[3] & 0xC0) != 0x80) {
-                ++p;
-                continue;
-            }
-            const char32_t c = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) |
-                               ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-            if (c < 0x10000 || c > 0x10FFFF) {
-                p += 4;
-                continue;
-            }
-            out.append(run, static_cast<std::size_t>(p - run));
-            const char32_t v = c - 0x10000;
-            appendUnit(out, 0xD800 + (v >> 10));
-            appendUnit(out, 0xDC00 + (v & 0x3FF));
-            p += 4;
-            run = p;
             continue;
         }
         out.append(run, static_cast<std::size_t>(p - run));

@@ -3,7 +3,7 @@
 #include "core/foundation/Variant.h"
 
 #include "core/foundation/StringToNumber.h"
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 
 #include <cmath>
 #include <cstring>

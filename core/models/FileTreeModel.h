@@ -20,7 +20,7 @@
 #include "core/models/Signal.h"
 #include "core/models/TreeModel.h"
 #include "core/runtime/ShellPath.h"
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 
 #include <chrono>
 #include <memory>

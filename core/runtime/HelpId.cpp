@@ -2,7 +2,7 @@
 
 #include "core/foundation/Dom.h"
 #include "core/foundation/StringToNumber.h"
-#include "gui/wx/Action.h"
+#include "core/foundation/Action.h"
 
 namespace korr {
 

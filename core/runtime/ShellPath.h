@@ -16,7 +16,7 @@
 #include "core/foundation/String.h"
 #include "core/runtime/ShellFolder.h"
 #include "core/runtime/ShellIdList.h"
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 
 #include <cstdint>
 #include <memory>

@@ -436,6 +436,11 @@ bool moveReplacing(const std::string& from, const std::string& to)
     return true;
 }
 
+unsigned exchangeFileCreationMask(unsigned mask)
+{
+    return static_cast<unsigned>(::umask(static_cast<mode_t>(mask)));
+}
+
 bool resetPermissionsToDefault(const std::string& path)
 {
     struct stat st

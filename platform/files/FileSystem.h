@@ -88,6 +88,9 @@ bool moveReplacing(const std::string& from, const std::string& to);
 // (0666 or 0777 less the umask).
 bool resetPermissionsToDefault(const std::string& path);
 
+// Sets the process's file-creation mask (umask) and returns the previous one.
+unsigned exchangeFileCreationMask(unsigned mask);
+
 // Removes a file (never a folder).
 bool deleteFile(const std::string& path);
 

@@ -177,9 +177,9 @@ TEST(JsonValue, WritesEscapes)
         {std::string("\x00\x07\x0B\x0E\x1F\x7F", 6),
          "\"\\u0000\\u0007\\u000b\\u000e\\u001f\\u007f\""},
         {"\xC3\xA9 /", "\"\xC3\xA9 /\""},
-        // A character beyond U+FFFF as a UTF-16 surrogate pair.
-        {"a\xF0\x9F\x98\x80z", "\"a\\ud83d\\ude00z\""},
-        {"\xF0\x9F\x98", "\"\xF0\x9F\x98\""}, // malformed bytes stay
+        // Multi-byte UTF-8, even beyond U+FFFF, and malformed bytes stay.
+        {"a\xF0\x9F\x98\x80z", "\"a\xF0\x9F\x98\x80z\""},
+        {"\xF0\x9F\x98", "\"\xF0\x9F\x98\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compact(JsonValue(c.text)), c.written);

@@ -1,6 +1,6 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/ArchiveXml.h"
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/foundation/Variant.h"
 
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 
 #include <gtest/gtest.h>
 

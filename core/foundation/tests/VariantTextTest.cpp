@@ -1,7 +1,7 @@
 #include "core/foundation/JsonValue.h"
 #include "core/foundation/Variant.h"
 
-#include "gui/wx/Icon.h"
+#include "core/foundation/Icon.h"
 
 #include <gtest/gtest.h>
 

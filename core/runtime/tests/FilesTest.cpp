@@ -2,6 +2,7 @@
 
 #include "core/foundation/Exception.h"
 #include "core/runtime/WinApiException.h"
+#include "platform/files/FileSystem.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <locale>
-#include <sys/stat.h>
 
 using korr::String;
 namespace fs = std::filesystem;
@@ -62,11 +62,11 @@ private:
 class UmaskScope
 {
 public:
-    explicit UmaskScope(mode_t mask) : old_(umask(mask)) {}
-    ~UmaskScope() { umask(old_); }
+    explicit UmaskScope(unsigned mask) : old_(korr::platform::exchangeFileCreationMask(mask)) {}
+    ~UmaskScope() { korr::platform::exchangeFileCreationMask(old_); }
 
 private:
-    mode_t old_;
+    unsigned old_;
 };
 
 // A process locale with a decimal comma and digit grouping.
@@ -77,9 +77,9 @@ struct CommaPunct : std::numpunct<wchar_t>
     std::string do_grouping() const override { return "\3"; }
 };
 
-mode_t modeOf(const fs::path& p)
+unsigned modeOf(const fs::path& p)
 {
-    return static_cast<mode_t>(fs::status(p).permissions()) & 07777;
+    return static_cast<unsigned>(fs::status(p).permissions()) & 07777;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/runtime/HelpId.h"
 
 #include "core/foundation/Dom.h"
-#include "gui/wx/Action.h"
+#include "core/foundation/Action.h"
 
 #include <gtest/gtest.h>
 #include <string>

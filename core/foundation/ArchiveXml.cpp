@@ -78,41 +78,6 @@ void ensureReplaceable(const String& path)
 }
 
 // ---------------------------------------------------------------------------
-// DOM nodes into an archive
-// ---------------------------------------------------------------------------
-void serializeDomChildren(const DomNode& node, Archive& archive)
-{
-    if (const DomElement* element = node.asElement()) {
-        for (const DomAttribute& attribute : element->attributes()) {
-            archive.beginAttribute(attribute.name.wc_str());
-            archive.writeText(attribute.value);
-            archive.endAttribute();
-        }
-    }
-    if (const DomComposite* composite = node.asComposite())
-        for (const DomNode* child = composite->firstChild(); child; child = child->nextSibling())
-            serializeDomNode(*child, archive);
-}
-
-void serializeDomNode(const DomNode& node, Archive& archive)
-{
-    if (const DomElement* element = node.asElement()) {
-        ArchiveElement scope(element->name().wc_str(), archive);
-        serializeDomChildren(node, archive);
-    } else if (node.asComposite()) {
-        serializeDomChildren(node, archive);
-    } else if (const DomText* text = node.asText()) {
-        archive.writeText(text->text());
-    } else if (const DomCDATA* cdata = node.asCDATA()) {
-        archive.beginCData();
-        archive.writeText(cdata->text());
-        archive.endCData();
-    } else if (const DomComment* comment = node.asComment()) {
-        archive.writeComment(comment->text());
-    }
-}
-
-// ---------------------------------------------------------------------------
 // ArchiveXmlBase
 // ---------------------------------------------------------------------------
 template <class Base>
@@ -456,7 +421,7 @@ void ArchiveXmlMemento::copyTo(Archive& target)
     if (!composite)
         return;
     for (const DomNode* child = composite->firstChild(); child; child = child->nextSibling())
-        serializeDomNode(*child, target);
+        child->serialize(target);
 }
 
 RCPtr<ArchiveMemento> ArchiveXmlMemento::clone()

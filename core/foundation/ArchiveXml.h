@@ -23,15 +23,6 @@
 
 namespace korr {
 
-// A DOM node written into an archive in its vocabulary: an element through
-// beginElement (its attributes as beginAttribute, writeText, endAttribute,
-// then its children), a text through writeText, a CDATA section through
-// beginCData, writeText, endCData, a comment through writeComment; a root
-// node through its children only.
-void serializeDomNode(const DomNode& node, Archive& archive);
-// The attributes (of an element) and the children of a node.
-void serializeDomChildren(const DomNode& node, Archive& archive);
-
 // Raises korr::ArchiveInvalidFileException "Failed to open \"%1\" for
 // writing. Win32 last error: %2" unless a save can replace the file at `path`:
 // an existing file must be writable, and its folder must take the temporary

@@ -1,5 +1,6 @@
 #include "core/foundation/Dom.h"
 
+#include "core/foundation/Archive.h"
 #include "core/foundation/XmlText.h"
 
 namespace korr {
@@ -430,6 +431,48 @@ bool DomElementIterator::next()
     current_ = nullptr;
     name_.clear();
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Nodes into an archive
+// ---------------------------------------------------------------------------
+void DomComposite::serializeChildren(Archive& archive) const
+{
+    for (const DomNode* child = firstChild(); child; child = child->nextSibling())
+        child->serialize(archive);
+}
+
+void DomElement::serialize(Archive& archive) const
+{
+    ArchiveElement scope(name().wc_str(), archive);
+    serializeChildren(archive);
+}
+
+void DomElement::serializeChildren(Archive& archive) const
+{
+    for (const DomAttribute& attribute : attributes()) {
+        archive.beginAttribute(attribute.name.wc_str());
+        archive.writeText(attribute.value);
+        archive.endAttribute();
+    }
+    DomComposite::serializeChildren(archive);
+}
+
+void DomText::serialize(Archive& archive) const
+{
+    archive.writeText(text());
+}
+
+void DomCDATA::serialize(Archive& archive) const
+{
+    archive.beginCData();
+    archive.writeText(text());
+    archive.endCData();
+}
+
+void DomComment::serialize(Archive& archive) const
+{
+    archive.writeComment(text());
 }
 
 } // namespace korr

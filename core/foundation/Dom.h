@@ -17,6 +17,7 @@ namespace xml {
 class DomReader;
 }
 
+class Archive;
 class DomComposite;
 class DomElement;
 class DomText;
@@ -53,6 +54,15 @@ public:
     virtual const String& attribute(const String& name, bool* found = nullptr) const;
     virtual bool hasChildren() const { return false; }
 
+    // Writes the node into an object archive in its vocabulary: an element
+    // through beginElement (its attributes as beginAttribute, writeText,
+    // endAttribute, then its children), a text through writeText, a CDATA
+    // section through beginCData, writeText, endCData, a comment through
+    // writeComment; any other node through its children only.
+    virtual void serialize(Archive& archive) const { serializeChildren(archive); }
+    // The attributes (of an element) and the children of a node.
+    virtual void serializeChildren(Archive&) const {}
+
     DomComposite* parent() const { return parent_; }
     DomNode* nextSibling() const { return next_; }
     DomNode* previousSibling() const { return previous_; }
@@ -84,6 +94,7 @@ public:
     void clear() override;
     DomComposite* asComposite() override { return this; }
     bool hasChildren() const override { return first_ != nullptr; }
+    void serializeChildren(Archive& archive) const override;
 
     DomNode* firstChild() const { return first_; }
     DomNode* lastChild() const { return last_; }
@@ -134,6 +145,8 @@ public:
 
     std::unique_ptr<DomNode> clone() const override;
     DomElement* asElement() override { return this; }
+    void serialize(Archive& archive) const override;
+    void serializeChildren(Archive& archive) const override;
     const String& attribute(const String& name, bool* found = nullptr) const override;
 
     const String& name() const { return name_; }
@@ -170,6 +183,7 @@ public:
     std::unique_ptr<DomNode> clone() const override;
     void clear() override { text_.clear(); }
     DomText* asText() override { return this; }
+    void serialize(Archive& archive) const override;
 
     const String& text() const { return text_; }
     void setText(String text) { text_ = std::move(text); }
@@ -193,6 +207,7 @@ public:
     std::unique_ptr<DomNode> clone() const override;
     void clear() override { text_.clear(); }
     DomCDATA* asCDATA() override { return this; }
+    void serialize(Archive& archive) const override;
 
     const String& text() const { return text_; }
     String& text() { return text_; }
@@ -211,6 +226,7 @@ public:
     std::unique_ptr<DomNode> clone() const override;
     void clear() override { text_.clear(); }
     DomComment* asComment() override { return this; }
+    void serialize(Archive& archive) const override;
 
     const String& text() const { return text_; }
     void setText(String text) { text_ = std::move(text); }

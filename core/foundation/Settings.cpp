@@ -213,6 +213,8 @@ void Settings::load()
     const String path = filePath();
     if (pathExists(path))
         loadFrom(path);
+    else
+        path_ = path; // the file to come: changes still pending at the end go there
 }
 
 void Settings::loadFrom(const String& path)

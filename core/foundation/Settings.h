@@ -94,7 +94,8 @@ public:
     // not parse, as XML or as JSON, is copied beside itself (".unreadable")
     // and the fact logged before anything can overwrite it.
     virtual void loadFrom(const String& path);
-    // loadFrom(filePath()) when that file exists.
+    // loadFrom(filePath()) when that file exists; either way the store keeps
+    // that file as its own.
     virtual void load();
     // When dirty: tells the windows that settings changed, saves, emits saved.
     virtual void saveIfDirty();

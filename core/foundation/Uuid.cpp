@@ -122,4 +122,10 @@ String Uuid::toBracedString() const
     return String("{" + hyphenated(bytes_) + "}");
 }
 
+const Uuid& builtInTabGroupUuid()
+{
+    static const Uuid id = Uuid::fromString("00000000-0000-0000-0000-000000000001");
+    return id;
+}
+
 } // namespace korr

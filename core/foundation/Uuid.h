@@ -51,4 +51,8 @@ private:
     std::array<std::uint8_t, 16> bytes_{};
 };
 
+// The id of the application's built-in tab group (which cannot be renamed),
+// 00000000-0000-0000-0000-000000000001, built once.
+const Uuid& builtInTabGroupUuid();
+
 } // namespace korr

@@ -215,6 +215,21 @@ TEST_F(SettingsTest, StaysDirtyUntilASaveSucceedsAndSavesPendingChangesAtTheEnd)
     EXPECT_EQ(back.value(L"c").toInt(), 3);
 }
 
+TEST_F(SettingsTest, AStoreLoadedBeforeItsFileExistsSavesPendingChangesAtTheEnd)
+{
+    korr::testing::TempDir dir;
+    const String path = pathText(dir / "first-run.xml");
+    Settings::setDefaultPath(path);
+    {
+        Settings store;
+        store.load();
+        store.setValue(L"a", 1);
+    }
+    Settings::setDefaultPath(String());
+    Settings back(path);
+    EXPECT_EQ(back.value(L"a").toInt(), 1);
+}
+
 TEST_F(SettingsTest, BaseStoreHasNoLastFolders)
 {
     Settings store;

@@ -50,6 +50,7 @@ TEST(Uuid, NullValue)
     EXPECT_FALSE(one.isNull());
     EXPECT_NE(one, null);
     EXPECT_EQ(one.bytes()[15], 1);
+    EXPECT_EQ(korr::builtInTabGroupUuid(), one);
     one.clear();
     EXPECT_EQ(one, null);
 }

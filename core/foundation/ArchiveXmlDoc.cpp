@@ -467,6 +467,9 @@ void ArchiveXmlDoc::readChar(char& value)
     readText(text);
     if (text.empty())
         throw ArchiveException(translate("Invalid char value"));
+    // A char is written as the one character of its byte value, so that
+    // character's code is the value; the first byte of its UTF-8 form would
+    // misread every value from 0x80 on.
     value = static_cast<char>(static_cast<unsigned>(text[0]) & 0xFF);
 }
 

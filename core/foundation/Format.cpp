@@ -91,9 +91,8 @@ String FormatArgs::signedText(std::int64_t value, int width, int base, char fill
     switch (base) {
     case 10: {
         // The magnitude of the most negative value does not fit in the signed type.
-        std::uint64_t magnitude =
-            value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
-                      : static_cast<std::uint64_t>(value);
+        std::uint64_t magnitude = value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
+                                            : static_cast<std::uint64_t>(value);
         t = digitsOf(magnitude, 10);
         if (value < 0)
             t = String(L"-") + t;
@@ -146,8 +145,11 @@ String FormatArgs::unsignedText(std::uint64_t value, int width, int base, char f
 
 String FormatArgs::hexText(std::uintptr_t value)
 {
+    // Values negative as a 32-bit number take the full 16 digits, and so do
+    // values beyond 32 bits: the width also cuts, and 8 digits would cut the
+    // top off every 64-bit address.
     int width;
-    if (static_cast<std::intptr_t>(value) < 0)
+    if (value > 0xFFFFFFFFu || static_cast<std::int32_t>(value) < 0)
         width = 16;
     else if (value >= 0x10000)
         width = 8;

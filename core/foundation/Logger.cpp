@@ -69,9 +69,15 @@ void Logger::flushLine()
     line_.str(std::string());
 }
 
+void Logger::endLine(std::string_view text)
+{
+    line_ << text;
+    flushLine();
+}
+
 void Logger::finishLine(Level level)
 {
-    flushLine();
+    endLine(std::string_view());
     if (static_cast<int>(level) <= flushLevel_)
         policy_->flush();
 }

@@ -15,7 +15,13 @@
 
 namespace korr::logging {
 
-enum class Level : int { Error = 1, Warning = 2, Info = 3, Debug = 4 };
+enum class Level : int
+{
+    Error = 1,
+    Warning = 2,
+    Info = 3,
+    Debug = 4
+};
 
 // "Error", "Warning", "Info", "Debug"; empty for any other value.
 const char* levelName(int level);
@@ -77,6 +83,8 @@ public:
 private:
     void writeHeader();
     void flushLine();
+    // Appends the text and hands the finished line to the file policy.
+    void endLine(std::string_view text);
     void finishLine(Level level);
     void appendPart(const String& s) { line_ << s.toStdString(); }
     void appendPart(const wxString& s) { line_ << String(s).toStdString(); }

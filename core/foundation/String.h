@@ -81,8 +81,7 @@ struct FormatArgs
     // argument's text alone.
     // Negative values in bases 2 and 16 show their two's-complement bits in
     // `bits` bits (32 for int, 64 for 64-bit arguments).
-    static String signedText(std::int64_t value, int width, int base, char fill,
-                             int bits = 64);
+    static String signedText(std::int64_t value, int width, int base, char fill, int bits = 64);
     static String unsignedText(std::uint64_t value, int width, int base, char fill);
     static String hexText(std::uintptr_t value);
     static String doubleText(double value, char mode, int precision);
@@ -96,6 +95,9 @@ struct FormatArgs
     template <int N>
     static String format(const StringArg<N>& last);
     static String format1(const StringArg<1>& last);
+    static String format2(const StringArg<2>& last);
+    static String format3(const StringArg<3>& last);
+    static String format4(const StringArg<4>& last);
 };
 
 // The `arg` members shared by String (node 0) and every argument node.
@@ -112,14 +114,11 @@ public:
     StringArg<N + 1> arg(long value, int width = 0, int base = 10, char fill = ' ') const;
     StringArg<N + 1> arg(long long value, int width = 0, int base = 10, char fill = ' ') const;
     StringArg<N + 1> arg(unsigned value, int width = 0, int base = 10, char fill = ' ') const;
-    StringArg<N + 1> arg(unsigned long value, int width = 0, int base = 10,
-                         char fill = ' ') const;
+    StringArg<N + 1> arg(unsigned long value, int width = 0, int base = 10, char fill = ' ') const;
     StringArg<N + 1> arg(unsigned long long value, int width = 0, int base = 10,
                          char fill = ' ') const;
-    StringArg<N + 1> arg(std::uint16_t value, int width = 0, int base = 10,
-                         char fill = ' ') const;
-    StringArg<N + 1> arg(double value, char mode = 'g', int precision = -1,
-                         char fill = ' ') const;
+    StringArg<N + 1> arg(std::uint16_t value, int width = 0, int base = 10, char fill = ' ') const;
+    StringArg<N + 1> arg(double value, char mode = 'g', int precision = -1, char fill = ' ') const;
     // Base 16, fill '0', width 2, 4, 8 or 16 chosen from the value.
     StringArg<N + 1> argHex(std::uintptr_t value) const;
     StringArg<N + 1> argHex(const void* pointer) const;
@@ -253,10 +252,22 @@ String operator+(const wxString& a, const String& b);
 bool operator==(const String& a, const String& b);
 bool operator==(const String& a, const char* b);
 bool operator==(const String& a, const wchar_t* b);
-inline bool operator!=(const String& a, const String& b) { return !(a == b); }
-inline bool operator!=(const String& a, const char* b) { return !(a == b); }
-inline bool operator!=(const String& a, const wchar_t* b) { return !(a == b); }
-inline bool operator<(const String& a, const String& b) { return String::compareSign(a, b) < 0; }
+inline bool operator!=(const String& a, const String& b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const String& a, const char* b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const String& a, const wchar_t* b)
+{
+    return !(a == b);
+}
+inline bool operator<(const String& a, const String& b)
+{
+    return String::compareSign(a, b) < 0;
+}
 
 // Writes the ANSI (UTF-8) conversion.
 std::ostream& operator<<(std::ostream& out, const String& text);
@@ -278,8 +289,7 @@ String toString(bool value);
 // EncodeString ends non-empty output with a NUL (two bytes for 1200); other code
 // pages raise korr::Exception.
 void EncodeString(const String& text, std::vector<std::uint8_t>& bytes, unsigned codePage);
-void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text,
-                  unsigned codePage);
+void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text, unsigned codePage);
 
 std::string bytesToHex(const void* buffer, std::size_t length);
 std::string toLower(const std::string& text);
@@ -341,8 +351,8 @@ protected:
         explicit Buffer(String& target) : target_(target) {}
 
     protected:
-        typename std::basic_streambuf<Char>::int_type overflow(
-            typename std::basic_streambuf<Char>::int_type ch) override;
+        typename std::basic_streambuf<Char>::int_type
+        overflow(typename std::basic_streambuf<Char>::int_type ch) override;
         std::streamsize xsputn(const Char* s, std::streamsize n) override;
 
     private:
@@ -366,8 +376,7 @@ template <int N>
 class StringArg : public StringArgBase<N>, public ArgAdders<StringArg<N>, N>
 {
 public:
-    StringArg(const StringArg<N - 1>& prev, String text)
-        : value(std::move(text)), previous(&prev)
+    StringArg(const StringArg<N - 1>& prev, String text) : value(std::move(text)), previous(&prev)
     {}
     StringArg(const StringArg&) = delete;
     StringArg& operator=(const StringArg&) = delete;
@@ -402,6 +411,21 @@ String FormatArgs::format(const StringArg<N>& last)
 }
 
 inline String FormatArgs::format1(const StringArg<1>& last)
+{
+    return format(last);
+}
+
+inline String FormatArgs::format2(const StringArg<2>& last)
+{
+    return format(last);
+}
+
+inline String FormatArgs::format3(const StringArg<3>& last)
+{
+    return format(last);
+}
+
+inline String FormatArgs::format4(const StringArg<4>& last)
 {
     return format(last);
 }
@@ -519,8 +543,7 @@ StringArg<N + 1> ArgAdders<Self, N>::arg(unsigned value, int width, int base, ch
     return FormatArgs::addUInt(self(), value, width, base, fill);
 }
 template <class Self, int N>
-StringArg<N + 1> ArgAdders<Self, N>::arg(unsigned long value, int width, int base,
-                                         char fill) const
+StringArg<N + 1> ArgAdders<Self, N>::arg(unsigned long value, int width, int base, char fill) const
 {
     return FormatArgs::addUInt(self(), value, width, base, fill);
 }
@@ -531,14 +554,12 @@ StringArg<N + 1> ArgAdders<Self, N>::arg(unsigned long long value, int width, in
     return FormatArgs::addUInt(self(), value, width, base, fill);
 }
 template <class Self, int N>
-StringArg<N + 1> ArgAdders<Self, N>::arg(std::uint16_t value, int width, int base,
-                                         char fill) const
+StringArg<N + 1> ArgAdders<Self, N>::arg(std::uint16_t value, int width, int base, char fill) const
 {
     return FormatArgs::addUInt16(self(), value, width, base, fill);
 }
 template <class Self, int N>
-StringArg<N + 1> ArgAdders<Self, N>::arg(double value, char mode, int precision,
-                                         char fill) const
+StringArg<N + 1> ArgAdders<Self, N>::arg(double value, char mode, int precision, char fill) const
 {
     return FormatArgs::addDouble(self(), value, mode, precision, fill);
 }

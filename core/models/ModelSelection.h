@@ -88,7 +88,7 @@ public:
     // Adds the rectangle between the corners `a` and `b`: for each row from
     // the smaller to the larger, the whole row (column -1) when the smaller
     // column is -1, else every cell of the column range. When the smaller row
-    // is -1, whole columns from a's column to the larger column instead. Then
+    // is -1, whole columns from the smaller to the larger column instead. Then
     // anchor = a and current = b. Answers whether anything was added.
     bool selectRange(const ModelIndex& a, const ModelIndex& b);
     // The same, with each index built as model->index(row, column, root).

@@ -137,6 +137,8 @@ public:
     virtual bool isConnected(const SignalConnectionTemporary& connection) const;
     // Removes every connection made for the receiver (see detail::receiverKey).
     void disconnectReceiver(const void* receiverKey);
+    template <class R>
+    void disconnect(const R* receiver);
 
     bool isBlocked() const { return blockCount_ > 0; }
     bool isEmitting() const { return frame_ != nullptr; }
@@ -374,6 +376,12 @@ inline GuardedPtr<GuardedObject> untracked()
 
 // The signal member that classes declare. It holds its implementation through a
 // shared_ptr, so blockers and proxies can observe it with weak_ptrs.
+template <class R>
+void BasicSignal::disconnect(const R* receiver)
+{
+    disconnectReceiver(detail::receiverKey(receiver));
+}
+
 template <class... Args>
 class Signal
 {
@@ -438,6 +446,13 @@ public:
         auto call = bound(receiver, std::forward<F>(function));
         return makeSlot<decltype(call), N>(std::move(call), detail::receiverGuard(receiver),
                                            detail::receiverKey(receiver));
+    }
+    // A member function (or callable) of the receiver called with the first N
+    // arguments, N given explicitly.
+    template <std::size_t N, class R, class F>
+    SignalConnectionTemporary connectN(R* receiver, F&& function, Arity<N> arity) const
+    {
+        return connect(receiver, std::forward<F>(function), arity);
     }
     // A receiver that may already have died: then nothing is connected.
     template <class R, class F, class... A>
@@ -510,6 +525,14 @@ private:
 
     std::shared_ptr<Impl> impl_;
 };
+
+// Where a signal type is named as the thing that connects slots.
+template <class S>
+using SlotConnector0 = S;
+
+// A slot as a value: it may itself be connected as a callable.
+template <class... Args>
+using Slot = std::function<void(Args...)>;
 
 using Signal0 = Signal<>;
 template <class A>

@@ -47,6 +47,10 @@ TEST(Format, ChainOfMixedArguments)
     EXPECT_EQ(s, L"file: 42 at 0x0000BEEF (2.5)");
     EXPECT_EQ(String(L"%0").arg(std::string("\xC3\xA9")).str(), L"\u00e9");
     EXPECT_EQ(String(L"%0").arg(L"w").str(), L"w");
+    // The evaluations of chains of a given length.
+    EXPECT_EQ(FormatArgs::format2(String(L"%1%2").arg("a").arg("b")), L"ab");
+    EXPECT_EQ(FormatArgs::format3(String(L"%3%2%1").arg("a").arg("b").arg("c")), L"cba");
+    EXPECT_EQ(FormatArgs::format4(String(L"%1-%2-%3-%4").arg(1).arg(2).arg(3).arg(4)), L"1-2-3-4");
 }
 
 TEST(Format, Integers)
@@ -87,7 +91,10 @@ TEST(Format, PointerSizedHex)
         {0x1F, L"1F"},
         {0x1234, L"1234"},
         {0x12345, L"00012345"},
-        {0x80000000, L"80000000"},
+        {0x80000000, L"0000000080000000"},
+        {0x7FFFFFFF, L"7FFFFFFF"},
+        {0x100000000, L"0000000100000000"},
+        {0x55E1EACCD728, L"000055E1EACCD728"},
         {static_cast<std::uintptr_t>(-1), L"FFFFFFFFFFFFFFFF"},
     };
     for (const auto& c : cases)

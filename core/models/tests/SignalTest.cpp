@@ -57,10 +57,14 @@ TEST(Signal, CallsSlotsInConnectionOrderWithTheLeadingArgumentsTheyTake)
     signal.connect([&](auto... args) { log.push_back("n=" + std::to_string(sizeof...(args))); },
                    Arity<1>{});
     signal.connect(&r, [&](int n) { log.push_back("tracked:" + std::to_string(n)); });
+    SlotConnector0<Signal2<int, std::string>>& connector = signal;
+    connector.connectN(&r, &Receiver::onNothing, Arity<0>{});
+    signal.connect(Slot<int>([&](int n) { log.push_back("value:" + std::to_string(n)); }));
 
     signal(7, "seven");
 
-    EXPECT_EQ(log, (Log{"r:7:seven", "r:7", "r", "r:7", "both:seven", "none", "n=1", "tracked:7"}));
+    EXPECT_EQ(log, (Log{"r:7:seven", "r:7", "r", "r:7", "both:seven", "none", "n=1", "tracked:7",
+                        "r", "value:7"}));
 }
 
 TEST(Signal, ReceiverFoundThroughItsGuardedPart)
@@ -82,6 +86,13 @@ TEST(Signal, ReceiverFoundThroughItsGuardedPart)
     signal.disconnect(static_cast<Receiver*>(&b));
     log.clear();
     signal(2);
+    EXPECT_TRUE(log.empty());
+
+    // The untyped part answers the same question.
+    signal.connect(&b, &Receiver::onNumber);
+    BasicSignal& untyped = *signal.impl();
+    untyped.disconnect(&b);
+    signal(3);
     EXPECT_TRUE(log.empty());
 }
 

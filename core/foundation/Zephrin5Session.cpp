@@ -1,7 +1,5 @@
 #include "core/foundation/Zephrin5Session.h"
 
-#include "core/foundation/Exception.h"
-
 namespace Zephrin5 {
 
 Session::~Session()
@@ -9,12 +7,13 @@ Session::~Session()
     Session::close();
 }
 
-void Session::close()
+int Session::close()
 {
-    if (handle_) {
-        ZP5_remRefCount(handle_);
-        handle_ = nullptr;
-    }
+    if (!handle_)
+        return 0;
+    const int result = ZP5_remRefCount(handle_);
+    handle_ = nullptr;
+    return result;
 }
 
 void Session::create()
@@ -22,7 +21,7 @@ void Session::create()
     close();
     ZP5_Session* session = ZP5_newSession();
     if (!session)
-        throw korr::Exception("Failed to create session");
+        throw Exception("Failed to create session");
     ZP5_addRefCount(session);
     handle_ = session;
 }
@@ -33,11 +32,11 @@ LegacySession::LegacySession()
     gotoRoot();
 }
 
-void LegacySession::close()
+int LegacySession::close()
 {
     // The item handles die with the session.
     item_ = nullptr;
-    Session::close();
+    return Session::close();
 }
 
 bool LegacySession::gotoBookmark(std::int32_t bookmark)

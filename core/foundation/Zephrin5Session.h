@@ -10,6 +10,14 @@
 
 namespace Zephrin5 {
 
+// A failure of the library. Not of the program's own exception family, so
+// handlers that catch only that family let it pass.
+class Exception : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The format version of an item: five bytes, not text.
 inline constexpr std::uint16_t VID_VERSION = 1003;
 
@@ -22,10 +30,10 @@ public:
     Session& operator=(const Session&) = delete;
     virtual ~Session();
 
-    // Releases the session reference, if any.
-    virtual void close();
-    // Replaces the held session by a new, empty one; throws korr::Exception
-    // "Failed to create session" when the library refuses.
+    // Releases the session reference, if any: the library's answer, else 0.
+    virtual int close();
+    // Replaces the held session by a new, empty one; throws
+    // Zephrin5::Exception "Failed to create session" when the library refuses.
     virtual void create();
 
     ZP5_Session* handle() const { return handle_; }
@@ -80,7 +88,7 @@ class LegacySession : public Session, public ReadWriteValueMixin<LegacySession>
 public:
     LegacySession();
 
-    void close() override;
+    int close() override;
 
     // The current item; null when there is none.
     ZP5_Item* currentItem() const { return item_; }

@@ -60,7 +60,8 @@ TEST(Zephrin5Session, BookmarksMoveTheCurrentItemWhileTheyLead)
 TEST(Zephrin5Session, WithoutASessionThereIsNoRoot)
 {
     Zephrin5::LegacySession session;
-    session.close();
+    EXPECT_EQ(session.close(), 0); // the last reference ends the session
+    EXPECT_EQ(session.close(), 0); // nothing held
     EXPECT_EQ(session.handle(), nullptr);
     EXPECT_FALSE(session.gotoRoot());
     EXPECT_EQ(session.currentItem(), nullptr);

@@ -193,6 +193,23 @@ TEST_F(HidPortTest, WaitDropsInputAndRecordsItOnTheGivenChannel)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].payload, "abcdefgh");
     EXPECT_EQ(records[0].info.dataKind, 12);
+
+    // The conditional wait drops only what is waiting, held bytes included.
+    device.input = {bytes("abcdefgh")};
+    char b[2];
+    std::size_t n = 0;
+    ASSERT_EQ(port->read(b, 2, n, always), 0u);
+    device.input = {bytes("11111111"), bytes("22222222")};
+    port->waitIfPending(1000, always);
+    EXPECT_TRUE(device.input.empty());
+    EXPECT_EQ(port->bytesPending(), 0u);
+}
+
+TEST_F(HidPortTest, ProductStringComesFromTheDevice)
+{
+    device.product = L"Pot box [TX]";
+    ASSERT_EQ(port->open("/dev/hidraw0"), 0u);
+    EXPECT_EQ(port->productString(), "Pot box [TX]");
 }
 
 TEST(HidDeviceInfoList, PathsIdentitiesAndStrings)

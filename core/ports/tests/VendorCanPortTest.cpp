@@ -10,9 +10,11 @@
 #include "platform/pcan/PcanBasic.h"
 #include "platform/vector/XlDriver.h"
 
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 using korr::CanFrame;
 namespace CanStatus = korr::CanStatus;
@@ -27,6 +29,28 @@ CanFrame frame(korr::CanMsgType type, std::uint32_t id, std::initializer_list<st
     f.length = static_cast<std::uint8_t>(data.size());
     std::copy(data.begin(), data.end(), f.data);
     return f;
+}
+
+// A read that would wait a minute ends with "nothing read" once it is
+// cancelled from another thread. A read not begun yet clears the request, so
+// the request is repeated until the read ends.
+void expectCancelEndsABlockingRead(korr::CanPort& port)
+{
+    std::atomic<bool> done{false};
+    unsigned status = 0xFFFFFFFF;
+    std::thread reader([&] {
+        CanFrame f;
+        std::uint64_t t = 0;
+        status = port.read(f, t, 60000);
+        done = true;
+    });
+    const bool ended = korr::testing::waitFor([&] {
+        port.cancelRead();
+        return done.load();
+    });
+    reader.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(status, CanStatus::NothingRead);
 }
 
 // --- PCAN-Basic ------------------------------------------------------------
@@ -156,6 +180,7 @@ TEST(PCanPort, StatusBitsAndFrames)
     EXPECT_EQ(port->read(f, t, 0), CanStatus::Initialize);
     ASSERT_EQ(port->open(250000, 250000), 0u);
     EXPECT_EQ(port->read(f, t, 5), CanStatus::NothingRead);
+    expectCancelEndsABlockingRead(*port);
 
     pc::PcanMessage status{};
     status.type = pc::PCAN_MESSAGE_STATUS;
@@ -353,6 +378,7 @@ TEST(KvaserCanPort, ChannelsOpenReadAndWrite)
     CanFrame f;
     std::uint64_t t = 0;
     EXPECT_EQ(port->read(f, t, 0), CanStatus::NothingRead);
+    expectCancelEndsABlockingRead(*port);
     fake.input = {{0x38DA10F1, {1, 2, 3}, kv::canMSG_EXT | kv::canFDMSG_FDF, 42}};
     ASSERT_EQ(port->read(f, t, 0), 0u);
     EXPECT_EQ(f.type, korr::CanMsgExtended);
@@ -561,6 +587,7 @@ TEST(PellmarCanPort, SerialLineCanOverTheFtdiLink)
     CanFrame f;
     std::uint64_t t = 0;
     EXPECT_EQ(port->read(f, t, 2), CanStatus::NothingRead);
+    expectCancelEndsABlockingRead(*port);
     const std::string replies = "z\r\at7E8203AA\rt7E9101\r";
     link.input.assign(replies.begin(), replies.end());
     ASSERT_EQ(port->read(f, t, 2), 0u);

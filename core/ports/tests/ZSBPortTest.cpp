@@ -181,6 +181,10 @@ TEST(ZSBPort, TransfersAreCapturedAndPurgeReachesTheBox)
     port->wait(10, 0, always);
     EXPECT_EQ(bus.purges, 1);
     EXPECT_TRUE(bus.input.empty());
+    bus.input = {'y', 'z'};
+    port->waitIfPending(1000, always);
+    EXPECT_TRUE(bus.input.empty());
+    EXPECT_EQ(bus.purges, 1); // drained by reading, not purged
 }
 
 namespace {

@@ -94,8 +94,8 @@ unsigned exchangeFileCreationMask(unsigned mask);
 // Removes a file (never a folder).
 bool deleteFile(const std::string& path);
 
-// Moves a file or folder into the user's trash, as the freedesktop trash
-// specification says: the home trash for paths on its file system, otherwise
+// Moves a file or folder into the user's trash by the freedesktop trash
+// rules: the home trash for paths on its file system, otherwise
 // the .Trash-<uid> folder at the top of the path's file system. Nothing is
 // deleted when no trash can take it.
 bool moveToTrash(const std::string& absolutePath);

@@ -14,17 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool fail(std::uint32_t error)
-{
-    platform::setLastError(error);
-    return false;
-}
-
-bool failWith(const std::error_code& ec)
-{
-    return fail(platform::winErrorFromErrno(ec.value()));
-}
-
 bool sameFileSystem(const String& a, const String& b)
 {
     platform::FileStatus sa;
@@ -62,9 +51,9 @@ unsigned ShellDropTarget::dragEnter(const std::vector<String>& paths, unsigned k
 bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) const
 {
     if (effect != shellPasteCopy && effect != shellPasteMove && effect != shellPasteLink)
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     if (!dragEnter(paths, 0, shellPasteCopy | shellPasteMove))
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     for (const String& source : paths) {
         const String name = fileName(source);
         std::error_code ec;
@@ -72,7 +61,7 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
             fs::create_symlink(fs::path(absolutePath(source).toUtf8()),
                                fs::path(freePathIn(folder_, name).toUtf8()), ec);
             if (ec)
-                return failWith(ec);
+                return platform::failWithErrno(ec.value());
         } else if (effect == shellPasteMove) {
             // Moving into the folder that already holds it changes nothing.
             if (isSameFile(parentPath(absolutePath(source)), folder_))
@@ -83,7 +72,7 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
             fs::copy(fs::path(source.toUtf8()), fs::path(freePathIn(folder_, name).toUtf8()),
                      fs::copy_options::recursive, ec);
             if (ec)
-                return failWith(ec);
+                return platform::failWithErrno(ec.value());
         }
     }
     return true;

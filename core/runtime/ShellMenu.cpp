@@ -46,17 +46,6 @@ void report(wxWindow* window, const char* text, std::uint32_t code)
         g_host->showMessage(window, translate("Message"), String(translate(text)).argHex8(code));
 }
 
-bool fail(std::uint32_t error)
-{
-    platform::setLastError(error);
-    return false;
-}
-
-bool failWith(const std::error_code& ec)
-{
-    return fail(platform::winErrorFromErrno(ec.value()));
-}
-
 // The folder's path when the node is a file-system folder, else empty.
 String folderPath(const ShellNode& node)
 {
@@ -71,7 +60,7 @@ bool paste(const ShellNode& node, bool asLink)
     std::vector<String> sources;
     bool cut = false;
     if (!target || !g_host || !g_host->clipboardFiles(sources, cut))
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     return target->drop(sources, asLink ? shellPasteLink : cut ? shellPasteMove : shellPasteCopy);
 }
 
@@ -79,10 +68,11 @@ bool newFolder(const ShellNode& node)
 {
     const String folder = folderPath(node);
     if (folder.empty())
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     std::error_code ec;
     if (!fs::create_directory(fs::path(freePathIn(folder, translate("New Folder")).toUtf8()), ec))
-        return ec ? failWith(ec) : fail(platform::ERROR_ALREADY_EXISTS);
+        return ec ? platform::failWithErrno(ec.value())
+                  : platform::failWith(platform::ERROR_ALREADY_EXISTS);
     return true;
 }
 
@@ -93,28 +83,28 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     for (const ShellNode& item : items) {
         const String path = item.fileSystemPath();
         if (path.empty())
-            return fail(platform::ERROR_PATH_NOT_FOUND);
+            return platform::failWith(platform::ERROR_PATH_NOT_FOUND);
         paths.push_back(path);
     }
     if (paths.empty())
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     if (verb == "open") {
         for (const String& path : paths)
             if (!openInShell(path))
-                return fail(platform::ERROR_FILE_NOT_FOUND);
+                return platform::failWith(platform::ERROR_FILE_NOT_FOUND);
         return true;
     }
     if (verb == "properties") {
         for (const String& path : paths)
             if (!showProperties(path))
-                return fail(platform::ERROR_FILE_NOT_FOUND);
+                return platform::failWith(platform::ERROR_FILE_NOT_FOUND);
         return true;
     }
     if (verb == "showinfolder")
-        return showInExplorer(paths.front()) || fail(platform::ERROR_FILE_NOT_FOUND);
+        return showInExplorer(paths.front()) || platform::failWith(platform::ERROR_FILE_NOT_FOUND);
     if (verb == "copypath") {
         if (!g_host)
-            return fail(platform::ERROR_NOT_SUPPORTED);
+            return platform::failWith(platform::ERROR_NOT_SUPPORTED);
         String text;
         for (const String& path : paths)
             text += text.empty() ? path : "\n" + path;
@@ -124,13 +114,13 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     if (verb == "delete") {
         for (const ShellNode& item : items)
             if (!hasAttributes(item, shellAttrCanDelete))
-                return fail(platform::ERROR_ACCESS_DENIED);
+                return platform::failWith(platform::ERROR_ACCESS_DENIED);
         for (const String& path : paths)
             if (!moveToRecycleBin(path))
                 return false;
         return true;
     }
-    return fail(platform::ERROR_NOT_SUPPORTED);
+    return platform::failWith(platform::ERROR_NOT_SUPPORTED);
 }
 
 } // namespace
@@ -239,7 +229,7 @@ bool invokeVerb(wxWindow*, const ShellNode& node, const std::string& verb, int, 
 {
     platform::setLastError(0);
     if (node.isEmpty())
-        return fail(platform::ERROR_INVALID_PARAMETER);
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     if (verb == "paste" || verb == "pastelink")
         return paste(node, verb == "pastelink");
     if (verb == "newfolder")
@@ -257,9 +247,9 @@ unsigned pasteEffects(const ShellNode& folder)
     // As a drag with each key held would have it: Control copies, Shift
     // moves, Alt links.
     unsigned effects = 0;
-    for (const auto [key, effect] : {std::pair{shellKeyControl, shellPasteCopy},
-                                     std::pair{shellKeyShift, shellPasteMove},
-                                     std::pair{shellKeyAlt, shellPasteLink}})
+    for (const auto [key, effect] :
+         {std::pair{shellKeyControl, shellPasteCopy}, std::pair{shellKeyShift, shellPasteMove},
+          std::pair{shellKeyAlt, shellPasteLink}})
         if (target->dragEnter(sources, key, effect) == effect)
             effects |= effect;
     return effects;

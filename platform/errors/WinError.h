@@ -7,7 +7,8 @@
 
 namespace korr::platform {
 
-enum WinError : std::uint32_t {
+enum WinError : std::uint32_t
+{
     ERROR_SUCCESS = 0,
     ERROR_INVALID_FUNCTION = 1,
     ERROR_FILE_NOT_FOUND = 2,
@@ -90,6 +91,17 @@ std::string winErrorSystemText(std::uint32_t code);
 // The calling thread's last error, as GetLastError reports it.
 std::uint32_t lastError();
 void setLastError(std::uint32_t code);
+// setLastError(code), answering false: for `return failWith(...)` in calls
+// that report failure as false.
+inline bool failWith(std::uint32_t code)
+{
+    setLastError(code);
+    return false;
+}
+inline bool failWithErrno(int err)
+{
+    return failWith(winErrorFromErrno(err));
+}
 // Sets the last error from the current errno and returns it.
 std::uint32_t setLastErrorFromErrno();
 

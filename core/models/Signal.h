@@ -374,14 +374,14 @@ inline GuardedPtr<GuardedObject> untracked()
 
 } // namespace detail
 
-// The signal member that classes declare. It holds its implementation through a
-// shared_ptr, so blockers and proxies can observe it with weak_ptrs.
 template <class R>
 void BasicSignal::disconnect(const R* receiver)
 {
     disconnectReceiver(detail::receiverKey(receiver));
 }
 
+// The signal member that classes declare. It holds its implementation through a
+// shared_ptr, so blockers and proxies can observe it with weak_ptrs.
 template <class... Args>
 class Signal
 {

@@ -247,7 +247,7 @@ unsigned pasteEffects(const ShellNode& folder)
     // As a drag with each key held would have it: Control copies, Shift
     // moves, Alt links.
     unsigned effects = 0;
-    for (const auto [key, effect] :
+    for (const auto& [key, effect] :
          {std::pair{shellKeyControl, shellPasteCopy}, std::pair{shellKeyShift, shellPasteMove},
           std::pair{shellKeyAlt, shellPasteLink}})
         if (target->dragEnter(sources, key, effect) == effect)

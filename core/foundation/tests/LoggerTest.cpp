@@ -106,7 +106,7 @@ TEST(Logger, LinesFromManyThreadsDoNotInterleave)
         t.join();
     ASSERT_EQ(c->lines.size(), 2000u);
     for (std::size_t i = 0; i < c->lines.size(); ++i) {
-        char expect[8];
+        char expect[24];
         std::snprintf(expect, sizeof expect, "%07zu", i);
         EXPECT_EQ(c->lines[i].substr(0, 7), expect);
         EXPECT_NE(c->lines[i].find("<Debug> :thread "), std::string::npos);

@@ -31,8 +31,9 @@ TEST(FileIo, CreationRules)
         }
         int fd = openFile(path, {true, true, c.creation, false});
         EXPECT_EQ(fd >= 0, c.opens);
-        if (fd < 0)
+        if (fd < 0) {
             EXPECT_EQ(lastError(), c.error);
+        }
         closeFile(fd);
     }
 }

@@ -96,13 +96,7 @@ ModelSelection ModelProxyHide::mapSelectionFromRoot(const ModelSelection& select
     ModelSelection fromRoot = source->mapSelectionFromRoot(selection);
     if (!isActive())
         return fromRoot;
-    ModelSelection result;
-    for (const ModelIndex& index : fromRoot) {
-        ModelIndex mapped = mapFromSource(index);
-        if (mapped.isValid())
-            result.select(mapped);
-    }
-    return result;
+    return mapSelectionFromSource(fromRoot);
 }
 
 ModelSelection ModelProxyHide::mapSelectionToRoot(const ModelSelection& selection) const

@@ -216,13 +216,7 @@ ModelSelection ModelProxySort::mapSelectionFromRoot(const ModelSelection& select
     if (!sorting())
         return fromRoot;
     ensureSorted();
-    ModelSelection result;
-    for (const ModelIndex& index : fromRoot) {
-        ModelIndex mapped = mapFromSource(index);
-        if (mapped.isValid())
-            result.select(mapped);
-    }
-    return result;
+    return mapSelectionFromSource(fromRoot);
 }
 
 ModelSelection ModelProxySort::mapSelectionToRoot(const ModelSelection& selection) const

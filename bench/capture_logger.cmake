@@ -1,1 +1,1 @@
-korr_benchmark(capture_logger DEPS core_runtime)
+korr_benchmark(capture_logger DEPS core_runtime_capture)

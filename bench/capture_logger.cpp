@@ -7,7 +7,7 @@
 // at their beginning. A logger iteration ends when the file holds every record.
 // The argument is the payload length (16: a CAN frame with its head, 256: a
 // block of a calibration read).
-#include "core/runtime/CommsCapture.h"
+#include "core/runtime/capture/CommsCapture.h"
 
 #include <benchmark/benchmark.h>
 

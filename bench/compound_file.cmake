@@ -1,1 +1,1 @@
-korr_benchmark(compound_file DEPS core_foundation)
+korr_benchmark(compound_file DEPS core_foundation_compression core_foundation_streams)

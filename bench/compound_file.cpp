@@ -4,8 +4,8 @@
 // Writes are timed up to the last byte handed over (the compound stream's
 // length recorded); the flush to the disk at closing, which both do, is not
 // timed. Times are wall times.
-#include "core/foundation/CompoundFile.h"
-#include "core/foundation/Stream.h"
+#include "core/foundation/compression/CompoundFile.h"
+#include "core/foundation/streams/Stream.h"
 
 #include <benchmark/benchmark.h>
 

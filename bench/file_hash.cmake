@@ -1,1 +1,1 @@
-korr_benchmark(file_hash DEPS core_runtime)
+korr_benchmark(file_hash DEPS core_runtime_files)

@@ -1,1 +1,1 @@
-korr_benchmark(format DEPS core_foundation)
+korr_benchmark(format DEPS core_foundation_base)

@@ -1,7 +1,7 @@
 // Message formatting through the format chain beside snprintf of the same text
 // into a buffer. Both build "Value of Channel is 42 at 3.25 ms" from a string,
 // an int and a double; the format text exists before the loop in both.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

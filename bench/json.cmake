@@ -1,1 +1,1 @@
-korr_benchmark(json DEPS core_foundation)
+korr_benchmark(json DEPS core_foundation_json)

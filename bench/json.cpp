@@ -1,6 +1,6 @@
 // Parsing and writing a JSON document of a few megabytes with the system's
 // reader and writer, beside RapidJSON and nlohmann-json in the same run.
-#include "core/foundation/JsonValue.h"
+#include "core/foundation/json/JsonValue.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

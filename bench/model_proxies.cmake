@@ -1,1 +1,1 @@
-korr_benchmark(model_proxies DEPS core_models)
+korr_benchmark(model_proxies DEPS core_models_proxies core_models_model)

@@ -7,10 +7,10 @@
 //
 // and single-row operations on the same sources, which must not grow with
 // the number of rows.
-#include "core/models/ModelProxyHide.h"
-#include "core/models/ModelProxySort.h"
-#include "core/models/ModelProxyTree.h"
-#include "core/models/RandomAccessModel.h"
+#include "core/models/proxies/ModelProxyHide.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "core/models/proxies/ModelProxyTree.h"
+#include "core/models/model/RandomAccessModel.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,1 +1,1 @@
-korr_benchmark(signals DEPS core_models)
+korr_benchmark(signals DEPS core_models_signals)

@@ -4,9 +4,9 @@
 // goes through a counting allocator (libxml2 and pugixml are hooked in too),
 // so each load also reports its peak and its retained bytes per node, where a
 // node is an element, an attribute or a text.
-#include "core/foundation/Stream.h"
-#include "core/foundation/XmlDoc.h"
-#include "core/foundation/XmlText.h"
+#include "core/foundation/streams/Stream.h"
+#include "core/foundation/xml/XmlDoc.h"
+#include "core/foundation/xml/XmlText.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>

@@ -1,6 +1,6 @@
 # Embedded resources: files compiled into a program as byte arrays, with a
 # table of {kind, name, scale, resource name} records that the resource
-# registry (core/foundation/ResourceRegistry.h) reads at start-up.
+# registry (core/foundation/resources/ResourceRegistry.h) reads at start-up.
 #
 #   korr_embed_resources(<target>
 #       FILE <path> [NAME <name>] [KIND <kind>] [SCALE <percent>]
@@ -97,5 +97,5 @@ function(korr_embed_resources target)
         COMMENT "Embedding resources of ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${output})
-    target_link_libraries(${target} PRIVATE core_foundation platform_resources)
+    target_link_libraries(${target} PRIVATE core_foundation_resources platform_resources)
 endfunction()

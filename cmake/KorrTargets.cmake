@@ -1,9 +1,11 @@
 # Helpers that keep every subsystem folder's CMake file to a few lines.
 #
-#   korr_library(<name> [DEPS ...] [PRIVATE_DEPS ...] [SOURCES ...])
-#       A static library from the *.cpp files of the current folder (not tests/).
+#   korr_library(<name> [DEPS ...] [PRIVATE_DEPS ...] [SOURCES ...] [INTERFACE])
+#       A static library from the *.cpp files of its folders in cmake/Layers.txt
+#       (not tests/); INTERFACE for a library of headers only.
 #   korr_tests(<name> [DEPS ...] [GUI])
-#       One GoogleTest executable from tests/*.cpp, registered with CTest.
+#       One GoogleTest executable from the tests/*.cpp of the library's folders,
+#       registered with CTest; <name> is the library's name and "_tests".
 #   korr_executable(<name> [DEPS ...] SOURCES ...)
 
 if(KORR_SANITIZE)
@@ -43,9 +45,22 @@ function(korr_use_pch target)
 endfunction()
 
 function(korr_library name)
-    cmake_parse_arguments(ARG "NO_PCH" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH;INTERFACE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+    get_property(folders GLOBAL PROPERTY KORR_LAYER_FOLDERS_${name})
+    if(NOT folders)
+        message(FATAL_ERROR "${name} is not in cmake/Layers.txt")
+    endif()
+    if(ARG_INTERFACE)
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        return()
+    endif()
     if(NOT ARG_SOURCES)
-        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+        # Every folder of the library's line in the order file.
+        foreach(folder IN LISTS folders)
+            file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+            list(APPEND ARG_SOURCES ${found})
+        endforeach()
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -56,10 +71,22 @@ endfunction()
 
 function(korr_tests name)
     cmake_parse_arguments(ARG "GUI;NO_PCH" "" "DEPS;SOURCES" ${ARGN})
+    # The library a test executable belongs to is its name without "_tests":
+    # it may link that library and the ones below it.
+    string(REGEX REPLACE "_tests$" "" owner ${name})
     if(NOT ARG_SOURCES)
-        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        get_property(folders GLOBAL PROPERTY KORR_LAYER_FOLDERS_${owner})
+        if(NOT folders)
+            set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+        endif()
+        foreach(folder IN LISTS folders)
+            file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/tests/*.cpp)
+            list(APPEND ARG_SOURCES ${found})
+        endforeach()
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY KORR_TEST_TARGETS ${name})
+    set_property(GLOBAL PROPERTY KORR_TEST_OWNER_${name} ${owner})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_gui_test_main)
     else()
@@ -99,20 +126,6 @@ function(korr_benchmark name)
     if(NOT ARG_NO_PCH)
         korr_use_pch(bench_${name})
     endif()
-endfunction()
-
-# Adds every sub-folder of the current folder that has a CMakeLists.txt, in
-# name order, so adding a library needs no edit of its parent's list.
-function(korr_add_subfolders)
-    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-        CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
-    list(SORT children)
-    foreach(child ${children})
-        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-                AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-            add_subdirectory(${child})
-        endif()
-    endforeach()
 endfunction()
 
 # Includes every *.cmake file of the current folder (one per fuzz target or

@@ -1,1 +1,1 @@
-korr_fuzzer(archive_binary DEPS core_foundation)
+korr_fuzzer(archive_binary DEPS core_foundation_archive)

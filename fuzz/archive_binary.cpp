@@ -2,7 +2,7 @@
 // both string forms, sequences, text maps and lists and tracked pointers.
 // Bad data must end in an archive exception; what reads must write back and
 // read again to the same bytes.
-#include "core/foundation/Archive.h"
+#include "core/foundation/archive/Archive.h"
 
 #include <cstdint>
 #include <cstdlib>

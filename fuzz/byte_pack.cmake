@@ -1,1 +1,1 @@
-korr_fuzzer(byte_pack DEPS core_foundation)
+korr_fuzzer(byte_pack DEPS core_foundation_values)

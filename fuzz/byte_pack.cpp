@@ -1,6 +1,6 @@
 // Reads untrusted text as a byte selection for every value size, then writes
 // the selection back out; the selection always stays a valid one.
-#include "core/foundation/BytePack.h"
+#include "core/foundation/values/BytePack.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,1 +1,1 @@
-korr_fuzzer(c_lexer DEPS core_foundation)
+korr_fuzzer(c_lexer DEPS core_foundation_parsers)

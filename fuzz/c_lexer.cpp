@@ -1,5 +1,5 @@
 // Scans untrusted bytes with the lexer of the C-like language.
-#include "core/foundation/CLexer.h"
+#include "core/foundation/parsers/CLexer.h"
 
 #include <cstdint>
 #include <cstdlib>

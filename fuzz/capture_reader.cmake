@@ -1,1 +1,1 @@
-korr_fuzzer(capture_reader DEPS core_runtime)
+korr_fuzzer(capture_reader DEPS core_runtime_capture)

@@ -10,7 +10,7 @@
 // Otherwise the rest is split into one part per block; each part's first half
 // lies at the start of its block, its second half at the block's end, and the
 // bytes between are zero.
-#include "core/runtime/CaptureExporter.h"
+#include "core/runtime/capture/CaptureExporter.h"
 
 #include <filesystem>
 #include <fstream>

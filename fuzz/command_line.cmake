@@ -1,1 +1,1 @@
-korr_fuzzer(command_line DEPS core_runtime)
+korr_fuzzer(command_line DEPS core_runtime_process)

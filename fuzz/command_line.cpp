@@ -1,7 +1,7 @@
 // Command lines typed by people (the test sequencer's run-process item, tool
 // settings): splitting never fails, and quoting the arguments it gives by the
 // same rules splits back into the same arguments.
-#include "core/runtime/CommandLine.h"
+#include "core/runtime/process/CommandLine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,1 +1,1 @@
-korr_fuzzer(compound_file DEPS core_foundation)
+korr_fuzzer(compound_file DEPS core_foundation_compression)

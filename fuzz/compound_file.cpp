@@ -1,6 +1,6 @@
 // The compound-file reader: any bytes open as a compound file or are refused,
 // and every stream of an opened file reads to its end or stops with an error.
-#include "core/foundation/CompoundFile.h"
+#include "core/foundation/compression/CompoundFile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,1 +1,1 @@
-korr_fuzzer(date_parse DEPS core_runtime)
+korr_fuzzer(date_parse DEPS core_runtime_time)

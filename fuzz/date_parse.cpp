@@ -1,5 +1,5 @@
 // Dates typed by people: every reader must give a date or a clean failure.
-#include "core/runtime/DateTime.h"
+#include "core/runtime/time/DateTime.h"
 
 #include <cstddef>
 #include <cstdint>

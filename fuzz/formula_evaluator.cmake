@@ -1,1 +1,1 @@
-korr_fuzzer(formula_evaluator DEPS core_foundation)
+korr_fuzzer(formula_evaluator DEPS core_foundation_parsers)

@@ -1,7 +1,7 @@
 // Evaluates untrusted bytes as a conversion formula. A formula is either
 // refused or gives a value; either way the answer does not depend on the
 // variable's value, only the value does.
-#include "core/foundation/FormulaEvaluator.h"
+#include "core/foundation/parsers/FormulaEvaluator.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Scans untrusted bytes with the lexer of the formula language.
-#include "core/foundation/FormulaLexer.h"
+#include "core/foundation/parsers/FormulaLexer.h"
 
 #include <cstdint>
 #include <cstdlib>

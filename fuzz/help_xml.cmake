@@ -1,1 +1,1 @@
-korr_fuzzer(help_xml DEPS core_runtime)
+korr_fuzzer(help_xml DEPS core_runtime_help core_foundation_base)

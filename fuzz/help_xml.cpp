@@ -1,8 +1,8 @@
 // The help resource reader: any bytes either load or raise korr::Exception.
 // Loading the same resource twice must leave the table as one load did, since
 // a later resource only refines entries.
-#include "core/foundation/Exception.h"
-#include "core/runtime/HelpId.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/help/HelpId.h"
 
 #include <cstddef>
 #include <cstdint>

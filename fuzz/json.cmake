@@ -1,1 +1,1 @@
-korr_fuzzer(json DEPS core_foundation)
+korr_fuzzer(json DEPS core_foundation_json)

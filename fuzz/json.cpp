@@ -1,9 +1,9 @@
 // Reads untrusted bytes as a JSON document with every JSON reader: the
 // document model (whose two readers must agree and whose written text must
 // read back), the event reader and the token reader.
-#include "core/foundation/JsonEventReader.h"
-#include "core/foundation/JsonTokenReader.h"
-#include "core/foundation/JsonValue.h"
+#include "core/foundation/json/JsonEventReader.h"
+#include "core/foundation/json/JsonTokenReader.h"
+#include "core/foundation/json/JsonValue.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,1 +1,1 @@
-korr_fuzzer(jsonx DEPS core_foundation)
+korr_fuzzer(jsonx DEPS core_foundation_json)

@@ -1,6 +1,6 @@
 // Reads untrusted bytes as extended JSON with the pull parser, generically
 // and grammar-style (throwing the symbol errors), or through a reporter.
-#include "core/foundation/JsonxParser.h"
+#include "core/foundation/json/JsonxParser.h"
 
 #include <cstdint>
 #include <cstdlib>

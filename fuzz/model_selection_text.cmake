@@ -1,1 +1,1 @@
-korr_fuzzer(model_selection_text DEPS core_models)
+korr_fuzzer(model_selection_text DEPS core_models_model)

@@ -1,6 +1,6 @@
 // Selections read back from settings and the clipboard: any text gives a
 // selection or a clean error, and what is written can always be read again.
-#include "core/models/Model.h"
+#include "core/models/model/Model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,1 +1,1 @@
-korr_fuzzer(model_sort_state DEPS core_models)
+korr_fuzzer(model_sort_state DEPS core_models_proxies)

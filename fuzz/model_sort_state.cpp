@@ -1,6 +1,6 @@
 // Sort states read back from settings: any text either leaves the sort as it
 // was or gives a sort that still shows every row exactly once.
-#include "core/models/ModelProxySort.h"
+#include "core/models/proxies/ModelProxySort.h"
 
 #include <algorithm>
 #include <cstddef>

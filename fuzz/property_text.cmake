@@ -1,1 +1,1 @@
-korr_fuzzer(property_text DEPS core_models)
+korr_fuzzer(property_text DEPS core_models_properties)

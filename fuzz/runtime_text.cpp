@@ -1,11 +1,11 @@
 // Arbitrary bytes, read as UTF-8 text, through the readers of text that users
 // and devices hand the program: colours, HTML entities, URLs and firmware
 // versions. None may crash or hang; each keeps the promises checked below.
-#include "core/foundation/String.h"
-#include "core/runtime/ColourText.h"
-#include "core/runtime/FirmwareVersion.h"
-#include "core/runtime/HtmlEntities.h"
-#include "core/runtime/UrlParts.h"
+#include "core/foundation/base/String.h"
+#include "core/ui/ColourText.h"
+#include "core/foundation/values/FirmwareVersion.h"
+#include "core/foundation/xml/HtmlEntities.h"
+#include "core/foundation/base/UrlParts.h"
 
 #include <cstdlib>
 

@@ -2,9 +2,9 @@
 // of its encodings, the CDATA section and the JSON object inside it. Bad files
 // must end in an archive exception or an empty store; what reads must save and
 // read back to the same values.
-#include "core/foundation/ArchiveXml.h"
-#include "core/foundation/Settings.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/settings/Settings.h"
+#include "core/runtime/files/Files.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,1 +1,1 @@
-korr_fuzzer(shell_id_list DEPS core_runtime)
+korr_fuzzer(shell_id_list DEPS core_runtime_shell)

@@ -1,8 +1,8 @@
 // Arbitrary bytes as an item identifier list, then as the path of a shell
 // node: reading never crashes, a list that reads writes back the bytes it
 // read, and a node made from it names nothing outside the namespace.
-#include "core/runtime/ShellIdList.h"
-#include "core/runtime/ShellPath.h"
+#include "core/runtime/shell/ShellIdList.h"
+#include "core/runtime/shell/ShellPath.h"
 
 #include <cstdint>
 #include <cstdlib>

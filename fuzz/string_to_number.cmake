@@ -1,1 +1,1 @@
-korr_fuzzer(string_to_number DEPS core_foundation)
+korr_fuzzer(string_to_number DEPS core_foundation_base)

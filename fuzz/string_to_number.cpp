@@ -1,10 +1,10 @@
 // Arbitrary bytes, read as UTF-8 text, through every text to number conversion
 // and as a message format. A conversion either succeeds, reports ok = false or
 // raises korr::BadStringConversion; with and without the flag it must agree.
-#include "core/foundation/Exception.h"
-#include "core/foundation/NarrowCast.h"
-#include "core/foundation/String.h"
-#include "core/foundation/StringToNumber.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/NarrowCast.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/base/StringToNumber.h"
 
 #include <cmath>
 #include <cstdlib>

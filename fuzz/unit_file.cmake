@@ -1,1 +1,1 @@
-korr_fuzzer(unit_file DEPS core_units)
+korr_fuzzer(unit_file DEPS core_units core_foundation_archivexml core_runtime_files core_foundation_base)

@@ -3,9 +3,9 @@
 // archive or of a value that does not read; what reads must save, read back
 // and save again to the same text, and every unit read must answer whether
 // it converts without throwing.
-#include "core/foundation/ArchiveXml.h"
-#include "core/foundation/Exception.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
 #include "core/units/UnitFile.h"
 #include "core/units/UnitSystem.h"
 

@@ -2,9 +2,9 @@
 // Bad files must end in an exception of the archive or of a value that does
 // not read; what reads must write, read back and write again to the same
 // text, and applying it to a definition must answer without throwing.
-#include "core/foundation/ArchiveXml.h"
-#include "core/foundation/Exception.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
 #include "core/units/UnitPreferences.h"
 #include "core/units/UnitSystem.h"
 

@@ -1,1 +1,1 @@
-korr_fuzzer(variant_text DEPS core_foundation)
+korr_fuzzer(variant_text DEPS core_foundation_values)

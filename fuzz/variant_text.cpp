@@ -3,7 +3,7 @@
 // what the JSON writer makes of a value read must read back, and its JSON form
 // settles after a few rounds (doubles lose digits, 64-bit integers and whole
 // doubles turn into texts). The reader bounds the nesting depth.
-#include "core/foundation/Variant.h"
+#include "core/foundation/values/Variant.h"
 
 #include <cstdlib>
 

@@ -1,1 +1,1 @@
-korr_fuzzer(xml_doc DEPS core_foundation)
+korr_fuzzer(xml_doc DEPS core_foundation_xml core_foundation_streams)

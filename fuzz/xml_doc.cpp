@@ -3,8 +3,8 @@
 // (the first round may drop character data after the last tag). A copy of the
 // document writes the same text, and reading any text either succeeds or
 // fails cleanly.
-#include "core/foundation/Stream.h"
-#include "core/foundation/XmlDoc.h"
+#include "core/foundation/streams/Stream.h"
+#include "core/foundation/xml/XmlDoc.h"
 
 #include <cstddef>
 #include <cstdint>

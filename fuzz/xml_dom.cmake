@@ -1,1 +1,1 @@
-korr_fuzzer(xml_dom DEPS core_foundation)
+korr_fuzzer(xml_dom DEPS core_foundation_xml core_foundation_archive core_foundation_streams)

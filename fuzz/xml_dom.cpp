@@ -2,9 +2,9 @@
 // pretty writing, code page); the rest is the stream. Whatever parses must be
 // written as text that parses again, with the same elements, attributes and
 // element texts when escaping is on.
-#include "core/foundation/ArchiveException.h"
-#include "core/foundation/Stream.h"
-#include "core/foundation/XmlText.h"
+#include "core/foundation/archive/ArchiveException.h"
+#include "core/foundation/streams/Stream.h"
+#include "core/foundation/xml/XmlText.h"
 
 #include <cstddef>
 #include <cstdint>

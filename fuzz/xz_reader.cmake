@@ -1,1 +1,1 @@
-korr_fuzzer(xz_reader DEPS core_runtime)
+korr_fuzzer(xz_reader DEPS core_foundation_compression)

@@ -1,6 +1,6 @@
 // XZ decompression: any bytes decompress or raise LzmaException, and the
 // output never passes the limit given.
-#include "core/runtime/Xz.h"
+#include "core/foundation/compression/Xz.h"
 
 #include <cstdlib>
 

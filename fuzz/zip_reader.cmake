@@ -1,1 +1,1 @@
-korr_fuzzer(zip_reader DEPS core_foundation)
+korr_fuzzer(zip_reader DEPS core_foundation_compression)

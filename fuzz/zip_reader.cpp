@@ -1,6 +1,6 @@
 // The zip reader: any bytes open as an archive or are refused; every entry's
 // information reads and its data extracts or fails, within the limits given.
-#include "core/foundation/Compression.h"
+#include "core/foundation/compression/Compression.h"
 
 #include <cstdlib>
 #include <filesystem>

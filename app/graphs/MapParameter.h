@@ -1,7 +1,7 @@
 #pragma once
 // One named parameter of a map graph view (the view keeps fifteen): its
 // texts and a value shown in the range offset to offset + scale.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 struct MapParameter
 {

@@ -1,6 +1,6 @@
 #include "app/installation/DefinitionSearchSort.h"
 
-#include "core/models/ModelProxySort.h"
+#include "core/models/proxies/ModelProxySort.h"
 
 void presetDefinitionSearchSort(korr::ModelProxySort& proxy)
 {

@@ -1,9 +1,9 @@
 #include "app/startup/HelpResources.h"
 
-#include "core/foundation/Exception.h"
-#include "core/foundation/ResourceRegistry.h"
-#include "core/runtime/Files.h"
-#include "core/runtime/HelpId.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/resources/ResourceRegistry.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/help/HelpId.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // Loading the help texts at start-up: the resource "help-default.xml" built
 // into the program, then the file "help.xml" beside it, whose items refine or
 // add entries of the help-id table (core/runtime/HelpId.h).
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 namespace korr {
 

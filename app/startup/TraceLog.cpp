@@ -1,8 +1,8 @@
 #include "app/startup/TraceLog.h"
 
 #include "app/startup/Version.h"
-#include "core/foundation/Logger.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
 #include "platform/clock/Clock.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // Setting up the application trace log: its file name and folder, clean-up of
 // old log files, and routing of the GUI library's own log messages into it.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 namespace korr::logging {
 

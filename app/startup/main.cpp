@@ -1,9 +1,9 @@
 // The workbench's entry point.
 #include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
-#include "core/foundation/Logger.h"
-#include "core/foundation/ResourceRegistry.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/base/Logger.h"
+#include "core/foundation/resources/ResourceRegistry.h"
+#include "core/runtime/files/Files.h"
 
 #include <cstdio>
 #include <exception>

@@ -4,7 +4,7 @@
 // stamp, a type (1 data sent, 2 data received, 3 information, 7 failed send,
 // 8 failed receive), a data kind, an optional 32-bit extra value and a
 // payload given as a list of chunks.
-#include "core/runtime/CommsCapture.h"
+#include "core/runtime/capture/CommsCapture.h"
 
 namespace korr {
 

@@ -2,7 +2,7 @@
 // The status bits of the device ports. Every byte-port operation answers a
 // word of these bits, 0 for success; the comms side maps them one by one, so
 // each bit means exactly one thing.
-#include "core/foundation/Flags.h"
+#include "core/foundation/base/Flags.h"
 
 namespace korr {
 

@@ -1,6 +1,6 @@
 #include "core/ports/HidDeviceEnumerator.h"
 
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 #include "platform/hid/HidDevice.h"
 
 namespace korr {

@@ -1,7 +1,7 @@
 #pragma once
 // HID devices as byte ports, and the list of present HID devices with their
 // identity, product and serial-number texts.
-#include "core/foundation/HidDeviceHandle.h"
+#include "core/ports/HidDeviceHandle.h"
 #include "core/ports/HidDeviceEnumerator.h"
 #include "core/ports/PortBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A channel of a Kvaser adapter through CANlib, loaded at run time.
-#include "core/foundation/KvaserChannels.h"
+#include "core/ports/KvaserChannels.h"
 #include "core/ports/CanPort.h"
 
 #include <vector>

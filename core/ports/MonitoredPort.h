@@ -2,9 +2,9 @@
 // The root of the device ports: a reference-counted, guarded object with the
 // port's recursive lock, and the capture monitor through which every transfer
 // can be recorded.
-#include "core/foundation/CriticalSection.h"
-#include "core/foundation/GuardedObject.h"
-#include "core/foundation/String.h"
+#include "core/foundation/base/CriticalSection.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
 #include "core/ports/CommsError.h"
 

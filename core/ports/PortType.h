@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of port the user can select, with the names under which the
 // settings store them.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 namespace korr {
 

@@ -1,8 +1,8 @@
 #include "core/ports/SerialPortAsync.h"
 
 #include "core/ports/SerialLine.h"
-#include "core/runtime/MainThreadQueue.h"
-#include "core/runtime/SignalProxy.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "core/runtime/threads/SignalProxy.h"
 #include "platform/serial/SerialDevice.h"
 
 namespace korr {

@@ -2,8 +2,8 @@
 // A serial port driven by an I/O worker thread of its own: the worker reads
 // continuously into a receive queue and writes queued buffers one after the
 // other. Its signals are emitted on the main thread.
-#include "core/foundation/GuardedObject.h"
-#include "core/models/Signal.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/models/signals/Signal.h"
 #include "core/ports/CommsError.h"
 #include "core/ports/SerialSettings.h"
 

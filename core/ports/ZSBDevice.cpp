@@ -1,6 +1,6 @@
 #include "core/ports/ZSBDevice.h"
 
-#include "core/foundation/HidDeviceHandle.h"
+#include "core/ports/HidDeviceHandle.h"
 #include "core/ports/CommsError.h"
 #include "core/ports/HidPort.h"
 #include "core/ports/SerialSettings.h"

@@ -2,8 +2,8 @@
 // The rotary encoders of one pot box on the pot-box bus. One shared object
 // per box, found by the box's serial number; a bus thread of its own reads the
 // box's encoder reports and hands every change to the callbacks.
-#include "core/foundation/GuardedObject.h"
-#include "core/foundation/String.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/units/LinearConversion.h"
 
-#include "core/foundation/Archive.h"
+#include "core/foundation/archive/Archive.h"
 
 namespace korr::units {
 

@@ -1,6 +1,6 @@
 #include "core/units/UnitDefinition.h"
 
-#include "core/foundation/Archive.h"
+#include "core/foundation/archive/Archive.h"
 #include "core/units/UnitQuantity.h"
 
 namespace korr::units {

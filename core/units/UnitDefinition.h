@@ -6,7 +6,7 @@
 // that unit by relM·x + relC instead; the unit graph follows those links.
 // A unit of the predefined table starts with its relative scaling equal to
 // its root scaling and no relative unit.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 #include "core/units/LinearConversion.h"
 #include "core/units/UnitRef.h"
 

@@ -1,7 +1,7 @@
 #include "core/units/UnitFile.h"
 
-#include "core/foundation/Archive.h"
-#include "core/foundation/ArchiveXml.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/units/UnitSystem.h"
 
 namespace korr::units {

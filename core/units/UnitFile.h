@@ -5,7 +5,7 @@
 // (UnitSystem::serializeUserUnits). The file's other elements, the user's
 // choices of units, belong to the unit preferences: reading leaves them
 // alone, and saveUnitFile writes a file of the user's units only.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 #include <cstdint>
 #include <functional>

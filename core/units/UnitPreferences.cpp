@@ -1,8 +1,8 @@
 #include "core/units/UnitPreferences.h"
 
-#include "core/foundation/Archive.h"
-#include "core/foundation/ArchiveXml.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/runtime/files/Files.h"
 #include "core/units/UnitConversion.h"
 #include "core/units/UnitFile.h"
 #include "core/units/UnitSystem.h"

@@ -20,9 +20,9 @@
 //
 // The session and the definition are reached through the two interfaces
 // below, which they implement. Main thread only.
-#include "core/foundation/GuardedObject.h"
-#include "core/foundation/String.h"
-#include "core/models/Signal.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/models/signals/Signal.h"
 #include "core/units/LinearConversion.h"
 #include "core/units/UnitRef.h"
 

@@ -11,11 +11,11 @@
 // root unit, or from the unit it is defined against (its relative unit). A
 // conversion between two units walks the path between them and composes the
 // step conversions, each forwards or inverted.
-#include "core/foundation/String.h"
-#include "core/models/FieldTraits.h"
-#include "core/models/Model.h"
-#include "core/models/RandomAccessModel.h"
-#include "core/models/UniqueVector.h"
+#include "core/foundation/base/String.h"
+#include "core/models/model/FieldTraits.h"
+#include "core/models/model/Model.h"
+#include "core/models/model/RandomAccessModel.h"
+#include "core/models/model/UniqueVector.h"
 #include "core/units/LinearConversion.h"
 #include "core/units/UnitDefinition.h"
 #include "core/units/UnitRef.h"

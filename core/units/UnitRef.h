@@ -4,7 +4,7 @@
 // "quantity:unit" or "quantity:unit:group", or the bare unit id when it names
 // neither a quantity nor a group. "unitless:" names the quantity "unitless"
 // without a unit, which the channels take for no unit at all.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 
 namespace korr::units {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Unit data kept in the items of a zephrin5 structured store: enumerations
 // written for an ECU object, and the unit quantity of a logged sensor.
-#include "core/foundation/String.h"
+#include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/units/UnitSystem.h"
 
-#include "core/foundation/Archive.h"
-#include "core/foundation/Exception.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/base/Exception.h"
 
 #include <map>
 #include <memory>

@@ -5,10 +5,10 @@
 // through its owner's callback.
 //
 // An empty expression enables the item and calls no callback.
-#include "core/foundation/GuardedObject.h"
-#include "core/foundation/ParseError.h"
-#include "core/foundation/String.h"
-#include "core/models/Signal.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/parsers/ParseError.h"
+#include "core/foundation/base/String.h"
+#include "core/models/signals/Signal.h"
 #include "ecu/objects/ChangeDetail.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // A gauge that also carries a state (normal, error, paused). GTK's progress
 // bar has no native state, so the state is kept and shown by the colour the
 // theme gives the bar; callers read it back with state().
-#include "core/foundation/GuardedObject.h"
+#include "core/foundation/base/GuardedObject.h"
 
 #include <cstdint>
 #include <wx/gauge.h>

@@ -1,6 +1,6 @@
 // The Variant members that make and read GUI objects. They live outside the
 // core library, which links only the base part of the GUI library.
-#include "core/foundation/Variant.h"
+#include "core/foundation/values/Variant.h"
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>

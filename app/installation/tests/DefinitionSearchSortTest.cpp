@@ -1,7 +1,7 @@
 #include "app/installation/DefinitionSearchSort.h"
 
-#include "core/models/ModelProxySort.h"
-#include "core/models/StandardItemModel.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "core/models/model/StandardItemModel.h"
 
 #include <gtest/gtest.h>
 

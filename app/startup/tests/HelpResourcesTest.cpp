@@ -1,8 +1,8 @@
 #include "app/startup/HelpResources.h"
 
-#include "core/foundation/Exception.h"
-#include "core/foundation/ResourceRegistry.h"
-#include "core/runtime/HelpId.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/resources/ResourceRegistry.h"
+#include "core/runtime/help/HelpId.h"
 #include "testing/TestSupport.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "app/startup/TraceLog.h"
 
-#include "core/foundation/Logger.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "core/ports/LibUsbPort.h"
 
-#include "core/foundation/HidDeviceHandle.h"
+#include "core/ports/HidDeviceHandle.h"
 #include "platform/libusb/LibUsb.h"
 
 #include <deque>

@@ -2,7 +2,7 @@
 // are read back from the capture file.
 #include "core/ports/SerialPort.h"
 #include "core/ports/tests/PortTestSupport.h"
-#include "core/runtime/CommsCapture.h"
+#include "core/runtime/capture/CommsCapture.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <gtest/gtest.h>

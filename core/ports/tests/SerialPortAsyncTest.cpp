@@ -1,7 +1,7 @@
 #include "core/ports/SerialPortAsync.h"
 
 #include "core/ports/tests/PortTestSupport.h"
-#include "core/runtime/Thread.h"
+#include "core/runtime/threads/Thread.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <gtest/gtest.h>

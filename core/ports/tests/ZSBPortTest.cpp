@@ -1,5 +1,5 @@
 #include "core/ports/ZSBPort.h"
-#include "core/foundation/HidDeviceHandle.h"
+#include "core/ports/HidDeviceHandle.h"
 #include "core/ports/SerialSettings.h"
 #include "core/ports/ZSBDevice.h"
 #include "core/ports/ZSBRotaryEncoder.h"

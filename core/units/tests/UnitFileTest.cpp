@@ -1,6 +1,6 @@
 #include "core/units/UnitFile.h"
-#include "core/foundation/ArchiveXml.h"
-#include "core/foundation/Exception.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
 #include "core/units/UnitSystem.h"
 #include "testing/TestSupport.h"
 

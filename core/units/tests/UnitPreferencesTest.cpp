@@ -1,8 +1,8 @@
 #include "core/units/UnitPreferences.h"
-#include "core/foundation/Archive.h"
-#include "core/foundation/ArchiveXml.h"
-#include "core/foundation/Exception.h"
-#include "core/runtime/Files.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
 #include "core/units/UnitSystem.h"
 #include "testing/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "core/units/UnitStore.h"
 
-#include "core/foundation/Exception.h"
+#include "core/foundation/base/Exception.h"
 #include "core/units/UnitSystem.h"
 
 #include <cstring>

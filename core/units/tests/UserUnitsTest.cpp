@@ -1,4 +1,4 @@
-#include "core/foundation/Exception.h"
+#include "core/foundation/base/Exception.h"
 #include "core/units/UnitSystem.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "gui/runtime/HelpIdWindow.h"
 
-#include "core/runtime/HelpId.h"
+#include "core/runtime/help/HelpId.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

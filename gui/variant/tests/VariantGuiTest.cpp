@@ -1,4 +1,4 @@
-#include "core/foundation/Variant.h"
+#include "core/foundation/values/Variant.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>

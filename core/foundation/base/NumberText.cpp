@@ -1,0 +1,51 @@
+#include "core/foundation/base/NumberText.h"
+
+#include <cwchar>
+#include <iostream>
+#include <locale>
+
+namespace korr {
+namespace {
+
+// c as a character of the process's locale, as wxUniChar::FromHi8bit widens
+// it, except that a byte which is no character by itself there (any byte with
+// the high bit set in a UTF-8 locale) gives false instead of asserting and
+// standing for '?'.
+bool widen(char c, wchar_t& wide)
+{
+    wide = static_cast<unsigned char>(c);
+    if (!(wide & 0x80))
+        return true;
+    std::mbstate_t state{};
+    return std::mbrtowc(&wide, &c, 1, &state) == 1;
+}
+
+} // namespace
+
+void trimTrailingZeros(String& text)
+{
+    trimTrailingChar(text, '0');
+}
+
+void trimTrailingChar(String& text, char c)
+{
+    wchar_t wide = 0;
+    if (!widen(c, wide))
+        return;
+    std::size_t end = text.length();
+    while (end > 0 && text[end - 1] == wide)
+        --end;
+    text.erase(end);
+}
+
+void trimNumberText(String& text)
+{
+    const char point = std::use_facet<std::numpunct<char>>(std::cout.getloc()).decimal_point();
+    wchar_t wide = 0;
+    if (!widen(point, wide) || text.find(wide) == String::npos)
+        return;
+    trimTrailingZeros(text);
+    trimTrailingChar(text, point);
+}
+
+} // namespace korr

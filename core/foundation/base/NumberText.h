@@ -1,0 +1,19 @@
+#pragma once
+// Trimming of numbers shown with a fixed number of decimals: "2.500" is shown
+// as "2.5", "3.000" as "3".
+#include "core/foundation/base/String.h"
+
+namespace korr {
+
+// Erases every trailing '0'.
+void trimTrailingZeros(String& text);
+// Erases every trailing c; a c with the high bit set is an 8-bit character of
+// the process's locale, and removes nothing where it is no character alone.
+void trimTrailingChar(String& text, char c);
+
+// Drops the trailing zeros of the decimals and then a trailing decimal point,
+// the point being that of the locale of the standard output stream. Text
+// without a decimal point keeps its zeros ("100").
+void trimNumberText(String& text);
+
+} // namespace korr

@@ -1,0 +1,80 @@
+#include "core/foundation/base/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <locale>
+
+namespace {
+
+// A decimal comma for the standard output stream while it lives.
+struct DecimalComma : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+};
+
+class CommaOnStdout
+{
+public:
+    CommaOnStdout() : previous_(std::cout.imbue(std::locale(std::cout.getloc(), new DecimalComma)))
+    {}
+    ~CommaOnStdout() { std::cout.imbue(previous_); }
+
+private:
+    std::locale previous_;
+};
+
+} // namespace
+
+TEST(NumberText, TrimsDecimalsOnly)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"2.500", "2.5"}, {"3.000", "3"}, {"0.0", "0"},     {"1.2300", "1.23"},
+        {"5.", "5"},      {"10", "10"},   {"100", "100"},   {"-0.50", "-0.5"},
+        {"", ""},         {"0", "0"},     {"1e10", "1e10"},
+    };
+    for (const auto& c : cases) {
+        korr::String text(c.text);
+        korr::trimNumberText(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+TEST(NumberText, DecimalPointIsThatOfStandardOutput)
+{
+    CommaOnStdout comma;
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"2,500", "2,5"}, {"3,000", "3"}, {"2.500", "2.500"}, {"100", "100"}};
+    for (const auto& c : cases) {
+        korr::String text(c.text);
+        korr::trimNumberText(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+TEST(NumberText, TrimTrailingChar)
+{
+    korr::String text("x--");
+    korr::trimTrailingChar(text, '-');
+    EXPECT_EQ(text, "x");
+    text = "000";
+    korr::trimTrailingZeros(text);
+    EXPECT_EQ(text, "");
+}
+
+// A byte with the high bit set is a character only where the process's
+// locale makes one of it alone; in a UTF-8 locale it matches nothing, and
+// above all not the '?' that a failed conversion would give.
+TEST(NumberText, HighBitCharacterThatTheLocaleCannotWiden)
+{
+    korr::String text("5??");
+    korr::trimTrailingChar(text, '\xB0');
+    EXPECT_EQ(text, "5??");
+}

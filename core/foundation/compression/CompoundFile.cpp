@@ -1,0 +1,708 @@
+#include "core/foundation/compression/CompoundFile.h"
+
+#include "core/foundation/base/WinApiException.h"
+#include "platform/errors/WinError.h"
+#include "platform/fileio/FileIo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korr {
+
+namespace {
+
+constexpr char kSignature[26] = {'K', 'O', 'R', 'R', ' ', 'C', 'O', 'M', 'P', 'O', 'U', 'N', 'D',
+                                 ' ', 'F', 'I', 'L', 'E', ' ', 'v', '0', '1', '.', '0', '0', 0x1A};
+constexpr std::uint32_t kHeaderSize = 54;     // three lengths, block size, signature
+constexpr std::uint32_t kEntryFixedSize = 44; // up to and including the name length
+constexpr std::uint32_t kEntryHeadSize = 32;  // rewritten in place: never split by a block end
+constexpr std::uint32_t kMaxRecordSize = 0x10000000;
+constexpr std::size_t kReadWindow = 64 * 1024; // file bytes a reader reads ahead
+constexpr std::size_t kDirectRead = 16 * 1024; // requests this large skip the window
+
+std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+template <class T>
+void append(std::vector<std::uint8_t>& out, T value)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+// Of three copies, the one at least two agree on (else the second).
+std::uint64_t vote(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+{
+    return (a == b || a == c) ? a : b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CompoundFileException
+// ---------------------------------------------------------------------------
+CompoundFileException::CompoundFileException(std::int32_t code, std::uint32_t systemError)
+    : Exception(code == CompoundFile::NoError
+                    ? CompoundFile::errorText(code)
+                    : CompoundFile::errorText(code) + String(translate(".  System error: ")) +
+                          winErrorText(systemError)),
+      code_(code), systemError_(systemError)
+{}
+
+// ---------------------------------------------------------------------------
+// CompoundFileWriter
+// ---------------------------------------------------------------------------
+CompoundFileWriter::CompoundFileWriter(CompoundFile& file, std::uint32_t blockSize,
+                                       std::uint64_t entryPosition, bool directory)
+    : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), directory_(directory),
+      entryPosition_(entryPosition), block_(blockSize, 0)
+{
+    if (directory_) {
+        // Block 0 is the directory's and exists from the start.
+        firstBlock_ = 0;
+        startFreshBlock(0, 0);
+    }
+}
+
+CompoundFileWriter::~CompoundFileWriter() = default;
+
+std::uint64_t CompoundFileWriter::nextLink() const
+{
+    return load64(block_.data());
+}
+
+void CompoundFileWriter::startFreshBlock(std::uint64_t offset, std::uint64_t index)
+{
+    blockOffset_ = offset;
+    blockIndex_ = index;
+    dirty_ = true; // a new block reaches the file even when nothing is put in it
+    appending_ = true;
+    held_ = 0;
+    std::memset(block_.data(), 0, 8); // no next block yet
+}
+
+bool CompoundFileWriter::writeBlock()
+{
+    if (!dirty_ || blockOffset_ == kNoBlock)
+        return true;
+    // A new block's payload is zero beyond the bytes put in; zeroed only now,
+    // as a block filled straight from the caller's bytes never needs it.
+    if (held_ < payloadSize_) {
+        std::memset(block_.data() + 8 + held_, 0, payloadSize_ - held_);
+        held_ = payloadSize_;
+    }
+    if (!file_->writeAt(blockOffset_, block_.data(), blockSize_))
+        return false;
+    dirty_ = false;
+    return true;
+}
+
+bool CompoundFileWriter::linkFirstBlock(std::uint64_t offset)
+{
+    return file_->directory_->overwrite(entryPosition_, &offset, sizeof offset);
+}
+
+bool CompoundFileWriter::enterBlock(std::uint64_t index)
+{
+    if (blockOffset_ != kNoBlock && blockIndex_ == index)
+        return true;
+
+    // Appending after the current block: link it to a new one at the end of
+    // the file and write it out whole.
+    if (blockOffset_ != kNoBlock && index == blockIndex_ + 1 && nextLink() == 0) {
+        const std::uint64_t offset = file_->allocateBlock(blockSize_);
+        std::memcpy(block_.data(), &offset, sizeof offset);
+        dirty_ = true;
+        if (!writeBlock())
+            return false;
+        startFreshBlock(offset, index);
+        return true;
+    }
+
+    if (!writeBlock())
+        return false;
+    if (firstBlock_ == kNoBlock) {
+        const std::uint64_t offset = file_->allocateBlock(blockSize_);
+        if (!linkFirstBlock(offset))
+            return false;
+        firstBlock_ = offset;
+        startFreshBlock(offset, 0);
+        return true;
+    }
+
+    // Follow the chain, from the current block when the target lies after it.
+    std::uint64_t offset, at, link;
+    if (blockOffset_ != kNoBlock && blockIndex_ < index) {
+        offset = blockOffset_;
+        at = blockIndex_;
+        link = nextLink();
+    } else {
+        offset = firstBlock_;
+        at = 0;
+        if (file_->readAt(offset, &link, sizeof link) != sizeof link)
+            return file_->fail(CompoundFile::ReadFailed);
+    }
+    bool grown = false;
+    while (at < index) {
+        if (link == 0) {
+            // The chain ends at the end of the written bytes: grow it.
+            const std::uint64_t next = file_->allocateBlock(blockSize_);
+            if (!file_->writeAt(offset, &next, sizeof next))
+                return false;
+            offset = next;
+            grown = true;
+        } else {
+            offset = link;
+            if (file_->readAt(offset, &link, sizeof link) != sizeof link)
+                return file_->fail(CompoundFile::ReadFailed);
+        }
+        ++at;
+    }
+    if (grown) {
+        startFreshBlock(offset, index);
+        return true;
+    }
+    if (file_->readAt(offset, block_.data(), blockSize_) != static_cast<long>(blockSize_)) {
+        blockOffset_ = kNoBlock;
+        return file_->fail(CompoundFile::ReadFailed);
+    }
+    blockOffset_ = offset;
+    blockIndex_ = index;
+    dirty_ = false;
+    appending_ = false;
+    held_ = payloadSize_;
+    return true;
+}
+
+bool CompoundFileWriter::completeBlock(std::size_t offset, const std::uint8_t* rest)
+{
+    // The caller's bytes fill the new block to its end: its successor is
+    // allocated now, and the block goes out as the part held (link and
+    // earlier bytes) followed by the caller's bytes, without copying them.
+    const std::uint64_t next = file_->allocateBlock(blockSize_);
+    std::memcpy(block_.data(), &next, sizeof next);
+    if (!file_->writeAt(blockOffset_, block_.data(), 8 + offset) ||
+        !file_->writeAt(blockOffset_ + 8 + offset, rest, payloadSize_ - offset))
+        return false;
+    startFreshBlock(next, blockIndex_ + 1);
+    return true;
+}
+
+bool CompoundFileWriter::write(const void* data, std::size_t size)
+{
+    // Pieces this large cost more to copy into the block than one more write.
+    constexpr std::size_t kDirectPiece = 16 * 1024;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const std::uint64_t index = position_ / payloadSize_;
+        const std::size_t offset = static_cast<std::size_t>(position_ % payloadSize_);
+        if (!enterBlock(index))
+            return false;
+        const std::size_t n = std::min<std::size_t>(size, payloadSize_ - offset);
+        if (appending_ && position_ == highWater_ && offset + n == payloadSize_ &&
+            n >= kDirectPiece) {
+            if (!completeBlock(offset, p))
+                return false;
+        } else {
+            std::memcpy(block_.data() + 8 + offset, p, n);
+            held_ = std::max(held_, offset + n);
+            dirty_ = true;
+        }
+        p += n;
+        size -= n;
+        position_ += n;
+        highWater_ = std::max(highWater_, position_);
+    }
+    return true;
+}
+
+bool CompoundFileWriter::seek(std::uint64_t position)
+{
+    if (position > highWater_)
+        return false;
+    position_ = position;
+    return true;
+}
+
+bool CompoundFileWriter::seekToEnd()
+{
+    position_ = highWater_;
+    return true;
+}
+
+bool CompoundFileWriter::overwrite(std::uint64_t position, const void* data, std::size_t size)
+{
+    const std::uint64_t saved = position_;
+    position_ = position;
+    const bool ok = write(data, size);
+    position_ = saved;
+    return ok;
+}
+
+bool CompoundFileWriter::finish()
+{
+    if (!writeBlock())
+        return false;
+    CompoundFileWriter* directory = directory_ ? this : file_->directory_.get();
+    if (highWater_ != lengthOnDisk_) {
+        const std::uint64_t copies[3] = {highWater_, highWater_, highWater_};
+        const std::uint64_t at = directory_ ? 0 : entryPosition_ + 8;
+        if (!directory->overwrite(at, copies, sizeof copies))
+            return false;
+        lengthOnDisk_ = highWater_;
+    }
+    return directory->writeBlock();
+}
+
+void CompoundFileWriter::close()
+{
+    file_->closeStream(this);
+}
+
+// ---------------------------------------------------------------------------
+// CompoundFileReader
+// ---------------------------------------------------------------------------
+CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock,
+                                       std::uint64_t length, std::uint32_t blockSize)
+    : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
+      firstBlock_(firstBlock), window_(kReadWindow)
+{}
+
+bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
+{
+    windowOffset_ = offset;
+    windowLength_ = 0;
+    if (offset >= file_->fileSize_)
+        return true;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, window_.size())));
+    const long n = file_->readAt(offset, window_.data(), want);
+    if (n < 0)
+        return false;
+    windowLength_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+bool CompoundFileReader::inWindow(std::uint64_t offset, std::size_t size) const
+{
+    return offset >= windowOffset_ && offset - windowOffset_ + size <= windowLength_;
+}
+
+bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
+{
+    if (blockOffset_ != kNoBlock && blockIndex_ == index)
+        return true;
+    // Enters a block at `offset`: reads its link and, unless the window holds
+    // it already, `ahead` bytes from the block's start with it.
+    auto enter = [this, ahead](std::uint64_t offset, std::uint64_t at) {
+        blockOffset_ = kNoBlock;
+        if (offset >= file_->fileSize_)
+            return false;
+        if (!inWindow(offset, 8) &&
+            (!load(offset, std::max<std::size_t>(ahead, 8)) || windowLength_ < 8))
+            return false;
+        nextLink_ = load64(window_.data() + (offset - windowOffset_));
+        blockOffset_ = offset;
+        blockIndex_ = at;
+        return true;
+    };
+    if (blockOffset_ == kNoBlock || index < blockIndex_) {
+        if (firstBlock_ == kNoBlock || !enter(firstBlock_, 0))
+            return false;
+    }
+    while (blockIndex_ < index) {
+        // A link must point forward, so a damaged chain cannot loop.
+        if (nextLink_ == 0 || nextLink_ <= blockOffset_ || !enter(nextLink_, blockIndex_ + 1)) {
+            blockOffset_ = kNoBlock;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CompoundFileReader::read(void* data, std::size_t size)
+{
+    if (size > length_ - position_)
+        return false;
+    // Small requests read the file ahead through the window, so neighbouring
+    // blocks come in one call. Large requests go straight into the caller's
+    // buffer, block by block, and entering a block reads its link with no more
+    // than the bytes wanted from it.
+    const bool large = size >= kDirectRead;
+    auto* p = static_cast<std::uint8_t*>(data);
+    while (size > 0) {
+        const std::uint64_t offset = position_ % payloadSize_;
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, payloadSize_ - offset));
+        std::size_t ahead = window_.size();
+        if (large)
+            ahead = piece >= kDirectRead ? 8 : static_cast<std::size_t>(8 + offset + piece);
+        if (!enterBlock(position_ / payloadSize_, ahead))
+            return false;
+        const std::uint64_t at = blockOffset_ + 8 + offset;
+        std::size_t n = piece;
+        if (inWindow(at, 1)) {
+            n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(n, windowOffset_ + windowLength_ - at));
+            std::memcpy(p, window_.data() + (at - windowOffset_), n);
+        } else if (large) {
+            // Straight into the caller's buffer.
+            if (file_->readAt(at, p, n) != static_cast<long>(n))
+                return false; // the file ends inside the stream
+        } else {
+            if (!load(at, window_.size()) || windowLength_ == 0)
+                return false;
+            n = std::min(n, windowLength_);
+            std::memcpy(p, window_.data(), n);
+        }
+        p += n;
+        size -= n;
+        position_ += n;
+    }
+    return true;
+}
+
+bool CompoundFileReader::seek(std::uint64_t position)
+{
+    if (position > length_)
+        return false;
+    position_ = position;
+    return true;
+}
+
+bool CompoundFileReader::atEnd() const
+{
+    return firstBlock_ == kNoBlock || position_ >= length_;
+}
+
+void CompoundFileReader::close()
+{
+    file_->closeStream(this);
+}
+
+// ---------------------------------------------------------------------------
+// CompoundFile
+// ---------------------------------------------------------------------------
+CompoundFile::~CompoundFile()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    reset();
+}
+
+String CompoundFile::errorText(std::int32_t code)
+{
+    switch (code) {
+    case NoError:
+        return translate("No error");
+    case SeekFailed:
+        return translate("Failed to seek to specified file offset");
+    case PositionFailed:
+        return translate("Failed to obtain current file offset");
+    case FlushFailed:
+        return translate("Failed to flush file buffers");
+    case ReadFailed:
+        return translate("Read failure");
+    case WriteFailed:
+        return translate("Write failure");
+    case StreamNotFound:
+        return translate("Failed to find stream");
+    case StreamExists:
+        return translate("Stream already exists");
+    default:
+        return translate("Unknown Error");
+    }
+}
+
+bool CompoundFile::fail(std::int32_t code)
+{
+    return fail(code, platform::lastError());
+}
+
+bool CompoundFile::fail(std::int32_t code, std::uint32_t systemError)
+{
+    errorCode_ = code;
+    systemError_ = systemError;
+    if (throwOnError_ && code >= PositionFailed && code <= WriteFailed)
+        throw CompoundFileException(code, systemError);
+    return false;
+}
+
+bool CompoundFile::seekTo(std::uint64_t offset)
+{
+    // Blocks written or read one after another need no positioning between.
+    if (offset == filePosition_)
+        return true;
+    filePosition_ = kUnknownPosition;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        !platform::seekFile(file_.handle().fd(), static_cast<std::int64_t>(offset), 0, nullptr))
+        return fail(SeekFailed);
+    filePosition_ = offset;
+    return true;
+}
+
+long CompoundFile::readAt(std::uint64_t offset, void* data, std::size_t size)
+{
+    if (!seekTo(offset))
+        return -1;
+    const long n = platform::readFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
+    if (n < 0) {
+        filePosition_ = kUnknownPosition;
+        fail(ReadFailed);
+        return -1;
+    }
+    filePosition_ += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+bool CompoundFile::writeAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (!seekTo(offset))
+        return false;
+    const long n =
+        platform::writeFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
+    if (n < 0 || static_cast<std::size_t>(n) != size) {
+        filePosition_ = kUnknownPosition;
+        return n < 0 ? fail(WriteFailed) : fail(WriteFailed, platform::ERROR_WRITE_FAULT);
+    }
+    filePosition_ += size;
+    return true;
+}
+
+std::uint64_t CompoundFile::allocateBlock(std::uint32_t blockSize)
+{
+    // The block reaches the disk whole when its writer moves on; until then
+    // the file may end before it, which reads as zeros.
+    const std::uint64_t offset = fileEnd_;
+    fileEnd_ += blockSize;
+    return offset;
+}
+
+bool CompoundFile::create(const String& path)
+{
+    close();
+    readOnly_ = false;
+    errorCode_ = NoError;
+    try {
+        file_.open(path, TFileStream::ModeRead | TFileStream::ModeWrite | TFileStream::ModeCreate);
+    } catch (const WinApiException& e) {
+        errorCode_ = OpenFailed;
+        systemError_ = e.errorCode();
+        return false;
+    }
+    path_ = path;
+    fileEnd_ = kDirectoryBlockSize;
+    directory_.reset(new CompoundFileWriter(*this, kDirectoryBlockSize, 0, true));
+    std::vector<std::uint8_t> header;
+    for (int i = 0; i < 3; ++i)
+        append<std::uint64_t>(header, 0);
+    append<std::uint32_t>(header, kDirectoryBlockSize);
+    header.insert(header.end(), kSignature, kSignature + sizeof kSignature);
+    return directory_->write(header.data(), header.size()) && directory_->finish();
+}
+
+bool CompoundFile::open(const String& path)
+{
+    close();
+    readOnly_ = true;
+    errorCode_ = NoError;
+    try {
+        file_.open(path,
+                   TFileStream::ModeRead | TFileStream::ModeShare | TFileStream::ModeOpenRead);
+    } catch (const WinApiException& e) {
+        errorCode_ = OpenFailed;
+        systemError_ = e.errorCode();
+        return false;
+    }
+    path_ = path;
+    bool ok = platform::fileSize(file_.handle().fd(), fileSize_) || fail(ReadFailed);
+    try {
+        ok = ok && readDirectory();
+    } catch (...) {
+        reset();
+        throw;
+    }
+    if (!ok)
+        reset();
+    return ok;
+}
+
+bool CompoundFile::readDirectory()
+{
+    std::uint8_t header[kHeaderSize];
+    if (readAt(8, header, sizeof header) != static_cast<long>(sizeof header))
+        return false;
+    if (std::memcmp(header + 28, kSignature, sizeof kSignature) != 0)
+        return false;
+    const std::uint32_t blockSize = load32(header + 24);
+    const std::uint64_t length = vote(load64(header), load64(header + 8), load64(header + 16));
+    // The header lies in block 0 and the length counts it.
+    if (blockSize < 8 + kHeaderSize || length < kHeaderSize)
+        return false;
+
+    CompoundFileReader directory(*this, 0, length, blockSize);
+    directory.seek(kHeaderSize);
+    while (!directory.atEnd()) {
+        std::uint8_t head[kEntryFixedSize];
+        if (!directory.read(head, sizeof head))
+            return false;
+        const std::uint32_t recordSize = load32(head + 36);
+        const std::uint32_t nameLength = load32(head + 40);
+        const std::uint64_t left = directory.length() - directory.position();
+        if (recordSize > kMaxRecordSize ||
+            std::uint64_t(recordSize) < std::uint64_t(nameLength) + 4 || recordSize - 4 > left ||
+            nameLength > fileSize_)
+            return false;
+        Entry entry;
+        entry.firstBlock = load64(head);
+        entry.length = vote(load64(head + 8), load64(head + 16), load64(head + 24));
+        entry.blockSize = load32(head + 32);
+        if (entry.blockSize <= 8)
+            return false;
+        entry.name.resize(nameLength);
+        if (nameLength && !directory.read(entry.name.data(), nameLength))
+            return false;
+        if (!directory.seek(directory.position() + (recordSize - 4 - nameLength)))
+            return false;
+        entries_.push_back(std::move(entry));
+    }
+    return true;
+}
+
+CompoundFileWriter* CompoundFile::createStream(const String& name, std::uint32_t blockSize)
+{
+    if (!isOpen() || readOnly_ || !directory_)
+        return nullptr;
+    if (blockSize <= 8)
+        throw InternalException("CompoundFile::createStream: Invalid block size");
+    const std::string narrow = name.toStdString();
+    // A second stream of the same name could never be opened.
+    if (std::find(created_.begin(), created_.end(), narrow) != created_.end()) {
+        errorCode_ = StreamExists;
+        systemError_ = 0;
+        return nullptr;
+    }
+
+    const std::uint64_t entryPosition = directory_->length();
+    const std::uint32_t payload = kDirectoryBlockSize - 8;
+    const std::uint64_t end = entryPosition + kEntryFixedSize + narrow.size();
+    const std::uint32_t rest = static_cast<std::uint32_t>(end % payload);
+    const std::uint32_t padding =
+        (rest != 0 && payload - rest < kEntryHeadSize) ? payload - rest : 0;
+
+    std::vector<std::uint8_t> entry;
+    append<std::uint64_t>(entry, CompoundFileWriter::kNoBlock);
+    for (int i = 0; i < 3; ++i)
+        append<std::uint64_t>(entry, 0);
+    append<std::uint32_t>(entry, blockSize);
+    append<std::uint32_t>(entry, static_cast<std::uint32_t>(narrow.size()) + padding + 4);
+    append<std::uint32_t>(entry, static_cast<std::uint32_t>(narrow.size()));
+    entry.insert(entry.end(), narrow.begin(), narrow.end());
+    entry.resize(entry.size() + padding, 0);
+    directory_->seekToEnd();
+    if (!directory_->write(entry.data(), entry.size()) || !directory_->finish())
+        return nullptr;
+
+    created_.push_back(narrow);
+    writers_.push_back(std::unique_ptr<CompoundFileWriter>(
+        new CompoundFileWriter(*this, blockSize, entryPosition, false)));
+    return writers_.back().get();
+}
+
+CompoundFileReader* CompoundFile::openStream(const String& name)
+{
+    const std::string narrow = name.toStdString();
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&narrow](const Entry& e) { return e.name == narrow; });
+    if (!isOpen() || it == entries_.end()) {
+        errorCode_ = StreamNotFound;
+        systemError_ = 0;
+        return nullptr;
+    }
+    readers_.push_back(std::unique_ptr<CompoundFileReader>(
+        new CompoundFileReader(*this, it->firstBlock, it->length, it->blockSize)));
+    return readers_.back().get();
+}
+
+void CompoundFile::closeStream(CompoundFileWriter* writer)
+{
+    auto it = std::find_if(writers_.begin(), writers_.end(),
+                           [writer](const auto& w) { return w.get() == writer; });
+    if (it == writers_.end())
+        return;
+    std::unique_ptr<CompoundFileWriter> owned = std::move(*it);
+    writers_.erase(it);
+    owned->finish();
+}
+
+void CompoundFile::closeStream(CompoundFileReader* reader)
+{
+    readers_.remove_if([reader](const auto& r) { return r.get() == reader; });
+}
+
+bool CompoundFile::flush()
+{
+    if (readOnly_ || !isOpen())
+        return true;
+    for (auto& writer : writers_)
+        if (!writer->writeBlock())
+            return false;
+    if (directory_ && !directory_->writeBlock())
+        return false;
+    if (!platform::flushFile(file_.handle().fd()))
+        return fail(FlushFailed);
+    return true;
+}
+
+void CompoundFile::close()
+{
+    if (!isOpen()) {
+        reset();
+        return;
+    }
+    struct ResetOnExit
+    {
+        CompoundFile* file;
+        ~ResetOnExit() { file->reset(); }
+    } resetOnExit{this};
+    if (!readOnly_) {
+        // Streams first: finishing them updates the directory.
+        while (!writers_.empty()) {
+            std::unique_ptr<CompoundFileWriter> writer = std::move(writers_.front());
+            writers_.pop_front();
+            writer->finish();
+        }
+        if (directory_)
+            directory_->finish();
+        flush();
+    }
+}
+
+void CompoundFile::reset()
+{
+    writers_.clear();
+    readers_.clear();
+    directory_.reset();
+    entries_.clear();
+    created_.clear();
+    file_.close();
+    path_.clear();
+    filePosition_ = kUnknownPosition;
+    fileEnd_ = 0;
+    fileSize_ = 0;
+}
+
+} // namespace korr

@@ -1,0 +1,231 @@
+#pragma once
+// Several named, independently growing byte streams in one file. The file is
+// a chain of fixed-size blocks: each stream is a linked list of blocks, the
+// file only grows at its end, and a directory stream at the start names the
+// streams. Lengths rewritten in place are stored three times and read by
+// majority, so a write cut short in the middle of a length leaves a readable
+// file. A file is opened either for creating and writing or for reading.
+//
+// Layout (little-endian; offsets absolute): every block starts with the file
+// offset of the stream's next block (0 for the last), followed by payload.
+// Block 0 is the directory's first block (4096 bytes); the directory payload
+// starts with its length (three copies), its block size and the signature
+// "KORR COMPOUND FILE v01.00\x1A", then one entry per stream: first block
+// (all bits set until one exists), length (three copies), block size, record
+// size, name length, name and zero padding that keeps the next entry's
+// 32-byte head inside one block.
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/streams/Stream.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korr {
+
+class CompoundFile;
+
+// A stream failure: the error code of the file and the system's error.
+class CompoundFileException : public Exception
+{
+public:
+    CompoundFileException(std::int32_t code, std::uint32_t systemError);
+    CompoundFileException(const CompoundFileException&) = default;
+    std::int32_t code() const { return code_; }
+    std::uint32_t systemError() const { return systemError_; }
+
+private:
+    std::int32_t code_;
+    std::uint32_t systemError_;
+};
+
+// Appends to (or overwrites within) one stream. The block being written is
+// held in memory and written whole when the writer moves on, so a stream
+// costs one file write per block. Its length reaches the directory when the
+// writer is finished.
+class CompoundFileWriter
+{
+public:
+    CompoundFileWriter(const CompoundFileWriter&) = delete;
+    CompoundFileWriter& operator=(const CompoundFileWriter&) = delete;
+    ~CompoundFileWriter();
+
+    bool write(const void* data, std::size_t size);
+    // Moves within the bytes already written.
+    bool seek(std::uint64_t position);
+    bool seekToEnd();
+    std::uint64_t position() const { return position_; }
+    std::uint64_t length() const { return highWater_; }
+    // Writes the held block and records the length in the directory.
+    bool finish();
+    // Hands the writer back to its file, which finishes and deletes it.
+    void close();
+
+private:
+    friend class CompoundFile;
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
+
+    CompoundFileWriter(CompoundFile& file, std::uint32_t blockSize, std::uint64_t entryPosition,
+                       bool directory);
+    bool enterBlock(std::uint64_t index);
+    void startFreshBlock(std::uint64_t offset, std::uint64_t index);
+    bool writeBlock();
+    bool completeBlock(std::size_t offset, const std::uint8_t* rest);
+    bool linkFirstBlock(std::uint64_t offset);
+    // Overwrites bytes already written, keeping the position.
+    bool overwrite(std::uint64_t position, const void* data, std::size_t size);
+    std::uint64_t nextLink() const;
+
+    CompoundFile* file_;
+    std::uint32_t blockSize_;
+    std::uint32_t payloadSize_;
+    bool directory_;
+    std::uint64_t entryPosition_; // of the entry in the directory stream
+    std::uint64_t firstBlock_ = kNoBlock;
+    std::uint64_t position_ = 0;
+    std::uint64_t highWater_ = 0;
+    std::uint64_t lengthOnDisk_ = 0;
+    std::uint64_t blockIndex_ = 0;
+    std::uint64_t blockOffset_ = kNoBlock;
+    std::vector<std::uint8_t> block_; // the current block: link, then payload
+    bool dirty_ = false;
+    bool appending_ = false; // the current block was started by this writer
+    std::size_t held_ = 0;   // payload bytes of the buffer that are the block's
+};
+
+// Reads one stream; reads past its length or along a broken chain fail.
+class CompoundFileReader
+{
+public:
+    CompoundFileReader(const CompoundFileReader&) = delete;
+    CompoundFileReader& operator=(const CompoundFileReader&) = delete;
+
+    bool read(void* data, std::size_t size);
+    // Any position up to the length (the length itself is the end).
+    bool seek(std::uint64_t position);
+    std::uint64_t position() const { return position_; }
+    std::uint64_t length() const { return length_; }
+    bool atEnd() const;
+    // Hands the reader back to its file, which deletes it.
+    void close();
+
+private:
+    friend class CompoundFile;
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
+
+    CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock, std::uint64_t length,
+                       std::uint32_t blockSize);
+    bool enterBlock(std::uint64_t index, std::size_t ahead);
+    bool load(std::uint64_t offset, std::size_t size);
+    bool inWindow(std::uint64_t offset, std::size_t size) const;
+
+    CompoundFile* file_;
+    std::uint32_t blockSize_;
+    std::uint32_t payloadSize_;
+    std::uint64_t length_;
+    std::uint64_t firstBlock_;
+    std::uint64_t position_ = 0;
+    std::uint64_t blockIndex_ = 0;
+    std::uint64_t blockOffset_ = kNoBlock;
+    std::uint64_t nextLink_ = kNoBlock;
+    // File bytes read ahead in one call, from the current block on.
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowOffset_ = 0;
+    std::size_t windowLength_ = 0;
+};
+
+class CompoundFile
+{
+public:
+    enum ErrorCode : std::int32_t
+    {
+        NoError = 0,
+        OpenFailed = 1,
+        SeekFailed = 2,
+        PositionFailed = 3,
+        FlushFailed = 4,
+        ReadFailed = 5,
+        WriteFailed = 6,
+        StreamNotFound = 7,
+        StreamExists = 8,
+    };
+    static constexpr std::uint32_t kDirectoryBlockSize = 4096;
+
+    CompoundFile() = default;
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+    ~CompoundFile();
+
+    // Creates (or empties) the file for writing; false (error 1) when it
+    // cannot be opened.
+    bool create(const String& path);
+    // Opens for reading; false when the file cannot be opened, is no compound
+    // file or its directory is damaged.
+    bool open(const String& path);
+    bool isOpen() const { return file_.isOpen(); }
+    bool readOnly() const { return readOnly_; }
+
+    // A new stream of blocks of `blockSize` bytes (more than 8); none (error
+    // 8) when a stream of that name exists: its data could never be read.
+    CompoundFileWriter* createStream(const String& name, std::uint32_t blockSize);
+    // The stream of that exact name (byte for byte); none (error 7) when the
+    // file has none. Only files opened for reading have streams to open.
+    CompoundFileReader* openStream(const String& name);
+    void closeStream(CompoundFileWriter* writer);
+    void closeStream(CompoundFileReader* reader);
+
+    // Writes the held blocks and hands the file to the disk.
+    bool flush();
+    // Finishes every writer and the directory, flushes and closes.
+    void close();
+
+    std::int32_t errorCode() const { return errorCode_; }
+    std::uint32_t systemError() const { return systemError_; }
+    static String errorText(std::int32_t code);
+    bool throwOnError() const { return throwOnError_; }
+    void setThrowOnError(bool value) { throwOnError_ = value; }
+
+private:
+    friend class CompoundFileWriter;
+    friend class CompoundFileReader;
+
+    struct Entry
+    {
+        std::uint64_t firstBlock;
+        std::uint64_t length;
+        std::uint32_t blockSize;
+        std::string name;
+    };
+
+    // Fails with `code` and the thread's last system error; throws for the
+    // codes that throw when throwOnError is set.
+    bool fail(std::int32_t code);
+    bool fail(std::int32_t code, std::uint32_t systemError);
+    bool seekTo(std::uint64_t offset);
+    // The bytes read (fewer at the end of the file), or -1 after fail().
+    long readAt(std::uint64_t offset, void* data, std::size_t size);
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::uint64_t allocateBlock(std::uint32_t blockSize);
+    bool readDirectory();
+    void reset();
+
+    TFileStream file_;
+    String path_;
+    std::list<std::unique_ptr<CompoundFileWriter>> writers_;
+    std::list<std::unique_ptr<CompoundFileReader>> readers_;
+    std::unique_ptr<CompoundFileWriter> directory_;
+    std::vector<Entry> entries_;       // read by open
+    std::vector<std::string> created_; // names of the streams created
+    static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t(0);
+    std::uint64_t filePosition_ = kUnknownPosition; // of the descriptor
+    std::uint64_t fileEnd_ = 0;
+    std::uint64_t fileSize_ = 0;
+    std::int32_t errorCode_ = NoError;
+    std::uint32_t systemError_ = 0;
+    bool throwOnError_ = true;
+    bool readOnly_ = false;
+};
+
+} // namespace korr

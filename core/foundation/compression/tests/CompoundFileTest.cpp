@@ -1,0 +1,376 @@
+#include "core/foundation/compression/CompoundFile.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace korr;
+
+namespace {
+
+String pathText(const std::filesystem::path& p)
+{
+    return String(p.wstring());
+}
+
+std::string readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint64_t u64(const std::string& bytes, std::size_t at)
+{
+    std::uint64_t v;
+    std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+}
+
+void put64(std::string& bytes, std::size_t at, std::uint64_t v)
+{
+    std::memcpy(bytes.data() + at, &v, 8);
+}
+
+std::string pattern(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + seed * 7) % 251);
+    return bytes;
+}
+
+// Equal byte strings, or where they first differ (they can be long).
+::testing::AssertionResult same(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at;
+}
+
+// Reads a whole stream of an opened file; "<none>" when it cannot be opened.
+std::string readStream(CompoundFile& file, const char* name)
+{
+    CompoundFileReader* reader = file.openStream(name);
+    if (!reader)
+        return "<none>";
+    std::string bytes(reader->length(), '\0');
+    EXPECT_TRUE(reader->read(bytes.data(), bytes.size()));
+    EXPECT_TRUE(reader->atEnd());
+    reader->close();
+    return bytes;
+}
+
+class CompoundFileTest : public ::testing::Test
+{
+protected:
+    std::filesystem::path path() const { return dir_ / "file.cmp"; }
+    korr::testing::TempDir dir_;
+};
+
+} // namespace
+
+TEST_F(CompoundFileTest, NewFileIsOneDirectoryBlockAndReopens)
+{
+    CompoundFile file;
+    ASSERT_TRUE(file.create(pathText(path())));
+    file.close();
+
+    const std::string bytes = readFile(path());
+    ASSERT_EQ(bytes.size(), 4096u);
+    EXPECT_EQ(u64(bytes, 0), 0u); // no next block
+    EXPECT_EQ(u64(bytes, 8), 54u);
+    EXPECT_EQ(u64(bytes, 16), 54u);
+    EXPECT_EQ(u64(bytes, 24), 54u);
+    EXPECT_EQ(bytes.substr(32, 4), std::string("\x00\x10\x00\x00", 4));
+    EXPECT_EQ(bytes.substr(36, 26), std::string("KORR COMPOUND FILE v01.00\x1A"));
+    EXPECT_EQ(bytes.find_first_not_of('\0', 62), std::string::npos);
+
+    // A file without streams opens, and has none.
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(file.openStream("data"), nullptr);
+    EXPECT_EQ(file.errorCode(), CompoundFile::StreamNotFound);
+}
+
+TEST_F(CompoundFileTest, InterleavedStreamsRoundTrip)
+{
+    const std::string data = pattern(100000, 1), notes = pattern(777, 2), small = pattern(5, 3);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* a = file.createStream("data", 4096);
+        CompoundFileWriter* b = file.createStream("notes", 64);
+        CompoundFileWriter* c = file.createStream("small", 1 << 16);
+        ASSERT_TRUE(a && b && c);
+        // Pieces of uneven sizes, the streams taking turns.
+        std::size_t atA = 0, atB = 0;
+        for (std::size_t step = 1; atA < data.size() || atB < notes.size(); ++step) {
+            const std::size_t n = std::min(data.size() - atA, step * 37);
+            ASSERT_TRUE(a->write(data.data() + atA, n));
+            atA += n;
+            const std::size_t m = std::min(notes.size() - atB, step % 50);
+            ASSERT_TRUE(b->write(notes.data() + atB, m));
+            atB += m;
+        }
+        ASSERT_TRUE(c->write(small.data(), small.size()));
+        b->close();
+    } // the rest are finished by the file
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_TRUE(same(readStream(file, "data"), data));
+    EXPECT_TRUE(same(readStream(file, "notes"), notes));
+    EXPECT_TRUE(same(readStream(file, "small"), small));
+    EXPECT_EQ(readStream(file, "Data"), "<none>"); // names match byte for byte
+
+    CompoundFileReader* reader = file.openStream("data");
+    ASSERT_TRUE(reader);
+    char buffer[100];
+    ASSERT_TRUE(reader->seek(50000));
+    ASSERT_TRUE(reader->read(buffer, 100));
+    EXPECT_EQ(std::string(buffer, 100), data.substr(50000, 100));
+    ASSERT_TRUE(reader->seek(10)); // backwards: along the chain from the start
+    ASSERT_TRUE(reader->read(buffer, 100));
+    EXPECT_EQ(std::string(buffer, 100), data.substr(10, 100));
+    EXPECT_EQ(reader->position(), 110u);
+    ASSERT_TRUE(reader->seek(data.size() - 10));
+    EXPECT_FALSE(reader->read(buffer, 11)); // past the length
+    EXPECT_TRUE(reader->read(buffer, 10));
+    EXPECT_TRUE(reader->seek(data.size()));
+    EXPECT_FALSE(reader->seek(data.size() + 1));
+}
+
+TEST_F(CompoundFileTest, ByteOverflowGoesToALinkedSecondBlock)
+{
+    const std::string data = pattern(4089, 4);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* w = file.createStream("s", 4096);
+        ASSERT_TRUE(w->write(data.data(), data.size()));
+    }
+    const std::string bytes = readFile(path());
+    const std::size_t entry = 8 + 54; // the first entry follows the header
+    const std::uint64_t first = u64(bytes, entry);
+    EXPECT_EQ(u64(bytes, entry + 8), 4089u);
+    EXPECT_EQ(u64(bytes, entry + 16), 4089u);
+    EXPECT_EQ(u64(bytes, entry + 24), 4089u);
+    ASSERT_GE(first, 4096u);
+    EXPECT_EQ(bytes.substr(first + 8, 4088), data.substr(0, 4088));
+    const std::uint64_t second = u64(bytes, first);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(u64(bytes, second), 0u);
+    EXPECT_EQ(bytes[second + 8], data[4088]);
+    EXPECT_EQ(bytes.size(), second + 4096);
+}
+
+TEST_F(CompoundFileTest, UnwrittenStreamIsEmpty)
+{
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        ASSERT_TRUE(file.createStream("empty", 512));
+    }
+    EXPECT_EQ(u64(readFile(path()), 8 + 54), ~std::uint64_t(0));
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    CompoundFileReader* reader = file.openStream("empty");
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->atEnd());
+    char byte;
+    EXPECT_FALSE(reader->read(&byte, 1));
+}
+
+TEST_F(CompoundFileTest, DuplicateNamesAreRefused)
+{
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* first = file.createStream("log", 256);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(file.createStream("log", 256), nullptr);
+        EXPECT_EQ(file.errorCode(), CompoundFile::StreamExists);
+        ASSERT_TRUE(file.createStream("LOG", 256)); // another name
+        ASSERT_TRUE(first->write("abc", 3));
+    }
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(readStream(file, "log"), "abc");
+    EXPECT_EQ(readStream(file, "LOG"), "");
+}
+
+TEST_F(CompoundFileTest, OneDamagedLengthCopyIsOutvoted)
+{
+    const std::string data = pattern(3000, 5);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        ASSERT_TRUE(file.createStream("s", 1024)->write(data.data(), data.size()));
+    }
+    const std::string good = readFile(path());
+    // Copies of the directory length (file offsets 8, 16, 24) and of the
+    // stream's length (after its first-block field).
+    for (std::size_t at : {8u, 16u, 24u, 70u, 78u, 86u}) {
+        SCOPED_TRACE(at);
+        std::string bytes = good;
+        put64(bytes, at, 0xDEADBEEF);
+        writeFile(path(), bytes);
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(path())));
+        EXPECT_TRUE(same(readStream(file, "s"), data));
+    }
+}
+
+TEST_F(CompoundFileTest, EntryHeadNeverCrossesADirectoryBlock)
+{
+    // The first entry ends 10 bytes before the end of the directory's first
+    // payload: it is padded, and the second entry starts in the next block.
+    const std::string longName(4088 - 54 - 44 - 10, 'n');
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        ASSERT_TRUE(file.createStream(String(longName), 128)->write("first", 5));
+        ASSERT_TRUE(file.createStream("second", 128)->write("2nd", 3));
+    }
+    const std::string bytes = readFile(path());
+    EXPECT_EQ(u64(bytes, 8), 4088u + 44 + 6); // the directory's length
+    const std::size_t entry = 8 + 54;
+    std::uint32_t record;
+    std::memcpy(&record, bytes.data() + entry + 36, 4);
+    EXPECT_EQ(record, longName.size() + 10 + 4);
+    const std::uint64_t next = u64(bytes, 0); // the directory's second block
+    ASSERT_GT(next, 0u);
+    EXPECT_EQ(bytes.substr(next + 8 + 44, 6), "second");
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(readStream(file, longName.c_str()), "first");
+    EXPECT_EQ(readStream(file, "second"), "2nd");
+}
+
+TEST_F(CompoundFileTest, WriterSeeksBackAndOverwrites)
+{
+    // 40 whole payloads: the appended tail needs a new block after seeking back.
+    std::string expected = pattern(40 * 248, 6);
+    const std::string patch = "overwritten across a block end";
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* w = file.createStream("s", 256);
+        CompoundFileWriter* other = file.createStream("t", 256);
+        ASSERT_TRUE(w->write(expected.data(), expected.size()));
+        ASSERT_TRUE(other->write("x", 1)); // blocks of another stream in between
+        ASSERT_TRUE(w->seek(240 - 10));    // payloads are 248 bytes
+        ASSERT_TRUE(w->write(patch.data(), patch.size()));
+        ASSERT_TRUE(w->seek(5)); // back into the first block
+        ASSERT_TRUE(w->write("Z", 1));
+        EXPECT_FALSE(w->seek(expected.size() + 1));
+        ASSERT_TRUE(w->seekToEnd());
+        ASSERT_TRUE(w->write("tail", 4));
+        EXPECT_EQ(w->length(), expected.size() + 4);
+    }
+    expected.replace(240 - 10, patch.size(), patch);
+    expected[5] = 'Z';
+    expected += "tail";
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_TRUE(same(readStream(file, "s"), expected));
+    EXPECT_EQ(readStream(file, "t"), "x");
+}
+
+TEST_F(CompoundFileTest, LengthOnDiskIsTheLastFinished)
+{
+    const std::filesystem::path copy = dir_ / "copy.cmp";
+    const std::string data = pattern(9000, 7);
+    CompoundFile file;
+    ASSERT_TRUE(file.create(pathText(path())));
+    CompoundFileWriter* w = file.createStream("s", 4096);
+    ASSERT_TRUE(w->write(data.data(), 5000));
+    ASSERT_TRUE(w->finish());
+    ASSERT_TRUE(w->write(data.data() + 5000, 4000));
+    ASSERT_TRUE(file.flush()); // the bytes reach the file, the length does not
+    std::filesystem::copy_file(path(), copy);
+
+    CompoundFile reader;
+    ASSERT_TRUE(reader.open(pathText(copy)));
+    EXPECT_TRUE(same(readStream(reader, "s"), data.substr(0, 5000)));
+}
+
+TEST_F(CompoundFileTest, DamagedFilesFailCleanly)
+{
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* w = file.createStream("s", 64);
+        const std::string data = pattern(1000, 8);
+        ASSERT_TRUE(w->write(data.data(), data.size()));
+    }
+    const std::string good = readFile(path());
+    const std::size_t entry = 8 + 54;
+    const std::uint64_t first = u64(good, entry);
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void(std::string&)> apply;
+        bool opens;
+    };
+    const Damage cases[] = {
+        {"signature", [](std::string& b) { b[40] = 'X'; }, false},
+        {"too short for a header", [](std::string& b) { b.resize(50); }, false},
+        {"record size huge", [&](std::string& b) { std::memset(b.data() + entry + 36, 0x7F, 4); },
+         false},
+        {"record shorter than its name",
+         [&](std::string& b) { std::memset(b.data() + entry + 36, 0, 4); }, false},
+        {"directory longer than its chain",
+         [](std::string& b) {
+             for (std::size_t at : {8u, 16u, 24u})
+                 put64(b, at, 100000);
+         },
+         false},
+        {"link pointing back", [&](std::string& b) { put64(b, first, first); }, true},
+        {"link beyond the file", [&](std::string& b) { put64(b, first, 1ull << 62); }, true},
+        {"file cut inside the stream", [&](std::string& b) { b.resize(first + 64 * 3); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.apply(bytes);
+        writeFile(path(), bytes);
+        CompoundFile file;
+        ASSERT_EQ(file.open(pathText(path())), c.opens);
+        if (!c.opens)
+            continue;
+        CompoundFileReader* reader = file.openStream("s");
+        ASSERT_TRUE(reader);
+        std::string all(reader->length(), '\0');
+        EXPECT_FALSE(reader->read(all.data(), all.size()));
+    }
+
+    CompoundFile file;
+    EXPECT_FALSE(file.open(pathText(dir_ / "missing")));
+    EXPECT_EQ(file.errorCode(), CompoundFile::OpenFailed);
+    EXPECT_EQ(file.systemError(), 2u); // file not found
+}
+
+TEST(CompoundFileErrors, MessagesCarryTheSystemError)
+{
+    EXPECT_EQ(CompoundFile::errorText(3), String(L"Failed to obtain current file offset"));
+    EXPECT_EQ(CompoundFile::errorText(42), String(L"Unknown Error"));
+    const String message = CompoundFileException(CompoundFile::ReadFailed, 5).message();
+    EXPECT_TRUE(message.StartsWith(L"Read failure.  System error: ")) << message;
+    EXPECT_GT(message.length(), 30u);
+    EXPECT_EQ(CompoundFileException(0, 5).message(), String(L"No error"));
+}

@@ -1,0 +1,356 @@
+#include "core/foundation/settings/Settings.h"
+
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+
+#include <algorithm>
+
+namespace korr {
+
+namespace {
+
+String& defaultPathValue()
+{
+    static String path;
+    return path;
+}
+
+std::function<void()>& settingsBroadcast()
+{
+    static std::function<void()> broadcast;
+    return broadcast;
+}
+
+std::function<ISettings*()>& userSettingsAccessor()
+{
+    static std::function<ISettings*()> accessor;
+    return accessor;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Hooks
+// ---------------------------------------------------------------------------
+void setSettingsChangedBroadcast(std::function<void()> broadcast)
+{
+    settingsBroadcast() = std::move(broadcast);
+}
+
+void broadcastSettingsChanged()
+{
+    if (settingsBroadcast())
+        settingsBroadcast()();
+}
+
+void setUserSettingsAccessor(std::function<ISettings*()> accessor)
+{
+    userSettingsAccessor() = std::move(accessor);
+}
+
+ISettings& userSettings()
+{
+    ISettings* settings = userSettingsAccessor() ? userSettingsAccessor()() : nullptr;
+    if (!settings)
+        throw InternalException(L"App pointer invalid");
+    return *settings;
+}
+
+// ---------------------------------------------------------------------------
+// RecentFileList
+// ---------------------------------------------------------------------------
+void RecentFileList::add(const String& path)
+{
+    auto it = std::find(files_.begin(), files_.end(), path);
+    if (it == files_.end()) {
+        files_.insert(files_.begin(), path);
+        if (files_.size() > kMaxFiles)
+            files_.resize(kMaxFiles);
+    } else {
+        std::rotate(files_.begin(), it, it + 1);
+    }
+    modified_ = true;
+    lastFile_ = path;
+    changed.emit();
+    save();
+}
+
+String RecentFileList::fileAt(int i) const
+{
+    return i >= 0 && i < count() ? files_[static_cast<std::size_t>(i)] : String();
+}
+
+void RecentFileList::load(const String& path)
+{
+    ArchiveXml archive(path, ArchiveRead);
+    serialize(archive);
+    changed.emit();
+}
+
+void RecentFileList::save()
+{
+    if (!modified_)
+        return;
+    ArchiveXml archive(path(), ArchiveWrite);
+    archive.setPretty(true);
+    serialize(archive);
+    archive.commit();
+}
+
+void RecentFileList::serialize(Archive& archive)
+{
+    ArchiveElement root(L"recent_files", archive);
+    if (!root)
+        return;
+    transferAttribute(archive, L"last_file", lastFile_);
+    transferElement(archive, L"files", files_);
+    if (files_.size() > kMaxFiles)
+        files_.resize(kMaxFiles);
+}
+
+String RecentFileList::path() const
+{
+    return path_.empty() ? combinePath(programFolder(1, true), L"recent_files.xml") : path_;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+Settings::Settings()
+{
+    saveRequest.connect(this, &Settings::saveIfDirty);
+}
+
+Settings::Settings(const String& path) : Settings()
+{
+    path_ = path;
+    if (pathExists(path))
+        loadFrom(path);
+}
+
+Settings::~Settings()
+{
+    if (!dirty_ || path_.empty())
+        return;
+    try {
+        Settings::saveTo(path_);
+    } catch (const std::exception& e) {
+        logging::logError("Settings: unsaved changes lost, writing \"", path_,
+                          "\" failed: ", e.what());
+    }
+}
+
+bool Settings::setValue(const String& key, const Variant& value)
+{
+    if (value.isNull()) {
+        const bool present = values_.count(key) != 0;
+        remove(key);
+        return present;
+    }
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        if (value.isEmpty())
+            return false;
+        it = values_.emplace(key, Variant()).first;
+    } else if (it->second == value) {
+        return false;
+    }
+    it->second = value;
+    changes_[key] = value;
+    markDirty();
+    return true;
+}
+
+Variant Settings::value(const String& key, const Variant& defaultValue) const
+{
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void Settings::remove(const String& key)
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return;
+    values_.erase(it);
+    changes_[key] = Variant(Variant::null);
+    markDirty();
+}
+
+void Settings::markDirty()
+{
+    dirty_ = true;
+    // One save for the burst of changes; a change after a failed save queues
+    // another attempt.
+    if (saveQueued_)
+        return;
+    saveQueued_ = true;
+    postSignalToMainThread(saveRequest);
+}
+
+String Settings::filePath() const
+{
+    return path_.empty() ? defaultPath() : path_;
+}
+
+String Settings::defaultPath()
+{
+    String& path = defaultPathValue();
+    if (path.empty())
+        path = combinePath(programFolder(1, true), L"user_settings.xml");
+    return path;
+}
+
+void Settings::setDefaultPath(const String& path)
+{
+    defaultPathValue() = path;
+}
+
+void Settings::load()
+{
+    const String path = filePath();
+    if (pathExists(path))
+        loadFrom(path);
+    else
+        path_ = path; // the file to come: changes still pending at the end go there
+}
+
+void Settings::loadFrom(const String& path)
+{
+    unreadable_ = false;
+    try {
+        ArchiveXml archive(path, ArchiveRead);
+        serialize(archive);
+    } catch (const ArchiveCorruptedException& e) {
+        keepUnreadableCopy(path, e.message());
+        throw;
+    }
+    if (unreadable_)
+        keepUnreadableCopy(path, L"the settings are not a JSON object");
+    dirty_ = false;
+    path_ = path;
+}
+
+void Settings::keepUnreadableCopy(const String& path, const String& why)
+{
+    String copy = path + L".unreadable";
+    if (pathExists(copy))
+        copy = uniqueCopyName(copy);
+    if (copyFile(path, copy, false))
+        logging::logError("Settings file \"", path, "\" could not be read (", why,
+                          "); a copy was kept as \"", copy, "\"");
+    else
+        logging::logError("Settings file \"", path, "\" could not be read (", why,
+                          "), and keeping a copy of it failed");
+}
+
+void Settings::save()
+{
+    saveTo(filePath());
+}
+
+void Settings::saveTo(const String& path)
+{
+    ArchiveXml archive(path, ArchiveWrite);
+    archive.writeByteOrderMark();
+    serialize(archive);
+    archive.commit();
+    dirty_ = false;
+    path_ = path;
+}
+
+void Settings::saveIfDirty()
+{
+    saveQueued_ = false;
+    if (!dirty_)
+        return;
+    broadcastSettingsChanged();
+    save();
+    saved.emit();
+}
+
+String Settings::jsonText() const
+{
+    String json = L"{";
+    bool first = true;
+    for (const auto& [key, value] : values_) {
+        bool ok = true;
+        const String text = value.toJson(&ok);
+        if (!ok) {
+            // Images, fonts and icons have no JSON form: leaving them out keeps
+            // the rest of the file readable.
+            logging::logWarning("Settings: the value of \"", key,
+                                "\" has no JSON form and is not saved");
+            continue;
+        }
+        if (!first)
+            json += L',';
+        first = false;
+        json += L'"';
+        json += Variant::escapeJsonString(key);
+        json += L"\":";
+        json += text;
+    }
+    json += L'}';
+    return json;
+}
+
+void Settings::serialize(Archive& archive)
+{
+    ArchiveElement settings(L"settings", archive);
+    if (!settings)
+        return;
+    const bool loading = archive.loading();
+    String text;
+    if (loading) {
+        values_.clear();
+        changes_.clear();
+    } else {
+        text = jsonText();
+    }
+    {
+        ArchiveElement kvp(L"kvp", archive);
+        if (kvp) {
+            if (loading) {
+                archive.readText(text);
+            } else {
+                archive.beginCData();
+                archive.writeText(text);
+                archive.endCData();
+            }
+        }
+    }
+    if (loading) {
+        bool ok = false;
+        Variant::Map parsed = Variant::fromJsonObject(text, &ok);
+        if (ok)
+            values_ = std::move(parsed);
+        else
+            unreadable_ = true;
+    }
+}
+
+String Settings::getLastFolder(const String&)
+{
+    throw Exception(translate("Settings::getLastFolder not implemented"));
+}
+
+void Settings::setLastFolder(const String&, const String&)
+{
+    throw Exception(translate("Settings::setLastFolder not implemented"));
+}
+
+RecentFileList& Settings::recentFiles(const String& name, const String& path)
+{
+    std::unique_ptr<RecentFileList>& list = recentLists_[name];
+    if (!list)
+        list = std::make_unique<RecentFileList>();
+    list->setPath(path);
+    if (pathExists(path))
+        list->load(path);
+    return *list;
+}
+
+} // namespace korr

@@ -1,0 +1,158 @@
+#pragma once
+// The settings store: a flat map from text keys (the slash is an ordinary
+// character of a key) to Variants, kept in one XML file as one JSON object:
+//
+//   <settings><kvp><![CDATA[{"port/selected_type":3,"theme/dark":true}]]></kvp></settings>
+//
+// A change marks the store dirty and queues, on the main thread's call queue,
+// one automatic save for the whole burst of changes that follows. The store
+// also owns named recent-file lists, each kept in a file of its own. The store
+// belongs to the main thread and does not lock.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/values/Variant.h"
+#include "core/models/signals/Signal.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace korr {
+
+class Archive;
+
+// Keyed values, as the rest of the system reads and writes them.
+class ISettings
+{
+public:
+    // True when the store changed. A Null value removes the key.
+    virtual bool setValue(const String& key, const Variant& value) = 0;
+    // The stored value, or a copy of the default when the key is absent.
+    virtual Variant value(const String& key, const Variant& defaultValue = Variant()) const = 0;
+    virtual void remove(const String& key) = 0;
+
+protected:
+    ~ISettings() = default;
+};
+
+// The paths most recently used for one purpose, most recent first, kept in a
+// file of their own.
+class RecentFileList
+{
+public:
+    static constexpr int kMaxFiles = 10;
+
+    RecentFileList() = default;
+    RecentFileList(const RecentFileList&) = delete;
+    RecentFileList& operator=(const RecentFileList&) = delete;
+
+    // Moves the path to the front (adding it, and dropping the oldest beyond
+    // ten), emits changed and saves the list.
+    void add(const String& path);
+    // The i-th path, or an empty text out of range.
+    String fileAt(int i) const;
+    int count() const { return static_cast<int>(files_.size()); }
+    const String& lastFile() const { return lastFile_; }
+
+    // Reads the list from `path`, then emits changed.
+    void load(const String& path);
+    // Writes the list to its file once add() has changed it.
+    void save();
+    void serialize(Archive& archive);
+
+    // The list's own file; "recent_files.xml" in the roaming data folder
+    // unless set.
+    String path() const;
+    void setPath(const String& path) { path_ = path; }
+
+    Signal0 changed;
+
+private:
+    String lastFile_;
+    std::vector<String> files_;
+    bool modified_ = false;
+    String path_;
+};
+
+class Settings : public GuardedObject, public ISettings
+{
+public:
+    Settings();
+    // Loads the file when it exists.
+    explicit Settings(const String& path);
+    // Changes not saved yet are written to the store's file, when it has one
+    // (a derived store saves its own before this runs).
+    ~Settings() override;
+
+    bool setValue(const String& key, const Variant& value) override;
+    Variant value(const String& key, const Variant& defaultValue = Variant()) const override;
+    void remove(const String& key) override;
+
+    // Reads the file: korr::ArchiveException and its kinds when it cannot be
+    // opened or is not XML (the values stay as they were). A file that does
+    // not parse, as XML or as JSON, is copied beside itself (".unreadable")
+    // and the fact logged before anything can overwrite it.
+    virtual void loadFrom(const String& path);
+    // loadFrom(filePath()) when that file exists; either way the store keeps
+    // that file as its own.
+    virtual void load();
+    // When dirty: tells the windows that settings changed, saves, emits saved.
+    virtual void saveIfDirty();
+    // Writes the file through a temporary file renamed over it; the store is
+    // clean only once that succeeded. Failures raise korr::ArchiveException.
+    virtual void saveTo(const String& path);
+    virtual void save();
+    virtual void serialize(Archive& archive);
+    // Not available in the base store: korr::Exception.
+    virtual String getLastFolder(const String& key);
+    virtual void setLastFolder(const String& key, const String& folder);
+
+    // The path last loaded from or saved to (or given), else the default.
+    String filePath() const;
+    void setFilePath(const String& path) { path_ = path; }
+    // "user_settings.xml" in the program's roaming data folder, fixed at first use.
+    static String defaultPath();
+    static void setDefaultPath(const String& path);
+
+    bool isDirty() const { return dirty_; }
+    const std::map<String, Variant>& values() const { return values_; }
+    // Every key changed since the last load with its new value (Null: removed).
+    const std::map<String, Variant>& changes() const { return changes_; }
+
+    // The list stored under `name`, its file set to `path` and loaded from it
+    // when it exists. The reference lives as long as the store.
+    RecentFileList& recentFiles(const String& name, const String& path);
+
+    // Queued after the first change of a burst; runs saveIfDirty.
+    Signal0 saveRequest;
+    // After saveIfDirty wrote the file.
+    Signal0 saved;
+
+private:
+    void markDirty();
+    String jsonText() const;
+    static void keepUnreadableCopy(const String& path, const String& why);
+
+    String path_;
+    bool dirty_ = false;
+    bool saveQueued_ = false;
+    bool unreadable_ = false;
+    std::map<String, Variant> values_;
+    std::map<String, Variant> changes_;
+    std::map<String, std::unique_ptr<RecentFileList>> recentLists_;
+};
+
+// Tells the windows, later on the main thread, that settings changed. The GUI
+// toolkit installs its broadcast of the settings-changed event; until then
+// nothing happens.
+void setSettingsChangedBroadcast(std::function<void()> broadcast);
+void broadcastSettingsChanged();
+
+// The application's user settings. The application installs the accessor;
+// without one, or when it gives none, korr::InternalException "App pointer
+// invalid" is raised.
+void setUserSettingsAccessor(std::function<ISettings*()> accessor);
+ISettings& userSettings();
+
+} // namespace korr

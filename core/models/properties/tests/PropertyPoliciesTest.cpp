@@ -1,0 +1,446 @@
+#include "core/models/properties/PropertyPolicies.h"
+
+#include "core/models/properties/tests/PropertyTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace korr;
+using korr::testing::FakeCheckBox;
+using korr::testing::FakeComboBox;
+using korr::testing::FakeEditorFactory;
+using korr::testing::FakeKnob;
+using korr::testing::FakeNumberEdit;
+using korr::testing::FakeSpinBox;
+
+namespace policy_test {
+
+enum class Toaster
+{
+    LinkLocalOnly = 0,
+    AllAddresses = 1,
+    Unnamed = 7,
+};
+
+void registerEnum(EnumRegistry<Toaster>& registry)
+{
+    registry.setDefault(Toaster::AllAddresses);
+    registry.add(Toaster::LinkLocalOnly, "Link Local Only");
+    registry.add(Toaster::AllAddresses, "All IP Addresses");
+}
+
+} // namespace policy_test
+
+namespace {
+
+using policy_test::Toaster;
+
+// A property holding its own value, for exercising a policy.
+template <class Policy>
+class ValueProperty : public PropertyBase2<IntToType<1>, typename Policy::ValueType, Policy>
+{
+public:
+    using T = typename Policy::ValueType;
+    explicit ValueProperty(Policy policy = Policy(), T initial = T())
+        : PropertyBase2<IntToType<1>, T, Policy>(std::move(policy),
+                                                 describeProperty("p", "Property")),
+          value_(initial)
+    {}
+    T typedValue() const override { return value_; }
+    void setTypedValue(const T& v) override { value_ = v; }
+
+private:
+    T value_;
+};
+
+template <class Policy>
+RCPtr<ValueProperty<Policy>> make(Policy policy = Policy(), typename Policy::ValueType initial = {})
+{
+    return RCPtr<ValueProperty<Policy>>(new ValueProperty<Policy>(std::move(policy), initial));
+}
+
+// --- Text forms -----------------------------------------------------------
+
+RealPropertyPolicy real(int decimals, int fixedDigits = -1)
+{
+    RealPropertyPolicy p;
+    p.decimals = decimals;
+    p.fixedDigits = fixedDigits;
+    return p;
+}
+
+struct RealTextCase
+{
+    RealPropertyPolicy policy;
+    double value;
+    const char* text;
+};
+
+class RealText : public ::testing::TestWithParam<RealTextCase>
+{};
+
+TEST_P(RealText, Formats)
+{
+    EXPECT_EQ(GetParam().policy.toText(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealText,
+    ::testing::Values(
+        // Trailing zeros and then the point go.
+        RealTextCase{real(2), 1.5, "1.5"}, RealTextCase{real(2), 2.0, "2"},
+        RealTextCase{real(3), -0.25, "-0.25"},
+        // Halves away from zero.
+        RealTextCase{real(2), 0.125, "0.13"}, RealTextCase{real(2), -0.125, "-0.13"},
+        RealTextCase{real(0), 2.5, "3"},
+        // Six significant digits without decimals.
+        RealTextCase{real(-1), 1.0 / 3.0, "0.333333"}, RealTextCase{real(-1), 1e20, "1e+20"},
+        // Fixed digits pad values with fewer decimal places, including ones
+        // whose fraction is stored a little below its decimal value.
+        RealTextCase{real(-1, 2), 1.3, "1.30"}, RealTextCase{real(-1, 2), 2.3, "2.30"},
+        RealTextCase{real(-1, 2), 7.0, "7.00"}, RealTextCase{real(-1, 2), 1.2345, "1.2345"},
+        RealTextCase{real(4, 2), 1.23456, "1.2346"}));
+
+TEST(RealPolicy, EmptyTextIsNaNWhenAsked)
+{
+    RealPropertyPolicy policy;
+    policy.emptyIsNaN = true;
+    EXPECT_EQ(policy.toText(std::numeric_limits<double>::quiet_NaN()), "");
+    double v = 1;
+    EXPECT_TRUE(policy.fromText("", v));
+    EXPECT_TRUE(std::isnan(v));
+    // Writing NaN twice is one change.
+    auto p = make(policy, 1.0);
+    int changes = 0;
+    p->changedSignal.connect([&](double) { ++changes; });
+    p->setValueText("");
+    p->setValueText("");
+    EXPECT_EQ(changes, 1);
+}
+
+struct RoundCase
+{
+    int decimals;
+    double in;
+    double out;
+};
+
+class RealRounding : public ::testing::TestWithParam<RoundCase>
+{};
+
+TEST_P(RealRounding, HalvesAwayFromZeroOnTextAndVariant)
+{
+    const RoundCase& c = GetParam();
+    auto p = make(real(c.decimals));
+    p->setValueText(toString(c.in));
+    EXPECT_DOUBLE_EQ(p->typedValue(), c.out);
+    p->setValue(Variant(0.0));
+    p->setValue(Variant(c.in));
+    EXPECT_DOUBLE_EQ(p->typedValue(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealRounding,
+                         ::testing::Values(RoundCase{2, 2.346, 2.35}, RoundCase{0, 2.5, 3},
+                                           RoundCase{0, -2.5, -3}, RoundCase{1, 0.25, 0.3},
+                                           RoundCase{1, -0.25, -0.3}, RoundCase{-1, 2.346, 2.346},
+                                           // Too large to scale: kept, not infinite.
+                                           RoundCase{2, 1.7e308, 1.7e308}));
+
+TEST(RealPolicy, TextThatDoesNotConvertChangesNothing)
+{
+    auto p = make(real(2), 4.5);
+    p->setValueText("four");
+    EXPECT_EQ(p->typedValue(), 4.5);
+}
+
+struct IntTextCase
+{
+    int radix;
+    unsigned value;
+    const char* text;
+};
+
+class UnsignedText : public ::testing::TestWithParam<IntTextCase>
+{};
+
+TEST_P(UnsignedText, FormatsAndReadsBack)
+{
+    UnsignedIntPolicy policy;
+    policy.radix = GetParam().radix;
+    EXPECT_EQ(policy.toText(GetParam().value), GetParam().text);
+    unsigned back = 0;
+    ASSERT_TRUE(policy.fromText(GetParam().text, back));
+    EXPECT_EQ(back, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsignedText,
+                         ::testing::Values(IntTextCase{16, 255, "0x000000FF"},
+                                           IntTextCase{16, 0xDEADBEEF, "0xDEADBEEF"},
+                                           IntTextCase{2, 5, "0b00000000000000000000000000000101"},
+                                           IntTextCase{8, 8, "10"},
+                                           IntTextCase{10, 4000000000u, "4000000000"},
+                                           IntTextCase{-1, 31, "31"}));
+
+TEST(IntegerPolicyTest, SignedValuesAndRanges)
+{
+    SignedIntPolicy hex;
+    hex.radix = 16;
+    EXPECT_EQ(hex.toText(-1), "0xFFFFFFFF");
+    int v = 0;
+    ASSERT_TRUE(hex.fromText("0xFFFFFFFE", v));
+    EXPECT_EQ(v, -2);
+
+    SignedIntPolicy automatic;
+    automatic.radix = -1;
+    ASSERT_TRUE(automatic.fromText("$1F", v));
+    EXPECT_EQ(v, 31);
+    ASSERT_TRUE(automatic.fromText("-7", v));
+    EXPECT_EQ(v, -7);
+
+    UInt16Policy small;
+    std::uint16_t s = 0;
+    EXPECT_FALSE(small.fromText("70000", s));
+    EXPECT_FALSE(small.fromVariant(Variant(70000), s));
+    EXPECT_TRUE(small.fromVariant(Variant(65535), s));
+    EXPECT_EQ(s, 65535);
+
+    UnsignedIntPolicy plain;
+    unsigned u = 3;
+    EXPECT_FALSE(plain.fromText("abc", u));
+    EXPECT_EQ(u, 3u);
+    EXPECT_EQ(plain.toVariant(7u).kind(), Variant::Kind::UInt32);
+    EXPECT_EQ(SignedIntPolicy::toVariant(7).kind(), Variant::Kind::Int32);
+}
+
+TEST(BoundedIntPolicyTest, ValuesAreLimitedToTheBounds)
+{
+    BoundedIntPolicy policy;
+    policy.minimum = 10;
+    policy.maximum = 20;
+    auto p = make(policy, std::uint16_t(15));
+    p->setValueText("5");
+    EXPECT_EQ(p->typedValue(), 10);
+    p->setValue(Variant(99));
+    EXPECT_EQ(p->typedValue(), 20);
+}
+
+// --- Booleans -----------------------------------------------------------------
+
+TEST(BooleanPolicies, TextsAndVariants)
+{
+    auto yesNo = make(YesNoPolicy(), true);
+    yesNo->setValueText("No");
+    EXPECT_FALSE(yesNo->typedValue());
+    EXPECT_EQ(yesNo->valueText(), "No");
+    // A text Variant is parsed, not converted.
+    yesNo->setValue(Variant(String("1")));
+    EXPECT_TRUE(yesNo->typedValue());
+    EXPECT_EQ(yesNo->valueText(), "Yes");
+    yesNo->setValueText("maybe");
+    EXPECT_TRUE(yesNo->typedValue());
+
+    auto flag = make(BoolPropertyPolicy(), false);
+    flag->setValueText("yes");
+    EXPECT_EQ(flag->valueText(), "1");
+    flag->setValue(Variant(0));
+    EXPECT_EQ(flag->valueText(), "0");
+    EXPECT_EQ(flag->value(), Variant(false));
+}
+
+// --- Enumerations and choices --------------------------------------------------
+
+TEST(EnumPolicyTest, NamesIgnoreCaseAndUnknownNamesGiveTheDefault)
+{
+    auto p = make(EnumPolicy<Toaster>(), Toaster::LinkLocalOnly);
+    EXPECT_EQ(p->valueText(), "Link Local Only");
+    p->setValueText("all ip addresses");
+    EXPECT_EQ(p->typedValue(), Toaster::AllAddresses);
+    p->setValueText("LINK LOCAL ONLY");
+    EXPECT_EQ(p->typedValue(), Toaster::LinkLocalOnly);
+    p->setValueText("Broadcast");
+    EXPECT_EQ(p->typedValue(), Toaster::AllAddresses);
+    // Other Variants convert to the integer.
+    p->setValue(Variant(0));
+    EXPECT_EQ(p->typedValue(), Toaster::LinkLocalOnly);
+    p->setValue(Variant(7));
+    EXPECT_EQ(p->valueText(), "");
+
+    const auto& entries = EnumRegistry<Toaster>::instance().entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, "Link Local Only");
+}
+
+TEST(EnumPolicyTest, SortModesAreRegistered)
+{
+    EXPECT_EQ(EnumPolicy<ModelSortMode>::toText(ModelSortMode::Descending), "Descending");
+    ModelSortMode mode = ModelSortMode::Descending;
+    EnumPolicy<ModelSortMode>::fromText("ascending", mode);
+    EXPECT_EQ(mode, ModelSortMode::Ascending);
+}
+
+TEST(ChoicePolicies, ExactTextsWithFallbacks)
+{
+    ChoicePolicy<double> choice;
+    choice.choices = {{"Low", 0.5}, {"High", 2.0}};
+    choice.fallback = 1.0;
+    auto c = make(choice, 2.0);
+    EXPECT_EQ(c->valueText(), "High");
+    c->setValueText("low");
+    EXPECT_EQ(c->typedValue(), 1.0);
+    c->setValueText("Low");
+    EXPECT_EQ(c->typedValue(), 0.5);
+    c->setValue(Variant(3.0));
+    EXPECT_EQ(c->valueText(), "");
+
+    StringMapPolicy<int> map;
+    map.entries = {{1, "One"}, {2, "Two"}};
+    auto m = make(map, 2);
+    EXPECT_EQ(m->value(), Variant(String("Two")));
+    m->setValue(Variant(String("One")));
+    EXPECT_EQ(m->typedValue(), 1);
+    m->setValueText("Three");
+    EXPECT_EQ(m->typedValue(), 0);
+}
+
+TEST(PolicyDefaults, ExplicitDefaultAndUnsetValues)
+{
+    using Policy = PropertyPolicyWithDefault<String, StringPropertyPolicy>;
+    auto p = make(Policy("abc"), String("abc"));
+    EXPECT_TRUE(p->isDefault());
+    EXPECT_FALSE(p->shouldSave());
+    p->setValueText("abd");
+    EXPECT_FALSE(p->isDefault());
+    EXPECT_TRUE(p->shouldSave());
+
+    // Without a default no value is the default.
+    auto plain = make(StringPropertyPolicy(), String());
+    EXPECT_FALSE(plain->isDefault());
+}
+
+// --- Editors -----------------------------------------------------------------------
+
+TEST(PolicyEditors, ComboFollowsThePropertyAndWritesChoices)
+{
+    FakeEditorFactory factory;
+    auto p = make(YesNoPolicy(), true);
+    auto* combo = factory.control<FakeComboBox>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->texts, (std::vector<String>{"No", "Yes"}));
+    EXPECT_EQ(combo->current, 1);
+    combo->selected(0);
+    EXPECT_FALSE(p->typedValue());
+    p->writeValue(true);
+    EXPECT_EQ(combo->current, 1);
+
+    // Once the editor is gone the property goes on alone.
+    p->destroyEditor(nullptr, combo->window());
+    p->writeValue(false);
+    EXPECT_FALSE(p->typedValue());
+}
+
+TEST(PolicyEditors, EditorOutlivingThePropertyWritesNothing)
+{
+    FakeEditorFactory factory;
+    auto p = make(YesNoPolicy(), true);
+    auto* combo = factory.control<FakeComboBox>(p->createEditor(nullptr, nullptr));
+    p.reset();
+    combo->selected(0);
+}
+
+TEST(PolicyEditors, EnumComboIsOrderedByName)
+{
+    FakeEditorFactory factory;
+    auto p = make(EnumPolicy<Toaster>(), Toaster::LinkLocalOnly);
+    auto* combo = factory.control<FakeComboBox>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->texts, (std::vector<String>{"All IP Addresses", "Link Local Only"}));
+    EXPECT_EQ(combo->current, 1);
+    combo->selected(0);
+    EXPECT_EQ(p->typedValue(), Toaster::AllAddresses);
+    EXPECT_EQ(combo->current, 0);
+}
+
+TEST(PolicyEditors, MultiPropertiesThatDifferShowNoValue)
+{
+    FakeEditorFactory factory;
+    auto a = make(BoolPropertyPolicy(), true);
+    auto b = make(BoolPropertyPolicy(), false);
+    Property* both[] = {a.get(), b.get()};
+    RefCountedGuardedPtr<Property> multi = a->makeMulti(both, 2);
+    ASSERT_TRUE(multi);
+    auto* box = factory.control<FakeCheckBox>(multi->createEditor(nullptr, nullptr));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->label, "Property");
+    EXPECT_EQ(box->current, gui::wx::CheckBoxEditor::Undetermined);
+    box->clicked(true);
+    EXPECT_TRUE(b->typedValue());
+    EXPECT_EQ(box->current, gui::wx::CheckBoxEditor::Checked);
+
+    auto x = make(EnumPolicy<Toaster>(), Toaster::LinkLocalOnly);
+    auto y = make(EnumPolicy<Toaster>(), Toaster::AllAddresses);
+    Property* pair[] = {x.get(), y.get()};
+    RefCountedGuardedPtr<Property> choices = x->makeMulti(pair, 2);
+    auto* combo = factory.control<FakeComboBox>(choices->createEditor(nullptr, nullptr));
+    EXPECT_EQ(combo->current, -1);
+
+    auto r = make(real(1), 1.0);
+    auto s = make(real(1), 2.0);
+    Property* reals[] = {r.get(), s.get()};
+    RefCountedGuardedPtr<Property> numbers = r->makeMulti(reals, 2);
+    auto* edit = factory.control<FakeNumberEdit>(numbers->createEditor(nullptr, nullptr));
+    EXPECT_EQ(edit->shown, "");
+    edit->committed("2.25");
+    EXPECT_EQ(r->typedValue(), 2.3);
+    EXPECT_EQ(edit->shown, "2.3");
+}
+
+TEST(PolicyEditors, NumberKnobAndSpinEditors)
+{
+    FakeEditorFactory factory;
+    UnsignedIntPolicy knobPolicy;
+    knobPolicy.alternativeEditor = true;
+    auto k = make(knobPolicy, 5u);
+    auto* knob = factory.control<FakeKnob>(k->createEditor(nullptr, nullptr));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->shown, "5");
+    knob->changed(7.6);
+    EXPECT_EQ(k->typedValue(), 8u);
+    knob->changed(-3.0);
+    EXPECT_EQ(k->typedValue(), 8u);
+
+    auto n = make(UnsignedIntPolicy(), 5u);
+    auto* edit = factory.control<FakeNumberEdit>(n->createEditor(nullptr, nullptr));
+    EXPECT_EQ(edit->kind, gui::wx::NumberEditor::Unsigned);
+    edit->committed("12");
+    EXPECT_EQ(n->typedValue(), 12u);
+    EXPECT_EQ(edit->shown, "#12");
+
+    BoundedIntPolicy bounds;
+    bounds.minimum = 1;
+    bounds.maximum = 9;
+    auto b = make(bounds, std::uint16_t(3));
+    auto* spin = factory.control<FakeSpinBox>(b->createEditor(nullptr, nullptr));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->minimum, 1);
+    EXPECT_EQ(spin->maximum, 9);
+    spin->changed(12);
+    EXPECT_EQ(b->typedValue(), 9);
+
+    auto readOnly = make(ReadOnlyStringPolicy(), String("fixed"));
+    EXPECT_EQ(readOnly->createEditor(nullptr, nullptr), nullptr);
+
+    DirPolicy dir;
+    dir.title = "Pick";
+    auto d = make(dir, String("/tmp"));
+    auto* browse =
+        factory.control<korr::testing::FakeBrowseEdit>(d->createEditor(nullptr, nullptr));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_TRUE(browse->options.folder);
+    EXPECT_EQ(browse->options.title, "Pick");
+    EXPECT_EQ(browse->shown, "/tmp");
+    browse->committed("/var");
+    EXPECT_EQ(d->typedValue(), "/var");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// Hides the top-level rows of its source for which a predicate answers true.
+//
+// The proxy keeps the visible source rows in ascending order and rebuilds
+// that list from scratch whenever the source changes (while automatic
+// updating is on). It resets its views only when the visible set really
+// changed, so typing in a search box that leaves the result as it was causes
+// no redraw. Rows below the top level of a tree source pass through unchanged.
+// Without a filter, or with automatic updating off, the proxy is a
+// pass-through.
+#include "core/models/proxies/ModelProxy.h"
+
+#include <functional>
+#include <vector>
+
+namespace korr {
+
+class ModelProxyHide : public ModelProxy
+{
+public:
+    // True hides the row. Called once per source row, in ascending order.
+    using Filter = std::function<bool(const Model& source, int row)>;
+
+    // Takes effect at the next refresh().
+    void setFilter(Filter filter) { filter_ = std::move(filter); }
+    bool autoUpdate() const { return autoUpdate_; }
+    // Stores the flag, refreshes and resets the views.
+    void setAutoUpdate(bool on);
+    // Automatic updating is on and a filter is set.
+    bool isActive() const { return autoUpdate_ && static_cast<bool>(filter_); }
+    // Rebuilds the visible rows; resets the views when they changed. An
+    // exception of the filter propagates, leaving the previous rows in place.
+    void refresh();
+    // The visible source rows, ascending.
+    const std::vector<int>& visibleRows() const { return visibleRows_; }
+
+    int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
+    ModelIndex index(int row, int column,
+                     const ModelIndex& parent = ModelIndex::root()) const override;
+    // Row i shows source row visibleRows()[i]; rows past the list map to
+    // source row -1.
+    ModelIndex mapToSource(const ModelIndex& index) const override;
+    // A hidden top-level row maps to row -1 with its column kept.
+    ModelIndex mapFromSource(const ModelIndex& index) const override;
+    ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
+    ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
+    void emitModelSignal(Model* source) override;
+
+protected:
+    // While active a row change rebuilds the list inside a structural reset;
+    // otherwise it passes through unchanged.
+    void onSourceRowsInserted(const ModelIndex& parent, int first, int last) override;
+    void onSourceRowsRemoved(const ModelIndex& parent, int first, int last) override;
+    void onSourceColumnsInserted(const ModelIndex& parent, int first, int last) override;
+    void onSourceColumnsRemoved(const ModelIndex& parent, int first, int last) override;
+    void onSourceChanged(const ModelSelection& selection, const Model* model) override;
+
+private:
+    void rowsChanged();
+
+    std::vector<int> visibleRows_;
+    // The rows before the last rebuild (their storage is reused).
+    std::vector<int> previousRows_;
+    bool autoUpdate_ = true;
+    Filter filter_;
+};
+
+} // namespace korr

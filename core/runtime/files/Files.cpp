@@ -1,0 +1,948 @@
+#include "core/runtime/files/Files.h"
+
+#include "core/foundation/base/WildcardList.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/time/DateTime.h"
+#include "core/foundation/base/WinApiException.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileSystem.h"
+#include "platform/folders/KnownFolders.h"
+#include "platform/shell/Launch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace korr {
+
+const wchar_t* const vendorFolderName = L"KORR";
+const wchar_t* const appFolderName = L"TXv4";
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FolderState
+{
+    std::mutex lock;
+    String roamingOverride;
+    String documentsOverride;
+    String applicationFolder;
+    bool applicationFolderSet = false;
+};
+
+FolderState& folderState()
+{
+    static FolderState state;
+    return state;
+}
+
+// Paths travel to the system as UTF-8 bytes, whatever the process locale.
+fs::path toPath(const String& p)
+{
+    return fs::path(p.toUtf8());
+}
+
+String fromPath(const fs::path& p)
+{
+    return String::fromUtf8(p.native());
+}
+
+std::string native(const String& p)
+{
+    return p.toUtf8();
+}
+
+void setLastErrorFrom(const std::error_code& ec)
+{
+    platform::setLastError(platform::winErrorFromErrno(ec.value()));
+}
+
+bool nameTaken(const String& p)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(toPath(p), ec));
+}
+
+// Splits p into its base and all its extensions: log.tar.gz gives log and .tar.gz.
+void splitExtensions(const String& p, String& base, String& extensions)
+{
+    base = p;
+    extensions.clear();
+    for (String ext = fileExtension(base); !ext.empty(); ext = fileExtension(base)) {
+        extensions = ext + extensions;
+        base = base.mid(0, static_cast<std::ptrdiff_t>(base.length() - ext.length()));
+    }
+}
+
+// The decimal digits that end `text` (at most 18 of them, so the value fits).
+std::size_t trailingDigits(const String& text, std::size_t end, std::uint64_t& value)
+{
+    std::size_t start = end;
+    while (start > 0 && text[start - 1] >= L'0' && text[start - 1] <= L'9')
+        --start;
+    if (end - start > 18)
+        return 0;
+    value = 0;
+    for (std::size_t i = start; i < end; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
+    return end - start;
+}
+
+String specialFolderOverride(int kind)
+{
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return kind == 1 ? state.roamingOverride : kind == 4 ? state.documentsOverride : String();
+}
+
+void report(const ScanFolderOptions& o, const String& message)
+{
+    if (o.error)
+        o.error(o.errorArgument, message);
+}
+
+bool stopped(const ScanFolderOptions& o)
+{
+    return o.keepGoing && !o.keepGoing->load();
+}
+
+// Lists the files (or the folders) of `folder`, which ends with a separator,
+// in name order. False when the folder is missing or the scan was stopped.
+bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
+                std::vector<String>& found)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(toPath(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (o.progress)
+            o.progress(o.progressArgument);
+        if (stopped(o))
+            return false;
+        names.push_back(it->path().filename().native());
+    }
+    if (ec) {
+        const String search = folder + L"*";
+        const int err = ec.value();
+        std::uint32_t code = (err == ENOENT || err == ENOTDIR)
+                                 ? std::uint32_t(platform::ERROR_PATH_NOT_FOUND)
+                                 : platform::winErrorFromErrno(err);
+        platform::setLastError(code);
+        if (code == platform::ERROR_PATH_NOT_FOUND) {
+            report(o, String(translate("Folder not found \"%1\".\n")).arg(search));
+            return false;
+        }
+        report(o, String(translate("An error occurred whilst attempting to scan \"%1\".\n"
+                                   "Win32 error (%2): %3"))
+                      .arg(search)
+                      .arg(code)
+                      .arg(winErrorText(code)));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        String path = folder + String::fromUtf8(name);
+        platform::FileStatus st;
+        if (platform::fileStatus(native(path), st) && st.isDirectory == folders)
+            found.push_back(path);
+    }
+    return true;
+}
+
+struct FolderId
+{
+    std::uint64_t device, index;
+    bool operator==(const FolderId&) const = default;
+};
+
+bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& filter,
+              std::vector<String>& out, std::vector<FolderId>& ancestors)
+{
+    folder.trimRight();
+    if (!folder.endsWith(String(L"/")))
+        folder += L'/';
+    std::vector<String> files;
+    if (!listFolder(o, folder, false, files))
+        return false;
+    if (o.recursive) {
+        std::vector<String> subFolders;
+        if (!listFolder(o, folder, true, subFolders))
+            return false;
+        platform::FileStatus self;
+        bool known = platform::fileStatus(native(folder), self);
+        if (known)
+            ancestors.push_back({self.device, self.fileIndex});
+        for (const String& sub : subFolders) {
+            if (stopped(o))
+                return false;
+            // A link back to a folder being scanned would never end.
+            platform::FileStatus st;
+            if (platform::fileStatus(native(sub), st) &&
+                std::find(ancestors.begin(), ancestors.end(), FolderId{st.device, st.fileIndex}) !=
+                    ancestors.end())
+                continue;
+            if (!scanImpl(o, sub, filter, out, ancestors))
+                return false;
+        }
+        if (known)
+            ancestors.pop_back();
+    }
+    for (String& path : files)
+        if (filter.matches(fileName(path)))
+            out.push_back(std::move(path));
+    return true;
+}
+
+// One item of a shell operation: `to` is the full target path.
+bool shellItem(int op, const String& from, const String& to)
+{
+    if (nameTaken(to)) {
+        platform::setLastError(platform::ERROR_ALREADY_EXISTS);
+        return false;
+    }
+    std::error_code ec;
+    if (op == shellCopy) {
+        fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
+        if (ec)
+            setLastErrorFrom(ec);
+        return !ec;
+    }
+    fs::rename(toPath(from), toPath(to), ec);
+    if (ec && ec.value() == EXDEV) {
+        // Across file systems: a file through the synced copy, a folder by
+        // copying it whole before the original goes.
+        if (!isDirectory(from))
+            return platform::moveReplacing(native(from), native(to));
+        ec.clear();
+        fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
+        if (!ec)
+            fs::remove_all(toPath(from), ec);
+    }
+    if (ec)
+        setLastErrorFrom(ec);
+    return !ec;
+}
+
+} // namespace
+
+// ---- Path parts and tests ----------------------------------------------------
+
+String combinePath(const String& a, const String& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return fromPath(toPath(a) / toPath(b));
+}
+
+String fileName(const String& p)
+{
+    return fromPath(toPath(p).filename());
+}
+
+String fileExtension(const String& p)
+{
+    return fromPath(toPath(p).extension());
+}
+
+String fileStem(const String& p)
+{
+    return fromPath(toPath(p).stem());
+}
+
+String fileBaseName(const String& p)
+{
+    String name = fileStem(p);
+    for (String next = fileStem(name); next != name; next = fileStem(name))
+        name = next;
+    return name;
+}
+
+String pathWithoutExtension(const String& p)
+{
+    return combinePath(parentPath(p), fileStem(p));
+}
+
+String parentPath(const String& p)
+{
+    return fromPath(toPath(p).parent_path());
+}
+
+String folderOf(const String& p)
+{
+    return isDirectory(p) ? p : parentPath(p);
+}
+
+String rootPath(const String& p)
+{
+    fs::path path = toPath(p);
+    return path.is_absolute() ? fromPath(path.root_path()) : String();
+}
+
+String extensionText(const String& p)
+{
+    return fileExtension(p).mid(1);
+}
+
+bool hasExtension(const String& p, const String& ext)
+{
+    return extensionText(p).lower() == ext.lower();
+}
+
+String preferredPath(const String& p)
+{
+    return p;
+}
+
+String absolutePath(const String& p)
+{
+    std::error_code ec;
+    fs::path path = fs::absolute(toPath(p), ec);
+    return preferredPath(ec ? p : fromPath(path));
+}
+
+String normalisePath(const String& p)
+{
+    if (!isFileUrl(p))
+        return preferredPath(p);
+    // file:[//host]/path with percent escapes; a host other than localhost
+    // keeps the network form //host/path.
+    std::string url = native(p).substr(5);
+    std::string prefix;
+    if (url.compare(0, 2, "//") == 0) {
+        std::size_t slash = url.find('/', 2);
+        std::string host =
+            url.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        url = slash == std::string::npos ? std::string() : url.substr(slash);
+        if (!host.empty() && toLower(host) != "localhost")
+            prefix = "//" + host;
+    }
+    if (url.empty() || url[0] != '/')
+        return String();
+    std::string path = prefix;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] != '%') {
+            path += url[i];
+            continue;
+        }
+        auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        int hi = i + 2 < url.size() ? hex(url[i + 1]) : -1;
+        int lo = hi >= 0 ? hex(url[i + 2]) : -1;
+        if (lo < 0 || (hi == 0 && lo == 0))
+            return String(); // a broken escape, or a NUL that would cut the path
+        path += static_cast<char>(hi << 4 | lo);
+        i += 2;
+    }
+    return preferredPath(String::fromUtf8(path));
+}
+
+bool isFileUrl(const String& p)
+{
+    return p.length() >= 5 && p.mid(0, 5).lower() == "file:";
+}
+
+bool isUncPath(const String& p)
+{
+    return p.StartsWith(L"\\\\") || p.StartsWith(L"//");
+}
+
+bool isUncServerPath(const String& p)
+{
+    if (!isUncPath(p))
+        return false;
+    std::size_t i = 0;
+    while (i < p.length() && (p[i] == L'\\' || p[i] == L'/' || p[i] == L'?'))
+        ++i;
+    return p.find_first_of(L"\\/", i) == String::npos;
+}
+
+bool isAbsolutePath(const String& p)
+{
+    return toPath(p).is_absolute();
+}
+
+bool isRootPath(const String& p)
+{
+    fs::path path = toPath(p);
+    return path.is_absolute() && path == path.root_path();
+}
+
+bool isSameOrParentFolder(const String& folder, const String& p)
+{
+    for (String current = p; !current.empty();) {
+        if (isSameFile(folder, current))
+            return true;
+        String parent = parentPath(current);
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    return false;
+}
+
+bool isSameFile(const String& a, const String& b)
+{
+    return platform::sameFile(native(a), native(b));
+}
+
+String shortFolderPath(const String& p, int kind)
+{
+    String folder = specialFolder(kind);
+    while (folder.length() > 1 && folder.EndsWith(L"/"))
+        folder.RemoveLast();
+    if (folder.empty() || !p.lower().startsWith(folder.lower()))
+        return p;
+    String parent = parentPath(folder);
+    std::size_t cut = parent.length() + (parent.EndsWith(L"/") ? 0 : 1);
+    return p.mid(std::min(cut, p.length()));
+}
+
+String shortDocumentsPath(const String& p)
+{
+    return shortFolderPath(shortFolderPath(p, 4), 5);
+}
+
+bool startsWithText(const String& p, const String& prefix)
+{
+    return p.wxString::find(prefix) == 0;
+}
+
+wchar_t pathSeparator()
+{
+    return L'/';
+}
+
+// ---- File system queries -----------------------------------------------------
+
+bool getFileInfo(const String& p, FileInfo& out)
+{
+    String path = p;
+    if (path.length() > 1 && path.EndsWith(L"/"))
+        path.RemoveLast();
+    platform::FileStatus st;
+    if (path.empty() || !platform::fileStatus(native(path), st))
+        return false;
+    out.attributes = st.attributes;
+    out.size = st.size;
+    out.created = st.created;
+    out.lastWrite = st.lastWrite;
+    out.lastAccess = st.lastAccess;
+    return true;
+}
+
+bool pathExists(const String& p)
+{
+    FileInfo info;
+    return getFileInfo(p, info) || (isRootPath(p) && isDirectory(p));
+}
+
+bool directoryExists(const String& p)
+{
+    FileInfo info;
+    if (getFileInfo(p, info))
+        return (info.attributes & fileAttributeDirectory) != 0;
+    return isRootPath(p) && isDirectory(p);
+}
+
+bool isDirectory(const String& p)
+{
+    std::error_code ec;
+    return fs::is_directory(toPath(p), ec);
+}
+
+bool isRegularFile(const String& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(toPath(p), ec);
+}
+
+bool rootExists(const String& p)
+{
+    String root = rootPath(p);
+    return !root.empty() && isDirectory(root);
+}
+
+bool isReadOnlyFile(const String& p)
+{
+    FileInfo info;
+    return isRegularFile(p) && getFileInfo(p, info) &&
+           (info.attributes & fileAttributeReadOnly) != 0;
+}
+
+bool setReadOnly(const String& p, bool on)
+{
+    return platform::setReadOnly(native(p), on);
+}
+
+std::uint64_t fileSize(const String& p)
+{
+    FileInfo info;
+    return getFileInfo(p, info) ? info.size : 0;
+}
+
+std::uint64_t fileLastWriteTime(const String& p)
+{
+    FileInfo info;
+    return getFileInfo(p, info) ? info.lastWrite : 0;
+}
+
+std::uint64_t readFileTime(const String& p)
+{
+    FileInfo info;
+    if (!getFileInfo(p, info))
+        throw Exception(String(translate("Cannot read file time of '%1'.")).arg(p));
+    return info.lastWrite;
+}
+
+bool touchFile(const String& p)
+{
+    return platform::touchFile(native(p));
+}
+
+std::uint64_t fileAge(const String& p)
+{
+    std::uint64_t now = fileTimeNow();
+    std::uint64_t written = fileLastWriteTime(p);
+    return now > written ? now - written : 0;
+}
+
+std::uint64_t fileAgeDays(const String& p)
+{
+    return fileAge(p) / 36000000000ULL / 24;
+}
+
+unsigned driveType(const String& p)
+{
+    if (rootPath(p).empty())
+        return driveUnknown;
+    return platform::driveType(native(fullPathName(p)));
+}
+
+unsigned pathDriveType(const String& p)
+{
+    return driveType(fullPathName(p));
+}
+
+String fullPathName(const String& p)
+{
+    if (p.empty())
+        return p;
+    std::error_code ec;
+    fs::path path = fs::absolute(toPath(p), ec);
+    return ec ? p : fromPath(path.lexically_normal());
+}
+
+bool isLocalDiskPath(const String& p)
+{
+    unsigned type = pathDriveType(p);
+    return type == driveRemovable || type == driveFixed || type == driveRamDisk;
+}
+
+bool filesEqual(const String& a, const String& b)
+{
+    std::ifstream fa(toPath(a), std::ios::binary), fb(toPath(b), std::ios::binary);
+    if (!fa || !fb || fileSize(a) != fileSize(b))
+        return false;
+    char ba[512], bb[512];
+    for (;;) {
+        fa.read(ba, sizeof ba);
+        fb.read(bb, sizeof bb);
+        std::streamsize na = fa.gcount(), nb = fb.gcount();
+        if (na != nb || std::memcmp(ba, bb, static_cast<std::size_t>(na)) != 0)
+            return false;
+        if (na < static_cast<std::streamsize>(sizeof ba))
+            return true;
+    }
+}
+
+bool diskSpace(const String& folder, DiskSpace& out)
+{
+    std::error_code ec;
+    fs::space_info info = fs::space(toPath(folder), ec);
+    if (ec) {
+        setLastErrorFrom(ec);
+        return false;
+    }
+    out.freeToCaller = info.available;
+    out.total = info.capacity;
+    out.totalFree = info.free;
+    return true;
+}
+
+String diskSpaceText(const String& folder)
+{
+    DiskSpace space;
+    if (diskSpace(folder, space))
+        return String(translate("%1 of %2"))
+            .arg(sizeText(space.freeToCaller))
+            .arg(sizeText(space.total));
+    String message = winErrorText(platform::lastError());
+    message.Replace(L"\n", L" ");
+    message.Replace(L"\r", L" ");
+    return String(translate("Error, ")) + message;
+}
+
+String sizeText(std::uint64_t bytes)
+{
+    double mb = static_cast<double>(bytes) / 1048576.0;
+    if (mb < 1000)
+        return String(translate("%1 MB")).arg(mb, 'f', 2);
+    return String(translate("%1 GB")).arg(mb / 1000, 'f', 2);
+}
+
+std::string readTextFile(const String& p)
+{
+    std::ifstream in(toPath(p), std::ios::binary);
+    if (!in) {
+        platform::setLastErrorFromErrno();
+        return std::string();
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.bad() ? std::string() : bytes;
+}
+
+String readUtf8File(const String& p)
+{
+    return String::fromUtf8(readTextFile(p));
+}
+
+bool writeFile(const String& p, const void* bytes, std::size_t length)
+{
+    return platform::writeFileReplacing(native(p), bytes, length);
+}
+
+// ---- Folders -----------------------------------------------------------------
+
+bool createDirectories(const String& p)
+{
+    if (p.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(toPath(p), ec);
+    return !ec && fs::is_directory(toPath(p), ec);
+}
+
+String specialFolder(int kind)
+{
+    if (kind < 0 || kind > 8)
+        throw Exception(String(translate("GetCSIDL(): Invalid path constant %1")).arg(kind));
+    return String::fromUtf8(platform::specialFolderPath(kind));
+}
+
+String programFolder(int kind, bool create)
+{
+    String folder = specialFolder(kind);
+    String over = specialFolderOverride(kind);
+    if (!over.empty()) {
+        createDirectories(over);
+        folder = over;
+    }
+    if (folder.empty())
+        folder = applicationFolder();
+    folder = combinePath(combinePath(folder, vendorFolderName), appFolderName);
+    if (create)
+        createDirectories(folder);
+    return folder;
+}
+
+String specialFolderPath(int kind, bool create)
+{
+    return programFolder(kind, create);
+}
+
+String userDataFolder()
+{
+    return programFolder(1, true);
+}
+
+String documentsFolder()
+{
+    return programFolder(4, false);
+}
+
+String commonDataFolder()
+{
+    return programFolder(3, true);
+}
+
+namespace {
+String belowProgramFolder(int kind, const String& relative, bool create)
+{
+    String path = combinePath(programFolder(kind, false), relative);
+    if (create)
+        createDirectories(path);
+    return path;
+}
+} // namespace
+
+String userDataPath(const String& relative, bool create)
+{
+    return belowProgramFolder(1, relative, create);
+}
+
+String programDataPath(const String& relative, bool create)
+{
+    return belowProgramFolder(4, relative, create);
+}
+
+String commonDataPath(const String& relative, bool create)
+{
+    return belowProgramFolder(3, relative, create);
+}
+
+void setRoamingDataOverride(const String& folder)
+{
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.roamingOverride = folder;
+}
+
+void setDocumentsOverride(const String& folder)
+{
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.documentsOverride = folder;
+}
+
+String executablePath()
+{
+    return String::fromUtf8(platform::executablePath());
+}
+
+String applicationFolder()
+{
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.applicationFolderSet) {
+        std::string exe = platform::executablePath();
+        state.applicationFolder = exe.empty() ? String::fromUtf8(platform::currentFolder())
+                                              : fromPath(fs::path(exe).parent_path());
+        state.applicationFolderSet = true;
+    }
+    return state.applicationFolder;
+}
+
+void setApplicationFolder(const String& folder)
+{
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.applicationFolder = folder;
+    state.applicationFolderSet = true;
+}
+
+String programFilesX86Folder()
+{
+    return String::fromUtf8(platform::specialFolderPath(8));
+}
+
+// ---- Folder scan -------------------------------------------------------------
+
+bool scanFolder(const ScanFolderOptions& options, const String& filter, std::vector<String>& out)
+{
+    WildcardList patterns(filter);
+    std::vector<FolderId> ancestors;
+    return scanImpl(options, options.folder, patterns, out, ancestors);
+}
+
+// ---- Temporary and unique names, copying, moving, deleting, the desktop ------
+
+String tempPath()
+{
+    const char* variable = std::getenv("TMPDIR");
+    String folder = variable && variable[0] == '/' ? String::fromUtf8(variable) : String("/tmp");
+    if (!folder.EndsWith(L"/"))
+        folder += L'/';
+    return folder;
+}
+
+String GenerateTemporaryFileName(const String& prefix, const String& folder)
+{
+    std::string path;
+    String where = folder.empty() ? tempPath() : folder;
+    if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
+        throw WinApiException(translate("GenerateTemporaryFileName()"), platform::lastError());
+    return String::fromUtf8(path);
+}
+
+String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFolder)
+{
+    std::string path;
+    String where = combinePath(tempPath(), subFolder);
+    if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
+        throw WinApiException(translate("GenerateTemporaryFileNameSubDir()"),
+                              platform::lastError());
+    return String::fromUtf8(path);
+}
+
+String uniqueNumberedName(const String& p)
+{
+    String base, extensions;
+    splitExtensions(p, base, extensions);
+    std::uint64_t n = 0;
+    if (std::size_t digits = trailingDigits(base, base.length(), n)) {
+        ++n;
+        base = base.mid(0, static_cast<std::ptrdiff_t>(base.length() - digits));
+    }
+    for (;; ++n) {
+        String candidate =
+            base + FormatArgs::unsignedText(n, n < 100 ? 3 : 0, 10, '0') + extensions;
+        if (!nameTaken(candidate))
+            return candidate;
+    }
+}
+
+String freePathIn(const String& folder, const String& name)
+{
+    const String target = combinePath(folder, name);
+    return pathExists(target) ? uniqueCopyName(target) : target;
+}
+
+String uniqueCopyName(const String& p)
+{
+    String base, extensions;
+    splitExtensions(p, base, extensions);
+    std::uint64_t n = 1;
+    if (base.EndsWith(L")")) {
+        std::uint64_t value = 0;
+        std::size_t close = base.length() - 1;
+        std::size_t digits = trailingDigits(base, close, value);
+        if (digits > 0 && close - digits > 0 && base[close - digits - 1] == L'(') {
+            n = value + 1;
+            std::size_t cut = close - digits - 1;
+            while (cut > 0 && base[cut - 1] == L' ')
+                --cut;
+            base = base.mid(0, static_cast<std::ptrdiff_t>(cut));
+        }
+    }
+    for (;; ++n) {
+        String candidate = base + " (" + FormatArgs::unsignedText(n, 0, 10, ' ') + ")" + extensions;
+        if (!nameTaken(candidate))
+            return candidate;
+    }
+}
+
+bool copyFile(const String& from, const String& to, bool overwrite)
+{
+    return platform::copyFile(native(from), native(to), overwrite);
+}
+
+bool moveFile(const String& from, const String& to, bool inheritPermissions)
+{
+    if (!platform::moveReplacing(native(from), native(to)))
+        return false;
+    if (inheritPermissions)
+        platform::resetPermissionsToDefault(native(to));
+    return true;
+}
+
+bool deleteFile(const String& p)
+{
+    return platform::deleteFile(native(p));
+}
+
+bool moveToRecycleBin(const String& p)
+{
+    return platform::moveToTrash(native(fullPathName(p)));
+}
+
+bool shellFileOperation(int op, const std::vector<String>& from, const std::vector<String>& to)
+{
+    if (from.empty())
+        return true;
+    if (op == shellDelete) {
+        for (const String& p : from)
+            if (!moveToRecycleBin(p))
+                return false;
+        return true;
+    }
+    // Several targets (and every rename) pair up with the sources; one target
+    // of a copy or move is the folder that receives them all.
+    const bool paired = to.size() > 1 || op == shellRename;
+    if (to.empty() || (paired && to.size() != from.size())) {
+        platform::setLastError(platform::ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!paired && !isDirectory(to[0]) && !createDirectories(to[0]))
+        return false;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        String target = paired ? to[i] : combinePath(to[0], fileName(from[i]));
+        if (!shellItem(op == shellRename ? shellMove : op, from[i], target))
+            return false;
+    }
+    return true;
+}
+
+bool shellCopyFiles(const std::vector<String>& from, const String& toFolder)
+{
+    return shellFileOperation(shellCopy, from, {toFolder});
+}
+
+bool shellMoveFiles(const std::vector<String>& from, const String& toFolder)
+{
+    return shellFileOperation(shellMove, from, {toFolder});
+}
+
+String explainFolderNotWritable(const String& folder)
+{
+    if (!nameTaken(folder))
+        return translate("The specified folder does not exist.");
+    FileInfo info;
+    if (getFileInfo(folder, info)) {
+        if (info.attributes & fileAttributeReadOnly)
+            return translate("The specified folder is read only.");
+        if (info.attributes & fileAttributeSystem)
+            return translate("The specified folder is a system folder.");
+    }
+    return translate("You do not have permission to write to the specified folder.");
+}
+
+String explainFileNotWritable(const String& p)
+{
+    if (isReadOnlyFile(p))
+        return translate("File is read only.");
+    return explainFolderNotWritable(parentPath(p));
+}
+
+bool openInShell(const String& p)
+{
+    return platform::launchDetached(platform::desktopOpenArguments(native(p)));
+}
+
+bool exploreFolder(const String& p)
+{
+    return platform::launchDetached(platform::desktopOpenArguments(native(p)));
+}
+
+bool showInExplorer(const String& p)
+{
+    // The desktop opener cannot select an item: it opens the folder that holds it.
+    return platform::launchDetached(
+        platform::desktopOpenArguments(native(parentPath(absolutePath(p)))));
+}
+
+bool showProperties(const String& p)
+{
+    return platform::launchDetached(
+        platform::desktopPropertiesArguments(native(absolutePath(p))));
+}
+
+String pluralOf(const String& word)
+{
+    if (word.EndsWith(L"s") || word.EndsWith(L"x"))
+        return word + "es";
+    if (word.EndsWith(L"y"))
+        return word.mid(0, static_cast<std::ptrdiff_t>(word.length() - 1)) + "ies";
+    return word + "s";
+}
+
+} // namespace korr

@@ -1,0 +1,244 @@
+#pragma once
+// Paths, the special folders and the program's folders below them, folder
+// scans, temporary and unique names, copying, moving and deleting, file
+// information, disk space and opening files with the desktop.
+//
+// Paths are korr::Strings with '/' separators; the path arithmetic follows
+// std::filesystem on POSIX. Functions that answer a question give false, 0 or
+// an empty String on any file-system error (the last error of platform/errors
+// tells which); the few that raise say so.
+#include "core/foundation/base/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korr {
+
+// The maker and product folders below every special folder.
+extern const wchar_t* const vendorFolderName; // "KORR"
+extern const wchar_t* const appFolderName;    // "TXv4"
+
+// Win32 file attribute bits of FileInfo::attributes.
+enum : std::uint32_t
+{
+    fileAttributeReadOnly = 0x1,
+    fileAttributeHidden = 0x2,
+    fileAttributeSystem = 0x4,
+    fileAttributeDirectory = 0x10,
+};
+
+// Drive types of driveType and pathDriveType.
+enum : unsigned
+{
+    driveUnknown = 0,
+    driveNoRootDir = 1,
+    driveRemovable = 2,
+    driveFixed = 3,
+    driveRemote = 4,
+    driveCdRom = 5,
+    driveRamDisk = 6,
+};
+
+struct FileInfo
+{
+    std::uint32_t attributes = 0; // read-only without write bits, hidden for ".name"
+    std::uint64_t size = 0;
+    std::uint64_t created = 0; // FILETIME: 100 ns units since 1601-01-01 UTC
+    std::uint64_t lastWrite = 0;
+    std::uint64_t lastAccess = 0;
+};
+
+struct DiskSpace
+{
+    std::uint64_t freeToCaller = 0;
+    std::uint64_t total = 0;
+    std::uint64_t totalFree = 0;
+};
+
+// ---- Path parts and tests (text only unless a query is named) --------------
+
+// a and b joined with one separator.
+String combinePath(const String& a, const String& b);
+String fileName(const String& p);
+String fileExtension(const String& p); // ".gz" of "a.tar.gz"
+String fileStem(const String& p);      // "a.tar"
+String fileBaseName(const String& p);  // "a"
+String pathWithoutExtension(const String& p);
+String parentPath(const String& p);
+// p when it names an existing folder, else its parent.
+String folderOf(const String& p);
+// "/" for an absolute path, else empty.
+String rootPath(const String& p);
+String extensionText(const String& p); // "gz"
+bool hasExtension(const String& p, const String& ext);
+// Separators as the system prefers them; '/' stays as it is.
+String preferredPath(const String& p);
+String absolutePath(const String& p);
+// A file URL becomes its local path (empty when it cannot); then preferred.
+String normalisePath(const String& p);
+bool isFileUrl(const String& p);
+// Begins with two backslashes or two slashes.
+bool isUncPath(const String& p);
+// A UNC path that names only a server ("//server").
+bool isUncServerPath(const String& p);
+bool isAbsolutePath(const String& p);
+bool isRootPath(const String& p);
+// p, or one of its parents, is the same file-system object as folder.
+bool isSameOrParentFolder(const String& folder, const String& p);
+bool isSameFile(const String& a, const String& b);
+// p with the text up to the special folder's own name removed when p lies in
+// the special folder of kind ("Documents/x.cal").
+String shortFolderPath(const String& p, int kind);
+String shortDocumentsPath(const String& p);
+bool startsWithText(const String& p, const String& prefix);
+wchar_t pathSeparator();
+
+// ---- File system queries ---------------------------------------------------
+
+bool getFileInfo(const String& p, FileInfo& out);
+bool pathExists(const String& p);
+bool directoryExists(const String& p);
+bool isDirectory(const String& p);
+bool isRegularFile(const String& p);
+bool rootExists(const String& p);
+bool isReadOnlyFile(const String& p);
+bool setReadOnly(const String& p, bool on);
+std::uint64_t fileSize(const String& p);
+std::uint64_t fileLastWriteTime(const String& p);
+// Raises korr::Exception "Cannot read file time of '%1'." when p is missing.
+std::uint64_t readFileTime(const String& p);
+bool touchFile(const String& p);
+// Now minus the last-write time in 100 ns units (0 for newer files); in days.
+std::uint64_t fileAge(const String& p);
+std::uint64_t fileAgeDays(const String& p);
+// The kind of file system that holds p; driveUnknown when p has no root.
+unsigned driveType(const String& p);
+// The same for p made absolute first.
+unsigned pathDriveType(const String& p);
+// p made absolute against the current folder, "." and ".." resolved by text.
+String fullPathName(const String& p);
+// On a removable, fixed or RAM disk (not a network share or an optical disc).
+bool isLocalDiskPath(const String& p);
+bool filesEqual(const String& a, const String& b);
+bool diskSpace(const String& folder, DiskSpace& out);
+// "12.50 GB of 250.00 GB", or "Error, " and the system's message.
+String diskSpaceText(const String& folder);
+// "10.00 MB", "1.02 GB".
+String sizeText(std::uint64_t bytes);
+// The whole file; empty when it cannot be read.
+std::string readTextFile(const String& p);
+String readUtf8File(const String& p);
+// Saves the bytes through a temporary file renamed over p.
+bool writeFile(const String& p, const void* bytes, std::size_t length);
+
+// ---- Folders ---------------------------------------------------------------
+
+// Creates p and every missing parent; false (never an exception) on failure.
+bool createDirectories(const String& p);
+
+// The folder of a kind (0..8, see platform/folders); empty when the system has
+// none. Any other kind raises korr::Exception "GetCSIDL(): Invalid path constant %1".
+String specialFolder(int kind);
+
+// The special folder of `kind` (or the override of kinds 1 and 4, or the
+// application folder when it is empty) joined with "KORR/TXv4"; created with
+// its parents when `create` is set.
+String programFolder(int kind, bool create);
+String specialFolderPath(int kind, bool create = true);
+String userDataFolder();   // kind 1, created
+String documentsFolder();  // kind 4
+String commonDataFolder(); // kind 3, created
+// A relative path below those folders; created when asked.
+String userDataPath(const String& relative, bool create = true);
+String programDataPath(const String& relative, bool create = true); // documents
+String commonDataPath(const String& relative, bool create = true);
+
+// Overrides of the roaming-data and documents folders (help generation).
+void setRoamingDataOverride(const String& folder);
+void setDocumentsOverride(const String& folder);
+
+// The folder of the running executable, fixed at first use; replaceable.
+String applicationFolder();
+void setApplicationFolder(const String& folder);
+String executablePath();
+String programFilesX86Folder();
+
+// ---- Folder scan -----------------------------------------------------------
+
+struct ScanFolderOptions
+{
+    String folder;
+    bool recursive = false;
+    // Cleared by the caller (from any thread) to stop the scan; null never stops.
+    const std::atomic<bool>* keepGoing = nullptr;
+    void (*progress)(void* argument) = nullptr;
+    void* progressArgument = nullptr;
+    void (*error)(void* argument, const String& message) = nullptr;
+    void* errorArgument = nullptr;
+};
+
+// Appends the full paths of the folder's files whose names match the filter
+// (';'-separated wildcard patterns, '*' and '?', case-insensitive), with those
+// of its sub-folders first when recursive. False when the folder is missing or
+// the scan was stopped.
+bool scanFolder(const ScanFolderOptions& options, const String& filter, std::vector<String>& out);
+
+// ---- Temporary and unique names, copying, moving, deleting, the desktop ----
+
+// The temporary folder ($TMPDIR or /tmp), ending with a separator.
+String tempPath();
+// Creates a new empty file "<first three characters of prefix><hex>.tmp" in
+// folder (the temporary folder when empty) and returns its path; raises
+// korr::WinApiException "GenerateTemporaryFileName()" on failure.
+String GenerateTemporaryFileName(const String& prefix, const String& folder = String());
+// The same in an existing sub-folder of the temporary folder.
+String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFolder);
+
+// The first free "log000.qlo", "log001.qlo"... (continuing after a number the
+// name already ends with).
+String uniqueNumberedName(const String& p);
+// The first free "x (1).cal", "x (2).cal"...
+String uniqueCopyName(const String& p);
+// The entry `name` in the folder when it is free, else its uniqueCopyName.
+String freePathIn(const String& folder, const String& name);
+
+bool copyFile(const String& from, const String& to, bool overwrite);
+// Replaces an existing target; across file systems files are copied. With
+// inheritPermissions the target gets the permissions of a new file there.
+bool moveFile(const String& from, const String& to, bool inheritPermissions);
+bool deleteFile(const String& p);
+bool moveToRecycleBin(const String& p);
+
+enum ShellOperation
+{
+    shellCopy = 0,
+    shellDelete = 1,
+    shellMove = 2,
+    shellRename = 3
+};
+// Copies, moves or renames each path of `from` to the one target folder in
+// `to` (or to the path of the same position when `to` holds several), or
+// deletes each into the trash. Existing targets are never replaced. True when
+// every item succeeded; an empty `from` succeeds at once.
+bool shellFileOperation(int op, const std::vector<String>& from, const std::vector<String>& to);
+bool shellCopyFiles(const std::vector<String>& from, const String& toFolder);
+bool shellMoveFiles(const std::vector<String>& from, const String& toFolder);
+
+// Why a write into the folder (or the file) failed, for the user.
+String explainFolderNotWritable(const String& folder);
+String explainFileNotWritable(const String& p);
+
+// Open with the desktop's default program, open the folder, or open the
+// folder that holds p; true when the launcher started.
+bool openInShell(const String& p);
+bool exploreFolder(const String& p);
+bool showInExplorer(const String& p);
+// Asks the desktop's file manager to show the properties of a file or folder.
+bool showProperties(const String& p);
+
+// "entries", "boxes", "maps".
+String pluralOf(const String& word);
+
+} // namespace korr

@@ -1,0 +1,664 @@
+#include "core/runtime/files/Files.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/WinApiException.h"
+#include "platform/files/FileSystem.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <locale>
+
+using korr::String;
+namespace fs = std::filesystem;
+
+namespace {
+
+String S(const fs::path& p)
+{
+    return String::fromUtf8(p.native());
+}
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class EnvScope
+{
+public:
+    EnvScope(const char* name, const char* value) : name_(name)
+    {
+        if (const char* v = std::getenv(name))
+            old_ = v, had_ = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+class UmaskScope
+{
+public:
+    explicit UmaskScope(unsigned mask) : old_(korr::platform::exchangeFileCreationMask(mask)) {}
+    ~UmaskScope() { korr::platform::exchangeFileCreationMask(old_); }
+
+private:
+    unsigned old_;
+};
+
+// A process locale with a decimal comma and digit grouping.
+struct CommaPunct : std::numpunct<wchar_t>
+{
+    wchar_t do_decimal_point() const override { return L','; }
+    wchar_t do_thousands_sep() const override { return L'.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+unsigned modeOf(const fs::path& p)
+{
+    return static_cast<unsigned>(fs::status(p).permissions()) & 07777;
+}
+
+} // namespace
+
+TEST(Files, ProgramFolderLiesBelowMakerAndProduct)
+{
+    korr::testing::TempDir dir;
+    String over(dir.path().wstring());
+    korr::setRoamingDataOverride(over);
+    String folder = korr::programFolder(1, true);
+    korr::setRoamingDataOverride(String());
+    EXPECT_EQ(folder, korr::combinePath(korr::combinePath(over, "KORR"), "TXv4"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.toStdWString()));
+
+    korr::setDocumentsOverride(S(dir / "docs"));
+    String logs = korr::programDataPath("Logs");
+    String notCreated = korr::programDataPath("Later", false);
+    korr::setDocumentsOverride(String());
+    EXPECT_EQ(logs, S(dir / "docs" / "KORR" / "TXv4" / "Logs"));
+    EXPECT_TRUE(fs::is_directory(dir / "docs" / "KORR" / "TXv4" / "Logs"));
+    EXPECT_FALSE(fs::exists(notCreated.toUtf8()));
+}
+
+TEST(Files, UnknownSpecialFolderKindIsRefused)
+{
+    try {
+        korr::specialFolder(9);
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "GetCSIDL(): Invalid path constant 9");
+    }
+}
+
+TEST(Files, PathParts)
+{
+    struct Case
+    {
+        const char* path;
+        const char* name;
+        const char* extension;
+        const char* stem;
+        const char* baseName;
+        const char* parent;
+        const char* withoutExtension;
+    } cases[] = {
+        {"/a/b/a.tar.gz", "a.tar.gz", ".gz", "a.tar", "a", "/a/b", "/a/b/a.tar"},
+        {"log", "log", "", "log", "log", "", "log"},
+        {"/a/.bashrc", ".bashrc", "", ".bashrc", ".bashrc", "/a", "/a/.bashrc"},
+        {"/a/x.y/file", "file", "", "file", "file", "/a/x.y", "/a/x.y/file"},
+        {"rel/cal.", "cal.", ".", "cal", "cal", "rel", "rel/cal"},
+        {"/", "", "", "", "", "/", "/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(korr::fileName(c.path), c.name) << c.path;
+        EXPECT_EQ(korr::fileExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(korr::fileStem(c.path), c.stem) << c.path;
+        EXPECT_EQ(korr::fileBaseName(c.path), c.baseName) << c.path;
+        EXPECT_EQ(korr::parentPath(c.path), c.parent) << c.path;
+        EXPECT_EQ(korr::pathWithoutExtension(c.path), c.withoutExtension) << c.path;
+    }
+    EXPECT_EQ(korr::extensionText("/a/map.CAL"), "CAL");
+    EXPECT_TRUE(korr::hasExtension("/a/map.CAL", "cal"));
+    EXPECT_FALSE(korr::hasExtension("/a/map.cal.bak", "cal"));
+    EXPECT_EQ(korr::combinePath("/a", "b"), "/a/b");
+    EXPECT_EQ(korr::combinePath("/a/", "b"), "/a/b");
+    EXPECT_EQ(korr::preferredPath("a/b\\c"), "a/b\\c");
+}
+
+TEST(Files, RootsAndNetworkPaths)
+{
+    EXPECT_EQ(korr::rootPath("/x/y"), "/");
+    EXPECT_EQ(korr::rootPath("x/y"), "");
+    EXPECT_TRUE(korr::isAbsolutePath("/x"));
+    EXPECT_FALSE(korr::isAbsolutePath("x"));
+    EXPECT_TRUE(korr::isRootPath("/"));
+    EXPECT_FALSE(korr::isRootPath("/x"));
+    EXPECT_FALSE(korr::isRootPath(""));
+
+    struct Case
+    {
+        const wchar_t* path;
+        bool unc, server;
+    } cases[] = {
+        {L"\\\\server\\share\\x", true, false},
+        {L"\\\\server", true, true},
+        {L"\\\\?\\server", true, true},
+        {L"//server/share", true, false},
+        {L"//server", true, true},
+        {L"/server", false, false},
+        {L"server", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(korr::isUncPath(c.path), c.unc) << String(c.path);
+        EXPECT_EQ(korr::isUncServerPath(c.path), c.server) << String(c.path);
+    }
+}
+
+TEST(Files, FileUrlsBecomeLocalPaths)
+{
+    struct Case
+    {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"file:///home/u/a%20b.txt", "/home/u/a b.txt"},
+        {"FILE://localhost/x", "/x"},
+        {"file://server/share/x", "//server/share/x"},
+        {"file:/x/y", "/x/y"},
+        {"file:///%C3%A9t%C3%A9", "/\xC3\xA9t\xC3\xA9"},
+        {"file:///a%zz", ""},
+        {"file:///a%2", ""},
+        {"file:///a%00b", ""},
+        {"file:relative", ""},
+        {"file://server", ""},
+        {"/plain/path", "/plain/path"},
+        {"relative/path", "relative/path"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(korr::normalisePath(c.text), String::fromUtf8(c.path)) << c.text;
+    EXPECT_TRUE(korr::isFileUrl("File:///x"));
+    EXPECT_FALSE(korr::isFileUrl("/file:"));
+}
+
+TEST(Files, FullPathsResolveDotsByText)
+{
+    String cwd = S(fs::current_path());
+    EXPECT_EQ(korr::fullPathName("a/../b/./c"), korr::combinePath(cwd, "b/c"));
+    EXPECT_EQ(korr::fullPathName("/x/y/../z"), "/x/z");
+    EXPECT_EQ(korr::fullPathName(""), "");
+    EXPECT_EQ(korr::absolutePath("q"), korr::combinePath(cwd, "q"));
+    EXPECT_EQ(korr::driveType("relative"), 0u);
+    EXPECT_EQ(korr::driveType(""), 0u);
+}
+
+TEST(Files, ShortFolderPathsBeginWithTheFolderName)
+{
+    korr::testing::TempDir config;
+    EnvScope home("HOME", "/home/tester");
+    EnvScope xdg("XDG_CONFIG_HOME", config.path().c_str());
+    struct Case
+    {
+        const char* path;
+        const char* shortPath;
+    } cases[] = {
+        {"/home/tester/Documents/KORR/x.cal", "Documents/KORR/x.cal"},
+        {"/HOME/tester/documents/x.cal", "documents/x.cal"},
+        {"/home/tester/Public/x.cal", "Public/x.cal"},
+        {"/home/other/Documents/x.cal", "/home/other/Documents/x.cal"},
+        {"relative/x.cal", "relative/x.cal"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(korr::shortDocumentsPath(c.path), c.shortPath) << c.path;
+    EXPECT_EQ(korr::shortFolderPath("/home/tester/Downloads/a", 7), "Downloads/a");
+}
+
+TEST(Files, SmallTexts)
+{
+    struct Plural
+    {
+        const char* word;
+        const char* plural;
+    } plurals[] = {
+        {"entry", "entries"}, {"box", "boxes"}, {"map", "maps"}, {"bus", "buses"}, {"", "s"}};
+    for (const Plural& p : plurals)
+        EXPECT_EQ(korr::pluralOf(p.word), p.plural) << p.word;
+
+    EXPECT_EQ(korr::sizeText(1073741824ULL), "1.02 GB");
+    EXPECT_EQ(korr::sizeText(10485760ULL), "10.00 MB");
+    EXPECT_EQ(korr::sizeText(0), "0.00 MB");
+    EXPECT_EQ(korr::sizeText(999ULL * 1048576), "999.00 MB");
+    EXPECT_EQ(korr::sizeText(1048576000ULL), "1.00 GB");
+    std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    String underLocale = korr::sizeText(2000ULL * 1048576);
+    std::locale::global(old);
+    EXPECT_EQ(underLocale, "2.00 GB");
+
+    EXPECT_TRUE(korr::startsWithText("/a/b", "/a"));
+    EXPECT_TRUE(korr::startsWithText("/a/b", ""));
+    EXPECT_FALSE(korr::startsWithText("/a/b", "/A"));
+    EXPECT_FALSE(korr::startsWithText("x/a/b", "/a"));
+}
+
+TEST(Files, InformationAndTimes)
+{
+    korr::testing::TempDir dir;
+    writeText(dir / "f.cal", "12345");
+    fs::create_directory(dir / "sub");
+
+    korr::FileInfo info;
+    ASSERT_TRUE(korr::getFileInfo(S(dir / "f.cal"), info));
+    EXPECT_EQ(info.size, 5u);
+    EXPECT_EQ(info.attributes & korr::fileAttributeDirectory, 0u);
+    EXPECT_TRUE(korr::getFileInfo(S(dir / "sub") + "/", info)); // one trailing separator is fine
+    EXPECT_NE(info.attributes & korr::fileAttributeDirectory, 0u);
+    EXPECT_FALSE(korr::getFileInfo(S(dir / "missing"), info));
+
+    EXPECT_TRUE(korr::pathExists(S(dir / "f.cal")));
+    EXPECT_TRUE(korr::pathExists("/"));
+    EXPECT_TRUE(korr::directoryExists("/"));
+    EXPECT_TRUE(korr::directoryExists(S(dir / "sub")));
+    EXPECT_FALSE(korr::directoryExists(S(dir / "f.cal")));
+    EXPECT_FALSE(korr::pathExists(S(dir / "missing")));
+    EXPECT_EQ(korr::folderOf(S(dir / "f.cal")), S(dir.path()));
+    EXPECT_EQ(korr::folderOf(S(dir / "sub")), S(dir / "sub"));
+    EXPECT_TRUE(korr::rootExists(S(dir / "missing")));
+    EXPECT_EQ(korr::fileSize(S(dir / "missing")), 0u);
+
+    EXPECT_FALSE(korr::isReadOnlyFile(S(dir / "f.cal")));
+    ASSERT_TRUE(korr::setReadOnly(S(dir / "f.cal"), true));
+    EXPECT_TRUE(korr::isReadOnlyFile(S(dir / "f.cal")));
+    ASSERT_TRUE(korr::setReadOnly(S(dir / "f.cal"), false));
+    EXPECT_FALSE(korr::isReadOnlyFile(S(dir / "f.cal")));
+    EXPECT_FALSE(korr::setReadOnly(S(dir / "missing"), true));
+
+    // Thirty days and an hour old, then touched.
+    fs::last_write_time(dir / "f.cal",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 30 + 1));
+    EXPECT_EQ(korr::fileAgeDays(S(dir / "f.cal")), 30u);
+    std::uint64_t before = korr::readFileTime(S(dir / "f.cal"));
+    ASSERT_TRUE(korr::touchFile(S(dir / "f.cal")));
+    EXPECT_EQ(korr::fileAgeDays(S(dir / "f.cal")), 0u);
+    EXPECT_GT(korr::fileLastWriteTime(S(dir / "f.cal")), before);
+    EXPECT_FALSE(korr::touchFile(S(dir / "missing")));
+    // A file from the future is no age at all.
+    fs::last_write_time(dir / "f.cal", fs::file_time_type::clock::now() + std::chrono::hours(24));
+    EXPECT_EQ(korr::fileAge(S(dir / "f.cal")), 0u);
+
+    try {
+        korr::readFileTime(S(dir / "missing"));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Cannot read file time of '" + S(dir / "missing") + "'.");
+    }
+}
+
+TEST(Files, SameFileThroughLinks)
+{
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "real" / "sub");
+    writeText(dir / "real" / "sub" / "f", "");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    fs::create_directory(dir / "other");
+
+    EXPECT_TRUE(korr::isSameFile(S(dir / "link" / "sub" / "f"), S(dir / "real" / "sub" / "f")));
+    EXPECT_FALSE(korr::isSameFile(S(dir / "real"), S(dir / "other")));
+    EXPECT_FALSE(korr::isSameFile(S(dir / "missing"), S(dir / "missing")));
+    EXPECT_TRUE(korr::isSameOrParentFolder(S(dir / "link"), S(dir / "real" / "sub" / "f")));
+    EXPECT_TRUE(korr::isSameOrParentFolder(S(dir / "real" / "sub"), S(dir / "link" / "sub")));
+    EXPECT_FALSE(korr::isSameOrParentFolder(S(dir / "other"), S(dir / "real" / "sub" / "f")));
+}
+
+TEST(Files, ContentsCompareBlockByBlock)
+{
+    korr::testing::TempDir dir;
+    std::string base(1000, 'x');
+    std::string late = base;
+    late[700] = 'y'; // in the second block
+    writeText(dir / "a", base);
+    writeText(dir / "b", base);
+    writeText(dir / "c", late);
+    writeText(dir / "short", base.substr(0, 999));
+    writeText(dir / "e1", "");
+    writeText(dir / "e2", "");
+    EXPECT_TRUE(korr::filesEqual(S(dir / "a"), S(dir / "b")));
+    EXPECT_FALSE(korr::filesEqual(S(dir / "a"), S(dir / "c")));
+    EXPECT_FALSE(korr::filesEqual(S(dir / "a"), S(dir / "short")));
+    EXPECT_TRUE(korr::filesEqual(S(dir / "e1"), S(dir / "e2")));
+    EXPECT_FALSE(korr::filesEqual(S(dir / "missing"), S(dir / "missing2")));
+}
+
+TEST(Files, ReadingAndSavingWholeFiles)
+{
+    korr::testing::TempDir dir;
+    const std::string text = "caf\xC3\xA9\n";
+    ASSERT_TRUE(korr::writeFile(S(dir / "t.txt"), text.data(), text.size()));
+    EXPECT_EQ(korr::readTextFile(S(dir / "t.txt")), text);
+    EXPECT_EQ(korr::readUtf8File(S(dir / "t.txt")), String(L"caf\u00e9\n"));
+    ASSERT_TRUE(korr::writeFile(S(dir / "t.txt"), "x", 1));
+    EXPECT_EQ(korr::readTextFile(S(dir / "t.txt")), "x");
+    EXPECT_FALSE(korr::writeFile(S(dir / "missing" / "t.txt"), "x", 1));
+    EXPECT_EQ(korr::readTextFile(S(dir / "missing")), "");
+}
+
+TEST(Files, UniqueNumberedNames)
+{
+    korr::testing::TempDir dir;
+    auto unique = [&](const char* name) {
+        return korr::fileName(korr::uniqueNumberedName(S(dir / name)));
+    };
+    EXPECT_EQ(unique("log.qlo"), "log000.qlo");
+    writeText(dir / "log000.qlo", "");
+    fs::create_directory(dir / "log001.qlo"); // a folder takes the name too
+    EXPECT_EQ(unique("log.qlo"), "log002.qlo");
+    EXPECT_EQ(unique("log7.qlo"), "log008.qlo");
+    EXPECT_EQ(unique("log099.qlo"), "log100.qlo");
+    EXPECT_EQ(unique("log.tar.gz"), "log000.tar.gz");
+    EXPECT_EQ(unique("123"), "124");
+    EXPECT_EQ(unique("x1234567890123456789.qlo"), "x1234567890123456789000.qlo");
+    EXPECT_EQ(korr::uniqueNumberedName(S(dir / "log.qlo")), S(dir / "log002.qlo"));
+}
+
+TEST(Files, UniqueCopyNames)
+{
+    korr::testing::TempDir dir;
+    auto unique = [&](const char* name) {
+        return korr::fileName(korr::uniqueCopyName(S(dir / name)));
+    };
+    EXPECT_EQ(unique("x.cal"), "x (1).cal");
+    EXPECT_EQ(unique("x (1).cal"), "x (2).cal");
+    writeText(dir / "x (2).cal", "");
+    EXPECT_EQ(unique("x (1).cal"), "x (3).cal");
+    EXPECT_EQ(unique("x(4).cal"), "x (5).cal");
+    EXPECT_EQ(unique("x   (7).tar.gz"), "x (8).tar.gz");
+    EXPECT_EQ(unique("x ().cal"), "x () (1).cal");
+    EXPECT_EQ(unique("(9)"), " (10)");
+    EXPECT_EQ(unique("x (a1).cal"), "x (a1) (1).cal");
+}
+
+TEST(Files, TemporaryNames)
+{
+    korr::testing::TempDir dir;
+    {
+        EnvScope tmp("TMPDIR", dir.path().c_str());
+        EXPECT_EQ(korr::tempPath(), S(dir.path()) + "/");
+        fs::create_directory(dir / "sub");
+        String inSub = korr::GenerateTemporaryFileNameSubDir("subfile", "sub");
+        EXPECT_EQ(korr::parentPath(inSub), S(dir / "sub"));
+        EXPECT_TRUE(korr::fileName(inSub).StartsWith(L"sub"));
+        String inTemp = korr::GenerateTemporaryFileName("q");
+        EXPECT_EQ(korr::parentPath(inTemp), S(dir.path()));
+        try {
+            korr::GenerateTemporaryFileNameSubDir("x", "missing");
+            FAIL();
+        } catch (const korr::WinApiException& e) {
+            EXPECT_TRUE(e.message().StartsWith(L"GenerateTemporaryFileNameSubDir()"))
+                << e.message();
+        }
+    }
+    {
+        EnvScope tmp("TMPDIR", "relative/tmp");
+        EXPECT_EQ(korr::tempPath(), "/tmp/");
+    }
+    {
+        EnvScope tmp("TMPDIR", nullptr);
+        EXPECT_EQ(korr::tempPath(), "/tmp/");
+    }
+    String a = korr::GenerateTemporaryFileName("abcdef", S(dir.path()));
+    String b = korr::GenerateTemporaryFileName("abcdef", S(dir.path()));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(korr::fileName(a).StartsWith(L"abc"));
+    EXPECT_TRUE(korr::fileName(a).EndsWith(L".tmp"));
+    EXPECT_FALSE(korr::fileName(a).StartsWith(L"abcd"));
+    EXPECT_TRUE(korr::isRegularFile(a));
+    EXPECT_THROW(korr::GenerateTemporaryFileName("x", S(dir / "missing")), korr::WinApiException);
+}
+
+TEST(Files, CopyMoveAndDelete)
+{
+    UmaskScope mask(022);
+    korr::testing::TempDir dir;
+    writeText(dir / "a", "alpha");
+    writeText(dir / "b", "beta");
+    EXPECT_FALSE(korr::copyFile(S(dir / "a"), S(dir / "b"), false));
+    EXPECT_EQ(readText(dir / "b"), "beta");
+    EXPECT_TRUE(korr::copyFile(S(dir / "a"), S(dir / "b"), true));
+    EXPECT_EQ(readText(dir / "b"), "alpha");
+
+    fs::permissions(dir / "a", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir / "d");
+    ASSERT_TRUE(korr::moveFile(S(dir / "a"), S(dir / "d" / "a"), false));
+    EXPECT_EQ(modeOf(dir / "d" / "a"), 0600u);
+    ASSERT_TRUE(korr::moveFile(S(dir / "d" / "a"), S(dir / "b"), true)); // replaces b
+    EXPECT_EQ(readText(dir / "b"), "alpha");
+    EXPECT_EQ(modeOf(dir / "b"), 0644u);
+    EXPECT_FALSE(korr::moveFile(S(dir / "missing"), S(dir / "c"), false));
+
+    EXPECT_TRUE(korr::deleteFile(S(dir / "b")));
+    EXPECT_FALSE(korr::deleteFile(S(dir / "b")));
+    EXPECT_FALSE(korr::deleteFile(S(dir / "d")));
+}
+
+TEST(Files, ShellOperationsNeverReplaceTargets)
+{
+    korr::testing::TempDir dir;
+    EnvScope home("XDG_DATA_HOME", (dir / "data").c_str());
+    fs::create_directories(dir / "src" / "folder");
+    writeText(dir / "src" / "a.cal", "a");
+    writeText(dir / "src" / "folder" / "inner", "i");
+    writeText(dir / "src" / "b.cal", "b");
+
+    const std::vector<String> sources = {S(dir / "src" / "a.cal"), S(dir / "src" / "folder")};
+    ASSERT_TRUE(korr::shellCopyFiles(sources, S(dir / "copy")));
+    EXPECT_EQ(readText(dir / "copy" / "a.cal"), "a");
+    EXPECT_EQ(readText(dir / "copy" / "folder" / "inner"), "i");
+    EXPECT_TRUE(fs::exists(dir / "src" / "a.cal"));
+
+    writeText(dir / "copy" / "a.cal", "changed");
+    EXPECT_FALSE(korr::shellCopyFiles({S(dir / "src" / "a.cal")}, S(dir / "copy")));
+    EXPECT_EQ(readText(dir / "copy" / "a.cal"), "changed");
+
+    ASSERT_TRUE(korr::shellMoveFiles(sources, S(dir / "moved")));
+    EXPECT_FALSE(fs::exists(dir / "src" / "a.cal"));
+    EXPECT_EQ(readText(dir / "moved" / "folder" / "inner"), "i");
+
+    // Several targets pair up with the sources; so does a rename.
+    ASSERT_TRUE(korr::shellFileOperation(korr::shellCopy,
+                                         {S(dir / "src" / "b.cal"), S(dir / "moved" / "a.cal")},
+                                         {S(dir / "b2.cal"), S(dir / "a2.cal")}));
+    EXPECT_EQ(readText(dir / "b2.cal"), "b");
+    EXPECT_EQ(readText(dir / "a2.cal"), "a");
+    ASSERT_TRUE(
+        korr::shellFileOperation(korr::shellRename, {S(dir / "b2.cal")}, {S(dir / "b3.cal")}));
+    EXPECT_EQ(readText(dir / "b3.cal"), "b");
+    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {S(dir / "b3.cal")},
+                                          {S(dir / "x"), S(dir / "y")}));
+    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {S(dir / "b3.cal")}, {}));
+    EXPECT_TRUE(korr::shellFileOperation(korr::shellMove, {}, {}));
+
+    ASSERT_TRUE(korr::shellFileOperation(korr::shellDelete, {S(dir / "b3.cal")}, {}));
+    EXPECT_FALSE(fs::exists(dir / "b3.cal"));
+    EXPECT_EQ(readText(dir / "data" / "Trash" / "files" / "b3.cal"), "b");
+}
+
+TEST(Files, RecycleBinTakesRelativePaths)
+{
+    korr::testing::TempDir dir;
+    EnvScope home("XDG_DATA_HOME", (dir / "data").c_str());
+    writeText(dir / "f", "f");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    bool moved = korr::moveToRecycleBin("./f");
+    fs::current_path(old);
+    ASSERT_TRUE(moved);
+    std::string info = readText(dir / "data" / "Trash" / "info" / "f.trashinfo");
+    EXPECT_NE(info.find("Path=" + (dir / "f").string() + "\n"), std::string::npos) << info;
+}
+
+TEST(Files, ExplanationsForFailedWrites)
+{
+    korr::testing::TempDir dir;
+    fs::create_directory(dir / "ro");
+    fs::create_directory(dir / "rw");
+    writeText(dir / "rw" / "locked", "");
+    writeText(dir / "rw" / "open", "");
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir / "rw" / "locked", fs::perms::owner_read);
+
+    struct Case
+    {
+        fs::path path;
+        bool file;
+        const char* text;
+    } cases[] = {
+        {dir / "missing", false, "The specified folder does not exist."},
+        {dir / "ro", false, "The specified folder is read only."},
+        {dir / "rw", false, "You do not have permission to write to the specified folder."},
+        {dir / "rw" / "locked", true, "File is read only."},
+        {dir / "rw" / "open", true, "You do not have permission to write to the specified folder."},
+        {dir / "ro" / "new", true, "The specified folder is read only."},
+        {dir / "missing" / "new", true, "The specified folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        String text = c.file ? korr::explainFileNotWritable(S(c.path))
+                             : korr::explainFolderNotWritable(S(c.path));
+        EXPECT_EQ(text, c.text) << c.path;
+    }
+    fs::permissions(dir / "ro", fs::perms::owner_all);
+}
+
+TEST(Files, DiskSpaceAndDriveKinds)
+{
+    korr::testing::TempDir dir;
+    korr::DiskSpace space;
+    ASSERT_TRUE(korr::diskSpace(S(dir.path()), space));
+    EXPECT_GT(space.total, 0u);
+    EXPECT_LE(space.freeToCaller, space.totalFree);
+    EXPECT_TRUE(korr::diskSpaceText(S(dir.path())).Contains(L" of "));
+
+    EXPECT_FALSE(korr::diskSpace(S(dir / "missing"), space));
+    String error = korr::diskSpaceText(S(dir / "missing"));
+    EXPECT_TRUE(error.StartsWith(L"Error, ")) << error;
+    EXPECT_FALSE(error.Contains(L"\n"));
+
+    EXPECT_TRUE(korr::isLocalDiskPath(S(dir.path())));
+    EXPECT_NE(korr::pathDriveType("relative"), 0u); // made absolute first
+}
+
+// The scan's fixture:  a.cal  B.CAL  b.txt  sub/c.cal  sub/deeper/d.cal
+// sub/loop -> the scanned folder itself.
+class ScanFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir_ / "sub" / "deeper");
+        for (const char* name : {"a.cal", "B.CAL", "b.txt", "sub/c.cal", "sub/deeper/d.cal"})
+            writeText(dir_ / name, "");
+        fs::create_directory_symlink(dir_.path(), dir_ / "sub" / "loop");
+    }
+
+    std::vector<std::string> scan(const String& folder, const char* filter, bool recursive,
+                                  bool* result = nullptr)
+    {
+        korr::ScanFolderOptions options;
+        options.folder = folder;
+        options.recursive = recursive;
+        options.keepGoing = &keepGoing_;
+        options.error = [](void* self, const String& message) {
+            static_cast<ScanFolder*>(self)->errors_.push_back(message.toStdString());
+        };
+        options.errorArgument = this;
+        options.progress = [](void* self) {
+            auto* test = static_cast<ScanFolder*>(self);
+            if (++test->progressCalls_ == test->stopAfter_)
+                test->keepGoing_ = false;
+        };
+        options.progressArgument = this;
+        std::vector<String> out;
+        bool ok = korr::scanFolder(options, filter, out);
+        if (result)
+            *result = ok;
+        std::vector<std::string> names;
+        for (const String& p : out)
+            names.push_back(fs::relative(p.toUtf8(), dir_.path()).string());
+        return names;
+    }
+
+    korr::testing::TempDir dir_;
+    std::atomic<bool> keepGoing_{true};
+    std::vector<std::string> errors_;
+    int progressCalls_ = 0;
+    int stopAfter_ = -1;
+};
+
+TEST_F(ScanFolder, FiltersByWildcardsWithoutRegardToCase)
+{
+    using V = std::vector<std::string>;
+    String root = S(dir_.path());
+    EXPECT_EQ(scan(root, "*.cal", false), (V{"B.CAL", "a.cal"}));
+    EXPECT_EQ(scan(root, "?.txt", false), (V{"b.txt"}));
+    EXPECT_EQ(scan(root, ";;b*;", false), (V{"B.CAL", "b.txt"}));
+    EXPECT_EQ(scan(root, "*", false), (V{"B.CAL", "a.cal", "b.txt"}));
+    EXPECT_EQ(scan(root, "", false), V{});
+    EXPECT_EQ(scan(root, "a", false), V{});
+    EXPECT_EQ(scan(root, "*a*l*", false), (V{"B.CAL", "a.cal"}));
+    EXPECT_GT(progressCalls_, 0);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScanFolder, RecursionListsSubFoldersFirstAndSkipsLoops)
+{
+    bool ok = false;
+    std::vector<std::string> found = scan(S(dir_.path()) + "  ", "*.cal;*.txt", true, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(found, (std::vector<std::string>{"sub/deeper/d.cal", "sub/c.cal", "B.CAL", "a.cal",
+                                               "b.txt"}));
+}
+
+TEST_F(ScanFolder, MissingFolderFailsAndEmptyFolderIsFine)
+{
+    bool ok = true;
+    String missing = S(dir_ / "missing");
+    EXPECT_TRUE(scan(missing, "*", true, &ok).empty());
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Folder not found \"" + missing.toStdString() + "/*\".\n");
+
+    fs::create_directory(dir_ / "empty");
+    EXPECT_TRUE(scan(S(dir_ / "empty"), "*", true, &ok).empty());
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(scan(S(dir_ / "a.cal"), "*", false, &ok).size());
+    EXPECT_FALSE(ok); // a file is no folder
+}
+
+TEST_F(ScanFolder, ClearedFlagStopsTheScan)
+{
+    stopAfter_ = 4;
+    bool ok = true;
+    scan(S(dir_.path()), "*", true, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(progressCalls_, 4);
+}

@@ -1,0 +1,81 @@
+#include "core/runtime/shell/ShellDropTarget.h"
+
+#include "core/runtime/files/Files.h"
+#include "core/runtime/shell/ShellMenu.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileSystem.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace korr {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool sameFileSystem(const String& a, const String& b)
+{
+    platform::FileStatus sa;
+    platform::FileStatus sb;
+    return platform::fileStatus(a.toUtf8(), sa) && platform::fileStatus(b.toUtf8(), sb) &&
+           sa.device == sb.device;
+}
+
+} // namespace
+
+ShellDropTarget::ShellDropTarget(String folder) : folder_(std::move(folder)) {}
+
+unsigned ShellDropTarget::dragEnter(const std::vector<String>& paths, unsigned keys,
+                                    unsigned allowed) const
+{
+    if (paths.empty() || folder_.empty())
+        return 0;
+    for (const String& path : paths)
+        if (path.empty() || isSameOrParentFolder(path, folder_))
+            return 0;
+    const bool control = (keys & shellKeyControl) != 0;
+    const bool shift = (keys & shellKeyShift) != 0;
+    unsigned effect;
+    if ((keys & shellKeyAlt) || (control && shift))
+        effect = shellPasteLink;
+    else if (control)
+        effect = shellPasteCopy;
+    else if (shift)
+        effect = shellPasteMove;
+    else
+        effect = sameFileSystem(paths.front(), folder_) ? shellPasteMove : shellPasteCopy;
+    return (effect & allowed) ? effect : 0;
+}
+
+bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) const
+{
+    if (effect != shellPasteCopy && effect != shellPasteMove && effect != shellPasteLink)
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
+    if (!dragEnter(paths, 0, shellPasteCopy | shellPasteMove))
+        return platform::failWith(platform::ERROR_INVALID_PARAMETER);
+    for (const String& source : paths) {
+        const String name = fileName(source);
+        std::error_code ec;
+        if (effect == shellPasteLink) {
+            fs::create_symlink(fs::path(absolutePath(source).toUtf8()),
+                               fs::path(freePathIn(folder_, name).toUtf8()), ec);
+            if (ec)
+                return platform::failWithErrno(ec.value());
+        } else if (effect == shellPasteMove) {
+            // Moving into the folder that already holds it changes nothing.
+            if (isSameFile(parentPath(absolutePath(source)), folder_))
+                continue;
+            if (!shellFileOperation(shellRename, {source}, {combinePath(folder_, name)}))
+                return false;
+        } else {
+            fs::copy(fs::path(source.toUtf8()), fs::path(freePathIn(folder_, name).toUtf8()),
+                     fs::copy_options::recursive, ec);
+            if (ec)
+                return platform::failWithErrno(ec.value());
+        }
+    }
+    return true;
+}
+
+} // namespace korr

@@ -1,0 +1,167 @@
+#include "core/runtime/system/RegistryKey.h"
+
+#include "platform/errors/WinError.h"
+
+#include <utility>
+
+namespace korr {
+
+String RegistryValue::toString(const String& fallback, bool* ok) const
+{
+    if (type != platform::REG_SZ) {
+        if (!ok)
+            throw RegistryException(translate("Incorrect type for conversion"));
+        *ok = false;
+        return fallback;
+    }
+    if (ok)
+        *ok = true;
+    // Bounded by the stored size: a trailing odd byte is dropped.
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == 0)
+            break;
+        units.push_back(unit);
+    }
+    return String::fromUtf16(units.data(), units.size());
+}
+
+RegistryKey::RegistryKey(Handle root) : root_(root) {}
+
+RegistryKey::RegistryKey(Handle root, const String& path, std::uint32_t access) : root_(root)
+{
+    open(path, access);
+}
+
+RegistryKey::RegistryKey(const RegistryKey& other)
+    : root_(other.root_), access_(other.access_), path_(other.path_)
+{
+    if (other.handle_)
+        open(path_, access_);
+}
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : root_(other.root_), handle_(std::exchange(other.handle_, 0)), access_(other.access_),
+      path_(std::move(other.path_))
+{}
+
+RegistryKey& RegistryKey::operator=(RegistryKey other) noexcept
+{
+    std::swap(root_, other.root_);
+    std::swap(handle_, other.handle_);
+    std::swap(access_, other.access_);
+    path_.swap(other.path_);
+    return *this;
+}
+
+RegistryKey::~RegistryKey()
+{
+    close();
+}
+
+void RegistryKey::close()
+{
+    if (handle_ && handle_ != root_)
+        platform::regCloseKey(handle_);
+    handle_ = 0;
+}
+
+String RegistryKey::normalisePath(const String& path)
+{
+    std::wstring p = path.toStdWString();
+    for (wchar_t& c : p)
+        if (c == L'/')
+            c = L'\\';
+    std::size_t start = p.find_first_not_of(L" \\");
+    p.erase(0, start == std::wstring::npos ? p.size() : start);
+    std::wstring out;
+    for (wchar_t c : p)
+        if (!(c == L'\\' && !out.empty() && out.back() == L'\\'))
+            out += c;
+    if (!out.empty() && out.back() == L'\\')
+        out.pop_back();
+    return String(out);
+}
+
+String RegistryKey::joinPath(const String& base, const String& child)
+{
+    if (base.empty())
+        return child;
+    return normalisePath(base + L"\\" + child);
+}
+
+void RegistryKey::open(const String& path, std::uint32_t access)
+{
+    Handle opened = 0;
+    std::uint32_t code = platform::regOpenKey(root_, path.toStdWString(), access, opened);
+    if (code != platform::ERROR_SUCCESS)
+        throw RegistryException(String(translate("Failed to open registry path: %1")).arg(path),
+                                code);
+    close();
+    handle_ = opened;
+    access_ = access;
+    path_ = path;
+}
+
+bool RegistryKey::hasSubKey(const String& name, std::uint32_t access) const
+{
+    Handle opened = 0;
+    if (platform::regOpenKey(root_, joinPath(path_, name).toStdWString(), access, opened) !=
+        platform::ERROR_SUCCESS)
+        return false;
+    if (opened != root_)
+        platform::regCloseKey(opened);
+    return true;
+}
+
+RegistryKey RegistryKey::subKey(const String& name) const
+{
+    RegistryKey key(root_);
+    key.open(joinPath(path_, name), access_);
+    return key;
+}
+
+RegistryValue RegistryKey::queryValue(const wchar_t* name, bool* ok) const
+{
+    RegistryValue value;
+    std::uint32_t size = 0;
+    std::uint32_t code = platform::regQueryValue(handle_, name, &value.type, nullptr, &size);
+    if (code != platform::ERROR_SUCCESS) {
+        if (ok) {
+            *ok = false;
+            return value;
+        }
+        if (name)
+            throw RegistryException(
+                String(translate("Failed to query value: %1\\%2")).arg(path_).arg(String(name)),
+                code);
+        throw RegistryException(String(translate("Failed to query value for key %1")).arg(path_),
+                                code);
+    }
+    // The value may change between the queries (another writer): one more
+    // try with the size then reported.
+    value.data.resize(size);
+    std::uint32_t capacity = size;
+    code = platform::regQueryValue(handle_, name, &value.type, value.data.data(), &size);
+    if (code == platform::ERROR_MORE_DATA || (code == platform::ERROR_SUCCESS && size > capacity)) {
+        value.data.resize(size);
+        capacity = size;
+        code = platform::regQueryValue(handle_, name, &value.type, value.data.data(), &size);
+    }
+    if (code != platform::ERROR_SUCCESS) {
+        value.data.clear();
+        if (ok) {
+            *ok = false;
+            return value;
+        }
+        throw RegistryException(code);
+    }
+    // Only what was read: a value that shrank leaves no stale bytes behind.
+    value.data.resize(std::min(size, capacity));
+    if (ok)
+        *ok = true;
+    return value;
+}
+
+} // namespace korr

@@ -1,0 +1,195 @@
+#include "core/runtime/system/RegistryKey.h"
+
+#include "platform/errors/WinError.h"
+#include "testing/TestSupport.h"
+
+#include <cwchar>
+#include <gtest/gtest.h>
+#include <memory>
+
+using korr::RegistryKey;
+using korr::RegistryValue;
+using korr::String;
+namespace platform = korr::platform;
+
+TEST(RegistryKey, NormaliseAndJoinPaths)
+{
+    const std::pair<const wchar_t*, const wchar_t*> normalised[] = {
+        {L" /Software//Vendor/App/", L"Software\\Vendor\\App"},
+        {L"", L""},
+        {L"/ \\", L""},
+        {L"\\\\a\\\\\\b\\\\", L"a\\b"},
+        {L"a b ", L"a b "},
+    };
+    for (auto [in, out] : normalised)
+        EXPECT_EQ(RegistryKey::normalisePath(in), out) << String(in);
+
+    EXPECT_EQ(RegistryKey::joinPath(L"", L"a//b"), L"a//b");
+    EXPECT_EQ(RegistryKey::joinPath(L"Software", L"KORR"), L"Software\\KORR");
+    EXPECT_EQ(RegistryKey::joinPath(L"Software\\", L"/KORR/"), L"Software\\KORR");
+}
+
+namespace {
+
+class RegistryKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::setRegistryFolder(dir_.path().string());
+        platform::RegKey key = 0;
+        ASSERT_EQ(platform::regCreateKey(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora",
+                                         platform::KEY_ALL_ACCESS, key),
+                  0u);
+        platform::regSetString(key, L"current", L"4.1");
+        platform::regSetDword(key, L"runs", 3);
+        platform::regCloseKey(key);
+    }
+    void TearDown() override
+    {
+        platform::setRegistryQueryHook({});
+        platform::setRegistryFolder({});
+    }
+    static void setCurrent(const std::wstring& text)
+    {
+        platform::RegKey key = 0;
+        platform::regOpenKey(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora",
+                             platform::KEY_ALL_ACCESS, key);
+        platform::regSetString(key, L"current", text);
+        platform::regCloseKey(key);
+    }
+
+    korr::testing::TempDir dir_;
+};
+
+String systemText(std::uint32_t code)
+{
+    return korr::winErrorText(code);
+}
+
+} // namespace
+
+TEST_F(RegistryKeys, SubKeysAndCopiesOpenTheirOwnHandles)
+{
+    RegistryKey korr(platform::HKEY_CURRENT_USER, L"Software\\KORR");
+    EXPECT_TRUE(korr.hasSubKey(L"Vellora"));
+    EXPECT_TRUE(korr.hasSubKey(L"/vellora/"));
+    EXPECT_FALSE(korr.hasSubKey(L"Other"));
+
+    RegistryKey vellora = korr.subKey(L"Vellora");
+    EXPECT_EQ(vellora.path(), L"Software\\KORR\\Vellora");
+    EXPECT_EQ(vellora.access(), platform::KEY_READ);
+    EXPECT_EQ(vellora.queryValue(L"current").toString(), L"4.1");
+
+    auto copy = std::make_unique<RegistryKey>(vellora);
+    EXPECT_NE(copy->handle(), vellora.handle());
+    EXPECT_EQ(copy->path(), vellora.path());
+    RegistryKey survivor = *copy;
+    copy.reset(); // closes only the copy's own handle
+    EXPECT_EQ(survivor.queryValue(L"current").toString(), L"4.1");
+    EXPECT_EQ(vellora.queryValue(L"runs").type, platform::REG_DWORD);
+}
+
+TEST_F(RegistryKeys, FailuresNameThePathAndCarryTheCode)
+{
+    RegistryKey key(platform::HKEY_CURRENT_USER, L"Software\\KORR");
+    try {
+        key.open(L"Software\\Missing");
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_EQ(e.errorCode(), platform::ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(e.message(), L"Failed to open registry path: Software\\Missing\r\n\r\n" +
+                                   systemText(platform::ERROR_FILE_NOT_FOUND));
+    }
+    // The failed open left the key as it was.
+    EXPECT_EQ(key.path(), L"Software\\KORR");
+    EXPECT_TRUE(key.hasSubKey(L"Vellora"));
+
+    bool ok = true;
+    RegistryValue missing = key.queryValue(L"missing", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(missing.data.empty());
+    try {
+        key.queryValue(L"missing");
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_EQ(e.errorCode(), platform::ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(e.message(), L"Failed to query value: Software\\KORR\\missing\r\n\r\n" +
+                                   systemText(platform::ERROR_FILE_NOT_FOUND));
+    }
+    try {
+        key.queryValue(nullptr);
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_EQ(e.message(), L"Failed to query value for key Software\\KORR\r\n\r\n" +
+                                   systemText(platform::ERROR_FILE_NOT_FOUND));
+    }
+}
+
+TEST_F(RegistryKeys, ValueChangedBetweenTheQueriesIsReadAsItIsNow)
+{
+    RegistryKey key(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora");
+    for (const wchar_t* replacement : {L"4.12.0.1234-long-build-name", L"4"}) {
+        int calls = 0;
+        platform::setRegistryQueryHook([&] {
+            if (++calls == 2) // after the size was asked, before the read
+                setCurrent(replacement);
+        });
+        bool ok = false;
+        RegistryValue value = key.queryValue(L"current", &ok);
+        platform::setRegistryQueryHook({});
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(value.data.size(), (std::wcslen(replacement) + 1) * 2) << String(replacement);
+        EXPECT_EQ(value.toString(), replacement);
+        setCurrent(L"4.1");
+    }
+}
+
+TEST(RegistryValue, TextIsBoundedByTheStoredData)
+{
+    struct Case
+    {
+        std::vector<std::uint8_t> data;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {{'4', 0, '.', 0, '1', 0, 0, 0}, L"4.1"},
+        {{'a', 0, 'b', 0, 'c', 0}, L"abc"},   // no terminating NUL
+        {{'a', 0, 'b', 0, 'c'}, L"ab"},       // odd size: the last byte is no unit
+        {{'a', 0, 0, 0, 'b', 0, 0, 0}, L"a"}, // ends at the first NUL
+        {{}, L""},
+        {{0x3D, 0xD8, 0x00, 0xDE, 0, 0}, L"\U0001F600"}, // surrogate pair
+    };
+    for (const Case& c : cases) {
+        RegistryValue value{platform::REG_SZ, c.data};
+        bool ok = false;
+        EXPECT_EQ(value.toString(L"fallback", &ok), c.text);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST(RegistryValue, OtherTypesGiveTheFallbackOrRaise)
+{
+    RegistryValue number{platform::REG_DWORD, {1, 0, 0, 0}};
+    bool ok = true;
+    EXPECT_EQ(number.toString(L"fallback", &ok), L"fallback");
+    EXPECT_FALSE(ok);
+    platform::setLastError(0);
+    try {
+        number.toString();
+        FAIL();
+    } catch (const korr::RegistryException& e) {
+        EXPECT_TRUE(e.message().StartsWith(L"Incorrect type for conversion\r\n\r\n"));
+    }
+}
+
+TEST(RegistryException, TextAloneTakesTheLastError)
+{
+    platform::setLastError(platform::ERROR_ACCESS_DENIED);
+    korr::RegistryException e(String(L"Cannot read key"));
+    EXPECT_EQ(e.errorCode(), platform::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(e.message(), L"Cannot read key\r\n\r\n" + systemText(platform::ERROR_ACCESS_DENIED));
+    EXPECT_EQ(korr::RegistryException(platform::ERROR_MORE_DATA).message(),
+              systemText(platform::ERROR_MORE_DATA));
+    platform::setLastError(0);
+}

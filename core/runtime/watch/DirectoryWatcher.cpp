@@ -1,0 +1,253 @@
+#include "core/runtime/watch/DirectoryWatcher.h"
+
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "core/foundation/base/WinApiException.h"
+#include "platform/errors/WinError.h"
+#include "platform/event/WakeEvent.h"
+#include "platform/inotify/FolderChanges.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace korr {
+
+DirectoryWatcherThread::DirectoryWatcherThread() : wake_(std::make_unique<platform::WakeEvent>())
+{
+    if (!wake_->isValid())
+        throw WinApiException(String("CreateEvent"), platform::lastError());
+    waitFds_.push_back(wake_->fd());
+    // Made here, on the owner's thread, before the watcher posts to it.
+    MessageDelegateServer::instance();
+}
+
+DirectoryWatcherThread::~DirectoryWatcherThread()
+{
+    try {
+        stop();
+    } catch (...) {
+    }
+}
+
+bool DirectoryWatcherThread::sameFolder(const String& a, const String& b)
+{
+    auto normal = [](const String& p) {
+        std::filesystem::path n = std::filesystem::path(p.toUtf8()).lexically_normal();
+        return n.has_filename() ? n : n.parent_path();
+    };
+    return normal(a) == normal(b) || isSameFile(a, b);
+}
+
+SignalConnectionTemporary DirectoryWatcherThread::watch(const String& path,
+                                                        const Connector& connect)
+{
+    purgeRetired();
+    std::vector<std::unique_ptr<Entry>> dropped;
+    SignalConnectionTemporary connection;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Entry* entry = nullptr;
+        for (auto& e : entries_)
+            if (sameFolder(e->path_, path)) {
+                entry = e.get();
+                break;
+            }
+        if (!entry) {
+            auto handle = platform::FolderChangeHandle::open(path.toUtf8(), true);
+            if (handle) {
+                entries_.push_back(std::make_unique<Entry>());
+                entry = entries_.back().get();
+                entry->path_ = path;
+                entry->handle_ = std::move(handle);
+            }
+        }
+        if (entry) {
+            connection = connect(entry->changed_);
+            if (!connection.isNull())
+                entry->connections_.push_back(connection);
+        }
+        dropUnwatchedLocked(dropped);
+        wake_->set();
+    }
+    // Destroyed outside the lock: a slot's destruction may run any code.
+    dropped.clear();
+    return connection;
+}
+
+void DirectoryWatcherThread::dropUnwatchedLocked(std::vector<std::unique_ptr<Entry>>& dropped)
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& entry = **it;
+        std::erase_if(entry.connections_,
+                      [&](const SignalConnectionTemporary& c) { return !c.isConnected(); });
+        if (!entry.connections_.empty()) {
+            ++it;
+            continue;
+        }
+        if (entry.handle_)
+            handlesToClose_.push_back(std::move(entry.handle_));
+        dropped.push_back(std::move(*it));
+        it = entries_.erase(it);
+    }
+}
+
+void DirectoryWatcherThread::requestStop()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    wake_->set();
+}
+
+std::size_t DirectoryWatcherThread::entryCount() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return entries_.size();
+}
+
+void DirectoryWatcherThread::rebuildLocked()
+{
+    handlesToClose_.clear();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if ((*it)->handle_) {
+            ++it;
+            continue;
+        }
+        (*it)->retired_ = true;
+        retired_.push_back(std::move(*it));
+        it = entries_.erase(it);
+    }
+    waitFds_.assign(1, wake_->fd());
+    for (const auto& e : entries_)
+        waitFds_.push_back(e->handle_->fd());
+}
+
+void DirectoryWatcherThread::retireLocked(Entry* entry)
+{
+    // The handle is closed now, not left behind in a list it is no longer in.
+    entry->handle_.reset();
+    rebuildLocked();
+    // The entry's signal belongs to the main thread: it is destroyed there.
+    MessageDelegateServer::instance().post(
+        makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this)] {
+            if (DirectoryWatcherThread* t = self.get())
+                t->purgeRetired();
+        }));
+}
+
+void DirectoryWatcherThread::purgeRetired()
+{
+    std::vector<std::unique_ptr<Entry>> gone;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        gone.swap(retired_);
+    }
+}
+
+void DirectoryWatcherThread::deliver(const GuardedPtr<Entry>& target)
+{
+    std::shared_ptr<SignalImpl<String>> signal;
+    String path;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Entry* entry = target.get();
+        if (!entry || entry->retired_)
+            return;
+        entry->pending_.store(false);
+        signal = entry->changed_.impl();
+        path = entry->path_;
+    }
+    signal->emit(path);
+}
+
+void DirectoryWatcherThread::onWaitFailure(int failures)
+{
+    const std::uint32_t code = platform::lastError();
+    if (failures == kFailuresBeforeReport)
+        logging::logError("DirectoryWatcherThread: waiting for folder changes keeps failing: ",
+                          winErrorText(code));
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        rebuildLocked();
+    }
+    const int shift = std::min(failures - 1, 16);
+    const int pause = std::min(kLongestFailurePauseMs, kFirstFailurePauseMs << shift);
+    // A stop or a new watch ends the pause early, unless waiting on the
+    // event fails as well: then the thread sleeps out the pause.
+    if (platform::waitForAny({wake_->fd()}, pause) == platform::kWaitFailed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+}
+
+void DirectoryWatcherThread::run()
+{
+    std::vector<int> fds;
+    int failures = 0;
+    while (isRunning()) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            fds = waitFds_;
+        }
+        const int index = platform::waitForAny(fds, -1);
+        if (index < 0) {
+            onWaitFailure(++failures);
+            continue;
+        }
+        failures = 0;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (index == 0) {
+            wake_->reset();
+            rebuildLocked();
+            continue;
+        }
+        auto found = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+            return e->handle_ && e->handle_->fd() == fds[index];
+        });
+        if (found == entries_.end()) {
+            // A handle the main thread dropped: closing it ends its wake-ups.
+            rebuildLocked();
+            continue;
+        }
+        Entry* entry = found->get();
+        const bool rearmed = entry->handle_->rearm();
+        if (!entry->pending_.exchange(true)) {
+            MessageDelegateServer::instance().post(
+                makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
+                                     target = GuardedPtr<Entry>(entry)] {
+                    if (DirectoryWatcherThread* t = self.get())
+                        t->deliver(target);
+                }));
+        }
+        if (!rearmed || !directoryExists(entry->path_))
+            retireLocked(entry);
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    handlesToClose_.clear();
+    for (auto& e : entries_)
+        e->handle_.reset();
+    for (auto& e : retired_)
+        e->handle_.reset();
+}
+
+DirectoryWatcher::~DirectoryWatcher()
+{
+    shutdown();
+}
+
+SignalConnectionTemporary
+DirectoryWatcher::watchWith(const String& path, const DirectoryWatcherThread::Connector& connect)
+{
+    if (!thread_) {
+        auto thread = std::make_unique<DirectoryWatcherThread>();
+        thread->start();
+        thread_ = std::move(thread);
+    }
+    return thread_->watch(path, connect);
+}
+
+void DirectoryWatcher::shutdown()
+{
+    thread_.reset();
+}
+
+} // namespace korr

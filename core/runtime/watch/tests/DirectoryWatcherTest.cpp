@@ -1,0 +1,288 @@
+#include "core/runtime/watch/DirectoryWatcher.h"
+
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "platform/event/WakeEvent.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace korr;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        korr::testing::pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// inotify instances open in this process: the watcher's change handles.
+int openChangeHandles()
+{
+    int count = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        count += fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify";
+    }
+    return count;
+}
+
+void touch(const fs::path& file)
+{
+    std::ofstream(file) << "x";
+}
+
+// Records every path a watcher is told about.
+struct Calls
+{
+    std::function<void(const String&)> slot()
+    {
+        return [this](const String& path) { paths.push_back(path); };
+    }
+    std::vector<String> paths;
+};
+
+class DirectoryWatcherTest : public ::testing::Test
+{
+protected:
+    String folder(const std::string& name)
+    {
+        fs::create_directories(dir / name);
+        return String((dir / name).string());
+    }
+
+    korr::testing::TempDir dir;
+    DirectoryWatcher watcher;
+};
+
+} // namespace
+
+TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
+{
+    const String data = folder("data");
+    fs::create_directories(dir / "data/old/deep");
+    Calls calls;
+    ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
+
+    const std::vector<std::function<void()>> changes = {
+        [&] { touch(dir / "data/file.txt"); },
+        [&] { touch(dir / "data/old/deep/file.txt"); },
+        [&] { fs::create_directory(dir / "data/new"); },
+        // A folder made after the watch began is watched as well.
+        [&] { touch(dir / "data/new/file.txt"); },
+        [&] { fs::remove(dir / "data/file.txt"); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ASSERT_TRUE(pumpUntil([&] { return calls.paths.size() > i; }));
+        EXPECT_EQ(calls.paths.back(), data);
+        // Let the rest of this change's events arrive before the next one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        korr::testing::pumpEvents();
+        calls.paths.resize(i + 1);
+    }
+}
+
+TEST_F(DirectoryWatcherTest, SpellingsOfOneFolderShareAnEntryAndCaseMatters)
+{
+    const String data = folder("data");
+    const String upper = folder("Data");
+    Calls first, second, other;
+    watcher.watch(data, first.slot());
+    watcher.watch(String((dir / "data/").string()), second.slot());
+    watcher.watch(String((dir / "data/../data").string()), second.slot());
+    watcher.watch(upper, other.slot());
+    EXPECT_EQ(watcher.thread()->entryCount(), 2u);
+
+    touch(dir / "data/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !first.paths.empty(); }));
+    // Each delivered change calls every watcher once, with the spelling of
+    // the first.
+    EXPECT_EQ(second.paths.size(), 2 * first.paths.size());
+    EXPECT_EQ(std::count(second.paths.begin(), second.paths.end(), data),
+              std::ptrdiff_t(second.paths.size()));
+    EXPECT_TRUE(other.paths.empty());
+}
+
+TEST_F(DirectoryWatcherTest, ABurstBeforeTheMainThreadRunsGivesOneCall)
+{
+    const String data = folder("data");
+    Calls calls;
+    watcher.watch(data, calls.slot());
+    const std::size_t before = MessageDelegateServer::instance().pendingCount();
+    for (int i = 0; i < 50; ++i)
+        touch(dir / ("data/f" + std::to_string(i)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MessageDelegateServer::instance().pendingCount() == before &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The rest of the burst reaches the thread while its call waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(calls.paths.size(), 1u);
+}
+
+TEST_F(DirectoryWatcherTest, ADeletedFolderIsDroppedAndItsHandleClosed)
+{
+    const String gone = folder("gone");
+    const String kept = folder("kept");
+    Calls goneCalls, keptCalls;
+    watcher.watch(gone, goneCalls.slot());
+    watcher.watch(kept, keptCalls.slot());
+    DirectoryWatcherThread* thread = watcher.thread();
+    ASSERT_EQ(openChangeHandles(), 2);
+
+    fs::remove_all(dir / "gone");
+    ASSERT_TRUE(pumpUntil([&] { return thread->entryCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 1; }));
+
+    touch(dir / "kept/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !keptCalls.paths.empty(); }));
+    EXPECT_EQ(keptCalls.paths.front(), kept);
+
+    // The folder made again under the same name is a new watch.
+    const String again = folder("gone");
+    Calls againCalls;
+    ASSERT_FALSE(watcher.watch(again, againCalls.slot()).isNull());
+    touch(dir / "gone/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !againCalls.paths.empty(); }));
+}
+
+TEST_F(DirectoryWatcherTest, WhatCannotBeWatchedGivesAnEmptyConnectionAndNoEntry)
+{
+    touch(dir / "plain.txt");
+    for (const char* name : {"missing", "plain.txt"}) {
+        SCOPED_TRACE(name);
+        Calls calls;
+        EXPECT_TRUE(watcher.watch(String((dir / name).string()), calls.slot()).isNull());
+        EXPECT_EQ(watcher.thread()->entryCount(), 0u);
+    }
+}
+
+TEST_F(DirectoryWatcherTest, AFolderWithoutWatchersIsDroppedAtTheNextWatch)
+{
+    const String a = folder("a");
+    const String b = folder("b");
+    Calls calls;
+    struct Receiver : GuardedObject
+    {
+        void onChanged(const String&) { ++count; }
+        int count = 0;
+    };
+    auto receiver = std::make_unique<Receiver>();
+    auto first = watcher.watch(a, calls.slot());
+    watcher.watch(a, receiver.get(), &Receiver::onChanged);
+    DirectoryWatcherThread* thread = watcher.thread();
+
+    // One watcher disconnects and the other's receiver dies.
+    first.disconnect();
+    receiver.reset();
+    EXPECT_EQ(thread->entryCount(), 1u);
+    watcher.watch(b, calls.slot());
+    EXPECT_EQ(thread->entryCount(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 1; }));
+
+    touch(dir / "a/file.txt");
+    touch(dir / "b/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(std::count(calls.paths.begin(), calls.paths.end(), b),
+              std::ptrdiff_t(calls.paths.size()));
+}
+
+TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
+{
+    const String data = folder("data");
+    Calls calls;
+    watcher.watch(data, calls.slot());
+    const std::size_t before = MessageDelegateServer::instance().pendingCount();
+    touch(dir / "data/file.txt");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MessageDelegateServer::instance().pendingCount() == before &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    watcher.shutdown();
+    EXPECT_EQ(watcher.thread(), nullptr);
+    EXPECT_EQ(openChangeHandles(), 0);
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(calls.paths.empty());
+}
+
+namespace {
+
+class CollectLog : public logging::LoggerPolicy
+{
+public:
+    void write(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        lines_.push_back(line);
+    }
+    void flush() override {}
+    std::vector<std::string> lines() const
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
+TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
+{
+    auto policy = std::make_unique<CollectLog>();
+    CollectLog* log = policy.get();
+    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::move(policy)));
+    auto reports = [log] {
+        int n = 0;
+        for (const std::string& line : log->lines())
+            n += line.find("keeps failing") != std::string::npos;
+        return n;
+    };
+
+    platform::setWaitFailureForTesting(true);
+    const String data = folder("data");
+    Calls calls;
+    watcher.watch(data, calls.slot());
+    const bool reported = pumpUntil([&] { return reports() == 1; });
+    // Failures go on after the report, paused ever longer (a spinning wait
+    // would fail many thousand times here); the report is not repeated.
+    const unsigned long failuresBefore = platform::injectedWaitFailures();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const unsigned long failuresDuring = platform::injectedWaitFailures() - failuresBefore;
+    const int reportCount = reports();
+    platform::setWaitFailureForTesting(false);
+    logging::setGlobalLogger(nullptr);
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reportCount, 1);
+    EXPECT_LT(failuresDuring, 20u);
+
+    // Waiting works again; a new watch ends the pause at once.
+    Calls other;
+    watcher.watch(folder("other"), other.slot());
+    touch(dir / "data/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+}

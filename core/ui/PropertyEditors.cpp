@@ -1,0 +1,27 @@
+#include "core/ui/PropertyEditors.h"
+
+namespace korr::gui::wx {
+
+namespace {
+
+EditorControlFactory*& installed()
+{
+    static EditorControlFactory* factory = nullptr;
+    return factory;
+}
+
+} // namespace
+
+EditorControlFactory* editorControls()
+{
+    return installed();
+}
+
+EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory)
+{
+    EditorControlFactory* previous = installed();
+    installed() = factory;
+    return previous;
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,154 @@
+#pragma once
+// The editor controls that properties open for their values, as core code
+// drives them.
+//
+// The controls themselves are windows of the GUI toolkit, which core code
+// does not link. The toolkit implements these interfaces and installs a
+// factory at start-up; windows travel as opaque pointers. Without a factory
+// no editor is created (createEditor answers null).
+//
+// Every control reports the user's changes through its signal; the property
+// connects its write path to it. A control is a guarded object, so code that
+// keeps a pointer to it learns when its window was destroyed.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/models/signals/Signal.h"
+
+#include <vector>
+
+class wxWindow;
+
+namespace korr::gui::wx {
+
+// Window styles of editors: no border inside a grid cell, the themed border
+// anywhere else (the GUI library's style bits).
+inline constexpr int kEditorStyleInCell = 0x200000;
+inline constexpr int kEditorStyleThemed = 0x10000000;
+
+class EditorControl : public GuardedObject
+{
+public:
+    ~EditorControl() override = default;
+
+    // The control's window.
+    virtual wxWindow* window() = 0;
+};
+
+// A drop-down list of texts.
+class ComboBoxEditor : public EditorControl
+{
+public:
+    virtual void setItems(const std::vector<String>& texts) = 0;
+    // -1 selects nothing.
+    virtual void setSelection(int index) = 0;
+    virtual int selection() const = 0;
+
+    // The user chose the item at this index.
+    Signal<int> selected;
+};
+
+// A check box with three states.
+class CheckBoxEditor : public EditorControl
+{
+public:
+    enum State
+    {
+        Unchecked = 0,
+        Checked = 1,
+        // Shown for objects that differ; never reported by a click.
+        Undetermined = 2,
+    };
+    virtual void setLabel(const String& label) = 0;
+    virtual void setState(int state) = 0;
+    virtual int state() const = 0;
+
+    // A click: whether the box became checked.
+    Signal<bool> clicked;
+};
+
+// A one-line text edit.
+class TextEditor : public EditorControl
+{
+public:
+    virtual void setText(const String& text) = 0;
+    virtual String text() const = 0;
+
+    // The user committed this text.
+    Signal<String> committed;
+};
+
+// A text edit that takes numbers.
+class NumberEditor : public TextEditor
+{
+public:
+    enum Kind
+    {
+        Real,
+        Signed,
+        Unsigned,
+    };
+    virtual void setNumber(double value) = 0;
+};
+
+// A knob that turns a number.
+class KnobEditor : public EditorControl
+{
+public:
+    virtual void setValue(double value) = 0;
+    // Empty text shows that the edited objects differ.
+    virtual void setText(const String& text) = 0;
+
+    // The user turned the knob to this value.
+    Signal<double> changed;
+};
+
+// A spin box limited to its bounds.
+class SpinBoxEditor : public EditorControl
+{
+public:
+    virtual void setValue(int value) = 0;
+    // Empty text shows that the edited objects differ.
+    virtual void setText(const String& text) = 0;
+
+    Signal<int> changed;
+};
+
+// A text edit with a "..." button that browses for a file or a folder.
+class FileBrowseEditor : public TextEditor
+{
+public:
+    struct Options
+    {
+        bool folder = false;
+        String title;
+        // The file dialog's wildcard, or a second text for folder browsing.
+        String filter;
+        int flags = 0;
+    };
+};
+
+class EditorControlFactory
+{
+public:
+    virtual ~EditorControlFactory() = default;
+
+    // Each creates the control as a child of `parent` with the window style.
+    virtual ComboBoxEditor* createComboBox(wxWindow* parent, int style) = 0;
+    virtual CheckBoxEditor* createCheckBox(wxWindow* parent, int style) = 0;
+    virtual TextEditor* createTextEdit(wxWindow* parent, int style) = 0;
+    virtual NumberEditor* createNumberEdit(wxWindow* parent, int style,
+                                           NumberEditor::Kind kind) = 0;
+    virtual KnobEditor* createKnobEdit(wxWindow* parent, int style) = 0;
+    virtual SpinBoxEditor* createSpinBox(wxWindow* parent, int style, int minimum, int maximum) = 0;
+    virtual FileBrowseEditor* createFileBrowseEdit(wxWindow* parent, int style,
+                                                   const FileBrowseEditor::Options& options) = 0;
+    // Destroys an editor window made by one of the above.
+    virtual void destroyEditor(wxWindow* editor) = 0;
+};
+
+// The installed factory, or null.
+EditorControlFactory* editorControls();
+// Installs a factory (not owned; null removes it) and returns the previous one.
+EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory);
+
+} // namespace korr::gui::wx

@@ -1,0 +1,56 @@
+#pragma once
+// Colours that follow the theme, as core code holds them: either a fixed
+// colour or an entry of the GUI toolkit's system colour group, read when the
+// colour is used so that it follows theme changes.
+//
+// The system colour group belongs to the GUI toolkit, which installs its
+// source at start-up; core code does not link the GUI library.
+#include "core/ui/ColourText.h"
+
+#include <functional>
+
+namespace korr {
+
+namespace gui::wx {
+
+// Entries are numbered like wxSystemColour: 0 to 30 (15 button face, 18
+// button text, 13 highlight, ...).
+inline constexpr int kSystemColourCount = 31;
+
+// The current colour of an entry of the system colour group. Out-of-range
+// entries, and every entry while no toolkit source is installed, give opaque
+// black.
+RgbaColour systemColour(int entry);
+
+using SystemColourSource = std::function<RgbaColour(int entry)>;
+// Installs the toolkit's source and returns the previous one.
+SystemColourSource setSystemColourSource(SystemColourSource source);
+
+} // namespace gui::wx
+
+class ThemedColour
+{
+public:
+    // No colour.
+    ThemedColour() = default;
+    static ThemedColour fixed(const RgbaColour& colour);
+    static ThemedColour system(int entry);
+
+    bool isEmpty() const { return kind_ == Kind::Empty; }
+    // The colour now: the fixed one, or the system entry read at this moment.
+    // Opaque black when empty.
+    RgbaColour value() const;
+
+private:
+    enum class Kind
+    {
+        Empty,
+        Fixed,
+        System,
+    };
+    Kind kind_ = Kind::Empty;
+    RgbaColour colour_{0, 0, 0, 255};
+    int entry_ = 0;
+};
+
+} // namespace korr

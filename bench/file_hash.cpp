@@ -3,6 +3,7 @@
 // its time). The file lies in $TMPDIR (else /tmp) and is in the page cache for
 // both (the mapped hash runs first and reads it in). A separate benchmark:
 // making the file alone takes a few seconds.
+#include "core/runtime/files/FileHash.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 
 #include <benchmark/benchmark.h>

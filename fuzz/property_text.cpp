@@ -1,7 +1,9 @@
 // Texts typed into property editors and read back from saved layouts: every
 // policy takes any text without failing, and integers written by a policy
 // read back to the same value.
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/NumberPolicies.h"
 
 #include <cstddef>
 #include <cstdint>

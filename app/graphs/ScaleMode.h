@@ -2,7 +2,7 @@
 // How a map or table graph spaces its axes. The property editors and saved
 // layouts use the names "ScaleDefault", "ScaleFit", "ScaleEvenSpace" and
 // "ScaleNonLinear"; unknown names read as ScaleDefault.
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
 
 enum ScaleMode : int
 {

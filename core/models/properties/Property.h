@@ -5,7 +5,7 @@
 // Property is the abstract base with the flags and the listener list.
 // PropertyBase2<Access, T, Policy> implements the text, Variant, editor and
 // default operations for a value type T through a value policy (see
-// PropertyPolicies.h); Property2 binds one to a getter and a setter of its
+// PropertyPolicy.h); Property2 binds one to a getter and a setter of its
 // owner; MultiProperty edits one property of several objects at once.
 // PropertyCategory is the heading row that groups properties, and
 // PropertyWeakProxy stands in for a property of an object that may go away.

@@ -59,4 +59,19 @@ private:
     GuardedPtr<Model> source_;
 };
 
+namespace proxy_detail {
+
+// Selects every mapped index in order, also those that map to nothing, so the
+// anchor and the current index end as the last mapped one.
+template <class Map>
+ModelSelection selectEachMapped(const ModelSelection& selection, Map map)
+{
+    ModelSelection result;
+    for (const ModelIndex& index : selection)
+        result.select(map(index));
+    return result;
+}
+
+} // namespace proxy_detail
+
 } // namespace korr

@@ -1,7 +1,7 @@
 #include "core/models/properties/PropertyModel.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/tests/PropertyTestSupport.h"
 #include "core/ui/SystemColour.h"
 

@@ -1,4 +1,7 @@
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/TextPolicies.h"
 
 #include "core/models/properties/tests/PropertyTestSupport.h"
 

@@ -1,7 +1,8 @@
 #include "core/models/properties/Property.h"
 
 #include "core/ui/ExceptionReporter.h"
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/TextPolicies.h"
 #include "core/models/properties/tests/PropertyTestSupport.h"
 
 #include <functional>

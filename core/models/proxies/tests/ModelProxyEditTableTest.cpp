@@ -4,7 +4,9 @@
 // shows.
 #include "core/models/proxies/ModelProxyFold.h"
 #include "core/models/proxies/ModelProxyHide.h"
-#include "core/models/proxies/ModelProxyReshape.h"
+#include "core/models/proxies/ModelProxyBackInserter.h"
+#include "core/models/proxies/ModelProxyColumns.h"
+#include "core/models/proxies/ModelProxyReflow.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/models/proxies/ModelProxySubTree.h"
 #include "core/models/proxies/ModelProxyTree.h"

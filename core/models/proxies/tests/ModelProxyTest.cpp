@@ -1,5 +1,8 @@
 #include "core/models/proxies/ModelProxy.h"
-#include "core/models/proxies/ModelProxyReshape.h"
+#include "core/models/proxies/ModelProxyBackInserter.h"
+#include "core/models/proxies/ModelProxyColumns.h"
+#include "core/models/proxies/ModelProxyIndexList.h"
+#include "core/models/proxies/ModelProxyReflow.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/tests/ModelTestSupport.h"

@@ -1,3 +1,4 @@
+#include "core/runtime/files/FileHash.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "testing/HexText.h"
 #include "core/runtime/crypto/Digest.h"

@@ -1,53 +1,10 @@
-#include "core/models/properties/PropertyPolicies.h"
+#include "core/models/properties/NumberPolicies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 
 namespace korr {
-
-namespace property_detail {
-
-String foldCase(const String& text)
-{
-    return text.lower();
-}
-
-} // namespace property_detail
-
-// ---------------------------------------------------------------------------
-// Booleans
-// ---------------------------------------------------------------------------
-
-String YesNoPolicy::toText(bool value)
-{
-    return translate(value ? "Yes" : "No");
-}
-
-bool YesNoPolicy::fromText(const String& text, bool& out)
-{
-    bool ok = false;
-    const bool value = parseBool(text, &ok);
-    if (ok)
-        out = value;
-    return ok;
-}
-
-bool YesNoPolicy::fromVariant(const Variant& v, bool& out)
-{
-    bool ok = false;
-    out = v.toBool(&ok);
-    return ok;
-}
-
-bool BoolPropertyPolicy::fromText(const String& text, bool& out)
-{
-    return YesNoPolicy::fromText(text, out);
-}
-
-bool BoolPropertyPolicy::fromVariant(const Variant& v, bool& out)
-{
-    return YesNoPolicy::fromVariant(v, out);
-}
 
 // ---------------------------------------------------------------------------
 // RealPropertyPolicy
@@ -178,18 +135,6 @@ bool BoundedIntPolicy::fromVariant(const Variant& v, std::uint16_t& out) const
         return false;
     out = limit(value);
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// Enumerations of the models
-// ---------------------------------------------------------------------------
-
-void registerEnum(EnumRegistry<ModelSortMode>& registry)
-{
-    registry.setDefault(ModelSortMode::None);
-    const auto& names = modelSortModeNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        registry.add(static_cast<ModelSortMode>(i), String(names[i]));
 }
 
 } // namespace korr

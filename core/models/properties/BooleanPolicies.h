@@ -1,0 +1,79 @@
+#pragma once
+// Value policies of yes/no properties: "Yes"/"No" texts in a combo box, or a
+// check box.
+#include "core/models/properties/PropertyPolicy.h"
+
+namespace korr {
+
+// ---------------------------------------------------------------------------
+// Booleans
+// ---------------------------------------------------------------------------
+
+// "Yes" or "No"; edited in a combo box.
+struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
+{
+    using ValueType = bool;
+
+    static String toText(bool value);
+    static bool fromText(const String& text, bool& out);
+    static Variant toVariant(bool value) { return Variant(value); }
+    static bool fromVariant(const Variant& v, bool& out);
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = gui::wx::editorControls();
+        if (!factory)
+            return nullptr;
+        gui::wx::ComboBoxEditor* combo = factory->createComboBox(parent, style);
+        if (!combo)
+            return nullptr;
+        combo->setItems({translate("No"), translate("Yes")});
+        combo->selected.connect(&property, [&property](int index) {
+            if (index >= 0)
+                property.writeValue(index == 1);
+        });
+        property_detail::followProperty(
+            property, *combo,
+            [](const YesNoPolicy&, gui::wx::ComboBoxEditor& c, P& p) {
+                c.setSelection(p.typedValue() ? 1 : 0);
+            },
+            [](gui::wx::ComboBoxEditor& c) { c.setSelection(-1); });
+        return combo->window();
+    }
+};
+
+// "1" or "0"; edited in a check box labelled with the property's name.
+struct BoolPropertyPolicy : PropertyPolicy, PolicyDefault<bool>
+{
+    using ValueType = bool;
+
+    static String toText(bool value) { return String(value ? L"1" : L"0"); }
+    static bool fromText(const String& text, bool& out);
+    static Variant toVariant(bool value) { return Variant(value); }
+    static bool fromVariant(const Variant& v, bool& out);
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = gui::wx::editorControls();
+        if (!factory)
+            return nullptr;
+        gui::wx::CheckBoxEditor* box = factory->createCheckBox(parent, style);
+        if (!box)
+            return nullptr;
+        box->setLabel(property.name());
+        box->clicked.connect(&property,
+                             [&property](bool checked) { property.writeValue(checked); });
+        property_detail::followProperty(
+            property, *box,
+            [](const BoolPropertyPolicy&, gui::wx::CheckBoxEditor& b, P& p) {
+                b.setState(p.typedValue() ? gui::wx::CheckBoxEditor::Checked
+                                          : gui::wx::CheckBoxEditor::Unchecked);
+            },
+            [](gui::wx::CheckBoxEditor& b) { b.setState(gui::wx::CheckBoxEditor::Undetermined); });
+        return box->window();
+    }
+};
+
+} // namespace korr

@@ -1,0 +1,251 @@
+#pragma once
+// Value policies of properties that take one of a set of values: enumerations
+// by name, choice lists and text maps, and a policy with its own default.
+#include "core/models/model/Model.h"
+#include "core/models/properties/PropertyPolicy.h"
+
+namespace korr {
+
+// ---------------------------------------------------------------------------
+// Choices
+// ---------------------------------------------------------------------------
+
+namespace property_detail {
+
+// A combo box over a list of values, `texts[i]` showing `values[i]`.
+template <class P, class T>
+wxWindow* createChoiceCombo(P& property, wxWindow* parent, int style,
+                            const std::vector<String>& texts, std::vector<T> values)
+{
+    auto* factory = gui::wx::editorControls();
+    if (!factory)
+        return nullptr;
+    gui::wx::ComboBoxEditor* combo = factory->createComboBox(parent, style);
+    if (!combo)
+        return nullptr;
+    combo->setItems(texts);
+    combo->selected.connect(&property, [&property, values](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < values.size())
+            property.writeValue(values[static_cast<std::size_t>(index)]);
+    });
+    property_detail::followProperty(
+        property, *combo,
+        [values](const typename P::PolicyType&, gui::wx::ComboBoxEditor& c, P& p) {
+            const T value = p.typedValue();
+            auto it = std::find(values.begin(), values.end(), value);
+            c.setSelection(it == values.end() ? -1 : static_cast<int>(it - values.begin()));
+        },
+        [](gui::wx::ComboBoxEditor& c) { c.setSelection(-1); });
+    return combo->window();
+}
+
+} // namespace property_detail
+
+// The names of an enumeration's values, one registry per enumeration,
+// created and filled on first use by the enumeration's registration
+// function, found by argument-dependent lookup:
+//
+//   void registerEnum(korr::EnumRegistry<ScaleMode>& registry);
+template <class E>
+class EnumRegistry
+{
+    static_assert(std::is_enum_v<E>);
+
+public:
+    using Underlying = std::underlying_type_t<E>;
+
+    static EnumRegistry& instance()
+    {
+        static EnumRegistry registry;
+        if (registry.names_.empty())
+            registerEnum(registry);
+        return registry;
+    }
+
+    void setDefault(E value) { defaultValue_ = value; }
+    // The first name of a value and the first value of a name win.
+    void add(E value, const String& name)
+    {
+        entries_.emplace_back(name, value);
+        names_.emplace(static_cast<Underlying>(value), name);
+        values_.emplace(property_detail::foldCase(name), value);
+    }
+
+    E defaultValue() const { return defaultValue_; }
+    // The name of a value; empty when it has none.
+    String name(E value) const
+    {
+        auto it = names_.find(static_cast<Underlying>(value));
+        return it == names_.end() ? String() : it->second;
+    }
+    // The value of a name, ignoring letter case; the default when unknown.
+    E value(const String& name) const
+    {
+        auto it = values_.find(property_detail::foldCase(name));
+        return it == values_.end() ? defaultValue_ : it->second;
+    }
+    // (name, value) in registration order.
+    const std::vector<std::pair<String, E>>& entries() const { return entries_; }
+
+private:
+    EnumRegistry() = default;
+
+    E defaultValue_{};
+    std::map<Underlying, String> names_;
+    std::map<String, E> values_;
+    std::vector<std::pair<String, E>> entries_;
+};
+
+// An enumeration by its registered names; an unknown name gives the
+// enumeration's default.
+template <class E>
+struct EnumPolicy : PropertyPolicy
+{
+    using ValueType = E;
+
+    static String toText(E value) { return EnumRegistry<E>::instance().name(value); }
+    static bool fromText(const String& text, E& out)
+    {
+        out = EnumRegistry<E>::instance().value(text.trimmed());
+        return true;
+    }
+    static Variant toVariant(E value) { return property_detail::toVariant(value); }
+    static bool fromVariant(const Variant& v, E& out)
+    {
+        return property_detail::fromVariant(v, out);
+    }
+    static bool isDefault(E) { return false; }
+
+    // A combo box of every registered name, ordered by name.
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        std::vector<std::pair<String, E>> entries = EnumRegistry<E>::instance().entries();
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<String> texts;
+        std::vector<E> values;
+        for (const auto& [name, value] : entries) {
+            texts.push_back(translate(name));
+            values.push_back(value);
+        }
+        return property_detail::createChoiceCombo(property, parent, style, texts,
+                                                  std::move(values));
+    }
+};
+
+// A value chosen from a list of (text, value) choices; texts match exactly,
+// and an unknown text gives the fallback value.
+template <class T>
+struct ChoicePolicy : PropertyPolicy
+{
+    using ValueType = T;
+
+    std::vector<std::pair<String, T>> choices;
+    T fallback{};
+
+    String toText(const T& value) const
+    {
+        for (const auto& [text, v] : choices)
+            if (v == value)
+                return text;
+        return String();
+    }
+    bool fromText(const String& text, T& out) const
+    {
+        out = fallback;
+        for (const auto& [t, v] : choices) {
+            if (t == text) {
+                out = v;
+                break;
+            }
+        }
+        return true;
+    }
+    static Variant toVariant(const T& value) { return property_detail::toVariant(value); }
+    static bool fromVariant(const Variant& v, T& out)
+    {
+        return property_detail::fromVariant(v, out);
+    }
+    static bool isDefault(const T&) { return false; }
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        std::vector<String> texts;
+        std::vector<T> values;
+        for (const auto& [text, value] : choices) {
+            texts.push_back(text);
+            values.push_back(value);
+        }
+        return property_detail::createChoiceCombo(property, parent, style, texts,
+                                                  std::move(values));
+    }
+};
+
+// An integer shown by the text of its entry; its Variant is that text too.
+// An unknown text gives 0.
+template <class T = int>
+struct StringMapPolicy : PropertyPolicy
+{
+    using ValueType = T;
+
+    std::vector<std::pair<T, String>> entries;
+
+    String toText(T value) const
+    {
+        for (const auto& [v, text] : entries)
+            if (v == value)
+                return text;
+        return String();
+    }
+    bool fromText(const String& text, T& out) const
+    {
+        out = T(0);
+        for (const auto& [v, t] : entries) {
+            if (t == text) {
+                out = v;
+                break;
+            }
+        }
+        return true;
+    }
+    Variant toVariant(T value) const { return Variant(toText(value)); }
+    static bool fromVariant(const Variant& v, T& out)
+    {
+        return property_detail::fromVariant(v, out);
+    }
+    static bool isDefault(T) { return false; }
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        std::vector<String> texts;
+        std::vector<T> values;
+        for (const auto& [value, text] : entries) {
+            texts.push_back(text);
+            values.push_back(value);
+        }
+        return property_detail::createChoiceCombo(property, parent, style, texts,
+                                                  std::move(values));
+    }
+};
+
+// Policy P with an explicit default value.
+template <class T, class P>
+struct PropertyPolicyWithDefault : P
+{
+    T defaultValue{};
+
+    PropertyPolicyWithDefault() = default;
+    explicit PropertyPolicyWithDefault(T value, P policy = P())
+        : P(std::move(policy)), defaultValue(std::move(value))
+    {}
+
+    bool isDefault(const T& value) const { return this->same(value, defaultValue); }
+};
+
+// The sort modes by name: "None", "Ascending", "Descending".
+void registerEnum(EnumRegistry<ModelSortMode>& registry);
+
+} // namespace korr

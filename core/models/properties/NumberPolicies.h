@@ -1,0 +1,213 @@
+#pragma once
+// Value policies of number properties: reals with a number of decimals, integers
+// in a radix, and integers kept within bounds.
+#include "core/models/properties/PropertyPolicy.h"
+
+namespace korr {
+
+// ---------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------
+
+// Doubles shown with a number of decimals, with optional fixed digits and an
+// empty text standing for NaN. With decimals d >= 0 every value read is
+// rounded to d decimals, halves away from zero.
+struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
+{
+    using ValueType = double;
+
+    int decimals = -1;
+    int fixedDigits = -1;
+    bool emptyIsNaN = false;
+
+    String toText(double value) const;
+    bool fromText(const String& text, double& out) const;
+    static Variant toVariant(double value) { return Variant(value); }
+    bool fromVariant(const Variant& v, double& out) const;
+    // Two NaNs are the same value.
+    static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+    double round(double value) const;
+
+    // The number of decimal places of a value (0 to 15).
+    static int decimalPlaces(double value);
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = gui::wx::editorControls();
+        if (!factory)
+            return nullptr;
+        gui::wx::NumberEditor* edit =
+            factory->createNumberEdit(parent, style, gui::wx::NumberEditor::Real);
+        if (!edit)
+            return nullptr;
+        edit->committed.connect(&property,
+                                [&property](const String& text) { property.setValueText(text); });
+        property_detail::followProperty(
+            property, *edit,
+            [](const RealPropertyPolicy&, gui::wx::NumberEditor& e, P& p) {
+                e.setText(p.valueText());
+            },
+            [](gui::wx::NumberEditor& e) { e.setText(String()); });
+        return edit->window();
+    }
+};
+
+// Integers in a radix: 2 as "0b" and 32 binary digits, 16 as "0x" and 8
+// upper-case hexadecimal digits, 8 and 10 as plain digits, and -1 reading the
+// base from the text (written in decimal). Negative values show their 32-bit
+// two's complement in radix 2 and 16.
+template <class T>
+struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "32-bit integers at most");
+    using ValueType = T;
+
+    int radix = 10;
+    // Edit with the knob instead of the number edit.
+    bool alternativeEditor = false;
+
+    String toText(T value) const
+    {
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+        switch (radix) {
+        case 2:
+            return String(L"0b") + FormatArgs::unsignedText(bits, 32, 2, '0');
+        case 16:
+            return String(L"0x") + FormatArgs::unsignedText(bits, 8, 16, '0');
+        case 8:
+            return FormatArgs::unsignedText(bits, 0, 8, ' ');
+        default:
+            return std::is_signed_v<T> ? FormatArgs::signedText(value, 0, 10, ' ')
+                                       : FormatArgs::unsignedText(bits, 0, 10, ' ');
+        }
+    }
+    bool fromText(const String& text, T& out) const
+    {
+        String digits = text.trimmed();
+        if (radix == 2 && digits.length() > 2 && digits[0] == L'0' &&
+            (digits[1] == L'b' || digits[1] == L'B'))
+            digits = digits.mid(2);
+        bool ok = true;
+        std::int64_t value;
+        // Radix 10 and the automatic one read a sign; the others carry
+        // 32-bit patterns.
+        if (std::is_signed_v<T> && (radix == 10 || radix == -1))
+            value = digits.toInt(&ok, radix);
+        else if (std::is_signed_v<T>)
+            value = static_cast<std::int32_t>(digits.toUInt(&ok, radix));
+        else
+            value = digits.toUInt(&ok, radix);
+        if (!ok || value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(value);
+        return true;
+    }
+    static Variant toVariant(T value)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return Variant(static_cast<std::int32_t>(value));
+        else
+            return Variant(static_cast<std::uint32_t>(value));
+    }
+    static bool fromVariant(const Variant& v, T& out)
+    {
+        bool ok = false;
+        std::int64_t value;
+        if constexpr (std::is_signed_v<T>)
+            value = v.toInt(&ok);
+        else
+            value = v.toUInt(&ok);
+        if (!ok || value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(value);
+        return true;
+    }
+
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = gui::wx::editorControls();
+        if (!factory)
+            return nullptr;
+        if (alternativeEditor) {
+            gui::wx::KnobEditor* knob = factory->createKnobEdit(parent, style);
+            if (!knob)
+                return nullptr;
+            knob->changed.connect(&property, [&property](double value) {
+                const double r = std::round(value);
+                if (r >= std::numeric_limits<T>::min() && r <= std::numeric_limits<T>::max())
+                    property.writeValue(static_cast<T>(r));
+            });
+            property_detail::followProperty(
+                property, *knob,
+                [](const IntegerPolicy&, gui::wx::KnobEditor& k, P& p) {
+                    k.setValue(static_cast<double>(p.typedValue()));
+                },
+                [](gui::wx::KnobEditor& k) { k.setText(String()); });
+            return knob->window();
+        }
+        gui::wx::NumberEditor* edit = factory->createNumberEdit(
+            parent, style,
+            std::is_signed_v<T> ? gui::wx::NumberEditor::Signed : gui::wx::NumberEditor::Unsigned);
+        if (!edit)
+            return nullptr;
+        edit->committed.connect(&property,
+                                [&property](const String& text) { property.setValueText(text); });
+        property_detail::followProperty(
+            property, *edit,
+            [](const IntegerPolicy&, gui::wx::NumberEditor& e, P& p) {
+                e.setNumber(static_cast<double>(p.typedValue()));
+            },
+            [](gui::wx::NumberEditor& e) { e.setText(String()); });
+        return edit->window();
+    }
+};
+
+using UnsignedIntPolicy = IntegerPolicy<unsigned>;
+using UInt16Policy = IntegerPolicy<std::uint16_t>;
+using SignedIntPolicy = IntegerPolicy<int>;
+
+// A 16-bit unsigned value within bounds, edited in a spin box. Values read
+// from text or Variants are limited to the bounds.
+struct BoundedIntPolicy : PropertyPolicy, PolicyDefault<std::uint16_t>
+{
+    using ValueType = std::uint16_t;
+
+    std::uint16_t minimum = 0;
+    std::uint16_t maximum = 0xFFFF;
+
+    static String toText(std::uint16_t value) { return toString(unsigned(value)); }
+    bool fromText(const String& text, std::uint16_t& out) const;
+    static Variant toVariant(std::uint16_t value) { return Variant(unsigned(value)); }
+    bool fromVariant(const Variant& v, std::uint16_t& out) const;
+    std::uint16_t limit(std::int64_t value) const;
+
+    template <class P>
+    wxWindow* createSpinBox(P& property, wxWindow* parent, int style) const
+    {
+        auto* factory = gui::wx::editorControls();
+        if (!factory)
+            return nullptr;
+        gui::wx::SpinBoxEditor* spin = factory->createSpinBox(parent, style, minimum, maximum);
+        if (!spin)
+            return nullptr;
+        spin->changed.connect(&property, [&property](int value) {
+            property.writeValue(property.policy().limit(value));
+        });
+        property_detail::followProperty(
+            property, *spin,
+            [](const BoundedIntPolicy&, gui::wx::SpinBoxEditor& s, P& p) {
+                s.setValue(p.typedValue());
+            },
+            [](gui::wx::SpinBoxEditor& s) { s.setText(String()); });
+        return spin->window();
+    }
+    template <class P>
+    wxWindow* createEditor(P& property, wxWindow* parent, int style) const
+    {
+        return createSpinBox(property, parent, style);
+    }
+};
+
+} // namespace korr

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 class Action
 {
@@ -49,4 +49,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace korr {
+namespace korr::ui {
 namespace {
 
 BusyCursor::Functions& installed()
@@ -33,4 +33,4 @@ BusyCursor::Functions BusyCursor::install(Functions functions)
     return std::exchange(installed(), std::move(functions));
 }
 
-} // namespace korr
+} // namespace korr::ui

@@ -7,7 +7,7 @@
 // installed implementation a scope does nothing.
 #include <functional>
 
-namespace korr {
+namespace korr::ui {
 
 class BusyCursor
 {
@@ -32,4 +32,4 @@ private:
     std::function<void()> end_;
 };
 
-} // namespace korr
+} // namespace korr::ui

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 namespace {
 
@@ -32,4 +32,4 @@ DestroyLaterFunction setDestroyLaterFunction(DestroyLaterFunction function)
     return std::exchange(installed(), std::move(function));
 }
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

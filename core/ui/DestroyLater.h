@@ -9,7 +9,7 @@
 
 class wxWindow;
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 // Destroys the window from a later main-thread message. Null is ignored.
 // Without an installed implementation the request is logged and dropped.
@@ -19,4 +19,4 @@ using DestroyLaterFunction = std::function<void(wxWindow*)>;
 // Installs the implementation and returns the previous one (empty at first).
 DestroyLaterFunction setDestroyLaterFunction(DestroyLaterFunction function);
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace korr {
+namespace korr::ui {
 
 namespace {
 
@@ -41,4 +41,4 @@ ExceptionReporter setExceptionReporter(ExceptionReporter reporter)
     return std::exchange(installedReporter(), std::move(reporter));
 }
 
-} // namespace korr
+} // namespace korr::ui

@@ -11,7 +11,7 @@
 #include <exception>
 #include <functional>
 
-namespace korr {
+namespace korr::ui {
 
 // Gets the exception's text (its UTF-8 what() as a String).
 using ExceptionReporter = std::function<void(const String& text)>;
@@ -24,4 +24,4 @@ void reportException(const std::exception& e);
 // previous one. Main thread only.
 ExceptionReporter setExceptionReporter(ExceptionReporter reporter);
 
-} // namespace korr
+} // namespace korr::ui

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 // Gives the bitmaps of icons (resources, SVG paths, ...); shared by every icon
 // that shows it.
@@ -37,4 +37,4 @@ private:
     String name_;
 };
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

@@ -11,7 +11,7 @@ class Model;
 class ModelIndex;
 } // namespace korr
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 class ModelEditorFactory
 {
@@ -32,4 +32,4 @@ public:
                                int y) = 0;
 };
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

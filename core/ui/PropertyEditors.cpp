@@ -1,6 +1,6 @@
 #include "core/ui/PropertyEditors.h"
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 namespace {
 
@@ -24,4 +24,4 @@ EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory)
     return previous;
 }
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

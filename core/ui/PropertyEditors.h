@@ -18,7 +18,7 @@
 
 class wxWindow;
 
-namespace korr::gui::wx {
+namespace korr::ui {
 
 // Window styles of editors: no border inside a grid cell, the themed border
 // anywhere else (the GUI library's style bits).
@@ -151,4 +151,4 @@ EditorControlFactory* editorControls();
 // Installs a factory (not owned; null removes it) and returns the previous one.
 EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory);
 
-} // namespace korr::gui::wx
+} // namespace korr::ui

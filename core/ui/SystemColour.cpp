@@ -4,7 +4,7 @@
 
 namespace korr {
 
-namespace gui::wx {
+namespace ui {
 
 namespace {
 
@@ -29,7 +29,7 @@ SystemColourSource setSystemColourSource(SystemColourSource source)
     return std::exchange(installed(), std::move(source));
 }
 
-} // namespace gui::wx
+} // namespace ui
 
 ThemedColour ThemedColour::fixed(const RgbaColour& colour)
 {
@@ -53,7 +53,7 @@ RgbaColour ThemedColour::value() const
     case Kind::Fixed:
         return colour_;
     case Kind::System:
-        return gui::wx::systemColour(entry_);
+        return ui::systemColour(entry_);
     case Kind::Empty:
         break;
     }

@@ -11,7 +11,7 @@
 
 namespace korr {
 
-namespace gui::wx {
+namespace ui {
 
 // Entries are numbered like wxSystemColour: 0 to 30 (15 button face, 18
 // button text, 13 highlight, ...).
@@ -26,7 +26,7 @@ using SystemColourSource = std::function<RgbaColour(int entry)>;
 // Installs the toolkit's source and returns the previous one.
 SystemColourSource setSystemColourSource(SystemColourSource source);
 
-} // namespace gui::wx
+} // namespace ui
 
 class ThemedColour
 {

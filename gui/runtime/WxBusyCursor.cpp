@@ -8,7 +8,7 @@ namespace korr::gui::wx {
 
 void installWxBusyCursor()
 {
-    BusyCursor::install({[] { wxBeginBusyCursor(); }, [] { wxEndBusyCursor(); }});
+    ui::BusyCursor::install({[] { wxBeginBusyCursor(); }, [] { wxEndBusyCursor(); }});
 }
 
 } // namespace korr::gui::wx

@@ -191,9 +191,9 @@ Variant::Variant(List&& array) : kind_(Kind::Array)
     payload_.array = new List(std::move(array));
 }
 
-Variant::Variant(const gui::wx::Icon& icon) : kind_(Kind::Icon)
+Variant::Variant(const ui::Icon& icon) : kind_(Kind::Icon)
 {
-    payload_.icon = new gui::wx::Icon(icon);
+    payload_.icon = new ui::Icon(icon);
 }
 
 Variant::Variant(Kind kind, std::unique_ptr<VariantGuiObject> object) noexcept : kind_(kind)
@@ -276,7 +276,7 @@ void Variant::copyFrom(const Variant& other)
         payload_.gui = other.payload_.gui ? other.payload_.gui->clone().release() : nullptr;
         break;
     case Kind::Icon:
-        payload_.icon = other.payload_.icon ? new gui::wx::Icon(*other.payload_.icon) : nullptr;
+        payload_.icon = other.payload_.icon ? new ui::Icon(*other.payload_.icon) : nullptr;
         break;
     case Kind::Bytes:
         payload_.bytes = other.payload_.bytes ? new Bytes(*other.payload_.bytes) : nullptr;
@@ -581,14 +581,14 @@ Variant::Rgba Variant::toColour() const
     return unpack(toUInt());
 }
 
-gui::wx::Icon Variant::toIcon() const
+ui::Icon Variant::toIcon() const
 {
     if (kind_ == Kind::Icon && payload_.icon)
         return *payload_.icon;
     return {};
 }
 
-bool Variant::tryGetIcon(gui::wx::Icon& out) const
+bool Variant::tryGetIcon(ui::Icon& out) const
 {
     if (kind_ != Kind::Icon || !payload_.icon)
         return false;

@@ -25,7 +25,7 @@ class wxFont;
 
 namespace korr {
 
-namespace gui::wx {
+namespace ui {
 class Icon;
 }
 
@@ -114,7 +114,7 @@ public:
     Variant(const Map& object);
     Variant(const List& array);
     Variant(List&& array);
-    Variant(const gui::wx::Icon& icon);
+    Variant(const ui::Icon& icon);
     // Defined in gui/variant.
     Variant(const wxBitmap& bitmap);
     Variant(const wxFont& font);
@@ -184,8 +184,8 @@ public:
     bool tryGetBitmap(wxBitmap& out) const;
     wxFont toFont() const;
     // The payload of an Icon, else an icon without source or name.
-    gui::wx::Icon toIcon() const;
-    bool tryGetIcon(gui::wx::Icon& out) const;
+    ui::Icon toIcon() const;
+    bool tryGetIcon(ui::Icon& out) const;
     // Pointer and UInt32 as they are, a Double truncated, any other kind its
     // text read as an integer (base detected); null when that fails.
     void* toPointer() const;
@@ -246,7 +246,7 @@ private:
         korr::String* string;
         std::string* utf8;
         VariantGuiObject* gui;
-        gui::wx::Icon* icon;
+        ui::Icon* icon;
         Bytes* bytes;
         Map* object;
         List* array;

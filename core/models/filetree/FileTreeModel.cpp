@@ -186,7 +186,7 @@ void FileTreeModel::loadPass()
 
 void FileTreeModel::enumerate(Node* node, const RCPtr<ShellFolder>& folder, bool refresh)
 {
-    const BusyCursor busy;
+    const ui::BusyCursor busy;
     bool changed = false;
     enumerateInto(node, folder, refresh, changed);
     if (changed)

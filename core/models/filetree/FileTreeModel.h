@@ -35,8 +35,8 @@ struct FileTreeModelData
     ShellNode shellNode;
     // The in-folder display name.
     String name;
-    gui::wx::Icon icon;
-    gui::wx::Icon openIcon;
+    ui::Icon icon;
+    ui::Icon openIcon;
     // The children have been read, or the folder is known to have none.
     bool childrenKnown = false;
     // Marks the children found again while a folder is read anew.

@@ -1,39 +1,17 @@
 #include "core/models/model/BasicGridCellRenderer.h"
 
-namespace korr::gui::wx {
+namespace korr {
 
-namespace {
-
-CellFontHook*& installed()
+int BasicGridCellRenderer::fontWeight(const ui::GridCellRenderInfo& info) const
 {
-    static CellFontHook* hook = nullptr;
-    return hook;
+    ui::CellFontHook* hook = ui::cellFontHook();
+    return hook ? hook->fontWeight(info) : ui::kFontWeightNormal;
 }
 
-} // namespace
-
-CellFontHook* setCellFontHook(CellFontHook* hook)
+void BasicGridCellRenderer::setFontWeight(ui::GridCellRenderInfo& info, int weight)
 {
-    CellFontHook* previous = installed();
-    installed() = hook;
-    return previous;
-}
-
-CellFontHook* cellFontHook()
-{
-    return installed();
-}
-
-int BasicGridCellRenderer::fontWeight(const GridCellRenderInfo& info) const
-{
-    CellFontHook* hook = installed();
-    return hook ? hook->fontWeight(info) : kFontWeightNormal;
-}
-
-void BasicGridCellRenderer::setFontWeight(GridCellRenderInfo& info, int weight)
-{
-    if (CellFontHook* hook = installed())
+    if (ui::CellFontHook* hook = ui::cellFontHook())
         hook->setFontWeight(info, weight);
 }
 
-} // namespace korr::gui::wx
+} // namespace korr

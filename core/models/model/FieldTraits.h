@@ -61,8 +61,8 @@ struct FieldTraitsDrawParams
     Model* model = nullptr;
     // The cell, in the terms of the model that draws it.
     ModelIndex index;
-    gui::wx::GridCellRenderInfo* info = nullptr;
-    gui::wx::AbstractBitmapGridCellRenderer* renderer = nullptr;
+    ui::GridCellRenderInfo* info = nullptr;
+    AbstractBitmapGridCellRenderer* renderer = nullptr;
 };
 
 // One column of a record list. Every function is optional.
@@ -281,7 +281,7 @@ public:
     }
 
     // Receives an editor of a record row once the grid closed it.
-    void releaseEditor(wxWindow* editor) const { gui::wx::destroyLater(editor); }
+    void releaseEditor(wxWindow* editor) const { ui::destroyLater(editor); }
 
     // Orders two records for a column: their display texts, ignoring case.
     int compare(const T& a, const T& b, int column) const

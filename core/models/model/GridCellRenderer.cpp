@@ -1,92 +1,82 @@
 #include "core/models/model/GridCellRenderer.h"
 
-namespace korr::gui::wx {
+namespace korr {
+
+using ui::BitmapCellPainter;
+using ui::GridCellRenderInfo;
 
 namespace {
 
-BitmapCellPainter*& installed()
+BitmapCellPainter* painter()
 {
-    static BitmapCellPainter* painter = nullptr;
-    return painter;
+    return ui::bitmapCellPainter();
 }
 
 } // namespace
 
-BitmapCellPainter* setBitmapCellPainter(BitmapCellPainter* painter)
-{
-    BitmapCellPainter* previous = installed();
-    installed() = painter;
-    return previous;
-}
-
-BitmapCellPainter* bitmapCellPainter()
-{
-    return installed();
-}
-
-void AbstractBitmapGridCellRenderer::draw(GridCellRenderInfo& info)
+void AbstractBitmapGridCellRenderer::draw(ui::GridCellRenderInfo& info)
 {
     drawBackground(info);
     drawContent(info);
 }
 
-int AbstractBitmapGridCellRenderer::preferredWidth(GridCellRenderInfo& info)
+int AbstractBitmapGridCellRenderer::preferredWidth(ui::GridCellRenderInfo& info)
 {
     return contentWidth(info);
 }
 
-const Model* AbstractBitmapGridCellRenderer::gridModel(const GridCellRenderInfo& info) const
+const Model* AbstractBitmapGridCellRenderer::gridModel(const ui::GridCellRenderInfo& info) const
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p ? p->gridModel(info) : nullptr;
 }
 
-ModelIndex AbstractBitmapGridCellRenderer::cellIndex(const GridCellRenderInfo& info) const
+ModelIndex AbstractBitmapGridCellRenderer::cellIndex(const ui::GridCellRenderInfo& info) const
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p ? p->cellIndex(info) : ModelIndex();
 }
 
-bool AbstractBitmapGridCellRenderer::isSelected(const GridCellRenderInfo& info) const
+bool AbstractBitmapGridCellRenderer::isSelected(const ui::GridCellRenderInfo& info) const
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p && p->isSelected(info);
 }
 
-void AbstractBitmapGridCellRenderer::drawBackground(GridCellRenderInfo& info)
+void AbstractBitmapGridCellRenderer::drawBackground(ui::GridCellRenderInfo& info)
 {
-    if (BitmapCellPainter* p = installed())
+    if (BitmapCellPainter* p = painter())
         p->drawBackground(info);
 }
 
-void AbstractBitmapGridCellRenderer::drawImage(GridCellRenderInfo& info, const Variant& image)
+void AbstractBitmapGridCellRenderer::drawImage(ui::GridCellRenderInfo& info, const Variant& image)
 {
-    if (BitmapCellPainter* p = installed())
+    if (BitmapCellPainter* p = painter())
         p->drawImage(info, image);
 }
 
-void AbstractBitmapGridCellRenderer::drawContent(GridCellRenderInfo& info)
+void AbstractBitmapGridCellRenderer::drawContent(ui::GridCellRenderInfo& info)
 {
-    if (BitmapCellPainter* p = installed())
+    if (BitmapCellPainter* p = painter())
         p->drawContent(info);
 }
 
-int AbstractBitmapGridCellRenderer::contentWidth(GridCellRenderInfo& info)
+int AbstractBitmapGridCellRenderer::contentWidth(ui::GridCellRenderInfo& info)
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p ? p->contentWidth(info) : 0;
 }
 
 int AbstractBitmapGridCellRenderer::imageWidth(const Variant& image) const
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p ? p->imageWidth(image) : 0;
 }
 
 int AbstractBitmapGridCellRenderer::margin() const
 {
-    BitmapCellPainter* p = installed();
+    BitmapCellPainter* p = painter();
     return p ? p->margin() : 0;
 }
 
-} // namespace korr::gui::wx
+} // namespace korr

@@ -195,7 +195,7 @@ public:
         return result;
     }
     // The grid's renderer of this model's cells; none here.
-    virtual RCPtr<gui::wx::IGridCellRenderer> createRenderer() { return {}; }
+    virtual RCPtr<ui::IGridCellRenderer> createRenderer() { return {}; }
 
 protected:
     // Moves the record at `from` to position `to`; the records between shift
@@ -220,7 +220,7 @@ class ModelTraitsRenderer;
 // count(), isValidRow(), at(row), prototype(), insertItem(row, record) and the
 // virtual createRenderer(); RandomAccessModelBase does.
 template <class Base, class Traits>
-class ModelAddTraits : public Base, public gui::wx::ModelEditorFactory
+class ModelAddTraits : public Base, public ui::ModelEditorFactory
 {
 public:
     using Record = typename Base::Record;
@@ -328,9 +328,9 @@ public:
     int columnSpan(const ModelIndex&) const override { return 1; }
     int rowSpan(const ModelIndex&) const override { return 1; }
 
-    RCPtr<gui::wx::IGridCellRenderer> createRenderer() override
+    RCPtr<ui::IGridCellRenderer> createRenderer() override
     {
-        return RCPtr<gui::wx::IGridCellRenderer>(new ModelTraitsRenderer<ModelAddTraits>(this));
+        return RCPtr<ui::IGridCellRenderer>(new ModelTraitsRenderer<ModelAddTraits>(this));
     }
 
     // --- In-place editors -----------------------------------------------
@@ -367,7 +367,7 @@ public:
         if (this->isValidRow(mapped.row()))
             traits_.releaseEditor(editor);
         else
-            gui::wx::destroyLater(editor);
+            ui::destroyLater(editor);
     }
 
 protected:
@@ -463,14 +463,14 @@ using VectorModel = RandomAccessModel<T, std::vector<T>, Traits>;
 // else the background and then the record's image (fields that show icons)
 // or the default content.
 template <class M>
-class ModelTraitsRenderer : public gui::wx::AbstractBitmapGridCellRenderer
+class ModelTraitsRenderer : public AbstractBitmapGridCellRenderer
 {
 public:
     explicit ModelTraitsRenderer(M* model) : model_(model) {}
 
     M* model() const { return model_.get(); }
 
-    void draw(gui::wx::GridCellRenderInfo& info) override
+    void draw(ui::GridCellRenderInfo& info) override
     {
         M* model = model_.get();
         if (!model) {
@@ -500,7 +500,7 @@ public:
     }
 
     // The content's width plus the larger of the image's width and the margin.
-    int preferredWidth(gui::wx::GridCellRenderInfo& info) override
+    int preferredWidth(ui::GridCellRenderInfo& info) override
     {
         int image = 0;
         if (M* model = model_.get()) {
@@ -514,7 +514,7 @@ public:
     }
 
 private:
-    ModelIndex cellInModel(const gui::wx::GridCellRenderInfo& info, const M& model) const
+    ModelIndex cellInModel(const ui::GridCellRenderInfo& info, const M& model) const
     {
         const ModelIndex index = cellIndex(info);
         const Model* grid = gridModel(info);

@@ -192,9 +192,9 @@ ModelIndex StandardItemModel::findText(const String& text, int role, bool exact)
     return ModelIndex();
 }
 
-RCPtr<gui::wx::IGridCellRenderer> StandardItemModel::createRenderer()
+RCPtr<ui::IGridCellRenderer> StandardItemModel::createRenderer()
 {
-    return RCPtr<gui::wx::IGridCellRenderer>(new ModelTraitsRenderer<StandardItemModel>(this));
+    return RCPtr<ui::IGridCellRenderer>(new ModelTraitsRenderer<StandardItemModel>(this));
 }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +202,7 @@ RCPtr<gui::wx::IGridCellRenderer> StandardItemModel::createRenderer()
 // ---------------------------------------------------------------------------
 
 Variant
-ModelTraitsRenderer<StandardItemModel>::iconOf(const gui::wx::GridCellRenderInfo& info) const
+ModelTraitsRenderer<StandardItemModel>::iconOf(const ui::GridCellRenderInfo& info) const
 {
     StandardItemModel* model = model_.get();
     if (!model)
@@ -214,7 +214,7 @@ ModelTraitsRenderer<StandardItemModel>::iconOf(const gui::wx::GridCellRenderInfo
     return item ? item->dataAt(ImageRole, index.column()) : Variant();
 }
 
-void ModelTraitsRenderer<StandardItemModel>::draw(gui::wx::GridCellRenderInfo& info)
+void ModelTraitsRenderer<StandardItemModel>::draw(ui::GridCellRenderInfo& info)
 {
     if (!model_) {
         AbstractBitmapGridCellRenderer::draw(info);
@@ -227,7 +227,7 @@ void ModelTraitsRenderer<StandardItemModel>::draw(gui::wx::GridCellRenderInfo& i
     drawContent(info);
 }
 
-int ModelTraitsRenderer<StandardItemModel>::preferredWidth(gui::wx::GridCellRenderInfo& info)
+int ModelTraitsRenderer<StandardItemModel>::preferredWidth(ui::GridCellRenderInfo& info)
 {
     const int m = margin();
     const Variant icon = iconOf(info);

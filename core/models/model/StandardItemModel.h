@@ -120,25 +120,25 @@ public:
     // Column 0: identical texts, or texts equal but for letter case.
     ModelIndex findText(const String& text, int role, bool exact) const override;
     // Draws each item's icon in front of its text.
-    RCPtr<gui::wx::IGridCellRenderer> createRenderer() override;
+    RCPtr<ui::IGridCellRenderer> createRenderer() override;
 };
 
 // The renderer of the standard item model: the background, the item's icon
 // (ImageRole) and then the text.
 template <>
-class ModelTraitsRenderer<StandardItemModel> : public gui::wx::AbstractBitmapGridCellRenderer
+class ModelTraitsRenderer<StandardItemModel> : public AbstractBitmapGridCellRenderer
 {
 public:
     explicit ModelTraitsRenderer(StandardItemModel* model) : model_(model) {}
 
     StandardItemModel* model() const { return model_.get(); }
-    void draw(gui::wx::GridCellRenderInfo& info) override;
+    void draw(ui::GridCellRenderInfo& info) override;
     // The text, the margin and the icon (less the margin when there is one).
-    int preferredWidth(gui::wx::GridCellRenderInfo& info) override;
+    int preferredWidth(ui::GridCellRenderInfo& info) override;
 
 private:
     // The icon of the cell's item; Empty when there is none.
-    Variant iconOf(const gui::wx::GridCellRenderInfo& info) const;
+    Variant iconOf(const ui::GridCellRenderInfo& info) const;
 
     GuardedPtr<StandardItemModel> model_;
 };

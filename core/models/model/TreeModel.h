@@ -293,9 +293,9 @@ public:
     bool isExpanded(const ModelIndex& index) const override { return expandedState(index); }
 
     // The grid's renderer of the tree's cells.
-    virtual RCPtr<gui::wx::IGridCellRenderer> createRenderer()
+    virtual RCPtr<ui::IGridCellRenderer> createRenderer()
     {
-        return RCPtr<gui::wx::IGridCellRenderer>(new TreeTraitsRenderer<TTreeModel>(this));
+        return RCPtr<ui::IGridCellRenderer>(new TreeTraitsRenderer<TTreeModel>(this));
     }
 
 protected:
@@ -310,12 +310,12 @@ protected:
 // else the background and then the node's image (fields that show icons) or
 // the default content.
 template <class M>
-class TreeTraitsRenderer : public gui::wx::AbstractBitmapGridCellRenderer
+class TreeTraitsRenderer : public AbstractBitmapGridCellRenderer
 {
 public:
     explicit TreeTraitsRenderer(M* model) : model_(model) {}
 
-    void draw(gui::wx::GridCellRenderInfo& info) override
+    void draw(ui::GridCellRenderInfo& info) override
     {
         M* model = model_.get();
         if (!model) {
@@ -343,7 +343,7 @@ public:
     }
 
     // The content's width plus the larger of the image's width and the margin.
-    int preferredWidth(gui::wx::GridCellRenderInfo& info) override
+    int preferredWidth(ui::GridCellRenderInfo& info) override
     {
         int image = 0;
         if (M* model = model_.get()) {
@@ -357,7 +357,7 @@ public:
     }
 
 private:
-    ModelIndex cellInModel(const gui::wx::GridCellRenderInfo& info, const M& model) const
+    ModelIndex cellInModel(const ui::GridCellRenderInfo& info, const M& model) const
     {
         const ModelIndex index = cellIndex(info);
         const Model* grid = gridModel(info);

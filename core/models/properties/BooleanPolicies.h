@@ -22,10 +22,10 @@ struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        gui::wx::ComboBoxEditor* combo = factory->createComboBox(parent, style);
+        ui::ComboBoxEditor* combo = factory->createComboBox(parent, style);
         if (!combo)
             return nullptr;
         combo->setItems({translate("No"), translate("Yes")});
@@ -35,10 +35,10 @@ struct YesNoPolicy : PropertyPolicy, PolicyDefault<bool>
         });
         property_detail::followProperty(
             property, *combo,
-            [](const YesNoPolicy&, gui::wx::ComboBoxEditor& c, P& p) {
+            [](const YesNoPolicy&, ui::ComboBoxEditor& c, P& p) {
                 c.setSelection(p.typedValue() ? 1 : 0);
             },
-            [](gui::wx::ComboBoxEditor& c) { c.setSelection(-1); });
+            [](ui::ComboBoxEditor& c) { c.setSelection(-1); });
         return combo->window();
     }
 };
@@ -56,10 +56,10 @@ struct BoolPropertyPolicy : PropertyPolicy, PolicyDefault<bool>
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        gui::wx::CheckBoxEditor* box = factory->createCheckBox(parent, style);
+        ui::CheckBoxEditor* box = factory->createCheckBox(parent, style);
         if (!box)
             return nullptr;
         box->setLabel(property.name());
@@ -67,11 +67,11 @@ struct BoolPropertyPolicy : PropertyPolicy, PolicyDefault<bool>
                              [&property](bool checked) { property.writeValue(checked); });
         property_detail::followProperty(
             property, *box,
-            [](const BoolPropertyPolicy&, gui::wx::CheckBoxEditor& b, P& p) {
-                b.setState(p.typedValue() ? gui::wx::CheckBoxEditor::Checked
-                                          : gui::wx::CheckBoxEditor::Unchecked);
+            [](const BoolPropertyPolicy&, ui::CheckBoxEditor& b, P& p) {
+                b.setState(p.typedValue() ? ui::CheckBoxEditor::Checked
+                                          : ui::CheckBoxEditor::Unchecked);
             },
-            [](gui::wx::CheckBoxEditor& b) { b.setState(gui::wx::CheckBoxEditor::Undetermined); });
+            [](ui::CheckBoxEditor& b) { b.setState(ui::CheckBoxEditor::Undetermined); });
         return box->window();
     }
 };

@@ -17,10 +17,10 @@ template <class P, class T>
 wxWindow* createChoiceCombo(P& property, wxWindow* parent, int style,
                             const std::vector<String>& texts, std::vector<T> values)
 {
-    auto* factory = gui::wx::editorControls();
+    auto* factory = ui::editorControls();
     if (!factory)
         return nullptr;
-    gui::wx::ComboBoxEditor* combo = factory->createComboBox(parent, style);
+    ui::ComboBoxEditor* combo = factory->createComboBox(parent, style);
     if (!combo)
         return nullptr;
     combo->setItems(texts);
@@ -30,12 +30,12 @@ wxWindow* createChoiceCombo(P& property, wxWindow* parent, int style,
     });
     property_detail::followProperty(
         property, *combo,
-        [values](const typename P::PolicyType&, gui::wx::ComboBoxEditor& c, P& p) {
+        [values](const typename P::PolicyType&, ui::ComboBoxEditor& c, P& p) {
             const T value = p.typedValue();
             auto it = std::find(values.begin(), values.end(), value);
             c.setSelection(it == values.end() ? -1 : static_cast<int>(it - values.begin()));
         },
-        [](gui::wx::ComboBoxEditor& c) { c.setSelection(-1); });
+        [](ui::ComboBoxEditor& c) { c.setSelection(-1); });
     return combo->window();
 }
 

@@ -34,21 +34,21 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        gui::wx::NumberEditor* edit =
-            factory->createNumberEdit(parent, style, gui::wx::NumberEditor::Real);
+        ui::NumberEditor* edit =
+            factory->createNumberEdit(parent, style, ui::NumberEditor::Real);
         if (!edit)
             return nullptr;
         edit->committed.connect(&property,
                                 [&property](const String& text) { property.setValueText(text); });
         property_detail::followProperty(
             property, *edit,
-            [](const RealPropertyPolicy&, gui::wx::NumberEditor& e, P& p) {
+            [](const RealPropertyPolicy&, ui::NumberEditor& e, P& p) {
                 e.setText(p.valueText());
             },
-            [](gui::wx::NumberEditor& e) { e.setText(String()); });
+            [](ui::NumberEditor& e) { e.setText(String()); });
         return edit->window();
     }
 };
@@ -127,11 +127,11 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
         if (alternativeEditor) {
-            gui::wx::KnobEditor* knob = factory->createKnobEdit(parent, style);
+            ui::KnobEditor* knob = factory->createKnobEdit(parent, style);
             if (!knob)
                 return nullptr;
             knob->changed.connect(&property, [&property](double value) {
@@ -141,25 +141,25 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
             });
             property_detail::followProperty(
                 property, *knob,
-                [](const IntegerPolicy&, gui::wx::KnobEditor& k, P& p) {
+                [](const IntegerPolicy&, ui::KnobEditor& k, P& p) {
                     k.setValue(static_cast<double>(p.typedValue()));
                 },
-                [](gui::wx::KnobEditor& k) { k.setText(String()); });
+                [](ui::KnobEditor& k) { k.setText(String()); });
             return knob->window();
         }
-        gui::wx::NumberEditor* edit = factory->createNumberEdit(
+        ui::NumberEditor* edit = factory->createNumberEdit(
             parent, style,
-            std::is_signed_v<T> ? gui::wx::NumberEditor::Signed : gui::wx::NumberEditor::Unsigned);
+            std::is_signed_v<T> ? ui::NumberEditor::Signed : ui::NumberEditor::Unsigned);
         if (!edit)
             return nullptr;
         edit->committed.connect(&property,
                                 [&property](const String& text) { property.setValueText(text); });
         property_detail::followProperty(
             property, *edit,
-            [](const IntegerPolicy&, gui::wx::NumberEditor& e, P& p) {
+            [](const IntegerPolicy&, ui::NumberEditor& e, P& p) {
                 e.setNumber(static_cast<double>(p.typedValue()));
             },
-            [](gui::wx::NumberEditor& e) { e.setText(String()); });
+            [](ui::NumberEditor& e) { e.setText(String()); });
         return edit->window();
     }
 };
@@ -186,10 +186,10 @@ struct BoundedIntPolicy : PropertyPolicy, PolicyDefault<std::uint16_t>
     template <class P>
     wxWindow* createSpinBox(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        gui::wx::SpinBoxEditor* spin = factory->createSpinBox(parent, style, minimum, maximum);
+        ui::SpinBoxEditor* spin = factory->createSpinBox(parent, style, minimum, maximum);
         if (!spin)
             return nullptr;
         spin->changed.connect(&property, [&property](int value) {
@@ -197,10 +197,10 @@ struct BoundedIntPolicy : PropertyPolicy, PolicyDefault<std::uint16_t>
         });
         property_detail::followProperty(
             property, *spin,
-            [](const BoundedIntPolicy&, gui::wx::SpinBoxEditor& s, P& p) {
+            [](const BoundedIntPolicy&, ui::SpinBoxEditor& s, P& p) {
                 s.setValue(p.typedValue());
             },
-            [](gui::wx::SpinBoxEditor& s) { s.setText(String()); });
+            [](ui::SpinBoxEditor& s) { s.setText(String()); });
         return spin->window();
     }
     template <class P>

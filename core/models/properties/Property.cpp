@@ -27,12 +27,12 @@ void Property::destroyEditor(Model*, wxWindow* editor)
 {
     if (!editor)
         return;
-    if (gui::wx::EditorControlFactory* factory = gui::wx::editorControls())
+    if (ui::EditorControlFactory* factory = ui::editorControls())
         factory->destroyEditor(editor);
 }
 
-void Property::drawValue(gui::wx::BasicGridCellRenderer& renderer,
-                         gui::wx::GridCellRenderInfo& context)
+void Property::drawValue(BasicGridCellRenderer& renderer,
+                         ui::GridCellRenderInfo& context)
 {
     renderer.drawDefault(context);
 }
@@ -312,8 +312,8 @@ void PropertyWeakProxy::destroyEditor(Model* host, wxWindow* editor)
         Property::destroyEditor(host, editor);
 }
 
-void PropertyWeakProxy::drawValue(gui::wx::BasicGridCellRenderer& renderer,
-                                  gui::wx::GridCellRenderInfo& context)
+void PropertyWeakProxy::drawValue(BasicGridCellRenderer& renderer,
+                                  ui::GridCellRenderInfo& context)
 {
     if (Property* t = target_.get())
         t->drawValue(renderer, context);

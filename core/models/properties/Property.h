@@ -42,10 +42,11 @@ class Model;
 class Property;
 class PropertyCategory;
 
-namespace gui::wx {
 class BasicGridCellRenderer;
+
+namespace ui {
 class GridCellRenderInfo;
-} // namespace gui::wx
+} // namespace ui
 
 // A distinct type per integer, used as a tag.
 template <int N>
@@ -126,8 +127,8 @@ public:
     // Default: the installed editor factory destroys the window.
     virtual void destroyEditor(Model* host, wxWindow* editor);
     // Draws the value in a grid cell. Default: the renderer's default drawing.
-    virtual void drawValue(gui::wx::BasicGridCellRenderer& renderer,
-                           gui::wx::GridCellRenderInfo& context);
+    virtual void drawValue(BasicGridCellRenderer& renderer,
+                           ui::GridCellRenderInfo& context);
     virtual bool isDefault() const = 0;
     // Default: not isDefault().
     virtual bool shouldSave() const;
@@ -254,8 +255,8 @@ public:
     wxWindow* createEditor(const EditorRequest& request) override
     {
         return policy_.createEditor(*this, request.parent,
-                                    request.inGridCell ? gui::wx::kEditorStyleInCell
-                                                       : gui::wx::kEditorStyleThemed);
+                                    request.inGridCell ? ui::kEditorStyleInCell
+                                                       : ui::kEditorStyleThemed);
     }
 
     bool isDefault() const override { return isUnset() || policy_.isDefault(typedValue()); }
@@ -308,7 +309,7 @@ private:
         try {
             setTypedValue(v);
         } catch (const std::exception& e) {
-            reportException(e);
+            ui::reportException(e);
         }
         if (self)
             valueChanged();
@@ -519,8 +520,8 @@ public:
     wxWindow* createEditor(Model* host, wxWindow* parent) override;
     wxWindow* createEditor(const EditorRequest& request) override;
     void destroyEditor(Model* host, wxWindow* editor) override;
-    void drawValue(gui::wx::BasicGridCellRenderer& renderer,
-                   gui::wx::GridCellRenderInfo& context) override;
+    void drawValue(BasicGridCellRenderer& renderer,
+                   ui::GridCellRenderInfo& context) override;
     bool isDefault() const override;
     bool shouldSave() const override;
     bool hasValue() const override;

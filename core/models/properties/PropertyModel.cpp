@@ -231,7 +231,7 @@ bool PropertyModel::colour(const ModelIndex& index, int role, RgbaColour& colour
     if (!p)
         return false;
     if (role == BackgroundColourRole && p->isCategory()) {
-        colour = gui::wx::systemColour(kButtonFaceColour);
+        colour = ui::systemColour(kButtonFaceColour);
         return true;
     }
     if (role != TextColourRole)
@@ -240,7 +240,7 @@ bool PropertyModel::colour(const ModelIndex& index, int role, RgbaColour& colour
                       : index.column() == 1 ? p->isUnset() || p->isValueGreyed()
                                             : false;
     if (grey)
-        colour = gui::wx::systemColour(kGreyTextColour);
+        colour = ui::systemColour(kGreyTextColour);
     return grey;
 }
 
@@ -270,7 +270,7 @@ void PropertyModel::destroyEditor(wxWindow* editor, Model* requester, const Mode
     if (Property* p = propertyAt(fromRequester(requester, index)))
         p->destroyEditor(this, editor);
     else
-        gui::wx::destroyLater(editor);
+        ui::destroyLater(editor);
 }
 
 void PropertyModel::serialize(Archive& archive)
@@ -313,7 +313,7 @@ void PropertyModel::propertyChanged(Property* property)
         emitReset();
 }
 
-void PropertyGridCellRenderer::draw(gui::wx::GridCellRenderInfo& info)
+void PropertyGridCellRenderer::draw(ui::GridCellRenderInfo& info)
 {
     if (PropertyModel* model = model_.get()) {
         ModelIndex index = cellIndex(info);
@@ -327,7 +327,7 @@ void PropertyGridCellRenderer::draw(gui::wx::GridCellRenderInfo& info)
                     p->drawValue(*this, info);
                 } else {
                     const int weight = fontWeight(info);
-                    setFontWeight(info, gui::wx::kFontWeightBold);
+                    setFontWeight(info, ui::kFontWeightBold);
                     p->drawValue(*this, info);
                     setFontWeight(info, weight);
                 }

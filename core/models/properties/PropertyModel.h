@@ -37,7 +37,7 @@ public:
     std::vector<RCPtr<PropertyNode>> children;
 };
 
-class PropertyModel : public Model, public gui::wx::ModelEditorFactory, public PropertyListener
+class PropertyModel : public Model, public ui::ModelEditorFactory, public PropertyListener
 {
 public:
     // Emitted when a property in the tree changed, before the views reset.
@@ -124,12 +124,12 @@ private:
 // Draws the value column of the property grid: a property's own drawing, in
 // bold when the value is not the default. Every other cell is drawn by the
 // basic renderer.
-class PropertyGridCellRenderer : public gui::wx::BasicGridCellRenderer
+class PropertyGridCellRenderer : public BasicGridCellRenderer
 {
 public:
     explicit PropertyGridCellRenderer(PropertyModel* model) : model_(model) {}
 
-    void draw(gui::wx::GridCellRenderInfo& info) override;
+    void draw(ui::GridCellRenderInfo& info) override;
 
 private:
     GuardedPtr<PropertyModel> model_;

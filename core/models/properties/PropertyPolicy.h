@@ -55,7 +55,7 @@ struct PropertyPolicy
 {
     int saveMode = SaveIfChanged;
     // The style of editors made through createEditor(host, parent).
-    int editorStyle = gui::wx::kEditorStyleThemed;
+    int editorStyle = ui::kEditorStyleThemed;
 
     template <class T>
     static bool same(const T& a, const T& b)

@@ -49,7 +49,7 @@ struct StringPropertyPolicy : TextPolicyBase, PolicyDefault<String>
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         return factory ? follow(property, factory->createTextEdit(parent, style)) : nullptr;
     }
 };
@@ -79,10 +79,10 @@ protected:
     template <class P>
     wxWindow* createBrowseEdit(P& property, wxWindow* parent, int style, bool folder) const
     {
-        auto* factory = gui::wx::editorControls();
+        auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        gui::wx::FileBrowseEditor::Options options;
+        ui::FileBrowseEditor::Options options;
         options.folder = folder;
         options.title = title;
         options.filter = filter;

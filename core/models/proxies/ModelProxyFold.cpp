@@ -134,11 +134,11 @@ bool ModelProxyFold::colour(const ModelIndex& index, int role, RgbaColour& colou
         return source->colour(index, role, colour);
     if (isHeading(index)) {
         if (role == TextColourRole) {
-            colour = gui::wx::systemColour(kButtonText);
+            colour = ui::systemColour(kButtonText);
             return true;
         }
         if (role == BackgroundColourRole) {
-            colour = gui::wx::systemColour(kButtonFace);
+            colour = ui::systemColour(kButtonFace);
             return true;
         }
         return false;

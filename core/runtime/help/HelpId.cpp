@@ -34,7 +34,7 @@ HelpIdData& findHelpId(const std::string& id)
     return it->second;
 }
 
-void applyHelpId(const std::string& id, gui::wx::Action& action)
+void applyHelpId(const std::string& id, ui::Action& action)
 {
     const HelpIdData& data = findHelpId(id);
     action.setToolTip(data.tip);

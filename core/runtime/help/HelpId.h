@@ -24,7 +24,7 @@
 
 namespace korr {
 
-namespace gui::wx {
+namespace ui {
 class Action;
 }
 
@@ -64,7 +64,7 @@ void loadHelpXml(const void* bytes, std::size_t length);
 
 // Gives the action the tooltip, the status text (as its help text) and the id
 // of findHelpId(id).
-void applyHelpId(const std::string& id, gui::wx::Action& action);
+void applyHelpId(const std::string& id, ui::Action& action);
 
 // Asks a window for its help id: windows bound to an entry write its id into
 // the answer.

@@ -8,7 +8,7 @@
 namespace korr {
 namespace {
 
-class ThemeIconSource : public gui::wx::IconSource
+class ThemeIconSource : public ui::IconSource
 {};
 
 // The location key of a special folder; null when there is none.
@@ -36,9 +36,9 @@ const char* specialFolderKey(int csidl)
 
 } // namespace
 
-const std::shared_ptr<gui::wx::IconSource>& shellIconSource()
+const std::shared_ptr<ui::IconSource>& shellIconSource()
 {
-    static const std::shared_ptr<gui::wx::IconSource> source = std::make_shared<ThemeIconSource>();
+    static const std::shared_ptr<ui::IconSource> source = std::make_shared<ThemeIconSource>();
     return source;
 }
 
@@ -200,12 +200,12 @@ String ShellNode::typeName(const ShellIdList& absoluteId)
     return String(translate("%1 File")).arg(extension.Upper());
 }
 
-gui::wx::Icon ShellNode::icon(const ShellIdList& absoluteId, unsigned flags)
+ui::Icon ShellNode::icon(const ShellIdList& absoluteId, unsigned flags)
 {
     const ShellNode node(absoluteId);
     std::uint32_t mask = shellAttrFolder;
     if (node.attributes(mask) != shellOk)
-        return gui::wx::Icon();
+        return ui::Icon();
     String name;
     ShellLocation location;
     if (node.isDesktop())
@@ -216,7 +216,7 @@ gui::wx::Icon ShellNode::icon(const ShellIdList& absoluteId, unsigned flags)
         name = (flags & shellIconOpen) ? "folder-open" : "folder";
     else
         name = "text-x-generic";
-    return gui::wx::Icon(shellIconSource(), name);
+    return ui::Icon(shellIconSource(), name);
 }
 
 // ---- ShellPath ---------------------------------------------------------------

@@ -53,7 +53,7 @@ enum : unsigned
 // The source of the namespace's icons: their names are those of the desktop's
 // icon theme ("folder", "folder-open", "user-home", ...), which the GUI
 // toolkit loads.
-const std::shared_ptr<gui::wx::IconSource>& shellIconSource();
+const std::shared_ptr<ui::IconSource>& shellIconSource();
 
 class ShellNode
 {
@@ -114,7 +114,7 @@ public:
     static String typeName(const ShellIdList& absoluteId);
     // The item's icon (shellIcon* flags); an empty icon when the list does not
     // resolve.
-    static gui::wx::Icon icon(const ShellIdList& absoluteId, unsigned flags);
+    static ui::Icon icon(const ShellIdList& absoluteId, unsigned flags);
 
     // What the item takes in by drag and drop or paste; null unless it is a
     // file-system folder.

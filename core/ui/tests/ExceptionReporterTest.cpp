@@ -5,6 +5,7 @@
 #include <vector>
 
 using namespace korr;
+using namespace korr::ui;
 
 namespace {
 

@@ -84,13 +84,13 @@ TEST(WxBusyCursor, CoreScopesShowTheLibrarysCursorUntilTheOutermostEnds)
     korr::gui::wx::installWxBusyCursor();
     EXPECT_FALSE(wxIsBusy());
     {
-        const korr::BusyCursor outer;
+        const korr::ui::BusyCursor outer;
         EXPECT_TRUE(wxIsBusy());
         {
-            const korr::BusyCursor inner;
+            const korr::ui::BusyCursor inner;
         }
         EXPECT_TRUE(wxIsBusy());
     }
     EXPECT_FALSE(wxIsBusy());
-    korr::BusyCursor::install({});
+    korr::ui::BusyCursor::install({});
 }

@@ -134,7 +134,7 @@ TEST_F(SettingsTest, AwkwardKeysAndValuesSurviveAndTheRestIsKept)
         for (const String& key : keys)
             store.setValue(key, key + L" value ]]> <b>&amp;</b>");
         // No JSON form: left out, and only it.
-        store.setValue(L"icon", Variant(gui::wx::Icon()));
+        store.setValue(L"icon", Variant(ui::Icon()));
         store.saveTo(path);
     }
     Settings back(path);

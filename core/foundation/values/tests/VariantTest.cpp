@@ -22,7 +22,7 @@ Variant bytes(std::initializer_list<char> b)
 
 Variant icon(const char* name)
 {
-    return Variant(korr::gui::wx::Icon(std::make_shared<korr::gui::wx::IconSource>(), name));
+    return Variant(korr::ui::Icon(std::make_shared<korr::ui::IconSource>(), name));
 }
 
 } // namespace
@@ -252,12 +252,12 @@ TEST(Variant, ToArray)
 
 TEST(Variant, Icon)
 {
-    auto source = std::make_shared<korr::gui::wx::IconSource>();
-    const Variant v(korr::gui::wx::Icon(source, "save"));
+    auto source = std::make_shared<korr::ui::IconSource>();
+    const Variant v(korr::ui::Icon(source, "save"));
     EXPECT_EQ(v.toIcon().source(), source);
     EXPECT_EQ(v.toIcon().name(), L"save");
 
-    korr::gui::wx::Icon out(source, "other");
+    korr::ui::Icon out(source, "other");
     EXPECT_FALSE(Variant("save").tryGetIcon(out));
     EXPECT_EQ(out.name(), L"other");
     EXPECT_TRUE(v.tryGetIcon(out));

@@ -19,7 +19,7 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 Variant icon()
 {
-    return Variant(korr::gui::wx::Icon(std::make_shared<korr::gui::wx::IconSource>(), "i"));
+    return Variant(korr::ui::Icon(std::make_shared<korr::ui::IconSource>(), "i"));
 }
 
 // Runs the body with a process locale whose decimal separator is a comma.

@@ -296,13 +296,13 @@ TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)
 {
     int depth = 0;
     int shown = 0;
-    BusyCursor::Functions previous = BusyCursor::install({[&] {
+    ui::BusyCursor::Functions previous = ui::BusyCursor::install({[&] {
                                                               if (depth++ == 0)
                                                                   ++shown;
                                                           },
                                                           [&] { --depth; }});
     openHome();
-    BusyCursor::install(std::move(previous));
+    ui::BusyCursor::install(std::move(previous));
     // The root and Home were each read under a cursor of their own, and
     // every one was taken down again.
     EXPECT_GE(shown, 2);

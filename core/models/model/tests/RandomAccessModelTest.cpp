@@ -162,14 +162,14 @@ TEST(RandomAccessModel, Colours)
     EXPECT_FALSE(m.colour(ModelIndex(1, 0), BackgroundColourRole, c));
     m.traits().highlightColour = ThemedColour::system(13);
     const RgbaColour selection{1, 2, 3, 255};
-    auto previous = gui::wx::setSystemColourSource(
+    auto previous = ui::setSystemColourSource(
         [&](int entry) { return entry == 13 ? selection : RgbaColour{}; });
     EXPECT_TRUE(m.colour(ModelIndex(1, 0), BackgroundColourRole, c));
     EXPECT_EQ(c, selection);
     EXPECT_FALSE(m.colour(ModelIndex(0, 0), BackgroundColourRole, c));
     EXPECT_FALSE(m.colour(ModelIndex(1, 0), TextColourRole, c));
     EXPECT_FALSE(m.colour(ModelIndex(2, 0), BackgroundColourRole, c));
-    gui::wx::setSystemColourSource(std::move(previous));
+    ui::setSystemColourSource(std::move(previous));
 }
 
 TEST(RandomAccessModel, SetData)
@@ -400,11 +400,11 @@ struct DestroyLaterLog
     DestroyLaterLog()
     {
         previous =
-            gui::wx::setDestroyLaterFunction([this](wxWindow* w) { destroyed.push_back(w); });
+            ui::setDestroyLaterFunction([this](wxWindow* w) { destroyed.push_back(w); });
     }
-    ~DestroyLaterLog() { gui::wx::setDestroyLaterFunction(std::move(previous)); }
+    ~DestroyLaterLog() { ui::setDestroyLaterFunction(std::move(previous)); }
     std::vector<wxWindow*> destroyed;
-    gui::wx::DestroyLaterFunction previous;
+    ui::DestroyLaterFunction previous;
 };
 
 } // namespace
@@ -423,7 +423,7 @@ TEST(RandomAccessModel, EditorsForRecordsAndTheAppendRow)
             return fakeWindow(0x100 + calls.size());
         };
     SkipProxy proxy(&m);
-    gui::wx::ModelEditorFactory& factory = m;
+    ui::ModelEditorFactory& factory = m;
     EXPECT_FALSE(factory.gridQuery());
 
     // Proxy row 0 is record 1.
@@ -472,44 +472,44 @@ struct Cell
     bool selected = false;
 };
 
-gui::wx::GridCellRenderInfo& infoOf(Cell& cell)
+ui::GridCellRenderInfo& infoOf(Cell& cell)
 {
-    return *reinterpret_cast<gui::wx::GridCellRenderInfo*>(&cell);
+    return *reinterpret_cast<ui::GridCellRenderInfo*>(&cell);
 }
-const Cell& cellOf(const gui::wx::GridCellRenderInfo& info)
+const Cell& cellOf(const ui::GridCellRenderInfo& info)
 {
     return *reinterpret_cast<const Cell*>(&info);
 }
 
-struct FakePainter : gui::wx::BitmapCellPainter
+struct FakePainter : ui::BitmapCellPainter
 {
-    FakePainter() { previous = gui::wx::setBitmapCellPainter(this); }
-    ~FakePainter() override { gui::wx::setBitmapCellPainter(previous); }
+    FakePainter() { previous = ui::setBitmapCellPainter(this); }
+    ~FakePainter() override { ui::setBitmapCellPainter(previous); }
 
-    const Model* gridModel(const gui::wx::GridCellRenderInfo& info) const override
+    const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).grid;
     }
-    ModelIndex cellIndex(const gui::wx::GridCellRenderInfo& info) const override
+    ModelIndex cellIndex(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).index;
     }
-    bool isSelected(const gui::wx::GridCellRenderInfo& info) const override
+    bool isSelected(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).selected;
     }
-    void drawBackground(gui::wx::GridCellRenderInfo&) override { log.push_back("background"); }
-    void drawImage(gui::wx::GridCellRenderInfo&, const Variant& image) override
+    void drawBackground(ui::GridCellRenderInfo&) override { log.push_back("background"); }
+    void drawImage(ui::GridCellRenderInfo&, const Variant& image) override
     {
         log.push_back("image " + image.toString().ToStdString());
     }
-    void drawContent(gui::wx::GridCellRenderInfo&) override { log.push_back("content"); }
-    int contentWidth(gui::wx::GridCellRenderInfo&) override { return 50; }
+    void drawContent(ui::GridCellRenderInfo&) override { log.push_back("content"); }
+    int contentWidth(ui::GridCellRenderInfo&) override { return 50; }
     int imageWidth(const Variant& image) const override { return image.isEmpty() ? 0 : 16; }
     int margin() const override { return 4; }
 
     std::vector<std::string> log;
-    gui::wx::BitmapCellPainter* previous = nullptr;
+    ui::BitmapCellPainter* previous = nullptr;
 };
 
 } // namespace
@@ -531,7 +531,7 @@ TEST(ModelTraitsRenderer, DrawsThroughTheFieldOrTheDefault)
     age.dataFunctions[SelectedImageRole] = [](const Person& p) {
         return p.age == 10 ? Variant(String("selected")) : Variant();
     };
-    RCPtr<gui::wx::IGridCellRenderer> renderer = m->createRenderer();
+    RCPtr<ui::IGridCellRenderer> renderer = m->createRenderer();
     ASSERT_TRUE(renderer);
     SkipProxy proxy(m);
 

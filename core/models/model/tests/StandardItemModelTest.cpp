@@ -147,36 +147,36 @@ struct Cell
     ModelIndex index;
 };
 
-struct Painter : gui::wx::BitmapCellPainter
+struct Painter : ui::BitmapCellPainter
 {
-    Painter() : previous(gui::wx::setBitmapCellPainter(this)) {}
-    ~Painter() override { gui::wx::setBitmapCellPainter(previous); }
-    static const Cell& cellOf(const gui::wx::GridCellRenderInfo& info)
+    Painter() : previous(ui::setBitmapCellPainter(this)) {}
+    ~Painter() override { ui::setBitmapCellPainter(previous); }
+    static const Cell& cellOf(const ui::GridCellRenderInfo& info)
     {
         return *reinterpret_cast<const Cell*>(&info);
     }
-    const Model* gridModel(const gui::wx::GridCellRenderInfo& info) const override
+    const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).model;
     }
-    ModelIndex cellIndex(const gui::wx::GridCellRenderInfo& info) const override
+    ModelIndex cellIndex(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).index;
     }
-    bool isSelected(const gui::wx::GridCellRenderInfo&) const override { return false; }
-    void drawBackground(gui::wx::GridCellRenderInfo&) override { log.push_back("background"); }
-    void drawImage(gui::wx::GridCellRenderInfo&, const Variant& image) override
+    bool isSelected(const ui::GridCellRenderInfo&) const override { return false; }
+    void drawBackground(ui::GridCellRenderInfo&) override { log.push_back("background"); }
+    void drawImage(ui::GridCellRenderInfo&, const Variant& image) override
     {
         log.push_back("image " + image.toString().toStdString());
     }
-    void drawContent(gui::wx::GridCellRenderInfo&) override { log.push_back("text"); }
-    int contentWidth(gui::wx::GridCellRenderInfo&) override { return 50; }
+    void drawContent(ui::GridCellRenderInfo&) override { log.push_back("text"); }
+    int contentWidth(ui::GridCellRenderInfo&) override { return 50; }
     int imageWidth(const Variant&) const override { return 16; }
     int margin() const override { return marginValue; }
 
     std::vector<std::string> log;
     int marginValue = 0;
-    gui::wx::BitmapCellPainter* previous;
+    ui::BitmapCellPainter* previous;
 };
 
 TEST(StandardItemModelTest, RendererDrawsTheIconBeforeTheText)
@@ -187,14 +187,14 @@ TEST(StandardItemModelTest, RendererDrawsTheIconBeforeTheText)
     withIcon->setIcon(Variant("doc"));
     model->append(withIcon);
     model->append(item("plain"));
-    RCPtr<gui::wx::IGridCellRenderer> renderer = model->createRenderer();
+    RCPtr<ui::IGridCellRenderer> renderer = model->createRenderer();
 
     Cell cells[] = {{model.get(), ModelIndex(0, 0)}, {model.get(), ModelIndex(1, 0)}};
     for (Cell& c : cells)
-        renderer->draw(*reinterpret_cast<gui::wx::GridCellRenderInfo*>(&c));
+        renderer->draw(*reinterpret_cast<ui::GridCellRenderInfo*>(&c));
     EXPECT_EQ(painter.log,
               (std::vector<std::string>{"background", "image doc", "text", "background", "text"}));
-    auto& info = *reinterpret_cast<gui::wx::GridCellRenderInfo*>(&cells[0]);
+    auto& info = *reinterpret_cast<ui::GridCellRenderInfo*>(&cells[0]);
     EXPECT_EQ(renderer->preferredWidth(info), 66);
     painter.marginValue = 4;
     EXPECT_EQ(renderer->preferredWidth(info), 66);

@@ -119,10 +119,10 @@ TEST(PropertyModelShape, PropertyAddedTwiceIsListenedToOnce)
 TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
 {
     Tree t;
-    std::vector<RgbaColour> entries(gui::wx::kSystemColourCount);
-    for (int i = 0; i < gui::wx::kSystemColourCount; ++i)
+    std::vector<RgbaColour> entries(ui::kSystemColourCount);
+    for (int i = 0; i < ui::kSystemColourCount; ++i)
         entries[i] = RgbaColour{static_cast<std::uint8_t>(i), 0, 0, 255};
-    auto previous = gui::wx::setSystemColourSource([&](int e) { return entries[e]; });
+    auto previous = ui::setSystemColourSource([&](int e) { return entries[e]; });
 
     const ModelIndex general0 = t.model.index(0, 0);
     const ModelIndex general1 = t.model.index(0, 1);
@@ -157,7 +157,7 @@ TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
     EXPECT_TRUE(t.model.expandedState(general0));
     t.model.setExpandedState(general0, false);
     EXPECT_FALSE(t.general->isExpanded());
-    gui::wx::setSystemColourSource(previous);
+    ui::setSystemColourSource(previous);
 }
 
 // --- Changes -----------------------------------------------------------------
@@ -332,57 +332,57 @@ struct Cell
     int weight = 400;
 };
 
-gui::wx::GridCellRenderInfo& infoOf(Cell& cell)
+ui::GridCellRenderInfo& infoOf(Cell& cell)
 {
-    return *reinterpret_cast<gui::wx::GridCellRenderInfo*>(&cell);
+    return *reinterpret_cast<ui::GridCellRenderInfo*>(&cell);
 }
 
-const Cell& cellOf(const gui::wx::GridCellRenderInfo& info)
+const Cell& cellOf(const ui::GridCellRenderInfo& info)
 {
     return *reinterpret_cast<const Cell*>(&info);
 }
 
-struct Painter : gui::wx::BitmapCellPainter, gui::wx::CellFontHook
+struct Painter : ui::BitmapCellPainter, ui::CellFontHook
 {
     Painter()
-        : previousPainter(gui::wx::setBitmapCellPainter(this)),
-          previousHook(gui::wx::setCellFontHook(this))
+        : previousPainter(ui::setBitmapCellPainter(this)),
+          previousHook(ui::setCellFontHook(this))
     {}
     ~Painter() override
     {
-        gui::wx::setBitmapCellPainter(previousPainter);
-        gui::wx::setCellFontHook(previousHook);
+        ui::setBitmapCellPainter(previousPainter);
+        ui::setCellFontHook(previousHook);
     }
-    const Model* gridModel(const gui::wx::GridCellRenderInfo& info) const override
+    const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).model;
     }
-    ModelIndex cellIndex(const gui::wx::GridCellRenderInfo& info) const override
+    ModelIndex cellIndex(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).index;
     }
-    bool isSelected(const gui::wx::GridCellRenderInfo&) const override { return false; }
-    void drawBackground(gui::wx::GridCellRenderInfo&) override {}
-    void drawImage(gui::wx::GridCellRenderInfo&, const Variant&) override {}
-    void drawContent(gui::wx::GridCellRenderInfo& info) override
+    bool isSelected(const ui::GridCellRenderInfo&) const override { return false; }
+    void drawBackground(ui::GridCellRenderInfo&) override {}
+    void drawImage(ui::GridCellRenderInfo&, const Variant&) override {}
+    void drawContent(ui::GridCellRenderInfo& info) override
     {
         drawn.push_back(cellOf(info).weight);
     }
-    int contentWidth(gui::wx::GridCellRenderInfo&) override { return 0; }
+    int contentWidth(ui::GridCellRenderInfo&) override { return 0; }
     int imageWidth(const Variant&) const override { return 0; }
     int margin() const override { return 0; }
-    int fontWeight(const gui::wx::GridCellRenderInfo& info) const override
+    int fontWeight(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).weight;
     }
-    void setFontWeight(gui::wx::GridCellRenderInfo& info, int weight) override
+    void setFontWeight(ui::GridCellRenderInfo& info, int weight) override
     {
         const_cast<Cell&>(cellOf(info)).weight = weight;
     }
 
     std::vector<int> drawn;
-    gui::wx::BitmapCellPainter* previousPainter;
-    gui::wx::CellFontHook* previousHook;
+    ui::BitmapCellPainter* previousPainter;
+    ui::CellFontHook* previousHook;
 };
 
 TEST(PropertyGridRenderer, ValuesOffTheirDefaultAreBold)

@@ -375,10 +375,10 @@ TEST(PolicyEditors, MultiPropertiesThatDifferShowNoValue)
     auto* box = factory.control<FakeCheckBox>(multi->createEditor(nullptr, nullptr));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->label, "Property");
-    EXPECT_EQ(box->current, gui::wx::CheckBoxEditor::Undetermined);
+    EXPECT_EQ(box->current, ui::CheckBoxEditor::Undetermined);
     box->clicked(true);
     EXPECT_TRUE(b->typedValue());
-    EXPECT_EQ(box->current, gui::wx::CheckBoxEditor::Checked);
+    EXPECT_EQ(box->current, ui::CheckBoxEditor::Checked);
 
     auto x = make(EnumPolicy<Toaster>(), Toaster::LinkLocalOnly);
     auto y = make(EnumPolicy<Toaster>(), Toaster::AllAddresses);
@@ -414,7 +414,7 @@ TEST(PolicyEditors, NumberKnobAndSpinEditors)
 
     auto n = make(UnsignedIntPolicy(), 5u);
     auto* edit = factory.control<FakeNumberEdit>(n->createEditor(nullptr, nullptr));
-    EXPECT_EQ(edit->kind, gui::wx::NumberEditor::Unsigned);
+    EXPECT_EQ(edit->kind, ui::NumberEditor::Unsigned);
     edit->committed("12");
     EXPECT_EQ(n->typedValue(), 12u);
     EXPECT_EQ(edit->shown, "#12");

@@ -53,13 +53,13 @@ class ReporterCapture
 {
 public:
     ReporterCapture()
-        : previous_(setExceptionReporter([this](const String& text) { texts.push_back(text); }))
+        : previous_(ui::setExceptionReporter([this](const String& text) { texts.push_back(text); }))
     {}
-    ~ReporterCapture() { setExceptionReporter(previous_); }
+    ~ReporterCapture() { ui::setExceptionReporter(previous_); }
     std::vector<String> texts;
 
 private:
-    ExceptionReporter previous_;
+    ui::ExceptionReporter previous_;
 };
 
 class Listener : public PropertyListener

@@ -20,7 +20,7 @@ public:
     int style = 0;
 };
 
-class FakeComboBox : public FakeControl<gui::wx::ComboBoxEditor>
+class FakeComboBox : public FakeControl<ui::ComboBoxEditor>
 {
 public:
     void setItems(const std::vector<String>& t) override { texts = t; }
@@ -30,7 +30,7 @@ public:
     int current = -2;
 };
 
-class FakeCheckBox : public FakeControl<gui::wx::CheckBoxEditor>
+class FakeCheckBox : public FakeControl<ui::CheckBoxEditor>
 {
 public:
     void setLabel(const String& l) override { label = l; }
@@ -40,7 +40,7 @@ public:
     int current = -1;
 };
 
-class FakeNumberEdit : public FakeControl<gui::wx::NumberEditor>
+class FakeNumberEdit : public FakeControl<ui::NumberEditor>
 {
 public:
     void setText(const String& t) override { shown = t; }
@@ -50,7 +50,7 @@ public:
     Kind kind = Real;
 };
 
-class FakeTextEdit : public FakeControl<gui::wx::TextEditor>
+class FakeTextEdit : public FakeControl<ui::TextEditor>
 {
 public:
     void setText(const String& t) override { shown = t; }
@@ -58,7 +58,7 @@ public:
     String shown;
 };
 
-class FakeBrowseEdit : public FakeControl<gui::wx::FileBrowseEditor>
+class FakeBrowseEdit : public FakeControl<ui::FileBrowseEditor>
 {
 public:
     void setText(const String& t) override { shown = t; }
@@ -67,7 +67,7 @@ public:
     Options options;
 };
 
-class FakeKnob : public FakeControl<gui::wx::KnobEditor>
+class FakeKnob : public FakeControl<ui::KnobEditor>
 {
 public:
     void setValue(double v) override { shown = toString(v); }
@@ -75,7 +75,7 @@ public:
     String shown;
 };
 
-class FakeSpinBox : public FakeControl<gui::wx::SpinBoxEditor>
+class FakeSpinBox : public FakeControl<ui::SpinBoxEditor>
 {
 public:
     void setValue(int v) override { shown = toString(v); }
@@ -85,45 +85,45 @@ public:
     int maximum = 0;
 };
 
-class FakeEditorFactory : public gui::wx::EditorControlFactory
+class FakeEditorFactory : public ui::EditorControlFactory
 {
 public:
-    FakeEditorFactory() : previous_(gui::wx::setEditorControlFactory(this)) {}
-    ~FakeEditorFactory() override { gui::wx::setEditorControlFactory(previous_); }
+    FakeEditorFactory() : previous_(ui::setEditorControlFactory(this)) {}
+    ~FakeEditorFactory() override { ui::setEditorControlFactory(previous_); }
 
-    gui::wx::ComboBoxEditor* createComboBox(wxWindow*, int style) override
+    ui::ComboBoxEditor* createComboBox(wxWindow*, int style) override
     {
         return make<FakeComboBox>(style);
     }
-    gui::wx::CheckBoxEditor* createCheckBox(wxWindow*, int style) override
+    ui::CheckBoxEditor* createCheckBox(wxWindow*, int style) override
     {
         return make<FakeCheckBox>(style);
     }
-    gui::wx::TextEditor* createTextEdit(wxWindow*, int style) override
+    ui::TextEditor* createTextEdit(wxWindow*, int style) override
     {
         return make<FakeTextEdit>(style);
     }
-    gui::wx::NumberEditor* createNumberEdit(wxWindow*, int style,
-                                            gui::wx::NumberEditor::Kind kind) override
+    ui::NumberEditor* createNumberEdit(wxWindow*, int style,
+                                            ui::NumberEditor::Kind kind) override
     {
         auto* edit = make<FakeNumberEdit>(style);
         edit->kind = kind;
         return edit;
     }
-    gui::wx::KnobEditor* createKnobEdit(wxWindow*, int style) override
+    ui::KnobEditor* createKnobEdit(wxWindow*, int style) override
     {
         return make<FakeKnob>(style);
     }
-    gui::wx::SpinBoxEditor* createSpinBox(wxWindow*, int style, int minimum, int maximum) override
+    ui::SpinBoxEditor* createSpinBox(wxWindow*, int style, int minimum, int maximum) override
     {
         auto* spin = make<FakeSpinBox>(style);
         spin->minimum = minimum;
         spin->maximum = maximum;
         return spin;
     }
-    gui::wx::FileBrowseEditor*
+    ui::FileBrowseEditor*
     createFileBrowseEdit(wxWindow*, int style,
-                         const gui::wx::FileBrowseEditor::Options& options) override
+                         const ui::FileBrowseEditor::Options& options) override
     {
         auto* edit = make<FakeBrowseEdit>(style);
         edit->options = options;
@@ -131,14 +131,14 @@ public:
     }
     void destroyEditor(wxWindow* editor) override
     {
-        controls_.erase(reinterpret_cast<gui::wx::EditorControl*>(editor));
+        controls_.erase(reinterpret_cast<ui::EditorControl*>(editor));
     }
 
     // The control behind an editor window, as its fake type.
     template <class T>
     T* control(wxWindow* editor) const
     {
-        auto it = controls_.find(reinterpret_cast<gui::wx::EditorControl*>(editor));
+        auto it = controls_.find(reinterpret_cast<ui::EditorControl*>(editor));
         return it == controls_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
     }
     std::size_t count() const { return controls_.size(); }
@@ -151,12 +151,12 @@ private:
         control->style = style;
         T* raw = control.get();
         // The key is the address the window pointer carries.
-        controls_[reinterpret_cast<gui::wx::EditorControl*>(raw->window())] = std::move(control);
+        controls_[reinterpret_cast<ui::EditorControl*>(raw->window())] = std::move(control);
         return raw;
     }
 
-    std::map<gui::wx::EditorControl*, std::unique_ptr<gui::wx::EditorControl>> controls_;
-    gui::wx::EditorControlFactory* previous_;
+    std::map<ui::EditorControl*, std::unique_ptr<ui::EditorControl>> controls_;
+    ui::EditorControlFactory* previous_;
 };
 
 // An element of the in-memory archive, with its attributes and its text.

@@ -186,7 +186,7 @@ TEST_F(HelpIdTest, ApplyGivesAnActionItsTexts)
 {
     load(R"(<resources><item id="View/zoom"><title>Zoom</title><tip>Zooms in</tip>
       <status>Zooms the graph in</status></item></resources>)");
-    gui::wx::Action action;
+    ui::Action action;
     applyHelpId("View/zoom", action);
     EXPECT_EQ(action.toolTip(), "Zooms in");
     EXPECT_EQ(action.helpText(), "Zooms the graph in");

@@ -358,7 +358,7 @@ TEST_F(ShellPathTest, TypeNamesAndIcons)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShellNode::typeName(c.id), c.type) << c.icon;
-        const gui::wx::Icon small = ShellNode::icon(c.id, shellIconSmall);
+        const ui::Icon small = ShellNode::icon(c.id, shellIconSmall);
         EXPECT_EQ(small.name(), c.icon);
         EXPECT_EQ(small.isEmpty(), *c.icon == 0);
         EXPECT_EQ(ShellNode::icon(c.id, shellIconSmall | shellIconOpen).name(), c.openIcon);

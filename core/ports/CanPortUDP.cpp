@@ -105,6 +105,11 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
         return CanStatus::Initialize;
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(waitMs);
+    // Past the wait, datagrams already queued are still looked at (stray or
+    // broken ones may sit ahead of a frame), but only so many: a stream of
+    // them must not hold the read.
+    constexpr int kLateDatagrams = 256;
+    int late = 0;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -121,8 +126,9 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
         case platform::ReceiveResult::Datagram:
             break;
         }
-        if (from.address == peer_.address && length <= canudp::kMaxDatagram &&
-            canudp::decode(bytes, length, frame)) {
+        const bool fromPeer =
+            from.address == peer_.address && (peer_.port == 0 || from.port == peer_.port);
+        if (fromPeer && length <= canudp::kMaxDatagram && canudp::decode(bytes, length, frame)) {
             timeNs =
                 static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                Clock::now().time_since_epoch())
@@ -130,7 +136,7 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
             traceFrame(CommsDirection::Receive, frame);
             return CanStatus::Ok;
         }
-        if (left <= 0)
+        if (left <= 0 && ++late >= kLateDatagrams)
             return CanStatus::NothingRead;
     }
 }

@@ -9,7 +9,11 @@
 //   offset 5  1 byte   data length, 0-8
 //   offset 6           the data bytes, exactly as many as the length says
 // Anything else (shorter, longer, a length above 8) is not a frame and is
-// dropped, and so is every datagram that does not come from the peer's address.
+// dropped, and so is every datagram that does not come from the peer's address
+// and port. A remote port of 0 accepts any port of the peer's address (a peer
+// that sends from a port of its own choosing); writes then have nowhere to go.
+// A read skips dropped datagrams and delivers the frame queued behind them,
+// with a wait of 0 too.
 #include "core/ports/CanPort.h"
 #include "platform/udp/UdpSocket.h"
 

@@ -28,7 +28,8 @@ public:
     Settings settings() const;
 
     // Waits up to the read time-out (constant + multiplier per byte) for n
-    // bytes; line errors found meanwhile are added to the status.
+    // bytes; line errors found meanwhile are added to the status. The bytes
+    // received go to the monitor; a read that received none records nothing.
     unsigned read(void* buffer, std::size_t n, std::size_t& count,
                   PortCanRunChecker& checker) override;
     unsigned write(const void* data, std::size_t n, std::size_t& count) override;

@@ -1,7 +1,10 @@
 #include "core/units/UnitDefinition.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/base/Exception.h"
 #include "core/units/UnitQuantity.h"
+
+#include <cmath>
 
 namespace korr::units {
 
@@ -21,6 +24,21 @@ UnitRef unitIdIn(const String& scriptId, const String& quantityId)
         return UnitRef(rest, quantityId);
     return UnitRef(rest.mid(0, static_cast<std::ptrdiff_t>(colon)), quantityId,
                    rest.substrFrom(colon + 1));
+}
+
+// A scaling number of the file. A NaN or an infinity would load a unit that
+// turns every value into NaN, so it is refused as a number that does not read.
+void transferUnitScaling(Archive& archive, const wchar_t* name, double& value)
+{
+    double read = value;
+    if (!transferAttribute(archive, name, read) || !archive.loading())
+        return;
+    if (!std::isfinite(read)) {
+        const char* text = std::isnan(read) ? "nan" : (read > 0 ? "inf" : "-inf");
+        throw BadStringConversion(
+            String(translate("Converting: \"%1\" to type: %2")).arg(text).arg("double"));
+    }
+    value = read;
 }
 
 } // namespace
@@ -47,11 +65,11 @@ void UnitDefinition::serialize(Archive& archive)
         transferAttribute(archive, L"long_name", longName);
     if (!transferAttribute(archive, L"unit", displayUnit) && loading)
         transferAttribute(archive, L"display_unit", displayUnit);
-    transferAttribute(archive, L"m", m);
-    transferAttribute(archive, L"c", c);
+    transferUnitScaling(archive, L"m", m);
+    transferUnitScaling(archive, L"c", c);
     if (loading || !relativeUnit.empty()) {
-        transferAttribute(archive, L"rel_m", relM);
-        transferAttribute(archive, L"rel_c", relC);
+        transferUnitScaling(archive, L"rel_m", relM);
+        transferUnitScaling(archive, L"rel_c", relC);
         if (!transferAttribute(archive, L"rel", relativeUnit) && loading)
             transferAttribute(archive, L"user_src", relativeUnit);
     }

@@ -115,6 +115,19 @@ void UnitSystem::addUserUnit(const UserUnitDefinition& description)
         (merged && merged->findUnitExact(unitId)))
         throw Exception(String(translate("addUserUnit: Unit with ID \"%0\" already exists."))
                             .arg(description.id.scriptId()));
+    // A unit defined against one its quantity does not have could never be
+    // converted: refused now rather than at the first conversion.
+    if (!description.relativeUnit.empty()) {
+        const String baseId = UnitRef::fromScriptId(description.relativeUnit).unit;
+        if (!(user && user->findUnitExact(baseId)) && !(base && base->findUnitExact(baseId)) &&
+            !(merged && merged->findUnitExact(baseId)))
+            throw Exception(
+                String(translate("Unit \"%1\" of quantity \"%2\" is defined against the unknown "
+                                 "unit \"%3\"."))
+                    .arg(unitId)
+                    .arg(quantityId)
+                    .arg(description.relativeUnit));
+    }
     if (!user) {
         UnitQuantityData data;
         data.id = base->id;

@@ -1,12 +1,17 @@
 #include "platform/shell/Launch.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/shell/ProgramPath.h"
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -82,6 +87,37 @@ std::vector<std::string> desktopPropertiesArguments(const std::string& absoluteP
             "org.freedesktop.FileManager1.ShowItemProperties",
             "['" + uri + "']",
             ""};
+}
+
+std::string installedElevationHelper()
+{
+    struct stat info;
+    if (stat(kElevationHelper, &info) == 0 && S_ISREG(info.st_mode) &&
+        access(kElevationHelper, X_OK) == 0)
+        return kElevationHelper;
+    return {};
+}
+
+std::vector<std::string> elevatedArguments(const std::string& helper, const std::string& program,
+                                           const std::vector<std::string>& arguments)
+{
+    if (helper.empty() || program.empty())
+        return {};
+    std::string path = program;
+    if (program.find('/') == std::string::npos) {
+        path = findOnPath(program);
+        if (path.empty())
+            return {};
+    }
+    if (path[0] != '/') {
+        std::error_code error;
+        path = std::filesystem::absolute(path, error).string();
+        if (error || path.empty() || path[0] != '/')
+            return {};
+    }
+    std::vector<std::string> argv{helper, path};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
 }
 
 } // namespace korr::platform

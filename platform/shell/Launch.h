@@ -21,4 +21,20 @@ std::vector<std::string> desktopOpenArguments(const std::string& target);
 // name can end the quoted URI list.
 std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath);
 
+// Stands in for ShellExecuteExW's "runas" verb: polkit's pkexec, installed at
+// this fixed path (never searched on PATH, so the environment cannot swap in
+// another program), asks the user for rights and starts a program with them.
+inline constexpr const char* kElevationHelper = "/usr/bin/pkexec";
+// kElevationHelper when it is installed (an executable file), else empty.
+std::string installedElevationHelper();
+
+// The arguments that start `program` with `arguments` through the elevation
+// helper: the helper, the program as an absolute path, then the arguments as
+// they are. The absolute path never reads as one of the helper's options and
+// is what the helper itself would look up. A program name without '/' is
+// searched on PATH, a relative path is taken from the current folder. Empty
+// when the program is not found or no helper is given.
+std::vector<std::string> elevatedArguments(const std::string& helper, const std::string& program,
+                                           const std::vector<std::string>& arguments);
+
 } // namespace korr::platform

@@ -375,7 +375,9 @@ bool CompoundFileReader::read(void* data, std::size_t size)
 
 bool CompoundFileReader::seek(std::uint64_t position)
 {
-    if (position > length_)
+    // The length itself is no position to read from: a seek there fails and
+    // leaves the position where it was.
+    if (position >= length_)
         return false;
     position_ = position;
     return true;
@@ -553,6 +555,8 @@ bool CompoundFile::readDirectory()
     if (blockSize < 8 + kHeaderSize || length < kHeaderSize)
         return false;
 
+    if (length == kHeaderSize)
+        return true; // no streams yet
     CompoundFileReader directory(*this, 0, length, blockSize);
     directory.seek(kHeaderSize);
     while (!directory.atEnd()) {
@@ -575,9 +579,14 @@ bool CompoundFile::readDirectory()
         entry.name.resize(nameLength);
         if (nameLength && !directory.read(entry.name.data(), nameLength))
             return false;
-        if (!directory.seek(directory.position() + (recordSize - 4 - nameLength)))
-            return false;
         entries_.push_back(std::move(entry));
+        // The last entry's padding may run to the directory's end, which is no
+        // seek target.
+        const std::uint64_t next = directory.position() + (recordSize - 4 - nameLength);
+        if (next == directory.length())
+            break;
+        if (!directory.seek(next))
+            return false;
     }
     return true;
 }

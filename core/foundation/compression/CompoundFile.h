@@ -103,7 +103,8 @@ public:
     CompoundFileReader& operator=(const CompoundFileReader&) = delete;
 
     bool read(void* data, std::size_t size);
-    // Any position up to the length (the length itself is the end).
+    // Any position below the length; the length itself and beyond fail and
+    // leave the position alone.
     bool seek(std::uint64_t position);
     std::uint64_t position() const { return position_; }
     std::uint64_t length() const { return length_; }

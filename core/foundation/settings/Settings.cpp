@@ -149,14 +149,11 @@ bool Settings::setValue(const String& key, const Variant& value)
         remove(key);
         return present;
     }
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        if (value.isEmpty())
-            return false;
-        it = values_.emplace(key, Variant()).first;
-    } else if (it->second == value) {
+    // An absent key gets an Empty entry first, so setting it to Empty leaves
+    // that entry behind as an unchanged value.
+    auto it = values_.try_emplace(key).first;
+    if (it->second == value)
         return false;
-    }
     it->second = value;
     changes_[key] = value;
     markDirty();

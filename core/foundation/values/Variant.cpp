@@ -427,6 +427,8 @@ std::int32_t Variant::toInt(bool* ok) const
 
 std::uint32_t Variant::toUInt(bool* ok) const
 {
+    if (kind_ == Kind::Array || kind_ == Kind::Object)
+        return 0; // the flag is left as it was
     report(ok, true);
     switch (kind_) {
     case Kind::Bool:
@@ -444,9 +446,6 @@ std::uint32_t Variant::toUInt(bool* ok) const
         return static_cast<std::uint32_t>(truncToInt64(payload_.d));
     case Kind::Float:
         return static_cast<std::uint32_t>(truncToInt64(payload_.f));
-    case Kind::Array:
-    case Kind::Object:
-        return 0;
     default:
         break;
     }

@@ -141,7 +141,7 @@ void ModelProxyHide::rowsChanged()
 
 void ModelProxyHide::onSourceRowsInserted(const ModelIndex& parent, int first, int last)
 {
-    if (!isActive() || !sourceModel()) {
+    if (!autoUpdate_ || !sourceModel()) {
         emitRowsInserted(parent, first, last);
         return;
     }
@@ -150,7 +150,7 @@ void ModelProxyHide::onSourceRowsInserted(const ModelIndex& parent, int first, i
 
 void ModelProxyHide::onSourceRowsRemoved(const ModelIndex& parent, int first, int last)
 {
-    if (!isActive() || !sourceModel()) {
+    if (!autoUpdate_ || !sourceModel()) {
         emitRowsRemoved(parent, first, last);
         return;
     }

@@ -6,8 +6,9 @@
 // updating is on). It resets its views only when the visible set really
 // changed, so typing in a search box that leaves the result as it was causes
 // no redraw. Rows below the top level of a tree source pass through unchanged.
-// Without a filter, or with automatic updating off, the proxy is a
-// pass-through.
+// Without a filter, or with automatic updating off, the proxy maps rows as a
+// pass-through; source row inserts and removes pass through as such only with
+// automatic updating off.
 #include "core/models/proxies/ModelProxy.h"
 
 #include <functional>
@@ -47,8 +48,9 @@ public:
     void emitModelSignal(Model* source) override;
 
 protected:
-    // While active a row change rebuilds the list inside a structural reset;
-    // otherwise it passes through unchanged.
+    // With automatic updating on a row change rebuilds the list inside a
+    // structural reset (also without a filter); otherwise it passes through
+    // unchanged.
     void onSourceRowsInserted(const ModelIndex& parent, int first, int last) override;
     void onSourceRowsRemoved(const ModelIndex& parent, int first, int last) override;
     void onSourceColumnsInserted(const ModelIndex& parent, int first, int last) override;

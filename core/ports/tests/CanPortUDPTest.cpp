@@ -169,27 +169,69 @@ TEST(CanPortUDP, StatusBitsOfEachCondition)
     }
 }
 
-TEST(CanPortUDP, DatagramsFromOtherAddressesOrNotFramesAreDropped)
+TEST(CanPortUDP, OnlyThePeersAddressAndPortAreHeard)
 {
-    const std::uint16_t local = freePort();
-    // The peer is 127.0.0.2; the test sends from 127.0.0.1.
-    korr::RefCountedGuardedPtr<CanPortUDP> port(new CanPortUDP("127.0.0.2", 40000, local));
-    ASSERT_EQ(port->open(0, 0), 0u);
-    korr::platform::UdpSocket stranger;
-    ASSERT_TRUE(stranger.open());
+    korr::platform::UdpSocket peer, stranger;
+    ASSERT_TRUE(peer.open() && peer.bind(0));
+    ASSERT_TRUE(stranger.open() && stranger.bind(0));
     const std::uint8_t valid[] = {0, 0, 0x07, 0xE8, 0, 1, 0x55};
-    ASSERT_EQ(stranger.sendTo(valid, sizeof valid, {0x7F000001, local}), 7);
-    CanFrame f;
-    std::uint64_t t = 0;
-    EXPECT_EQ(port->read(f, t, 50), CanStatus::NothingRead);
 
-    // From the peer's address the same datagram is a frame; broken ones before it are skipped.
-    port = new CanPortUDP("127.0.0.1", 40000, local);
+    const struct
+    {
+        const char* name;
+        const char* host;
+        std::uint16_t remotePort;
+        korr::platform::UdpSocket* sender;
+        bool heard;
+    } cases[] = {
+        {"other address", "127.0.0.2", peer.localPort(), &peer, false},
+        {"other port of the peer's address", "127.0.0.1", peer.localPort(), &stranger, false},
+        {"the peer", "127.0.0.1", peer.localPort(), &peer, true},
+        {"remote port 0: any port of the peer's address", "127.0.0.1", 0, &stranger, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint16_t local = freePort();
+        korr::RefCountedGuardedPtr<CanPortUDP> port(new CanPortUDP(c.host, c.remotePort, local));
+        ASSERT_EQ(port->open(0, 0), 0u);
+        ASSERT_EQ(c.sender->sendTo(valid, sizeof valid, {0x7F000001, local}), 7);
+        CanFrame f;
+        std::uint64_t t = 0;
+        if (c.heard) {
+            ASSERT_EQ(port->read(f, t, 2000), 0u);
+            EXPECT_EQ(f.id, 0x7E8u);
+            EXPECT_EQ(f.data[0], 0x55);
+        } else {
+            EXPECT_EQ(port->read(f, t, 50), CanStatus::NothingRead);
+        }
+    }
+}
+
+TEST(CanPortUDP, BrokenAndStrayDatagramsAheadOfAFrameAreSkipped)
+{
+    korr::platform::UdpSocket peer, stranger;
+    ASSERT_TRUE(peer.open() && peer.bind(0));
+    ASSERT_TRUE(stranger.open() && stranger.bind(0));
+    const std::uint16_t local = freePort();
+    korr::RefCountedGuardedPtr<CanPortUDP> port(
+        new CanPortUDP("127.0.0.1", peer.localPort(), local));
     ASSERT_EQ(port->open(0, 0), 0u);
+    const korr::platform::Ipv4Endpoint to{0x7F000001, local};
     const std::uint8_t broken[] = {0, 0, 0x07, 0xE8, 0, 5};
-    ASSERT_EQ(stranger.sendTo(broken, sizeof broken, {0x7F000001, local}), 6);
-    ASSERT_EQ(stranger.sendTo(valid, sizeof valid, {0x7F000001, local}), 7);
-    ASSERT_EQ(port->read(f, t, 2000), 0u);
-    EXPECT_EQ(f.id, 0x7E8u);
-    EXPECT_EQ(f.data[0], 0x55);
+    const std::uint8_t valid[] = {0, 0, 0x07, 0xE8, 0, 1, 0x55};
+
+    for (const unsigned wait : {2000u, 0u}) {
+        SCOPED_TRACE(wait);
+        ASSERT_EQ(peer.sendTo(broken, sizeof broken, to), 6);
+        ASSERT_EQ(stranger.sendTo(valid, sizeof valid, to), 7);
+        ASSERT_EQ(peer.sendTo(valid, sizeof valid, to), 7);
+        // On loopback a datagram is queued before sendTo returns, so all three
+        // are waiting for a read that does not wait.
+        CanFrame f;
+        std::uint64_t t = 0;
+        ASSERT_EQ(port->read(f, t, wait), 0u);
+        EXPECT_EQ(f.id, 0x7E8u);
+        EXPECT_EQ(f.data[0], 0x55);
+        EXPECT_EQ(port->read(f, t, 0), CanStatus::NothingRead);
+    }
 }

@@ -60,6 +60,14 @@ TEST_F(SerialPortTest, BytesTravelBothWaysAndAreCaptured)
         if (r.info.type == 2)
             received += r.payload;
     EXPECT_EQ(received, "pong!");
+
+    // A read that times out with nothing received leaves no record.
+    const std::size_t before = sink->records().size();
+    char nothing[1];
+    std::size_t count = 1;
+    EXPECT_EQ(port.read(nothing, 1, count, always), korr::ErrorTimeout);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(sink->records().size(), before);
 }
 
 // The status bits the comms side relies on, one row per condition.

@@ -6,6 +6,7 @@
 #include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/shell/Launch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -293,11 +294,35 @@ void Process::releaseChild()
 
 bool runElevated(const String& program, const String& parameters)
 {
-    logging::logWarning("runElevated: starting programs with administrator rights is not "
-                        "available on this system; not started: ",
-                        program);
-    platform::setLastError(platform::ERROR_NOT_SUPPORTED);
-    return false;
+    return runElevated(program, parameters, String::fromUtf8(platform::installedElevationHelper()));
+}
+
+bool runElevated(const String& program, const String& parameters, const String& helper)
+{
+    if (helper.empty()) {
+        logging::logWarning("runElevated: starting programs with administrator rights needs "
+                            "pkexec, which is not installed; not started: ",
+                            program);
+        platform::setLastError(platform::ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    // The parameters are split as the arguments after a program's name.
+    std::vector<String> split = splitCommandLine(String(L"program ") + parameters);
+    std::vector<std::string> arguments;
+    for (std::size_t i = 1; i < split.size(); ++i)
+        arguments.push_back(split[i].toUtf8());
+    const std::vector<std::string> argv =
+        platform::elevatedArguments(helper.toUtf8(), program.toUtf8(), arguments);
+    if (argv.empty()) {
+        logging::logWarning("runElevated: program not found; not started: ", program);
+        platform::setLastError(platform::ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    if (!platform::launchDetached(argv)) {
+        logging::logWarning("runElevated: pkexec could not be started; not started: ", program);
+        return false;
+    }
+    return true;
 }
 
 } // namespace korr

@@ -169,10 +169,18 @@ private:
     bool mergeErrorOutput_ = false;
 };
 
-// Starting a program with administrator rights is not available on this
-// system: nothing is started, the answer is false and the last error
-// (platform/errors) is ERROR_NOT_SUPPORTED. Programs that need rights must be
-// started with them by the user.
+// Starts a program with administrator rights through pkexec, which asks the
+// user for them; true once pkexec started (the user may still refuse). The
+// parameters are split as a command line (CommandLine.h) and handed over as
+// an argument vector: no shell reads them. The program is passed as an
+// absolute path (a bare name is searched on PATH). The program runs in the
+// clean environment and folder pkexec gives it. False, nothing started and
+// the last error (platform/errors) set: ERROR_NOT_SUPPORTED when pkexec is not
+// installed, ERROR_FILE_NOT_FOUND when the program is not found, else why
+// pkexec did not start.
 bool runElevated(const String& program, const String& parameters);
+// The same through `helper` in pkexec's place (empty: none installed); tests
+// give a stand-in that records what it was asked to start.
+bool runElevated(const String& program, const String& parameters, const String& helper);
 
 } // namespace korr

@@ -243,7 +243,7 @@ std::uint64_t fileTimeNow()
 
 namespace {
 
-String formatImpl(const DateTime& value, const String* pattern)
+String formatImpl(const DateTime& value, const String& pattern)
 {
     std::int64_t day = value.day == 0 ? kDay2000 : value.day;
     if (!dayInRange(day))
@@ -260,7 +260,7 @@ String formatImpl(const DateTime& value, const String* pattern)
     int second = static_cast<int>(seconds % 60);
     std::int64_t fraction = us % 1000000;
 
-    if (!pattern)
+    if (pattern.empty())
         return String("%1 %2 %3, %4:%5")
             .arg(date.day)
             .arg(kShortMonths[date.month - 1])
@@ -269,16 +269,16 @@ String formatImpl(const DateTime& value, const String* pattern)
             .arg(minute, 2, 10, '0');
 
     String out;
-    const std::size_t n = pattern->length();
+    const std::size_t n = pattern.length();
     for (std::size_t i = 0; i < n;) {
-        wchar_t c = (*pattern)[i];
+        wchar_t c = pattern[i];
         if (c == 0 || !std::wcschr(L"yMdhmsf", c)) {
             out += c;
             ++i;
             continue;
         }
         std::size_t run = 1;
-        while (i + run < n && (*pattern)[i + run] == c)
+        while (i + run < n && pattern[i + run] == c)
             ++run;
         i += run;
         auto twoField = [&](int v) {
@@ -332,17 +332,9 @@ String formatImpl(const DateTime& value, const String* pattern)
 
 } // namespace
 
-String formatDateTime(const DateTime& value, const char* pattern)
-{
-    if (!pattern)
-        return formatImpl(value, nullptr);
-    String text(pattern);
-    return formatImpl(value, &text);
-}
-
 String formatDateTime(const DateTime& value, const String& pattern)
 {
-    return formatImpl(value, &pattern);
+    return formatImpl(value, pattern);
 }
 
 String nowText()

@@ -39,11 +39,10 @@ std::uint64_t fileTimeNow(); // 100 ns units since 1601-01-01 UTC, to the millis
 // The value as text by pattern. Runs of y, M, d, h, m, s and f are fields
 // (y..yyyy the full year; M, MM, MMM "Mar", MMMM "March"; d, dd; h, hh (0-23);
 // m, mm; s, ss; f the fraction of the second without trailing zeros, ff and
-// longer six digits); other characters are copied. A null pattern gives
-// "5 Mar 2024, 14:07". An empty date stands for 2000-01-01; a date outside the
-// calendar gives the empty text.
-String formatDateTime(const DateTime& value, const char* pattern = nullptr);
-String formatDateTime(const DateTime& value, const String& pattern);
+// longer six digits); other characters are copied. An empty pattern (a null
+// text pointer makes one) gives "5 Mar 2024, 14:07". An empty date stands for
+// 2000-01-01; a date outside the calendar gives the empty text.
+String formatDateTime(const DateTime& value, const String& pattern = String());
 
 String nowText();      // formatDateTime(utcNow())
 String localNowText(); // formatDateTime(localNow())

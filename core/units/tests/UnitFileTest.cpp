@@ -108,13 +108,35 @@ TEST(UnitFile, AFileOfAnotherKindChangesNothing)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(system->custom.count(), 0);
 
-    // A value that does not read leaves the system as it was.
-    EXPECT_THROW(readFromText(L"<units><user><quantity id=\"flow\"><unit id=\"lpm\" m=\"one\"/>"
-                              L"</quantity></user></units>",
-                              *system, reports),
-                 Exception);
-    EXPECT_EQ(system->quantities.quantity(L"flow"), nullptr);
-    EXPECT_EQ(changes, 0);
+    // A value that does not read leaves the system as it was; so does a NaN or
+    // an infinity, which would make a conversion that turns every value into NaN.
+    const struct
+    {
+        const wchar_t* unit;
+        const wchar_t* message;
+    } bad[] = {
+        {LR"(<unit id="lpm" m="one"/>)", LR"(Converting: "one" to type: double)"},
+        {LR"(<unit id="lpm" m="nan"/>)", LR"(Converting: "nan" to type: double)"},
+        {LR"(<unit id="lpm" c="inf"/>)", LR"(Converting: "inf" to type: double)"},
+        {LR"(<unit id="lpm" c="-Inf"/>)", LR"(Converting: "-inf" to type: double)"},
+        {LR"(<unit id="lph" m="0" rel_m="NaN" rel="lpm"/>)",
+         LR"(Converting: "nan" to type: double)"},
+        {LR"(<unit id="lph" m="0" rel_c="+inf" rel="lpm"/>)",
+         LR"(Converting: "inf" to type: double)"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(String(b.unit).toStdString());
+        try {
+            readFromText(String(L"<units><user><quantity id=\"flow\">") + b.unit +
+                             L"</quantity></user></units>",
+                         *system, reports);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), String(b.message));
+        }
+        EXPECT_EQ(system->quantities.quantity(L"flow"), nullptr);
+        EXPECT_EQ(changes, 0);
+    }
 }
 
 // Switches the process to a locale with a decimal comma for its scope.

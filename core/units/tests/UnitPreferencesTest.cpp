@@ -479,15 +479,19 @@ TEST(UnitPreferencesUnits, ResolveDisplayAndConvertThroughThePreferredUnits)
     EXPECT_FALSE(prefs.conversion(ref(L"km"), ref(L"kPa")));
     EXPECT_FALSE(prefs.conversion(ref(L"km"), ref(L"furlong")));
 
-    // A unit graph that loops fails the conversion instead of throwing.
+    // A unit graph that loops fails the conversion instead of throwing. Each
+    // unit must be defined against a known one when added; the loop is closed
+    // by changing the first afterwards.
     UserUnitDefinition a;
     a.id = ref(L"distance:a");
-    a.relativeUnit = L"b";
+    a.relativeUnit = L"m";
     UserUnitDefinition b;
     b.id = ref(L"distance:b");
     b.relativeUnit = L"a";
     session.system->addUserUnit(a);
     session.system->addUserUnit(b);
+    a.relativeUnit = L"b";
+    session.system->changeUserUnit(a);
     EXPECT_FALSE(prefs.conversion(ref(L"distance:a"), ref(L"distance:m")));
 }
 

@@ -60,6 +60,20 @@ TEST_F(UserUnits, AUnitOfAPredefinedQuantityMakesItsUserQuantityFirst)
     system->addUserUnit(userUnit(L"distance:chain", 1 / 20.1168));
     EXPECT_EQ(system->custom.count(), 1);
     EXPECT_EQ(system->custom.items()[0].units.size(), 2u);
+
+    // Units defined against a user unit and against a predefined one.
+    UserUnitDefinition rod = userUnit(L"distance:rod");
+    rod.relativeUnit = L"distance:chain";
+    rod.relM = 4;
+    system->addUserUnit(rod);
+    UserUnitDefinition hand = userUnit(L"distance:hand");
+    hand.relativeUnit = L"m";
+    hand.relM = 1 / 0.1016;
+    system->addUserUnit(hand);
+    EXPECT_NEAR(system->quantities.findConversion(UnitRef(L"rod"), UnitRef(L"m"))->apply(1), 5.0292,
+                1e-9);
+    EXPECT_NEAR(system->quantities.findConversion(UnitRef(L"hand"), UnitRef(L"m"))->apply(1),
+                0.1016, 1e-12);
 }
 
 TEST_F(UserUnits, ANewQuantityIsAddedFirst)
@@ -97,6 +111,24 @@ TEST_F(UserUnits, RefusalsChangeNothing)
          L"addUserUnit: Unit with ID \"speed:km/h\" already exists."},
         {"user unit", [](UnitSystem& s) { s.addUserUnit(userUnit(L"distance:furlong", 2)); },
          L"addUserUnit: Unit with ID \"distance:furlong\" already exists."},
+        // "speed" has no user quantity yet: none may be made for a refused unit.
+        {"relative to an unknown unit",
+         [](UnitSystem& s) {
+             UserUnitDefinition unit = userUnit(L"speed:furlong/s");
+             unit.relativeUnit = L"speed:fathom/s";
+             unit.relM = 2;
+             s.addUserUnit(unit);
+         },
+         L"Unit \"furlong/s\" of quantity \"speed\" is defined against the unknown unit "
+         L"\"speed:fathom/s\"."},
+        {"relative to itself",
+         [](UnitSystem& s) {
+             UserUnitDefinition unit = userUnit(L"distance:league");
+             unit.relativeUnit = L"league";
+             s.addUserUnit(unit);
+         },
+         L"Unit \"league\" of quantity \"distance\" is defined against the unknown unit "
+         L"\"league\"."},
         // "speed" is predefined but has no user quantity.
         {"change without user quantity",
          [](UnitSystem& s) { s.changeUserUnit(userUnit(L"speed:km/h", 2)); },

@@ -1,6 +1,7 @@
 #include "platform/shell/Launch.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/shell/ProgramPath.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -69,4 +70,37 @@ TEST(Launch, MissingProgramIsReported)
     EXPECT_FALSE(launchDetached({"korr-no-such-program-here"}));
     EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(launchDetached({}));
+}
+
+TEST(Launch, ElevatedArgumentsNameTheProgramByItsAbsolutePath)
+{
+    const std::string sh = findOnPath("sh");
+    ASSERT_FALSE(sh.empty());
+    const std::string here = fs::current_path().string();
+    const std::vector<std::string> extra{"-u", "root", "$(id)", "a b"};
+    struct Case
+    {
+        const char* name;
+        std::string helper;
+        std::string program;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"absolute", kElevationHelper, "/opt/tool/run", {kElevationHelper, "/opt/tool/run"}},
+        {"bare name from PATH", "/x/pkexec", "sh", {"/x/pkexec", sh}},
+        {"relative to the current folder",
+         "/x/pkexec",
+         "bin/tool",
+         {"/x/pkexec", here + "/bin/tool"}},
+        // Not found: a bare "--user" must never reach the helper as its option.
+        {"an option's name", "/x/pkexec", "--user", {}},
+        {"missing", "/x/pkexec", "korr-no-such-program-here", {}},
+        {"no helper", "", "/bin/true", {}},
+        {"no program", "/x/pkexec", "", {}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.expected.empty())
+            c.expected.insert(c.expected.end(), extra.begin(), extra.end());
+        EXPECT_EQ(elevatedArguments(c.helper, c.program, extra), c.expected);
+    }
 }

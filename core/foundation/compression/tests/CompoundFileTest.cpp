@@ -148,8 +148,11 @@ TEST_F(CompoundFileTest, InterleavedStreamsRoundTrip)
     ASSERT_TRUE(reader->seek(data.size() - 10));
     EXPECT_FALSE(reader->read(buffer, 11)); // past the length
     EXPECT_TRUE(reader->read(buffer, 10));
-    EXPECT_TRUE(reader->seek(data.size()));
+    EXPECT_TRUE(reader->seek(data.size() - 1));
+    // Only positions below the length are seek targets; a refused seek stays put.
+    EXPECT_FALSE(reader->seek(data.size()));
     EXPECT_FALSE(reader->seek(data.size() + 1));
+    EXPECT_EQ(reader->position(), data.size() - 1);
 }
 
 TEST_F(CompoundFileTest, ByteOverflowGoesToALinkedSecondBlock)
@@ -258,6 +261,17 @@ TEST_F(CompoundFileTest, EntryHeadNeverCrossesADirectoryBlock)
     ASSERT_TRUE(file.open(pathText(path())));
     EXPECT_EQ(readStream(file, longName.c_str()), "first");
     EXPECT_EQ(readStream(file, "second"), "2nd");
+    file.close();
+
+    // A padded last entry runs to the directory's very end.
+    {
+        CompoundFile only;
+        ASSERT_TRUE(only.create(pathText(path())));
+        ASSERT_TRUE(only.createStream(String(longName), 128)->write("alone", 5));
+    }
+    EXPECT_EQ(u64(readFile(path()), 8), 4088u);
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(readStream(file, longName.c_str()), "alone");
 }
 
 TEST_F(CompoundFileTest, WriterSeeksBackAndOverwrites)

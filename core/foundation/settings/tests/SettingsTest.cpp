@@ -64,6 +64,14 @@ TEST_F(SettingsTest, ChangesAndWhatTheyReturn)
     CountedStore s(pathText(dir / "s.xml"));
     Settings& store = s.store;
 
+    // An absent key set to Empty gets an Empty entry, which already equals the
+    // value: false, no change recorded, the store stays clean.
+    EXPECT_FALSE(store.setValue(L"e", Variant()));
+    ASSERT_EQ(store.values().count(L"e"), 1u);
+    EXPECT_TRUE(store.value(L"e", Variant(7)).isEmpty());
+    EXPECT_TRUE(store.changes().empty());
+    EXPECT_FALSE(store.isDirty());
+
     EXPECT_TRUE(store.setValue(L"a/b", 1));
     EXPECT_FALSE(store.setValue(L"a/b", 1)); // equal: nothing changes
     EXPECT_TRUE(store.setValue(L"a/b", 2));
@@ -74,7 +82,7 @@ TEST_F(SettingsTest, ChangesAndWhatTheyReturn)
     EXPECT_TRUE(store.setValue(L"a/b", Variant(Variant::null))); // Null removes
     EXPECT_FALSE(store.setValue(L"a/b", Variant(Variant::null)));
     EXPECT_TRUE(store.changes().at(L"a/b").isNull());
-    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(store.values().count(L"a/b"), 0u);
 }
 
 TEST_F(SettingsTest, OneSavePerBurstOfChanges)

@@ -202,16 +202,19 @@ TEST(Variant, ConversionsNeverThrow)
 
 TEST(Variant, ArraysAndObjectsLeaveTheNumberFlagAlone)
 {
+    // Both starting values of the flag, so that neither "set" nor "cleared" passes by chance.
     for (const Variant& v : {Variant(Variant::List{1}), Variant(Variant::Map{{"a", 1}})}) {
-        bool ok = true;
-        EXPECT_EQ(v.toInt(&ok), 0);
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(v.toUInt(&ok), 0u);
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(v.toDouble(&ok), 0.0);
-        EXPECT_TRUE(ok);
-        EXPECT_FALSE(v.toBool(&ok));
-        EXPECT_FALSE(ok);
+        for (const bool start : {true, false}) {
+            bool ok = start;
+            EXPECT_EQ(v.toInt(&ok), 0);
+            EXPECT_EQ(ok, start);
+            EXPECT_EQ(v.toUInt(&ok), 0u);
+            EXPECT_EQ(ok, start);
+            EXPECT_EQ(v.toDouble(&ok), 0.0);
+            EXPECT_EQ(ok, start);
+            EXPECT_FALSE(v.toBool(&ok));
+            EXPECT_FALSE(ok);
+        }
     }
 }
 

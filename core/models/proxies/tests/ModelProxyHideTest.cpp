@@ -124,6 +124,23 @@ TEST(ModelProxyHide, WithoutFilterItPassesThrough)
     });
     source.emitColumnsInserted(ModelIndex(), 1, 1);
     EXPECT_EQ(columns, (std::vector<int>{-1, 1, 1}));
+
+    // Updating is still on: source row changes reset the structure rather than
+    // passing through as row changes.
+    Counts counts(proxy);
+    int about = 0;
+    proxy.aboutToReset.connect([&] { about += 1; });
+    std::vector<int> removed;
+    proxy.rowsRemoved.connect([&](const ModelIndex&, int a, int b) { removed = {a, b}; });
+    source.texts.push_back("r5");
+    source.emitRowsInserted(ModelIndex(), 5, 5);
+    EXPECT_EQ(about, 1);
+    EXPECT_TRUE(counts.inserted.empty());
+    source.texts.pop_back();
+    source.emitRowsRemoved(ModelIndex(), 5, 5);
+    EXPECT_EQ(about, 2);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(proxy.rowCount(), 5);
 }
 
 TEST(ModelProxyHide, AThrowingFilterLeavesTheRowsAsTheyWere)

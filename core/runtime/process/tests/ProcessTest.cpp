@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
+#include "platform/shell/ProgramPath.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -310,9 +311,38 @@ TEST(Process, ASlotMayDestroyTheProcessItIsTold)
     EXPECT_FALSE(watch.isValid());
 }
 
-TEST(Process, ElevatedStartsAreNotAvailable)
+TEST(Process, ElevatedStartsNeedTheHelperAndTheProgram)
 {
     platform::setLastError(0);
-    EXPECT_FALSE(runElevated(String("true"), String()));
+    EXPECT_FALSE(runElevated(String("true"), String(), String()));
     EXPECT_EQ(platform::lastError(), platform::ERROR_NOT_SUPPORTED);
+    platform::setLastError(0);
+    EXPECT_FALSE(runElevated(String("korr-no-such-program-here"), String(), String("/bin/true")));
+    EXPECT_EQ(platform::lastError(), platform::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Process, ElevatedStartsHandTheHelperAnArgumentVector)
+{
+    // A stand-in for pkexec that writes the arguments it was given, one a line.
+    korr::testing::TempDir dir;
+    const std::filesystem::path helper = dir / "helper";
+    const std::filesystem::path record = dir / "helper.args";
+    {
+        std::ofstream script(helper);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
+    }
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE(runElevated(String("sh"), String(L"-c \"touch $(id -u)\" 'a b' ; x"),
+                            String::fromUtf8(helper.string())));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // The program by its absolute path, then each parameter as it stands.
+    const std::string sh = platform::findOnPath("sh");
+    ASSERT_FALSE(sh.empty());
+    EXPECT_EQ(lines, (std::vector<std::string>{sh, "-c", "touch $(id -u)", "'a", "b'", ";", "x"}));
 }

@@ -90,7 +90,6 @@ TEST(DateTime, PatternFields)
         {"h|hh|hhh|m|mm|mmm|s|ss|sss", "14|14||7|07||6|06|"},
         {"f|ff|ffffff|fffffffff", "25|250000|250000|250000"},
         {"'T' - [at] %1 \\ x", "'T' - [at] %1 \\ x"},
-        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(korr::formatDateTime(kSample, c.pattern), c.text) << c.pattern;
@@ -116,6 +115,13 @@ TEST(DateTime, DefaultFormEmptyValueAndRange)
     EXPECT_EQ(korr::formatDateTime(korr::makeDateTime(2024, 12, 25, 9, 5)), "25 Dec 2024, 9:05");
     EXPECT_EQ(korr::formatDateTime(DateTime(), "yyyy-MM-dd"), "2000-01-01");
     EXPECT_EQ(korr::formatDateTime(DateTime()), "1 Jan 2000, 0:00");
+    // A null or empty pattern, of either width, is the default form.
+    const wchar_t* const noWide = nullptr;
+    const char* const noNarrow = nullptr;
+    for (const String& pattern : {String(noWide), String(noNarrow), String(L""), String("")})
+        EXPECT_EQ(korr::formatDateTime(kSample, pattern), "5 Mar 2024, 14:07");
+    EXPECT_EQ(korr::formatDateTime(kSample, noWide), "5 Mar 2024, 14:07");
+    EXPECT_EQ(korr::formatDateTime(kSample, noNarrow), "5 Mar 2024, 14:07");
     EXPECT_EQ(korr::timestampText(kSample), "20240305T140706");
 
     DateTime late{korr::julianDay(9999, 12, 31) + 1, 0};

@@ -19,8 +19,10 @@ if(KORR_SANITIZE)
 endif()
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Unity batches include source files, which g++ then judges as headers:
+    # types of a file's anonymous namespace used by its tests' classes warn.
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
-        -Wno-cast-function-type)
+        -Wno-cast-function-type -Wno-subobject-linkage)
 else()
     add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-copy
         -Wno-unused-private-field -Wno-potentially-evaluated-expression)
@@ -30,17 +32,41 @@ function(korr_setup_pch)
     if(NOT KORR_PCH)
         return()
     endif()
-    add_library(korr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
     # Only headers found through system include paths: the compiled header
     # then does not depend on where the checkout lies, so clones in other
     # folders share compiler-cache hits (scripts/env.sh fixes the build folder).
     include(${PROJECT_SOURCE_DIR}/cmake/PchHeaders.cmake)
+    add_library(korr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
     target_precompile_headers(korr_pch PRIVATE ${KORR_PCH_HEADERS})
+    # The test programs' own: their optimisation, and GoogleTest, which every
+    # test file includes.
+    add_library(korr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION})
+    target_link_libraries(korr_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(korr_test_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
 endfunction()
 
 function(korr_use_pch target)
     if(KORR_PCH)
         target_precompile_headers(${target} REUSE_FROM korr_pch)
+    endif()
+endfunction()
+
+# Compiles a test program's own sources (or the test entry points) as tests
+# are: with the test optimisation, the test precompiled header and in unity
+# batches.
+function(korr_test_compile target)
+    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION})
+    if(KORR_PCH)
+        target_precompile_headers(${target} REUSE_FROM korr_test_pch)
+    endif()
+    korr_use_unity(${target})
+endfunction()
+
+function(korr_use_unity target)
+    if(KORR_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${KORR_UNITY_BATCH})
     endif()
 endfunction()
 
@@ -67,10 +93,11 @@ function(korr_library name)
     if(NOT ARG_NO_PCH)
         korr_use_pch(${name})
     endif()
+    korr_use_unity(${name})
 endfunction()
 
 function(korr_tests name)
-    cmake_parse_arguments(ARG "GUI;NO_PCH" "" "DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "DEPS;SOURCES" ${ARGN})
     # The library a test executable belongs to is its name without "_tests":
     # it may link that library and the ones below it.
     string(REGEX REPLACE "_tests$" "" owner ${name})
@@ -92,9 +119,7 @@ function(korr_tests name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_test_main)
     endif()
-    if(NOT ARG_NO_PCH)
-        korr_use_pch(${name})
-    endif()
+    korr_test_compile(${name})
     set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -11,10 +11,10 @@
 // Anything else (shorter, longer, a length above 8) is not a frame and is
 // dropped, and so is every datagram that does not come from the peer's address.
 #include "core/ports/CanPort.h"
-#include "platform/udp/UdpSocket.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace korr {
@@ -59,8 +59,10 @@ private:
     const std::string host_;
     const std::uint16_t remotePort_;
     const std::uint16_t localPort_;
-    platform::Ipv4Endpoint peer_;
-    platform::UdpSocket socket_;
+    // The socket and the peer's address, behind a pointer so that callers
+    // need not see the platform's socket; made with the port, never null.
+    struct Link;
+    std::unique_ptr<Link> link_;
     bool listenOnly_ = false;
 };
 

@@ -3,6 +3,8 @@
 // texts and a value shown in the range offset to offset + scale.
 #include "core/foundation/base/String.h"
 
+namespace txcore {
+
 struct MapParameter
 {
     korr::String name;
@@ -12,3 +14,5 @@ struct MapParameter
     double scale = 1.0;
     double value = 0.0;
 };
+
+} // namespace txcore

@@ -1,5 +1,7 @@
 #include "app/graphs/ScaleMode.h"
 
+namespace txcore {
+
 void registerEnum(korr::EnumRegistry<ScaleMode>& registry)
 {
     registry.setDefault(ScaleDefault);
@@ -8,3 +10,5 @@ void registerEnum(korr::EnumRegistry<ScaleMode>& registry)
     registry.add(ScaleEvenSpace, "ScaleEvenSpace");
     registry.add(ScaleNonLinear, "ScaleNonLinear");
 }
+
+} // namespace txcore

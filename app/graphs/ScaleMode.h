@@ -4,6 +4,8 @@
 // "ScaleNonLinear"; unknown names read as ScaleDefault.
 #include "core/models/properties/ChoicePolicies.h"
 
+namespace txcore {
+
 enum ScaleMode : int
 {
     ScaleDefault = 0,
@@ -12,4 +14,7 @@ enum ScaleMode : int
     ScaleNonLinear = 3,
 };
 
+// Found by argument-dependent lookup, so it lives beside the enumeration.
 void registerEnum(korr::EnumRegistry<ScaleMode>& registry);
+
+} // namespace txcore

@@ -2,6 +2,8 @@
 
 #include "core/models/proxies/ModelProxySort.h"
 
+namespace txcore {
+
 void presetDefinitionSearchSort(korr::ModelProxySort& proxy)
 {
     proxy.setSort(1, proxy.sortMode());
@@ -12,3 +14,5 @@ void sortDefinitionSearchResults(korr::ModelProxySort& proxy)
     proxy.setSortMode(korr::ModelSortMode::Ascending);
     presetDefinitionSearchSort(proxy);
 }
+
+} // namespace txcore

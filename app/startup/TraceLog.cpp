@@ -3,7 +3,7 @@
 #include "app/startup/Version.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
-#include "platform/clock/Clock.h"
+#include "core/runtime/time/DateTime.h"
 
 #include <chrono>
 #include <exception>
@@ -50,18 +50,6 @@ protected:
     }
 };
 
-String utcStamp()
-{
-    platform::CalendarTime t = platform::utcTime();
-    return String(L"%0%1%2T%3%4%5")
-        .arg(t.year, 4, 10, '0')
-        .arg(t.month, 2, 10, '0')
-        .arg(t.day, 2, 10, '0')
-        .arg(t.hour, 2, 10, '0')
-        .arg(t.minute, 2, 10, '0')
-        .arg(t.second, 2, 10, '0');
-}
-
 } // namespace
 
 String logFolder()
@@ -78,7 +66,7 @@ String makeLogFileName()
     for (;;) {
         // A bitwise AND, not a remainder: n takes one of 32 values.
         unsigned n = static_cast<unsigned>(random() & 0x7FFFFFFF) & 0x2710u;
-        String name = utcStamp() + "-" + String(L"%0").arg(n) + ".log";
+        String name = timestampNow() + "-" + String(L"%0").arg(n) + ".log";
         String path = combinePath(folder, name);
         std::error_code ec;
         if (!std::filesystem::exists(path.toStdWString(), ec))

@@ -1,5 +1,9 @@
 #include "app/workspace/AppTabInfo.h"
 
+namespace txcore {
+
 AppTabInfo::AppTabInfo() = default;
 
 AppTabInfo::~AppTabInfo() = default;
+
+} // namespace txcore

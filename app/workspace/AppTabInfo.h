@@ -4,6 +4,8 @@
 #include "ecu/objects/EnablerFormula.h"
 #include "gui/wx/ClientTabInfo.h"
 
+namespace txcore {
+
 class AppTabInfo : public korr::gui::wx::ClientTabInfo
 {
 public:
@@ -16,3 +18,5 @@ public:
 private:
     vellora::EnablerFormula formula_;
 };
+
+} // namespace txcore

@@ -1,10 +1,17 @@
 #include "core/ports/CanPortUDP.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/udp/UdpSocket.h"
 
 #include <chrono>
 
 namespace korr {
+
+struct CanPortUDP::Link
+{
+    platform::Ipv4Endpoint peer;
+    platform::UdpSocket socket;
+};
 
 namespace canudp {
 
@@ -45,7 +52,7 @@ bool decode(const std::uint8_t* bytes, std::size_t size, CanFrame& frame)
 } // namespace canudp
 
 CanPortUDP::CanPortUDP(const std::string& host, std::uint16_t remotePort, std::uint16_t localPort)
-    : host_(host), remotePort_(remotePort), localPort_(localPort)
+    : host_(host), remotePort_(remotePort), localPort_(localPort), link_(std::make_unique<Link>())
 {}
 
 CanPortUDP::~CanPortUDP()
@@ -56,7 +63,7 @@ CanPortUDP::~CanPortUDP()
 bool CanPortUDP::isOpen() const
 {
     CriticalSection::ScopedLock guard(lock_);
-    return socket_.isOpen();
+    return link_->socket.isOpen();
 }
 
 unsigned CanPortUDP::open(std::uint64_t, std::uint64_t)
@@ -66,42 +73,42 @@ unsigned CanPortUDP::open(std::uint64_t, std::uint64_t)
     const std::uint32_t address = platform::resolveIPv4(host_);
     if (address == 0)
         return CanStatus::IllegalHardware;
-    if (!socket_.open())
+    if (!link_->socket.open())
         return CanStatus::Unknown;
-    if (!socket_.bind(localPort_)) {
+    if (!link_->socket.bind(localPort_)) {
         const bool taken = platform::lastError() == platform::WSAEADDRINUSE;
-        socket_.close();
+        link_->socket.close();
         return taken ? CanStatus::HardwareInUse : CanStatus::Unknown;
     }
-    peer_ = {address, remotePort_};
+    link_->peer = {address, remotePort_};
     return CanStatus::Ok;
 }
 
 void CanPortUDP::close()
 {
     CriticalSection::ScopedLock guard(lock_);
-    socket_.close();
+    link_->socket.close();
 }
 
 unsigned CanPortUDP::flush()
 {
     CriticalSection::ScopedLock guard(lock_);
-    if (!socket_.isOpen())
+    if (!link_->socket.isOpen())
         return CanStatus::Initialize;
-    socket_.drain();
+    link_->socket.drain();
     return CanStatus::Ok;
 }
 
 unsigned CanPortUDP::busStatus()
 {
     CriticalSection::ScopedLock guard(lock_);
-    return socket_.isOpen() ? CanStatus::Ok : CanStatus::Initialize;
+    return link_->socket.isOpen() ? CanStatus::Ok : CanStatus::Initialize;
 }
 
 unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitMs)
 {
     CriticalSection::ScopedLock guard(lock_);
-    if (!socket_.isOpen())
+    if (!link_->socket.isOpen())
         return CanStatus::Initialize;
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(waitMs);
@@ -116,8 +123,8 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
         std::uint8_t bytes[canudp::kMaxDatagram + 1];
         std::size_t length = 0;
         platform::Ipv4Endpoint from;
-        switch (socket_.receive(bytes, sizeof bytes, length, from,
-                                static_cast<int>(std::max<long long>(left, 0)))) {
+        switch (link_->socket.receive(bytes, sizeof bytes, length, from,
+                                      static_cast<int>(std::max<long long>(left, 0)))) {
         case platform::ReceiveResult::TimedOut:
             return CanStatus::NothingRead;
         case platform::ReceiveResult::Failed:
@@ -127,7 +134,7 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
             break;
         }
         const bool fromPeer =
-            from.address == peer_.address && (peer_.port == 0 || from.port == peer_.port);
+            from.address == link_->peer.address && (link_->peer.port == 0 || from.port == link_->peer.port);
         if (fromPeer && length <= canudp::kMaxDatagram && canudp::decode(bytes, length, frame)) {
             timeNs =
                 static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -144,13 +151,13 @@ unsigned CanPortUDP::read(CanFrame& frame, std::uint64_t& timeNs, unsigned waitM
 unsigned CanPortUDP::write(const CanFrame& frame)
 {
     CriticalSection::ScopedLock guard(lock_);
-    if (!socket_.isOpen())
+    if (!link_->socket.isOpen())
         return CanStatus::Initialize;
     if (listenOnly_)
         return CanStatus::IllegalOperation;
     std::array<std::uint8_t, canudp::kMaxDatagram> datagram;
     const std::size_t size = canudp::encode(frame, datagram);
-    if (socket_.sendTo(datagram.data(), size, peer_) != static_cast<long>(size)) {
+    if (link_->socket.sendTo(datagram.data(), size, link_->peer) != static_cast<long>(size)) {
         const unsigned status = platform::lastError() == platform::WSAENOBUFS ||
                                         platform::lastError() == platform::WSAEWOULDBLOCK
                                     ? CanStatus::TxQueueFull
@@ -177,7 +184,7 @@ bool CanPortUDP::isHealthy()
 std::uint16_t CanPortUDP::localPort() const
 {
     CriticalSection::ScopedLock guard(lock_);
-    return socket_.localPort();
+    return link_->socket.localPort();
 }
 
 } // namespace korr

@@ -15,10 +15,10 @@
 // A read skips dropped datagrams and delivers the frame queued behind them,
 // with a wait of 0 too.
 #include "core/ports/CanPort.h"
-#include "platform/udp/UdpSocket.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace korr {
@@ -63,8 +63,10 @@ private:
     const std::string host_;
     const std::uint16_t remotePort_;
     const std::uint16_t localPort_;
-    platform::Ipv4Endpoint peer_;
-    platform::UdpSocket socket_;
+    // The socket and the peer's address, behind a pointer so that callers
+    // need not see the platform's socket; made with the port, never null.
+    struct Link;
+    std::unique_ptr<Link> link_;
     bool listenOnly_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/ports/HidDeviceEnumerator.h"
 #include "platform/errors/WinError.h"
+#include "platform/hid/HidDevice.h"
 
 #include <cstring>
 
@@ -23,25 +24,32 @@ std::wstring limited(std::wstring text, std::size_t buffer)
 
 } // namespace
 
+HidDeviceHandle::HidDeviceHandle() : device_(std::make_unique<platform::hid::Device>()) {}
+
 HidDeviceHandle::~HidDeviceHandle()
 {
     close();
 }
 
+bool HidDeviceHandle::isOpen() const
+{
+    return device_->isOpen();
+}
+
 int HidDeviceHandle::open(const String& path)
 {
     close();
-    if (!device_.open(path.toUtf8()))
+    if (!device_->open(path.toUtf8()))
         return OpenFailed;
-    inputReportLength_ = device_.lengths().input;
-    outputReportLength_ = device_.lengths().output;
+    inputReportLength_ = device_->lengths().input;
+    outputReportLength_ = device_->lengths().output;
     // Ask for a deep queue; drivers that refuse it get smaller requests.
-    if (!device_.setInputBufferCount(512)) {
+    if (!device_->setInputBufferCount(512)) {
         for (std::uint32_t count = 200; count >= 1; --count)
-            if (device_.setInputBufferCount(count))
+            if (device_->setInputBufferCount(count))
                 break;
     }
-    inputBufferCount_ = device_.inputBufferCount();
+    inputBufferCount_ = device_->inputBufferCount();
     return Success;
 }
 
@@ -78,13 +86,13 @@ int HidDeviceHandle::write(const void* report)
     if (!isOpen())
         return NotOpen;
     const auto* bytes = static_cast<const std::uint8_t*>(report);
-    if (device_.writeReport(bytes))
+    if (device_->writeReport(bytes))
         return Success;
     if (platform::lastError() != platform::ERROR_IO_PENDING)
         return IoError;
     // Only the write is given up on a time-out: a read in progress stays
     // pending, so no input report is lost.
-    switch (device_.waitWritable(kWriteTimeoutMs)) {
+    switch (device_->waitWritable(kWriteTimeoutMs)) {
     case platform::hid::Wait::TimedOut:
         return TimedOut;
     case platform::hid::Wait::Failed:
@@ -92,7 +100,7 @@ int HidDeviceHandle::write(const void* report)
     case platform::hid::Wait::Ready:
         break;
     }
-    if (device_.writeReport(bytes))
+    if (device_->writeReport(bytes))
         return Success;
     return platform::lastError() == platform::ERROR_IO_PENDING ? TimedOut : IoError;
 }
@@ -103,7 +111,7 @@ int HidDeviceHandle::read(void* buffer, std::uint32_t timeoutMs)
         return NotOpen;
     if (!readPending_) {
         readBuffer_.assign(inputReportLength_, 0);
-        if (device_.readReport(readBuffer_.data())) {
+        if (device_->readReport(readBuffer_.data())) {
             std::memcpy(buffer, readBuffer_.data(), readBuffer_.size());
             return Success;
         }
@@ -112,7 +120,7 @@ int HidDeviceHandle::read(void* buffer, std::uint32_t timeoutMs)
         readPending_ = true;
     }
     const int timeout = timeoutMs > 0x7FFFFFFFu ? -1 : static_cast<int>(timeoutMs);
-    switch (device_.waitReadable(timeout)) {
+    switch (device_->waitReadable(timeout)) {
     case platform::hid::Wait::TimedOut:
         return TimedOut;
     case platform::hid::Wait::Failed:
@@ -122,7 +130,7 @@ int HidDeviceHandle::read(void* buffer, std::uint32_t timeoutMs)
         break;
     }
     readPending_ = false;
-    if (!device_.readReport(readBuffer_.data())) {
+    if (!device_->readReport(readBuffer_.data())) {
         if (platform::lastError() == platform::ERROR_IO_PENDING) {
             // Woken without a report: still waiting for it.
             readPending_ = true;
@@ -143,13 +151,13 @@ void HidDeviceHandle::cancel()
 
 bool HidDeviceHandle::flush()
 {
-    return isOpen() && device_.flush();
+    return isOpen() && device_->flush();
 }
 
 std::wstring HidDeviceHandle::productString()
 {
     std::wstring text;
-    if (!device_.productString(text))
+    if (!device_->productString(text))
         return {};
     return limited(std::move(text), kProductStringBuffer);
 }
@@ -157,14 +165,14 @@ std::wstring HidDeviceHandle::productString()
 std::wstring HidDeviceHandle::serialNumberString()
 {
     std::wstring text;
-    if (!device_.serialNumberString(text))
+    if (!device_->serialNumberString(text))
         return {};
     return limited(std::move(text), kSerialStringBuffer);
 }
 
 int HidDeviceHandle::close()
 {
-    const bool wasOpen = device_.close();
+    const bool wasOpen = device_->close();
     readPending_ = false;
     return wasOpen ? Success : NotOpen;
 }

@@ -4,11 +4,15 @@
 // product and serial-number strings. One thread uses a handle at a time; one
 // read and one write may be outstanding together.
 #include "core/foundation/base/String.h"
-#include "platform/hid/HidDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace korr::platform::hid {
+class Device;
+} // namespace korr::platform::hid
 
 namespace korr {
 
@@ -34,7 +38,7 @@ public:
         EventFailed = 6,
     };
 
-    HidDeviceHandle() = default;
+    HidDeviceHandle();
     ~HidDeviceHandle();
     HidDeviceHandle(const HidDeviceHandle&) = delete;
     HidDeviceHandle& operator=(const HidDeviceHandle&) = delete;
@@ -59,7 +63,7 @@ public:
     void cancel();
     // Drops the input reports waiting in the driver.
     bool flush();
-    bool isOpen() const { return device_.isOpen(); }
+    bool isOpen() const;
     bool readPending() const { return readPending_; }
 
     // Empty when not open or when the device has none.
@@ -78,7 +82,9 @@ public:
     static std::vector<String> listOwnDevicePaths();
 
 private:
-    platform::hid::Device device_;
+    // Behind a pointer so that callers need not see the platform's device;
+    // made with the handle, never null.
+    std::unique_ptr<platform::hid::Device> device_;
     std::uint32_t inputReportLength_ = 0;
     std::uint32_t outputReportLength_ = 0;
     std::uint32_t inputBufferCount_ = 1;

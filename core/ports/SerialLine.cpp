@@ -1,6 +1,7 @@
 #include "core/ports/SerialLine.h"
 
 #include "core/ports/CommsError.h"
+#include "platform/serial/SerialDevice.h"
 
 namespace korr::serialline {
 

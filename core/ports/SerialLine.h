@@ -2,7 +2,11 @@
 // The serial setup record in the terms of the platform's serial device, and
 // the status bits of a configuration.
 #include "core/ports/SerialSettings.h"
-#include "platform/serial/SerialDevice.h"
+
+namespace korr::platform::serial {
+struct LineSettings;
+class Device;
+} // namespace korr::platform::serial
 
 namespace korr::serialline {
 

@@ -1,6 +1,7 @@
 #include "core/ports/SerialPort.h"
 
 #include "core/ports/SerialLine.h"
+#include "platform/serial/SerialDevice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,9 @@ constexpr int kSliceMs = 50;
 
 } // namespace
 
-SerialPort::SerialPort(const Settings& settings) : settings_(settings) {}
+SerialPort::SerialPort(const Settings& settings)
+    : device_(std::make_unique<ps::Device>()), settings_(settings)
+{}
 
 SerialPort::~SerialPort()
 {
@@ -26,9 +29,9 @@ SerialPort::~SerialPort()
 unsigned SerialPort::open(const String& name)
 {
     CriticalSection::ScopedLock guard(lock_);
-    device_.close();
+    device_->close();
     name_ = name;
-    switch (device_.open(name.toUtf8())) {
+    switch (device_->open(name.toUtf8())) {
     case ps::OpenResult::Ok:
         break;
     case ps::OpenResult::InUse:
@@ -37,25 +40,25 @@ unsigned SerialPort::open(const String& name)
     case ps::OpenResult::Failed:
         return ErrorInvalidPort;
     }
-    const unsigned status = serialline::configure(device_, settings_);
+    const unsigned status = serialline::configure(*device_, settings_);
     if (status != ErrorNone) {
-        device_.close();
+        device_->close();
         return status;
     }
-    device_.purge();
+    device_->purge();
     return ErrorNone;
 }
 
 bool SerialPort::isOpen() const
 {
     CriticalSection::ScopedLock guard(lock_);
-    return device_.isOpen();
+    return device_->isOpen();
 }
 
 void SerialPort::close()
 {
     CriticalSection::ScopedLock guard(lock_);
-    device_.close();
+    device_->close();
 }
 
 unsigned SerialPort::setSettings(const Settings& settings)
@@ -64,7 +67,7 @@ unsigned SerialPort::setSettings(const Settings& settings)
     if (settings == settings_)
         return ErrorNone;
     settings_ = settings;
-    return device_.isOpen() ? serialline::configure(device_, settings_) : ErrorNone;
+    return device_->isOpen() ? serialline::configure(*device_, settings_) : ErrorNone;
 }
 
 SerialPortBase::Settings SerialPort::settings() const
@@ -78,7 +81,7 @@ unsigned SerialPort::read(void* buffer, std::size_t n, std::size_t& count,
 {
     CriticalSection::ScopedLock guard(lock_);
     count = 0;
-    if (!device_.isOpen())
+    if (!device_->isOpen())
         return ErrorInvalidPort;
     if (n == 0)
         return ErrorNone;
@@ -90,8 +93,8 @@ unsigned SerialPort::read(void* buffer, std::size_t n, std::size_t& count,
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        const long got = device_.read(bytes + count, n - count,
-                                      static_cast<int>(std::min<long long>(left, kSliceMs)));
+        const long got = device_->read(bytes + count, n - count,
+                                       static_cast<int>(std::min<long long>(left, kSliceMs)));
         if (got < 0) {
             status |= ErrorIo;
             break;
@@ -100,7 +103,7 @@ unsigned SerialPort::read(void* buffer, std::size_t n, std::size_t& count,
         if (got == 0 && !checker.canRun())
             break;
     }
-    status |= device_.takeLineErrors();
+    status |= device_->takeLineErrors();
     if (count == 0 && status == ErrorNone)
         status = ErrorTimeout;
     traceData(CommsDirection::Receive, bytes, count);
@@ -111,13 +114,13 @@ unsigned SerialPort::write(const void* data, std::size_t n, std::size_t& count)
 {
     CriticalSection::ScopedLock guard(lock_);
     count = 0;
-    if (!device_.isOpen())
+    if (!device_->isOpen())
         return ErrorInvalidPort;
     if (n == 0)
         return ErrorNone;
     const std::uint32_t limit = writeTimeout(settings_, n);
     const long done =
-        device_.write(data, n, static_cast<int>(std::min<std::uint32_t>(limit, 0x7FFFFFFF)));
+        device_->write(data, n, static_cast<int>(std::min<std::uint32_t>(limit, 0x7FFFFFFF)));
     unsigned status = ErrorNone;
     if (done < 0)
         status = ErrorIo;
@@ -130,8 +133,8 @@ unsigned SerialPort::write(const void* data, std::size_t n, std::size_t& count)
     traceData(CommsDirection::Transmit, data, count);
     if (settings_.pulseRts && settings_.flowControl != FlowHardware &&
         settings_.flowControl != FlowSoftware) {
-        device_.setRts(true);
-        device_.setRts(false);
+        device_->setRts(true);
+        device_->setRts(false);
     }
     return status;
 }
@@ -139,15 +142,15 @@ unsigned SerialPort::write(const void* data, std::size_t n, std::size_t& count)
 unsigned SerialPort::purge()
 {
     CriticalSection::ScopedLock guard(lock_);
-    if (!device_.isOpen())
+    if (!device_->isOpen())
         return ErrorInvalidPort;
-    return device_.purge() ? ErrorNone : ErrorIo;
+    return device_->purge() ? ErrorNone : ErrorIo;
 }
 
 std::size_t SerialPort::bytesPending()
 {
     CriticalSection::ScopedLock guard(lock_);
-    return device_.bytesPending();
+    return device_->bytesPending();
 }
 
 void SerialPort::setTimeout(unsigned milliseconds)

@@ -3,7 +3,12 @@
 // record, with reads and writes bounded by the record's time-outs.
 #include "core/ports/PortBase.h"
 #include "core/ports/SerialSettings.h"
-#include "platform/serial/SerialDevice.h"
+
+#include <memory>
+
+namespace korr::platform::serial {
+class Device;
+} // namespace korr::platform::serial
 
 namespace korr {
 
@@ -41,7 +46,9 @@ public:
     unsigned timeout() const override;
 
 private:
-    platform::serial::Device device_;
+    // Behind a pointer so that callers need not see the platform's device;
+    // made with the port, never null.
+    std::unique_ptr<platform::serial::Device> device_;
     Settings settings_;
     String name_;
 };

@@ -2,10 +2,13 @@
 // Unit data kept in the items of a zephrin5 structured store: enumerations
 // written for an ECU object, and the unit quantity of a logged sensor.
 #include "core/foundation/base/String.h"
-#include "platform/zephrin5/Zephrin5.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Zephrin5 {
+class Item;
+} // namespace Zephrin5
 
 namespace korr::units {
 
@@ -30,7 +33,7 @@ inline constexpr std::uint16_t kVidEnumerationName = 1002;
 
 // Makes `item` the enumeration item of the entries, replacing the entries it
 // held. Throws korr::Exception when the store refuses a step.
-void writeEnumeration(ZP5_Item* item, const std::vector<EnumerationEntry>& entries);
+void writeEnumeration(const Zephrin5::Item& item, const std::vector<EnumerationEntry>& entries);
 
 // The unit reference text of a sensor item.
 inline constexpr std::uint16_t kVidSensorUnit = 1004;
@@ -39,6 +42,6 @@ inline constexpr std::uint16_t kVidSensorUnit = 1004;
 // reference (a unit script id): the quantity it names, else the quantity of
 // the unit it names; null when the model knows neither or the item has no
 // unit.
-const UnitQuantity* quantityFromItem(ZP5_Item* item, const UnitsModel& model);
+const UnitQuantity* quantityFromItem(const Zephrin5::Item& item, const UnitsModel& model);
 
 } // namespace korr::units

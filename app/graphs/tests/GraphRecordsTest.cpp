@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+using txcore::MapParameter;
+using txcore::ScaleDefault;
+using txcore::ScaleEvenSpace;
+using txcore::ScaleFit;
+using txcore::ScaleMode;
+using txcore::ScaleNonLinear;
+
 TEST(ScaleModeTest, NamesAndDefault)
 {
     using Policy = korr::EnumPolicy<ScaleMode>;

@@ -1,11 +1,13 @@
 #include "app/installation/DefinitionSearchSort.h"
 
-#include "core/models/proxies/ModelProxySort.h"
 #include "core/models/model/StandardItemModel.h"
+#include "core/models/proxies/ModelProxySort.h"
 
 #include <gtest/gtest.h>
 
 using namespace korr;
+using txcore::presetDefinitionSearchSort;
+using txcore::sortDefinitionSearchResults;
 
 namespace {
 

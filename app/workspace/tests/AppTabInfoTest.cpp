@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using txcore::AppTabInfo;
+
 TEST(AppTabInfoTest, SharedWithAnEmptyFormula)
 {
     std::shared_ptr<korr::gui::wx::ClientTabInfo> info = std::make_shared<AppTabInfo>();

@@ -1,14 +1,37 @@
 #include "core/runtime/system/RegistryKey.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/registry/Registry.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace korr {
 
+// The header's copies of the store's constants must keep the store's values.
+static_assert(std::is_same_v<registry::Handle, platform::RegKey>);
+static_assert(registry::HKEY_CLASSES_ROOT == platform::HKEY_CLASSES_ROOT);
+static_assert(registry::HKEY_CURRENT_USER == platform::HKEY_CURRENT_USER);
+static_assert(registry::HKEY_LOCAL_MACHINE == platform::HKEY_LOCAL_MACHINE);
+static_assert(registry::HKEY_USERS == platform::HKEY_USERS);
+static_assert(registry::REG_NONE == platform::REG_NONE);
+static_assert(registry::REG_SZ == platform::REG_SZ);
+static_assert(registry::REG_EXPAND_SZ == platform::REG_EXPAND_SZ);
+static_assert(registry::REG_BINARY == platform::REG_BINARY);
+static_assert(registry::REG_DWORD == platform::REG_DWORD);
+static_assert(registry::REG_MULTI_SZ == platform::REG_MULTI_SZ);
+static_assert(registry::REG_QWORD == platform::REG_QWORD);
+static_assert(registry::KEY_QUERY_VALUE == platform::KEY_QUERY_VALUE);
+static_assert(registry::KEY_SET_VALUE == platform::KEY_SET_VALUE);
+static_assert(registry::KEY_CREATE_SUB_KEY == platform::KEY_CREATE_SUB_KEY);
+static_assert(registry::KEY_ENUMERATE_SUB_KEYS == platform::KEY_ENUMERATE_SUB_KEYS);
+static_assert(registry::KEY_READ == platform::KEY_READ);
+static_assert(registry::KEY_WRITE == platform::KEY_WRITE);
+static_assert(registry::KEY_ALL_ACCESS == platform::KEY_ALL_ACCESS);
+
 String RegistryValue::toString(const String& fallback, bool* ok) const
 {
-    if (type != platform::REG_SZ) {
+    if (type != registry::REG_SZ) {
         if (!ok)
             throw RegistryException(translate("Incorrect type for conversion"));
         *ok = false;

@@ -1,17 +1,49 @@
 #pragma once
 // Registry keys and values (see platform/registry for the store behind them).
+// Failures raise RegistryException as each call says. A key belongs to one
+// thread at a time; the store behind it may be used from any thread.
 #include "core/foundation/base/String.h"
 #include "core/foundation/base/WinApiException.h"
-#include "platform/registry/Registry.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace korr {
 
+// The store's key handles, predefined roots, value types and access rights,
+// with the store's own values (RegistryKey.cpp checks that they agree), so
+// that callers need not see the store's interface.
+namespace registry {
+
+// An open key, or one of the roots below; 0 is no key.
+using Handle = std::uint32_t;
+
+inline constexpr Handle HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr Handle HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr Handle HKEY_LOCAL_MACHINE = 0x80000002u;
+inline constexpr Handle HKEY_USERS = 0x80000003u;
+
+inline constexpr std::uint32_t REG_NONE = 0;
+inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_EXPAND_SZ = 2;
+inline constexpr std::uint32_t REG_BINARY = 3;
+inline constexpr std::uint32_t REG_DWORD = 4;
+inline constexpr std::uint32_t REG_MULTI_SZ = 7;
+inline constexpr std::uint32_t REG_QWORD = 11;
+
+inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;
+inline constexpr std::uint32_t KEY_SET_VALUE = 0x0002;
+inline constexpr std::uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr std::uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr std::uint32_t KEY_READ = 0x20019;
+inline constexpr std::uint32_t KEY_WRITE = 0x20006;
+inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+} // namespace registry
+
 struct RegistryValue
 {
-    std::uint32_t type = platform::REG_NONE;
+    std::uint32_t type = registry::REG_NONE;
     std::vector<std::uint8_t> data;
 
     // A REG_SZ value's text: UTF-16LE up to its first NUL, never reading past
@@ -26,11 +58,11 @@ struct RegistryValue
 class RegistryKey
 {
 public:
-    using Handle = platform::RegKey;
+    using Handle = registry::Handle;
 
-    explicit RegistryKey(Handle root = platform::HKEY_CURRENT_USER);
+    explicit RegistryKey(Handle root = registry::HKEY_CURRENT_USER);
     // Opens `path` below `root` (errors as open()).
-    RegistryKey(Handle root, const String& path, std::uint32_t access = platform::KEY_READ);
+    RegistryKey(Handle root, const String& path, std::uint32_t access = registry::KEY_READ);
     RegistryKey(const RegistryKey& other);
     RegistryKey(RegistryKey&& other) noexcept;
     RegistryKey& operator=(RegistryKey other) noexcept;
@@ -44,9 +76,9 @@ public:
 
     // Opens `path` below the root, replacing the open handle. Raises
     // RegistryException "Failed to open registry path: %1" on failure.
-    void open(const String& path, std::uint32_t access = platform::KEY_READ);
+    void open(const String& path, std::uint32_t access = registry::KEY_READ);
     // Whether the sub-key `name` of this key's path can be opened.
-    bool hasSubKey(const String& name, std::uint32_t access = platform::KEY_READ) const;
+    bool hasSubKey(const String& name, std::uint32_t access = registry::KEY_READ) const;
     // The sub-key `name`, opened with this key's root and access.
     RegistryKey subKey(const String& name) const;
 
@@ -64,7 +96,7 @@ private:
 
     Handle root_;
     Handle handle_ = 0;
-    std::uint32_t access_ = platform::KEY_READ;
+    std::uint32_t access_ = registry::KEY_READ;
     String path_;
 };
 

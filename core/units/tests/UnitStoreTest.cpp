@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/units/UnitSystem.h"
+#include "platform/zephrin5/Zephrin5Item.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -48,8 +49,10 @@ protected:
 
 TEST_F(Store, EnumerationEntriesInOrderReplacingEarlierOnes)
 {
-    writeEnumeration(item, {{0, 0xFFFFFFFFFFFFFFFEull, L"Top"}, {1, 3, L"Mid"}, {2, 1, L""}});
-    writeEnumeration(item, {{0, 0x1234567890ABCDEFull, L"Wasted spark \u00B0"}, {1, 2, L"Off"}});
+    writeEnumeration(Zephrin5::Item(item),
+                     {{0, 0xFFFFFFFFFFFFFFFEull, L"Top"}, {1, 3, L"Mid"}, {2, 1, L""}});
+    writeEnumeration(Zephrin5::Item(item),
+                     {{0, 0x1234567890ABCDEFull, L"Wasted spark \u00B0"}, {1, 2, L"Off"}});
     ASSERT_EQ(ZP5_getItemCount(item, kTidEnumerationEntry), 2u);
     ZP5_Item* first = ZP5_getItem(item, kTidEnumerationEntry, 0);
     ZP5_Item* second = ZP5_getItem(item, kTidEnumerationEntry, 1);
@@ -59,17 +62,17 @@ TEST_F(Store, EnumerationEntriesInOrderReplacingEarlierOnes)
     EXPECT_EQ(number<std::uint16_t>(second, kVidEnumerationPosition), 1);
     EXPECT_EQ(number<std::uint64_t>(second, kVidEnumerationValue), 2u);
 
-    writeEnumeration(item, {});
+    writeEnumeration(Zephrin5::Item(item), {});
     EXPECT_EQ(ZP5_getItemCount(item, kTidEnumerationEntry), 0u);
 
     ZP5_deleteItem(item);
-    EXPECT_THROW(writeEnumeration(item, {{0, 1, L"x"}}), Exception);
+    EXPECT_THROW(writeEnumeration(Zephrin5::Item(item), {{0, 1, L"x"}}), Exception);
 }
 
 TEST_F(Store, SensorQuantityFromItsUnitText)
 {
     const UnitsModel& model = UnitSystem::instance();
-    EXPECT_EQ(quantityFromItem(item, model), nullptr);
+    EXPECT_EQ(quantityFromItem(Zephrin5::Item(item), model), nullptr);
     const struct
     {
         const char* unit;
@@ -82,7 +85,7 @@ TEST_F(Store, SensorQuantityFromItsUnitText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit);
         ZP5_setUtf8(item, kVidSensorUnit, c.unit);
-        const UnitQuantity* quantity = quantityFromItem(item, model);
+        const UnitQuantity* quantity = quantityFromItem(Zephrin5::Item(item), model);
         if (!c.quantity)
             EXPECT_EQ(quantity, nullptr);
         else

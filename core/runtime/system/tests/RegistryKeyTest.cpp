@@ -1,6 +1,7 @@
 #include "core/runtime/system/RegistryKey.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
 
 #include <cwchar>

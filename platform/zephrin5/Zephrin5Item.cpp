@@ -1,0 +1,63 @@
+#include "platform/zephrin5/Zephrin5Item.h"
+
+namespace Zephrin5 {
+
+bool Item::isDetached() const
+{
+    return ZP5_isItemDetached(handle_) != 0;
+}
+
+std::uint32_t Item::childCount(std::uint16_t tid) const
+{
+    return ZP5_getItemCount(handle_, tid);
+}
+
+Item Item::child(std::uint16_t tid, std::uint32_t index) const
+{
+    return Item(ZP5_getItem(handle_, tid, index));
+}
+
+int Item::appendChildren(std::uint16_t tid, std::uint32_t count) const
+{
+    return ZP5_appendItems(handle_, tid, count);
+}
+
+int Item::deleteChildren(std::uint16_t tid) const
+{
+    return ZP5_deleteItems(handle_, tid);
+}
+
+int Item::setBytes(std::uint16_t vid, const void* data, std::uint64_t size) const
+{
+    return ZP5_setValue(handle_, vid, data, size);
+}
+
+int Item::setUtf16(std::uint16_t vid, const std::u16string& text) const
+{
+    return ZP5_setUtf16(handle_, vid, text.c_str());
+}
+
+std::u16string Item::utf16(std::uint16_t vid) const
+{
+    // The first call gives the length with the terminator; the second fills
+    // the text only when that length still holds.
+    std::u16string text(ZP5_getUtf16(handle_, vid, nullptr, 0), u'\0');
+    if (text.empty())
+        return text;
+    ZP5_getUtf16(handle_, vid, text.data(), text.size());
+    if (const std::size_t end = text.find(u'\0'); end != std::u16string::npos)
+        text.resize(end);
+    return text;
+}
+
+int Item::lastError() const
+{
+    return ZP5_lastError(ZP5_getItemSession(handle_));
+}
+
+std::string Item::lastErrorText() const
+{
+    return ZP5_lastErrorString(ZP5_getItemSession(handle_));
+}
+
+} // namespace Zephrin5

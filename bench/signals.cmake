@@ -1,1 +1,1 @@
-korr_benchmark(signals DEPS core_models_signals)
+korr_benchmark(signals DEPS core_foundation_signals)

@@ -1,6 +1,6 @@
 // Signal emission against the plain loop of virtual calls it replaces, for the
 // same number of receivers: compare BM_SignalEmit/N with BM_VirtualCallLoop/N.
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,1 +1,1 @@
-korr_fuzzer(runtime_text DEPS core_foundation_xml core_foundation_values core_ui core_foundation_base)
+korr_fuzzer(runtime_text DEPS core_foundation_xml core_foundation_values core_foundation_ui core_foundation_base)

@@ -2,7 +2,7 @@
 // and devices hand the program: colours, HTML entities, URLs and firmware
 // versions. None may crash or hang; each keeps the promises checked below.
 #include "core/foundation/base/String.h"
-#include "core/ui/ColourText.h"
+#include "core/foundation/ui/ColourText.h"
 #include "core/foundation/values/FirmwareVersion.h"
 #include "core/foundation/xml/HtmlEntities.h"
 #include "core/foundation/base/UrlParts.h"

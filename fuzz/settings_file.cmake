@@ -1,1 +1,1 @@
-korr_fuzzer(settings_file DEPS core_foundation_settings core_foundation_archivexml core_runtime_files)
+korr_fuzzer(settings_file DEPS core_runtime_settings core_foundation_archivexml core_runtime_files)

@@ -3,7 +3,7 @@
 // must end in an archive exception or an empty store; what reads must save and
 // read back to the same values.
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/foundation/settings/Settings.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/runtime/files/Files.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // continuously into a receive queue and writes queued buffers one after the
 // other. Its signals are emitted on the main thread.
 #include "core/foundation/base/GuardedObject.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/ports/CommsError.h"
 #include "core/ports/SerialSettings.h"
 

@@ -22,7 +22,7 @@
 // below, which they implement. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/units/LinearConversion.h"
 #include "core/units/UnitRef.h"
 

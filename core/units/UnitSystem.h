@@ -11,7 +11,7 @@
 //
 // Unit systems are shared through std::shared_ptr; a copy is made with
 // std::make_shared from an existing system.
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/units/UnitQuantity.h"
 
 #include <memory>

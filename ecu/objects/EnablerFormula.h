@@ -8,7 +8,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "ecu/objects/ChangeDetail.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "gui/runtime/WxBusyCursor.h"
 
-#include "core/ui/BusyCursor.h"
+#include "core/foundation/ui/BusyCursor.h"
 
 #include <wx/utils.h>
 

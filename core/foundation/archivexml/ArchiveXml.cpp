@@ -2,7 +2,7 @@
 
 #include "core/foundation/archive/ByteOrderMark.h"
 #include "core/foundation/streams/Stream.h"
-#include "core/runtime/files/Files.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/fileio/FileIo.h"

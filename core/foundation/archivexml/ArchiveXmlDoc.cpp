@@ -3,7 +3,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/streams/Stream.h"
 #include "core/foundation/base/StringAlgorithms.h"
-#include "core/runtime/files/Files.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 

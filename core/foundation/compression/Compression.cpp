@@ -1,6 +1,6 @@
 #include "core/foundation/compression/Compression.h"
 
-#include "core/runtime/files/Files.h"
+#include "core/foundation/paths/Paths.h"
 #include "platform/fileio/FileIo.h"
 #include "platform/files/FileSystem.h"
 

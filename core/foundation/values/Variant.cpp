@@ -3,7 +3,7 @@
 #include "core/foundation/values/Variant.h"
 
 #include "core/foundation/base/StringToNumber.h"
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 
 #include <cmath>
 #include <cstring>

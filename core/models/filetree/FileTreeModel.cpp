@@ -1,6 +1,6 @@
 #include "core/models/filetree/FileTreeModel.h"
 
-#include "core/ui/BusyCursor.h"
+#include "core/foundation/ui/BusyCursor.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/shell/ShellMenu.h"

@@ -17,10 +17,10 @@
 // only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/model/FieldTraits.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/models/model/TreeModel.h"
 #include "core/runtime/shell/ShellPath.h"
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 
 #include <chrono>
 #include <memory>

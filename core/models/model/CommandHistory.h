@@ -19,7 +19,7 @@
 // undo only to move between states. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <cstdint>
 #include <memory>

@@ -27,8 +27,8 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/Model.h"
-#include "core/ui/DestroyLater.h"
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/DestroyLater.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <functional>
 #include <map>

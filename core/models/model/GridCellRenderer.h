@@ -10,7 +10,7 @@
 // builds its own bitmap renderers on this class rather than declaring another.
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/ModelIndex.h"
-#include "core/ui/GridCellPainter.h"
+#include "core/foundation/ui/GridCellPainter.h"
 
 namespace korr {
 

@@ -34,8 +34,8 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/ModelIndex.h"
 #include "core/models/model/ModelSelection.h"
-#include "core/models/signals/Signal.h"
-#include "core/ui/ColourText.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/foundation/ui/ColourText.h"
 
 #include <array>
 #include <cstdint>

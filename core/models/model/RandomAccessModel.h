@@ -27,8 +27,8 @@
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/Model.h"
-#include "core/ui/ModelEditorFactory.h"
-#include "core/ui/DestroyLater.h"
+#include "core/foundation/ui/ModelEditorFactory.h"
+#include "core/foundation/ui/DestroyLater.h"
 
 #include <algorithm>
 #include <deque>

@@ -20,12 +20,12 @@
 // Properties belong to the main thread and nothing locks. Listeners may add
 // and remove themselves (or others) while they are being notified.
 #include "core/foundation/base/Exception.h"
-#include "core/ui/ExceptionReporter.h"
+#include "core/foundation/ui/ExceptionReporter.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Variant.h"
-#include "core/ui/PropertyEditors.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/ui/PropertyEditors.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "core/models/properties/PropertyModel.h"
 
 #include "core/foundation/archive/Archive.h"
-#include "core/ui/DestroyLater.h"
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/DestroyLater.h"
+#include "core/foundation/ui/SystemColour.h"
 
 namespace korr {
 

@@ -26,7 +26,7 @@
 #include "core/foundation/base/StringToNumber.h"
 #include "core/foundation/values/Variant.h"
 #include "core/models/properties/Property.h"
-#include "core/ui/PropertyEditors.h"
+#include "core/foundation/ui/PropertyEditors.h"
 
 #include <algorithm>
 #include <cmath>

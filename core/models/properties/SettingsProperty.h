@@ -4,7 +4,7 @@
 // and a pair of callables that read the state as a Variant and apply a stored
 // one. A window collects its properties in a list and loads them all from, or
 // saves them all to, a settings store in one call.
-#include "core/foundation/settings/Settings.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/foundation/values/Variant.h"
 
 #include <functional>

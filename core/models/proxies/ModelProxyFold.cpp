@@ -1,6 +1,6 @@
 #include "core/models/proxies/ModelProxyFold.h"
 
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <string>
 

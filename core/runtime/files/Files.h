@@ -1,13 +1,14 @@
 #pragma once
-// Paths, the special folders and the program's folders below them, folder
-// scans, temporary and unique names, copying, moving and deleting, file
-// information, disk space and opening files with the desktop.
+// The special folders and the program's folders below them, folder scans,
+// unique names, file ages, drive types, disk space, shell operations and
+// opening files with the desktop; with the paths and file operations of
+// core/foundation/paths/Paths.h, which it includes.
 //
 // Paths are korr::Strings with '/' separators; the path arithmetic follows
 // std::filesystem on POSIX. Functions that answer a question give false, 0 or
 // an empty String on any file-system error (the last error of platform/errors
 // tells which); the few that raise say so.
-#include "core/foundation/base/String.h"
+#include "core/foundation/paths/Paths.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,15 +20,6 @@ namespace korr {
 // The maker and product folders below every special folder.
 extern const wchar_t* const vendorFolderName; // "KORR"
 extern const wchar_t* const appFolderName;    // "TXv4"
-
-// Win32 file attribute bits of FileInfo::attributes.
-enum : std::uint32_t
-{
-    fileAttributeReadOnly = 0x1,
-    fileAttributeHidden = 0x2,
-    fileAttributeSystem = 0x4,
-    fileAttributeDirectory = 0x10,
-};
 
 // Drive types of driveType and pathDriveType.
 enum : unsigned
@@ -41,15 +33,6 @@ enum : unsigned
     driveRamDisk = 6,
 };
 
-struct FileInfo
-{
-    std::uint32_t attributes = 0; // read-only without write bits, hidden for ".name"
-    std::uint64_t size = 0;
-    std::uint64_t created = 0; // FILETIME: 100 ns units since 1601-01-01 UTC
-    std::uint64_t lastWrite = 0;
-    std::uint64_t lastAccess = 0;
-};
-
 struct DiskSpace
 {
     std::uint64_t freeToCaller = 0;
@@ -59,57 +42,13 @@ struct DiskSpace
 
 // ---- Path parts and tests (text only unless a query is named) --------------
 
-// a and b joined with one separator.
-String combinePath(const String& a, const String& b);
-String fileName(const String& p);
-String fileExtension(const String& p); // ".gz" of "a.tar.gz"
-String fileStem(const String& p);      // "a.tar"
-String fileBaseName(const String& p);  // "a"
-String pathWithoutExtension(const String& p);
-String parentPath(const String& p);
-// p when it names an existing folder, else its parent.
-String folderOf(const String& p);
-// "/" for an absolute path, else empty.
-String rootPath(const String& p);
-String extensionText(const String& p); // "gz"
-bool hasExtension(const String& p, const String& ext);
-// Separators as the system prefers them; '/' stays as it is.
-String preferredPath(const String& p);
-String absolutePath(const String& p);
-// A file URL becomes its local path (empty when it cannot); then preferred.
-String normalisePath(const String& p);
-bool isFileUrl(const String& p);
-// Begins with two backslashes or two slashes.
-bool isUncPath(const String& p);
-// A UNC path that names only a server ("//server").
-bool isUncServerPath(const String& p);
-bool isAbsolutePath(const String& p);
-bool isRootPath(const String& p);
-// p, or one of its parents, is the same file-system object as folder.
-bool isSameOrParentFolder(const String& folder, const String& p);
-bool isSameFile(const String& a, const String& b);
 // p with the text up to the special folder's own name removed when p lies in
 // the special folder of kind ("Documents/x.cal").
 String shortFolderPath(const String& p, int kind);
 String shortDocumentsPath(const String& p);
-bool startsWithText(const String& p, const String& prefix);
-wchar_t pathSeparator();
 
 // ---- File system queries ---------------------------------------------------
 
-bool getFileInfo(const String& p, FileInfo& out);
-bool pathExists(const String& p);
-bool directoryExists(const String& p);
-bool isDirectory(const String& p);
-bool isRegularFile(const String& p);
-bool rootExists(const String& p);
-bool isReadOnlyFile(const String& p);
-bool setReadOnly(const String& p, bool on);
-std::uint64_t fileSize(const String& p);
-std::uint64_t fileLastWriteTime(const String& p);
-// Raises korr::Exception "Cannot read file time of '%1'." when p is missing.
-std::uint64_t readFileTime(const String& p);
-bool touchFile(const String& p);
 // Now minus the last-write time in 100 ns units (0 for newer files); in days.
 std::uint64_t fileAge(const String& p);
 std::uint64_t fileAgeDays(const String& p);
@@ -117,8 +56,6 @@ std::uint64_t fileAgeDays(const String& p);
 unsigned driveType(const String& p);
 // The same for p made absolute first.
 unsigned pathDriveType(const String& p);
-// p made absolute against the current folder, "." and ".." resolved by text.
-String fullPathName(const String& p);
 // On a removable, fixed or RAM disk (not a network share or an optical disc).
 bool isLocalDiskPath(const String& p);
 bool filesEqual(const String& a, const String& b);
@@ -127,16 +64,9 @@ bool diskSpace(const String& folder, DiskSpace& out);
 String diskSpaceText(const String& folder);
 // "10.00 MB", "1.02 GB".
 String sizeText(std::uint64_t bytes);
-// The whole file; empty when it cannot be read.
-std::string readTextFile(const String& p);
-String readUtf8File(const String& p);
-// Saves the bytes through a temporary file renamed over p.
-bool writeFile(const String& p, const void* bytes, std::size_t length);
 
 // ---- Folders ---------------------------------------------------------------
 
-// Creates p and every missing parent; false (never an exception) on failure.
-bool createDirectories(const String& p);
 
 // The folder of a kind (0..8, see platform/folders); empty when the system has
 // none. Any other kind raises korr::Exception "GetCSIDL(): Invalid path constant %1".
@@ -187,14 +117,6 @@ bool scanFolder(const ScanFolderOptions& options, const String& filter, std::vec
 
 // ---- Temporary and unique names, copying, moving, deleting, the desktop ----
 
-// The temporary folder ($TMPDIR or /tmp), ending with a separator.
-String tempPath();
-// Creates a new empty file "<first three characters of prefix><hex>.tmp" in
-// folder (the temporary folder when empty) and returns its path; raises
-// korr::WinApiException "GenerateTemporaryFileName()" on failure.
-String GenerateTemporaryFileName(const String& prefix, const String& folder = String());
-// The same in an existing sub-folder of the temporary folder.
-String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFolder);
 
 // The first free "log000.qlo", "log001.qlo"... (continuing after a number the
 // name already ends with).
@@ -204,11 +126,6 @@ String uniqueCopyName(const String& p);
 // The entry `name` in the folder when it is free, else its uniqueCopyName.
 String freePathIn(const String& folder, const String& name);
 
-bool copyFile(const String& from, const String& to, bool overwrite);
-// Replaces an existing target; across file systems files are copied. With
-// inheritPermissions the target gets the permissions of a new file there.
-bool moveFile(const String& from, const String& to, bool inheritPermissions);
-bool deleteFile(const String& p);
 bool moveToRecycleBin(const String& p);
 
 enum ShellOperation

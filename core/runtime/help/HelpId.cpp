@@ -2,7 +2,7 @@
 
 #include "core/foundation/xml/Dom.h"
 #include "core/foundation/base/StringToNumber.h"
-#include "core/ui/Action.h"
+#include "core/foundation/ui/Action.h"
 
 namespace korr {
 

@@ -13,7 +13,7 @@
 #include "core/foundation/base/CriticalSection.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
 
 #include <cstddef>

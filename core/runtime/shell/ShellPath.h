@@ -16,7 +16,7 @@
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/shell/ShellIdList.h"
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // the main thread, in the order they were queued, when it next processes
 // pending events. Only weak references travel: a signal that has died by then
 // is skipped.
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // target with them if it still exists. A proxy never keeps its target alive.
 //
 //   worker.progress.connect(korr::SignalProxy(view.progress));
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/MessageDelegate.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 // service built with a TimerDriver of its own is ticked by whoever drives
 // that. Main thread only; nothing here locks.
 #include "core/foundation/base/GuardedObject.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/runtime/time/Clocks.h"
 
 #include <cstdint>

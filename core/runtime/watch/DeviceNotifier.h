@@ -11,7 +11,7 @@
 // before a removal). Where no device monitor can be opened the notifier
 // works but reports nothing.
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,7 @@
 // it); names that differ only in case are different folders here.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
 
 #include <atomic>

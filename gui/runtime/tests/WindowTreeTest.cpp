@@ -2,7 +2,7 @@
 #include "gui/runtime/ProgressBar.h"
 #include "gui/runtime/WxBusyCursor.h"
 
-#include "core/ui/BusyCursor.h"
+#include "core/foundation/ui/BusyCursor.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/runtime/files/Files.h"
+#include "core/foundation/paths/Paths.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>

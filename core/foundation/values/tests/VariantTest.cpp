@@ -1,6 +1,6 @@
 #include "core/foundation/values/Variant.h"
 
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/foundation/json/JsonValue.h"
 #include "core/foundation/values/Variant.h"
 
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 
 #include <gtest/gtest.h>
 

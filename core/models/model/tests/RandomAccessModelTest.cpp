@@ -2,8 +2,8 @@
 
 #include "core/models/model/UniqueVector.h"
 #include "core/models/model/tests/ModelTestSupport.h"
-#include "core/ui/DestroyLater.h"
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/DestroyLater.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <gtest/gtest.h>
 #include <string>

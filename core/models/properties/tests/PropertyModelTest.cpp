@@ -3,7 +3,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/tests/PropertyTestSupport.h"
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <gtest/gtest.h>
 #include <string>

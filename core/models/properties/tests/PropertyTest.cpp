@@ -1,6 +1,6 @@
 #include "core/models/properties/Property.h"
 
-#include "core/ui/ExceptionReporter.h"
+#include "core/foundation/ui/ExceptionReporter.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/TextPolicies.h"
 #include "core/models/properties/tests/PropertyTestSupport.h"

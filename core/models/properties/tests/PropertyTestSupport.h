@@ -2,7 +2,7 @@
 // Stand-ins for the toolkit's editor controls and a small text archive, for
 // the property tests.
 #include "core/foundation/archive/Archive.h"
-#include "core/ui/PropertyEditors.h"
+#include "core/foundation/ui/PropertyEditors.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/models/proxies/ModelProxySort.h"
 
-#include "core/foundation/settings/Settings.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/models/model/tests/ModelTestSupport.h"
 

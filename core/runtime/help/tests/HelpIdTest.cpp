@@ -1,7 +1,7 @@
 #include "core/runtime/help/HelpId.h"
 
 #include "core/foundation/xml/Dom.h"
-#include "core/ui/Action.h"
+#include "core/foundation/ui/Action.h"
 
 #include <gtest/gtest.h>
 #include <string>

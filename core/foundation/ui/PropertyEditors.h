@@ -12,7 +12,7 @@
 // keeps a pointer to it learns when its window was destroyed.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <vector>
 

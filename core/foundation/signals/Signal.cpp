@@ -1,4 +1,4 @@
-#include "core/models/signals/Signal.h"
+#include "core/foundation/signals/Signal.h"
 
 namespace korr {
 

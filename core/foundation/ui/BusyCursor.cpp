@@ -1,4 +1,4 @@
-#include "core/ui/BusyCursor.h"
+#include "core/foundation/ui/BusyCursor.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/ui/ColourText.h"
+#include "core/foundation/ui/ColourText.h"
 
 #include <list>
 

@@ -1,4 +1,4 @@
-#include "core/ui/DestroyLater.h"
+#include "core/foundation/ui/DestroyLater.h"
 
 #include "core/foundation/base/Logger.h"
 

@@ -1,4 +1,4 @@
-#include "core/foundation/settings/Settings.h"
+#include "core/runtime/settings/Settings.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"

@@ -1,6 +1,6 @@
-#include "core/foundation/settings/Settings.h"
+#include "core/runtime/settings/Settings.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/ui/Icon.h"
+#include "core/foundation/ui/Icon.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>

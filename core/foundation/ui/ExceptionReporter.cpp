@@ -1,4 +1,4 @@
-#include "core/ui/ExceptionReporter.h"
+#include "core/foundation/ui/ExceptionReporter.h"
 
 #include "core/foundation/base/Logger.h"
 

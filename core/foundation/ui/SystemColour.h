@@ -5,7 +5,7 @@
 //
 // The system colour group belongs to the GUI toolkit, which installs its
 // source at start-up; core code does not link the GUI library.
-#include "core/ui/ColourText.h"
+#include "core/foundation/ui/ColourText.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "core/ui/GridCellPainter.h"
+#include "core/foundation/ui/GridCellPainter.h"
 
 namespace korr::ui {
 

@@ -1,4 +1,4 @@
-#include "core/ui/PropertyEditors.h"
+#include "core/foundation/ui/PropertyEditors.h"
 
 namespace korr::ui {
 

@@ -1,4 +1,4 @@
-#include "core/ui/SystemColour.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <utility>
 

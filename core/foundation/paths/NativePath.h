@@ -1,0 +1,31 @@
+#pragma once
+// Paths as the system takes them: korr::String paths travel to the system as
+// UTF-8 bytes, whatever the process locale. For the file code's own sources
+// (it includes <filesystem>); not for headers that others include.
+#include "core/foundation/base/String.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace korr::native_path {
+
+inline std::filesystem::path toPath(const String& p)
+{
+    return std::filesystem::path(p.toUtf8());
+}
+
+inline String fromPath(const std::filesystem::path& p)
+{
+    return String::fromUtf8(p.native());
+}
+
+inline std::string native(const String& p)
+{
+    return p.toUtf8();
+}
+
+// Sets the thread's last error from a std::filesystem error.
+void setLastErrorFrom(const std::error_code& ec);
+
+} // namespace korr::native_path

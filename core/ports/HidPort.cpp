@@ -109,13 +109,7 @@ unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
     if (report_.size() < 2 && n > held_.size())
         return ErrorFailed; // its reports carry no data
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const auto take = [&] {
-        const std::size_t k = std::min(held_.size(), n - count);
-        std::copy_n(held_.begin(), k, out + count);
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(k));
-        count += k;
-    };
-    take();
+    count = held_.takeInto(out, n);
     unsigned status = ErrorNone;
     bool stopped = false;
     while (count < n) {
@@ -132,8 +126,8 @@ unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
             status = ErrorDeviceTimeout;
             break;
         }
-        held_.insert(held_.end(), report_.begin() + 1, report_.end());
-        take();
+        held_.append(report_.data() + 1, report_.size() - 1);
+        count += held_.takeInto(out + count, n - count);
     }
     if ((status != ErrorNone || stopped) && count < n && count > 0)
         status |= ErrorPartial;

@@ -118,13 +118,7 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
     if (!handle_)
         return ErrorInvalidPort;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const auto take = [&] {
-        const std::size_t k = std::min(held_.size(), n - count);
-        std::copy_n(held_.begin(), k, out + count);
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(k));
-        count += k;
-    };
-    take();
+    count = held_.takeInto(out, n);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_);
     unsigned status = ErrorNone;
     std::vector<char> transfer(kTransferSize);
@@ -141,8 +135,9 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
             status = ErrorIo;
             break;
         }
-        held_.insert(held_.end(), transfer.begin(), transfer.begin() + std::min(r, kTransferSize));
-        take();
+        held_.append(reinterpret_cast<const std::uint8_t*>(transfer.data()),
+                     static_cast<std::size_t>(std::min(r, kTransferSize)));
+        count += held_.takeInto(out + count, n - count);
         if (r == 0 || !checker.canRun())
             break; // an empty packet ends the device's transfer
     }

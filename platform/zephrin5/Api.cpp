@@ -6,7 +6,12 @@
 #include <cstring>
 #include <new>
 
-using namespace zephrin5;
+ZP5_Session::ZP5_Session()
+{
+    root = zephrin5::newItem(*this, nullptr, 0);
+}
+
+ZP5_Session::~ZP5_Session() = default;
 
 namespace zephrin5 {
 
@@ -24,15 +29,6 @@ std::string errnoText(const char* what, const std::string& subject, int error)
         text += std::string(": ") + std::strerror(error);
     return text;
 }
-
-} // namespace zephrin5
-
-ZP5_Session::ZP5_Session()
-{
-    root = newItem(*this, nullptr, 0);
-}
-
-ZP5_Session::~ZP5_Session() = default;
 
 namespace {
 
@@ -239,6 +235,8 @@ Status findChild(ZP5_Item& item, std::uint16_t tid, std::uint16_t vid, ZP5_Item*
 
 } // namespace
 
+// The entry points stand in this namespace to reach its helpers unqualified;
+// their C language linkage makes each the global function Zephrin5.h declares.
 extern "C" {
 
 // ---- sessions ----
@@ -899,3 +897,5 @@ uint16_t ZP5_getReferenceVid(ZP5_Item* from, uint16_t referenceId)
 }
 
 } // extern "C"
+
+} // namespace zephrin5

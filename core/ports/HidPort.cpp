@@ -7,8 +7,6 @@
 namespace korr {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A device opened for a moment, to read one of its strings.
 template <class Get>
 String queryString(const wchar_t* path, Get get)
@@ -197,10 +195,11 @@ void HidPort::wait(std::uint16_t channel, unsigned milliseconds, PortCanRunCheck
     if (!handle_.isOpen())
         return;
     purge();
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (checker.canRun()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         if (handle_.read(report_.data(), static_cast<std::uint32_t>(std::min<long long>(
@@ -218,8 +217,8 @@ void HidPort::waitIfPending(unsigned milliseconds, PortCanRunChecker& checker)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     held_.clear();
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (checker.canRun() && Clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (checker.canRun() && std::chrono::steady_clock::now() < end)
         if (handle_.read(report_.data(), 0) != HidDeviceHandle::Success)
             break;
 }

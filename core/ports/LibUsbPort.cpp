@@ -11,7 +11,6 @@ namespace korr {
 namespace {
 
 namespace lu = platform::libusb;
-using Clock = std::chrono::steady_clock;
 
 // One bulk read: a multiple of every packet size.
 constexpr int kTransferSize = 4096;
@@ -119,12 +118,13 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
         return ErrorInvalidPort;
     auto* out = static_cast<std::uint8_t*>(buffer);
     count = held_.takeInto(out, n);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_);
     unsigned status = ErrorNone;
     std::vector<char> transfer(kTransferSize);
     while (count < n) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         const int r = lu::libUsb().bulkRead(handle_, in_, transfer.data(), kTransferSize,

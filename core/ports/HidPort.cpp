@@ -7,8 +7,6 @@
 namespace korr {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A device opened for a moment, to read one of its strings.
 template <class Get>
 String queryString(const wchar_t* path, Get get)
@@ -109,13 +107,7 @@ unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
     if (report_.size() < 2 && n > held_.size())
         return ErrorFailed; // its reports carry no data
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const auto take = [&] {
-        const std::size_t k = std::min(held_.size(), n - count);
-        std::copy_n(held_.begin(), k, out + count);
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(k));
-        count += k;
-    };
-    take();
+    count = held_.takeInto(out, n);
     unsigned status = ErrorNone;
     bool stopped = false;
     while (count < n) {
@@ -132,8 +124,8 @@ unsigned HidPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
             status = ErrorDeviceTimeout;
             break;
         }
-        held_.insert(held_.end(), report_.begin() + 1, report_.end());
-        take();
+        held_.append(report_.data() + 1, report_.size() - 1);
+        count += held_.takeInto(out + count, n - count);
     }
     if ((status != ErrorNone || stopped) && count < n && count > 0)
         status |= ErrorPartial;
@@ -203,10 +195,11 @@ void HidPort::wait(std::uint16_t channel, unsigned milliseconds, PortCanRunCheck
     if (!handle_.isOpen())
         return;
     purge();
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (checker.canRun()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         if (handle_.read(report_.data(), static_cast<std::uint32_t>(std::min<long long>(
@@ -224,8 +217,8 @@ void HidPort::waitIfPending(unsigned milliseconds, PortCanRunChecker& checker)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     held_.clear();
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (checker.canRun() && Clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (checker.canRun() && std::chrono::steady_clock::now() < end)
         if (handle_.read(report_.data(), 0) != HidDeviceHandle::Success)
             break;
 }

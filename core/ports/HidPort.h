@@ -2,6 +2,7 @@
 // HID devices as byte ports, and the list of present HID devices with their
 // identity, product and serial-number texts.
 #include "core/ports/HidDeviceHandle.h"
+#include "core/ports/HeldBytes.h"
 #include "core/ports/HidDeviceEnumerator.h"
 #include "core/ports/PortBase.h"
 
@@ -80,7 +81,7 @@ public:
 private:
     HidDeviceHandle handle_;
     std::vector<std::uint8_t> report_;
-    std::vector<std::uint8_t> held_;
+    HeldBytes held_;
     unsigned timeout_ = kDefaultTimeoutMs;
 };
 

@@ -11,7 +11,7 @@ namespace {
 namespace kv = platform::kvaser;
 
 // Waits are cut into slices so that cancelRead is noticed.
-constexpr unsigned kSliceMs = 10;
+constexpr unsigned kKvaserSliceMs = 10;
 
 // The CAN FD flags of a frame's flags byte.
 constexpr std::uint8_t kFdFrame = 0x1;
@@ -149,9 +149,9 @@ unsigned KvaserCanPort::read(CanFrame& frame, std::uint64_t& timeNs, unsigned wa
         std::uint8_t data[64] = {}; // room for a CAN FD frame
         unsigned dlc = 0, flags = 0;
         unsigned long timeMs = 0;
-        const int status =
-            io->canReadWait(handles_.readHandle, &id, data, &dlc, &flags, &timeMs,
-                            static_cast<unsigned long>(std::clamp<long long>(left, 0, kSliceMs)));
+        const int status = io->canReadWait(
+            handles_.readHandle, &id, data, &dlc, &flags, &timeMs,
+            static_cast<unsigned long>(std::clamp<long long>(left, 0, kKvaserSliceMs)));
         if (status == kv::canOK) {
             frame = CanFrame{};
             if (flags & kv::canMSG_RTR)

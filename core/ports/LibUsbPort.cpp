@@ -11,7 +11,6 @@ namespace korr {
 namespace {
 
 namespace lu = platform::libusb;
-using Clock = std::chrono::steady_clock;
 
 // One bulk read: a multiple of every packet size.
 constexpr int kTransferSize = 4096;
@@ -118,19 +117,14 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
     if (!handle_)
         return ErrorInvalidPort;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const auto take = [&] {
-        const std::size_t k = std::min(held_.size(), n - count);
-        std::copy_n(held_.begin(), k, out + count);
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(k));
-        count += k;
-    };
-    take();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_);
+    count = held_.takeInto(out, n);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_);
     unsigned status = ErrorNone;
     std::vector<char> transfer(kTransferSize);
     while (count < n) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         const int r = lu::libUsb().bulkRead(handle_, in_, transfer.data(), kTransferSize,
@@ -141,8 +135,9 @@ unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
             status = ErrorIo;
             break;
         }
-        held_.insert(held_.end(), transfer.begin(), transfer.begin() + std::min(r, kTransferSize));
-        take();
+        held_.append(reinterpret_cast<const std::uint8_t*>(transfer.data()),
+                     static_cast<std::size_t>(std::min(r, kTransferSize)));
+        count += held_.takeInto(out + count, n - count);
         if (r == 0 || !checker.canRun())
             break; // an empty packet ends the device's transfer
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The maker's USB devices reached through libusb: bulk transfers on the
 // first interface that has a bulk endpoint in each direction.
+#include "core/ports/HeldBytes.h"
 #include "core/ports/PortBase.h"
 
 #include <vector>
@@ -53,7 +54,7 @@ private:
     std::uint8_t in_ = 0, out_ = 0;
     unsigned timeout_ = kDefaultTimeoutMs;
     // A bulk transfer can bring more than the caller asked for.
-    std::vector<std::uint8_t> held_;
+    HeldBytes held_;
 };
 
 } // namespace korr

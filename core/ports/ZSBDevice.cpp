@@ -2,13 +2,13 @@
 
 #include "core/ports/HidDeviceHandle.h"
 #include "core/ports/CommsError.h"
+#include "core/ports/HeldBytes.h"
 #include "core/ports/HidPort.h"
 #include "core/ports/SerialSettings.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -90,10 +90,7 @@ public:
                           [&] { return !received_.empty() || !attached_; });
         if (received_.empty())
             return attached_ ? 0 : -1;
-        const std::size_t k = std::min(n, received_.size());
-        std::copy_n(received_.begin(), k, buffer);
-        received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(k));
-        return static_cast<long>(k);
+        return static_cast<long>(received_.takeInto(buffer, n));
     }
 
     void purge() override
@@ -152,7 +149,7 @@ private:
                 std::lock_guard<std::mutex> guard(lock_);
                 const std::size_t room = kReceiveLimit - received_.size();
                 const std::size_t k = std::min(room, parsed.size);
-                received_.insert(received_.end(), parsed.data, parsed.data + k);
+                received_.append(parsed.data, k);
                 if (k < parsed.size)
                     lineErrors_ |= ErrorRxOver;
                 arrived_.notify_all();
@@ -181,7 +178,7 @@ private:
     mutable std::mutex lock_;
     std::mutex writeLock_;
     std::condition_variable arrived_;
-    std::deque<std::uint8_t> received_;
+    HeldBytes received_;
     unsigned lineErrors_ = 0;
 };
 

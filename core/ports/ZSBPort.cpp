@@ -10,13 +10,14 @@
 namespace korr {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Waits are cut into slices so that the run checker is asked now and then.
-constexpr long long kSliceMs = 20;
+constexpr long long kPotBoxSliceMs = 20;
 
-long long msLeft(Clock::time_point end)
+long long msLeft(std::chrono::steady_clock::time_point end)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end -
+                                                                 std::chrono::steady_clock::now())
+        .count();
 }
 
 } // namespace
@@ -99,8 +100,8 @@ unsigned ZSBPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
     if (n == 0)
         return ErrorNone;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const auto end =
-        Clock::now() + std::chrono::milliseconds(SerialPortBase::readTimeout(settings_, n));
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(SerialPortBase::readTimeout(settings_, n));
     unsigned status = ErrorNone;
     while (count < n) {
         if (!checker.canRun()) {
@@ -111,7 +112,7 @@ unsigned ZSBPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
         if (left <= 0)
             break;
         const long got = device_->read(bytes + count, n - count,
-                                       static_cast<unsigned>(std::min(left, kSliceMs)));
+                                       static_cast<unsigned>(std::min(left, kPotBoxSliceMs)));
         if (got < 0) {
             status = ErrorIo;
             break;
@@ -175,11 +176,11 @@ void ZSBPort::wait(std::uint16_t channel, unsigned milliseconds, PortCanRunCheck
     if (!device_)
         return;
     device_->purge();
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::uint8_t scratch[256];
     for (long long left; checker.canRun() && (left = msLeft(end)) > 0;) {
-        const long n =
-            device_->read(scratch, sizeof scratch, static_cast<unsigned>(std::min(left, kSliceMs)));
+        const long n = device_->read(scratch, sizeof scratch,
+                                     static_cast<unsigned>(std::min(left, kPotBoxSliceMs)));
         if (n < 0)
             break;
         if (n > 0)
@@ -194,7 +195,7 @@ void ZSBPort::waitIfPending(unsigned milliseconds, PortCanRunChecker& checker)
     if (!device_)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::uint8_t scratch[256];
     while (checker.canRun() && device_->pending() > 0 && msLeft(end) > 0)
         device_->read(scratch, sizeof scratch, 0);

@@ -6,7 +6,7 @@
 namespace korr {
 namespace {
 
-class Registry
+class PortTable
 {
 public:
     std::mutex mutex;
@@ -51,9 +51,9 @@ private:
 
 // Lives until the process ends: ports still held then are not closed from
 // under their users during static destruction.
-Registry& registry()
+PortTable& portTable()
 {
-    static Registry* instance = new Registry;
+    static PortTable* instance = new PortTable;
     return *instance;
 }
 
@@ -62,7 +62,7 @@ Registry& registry()
 RefCountedGuardedPtr<ZSBPort>
 ZSBPortRegistry::acquirePort(const String& name, const SerialLineSettings& settings, int& error)
 {
-    Registry& r = registry();
+    PortTable& r = portTable();
     std::lock_guard<std::mutex> guard(r.mutex);
     if (RefCountedGuardedPtr<ZSBPort> port = r.find(name)) {
         port->setSettings(settings);
@@ -74,7 +74,7 @@ ZSBPortRegistry::acquirePort(const String& name, const SerialLineSettings& setti
 
 RefCountedGuardedPtr<ZSBPort> ZSBPortRegistry::acquirePort(const String& name, int* error)
 {
-    Registry& r = registry();
+    PortTable& r = portTable();
     std::lock_guard<std::mutex> guard(r.mutex);
     int status = 0;
     RefCountedGuardedPtr<ZSBPort> port = r.find(name);
@@ -93,7 +93,7 @@ RefCountedGuardedPtr<ZSBPort> ZSBPortRegistry::acquirePort(const String& name, i
 
 void ZSBPortRegistry::pruneUnusedPorts()
 {
-    Registry& r = registry();
+    PortTable& r = portTable();
     std::lock_guard<std::mutex> guard(r.mutex);
     r.prune();
 }

@@ -10,15 +10,15 @@
 namespace korr {
 namespace {
 
-struct Registry
+struct EncoderTable
 {
     std::mutex lock;
     std::vector<RefCountedGuardedPtr<ZSBRotaryEncoder>> boxes;
 };
 
-Registry& registry()
+EncoderTable& encoderTable()
 {
-    static Registry r;
+    static EncoderTable r;
     return r;
 }
 
@@ -42,7 +42,7 @@ std::uint64_t nowUs()
 
 GuardedPtr<ZSBRotaryEncoder> ZSBRotaryEncoder::find(const String& serial)
 {
-    Registry& r = registry();
+    EncoderTable& r = encoderTable();
     std::lock_guard<std::mutex> guard(r.lock);
     auto it = std::find_if(r.boxes.begin(), r.boxes.end(),
                            [&](const auto& box) { return box->serial() == serial; });
@@ -69,7 +69,7 @@ void ZSBRotaryEncoder::shutdownAll()
 {
     std::vector<RefCountedGuardedPtr<ZSBRotaryEncoder>> boxes;
     {
-        Registry& r = registry();
+        EncoderTable& r = encoderTable();
         std::lock_guard<std::mutex> guard(r.lock);
         boxes.swap(r.boxes);
     }

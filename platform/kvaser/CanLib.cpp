@@ -1,85 +1,69 @@
 #include "platform/kvaser/CanLib.h"
 
-#include "platform/dynlib/DynamicLibrary.h"
-
-#include <atomic>
+#include "platform/dynlib/FunctionTable.h"
+#include "platform/dynlib/LibraryBinder.h"
 
 namespace korr::platform::kvaser {
 namespace {
 
-std::atomic<const CanLibFunctions*> installed{nullptr};
-std::atomic<const CanLibIoFunctions*> installedIo{nullptr};
-
-template <class F>
-bool bind(void* library, const char* name, F& function)
-{
-    return bindSymbol(library, name, function);
-}
-
-struct Loaded
+struct CanLibTables
 {
     const CanLibFunctions* queries = nullptr;
     const CanLibIoFunctions* io = nullptr;
 };
 
-// Loaded once and kept for the life of the process, as the driver expects.
-const Loaded& loadOnce()
+// Loaded and initialised once for both tables, as the driver expects.
+const CanLibTables& loadCanLibTables()
 {
-    static const Loaded loaded = []() -> Loaded {
-        void* library = loadLibrary("libcanlib.so.1");
-        if (!library)
-            library = loadLibrary("libcanlib.so");
-        if (!library)
+    static const CanLibTables tables = []() -> CanLibTables {
+        static CanLibFunctions f{};
+        LibraryBinder library({"libcanlib.so.1", "libcanlib.so"});
+        library.bind("canInitializeLibrary", f.canInitializeLibrary);
+        library.bind("canGetNumberOfChannels", f.canGetNumberOfChannels);
+        library.bind("canGetChannelData", f.canGetChannelData);
+        if (!library.keep())
             return {};
-        static CanLibFunctions functions{};
-        if (!bind(library, "canInitializeLibrary", functions.canInitializeLibrary) ||
-            !bind(library, "canGetNumberOfChannels", functions.canGetNumberOfChannels) ||
-            !bind(library, "canGetChannelData", functions.canGetChannelData)) {
-            freeLibrary(library);
-            return {};
-        }
-        functions.canInitializeLibrary();
+        f.canInitializeLibrary();
         static CanLibIoFunctions io{};
-        const bool haveIo = bind(library, "canOpenChannel", io.canOpenChannel) &&
-                            bind(library, "canClose", io.canClose) &&
-                            bind(library, "canSetBusParams", io.canSetBusParams) &&
-                            bind(library, "canBusOn", io.canBusOn) &&
-                            bind(library, "canBusOff", io.canBusOff) &&
-                            bind(library, "canReadWait", io.canReadWait) &&
-                            bind(library, "canWrite", io.canWrite) &&
-                            bind(library, "canFlushReceiveQueue", io.canFlushReceiveQueue) &&
-                            bind(library, "canFlushTransmitQueue", io.canFlushTransmitQueue) &&
-                            bind(library, "canReadStatus", io.canReadStatus) &&
-                            bind(library, "canSetBusOutputControl", io.canSetBusOutputControl);
-        return {&functions, haveIo ? &io : nullptr};
+        library.bind("canOpenChannel", io.canOpenChannel);
+        library.bind("canClose", io.canClose);
+        library.bind("canSetBusParams", io.canSetBusParams);
+        library.bind("canBusOn", io.canBusOn);
+        library.bind("canBusOff", io.canBusOff);
+        library.bind("canReadWait", io.canReadWait);
+        library.bind("canWrite", io.canWrite);
+        library.bind("canFlushReceiveQueue", io.canFlushReceiveQueue);
+        library.bind("canFlushTransmitQueue", io.canFlushTransmitQueue);
+        library.bind("canReadStatus", io.canReadStatus);
+        library.bind("canSetBusOutputControl", io.canSetBusOutputControl);
+        return {&f, library.keep() ? &io : nullptr};
     }();
-    return loaded;
+    return tables;
 }
+
+constinit FunctionTable<CanLibFunctions> canLibTable([] { return loadCanLibTables().queries; });
+constinit FunctionTable<CanLibIoFunctions> canLibIoTable([] { return loadCanLibTables().io; });
 
 } // namespace
 
 const CanLibFunctions* canLib()
 {
-    const CanLibFunctions* table = installed.load();
-    return table ? table : loadOnce().queries;
+    return canLibTable.get();
 }
 
 void setCanLib(const CanLibFunctions* table)
 {
-    installed.store(table);
+    canLibTable.install(table);
 }
 
 const CanLibIoFunctions* canLibIo()
 {
-    const CanLibIoFunctions* table = installedIo.load();
-    if (table)
-        return table->canOpenChannel ? table : nullptr;
-    return loadOnce().io;
+    return canLibIoTable.get();
 }
 
 void setCanLibIo(const CanLibIoFunctions* table)
 {
-    installedIo.store(table);
+    canLibIoTable.install(table);
 }
 
 } // namespace korr::platform::kvaser

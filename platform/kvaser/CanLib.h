@@ -56,7 +56,8 @@ struct CanLibFunctions
 // functions is missing.
 const CanLibFunctions* canLib();
 
-// Installs a table (tests); null returns to the library. Not owned.
+// Installs a table (tests); an empty table stands for a missing library,
+// null returns to the real one. Not owned.
 void setCanLib(const CanLibFunctions* table);
 
 // The calls through which a CAN port uses one channel, from the same library.

@@ -1,6 +1,7 @@
 #include "platform/libusb/LibUsb.h"
 
-#include <atomic>
+#include "platform/dynlib/FunctionTable.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -12,8 +13,6 @@ static_assert(kUsbAccessDenied == -EACCES && kUsbBusy == -EBUSY && kUsbNoDevice 
               kUsbTimedOut == -ETIMEDOUT);
 
 namespace {
-
-std::atomic<const LibUsbFunctions*> installed{nullptr};
 
 void realInit()
 {
@@ -72,6 +71,9 @@ const LibUsbFunctions kReal = {
     realRelease, realBulkWrite,   realBulkRead,         realClearHalt,
 };
 
+// libusb-0.1 is linked, so only tests install a table.
+constinit FunctionTable<LibUsbFunctions> installedLibUsb;
+
 // The first interface setting with a bulk endpoint in each direction.
 void findBulkEndpoints(const struct usb_device& d, UsbDevice& out)
 {
@@ -109,13 +111,13 @@ void findBulkEndpoints(const struct usb_device& d, UsbDevice& out)
 
 const LibUsbFunctions& libUsb()
 {
-    const LibUsbFunctions* table = installed.load();
+    const LibUsbFunctions* table = installedLibUsb.installed();
     return table ? *table : kReal;
 }
 
 void setLibUsb(const LibUsbFunctions* table)
 {
-    installed.store(table);
+    installedLibUsb.install(table);
 }
 
 std::vector<UsbDevice> describeBusses(const usb_bus* busses)

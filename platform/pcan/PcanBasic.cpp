@@ -1,51 +1,38 @@
 #include "platform/pcan/PcanBasic.h"
 
-#include "platform/dynlib/DynamicLibrary.h"
-
-#include <atomic>
+#include "platform/dynlib/FunctionTable.h"
+#include "platform/dynlib/LibraryBinder.h"
 
 namespace korr::platform::pcan {
 namespace {
 
-std::atomic<const PcanBasicFunctions*> installed{nullptr};
-
-const PcanBasicFunctions* loadOnce()
+const PcanBasicFunctions* loadPcanBasic()
 {
-    static const PcanBasicFunctions* table = []() -> const PcanBasicFunctions* {
-        void* library = loadLibrary("libpcanbasic.so");
-        if (!library)
-            return nullptr;
-        static PcanBasicFunctions f{};
-        const bool complete = bindSymbol(library, "CAN_Initialize", f.initialize) &&
-                              bindSymbol(library, "CAN_Uninitialize", f.uninitialize) &&
-                              bindSymbol(library, "CAN_Reset", f.reset) &&
-                              bindSymbol(library, "CAN_GetStatus", f.getStatus) &&
-                              bindSymbol(library, "CAN_Read", f.read) &&
-                              bindSymbol(library, "CAN_Write", f.write) &&
-                              bindSymbol(library, "CAN_GetValue", f.getValue) &&
-                              bindSymbol(library, "CAN_SetValue", f.setValue);
-        if (!complete) {
-            freeLibrary(library);
-            return nullptr;
-        }
-        return &f;
-    }();
-    return table;
+    static PcanBasicFunctions f{};
+    LibraryBinder library({"libpcanbasic.so"});
+    library.bind("CAN_Initialize", f.initialize);
+    library.bind("CAN_Uninitialize", f.uninitialize);
+    library.bind("CAN_Reset", f.reset);
+    library.bind("CAN_GetStatus", f.getStatus);
+    library.bind("CAN_Read", f.read);
+    library.bind("CAN_Write", f.write);
+    library.bind("CAN_GetValue", f.getValue);
+    library.bind("CAN_SetValue", f.setValue);
+    return library.keep() ? &f : nullptr;
 }
+
+constinit FunctionTable<PcanBasicFunctions> pcanBasicTable(loadPcanBasic);
 
 } // namespace
 
 const PcanBasicFunctions* pcanBasic()
 {
-    const PcanBasicFunctions* table = installed.load();
-    if (table)
-        return table->initialize ? table : nullptr;
-    return loadOnce();
+    return pcanBasicTable.get();
 }
 
 void setPcanBasic(const PcanBasicFunctions* table)
 {
-    installed.store(table);
+    pcanBasicTable.install(table);
 }
 
 } // namespace korr::platform::pcan

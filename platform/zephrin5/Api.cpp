@@ -6,7 +6,12 @@
 #include <cstring>
 #include <new>
 
-using namespace zephrin5;
+ZP5_Session::ZP5_Session()
+{
+    root = zephrin5::newItem(*this, nullptr, 0);
+}
+
+ZP5_Session::~ZP5_Session() = default;
 
 namespace zephrin5 {
 
@@ -24,15 +29,6 @@ std::string errnoText(const char* what, const std::string& subject, int error)
         text += std::string(": ") + std::strerror(error);
     return text;
 }
-
-} // namespace zephrin5
-
-ZP5_Session::ZP5_Session()
-{
-    root = newItem(*this, nullptr, 0);
-}
-
-ZP5_Session::~ZP5_Session() = default;
 
 namespace {
 
@@ -65,28 +61,6 @@ Status guarded(F&& body)
     } catch (...) {
         return fail(ZP5_E_IO, "unexpected failure");
     }
-}
-
-// Runs `body`, which fills the result and returns a status; a failure gives
-// `failed` as the result, and the outcome is recorded for ZP5_lastError.
-template <class T, class F>
-T call(ZP5_Session* session, T failed, F&& body)
-{
-    T result = failed;
-    Status status = guarded([&] { return body(result); });
-    if (!status.ok())
-        result = failed;
-    record(session, status);
-    return result;
-}
-
-// For the calls whose result is the result code itself.
-template <class F>
-int callCode(ZP5_Session* session, F&& body)
-{
-    Status status = guarded(body);
-    record(session, status);
-    return status.code;
 }
 
 ZP5_Session* sessionOf(const ZP5_Item* item)
@@ -130,6 +104,82 @@ Status valueOf(ZP5_Session* session, ZP5_Value* value)
     return {};
 }
 
+// ---- the entry guard ----
+// Every entry point runs its body through one guard: the handles it was
+// given are checked first (a session must be there; an item there and not
+// deleted; a value there, of the session and not deleted), the body runs only
+// when they pass, an escaping exception becomes a failure, and the outcome is
+// recorded for ZP5_lastError in the session the call belongs to.
+
+// What an entry point was handed: the session its outcome is recorded in and
+// the check of its handles.
+struct Entry
+{
+    ZP5_Session* session = nullptr;
+    Status check;
+};
+
+// A call that names no handle; recorded in `session` (null: the thread only).
+Entry unchecked(ZP5_Session* session = nullptr)
+{
+    return {session, {}};
+}
+
+Entry onSession(ZP5_Session* session)
+{
+    return {session, session ? Status{} : noSession()};
+}
+
+// Recorded in the item's session.
+Entry onItem(const ZP5_Item* item)
+{
+    return {sessionOf(item), live(item)};
+}
+
+// Two items, checked in this order; recorded in the session of `recordIn`.
+Entry onItems(const ZP5_Item* first, const ZP5_Item* second, const ZP5_Item* recordIn)
+{
+    return {sessionOf(recordIn), live(first, second)};
+}
+
+Entry onValue(ZP5_Session* session, ZP5_Value* value)
+{
+    return {session, valueOf(session, value)};
+}
+
+// A value read through a stream; recorded for the thread only, since streams
+// run on other threads and leave their session's last error alone.
+Entry onStreamValue(ZP5_Stream* stream, ZP5_Value* value)
+{
+    return {nullptr,
+            stream ? valueOf(stream->session, value) : fail(ZP5_E_INVALID_ARGUMENT, "no stream")};
+}
+
+template <class F>
+Status enter(const Entry& entry, F&& body)
+{
+    const Status status = entry.check.ok() ? guarded(body) : entry.check;
+    record(entry.session, status);
+    return status;
+}
+
+// Runs `body`, which fills the result and returns a status; a failure gives
+// `failed` as the result.
+template <class T, class F>
+T call(const Entry& entry, T failed, F&& body)
+{
+    T result = failed;
+    const Status status = enter(entry, [&] { return body(result); });
+    return status.ok() ? result : failed;
+}
+
+// For the calls whose result is the result code itself.
+template <class F>
+int callCode(const Entry& entry, F&& body)
+{
+    return enter(entry, body).code;
+}
+
 std::vector<std::uint8_t> utf16Bytes(std::u16string_view text)
 {
     std::vector<std::uint8_t> bytes((text.size() + 1) * 2);
@@ -155,42 +205,45 @@ std::size_t deliverText(const std::basic_string<Char>& text, Char* buffer, std::
     return needed;
 }
 
+// The first child of type `tid` whose value `vid` matches (any child for vid
+// 0) into `found`.
 template <class Match>
-ZP5_Item* findChild(ZP5_Item* item, std::uint16_t tid, std::uint16_t vid, Status& status,
-                    Match&& match)
+Status findChild(ZP5_Item& item, std::uint16_t tid, std::uint16_t vid, ZP5_Item*& found,
+                 Match&& match)
 {
-    status = live(item);
-    if (!status.ok())
-        return nullptr;
-    Group* group = findGroup(*item, tid);
-    if (group) {
+    if (Group* group = findGroup(item, tid)) {
         for (ZP5_Item* child : group->items) {
-            if (vid == 0)
-                return child;
+            if (vid == 0) {
+                found = child;
+                return {};
+            }
             const ZP5_Value* value = findValue(*child, vid);
             if (!value)
                 continue;
             bool equal = false;
-            status = match(*value, equal);
+            Status status = match(*value, equal);
             if (!status.ok())
-                return nullptr;
-            if (equal)
-                return child;
+                return status;
+            if (equal) {
+                found = child;
+                return {};
+            }
         }
     }
-    status = fail(ZP5_E_NOT_FOUND, "no matching item");
-    return nullptr;
+    return fail(ZP5_E_NOT_FOUND, "no matching item");
 }
 
 } // namespace
 
+// The entry points stand in this namespace to reach its helpers unqualified;
+// their C language linkage makes each the global function Zephrin5.h declares.
 extern "C" {
 
 // ---- sessions ----
 
 ZP5_Session* ZP5_newSession(void)
 {
-    return call<ZP5_Session*>(nullptr, nullptr, [](ZP5_Session*& result) {
+    return call<ZP5_Session*>(unchecked(), nullptr, [](ZP5_Session*& result) {
         result = new ZP5_Session;
         return Status{};
     });
@@ -198,9 +251,7 @@ ZP5_Session* ZP5_newSession(void)
 
 int ZP5_addRefCount(ZP5_Session* session)
 {
-    return call<int>(session, 0, [&](int& result) {
-        if (!session)
-            return noSession();
+    return call<int>(onSession(session), 0, [&](int& result) {
         result = ++session->references;
         return Status{};
     });
@@ -224,30 +275,26 @@ int ZP5_remRefCount(ZP5_Session* session)
 
 int ZP5_open(ZP5_Session* session, const ZP5_IoOptions* source)
 {
-    return callCode(session, [&] {
-        if (!session || !source)
-            return fail(ZP5_E_INVALID_ARGUMENT, "no session or source");
-        Status status = openStore(*session, *source);
-        return status;
+    return callCode(onSession(session), [&] {
+        if (!source)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no source");
+        return openStore(*session, *source);
     });
 }
 
 int ZP5_save(ZP5_Session* session, const ZP5_IoOptions* target)
 {
-    return callCode(session, [&] {
-        if (!session || !target)
-            return fail(ZP5_E_INVALID_ARGUMENT, "no session or target");
+    return callCode(onSession(session), [&] {
+        if (!target)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no target");
         return saveStore(*session, *target);
     });
 }
 
 uint64_t ZP5_saveSize(ZP5_Session* session)
 {
-    return call<std::uint64_t>(session, 0, [&](std::uint64_t& result) {
-        if (!session)
-            return noSession();
-        return imageSize(*session, result);
-    });
+    return call<std::uint64_t>(onSession(session), 0,
+                               [&](std::uint64_t& result) { return imageSize(*session, result); });
 }
 
 int ZP5_lastError(const ZP5_Session* session)
@@ -274,18 +321,12 @@ int ZP5_isStreamed(const ZP5_Session* session)
 
 int ZP5_moveToRam(ZP5_Session* session)
 {
-    return callCode(session, [&] {
-        if (!session)
-            return noSession();
-        return moveToRam(*session);
-    });
+    return callCode(onSession(session), [&] { return moveToRam(*session); });
 }
 
 ZP5_Stream* ZP5_createStream(ZP5_Session* session)
 {
-    return call<ZP5_Stream*>(session, nullptr, [&](ZP5_Stream*& result) {
-        if (!session)
-            return noSession();
+    return call<ZP5_Stream*>(onSession(session), nullptr, [&](ZP5_Stream*& result) {
         result = new ZP5_Stream{session};
         ++session->references; // the stream keeps its session
         return Status{};
@@ -305,13 +346,7 @@ void ZP5_destroyStream(ZP5_Stream* stream)
 uint64_t ZP5_readStream(ZP5_Stream* stream, ZP5_Value* value, uint64_t offset, void* buffer,
                         uint64_t length)
 {
-    // Streams run on other threads: they leave the session's last error alone.
-    return call<std::uint64_t>(nullptr, 0, [&](std::uint64_t& result) {
-        if (!stream)
-            return fail(ZP5_E_INVALID_ARGUMENT, "no stream");
-        Status status = valueOf(stream->session, value);
-        if (!status.ok())
-            return status;
+    return call<std::uint64_t>(onStreamValue(stream, value), 0, [&](std::uint64_t& result) {
         if (offset > value->size)
             return fail(ZP5_E_RANGE, "read beyond the end of a value");
         std::uint64_t n = std::min(length, value->size - offset);
@@ -324,7 +359,7 @@ uint64_t ZP5_readStream(ZP5_Stream* stream, ZP5_Value* value, uint64_t offset, v
 
 int ZP5_setGlobalTempDir(const char16_t* folder)
 {
-    return callCode(nullptr, [&] {
+    return callCode(unchecked(), [&] {
         std::string path;
         if (folder && !pathFromUtf16(folder, path))
             return fail(ZP5_E_INVALID_ARGUMENT, "no usable folder");
@@ -337,9 +372,7 @@ int ZP5_setGlobalTempDir(const char16_t* folder)
 
 ZP5_Item* ZP5_getRoot(ZP5_Session* session)
 {
-    return call<ZP5_Item*>(session, nullptr, [&](ZP5_Item*& result) {
-        if (!session)
-            return noSession();
+    return call<ZP5_Item*>(onSession(session), nullptr, [&](ZP5_Item*& result) {
         result = session->root;
         return Status{};
     });
@@ -347,10 +380,7 @@ ZP5_Item* ZP5_getRoot(ZP5_Session* session)
 
 ZP5_Item* ZP5_getItem(ZP5_Item* item, uint16_t tid, uint32_t index)
 {
-    return call<ZP5_Item*>(sessionOf(item), nullptr, [&](ZP5_Item*& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<ZP5_Item*>(onItem(item), nullptr, [&](ZP5_Item*& result) {
         Group* group = findGroup(*item, tid);
         std::size_t count = group ? group->items.size() : 0;
         if (index == ZP5_INDEX_LAST || index == UINT32_MAX)
@@ -365,10 +395,7 @@ ZP5_Item* ZP5_getItem(ZP5_Item* item, uint16_t tid, uint32_t index)
 
 uint32_t ZP5_getItemCount(ZP5_Item* item, uint16_t tid)
 {
-    return call<std::uint32_t>(sessionOf(item), 0, [&](std::uint32_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint32_t>(onItem(item), 0, [&](std::uint32_t& result) {
         Group* group = findGroup(*item, tid);
         result = group ? static_cast<std::uint32_t>(group->items.size()) : 0;
         return Status{};
@@ -377,19 +404,15 @@ uint32_t ZP5_getItemCount(ZP5_Item* item, uint16_t tid)
 
 ZP5_Item* ZP5_getParent(ZP5_Item* item)
 {
-    return call<ZP5_Item*>(sessionOf(item), nullptr, [&](ZP5_Item*& result) {
-        Status status = live(item);
-        result = status.ok() ? item->parent : nullptr;
-        return status;
+    return call<ZP5_Item*>(onItem(item), nullptr, [&](ZP5_Item*& result) {
+        result = item->parent;
+        return Status{};
     });
 }
 
 uint16_t ZP5_getTid(ZP5_Item* item, uint32_t* index)
 {
-    return call<std::uint16_t>(sessionOf(item), 0, [&](std::uint16_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint16_t>(onItem(item), 0, [&](std::uint16_t& result) {
         std::uint32_t position = 0;
         if (item->parent) {
             if (Group* group = findGroup(*item->parent, item->tid)) {
@@ -406,10 +429,7 @@ uint16_t ZP5_getTid(ZP5_Item* item, uint32_t* index)
 
 int ZP5_changeTid(ZP5_Item* item, uint16_t tid)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return callCode(onItem(item), [&] {
         if (!item->parent || tid == 0)
             return fail(ZP5_E_INVALID_ARGUMENT, "the root has no type id to change");
         if (tid == item->tid)
@@ -435,10 +455,7 @@ int ZP5_changeTid(ZP5_Item* item, uint16_t tid)
 
 uint32_t ZP5_getTypeList(ZP5_Item* item, uint16_t* buffer, uint32_t capacity)
 {
-    return call<std::uint32_t>(sessionOf(item), 0, [&](std::uint32_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint32_t>(onItem(item), 0, [&](std::uint32_t& result) {
         result = static_cast<std::uint32_t>(item->groups.size());
         for (std::uint32_t i = 0; buffer && i < std::min(result, capacity); ++i)
             buffer[i] = item->groups[i].tid;
@@ -448,10 +465,7 @@ uint32_t ZP5_getTypeList(ZP5_Item* item, uint16_t* buffer, uint32_t capacity)
 
 uint16_t ZP5_getTypeListItem(ZP5_Item* item, uint32_t index)
 {
-    return call<std::uint16_t>(sessionOf(item), 0, [&](std::uint16_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint16_t>(onItem(item), 0, [&](std::uint16_t& result) {
         if (index >= item->groups.size())
             return fail(ZP5_E_NOT_FOUND, "type list index out of range");
         result = item->groups[index].tid;
@@ -466,19 +480,16 @@ int ZP5_isItemDetached(ZP5_Item* item)
 
 int ZP5_appendItems(ZP5_Item* item, uint16_t tid, uint32_t count)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && tid == 0)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "type id 0 belongs to the root");
-        if (status.ok() && count && item->depth + 1u > kMaxDepth)
-            status = fail(ZP5_E_LIMIT, "items nested too deeply");
-        Group* group = status.ok() ? findGroup(*item, tid) : nullptr;
-        if (status.ok() && (group ? group->items.size() : 0) + count > kMaxChildrenPerType)
-            status = fail(ZP5_E_LIMIT, "too many children of one type id");
-        if (status.ok() && item->session->liveItems + count > kMaxItems)
-            status = fail(ZP5_E_LIMIT, "too many items in one store");
-        if (!status.ok())
-            return status;
+    return callCode(onItem(item), [&] {
+        if (tid == 0)
+            return fail(ZP5_E_INVALID_ARGUMENT, "type id 0 belongs to the root");
+        if (count && item->depth + 1u > kMaxDepth)
+            return fail(ZP5_E_LIMIT, "items nested too deeply");
+        Group* group = findGroup(*item, tid);
+        if ((group ? group->items.size() : 0) + count > kMaxChildrenPerType)
+            return fail(ZP5_E_LIMIT, "too many children of one type id");
+        if (item->session->liveItems + count > kMaxItems)
+            return fail(ZP5_E_LIMIT, "too many items in one store");
         if (count)
             groupFor(*item, tid).items.reserve((group ? group->items.size() : 0) + count);
         for (std::uint32_t i = 0; i < count; ++i)
@@ -489,34 +500,27 @@ int ZP5_appendItems(ZP5_Item* item, uint16_t tid, uint32_t count)
 
 int ZP5_deleteItems(ZP5_Item* item, uint16_t tid)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok())
-            detachChildren(*item, tid);
-        return status;
+    return callCode(onItem(item), [&] {
+        detachChildren(*item, tid);
+        return Status{};
     });
 }
 
 int ZP5_deleteItem(ZP5_Item* item)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && !item->parent)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be deleted");
-        if (status.ok())
-            detach(*item);
-        return status;
+    return callCode(onItem(item), [&] {
+        if (!item->parent)
+            return fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be deleted");
+        detach(*item);
+        return Status{};
     });
 }
 
 int ZP5_moveItem(ZP5_Item* item, uint32_t index)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && !item->parent)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be moved");
-        if (!status.ok())
-            return status;
+    return callCode(onItem(item), [&] {
+        if (!item->parent)
+            return fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be moved");
         Group& group = *findGroup(*item->parent, item->tid);
         if (index == ZP5_INDEX_LAST || index == UINT32_MAX)
             index = static_cast<std::uint32_t>(group.items.size() - 1);
@@ -535,39 +539,32 @@ int ZP5_moveItem(ZP5_Item* item, uint32_t index)
 
 int ZP5_copyValues(ZP5_Item* source, ZP5_Item* destination)
 {
-    return callCode(sessionOf(destination), [&] {
-        Status status = live(source, destination);
-        if (status.ok() && source != destination) {
-            std::vector<ZP5_Value*> values = source->values;
-            for (const ZP5_Value* value : values) {
-                status = copyValueInto(*value, *destination);
-                if (!status.ok())
-                    break;
-            }
+    return callCode(onItems(source, destination, destination), [&] {
+        if (source == destination)
+            return Status{};
+        std::vector<ZP5_Value*> values = source->values;
+        for (const ZP5_Value* value : values) {
+            Status status = copyValueInto(*value, *destination);
+            if (!status.ok())
+                return status;
         }
-        return status;
+        return Status{};
     });
 }
 
 int ZP5_copyContents(ZP5_Item* source, ZP5_Item* destination)
 {
-    return callCode(sessionOf(destination), [&] {
-        Status status = live(source, destination);
-        if (status.ok())
-            status = copyContents(*source, *destination);
-        return status;
-    });
+    return callCode(onItems(source, destination, destination),
+                    [&] { return copyContents(*source, *destination); });
 }
 
 ZP5_Item* ZP5_copyItem(ZP5_Item* source, ZP5_Item* destinationParent)
 {
-    return call<ZP5_Item*>(sessionOf(destinationParent), nullptr, [&](ZP5_Item*& result) {
-        Status status = live(source, destinationParent);
-        if (status.ok() && !source->parent)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be copied as a child");
-        if (status.ok())
-            status = copyItem(*source, *destinationParent, &result);
-        return status;
+    const Entry entry = onItems(source, destinationParent, destinationParent);
+    return call<ZP5_Item*>(entry, nullptr, [&](ZP5_Item*& result) {
+        if (!source->parent)
+            return fail(ZP5_E_INVALID_ARGUMENT, "the root cannot be copied as a child");
+        return copyItem(*source, *destinationParent, &result);
     });
 }
 
@@ -581,26 +578,23 @@ ZP5_Session* ZP5_getItemSession(ZP5_Item* item)
 ZP5_Item* ZP5_findShallow(ZP5_Item* item, uint16_t tid, uint16_t vid, const void* value,
                           uint64_t size)
 {
-    return call<ZP5_Item*>(sessionOf(item), nullptr, [&](ZP5_Item*& result) {
+    return call<ZP5_Item*>(onItem(item), nullptr, [&](ZP5_Item*& result) {
         if (vid && size && !value)
             return fail(ZP5_E_INVALID_ARGUMENT, "no value to find");
-        Status status;
-        result = findChild(item, tid, vid, status, [&](const ZP5_Value& v, bool& equal) {
+        return findChild(*item, tid, vid, result, [&](const ZP5_Value& v, bool& equal) {
             return valueEquals(v, value, size, equal);
         });
-        return status;
     });
 }
 
 ZP5_Item* ZP5_findShallowUtf16(ZP5_Item* item, uint16_t tid, uint16_t vid, const char16_t* text)
 {
-    return call<ZP5_Item*>(sessionOf(item), nullptr, [&](ZP5_Item*& result) {
+    return call<ZP5_Item*>(onItem(item), nullptr, [&](ZP5_Item*& result) {
         if (!text)
             return fail(ZP5_E_INVALID_ARGUMENT, "no text to find");
         std::u16string_view wanted(text);
         std::vector<std::uint8_t> stored = utf16Bytes(wanted);
-        Status status;
-        result = findChild(item, tid, vid, status, [&](const ZP5_Value& v, bool& equal) {
+        return findChild(*item, tid, vid, result, [&](const ZP5_Value& v, bool& equal) {
             if (v.kind == TextKind::Utf16 && v.size == stored.size())
                 return valueEquals(v, stored.data(), stored.size(), equal);
             std::u16string have;
@@ -608,24 +602,21 @@ ZP5_Item* ZP5_findShallowUtf16(ZP5_Item* item, uint16_t tid, uint16_t vid, const
             equal = s.ok() && have == wanted;
             return s;
         });
-        return status;
     });
 }
 
 ZP5_Item* ZP5_findShallowUtf8(ZP5_Item* item, uint16_t tid, uint16_t vid, const char* text)
 {
-    return call<ZP5_Item*>(sessionOf(item), nullptr, [&](ZP5_Item*& result) {
+    return call<ZP5_Item*>(onItem(item), nullptr, [&](ZP5_Item*& result) {
         if (!text)
             return fail(ZP5_E_INVALID_ARGUMENT, "no text to find");
         std::string_view wanted(text);
-        Status status;
-        result = findChild(item, tid, vid, status, [&](const ZP5_Value& v, bool& equal) {
+        return findChild(*item, tid, vid, result, [&](const ZP5_Value& v, bool& equal) {
             std::string have;
             Status s = textAsUtf8(v, have);
             equal = s.ok() && have == wanted;
             return s;
         });
-        return status;
     });
 }
 
@@ -633,10 +624,7 @@ ZP5_Item* ZP5_findShallowUtf8(ZP5_Item* item, uint16_t tid, uint16_t vid, const 
 
 uint64_t ZP5_getValue(ZP5_Item* item, uint16_t vid, void* buffer, uint64_t size)
 {
-    return call<std::uint64_t>(sessionOf(item), 0, [&](std::uint64_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint64_t>(onItem(item), 0, [&](std::uint64_t& result) {
         const ZP5_Value* value = findValue(*item, vid);
         if (!value)
             return noValue(vid);
@@ -650,25 +638,19 @@ uint64_t ZP5_getValue(ZP5_Item* item, uint16_t vid, void* buffer, uint64_t size)
 
 int ZP5_setValue(ZP5_Item* item, uint16_t vid, const void* data, uint64_t size)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && (vid == 0 || !data))
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no value id or no data");
-        if (status.ok())
-            status = size == 0 ? setBytes(*item, vid, data,
-                                          std::strlen(static_cast<const char*>(data)) + 1,
-                                          TextKind::Narrow)
-                               : setBytes(*item, vid, data, size, TextKind::Bytes);
-        return status;
+    return callCode(onItem(item), [&] {
+        if (vid == 0 || !data)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no value id or no data");
+        return size == 0
+                   ? setBytes(*item, vid, data, std::strlen(static_cast<const char*>(data)) + 1,
+                              TextKind::Narrow)
+                   : setBytes(*item, vid, data, size, TextKind::Bytes);
     });
 }
 
 uint64_t ZP5_getValueSize(ZP5_Item* item, uint16_t vid)
 {
-    return call<std::uint64_t>(sessionOf(item), 0, [&](std::uint64_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint64_t>(onItem(item), 0, [&](std::uint64_t& result) {
         const ZP5_Value* value = findValue(*item, vid);
         if (!value)
             return noValue(vid);
@@ -679,10 +661,7 @@ uint64_t ZP5_getValueSize(ZP5_Item* item, uint16_t vid)
 
 ZP5_Value* ZP5_valueHandle(ZP5_Item* item, uint16_t vid)
 {
-    return call<ZP5_Value*>(sessionOf(item), nullptr, [&](ZP5_Value*& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<ZP5_Value*>(onItem(item), nullptr, [&](ZP5_Value*& result) {
         result = findValue(*item, vid);
         return result ? Status{} : noValue(vid);
     });
@@ -690,14 +669,11 @@ ZP5_Value* ZP5_valueHandle(ZP5_Item* item, uint16_t vid)
 
 const void* ZP5_getValuePtr(ZP5_Item* item, uint16_t vid)
 {
-    return call<const void*>(sessionOf(item), nullptr, [&](const void*& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<const void*>(onItem(item), nullptr, [&](const void*& result) {
         ZP5_Value* value = findValue(*item, vid);
         if (!value)
             return noValue(vid);
-        status = materialize(*value);
+        const Status status = materialize(*value);
         result = value->memory();
         return status;
     });
@@ -705,15 +681,12 @@ const void* ZP5_getValuePtr(ZP5_Item* item, uint16_t vid)
 
 size_t ZP5_getUtf16(ZP5_Item* item, uint16_t vid, char16_t* buffer, size_t capacity)
 {
-    return call<std::size_t>(sessionOf(item), 0, [&](std::size_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::size_t>(onItem(item), 0, [&](std::size_t& result) {
         const ZP5_Value* value = findValue(*item, vid);
         if (!value)
             return noValue(vid);
         std::u16string text;
-        status = textAsUtf16(*value, text);
+        const Status status = textAsUtf16(*value, text);
         result = deliverText(text, buffer, capacity);
         return status;
     });
@@ -721,15 +694,12 @@ size_t ZP5_getUtf16(ZP5_Item* item, uint16_t vid, char16_t* buffer, size_t capac
 
 size_t ZP5_getUtf8(ZP5_Item* item, uint16_t vid, char* buffer, size_t capacity)
 {
-    return call<std::size_t>(sessionOf(item), 0, [&](std::size_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::size_t>(onItem(item), 0, [&](std::size_t& result) {
         const ZP5_Value* value = findValue(*item, vid);
         if (!value)
             return noValue(vid);
         std::string text;
-        status = textAsUtf8(*value, text);
+        const Status status = textAsUtf8(*value, text);
         result = deliverText(text, buffer, capacity);
         return status;
     });
@@ -737,59 +707,42 @@ size_t ZP5_getUtf8(ZP5_Item* item, uint16_t vid, char* buffer, size_t capacity)
 
 int ZP5_setUtf16(ZP5_Item* item, uint16_t vid, const char16_t* text)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && (vid == 0 || !text))
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no value id or no text");
-        if (status.ok()) {
-            std::vector<std::uint8_t> bytes = utf16Bytes(text);
-            status = setBytes(*item, vid, bytes.data(), bytes.size(), TextKind::Utf16);
-        }
-        return status;
+    return callCode(onItem(item), [&] {
+        if (vid == 0 || !text)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no value id or no text");
+        std::vector<std::uint8_t> bytes = utf16Bytes(text);
+        return setBytes(*item, vid, bytes.data(), bytes.size(), TextKind::Utf16);
     });
 }
 
 int ZP5_setUtf8(ZP5_Item* item, uint16_t vid, const char* text)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && (vid == 0 || !text))
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no value id or no text");
-        if (status.ok())
-            status = setBytes(*item, vid, text, std::strlen(text) + 1, TextKind::Narrow);
-        return status;
+    return callCode(onItem(item), [&] {
+        if (vid == 0 || !text)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no value id or no text");
+        return setBytes(*item, vid, text, std::strlen(text) + 1, TextKind::Narrow);
     });
 }
 
 int ZP5_deleteValue(ZP5_Item* item, uint16_t vid)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok())
-            removeValue(*item, vid);
-        return status;
+    return callCode(onItem(item), [&] {
+        removeValue(*item, vid);
+        return Status{};
     });
 }
 
 int ZP5_copyValue(ZP5_Item* source, uint16_t vid, ZP5_Item* destination)
 {
-    return callCode(sessionOf(destination), [&] {
-        Status status = live(source, destination);
-        const ZP5_Value* value = status.ok() ? findValue(*source, vid) : nullptr;
-        if (status.ok() && !value)
-            status = noValue(vid);
-        if (status.ok())
-            status = copyValueInto(*value, *destination);
-        return status;
+    return callCode(onItems(source, destination, destination), [&] {
+        const ZP5_Value* value = findValue(*source, vid);
+        return value ? copyValueInto(*value, *destination) : noValue(vid);
     });
 }
 
 uint32_t ZP5_getValueList(ZP5_Item* item, uint16_t* buffer, uint32_t capacity)
 {
-    return call<std::uint32_t>(sessionOf(item), 0, [&](std::uint32_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::uint32_t>(onItem(item), 0, [&](std::uint32_t& result) {
         result = static_cast<std::uint32_t>(item->values.size());
         for (std::uint32_t i = 0; buffer && i < std::min(result, capacity); ++i)
             buffer[i] = item->values[i]->vid;
@@ -799,10 +752,7 @@ uint32_t ZP5_getValueList(ZP5_Item* item, uint16_t* buffer, uint32_t capacity)
 
 int ZP5_areValuesEqual(ZP5_Item* first, ZP5_Item* second)
 {
-    return call<int>(sessionOf(first), 0, [&](int& result) {
-        Status status = live(first, second);
-        if (!status.ok())
-            return status;
+    return call<int>(onItems(first, second, first), 0, [&](int& result) {
         result = 0;
         if (first->values.size() != second->values.size())
             return Status{};
@@ -812,7 +762,7 @@ int ZP5_areValuesEqual(ZP5_Item* first, ZP5_Item* second)
             bool equal = false;
             if (a.vid != b.vid)
                 return Status{};
-            status = valuesEqual(a, b, equal);
+            const Status status = valuesEqual(a, b, equal);
             if (!status.ok() || !equal)
                 return status;
         }
@@ -823,36 +773,27 @@ int ZP5_areValuesEqual(ZP5_Item* first, ZP5_Item* second)
 
 ZP5_Value* ZP5_allocData(ZP5_Item* item, uint16_t vid, uint64_t size)
 {
-    return call<ZP5_Value*>(sessionOf(item), nullptr, [&](ZP5_Value*& result) {
-        Status status = live(item);
-        if (status.ok() && vid == 0)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no value id");
-        if (status.ok())
-            status = allocData(*item, vid, size, &result);
-        return status;
+    return call<ZP5_Value*>(onItem(item), nullptr, [&](ZP5_Value*& result) {
+        if (vid == 0)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no value id");
+        return allocData(*item, vid, size, &result);
     });
 }
 
 int ZP5_writeValue(ZP5_Session* session, ZP5_Value* value, uint64_t offset, const void* data,
                    uint64_t size)
 {
-    return callCode(session, [&] {
-        Status status = valueOf(session, value);
-        if (status.ok() && size && !data)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no data");
-        if (status.ok())
-            status = writeBytes(*value, offset, data, size);
-        return status;
+    return callCode(onValue(session, value), [&] {
+        if (size && !data)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no data");
+        return writeBytes(*value, offset, data, size);
     });
 }
 
 uint64_t ZP5_readValue(ZP5_Session* session, ZP5_Value* value, uint64_t offset, void* buffer,
                        uint64_t length)
 {
-    return call<std::uint64_t>(session, 0, [&](std::uint64_t& result) {
-        Status status = valueOf(session, value);
-        if (!status.ok())
-            return status;
+    return call<std::uint64_t>(onValue(session, value), 0, [&](std::uint64_t& result) {
         if (offset > value->size)
             return fail(ZP5_E_RANGE, "read beyond the end of a value");
         std::uint64_t n = std::min(length, value->size - offset);
@@ -865,13 +806,10 @@ uint64_t ZP5_readValue(ZP5_Session* session, ZP5_Value* value, uint64_t offset, 
 
 int ZP5_insertData(ZP5_Item* item, const ZP5_DataSource* source, uint64_t offset, uint64_t length)
 {
-    return callCode(sessionOf(item), [&] {
-        Status status = live(item);
-        if (status.ok() && !source)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "no data block");
-        if (status.ok())
-            status = insertData(*item, *source, offset, length);
-        return status;
+    return callCode(onItem(item), [&] {
+        if (!source)
+            return fail(ZP5_E_INVALID_ARGUMENT, "no data block");
+        return insertData(*item, *source, offset, length);
     });
 }
 
@@ -879,10 +817,7 @@ int ZP5_insertData(ZP5_Item* item, const ZP5_DataSource* source, uint64_t offset
 
 int32_t ZP5_createBookmark(ZP5_Item* item)
 {
-    return call<std::int32_t>(sessionOf(item), -1, [&](std::int32_t& result) {
-        Status status = live(item);
-        if (!status.ok())
-            return status;
+    return call<std::int32_t>(onItem(item), -1, [&](std::int32_t& result) {
         ZP5_Session& session = *item->session;
         if (!session.freeBookmarks.empty()) {
             result = session.freeBookmarks.back();
@@ -900,9 +835,7 @@ int32_t ZP5_createBookmark(ZP5_Item* item)
 
 ZP5_Item* ZP5_getBookmark(ZP5_Session* session, int32_t id)
 {
-    return call<ZP5_Item*>(session, nullptr, [&](ZP5_Item*& result) {
-        if (!session)
-            return noSession();
+    return call<ZP5_Item*>(onSession(session), nullptr, [&](ZP5_Item*& result) {
         if (id < 0 || static_cast<std::size_t>(id) >= session->bookmarks.size() ||
             !session->bookmarks[static_cast<std::size_t>(id)])
             return fail(ZP5_E_NOT_FOUND, "no bookmark " + std::to_string(id));
@@ -916,9 +849,7 @@ ZP5_Item* ZP5_getBookmark(ZP5_Session* session, int32_t id)
 
 int ZP5_removeBookmark(ZP5_Session* session, int32_t id)
 {
-    return callCode(session, [&] {
-        if (!session)
-            return noSession();
+    return callCode(onSession(session), [&] {
         if (id < 0 || static_cast<std::size_t>(id) >= session->bookmarks.size() ||
             !session->bookmarks[static_cast<std::size_t>(id)])
             return fail(ZP5_E_NOT_FOUND, "no bookmark " + std::to_string(id));
@@ -930,12 +861,9 @@ int ZP5_removeBookmark(ZP5_Session* session, int32_t id)
 
 int ZP5_createReference(ZP5_Item* from, uint16_t referenceId, uint16_t keyVid, ZP5_Item* target)
 {
-    return callCode(sessionOf(from), [&] {
-        Status status = live(from, target);
-        if (status.ok() && from->session != target->session)
-            status = fail(ZP5_E_INVALID_ARGUMENT, "a reference stays within one session");
-        if (!status.ok())
-            return status;
+    return callCode(onItems(from, target, from), [&] {
+        if (from->session != target->session)
+            return fail(ZP5_E_INVALID_ARGUMENT, "a reference stays within one session");
         Reference reference;
         reference.id = referenceId;
         reference.keyVid = keyVid;
@@ -949,10 +877,7 @@ int ZP5_createReference(ZP5_Item* from, uint16_t referenceId, uint16_t keyVid, Z
 
 ZP5_Item* ZP5_getReference(ZP5_Item* from, uint16_t referenceId)
 {
-    return call<ZP5_Item*>(sessionOf(from), nullptr, [&](ZP5_Item*& result) {
-        Status status = live(from);
-        if (!status.ok())
-            return status;
+    return call<ZP5_Item*>(onItem(from), nullptr, [&](ZP5_Item*& result) {
         Reference* reference = findReference(*from, referenceId);
         result = reference ? resolveReference(*from, *reference) : nullptr;
         return result ? Status{}
@@ -962,10 +887,7 @@ ZP5_Item* ZP5_getReference(ZP5_Item* from, uint16_t referenceId)
 
 uint16_t ZP5_getReferenceVid(ZP5_Item* from, uint16_t referenceId)
 {
-    return call<std::uint16_t>(sessionOf(from), 0, [&](std::uint16_t& result) {
-        Status status = live(from);
-        if (!status.ok())
-            return status;
+    return call<std::uint16_t>(onItem(from), 0, [&](std::uint16_t& result) {
         Reference* reference = findReference(*from, referenceId);
         if (!reference)
             return fail(ZP5_E_NOT_FOUND, "no reference " + std::to_string(referenceId));
@@ -975,3 +897,5 @@ uint16_t ZP5_getReferenceVid(ZP5_Item* from, uint16_t referenceId)
 }
 
 } // extern "C"
+
+} // namespace zephrin5

@@ -199,28 +199,26 @@ void setTempFolder(std::string folder)
 
 } // namespace zephrin5
 
-using namespace zephrin5;
-
 void ZP5_Value::release()
 {
-    if (storage == Storage::Heap) {
-        freePayload(u.heap, size);
-    } else if (storage == Storage::Extent) {
-        Extent* e = u.extent;
+    if (storage == zephrin5::Storage::Heap) {
+        zephrin5::freePayload(u.heap, size);
+    } else if (storage == zephrin5::Storage::Extent) {
+        zephrin5::Extent* e = u.extent;
         if (e->file->writable) // give the spill region back to the file system
             ::fallocate(e->file->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
                         static_cast<off_t>(e->offset), static_cast<off_t>(size));
         delete e;
     }
-    storage = Storage::Dead;
+    storage = zephrin5::Storage::Dead;
     size = 0;
 }
 
 const std::uint8_t* ZP5_Value::memory() const
 {
-    if (storage == Storage::Inline)
+    if (storage == zephrin5::Storage::Inline)
         return u.bytes;
-    if (storage == Storage::Heap)
+    if (storage == zephrin5::Storage::Heap)
         return u.heap;
     return nullptr;
 }

@@ -2,6 +2,12 @@
 
 namespace korr {
 
+ArchiveCorruptedException corruptedArchive(const String& fileName, const String& detail)
+{
+    return ArchiveCorruptedException(
+        String(translate("Corrupted XML Archive:\n\n\"%0\"\n\n")).arg(fileName) + detail);
+}
+
 ArchivePointerNotFoundException::ArchivePointerNotFoundException(std::int32_t id)
     : ArchiveException(String(translate("Pointer with id %0 not found.")).arg(id))
 {}

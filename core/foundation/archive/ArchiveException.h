@@ -12,6 +12,8 @@ KORR_DECLARE_EXCEPTION(ArchiveException, NonFatalException);
 
 // XML text that does not parse.
 KORR_DECLARE_EXCEPTION(ArchiveCorruptedException, ArchiveException);
+// The failure for a named file: the common heading naming it, then `detail`.
+ArchiveCorruptedException corruptedArchive(const String& fileName, const String& detail);
 // A file the archive cannot open.
 KORR_DECLARE_EXCEPTION(ArchiveInvalidFileException, ArchiveException);
 KORR_DECLARE_FIXED_EXCEPTION(ArchiveReadFailException, ArchiveException,

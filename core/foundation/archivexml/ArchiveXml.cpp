@@ -1,9 +1,9 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 
 #include "core/foundation/archive/ByteOrderMark.h"
+#include "core/foundation/base/WinApiException.h"
 #include "core/foundation/streams/Stream.h"
 #include "core/foundation/paths/Paths.h"
-#include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/fileio/FileIo.h"
 
@@ -24,11 +24,6 @@ constexpr std::uint64_t kItemBytes = 7;
 String nameText(const wchar_t* name)
 {
     return String(name ? name : L"");
-}
-
-String corruptedMessage(const String& fileName)
-{
-    return String(translate("Corrupted XML Archive:\n\n\"%0\"\n\n")).arg(fileName);
 }
 
 String withFileName(const String& message, const String& fileName)
@@ -349,7 +344,7 @@ void ArchiveXml::load()
     } catch (const ArchiveException& e) {
         throw ArchiveException(withFileName(e.message(), fileName()));
     } catch (const DomXmlException& e) {
-        throw ArchiveCorruptedException(corruptedMessage(fileName()) + e.message());
+        throw corruptedArchive(fileName(), e.message());
     } catch (const Exception& e) {
         throw ArchiveException(withFileName(e.message(), fileName()));
     }
@@ -364,8 +359,7 @@ void ArchiveXml::readFromString(const String& text)
     resetCursors();
     setItemLimit(text.length() / kItemBytes + 1);
     if (!result.ok)
-        throw ArchiveCorruptedException(corruptedMessage(fileName()) +
-                                        DomXmlException(result.line, result.column).message());
+        throw corruptedArchive(fileName(), DomXmlException(result.line, result.column).message());
 }
 
 XmlWriterOptions ArchiveXml::writerOptions(bool ownFormat) const

@@ -1,10 +1,10 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/foundation/streams/Stream.h"
 #include "core/foundation/base/StringAlgorithms.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/base/WinApiException.h"
+#include "core/foundation/streams/Stream.h"
 #include "platform/errors/WinError.h"
 
 #include <charconv>
@@ -19,11 +19,6 @@ namespace {
 
 // Typed values look at no more of their text than this.
 constexpr std::size_t kNumberChars = 63;
-
-String corruptedMessage(const String& fileName)
-{
-    return String(translate("Corrupted XML Archive:\n\n\"%0\"\n\n")).arg(fileName);
-}
 
 // "%.Nf" in the classic form, then trailing zeros and a trailing point removed.
 std::string fixedText(double value, int decimals)
@@ -161,9 +156,10 @@ void ArchiveXmlDoc::throwIfFailed(const XmlParseResult& result)
     setItemLimit(document_->nodeCount());
     if (result.ok)
         return;
-    throw ArchiveCorruptedException(
-        corruptedMessage(fileName()) + result.message +
-        String(translate("\n\nline: %0, col: %1")).arg(result.line).arg(result.column));
+    throw corruptedArchive(
+        fileName(),
+        result.message +
+            String(translate("\n\nline: %0, col: %1")).arg(result.line).arg(result.column));
 }
 
 void ArchiveXmlDoc::loadString(const String& text)
@@ -314,7 +310,7 @@ void ArchiveXmlDoc::readText(String& text)
         throw;
     } catch (const Exception& e) {
         // Stored text that does not decode.
-        throw ArchiveCorruptedException(corruptedMessage(fileName()) + e.message());
+        throw corruptedArchive(fileName(), e.message());
     }
 }
 

@@ -184,7 +184,7 @@ private:
         const std::size_t start = pos;
         while (pos < text.size() && isWordChar(text[pos]))
             ++pos;
-        if (text.substr(start, pos - start) == "mult")
+        if (text.substr(start, pos - start) == std::string_view("mult"))
             return operand_ && op(Op::Times);
         return push(x_);
     }

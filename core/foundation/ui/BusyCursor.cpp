@@ -5,7 +5,7 @@
 namespace korr::ui {
 namespace {
 
-BusyCursor::Functions& installed()
+BusyCursor::Functions& installedBusyCursor()
 {
     static BusyCursor::Functions functions;
     return functions;
@@ -15,7 +15,7 @@ BusyCursor::Functions& installed()
 
 BusyCursor::BusyCursor()
 {
-    const Functions& functions = installed();
+    const Functions& functions = installedBusyCursor();
     if (functions.begin && functions.end) {
         functions.begin();
         end_ = functions.end;
@@ -30,7 +30,7 @@ BusyCursor::~BusyCursor()
 
 BusyCursor::Functions BusyCursor::install(Functions functions)
 {
-    return std::exchange(installed(), std::move(functions));
+    return std::exchange(installedBusyCursor(), std::move(functions));
 }
 
 } // namespace korr::ui

@@ -8,7 +8,7 @@ namespace korr::ui {
 
 namespace {
 
-DestroyLaterFunction& installed()
+DestroyLaterFunction& installedDestroyLater()
 {
     static DestroyLaterFunction function;
     return function;
@@ -20,7 +20,7 @@ void destroyLater(wxWindow* window)
 {
     if (!window)
         return;
-    if (const DestroyLaterFunction& function = installed()) {
+    if (const DestroyLaterFunction& function = installedDestroyLater()) {
         function(window);
         return;
     }
@@ -29,7 +29,7 @@ void destroyLater(wxWindow* window)
 
 DestroyLaterFunction setDestroyLaterFunction(DestroyLaterFunction function)
 {
-    return std::exchange(installed(), std::move(function));
+    return std::exchange(installedDestroyLater(), std::move(function));
 }
 
 } // namespace korr::ui

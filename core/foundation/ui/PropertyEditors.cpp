@@ -4,7 +4,7 @@ namespace korr::ui {
 
 namespace {
 
-EditorControlFactory*& installed()
+EditorControlFactory*& installedEditorFactory()
 {
     static EditorControlFactory* factory = nullptr;
     return factory;
@@ -14,13 +14,13 @@ EditorControlFactory*& installed()
 
 EditorControlFactory* editorControls()
 {
-    return installed();
+    return installedEditorFactory();
 }
 
 EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory)
 {
-    EditorControlFactory* previous = installed();
-    installed() = factory;
+    EditorControlFactory* previous = installedEditorFactory();
+    installedEditorFactory() = factory;
     return previous;
 }
 

@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-SystemColourSource& installed()
+SystemColourSource& installedColourSource()
 {
     static SystemColourSource source;
     return source;
@@ -18,7 +18,7 @@ SystemColourSource& installed()
 
 RgbaColour systemColour(int entry)
 {
-    const SystemColourSource& source = installed();
+    const SystemColourSource& source = installedColourSource();
     if (entry < 0 || entry >= kSystemColourCount || !source)
         return RgbaColour{0, 0, 0, 255};
     return source(entry);
@@ -26,7 +26,7 @@ RgbaColour systemColour(int entry)
 
 SystemColourSource setSystemColourSource(SystemColourSource source)
 {
-    return std::exchange(installed(), std::move(source));
+    return std::exchange(installedColourSource(), std::move(source));
 }
 
 } // namespace ui

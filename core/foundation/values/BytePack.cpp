@@ -26,7 +26,7 @@ int digitValue(wchar_t c, int base)
 
 // A decimal number, or with allowHex a hexadecimal one after "0x", at pos;
 // pos moves past it. None when no digit is there.
-std::optional<std::uint64_t> readNumber(const String& text, std::size_t& pos, bool allowHex)
+std::optional<std::uint64_t> readPackNumber(const String& text, std::size_t& pos, bool allowHex)
 {
     std::size_t at = pos;
     int base = 10;
@@ -146,7 +146,7 @@ void BytePack::parse(const String& text)
     std::size_t pos = 1;
     if (pos < text.length() && text[pos] == L'{') {
         ++pos;
-        while (auto index = readNumber(text, pos, false)) {
+        while (auto index = readPackNumber(text, pos, false)) {
             mask_ |= bitOf(*index);
             if (pos >= text.length() || text[pos] != L',')
                 break;
@@ -155,7 +155,7 @@ void BytePack::parse(const String& text)
         return;
     }
 
-    const auto first = readNumber(text, pos, true);
+    const auto first = readPackNumber(text, pos, true);
     if (!first)
         return;
     if (pos >= text.length() || text[pos] != L'-') {
@@ -163,7 +163,7 @@ void BytePack::parse(const String& text)
         return;
     }
     ++pos;
-    const auto second = readNumber(text, pos, true);
+    const auto second = readPackNumber(text, pos, true);
     if (!second)
         return;
     if (*first >= *second && *first - *second <= 31)

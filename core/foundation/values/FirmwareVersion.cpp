@@ -9,7 +9,7 @@ bool isDigit(char c)
 }
 
 // Reads a run of digits at `i`; false when there is none or it overflows.
-bool readNumber(const std::string& s, std::size_t& i, std::int32_t& value)
+bool readVersionNumber(const std::string& s, std::size_t& i, std::int32_t& value)
 {
     if (i >= s.size() || !isDigit(s[i]))
         return false;
@@ -34,10 +34,10 @@ bool FirmwareVersion::parse(const std::string& version)
     std::int32_t majorValue = 0;
     std::int32_t minorValue = 0;
     char separatorValue = 0;
-    bool valid = readNumber(version, i, majorValue) && i < version.size();
+    bool valid = readVersionNumber(version, i, majorValue) && i < version.size();
     if (valid) {
         separatorValue = version[i++];
-        valid = readNumber(version, i, minorValue) && i == version.size();
+        valid = readVersionNumber(version, i, minorValue) && i == version.size();
     }
     if (!valid) {
         *this = FirmwareVersion();

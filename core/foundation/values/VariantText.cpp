@@ -14,7 +14,7 @@ namespace korr {
 
 namespace {
 
-using Kind = Variant::Kind;
+using ValueKind = Variant::Kind;
 
 template <class T>
 std::string integerText(T value, int base = 10)
@@ -63,54 +63,54 @@ String ascii(const std::string& text)
 bool Variant::toString(String& out) const
 {
     switch (kind_) {
-    case Kind::Bool:
+    case ValueKind::Bool:
         out = payload_.b ? L"1" : L"0";
         return true;
-    case Kind::Int32:
+    case ValueKind::Int32:
         out = ascii(integerText(payload_.i32));
         return true;
-    case Kind::UInt32:
+    case ValueKind::UInt32:
         out = ascii(integerText(payload_.u32));
         return true;
-    case Kind::Int64:
+    case ValueKind::Int64:
         out = ascii(integerText(payload_.i64));
         return true;
-    case Kind::UInt64:
+    case ValueKind::UInt64:
         out = ascii(integerText(payload_.u64));
         return true;
-    case Kind::Double:
+    case ValueKind::Double:
         out = ascii(floatingText(payload_.d));
         return true;
-    case Kind::Float:
+    case ValueKind::Float:
         out = ascii(floatingText(payload_.f));
         return true;
-    case Kind::Word13:
-    case Kind::Word15:
-    case Kind::Word16:
+    case ValueKind::Word13:
+    case ValueKind::Word15:
+    case ValueKind::Word16:
         out = ascii(integerText(payload_.u32, 16));
         return true;
-    case Kind::Colour: {
+    case ValueKind::Colour: {
         std::string hex = integerText(payload_.u32, 16);
         out = ascii("#" + std::string(8 - hex.size(), '0') + hex);
         return true;
     }
-    case Kind::String:
-    case Kind::Utf8String:
+    case ValueKind::String:
+    case ValueKind::Utf8String:
         out = plainText();
         return true;
-    case Kind::Bytes:
+    case ValueKind::Bytes:
         out =
             payload_.bytes
                 ? String::fromUtf8(std::string_view(payload_.bytes->data(), payload_.bytes->size()))
                 : String();
         return true;
-    case Kind::Object:
-    case Kind::Array: {
+    case ValueKind::Object:
+    case ValueKind::Array: {
         bool ok = false;
         out = toJson(&ok);
         return ok;
     }
-    case Kind::Pointer:
+    case ValueKind::Pointer:
         out = ascii("0x" + integerText(payload_.pointer, 16));
         return true;
     default:
@@ -131,44 +131,44 @@ String Variant::toString(bool* ok) const
 bool Variant::toStdString(std::string& out) const
 {
     switch (kind_) {
-    case Kind::Bool:
+    case ValueKind::Bool:
         out = payload_.b ? "1" : "0";
         return true;
-    case Kind::Int32:
+    case ValueKind::Int32:
         out = integerText(payload_.i32);
         return true;
-    case Kind::UInt32:
+    case ValueKind::UInt32:
         out = integerText(payload_.u32);
         return true;
-    case Kind::Int64:
+    case ValueKind::Int64:
         out = integerText(payload_.i64);
         return true;
-    case Kind::UInt64:
+    case ValueKind::UInt64:
         out = integerText(payload_.u64);
         return true;
-    case Kind::Double:
+    case ValueKind::Double:
         out = generalText(payload_.d);
         return true;
-    case Kind::Float:
+    case ValueKind::Float:
         out = generalText(payload_.f);
         return true;
-    case Kind::String:
+    case ValueKind::String:
         out = payload_.string ? payload_.string->toUtf8() : std::string();
         return true;
-    case Kind::Utf8String:
+    case ValueKind::Utf8String:
         out = payload_.utf8 ? *payload_.utf8 : std::string();
         return true;
-    case Kind::Bytes:
+    case ValueKind::Bytes:
         out = payload_.bytes ? std::string(payload_.bytes->begin(), payload_.bytes->end())
                              : std::string();
         return true;
-    case Kind::Word13:
-    case Kind::Word15:
-    case Kind::Word16:
-    case Kind::Colour:
-    case Kind::Object:
-    case Kind::Array:
-    case Kind::Pointer: {
+    case ValueKind::Word13:
+    case ValueKind::Word15:
+    case ValueKind::Word16:
+    case ValueKind::Colour:
+    case ValueKind::Object:
+    case ValueKind::Array:
+    case ValueKind::Pointer: {
         String text;
         if (!toString(text)) {
             out.clear();
@@ -266,15 +266,15 @@ bool VariantJson::writeQuoted(const Variant& v, String& out)
 bool VariantJson::write(const Variant& v, String& out, bool stop)
 {
     switch (v.kind()) {
-    case Kind::Empty:
-    case Kind::Null:
+    case ValueKind::Empty:
+    case ValueKind::Null:
         out += L"null";
         return true;
-    case Kind::Bool:
+    case ValueKind::Bool:
         out += v.payload_.b ? L"true" : L"false";
         return true;
-    case Kind::Double:
-    case Kind::Float:
+    case ValueKind::Double:
+    case ValueKind::Float:
         // JSON has no words for NaN and the infinities; a document holding
         // them could not be read back at all.
         if (!std::isfinite(v.toDouble())) {
@@ -282,19 +282,19 @@ bool VariantJson::write(const Variant& v, String& out, bool stop)
             return true;
         }
         [[fallthrough]];
-    case Kind::Int32:
-    case Kind::UInt32:
-    case Kind::Pointer:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Pointer:
         out += v.toString();
         return true;
-    case Kind::Int64:
-    case Kind::UInt64:
-    case Kind::Colour:
-    case Kind::String:
-    case Kind::Utf8String:
-    case Kind::Bytes:
+    case ValueKind::Int64:
+    case ValueKind::UInt64:
+    case ValueKind::Colour:
+    case ValueKind::String:
+    case ValueKind::Utf8String:
+    case ValueKind::Bytes:
         return writeQuoted(v, out);
-    case Kind::Object: {
+    case ValueKind::Object: {
         bool ok = true;
         out += L'{';
         bool first = true;
@@ -316,7 +316,7 @@ bool VariantJson::write(const Variant& v, String& out, bool stop)
         out += L'}';
         return ok;
     }
-    case Kind::Array: {
+    case ValueKind::Array: {
         bool ok = true;
         out += L'[';
         bool first = true;

@@ -298,8 +298,80 @@ const Tables& tables()
 
 // Longest name in the table ("thetasym").
 constexpr std::size_t kLongestName = 8;
+static_assert(kLongestName <= kLongestReference);
+
+template <class Char>
+const Char* referenceEnd(const Char* body, const Char* end)
+{
+    const Char* p = body;
+    std::size_t zeros = 0;
+    if (p < end && *p == Char('#')) {
+        ++p;
+        if (p < end && *p == Char('x'))
+            ++p;
+        const Char* digits = p;
+        while (p < end && *p == Char('0'))
+            ++p;
+        zeros = static_cast<std::size_t>(p - digits);
+    }
+    for (; p < end; ++p) {
+        if (*p == Char(';'))
+            return p;
+        if (static_cast<std::size_t>(p - body) - zeros >= kLongestReference)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+template <class Char>
+long numericCode(const Char* body, std::size_t length)
+{
+    if (length < 2 || body[0] != Char('#'))
+        return -1;
+    const bool hex = body[1] == Char('x');
+    std::size_t i = hex ? 2 : 1;
+    if (i == length)
+        return -1;
+    long value = 0;
+    for (; i < length; ++i) {
+        const auto c = static_cast<std::uint32_t>(body[i]);
+        long digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<long>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<long>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<long>(c - 'A' + 10);
+        else
+            return -1;
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x10FFFF)
+            return -1;
+    }
+    return value;
+}
 
 } // namespace
+
+const char* findReferenceEnd(const char* body, const char* end)
+{
+    return referenceEnd(body, end);
+}
+
+const wchar_t* findReferenceEnd(const wchar_t* body, const wchar_t* end)
+{
+    return referenceEnd(body, end);
+}
+
+long numericReferenceCode(std::string_view body)
+{
+    return numericCode(body.data(), body.size());
+}
+
+long numericReferenceCode(std::wstring_view body)
+{
+    return numericCode(body.data(), body.size());
+}
 
 std::string_view referenceName(char32_t code)
 {

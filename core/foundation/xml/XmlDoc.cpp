@@ -17,9 +17,6 @@ namespace {
 
 constexpr std::uint64_t kMaxStoreBytes = std::numeric_limits<std::uint32_t>::max();
 
-// Longest reference text between '&' and ';'.
-constexpr std::size_t kLongestReference = 8;
-
 // Name characters are ASCII here: bytes of 128 and above are neither name
 // characters nor white space.
 struct NameTable
@@ -47,38 +44,21 @@ bool isNameByte(char c)
 }
 
 // The code a reference stands for (the text between '&' and ';'), or -1: a
-// decimal or hexadecimal numeric reference, a name of the character reference
-// table, or one of "amp", "lt", "gt", "apos", "quot", "nbsp", "cr", "lf" and
-// "tab" in any case.
+// decimal or hexadecimal numeric reference other than 0, a name of the
+// character reference table, or one of "amp", "lt", "gt", "apos", "quot",
+// "nbsp", "cr", "lf" and "tab" in any case.
 template <class Char>
-long referenceValue(const Char* name, std::size_t length)
+long storedReferenceCode(const Char* name, std::size_t length)
 {
-    if (length == 0 || length > kLongestReference)
+    if (length == 0)
         return -1;
     if (name[0] == Char('#')) {
-        const bool hex = length > 1 && name[1] == Char('x');
-        std::size_t i = hex ? 2 : 1;
-        if (i == length)
-            return -1;
-        long value = 0;
-        for (; i < length; ++i) {
-            const auto c = static_cast<std::uint32_t>(name[i]);
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = static_cast<int>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = static_cast<int>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = static_cast<int>(c - 'A' + 10);
-            else
-                return -1;
-            value = value * (hex ? 16 : 10) + digit;
-            if (value > 0x10FFFF)
-                return -1;
-        }
+        const long value = xml::numericReferenceCode(std::basic_string_view<Char>(name, length));
         return value == 0 ? -1 : value;
     }
-    char narrow[kLongestReference];
+    if (length > xml::kLongestReference)
+        return -1;
+    char narrow[xml::kLongestReference];
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<std::uint32_t>(name[i]);
         if (c == 0 || c > 127)
@@ -88,7 +68,7 @@ long referenceValue(const Char* name, std::size_t length)
     const std::string_view exact(narrow, length);
     if (const char32_t code = xml::referenceCode(exact))
         return static_cast<long>(code);
-    char lower[kLongestReference];
+    char lower[xml::kLongestReference];
     for (std::size_t i = 0; i < length; ++i)
         lower[i] = static_cast<char>(toLowerUnit(static_cast<wchar_t>(narrow[i])));
     const std::string_view folded(lower, length);
@@ -260,7 +240,7 @@ public:
 
     bool checkReference(const char* amp, const char* semicolon)
     {
-        return referenceValue(amp + 1, static_cast<std::size_t>(semicolon - amp - 1)) >= 0;
+        return storedReferenceCode(amp + 1, static_cast<std::size_t>(semicolon - amp - 1)) >= 0;
     }
 
     void startElement(const char* name, const char* nameEnd)
@@ -666,12 +646,10 @@ String XmlDoc::readText(std::uint32_t index, XmlDocSpan span) const
             result.push_back(c);
             continue;
         }
-        std::size_t end = i + 1;
-        while (end < chars.size() && chars[end] != L';' && end - i <= kLongestReference)
-            ++end;
-        const long value = end < chars.size() && chars[end] == L';'
-                               ? referenceValue(chars.data() + i + 1, end - i - 1)
-                               : -1;
+        const wchar_t* body = chars.data() + i + 1;
+        const wchar_t* semicolon = xml::findReferenceEnd(body, chars.data() + chars.size());
+        const long value =
+            semicolon ? storedReferenceCode(body, static_cast<std::size_t>(semicolon - body)) : -1;
         if (value < 0)
             throw Exception(translate("Failed to unescape token"));
         // The halves of a surrogate pair, as older writers produced them.
@@ -681,7 +659,7 @@ String XmlDoc::readText(std::uint32_t index, XmlDocSpan span) const
                 static_cast<wchar_t>(0x10000 + ((result.back() - 0xD800) << 10) + (value - 0xDC00));
         else
             result.push_back(static_cast<wchar_t>(value));
-        i = end;
+        i = static_cast<std::size_t>(semicolon - chars.data());
     }
     // A surrogate left alone cannot stand in text.
     for (wchar_t& c : result)

@@ -17,6 +17,8 @@
 //   void text(const Char* begin, const Char* end, unsigned flags)
 //   void comment(begin, end), cdata(begin, end)
 //   void instruction(name, nameEnd), instructionAttribute(name, nameEnd, value, valueEnd)
+#include "core/foundation/xml/XmlCharRefs.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -149,10 +151,8 @@ private:
     bool reference(Ptr amp)
     {
         if constexpr (Handler::kCheckReferences) {
-            Ptr q = amp + 1;
-            while (q < end_ && *q != Char(';') && q - amp <= 12)
-                ++q;
-            if (q >= end_ || *q != Char(';') || !handler_.checkReference(amp, q))
+            const Ptr semicolon = findReferenceEnd(amp + 1, end_);
+            if (!semicolon || !handler_.checkReference(amp, semicolon))
                 return fail(amp, ScanError::BadReference);
         }
         return true;

@@ -1,8 +1,8 @@
 #include "core/foundation/xml/XmlText.h"
 
 #include "core/foundation/archive/ArchiveException.h"
-#include "core/foundation/streams/Stream.h"
 #include "core/foundation/base/StringAlgorithms.h"
+#include "core/foundation/streams/Stream.h"
 #include "core/foundation/xml/XmlCharRefs.h"
 #include "core/foundation/xml/XmlScanner.h"
 #include "platform/codepage/CodePage.h"
@@ -81,38 +81,11 @@ bool isNameCharAscii(char c)
 // The character a reference name (the text between '&' and ';') stands for:
 // a numeric reference, a name of the table, or "cr", "lf", "tab". -1 when it
 // is none of these.
-long referenceValue(const wchar_t* name, std::size_t length)
+long textReferenceCode(const wchar_t* name, std::size_t length)
 {
-    if (length >= 2 && name[0] == L'#') {
-        const bool hex = name[1] == L'x';
-        std::size_t i = hex ? 2 : 1;
-        if (i == length)
-            return -1;
-        long value = 0;
-        for (; i < length; ++i) {
-            const wchar_t c = name[i];
-            int digit;
-            if (c >= L'0' && c <= L'9')
-                digit = c - L'0';
-            else if (hex && c >= L'a' && c <= L'f')
-                digit = c - L'a' + 10;
-            else if (hex && c >= L'A' && c <= L'F')
-                digit = c - L'A' + 10;
-            else
-                return -1;
-            value = value * (hex ? 16 : 10) + digit;
-            if (value > 0x10FFFF)
-                return -1;
-        }
-        return value;
-    }
     const std::wstring_view view(name, length);
-    static constexpr std::pair<std::wstring_view, long> kCommon[] = {
-        {L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"quot", L'"'}, {L"nbsp", L' '},
-    };
-    for (const auto& [common, code] : kCommon)
-        if (view == common)
-            return code;
+    if (length >= 2 && name[0] == L'#')
+        return xml::numericReferenceCode(view);
     if (const char32_t code = xml::referenceCode(view))
         return static_cast<long>(code);
     if (view == L"cr"sv)
@@ -123,9 +96,6 @@ long referenceValue(const wchar_t* name, std::size_t length)
         return L'\t';
     return -1;
 }
-
-// Longest reference text worth examining between '&' and ';'.
-constexpr std::size_t kLongestReference = 16;
 
 // Decodes references in one pass: the result of a reference is never looked
 // at again, so "&amp;lt;" gives "&lt;". An ampersand that does not start a
@@ -142,13 +112,8 @@ void decodeReferences(const wchar_t* p, const wchar_t* end, std::wstring& out)
             ++p;
             continue;
         }
-        const wchar_t* q = p + 1;
-        while (q < end && *q != L';' && *q != L'&' &&
-               static_cast<std::size_t>(q - p) <= kLongestReference)
-            ++q;
-        const long value = (q < end && *q == L';')
-                               ? referenceValue(p + 1, static_cast<std::size_t>(q - p - 1))
-                               : -1;
+        const wchar_t* q = xml::findReferenceEnd(p + 1, end);
+        const long value = q ? textReferenceCode(p + 1, static_cast<std::size_t>(q - p - 1)) : -1;
         if (value < 0) {
             out.push_back(L'&');
             pendingHigh = false;

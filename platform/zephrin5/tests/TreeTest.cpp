@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zp5test;
 
 namespace {
@@ -270,4 +272,80 @@ TEST(Zephrin5Tree, ReferencesFollowTheirTargetOrItsKey)
 
     Session third;
     EXPECT_EQ(ZP5_createReference(channel, 3, 1002, third.root()), ZP5_E_INVALID_ARGUMENT);
+}
+
+// Every call that takes items checks them before anything else: a missing
+// item fails with ZP5_E_INVALID_ARGUMENT (recorded for the thread), a deleted
+// one with ZP5_E_DETACHED (recorded in its session), whatever the other
+// arguments are.
+TEST(Zephrin5Tree, EveryItemCallRefusesMissingAndDeletedItems)
+{
+    Session s;
+    ZP5_Item* root = s.root();
+    ASSERT_EQ(ZP5_appendItems(root, 4, 2), ZP5_OK);
+    ZP5_Item* good = ZP5_getItem(root, 4, 0);
+    ZP5_Item* deleted = ZP5_getItem(root, 4, 1);
+    ASSERT_EQ(ZP5_deleteItem(deleted), ZP5_OK);
+    char buffer[8] = {};
+    char16_t wide[8] = {};
+    std::uint16_t ids[4] = {};
+    const ZP5_DataSource block{ZP5_DATA_MEMORY, 4, "abcd", nullptr};
+
+    const struct
+    {
+        const char* name;
+        std::function<void(ZP5_Item*)> call;
+    } cases[] = {
+        {"getItem", [](ZP5_Item* i) { ZP5_getItem(i, 4, 0); }},
+        {"getItemCount", [](ZP5_Item* i) { ZP5_getItemCount(i, 4); }},
+        {"getParent", [](ZP5_Item* i) { ZP5_getParent(i); }},
+        {"getTid", [](ZP5_Item* i) { ZP5_getTid(i, nullptr); }},
+        {"changeTid", [](ZP5_Item* i) { ZP5_changeTid(i, 0); }},
+        {"getTypeList", [&](ZP5_Item* i) { ZP5_getTypeList(i, ids, 4); }},
+        {"getTypeListItem", [](ZP5_Item* i) { ZP5_getTypeListItem(i, 0); }},
+        {"appendItems", [](ZP5_Item* i) { ZP5_appendItems(i, 0, 1); }},
+        {"deleteItems", [](ZP5_Item* i) { ZP5_deleteItems(i, 4); }},
+        {"deleteItem", [](ZP5_Item* i) { ZP5_deleteItem(i); }},
+        {"moveItem", [](ZP5_Item* i) { ZP5_moveItem(i, 0); }},
+        {"findShallow", [](ZP5_Item* i) { ZP5_findShallow(i, 4, 1, nullptr, 4); }},
+        {"findShallowUtf16", [](ZP5_Item* i) { ZP5_findShallowUtf16(i, 4, 1, nullptr); }},
+        {"findShallowUtf8", [](ZP5_Item* i) { ZP5_findShallowUtf8(i, 4, 1, nullptr); }},
+        {"getValue", [&](ZP5_Item* i) { ZP5_getValue(i, 1, buffer, 4); }},
+        {"setValue", [](ZP5_Item* i) { ZP5_setValue(i, 0, nullptr, 4); }},
+        {"getValueSize", [](ZP5_Item* i) { ZP5_getValueSize(i, 1); }},
+        {"valueHandle", [](ZP5_Item* i) { ZP5_valueHandle(i, 1); }},
+        {"getValuePtr", [](ZP5_Item* i) { ZP5_getValuePtr(i, 1); }},
+        {"getUtf16", [&](ZP5_Item* i) { ZP5_getUtf16(i, 1, wide, 8); }},
+        {"getUtf8", [&](ZP5_Item* i) { ZP5_getUtf8(i, 1, buffer, 8); }},
+        {"setUtf16", [](ZP5_Item* i) { ZP5_setUtf16(i, 1, nullptr); }},
+        {"setUtf8", [](ZP5_Item* i) { ZP5_setUtf8(i, 1, nullptr); }},
+        {"deleteValue", [](ZP5_Item* i) { ZP5_deleteValue(i, 1); }},
+        {"getValueList", [&](ZP5_Item* i) { ZP5_getValueList(i, ids, 4); }},
+        {"allocData", [](ZP5_Item* i) { ZP5_allocData(i, 0, 4); }},
+        {"insertData", [&](ZP5_Item* i) { ZP5_insertData(i, &block, 0, 4); }},
+        {"createBookmark", [](ZP5_Item* i) { ZP5_createBookmark(i); }},
+        {"getReference", [](ZP5_Item* i) { ZP5_getReference(i, 1); }},
+        {"getReferenceVid", [](ZP5_Item* i) { ZP5_getReferenceVid(i, 1); }},
+        {"copyValues from", [&](ZP5_Item* i) { ZP5_copyValues(i, good); }},
+        {"copyValues to", [&](ZP5_Item* i) { ZP5_copyValues(good, i); }},
+        {"copyContents from", [&](ZP5_Item* i) { ZP5_copyContents(i, good); }},
+        {"copyContents to", [&](ZP5_Item* i) { ZP5_copyContents(good, i); }},
+        {"copyItem from", [&](ZP5_Item* i) { ZP5_copyItem(i, good); }},
+        {"copyItem to", [&](ZP5_Item* i) { ZP5_copyItem(good, i); }},
+        {"copyValue from", [&](ZP5_Item* i) { ZP5_copyValue(i, 1, good); }},
+        {"copyValue to", [&](ZP5_Item* i) { ZP5_copyValue(good, 1, i); }},
+        {"areValuesEqual first", [&](ZP5_Item* i) { ZP5_areValuesEqual(i, good); }},
+        {"areValuesEqual second", [&](ZP5_Item* i) { ZP5_areValuesEqual(good, i); }},
+        {"createReference from", [&](ZP5_Item* i) { ZP5_createReference(i, 1, 0, good); }},
+        {"createReference to", [&](ZP5_Item* i) { ZP5_createReference(good, 1, 0, i); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ZP5_getRoot(s), root); // clears the last errors
+        c.call(deleted);
+        EXPECT_EQ(ZP5_lastError(s), ZP5_E_DETACHED);
+        c.call(nullptr);
+        EXPECT_EQ(ZP5_lastError(nullptr), ZP5_E_INVALID_ARGUMENT);
+    }
+    EXPECT_EQ(ZP5_getItemCount(root, 4), 1u);
 }

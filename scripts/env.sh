@@ -38,7 +38,7 @@ korr_ensure_display() {
             KORR_XVFB_PID=$!
             export DISPLAY=":$n"
             trap 'kill "$KORR_XVFB_PID" 2>/dev/null || true' EXIT
-            for _ in $(seq 1 50); do
+            for _ in $(seq 1 300); do
                 [ -e "/tmp/.X11-unix/X$n" ] && return 0
                 sleep 0.1
             done

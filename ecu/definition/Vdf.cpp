@@ -29,10 +29,40 @@ namespace {
 const char* const kRegisterNames[Vdf::kRegisterCount] = {"PCTL",  "PACK",  "STAT1",
                                                          "SCMD1", "SCMD2", ""};
 
+// The casts of the object classes, cheaper than dynamic_cast on every lookup.
+Parameter* castItem(VdfItem* item, Parameter*)
+{
+    return item ? item->asParameter() : nullptr;
+}
+Option* castItem(VdfItem* item, Option*)
+{
+    return item ? item->asOption() : nullptr;
+}
+Table* castItem(VdfItem* item, Table*)
+{
+    return item ? item->asTable() : nullptr;
+}
+Map* castItem(VdfItem* item, Map*)
+{
+    return item ? item->asMap() : nullptr;
+}
+UserScalar* castItem(VdfItem* item, UserScalar*)
+{
+    return item ? item->asUserScalar() : nullptr;
+}
+Category* castItem(VdfItem* item, Category*)
+{
+    return item ? item->asCategory() : nullptr;
+}
+LogMap* castItem(VdfItem* item, LogMap*)
+{
+    return item ? item->asLogMap() : nullptr;
+}
+
 template <class T>
 T* itemAs(VdfItem* item)
 {
-    return item ? dynamic_cast<T*>(item) : nullptr;
+    return castItem(item, static_cast<T*>(nullptr));
 }
 
 } // namespace
@@ -64,10 +94,12 @@ Vdf::Vdf(const Vdf& other)
       unitSystem_(other.unitSystem_), defaultProtocol_(other.defaultProtocol_),
       portProtocols_(other.portProtocols_), systemConstants_(other.systemConstants_),
       stringLists_(other.stringLists_), textRecords_(other.textRecords_),
-      descriptionsXml_(other.descriptionsXml_), descriptionsLoaded_(other.descriptionsLoaded_),
-      isChannelsOnly(other.isChannelsOnly), isFirmwareOnly(other.isFirmwareOnly),
-      isFromA2l(other.isFromA2l), noDefaultValues(other.noDefaultValues)
+      descriptionsXml_(other.descriptionsXml_), descriptionsLoaded_(other.descriptionsLoaded_)
 {
+    isChannelsOnly = other.isChannelsOnly;
+    isFirmwareOnly = other.isFirmwareOnly;
+    isFromA2l = other.isFromA2l;
+    noDefaultValues = other.noDefaultValues;
     other.parameters_.copyTo(parameters_, this);
     other.options_.copyTo(options_, this);
     other.tables_.copyTo(tables_, this);

@@ -43,8 +43,6 @@ void VdfNameIndex::clear()
 {
     exact_.clear();
     noCase_.clear();
-    oldExact_.clear();
-    oldNoCase_.clear();
     dynamic_.clear();
 }
 
@@ -58,12 +56,12 @@ void VdfNameIndex::add(VdfItem* item)
         dynamic_.push_back(item);
     const korr::String name = item->name();
     const std::wstring key(name.wc_str(), name.length());
-    exact_[key] = item;
-    noCase_[key] = item;
+    exact_[key].item = item;
+    noCase_[key].item = item;
     for (const korr::String& old : item->oldNames()) {
         const std::wstring oldKey(old.wc_str(), old.length());
-        oldExact_[oldKey] = item;
-        oldNoCase_[oldKey] = item;
+        exact_[oldKey].oldItem = item;
+        noCase_[oldKey].oldItem = item;
     }
 }
 
@@ -90,21 +88,16 @@ VdfItem* VdfNameIndex::find(const korr::String& name, bool exactCase, bool withO
     if (VdfItem* item = findDynamic(name, exactCase))
         return item;
     const std::wstring_view key = viewOf(name);
+    const Entry* entry = nullptr;
     if (exactCase) {
         if (auto it = exact_.find(key); it != exact_.end())
-            return it->second;
+            entry = &it->second;
     } else if (auto it = noCase_.find(key); it != noCase_.end()) {
-        return it->second;
+        entry = &it->second;
     }
-    if (!withOldNames)
+    if (!entry)
         return nullptr;
-    if (exactCase) {
-        if (auto it = oldExact_.find(key); it != oldExact_.end())
-            return it->second;
-    } else if (auto it = oldNoCase_.find(key); it != oldNoCase_.end()) {
-        return it->second;
-    }
-    return nullptr;
+    return entry->item ? entry->item : (withOldNames ? entry->oldItem : nullptr);
 }
 
 } // namespace vellora

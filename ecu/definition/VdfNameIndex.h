@@ -55,16 +55,21 @@ public:
     };
 
 private:
-    using ExactTable = std::unordered_map<std::wstring, VdfItem*, ExactHash, std::equal_to<>>;
-    using NoCaseTable = std::unordered_map<std::wstring, VdfItem*, NoCaseHash, NoCaseEqual>;
+    // One entry per text: the item of that name and the item of that old
+    // name, so that a lookup falling back to old names hashes once.
+    struct Entry
+    {
+        VdfItem* item = nullptr;
+        VdfItem* oldItem = nullptr;
+    };
+    using ExactTable = std::unordered_map<std::wstring, Entry, ExactHash, std::equal_to<>>;
+    using NoCaseTable = std::unordered_map<std::wstring, Entry, NoCaseHash, NoCaseEqual>;
 
     VdfItem* findDynamic(const korr::String& name, bool exactCase) const;
 
     Vdf* vdf_ = nullptr;
     ExactTable exact_;
     NoCaseTable noCase_;
-    ExactTable oldExact_;
-    NoCaseTable oldNoCase_;
     std::vector<VdfItem*> dynamic_;
 };
 

@@ -652,6 +652,20 @@ std::vector<EcuObject*> Vdf::objectsAt(const EcuDataRef& ref) const
     return found;
 }
 
+EcuObject* Vdf::objectWithComCode(const EcuComCode& code) const
+{
+    if (!code.isValid() || code.sizeCode() == 0)
+        return nullptr;
+    for (EcuObject* object : objectsOverlapping(code.toDataRef())) {
+        const EcuDataRef ref = object->wholeDataRef();
+        EcuComCode own(ref.address, 0);
+        if (own.setSize(ref.size) && own.address() == code.address() &&
+            own.sizeCode() == code.sizeCode())
+            return object;
+    }
+    return nullptr;
+}
+
 Parameter* Vdf::parameterAtDataRef(const EcuDataRef& ref) const
 {
     for (const auto& item : parameters_)

@@ -24,6 +24,7 @@
 #include "ecu/definition/EcuItemCollection.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/VdfAddressIndex.h"
+#include "ecu/objects/EcuComCode.h"
 
 #include <array>
 #include <map>
@@ -198,6 +199,9 @@ public:
     EcuObject* objectAtAddress(std::uint32_t address, std::uint16_t page = 0) const;
     // The objects whose whole memory equals the reference.
     std::vector<EcuObject*> objectsAt(const EcuDataRef& ref) const;
+    // The first ECU object whose own comms code (of its whole memory)
+    // equals the code; none for a code without a size or an invalid one.
+    EcuObject* objectWithComCode(const EcuComCode& code) const;
     // The first parameter whose whole memory equals the reference.
     Parameter* parameterAtDataRef(const EcuDataRef& ref) const;
     // The object set or an object's memory changed.

@@ -8,6 +8,7 @@
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -500,7 +501,10 @@ Var ComType::adjustReal(const Var& real, double amount)
     Var raw = rawFromReal(real);
     if (raw.isUndefined())
         return real;
-    const long steps = std::lround(amount);
+    if (std::isnan(amount))
+        return real;
+    // At most a million steps: enough for any edit, and no overflow below.
+    const long steps = std::lround(std::clamp(amount, -1e6, 1e6));
     const double direction = steps < 0 ? -1.0 : 1.0;
     Var shown = realFromRaw(raw);
     for (long s = 0; s < std::labs(steps); ++s) {

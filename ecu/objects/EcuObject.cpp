@@ -191,7 +191,7 @@ void fieldExtremes(std::uint32_t type, const RawField& field, Var& minimum, Var&
     std::uint64_t widthMask = top | (top - 1);
     if (field.signMask) {
         const Var fieldMax(std::uint64_t(std::int64_t(top - 1)), type);
-        const Var fieldMin(std::uint64_t(-std::int64_t(top)), type);
+        const Var fieldMin(std::uint64_t(0) - top, type);
         if (fieldMax < maximum)
             maximum = fieldMax;
         if (fieldMin > minimum)

@@ -193,7 +193,8 @@ public:
     // (type & 0x0F) bytes holding the value, least significant first.
     virtual EcuRaw encodeRaw(const Var& value, std::uint32_t type) const;
     // The element an address lies in, with its axis positions; -1 when
-    // none (below the object, or an object whose elements take no bytes).
+    // none (below the object or past its last element, or an object whose
+    // elements or axes have no size, which would divide by zero).
     virtual int elementAt(std::uint32_t address, AxisPositions* positions = nullptr) const;
     // Axis positions of an element for the calibration; false, leaving no
     // positions, when an axis has no sites.
@@ -203,6 +204,10 @@ public:
     virtual bool isStaticLayout() const { return false; }
     // siteCount x (element size + gap) - gap.
     virtual std::uint64_t byteSize(ICalibration* calibration = nullptr) const;
+    // The definition's two region tests on the object's address: A, the
+    // address lies in one of the definition's regions; B, it is live memory
+    // (in no region, or in a region of kind 5 or 8). False without a
+    // definition or an address.
     virtual bool isInRegionA() const;
     virtual bool isInRegionB() const;
     virtual bool isHidden(ICalibration* calibration = nullptr) const { return false; }

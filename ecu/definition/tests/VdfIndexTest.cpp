@@ -130,6 +130,9 @@ TEST(VdfAddressIndexTest, OverlapsInDefinitionOrder)
     EXPECT_EQ(vdf.objectAtAddress(0x105), c);
     EXPECT_EQ(vdf.objectsAt({0x102, 2, 0}), (std::vector<EcuObject*>{b}));
     EXPECT_EQ(vdf.parameterAtDataRef({0x104, 2, 0}), c);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 2)), b);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 1)), nullptr);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 0)), nullptr);
     EXPECT_TRUE(vdf.objectsOverlapping({0x5000, 4, 0}).empty());
     // Moving an object rebuilds the index.
     c->setAddress(0x5000, 4);

@@ -419,6 +419,32 @@ TEST(ComTypeTest, DependencyIndicesPerClass)
     EXPECT_EQ(vdf.createProfile()->dependencyCount(), 1);
 }
 
+TEST(ComTypeTest, SteppingValues)
+{
+    Fixture f;
+    Parameter* p = f.parameter("coarse", 0x20, 7);
+    p->setScale(Var::ofDouble(0.3));
+    // Shown values are whole numbers: a step moves the raw value until the
+    // shown real changes.
+    EXPECT_EQ(p->adjustReal(Var::ofDouble(3.0), 1).toDouble(), 4.0);
+    EXPECT_EQ(p->adjustReal(Var::ofDouble(3.0), -1).toDouble(), 2.0);
+    EXPECT_EQ(p->adjustReal(Var::ofDouble(3.0), std::nan("")).toDouble(), 3.0);
+    Parameter* byte = f.parameter("byte", 0x30, 11);
+    EXPECT_EQ(byte->adjustRaw(Var(250, T::UInt8), 10).payload(), 255u);
+    EXPECT_EQ(byte->adjustRaw(Var(5, T::UInt8), -10).payload(), 0u);
+    EXPECT_EQ(byte->adjustRaw(Var(5, T::UInt8), 2).payload(), 7u);
+    Parameter* bit = f.parameter("bit", 0x31, 11);
+    bit->setMask(0x04);
+    EXPECT_EQ(bit->adjustRaw(Var(0, T::UInt8), 1).payload(), 4u);
+    EXPECT_EQ(bit->adjustRaw(Var(4, T::UInt8), -1).payload(), 0u);
+    EXPECT_EQ(bit->adjustReal(Var::ofInt32(0), 1).payload(), 1u);
+    // The default of items that are not ECU objects: a percentage.
+    Category c;
+    EXPECT_EQ(c.adjustRaw(Var::ofDouble(200.0), 10).toDouble(), 220.0);
+    EXPECT_EQ(c.adjustRaw(Var::ofInt32(200), -5).payload(), 190u);
+    EXPECT_TRUE(c.adjustRaw(Var(0x2010, T::CC16), 10).isIdentical(Var(0x2010, T::CC16)));
+}
+
 // ---- Category ----
 
 TEST(CategoryTest, ParentIndices)

@@ -278,3 +278,18 @@ TEST(VarTest, CommsCodes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VarTest, TypedNumbersConvertBothWays)
+{
+    const Var v(std::uint64_t(-3), T::Int16);
+    const korr::TypedNumber n = v.toTypedNumber();
+    EXPECT_EQ(n.type, T::Int16);
+    EXPECT_EQ(n.toInt64(), -3);
+    EXPECT_TRUE(Var::fromTypedNumber(n).isIdentical(v));
+    EXPECT_TRUE(
+        Var::fromTypedNumber(korr::TypedNumber::fromDouble(2.5)).isIdentical(Var::ofDouble(2.5)));
+}
+
+} // namespace

@@ -264,6 +264,8 @@ void Vdf::removeFrom(EcuItemCollection& collection, IndexKind kind, std::int32_t
     notifyRenumber(kind, index, -1);
     for (std::int32_t i = index; i < std::int32_t(collection.count()); ++i)
         notifyRenumber(kind, i + 1, i);
+    // Cached pointers to the removed item (comms-code targets) must go.
+    forEachItem([](VdfItem& item) { item.resetCache(); });
     objectsChanged();
 }
 

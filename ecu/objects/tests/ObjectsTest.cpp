@@ -298,6 +298,9 @@ TEST(ComTypeTest, CommsCodeTexts)
     EXPECT_EQ(target->vdfIndex(), 0);
     f.cal.poke(0x50, {0x04, 0x22});
     EXPECT_EQ(code->commCodeTarget(0), table);
+    // Removing the target leaves no stale pointer behind.
+    f.vdf.removeTable(0);
+    EXPECT_EQ(code->commCodeTarget(0), nullptr);
 }
 
 TEST(ComTypeTest, LiteralsAreRawValues)

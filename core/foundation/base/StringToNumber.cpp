@@ -9,6 +9,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/NarrowCast.h"
 
+#include <cmath>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -39,9 +40,6 @@ T finish(const std::optional<T>& value, const String& text, bool* ok)
     return T(0);
 }
 
-// The base written in the text: '$FF', '0x1F', '1Fh', 'b101', '0b101', or
-// decimal when the text starts with a digit or '-'. Base 0 with an empty text
-// when it is none of these.
 struct DetectedBase
 {
     int base;
@@ -50,23 +48,9 @@ struct DetectedBase
 
 DetectedBase detectBase(const String& text)
 {
-    const std::size_t n = text.length();
-    const wchar_t* p = text.wc_str();
-    auto isBit = [](wchar_t ch) { return ch == L'0' || ch == L'1'; };
-    if (n >= 2 && (p[0] == L'b' || p[0] == L'B') && isBit(p[1]))
-        return {2, text.mid(1)};
-    if (n >= 3 && p[0] == L'0' && (p[1] == L'b' || p[1] == L'B') && isBit(p[2]))
-        return {2, text.mid(2)};
-    if (n >= 1 && p[0] == L'$')
-        return {16, text.mid(1)};
-    if (n >= 2 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X'))
-        return {16, text.mid(2)};
-    // Only a lower-case suffix marks hexadecimal: "1FH" stays decimal.
-    if (n >= 1 && p[n - 1] == L'h')
-        return {16, text.mid(0, static_cast<std::ptrdiff_t>(n - 1))};
-    if (n >= 1 && ((p[0] >= L'0' && p[0] <= L'9') || p[0] == L'-'))
-        return {10, text};
-    return {0, String()};
+    DetectedBase detected;
+    detected.base = detectNumberBase(text, &detected.digits);
+    return detected;
 }
 
 // At most as many digits as the type holds without a sign bit are looked at;
@@ -198,6 +182,39 @@ bool parseBool(const String& text, bool* ok)
         }
     }
     return finish(value, text, ok);
+}
+
+int detectNumberBase(const String& text, String* digits)
+{
+    const std::size_t n = text.length();
+    const wchar_t* p = text.wc_str();
+    auto isBit = [](wchar_t ch) { return ch == L'0' || ch == L'1'; };
+    auto result = [digits](int base, String rest) {
+        if (digits)
+            *digits = std::move(rest);
+        return base;
+    };
+    if (n >= 2 && (p[0] == L'b' || p[0] == L'B') && isBit(p[1]))
+        return result(2, text.mid(1));
+    if (n >= 3 && p[0] == L'0' && (p[1] == L'b' || p[1] == L'B') && isBit(p[2]))
+        return result(2, text.mid(2));
+    if (n >= 1 && p[0] == L'$')
+        return result(16, text.mid(1));
+    if (n >= 2 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X'))
+        return result(16, text.mid(2));
+    // Only a lower-case suffix marks hexadecimal: "1FH" stays decimal.
+    if (n >= 1 && p[n - 1] == L'h')
+        return result(16, text.mid(0, static_cast<std::ptrdiff_t>(n - 1)));
+    if (n >= 1 && ((p[0] >= L'0' && p[0] <= L'9') || p[0] == L'-'))
+        return result(10, text);
+    return result(0, String());
+}
+
+double round(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return value >= 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
 }
 
 } // namespace korr

@@ -1,0 +1,1 @@
+korr_benchmark(ecu_model DEPS ecu_model)

@@ -1,0 +1,24 @@
+#include "ecu/definition/ProtocolSpec.h"
+
+namespace vellora {
+
+ProtocolSpec protocolSpecForKind(std::int32_t kind)
+{
+    switch (kind) {
+    case -1:
+        return ProtocolSpec{-1, 0, 0, 1};
+    case 0:
+    case 1:
+    case 2:
+        return ProtocolSpec{kind, 2, 1, 1};
+    default:
+        throw InvalidProtocolException();
+    }
+}
+
+std::int32_t protocolKind(const ProtocolSpec& spec)
+{
+    return spec.kind >= -1 && spec.kind <= 2 ? spec.kind : -1;
+}
+
+} // namespace vellora

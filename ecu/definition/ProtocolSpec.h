@@ -1,0 +1,37 @@
+#pragma once
+// The protocol record an ECU definition carries per port type: which of the
+// built-in wire protocols the ECU speaks (its kind: 0 the 13-bit protocol,
+// 1 the extended protocol, 2 XCP, -1 none) and the largest byte counts of
+// one read and one write. The protocol objects themselves belong to the
+// comms layer, which maps the kind to its shared protocol object. Plain
+// value type; any thread.
+#include "core/foundation/base/Exception.h"
+
+#include <cstdint>
+
+namespace vellora {
+
+class InvalidProtocolException : public korr::Exception
+{
+public:
+    InvalidProtocolException() : korr::Exception(korr::translate("Invalid KorrComms Protocol")) {}
+    InvalidProtocolException(const InvalidProtocolException&) = default;
+};
+
+struct ProtocolSpec
+{
+    std::int32_t kind = 0;
+    std::uint32_t readLength = 2;
+    std::uint32_t writeLength = 1;
+    std::uint8_t shortFrames = 1;
+
+    bool operator==(const ProtocolSpec&) const = default;
+};
+
+// The built-in record of a kind (-1, 0, 1, 2); any other kind throws
+// InvalidProtocolException "Invalid KorrComms Protocol".
+ProtocolSpec protocolSpecForKind(std::int32_t kind);
+// The record's kind: -1, 0, 1 or 2 (-1 for any other).
+std::int32_t protocolKind(const ProtocolSpec& spec);
+
+} // namespace vellora

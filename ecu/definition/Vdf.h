@@ -1,0 +1,379 @@
+#pragma once
+// vellora::Vdf: an ECU definition. It owns its items, one collection per
+// kind (parameters, options, tables, maps, ECU strings, user scalars,
+// enumerations, parameter tables, profiles, log maps, categories, regions),
+// the single data stream, the six ECU registers "PCTL", "PACK", "STAT1",
+// "SCMD1", "SCMD2" and one unnamed, the six security characters, its
+// identity, protocol records, system constants and text records.
+//
+// Items are created in memory with create* (which give each item its index
+// within its kind) and removed with remove* (index -1 does nothing), which
+// renumber the rest and tell every item, so that items holding an index
+// (scaling sources, enumerations, categories, parameters of parameter
+// tables, dynamic name sources) follow. Lookups by name go through one name
+// index per kind (constant time), lookups by address through one address
+// index (logarithmic); both are rebuilt lazily after a change.
+//
+// `scalingRevision` is 1 when the definition is built and grows by one with
+// every user scalar created or changed; objects compare it to drop cached
+// conversions. Main thread only.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/units/UnitPreferences.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/EcuItemCollection.h"
+#include "ecu/definition/ProtocolSpec.h"
+#include "ecu/definition/VdfAddressIndex.h"
+#include "ecu/objects/EcuComCode.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace korr::units {
+class UnitSystem;
+}
+
+namespace vellora {
+
+class DataStream;
+class EcuRegister;
+class SecurityChar;
+
+// One "BLOB" text record of a definition.
+struct BlobEntry
+{
+    korr::String name;
+    std::uint32_t size = 0;
+    std::uint32_t number = 0;
+};
+
+class Vdf : public korr::GuardedObject, public korr::units::UnitPreferencesDefinition
+{
+public:
+    // Lookup flags: without kIgnoreCase names compare exactly; kOldNames
+    // also searches old names; kExactDisplayName compares display names
+    // exactly and skips old names.
+    static constexpr unsigned kIgnoreCase = 1;
+    static constexpr unsigned kOldNames = 2;
+    static constexpr unsigned kExactDisplayName = 256;
+    static constexpr std::uint32_t kDefaultCoProImageSize = 401408;
+
+    Vdf();
+    // A complete copy: every item cloned and bound to the copy, the same
+    // identity; no calibration attached, no signal connections.
+    Vdf(const Vdf& other);
+    Vdf& operator=(const Vdf&) = delete;
+    ~Vdf() override;
+
+    // ---- Name, version and identity ----
+    const korr::String& name() const { return name_; }
+    void setName(const korr::String& name) { name_ = name; }
+    // The version text: set explicitly, else taken once from the identity.
+    korr::String version() const;
+    void setVersion(const korr::String& version);
+    const EcuIdentity& identity() const { return identity_; }
+    void setIdentity(const EcuIdentity& identity);
+    const korr::String& filePath() const { return filePath_; }
+    void setFilePath(const korr::String& path) { filePath_ = path; }
+    // 1 little-endian, 2 big-endian, 3 and 4 word-swapped.
+    int endianMode() const { return endianMode_; }
+    void setEndianMode(int mode) { endianMode_ = mode; }
+
+    // ---- Items by kind ----
+    Parameter* createParameter();
+    Option* createOption();
+    Table* createTable();
+    Map* createMap();
+    EcuString* createEcuString();
+    UserScalar* createUserScalar();
+    Enumeration* createEnumeration();
+    ParameterTable* createParameterTable();
+    Profile* createProfile();
+    LogMap* createLogMap();
+    Category* createCategory();
+    Region* createRegion();
+    // The single data stream, made on first call.
+    DataStream* createDataStream();
+
+    void removeParameter(std::int32_t index);
+    void removeOption(std::int32_t index);
+    void removeTable(std::int32_t index);
+    void removeMap(std::int32_t index);
+    void removeParameterTable(std::int32_t index);
+    void removeLogMap(std::int32_t index);
+    void removeUserScalar(std::int32_t index);
+
+    // Each answers null for a negative or out-of-range index.
+    Parameter* parameterAt(std::int64_t index) const;
+    Option* optionAt(std::int64_t index) const;
+    Table* tableAt(std::int64_t index) const;
+    Map* mapAt(std::int64_t index) const;
+    EcuString* ecuStringAt(std::int64_t index) const;
+    UserScalar* userScalarAt(std::int64_t index) const;
+    Enumeration* enumerationAt(std::int64_t index) const;
+    ParameterTable* parameterTableAt(std::int64_t index) const;
+    ParameterTable* channelTableAt(std::int64_t index) const { return parameterTableAt(index); }
+    Profile* profileAt(std::int64_t index) const;
+    LogMap* logMapAt(std::int64_t index) const;
+    // The target of the log map at the index.
+    LogMapTarget* logMapTargetAt(std::int64_t index) const;
+    Category* categoryAt(std::int64_t index) const;
+    Region* regionAt(std::int64_t index) const;
+    // Every value object (parameters, options, tables, maps, the data
+    // stream) in creation order.
+    ComType* valueObjectAt(std::int64_t index) const;
+    DataStream* dataStream() const { return dataStream_.get(); }
+    EcuRegister* registerAt(std::int64_t index) const;
+    SecurityChar* securityCharAt(std::int64_t index) const;
+
+    int parameterCount() const { return int(parameters_.count()); }
+    int optionCount() const { return int(options_.count()); }
+    int tableCount() const { return int(tables_.count()); }
+    int mapCount() const { return int(maps_.count()); }
+    int ecuStringCount() const { return int(ecuStrings_.count()); }
+    int userScalarCount() const { return int(userScalars_.count()); }
+    int enumerationCount() const { return int(enumerations_.count()); }
+    int parameterTableCount() const { return int(parameterTables_.count()); }
+    int profileCount() const { return int(profiles_.count()); }
+    int logMapCount() const { return int(logMaps_.count()); }
+    int categoryCount() const { return int(categories_.count()); }
+    int regionCount() const { return int(regions_.count()); }
+    int valueObjectCount() const { return int(valueObjects_.size()); }
+    static constexpr int kRegisterCount = 6;
+    static constexpr int kSecurityCharCount = 6;
+
+    // Calls `visit` for every item: each kind in the order above, then the
+    // data stream, the registers and the security characters.
+    void forEachItem(const std::function<void(VdfItem&)>& visit) const;
+    // Every ECU object (value objects, ECU strings, registers, security
+    // characters) in definition order.
+    std::vector<EcuObject*> ecuObjects() const;
+
+    // ---- Lookups by name ----
+    // The item of a kind (7 to 11 and 13 to 19; other kinds find nothing).
+    VdfItem* find(VdfObjectId kind, const korr::String& name, unsigned flags = 0) const;
+    // Any kind, in the order of forEachItem.
+    VdfItem* findItem(const korr::String& name, unsigned flags = 0) const;
+    Parameter* findParameter(const korr::String& name, bool exactCase = true,
+                             bool withOldNames = false) const;
+    Parameter* findParameterNoCase(const korr::String& name) const
+    {
+        return findParameter(name, false, false);
+    }
+    Option* findOption(const korr::String& name, bool exactCase = true,
+                       bool withOldNames = false) const;
+    Table* findTable(const korr::String& name, bool exactCase = true,
+                     bool withOldNames = false) const;
+    Map* findMap(const korr::String& name, bool exactCase = true, bool withOldNames = false) const;
+    UserScalar* findUserScalar(const korr::String& name, bool exactCase = true) const;
+    Category* findCategory(const korr::String& name) const;
+    LogMap* findLogMap(const korr::String& name, bool exactCase = true,
+                       bool withOldNames = false) const;
+    // A value object of any kind (parameter, option, table, map).
+    ComType* findValueObject(const korr::String& name, unsigned flags = 0) const;
+    // The ECU object of a kind (options, parameters, tables, maps, strings).
+    EcuObject* findObject(VdfObjectId kind, const korr::String& name, unsigned flags = 0) const;
+    // The index of the item of that kind and name, or -1.
+    std::int32_t indexOf(VdfObjectId kind, const korr::String& name, unsigned flags = 0) const;
+    // The injection scale factor: the option "mspb", "microsec/bit" or
+    // "inj microsec/bit", in that order.
+    Option* findMspb() const;
+
+    // An item was renamed: its kind's name index is rebuilt before the next
+    // lookup.
+    void reindex(VdfItem* item);
+
+    // Dynamic (value-dependent) names of items.
+    bool dynamicNamesEnabled() const { return dynamicNames_; }
+    void setDynamicNamesEnabled(bool on) { dynamicNames_ = on; }
+
+    // ---- Lookups by address ----
+    // The ECU objects whose memory shares a byte with the reference, in
+    // definition order.
+    std::vector<EcuObject*> objectsOverlapping(const EcuDataRef& ref) const;
+    // The other objects sharing the object's memory.
+    std::vector<EcuObject*> overlappingObjects(const EcuObject& object) const;
+    // The first object whose memory holds the address.
+    EcuObject* objectAtAddress(std::uint32_t address, std::uint16_t page = 0) const;
+    // The objects whose whole memory equals the reference.
+    std::vector<EcuObject*> objectsAt(const EcuDataRef& ref) const;
+    // The first ECU object whose own comms code (of its whole memory)
+    // equals the code; none for a code without a size or an invalid one.
+    EcuObject* objectWithComCode(const EcuComCode& code) const;
+    // The first parameter whose whole memory equals the reference.
+    Parameter* parameterAtDataRef(const EcuDataRef& ref) const;
+    // The object set or an object's memory changed.
+    void objectsChanged();
+
+    // ---- Regions ----
+    // The address lies in a region (size not 0, start <= address < end).
+    bool isInRegion(std::uint32_t address) const;
+    // The address lies in no region, or in one of kind 5 or 8 (live data).
+    bool isLiveAddress(std::uint32_t address) const;
+    Region* regionContaining(std::uint32_t address) const;
+
+    // ---- Calibration and scaling ----
+    void attachCalibration(ICalibration* calibration) { calibration_ = calibration; }
+    ICalibration* calibration() const { return calibration_; }
+    std::int32_t scalingRevision() const { return scalingRevision_; }
+    // A user scalar of the definition changed.
+    void userScalarChanged();
+    bool userScalarsActive() const { return userScalarsActive_; }
+    void setUserScalarsActive(bool on);
+
+    // ---- Units ----
+    // The system that turns units records into the user's preferred units
+    // (none: records show their own unit).
+    void setUnitSystem(std::shared_ptr<korr::units::UnitSystem> system);
+    korr::String unitsText(const UnitsRecord& record) const;
+    korr::Signal<> unitsChanged;
+
+    // korr::units::UnitPreferencesDefinition over the user scalars.
+    korr::String ecuName() const override { return name_; }
+    korr::String ecuVersion() const override { return version(); }
+    int unitObjectCount() const override { return userScalarCount(); }
+    korr::String unitObjectName(int index) const override;
+    korr::units::UnitRef unitObjectUnit(int index) const override;
+    void setUnitObjectUnits(int index, const korr::units::UnitRef& baseOverride,
+                            const korr::units::UnitRef& display) override;
+    void notifyUnitsChanged() override { unitsChanged(); }
+
+    // ---- Comms data ----
+    const ProtocolSpec& defaultProtocol() const { return defaultProtocol_; }
+    void setDefaultProtocol(const ProtocolSpec& spec) { defaultProtocol_ = spec; }
+    void setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& spec);
+    // The record of the port type when there is one whose kind is not -1,
+    // else the default.
+    ProtocolSpec protocolSpecForPort(const korr::String& portTypeName) const;
+
+    // ---- System constants, string lists and text records ----
+    // Rows of texts, the first the constant's name.
+    void addSystemConstant(std::vector<korr::String> row);
+    const std::vector<korr::String>* findSystemConstant(const korr::String& name) const;
+    const std::vector<std::vector<korr::String>>& systemConstants() const
+    {
+        return systemConstants_;
+    }
+    // Named lists of texts, the first entry the list's name ("_srcfiles").
+    std::vector<korr::String>& stringList(const korr::String& name);
+    const std::vector<korr::String>* findStringList(const korr::String& name) const;
+    // Fixed-width text records: the first 32 characters name the record.
+    void addTextRecord(const korr::String& record) { textRecords_.push_back(record); }
+    // The "BLOB" records of at least 128 characters: name at character 32,
+    // size at 64 and number at 96, both decimal.
+    std::vector<BlobEntry> blobs() const;
+
+    // Entry 1 of "COPRO_ISP_MAX_SIZE_BYTES" read as a decimal number when
+    // the constant has two entries and it reads, else 401408.
+    std::uint32_t maxCoProImageSize() const;
+    // The name ends with "CPB" or the constant "COPRO_BOOTLOADER" exists.
+    bool isBootloaderDefinition() const;
+    // False without the constant "CUSTOMER_VDF"; true when its value reads
+    // as true, is missing or is not a readable boolean.
+    bool isPartial() const;
+    // One 256-byte page per page number listed in "UNSECURE_PAGES" (the
+    // entries after the name, each possibly a list separated by commas or
+    // blanks, numbers in any base the number reader detects).
+    std::vector<EcuDataRef> unsecurePages() const;
+
+    // ---- Descriptions ----
+    // The descriptions document (XML) that loadDescriptions reads.
+    void setDescriptionsDocument(const korr::String& xml)
+    {
+        descriptionsXml_ = xml;
+        descriptionsLoaded_ = false;
+    }
+    // Once per document: under the root "descriptions" each child element
+    // names a kind ("param" 8, "option" 7, "table" 9, "map" 10, "logmap" 17,
+    // "logtarget" 19, "paramtable" 15) and an object by its attribute
+    // "name"; its inner markup (as the XML writer writes it, a space beside
+    // markup kept as "&nbsp;") becomes the object's description and its
+    // attribute "tip" the tool tip. Other elements, and names that find no
+    // object, are skipped. False when the document does not read as XML or
+    // its root is not "descriptions".
+    bool loadDescriptions();
+
+    // ---- Flags ----
+    bool isChannelsOnly = false;
+    bool isFirmwareOnly = false;
+    bool isFromA2l = false;
+    bool noDefaultValues = false;
+
+private:
+    template <class T>
+    T* createIn(EcuItemCollection& collection, IndexKind kind, bool isValueObject);
+    void removeFrom(EcuItemCollection& collection, IndexKind kind, std::int32_t index);
+    void notifyRenumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex);
+    EcuItemCollection* collectionOf(VdfObjectId kind) const;
+    EcuItemCollection* collectionOf(IndexKind kind) const;
+    void buildAddressIndex() const;
+    void initialiseFixedObjects();
+
+    korr::String name_;
+    korr::String explicitVersion_;
+    mutable korr::String cachedVersion_;
+    mutable bool versionCached_ = false;
+    EcuIdentity identity_;
+    korr::String filePath_;
+    int endianMode_ = 1;
+
+    // Mutable: lookups rebuild their indexes lazily.
+    mutable EcuItemCollection parameters_;
+    mutable EcuItemCollection options_;
+    mutable EcuItemCollection tables_;
+    mutable EcuItemCollection maps_;
+    mutable EcuItemCollection ecuStrings_;
+    mutable EcuItemCollection userScalars_;
+    mutable EcuItemCollection enumerations_;
+    mutable EcuItemCollection parameterTables_;
+    mutable EcuItemCollection profiles_;
+    mutable EcuItemCollection logMaps_;
+    mutable EcuItemCollection categories_;
+    mutable EcuItemCollection regions_;
+    std::unique_ptr<DataStream> dataStream_;
+    std::array<std::unique_ptr<EcuRegister>, kRegisterCount> registers_;
+    std::array<std::unique_ptr<SecurityChar>, kSecurityCharCount> securityChars_;
+    // (kind, index) of every value object in creation order.
+    std::vector<std::pair<IndexKind, std::int32_t>> valueObjects_;
+
+    mutable VdfAddressIndex addressIndex_;
+    bool dynamicNames_ = true;
+    ICalibration* calibration_ = nullptr;
+    std::int32_t scalingRevision_ = 1;
+    bool userScalarsActive_ = true;
+    std::shared_ptr<korr::units::UnitSystem> unitSystem_;
+
+    ProtocolSpec defaultProtocol_;
+    std::map<korr::String, ProtocolSpec> portProtocols_;
+    std::vector<std::vector<korr::String>> systemConstants_;
+    std::vector<std::vector<korr::String>> stringLists_;
+    std::vector<korr::String> textRecords_;
+    korr::String descriptionsXml_;
+    bool descriptionsLoaded_ = false;
+};
+
+// Suspends dynamic names for its lifetime and restores them at its end only
+// when they were on.
+class DynamicNamesSuspension
+{
+public:
+    explicit DynamicNamesSuspension(Vdf& vdf) : vdf_(vdf), wasOn_(vdf.dynamicNamesEnabled())
+    {
+        vdf_.setDynamicNamesEnabled(false);
+    }
+    ~DynamicNamesSuspension()
+    {
+        if (wasOn_)
+            vdf_.setDynamicNamesEnabled(true);
+    }
+    DynamicNamesSuspension(const DynamicNamesSuspension&) = delete;
+    DynamicNamesSuspension& operator=(const DynamicNamesSuspension&) = delete;
+
+private:
+    Vdf& vdf_;
+    bool wasOn_;
+};
+
+} // namespace vellora

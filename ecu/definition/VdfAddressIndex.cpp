@@ -1,0 +1,53 @@
+#include "ecu/definition/VdfAddressIndex.h"
+
+#include <algorithm>
+
+namespace vellora {
+
+void VdfAddressIndex::clear()
+{
+    entries_.clear();
+    maxEnd_.clear();
+    built_ = false;
+}
+
+void VdfAddressIndex::build(std::vector<Entry> entries)
+{
+    entries_ = std::move(entries);
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    maxEnd_.resize(entries_.size());
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        largest = std::max(largest, entries_[i].end);
+        maxEnd_[i] = largest;
+    }
+    built_ = true;
+}
+
+void VdfAddressIndex::overlapping(const EcuDataRef& ref, std::vector<EcuObject*>& out) const
+{
+    if (!ref.hasAddress() || ref.size == 0 || entries_.empty())
+        return;
+    const std::uint64_t start = keyOf(ref.page, ref.address);
+    const std::uint64_t end = start + ref.size;
+    // Entries starting before the end of the range are candidates; walking
+    // back from the last of them stops where no earlier entry reaches the
+    // start (the running largest end says so).
+    auto last = std::lower_bound(entries_.begin(), entries_.end(), end,
+                                 [](const Entry& e, std::uint64_t key) { return e.key < key; });
+    std::vector<const Entry*> found;
+    for (std::size_t i = std::size_t(last - entries_.begin()); i-- > 0;) {
+        if (maxEnd_[i] <= start)
+            break;
+        if (entries_[i].end > start)
+            found.push_back(&entries_[i]);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    for (const Entry* e : found)
+        out.push_back(e->object);
+}
+
+} // namespace vellora

@@ -1,0 +1,158 @@
+#include "ecu/definition/EcuItemCollection.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Profile.h"
+#include "ecu/objects/Table.h"
+
+#include "core/foundation/base/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vellora;
+
+std::unique_ptr<VdfItem> profile(const char* name)
+{
+    return std::make_unique<Profile>(korr::String(name), nullptr);
+}
+
+TEST(EcuItemCollectionTest, RemovalRenumbers)
+{
+    EcuItemCollection items;
+    VdfItem* x = items.add(profile("X"));
+    VdfItem* y = items.add(profile("Y"));
+    VdfItem* z = items.add(profile("Z"));
+    EXPECT_EQ(x->vdfIndex(), 0);
+    items.removeAt(0);
+    EXPECT_EQ(y->vdfIndex(), 0);
+    EXPECT_EQ(z->vdfIndex(), 1);
+    items.erase(z);
+    EXPECT_EQ(items.count(), 1u);
+    items.removeAt(5); // nothing
+    EXPECT_EQ(items.count(), 1u);
+}
+
+TEST(EcuItemCollectionTest, EraseOfAForeignItemThrows)
+{
+    EcuItemCollection a;
+    EcuItemCollection b;
+    a.add(profile("A0"));
+    b.add(profile("B0"));
+    VdfItem* foreign = b.add(profile("B1"));
+    foreign->setVdfIndex(0);
+    try {
+        a.erase(foreign);
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "EcuItemCollection::erase: Object index was not valid.");
+    }
+    EXPECT_THROW(a.erase(nullptr), korr::Exception);
+}
+
+TEST(EcuItemCollectionTest, FindSeesNewItemsAndCopiesBind)
+{
+    EcuItemCollection items;
+    items.add(profile("First"));
+    EXPECT_NE(items.find("First", true, false), nullptr);
+    items.add(profile("Second"));
+    EXPECT_NE(items.find("Second", true, false), nullptr);
+    Vdf vdf;
+    EcuItemCollection copy;
+    items.copyTo(copy, &vdf);
+    ASSERT_EQ(copy.count(), 2u);
+    EXPECT_EQ(copy.at(1)->vdfIndex(), 1);
+    EXPECT_EQ(copy.at(1)->vdf(), &vdf);
+    EXPECT_EQ(copy.find("Second", true, false), copy.at(1));
+    EXPECT_EQ(copy.at(2), nullptr);
+}
+
+TEST(VdfNameIndexTest, CaseOldNamesAndExactDisplayNames)
+{
+    Vdf vdf;
+    Parameter* rpm = vdf.createParameter();
+    rpm->setName("RPM");
+    Parameter* boost = vdf.createParameter();
+    boost->setName("Manifold pressure");
+    boost->addOldName("Boost");
+    vdf.reindex(boost);
+
+    EXPECT_EQ(vdf.findParameter("rpm", false), rpm);
+    EXPECT_EQ(vdf.findParameter("rpm", true), nullptr);
+    EXPECT_EQ(vdf.findParameter("RPM"), rpm);
+    EXPECT_EQ(vdf.findParameterNoCase("rPm"), rpm);
+    EXPECT_EQ(vdf.findParameter("Boost", true, false), nullptr);
+    EXPECT_EQ(vdf.findParameter("Boost", true, true), boost);
+    EXPECT_EQ(vdf.findParameter("boost", false, true), boost);
+    EXPECT_EQ(vdf.find(VdfObjectId::Parameter, "Boost", Vdf::kExactDisplayName | Vdf::kOldNames),
+              nullptr);
+    EXPECT_EQ(vdf.find(VdfObjectId::Parameter, "rpm", Vdf::kExactDisplayName | Vdf::kIgnoreCase),
+              nullptr);
+    EXPECT_EQ(vdf.indexOf(VdfObjectId::Parameter, "Manifold pressure"), 1);
+    EXPECT_EQ(vdf.indexOf(VdfObjectId::Parameter, "nothing"), -1);
+    EXPECT_EQ(vdf.find(VdfObjectId::Title, "RPM"), nullptr);
+    EXPECT_EQ(vdf.findItem("RPM"), rpm);
+    EXPECT_EQ(vdf.findValueObject("rpm", Vdf::kIgnoreCase), rpm);
+    // A rename is seen by the next lookup.
+    rpm->setName("Engine speed");
+    EXPECT_EQ(vdf.findParameter("RPM"), nullptr);
+    EXPECT_EQ(vdf.findParameter("Engine speed"), rpm);
+    // The last of two equal names wins.
+    Parameter* twin = vdf.createParameter();
+    twin->setName("Engine speed");
+    EXPECT_EQ(vdf.findParameter("Engine speed"), twin);
+}
+
+TEST(VdfAddressIndexTest, OverlapsInDefinitionOrder)
+{
+    Vdf vdf;
+    Parameter* a = vdf.createParameter();
+    a->setAddress(0x100, 4);
+    Parameter* b = vdf.createParameter();
+    b->setAddress(0x102, 2);
+    Parameter* c = vdf.createParameter();
+    c->setAddress(0x104, 2);
+    Table* wide = vdf.createTable();
+    wide->setAddress(0x000, 2);
+    wide->xAxis().setCount(0x200); // covers everything above
+    Parameter* paged = vdf.createParameter();
+    paged->setAddress(0x100, 4);
+    paged->setPage(1);
+
+    EXPECT_EQ(vdf.overlappingObjects(*a), (std::vector<EcuObject*>{b, wide}));
+    EXPECT_EQ(vdf.overlappingObjects(*c), (std::vector<EcuObject*>{wide}));
+    EXPECT_TRUE(a->overlaps(*b));
+    EXPECT_FALSE(a->overlaps(*c));
+    EXPECT_FALSE(a->overlaps(*a));
+    EXPECT_EQ(vdf.objectsOverlapping({0x101, 1, 1}), (std::vector<EcuObject*>{paged}));
+    EXPECT_EQ(vdf.objectAtAddress(0x105), c);
+    EXPECT_EQ(vdf.objectsAt({0x102, 2, 0}), (std::vector<EcuObject*>{b}));
+    EXPECT_EQ(vdf.parameterAtDataRef({0x104, 2, 0}), c);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 2)), b);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 1)), nullptr);
+    EXPECT_EQ(vdf.objectWithComCode(EcuComCode(0x102, 0)), nullptr);
+    EXPECT_TRUE(vdf.objectsOverlapping({0x5000, 4, 0}).empty());
+    // Moving an object rebuilds the index.
+    c->setAddress(0x5000, 4);
+    EXPECT_EQ(vdf.objectsOverlapping({0x5002, 1, 0}), (std::vector<EcuObject*>{c}));
+}
+
+TEST(VdfAddressIndexTest, BitFieldsShareBitsOnlyWithCommonMaskBits)
+{
+    Vdf vdf;
+    Option* low = vdf.createOption();
+    low->setAddress(0x10, 1);
+    low->setMask(0x0F);
+    Option* high = vdf.createOption();
+    high->setAddress(0x10, 1);
+    high->setMask(0xF0);
+    Option* whole = vdf.createOption();
+    whole->setAddress(0x10, 1);
+    EXPECT_FALSE(low->sharesBitsWith(*high));
+    EXPECT_TRUE(low->sharesBitsWith(*whole));
+    EXPECT_FALSE(low->sharesBitsWith(*low));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+// vellora::ComType: the common base of the calibratable value objects
+// (parameters, tables, maps, options, data streams, the legacy string). It
+// converts between raw and real values (linear scale, reciprocal scale,
+// function table, user scalar, inverted table lookup), gives their texts
+// (enumerations, bit flags, comms codes, numbers) and their ranges.
+//
+// This is the general conversion path. Conversions never throw: a zero
+// reciprocal denominator gives an undefined real, a NaN real an undefined
+// raw, and a real beyond the raw type is clamped to the type's range (an
+// infinity to its end). Unless the object is floating point, reals are
+// rounded half away from zero. Main thread only.
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/FunctionTable.h"
+
+namespace vellora {
+
+// One value of a definition range record, with whether it was set.
+struct RangeValue
+{
+    Var value;
+    bool isSet = false;
+};
+
+class ComType : public EcuObject
+{
+public:
+    ComType();
+    ComType(const korr::String& name, Vdf* vdf);
+    ComType(const ComType&) = default;
+
+    bool accept(korr::Visitor& visitor) override;
+    ComType* asComType() override { return this; }
+    using MetaObject::asComType;
+    const char* className() const override { return "vellora::ComType"; }
+
+    int dependencyCount() const override { return 3; }
+    // 0 the dynamic name source, 1 the scaling source, 2 the enumeration;
+    // std::out_of_range "ComType::getDependency" above.
+    MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
+    Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override;
+    Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) override;
+    korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override;
+    Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override;
+    void realRange(Var& minimum, Var& maximum, int flag,
+                   ICalibration* calibration = nullptr) override;
+    korr::String formatReal(const Var& real, ICalibration* calibration = nullptr) override;
+    int decimals(ICalibration* calibration = nullptr) override;
+    korr::String describeRange(ICalibration* calibration = nullptr) override;
+    korr::String formatText(ICalibration* calibration = nullptr) const override
+    {
+        return formatText_;
+    }
+    Var realStep(const Var& raw, ICalibration* calibration = nullptr) override;
+    Var maximum(ICalibration* calibration = nullptr) override;
+    Var minimum(ICalibration* calibration = nullptr) override;
+    void viewRange(Var& minimum, Var& maximum, ICalibration* calibration = nullptr) override;
+    const UnitsRecord& unitsRecord(ICalibration* calibration = nullptr) const override;
+    const UnitsRecord& ownUnitsRecord() const override { return units_; }
+    void setUserScalar(UserScalar* scalar) override;
+    UserScalar* userScalar() const override { return userScalar_; }
+    bool isCommCode(ICalibration* calibration = nullptr) const override { return commCode_; }
+    bool isReciprocal(ICalibration* calibration = nullptr) const override { return reciprocal_; }
+    bool isConvertibleToReal(ICalibration* calibration = nullptr) const override
+    {
+        return enumerationIndex_ < 0;
+    }
+    FunctionTable* functionTable(ICalibration* calibration = nullptr) const override
+    {
+        return functionTable_.get();
+    }
+    UserScalar* scalingSource(ICalibration* calibration = nullptr) const override;
+    bool isFloatingPoint(ICalibration* calibration = nullptr) const override;
+    bool scalingFlag(ICalibration* calibration = nullptr) const override;
+    MetaObject* commCodeTarget(int element, ICalibration* calibration = nullptr) override;
+    Var adjustReal(const Var& real, double amount) override;
+    Var adjustRaw(const Var& raw, double amount) override;
+    std::uint16_t auxWord() const override { return displayMode_; }
+    const Var& scale() const override { return m_; }
+    const Var& offset() const override { return c_; }
+    void resetCache() override;
+    std::int32_t enumerationIndex() const override { return enumerationIndex_; }
+    void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override;
+    void setMask(std::uint64_t mask) override;
+
+    virtual void resetConverters() {}
+    // realFromRaw, then formatRealWithDecimals.
+    virtual korr::String formatRaw(const Var& raw, int decimals,
+                                   ICalibration* calibration = nullptr);
+    virtual korr::String formatRealWithDecimals(const Var& real, int decimals,
+                                                ICalibration* calibration = nullptr);
+    virtual void remapScalingSource(std::int32_t oldIndex, std::int32_t newIndex);
+    virtual void remapEnumeration(std::int32_t oldIndex, std::int32_t newIndex);
+
+    void setScale(const Var& m);
+    void setOffset(const Var& c);
+    // An undefined Var: no denominator.
+    void setDenominator(const Var& d);
+    const Var& denominator() const { return d_; }
+    void setReciprocal(bool on) { reciprocal_ = on; }
+    void setCommCode(bool on) { commCode_ = on; }
+    void setUnits(const UnitsRecord& units) { units_ = units; }
+    void setFormatText(const korr::String& text) { formatText_ = text; }
+    void setFloatingPoint(bool on) { floatingPoint_ = on; }
+    bool floatingPointFlag() const { return floatingPoint_; }
+    // A negative index clears it.
+    void setScalingSourceIndex(std::int32_t index);
+    std::int32_t scalingSourceIndex() const { return scalingSourceIndex_; }
+    void setEnumerationIndex(std::int32_t index) { enumerationIndex_ = index < 0 ? -1 : index; }
+    void setFunctionTable(FunctionTablePtr table) { functionTable_ = std::move(table); }
+    const FunctionTablePtr& sharedFunctionTable() const { return functionTable_; }
+    // 0 integer text, 1 and 2 the rounded value in the raw type.
+    void setAuxWord(std::uint16_t mode) { displayMode_ = mode; }
+    void setDefault(const Var& value);
+    const std::vector<Var>& defaults() const { return defaults_; }
+    void setValidRange(const RangeValue& minimum, const RangeValue& maximum);
+    void setViewRange(const RangeValue& minimum, const RangeValue& maximum);
+    void setCommCodeTarget(MetaObject* object) { commCodeTarget_ = object; }
+    bool isMasked() const { return masked_; }
+
+    // The answers of the input kinds: the attributes "swt_in", "pwm_sel",
+    // "a2d_in", "out_pin" read as booleans (empty: false); false without
+    // the attribute, as no definition extension filters exist yet.
+    bool isSwitchInput() const { return inputKind(0, "swt_in"); }
+    bool isPwmSelector() const { return inputKind(1, "pwm_sel"); }
+    bool isAnalogInput() const { return inputKind(2, "a2d_in"); }
+    bool isOutputPin() const { return inputKind(3, "out_pin"); }
+
+protected:
+    // The real of a raw before any rounding.
+    Var convertToReal(const Var& raw, ICalibration* calibration);
+    Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
+    bool inputKind(int which, const char* attributeName) const;
+    // The calibration's change count for the caches (-1 without one).
+    static std::int64_t changeCountOf(ICalibration* calibration);
+
+    Var m_;
+    Var c_;
+    Var d_;
+    double mDouble_ = 1.0;
+    double cDouble_ = 0.0;
+    bool reciprocal_ = false;
+    bool commCode_ = false;
+    bool masked_ = false;
+    bool floatingPoint_ = false;
+    std::uint16_t displayMode_ = 0;
+    std::int32_t scalingSourceIndex_ = -1;
+    std::int32_t enumerationIndex_ = -1;
+    FunctionTablePtr functionTable_;
+    korr::String formatText_;
+    UnitsRecord units_;
+    std::vector<Var> defaults_;
+    RangeValue validMin_, validMax_, viewMin_, viewMax_;
+    Var storedMinimum_, storedMaximum_;
+    UserScalar* userScalar_ = nullptr;
+
+private:
+    Var cachedMinimum_, cachedMaximum_;
+    std::int64_t minimumChangeCount_ = -2;
+    std::int64_t maximumChangeCount_ = -2;
+    MetaObject* commCodeTarget_ = nullptr;
+    mutable std::int8_t inputKinds_[4] = {-1, -1, -1, -1};
+};
+
+} // namespace vellora

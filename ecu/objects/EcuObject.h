@@ -1,0 +1,157 @@
+#pragma once
+// vellora::EcuObject: a definition item that lives in ECU memory. It has an
+// address, an element size and gap, a raw type, a bit-field layout and
+// flags, and it reads and writes its elements through a calibration.
+//
+// A read without a calibration (given or attached), or one the calibration
+// refuses, answers status 7 and an undefined value. Writing an element of a
+// field that does not fill its bytes keeps the bytes' other bits. Main
+// thread only.
+#include "ecu/objects/RawField.h"
+#include "ecu/objects/VdfItem.h"
+
+namespace vellora {
+
+class EcuObject : public VdfItem
+{
+public:
+    // Flag word bits.
+    static constexpr std::uint16_t kSigned = 0x01;
+    static constexpr std::uint16_t kReadOnly = 0x02;
+    static constexpr std::uint16_t kIgnoredInCompare = 0x04;
+    static constexpr std::uint16_t kHidden = 0x08;
+    static constexpr std::uint16_t kFloatingRaw = 0x10;
+    static constexpr std::uint16_t kDiscrete = 0x20;
+    static constexpr std::uint16_t kStaticLayout = 0x40;
+
+    EcuObject() = default;
+    EcuObject(const korr::String& name, Vdf* vdf) : VdfItem(name, vdf) {}
+    EcuObject(const EcuObject&) = default;
+
+    bool accept(korr::Visitor& visitor) override;
+    EcuObject* asEcuObject() override { return this; }
+    using MetaObject::asEcuObject;
+    const char* className() const override { return "vellora::EcuObject"; }
+
+    int axisCount(ICalibration* calibration = nullptr) const override { return 0; }
+    // The product of the axes' site counts (1 without axes).
+    int siteCount(ICalibration* calibration = nullptr) const override;
+    bool isWritable(ICalibration* calibration = nullptr) const override { return !isReadOnly(); }
+    MetaObject* axis(int index, ICalibration* calibration = nullptr) const override
+    {
+        return axisAt(index, calibration);
+    }
+    Var getRaw(int element, std::uint8_t* status, ICalibration* calibration = nullptr) override;
+    Var peekRaw(int element, ICalibration* calibration = nullptr) override
+    {
+        return getRaw(element, nullptr, calibration);
+    }
+    bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
+    // Moves the raw value by whole raw steps (a bit: cleared or set).
+    Var adjustRaw(const Var& raw, double amount) override;
+    korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override
+    {
+        return raw.isUndefined() ? korr::String() : raw.convertedTo(rawType()).toHexString();
+    }
+    Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override
+    {
+        return Var::fromTypedRest(text, rawType(calibration), &ok);
+    }
+    void rawRange(Var& minimum, Var& maximum, ICalibration* calibration = nullptr) override;
+    EcuDataRef address(int element = -1, ICalibration* calibration = nullptr) const override;
+    // The cached code of the definition data type (0: unknown).
+    std::uint32_t rawType(ICalibration* calibration = nullptr) const override;
+    bool isBit(ICalibration* calibration = nullptr) const override;
+    bool isReadOnly(ICalibration* calibration = nullptr) const override
+    {
+        return flags_ & kReadOnly;
+    }
+    bool isSigned(ICalibration* calibration = nullptr) const override { return flags_ & kSigned; }
+    bool isIgnoredInCompareAndConvert(ICalibration* calibration = nullptr) const override
+    {
+        return flags_ & kIgnoredInCompare;
+    }
+    bool isHidden(ICalibration* calibration = nullptr) const override { return flags_ & kHidden; }
+    bool isStaticLayout() const override { return flags_ & kStaticLayout; }
+    Enumeration* enumeration(ICalibration* calibration = nullptr) const override;
+    int elementGap() const override { return gap_; }
+    void setEndianMode(int mode) override { endianMode_ = mode; }
+    Var decodeRaw(const EcuRaw& raw) const override;
+    EcuRaw encodeRaw(const Var& value, std::uint32_t type) const override;
+    bool matchesFilter(const std::vector<std::int32_t>& indices) const override;
+
+    // false for itself or when the ranges do not overlap; true when either
+    // mask is 0; otherwise whether the masks share a bit.
+    virtual bool sharesBitsWith(const EcuObject& other) const;
+    // false for itself; otherwise whether the address ranges overlap.
+    virtual bool overlaps(const EcuObject& other) const;
+    virtual std::int32_t enumerationIndex() const { return -1; }
+    virtual MetaObject* axisAt(int index, ICalibration* calibration = nullptr) const
+    {
+        return nullptr;
+    }
+
+    // The address record: base, element size, a third word and the gap.
+    void setAddress(std::uint32_t base, std::uint32_t elementSize, std::uint16_t gap = 0);
+    std::uint32_t baseAddress() const { return base_; }
+    std::uint32_t elementSize() const { return elementSize_; }
+    std::uint32_t addressWord() const { return thirdWord_; }
+    void setAddressWord(std::uint32_t word) { thirdWord_ = word; }
+    std::uint16_t page() const { return page_; }
+    void setPage(std::uint16_t page) { page_ = page; }
+
+    // The definition's data type number (0 to 35); forgets the raw type.
+    void setDataType(std::uint32_t number);
+    std::uint32_t dataType() const { return dataType_; }
+    // Sets the raw type code directly.
+    void setRawType(std::uint32_t code) { rawType_ = code; }
+    // Big-endian from the data type unless the object's own mode says so.
+    int endianMode() const;
+    std::uint16_t flags() const { return flags_; }
+    void setFlags(std::uint16_t flags) { flags_ = flags; }
+    void setFlag(std::uint16_t flag, bool on)
+    {
+        flags_ = on ? std::uint16_t(flags_ | flag) : std::uint16_t(flags_ & ~flag);
+    }
+    std::int16_t bitShift() const { return shift_; }
+    void setBitShift(std::int16_t shift) { shift_ = shift; }
+    virtual void setMask(std::uint64_t mask);
+    const RawField& rawField() const { return field_; }
+    void setRawField(const RawField& field) { field_ = field; }
+    // Rebuilds the raw field from the element size, byte order, mask,
+    // shift and sign flag.
+    void buildRawField(const korr::String& swizzle = korr::String());
+    const std::vector<std::int32_t>& profiles() const { return profiles_; }
+    void setProfiles(std::vector<std::int32_t> profiles) { profiles_ = std::move(profiles); }
+
+    // A Var of code 0 unchanged; the raw type double only converts;
+    // otherwise clamped to the raw type's extremes and converted.
+    Var limitToRawType(const Var& value) const;
+    // The value mask and sign extension of the raw field on the payload.
+    Var fitToField(const Var& value) const;
+    // Offset of the element at the positions (first axis fastest... by the
+    // object's axis sizes, last axis fastest): 0 for an empty list, the last
+    // element for a position beyond its axis.
+    int siteOffset(const std::vector<std::uint32_t>& positions,
+                   ICalibration* calibration = nullptr) const;
+
+protected:
+    // Reads the element's raw bytes; false with status 7 without data.
+    bool readElement(int element, EcuRaw& raw, std::uint8_t* status,
+                     ICalibration* calibration) const;
+
+    std::uint32_t base_ = EcuDataRef::kNoAddress;
+    std::uint32_t elementSize_ = 1;
+    std::uint32_t thirdWord_ = 0;
+    std::uint16_t gap_ = 0;
+    std::uint16_t page_ = 0;
+    std::uint32_t dataType_ = 11;
+    mutable std::uint32_t rawType_ = 0;
+    RawField field_;
+    std::uint16_t flags_ = 0;
+    int endianMode_ = 0;
+    std::int16_t shift_ = 0;
+    std::vector<std::int32_t> profiles_;
+};
+
+} // namespace vellora

@@ -1,0 +1,128 @@
+#include "ecu/objects/FunctionTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellora {
+
+void FunctionTable::append(const Var& raw, const Var& real)
+{
+    entries_.push_back(Entry{raw, real});
+    if (entries_.size() == 1) {
+        lowRaw_ = highRaw_ = raw;
+        lowReal_ = highReal_ = real;
+        return;
+    }
+    if (raw < lowRaw_)
+        lowRaw_ = raw;
+    if (raw > highRaw_)
+        highRaw_ = raw;
+    if (real < lowReal_)
+        lowReal_ = real;
+    if (real > highReal_)
+        highReal_ = real;
+}
+
+void FunctionTable::clear()
+{
+    entries_.clear();
+    lowRaw_ = highRaw_ = lowReal_ = highReal_ = Var();
+}
+
+void FunctionTable::sort()
+{
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.raw < b.raw; });
+}
+
+void FunctionTable::recomputeExtremes()
+{
+    std::vector<Entry> copy;
+    copy.swap(entries_);
+    clear();
+    for (const Entry& e : copy)
+        append(e.raw, e.real);
+}
+
+void FunctionTable::simplify(double tolerance)
+{
+    sort();
+    std::vector<Entry> unique;
+    for (const Entry& e : entries_)
+        if (unique.empty() || !(e.raw == unique.back().raw))
+            unique.push_back(e);
+    std::size_t i = 1;
+    while (unique.size() >= 3 && i + 1 < unique.size()) {
+        const double in0 = unique[i - 1].raw.toDouble();
+        const double in1 = unique[i].raw.toDouble();
+        const double in2 = unique[i + 1].raw.toDouble();
+        const double out0 = unique[i - 1].real.toDouble();
+        const double out1 = unique[i].real.toDouble();
+        const double out2 = unique[i + 1].real.toDouble();
+        const double span = std::fabs(out2 - out0);
+        bool drop = false;
+        if (span > 0 && in2 != in0) {
+            const double onLine = (in1 - in0) / (in2 - in0) * (out2 - out0) + out0;
+            drop = std::fabs(onLine - out1) / span < tolerance;
+        }
+        if (drop)
+            unique.erase(unique.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    entries_.swap(unique);
+    recomputeExtremes();
+}
+
+Var FunctionTable::lookup(const Var& raw) const
+{
+    if (entries_.empty())
+        return Var();
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), raw,
+                               [](const Entry& e, const Var& x) { return e.raw < x; });
+    if (it == entries_.end())
+        return entries_.back().real;
+    if (it->raw == raw || it == entries_.begin())
+        return it->real;
+    const Entry& lo = *(it - 1);
+    const Entry& hi = *it;
+    // lo.raw < raw < hi.raw: the span is never zero here.
+    const double x0 = lo.raw.toDouble();
+    const double x1 = hi.raw.toDouble();
+    const double fraction = (raw.toDouble() - x0) / (x1 - x0);
+    if (!interpolate_)
+        return fraction <= 0.5 ? lo.real : hi.real;
+    const double y0 = lo.real.toDouble();
+    return Var::ofDouble(y0 + fraction * (hi.real.toDouble() - y0));
+}
+
+Var FunctionTable::inverse(const Var& real) const
+{
+    if (entries_.empty())
+        return Var::ofInt32(0);
+    if (entries_.size() == 1)
+        return entries_.front().raw;
+    const double y = real.toDouble();
+    auto between = [](const Entry& a, const Entry& b, double fraction) {
+        const double x0 = a.raw.toDouble();
+        return Var::ofDouble(x0 + fraction * (b.raw.toDouble() - x0));
+    };
+    for (std::size_t i = 0; i + 1 < entries_.size(); ++i) {
+        const double y0 = entries_[i].real.toDouble();
+        const double y1 = entries_[i + 1].real.toDouble();
+        if (y0 == y1)
+            continue;
+        if (std::min(y0, y1) <= y && y <= std::max(y0, y1))
+            return between(entries_[i], entries_[i + 1], (y - y0) / (y1 - y0));
+    }
+    const Entry& first = entries_.front();
+    const Entry& last = entries_.back();
+    const double y0 = first.real.toDouble();
+    const double y1 = last.real.toDouble();
+    double fraction = 0.0;
+    if (y1 != y0 && !std::isnan(y))
+        fraction = std::clamp((y - y0) / (y1 - y0), 0.0, 1.0);
+    return between(first, last, fraction);
+}
+
+} // namespace vellora

@@ -1,0 +1,69 @@
+#pragma once
+// vellora::FunctionTable: a lookup table from raw values to real values,
+// shared between objects through std::shared_ptr.
+//
+// Entries are (raw, real) pairs kept in the order given; sort() orders them
+// by raw value. The forward lookup needs them sorted. It interpolates
+// linearly between the two neighbouring entries or, without interpolation,
+// takes the nearer one (the lower at exactly one half). Raw values outside
+// the entries give the real value of the first or the last entry. An exact
+// raw value gives its own entry's real value, so entries of equal raw
+// values never divide by zero. An empty table gives the undefined Var.
+//
+// The inverse lookup interpolates back between neighbouring entries whose
+// real values enclose the value, skipping pairs of equal real values, or
+// along the first-to-last pair with the fraction held to 0..1 when none
+// does; an empty table gives the int32 0, one entry its raw value.
+//
+// Neither lookup throws. One thread at a time.
+#include "ecu/objects/Var.h"
+
+#include <memory>
+#include <vector>
+
+namespace vellora {
+
+class FunctionTable
+{
+public:
+    struct Entry
+    {
+        Var raw;
+        Var real;
+    };
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    bool interpolates() const { return interpolate_; }
+    void setInterpolates(bool on) { interpolate_ = on; }
+
+    // Appends and updates the extremes.
+    void append(const Var& raw, const Var& real);
+    void clear();
+    // Orders the entries by raw value (stable).
+    void sort();
+    // Sorts, drops entries whose raw value equals the previous one, then
+    // drops every interior entry that lies within 0.001 (relative to the
+    // span of its neighbours' real values) of the line through them.
+    void simplify(double tolerance = 0.001);
+    void recomputeExtremes();
+
+    Var lookup(const Var& raw) const;
+    Var inverse(const Var& real) const;
+
+    const Var& lowRaw() const { return lowRaw_; }
+    const Var& highRaw() const { return highRaw_; }
+    const Var& lowReal() const { return lowReal_; }
+    const Var& highReal() const { return highReal_; }
+
+private:
+    std::vector<Entry> entries_;
+    bool interpolate_ = true;
+    Var lowRaw_, highRaw_, lowReal_, highReal_;
+};
+
+using FunctionTablePtr = std::shared_ptr<FunctionTable>;
+
+} // namespace vellora

@@ -1,0 +1,55 @@
+#pragma once
+// vellora::ICalibration: what the objects of the ECU model need of a
+// calibration (a calibration file image, or the connected ECU): its
+// definition, a count of its changes, and its bytes.
+//
+// The ECU model declares it; the calibrations of the layers above implement
+// it. Objects read and write their elements through readBytes and
+// writeBytes. Main thread only, like the objects.
+#include "core/foundation/base/String.h"
+#include "ecu/objects/EcuDataRef.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vellora {
+
+class Vdf;
+
+class ICalibration
+{
+public:
+    // The state a write stores with bytes written as a transfer.
+    static constexpr std::uint8_t kTransferState = 31;
+    // The state answered for a read that has no calibration, or fails.
+    static constexpr std::uint8_t kNoDataState = 7;
+
+    virtual ~ICalibration() = default;
+
+    // The definition the calibration belongs to, or null.
+    virtual Vdf* vdf() const = 0;
+    // Grows with every change of the calibration's data; object caches
+    // compare it.
+    virtual std::uint32_t changeCount() const = 0;
+    // Copies the bytes of the range into `data`, and their state bytes into
+    // `states` when it is not null. False, with nothing copied, when the
+    // range does not lie in the calibration.
+    virtual bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
+                           std::uint8_t* states = nullptr) const = 0;
+    // Stores the bytes of the range with a state (31 for a transfer write)
+    // and a write option. False when refused.
+    virtual bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                            std::uint8_t option) = 0;
+    // The same range of the reference image, where the calibration keeps one.
+    virtual bool readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const
+    {
+        return false;
+    }
+    // A system constant's formula text by name, or none.
+    virtual std::optional<korr::String> systemConstant(const korr::String& name) const
+    {
+        return std::nullopt;
+    }
+};
+
+} // namespace vellora

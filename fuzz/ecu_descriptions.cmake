@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_descriptions DEPS ecu_model)

@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_identity DEPS ecu_model)

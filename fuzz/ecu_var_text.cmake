@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_var_text DEPS ecu_model)

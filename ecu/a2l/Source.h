@@ -1,0 +1,44 @@
+#pragma once
+// One loaded A2L source: its name (UTF-8, as used to open it) and its whole
+// text converted to UTF-8 in one block that never moves, so token views into
+// it stay valid while the source lives. Every source also has a base in the
+// source set's position space (see SourceSet), which lets tokens refer to
+// text by a 32-bit position. The table of line starts is built on first use.
+// Not thread-safe.
+#include "ecu/a2l/Report.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace A2L {
+
+class Source
+{
+public:
+    Source(std::string name, std::string text, std::uint32_t base)
+        : name_(std::move(name)), text_(std::move(text)), base_(base)
+    {}
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& text() const { return text_; }
+    const char* begin() const { return text_.data(); }
+    const char* end() const { return text_.data() + text_.size(); }
+    // First position of the text in the source set's position space.
+    std::uint32_t base() const { return base_; }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(text_.size()); }
+    bool contains(const char* p) const { return p >= begin() && p <= end(); }
+
+    // Line (from 1) and byte column (from 1) of a byte offset of the text.
+    void lineAndColumn(std::uint32_t offset, int& line, int& column) const;
+
+private:
+    std::string name_;
+    std::string text_;
+    std::uint32_t base_;
+    mutable std::vector<std::uint32_t> lineStarts_;
+};
+
+} // namespace A2L

@@ -56,8 +56,11 @@ void Block::parse(TokenCursor& cursor)
 
 void Block::writeBody(TokenCursor& cursor)
 {
-    for (Object* p : parameters)
+    // New parameters stand on the keyword's line, one space apart.
+    for (Object* p : parameters) {
         p->write(cursor);
+        cursor.separatorMode = 1;
+    }
     cursor.separatorMode = 0;
     for (Object* c : containers)
         c->write(cursor);

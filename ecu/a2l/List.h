@@ -59,6 +59,7 @@ public:
         return *iterator(items_.begin() + static_cast<std::ptrdiff_t>(i));
     }
     const std::vector<Ptr<T>>& items() const { return items_; }
+    std::vector<Ptr<T>>& items() { return items_; }
 
     Object* child(int index) const override
     {

@@ -41,6 +41,7 @@ public:
 
     T* object() const { return object_.get(); }
     T* operator->() const { return object_.get(); }
+    T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
 
     Object* child(int index) const override { return index == 0 ? object_.get() : nullptr; }

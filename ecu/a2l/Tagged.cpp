@@ -29,8 +29,11 @@ void Tagged::write(TokenCursor& cursor)
         cursor.setCurrent(token.next());
     else
         attach(cursor.insertToken(Ident, keyword(), 1));
-    for (Object* p : parameters)
+    for (Object* p : parameters) {
         p->write(cursor);
+        cursor.separatorMode = 1;
+    }
+    cursor.separatorMode = 0;
 }
 
 } // namespace A2L

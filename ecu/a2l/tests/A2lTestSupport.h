@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the A2L reader tests: lexing a text, collecting reports, writing
 // files into a temporary folder.
+#include "ecu/a2l/Document.h"
 #include "ecu/a2l/Reporter.h"
 #include "ecu/a2l/Symbol.h"
 
@@ -28,6 +29,10 @@ struct LexedToken
 // to `reporter` when given.
 std::vector<LexedToken> lexAll(const std::string& text, int mode = 0,
                                A2L::Reporter* reporter = nullptr);
+
+// Loads `text` into the document and appends every token the lexer reads
+// (no block checks) to its token list; reports go to the document's reporter.
+void tokenize(A2L::Document& document, const std::string& text, int mode = 0);
 
 // Writes bytes to a file.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -10,9 +10,45 @@
 namespace A2L {
 namespace {
 
+// Character classes for the lexer's dispatch and its name runs.
+enum LexClass : unsigned char
+{
+    LexOther = 0,
+    LexSpace,
+    LexSlash,
+    LexQuote,
+    LexLetter, // A-Z, a-z, _
+    LexDigit,  // 0-9, and "-" for the dispatch
+};
+
+struct LexClassTable
+{
+    unsigned char cls[256] = {};
+    bool name[256] = {};
+    LexClassTable()
+    {
+        for (int c : {9, 10, 11, 12, 13, 32})
+            cls[c] = LexSpace;
+        cls[static_cast<unsigned char>('/')] = LexSlash;
+        cls[static_cast<unsigned char>('"')] = LexQuote;
+        cls[static_cast<unsigned char>('-')] = LexDigit;
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            const bool digit = c >= '0' && c <= '9';
+            if (letter)
+                cls[c] = LexLetter;
+            if (digit)
+                cls[c] = LexDigit;
+            name[c] = letter || digit;
+        }
+    }
+};
+
+const LexClassTable lexTable;
+
 inline bool lexIsSpace(unsigned char c)
 {
-    return c == ' ' || (c >= 9 && c <= 13);
+    return lexTable.cls[c] == LexSpace;
 }
 inline bool lexIsDigit(unsigned char c)
 {
@@ -24,7 +60,7 @@ inline bool lexIsLetter(unsigned char c)
 }
 inline bool lexIsNameChar(unsigned char c)
 {
-    return lexIsLetter(c) || lexIsDigit(c) || c == '_';
+    return lexTable.name[c];
 }
 inline bool lexIsHexDigit(unsigned char c)
 {
@@ -100,13 +136,24 @@ Lexer::Lexer(InputStack& input, int mode, Reporter* reporter)
 
 bool Lexer::next()
 {
-    std::swap(previous_, current_);
+    previous_.kind = current_.kind;
+    previous_.source = current_.source;
+    previous_.rawBegin = current_.rawBegin;
+    previous_.rawEnd = current_.rawEnd;
+    previous_.viewBegin = current_.viewBegin;
+    previous_.viewEnd = current_.viewEnd;
+    // Only decoded strings carry a value worth moving.
+    if (current_.hasValue || previous_.hasValue)
+        previous_.value.swap(current_.value);
+    previous_.hasValue = current_.hasValue;
     current_.kind = Undefined;
     current_.source = nullptr;
     current_.rawBegin = current_.rawEnd = nullptr;
     current_.viewBegin = current_.viewEnd = nullptr;
-    current_.value.clear();
-    current_.hasValue = false;
+    if (current_.hasValue) {
+        current_.value.clear();
+        current_.hasValue = false;
+    }
     atEnd_ = !lex();
     return !atEnd_;
 }
@@ -245,19 +292,26 @@ bool Lexer::lex()
         lexIncludePath(p, end);
         return true;
     }
-    const auto c = static_cast<unsigned char>(*p);
-    if (lexIsSpace(c))
+    switch (lexTable.cls[static_cast<unsigned char>(*p)]) {
+    case LexSpace:
         lexWhitespace(p, end);
-    else if (c == '/')
+        break;
+    case LexSlash:
         lexSlash(p, end);
-    else if (c == '"')
+        break;
+    case LexQuote:
         lexString(p, end, mode_ == A2lMode);
-    else if (lexIsLetter(c) || c == '_')
+        break;
+    case LexLetter:
         lexIdentifier(p, end);
-    else if (lexIsDigit(c) || c == '-')
+        break;
+    case LexDigit:
         lexNumber(p, end);
-    else
+        break;
+    default:
         lexOther(p, end);
+        break;
+    }
     return true;
 }
 
@@ -427,6 +481,23 @@ void Lexer::lexIdentifier(const char* p, const char* end)
     const char* q = p + 1;
     const char* reason = nullptr;
     while (q < end && !lexIsSpace(static_cast<unsigned char>(*q))) {
+        if (state == 1 || state == 0) {
+            // A run of name characters: state 1, one partial count each.
+            const char* run = q;
+            while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
+                ++q;
+            if (q != run) {
+                state = 1;
+                const long room = kMaxPartialIdent - partial;
+                if (q - run > room) {
+                    q = run + room; // the character that makes it too long
+                    reason = "Partial exceeds MAX_PARTIAL_IDENT (128) chars";
+                    break;
+                }
+                partial += static_cast<int>(q - run);
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(*q);
         int nextState = -1;
         bool restart = false;

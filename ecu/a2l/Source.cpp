@@ -9,12 +9,12 @@ void Source::lineAndColumn(std::uint32_t offset, int& line, int& column) const
 {
     if (lineStarts_.empty()) {
         lineStarts_.push_back(0);
-        const char* p = text_.data();
-        const char* e = p + text_.size();
+        const char* p = text_.get();
+        const char* e = p + size_;
         while (
             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))))) {
             ++p;
-            lineStarts_.push_back(static_cast<std::uint32_t>(p - text_.data()));
+            lineStarts_.push_back(static_cast<std::uint32_t>(p - text_.get()));
         }
     }
     // The last line start not after the offset.

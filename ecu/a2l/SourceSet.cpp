@@ -20,23 +20,23 @@ struct SourceFileCloser
     }
 };
 
-// Widens ISO-8859-1 text to UTF-8 in place, from the end backwards, so a
-// mostly-ASCII file needs no second buffer.
-void latin1ToUtf8InPlace(std::string& text, std::size_t high)
+LargeArray<char> sourceBuffer(std::size_t size)
 {
-    if (!high)
-        return;
-    const std::size_t oldSize = text.size();
-    text.resize(oldSize + high);
-    char* data = text.data();
-    std::size_t out = text.size();
-    for (std::size_t in = oldSize; in-- > 0;) {
-        const auto c = static_cast<unsigned char>(data[in]);
+    // No zero fill: every byte is written before it is read.
+    return allocateLarge<char>(size);
+}
+
+// Widens ISO-8859-1 text to UTF-8.
+void latin1ToUtf8(const char* in, std::size_t size, char* out)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(in);
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = b[i];
         if (c < 0x80) {
-            data[--out] = static_cast<char>(c);
+            *out++ = static_cast<char>(c);
         } else {
-            data[--out] = static_cast<char>(0x80 | (c & 0x3F));
-            data[--out] = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
 }
@@ -61,17 +61,19 @@ std::vector<std::string> splitIncludeParts(const std::string& text)
 
 } // namespace
 
-SourceSet::LoadResult SourceSet::add(const std::string& name, std::string text)
+SourceSet::LoadResult SourceSet::add(const std::string& name, LargeArray<char> text,
+                                     std::size_t size)
 {
     // Positions are 32-bit: the bound keeps every source inside that space.
-    if (totalBytes_ + text.size() > maxTotalBytes_ || nextBase_ + text.size() + 2 >= kNoPosition)
+    if (totalBytes_ + size > maxTotalBytes_ || nextBase_ + size + 2 >= kNoPosition)
         return {nullptr, 3001};
-    totalBytes_ += text.size();
+    totalBytes_ += size;
     const auto base = static_cast<std::uint32_t>(nextBase_);
     // One position for the end of the text and one gap, so the end of one
     // source is never the start of the next.
-    nextBase_ += text.size() + 2;
-    sources_.push_back(std::make_unique<Source>(name, std::move(text), base));
+    nextBase_ += size + 2;
+    sources_.push_back(
+        std::make_unique<Source>(name, std::move(text), static_cast<std::uint32_t>(size), base));
     return {sources_.back().get(), 0};
 }
 
@@ -92,37 +94,43 @@ SourceSet::LoadResult SourceSet::loadFile(const std::string& name)
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (totalBytes_ + size > maxTotalBytes_)
         return {nullptr, 3001};
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    const auto length = static_cast<std::size_t>(size);
+    LargeArray<char> bytes = sourceBuffer(length);
+    if (length && std::fread(bytes.get(), 1, length, file) != length)
         return {nullptr, 3001};
     // A file that grew while being read is read as far as its size said.
 
     std::size_t markLength = 0;
-    const SourceEncoding encoding = detectEncoding(
-        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), markLength);
-    std::string text;
+    const SourceEncoding encoding =
+        detectEncoding(reinterpret_cast<const unsigned char*>(bytes.get()), length, markLength);
     switch (encoding) {
     case SourceEncoding::Utf8:
-        bytes.erase(0, markLength);
-        text = std::move(bytes);
-        break;
+        std::memmove(bytes.get(), bytes.get() + markLength, length - markLength);
+        return add(name, std::move(bytes), length - markLength);
     case SourceEncoding::Latin1: {
         std::size_t high = 0;
-        for (unsigned char c : bytes)
-            high += c >> 7;
-        if (totalBytes_ + bytes.size() + high > maxTotalBytes_)
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.get());
+        for (std::size_t i = 0; i < length; ++i)
+            high += b[i] >> 7;
+        if (!high)
+            return add(name, std::move(bytes), length);
+        if (totalBytes_ + length + high > maxTotalBytes_)
             return {nullptr, 3001};
-        latin1ToUtf8InPlace(bytes, high);
-        text = std::move(bytes);
-        break;
+        LargeArray<char> text = sourceBuffer(length + high);
+        latin1ToUtf8(bytes.get(), length, text.get());
+        bytes.reset();
+        return add(name, std::move(text), length + high);
     }
-    default:
-        if (!convertToUtf8(bytes.data() + markLength, bytes.size() - markLength, encoding, text))
+    default: {
+        std::string text;
+        if (!convertToUtf8(bytes.get() + markLength, length - markLength, encoding, text))
             return {nullptr, 3001};
-        break;
+        bytes.reset();
+        LargeArray<char> copy = sourceBuffer(text.size());
+        std::memcpy(copy.get(), text.data(), text.size());
+        return add(name, std::move(copy), text.size());
     }
-    return add(name, std::move(text));
+    }
 }
 
 SourceSet::LoadResult SourceSet::loadMemory(const std::string& name, const char* bytes,
@@ -130,12 +138,17 @@ SourceSet::LoadResult SourceSet::loadMemory(const std::string& name, const char*
 {
     if (totalBytes_ + size > maxTotalBytes_)
         return {nullptr, 3001};
-    return add(name, std::string(bytes, size));
+    LargeArray<char> text = sourceBuffer(size);
+    if (size)
+        std::memcpy(text.get(), bytes, size);
+    return add(name, std::move(text), size);
 }
 
 Source* SourceSet::addString(const std::string& text)
 {
-    return add("string", text).source;
+    LargeArray<char> copy = sourceBuffer(text.size());
+    std::memcpy(copy.get(), text.data(), text.size());
+    return add("string", std::move(copy), text.size()).source;
 }
 
 Source* SourceSet::find(const std::string& name) const

@@ -83,7 +83,7 @@ public:
     static std::string resolveInclude(const std::string& includingName, const std::string& path);
 
 private:
-    LoadResult add(const std::string& name, std::string text);
+    LoadResult add(const std::string& name, LargeArray<char> text, std::size_t size);
 
     std::vector<std::unique_ptr<Source>> sources_;
     std::uint64_t nextBase_ = 0;

@@ -2,6 +2,9 @@
 
 #include "ecu/a2l/SourceSet.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace A2L {
 
 TokenList::Extra& TokenList::makeExtra(std::uint32_t i)
@@ -16,17 +19,24 @@ std::uint32_t TokenList::newSlot(std::uint8_t kind, std::uint32_t position, bool
     // The record stored last linked to "none" by default; once another record
     // follows it in storage that default would change, so pin it unless the
     // new record is about to become its successor anyway.
-    if (i > 0 && !(kindByte(i - 1) & kNextLinked) && !(linkAfterTail && tail_ == i - 1)) {
+    if (i > 0 && !(linkAfterTail && tail_ == i - 1) && !(kindByte(i - 1) & kNextLinked)) {
         kindByte(i - 1) |= kNextLinked;
         next_[i - 1] = npos;
     }
-    if ((i & (kChunkSize - 1)) == 0) {
-        positions_.push_back(std::make_unique<std::uint32_t[]>(kChunkSize));
-        kinds_.push_back(std::make_unique<std::uint8_t[]>(kChunkSize));
+    if (i == capacity_) {
+        if (i == npos)
+            throw std::length_error("A2L token list full");
+        // Records are written before they are read: no zero fill.
+        const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
+        positions_.push_back(allocateLarge<std::uint32_t>(size));
+        kinds_.push_back(allocateLarge<std::uint8_t>(size));
+        capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
     }
     ++size_;
-    kindByte(i) = kind;
-    positions_[i >> kChunkBits][i & (kChunkSize - 1)] = position;
+    const unsigned c = chunkOf(i);
+    const std::uint32_t offset = i - chunkStart(c);
+    kinds_[c][offset] = kind;
+    positions_[c][offset] = position;
     return i;
 }
 
@@ -52,6 +62,13 @@ void TokenList::setPrev(std::uint32_t i, std::uint32_t target)
 
 void TokenList::linkAtTail(std::uint32_t i)
 {
+    // The usual case while reading: the new record follows the tail in
+    // storage, and the default links already say so.
+    if (tail_ != npos && tail_ + 1 == i && !(kindByte(tail_) & kNextLinked)) {
+        tail_ = i;
+        ++count_;
+        return;
+    }
     setNext(i, npos);
     setPrev(i, tail_);
     if (tail_ == npos)
@@ -62,7 +79,7 @@ void TokenList::linkAtTail(std::uint32_t i)
     ++count_;
 }
 
-Token TokenList::appendRead(const ReadToken& token)
+Token TokenList::appendReadSlow(const ReadToken& token)
 {
     const std::uint32_t i = newSlot(static_cast<std::uint8_t>(token.kind), token.rawBegin, true);
     linkAtTail(i);
@@ -76,8 +93,31 @@ Token TokenList::appendRead(const ReadToken& token)
     lastRead_ = i;
     lastReadEnd_ = token.rawEnd;
 
-    std::uint32_t viewBegin, viewEnd;
-    derivedView(i, viewBegin, viewEnd);
+    // The view the kind and raw range imply (as derivedView, without lookups).
+    std::uint32_t viewBegin = token.rawBegin, viewEnd = token.rawEnd;
+    switch (token.kind) {
+    case BlockComment:
+    case LineComment:
+        viewBegin = viewEnd = npos;
+        break;
+    case Begin:
+    case End:
+    case Include:
+        ++viewBegin;
+        break;
+    case StringLiteral:
+        ++viewBegin;
+        viewEnd = viewEnd > viewBegin ? viewEnd - 1 : viewBegin;
+        break;
+    case EndInclude:
+        viewEnd = viewBegin;
+        break;
+    case Undefined:
+        derivedView(i, viewBegin, viewEnd);
+        break;
+    default:
+        break;
+    }
     if (viewBegin != token.viewBegin || viewEnd != token.viewEnd) {
         Extra& e = makeExtra(i);
         e.viewBegin = token.viewBegin;
@@ -149,6 +189,7 @@ void TokenList::clear()
     positions_.shrink_to_fit();
     kinds_.shrink_to_fit();
     size_ = 0;
+    capacity_ = 0;
     head_ = tail_ = npos;
     count_ = 0;
     lastRead_ = lastReadEnd_ = npos;
@@ -295,7 +336,7 @@ std::string TokenList::text() const
 
 std::size_t TokenList::memoryUsage() const
 {
-    std::size_t bytes = positions_.size() * kChunkSize * (sizeof(std::uint32_t) + 1);
+    std::size_t bytes = std::size_t(size_) * (sizeof(std::uint32_t) + 1);
     bytes += extras_.size() * (sizeof(Extra) + 32);
     for (const auto& [index, e] : extras_)
         bytes += e.text.capacity() > 15 ? e.text.capacity() : 0;

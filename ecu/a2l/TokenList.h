@@ -14,9 +14,11 @@
 // A2L::Token is a small handle (list, index) on one record. Handles stay
 // valid until clear(); a removed token's handle must not be used any more.
 // Not thread-safe.
+#include "ecu/a2l/LargeArray.h"
 #include "ecu/a2l/StringView.h"
 #include "ecu/a2l/Symbol.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,7 +95,27 @@ public:
     bool empty() const { return count_ == 0; }
 
     // Appends a token read from a source at the tail.
-    Token appendRead(const ReadToken& token);
+    Token appendRead(const ReadToken& token)
+    {
+        // The common case inline: the token follows the last one read, in
+        // storage and in text, and its view is the one its kind implies.
+        const std::uint32_t i = size_;
+        if (i < capacity_ && i > 0 && tail_ == i - 1 && lastRead_ == i - 1 &&
+            lastReadEnd_ == token.rawBegin && !token.value && impliedView(token) &&
+            !(kindByte(i - 1) & kNextLinked)) {
+            const unsigned c = chunkOf(i);
+            const std::uint32_t offset = i - chunkStart(c);
+            kinds_[c][offset] = static_cast<std::uint8_t>(token.kind);
+            positions_[c][offset] = token.rawBegin;
+            size_ = i + 1;
+            tail_ = i;
+            ++count_;
+            lastRead_ = i;
+            lastReadEnd_ = token.rawEnd;
+            return Token(this, i);
+        }
+        return appendReadSlow(token);
+    }
     // Appends a token made by program (kind and owned text) at the tail.
     Token append(Symbol kind, std::string text);
     // Inserts a token made by program before `before` (at the tail when null).
@@ -141,8 +163,9 @@ private:
     static constexpr std::uint8_t kHasExtra = 0x20;
     static constexpr std::uint8_t kNextLinked = 0x40;
     static constexpr std::uint8_t kPrevLinked = 0x80;
-    static constexpr unsigned kChunkBits = 16;
-    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    // Records live in chunks that double in size (4096 records first), so a
+    // small file takes little memory and a big one few, large blocks.
+    static constexpr unsigned kFirstChunkBits = 12;
 
     struct Extra
     {
@@ -158,17 +181,53 @@ private:
     };
 
     Token handle(std::uint32_t i) const { return i == npos ? Token() : Token(this, i); }
+    Token appendReadSlow(const ReadToken& token);
+    // True when the token's view is the one its kind and raw range imply
+    // (kind 0 and include paths always take the slow way).
+    static bool impliedView(const ReadToken& t)
+    {
+        switch (t.kind) {
+        case Undefined:
+        case IncludePath:
+            return false;
+        case BlockComment:
+        case LineComment:
+            return t.viewBegin == npos;
+        case Begin:
+        case End:
+        case Include:
+            return t.viewBegin == t.rawBegin + 1 && t.viewEnd == t.rawEnd;
+        case StringLiteral:
+            return t.viewBegin == t.rawBegin + 1 && t.rawEnd >= t.viewBegin + 1 &&
+                   t.viewEnd == t.rawEnd - 1;
+        case EndInclude:
+            return t.viewBegin == t.rawBegin && t.viewEnd == t.rawBegin;
+        default:
+            return t.viewBegin == t.rawBegin && t.viewEnd == t.rawEnd;
+        }
+    }
+    static unsigned chunkOf(std::uint32_t i)
+    {
+        return static_cast<unsigned>(std::bit_width((i >> kFirstChunkBits) + 1u)) - 1;
+    }
+    static std::uint32_t chunkStart(unsigned chunk)
+    {
+        return ((1u << chunk) - 1) << kFirstChunkBits;
+    }
     std::uint8_t kindByte(std::uint32_t i) const
     {
-        return kinds_[i >> kChunkBits][i & (kChunkSize - 1)];
+        const unsigned c = chunkOf(i);
+        return kinds_[c][i - chunkStart(c)];
     }
     std::uint8_t& kindByte(std::uint32_t i)
     {
-        return kinds_[i >> kChunkBits][i & (kChunkSize - 1)];
+        const unsigned c = chunkOf(i);
+        return kinds_[c][i - chunkStart(c)];
     }
     std::uint32_t pos(std::uint32_t i) const
     {
-        return positions_[i >> kChunkBits][i & (kChunkSize - 1)];
+        const unsigned c = chunkOf(i);
+        return positions_[c][i - chunkStart(c)];
     }
     const Extra* extra(std::uint32_t i) const
     {
@@ -184,8 +243,9 @@ private:
     void derivedView(std::uint32_t i, std::uint32_t& begin, std::uint32_t& end) const;
 
     const SourceSet* sources_;
-    std::vector<std::unique_ptr<std::uint32_t[]>> positions_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> kinds_;
+    std::vector<LargeArray<std::uint32_t>> positions_;
+    std::vector<LargeArray<std::uint8_t>> kinds_;
+    std::uint32_t capacity_ = 0;
     std::uint32_t size_ = 0;
     std::uint32_t head_ = npos;
     std::uint32_t tail_ = npos;

@@ -77,10 +77,11 @@ void TokenListBuilder::pass(int depth)
         if (kind != Begin)
             continue;
 
-        std::string beginName;
+        // Views into the source text, which outlives the run.
+        std::string_view beginName;
         if (expect(Ident)) {
-            const Token name = appendPrevious(Ident);
-            beginName = name.textString();
+            appendPrevious(Ident);
+            beginName = lexer_.previous().text();
         }
         if (depth + 1 >= kMaxBlockDepth) {
             ok_ = false;
@@ -96,16 +97,16 @@ void TokenListBuilder::pass(int depth)
         }
         if (expect(End))
             appendPrevious(End);
-        std::string endName;
+        std::string_view endName;
         const bool haveName = expect(Ident);
         if (haveName)
-            endName = std::string(lexer_.previous().text());
+            endName = lexer_.previous().text();
         if (haveName && endName == beginName) {
             appendPrevious(Ident);
         } else {
             ok_ = false;
-            lexer_.syntaxError("End of block mismatch \"" + endName + "\", expected \"" +
-                               beginName + "\"");
+            lexer_.syntaxError("End of block mismatch \"" + std::string(endName) +
+                               "\", expected \"" + std::string(beginName) + "\"");
         }
     }
 }

@@ -193,7 +193,9 @@ TEST(A2lNumbers, HexFloatsWriteDefinedBitPatterns)
 
 TEST(A2lNumbers, LongLiteralsUseTheirFirst63Bytes)
 {
-    NumberFixture<A2L::Integer<long long>> f(std::string(63, '0') + "9");
+    std::string text(64, '0');
+    text[63] = '9';
+    NumberFixture<A2L::Integer<long long>> f(text);
     EXPECT_EQ(f.number.value, 0);
 }
 

@@ -90,6 +90,11 @@ protected:
                 else
                     return formatHex(doubleToUInt64Bits(value), 16);
             }
+            // Infinities and NaN as literals that read back as numbers.
+            if (std::isinf(value))
+                return value > 0 ? "1e999" : "-1e999";
+            if (std::isnan(value))
+                return "-nan";
             if constexpr (sizeof(T) == 4)
                 return formatFloat(value);
             else
@@ -106,11 +111,21 @@ protected:
 
 // Converts a literal's text in a radix to an integer type: false when the
 // value lies outside the type's range (the 64-bit types take every value).
+// A hex literal read into a signed type is its bit pattern, as numbers write
+// it: 0xFFFF into a short is -1, so what is written reads back.
 template <class T>
 bool integerFromText(std::string_view text, int radix, T& out)
 {
     const int base = radix == Hex ? 16 : 10;
     if constexpr (std::is_signed_v<T>) {
+        if (radix == Hex) {
+            using U = std::make_unsigned_t<T>;
+            const std::uint64_t bits = textToUInt64(text, 16);
+            if (bits > std::numeric_limits<U>::max())
+                return false;
+            out = static_cast<T>(static_cast<U>(bits));
+            return true;
+        }
         const std::int64_t v = textToInt64(text, base);
         if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
             return false;

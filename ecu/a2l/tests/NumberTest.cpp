@@ -83,7 +83,7 @@ TEST(A2lNumbers, RangesOfTheIntegerTypes)
     };
     const Case cases[] = {
         {"-1", false, false, true, true},           {"65535", true, true, false, false},
-        {"0x7FFF", true, true, true, false},        {"0xFFFF", true, true, false, false},
+        {"0x7FFF", true, true, true, false},        {"0xFFFF", true, true, true, false},
         {"-32768", false, false, true, false},      {"-129", false, false, true, false},
         {"4294967296", false, false, false, false}, {"12abc", true, true, true, true},
     };
@@ -118,6 +118,14 @@ TEST(A2lNumbers, HexWritesTheFullWidthOnlyWhenChanged)
     EXPECT_EQ(s.number.radix, 5);
     s.number.value = -1;
     EXPECT_EQ(s.written(), "0xFFFF");
+
+    // What was written reads back: hex into a signed type is a bit pattern.
+    NumberFixture<A2L::Integer<short>> back("0xFFFF");
+    EXPECT_EQ(back.lastCode, 0);
+    EXPECT_EQ(back.number.value, -1);
+    EXPECT_EQ(NumberFixture<A2L::Integer<short>>("0x10000").lastCode, 4003);
+    NumberFixture<A2L::Integer<long long>> wide("0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(wide.number.value, -1);
 
     NumberFixture<A2L::Integer<int>> i("0x10 ");
     EXPECT_EQ(i.written(), "0x10 ");
@@ -163,6 +171,16 @@ TEST(A2lNumbers, FloatsKeepTheirTextOrWriteTheShortestExactOne)
     EXPECT_EQ(f.written(), "0.1");
     NumberFixture<A2L::Float<float>> big("1e300");
     EXPECT_TRUE(std::isinf(big.number.value));
+    // Infinities and NaN are written as literals that read back.
+    big.number.value = -std::numeric_limits<float>::infinity();
+    EXPECT_EQ(big.written(), "-1e999");
+    NumberFixture<A2L::Float<double>> again("-1e999");
+    EXPECT_TRUE(std::isinf(again.number.value));
+    again.number.value = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(again.written(), "1e999");
+    again.number.value = std::nan("");
+    EXPECT_EQ(again.written(), "-nan");
+    EXPECT_TRUE(std::isnan(NumberFixture<A2L::Float<double>>("-nan").number.value));
 }
 
 TEST(A2lNumbers, HexFloatsWriteDefinedBitPatterns)

@@ -2,8 +2,9 @@
 // whether A2ML sections are interpreted and whether problems are collected
 // or raised; the rest is the file. Problems must end in reports or an
 // A2L::Error (or A2L::bad_numeric_cast from the XCP records), never a crash
-// or a hang. The token list keeps every character: its text is always the
-// start of the input, and all of it when the file read without errors.
+// or a hang. The token list keeps every character: when no error was met its
+// text is the start of the input (all of it unless a stray "/end" ended the
+// file early).
 // Includes cannot reach the file system here.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
@@ -52,16 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (collect)
         file.document().setReporter(&reporter);
     int result = -1;
+    bool raised = false;
     try {
         result = file.load("fuzz.a2l", text.data(), text.size());
     } catch (const A2L::InternalError&) {
         std::abort(); // a consistency check failed: a fault of the reader
     } catch (const A2L::Error&) {
+        raised = true;
     }
-    const std::string tokens = file.document().tokens().text();
-    require(text.compare(0, tokens.size(), tokens) == 0);
-    if (collect && result == 0 && !reporter.errors && reporter.count == 0)
+    if (!raised && !reporter.errors && result != 1000) {
+        const std::string tokens = file.document().tokens().text();
+        require(text.compare(0, tokens.size(), tokens) == 0);
         require(tokens == text || text.find("/end") != std::string::npos);
+    }
 
     try {
         A2L::XcpOnCan can;

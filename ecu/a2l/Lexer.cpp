@@ -118,7 +118,11 @@ Symbol punctuationKind(unsigned char c)
 bool appendDecoded(const char*& p, const char* end, std::string& value)
 {
     const char* start = p;
-    const std::uint32_t cp = decodeUtf8(p, end);
+    std::uint32_t cp = decodeUtf8(p, end);
+    // Encoded surrogates and code points beyond U+10FFFF are malformed text
+    // like any other: they read as U+FFFD instead of failing the file.
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD;
     const std::size_t before = value.size();
     encodeUtf8(cp, value);
     const std::size_t written = value.size() - before;

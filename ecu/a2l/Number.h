@@ -152,8 +152,10 @@ T floatFromText(std::string_view text, int radix, bool& inexact)
     }
     const double d = textToDouble(text);
     if constexpr (sizeof(T) < sizeof(double)) {
-        // Beyond the float range the nearest float is infinity.
-        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<T>::max())
+        // From half a step above the largest float on, the nearest float is
+        // infinity (stated here rather than left to an out-of-range cast).
+        constexpr double overflow = 0x1.ffffffp+127;
+        if (std::fabs(d) >= overflow && std::isfinite(d))
             return d > 0 ? std::numeric_limits<T>::infinity() : -std::numeric_limits<T>::infinity();
     }
     return static_cast<T>(d);

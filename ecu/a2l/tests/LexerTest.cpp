@@ -89,6 +89,8 @@ TEST(A2lLexer, Strings)
         {"\"caf\xC3\xA9\"", 0, "caf\xC3\xA9"},
         // A byte that starts no UTF-8 sequence becomes U+FFFD in the value.
         {"\"a\xFF\"", 0, "a\xEF\xBF\xBD"},
+        // An encoded surrogate, and a code point beyond U+10FFFF, likewise.
+        {"\"\xED\xA0\x80\xF7\xBF\xBF\xBF\"", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         // A2ML: no escapes, the first quote ends the string.
         {R"("a\qb")", 1, "a\\qb"},
         {R"("a""b")", 1, "a"},

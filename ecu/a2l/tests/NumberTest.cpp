@@ -169,6 +169,9 @@ TEST(A2lNumbers, FloatsKeepTheirTextOrWriteTheShortestExactOne)
     NumberFixture<A2L::Float<float>> f("2.5");
     f.number.value = 0.1f;
     EXPECT_EQ(f.written(), "0.1");
+    // The largest float, written shortest, reads back as itself.
+    EXPECT_EQ(NumberFixture<A2L::Float<float>>("-3.4028235e+38").number.value,
+              -std::numeric_limits<float>::max());
     NumberFixture<A2L::Float<float>> big("1e300");
     EXPECT_TRUE(std::isinf(big.number.value));
     // Infinities and NaN are written as literals that read back.

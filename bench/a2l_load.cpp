@@ -3,7 +3,8 @@
 // A2L::File::load, beside a plain loop that counts the whitespace-separated
 // words of the same bytes. The file lies in $TMPDIR (else /tmp) and is in the
 // page cache for both. The load reports its peak memory (resident set growth
-// during the load, source text included) as a multiple of the file size.
+// during the first load of the process, source text included) as a multiple
+// of the file size; later loads reuse memory the process already holds.
 #include "ecu/a2l/File.h"
 
 #include <benchmark/benchmark.h>
@@ -122,16 +123,18 @@ void resetPeak()
 void BM_A2lFileLoad(benchmark::State& state)
 {
     const BenchFile& file = benchFile();
-    double peakRatio = 0;
+    static double peakRatio = -1;
     for (auto _ : state) {
-        resetPeak();
-        const std::size_t before = statusBytes("VmRSS:");
-        {
-            A2L::File a2l;
-            const int result = a2l.load(file.path.string());
-            if (result != 0)
-                state.SkipWithError("load failed");
-            benchmark::DoNotOptimize(a2l.project.object());
+        const bool first = peakRatio < 0;
+        if (first)
+            resetPeak();
+        const std::size_t before = first ? statusBytes("VmRSS:") : 0;
+        A2L::File a2l;
+        const int result = a2l.load(file.path.string());
+        if (result != 0)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(a2l.project.object());
+        if (first) {
             const std::size_t peak = statusBytes("VmHWM:");
             peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.text.size());
         }

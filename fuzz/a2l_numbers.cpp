@@ -7,6 +7,7 @@
 #include "ecu/a2l/InputStack.h"
 #include "ecu/a2l/Lexer.h"
 #include "ecu/a2l/Number.h"
+#include "ecu/a2l/TokenListBuilder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -33,20 +34,10 @@ void tokenizeFuzz(A2L::Document& document, const std::string& text)
     A2L::InputStack input(document.sources());
     A2L::LastErrorReporter reporter;
     A2L::Lexer lexer(input, 0, &reporter);
+    std::string scratch;
     while (!lexer.atEnd()) {
-        const A2L::Lexer::Lexeme& l = lexer.current();
-        A2L::TokenList::ReadToken t;
-        t.kind = l.kind;
-        const std::uint32_t base = l.source->base();
-        t.rawBegin = base + static_cast<std::uint32_t>(l.rawBegin - l.source->begin());
-        t.rawEnd = base + static_cast<std::uint32_t>(l.rawEnd - l.source->begin());
-        if (l.viewBegin) {
-            t.viewBegin = base + static_cast<std::uint32_t>(l.viewBegin - l.source->begin());
-            t.viewEnd = base + static_cast<std::uint32_t>(l.viewEnd - l.source->begin());
-        }
-        if (l.hasValue)
-            t.value = &l.value;
-        document.tokens().appendRead(t);
+        A2L::TokenListBuilder::appendLexeme(document.tokens(), lexer.current(), lexer.kind(),
+                                            scratch);
         lexer.next();
     }
 }

@@ -132,6 +132,55 @@ bool appendDecoded(const char*& p, const char* end, std::string& value)
 
 } // namespace
 
+bool decodeStringText(std::string_view raw, bool escapes, std::string& value)
+{
+    value.clear();
+    bool changed = false;
+    const char* q = raw.data();
+    const char* end = q + raw.size();
+    while (q < end) {
+        const auto c = static_cast<unsigned char>(*q);
+        if (c == '\\' && escapes) {
+            changed = true;
+            ++q;
+            if (q == end)
+                break;
+            switch (*q) {
+            case '"':
+            case '\'':
+            case '\\':
+                value += *q++;
+                break;
+            case 'n':
+                value += '\n';
+                ++q;
+                break;
+            case 'r':
+                value += '\r';
+                ++q;
+                break;
+            case 't':
+                value += '\t';
+                ++q;
+                break;
+            default:
+                // Any other escaped character is dropped with its backslash.
+                decodeUtf8(q, end);
+                break;
+            }
+            continue;
+        }
+        if (c >= 0x80) {
+            if (!appendDecoded(q, end, value))
+                changed = true;
+            continue;
+        }
+        value += static_cast<char>(c);
+        ++q;
+    }
+    return changed;
+}
+
 Lexer::Lexer(InputStack& input, int mode, Reporter* reporter)
     : input_(input), mode_(mode), reporter_(reporter)
 {
@@ -150,6 +199,8 @@ bool Lexer::next()
     if (current_.hasValue || previous_.hasValue)
         previous_.value.swap(current_.value);
     previous_.hasValue = current_.hasValue;
+    previous_.escapes = current_.escapes;
+    current_.escapes = true;
     current_.kind = Undefined;
     current_.source = nullptr;
     current_.rawBegin = current_.rawEnd = nullptr;
@@ -392,83 +443,38 @@ void Lexer::lexSlash(const char* p, const char* end)
 
 void Lexer::lexString(const char* p, const char* end, bool escapes)
 {
+    // Find the end first; quotes and backslashes are ASCII, so bytes can be
+    // stepped over one by one.
     const char* q = p + 1;
-    const char* viewBegin = q;
     const char* viewEnd = end;
     const char* rawEnd = end;
-    std::string& value = current_.value;
-    bool decoded = false;
-    // Switches from "the value is the raw text" to building it.
-    auto materialize = [&](const char* upTo) {
-        if (!decoded) {
-            value.assign(viewBegin, upTo);
-            decoded = true;
-        }
-    };
+    bool special = false; // a backslash or a byte of 128 or more
     while (q < end) {
         const auto c = static_cast<unsigned char>(*q);
         if (c == '"') {
             if (escapes && q + 1 < end && q[1] == '"') {
-                // A doubled quote stays in the string, both characters.
-                if (decoded)
-                    value.append(q, 2);
-                q += 2;
+                q += 2; // a doubled quote stays in the string
                 continue;
             }
             viewEnd = q;
             rawEnd = q + 1;
             break;
         }
-        if (c == '\\' && escapes) {
-            materialize(q);
-            ++q;
-            if (q == end)
-                break;
-            switch (*q) {
-            case '"':
-            case '\'':
-            case '\\':
-                value += *q;
-                ++q;
-                break;
-            case 'n':
-                value += '\n';
-                ++q;
-                break;
-            case 'r':
-                value += '\r';
-                ++q;
-                break;
-            case 't':
-                value += '\t';
-                ++q;
-                break;
-            default:
-                // Any other escaped character is dropped with its backslash.
-                decodeUtf8(q, end);
-                break;
-            }
-            continue;
+        if (c == '\\' || c >= 0x80) {
+            special = true;
+            if (c == '\\' && escapes && q + 1 < end)
+                ++q; // the escaped character cannot end the string
         }
-        if (c >= 0x80) {
-            const char* start = q;
-            std::string scratch;
-            if (!appendDecoded(q, end, decoded ? value : scratch)) {
-                if (!decoded) {
-                    materialize(start);
-                    value += scratch;
-                }
-            }
-            continue;
-        }
-        if (decoded)
-            value += static_cast<char>(c);
         ++q;
     }
     setToken(StringLiteral, p, rawEnd);
-    current_.viewBegin = viewBegin;
+    current_.viewBegin = p + 1;
     current_.viewEnd = viewEnd;
-    current_.hasValue = decoded;
+    current_.escapes = escapes;
+    if (special)
+        current_.hasValue =
+            decodeStringText(std::string_view(p + 1, static_cast<std::size_t>(viewEnd - p - 1)),
+                             escapes, current_.value);
 }
 
 void Lexer::lexIdentifier(const char* p, const char* end)

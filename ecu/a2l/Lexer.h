@@ -34,6 +34,13 @@ namespace A2L {
 
 class Reporter;
 
+// The value of a string's text between its quotes: with `escapes` (A2L mode)
+// the escapes \" \' \\ \n \r \t are replaced and other escaped characters
+// dropped; either way each malformed UTF-8 sequence, encoded surrogate or code
+// point beyond U+10FFFF becomes U+FFFD. Returns true when the value differs
+// from the text.
+bool decodeStringText(std::string_view raw, bool escapes, std::string& value);
+
 class Lexer
 {
 public:
@@ -60,6 +67,8 @@ public:
         // The decoded value of a string when it differs from the view.
         std::string value;
         bool hasValue = false;
+        // A string read with escapes (A2L mode).
+        bool escapes = true;
 
         StringView view() const
         {

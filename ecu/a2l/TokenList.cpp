@@ -1,5 +1,6 @@
 #include "ecu/a2l/TokenList.h"
 
+#include "ecu/a2l/Lexer.h"
 #include "ecu/a2l/SourceSet.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ Token TokenList::appendReadSlow(const ReadToken& token)
         e.viewEnd = token.viewEnd;
         e.hasView = true;
     }
-    if (token.value && *token.value != view(i).sv()) {
+    if (token.value && (token.forceValue || *token.value != view(i).sv())) {
         Extra& e = makeExtra(i);
         e.text = *token.value;
         e.hasText = true;
@@ -194,6 +195,7 @@ void TokenList::clear()
     count_ = 0;
     lastRead_ = lastReadEnd_ = npos;
     extras_.clear();
+    decoded_.clear();
     next_.clear();
     prev_.clear();
 }
@@ -293,7 +295,25 @@ std::string_view TokenList::text(std::uint32_t i) const
 {
     if (const Extra* e = extra(i); e && e->hasText)
         return e->text;
-    return view(i).sv();
+    const std::string_view raw = view(i).sv();
+    if (kind(i) != StringLiteral)
+        return raw;
+    bool special = false;
+    for (char c : raw) {
+        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+            special = true;
+            break;
+        }
+    }
+    if (!special)
+        return raw;
+    auto it = decoded_.find(i);
+    if (it == decoded_.end()) {
+        std::string value;
+        decodeStringText(raw, true, value);
+        it = decoded_.emplace(i, std::move(value)).first;
+    }
+    return it->second;
 }
 
 void TokenList::appendOutput(std::uint32_t i, std::string& out) const

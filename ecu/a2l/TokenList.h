@@ -79,8 +79,12 @@ public:
         std::uint32_t rawEnd = npos;
         std::uint32_t viewBegin = npos;
         std::uint32_t viewEnd = npos;
-        // The decoded value when it differs from the view's bytes.
+        // The value to keep: an include path's, or a string's that the A2L
+        // escapes would not give back from its text (A2ML strings); kept
+        // when it differs from the view's bytes, or always with forceValue.
+        // Other strings are decoded from their text when asked for.
         const std::string* value = nullptr;
+        bool forceValue = false;
     };
 
     explicit TokenList(const SourceSet* sources) : sources_(sources) {}
@@ -255,6 +259,8 @@ private:
     std::uint32_t lastRead_ = npos;
     std::uint32_t lastReadEnd_ = npos;
     std::unordered_map<std::uint32_t, Extra> extras_;
+    // Values of strings with escapes, decoded on first use.
+    mutable std::unordered_map<std::uint32_t, std::string> decoded_;
     std::unordered_map<std::uint32_t, std::uint32_t> next_;
     std::unordered_map<std::uint32_t, std::uint32_t> prev_;
 };

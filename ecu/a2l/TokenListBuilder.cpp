@@ -24,9 +24,9 @@ private:
 
 } // namespace
 
-Token TokenListBuilder::appendPrevious(Symbol kind)
+Token TokenListBuilder::appendLexeme(TokenList& tokens, const Lexer::Lexeme& lexeme, Symbol kind,
+                                     std::string& scratch)
 {
-    const Lexer::Lexeme& lexeme = lexer_.previous();
     TokenList::ReadToken token;
     token.kind = kind;
     const Source* source = lexeme.source;
@@ -40,9 +40,28 @@ Token TokenListBuilder::appendPrevious(Symbol kind)
             token.viewEnd = base + static_cast<std::uint32_t>(lexeme.viewEnd - text);
         }
     }
-    if (lexeme.hasValue)
+    if (kind == IncludePath && lexeme.hasValue) {
         token.value = &lexeme.value;
-    return tokens_.appendRead(token);
+    } else if (kind == StringLiteral && !lexeme.escapes) {
+        // A2ML strings have no escapes: keep their value when decoding with
+        // escapes would not give it back.
+        const std::string_view raw = lexeme.view().sv();
+        bool special = false;
+        for (char c : raw)
+            special = special || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+        if (special) {
+            if (!lexeme.hasValue)
+                scratch.assign(raw);
+            token.value = lexeme.hasValue ? &lexeme.value : &scratch;
+            token.forceValue = true;
+        }
+    }
+    return tokens.appendRead(token);
+}
+
+Token TokenListBuilder::appendPrevious(Symbol kind)
+{
+    return appendLexeme(tokens_, lexer_.previous(), kind, rawValue_);
 }
 
 Token TokenListBuilder::take()

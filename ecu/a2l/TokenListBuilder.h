@@ -25,6 +25,11 @@ public:
     void run() { pass(0); }
     bool ok() const { return ok_; }
 
+    // Appends one lexeme as a token of `kind` (`scratch` holds a value while
+    // it is appended).
+    static Token appendLexeme(TokenList& tokens, const Lexer::Lexeme& lexeme, Symbol kind,
+                              std::string& scratch);
+
 private:
     void pass(int depth);
     // Takes the current token: reads the next one, appends the taken one.
@@ -35,6 +40,7 @@ private:
     Lexer& lexer_;
     TokenList& tokens_;
     bool ok_ = true;
+    std::string rawValue_;
 };
 
 } // namespace A2L

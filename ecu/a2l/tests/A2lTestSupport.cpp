@@ -3,6 +3,7 @@
 #include "ecu/a2l/InputStack.h"
 #include "ecu/a2l/Lexer.h"
 #include "ecu/a2l/SourceSet.h"
+#include "ecu/a2l/TokenListBuilder.h"
 
 #include <fstream>
 
@@ -28,20 +29,10 @@ void tokenize(A2L::Document& document, const std::string& text, int mode)
     document.sources().loadMemory("test.a2l", text.data(), text.size());
     A2L::InputStack input(document.sources());
     A2L::Lexer lexer(input, mode, document.reporter());
+    std::string scratch;
     while (!lexer.atEnd()) {
-        const A2L::Lexer::Lexeme& l = lexer.current();
-        const std::uint32_t base = l.source->base();
-        A2L::TokenList::ReadToken token;
-        token.kind = l.kind;
-        token.rawBegin = base + static_cast<std::uint32_t>(l.rawBegin - l.source->begin());
-        token.rawEnd = base + static_cast<std::uint32_t>(l.rawEnd - l.source->begin());
-        if (l.viewBegin) {
-            token.viewBegin = base + static_cast<std::uint32_t>(l.viewBegin - l.source->begin());
-            token.viewEnd = base + static_cast<std::uint32_t>(l.viewEnd - l.source->begin());
-        }
-        if (l.hasValue)
-            token.value = &l.value;
-        document.tokens().appendRead(token);
+        A2L::TokenListBuilder::appendLexeme(document.tokens(), lexer.current(), lexer.kind(),
+                                            scratch);
         lexer.next();
     }
 }

@@ -311,3 +311,32 @@ TEST(A2lDynamicBlock, GenericContent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(A2lAmlClasses, KindNamesAndMisuse)
+{
+    const char* const names[] = {"root",        "block", "struct", "taggedstruct",
+                                 "taggedunion", "enum",  "value",  "char[]",
+                                 "tag",         "list",  "array",  "undefined"};
+    for (int kind = 0; kind < 12; ++kind)
+        EXPECT_STREQ(A2L::AmlClass::classKindName(kind), names[kind]);
+    EXPECT_STREQ(A2L::AmlClass::classKindName(-1), "undefined");
+
+    A2L::Document document;
+    A2L::TokenCursor cursor(document);
+    A2L::AmlRoot root;
+    A2L::AmlInstance instance(nullptr);
+    try {
+        root.parse(instance, cursor);
+        FAIL();
+    } catch (const A2L::InternalError& e) {
+        EXPECT_STREQ(e.what(), "A2L::InternalError: AmlRoot::parse unexpected");
+    }
+    EXPECT_THROW(root.parse(cursor), A2L::InternalError);
+    EXPECT_THROW(instance.parse(cursor), A2L::InternalError);
+    A2L::Enum unset(nullptr);
+    EXPECT_THROW(unset.value(), A2L::EnumValueNotSet);
+}
+
+} // namespace

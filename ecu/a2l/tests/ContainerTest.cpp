@@ -238,3 +238,44 @@ TEST(A2lWriting, AModelMadeInMemory)
 }
 
 } // namespace
+
+namespace {
+
+TEST(A2lKeywordNames, CodesInTheByteOrderOfTheNames)
+{
+    const std::pair<std::uint16_t, const char*> names[] = {
+        {0x4001, "A2ML_VERSION"},
+        {0x400F, "ASAP2_VERSION"},
+        {0x5001, "A2ML"},
+        {0x5018, "HEADER"},
+        {0x5019, "IF_DATA"},
+        {0x5021, "MODULE"},
+        {0x5026, "PROJECT"},
+        {0x503E, "VIRTUAL_CHARACTERISTIC"},
+        {0x503F, ""},
+        {0x5000, ""},
+        {0x1004, ""},
+        {0x0001, ""},
+    };
+    for (const auto& [kind, name] : names)
+        EXPECT_STREQ(A2L::keywordName(kind), name) << std::hex << kind;
+    EXPECT_EQ(A2L::blockKeywordKind("MEASUREMENT"), 0x501E);
+    EXPECT_EQ(A2L::blockKeywordKind("NOPE"), 0);
+}
+
+TEST(A2lIdentifiers, NamesSetByProgram)
+{
+    for (const char* name : {"a", "a.b[1].c", "x[0x1F]", "_x"})
+        EXPECT_TRUE(A2L::isValidIdentifier(name)) << name;
+    for (const char* name : {"", "a b", "1a", "a-b", "a.", "\"a\"", " a"})
+        EXPECT_FALSE(A2L::isValidIdentifier(name)) << name;
+    A2L::Identifier id(nullptr);
+    try {
+        id.set("a-b");
+        FAIL();
+    } catch (const A2L::IllegalIdentifierError& e) {
+        EXPECT_STREQ(e.what(), "A2L::IllegalIdentifier: \"a-b\"");
+    }
+}
+
+} // namespace

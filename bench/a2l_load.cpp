@@ -133,7 +133,7 @@ void BM_A2lFileLoad(benchmark::State& state)
         const int result = a2l.load(file.path.string());
         if (result != 0)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(a2l.project.object());
+        benchmark::DoNotOptimize(a2l.PROJECT.object());
         if (first) {
             const std::size_t peak = statusBytes("VmHWM:");
             peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.text.size());

@@ -6,9 +6,21 @@
 
 namespace A2L {
 
-const KeywordInfo A2ML::kInfo = {"A2ML", A2ML::kKind, kw::Form::Block, kw::None, 0, {}, {}, {}, {}};
+namespace {
+
+template <class C>
+Composite* makeKeywordOf(Object* parent)
+{
+    return new C(parent);
+}
+
+} // namespace
+
+const KeywordInfo A2ML::kInfo = {"A2ML", A2ML::kKind, kw::Form::Block,     kw::None, 0, {}, {},
+                                 {},     {},          &makeKeywordOf<A2ML>};
 const KeywordInfo IF_DATA::kInfo = {
-    "IF_DATA", IF_DATA::kKind, kw::Form::Block, kw::KeywordLine, 0, {}, {}, {}, {}};
+    "IF_DATA", IF_DATA::kKind,         kw::Form::Block, kw::KeywordLine, 0, {}, {}, {},
+    {},        &makeKeywordOf<IF_DATA>};
 
 void A2ML::parse(TokenCursor& cursor)
 {

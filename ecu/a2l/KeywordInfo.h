@@ -21,6 +21,7 @@
 
 namespace A2L {
 
+class Composite;
 class Identifier;
 
 namespace kw {
@@ -97,6 +98,8 @@ struct KeywordInfo
     std::span<const kw::ChildEntry> children;
     // Child names in the order new children are written (OwnWriteOrder).
     std::span<const char* const> writeOrder;
+    // Makes an empty object of the class (owned by the caller).
+    Composite* (*make)(Object* parent);
 
     // The slot of a child keyword; -1 when the class has no such child.
     int findChild(std::string_view name) const;

@@ -6,6 +6,12 @@
 namespace A2L {
 namespace keyword_tables {
 
+template <class C>
+Composite* makeKeyword(Object* parent)
+{
+    return new C(parent);
+}
+
 template <class C, class M, M C::*P>
 Object* memberOf(const Object* owner)
 {
@@ -117,7 +123,8 @@ constexpr std::span<const char* const> writeOrderFor(std::uint8_t flags)
         std::span<const kw::Member>(keyword_tables::Tag::kMembers + keyword_tables::Tag::kParams,  \
                                     keyword_tables::Tag::kSlots),                                  \
         std::span<const kw::ChildEntry>(keyword_tables::Tag::kChildren),                           \
-        keyword_tables::writeOrderFor(keyword_tables::Tag::kFlags)};
+        keyword_tables::writeOrderFor(keyword_tables::Tag::kFlags),                                \
+        &keyword_tables::makeKeyword<keyword_tables::Tag::Self>};
 
 #define A2L_BLOCK(K, code, layout, flags)                                                          \
     K::K(Object* parent) : Block(parent, kKind) {}                                                 \

@@ -53,6 +53,8 @@ protected:
     static constexpr std::uint8_t kHex = 2;
     // Identifiers and strings: the text is owned, not a view of the token.
     static constexpr std::uint8_t kOwnedText = 4;
+    // Numbers: the literal read does not fit the type (the value stayed).
+    static constexpr std::uint8_t kUnfitLiteral = 8;
 
     void markRead() { flags_ |= kWasRead; }
     void clearRead() { flags_ &= static_cast<std::uint8_t>(~kWasRead); }

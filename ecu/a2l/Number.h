@@ -14,7 +14,8 @@
 // type's full number of digits, decimal floats as the shortest text that reads
 // back to the same value); a number made in memory inserts its literal and
 // keeps that token, so writing twice inserts it once. A number whose read
-// found no literal writes nothing. Single-threaded.
+// found no literal writes nothing, and a literal that did not fit stays as
+// the file has it while the value is still 0. Single-threaded.
 #include "ecu/a2l/NumberText.h"
 #include "ecu/a2l/Terminal.h"
 #include "ecu/a2l/TokenCursor.h"
@@ -80,6 +81,9 @@ protected:
             cursor.separatorMode = 0;
             T present{};
             if (textToValue(token.text(), radix(), present) && sameValue(present, value))
+                return;
+            // A literal that did not fit stays until a program sets a value.
+            if ((flags_ & kUnfitLiteral) && sameValue(value, T{}))
                 return;
             cursor.owner().tokens().replace(token, static_cast<Symbol>(radix()), format());
             return;
@@ -192,6 +196,7 @@ public:
             this->value = v;
             return;
         }
+        this->flags_ |= Node::kUnfitLiteral;
         cursor.lastCode = 4003;
         cursor.report(4003);
     }

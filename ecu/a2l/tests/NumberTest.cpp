@@ -64,7 +64,10 @@ TEST(A2lNumbers, OutOfRangeKeepsTheValueAndWarnsAtTheNextToken)
     EXPECT_EQ(f.reporter.reports[0].code, 4003);
     EXPECT_EQ(f.reporter.reports[0].text, "symbol: ident, value: next");
     EXPECT_EQ(f.reporter.reports[0].column, 5);
-    EXPECT_EQ(f.written(), "0 next");
+    // Unchanged, the literal stays as the file has it; a value set replaces it.
+    EXPECT_EQ(f.written(), "300 next");
+    f.number.value = 7;
+    EXPECT_EQ(f.written(), "7 next");
 
     // The throwing reporter lets the warning pass.
     A2L::Document quiet;

@@ -53,8 +53,9 @@ TEST(A2lFixtures, EveryFixtureWritesBackWithoutANewToken)
         EXPECT_EQ(tokenTexts(file), before);
         // Loaded without includes, the tokens are the file's bytes.
         const std::string bytes = readBytes(entry.path());
-        if (bytes.find("/include") == std::string::npos && (result == 0 || result >= 4000))
+        if (bytes.find("/include") == std::string::npos && (result == 0 || result >= 4000)) {
             EXPECT_EQ(written, bytes);
+        }
     }
     EXPECT_GE(files, 7);
 }
@@ -206,8 +207,9 @@ TEST_F(A2lFullEcu, CharacteristicsAndAxes)
     ASSERT_EQ(k.size(), 11u);
     for (const A2L::CHARACTERISTIC& c : k) {
         EXPECT_NE(A2L::findRecordLayout(c), nullptr) << c.Name.value();
-        if (c.Conversion.value() != "NO_COMPU_METHOD")
+        if (c.Conversion.value() != "NO_COMPU_METHOD") {
             EXPECT_NE(A2L::findConversion(c), nullptr) << c.Name.value();
+        }
     }
     EXPECT_EQ(k.find("Ident.Text")->Type.name(), "ASCII");
     EXPECT_EQ(k.find("Ident.Text")->NUMBER->Number.value, 16);

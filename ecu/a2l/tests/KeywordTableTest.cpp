@@ -160,8 +160,9 @@ TEST(A2lKeywordTable, EveryListedKeywordHasItsClass)
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->code, k.code);
         const bool record = k.form == "record";
-        if (!record)
+        if (!record) {
             EXPECT_EQ(A2L::keywordName(k.code), k.name);
+        }
         const A2L::kw::Form form = k.form == "block"     ? A2L::kw::Form::Block
                                    : k.form == "keyword" ? A2L::kw::Form::Keyword
                                    : k.form == "flag"    ? A2L::kw::Form::Flag

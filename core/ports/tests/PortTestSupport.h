@@ -5,11 +5,8 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "testing/TestSupport.h"
 
-#include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace korr::testing {
@@ -55,21 +52,5 @@ public:
 private:
     int left_;
 };
-
-// Waits until the condition holds, up to a bound; runs pending main-thread
-// events meanwhile when asked to.
-inline bool waitFor(const std::function<bool()>& condition, bool pump = false,
-                    std::chrono::milliseconds bound = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (pump)
-            pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 } // namespace korr::testing

@@ -8,7 +8,7 @@
 
 using korr::SerialPortAsync;
 using korr::SerialReceiveQueue;
-using korr::testing::waitFor;
+using korr::testing::pumpUntil;
 
 namespace {
 
@@ -39,14 +39,12 @@ protected:
     std::string receive(std::size_t n)
     {
         std::string all;
-        waitFor(
-            [&] {
-                for (auto e = port.takeReceived(); !e.bytes.empty() || e.error.any();
-                     e = port.takeReceived())
-                    all.append(e.bytes.begin(), e.bytes.end());
-                return all.size() >= n;
-            },
-            true);
+        pumpUntil([&] {
+            for (auto e = port.takeReceived(); !e.bytes.empty() || e.error.any();
+                 e = port.takeReceived())
+                all.append(e.bytes.begin(), e.bytes.end());
+            return all.size() >= n;
+        });
         return all;
     }
 
@@ -65,13 +63,13 @@ TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
 
     ASSERT_TRUE(pty.write("hello", 5));
     EXPECT_EQ(receive(5), "hello");
-    EXPECT_TRUE(waitFor([&] { return ready >= 1; }, true));
+    EXPECT_TRUE(pumpUntil([&] { return ready >= 1; }));
     const auto none = port.takeReceived();
     EXPECT_TRUE(none.bytes.empty());
     EXPECT_FALSE(none.error.any());
 
     port.write({'a', 'b', 'c'});
-    ASSERT_TRUE(waitFor([&] { return !writes.empty(); }, true));
+    ASSERT_TRUE(pumpUntil([&] { return !writes.empty(); }));
     EXPECT_EQ(writes.front(), std::make_pair(3u, 0u));
     char out[3];
     ASSERT_EQ(pty.read(out, 3, 1000), 3);
@@ -110,13 +108,11 @@ TEST_F(SerialPortAsyncTest, CancelDropsQueuedAndRunningWritesWithoutReports)
     // The line is full of the given-up write: drain it until the last one is through.
     std::string line;
     char buffer[4096];
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (long n; (n = pty.read(buffer, sizeof buffer, 0)) > 0;)
-                line.append(buffer, static_cast<std::size_t>(n));
-            return !writes.empty();
-        },
-        true));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (long n; (n = pty.read(buffer, sizeof buffer, 0)) > 0;)
+            line.append(buffer, static_cast<std::size_t>(n));
+        return !writes.empty();
+    }));
     for (long n; (n = pty.read(buffer, sizeof buffer, 50)) > 0;)
         line.append(buffer, static_cast<std::size_t>(n));
     korr::testing::pumpEvents();

@@ -44,7 +44,7 @@ void expectCancelEndsABlockingRead(korr::CanPort& port)
         status = port.read(f, t, 60000);
         done = true;
     });
-    const bool ended = korr::testing::waitFor([&] {
+    const bool ended = korr::testing::waitUntil([&] {
         port.cancelRead();
         return done.load();
     });

@@ -1,4 +1,5 @@
 #include "core/foundation/compression/Compression.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,13 @@
 #include <sstream>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Bytes sample(std::size_t size, bool compressible)
 {

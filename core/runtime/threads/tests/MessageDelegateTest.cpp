@@ -14,6 +14,7 @@
 
 using namespace korr;
 using namespace std::chrono_literals;
+using korr::testing::pumpUntil;
 
 namespace {
 
@@ -22,30 +23,10 @@ MessageDelegateServer& server()
     return MessageDelegateServer::instance();
 }
 
-// Pumps the main thread's pending events until the condition holds (bounded).
-template <class Condition>
-bool pumpUntil(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Waits without pumping until the server holds that many delegates (bounded).
+// Waits without pumping until the server holds that many delegates.
 bool waitForPending(std::size_t count)
 {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (server().pendingCount() < count) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return korr::testing::waitUntil([count] { return server().pendingCount() >= count; });
 }
 
 class MessageDelegateServerTest : public ::testing::Test

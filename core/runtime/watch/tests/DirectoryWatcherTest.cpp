@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -19,18 +18,14 @@
 using namespace korr;
 namespace fs = std::filesystem;
 
+using korr::testing::pumpUntil;
+using korr::testing::waitUntil;
+
 namespace {
 
-bool pumpUntil(const std::function<bool()>& condition)
+std::size_t pendingDelegates()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return MessageDelegateServer::instance().pendingCount();
 }
 
 // inotify instances open in this process: the watcher's change handles.
@@ -46,7 +41,7 @@ int openChangeHandles()
 
 void touch(const fs::path& file)
 {
-    std::ofstream(file) << "x";
+    korr::testing::writeFile(file, "x");
 }
 
 // Records every path a watcher is told about.
@@ -127,13 +122,10 @@ TEST_F(DirectoryWatcherTest, ABurstBeforeTheMainThreadRunsGivesOneCall)
     const String data = folder("data");
     Calls calls;
     watcher.watch(data, calls.slot());
-    const std::size_t before = MessageDelegateServer::instance().pendingCount();
+    const std::size_t before = pendingDelegates();
     for (int i = 0; i < 50; ++i)
         touch(dir / ("data/f" + std::to_string(i)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (MessageDelegateServer::instance().pendingCount() == before &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitUntil([&] { return pendingDelegates() > before; }));
     // The rest of the burst reaches the thread while its call waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     korr::testing::pumpEvents();
@@ -214,12 +206,9 @@ TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
     const String data = folder("data");
     Calls calls;
     watcher.watch(data, calls.slot());
-    const std::size_t before = MessageDelegateServer::instance().pendingCount();
+    const std::size_t before = pendingDelegates();
     touch(dir / "data/file.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (MessageDelegateServer::instance().pendingCount() == before &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitUntil([&] { return pendingDelegates() > before; }));
     watcher.shutdown();
     EXPECT_EQ(watcher.thread(), nullptr);
     EXPECT_EQ(openChangeHandles(), 0);

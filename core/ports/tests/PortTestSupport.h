@@ -1,15 +1,32 @@
 #pragma once
-// Helpers shared by the port tests: a capture sink that keeps what it is
-// given, and run checkers that stop after a number of questions.
+// Helpers shared by the port tests: CAN frames in one line, a capture sink
+// that keeps what it is given, and run checkers that stop after a number of
+// questions.
+#include "core/ports/CanPort.h"
 #include "core/ports/CaptureSink.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace korr::testing {
+
+inline CanFrame frame(CanMsgType type, std::uint32_t id, std::initializer_list<std::uint8_t> data,
+                      std::uint8_t flags = 0)
+{
+    CanFrame f;
+    f.type = type;
+    f.id = id;
+    f.flags = flags;
+    f.length = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), f.data);
+    return f;
+}
 
 struct CapturedRecord
 {

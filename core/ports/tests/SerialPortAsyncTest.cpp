@@ -12,7 +12,7 @@ using korr::testing::pumpUntil;
 
 namespace {
 
-korr::SerialPortBase::Settings line(std::uint32_t baud = 19200)
+korr::SerialPortBase::Settings asyncLine(std::uint32_t baud = 19200)
 {
     korr::SerialPortBase::Settings s;
     s.baudRate = baud;
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
 {
-    ASSERT_EQ(port.open(pty.slavePath(), line()).bits(), 0u);
+    ASSERT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), 0u);
     EXPECT_TRUE(port.isOpen());
 
     ASSERT_TRUE(pty.write("hello", 5));
@@ -76,7 +76,7 @@ TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
     EXPECT_EQ(std::string(out, 3), "abc");
 
     // New settings are applied by the worker while the port stays open.
-    port.setSettings(line(57600));
+    port.setSettings(asyncLine(57600));
     ASSERT_TRUE(pty.write("x", 1));
     EXPECT_EQ(receive(1), "x");
 
@@ -87,19 +87,19 @@ TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
 
 TEST_F(SerialPortAsyncTest, OpenFailures)
 {
-    EXPECT_EQ(port.open("/dev/no-such-tty", line()).bits(), korr::ErrorInvalidPort);
+    EXPECT_EQ(port.open("/dev/no-such-tty", asyncLine()).bits(), korr::ErrorInvalidPort);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.open(pty.slavePath(), line(0)).bits(), korr::ErrorInvalidSettings);
+    EXPECT_EQ(port.open(pty.slavePath(), asyncLine(0)).bits(), korr::ErrorInvalidSettings);
     EXPECT_FALSE(port.isOpen());
     // A second open of a port held by another user fails like a missing one.
     SerialPortAsync other;
-    ASSERT_EQ(other.open(pty.slavePath(), line()).bits(), 0u);
-    EXPECT_EQ(port.open(pty.slavePath(), line()).bits(), korr::ErrorInvalidPort);
+    ASSERT_EQ(other.open(pty.slavePath(), asyncLine()).bits(), 0u);
+    EXPECT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), korr::ErrorInvalidPort);
 }
 
 TEST_F(SerialPortAsyncTest, CancelDropsQueuedAndRunningWritesWithoutReports)
 {
-    ASSERT_EQ(port.open(pty.slavePath(), line()).bits(), 0u);
+    ASSERT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), 0u);
     // Nobody reads the other end, so this write stalls once the line is full.
     port.write(std::vector<std::uint8_t>(1 << 20, 'x'));
     port.write({'q', 'u', 'e', 'u', 'e', 'd'});

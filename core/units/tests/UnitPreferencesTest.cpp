@@ -4,6 +4,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitSystem.h"
+#include "core/units/tests/UnitTestSupport.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -14,6 +15,7 @@
 using namespace korr;
 using namespace korr::units;
 using korr::testing::pathText;
+using korr::testing::ref;
 using korr::testing::writeFile;
 
 namespace {
@@ -80,11 +82,6 @@ public:
     std::vector<FakeObject> objects;
     int notified = 0;
 };
-
-UnitRef ref(const wchar_t* scriptId)
-{
-    return UnitRef::fromScriptId(scriptId);
-}
 
 UnitPreferences::LoadResult readText(UnitPreferences& prefs, const String& text)
 {

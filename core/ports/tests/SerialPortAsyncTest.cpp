@@ -9,6 +9,7 @@
 using korr::SerialPortAsync;
 using korr::SerialReceiveQueue;
 using korr::testing::pumpUntil;
+using korr::testing::waitUntil;
 
 namespace {
 
@@ -108,18 +109,23 @@ TEST_F(SerialPortAsyncTest, CancelDropsQueuedAndRunningWritesWithoutReports)
     // The line is full of the given-up write: drain it until the last one is through.
     std::string line;
     char buffer[4096];
-    ASSERT_TRUE(pumpUntil([&] {
+    auto drain = [&] {
         for (long n; (n = pty.read(buffer, sizeof buffer, 0)) > 0;)
             line.append(buffer, static_cast<std::size_t>(n));
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        drain();
         return !writes.empty();
     }));
-    for (long n; (n = pty.read(buffer, sizeof buffer, 50)) > 0;)
-        line.append(buffer, static_cast<std::size_t>(n));
+    // The terminal passes the written bytes on asynchronously: wait for the
+    // last one.
+    ASSERT_TRUE(waitUntil([&] {
+        drain();
+        return !line.empty() && line.back() == '!';
+    }));
     korr::testing::pumpEvents();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes.front(), std::make_pair(1u, 0u));
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), '!');
     EXPECT_EQ(line.find('q'), std::string::npos);
 }
 

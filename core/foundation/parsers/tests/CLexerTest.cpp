@@ -9,7 +9,7 @@ using lang_c::Symbol;
 namespace {
 
 // "Symbol(text)" for each token up to the end of the input.
-std::string tokens(std::string_view text, CLexer* setup = nullptr)
+std::string cTokens(std::string_view text, CLexer* setup = nullptr)
 {
     Source source(text);
     CLexer lexer(source);
@@ -54,7 +54,7 @@ TEST(CLexer, Tokens)
         {"@ \\ $", "Undefined(@) Undefined(\\) Undefined($)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+        EXPECT_EQ(cTokens(c.text), c.expected) << c.text;
 }
 
 TEST(CLexer, PreprocessorLines)
@@ -76,7 +76,7 @@ TEST(CLexer, PreprocessorLines)
                                        "PreprocessorStart(#) PreprocessorEnd()"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+        EXPECT_EQ(cTokens(c.text), c.expected) << c.text;
 }
 
 TEST(CLexer, NameTablesOfTheGrammar)

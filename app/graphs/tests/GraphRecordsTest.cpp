@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using txcore::MapParameter;
 using txcore::ScaleDefault;
 using txcore::ScaleEvenSpace;
 using txcore::ScaleFit;

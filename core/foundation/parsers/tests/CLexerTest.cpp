@@ -4,6 +4,11 @@
 
 using namespace korr::parsers;
 using lang_c::CLexer;
+
+// Each lexer has its own Symbol; the tests of each name theirs in a namespace
+// of their own, so both files can share one translation unit.
+namespace c_lexer_test {
+
 using lang_c::Symbol;
 
 namespace {
@@ -93,3 +98,5 @@ TEST(CLexer, NameTablesOfTheGrammar)
     EXPECT_EQ(lexer.symbol(), Symbol::Identifier);
     EXPECT_THROW(lexer.readDivideOrComment(), korr::InternalException);
 }
+
+} // namespace c_lexer_test

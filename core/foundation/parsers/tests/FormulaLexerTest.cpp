@@ -4,6 +4,11 @@
 
 using namespace korr::parsers;
 using lang_formula_a2l::FormulaLexer;
+
+// Each lexer has its own Symbol; the tests of each name theirs in a namespace
+// of their own, so both files can share one translation unit.
+namespace formula_lexer_test {
+
 using lang_formula_a2l::Symbol;
 
 namespace {
@@ -86,3 +91,5 @@ TEST(FormulaLexer, InstanceNamesComeBeforeInputVariables)
     lexer.scan();
     EXPECT_EQ(lexer.symbol(), Symbol::ChannelReference);
 }
+
+} // namespace formula_lexer_test

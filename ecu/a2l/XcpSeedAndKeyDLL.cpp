@@ -4,6 +4,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <string>
 
@@ -45,12 +46,14 @@ XcpSeedAndKeyDLL::XcpSeedAndKeyDLL(const korr::String& name, const korr::String&
         return;
     }
     korr::logging::logInfo("XcpSeedAndKeyDLL: loading \"", name_, "\" from ", path_);
-    if (!library_.load(path_))
+    if (!library_.load(path_)) {
+        korr::logging::logWarning("XcpSeedAndKeyDLL: cannot load ", path_, ": ",
+                                  korr::platform::libraryErrorText());
         return;
-    privileges_ = reinterpret_cast<GetAvailablePrivilegesFunction>(
-        library_.symbol("XCP_GetAvailablePrivileges"));
-    computeKey_ =
-        reinterpret_cast<ComputeKeyFromSeedFunction>(library_.symbol("XCP_ComputeKeyFromSeed"));
+    }
+    // A missing export leaves its function null; the call reports it.
+    korr::platform::bindSymbol(library_.handle(), "XCP_GetAvailablePrivileges", privileges_);
+    korr::platform::bindSymbol(library_.handle(), "XCP_ComputeKeyFromSeed", computeKey_);
 }
 
 std::int32_t XcpSeedAndKeyDLL::computeKeyFromSeed(std::uint8_t resource, std::uint8_t seedLength,

@@ -11,7 +11,8 @@
 // "SeedNKey" both load "<folder>/SeedNKey.so"; case is kept). A name that is
 // empty, holds a path separator ('/' or '\'), a drive colon, a zero byte or
 // "..", or whose stem is empty, is refused without touching the file system.
-// The resolved path, or the refusal, is written to the trace log.
+// The resolved path, the refusal, or why the library did not load is
+// written to the trace log.
 //
 // A library that did not load, or was refused, leaves isLoaded() false and
 // both functions null; an export that is missing leaves its function null.

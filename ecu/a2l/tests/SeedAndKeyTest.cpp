@@ -54,22 +54,37 @@ std::string exceptionText(const std::function<void()>& call)
     return "no exception";
 }
 
-TEST_F(A2lSeedAndKey, ALibraryInTheFolderAnswersPrivilegesAndKeys)
+// The trace log lines written while a wrapper is made.
+std::vector<std::string> seedKeyLogLines(const std::function<void()>& make)
 {
     auto policy = std::make_unique<SeedKeyLog>();
     SeedKeyLog* log = policy.get();
     korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
-    XcpSeedAndKeyDLL library(L"SeedNKey.dll", folder);
+    make();
     // The logger owns the policy: take its lines first.
     const std::vector<std::string> lines = log->lines;
     korr::logging::setGlobalLogger(nullptr);
+    return lines;
+}
+
+bool seedKeyLogHas(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(A2lSeedAndKey, ALibraryInTheFolderAnswersPrivilegesAndKeys)
+{
+    std::unique_ptr<XcpSeedAndKeyDLL> loaded;
+    const std::vector<std::string> lines = seedKeyLogLines(
+        [&] { loaded = std::make_unique<XcpSeedAndKeyDLL>(L"SeedNKey.dll", folder); });
+    XcpSeedAndKeyDLL& library = *loaded;
 
     ASSERT_TRUE(library.isLoaded());
     EXPECT_EQ(library.path().toUtf8(), (dir / "keys" / "SeedNKey.so").string());
-    bool logged = false;
-    for (const std::string& line : lines)
-        logged |= line.find(library.path().toUtf8()) != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(seedKeyLogHas(lines, library.path().toUtf8()));
 
     std::uint8_t privileges = 0;
     EXPECT_EQ(library.getAvailablePrivileges(&privileges), 0);
@@ -136,6 +151,23 @@ TEST_F(A2lSeedAndKey, NamesThatResolveToNothingOrAreRefused)
     EXPECT_FALSE(XcpSeedAndKeyDLL::libraryPath(L"Missing.dll", folder).empty());
     // Without a folder nothing loads.
     EXPECT_FALSE(XcpSeedAndKeyDLL(L"SeedNKey.dll", korr::String()).isLoaded());
+}
+
+TEST_F(A2lSeedAndKey, AFileThatIsNoLibraryLoadsNothingAndTheLogSaysWhy)
+{
+    korr::testing::writeFile(dir / "keys" / "Broken.so", "MZ this is no shared object");
+    std::unique_ptr<XcpSeedAndKeyDLL> broken;
+    const std::vector<std::string> lines = seedKeyLogLines(
+        [&] { broken = std::make_unique<XcpSeedAndKeyDLL>(L"Broken.dll", folder); });
+    EXPECT_FALSE(broken->isLoaded());
+    EXPECT_TRUE(seedKeyLogHas(lines, "cannot load " + (dir / "keys" / "Broken.so").string()));
+    std::uint8_t privileges = 0;
+    EXPECT_EQ(exceptionText([&] { broken->getAvailablePrivileges(&privileges); }),
+              "Seed & Key DLL does not contain XCP_GetAvailablePrivileges function");
+
+    const std::vector<std::string> refused =
+        seedKeyLogLines([&] { XcpSeedAndKeyDLL(L"../Outside.dll", folder); });
+    EXPECT_TRUE(seedKeyLogHas(refused, "refused"));
 }
 
 TEST_F(A2lSeedAndKey, WrappersOwnTheirLoad)

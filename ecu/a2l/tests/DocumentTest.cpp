@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace document_tests {
 
 using a2ltest::CollectingReporter;
 
@@ -228,4 +228,4 @@ TEST(A2lDocument, ObjectsKnowTheirPlace)
     EXPECT_FALSE(loose.token());
 }
 
-} // namespace
+} // namespace document_tests

@@ -9,7 +9,7 @@
 
 #include <typeinfo>
 
-namespace {
+namespace dynamic_block_tests {
 
 using a2ltest::CollectingReporter;
 
@@ -223,4 +223,4 @@ TEST(A2lDynamicBlock, ContentMadeInMemory)
               0x7E0u);
 }
 
-} // namespace
+} // namespace dynamic_block_tests

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace fixture_tests {
 
 using a2ltest::CollectingReporter;
 
@@ -295,4 +295,4 @@ TEST(A2lFixtures, IncludedTextReadsInPlace)
     EXPECT_EQ(m[1].location().line, 3);
 }
 
-} // namespace
+} // namespace fixture_tests

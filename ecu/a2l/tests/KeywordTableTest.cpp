@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+namespace keyword_table_tests {
 
 struct ListedEnum
 {
@@ -271,4 +271,4 @@ TEST(A2lKeywordTable, RecordLayoutSlotsStandInTheirOwnOrder)
     EXPECT_EQ(info.findChild("SHIFT_OP_5"), 52);
 }
 
-} // namespace
+} // namespace keyword_table_tests

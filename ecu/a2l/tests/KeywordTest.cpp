@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace keyword_tests {
 
 using a2ltest::CollectingReporter;
 
@@ -407,4 +407,4 @@ TEST(A2lWritingKeywords, ANewModuleWritesItsChildrenInItsOwnOrder)
     EXPECT_EQ(again.PROJECT->MODULE[0].MOD_PAR->EPK->Identifier.value(), "epk");
 }
 
-} // namespace
+} // namespace keyword_tests

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace seed_and_key_tests {
 
 using vellora::XcpSeedAndKeyDLL;
 
@@ -213,4 +213,4 @@ TEST_F(A2lSeedAndKey, TheFolderIsASetting)
     EXPECT_TRUE(XcpSeedAndKeyDLL(L"SeedNKey.dll", XcpSeedAndKeyDLL::folder(settings)).isLoaded());
 }
 
-} // namespace
+} // namespace seed_and_key_tests

@@ -1,6 +1,6 @@
 #include "ecu/comms/CommsFactory.h"
 
-#include "ecu/comms/Comms.h"
+#include "ecu/comms/KorrComms.h"
 
 namespace vellora {
 
@@ -13,8 +13,8 @@ KorrCommsFactory::KorrCommsFactory(const korr::String& portName, int portKind,
 
 std::unique_ptr<Comms> KorrCommsFactory::createComms(const CommsOwner& owner)
 {
-    // The engine comes with the request queues.
-    return nullptr;
+    auto self = std::static_pointer_cast<KorrCommsFactory>(shared_from_this());
+    return std::make_unique<comms::KorrComms>(owner, std::move(self));
 }
 
 } // namespace vellora

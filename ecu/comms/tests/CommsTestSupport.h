@@ -1,9 +1,11 @@
 #pragma once
 // Test doubles of the comms tests: a scripted Port and its factory, a small
-// ECU that answers the short and extended memory frames,
-// and a bounded wait that pumps the main-thread queue.
+// ECU that answers the short and extended memory frames, a recording client,
+// a scripted request, and a bounded wait that pumps the main-thread queue.
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/Operation.h"
 #include "ecu/comms/Port.h"
 #include "testing/TestSupport.h"
@@ -20,6 +22,20 @@
 namespace vellora::commstest {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Waits for a condition without running the main thread's queue, for at
+// most 20 s.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Waits for a condition, pumping the main-thread queue, for at most 20 s.
 inline bool pumpUntil(const std::function<bool()>& condition,
@@ -151,6 +167,11 @@ struct FakePortState
     int waits = 0;
     std::vector<std::uint16_t> channels;
     std::vector<std::uint32_t> baudChanges;
+    int presenceChecks = 0;
+    // Called before each write, outside the lock (a test may hold the
+    // engine's thread there).
+    std::function<void(const Bytes&)> beforeWrite;
+    std::vector<std::chrono::steady_clock::time_point> writeTimes;
 };
 
 class FakePort : public comms::Port
@@ -198,7 +219,15 @@ public:
     }
     EcuError writeBlock(const std::uint8_t* data, std::size_t length, std::size_t& written) override
     {
+        std::function<void(const Bytes&)> before;
+        {
+            std::lock_guard g(s_->lock);
+            before = s_->beforeWrite;
+        }
+        if (before)
+            before(Bytes(data, data + length));
         std::lock_guard g(s_->lock);
+        s_->writeTimes.push_back(std::chrono::steady_clock::now());
         written = 0;
         if (s_->writeError)
             return s_->writeError | ecuerror::kTx;
@@ -229,6 +258,7 @@ public:
     bool isPresent() override
     {
         std::lock_guard g(s_->lock);
+        ++s_->presenceChecks;
         return s_->present;
     }
     void setTimeout(unsigned ms) override
@@ -307,6 +337,153 @@ public:
     std::shared_ptr<FakePortState> state;
     std::atomic<int> created{0};
     bool failCreate = false;
+};
+
+// Records what the engine tells its client, and whether it was told on the
+// thread that built it.
+class FakeMediator : public IEcuMediator
+{
+public:
+    struct Message
+    {
+        RequestId id;
+        korr::String text;
+        CommsMsgLevel level;
+    };
+
+    FakeMediator() : home_(std::this_thread::get_id()) {}
+
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override { check(); }
+    void requestProgress(RequestId id, double fraction) override
+    {
+        check();
+        progress.emplace_back(id, fraction);
+    }
+    void onCommsStatus(RequestId id, EcuError code) override
+    {
+        check();
+        statuses.emplace_back(id, code);
+    }
+    void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) override
+    {
+        check();
+        messages.push_back({id, text, level});
+    }
+    void countCommsFailure(RequestId id, EcuError code) override
+    {
+        check();
+        failures.emplace_back(id, code);
+    }
+    void onCommsEvent(RequestId, const Operation&) override { check(); }
+    void onCommsStatusFlags(std::uint32_t status) override
+    {
+        check();
+        flags.push_back(status);
+    }
+    RequestId nextTransactionId() override
+    {
+        check();
+        return ++lastId;
+    }
+
+    bool hasMessage(const korr::String& text) const
+    {
+        for (const auto& m : messages)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+    int indexOfMessage(const korr::String& text) const
+    {
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            if (messages[i].text == text)
+                return int(i);
+        return -1;
+    }
+
+    std::atomic<int> offThreadCalls{0};
+    RequestId lastId = 0;
+    std::vector<Message> messages;
+    std::vector<std::pair<RequestId, double>> progress;
+    std::vector<std::pair<RequestId, EcuError>> statuses;
+    std::vector<std::pair<RequestId, EcuError>> failures;
+    std::vector<std::uint32_t> flags;
+
+private:
+    void check()
+    {
+        if (std::this_thread::get_id() != home_)
+            ++offThreadCalls;
+    }
+    std::thread::id home_;
+};
+
+// A request that sends a list of commands (each once, in order) and records
+// the results; optionally exclusive, with thread-side production.
+class ScriptedRequest : public comms::KorrCommsRequest
+{
+public:
+    explicit ScriptedRequest(comms::KorrComms& engine) : KorrCommsRequest(engine) {}
+
+    std::vector<CommsCommand> commands;
+    // Baud rates to send the commands at (0 or missing: the current one).
+    std::vector<std::uint32_t> bauds;
+    std::size_t next = 0;
+    // fillOp answers no after this many operations, with work left.
+    std::size_t fillLimit = ~std::size_t(0);
+    std::uint8_t needsConfirmedLink = 1;
+    std::vector<EcuError> results;
+    std::vector<std::uint32_t> retries;
+    std::vector<Bytes> data;
+    bool exclusive = false;
+    bool blocks = false;
+    bool resubmitFailures = false;
+    int fillOps = 0;
+    // Thread side: how many operations fillOpThread still makes.
+    std::atomic<int> threadOps{0};
+    CommsCommand threadCommand;
+    std::atomic<int> threadNotified{0};
+    std::function<void(Operation&, bool&, bool&)> onThreadNotify;
+
+    bool hasWork() override { return !isFinished() && next < commands.size(); }
+    bool fillOp(Operation& op) override
+    {
+        if (next >= commands.size() || std::size_t(fillOps) >= fillLimit)
+            return false;
+        ++fillOps;
+        if (next < bauds.size())
+            op.baudRate = bauds[next];
+        op.needsConfirmedLink = needsConfirmedLink;
+        op.command = commands[next++];
+        return true;
+    }
+    void onOpDone(Operation& op, bool& again) override
+    {
+        results.push_back(op.error);
+        retries.push_back(op.retryCount);
+        data.push_back(op.data.toVector());
+        again = resubmitFailures && op.error != 0 && op.retryCount < 1;
+    }
+    bool wantsExclusive() override { return exclusive; }
+    bool blocksLaterRequests() override { return blocks && hasWork(); }
+    bool hasThreadWork() override { return threadOps.load() > 0; }
+    bool fillOpThread(Operation& op) override
+    {
+        int left = threadOps.load();
+        if (left <= 0)
+            return false;
+        threadOps.store(left - 1);
+        op.command = threadCommand;
+        return true;
+    }
+    void threadNotify(Operation& op, bool& retry, bool& dropRest) override
+    {
+        ++threadNotified;
+        if (onThreadNotify)
+            onThreadNotify(op, retry, dropRest);
+    }
+    void finish(EcuError code) { complete(code); }
 };
 
 inline CommsCommand readCommand(std::uint32_t address, std::uint32_t size, std::uint8_t flags = 0)

@@ -89,6 +89,8 @@ public:
 
     std::vector<std::uint8_t> memory;
     std::atomic<int> frames{0};
+    // Reads of this address go unanswered.
+    std::uint32_t deafTo = 0xFFFFFFFF;
 
 private:
     void answer(const std::uint8_t* f, std::size_t n, Bytes& out)
@@ -99,6 +101,8 @@ private:
             const std::uint32_t address = ((std::uint32_t(b) << 8) | f[1]) & 0x1FFF;
             const bool two = (b & 0x20) != 0;
             if ((b & 0xC0) == 0xC0) {
+                if (address == deafTo)
+                    return;
                 out.push_back(f[0]);
                 out.push_back(f[1]);
                 out.push_back(two ? memory[address] : 0);

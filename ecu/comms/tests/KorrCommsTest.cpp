@@ -489,6 +489,9 @@ TEST_F(KorrCommsTest, AFailedWriteAsksWhetherThePortIsStillThere)
 
 TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
 {
+    state->batching = true; // single sends and batches of one port
+    WriteGate gate;
+    state->beforeWrite = gate.hook();
     engine->onEcuDefinitionLoaded(&vdf);
     // The link status value at 0x500 reads 0: polls confirm the link.
     engine->keepAliveRequest().prepareRead(readCommand(0x500, 1));
@@ -498,7 +501,7 @@ TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
         state->responder = [this](const Bytes& request) {
             Bytes reply;
             state->ecu.feed(request.data(), request.size(), reply);
-            if (request.size() == 2 && request[0] == 0xC6 && request[1] == 0x01)
+            if (request.size() >= 2 && request[0] == 0xC6 && request[1] == 0x01)
                 reply[1] ^= 0xFF;
             if (request.size() == 4 && request[0] == 0x86 && request[1] == 0x00)
                 reply[3] ^= 0xFF;
@@ -532,7 +535,19 @@ TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
     EXPECT_EQ(writer->results[0], ecuerror::kVerify);
     // The write made the link unconfirmed: a poll follows; the read did not.
     ASSERT_TRUE(pumpUntil([&] { return polls() > afterRead; }));
-    EXPECT_TRUE(pumpUntil([&] { return engine->keepAliveRequest().isConfirmed(); }));
+    ASSERT_TRUE(pumpUntil([&] { return engine->keepAliveRequest().isConfirmed(); }));
+
+    // A batch that fails its check does too, even when only a read failed.
+    const int afterWrite = polls();
+    gate.arm(); // both queued before the thread looks
+    ASSERT_TRUE(gate.waitHeld());
+    ScriptedRequest* batch =
+        submit({readCommand(0x601, 1, CommsCommand::kForceShort), readCommand(0x31, 1)});
+    engine->notifyMainThread();
+    gate.release();
+    ASSERT_TRUE(pumpUntil([&] { return batch->results.size() == 2; }));
+    EXPECT_EQ(batch->results[0], ecuerror::kVerify);
+    ASSERT_TRUE(pumpUntil([&] { return polls() > afterWrite; }));
 }
 
 TEST_F(KorrCommsTest, OperationsThatNeedAConfirmedLinkWaitForIt)

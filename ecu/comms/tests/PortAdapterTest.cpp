@@ -283,7 +283,9 @@ TEST(PortAdapterSerial, OpensAPseudoTerminalAndMapsMissingAndBusyPorts)
     ASSERT_TRUE(pty.open());
     const korr::String path = korr::String::fromUtf8(pty.slavePath());
     korr::SerialLineSettings settings = serialPortSettings(19200);
-    settings.parity = 0; // pseudo terminals keep no parity
+    // A pseudo terminal keeps no parity: odd parity is a settings error.
+    EXPECT_EQ(PortAdapterSerial(path, settings).open(), ecuerror::kPortSettings);
+    settings.parity = 0;
 
     PortAdapterSerial adapter(path, settings);
     ASSERT_EQ(adapter.open(), 0u);

@@ -40,7 +40,9 @@ std::uint8_t sumOf(const std::uint8_t* bytes, std::size_t count)
 
 bool samePrefix(ByteSpan a, ByteSpan b, std::size_t n)
 {
-    return a.size() >= n && b.size() >= n && std::memcmp(a.data(), b.data(), n) == 0;
+    if (a.size() < n || b.size() < n)
+        return false;
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
 }
 
 bool isErrorMarker(ByteSpan reply)

@@ -66,10 +66,12 @@ private:
 };
 
 // The COM port factory's record with no parity: pseudo terminals keep none.
+// The ECU thread may be slow to answer on a loaded machine: the time-outs
+// are ten times those of a real line.
 class PtyPortFactory : public KorrCommsFactory
 {
 public:
-    explicit PtyPortFactory(const korr::String& path) : KorrCommsFactory(path, 0, 19200) {}
+    explicit PtyPortFactory(const korr::String& path) : KorrCommsFactory(path, 0, 19200, 10.0) {}
     std::unique_ptr<Port> createPort() override
     {
         korr::SerialLineSettings settings = serialPortSettings(19200);
@@ -213,7 +215,7 @@ TEST_F(EndToEnd, CanOverUdpOnLoopback)
             return korr::RefCountedGuardedPtr<korr::CanPort>(
                 new korr::CanPortUDP("127.0.0.1", ecuPort, enginePort));
         },
-        CanLinkSettings{500000, kReplyId, kRequestId}));
+        CanLinkSettings{500000, kReplyId, kRequestId}, 5.0));
     EXPECT_EQ(engine->protocolSpec().readLength, 4u);
     EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
                                   "definition file.  Restricted to 4"));

@@ -509,7 +509,11 @@ TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
         };
     }
     connectAndOpen();
-    ASSERT_TRUE(pumpUntil([&] { return engine->keepAliveRequest().isConfirmed(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        // Confirmed, and the polls already queued are sent.
+        return engine->keepAliveRequest().isConfirmed() &&
+               engine->queuedCount(CommsQueue::KeepAlive) == 0;
+    }));
     auto polls = [&] {
         int n = 0;
         for (const Bytes& w : writes())
@@ -535,7 +539,11 @@ TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
     EXPECT_EQ(writer->results[0], ecuerror::kVerify);
     // The write made the link unconfirmed: a poll follows; the read did not.
     ASSERT_TRUE(pumpUntil([&] { return polls() > afterRead; }));
-    ASSERT_TRUE(pumpUntil([&] { return engine->keepAliveRequest().isConfirmed(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        // Confirmed, and the polls already queued are sent.
+        return engine->keepAliveRequest().isConfirmed() &&
+               engine->queuedCount(CommsQueue::KeepAlive) == 0;
+    }));
 
     // A batch that fails its check does too, even when only a read failed.
     const int afterWrite = polls();
@@ -589,6 +597,15 @@ TEST_F(KorrCommsTest, SixtyFourSingleByteCommandsGiveTheIdlePollATurn)
             return reply;
         };
     }
+    // Each single-byte command waits on the wire until the next one is
+    // queued behind it, so that the general queue never runs dry (which
+    // would give the idle poll a turn for another reason).
+    int sent = 0;
+    state->beforeWrite = [&](const Bytes& request) {
+        if (request.size() != 1 || ++sent >= 80)
+            return;
+        waitUntil([&] { return engine->queuedCount(CommsQueue::General) >= 2; });
+    };
     connectAndOpen();
     ASSERT_TRUE(pumpUntil([&] { return writeCount() >= 1; }));
     std::vector<CommsCommand> commands;

@@ -257,8 +257,10 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         gateway_.setProtocol(spec);
         protocolSpec_ = gateway_.protocolSpec();
         pendingBaud_.store(0);
-        initialBaud_ = currentBaud_;
+        initialBaud_.store(currentBaud_);
         definition_ = definition;
+        // The security state, the live-data handler and the blob chunk sizes
+        // ("BLOB_RW_SIZE") are set up here once their requests exist.
 
         ispRef_.reset();
         ispRetries_.store(0);
@@ -288,7 +290,9 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         blobReadChunk_ = blobWriteChunk_ = 0;
         workingStatus_ &= ~kStatusDefinition;
     }
-    // The keep-alive request takes the queue lock itself.
+    // Preparing the keep-alive poll from the definition's link status value
+    // comes with the link requests: until then polling is off and the link
+    // counts as confirmed. (It takes the queue lock itself.)
     keepAlive_->reset();
     if (client_) {
         for (const korr::String& text : cutMessages)

@@ -121,7 +121,7 @@ public:
     void setBaudSearch(bool allowed) override;
     void changeBaudRate(std::uint32_t rate) override;
     std::uint32_t currentBaudRate() const override { return currentBaud_; }
-    std::uint32_t initialBaudRate() const override { return initialBaud_; }
+    std::uint32_t initialBaudRate() const override { return initialBaud_.load(); }
     void resetThrottle() override;
     double opsPerSecond() const override { return opsPerSecond_; }
     void cancelRequest(RequestId id) override;
@@ -369,7 +369,7 @@ private:
     bool baudSearch_ = false;
     std::atomic<std::uint32_t> pendingBaud_{0};
     std::uint32_t currentBaud_ = 0;
-    std::uint32_t initialBaud_ = 0;
+    std::atomic<std::uint32_t> initialBaud_{0}; // read by applyBaudRate
 
     // Port facts of the last open (queue lock, except the atomics).
     bool portOpen_ = false;

@@ -264,7 +264,7 @@ void KorrComms::handleBaudChangeRequest()
 void KorrComms::applyBaudRate(std::uint32_t rate)
 {
     if (rate == 0)
-        rate = initialBaud_;
+        rate = initialBaud_.load();
     if (rate == 0)
         return;
     pendingBaud_.store(rate);

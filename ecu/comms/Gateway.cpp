@@ -12,7 +12,7 @@ namespace vellora::comms {
 namespace {
 
 namespace cc = commscode;
-constexpr int kEthernetPortKind = 7;
+constexpr int kGatewayEthernetKind = 7;
 constexpr int kLastStreamType = 14;
 constexpr unsigned kNoBaudTimeoutMs = 500;
 
@@ -73,7 +73,7 @@ EcuError Gateway::open()
     batchingCapable_ = port_->supportsBatching();
     fastBlock_ = port_->fastBlockTransfer();
     deviceValue_ = port_->deviceValue();
-    ethernet_ = factory_->portKind() == kEthernetPortKind;
+    ethernet_ = factory_->portKind() == kGatewayEthernetKind;
 
     defaultTimeout_ = 300;
     minimumTimeout_ = 10;

@@ -11,8 +11,8 @@
 namespace vellora::comms {
 namespace {
 
-constexpr int kEthernetKind = 7;
-using SteadyClock = std::chrono::steady_clock;
+constexpr int kEngineEthernetKind = 7;
+using EngineClock = std::chrono::steady_clock;
 
 } // namespace
 
@@ -47,14 +47,14 @@ void CommsThrottle::reset()
 KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory)
     : client_(owner.client), registry_(owner.registry), factory_(std::move(factory)),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
-      protocolSpec_(gateway_.protocolSpec()), engineStart_(SteadyClock::now())
+      protocolSpec_(gateway_.protocolSpec()), engineStart_(EngineClock::now())
 {
     for (std::size_t i = 0; i < queues_.size(); ++i)
         queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));
     keepAlive_ = std::make_unique<ComokRequest>(*this);
     threadEvents_.reserve(8);
-    sampleStart_ = SteadyClock::now();
-    lastSuccess_ = SteadyClock::now();
+    sampleStart_ = EngineClock::now();
+    lastSuccess_ = EngineClock::now();
 
     idlePoll_.init(nullptr, nullptr);
     idlePoll_.command.set(EcuDataRef{0x1F00, 1, 0}, commscode::kRead, 1, true);
@@ -171,7 +171,7 @@ void KorrComms::publishStatus()
 
 void KorrComms::statusStep()
 {
-    const auto now = SteadyClock::now();
+    const auto now = EngineClock::now();
     const double seconds = std::chrono::duration<double>(now - sampleStart_).count();
     if (seconds > 1.0) {
         sampleStart_ = now;
@@ -429,7 +429,7 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == kEthernetKind;
+        const bool retrying = PortOptions::hotplug() || factory_->portKind() == kEngineEthernetKind;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)

@@ -14,7 +14,7 @@
 namespace vellora::comms {
 namespace {
 
-constexpr int kEthernetPortKind = 7;
+constexpr int kThreadEthernetKind = 7;
 constexpr auto kOpenRetry = std::chrono::milliseconds(500);
 constexpr std::uint32_t kIdlePollIntervalMs = 100;
 constexpr int kSingleByteRunLimit = 64;
@@ -137,7 +137,7 @@ bool KorrComms::initialOpenPort()
         event.first = first;
         event.text = gateway_.portName();
         postThreadEvent(std::move(event));
-        if (first && !PortOptions::hotplug() && factory_->portKind() != kEthernetPortKind)
+        if (first && !PortOptions::hotplug() && factory_->portKind() != kThreadEthernetKind)
             return false;
         first = false;
     }
@@ -166,7 +166,7 @@ void KorrComms::copyPortFacts()
 void KorrComms::hotplug(korr::DeviceNotifier* notifier)
 {
     const int failures = failureCount_.load();
-    if (factory_->portKind() == kEthernetPortKind) {
+    if (factory_->portKind() == kThreadEthernetKind) {
         if (failures > 0)
             addressCheck();
         return;

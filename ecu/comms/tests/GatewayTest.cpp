@@ -43,7 +43,7 @@ struct GatewayFixture
     std::unique_ptr<Gateway> gateway;
 };
 
-ProtocolSpec extendedSpec()
+ProtocolSpec gatewayExtended()
 {
     ProtocolSpec s = protocolSpecForKind(1);
     s.readLength = s.writeLength = 64;
@@ -127,7 +127,7 @@ TEST(Gateway, TransactsAndDecodes)
 {
     GatewayFixture f;
     ASSERT_EQ(f.gateway->open(), 0u);
-    f.gateway->setProtocol(extendedSpec());
+    f.gateway->setProtocol(gatewayExtended());
     f.state->ecu.memory[0x1F00] = 0x5A;
     for (int i = 0; i < 4; ++i)
         f.state->ecu.memory[0x2000 + i] = std::uint8_t(0xA0 + i);
@@ -228,7 +228,7 @@ TEST(Gateway, StoppingDuringAReadClosesTheConnection)
 {
     GatewayFixture f;
     ASSERT_EQ(f.gateway->open(), 0u);
-    f.gateway->setProtocol(extendedSpec());
+    f.gateway->setProtocol(gatewayExtended());
     std::atomic<int> calls{0};
     // Two bytes, then nothing until told to stop.
     f.state->readHook = [&](Bytes& out, std::size_t, korr::PortCanRunChecker& checker) {
@@ -260,7 +260,7 @@ TEST(Gateway, Batches)
 {
     GatewayFixture f;
     ASSERT_EQ(f.gateway->open(), 0u);
-    f.gateway->setProtocol(extendedSpec());
+    f.gateway->setProtocol(gatewayExtended());
     f.state->ecu.memory[0x10] = 1;
     f.state->ecu.memory[0x11] = 2;
     f.state->ecu.memory[0x400] = 0x44;
@@ -320,7 +320,7 @@ TEST(Gateway, ProtocolFlagsBaudChangesAndStreams)
 {
     GatewayFixture serial;
     ASSERT_EQ(serial.gateway->open(), 0u);
-    ProtocolSpec spec = extendedSpec();
+    ProtocolSpec spec = gatewayExtended();
     spec.shortFrames = 0;
     serial.gateway->setProtocol(spec);
     EXPECT_EQ(serial.gateway->protocolSpec().shortFrames, 1);
@@ -343,7 +343,7 @@ TEST(Gateway, ProtocolFlagsBaudChangesAndStreams)
     GatewayFixture ethernet(0, 1.0, 7);
     ASSERT_EQ(ethernet.gateway->open(), 0u);
     EXPECT_TRUE(ethernet.gateway->isEthernet());
-    ethernet.gateway->setProtocol(extendedSpec());
+    ethernet.gateway->setProtocol(gatewayExtended());
     EXPECT_EQ(ethernet.gateway->protocolSpec().shortFrames, 0);
     EXPECT_FALSE(ethernet.gateway->batching());
     EXPECT_FALSE(ethernet.gateway->canOpenInputStream(1));

@@ -54,7 +54,7 @@ private:
     bool armed_ = false, held_ = false, open_ = false;
 };
 
-ProtocolSpec extendedSpec(std::uint32_t readLength = 64, std::uint32_t writeLength = 64)
+ProtocolSpec engineExtended(std::uint32_t readLength = 64, std::uint32_t writeLength = 64)
 {
     ProtocolSpec s = protocolSpecForKind(1);
     s.readLength = readLength;
@@ -322,7 +322,7 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     state->maxFrame = 8;
     connectAndOpen();
     vdf.setDefaultProtocol(protocolSpecForKind(0));
-    vdf.setProtocolForPort("PCAN", extendedSpec(64, 16));
+    vdf.setProtocolForPort("PCAN", engineExtended(64, 16));
     engine->onEcuDefinitionLoaded(&vdf);
     EXPECT_EQ(engine->protocolSpec().kind, 1);
     EXPECT_EQ(engine->protocolSpec().readLength, 4u);
@@ -354,7 +354,7 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     state->maxFrame = 4;
     connectAndOpen();
     Vdf wide;
-    wide.setDefaultProtocol(extendedSpec(64, 64));
+    wide.setDefaultProtocol(engineExtended(64, 64));
     engine->onEcuDefinitionLoaded(&wide);
     EXPECT_EQ(engine->protocolSpec().readLength, 64u);
 }
@@ -688,7 +688,7 @@ TEST_F(KorrCommsTest, BatchingRules)
         SCOPED_TRACE(c.name);
         make();
         state->batching = c.batchingPort;
-        vdf.setDefaultProtocol(extendedSpec());
+        vdf.setDefaultProtocol(engineExtended());
         engine->onEcuDefinitionLoaded(&vdf);
         WriteGate gate;
         state->beforeWrite = gate.hook();

@@ -10,10 +10,10 @@ using namespace vellora;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using FrameBytes = std::vector<std::uint8_t>;
 
 const ProtocolSpec kShort = protocolSpecForKind(0);
-ProtocolSpec extendedSpec(std::uint32_t readLength = 64, std::uint32_t writeLength = 64,
+ProtocolSpec protocolExtended(std::uint32_t readLength = 64, std::uint32_t writeLength = 64,
                           std::uint8_t shortFrames = 1)
 {
     ProtocolSpec s = protocolSpecForKind(1);
@@ -24,7 +24,7 @@ ProtocolSpec extendedSpec(std::uint32_t readLength = 64, std::uint32_t writeLeng
 }
 
 CommsCommand command(std::uint16_t code, std::uint32_t address = 0, std::uint32_t size = 1,
-                     Bytes payload = {}, std::uint8_t option = 1, std::uint8_t flags = 2)
+                     FrameBytes payload = {}, std::uint8_t option = 1, std::uint8_t flags = 2)
 {
     CommsCommand c;
     c.code = code;
@@ -36,7 +36,7 @@ CommsCommand command(std::uint16_t code, std::uint32_t address = 0, std::uint32_
     return c;
 }
 
-std::string hex(const Bytes& bytes)
+std::string hex(const FrameBytes& bytes)
 {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
@@ -49,9 +49,9 @@ std::string hex(const Bytes& bytes)
     return s;
 }
 
-Bytes encode(const ProtocolSpec& spec, const CommsCommand& c)
+FrameBytes encode(const ProtocolSpec& spec, const CommsCommand& c)
 {
-    Bytes out;
+    FrameBytes out;
     protocolOf(spec).encodeRequest(spec, out, c);
     return out;
 }
@@ -62,7 +62,7 @@ Bytes encode(const ProtocolSpec& spec, const CommsCommand& c)
 // reply check says of a good and of a bad reply.
 TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
 {
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     CommsCommand block21 = command(21, 0x12345678, 16);
     block21.extra = 0x13; // only the low 4 bits travel
     CommsCommand block23 = command(23, 0x00001000, 1);
@@ -74,7 +74,7 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
         CommsCommand cmd;
         const char* request;
         std::uint32_t requestLength, replyLength;
-        Bytes goodReply, badReply;
+        FrameBytes goodReply, badReply;
     } cases[] = {
         {"1-byte read at 0x1F00, short",
          ext,
@@ -208,7 +208,7 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
          6,
          23,
          [] {
-             Bytes r{0x03, 0x34, 0x12, 0x34, 0x56, 0x78};
+             FrameBytes r{0x03, 0x34, 0x12, 0x34, 0x56, 0x78};
              r.resize(22, 0x11);
              std::uint8_t x = 0;
              for (auto b : r)
@@ -242,7 +242,7 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
         EXPECT_EQ(p.requestLength(c.spec, c.cmd, c.cmd.data.size()), c.requestLength);
         EXPECT_EQ(p.replyLength(c.spec, c.cmd), c.replyLength);
         const ReplyValidator check = p.replyValidator(c.spec, c.cmd);
-        const Bytes request = encode(c.spec, c.cmd);
+        const FrameBytes request = encode(c.spec, c.cmd);
         if (c.badReply.empty()) {
             // No check: every reply is accepted.
             EXPECT_TRUE(!check || check(request, c.goodReply));
@@ -256,7 +256,7 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
 
 TEST(Protocol, CommandsWithoutAFrameThrow)
 {
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     for (std::uint16_t code : {35, 36, 37}) {
         try {
             encode(ext, command(code));
@@ -286,17 +286,17 @@ TEST(Protocol, FormRuleFollowsFlagsAddressSizeAndShortFrames)
         CommsCommand cmd;
         bool extended;
     } cases[] = {
-        {"short read", extendedSpec(), command(2, 0x1FFF, 1), false},
-        {"short 2-byte read", extendedSpec(), command(2, 0x1FFE, 2), false},
-        {"2-byte read past 0x1FFE", extendedSpec(), command(2, 0x1FFF, 2), true},
-        {"1-byte read above 0x1FFF", extendedSpec(), command(2, 0x2000, 1), true},
-        {"4-byte read", extendedSpec(), command(2, 0x10, 4), true},
-        {"no short frames", extendedSpec(64, 64, 0), command(2, 0x10, 1), true},
-        {"forced extended", extendedSpec(), command(2, 0x10, 1, {}, 1, 3), true},
-        {"forced short wins", extendedSpec(), command(2, 0x4000, 4, {}, 1, 7), false},
-        {"writes go extended", extendedSpec(), command(3, 0x10, 1, {1}), true},
-        {"other codes are short", extendedSpec(), command(11), false},
-        {"reserved address read", extendedSpec(), command(2, 0xFFFFFFFF, 1), true},
+        {"short read", protocolExtended(), command(2, 0x1FFF, 1), false},
+        {"short 2-byte read", protocolExtended(), command(2, 0x1FFE, 2), false},
+        {"2-byte read past 0x1FFE", protocolExtended(), command(2, 0x1FFF, 2), true},
+        {"1-byte read above 0x1FFF", protocolExtended(), command(2, 0x2000, 1), true},
+        {"4-byte read", protocolExtended(), command(2, 0x10, 4), true},
+        {"no short frames", protocolExtended(64, 64, 0), command(2, 0x10, 1), true},
+        {"forced extended", protocolExtended(), command(2, 0x10, 1, {}, 1, 3), true},
+        {"forced short wins", protocolExtended(), command(2, 0x4000, 4, {}, 1, 7), false},
+        {"writes go extended", protocolExtended(), command(3, 0x10, 1, {1}), true},
+        {"other codes are short", protocolExtended(), command(11), false},
+        {"reserved address read", protocolExtended(), command(2, 0xFFFFFFFF, 1), true},
         {"the 13-bit protocol is always short", kShort, command(2, 0x4000, 4), false},
     };
     for (const auto& c : cases) {
@@ -304,7 +304,7 @@ TEST(Protocol, FormRuleFollowsFlagsAddressSizeAndShortFrames)
         EXPECT_EQ(protocolOf(c.spec).usesExtendedForm(c.spec, c.cmd), c.extended);
     }
     // The reserved address travels extended and is counted so.
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     const CommsCommand reserved = command(2, 0xFFFFFFFF, 2);
     EXPECT_EQ(hex(encode(ext, reserved)), "31 FF FF");
     EXPECT_EQ(protocolOf(ext).requestLength(ext, reserved, 0), 3u);
@@ -320,10 +320,10 @@ TEST(Protocol, ClampSize)
         CommsCommand cmd;
         std::uint32_t size;
     } cases[] = {
-        {"extended read, readLength 64", extendedSpec(64), command(2, 0x100, 10), 8},
-        {"extended read, readLength 4", extendedSpec(4), command(2, 0x100, 10), 4},
-        {"above 2^15", extendedSpec(0xFFFFFFFF), command(2, 0x100, 100000), 32768},
-        {"extended write, writeLength 16", extendedSpec(64, 16), command(3, 0x100, 40), 16},
+        {"extended read, readLength 64", protocolExtended(64), command(2, 0x100, 10), 8},
+        {"extended read, readLength 4", protocolExtended(4), command(2, 0x100, 10), 4},
+        {"above 2^15", protocolExtended(0xFFFFFFFF), command(2, 0x100, 100000), 32768},
+        {"extended write, writeLength 16", protocolExtended(64, 16), command(3, 0x100, 40), 16},
         {"13-bit read", kShort, command(2, 0x100, 10), 2},
         {"13-bit write, writeLength 1", kShort, command(3, 0x100, 10), 1},
         {"13-bit write, writeLength 2",
@@ -333,7 +333,7 @@ TEST(Protocol, ClampSize)
              return s;
          }(),
          command(3, 0x100, 10), 2},
-        {"block frames unchanged", extendedSpec(4), command(21, 0x100, 100), 100},
+        {"block frames unchanged", protocolExtended(4), command(21, 0x100, 100), 100},
         {"other codes unchanged", kShort, command(13, 0, 100), 100},
     };
     for (const auto& c : cases) {
@@ -374,29 +374,29 @@ TEST(Protocol, ChecksumsAndKinds)
     EXPECT_FALSE(none.replyBytesNeeded(invalid, command(2), {}, needed));
     EXPECT_EQ(needed, 0u);
     EXPECT_EQ(none.replyValidator(invalid, command(2)), nullptr);
-    const Bytes reply{0xDF, 0, 0, 1};
+    const FrameBytes reply{0xDF, 0, 0, 1};
     EXPECT_EQ(none.decodeReply(invalid, reply, nullptr, nullptr), 0u);
 
     for (std::uint16_t code = 0; code < 45; ++code)
-        EXPECT_EQ(protocolOfKind(1).isSingleByteCommand(extendedSpec(), command(code)),
+        EXPECT_EQ(protocolOfKind(1).isSingleByteCommand(protocolExtended(), command(code)),
                   code >= 4 && code <= 10)
             << code;
 }
 
 TEST(Protocol, ReplyCompletenessAndTheErrorMarker)
 {
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     const IProtocol& p = protocolOf(ext);
     const CommsCommand read16 = command(2, 0x100, 16);
     std::size_t needed = 0;
     EXPECT_TRUE(p.replyBytesNeeded(ext, read16, {}, needed));
     EXPECT_EQ(needed, 20u);
-    const Bytes three{0x34, 0x01, 0x00};
+    const FrameBytes three{0x34, 0x01, 0x00};
     EXPECT_TRUE(p.replyBytesNeeded(ext, read16, three, needed));
     EXPECT_EQ(needed, 17u);
     // FF FF FF FF ends any reply of the extended protocol after 4 bytes, and
     // the read's check rejects it.
-    const Bytes marker{0xFF, 0xFF, 0xFF, 0xFF};
+    const FrameBytes marker{0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_FALSE(p.replyBytesNeeded(ext, read16, marker, needed));
     EXPECT_EQ(needed, 0u);
     EXPECT_FALSE(p.replyValidator(ext, read16)(encode(ext, read16), marker));
@@ -406,14 +406,14 @@ TEST(Protocol, ReplyCompletenessAndTheErrorMarker)
     // The 13-bit protocol waits for its length.
     const CommsCommand shortRead = command(2, 0x100, 1);
     EXPECT_FALSE(protocolOf(kShort).replyBytesNeeded(kShort, shortRead, marker, needed));
-    const Bytes two{0xFF, 0xFF};
+    const FrameBytes two{0xFF, 0xFF};
     EXPECT_TRUE(protocolOf(kShort).replyBytesNeeded(kShort, shortRead, two, needed));
     EXPECT_EQ(needed, 2u);
 
     // Received requests take their form from the first byte.
     EXPECT_TRUE(p.requestBytesNeeded(ext, command(2, 0x100, 1), {}, needed));
     EXPECT_EQ(needed, 2u);
-    const Bytes extendedHead{0x30};
+    const FrameBytes extendedHead{0x30};
     EXPECT_TRUE(p.requestBytesNeeded(ext, command(2, 0x100, 1), extendedHead, needed));
     EXPECT_EQ(needed, 2u);
 }
@@ -421,15 +421,15 @@ TEST(Protocol, ReplyCompletenessAndTheErrorMarker)
 // The five reply classes by first byte.
 TEST(Protocol, DecodeReplyClasses)
 {
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     const struct
     {
         const char* name;
         ProtocolSpec spec;
-        Bytes reply;
+        FrameBytes reply;
         std::uint16_t code;
         std::uint32_t address, size;
-        Bytes data;
+        FrameBytes data;
         std::size_t consumed;
     } cases[] = {
         {"extended read", ext, {0x31, 0x1F, 0xFF, 0xAA, 0xBB, 0x00}, 2, 0x1FFF, 2, {0xAA, 0xBB}, 6},
@@ -490,18 +490,18 @@ TEST(Protocol, DecodeReplyClasses)
     // The block reply carries the selector in `extra`, and extended replies
     // force the extended form.
     CommsCommand decoded;
-    const Bytes block{0x03, 0x52, 0, 0, 0, 0};
+    const FrameBytes block{0x03, 0x52, 0, 0, 0, 0};
     protocolOf(ext).decodeReply(ext, block, &decoded, nullptr);
     EXPECT_EQ(decoded.extraValue(), 5u);
     EXPECT_TRUE(decoded.flags & CommsCommand::kForceExtended);
 
     // Into an operation.
     Operation op;
-    op.data.assign(Bytes{9, 9});
-    const Bytes shortReply{0xDF, 0x00, 0x00, 0x5A};
+    op.data.assign(FrameBytes{9, 9});
+    const FrameBytes shortReply{0xDF, 0x00, 0x00, 0x5A};
     EXPECT_EQ(protocolOf(kShort).decodeReplyInto(kShort, op, shortReply), 4u);
-    EXPECT_EQ(op.data.toVector(), Bytes{0x5A});
-    const Bytes nothing{0x11};
+    EXPECT_EQ(op.data.toVector(), FrameBytes{0x5A});
+    const FrameBytes nothing{0x11};
     protocolOf(kShort).decodeReplyInto(kShort, op, nothing);
     EXPECT_TRUE(op.data.empty());
 }
@@ -527,7 +527,7 @@ TEST(CommsCommand, ResetSetAndPlace)
     other.page = 1;
     EXPECT_FALSE(c.samePlace(other));
     // A write without reply has no reply length.
-    const ProtocolSpec ext = extendedSpec();
+    const ProtocolSpec ext = protocolExtended();
     EXPECT_EQ(protocolOf(ext).replyLength(ext, c), 0u);
 
     // Payloads longer than 8 bytes live on the heap; copies copy them.
@@ -536,7 +536,7 @@ TEST(CommsCommand, ResetSetAndPlace)
         big.push_back(std::uint8_t(i));
     comms::SmallBuffer copy = big;
     copy.resize(3);
-    EXPECT_EQ(copy.toVector(), (Bytes{0, 1, 2}));
+    EXPECT_EQ(copy.toVector(), (FrameBytes{0, 1, 2}));
     EXPECT_EQ(big.size(), 20u);
     EXPECT_EQ(big[19], 19);
 }

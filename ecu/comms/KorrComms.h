@@ -227,6 +227,8 @@ public:
     bool threadFinished() const { return threadFinished_.load(std::memory_order_acquire); }
     // The thread has opened the port.
     bool isPortOpen() const;
+    // Operation records made so far (the pool grows by 64 when empty).
+    std::size_t operationRecords() const;
     // The gateway; only while no thread runs, or from the engine's thread.
     Gateway& gateway() { return gateway_; }
 

@@ -93,6 +93,12 @@ std::size_t KorrComms::queuedCount(CommsQueue id) const
     return queue(id).count();
 }
 
+std::size_t KorrComms::operationRecords() const
+{
+    std::lock_guard guard(queueLock_);
+    return pool_.totalCount();
+}
+
 bool KorrComms::isPortOpen() const
 {
     std::lock_guard guard(queueLock_);

@@ -244,6 +244,23 @@ TEST_F(KorrCommsTest, TwoThousandFinishedOperationsTakeTwoNotifierCalls)
     EXPECT_EQ(bulk->threadNotified.load(), 2000);
 }
 
+TEST_F(KorrCommsTest, OperationRecordsAreReusedRoundAfterRound)
+{
+    engine->onEcuDefinitionLoaded(&vdf);
+    connectAndOpen();
+    EXPECT_EQ(engine->operationRecords(), 64u);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<CommsCommand> reads;
+        for (std::uint32_t i = 0; i < 40; ++i)
+            reads.push_back(readCommand(0x100 + i, 1));
+        ScriptedRequest* request = submit(reads);
+        ASSERT_TRUE(pumpUntil([&] { return request->results.size() == 40; }));
+        request->finish(0);
+    }
+    // 400 operations went through queues of 16: the first records served.
+    EXPECT_EQ(engine->operationRecords(), 64u);
+}
+
 TEST_F(KorrCommsTest, CancelRemovesQueuedAndFinishedOperationsUndelivered)
 {
     engine->onEcuDefinitionLoaded(&vdf);

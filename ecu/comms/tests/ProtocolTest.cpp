@@ -14,7 +14,7 @@ using FrameBytes = std::vector<std::uint8_t>;
 
 const ProtocolSpec kShort = protocolSpecForKind(0);
 ProtocolSpec protocolExtended(std::uint32_t readLength = 64, std::uint32_t writeLength = 64,
-                          std::uint8_t shortFrames = 1)
+                              std::uint8_t shortFrames = 1)
 {
     ProtocolSpec s = protocolSpecForKind(1);
     s.readLength = readLength;

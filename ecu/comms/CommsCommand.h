@@ -1,7 +1,7 @@
 #pragma once
 // vellora::CommsCommand: one command of the ECU protocol (what one request
 // asks of the ECU), and the numbers of the command codes. The protocols of
-// Protocol.h turn it into request bytes and know its reply. Plain value
+// IProtocol.h turn it into request bytes and know its reply. Plain value
 // type; one thread at a time.
 #include "ecu/comms/SmallBuffer.h"
 #include "ecu/objects/EcuDataRef.h"

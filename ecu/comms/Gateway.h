@@ -21,7 +21,7 @@
 #include "core/ports/MonitoredPort.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/Port.h"
-#include "ecu/comms/Protocol.h"
+#include "ecu/comms/IProtocol.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ecu/comms/Protocol.h"
+#include "ecu/comms/IProtocol.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/comms/Operation.h"

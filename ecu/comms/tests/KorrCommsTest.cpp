@@ -719,7 +719,6 @@ TEST_F(KorrCommsTest, BatchingRules)
         gate.release();
         ASSERT_TRUE(pumpUntil([&] { return request->results.size() == c.commands.size(); }));
         std::vector<std::size_t> exchanges;
-        std::size_t at = 0;
         for (const Bytes& w : writes(from)) {
             // Count the frames of each write.
             std::size_t frames = 0;
@@ -731,7 +730,6 @@ TEST_F(KorrCommsTest, BatchingRules)
                                           : 4;
             }
             exchanges.push_back(frames);
-            at += frames;
         }
         EXPECT_EQ(exchanges, c.exchanges);
         for (EcuError e : request->results)

@@ -3,8 +3,8 @@
 // Both protocols classify and decode it, say how many bytes are missing and
 // check it against the command's request, reading only what is there; a
 // decode into a buffer never yields more bytes than the reply holds.
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/IProtocol.h"
+#include "ecu/comms/Operation.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t kHeader = 15;
     if (size < kHeader)
         return 0;
-    vellora::ProtocolSpec spec = vellora::protocolSpecForKind(data[0] & 1);
-    spec.readLength = 1u << (data[1] & 15);
-    spec.writeLength = 1u << (data[2] & 15);
-    spec.shortFrames = data[3] & 1;
+    vellora::ProtocolSpec protocolRecord = vellora::protocolSpecForKind(data[0] & 1);
+    protocolRecord.readLength = 1u << (data[1] & 15);
+    protocolRecord.writeLength = 1u << (data[2] & 15);
+    protocolRecord.shortFrames = data[3] & 1;
 
     vellora::CommsCommand command;
     command.code = std::uint16_t(data[4] % 42);
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vellora::ByteSpan reply(data + kHeader, size - kHeader);
 
     for (int kind : {0, 1}) {
-        vellora::ProtocolSpec s = spec;
+        vellora::ProtocolSpec s = protocolRecord;
         s.kind = kind;
         const vellora::IProtocol& protocol = vellora::protocolOf(s);
 

@@ -20,8 +20,8 @@ constexpr unsigned kNoBaudTimeoutMs = 500;
 
 Gateway::Gateway(std::shared_ptr<KorrCommsFactory> factory,
                  std::shared_ptr<korr::CaptureSink> monitor)
-    : factory_(std::move(factory)), spec_(protocolSpecForKind(0)), protocol_(&protocolOf(spec_)),
-      monitorSink_(std::move(monitor))
+    : factory_(std::move(factory)), protocolRecord_(protocolSpecForKind(0)),
+      protocol_(&protocolOf(protocolRecord_)), monitorSink_(std::move(monitor))
 {
     monitor_.setMonitor(monitorSink_);
     encode_.reserve(64);
@@ -151,17 +151,17 @@ unsigned Gateway::byteTime(unsigned bytes) const
     return unsigned(std::uint64_t(bytes) * 1000 / bytesPerSecond + 25);
 }
 
-void Gateway::setProtocol(const ProtocolSpec& spec)
+void Gateway::setProtocol(const ProtocolSpec& protocolRecord)
 {
-    spec_ = spec;
-    protocol_ = &protocolOf(spec_);
+    protocolRecord_ = protocolRecord;
+    protocol_ = &protocolOf(protocolRecord_);
     resetProtocolFlags();
 }
 
 void Gateway::resetProtocolFlags()
 {
     batching_.store(!ethernet_, std::memory_order_relaxed);
-    spec_.shortFrames = ethernet_ ? 0 : 1;
+    protocolRecord_.shortFrames = ethernet_ ? 0 : 1;
 }
 
 void Gateway::traceFailure(korr::CommsDirection direction, EcuError word)
@@ -191,9 +191,9 @@ EcuError Gateway::writeRequest()
 EcuError Gateway::checkReply(Operation& op, ByteSpan request, ByteSpan reply)
 {
     op.reply.assign(reply.begin(), reply.end());
-    const ReplyValidator validator = protocol_->replyValidator(spec_, op.command);
+    const ReplyValidator validator = protocol_->replyValidator(protocolRecord_, op.command);
     if (!validator || validator(request, reply)) {
-        protocol_->decodeReplyInto(spec_, op, reply);
+        protocol_->decodeReplyInto(protocolRecord_, op, reply);
         return 0;
     }
     traceFailure(korr::CommsDirection::Receive, ecuerror::kVerify);
@@ -204,13 +204,13 @@ EcuError Gateway::checkReply(Operation& op, ByteSpan request, ByteSpan reply)
 
 EcuError Gateway::receiveReply(Operation& op)
 {
-    if (protocol_->replyLength(spec_, op.command) == 0)
+    if (protocol_->replyLength(protocolRecord_, op.command) == 0)
         return 0;
     receive_.clear();
     bool complete = false, attempted = false;
     while (running_.load(std::memory_order_acquire)) {
         std::size_t needed = 0;
-        if (!protocol_->replyBytesNeeded(spec_, op.command, receive_, needed)) {
+        if (!protocol_->replyBytesNeeded(protocolRecord_, op.command, receive_, needed)) {
             complete = true;
             break;
         }
@@ -253,8 +253,8 @@ EcuError Gateway::transact(Operation& op, unsigned timeoutMs)
         break;
     case cc::kCommandY:
     case cc::kCommandY2: {
-        protocol_->encodeRequest(spec_, send_, op.command);
-        port_->setExpectedReplyLength(protocol_->replyLength(spec_, op.command));
+        protocol_->encodeRequest(protocolRecord_, send_, op.command);
+        port_->setExpectedReplyLength(protocol_->replyLength(protocolRecord_, op.command));
         result = writeRequest();
         if (result != 0)
             break;
@@ -281,14 +281,14 @@ EcuError Gateway::transact(Operation& op, unsigned timeoutMs)
         break;
     default:
         try {
-            protocol_->encodeRequest(spec_, send_, op.command);
+            protocol_->encodeRequest(protocolRecord_, send_, op.command);
         } catch (const korr::Exception& e) {
             korr::logging::logError("Gateway::transact: ", e.message());
             op.data.clear();
             result = ecuerror::kException;
             break;
         }
-        port_->setExpectedReplyLength(protocol_->replyLength(spec_, op.command));
+        port_->setExpectedReplyLength(protocol_->replyLength(protocolRecord_, op.command));
         result = writeRequest();
         if (result == 0)
             result = receiveReply(op);
@@ -307,9 +307,9 @@ EcuError Gateway::transactBatch(Operation* const* ops, std::size_t count)
     std::size_t sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
         setMonitorChannelFor(ops[i]->command.code);
-        protocol_->encodeRequest(spec_, encode_, ops[i]->command);
+        protocol_->encodeRequest(protocolRecord_, encode_, ops[i]->command);
         send_.insert(send_.end(), encode_.begin(), encode_.end());
-        sum += protocol_->replyLength(spec_, ops[i]->command);
+        sum += protocol_->replyLength(protocolRecord_, ops[i]->command);
     }
     port_->setExpectedReplyLength(sum);
     EcuError result = writeRequest();
@@ -337,8 +337,8 @@ EcuError Gateway::transactBatch(Operation* const* ops, std::size_t count)
     std::size_t offset = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Operation& op = *ops[i];
-        const std::size_t length = protocol_->replyLength(spec_, op.command);
-        protocol_->encodeRequest(spec_, encode_, op.command);
+        const std::size_t length = protocol_->replyLength(protocolRecord_, op.command);
+        protocol_->encodeRequest(protocolRecord_, encode_, op.command);
         const ByteSpan slice(receive_.data() + offset, length);
         op.error = checkReply(op, encode_, slice);
         if (op.error != 0)

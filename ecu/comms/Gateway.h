@@ -20,8 +20,8 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/ports/MonitoredPort.h"
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/Port.h"
 #include "ecu/comms/IProtocol.h"
+#include "ecu/comms/Port.h"
 
 #include <atomic>
 #include <memory>
@@ -85,13 +85,13 @@ public:
     bool isRunning() const { return running_.load(std::memory_order_seq_cst); }
     // Replaces the record; short frames and the batching flag follow the
     // port (on unless it is an Ethernet port).
-    void setProtocol(const ProtocolSpec& spec);
+    void setProtocol(const ProtocolSpec& protocolRecord);
     void resetProtocolFlags();
     // Any thread.
     void setBatching(bool on) { batching_.store(on, std::memory_order_relaxed); }
     bool batching() const { return batching_.load(std::memory_order_relaxed); }
 
-    const ProtocolSpec& protocolSpec() const { return spec_; }
+    const ProtocolSpec& protocolSpec() const { return protocolRecord_; }
     const IProtocol& protocol() const { return *protocol_; }
 
     // Port facts read after each open.
@@ -116,7 +116,7 @@ private:
 
     std::shared_ptr<KorrCommsFactory> factory_;
     std::unique_ptr<Port> port_;
-    ProtocolSpec spec_;
+    ProtocolSpec protocolRecord_;
     const IProtocol* protocol_;
     std::vector<std::uint8_t> encode_, send_, spare_, receive_;
     bool usbDevice_ = false;

@@ -219,11 +219,11 @@ std::size_t checksumLength(std::uint8_t option)
     }
 }
 
-std::size_t IProtocol::decodeReplyInto(const ProtocolSpec& spec, Operation& operation,
+std::size_t IProtocol::decodeReplyInto(const ProtocolSpec& protocolRecord, Operation& operation,
                                        ByteSpan reply) const
 {
     operation.data.clear();
-    return decodeReply(spec, reply, nullptr, &operation.data);
+    return decodeReply(protocolRecord, reply, nullptr, &operation.data);
 }
 
 bool IProtocol::isSingleByteCommand(const ProtocolSpec&, const CommsCommand& command) const
@@ -233,7 +233,8 @@ bool IProtocol::isSingleByteCommand(const ProtocolSpec&, const CommsCommand& com
 
 // ---- The protocols of this system ----
 
-bool KorrProtocol::usesExtendedForm(const ProtocolSpec& spec, const CommsCommand& command) const
+bool KorrProtocol::usesExtendedForm(const ProtocolSpec& protocolRecord,
+                                    const CommsCommand& command) const
 {
     if (!extended_)
         return false;
@@ -246,12 +247,12 @@ bool KorrProtocol::usesExtendedForm(const ProtocolSpec& spec, const CommsCommand
     if (command.code == cc::kRead) {
         const bool fitsShort = (command.size == 1 && command.address <= 0x1FFF) ||
                                (command.size == 2 && command.address <= 0x1FFE);
-        return !(spec.shortFrames && fitsShort);
+        return !(protocolRecord.shortFrames && fitsShort);
     }
     return false;
 }
 
-void KorrProtocol::encodeRequest(const ProtocolSpec& spec, std::vector<std::uint8_t>& out,
+void KorrProtocol::encodeRequest(const ProtocolSpec& protocolRecord, std::vector<std::uint8_t>& out,
                                  const CommsCommand& command) const
 {
     out.clear();
@@ -260,7 +261,7 @@ void KorrProtocol::encodeRequest(const ProtocolSpec& spec, std::vector<std::uint
     case cc::kRead:
     case cc::kWrite: {
         const bool read = command.code == cc::kRead;
-        if (usesExtendedForm(spec, command)) {
+        if (usesExtendedForm(protocolRecord, command)) {
             const unsigned n = extendedSizeCode(command.size);
             out.push_back(std::uint8_t(0x20 | n | (read ? 0x10 : 0)));
             out.push_back(std::uint8_t(command.address >> 8));
@@ -398,18 +399,20 @@ std::uint32_t KorrProtocol::requestLengthInForm(const CommsCommand& command,
     }
 }
 
-std::uint32_t KorrProtocol::requestLength(const ProtocolSpec& spec, const CommsCommand& command,
+std::uint32_t KorrProtocol::requestLength(const ProtocolSpec& protocolRecord,
+                                          const CommsCommand& command,
                                           std::size_t payloadLength) const
 {
-    return requestLengthInForm(command, payloadLength, usesExtendedForm(spec, command));
+    return requestLengthInForm(command, payloadLength, usesExtendedForm(protocolRecord, command));
 }
 
-std::uint32_t KorrProtocol::replyLength(const ProtocolSpec& spec, const CommsCommand& command) const
+std::uint32_t KorrProtocol::replyLength(const ProtocolSpec& protocolRecord,
+                                        const CommsCommand& command) const
 {
     const std::uint64_t size = command.size;
     switch (command.code) {
     case cc::kRead:
-        return usesExtendedForm(spec, command) ? saturate32(size + 4) : 4;
+        return usesExtendedForm(protocolRecord, command) ? saturate32(size + 4) : 4;
     case cc::kWrite:
         return command.option == CommsCommand::kNoReply ? 0 : 4;
     case cc::kShortCommand:
@@ -442,27 +445,28 @@ std::uint32_t KorrProtocol::replyLength(const ProtocolSpec& spec, const CommsCom
     }
 }
 
-bool KorrProtocol::replyBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command,
+bool KorrProtocol::replyBytesNeeded(const ProtocolSpec& protocolRecord, const CommsCommand& command,
                                     ByteSpan received, std::size_t& needed) const
 {
     needed = 0;
     if (extended_ && startsWithErrorMarker(received))
         return false;
-    const std::size_t length = replyLength(spec, command);
+    const std::size_t length = replyLength(protocolRecord, command);
     if (received.size() >= length)
         return false;
     needed = length - received.size();
     return true;
 }
 
-bool KorrProtocol::requestBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command,
-                                      ByteSpan received, std::size_t& needed) const
+bool KorrProtocol::requestBytesNeeded(const ProtocolSpec& protocolRecord,
+                                      const CommsCommand& command, ByteSpan received,
+                                      std::size_t& needed) const
 {
     needed = 0;
     bool extendedForm = false;
     if (extended_)
-        extendedForm =
-            received.empty() ? usesExtendedForm(spec, command) : (received[0] & 0xE0) == 0x20;
+        extendedForm = received.empty() ? usesExtendedForm(protocolRecord, command)
+                                        : (received[0] & 0xE0) == 0x20;
     // A received request carries a payload of the command's size.
     const std::size_t length = requestLengthInForm(command, command.size, extendedForm);
     if (received.size() >= length)
@@ -471,14 +475,14 @@ bool KorrProtocol::requestBytesNeeded(const ProtocolSpec& spec, const CommsComma
     return true;
 }
 
-ReplyValidator KorrProtocol::replyValidator(const ProtocolSpec& spec,
+ReplyValidator KorrProtocol::replyValidator(const ProtocolSpec& protocolRecord,
                                             const CommsCommand& command) const
 {
     switch (command.code) {
     case cc::kRead:
-        return usesExtendedForm(spec, command) ? &checkExtendedRead : &checkShortRead;
+        return usesExtendedForm(protocolRecord, command) ? &checkExtendedRead : &checkShortRead;
     case cc::kWrite:
-        return usesExtendedForm(spec, command) ? &checkExtendedWrite : &checkEcho;
+        return usesExtendedForm(protocolRecord, command) ? &checkExtendedWrite : &checkEcho;
     case cc::kBlockRead:
         return extended_ ? &checkBlockRead : nullptr;
     case cc::kBlockWrite:
@@ -506,16 +510,17 @@ ReplyValidator KorrProtocol::replyValidator(const ProtocolSpec& spec,
     }
 }
 
-void KorrProtocol::clampSize(const ProtocolSpec& spec, CommsCommand& command) const
+void KorrProtocol::clampSize(const ProtocolSpec& protocolRecord, CommsCommand& command) const
 {
     if (command.code != cc::kRead && command.code != cc::kWrite)
         return;
-    if (usesExtendedForm(spec, command)) {
-        const std::uint32_t limit = command.code == cc::kRead ? spec.readLength : spec.writeLength;
+    if (usesExtendedForm(protocolRecord, command)) {
+        const std::uint32_t limit =
+            command.code == cc::kRead ? protocolRecord.readLength : protocolRecord.writeLength;
         const std::uint32_t wanted = std::min(command.size, limit);
         command.size = std::uint32_t(1) << extendedSizeCode(wanted);
     } else if (command.size > 1) {
-        command.size = command.code == cc::kRead || spec.writeLength >= 2 ? 2 : 1;
+        command.size = command.code == cc::kRead || protocolRecord.writeLength >= 2 ? 2 : 1;
     }
 }
 
@@ -640,9 +645,9 @@ const IProtocol& protocolOfKind(std::int32_t kind)
     }
 }
 
-const IProtocol& protocolOf(const ProtocolSpec& spec)
+const IProtocol& protocolOf(const ProtocolSpec& protocolRecord)
 {
-    return protocolOfKind(protocolKind(spec));
+    return protocolOfKind(protocolKind(protocolRecord));
 }
 
 } // namespace vellora

@@ -50,33 +50,36 @@ public:
     virtual ~IProtocol() = default;
 
     // Replaces `out` with the request frame.
-    virtual void encodeRequest(const ProtocolSpec& spec, std::vector<std::uint8_t>& out,
+    virtual void encodeRequest(const ProtocolSpec& protocolRecord, std::vector<std::uint8_t>& out,
                                const CommsCommand& command) const = 0;
     // Decodes a received reply into the operation's decoded data; answers the
     // consumed length.
-    virtual std::size_t decodeReplyInto(const ProtocolSpec& spec, Operation& operation,
+    virtual std::size_t decodeReplyInto(const ProtocolSpec& protocolRecord, Operation& operation,
                                         ByteSpan reply) const;
     // Classifies and decodes a reply; each output may be null.
-    virtual std::size_t decodeReply(const ProtocolSpec& spec, ByteSpan reply, CommsCommand* command,
-                                    comms::SmallBuffer* data) const = 0;
+    virtual std::size_t decodeReply(const ProtocolSpec& protocolRecord, ByteSpan reply,
+                                    CommsCommand* command, comms::SmallBuffer* data) const = 0;
     // True while the reply is incomplete, with the bytes still missing.
-    virtual bool replyBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command,
+    virtual bool replyBytesNeeded(const ProtocolSpec& protocolRecord, const CommsCommand& command,
                                   ByteSpan received, std::size_t& needed) const = 0;
     // The same for a received request.
-    virtual bool requestBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command,
+    virtual bool requestBytesNeeded(const ProtocolSpec& protocolRecord, const CommsCommand& command,
                                     ByteSpan received, std::size_t& needed) const = 0;
-    virtual std::uint32_t replyLength(const ProtocolSpec& spec,
+    virtual std::uint32_t replyLength(const ProtocolSpec& protocolRecord,
                                       const CommsCommand& command) const = 0;
-    virtual std::uint32_t requestLength(const ProtocolSpec& spec, const CommsCommand& command,
+    virtual std::uint32_t requestLength(const ProtocolSpec& protocolRecord,
+                                        const CommsCommand& command,
                                         std::size_t payloadLength) const = 0;
     // The check of the command's reply, or null for none.
-    virtual ReplyValidator replyValidator(const ProtocolSpec& spec,
+    virtual ReplyValidator replyValidator(const ProtocolSpec& protocolRecord,
                                           const CommsCommand& command) const = 0;
     // Cuts the size to what one transfer may carry.
-    virtual void clampSize(const ProtocolSpec& spec, CommsCommand& command) const = 0;
+    virtual void clampSize(const ProtocolSpec& protocolRecord, CommsCommand& command) const = 0;
     // Codes 4 to 10.
-    virtual bool isSingleByteCommand(const ProtocolSpec& spec, const CommsCommand& command) const;
-    virtual bool usesExtendedForm(const ProtocolSpec& spec, const CommsCommand& command) const = 0;
+    virtual bool isSingleByteCommand(const ProtocolSpec& protocolRecord,
+                                     const CommsCommand& command) const;
+    virtual bool usesExtendedForm(const ProtocolSpec& protocolRecord,
+                                  const CommsCommand& command) const = 0;
     virtual std::uint32_t maxAddress() const = 0;
 };
 
@@ -137,21 +140,23 @@ public:
 class KorrProtocol : public IProtocol
 {
 public:
-    void encodeRequest(const ProtocolSpec& spec, std::vector<std::uint8_t>& out,
+    void encodeRequest(const ProtocolSpec& protocolRecord, std::vector<std::uint8_t>& out,
                        const CommsCommand& command) const override;
-    std::size_t decodeReply(const ProtocolSpec& spec, ByteSpan reply, CommsCommand* command,
-                            comms::SmallBuffer* data) const override;
-    bool replyBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command, ByteSpan received,
-                          std::size_t& needed) const override;
-    bool requestBytesNeeded(const ProtocolSpec& spec, const CommsCommand& command,
+    std::size_t decodeReply(const ProtocolSpec& protocolRecord, ByteSpan reply,
+                            CommsCommand* command, comms::SmallBuffer* data) const override;
+    bool replyBytesNeeded(const ProtocolSpec& protocolRecord, const CommsCommand& command,
+                          ByteSpan received, std::size_t& needed) const override;
+    bool requestBytesNeeded(const ProtocolSpec& protocolRecord, const CommsCommand& command,
                             ByteSpan received, std::size_t& needed) const override;
-    std::uint32_t replyLength(const ProtocolSpec& spec, const CommsCommand& command) const override;
-    std::uint32_t requestLength(const ProtocolSpec& spec, const CommsCommand& command,
+    std::uint32_t replyLength(const ProtocolSpec& protocolRecord,
+                              const CommsCommand& command) const override;
+    std::uint32_t requestLength(const ProtocolSpec& protocolRecord, const CommsCommand& command,
                                 std::size_t payloadLength) const override;
-    ReplyValidator replyValidator(const ProtocolSpec& spec,
+    ReplyValidator replyValidator(const ProtocolSpec& protocolRecord,
                                   const CommsCommand& command) const override;
-    void clampSize(const ProtocolSpec& spec, CommsCommand& command) const override;
-    bool usesExtendedForm(const ProtocolSpec& spec, const CommsCommand& command) const override;
+    void clampSize(const ProtocolSpec& protocolRecord, CommsCommand& command) const override;
+    bool usesExtendedForm(const ProtocolSpec& protocolRecord,
+                          const CommsCommand& command) const override;
     std::uint32_t maxAddress() const override { return extended_ ? 0xFFFF : 0x1FFF; }
 
     bool isExtendedProtocol() const { return extended_; }
@@ -180,7 +185,7 @@ public:
 
 // The shared protocol object of a record's kind (-1 invalid, 0 13-bit, 1
 // extended, 2 XCP; any other kind counts as -1).
-const IProtocol& protocolOf(const ProtocolSpec& spec);
+const IProtocol& protocolOf(const ProtocolSpec& protocolRecord);
 const IProtocol& protocolOfKind(std::int32_t kind);
 
 } // namespace vellora

@@ -225,36 +225,36 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         // The send lock first: the protocol must not change under an exchange.
         std::lock_guard sendGuard(sendLock_);
         std::unique_lock guard(queueLock_);
-        ProtocolSpec spec = definition->defaultProtocol();
+        ProtocolSpec protocolRecord = definition->defaultProtocol();
         if (portOpen_) {
-            spec = definition->protocolSpecForPort(portTypeName_);
+            protocolRecord = definition->protocolSpecForPort(portTypeName_);
             std::uint32_t limit = 0;
-            const std::int32_t kind = protocolKind(spec);
+            const std::int32_t kind = protocolKind(protocolRecord);
             if (kind == 0)
                 limit = 2;
             else if (kind == 1 && maxFrame_ >= 5)
                 limit = maxFrame_ - 4;
-            if (limit != 0 && spec.readLength > limit) {
+            if (limit != 0 && protocolRecord.readLength > limit) {
                 cutMessages.push_back(
                     korr::String(korr::translate("Protocol read length (%0) incorrectly specified "
                                                  "in ECU definition file.  Restricted to %1"))
-                        .arg(unsigned(spec.readLength))
+                        .arg(unsigned(protocolRecord.readLength))
                         .arg(unsigned(limit))
                         .str());
-                spec.readLength = limit;
+                protocolRecord.readLength = limit;
             }
-            if (limit != 0 && spec.writeLength > limit) {
+            if (limit != 0 && protocolRecord.writeLength > limit) {
                 cutMessages.push_back(
                     korr::String(korr::translate("Protocol write length (%0) incorrectly "
                                                  "specified in ECU definition file.  Restricted "
                                                  "to %1"))
-                        .arg(unsigned(spec.writeLength))
+                        .arg(unsigned(protocolRecord.writeLength))
                         .arg(unsigned(limit))
                         .str());
-                spec.writeLength = limit;
+                protocolRecord.writeLength = limit;
             }
         }
-        gateway_.setProtocol(spec);
+        gateway_.setProtocol(protocolRecord);
         protocolSpec_ = gateway_.protocolSpec();
         pendingBaud_.store(0);
         initialBaud_.store(currentBaud_);

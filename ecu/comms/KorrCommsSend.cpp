@@ -45,7 +45,7 @@ EcuError KorrComms::sendBatch(OperationQueue& q, CommsCommand* last, std::size_t
     std::size_t count = 0;
     {
         std::lock_guard guard(queueLock_);
-        const ProtocolSpec& spec = gateway_.protocolSpec();
+        const ProtocolSpec& protocolRecord = gateway_.protocolSpec();
         const IProtocol& protocol = gateway_.protocol();
         std::size_t requestBytes = 0, replyBytes = 0;
         for (OperationNode* node = q.head(); node && count < limit; node = node->next) {
@@ -66,8 +66,8 @@ EcuError KorrComms::sendBatch(OperationQueue& q, CommsCommand* last, std::size_t
             if (samePlace)
                 break;
             const std::size_t request =
-                protocol.requestLength(spec, op.command, op.command.data.size());
-            const std::size_t reply = protocol.replyLength(spec, op.command);
+                protocol.requestLength(protocolRecord, op.command, op.command.data.size());
+            const std::size_t reply = protocol.replyLength(protocolRecord, op.command);
             if (requestBytes + request > kBatchRequestBytes ||
                 replyBytes + reply > kBatchReplyBytes) {
                 if (count == 0)

@@ -4,11 +4,11 @@
 
 namespace vellora {
 
-void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& spec)
+void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord)
 {
-    std::int32_t kind = protocolKind(spec);
-    std::uint32_t readLength = spec.readLength;
-    std::uint32_t writeLength = spec.writeLength;
+    std::int32_t kind = protocolKind(protocolRecord);
+    std::uint32_t readLength = protocolRecord.readLength;
+    std::uint32_t writeLength = protocolRecord.writeLength;
     korr::transfer(archive, kind);
     korr::transfer(archive, readLength);
     korr::transfer(archive, writeLength);
@@ -17,7 +17,7 @@ void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& spec)
     ProtocolSpec read = protocolSpecForKind(kind);
     read.readLength = readLength;
     read.writeLength = writeLength;
-    spec = read;
+    protocolRecord = read;
 }
 
 } // namespace vellora

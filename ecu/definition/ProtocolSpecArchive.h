@@ -12,6 +12,6 @@ class Archive;
 
 namespace vellora {
 
-void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& spec);
+void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord);
 
 } // namespace vellora

@@ -12,7 +12,8 @@ constexpr std::int32_t kXcpProtocolKind = 2;
 } // namespace
 
 XcpComms::XcpComms(const CommsOwner& owner, std::shared_ptr<XcpCommsFactory> factory)
-    : owner_(owner), factory_(std::move(factory)), spec_(protocolSpecForKind(kXcpProtocolKind))
+    : owner_(owner), factory_(std::move(factory)),
+      protocolRecord_(protocolSpecForKind(kXcpProtocolKind))
 {
     if (owner_.client)
         monitor_ = owner_.client->commsMonitor();

@@ -36,7 +36,7 @@ public:
     EcuError connect() override;
     void disconnect(int how) override;
     void onEcuDefinitionLoaded(Vdf* definition) override;
-    const ProtocolSpec& protocolSpec() const override { return spec_; }
+    const ProtocolSpec& protocolSpec() const override { return protocolRecord_; }
     void setBaudSearch(bool) override {}
     void changeBaudRate(std::uint32_t) override {}
     std::uint32_t currentBaudRate() const override { return 0; }
@@ -103,7 +103,7 @@ private:
     std::shared_ptr<XcpCommsFactory> factory_;
     std::shared_ptr<korr::CaptureSink> monitor_;
     std::unique_ptr<XcpTransport> transport_;
-    ProtocolSpec spec_;
+    ProtocolSpec protocolRecord_;
     std::uint32_t state_ = 0;
 };
 

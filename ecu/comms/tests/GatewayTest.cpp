@@ -320,9 +320,9 @@ TEST(Gateway, ProtocolFlagsBaudChangesAndStreams)
 {
     GatewayFixture serial;
     ASSERT_EQ(serial.gateway->open(), 0u);
-    ProtocolSpec spec = gatewayExtended();
-    spec.shortFrames = 0;
-    serial.gateway->setProtocol(spec);
+    ProtocolSpec protocolRecord = gatewayExtended();
+    protocolRecord.shortFrames = 0;
+    serial.gateway->setProtocol(protocolRecord);
     EXPECT_EQ(serial.gateway->protocolSpec().shortFrames, 1);
     EXPECT_TRUE(serial.gateway->batching());
     serial.gateway->setBatching(false);

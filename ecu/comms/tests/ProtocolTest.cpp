@@ -49,10 +49,10 @@ std::string hex(const FrameBytes& bytes)
     return s;
 }
 
-FrameBytes encode(const ProtocolSpec& spec, const CommsCommand& c)
+FrameBytes encode(const ProtocolSpec& protocolRecord, const CommsCommand& c)
 {
     FrameBytes out;
-    protocolOf(spec).encodeRequest(spec, out, c);
+    protocolOf(protocolRecord).encodeRequest(protocolRecord, out, c);
     return out;
 }
 
@@ -70,7 +70,7 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
     const struct Case
     {
         const char* name;
-        ProtocolSpec spec;
+        ProtocolSpec protocolRecord;
         CommsCommand cmd;
         const char* request;
         std::uint32_t requestLength, replyLength;
@@ -237,12 +237,12 @@ TEST(Protocol, GoldenFramesLengthsAndChecksPerCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const IProtocol& p = protocolOf(c.spec);
-        EXPECT_EQ(hex(encode(c.spec, c.cmd)), c.request);
-        EXPECT_EQ(p.requestLength(c.spec, c.cmd, c.cmd.data.size()), c.requestLength);
-        EXPECT_EQ(p.replyLength(c.spec, c.cmd), c.replyLength);
-        const ReplyValidator check = p.replyValidator(c.spec, c.cmd);
-        const FrameBytes request = encode(c.spec, c.cmd);
+        const IProtocol& p = protocolOf(c.protocolRecord);
+        EXPECT_EQ(hex(encode(c.protocolRecord, c.cmd)), c.request);
+        EXPECT_EQ(p.requestLength(c.protocolRecord, c.cmd, c.cmd.data.size()), c.requestLength);
+        EXPECT_EQ(p.replyLength(c.protocolRecord, c.cmd), c.replyLength);
+        const ReplyValidator check = p.replyValidator(c.protocolRecord, c.cmd);
+        const FrameBytes request = encode(c.protocolRecord, c.cmd);
         if (c.badReply.empty()) {
             // No check: every reply is accepted.
             EXPECT_TRUE(!check || check(request, c.goodReply));
@@ -266,9 +266,9 @@ TEST(Protocol, CommandsWithoutAFrameThrow)
         }
     }
     for (std::uint16_t code : {0, 1, 18, 24, 26, 30, 38, 41, 999}) {
-        for (const ProtocolSpec& spec : {ext, kShort}) {
+        for (const ProtocolSpec& protocolRecord : {ext, kShort}) {
             try {
-                encode(spec, command(code));
+                encode(protocolRecord, command(code));
                 ADD_FAILURE() << code;
             } catch (const korr::Exception& e) {
                 EXPECT_EQ(e.message(), "Protocol command error");
@@ -282,7 +282,7 @@ TEST(Protocol, FormRuleFollowsFlagsAddressSizeAndShortFrames)
     const struct
     {
         const char* name;
-        ProtocolSpec spec;
+        ProtocolSpec protocolRecord;
         CommsCommand cmd;
         bool extended;
     } cases[] = {
@@ -301,7 +301,8 @@ TEST(Protocol, FormRuleFollowsFlagsAddressSizeAndShortFrames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(protocolOf(c.spec).usesExtendedForm(c.spec, c.cmd), c.extended);
+        EXPECT_EQ(protocolOf(c.protocolRecord).usesExtendedForm(c.protocolRecord, c.cmd),
+                  c.extended);
     }
     // The reserved address travels extended and is counted so.
     const ProtocolSpec ext = protocolExtended();
@@ -316,7 +317,7 @@ TEST(Protocol, ClampSize)
     const struct
     {
         const char* name;
-        ProtocolSpec spec;
+        ProtocolSpec protocolRecord;
         CommsCommand cmd;
         std::uint32_t size;
     } cases[] = {
@@ -339,7 +340,7 @@ TEST(Protocol, ClampSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CommsCommand cmd = c.cmd;
-        protocolOf(c.spec).clampSize(c.spec, cmd);
+        protocolOf(c.protocolRecord).clampSize(c.protocolRecord, cmd);
         EXPECT_EQ(cmd.size, c.size);
     }
 }
@@ -425,7 +426,7 @@ TEST(Protocol, DecodeReplyClasses)
     const struct
     {
         const char* name;
-        ProtocolSpec spec;
+        ProtocolSpec protocolRecord;
         FrameBytes reply;
         std::uint16_t code;
         std::uint32_t address, size;
@@ -479,7 +480,9 @@ TEST(Protocol, DecodeReplyClasses)
         SCOPED_TRACE(c.name);
         CommsCommand decoded;
         comms::SmallBuffer data;
-        EXPECT_EQ(protocolOf(c.spec).decodeReply(c.spec, c.reply, &decoded, &data), c.consumed);
+        EXPECT_EQ(
+            protocolOf(c.protocolRecord).decodeReply(c.protocolRecord, c.reply, &decoded, &data),
+            c.consumed);
         EXPECT_EQ(decoded.code, c.code);
         if (c.code != 0) {
             EXPECT_EQ(decoded.address, c.address);

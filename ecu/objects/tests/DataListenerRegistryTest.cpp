@@ -330,20 +330,20 @@ TEST(EcuDataRefArchive, FormsByVersion)
 
 TEST(ProtocolSpecArchive, KindAndLengths)
 {
-    ProtocolSpec spec = protocolSpecForKind(1);
-    spec.readLength = 64;
-    spec.writeLength = 16;
+    ProtocolSpec protocolRecord = protocolSpecForKind(1);
+    protocolRecord.readLength = 64;
+    protocolRecord.writeLength = 16;
     std::ostringstream out;
     {
         korr::Archive archive(out, korr::ArchiveWrite);
-        transferProtocolSpec(archive, spec);
+        transferProtocolSpec(archive, protocolRecord);
     }
     EXPECT_EQ(out.str(), std::string("\x01\0\0\0\x40\0\0\0\x10\0\0\0", 12));
     std::istringstream in(out.str());
     korr::Archive reader(in, korr::ArchiveRead);
     ProtocolSpec back;
     transferProtocolSpec(reader, back);
-    EXPECT_EQ(back, spec);
+    EXPECT_EQ(back, protocolRecord);
 
     std::istringstream bad(std::string("\x03\0\0\0\x40\0\0\0\x10\0\0\0", 12));
     korr::Archive badReader(bad, korr::ArchiveRead);

@@ -1,5 +1,7 @@
 #include "ecu/a2l/testsupport/A2lGenerator.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <random>
 
@@ -16,12 +18,17 @@ public:
     // every standard library).
     unsigned below(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
 
-    template <class... Args>
-    void line(const char* format, Args... args)
+    // One line of text from a printf format; the compiler checks the
+    // arguments against the format.
+    __attribute__((format(printf, 2, 3))) void line(const char* format, ...)
     {
         char buffer[512];
-        const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-        text.append(buffer, static_cast<std::size_t>(n < 0 ? 0 : n));
+        std::va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        const std::size_t length = n < 0 ? 0 : std::min<std::size_t>(n, sizeof buffer - 1);
+        text.append(buffer, length);
         text += crlf_ ? "\r\n" : "\n";
     }
 

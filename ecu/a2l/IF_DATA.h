@@ -1,6 +1,6 @@
 #pragma once
-// /begin IF_DATA ... /end IF_DATA (type code 0x5019): interface-specific
-// data of a module or object. Its content is read generically into content,
+// /begin IF_DATA ... /end IF_DATA (type code 0x5019): the data of one
+// interface for a module or object. Its content is read generically into content,
 // an embedded DynamicBlock without name whose items start with the
 // interface's name (XCP, ...); readGenerically is then set. Only when the
 // document interprets A2ML (an option nothing in the program sets) and the

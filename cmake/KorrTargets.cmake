@@ -8,6 +8,13 @@
 #       registered with CTest; <name> is the library's name and "_tests".
 #   korr_executable(<name> [DEPS ...] SOURCES ...)
 
+# lld links the many test programs in well under the time of the default
+# linker, with either compiler.
+find_program(KORR_LLD ld.lld)
+if(KORR_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(KORR_SANITIZE)
     set(KORR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)

@@ -126,9 +126,11 @@ void VdfArchive::openEnciphered(const Bytes& image, const Bytes& key, std::int32
 
 VdfArchive::Bytes VdfArchive::encipheredImage(const Bytes& key)
 {
+    // The zero padding comes first so that the digest covers the bytes the
+    // reader deciphers; signed and then padded, no image would verify.
+    writeBuffer_.resize((writeBuffer_.size() + 7) / 8 * 8, 0);
     sign();
     Bytes image = writeBuffer_;
-    image.resize((image.size() + 7) / 8 * 8, 0);
     if (!image.empty()) {
         korr::Blowfish cipher;
         cipher.setKey(key.data(), key.size());

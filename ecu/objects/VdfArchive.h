@@ -71,8 +71,9 @@ public:
     // Deciphers the image (whole 8-byte blocks; a trailing partial block is
     // ignored) with Blowfish under the key and reads from the plain bytes.
     void openEnciphered(const Bytes& image, const Bytes& key, std::int32_t mode = kReading);
-    // sign(), then the written bytes zero-padded to whole 8-byte blocks and
-    // enciphered with Blowfish under the key.
+    // The written bytes zero-padded to whole 8-byte blocks, sign(), then
+    // enciphered with Blowfish under the key (the digest covers the padding,
+    // so that the deciphered image verifies).
     Bytes encipheredImage(const Bytes& key);
     // sign(), then the written bytes to `path` (or the path given at
     // construction) through a temporary file that is flushed and renamed.

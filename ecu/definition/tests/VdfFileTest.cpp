@@ -112,3 +112,143 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, VdfVersionFile,
                          [](const auto& info) { return "id" + std::to_string(info.param); });
 
 } // namespace
+
+namespace {
+
+// Saving the sample into each older version reports what that version
+// loses and keeps the rest.
+TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    sample->findParameter("RPM")->setAttribute("convert_raw", "1");
+    sample->findParameter("RPM")->setProfiles({0});
+    struct Case
+    {
+        int id;
+        std::vector<std::string> lost;
+        std::vector<std::string> kept;
+    };
+    const std::string identity = "Definition identity cannot be stored in Vdf file versions < 3.25";
+    const std::string xcp = "XCP settings cannot be stored in Vdf file versions < 3.30";
+    const std::string attributes = "RPM: Attributes cannot be stored in Vdf file versions < 3.21";
+    const std::string profiles = "RPM: Profiles cannot be stored in Vdf file versions < 3.16";
+    const std::string profileSection = "Profiles cannot be stored in Vdf file versions < 3.16";
+    const std::string categories = "Categories cannot be stored in Vdf file versions < 3.22";
+    const std::string constants = "System constants cannot be stored in Vdf file versions < 3.19";
+    const Case cases[] = {
+        {0, {identity, xcp, attributes, profiles, profileSection, categories, constants}, {}},
+        {17, {identity, xcp, attributes, categories, constants}, {profiles, profileSection}},
+        {22, {identity, xcp, categories}, {attributes, constants}},
+        {26, {xcp}, {identity, categories}},
+        {31, {}, {xcp}},
+    };
+    for (const Case& c : cases) {
+        std::vector<korr::String> reports;
+        const Bytes bytes = vellora::vdfFileBytes(*sample, c.id, &reports, true);
+        std::vector<std::string> texts;
+        for (const auto& r : reports)
+            texts.push_back(r.toStdString());
+        for (const auto& text : c.lost)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
+                << c.id << ": " << text;
+        for (const auto& text : c.kept)
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end())
+                << c.id << ": " << text;
+        // The rest is there.
+        std::unique_ptr<Vdf> back = vellora::loadVdfBytes(bytes.data(), bytes.size());
+        EXPECT_NE(back->findParameter("RPM"), nullptr);
+        EXPECT_EQ(back->findOption("Mode")->functionTable()->size(), 2u);
+        EXPECT_EQ(back->logMapCount(), 1);
+    }
+}
+
+// Round trips of a loaded file across every version keep what both ends hold.
+TEST(VdfDowngrade, EveryVersionReadsBackWhatItWrote)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    for (int id : golden_vdf::allVersionIds()) {
+        const Bytes first = vellora::vdfFileBytes(*sample, id, nullptr, true);
+        std::unique_ptr<Vdf> back = vellora::loadVdfBytes(first.data(), first.size());
+        const Bytes second = vellora::vdfFileBytes(*back, id, nullptr, true);
+        EXPECT_EQ(firstDifference(first, second), -1) << id;
+    }
+}
+
+TEST(VdfImage, CurrentFormKeepsEverything)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    vellora::Parameter* rpm = sample->findParameter("RPM");
+    rpm->setAttribute("convert_raw", "1");
+    rpm->setDenominator(vellora::Var::ofDouble(3.0));
+    rpm->setIdentifiers("rpm_id", "engine speed", "RPM");
+    rpm->setDefault(vellora::Var::ofDouble(900.0));
+    sample->regionAt(0)->setXcpMapping({1, 2, 3});
+    const Bytes image = vellora::vdfImageBytes(*sample);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 19), "KORR INI File V4.00");
+    std::unique_ptr<Vdf> back = vellora::loadVdfImage(image.data(), image.size());
+    vellora::Parameter* p = back->findParameter("RPM");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->attribute("convert_raw"), "1");
+    EXPECT_DOUBLE_EQ(p->denominator().toDouble(), 3.0);
+    EXPECT_EQ(p->longIdentifier(), "engine speed");
+    ASSERT_EQ(p->defaults().size(), 1u);
+    EXPECT_EQ(back->regionAt(0)->xcpMapping()[2], 3);
+    EXPECT_EQ(firstDifference(vellora::vdfImageBytes(*back), image), -1);
+
+    // A file reader does not take V4.00, and an image reader takes nothing else.
+    EXPECT_THROW(vellora::loadVdfBytes(image.data(), image.size()),
+                 vellora::VdfArchiveVersionNotSupportedException);
+    const Bytes file = golden_vdf::build(35);
+    EXPECT_THROW(vellora::loadVdfImage(file.data(), file.size()),
+                 vellora::VdfArchiveVersionNotSupportedException);
+    Bytes tampered = image;
+    tampered.back() ^= 0x40;
+    EXPECT_THROW(vellora::loadVdfImage(tampered.data(), tampered.size()),
+                 vellora::VdfArchiveSignatureException);
+}
+
+// Counts that the rest of the file cannot hold are refused before anything
+// is made for them; a cut file fails to read; nothing throws anything else.
+TEST(VdfCorruption, CountsAndTruncationsAreRefused)
+{
+    const int id = 20; // unsigned, with fixed-width names
+    const Bytes golden = golden_vdf::build(id);
+    // The register count stands right before the first register's name.
+    const std::string pctl = "PCTL";
+    auto at = std::search(golden.begin(), golden.end(), pctl.begin(), pctl.end());
+    ASSERT_NE(at, golden.end());
+    const std::size_t countAt = std::size_t(at - golden.begin()) - 4;
+    ASSERT_EQ(golden[countAt], 6);
+    for (std::uint32_t bad : {7u, 0xFFFFFFFFu}) {
+        Bytes b = golden;
+        std::memcpy(b.data() + countAt, &bad, 4);
+        EXPECT_THROW(vellora::loadVdfBytes(b.data(), b.size()),
+                     vellora::VdfArchiveCorruptedException)
+            << bad;
+    }
+    // Every cut of the file fails cleanly.
+    for (std::size_t size = 64; size < golden.size(); size += 7) {
+        try {
+            vellora::loadVdfBytes(golden.data(), size);
+            ADD_FAILURE() << "read " << size << " bytes";
+        } catch (const korr::ArchiveException&) {
+        }
+    }
+}
+
+TEST(VdfFile, SavesAndLoadsThroughTheDisk)
+{
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "sample.vdf").wstring());
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    EXPECT_TRUE(vellora::saveVdfFile(*sample, path, 35).empty());
+    std::unique_ptr<Vdf> back = vellora::loadVdfFile(path);
+    EXPECT_EQ(back->filePath(), path);
+    EXPECT_EQ(back->fileVersion(), 35);
+    EXPECT_EQ(vellora::readVdfFileIdentity(path).stringValue("ModelBuildID"), "77");
+    EXPECT_TRUE(vellora::readVdfFileIdentity(korr::String((dir / "none.vdf").wstring())).empty());
+    EXPECT_THROW(vellora::vdfFileBytes(*sample, 15),
+                 vellora::VdfArchiveVersionNotSupportedException);
+}
+
+} // namespace

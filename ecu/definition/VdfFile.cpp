@@ -341,6 +341,8 @@ VdfBytes writeDefinition(const Vdf& vdf, std::int32_t version, std::vector<korr:
     ar.setReportDowngrade(reportDowngrade);
     if (reports)
         ar.warnings().connect([reports](const korr::String& text) { reports->push_back(text); });
+    // Records take some 100 to 250 bytes each.
+    ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 256);
     ar.writeHeader();
     skipDigestSlot(ar);
     const_cast<Vdf&>(vdf).serialize(ar);
@@ -381,10 +383,17 @@ VdfBytes vdfFileBytes(const Vdf& vdf, std::int32_t version, std::vector<korr::St
 std::vector<korr::String> saveVdfFile(const Vdf& vdf, const korr::String& path,
                                       std::int32_t version, bool reportDowngrade)
 {
+    if (!vdfHeaderText(version) || version >= kCurrent)
+        throw VdfArchiveVersionNotSupportedException(
+            korr::String::fromUtf8(vdfVersionNumber(version)));
     std::vector<korr::String> reports;
-    const VdfBytes bytes = vdfFileBytes(vdf, version, &reports, reportDowngrade);
     VdfArchive ar(version);
-    ar.bytes(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    ar.setReportDowngrade(reportDowngrade);
+    ar.warnings().connect([&reports](const korr::String& text) { reports.push_back(text); });
+    ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 256);
+    ar.writeHeader();
+    skipDigestSlot(ar);
+    const_cast<Vdf&>(vdf).serialize(ar);
     ar.save(path);
     return reports;
 }

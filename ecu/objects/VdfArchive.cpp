@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace vellora {
 namespace {
@@ -17,6 +16,19 @@ namespace {
 // every build that reads the same files.
 constexpr std::uint8_t kVdfKeySeed[16] = {0x4B, 0x6F, 0x72, 0x72, 0x56, 0x64, 0x66, 0x53,
                                           0x69, 0x67, 0x6E, 0x21, 0x33, 0x31, 0x2E, 0x30};
+
+// UTF-8 text; ASCII (most names and units) without the general decoder.
+korr::String utf8Text(const std::uint8_t* bytes, std::size_t length)
+{
+    std::wstring wide(length, L'\0');
+    for (std::size_t i = 0; i < length; ++i) {
+        if (bytes[i] >= 0x80)
+            return korr::String::fromUtf8(reinterpret_cast<const char*>(bytes),
+                                          reinterpret_cast<const char*>(bytes) + length);
+        wide[i] = wchar_t(bytes[i]);
+    }
+    return korr::String(wide);
+}
 
 korr::String latin1Text(const std::uint8_t* bytes, std::size_t length)
 {
@@ -68,12 +80,15 @@ VdfArchive::VdfArchive(const korr::String& path, std::int32_t mode, std::int32_t
     : warnings_(std::make_shared<WarningSignal>())
 {
     if (mode & kReading) {
-        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::ifstream in(path.toStdString(), std::ios::binary | std::ios::ate);
         if (!in)
             throw korr::ArchiveInvalidFileException(
                 korr::String(korr::translate("Failed to open \"%1\" for reading")).arg(path));
-        ownedData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
+        const std::streamoff length = in.tellg();
+        in.seekg(0);
+        ownedData_.resize(length > 0 ? std::size_t(length) : 0);
+        if (!ownedData_.empty() &&
+            !in.read(reinterpret_cast<char*>(ownedData_.data()), std::streamsize(length)))
             throw korr::ArchiveReadFailException();
         readData_ = ownedData_.data();
         readSize_ = ownedData_.size();
@@ -235,9 +250,19 @@ void VdfArchive::bytes(void* buffer, std::size_t count)
         need(count);
         std::memcpy(buffer, readData_ + position_, count);
         position_ += std::uint32_t(count);
+    } else if (position_ == writeBuffer_.size() && position_ + count <= 0xFFFFFFFFu) {
+        // Appending, the usual case: no zero fill first.
+        const auto* p = static_cast<const std::uint8_t*>(buffer);
+        writeBuffer_.insert(writeBuffer_.end(), p, p + count);
+        position_ += std::uint32_t(count);
     } else {
         std::memcpy(grow(count), buffer, count);
     }
+}
+
+void VdfArchive::reserve(std::size_t bytes)
+{
+    writeBuffer_.reserve(bytes);
 }
 
 void VdfArchive::byte(std::uint8_t& value)
@@ -322,15 +347,23 @@ void VdfArchive::text(korr::String& value)
             uint32(length);
             if (length > kMaxTextLength || length > remaining())
                 corrupted();
-            value = korr::String::fromUtf8(reinterpret_cast<const char*>(readData_ + position_),
-                                           reinterpret_cast<const char*>(readData_ + position_) +
-                                               length);
+            value = utf8Text(readData_ + position_, length);
             position_ += length;
         } else {
-            const std::string utf8 = value.toUtf8();
+            // ASCII (most names and units) without the general encoder.
+            std::string utf8;
+            utf8.reserve(value.length());
+            for (wxUniChar ch : value) {
+                const auto code = static_cast<std::uint32_t>(ch.GetValue());
+                if (code >= 0x80) {
+                    utf8 = value.toUtf8();
+                    break;
+                }
+                utf8.push_back(char(code));
+            }
             std::uint32_t length = std::uint32_t(utf8.size());
             uint32(length);
-            bytes(const_cast<char*>(utf8.data()), utf8.size());
+            bytes(utf8.data(), utf8.size());
         }
         return;
     }

@@ -115,6 +115,9 @@ public:
     // Emits the text on the warnings signal.
     void warn(const korr::String& text);
 
+    // Room for that many written bytes.
+    void reserve(std::size_t bytes);
+
     // ---- Primitives ----
     void bytes(void* buffer, std::size_t count);
     void byte(std::uint8_t& value);

@@ -226,6 +226,17 @@ TEST(VdfCorruption, CountsAndTruncationsAreRefused)
                      vellora::VdfArchiveCorruptedException)
             << bad;
     }
+    // A section count (the parameters', right before the record of "RPM").
+    const std::string rpm = "RPM";
+    auto record = std::search(golden.begin(), golden.end(), rpm.begin(), rpm.end());
+    ASSERT_NE(record, golden.end());
+    const std::size_t sectionAt = std::size_t(record - golden.begin()) - 4;
+    ASSERT_EQ(golden[sectionAt], 1);
+    Bytes huge = golden;
+    const std::uint32_t many = 50'000'000;
+    std::memcpy(huge.data() + sectionAt, &many, 4);
+    EXPECT_THROW(vellora::loadVdfBytes(huge.data(), huge.size()),
+                 vellora::VdfArchiveCorruptedException);
     // Every cut of the file fails cleanly.
     for (std::size_t size = 64; size < golden.size(); size += 7) {
         try {

@@ -8,6 +8,7 @@
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/install/SetupFailure.h"
 #include "ecu/objects/Parameter.h"
+#include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,26 @@ TEST(DefinitionFiles, FingerprintPrefersTheRecordedDigest)
     vellora::EcuIdentity id;
     id.setString("FileSha1", "0123");
     EXPECT_EQ(vellora::fileFingerprint(id, path), "0123");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DefinitionFiles, RegistryFolderIsTheValueDir)
+{
+    korr::testing::TempDir dir;
+    korr::platform::setRegistryFolder(dir.path().string());
+    EXPECT_EQ(vellora::registryDefinitionFolder(), "");
+    korr::platform::RegKey key = 0;
+    ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
+                                           L"Software\\KORR\\Vellora", korr::platform::KEY_ALL_ACCESS,
+                                           key),
+              0u);
+    korr::platform::regSetString(key, L"Dir", L"/data/definitions");
+    korr::platform::regCloseKey(key);
+    EXPECT_EQ(vellora::registryDefinitionFolder(), "/data/definitions");
+    korr::platform::setRegistryFolder(std::string());
 }
 
 } // namespace

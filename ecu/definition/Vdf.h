@@ -345,6 +345,10 @@ public:
     // version loses on the archive's warnings signal. Loading expects a
     // new, empty definition.
     void serialize(VdfArchive& ar);
+    // Writes the whole file into a writer opened in a file version (header,
+    // digest slot, definition); the caller saves it (VdfArchive::save).
+    // False for a version no file has.
+    bool save(VdfArchive& writer);
     // After loading or an import: the name indexes and the address index
     // are rebuilt on next use, categories' parents checked, parameter
     // tables resolved and every item refreshed.

@@ -300,6 +300,17 @@ void Vdf::serialize(VdfArchive& ar)
         setVersion(versionText);
 }
 
+bool Vdf::save(VdfArchive& writer)
+{
+    if (writer.loading() || !vdfHeaderText(writer.version()) || writer.version() >= kCurrent)
+        return false;
+    writer.writeHeader();
+    if (writer.version() >= vdfversion::kFirstSigned)
+        writer.zeroFill(VdfArchive::kSignatureSize);
+    serialize(writer);
+    return true;
+}
+
 void Vdf::finishLoading()
 {
     for (EcuItemCollection* collection :

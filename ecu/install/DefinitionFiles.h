@@ -43,6 +43,16 @@ EcuIdentityList identitiesOfFile(const korr::String& path);
 // Whether any identity of a definition file of the three kinds matches the
 // requested one; false for other files.
 bool fileMatchesIdentity(const korr::String& path, const EcuIdentity& identity);
+inline bool matchesIdentity(const korr::String& path, const EcuIdentity& identity)
+{
+    return fileMatchesIdentity(path, identity);
+}
+// The identities of a definition file of any of the three kinds into `out`
+// (left empty when the file cannot be read).
+inline void readVdfIdentity(const korr::String& path, EcuIdentityList& out)
+{
+    out = identitiesOfFile(path);
+}
 // The identity member "FileSha1" when present, else the SHA-1 of the file as
 // 40 lower-case hexadecimal digits (empty when it cannot be read).
 std::string fileFingerprint(const EcuIdentity& identity, const korr::String& path);

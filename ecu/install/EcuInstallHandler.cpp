@@ -510,4 +510,20 @@ InstalledEcu installEcuFromPath(EcuInstallHandler& handler, const korr::String& 
     return entry;
 }
 
+bool isVdfInstalled(const EcuIdentityList& identities)
+{
+    return std::any_of(identities.begin(), identities.end(),
+                       [](const EcuIdentity& id) { return !installedVdfPath(id).empty(); });
+}
+
+korr::String installedVdfPath(const EcuIdentity& identity)
+{
+    EcuInstallHandler& handler = EcuInstallHandler::instance();
+    InstalledEcu entry;
+    if (!handler.findInstallation({identity}, entry))
+        return {};
+    const korr::String path = entry.fullInstallPath(handler);
+    return korr::isRegularFile(path) ? path : korr::String();
+}
+
 } // namespace vellora

@@ -166,7 +166,20 @@ private:
 // settings import and the package installation use it); korr::Exception on
 // failure.
 InstalledEcu installVdfFile(const korr::String& path);
+inline InstalledEcu installDefinitionFile(const korr::String& path)
+{
+    return installVdfFile(path);
+}
 // An installation made from the path and installed into the handler.
 InstalledEcu installEcuFromPath(EcuInstallHandler& handler, const korr::String& path);
+// Whether the process-wide store holds a definition for the identities
+// whose file exists.
+bool isVdfInstalled(const EcuIdentityList& identities);
+inline bool isDefinitionInstalled(const EcuIdentityList& identities)
+{
+    return isVdfInstalled(identities);
+}
+// The path of the installed definition file of an identity; empty when none.
+korr::String installedVdfPath(const EcuIdentity& identity);
 
 } // namespace vellora

@@ -821,6 +821,8 @@ void ParameterTable::serializeRecord(VdfArchive& ar)
     const std::int32_t id = ar.version();
     ar.fixedText(name_, 64);
     std::uint16_t n = std::uint16_t(indices_.size());
+    // The layout with the count first came with version id 24, which is
+    // V3.23 (the text that introduced it names 3.24); the id decides.
     if (id >= 24) {
         ar.uint16(n);
     } else {

@@ -260,6 +260,16 @@ TEST(VdfFile, SavesAndLoadsThroughTheDisk)
     EXPECT_TRUE(vellora::readVdfFileIdentity(korr::String((dir / "none.vdf").wstring())).empty());
     EXPECT_THROW(vellora::vdfFileBytes(*sample, 15),
                  vellora::VdfArchiveVersionNotSupportedException);
+
+    // A writer opened on a path in a file version, saved by its caller.
+    const korr::String other((dir / "writer.vdf").wstring());
+    vellora::VdfArchive writer(other, vellora::VdfArchive::kWriting, 32);
+    ASSERT_TRUE(sample->save(writer));
+    writer.save();
+    EXPECT_EQ(firstDifference(readFile(dir / "writer.vdf"), vellora::vdfFileBytes(*sample, 32)),
+              -1);
+    vellora::VdfArchive image(0x10000);
+    EXPECT_FALSE(sample->save(image));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/runtime/files/ReplacingFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <fstream>
 
@@ -326,7 +328,12 @@ void VdfArchive::signed16(std::int32_t& value)
 
 void VdfArchive::floatAsDouble(double& value)
 {
-    float f = float(value);
+    // Doubles beyond the range of a float become its infinities (the
+    // conversion itself would be undefined).
+    float f = std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()
+                  ? (value > 0 ? std::numeric_limits<float>::infinity()
+                               : -std::numeric_limits<float>::infinity())
+                  : float(value);
     float32(f);
     value = f;
 }

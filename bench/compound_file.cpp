@@ -6,6 +6,7 @@
 // timed. Times are wall times.
 #include "core/foundation/compression/CompoundFile.h"
 #include "core/foundation/streams/Stream.h"
+#include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <random>
 #include <vector>
+
+using korr::testing::pathText;
 
 namespace {
 
@@ -22,11 +25,6 @@ std::filesystem::path scratchFolder()
 {
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-}
-
-korr::String pathText(const std::filesystem::path& p)
-{
-    return korr::String(p.wstring());
 }
 
 const std::vector<std::uint8_t>& payload()

@@ -1,1 +1,1 @@
-korr_benchmark(file_hash DEPS core_runtime_files)
+korr_benchmark(file_hash DEPS core_runtime_files core_runtime_crypto core_foundation_streams)

@@ -1,13 +1,19 @@
-// SHA-256 of a 1 GiB file read through mapped views beside the system's
-// sha256sum of the same file (run as a child process, so its start-up is in
-// its time). The file lies in $TMPDIR (else /tmp) and is in the page cache for
-// both (the mapped hash runs first and reads it in). A separate benchmark:
-// making the file alone takes a few seconds.
+// SHA-256 of a 1 GiB file three ways, all with the same digest code (the
+// library's OpenSSL context): FileHash::sha256File, which reads the file
+// through mapped views; FileHash::sha256 over a TFileStream of the file, read
+// in its 8 KiB pieces; and the file read through a std::ifstream in 1 MiB
+// pieces. The file lies in $TMPDIR (else /tmp); each benchmark reads it once
+// untimed and checks its digest against the mapped one, so all three find it
+// in the page cache and time the reading and hashing alone. A separate
+// benchmark: making the file alone takes a few seconds.
+#include "core/foundation/streams/Stream.h"
+#include "core/runtime/crypto/Digest.h"
 #include "core/runtime/files/FileHash.h"
-#include "core/runtime/files/MemoryMappedFile.h"
+#include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,31 +59,66 @@ const BigFile& bigFile()
     return file;
 }
 
-void BM_MappedFileSha256(benchmark::State& state)
+using korr::FileHash::Sha256Digest;
+
+// The digest of the file read through mapped views, made once.
+const Sha256Digest& mappedDigest()
 {
-    const korr::String path(bigFile().path.wstring());
-    korr::FileHash::sha256File(path); // into the page cache
+    static const Sha256Digest digest =
+        korr::FileHash::sha256File(korr::testing::pathText(bigFile().path));
+    return digest;
+}
+
+// Times `hash` over the file after one untimed run (which reads the file into
+// the page cache) whose digest must be the mapped one.
+template <class Hash>
+void timeHash(benchmark::State& state, Hash hash)
+{
+    if (hash() != mappedDigest()) {
+        state.SkipWithError("the digests differ");
+        return;
+    }
     for (auto _ : state) {
-        auto digest = korr::FileHash::sha256File(path);
+        Sha256Digest digest = hash();
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_Sha256sum(benchmark::State& state)
+void BM_MappedViews(benchmark::State& state)
 {
-    const std::string command = "sha256sum '" + bigFile().path.string() + "' > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("sha256sum failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+    const korr::String path = korr::testing::pathText(bigFile().path);
+    timeHash(state, [&] { return korr::FileHash::sha256File(path); });
 }
 
-BENCHMARK(BM_MappedFileSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_FileStream(benchmark::State& state)
+{
+    const korr::String path = korr::testing::pathText(bigFile().path);
+    timeHash(state, [&] {
+        korr::TFileStream stream(path,
+                                 korr::TFileStream::ModeShare | korr::TFileStream::ModeOpenRead);
+        return korr::FileHash::sha256(stream);
+    });
+}
+
+void BM_Ifstream(benchmark::State& state)
+{
+    std::vector<char> buffer(1 << 20);
+    timeHash(state, [&] {
+        std::ifstream in(bigFile().path, std::ios::binary);
+        korr::sha256::Context ctx;
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               in.gcount() > 0)
+            korr::sha256::update(ctx, buffer.data(), static_cast<std::size_t>(in.gcount()));
+        Sha256Digest digest;
+        korr::sha256::final(ctx, digest.data());
+        return digest;
+    });
+}
+
+BENCHMARK(BM_MappedViews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FileStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Ifstream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

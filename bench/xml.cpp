@@ -4,6 +4,11 @@
 // goes through a counting allocator (libxml2 and pugixml are hooked in too),
 // so each load also reports its peak and its retained bytes per node, where a
 // node is an element, an attribute or a text.
+//
+// Every engine writes the document it loaded from the file, indented with tabs,
+// into one reused string: the outputs are the same text but for the XML
+// declaration (out_bytes shows each one's size). The writes compare by their
+// times; their rates are in bytes of the file, the same for all.
 #include "core/foundation/streams/Stream.h"
 #include "core/foundation/xml/XmlDoc.h"
 #include "core/foundation/xml/XmlText.h"
@@ -11,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -250,10 +256,26 @@ void BM_Load_Libxml2(benchmark::State& state)
 // Writers (indented, into memory)
 // ---------------------------------------------------------------------------
 
-// A growing byte stream without the size limit of the memory streams.
+// The output of every writer: one string, its pages touched once up front and
+// kept, so that no write pays for growing its output and none gains from heap
+// pages an earlier benchmark happened to leave behind.
+std::string& output()
+{
+    static std::string text = [] {
+        std::string t(2 * testFile().bytes, '\0');
+        t.clear();
+        return t;
+    }();
+    text.clear();
+    return text;
+}
+
+// A byte stream appending to a string, without the size limit of the memory
+// streams.
 class StringStream : public korr::TStream
 {
 public:
+    explicit StringStream(std::string& text) : text(text) {}
     bool seek(std::int64_t, int) override { return false; }
     void read(void*, std::uint32_t) override { std::abort(); }
     void write(const void* buffer, std::uint32_t count) override
@@ -263,73 +285,86 @@ public:
     std::uint64_t size() const override { return text.size(); }
     std::uint64_t position() const override { return text.size(); }
 
-    std::string text;
+    std::string& text;
 };
+
+// Times `write`, which returns the size of its output, after one untimed run
+// that takes every first-use cost. Rates are in bytes of the document written,
+// the same for every engine; the size of the engine's own output stands beside
+// them.
+template <class Write>
+void runWrite(benchmark::State& state, Write write)
+{
+    std::size_t bytes = write();
+    for (auto _ : state)
+        bytes = write();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * testFile().bytes));
+    state.counters["out_bytes"] = static_cast<double>(bytes);
+}
 
 void BM_Write_Dom(benchmark::State& state)
 {
     const korr::DomPtr dom = loadDom();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        StringStream out;
+    runWrite(state, [&] {
+        StringStream out(output());
         korr::XmlWriterOptions options;
         options.setPretty(true);
         options.write(*dom, out);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+        benchmark::DoNotOptimize(out.text.data());
+        return out.text.size();
+    });
 }
 
 void BM_Write_XmlDoc(benchmark::State& state)
 {
     const auto doc = loadXmlDoc();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        StringStream out;
+    runWrite(state, [&] {
+        StringStream out(output());
         korr::XmlDocWriter writer(out);
         writer.write(*doc);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+        benchmark::DoNotOptimize(out.text.data());
+        return out.text.size();
+    });
 }
 
 struct StringWriter : pugi::xml_writer
 {
+    explicit StringWriter(std::string& text) : text(text) {}
     void write(const void* data, std::size_t size) override
     {
         text.append(static_cast<const char*>(data), size);
     }
-    std::string text;
+    std::string& text;
 };
 
 void BM_Write_Pugixml(benchmark::State& state)
 {
     const auto doc = loadPugi();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        StringWriter out;
+    runWrite(state, [&] {
+        StringWriter out(output());
         doc->save(out, "\t");
-        bytes = out.text.size();
-        benchmark::DoNotOptimize(out.text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+        benchmark::DoNotOptimize(out.text.data());
+        return out.text.size();
+    });
+}
+
+int appendToString(void* context, const char* buffer, int length)
+{
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
 }
 
 void BM_Write_Libxml2(benchmark::State& state)
 {
     const LibxmlDoc doc = loadLibxml();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        xmlChar* text = nullptr;
-        int size = 0;
-        xmlDocDumpFormatMemory(doc.get(), &text, &size, 1);
-        bytes = static_cast<std::size_t>(size);
-        benchmark::DoNotOptimize(text);
-        xmlFree(text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    runWrite(state, [&] {
+        std::string& out = output();
+        xmlSaveCtxtPtr save = xmlSaveToIO(appendToString, nullptr, &out, "UTF-8", XML_SAVE_FORMAT);
+        xmlSaveDoc(save, doc.get());
+        xmlSaveClose(save);
+        benchmark::DoNotOptimize(out.data());
+        return out.size();
+    });
 }
 
 BENCHMARK(BM_Load_Dom)->Unit(benchmark::kMillisecond);
@@ -348,6 +383,7 @@ int main(int argc, char** argv)
     // The baselines allocate through the same counters as everything else.
     xmlMemSetup(countedFree, countedAlloc, countedRealloc, countedStrdup);
     xmlInitParser();
+    xmlTreeIndentString = "\t"; // as the others indent
     pugi::set_memory_management_functions(countedAlloc, countedFree);
 
     benchmark::Initialize(&argc, argv);

@@ -4,31 +4,11 @@
 #include "core/foundation/json/JsonEventReader.h"
 #include "core/foundation/json/JsonTokenReader.h"
 #include "core/foundation/json/JsonValue.h"
+#include "testing/SameJsonTree.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-namespace {
-
-// Equal values with equal offsets throughout.
-bool sameTree(const korr::JsonValue& a, const korr::JsonValue& b)
-{
-    if (!(a == b) || a.offset() != b.offset())
-        return false;
-    if (a.isArray()) {
-        for (std::size_t i = 0; i < a.elements().size(); ++i)
-            if (!sameTree(a.elements()[i], b.elements()[i]))
-                return false;
-    } else if (a.isObject()) {
-        for (std::size_t i = 0; i < a.members().size(); ++i)
-            if (!sameTree(a.members()[i].value, b.members()[i].value))
-                return false;
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -39,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (korr::detail::readPlainJson(text, plain)) {
         korr::JsonValue extended;
         if (korr::detail::readExtendedJson(text, extended).code != korr::parsers::ErrorCode::None ||
-            !sameTree(plain, extended))
+            !korr::testing::sameJsonTree(plain, extended))
             std::abort();
     }
 

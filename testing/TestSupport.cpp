@@ -1,7 +1,11 @@
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <wx/app.h>
 
 namespace korr::testing {
@@ -30,12 +34,56 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 void pumpEvents()
 {
     // wxAppConsole, not wxTheApp: core code and its tests link only the base
     // library, where the GUI application class does not exist.
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->ProcessPendingEvents();
+}
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound, bool pump)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (pump)
+            pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
+{
+    return waitFor(condition, bound, false);
+}
+
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
+{
+    return waitFor(condition, bound, true);
 }
 
 } // namespace korr::testing

@@ -1,7 +1,12 @@
 #pragma once
-// Small helpers shared by the test suites.
+// Small helpers shared by the test suites: test data and temporary folders,
+// whole-file reads and writes, and bounded waits for an event. The waits are
+// for the test's main thread; the file helpers may be called from any thread.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace korr::testing {
 
@@ -23,7 +28,28 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole content of a file; empty when it is missing or cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// Replaces a file with these bytes, creating its folder when needed; throws
+// std::runtime_error when the file cannot be written.
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Runs the pending events of the application object (the main-thread queue).
 void pumpEvents();
+
+// How long a wait for an event lasts at most. Generous: a loaded machine may
+// stall a thread for seconds, and a wait that succeeds returns at once.
+inline constexpr std::chrono::milliseconds kEventWait = std::chrono::seconds(20);
+
+// Checks the condition about every millisecond until it holds; false when it
+// still does not after `bound`.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds bound = kEventWait);
+
+// As waitUntil, running the pending main-thread events between checks (for
+// events posted to the main thread).
+bool pumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds bound = kEventWait);
 
 } // namespace korr::testing

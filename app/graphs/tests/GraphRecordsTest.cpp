@@ -1,9 +1,7 @@
-#include "app/graphs/MapParameter.h"
 #include "app/graphs/ScaleMode.h"
 
 #include <gtest/gtest.h>
 
-using txcore::MapParameter;
 using txcore::ScaleDefault;
 using txcore::ScaleEvenSpace;
 using txcore::ScaleFit;
@@ -24,13 +22,4 @@ TEST(ScaleModeTest, NamesAndDefault)
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[2].first, "ScaleEvenSpace");
     EXPECT_EQ(entries[2].second, ScaleEvenSpace);
-}
-
-TEST(MapParameterTest, DefaultsToTheUnitRange)
-{
-    const MapParameter p;
-    EXPECT_TRUE(p.name.empty() && p.label.empty() && p.description.empty());
-    EXPECT_EQ(p.offset, 0.0);
-    EXPECT_EQ(p.scale, 1.0);
-    EXPECT_EQ(p.value, 0.0);
 }

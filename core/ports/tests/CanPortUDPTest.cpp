@@ -8,6 +8,7 @@
 
 using korr::CanFrame;
 using korr::CanPortUDP;
+using korr::testing::frame;
 namespace CanStatus = korr::CanStatus;
 namespace canudp = korr::canudp;
 
@@ -20,18 +21,6 @@ std::uint16_t freePort()
     s.open();
     s.bind(0);
     return s.localPort();
-}
-
-CanFrame frame(korr::CanMsgType type, std::uint32_t id, std::initializer_list<std::uint8_t> data,
-               std::uint8_t flags = 0)
-{
-    CanFrame f;
-    f.type = type;
-    f.id = id;
-    f.flags = flags;
-    f.length = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), f.data);
-    return f;
 }
 
 bool same(const CanFrame& a, const CanFrame& b)

@@ -11,7 +11,7 @@ using korr::testing::FakeFtdi;
 
 namespace {
 
-FtdiPort::Settings line(std::uint32_t baud = 19200)
+FtdiPort::Settings ftdiLine(std::uint32_t baud = 19200)
 {
     FtdiPort::Settings s;
     s.baudRate = baud;
@@ -30,7 +30,7 @@ TEST(FtdiPort, WithoutTheLibraryThereAreNoDevicesAndNothingOpens)
     EXPECT_FALSE(korr::ftdiLibraryPresent());
     EXPECT_TRUE(korr::ftdiDeviceList().empty());
     korr::RefCountedGuardedPtr<FtdiPort> port(new FtdiPort);
-    EXPECT_EQ(port->open(0, line()), korr::ErrorInvalidPort);
+    EXPECT_EQ(port->open(0, ftdiLine()), korr::ErrorInvalidPort);
     EXPECT_EQ(port->pendingCount(), 0u);
     korr::platform::ftdi::setFtd2xx(nullptr);
 }
@@ -58,7 +58,7 @@ TEST(FtdiPort, SettingsMapOntoTheDriver)
     FakeFtdi fake;
     auto& d = fake.add("cable", "A");
     korr::RefCountedGuardedPtr<FtdiPort> port(new FtdiPort);
-    auto s = line(115200);
+    auto s = ftdiLine(115200);
     s.dataBits = FtdiPort::DataBits7;
     s.stopBits = FtdiPort::StopBitsTwo;
     s.flowControl = FtdiPort::FlowHardware;
@@ -96,13 +96,14 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
         std::function<unsigned(FtdiPort&)> run;
         unsigned status;
     } cases[] = {
-        {"device missing", [](FtdiPort& p) { return p.open(7, line()); }, korr::ErrorInvalidPort},
-        {"in use", [](FtdiPort& p) { return p.open(1, line()); }, korr::ErrorPortInUse},
-        {"bad settings: baud 0", [](FtdiPort& p) { return p.open(0, line(0)); },
+        {"device missing", [](FtdiPort& p) { return p.open(7, ftdiLine()); },
+         korr::ErrorInvalidPort},
+        {"in use", [](FtdiPort& p) { return p.open(1, ftdiLine()); }, korr::ErrorPortInUse},
+        {"bad settings: baud 0", [](FtdiPort& p) { return p.open(0, ftdiLine(0)); },
          korr::ErrorInvalidSettings},
         {"bad settings: parity the device cannot make",
          [](FtdiPort& p) {
-             auto s = line();
+             auto s = ftdiLine();
              s.parity = FtdiPort::ParitySpaceIgnoreErrors;
              const unsigned status = p.open(0, s);
              EXPECT_FALSE(p.isOpen());
@@ -111,7 +112,7 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
          korr::ErrorUnsupportedSettings},
         {"time-out",
          [&](FtdiPort& p) {
-             EXPECT_EQ(p.open(0, line()), 0u);
+             EXPECT_EQ(p.open(0, ftdiLine()), 0u);
              char b[4];
              std::size_t n = 0;
              return p.read(b, 4, n, always);
@@ -119,7 +120,7 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
          korr::ErrorTimeout},
         {"partial read",
          [&](FtdiPort& p) {
-             EXPECT_EQ(p.open(0, line()), 0u);
+             EXPECT_EQ(p.open(0, ftdiLine()), 0u);
              cable.input = {1, 2};
              char b[4];
              std::size_t n = 0;
@@ -130,7 +131,7 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
          korr::ErrorTimeout | korr::ErrorPartial},
         {"partial write",
          [&](FtdiPort& p) {
-             EXPECT_EQ(p.open(0, line()), 0u);
+             EXPECT_EQ(p.open(0, ftdiLine()), 0u);
              cable.writeLimit = 3;
              std::size_t n = 0;
              const unsigned s = p.write("abcdef", 6, n);
@@ -141,7 +142,7 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
          korr::ErrorPartial},
         {"line errors come with the read",
          [&](FtdiPort& p) {
-             EXPECT_EQ(p.open(0, line()), 0u);
+             EXPECT_EQ(p.open(0, ftdiLine()), 0u);
              cable.input = {1};
              cable.modemStatus = 0x0C00; // parity and framing
              EXPECT_TRUE(p.hasPendingError());
@@ -154,7 +155,7 @@ TEST(FtdiPort, StatusBitsOfEachCondition)
          korr::ErrorRxParity | korr::ErrorFrame},
         {"unplugged",
          [&](FtdiPort& p) {
-             EXPECT_EQ(p.open(0, line()), 0u);
+             EXPECT_EQ(p.open(0, ftdiLine()), 0u);
              cable.gone = true;
              EXPECT_FALSE(p.isPresent());
              char b[1];
@@ -177,7 +178,7 @@ TEST(FtdiPort, TransfersPendingCountPurgeAndRtsPulse)
     FakeFtdi fake;
     auto& d = fake.add("cable", "A");
     korr::RefCountedGuardedPtr<FtdiPort> port(new FtdiPort);
-    auto s = line();
+    auto s = ftdiLine();
     s.pulseRts = 1;
     ASSERT_EQ(port->open(0, s), 0u);
     EXPECT_TRUE(port->isPresent());

@@ -34,7 +34,7 @@ TEST(PortCapture, TransfersAndFailuresLandInTheCaptureFile)
     port->portMonitor().traceError(10, korr::CommsDirection::Receive, korr::ErrorTimeout);
     port->portMonitor().traceText("RX: 0x7E8, TX: 0x7E0");
 
-    ASSERT_TRUE(korr::testing::waitFor([&] { return file->count() == 4; }));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return file->count() == 4; }));
     qcap::Span span;
     file->read(qcap::Range{0, 4}, span);
     ASSERT_EQ(span.size(), 4u);

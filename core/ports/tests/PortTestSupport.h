@@ -1,18 +1,32 @@
 #pragma once
-// Helpers shared by the port tests: a capture sink that keeps what it is
-// given, and run checkers that stop after a number of questions.
+// Helpers shared by the port tests: CAN frames in one line, a capture sink
+// that keeps what it is given, and run checkers that stop after a number of
+// questions.
+#include "core/ports/CanPort.h"
 #include "core/ports/CaptureSink.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "testing/TestSupport.h"
 
-#include <chrono>
-#include <functional>
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace korr::testing {
+
+inline CanFrame frame(CanMsgType type, std::uint32_t id, std::initializer_list<std::uint8_t> data,
+                      std::uint8_t flags = 0)
+{
+    CanFrame f;
+    f.type = type;
+    f.id = id;
+    f.flags = flags;
+    f.length = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), f.data);
+    return f;
+}
 
 struct CapturedRecord
 {
@@ -55,21 +69,5 @@ public:
 private:
     int left_;
 };
-
-// Waits until the condition holds, up to a bound; runs pending main-thread
-// events meanwhile when asked to.
-inline bool waitFor(const std::function<bool()>& condition, bool pump = false,
-                    std::chrono::milliseconds bound = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (pump)
-            pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 } // namespace korr::testing

@@ -8,11 +8,12 @@
 
 using korr::SerialPortAsync;
 using korr::SerialReceiveQueue;
-using korr::testing::waitFor;
+using korr::testing::pumpUntil;
+using korr::testing::waitUntil;
 
 namespace {
 
-korr::SerialPortBase::Settings line(std::uint32_t baud = 19200)
+korr::SerialPortBase::Settings asyncLine(std::uint32_t baud = 19200)
 {
     korr::SerialPortBase::Settings s;
     s.baudRate = baud;
@@ -39,14 +40,12 @@ protected:
     std::string receive(std::size_t n)
     {
         std::string all;
-        waitFor(
-            [&] {
-                for (auto e = port.takeReceived(); !e.bytes.empty() || e.error.any();
-                     e = port.takeReceived())
-                    all.append(e.bytes.begin(), e.bytes.end());
-                return all.size() >= n;
-            },
-            true);
+        pumpUntil([&] {
+            for (auto e = port.takeReceived(); !e.bytes.empty() || e.error.any();
+                 e = port.takeReceived())
+                all.append(e.bytes.begin(), e.bytes.end());
+            return all.size() >= n;
+        });
         return all;
     }
 
@@ -60,25 +59,25 @@ protected:
 
 TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
 {
-    ASSERT_EQ(port.open(pty.slavePath(), line()).bits(), 0u);
+    ASSERT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), 0u);
     EXPECT_TRUE(port.isOpen());
 
     ASSERT_TRUE(pty.write("hello", 5));
     EXPECT_EQ(receive(5), "hello");
-    EXPECT_TRUE(waitFor([&] { return ready >= 1; }, true));
+    EXPECT_TRUE(pumpUntil([&] { return ready >= 1; }));
     const auto none = port.takeReceived();
     EXPECT_TRUE(none.bytes.empty());
     EXPECT_FALSE(none.error.any());
 
     port.write({'a', 'b', 'c'});
-    ASSERT_TRUE(waitFor([&] { return !writes.empty(); }, true));
+    ASSERT_TRUE(pumpUntil([&] { return !writes.empty(); }));
     EXPECT_EQ(writes.front(), std::make_pair(3u, 0u));
     char out[3];
     ASSERT_EQ(pty.read(out, 3, 1000), 3);
     EXPECT_EQ(std::string(out, 3), "abc");
 
     // New settings are applied by the worker while the port stays open.
-    port.setSettings(line(57600));
+    port.setSettings(asyncLine(57600));
     ASSERT_TRUE(pty.write("x", 1));
     EXPECT_EQ(receive(1), "x");
 
@@ -89,19 +88,19 @@ TEST_F(SerialPortAsyncTest, ReadsAndWritesReportOnTheMainThread)
 
 TEST_F(SerialPortAsyncTest, OpenFailures)
 {
-    EXPECT_EQ(port.open("/dev/no-such-tty", line()).bits(), korr::ErrorInvalidPort);
+    EXPECT_EQ(port.open("/dev/no-such-tty", asyncLine()).bits(), korr::ErrorInvalidPort);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.open(pty.slavePath(), line(0)).bits(), korr::ErrorInvalidSettings);
+    EXPECT_EQ(port.open(pty.slavePath(), asyncLine(0)).bits(), korr::ErrorInvalidSettings);
     EXPECT_FALSE(port.isOpen());
     // A second open of a port held by another user fails like a missing one.
     SerialPortAsync other;
-    ASSERT_EQ(other.open(pty.slavePath(), line()).bits(), 0u);
-    EXPECT_EQ(port.open(pty.slavePath(), line()).bits(), korr::ErrorInvalidPort);
+    ASSERT_EQ(other.open(pty.slavePath(), asyncLine()).bits(), 0u);
+    EXPECT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), korr::ErrorInvalidPort);
 }
 
 TEST_F(SerialPortAsyncTest, CancelDropsQueuedAndRunningWritesWithoutReports)
 {
-    ASSERT_EQ(port.open(pty.slavePath(), line()).bits(), 0u);
+    ASSERT_EQ(port.open(pty.slavePath(), asyncLine()).bits(), 0u);
     // Nobody reads the other end, so this write stalls once the line is full.
     port.write(std::vector<std::uint8_t>(1 << 20, 'x'));
     port.write({'q', 'u', 'e', 'u', 'e', 'd'});
@@ -110,20 +109,23 @@ TEST_F(SerialPortAsyncTest, CancelDropsQueuedAndRunningWritesWithoutReports)
     // The line is full of the given-up write: drain it until the last one is through.
     std::string line;
     char buffer[4096];
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (long n; (n = pty.read(buffer, sizeof buffer, 0)) > 0;)
-                line.append(buffer, static_cast<std::size_t>(n));
-            return !writes.empty();
-        },
-        true));
-    for (long n; (n = pty.read(buffer, sizeof buffer, 50)) > 0;)
-        line.append(buffer, static_cast<std::size_t>(n));
+    auto drain = [&] {
+        for (long n; (n = pty.read(buffer, sizeof buffer, 0)) > 0;)
+            line.append(buffer, static_cast<std::size_t>(n));
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        drain();
+        return !writes.empty();
+    }));
+    // The terminal passes the written bytes on asynchronously: wait for the
+    // last one.
+    ASSERT_TRUE(waitUntil([&] {
+        drain();
+        return !line.empty() && line.back() == '!';
+    }));
     korr::testing::pumpEvents();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes.front(), std::make_pair(1u, 0u));
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), '!');
     EXPECT_EQ(line.find('q'), std::string::npos);
 }
 

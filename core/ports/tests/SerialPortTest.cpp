@@ -179,7 +179,7 @@ TEST_F(SerialPortTest, PurgeDropsWaitingInput)
     SerialPort port(line());
     ASSERT_EQ(port.open(path()), 0u);
     ASSERT_TRUE(pty.write("stale", 5));
-    ASSERT_TRUE(korr::testing::waitFor([&] { return port.bytesPending() == 5; }));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return port.bytesPending() == 5; }));
     EXPECT_EQ(port.purge(), 0u);
     EXPECT_EQ(port.bytesPending(), 0u);
 }

@@ -17,19 +17,10 @@
 #include <thread>
 
 using korr::CanFrame;
+using korr::testing::frame;
 namespace CanStatus = korr::CanStatus;
 
 namespace {
-
-CanFrame frame(korr::CanMsgType type, std::uint32_t id, std::initializer_list<std::uint8_t> data)
-{
-    CanFrame f;
-    f.type = type;
-    f.id = id;
-    f.length = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), f.data);
-    return f;
-}
 
 // A read that would wait a minute ends with "nothing read" once it is
 // cancelled from another thread. A read not begun yet clears the request, so
@@ -44,7 +35,7 @@ void expectCancelEndsABlockingRead(korr::CanPort& port)
         status = port.read(f, t, 60000);
         done = true;
     });
-    const bool ended = korr::testing::waitFor([&] {
+    const bool ended = korr::testing::waitUntil([&] {
         port.cancelRead();
         return done.load();
     });

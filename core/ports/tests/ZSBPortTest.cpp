@@ -264,7 +264,7 @@ TEST(ZSBBus, ABoxThatReportsItsLineDownIsNotOpen)
     korr::testing::LockedHidBackend locked(hid);
     korr::RefCountedGuardedPtr<ZSBPort> port(new ZSBPort);
     ASSERT_EQ(port->open("7"), 0);
-    EXPECT_TRUE(korr::testing::waitFor([&] { return !port->isOpen(); }));
+    EXPECT_TRUE(korr::testing::waitUntil([&] { return !port->isOpen(); }));
 }
 
 TEST(ZSBBus, PotBoxSerialsListBoxesWithASerialNumber)
@@ -347,7 +347,7 @@ TEST(ZSBRotaryEncoder, FoundBySerialAndFedByItsBusThread)
     EXPECT_EQ(korr::ZSBRotaryEncoder::find("00042").get(), encoder.get());
 
     locked.with([&] { box.input.push_back(fromBox({0x02, 2, 0x00, 0xC2})); });
-    ASSERT_TRUE(korr::testing::waitFor([&] {
+    ASSERT_TRUE(korr::testing::waitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return !seen.empty();
     }));
@@ -361,7 +361,7 @@ TEST(ZSBRotaryEncoder, FoundBySerialAndFedByItsBusThread)
 
     // A box that went away: its thread ends, and the next search drops it.
     locked.with([&] { box.readWaitFails = true; });
-    EXPECT_TRUE(korr::testing::waitFor([&] { return !encoder->isConnected(); }));
+    EXPECT_TRUE(korr::testing::waitUntil([&] { return !encoder->isConnected(); }));
     locked.with([&] { box.serial.clear(); });
     EXPECT_FALSE(korr::ZSBRotaryEncoder::find("00042").isValid());
     EXPECT_FALSE(encoder.isValid());

@@ -4,6 +4,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitSystem.h"
+#include "core/units/tests/UnitTestSupport.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <fstream>
@@ -12,6 +14,9 @@
 
 using namespace korr;
 using namespace korr::units;
+using korr::testing::pathText;
+using korr::testing::ref;
+using korr::testing::writeFile;
 
 namespace {
 
@@ -78,11 +83,6 @@ public:
     int notified = 0;
 };
 
-UnitRef ref(const wchar_t* scriptId)
-{
-    return UnitRef::fromScriptId(scriptId);
-}
-
 UnitPreferences::LoadResult readText(UnitPreferences& prefs, const String& text)
 {
     ArchiveXml archive(ArchiveRead);
@@ -97,17 +97,6 @@ String writtenText(UnitPreferences& prefs)
     String text;
     archive.writeToString(text, false);
     return text;
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-String pathText(const std::filesystem::path& path)
-{
-    return String(path.wstring());
 }
 
 // Selections with a duplicate and an item without a unit, overrides at the

@@ -2,6 +2,7 @@
 #include "core/units/UnitConversion.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitSystem.h"
+#include "core/units/tests/UnitTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 using namespace korr;
 using namespace korr::units;
+using korr::testing::ref;
 
 namespace {
 
@@ -16,11 +18,6 @@ const UnitsModel& table()
 {
     static const std::shared_ptr<UnitSystem> system = UnitSystem::createDefault();
     return *system;
-}
-
-UnitRef ref(const wchar_t* scriptId)
-{
-    return UnitRef::fromScriptId(scriptId);
 }
 
 // ---------------------------------------------------------------------------

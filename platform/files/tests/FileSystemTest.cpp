@@ -11,20 +11,11 @@
 #include <sys/statfs.h>
 
 using namespace korr::platform;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeText(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 mode_t modeOf(const fs::path& p)
 {
@@ -88,9 +79,9 @@ TEST(FileSystem, FileTimesCountFrom1601)
 TEST(FileSystem, AttributesFollowTheModeAndTheName)
 {
     korr::testing::TempDir dir;
-    writeText(dir / "plain", "abc");
-    writeText(dir / ".hidden", "");
-    writeText(dir / "locked", "");
+    writeFile(dir / "plain", "abc");
+    writeFile(dir / ".hidden", "");
+    writeFile(dir / "locked", "");
     chmod((dir / "locked").c_str(), 0444);
     fs::create_directory(dir / "folder");
 
@@ -128,7 +119,7 @@ TEST(FileSystem, ReadOnlyIsClearedAsTheUmaskAllows)
 {
     UmaskScope mask(002);
     korr::testing::TempDir dir;
-    writeText(dir / "f", "");
+    writeFile(dir / "f", "");
     chmod((dir / "f").c_str(), 0644);
     ASSERT_TRUE(setReadOnly(dir / "f", true));
     EXPECT_EQ(modeOf(dir / "f"), 0444u);
@@ -164,12 +155,12 @@ TEST(FileSystem, WritingReplacesTheWholeFileAndKeepsItsPermissions)
     korr::testing::TempDir dir;
     const fs::path target = dir / "data.bin";
     ASSERT_TRUE(writeFileReplacing(target, "new", 3));
-    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(modeOf(target), 0644u);
 
     chmod(target.c_str(), 0600);
     ASSERT_TRUE(writeFileReplacing(target, "second", 6));
-    EXPECT_EQ(readText(target), "second");
+    EXPECT_EQ(readFile(target), "second");
     EXPECT_EQ(modeOf(target), 0600u);
     EXPECT_EQ(entryCount(dir.path()), 1u); // no temporary file is left behind
 
@@ -177,7 +168,7 @@ TEST(FileSystem, WritingReplacesTheWholeFileAndKeepsItsPermissions)
     fs::create_symlink(target, dir / "link");
     ASSERT_TRUE(writeFileReplacing(dir / "link", "third", 5));
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(readText(target), "third");
+    EXPECT_EQ(readFile(target), "third");
 
     EXPECT_FALSE(writeFileReplacing(dir / "missing" / "x", "x", 1));
     fs::create_directory(dir / "folder");
@@ -188,16 +179,16 @@ TEST(FileSystem, WritingReplacesTheWholeFileAndKeepsItsPermissions)
 TEST(FileSystem, CopyReplacesOnlyWhenAsked)
 {
     korr::testing::TempDir dir;
-    writeText(dir / "a", "alpha");
-    writeText(dir / "b", "beta");
+    writeFile(dir / "a", "alpha");
+    writeFile(dir / "b", "beta");
     chmod((dir / "a").c_str(), 0640);
     EXPECT_FALSE(copyFile(dir / "a", dir / "b", false));
     EXPECT_EQ(lastError(), ERROR_FILE_EXISTS);
-    EXPECT_EQ(readText(dir / "b"), "beta");
+    EXPECT_EQ(readFile(dir / "b"), "beta");
     ASSERT_TRUE(copyFile(dir / "a", dir / "b", true));
-    EXPECT_EQ(readText(dir / "b"), "alpha");
+    EXPECT_EQ(readFile(dir / "b"), "alpha");
     ASSERT_TRUE(copyFile(dir / "a", dir / "c", false));
-    EXPECT_EQ(readText(dir / "c"), "alpha");
+    EXPECT_EQ(readFile(dir / "c"), "alpha");
     EXPECT_EQ(modeOf(dir / "c"), 0640u);
     EXPECT_FALSE(copyFile(dir / "missing", dir / "d", true));
     EXPECT_EQ(entryCount(dir.path()), 3u);
@@ -206,11 +197,11 @@ TEST(FileSystem, CopyReplacesOnlyWhenAsked)
 TEST(FileSystem, MoveReplacesAndCrossesFileSystems)
 {
     korr::testing::TempDir dir;
-    writeText(dir / "a", "alpha");
-    writeText(dir / "b", "beta");
+    writeFile(dir / "a", "alpha");
+    writeFile(dir / "b", "beta");
     ASSERT_TRUE(moveReplacing(dir / "a", dir / "b"));
     EXPECT_FALSE(fs::exists(dir / "a"));
-    EXPECT_EQ(readText(dir / "b"), "alpha");
+    EXPECT_EQ(readFile(dir / "b"), "alpha");
 
     // /dev/shm is a separate file system on most machines.
     struct stat here
@@ -222,7 +213,7 @@ TEST(FileSystem, MoveReplacesAndCrossesFileSystems)
     const fs::path other = fs::path("/dev/shm") / ("korr-move-" + std::to_string(getpid()));
     ASSERT_TRUE(moveReplacing(dir / "b", other));
     EXPECT_FALSE(fs::exists(dir / "b"));
-    EXPECT_EQ(readText(other), "alpha");
+    EXPECT_EQ(readFile(other), "alpha");
     fs::remove(other);
 }
 
@@ -230,7 +221,7 @@ TEST(FileSystem, DefaultPermissionsComeFromTheUmask)
 {
     UmaskScope mask(027);
     korr::testing::TempDir dir;
-    writeText(dir / "f", "");
+    writeFile(dir / "f", "");
     chmod((dir / "f").c_str(), 0400);
     fs::create_directory(dir / "d");
     chmod((dir / "d").c_str(), 0700);
@@ -243,7 +234,7 @@ TEST(FileSystem, DefaultPermissionsComeFromTheUmask)
 TEST(FileSystem, DeleteRemovesFilesOnly)
 {
     korr::testing::TempDir dir;
-    writeText(dir / "f", "");
+    writeFile(dir / "f", "");
     fs::create_directory(dir / "d");
     EXPECT_TRUE(deleteFile(dir / "f"));
     EXPECT_FALSE(fs::exists(dir / "f"));
@@ -257,17 +248,17 @@ TEST(FileSystem, TrashKeepsTheFileAndWhereItCameFrom)
     korr::testing::TempDir dir;
     DataHomeScope home(dir / "data");
     fs::create_directories(dir / "work" / "sub");
-    writeText(dir / "work" / "my file.cal", "one");
-    writeText(dir / "work" / "sub" / "my file.cal", "two");
+    writeFile(dir / "work" / "my file.cal", "one");
+    writeFile(dir / "work" / "sub" / "my file.cal", "two");
 
     ASSERT_TRUE(moveToTrash((dir / "work" / "my file.cal").string()));
     ASSERT_TRUE(moveToTrash((dir / "work" / "sub" / "my file.cal").string()));
     EXPECT_FALSE(fs::exists(dir / "work" / "my file.cal"));
 
     const fs::path trash = dir / "data" / "Trash";
-    EXPECT_EQ(readText(trash / "files" / "my file.cal"), "one");
-    EXPECT_EQ(readText(trash / "files" / "my file.cal.2"), "two");
-    std::string info = readText(trash / "info" / "my file.cal.trashinfo");
+    EXPECT_EQ(readFile(trash / "files" / "my file.cal"), "one");
+    EXPECT_EQ(readFile(trash / "files" / "my file.cal.2"), "two");
+    std::string info = readFile(trash / "info" / "my file.cal.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
     EXPECT_NE(info.find((dir / "work").string() + "/my%20file.cal\n"), std::string::npos) << info;
     EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);

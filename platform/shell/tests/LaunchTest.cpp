@@ -4,10 +4,8 @@
 #include "platform/shell/ProgramPath.h"
 #include "testing/TestSupport.h"
 
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace korr::platform;
 namespace fs = std::filesystem;
@@ -58,9 +56,7 @@ TEST(Launch, ArgumentsReachTheProgramUntouched)
     korr::testing::TempDir dir;
     const fs::path odd = dir / "a; touch injected";
     ASSERT_TRUE(launchDetached({"touch", odd.string()}));
-    for (int i = 0; i < 500 && !fs::exists(odd); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(odd));
+    EXPECT_TRUE(korr::testing::waitUntil([&] { return fs::exists(odd); }));
     EXPECT_FALSE(fs::exists("injected"));
     EXPECT_FALSE(fs::exists(dir / "injected"));
 }

@@ -1,11 +1,15 @@
 #include "platform/udev/DeviceMonitor.h"
 
 #include "platform/errors/WinError.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <sys/sysmacros.h>
+#include <thread>
 
 using namespace korr::platform;
 
@@ -28,14 +32,25 @@ TEST(DeviceMonitor, DeviceNumberOfADescriptor)
     EXPECT_NE(lastError(), 0u);
 }
 
-// Whether or not this machine lets a netlink socket open, asking for events
-// returns at once.
+// Asking for events returns at once, whether or not any wait: the events are
+// taken on a helper thread, which a receive that waited for the next event
+// would keep (the helper is then left behind, blocked). Once the waiting
+// events are taken, receive says that none is left.
 TEST(DeviceMonitor, ReceiveDoesNotWait)
 {
-    std::unique_ptr<udev::DeviceMonitor> monitor = udev::openDeviceMonitor();
+    std::shared_ptr<udev::DeviceMonitor> monitor = udev::openDeviceMonitor();
     if (!monitor)
         GTEST_SKIP() << "no netlink socket here";
-    udev::DeviceEvent event;
-    for (int i = 0; i < 1000 && monitor->receive(event); ++i) {
-    }
+    constexpr int kMostTaken = 1000;
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> taken = done->get_future();
+    std::thread([monitor, done] {
+        udev::DeviceEvent event;
+        int count = 0;
+        while (count < kMostTaken && monitor->receive(event))
+            ++count;
+        done->set_value(count);
+    }).detach();
+    ASSERT_EQ(taken.wait_for(korr::testing::kEventWait), std::future_status::ready);
+    EXPECT_LT(taken.get(), kMostTaken);
 }

@@ -2,11 +2,10 @@
 // Helpers of the store tests: a session that releases itself, UTF-16 literals
 // of paths, saving and opening in one line, and a canonical dump of a tree.
 #include "platform/zephrin5/Zephrin5.h"
+#include "testing/TestSupport.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,15 +84,13 @@ inline int openMemory(ZP5_Session* session, std::vector<std::uint8_t>& image)
 
 inline std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = korr::testing::readFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 inline void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    korr::testing::writeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 inline ZP5_Item* append(ZP5_Item* parent, std::uint16_t tid)

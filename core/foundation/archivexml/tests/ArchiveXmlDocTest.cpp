@@ -1,5 +1,6 @@
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <clocale>
@@ -15,19 +16,10 @@
 #include <string>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
 
 namespace {
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-std::string fileBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Record
 {
@@ -390,7 +382,7 @@ TEST(ArchiveXmlDocFile, CommitsAtomicallyAndReportsBadFiles)
         r.serialize(ar);
         ar.commit();
     }
-    const std::string good = fileBytes(file);
+    const std::string good = readFile(file);
     {
         Record back;
         ArchiveXmlDoc ar(pathText(file), ArchiveRead);
@@ -402,7 +394,7 @@ TEST(ArchiveXmlDocFile, CommitsAtomicallyAndReportsBadFiles)
         ArchiveXmlDoc ar(pathText(file), ArchiveWrite);
         ar.beginElement(L"partial");
     }
-    EXPECT_EQ(fileBytes(file), good);
+    EXPECT_EQ(readFile(file), good);
 
     EXPECT_THROW(ArchiveXmlDoc(pathText(dir / "no" / "x.xml"), ArchiveWrite),
                  ArchiveInvalidFileException);

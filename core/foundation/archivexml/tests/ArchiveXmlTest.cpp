@@ -1,5 +1,6 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/paths/Paths.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -9,24 +10,11 @@
 #include <sstream>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 
 namespace {
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-std::string fileBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 struct Item
 {
@@ -338,11 +326,11 @@ TEST(ArchiveXmlFile, SavesAndLoadsWithOrWithoutAMark)
         l.serialize(ar);
         ar.commit();
     }
-    const std::string saved = fileBytes(dir / "layout.xml");
+    const std::string saved = readFile(dir / "layout.xml");
     ASSERT_EQ(saved.substr(0, 3), "\xEF\xBB\xBF");
 
     // The same text without the mark reads the same.
-    writeBytes(dir / "plain.xml", saved.substr(3));
+    writeFile(dir / "plain.xml", saved.substr(3));
     for (const char* name : {"layout.xml", "plain.xml"}) {
         Layout back;
         ArchiveXml ar(pathText(dir / name), ArchiveRead);
@@ -367,7 +355,7 @@ TEST(ArchiveXmlFile, AnInterruptedSaveLeavesTheOldFileIntact)
         good.serialize(ar);
         ar.commit();
     }
-    const std::string before = fileBytes(file);
+    const std::string before = readFile(file);
 
     // A serialize routine that fails half way: nothing is committed.
     struct Failing
@@ -387,7 +375,7 @@ TEST(ArchiveXmlFile, AnInterruptedSaveLeavesTheOldFileIntact)
         FAIL();
     } catch (const ArchiveException&) {
     }
-    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(readFile(file), before);
 
     // The folder goes away between opening and committing: the commit throws
     // and reports, and writes nothing anywhere.
@@ -417,7 +405,7 @@ TEST(ArchiveXmlFile, FilesThatCannotBeUsed)
     }
     EXPECT_THROW(ArchiveXml(pathText(dir / "none.xml"), ArchiveRead), ArchiveInvalidFileException);
 
-    writeBytes(dir / "bad.xml", "<layout><open></layout>");
+    writeFile(dir / "bad.xml", "<layout><open></layout>");
     try {
         ArchiveXml ar(pathText(dir / "bad.xml"), ArchiveRead);
         FAIL();

@@ -7,16 +7,7 @@
 #include <thread>
 
 using namespace korr::logging;
-
-namespace {
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using korr::testing::readFile;
 
 TEST(Logger, LineLayout)
 {

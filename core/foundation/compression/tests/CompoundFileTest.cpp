@@ -1,4 +1,5 @@
 #include "core/foundation/compression/CompoundFile.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,11 @@
 #include <fstream>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 
 namespace {
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint64_t u64(const std::string& bytes, std::size_t at)
 {

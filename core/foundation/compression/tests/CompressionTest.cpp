@@ -1,4 +1,5 @@
 #include "core/foundation/compression/Compression.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +11,15 @@
 #include <sstream>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes sample(std::size_t size, bool compressible)
+Bytes sampleBytes(std::size_t size, bool compressible)
 {
     std::mt19937 random(static_cast<unsigned>(size));
     Bytes bytes(size);
@@ -55,7 +42,7 @@ TEST(Zlib, RoundTripIncludingEmptyAndMultiBufferBlocks)
     for (std::size_t size : {0u, 1u, 1000u, 0x20000u, 0x20001u, 1000000u})
         for (bool compressible : {true, false}) {
             SCOPED_TRACE(size);
-            const Bytes data = sample(size, compressible);
+            const Bytes data = sampleBytes(size, compressible);
             Bytes packed, unpacked{1, 2, 3};
             ASSERT_TRUE(zlibCompress(data.data(), data.size(), packed));
             ASSERT_GE(packed.size(), 8u);
@@ -67,10 +54,10 @@ TEST(Zlib, RoundTripIncludingEmptyAndMultiBufferBlocks)
 
 TEST(Zlib, BadInputFailsWithoutOutput)
 {
-    const Bytes data = sample(300000, false);
+    const Bytes data = sampleBytes(300000, false);
     Bytes packed, out;
     ASSERT_TRUE(zlibCompress(data.data(), data.size(), packed));
-    const Bytes random = sample(5000, false);
+    const Bytes random = sampleBytes(5000, false);
     Bytes flipped = packed;
     flipped[packed.size() / 2] ^= 0x55;
 
@@ -115,7 +102,7 @@ protected:
 
 TEST_F(ZipTest, EntriesRoundTrip)
 {
-    const Bytes manifest = sample(100, true), image = sample(100000, false);
+    const Bytes manifest = sampleBytes(100, true), image = sampleBytes(100000, false);
     writeFile(dir_ / "firmware.bin", std::string(image.begin(), image.end()));
     writeFile(dir_ / "empty.txt", "");
     // Last written in March 2021, UTC.
@@ -263,7 +250,7 @@ TEST_F(ZipTest, BadArchivesAndClosedObjectsRefuse)
     EXPECT_FALSE(reader.open(pathText(dir_ / "text.zip")));
 
     // Stored data damaged after writing: the entry's checksum no longer fits.
-    const Bytes data = sample(20000, false);
+    const Bytes data = sampleBytes(20000, false);
     ZipWriter writer;
     ASSERT_TRUE(writer.open(pathText(zip())));
     ASSERT_TRUE(writer.addBufferNow(data.data(), data.size(), "data"));

@@ -10,7 +10,7 @@ using namespace korr;
 
 namespace {
 
-std::string sample(std::size_t size, bool compressible)
+std::string sampleText(std::size_t size, bool compressible)
 {
     std::mt19937 random(static_cast<unsigned>(size));
     std::string text(size, '\0');
@@ -52,7 +52,7 @@ TEST(Xz, RoundTripAroundBufferSizes)
     for (std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 100000u})
         for (bool compressible : {false, true}) {
             SCOPED_TRACE(size);
-            const std::string data = sample(size, compressible);
+            const std::string data = sampleText(size, compressible);
             const std::string xz = compress(data, 1);
             EXPECT_EQ(xz.substr(0, 6), std::string("\xFD"
                                                    "7zXZ\0",
@@ -63,13 +63,13 @@ TEST(Xz, RoundTripAroundBufferSizes)
 
 TEST(Xz, ConcatenatedStreamsDecodeAsOne)
 {
-    const std::string a = sample(5000, true), b = sample(300, false);
+    const std::string a = sampleText(5000, true), b = sampleText(300, false);
     EXPECT_EQ(decompress(compress(a) + compress(b)), a + b);
 }
 
 TEST(Xz, DecompressesFromTheSourcePosition)
 {
-    const std::string data = sample(2000, true);
+    const std::string data = sampleText(2000, true);
     const std::string file = "header" + compress(data);
     TConstMemRefStream source(file.data(), static_cast<std::uint32_t>(file.size()));
     source.seek(6, TStream::FromStart);
@@ -80,7 +80,7 @@ TEST(Xz, DecompressesFromTheSourcePosition)
 
 TEST(Xz, DamagedInputRaisesItsCode)
 {
-    const std::string xz = compress(sample(50000, false));
+    const std::string xz = compress(sampleText(50000, false));
     std::string flipped = xz;
     flipped[flipped.size() / 2] ^= 0x40;
     EXPECT_EQ(lzmaCode("this is not xz data at all"), 7);

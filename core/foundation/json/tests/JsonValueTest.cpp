@@ -1,4 +1,5 @@
 #include "core/foundation/json/JsonValue.h"
+#include "testing/SameJsonTree.h"
 
 #include "core/foundation/base/Exception.h"
 
@@ -305,27 +306,6 @@ TEST(JsonValue, RoundTripsThroughText)
     EXPECT_EQ(parsed(compact(v)), v);
 }
 
-namespace {
-
-// Equal values with equal offsets throughout.
-bool sameTree(const JsonValue& a, const JsonValue& b)
-{
-    if (!(a == b) || a.offset() != b.offset())
-        return false;
-    if (a.isArray()) {
-        for (std::size_t i = 0; i < a.elements().size(); ++i)
-            if (!sameTree(a.elements()[i], b.elements()[i]))
-                return false;
-    } else if (a.isObject()) {
-        for (std::size_t i = 0; i < a.members().size(); ++i)
-            if (!sameTree(a.members()[i].value, b.members()[i].value))
-                return false;
-    }
-    return true;
-}
-
-} // namespace
-
 // Plain JSON is read by a fast reader; it must give what the extended reader
 // gives, and leave everything else to it.
 TEST(JsonValue, PlainAndExtendedReadersAgree)
@@ -364,7 +344,7 @@ TEST(JsonValue, PlainAndExtendedReadersAgree)
         EXPECT_EQ(accepted, c.plain) << c.text;
         EXPECT_EQ(korr::detail::readExtendedJson(c.text, extended).code, ErrorCode::None) << c.text;
         if (accepted) {
-            EXPECT_TRUE(sameTree(plain, extended)) << c.text;
+            EXPECT_TRUE(korr::testing::sameJsonTree(plain, extended)) << c.text;
         }
     }
 }

@@ -4,12 +4,17 @@
 
 using namespace korr::parsers;
 using lang_c::CLexer;
+
+// Each lexer has its own Symbol; the tests of each name theirs in a namespace
+// of their own, so both files can share one translation unit.
+namespace c_lexer_test {
+
 using lang_c::Symbol;
 
 namespace {
 
 // "Symbol(text)" for each token up to the end of the input.
-std::string tokens(std::string_view text, CLexer* setup = nullptr)
+std::string cTokens(std::string_view text, CLexer* setup = nullptr)
 {
     Source source(text);
     CLexer lexer(source);
@@ -54,7 +59,7 @@ TEST(CLexer, Tokens)
         {"@ \\ $", "Undefined(@) Undefined(\\) Undefined($)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+        EXPECT_EQ(cTokens(c.text), c.expected) << c.text;
 }
 
 TEST(CLexer, PreprocessorLines)
@@ -76,7 +81,7 @@ TEST(CLexer, PreprocessorLines)
                                        "PreprocessorStart(#) PreprocessorEnd()"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+        EXPECT_EQ(cTokens(c.text), c.expected) << c.text;
 }
 
 TEST(CLexer, NameTablesOfTheGrammar)
@@ -93,3 +98,5 @@ TEST(CLexer, NameTablesOfTheGrammar)
     EXPECT_EQ(lexer.symbol(), Symbol::Identifier);
     EXPECT_THROW(lexer.readDivideOrComment(), korr::InternalException);
 }
+
+} // namespace c_lexer_test

@@ -4,11 +4,16 @@
 
 using namespace korr::parsers;
 using lang_formula_a2l::FormulaLexer;
+
+// Each lexer has its own Symbol; the tests of each name theirs in a namespace
+// of their own, so both files can share one translation unit.
+namespace formula_lexer_test {
+
 using lang_formula_a2l::Symbol;
 
 namespace {
 
-std::string tokens(std::string_view text, ParseError* error = nullptr)
+std::string formulaTokens(std::string_view text, ParseError* error = nullptr)
 {
     Source source(text);
     ListReporter reporter;
@@ -58,13 +63,13 @@ TEST(FormulaLexer, Tokens)
         {"a = b", "Identifier(a) Undefined(=) Identifier(b)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+        EXPECT_EQ(formulaTokens(c.text), c.expected) << c.text;
 }
 
 TEST(FormulaLexer, LetterInsideANumberIsAnError)
 {
     ParseError e;
-    EXPECT_EQ(tokens("1 + 12ab", &e), "IntLiteral(1) Plus(+) Undefined(12)");
+    EXPECT_EQ(formulaTokens("1 + 12ab", &e), "IntLiteral(1) Plus(+) Undefined(12)");
     EXPECT_EQ(e.code, ErrorCode::Syntax);
     EXPECT_EQ(e.message, "Invalid character in numeric literal");
     EXPECT_EQ(e.location.column, 5u);
@@ -86,3 +91,5 @@ TEST(FormulaLexer, InstanceNamesComeBeforeInputVariables)
     lexer.scan();
     EXPECT_EQ(lexer.symbol(), Symbol::ChannelReference);
 }
+
+} // namespace formula_lexer_test

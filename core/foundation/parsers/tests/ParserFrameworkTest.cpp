@@ -8,6 +8,7 @@
 #include <fstream>
 
 using namespace korr::parsers;
+using korr::testing::writeFile;
 
 namespace {
 
@@ -80,12 +81,6 @@ public:
         return out;
     }
 };
-
-void writeFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 } // namespace
 

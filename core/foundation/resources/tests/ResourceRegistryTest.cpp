@@ -13,8 +13,7 @@ namespace {
 
 std::string fileBytes(const std::string& relative)
 {
-    std::ifstream in(korr::testing::dataPath("resources/" + relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return korr::testing::readFile(korr::testing::dataPath("resources/" + relative));
 }
 
 std::string entryBytes(const ResourceEntry* e)

@@ -1,5 +1,6 @@
 #include "core/foundation/streams/Stream.h"
 #include "core/foundation/base/WinApiException.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 using namespace korr;
+using korr::testing::pathText;
 
 namespace {
 
@@ -20,11 +22,6 @@ std::int32_t streamErrorCode(F&& f)
         return e.code();
     }
     return -1;
-}
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
 }
 
 } // namespace

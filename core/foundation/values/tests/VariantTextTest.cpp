@@ -15,9 +15,9 @@ using Kind = Variant::Kind;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double quietNaN = std::numeric_limits<double>::quiet_NaN();
 
-Variant icon()
+Variant sampleIcon()
 {
     return Variant(korr::ui::Icon(std::make_shared<korr::ui::IconSource>(), "i"));
 }
@@ -71,7 +71,7 @@ TEST(VariantText, TextForm)
         {Variant(1e20), L"1e+20"},
         {Variant(1234567.5), L"1.23457e+06"},
         {Variant(1e15), L"1000000000000000"},
-        {Variant(notANumber), L"nan"},
+        {Variant(quietNaN), L"nan"},
         {Variant(0.1f), L"0.1"},
         {Variant(1e10f), L"10000000000"},
         {Variant::word(Kind::Word13, 0xABC), L"ABC"},
@@ -84,8 +84,8 @@ TEST(VariantText, TextForm)
         {Variant(reinterpret_cast<const void*>(0x1F)), L"0x1F"},
         {Variant(), nullptr},
         {Variant(Variant::null), nullptr},
-        {icon(), nullptr},
-        {Variant(Variant::List{icon()}), nullptr},
+        {sampleIcon(), nullptr},
+        {Variant(Variant::List{sampleIcon()}), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.value.kind()));
@@ -121,7 +121,7 @@ TEST(VariantText, NarrowTextForm)
         {Variant(Variant::Map{{"k", L"\u00E9"}}), "{\"k\":\"\\u00E9\"}", 14},
         {Variant(reinterpret_cast<const void*>(0xA)), "0xA", 3},
         {Variant(), nullptr, 0},
-        {icon(), nullptr, 0},
+        {sampleIcon(), nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.value.kind()));
@@ -169,7 +169,7 @@ TEST(VariantText, JsonForm)
         {Variant(Variant::List{Variant::List{}, Variant::Map{{"k", Variant()}}}),
          L"[[],{\"k\":null}]"},
         // NaN and the infinities have no JSON number form.
-        {Variant(Variant::List{notANumber, -std::numeric_limits<double>::infinity()}),
+        {Variant(Variant::List{quietNaN, -std::numeric_limits<double>::infinity()}),
          L"[null,null]"},
     };
     for (const Case& c : cases) {
@@ -181,14 +181,14 @@ TEST(VariantText, JsonForm)
 
 TEST(VariantText, JsonFormOfPartsWithoutOne)
 {
-    const Variant array(Variant::List{1, icon(), 2});
+    const Variant array(Variant::List{1, sampleIcon(), 2});
     bool ok = true;
     EXPECT_EQ(array.toJson(&ok), L"");
     EXPECT_FALSE(ok);
     // Without a flag the part is left empty and writing goes on.
     EXPECT_EQ(array.toJson(), L"[1,,2]");
-    EXPECT_EQ(Variant(Variant::Map{{"a", icon()}}).toJson(), L"{\"a\":}");
-    EXPECT_EQ(icon().toJson(&ok), L"");
+    EXPECT_EQ(Variant(Variant::Map{{"a", sampleIcon()}}).toJson(), L"{\"a\":}");
+    EXPECT_EQ(sampleIcon().toJson(&ok), L"");
     EXPECT_FALSE(ok);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/runtime/shell/ShellMenu.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -9,14 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace korr;
+using korr::testing::pathText;
 namespace fs = std::filesystem;
 
 namespace {
-
-String text(const fs::path& p)
-{
-    return String::fromUtf8(p.string());
-}
 
 // Home (a (x), b, files.only (f.txt), hiddenOnly (.git)) and Documents.
 class FileTreeModelTest : public ::testing::Test
@@ -32,8 +29,8 @@ protected:
         fs::create_directories(docs);
         previous_ = setShellLocationSource([this] {
             return std::vector<ShellLocation>{
-                {"home", "Home", text(home), "user-home"},
-                {"documents", "Documents", text(docs), "folder-documents"},
+                {"home", "Home", pathText(home), "user-home"},
+                {"documents", "Documents", pathText(docs), "folder-documents"},
             };
         });
         model = new FileTreeModel;
@@ -114,7 +111,7 @@ TEST_F(FileTreeModelTest, TheRootIsTheOneRowAndLoadsWhenAsked)
     EXPECT_EQ(childNames(model->rootNode()), (Names{"Home", "Documents"}));
     const ModelIndex h = child(root, "Home");
     EXPECT_EQ(model->data(h, ImageRole).toIcon().name(), "user-home");
-    EXPECT_EQ(model->shellPath(h).fileSystemPath(), text(home));
+    EXPECT_EQ(model->shellPath(h).fileSystemPath(), pathText(home));
 
     // Home's folders, by name, without hidden ones and files.
     model->rowCount(h);
@@ -248,7 +245,7 @@ TEST_F(FileTreeModelTest, FindNodeStopsAtTheDeepestReadFolder)
     fs::create_directories(home / "a" / "x" / "deep");
     const ModelIndex h = openHome();
     const auto find = [&](const fs::path& p) {
-        return model->findNode(ShellPath::fromPath(text(p)));
+        return model->findNode(ShellPath::fromPath(pathText(p)));
     };
     EXPECT_EQ(find(home / "a" / "x" / "deep"), model->node(child(h, "a")));
     model->rowCount(child(h, "a"));

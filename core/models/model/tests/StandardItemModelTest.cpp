@@ -141,7 +141,7 @@ TEST(StandardItemModelTest, SortAndRemoveRow)
     EXPECT_EQ(model.text(ModelIndex(1, 0), DisplayRole), "a");
 }
 
-struct Cell
+struct ItemCell
 {
     const Model* model;
     ModelIndex index;
@@ -151,9 +151,9 @@ struct Painter : ui::BitmapCellPainter
 {
     Painter() : previous(ui::setBitmapCellPainter(this)) {}
     ~Painter() override { ui::setBitmapCellPainter(previous); }
-    static const Cell& cellOf(const ui::GridCellRenderInfo& info)
+    static const ItemCell& cellOf(const ui::GridCellRenderInfo& info)
     {
-        return *reinterpret_cast<const Cell*>(&info);
+        return *reinterpret_cast<const ItemCell*>(&info);
     }
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
@@ -189,8 +189,8 @@ TEST(StandardItemModelTest, RendererDrawsTheIconBeforeTheText)
     model->append(item("plain"));
     RCPtr<ui::IGridCellRenderer> renderer = model->createRenderer();
 
-    Cell cells[] = {{model.get(), ModelIndex(0, 0)}, {model.get(), ModelIndex(1, 0)}};
-    for (Cell& c : cells)
+    ItemCell cells[] = {{model.get(), ModelIndex(0, 0)}, {model.get(), ModelIndex(1, 0)}};
+    for (ItemCell& c : cells)
         renderer->draw(*reinterpret_cast<ui::GridCellRenderInfo*>(&c));
     EXPECT_EQ(painter.log,
               (std::vector<std::string>{"background", "image doc", "text", "background", "text"}));

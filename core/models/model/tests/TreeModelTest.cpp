@@ -29,7 +29,7 @@ struct ItemTraits : FieldTraits<Item>
 using Node = TTreeModelValueNode<Item>;
 using Tree = TTreeModel<Node, ItemTraits>;
 
-RCPtr<Node> item(const char* name)
+RCPtr<Node> treeNode(const char* name)
 {
     return RCPtr<Node>(new Node(Item{name, 0}));
 }
@@ -40,7 +40,8 @@ class TreeModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        a = item("a"), b = item("b"), a1 = item("a1"), a2 = item("a2"), a21 = item("a21");
+        a = treeNode("a"), b = treeNode("b"), a1 = treeNode("a1"), a2 = treeNode("a2"),
+        a21 = treeNode("a21");
         tree->appendNode(tree->topNode(), a);
         tree->appendNode(tree->topNode(), b);
         tree->appendNode(a.get(), a1);
@@ -118,8 +119,8 @@ TEST_F(TreeModelTest, RemovedRowsAnswerEmptyAndTheirIndexesStaySafe)
 
 TEST(TreeModelNode, ANodeThatDiesLeavesItsChildrenWithoutAParent)
 {
-    RCPtr<Node> parent = item("p");
-    RCPtr<Node> child = item("c");
+    RCPtr<Node> parent = treeNode("p");
+    RCPtr<Node> child = treeNode("c");
     parent->insertChild(0, child);
     EXPECT_EQ(child->parent(), parent.get());
     parent.reset();

@@ -342,13 +342,39 @@ TEST(PolicyEditors, ComboFollowsThePropertyAndWritesChoices)
     EXPECT_FALSE(p->typedValue());
 }
 
+namespace {
+
+// A yes/no property whose value lives outside it, so that a write after the
+// property's death would still show.
+class OutsideYesNoProperty : public PropertyBase2<IntToType<1>, bool, YesNoPolicy>
+{
+public:
+    explicit OutsideYesNoProperty(bool& value)
+        : PropertyBase2(YesNoPolicy(), describeProperty("p", "Property")), value_(value)
+    {}
+    bool typedValue() const override { return value_; }
+    void setTypedValue(const bool& v) override { value_ = v; }
+
+private:
+    bool& value_;
+};
+
+} // namespace
+
 TEST(PolicyEditors, EditorOutlivingThePropertyWritesNothing)
 {
     FakeEditorFactory factory;
-    auto p = make(YesNoPolicy(), true);
+    bool stored = true;
+    RCPtr<OutsideYesNoProperty> p(new OutsideYesNoProperty(stored));
     auto* combo = factory.control<FakeComboBox>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(combo, nullptr);
+    combo->selected(0);
+    ASSERT_FALSE(stored); // while the property lives, a choice is written
+
+    combo->selected(1);
     p.reset();
     combo->selected(0);
+    EXPECT_TRUE(stored);
 }
 
 TEST(PolicyEditors, EnumComboIsOrderedByName)

@@ -23,10 +23,10 @@ struct Owner
     int setCalls = 0;
 };
 
-using IntProperty = PropertyBase2<IntToType<1>, int, SignedIntPolicy>;
-using TextProperty = PropertyBase2<IntToType<1>, String, StringPropertyPolicy>;
+using IntPropertyBase = PropertyBase2<IntToType<1>, int, SignedIntPolicy>;
+using TextPropertyBase = PropertyBase2<IntToType<1>, String, StringPropertyPolicy>;
 
-RCPtr<IntProperty> widthProperty(Owner& owner, SignedIntPolicy policy = {})
+RCPtr<IntPropertyBase> widthProperty(Owner& owner, SignedIntPolicy policy = {})
 {
     return makeProperty(
         policy, describeProperty("width", "Width", "The width."), [&owner] { return owner.width; },
@@ -41,7 +41,7 @@ RCPtr<IntProperty> widthProperty(Owner& owner, SignedIntPolicy policy = {})
         });
 }
 
-RCPtr<TextProperty> titleProperty(Owner& owner)
+RCPtr<TextPropertyBase> titleProperty(Owner& owner)
 {
     return makeProperty(
         StringPropertyPolicy(), describeProperty("title", "Title"),
@@ -142,7 +142,7 @@ TEST(PropertyWrite, SetterThatDestroysThePropertyEndsTheWrite)
 {
     Owner owner;
     auto width = widthProperty(owner);
-    IntProperty* raw = width.get();
+    IntPropertyBase* raw = width.get();
     bool signalled = false;
     width->changedSignal.connect([&](int) { signalled = true; });
     owner.onSetWidth = [&](int) { width.reset(); };
@@ -157,7 +157,7 @@ TEST(PropertyWrite, ListenersAreSkippedWhenTheSignalDestroysTheProperty)
     auto width = widthProperty(owner);
     Listener listener;
     width->addListener(&listener);
-    IntProperty* raw = width.get();
+    IntPropertyBase* raw = width.get();
     width->changedSignal.connect([&](int) { width.reset(); });
     raw->writeValue(5);
     EXPECT_EQ(listener.calls, 0);
@@ -363,7 +363,7 @@ TEST(MultiPropertyTest, MultiMembersAreFlattenedAndWrittenThroughTheirOwnPath)
     Property* all[] = {inner.get(), z.get()};
     RefCountedGuardedPtr<Property> multi = x->makeMulti(all, 2);
     ASSERT_TRUE(multi);
-    auto* typed = dynamic_cast<MultiProperty<IntProperty>*>(multi.get());
+    auto* typed = dynamic_cast<MultiProperty<IntPropertyBase>*>(multi.get());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->members().size(), 3u);
     EXPECT_TRUE(multi->isMulti());

@@ -12,7 +12,7 @@
 using namespace korr;
 using namespace korr::qcap;
 using korr::testing::CaptureFixture;
-using korr::testing::readText;
+using korr::testing::readFile;
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string exportText(CaptureFixture& capture, Progress* progress = nullptr,
     const bool done = exporter.exportFile();
     if (complete)
         *complete = done;
-    return readText(path);
+    return readFile(path);
 }
 
 // One record of each kind the exporters tell apart.
@@ -240,7 +240,7 @@ TEST(CaptureExporter, OutputReplacesTheTargetOnlyWhenWritten)
     const auto target = capture.dir / "export.out";
     std::ofstream(target) << "previous export";
     exportText<TxtExporter>(capture);
-    EXPECT_TRUE(readText(target).starts_with("00:00:01.500 TX 0102FF\n"));
+    EXPECT_TRUE(readFile(target).starts_with("00:00:01.500 TX 0102FF\n"));
 
     const auto missing = capture.dir / "missing" / "x.html";
     HtmlExporter html(capture.file.get(), String(missing.wstring()));
@@ -252,7 +252,7 @@ TEST(CaptureExporter, OutputReplacesTheTargetOnlyWhenWritten)
     TxtExporter failing(capture.file.get(), String(target.wstring()));
     failing.setRange(0, 5);
     EXPECT_THROW(failing.exportFile(), Exception);
-    EXPECT_TRUE(readText(target).starts_with("00:00:01.500 TX 0102FF\n"));
+    EXPECT_TRUE(readFile(target).starts_with("00:00:01.500 TX 0102FF\n"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(capture.dir.path()),
                             std::filesystem::directory_iterator()),
               1);

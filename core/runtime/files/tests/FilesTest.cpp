@@ -3,6 +3,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/WinApiException.h"
 #include "platform/files/FileSystem.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -13,25 +14,12 @@
 #include <locale>
 
 using korr::String;
+using korr::testing::pathText;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-String S(const fs::path& p)
-{
-    return String::fromUtf8(p.native());
-}
-
-void writeText(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class EnvScope
 {
@@ -94,11 +82,11 @@ TEST(Files, ProgramFolderLiesBelowMakerAndProduct)
     EXPECT_EQ(folder, korr::combinePath(korr::combinePath(over, "KORR"), "TXv4"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.toStdWString()));
 
-    korr::setDocumentsOverride(S(dir / "docs"));
+    korr::setDocumentsOverride(pathText(dir / "docs"));
     String logs = korr::programDataPath("Logs");
     String notCreated = korr::programDataPath("Later", false);
     korr::setDocumentsOverride(String());
-    EXPECT_EQ(logs, S(dir / "docs" / "KORR" / "TXv4" / "Logs"));
+    EXPECT_EQ(logs, pathText(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_TRUE(fs::is_directory(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_FALSE(fs::exists(notCreated.toUtf8()));
 }
@@ -205,7 +193,7 @@ TEST(Files, FileUrlsBecomeLocalPaths)
 
 TEST(Files, FullPathsResolveDotsByText)
 {
-    String cwd = S(fs::current_path());
+    String cwd = pathText(fs::current_path());
     EXPECT_EQ(korr::fullPathName("a/../b/./c"), korr::combinePath(cwd, "b/c"));
     EXPECT_EQ(korr::fullPathName("/x/y/../z"), "/x/z");
     EXPECT_EQ(korr::fullPathName(""), "");
@@ -265,53 +253,54 @@ TEST(Files, SmallTexts)
 TEST(Files, InformationAndTimes)
 {
     korr::testing::TempDir dir;
-    writeText(dir / "f.cal", "12345");
+    writeFile(dir / "f.cal", "12345");
     fs::create_directory(dir / "sub");
 
     korr::FileInfo info;
-    ASSERT_TRUE(korr::getFileInfo(S(dir / "f.cal"), info));
+    ASSERT_TRUE(korr::getFileInfo(pathText(dir / "f.cal"), info));
     EXPECT_EQ(info.size, 5u);
     EXPECT_EQ(info.attributes & korr::fileAttributeDirectory, 0u);
-    EXPECT_TRUE(korr::getFileInfo(S(dir / "sub") + "/", info)); // one trailing separator is fine
+    // One trailing separator is fine.
+    EXPECT_TRUE(korr::getFileInfo(pathText(dir / "sub") + "/", info));
     EXPECT_NE(info.attributes & korr::fileAttributeDirectory, 0u);
-    EXPECT_FALSE(korr::getFileInfo(S(dir / "missing"), info));
+    EXPECT_FALSE(korr::getFileInfo(pathText(dir / "missing"), info));
 
-    EXPECT_TRUE(korr::pathExists(S(dir / "f.cal")));
+    EXPECT_TRUE(korr::pathExists(pathText(dir / "f.cal")));
     EXPECT_TRUE(korr::pathExists("/"));
     EXPECT_TRUE(korr::directoryExists("/"));
-    EXPECT_TRUE(korr::directoryExists(S(dir / "sub")));
-    EXPECT_FALSE(korr::directoryExists(S(dir / "f.cal")));
-    EXPECT_FALSE(korr::pathExists(S(dir / "missing")));
-    EXPECT_EQ(korr::folderOf(S(dir / "f.cal")), S(dir.path()));
-    EXPECT_EQ(korr::folderOf(S(dir / "sub")), S(dir / "sub"));
-    EXPECT_TRUE(korr::rootExists(S(dir / "missing")));
-    EXPECT_EQ(korr::fileSize(S(dir / "missing")), 0u);
+    EXPECT_TRUE(korr::directoryExists(pathText(dir / "sub")));
+    EXPECT_FALSE(korr::directoryExists(pathText(dir / "f.cal")));
+    EXPECT_FALSE(korr::pathExists(pathText(dir / "missing")));
+    EXPECT_EQ(korr::folderOf(pathText(dir / "f.cal")), pathText(dir.path()));
+    EXPECT_EQ(korr::folderOf(pathText(dir / "sub")), pathText(dir / "sub"));
+    EXPECT_TRUE(korr::rootExists(pathText(dir / "missing")));
+    EXPECT_EQ(korr::fileSize(pathText(dir / "missing")), 0u);
 
-    EXPECT_FALSE(korr::isReadOnlyFile(S(dir / "f.cal")));
-    ASSERT_TRUE(korr::setReadOnly(S(dir / "f.cal"), true));
-    EXPECT_TRUE(korr::isReadOnlyFile(S(dir / "f.cal")));
-    ASSERT_TRUE(korr::setReadOnly(S(dir / "f.cal"), false));
-    EXPECT_FALSE(korr::isReadOnlyFile(S(dir / "f.cal")));
-    EXPECT_FALSE(korr::setReadOnly(S(dir / "missing"), true));
+    EXPECT_FALSE(korr::isReadOnlyFile(pathText(dir / "f.cal")));
+    ASSERT_TRUE(korr::setReadOnly(pathText(dir / "f.cal"), true));
+    EXPECT_TRUE(korr::isReadOnlyFile(pathText(dir / "f.cal")));
+    ASSERT_TRUE(korr::setReadOnly(pathText(dir / "f.cal"), false));
+    EXPECT_FALSE(korr::isReadOnlyFile(pathText(dir / "f.cal")));
+    EXPECT_FALSE(korr::setReadOnly(pathText(dir / "missing"), true));
 
     // Thirty days and an hour old, then touched.
     fs::last_write_time(dir / "f.cal",
                         fs::file_time_type::clock::now() - std::chrono::hours(24 * 30 + 1));
-    EXPECT_EQ(korr::fileAgeDays(S(dir / "f.cal")), 30u);
-    std::uint64_t before = korr::readFileTime(S(dir / "f.cal"));
-    ASSERT_TRUE(korr::touchFile(S(dir / "f.cal")));
-    EXPECT_EQ(korr::fileAgeDays(S(dir / "f.cal")), 0u);
-    EXPECT_GT(korr::fileLastWriteTime(S(dir / "f.cal")), before);
-    EXPECT_FALSE(korr::touchFile(S(dir / "missing")));
+    EXPECT_EQ(korr::fileAgeDays(pathText(dir / "f.cal")), 30u);
+    std::uint64_t before = korr::readFileTime(pathText(dir / "f.cal"));
+    ASSERT_TRUE(korr::touchFile(pathText(dir / "f.cal")));
+    EXPECT_EQ(korr::fileAgeDays(pathText(dir / "f.cal")), 0u);
+    EXPECT_GT(korr::fileLastWriteTime(pathText(dir / "f.cal")), before);
+    EXPECT_FALSE(korr::touchFile(pathText(dir / "missing")));
     // A file from the future is no age at all.
     fs::last_write_time(dir / "f.cal", fs::file_time_type::clock::now() + std::chrono::hours(24));
-    EXPECT_EQ(korr::fileAge(S(dir / "f.cal")), 0u);
+    EXPECT_EQ(korr::fileAge(pathText(dir / "f.cal")), 0u);
 
     try {
-        korr::readFileTime(S(dir / "missing"));
+        korr::readFileTime(pathText(dir / "missing"));
         FAIL();
     } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message(), "Cannot read file time of '" + S(dir / "missing") + "'.");
+        EXPECT_EQ(e.message(), "Cannot read file time of '" + pathText(dir / "missing") + "'.");
     }
 }
 
@@ -319,16 +308,20 @@ TEST(Files, SameFileThroughLinks)
 {
     korr::testing::TempDir dir;
     fs::create_directories(dir / "real" / "sub");
-    writeText(dir / "real" / "sub" / "f", "");
+    writeFile(dir / "real" / "sub" / "f", "");
     fs::create_directory_symlink(dir / "real", dir / "link");
     fs::create_directory(dir / "other");
 
-    EXPECT_TRUE(korr::isSameFile(S(dir / "link" / "sub" / "f"), S(dir / "real" / "sub" / "f")));
-    EXPECT_FALSE(korr::isSameFile(S(dir / "real"), S(dir / "other")));
-    EXPECT_FALSE(korr::isSameFile(S(dir / "missing"), S(dir / "missing")));
-    EXPECT_TRUE(korr::isSameOrParentFolder(S(dir / "link"), S(dir / "real" / "sub" / "f")));
-    EXPECT_TRUE(korr::isSameOrParentFolder(S(dir / "real" / "sub"), S(dir / "link" / "sub")));
-    EXPECT_FALSE(korr::isSameOrParentFolder(S(dir / "other"), S(dir / "real" / "sub" / "f")));
+    EXPECT_TRUE(korr::isSameFile(pathText(dir / "link" / "sub" / "f"),
+                                 pathText(dir / "real" / "sub" / "f")));
+    EXPECT_FALSE(korr::isSameFile(pathText(dir / "real"), pathText(dir / "other")));
+    EXPECT_FALSE(korr::isSameFile(pathText(dir / "missing"), pathText(dir / "missing")));
+    EXPECT_TRUE(
+        korr::isSameOrParentFolder(pathText(dir / "link"), pathText(dir / "real" / "sub" / "f")));
+    EXPECT_TRUE(
+        korr::isSameOrParentFolder(pathText(dir / "real" / "sub"), pathText(dir / "link" / "sub")));
+    EXPECT_FALSE(
+        korr::isSameOrParentFolder(pathText(dir / "other"), pathText(dir / "real" / "sub" / "f")));
 }
 
 TEST(Files, ContentsCompareBlockByBlock)
@@ -337,40 +330,40 @@ TEST(Files, ContentsCompareBlockByBlock)
     std::string base(1000, 'x');
     std::string late = base;
     late[700] = 'y'; // in the second block
-    writeText(dir / "a", base);
-    writeText(dir / "b", base);
-    writeText(dir / "c", late);
-    writeText(dir / "short", base.substr(0, 999));
-    writeText(dir / "e1", "");
-    writeText(dir / "e2", "");
-    EXPECT_TRUE(korr::filesEqual(S(dir / "a"), S(dir / "b")));
-    EXPECT_FALSE(korr::filesEqual(S(dir / "a"), S(dir / "c")));
-    EXPECT_FALSE(korr::filesEqual(S(dir / "a"), S(dir / "short")));
-    EXPECT_TRUE(korr::filesEqual(S(dir / "e1"), S(dir / "e2")));
-    EXPECT_FALSE(korr::filesEqual(S(dir / "missing"), S(dir / "missing2")));
+    writeFile(dir / "a", base);
+    writeFile(dir / "b", base);
+    writeFile(dir / "c", late);
+    writeFile(dir / "short", base.substr(0, 999));
+    writeFile(dir / "e1", "");
+    writeFile(dir / "e2", "");
+    EXPECT_TRUE(korr::filesEqual(pathText(dir / "a"), pathText(dir / "b")));
+    EXPECT_FALSE(korr::filesEqual(pathText(dir / "a"), pathText(dir / "c")));
+    EXPECT_FALSE(korr::filesEqual(pathText(dir / "a"), pathText(dir / "short")));
+    EXPECT_TRUE(korr::filesEqual(pathText(dir / "e1"), pathText(dir / "e2")));
+    EXPECT_FALSE(korr::filesEqual(pathText(dir / "missing"), pathText(dir / "missing2")));
 }
 
 TEST(Files, ReadingAndSavingWholeFiles)
 {
     korr::testing::TempDir dir;
     const std::string text = "caf\xC3\xA9\n";
-    ASSERT_TRUE(korr::writeFile(S(dir / "t.txt"), text.data(), text.size()));
-    EXPECT_EQ(korr::readTextFile(S(dir / "t.txt")), text);
-    EXPECT_EQ(korr::readUtf8File(S(dir / "t.txt")), String(L"caf\u00e9\n"));
-    ASSERT_TRUE(korr::writeFile(S(dir / "t.txt"), "x", 1));
-    EXPECT_EQ(korr::readTextFile(S(dir / "t.txt")), "x");
-    EXPECT_FALSE(korr::writeFile(S(dir / "missing" / "t.txt"), "x", 1));
-    EXPECT_EQ(korr::readTextFile(S(dir / "missing")), "");
+    ASSERT_TRUE(korr::writeFile(pathText(dir / "t.txt"), text.data(), text.size()));
+    EXPECT_EQ(korr::readTextFile(pathText(dir / "t.txt")), text);
+    EXPECT_EQ(korr::readUtf8File(pathText(dir / "t.txt")), String(L"caf\u00e9\n"));
+    ASSERT_TRUE(korr::writeFile(pathText(dir / "t.txt"), "x", 1));
+    EXPECT_EQ(korr::readTextFile(pathText(dir / "t.txt")), "x");
+    EXPECT_FALSE(korr::writeFile(pathText(dir / "missing" / "t.txt"), "x", 1));
+    EXPECT_EQ(korr::readTextFile(pathText(dir / "missing")), "");
 }
 
 TEST(Files, UniqueNumberedNames)
 {
     korr::testing::TempDir dir;
     auto unique = [&](const char* name) {
-        return korr::fileName(korr::uniqueNumberedName(S(dir / name)));
+        return korr::fileName(korr::uniqueNumberedName(pathText(dir / name)));
     };
     EXPECT_EQ(unique("log.qlo"), "log000.qlo");
-    writeText(dir / "log000.qlo", "");
+    writeFile(dir / "log000.qlo", "");
     fs::create_directory(dir / "log001.qlo"); // a folder takes the name too
     EXPECT_EQ(unique("log.qlo"), "log002.qlo");
     EXPECT_EQ(unique("log7.qlo"), "log008.qlo");
@@ -378,18 +371,18 @@ TEST(Files, UniqueNumberedNames)
     EXPECT_EQ(unique("log.tar.gz"), "log000.tar.gz");
     EXPECT_EQ(unique("123"), "124");
     EXPECT_EQ(unique("x1234567890123456789.qlo"), "x1234567890123456789000.qlo");
-    EXPECT_EQ(korr::uniqueNumberedName(S(dir / "log.qlo")), S(dir / "log002.qlo"));
+    EXPECT_EQ(korr::uniqueNumberedName(pathText(dir / "log.qlo")), pathText(dir / "log002.qlo"));
 }
 
 TEST(Files, UniqueCopyNames)
 {
     korr::testing::TempDir dir;
     auto unique = [&](const char* name) {
-        return korr::fileName(korr::uniqueCopyName(S(dir / name)));
+        return korr::fileName(korr::uniqueCopyName(pathText(dir / name)));
     };
     EXPECT_EQ(unique("x.cal"), "x (1).cal");
     EXPECT_EQ(unique("x (1).cal"), "x (2).cal");
-    writeText(dir / "x (2).cal", "");
+    writeFile(dir / "x (2).cal", "");
     EXPECT_EQ(unique("x (1).cal"), "x (3).cal");
     EXPECT_EQ(unique("x(4).cal"), "x (5).cal");
     EXPECT_EQ(unique("x   (7).tar.gz"), "x (8).tar.gz");
@@ -403,13 +396,13 @@ TEST(Files, TemporaryNames)
     korr::testing::TempDir dir;
     {
         EnvScope tmp("TMPDIR", dir.path().c_str());
-        EXPECT_EQ(korr::tempPath(), S(dir.path()) + "/");
+        EXPECT_EQ(korr::tempPath(), pathText(dir.path()) + "/");
         fs::create_directory(dir / "sub");
         String inSub = korr::GenerateTemporaryFileNameSubDir("subfile", "sub");
-        EXPECT_EQ(korr::parentPath(inSub), S(dir / "sub"));
+        EXPECT_EQ(korr::parentPath(inSub), pathText(dir / "sub"));
         EXPECT_TRUE(korr::fileName(inSub).StartsWith(L"sub"));
         String inTemp = korr::GenerateTemporaryFileName("q");
-        EXPECT_EQ(korr::parentPath(inTemp), S(dir.path()));
+        EXPECT_EQ(korr::parentPath(inTemp), pathText(dir.path()));
         try {
             korr::GenerateTemporaryFileNameSubDir("x", "missing");
             FAIL();
@@ -426,39 +419,40 @@ TEST(Files, TemporaryNames)
         EnvScope tmp("TMPDIR", nullptr);
         EXPECT_EQ(korr::tempPath(), "/tmp/");
     }
-    String a = korr::GenerateTemporaryFileName("abcdef", S(dir.path()));
-    String b = korr::GenerateTemporaryFileName("abcdef", S(dir.path()));
+    String a = korr::GenerateTemporaryFileName("abcdef", pathText(dir.path()));
+    String b = korr::GenerateTemporaryFileName("abcdef", pathText(dir.path()));
     EXPECT_NE(a, b);
     EXPECT_TRUE(korr::fileName(a).StartsWith(L"abc"));
     EXPECT_TRUE(korr::fileName(a).EndsWith(L".tmp"));
     EXPECT_FALSE(korr::fileName(a).StartsWith(L"abcd"));
     EXPECT_TRUE(korr::isRegularFile(a));
-    EXPECT_THROW(korr::GenerateTemporaryFileName("x", S(dir / "missing")), korr::WinApiException);
+    EXPECT_THROW(korr::GenerateTemporaryFileName("x", pathText(dir / "missing")),
+                 korr::WinApiException);
 }
 
 TEST(Files, CopyMoveAndDelete)
 {
     UmaskScope mask(022);
     korr::testing::TempDir dir;
-    writeText(dir / "a", "alpha");
-    writeText(dir / "b", "beta");
-    EXPECT_FALSE(korr::copyFile(S(dir / "a"), S(dir / "b"), false));
-    EXPECT_EQ(readText(dir / "b"), "beta");
-    EXPECT_TRUE(korr::copyFile(S(dir / "a"), S(dir / "b"), true));
-    EXPECT_EQ(readText(dir / "b"), "alpha");
+    writeFile(dir / "a", "alpha");
+    writeFile(dir / "b", "beta");
+    EXPECT_FALSE(korr::copyFile(pathText(dir / "a"), pathText(dir / "b"), false));
+    EXPECT_EQ(readFile(dir / "b"), "beta");
+    EXPECT_TRUE(korr::copyFile(pathText(dir / "a"), pathText(dir / "b"), true));
+    EXPECT_EQ(readFile(dir / "b"), "alpha");
 
     fs::permissions(dir / "a", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(dir / "d");
-    ASSERT_TRUE(korr::moveFile(S(dir / "a"), S(dir / "d" / "a"), false));
+    ASSERT_TRUE(korr::moveFile(pathText(dir / "a"), pathText(dir / "d" / "a"), false));
     EXPECT_EQ(modeOf(dir / "d" / "a"), 0600u);
-    ASSERT_TRUE(korr::moveFile(S(dir / "d" / "a"), S(dir / "b"), true)); // replaces b
-    EXPECT_EQ(readText(dir / "b"), "alpha");
+    ASSERT_TRUE(korr::moveFile(pathText(dir / "d" / "a"), pathText(dir / "b"), true)); // replaces b
+    EXPECT_EQ(readFile(dir / "b"), "alpha");
     EXPECT_EQ(modeOf(dir / "b"), 0644u);
-    EXPECT_FALSE(korr::moveFile(S(dir / "missing"), S(dir / "c"), false));
+    EXPECT_FALSE(korr::moveFile(pathText(dir / "missing"), pathText(dir / "c"), false));
 
-    EXPECT_TRUE(korr::deleteFile(S(dir / "b")));
-    EXPECT_FALSE(korr::deleteFile(S(dir / "b")));
-    EXPECT_FALSE(korr::deleteFile(S(dir / "d")));
+    EXPECT_TRUE(korr::deleteFile(pathText(dir / "b")));
+    EXPECT_FALSE(korr::deleteFile(pathText(dir / "b")));
+    EXPECT_FALSE(korr::deleteFile(pathText(dir / "d")));
 }
 
 TEST(Files, ShellOperationsNeverReplaceTargets)
@@ -466,54 +460,55 @@ TEST(Files, ShellOperationsNeverReplaceTargets)
     korr::testing::TempDir dir;
     EnvScope home("XDG_DATA_HOME", (dir / "data").c_str());
     fs::create_directories(dir / "src" / "folder");
-    writeText(dir / "src" / "a.cal", "a");
-    writeText(dir / "src" / "folder" / "inner", "i");
-    writeText(dir / "src" / "b.cal", "b");
+    writeFile(dir / "src" / "a.cal", "a");
+    writeFile(dir / "src" / "folder" / "inner", "i");
+    writeFile(dir / "src" / "b.cal", "b");
 
-    const std::vector<String> sources = {S(dir / "src" / "a.cal"), S(dir / "src" / "folder")};
-    ASSERT_TRUE(korr::shellCopyFiles(sources, S(dir / "copy")));
-    EXPECT_EQ(readText(dir / "copy" / "a.cal"), "a");
-    EXPECT_EQ(readText(dir / "copy" / "folder" / "inner"), "i");
+    const std::vector<String> sources = {pathText(dir / "src" / "a.cal"),
+                                         pathText(dir / "src" / "folder")};
+    ASSERT_TRUE(korr::shellCopyFiles(sources, pathText(dir / "copy")));
+    EXPECT_EQ(readFile(dir / "copy" / "a.cal"), "a");
+    EXPECT_EQ(readFile(dir / "copy" / "folder" / "inner"), "i");
     EXPECT_TRUE(fs::exists(dir / "src" / "a.cal"));
 
-    writeText(dir / "copy" / "a.cal", "changed");
-    EXPECT_FALSE(korr::shellCopyFiles({S(dir / "src" / "a.cal")}, S(dir / "copy")));
-    EXPECT_EQ(readText(dir / "copy" / "a.cal"), "changed");
+    writeFile(dir / "copy" / "a.cal", "changed");
+    EXPECT_FALSE(korr::shellCopyFiles({pathText(dir / "src" / "a.cal")}, pathText(dir / "copy")));
+    EXPECT_EQ(readFile(dir / "copy" / "a.cal"), "changed");
 
-    ASSERT_TRUE(korr::shellMoveFiles(sources, S(dir / "moved")));
+    ASSERT_TRUE(korr::shellMoveFiles(sources, pathText(dir / "moved")));
     EXPECT_FALSE(fs::exists(dir / "src" / "a.cal"));
-    EXPECT_EQ(readText(dir / "moved" / "folder" / "inner"), "i");
+    EXPECT_EQ(readFile(dir / "moved" / "folder" / "inner"), "i");
 
     // Several targets pair up with the sources; so does a rename.
-    ASSERT_TRUE(korr::shellFileOperation(korr::shellCopy,
-                                         {S(dir / "src" / "b.cal"), S(dir / "moved" / "a.cal")},
-                                         {S(dir / "b2.cal"), S(dir / "a2.cal")}));
-    EXPECT_EQ(readText(dir / "b2.cal"), "b");
-    EXPECT_EQ(readText(dir / "a2.cal"), "a");
-    ASSERT_TRUE(
-        korr::shellFileOperation(korr::shellRename, {S(dir / "b2.cal")}, {S(dir / "b3.cal")}));
-    EXPECT_EQ(readText(dir / "b3.cal"), "b");
-    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {S(dir / "b3.cal")},
-                                          {S(dir / "x"), S(dir / "y")}));
-    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {S(dir / "b3.cal")}, {}));
+    ASSERT_TRUE(korr::shellFileOperation(
+        korr::shellCopy, {pathText(dir / "src" / "b.cal"), pathText(dir / "moved" / "a.cal")},
+        {pathText(dir / "b2.cal"), pathText(dir / "a2.cal")}));
+    EXPECT_EQ(readFile(dir / "b2.cal"), "b");
+    EXPECT_EQ(readFile(dir / "a2.cal"), "a");
+    ASSERT_TRUE(korr::shellFileOperation(korr::shellRename, {pathText(dir / "b2.cal")},
+                                         {pathText(dir / "b3.cal")}));
+    EXPECT_EQ(readFile(dir / "b3.cal"), "b");
+    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {pathText(dir / "b3.cal")},
+                                          {pathText(dir / "x"), pathText(dir / "y")}));
+    EXPECT_FALSE(korr::shellFileOperation(korr::shellCopy, {pathText(dir / "b3.cal")}, {}));
     EXPECT_TRUE(korr::shellFileOperation(korr::shellMove, {}, {}));
 
-    ASSERT_TRUE(korr::shellFileOperation(korr::shellDelete, {S(dir / "b3.cal")}, {}));
+    ASSERT_TRUE(korr::shellFileOperation(korr::shellDelete, {pathText(dir / "b3.cal")}, {}));
     EXPECT_FALSE(fs::exists(dir / "b3.cal"));
-    EXPECT_EQ(readText(dir / "data" / "Trash" / "files" / "b3.cal"), "b");
+    EXPECT_EQ(readFile(dir / "data" / "Trash" / "files" / "b3.cal"), "b");
 }
 
 TEST(Files, RecycleBinTakesRelativePaths)
 {
     korr::testing::TempDir dir;
     EnvScope home("XDG_DATA_HOME", (dir / "data").c_str());
-    writeText(dir / "f", "f");
+    writeFile(dir / "f", "f");
     fs::path old = fs::current_path();
     fs::current_path(dir.path());
     bool moved = korr::moveToRecycleBin("./f");
     fs::current_path(old);
     ASSERT_TRUE(moved);
-    std::string info = readText(dir / "data" / "Trash" / "info" / "f.trashinfo");
+    std::string info = readFile(dir / "data" / "Trash" / "info" / "f.trashinfo");
     EXPECT_NE(info.find("Path=" + (dir / "f").string() + "\n"), std::string::npos) << info;
 }
 
@@ -522,8 +517,8 @@ TEST(Files, ExplanationsForFailedWrites)
     korr::testing::TempDir dir;
     fs::create_directory(dir / "ro");
     fs::create_directory(dir / "rw");
-    writeText(dir / "rw" / "locked", "");
-    writeText(dir / "rw" / "open", "");
+    writeFile(dir / "rw" / "locked", "");
+    writeFile(dir / "rw" / "open", "");
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(dir / "rw" / "locked", fs::perms::owner_read);
 
@@ -542,8 +537,8 @@ TEST(Files, ExplanationsForFailedWrites)
         {dir / "missing" / "new", true, "The specified folder does not exist."},
     };
     for (const Case& c : cases) {
-        String text = c.file ? korr::explainFileNotWritable(S(c.path))
-                             : korr::explainFolderNotWritable(S(c.path));
+        String text = c.file ? korr::explainFileNotWritable(pathText(c.path))
+                             : korr::explainFolderNotWritable(pathText(c.path));
         EXPECT_EQ(text, c.text) << c.path;
     }
     fs::permissions(dir / "ro", fs::perms::owner_all);
@@ -553,17 +548,17 @@ TEST(Files, DiskSpaceAndDriveKinds)
 {
     korr::testing::TempDir dir;
     korr::DiskSpace space;
-    ASSERT_TRUE(korr::diskSpace(S(dir.path()), space));
+    ASSERT_TRUE(korr::diskSpace(pathText(dir.path()), space));
     EXPECT_GT(space.total, 0u);
     EXPECT_LE(space.freeToCaller, space.totalFree);
-    EXPECT_TRUE(korr::diskSpaceText(S(dir.path())).Contains(L" of "));
+    EXPECT_TRUE(korr::diskSpaceText(pathText(dir.path())).Contains(L" of "));
 
-    EXPECT_FALSE(korr::diskSpace(S(dir / "missing"), space));
-    String error = korr::diskSpaceText(S(dir / "missing"));
+    EXPECT_FALSE(korr::diskSpace(pathText(dir / "missing"), space));
+    String error = korr::diskSpaceText(pathText(dir / "missing"));
     EXPECT_TRUE(error.StartsWith(L"Error, ")) << error;
     EXPECT_FALSE(error.Contains(L"\n"));
 
-    EXPECT_TRUE(korr::isLocalDiskPath(S(dir.path())));
+    EXPECT_TRUE(korr::isLocalDiskPath(pathText(dir.path())));
     EXPECT_NE(korr::pathDriveType("relative"), 0u); // made absolute first
 }
 
@@ -576,7 +571,7 @@ protected:
     {
         fs::create_directories(dir_ / "sub" / "deeper");
         for (const char* name : {"a.cal", "B.CAL", "b.txt", "sub/c.cal", "sub/deeper/d.cal"})
-            writeText(dir_ / name, "");
+            writeFile(dir_ / name, "");
         fs::create_directory_symlink(dir_.path(), dir_ / "sub" / "loop");
     }
 
@@ -617,7 +612,7 @@ protected:
 TEST_F(ScanFolder, FiltersByWildcardsWithoutRegardToCase)
 {
     using V = std::vector<std::string>;
-    String root = S(dir_.path());
+    String root = pathText(dir_.path());
     EXPECT_EQ(scan(root, "*.cal", false), (V{"B.CAL", "a.cal"}));
     EXPECT_EQ(scan(root, "?.txt", false), (V{"b.txt"}));
     EXPECT_EQ(scan(root, ";;b*;", false), (V{"B.CAL", "b.txt"}));
@@ -632,7 +627,7 @@ TEST_F(ScanFolder, FiltersByWildcardsWithoutRegardToCase)
 TEST_F(ScanFolder, RecursionListsSubFoldersFirstAndSkipsLoops)
 {
     bool ok = false;
-    std::vector<std::string> found = scan(S(dir_.path()) + "  ", "*.cal;*.txt", true, &ok);
+    std::vector<std::string> found = scan(pathText(dir_.path()) + "  ", "*.cal;*.txt", true, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(found, (std::vector<std::string>{"sub/deeper/d.cal", "sub/c.cal", "B.CAL", "a.cal",
                                                "b.txt"}));
@@ -641,16 +636,16 @@ TEST_F(ScanFolder, RecursionListsSubFoldersFirstAndSkipsLoops)
 TEST_F(ScanFolder, MissingFolderFailsAndEmptyFolderIsFine)
 {
     bool ok = true;
-    String missing = S(dir_ / "missing");
+    String missing = pathText(dir_ / "missing");
     EXPECT_TRUE(scan(missing, "*", true, &ok).empty());
     EXPECT_FALSE(ok);
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], "Folder not found \"" + missing.toStdString() + "/*\".\n");
 
     fs::create_directory(dir_ / "empty");
-    EXPECT_TRUE(scan(S(dir_ / "empty"), "*", true, &ok).empty());
+    EXPECT_TRUE(scan(pathText(dir_ / "empty"), "*", true, &ok).empty());
     EXPECT_TRUE(ok);
-    EXPECT_FALSE(scan(S(dir_ / "a.cal"), "*", false, &ok).size());
+    EXPECT_FALSE(scan(pathText(dir_ / "a.cal"), "*", false, &ok).size());
     EXPECT_FALSE(ok); // a file is no folder
 }
 
@@ -658,7 +653,7 @@ TEST_F(ScanFolder, ClearedFlagStopsTheScan)
 {
     stopAfter_ = 4;
     bool ok = true;
-    scan(S(dir_.path()), "*", true, &ok);
+    scan(pathText(dir_.path()), "*", true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(progressCalls_, 4);
 }

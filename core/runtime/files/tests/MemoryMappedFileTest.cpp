@@ -1,8 +1,9 @@
-#include "core/runtime/files/FileHash.h"
 #include "core/runtime/files/MemoryMappedFile.h"
-#include "testing/HexText.h"
-#include "core/runtime/crypto/Digest.h"
 #include "core/foundation/base/WinApiException.h"
+#include "core/runtime/crypto/Digest.h"
+#include "core/runtime/files/FileHash.h"
+#include "testing/HexText.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,12 @@
 #include <fstream>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
 using korr::testing::toHex;
+using korr::testing::writeFile;
 
 namespace {
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string pattern(std::size_t size)
 {

@@ -2,12 +2,9 @@
 
 #include "testing/TestSupport.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <thread>
 #include <wx/utils.h>
 
 using korr::String;
@@ -52,13 +49,11 @@ public:
     // The arguments of the next run, waiting a bounded time for them.
     std::string arguments()
     {
-        for (int i = 0; i < 500 && !fs::exists(out()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(out());
-        std::stringstream text;
-        text << in.rdbuf();
+        if (!korr::testing::waitUntil([this] { return fs::exists(out()); }))
+            return {};
+        std::string text = korr::testing::readFile(out());
         fs::remove(out());
-        return text.str();
+        return text;
     }
     String path() const { return String((dir_ / "code").wstring()); }
 

@@ -5,31 +5,16 @@
 #include "platform/shell/ProgramPath.h"
 #include "testing/TestSupport.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 using namespace korr;
+using korr::testing::pumpUntil;
 
 namespace {
-
-// Pumps the main thread's events until the condition holds or about ten
-// seconds passed.
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Counts what a process tells the main thread.
 struct Observer
@@ -335,8 +320,7 @@ TEST(Process, ElevatedStartsHandTheHelperAnArgumentVector)
 
     ASSERT_TRUE(runElevated(String("sh"), String(L"-c \"touch $(id -u)\" 'a b' ; x"),
                             String::fromUtf8(helper.string())));
-    for (int i = 0; i < 1000 && !std::filesystem::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return std::filesystem::exists(record); }));
     std::ifstream in(record);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)

@@ -1,6 +1,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/ui/Icon.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -9,19 +10,10 @@
 #include <iterator>
 
 using namespace korr;
+using korr::testing::pathText;
+using korr::testing::readFile;
 
 namespace {
-
-String pathText(const std::filesystem::path& p)
-{
-    return String(p.wstring());
-}
-
-std::string fileBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A store whose automatic saves are counted.
 struct CountedStore
@@ -126,7 +118,7 @@ TEST_F(SettingsTest, TheFileHoldsOneJsonObject)
     store.setValue(L"b", true);
     store.setValue(L"a", L"x");
     store.saveTo(pathText(dir / "s.xml"));
-    EXPECT_EQ(fileBytes(dir / "s.xml"),
+    EXPECT_EQ(readFile(dir / "s.xml"),
               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
               "<settings>\t<kvp><![CDATA[{\"a\":\"x\",\"b\":true}]]>\t</kvp></settings>");
 }
@@ -182,9 +174,9 @@ TEST_F(SettingsTest, UnreadableFilesAreKeptBeforeAnythingOverwritesThem)
             store.loadFrom(pathText(file));
             EXPECT_TRUE(store.values().empty());
         }
-        EXPECT_EQ(fileBytes(dir / "s.xml.unreadable"), c.content);
+        EXPECT_EQ(readFile(dir / "s.xml.unreadable"), c.content);
         store.saveTo(pathText(file));
-        EXPECT_EQ(fileBytes(dir / "s.xml.unreadable"), c.content);
+        EXPECT_EQ(readFile(dir / "s.xml.unreadable"), c.content);
     }
     // A file without the settings element leaves the values alone.
     korr::testing::TempDir dir;
@@ -288,7 +280,7 @@ TEST_F(SettingsTest, RecentFilesMostRecentFirstAtMostTen)
     EXPECT_EQ(loaded.count(), 10);
     EXPECT_EQ(loaded.fileAt(0), L"/f5");
     EXPECT_EQ(loaded.lastFile(), L"/f5");
-    const std::string text = fileBytes(dir / "recent.xml");
+    const std::string text = readFile(dir / "recent.xml");
     EXPECT_NE(text.find("<recent_files last_file=\"/f5\">"), std::string::npos) << text;
     EXPECT_NE(text.find("<files length=\"10\">"), std::string::npos) << text;
 }

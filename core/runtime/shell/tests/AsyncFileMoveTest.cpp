@@ -15,6 +15,8 @@
 #include <vector>
 
 using namespace korr;
+using korr::testing::readFile;
+using korr::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,17 +28,6 @@ std::string randomBytes(std::size_t size)
     for (char& c : bytes)
         c = static_cast<char>(random());
     return bytes;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Records the callbacks, which arrive on the move's thread.

@@ -2,6 +2,7 @@
 
 #include "core/runtime/shell/ShellDropTarget.h"
 
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
@@ -11,14 +12,10 @@
 #include <map>
 
 using namespace korr;
+using korr::testing::pathText;
 namespace fs = std::filesystem;
 
 namespace {
-
-String text(const fs::path& p)
-{
-    return String::fromUtf8(p.string());
-}
 
 // Chooses a command by verb and stands in for the clipboard.
 class FakeHost : public ShellMenuHost
@@ -67,7 +64,7 @@ protected:
         fs::create_directories(home / "dst");
         std::ofstream(home / "src" / "a.txt") << "a";
         previous_ = setShellLocationSource([this] {
-            return std::vector<ShellLocation>{{"home", "Home", text(home), "user-home"}};
+            return std::vector<ShellLocation>{{"home", "Home", pathText(home), "user-home"}};
         });
         previousHost_ = setShellMenuHost(&host);
     }
@@ -77,7 +74,7 @@ protected:
         setShellLocationSource(previous_);
     }
 
-    ShellNode node(const fs::path& p) { return ShellPath::fromPath(text(p)).node(); }
+    ShellNode node(const fs::path& p) { return ShellPath::fromPath(pathText(p)).node(); }
 
     // The enabled state of each verb of a menu; absent verbs are left out.
     static std::map<std::string, bool> states(const ShellMenu& menu)
@@ -175,7 +172,7 @@ TEST_F(ShellMenuTest, ChosenCommandsRunAndFailuresAreReported)
 
     host.choose = "copypath";
     EXPECT_TRUE(showItemMenu(nullptr, {file, folder}, 0, 0, nullptr, 0));
-    EXPECT_EQ(host.clipboardText, text(home / "src" / "a.txt") + "\n" + text(home / "src"));
+    EXPECT_EQ(host.clipboardText, pathText(home / "src" / "a.txt") + "\n" + pathText(home / "src"));
 
     // Nothing chosen, no items, no host.
     host.choose.clear();
@@ -238,7 +235,7 @@ TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
                       {"newfolder", true},
                       {"properties", true}}));
 
-    host.files = {text(home / "src" / "a.txt"), text(home / "src" / "sub")};
+    host.files = {pathText(home / "src" / "a.txt"), pathText(home / "src" / "sub")};
     EXPECT_EQ(pasteEffects(dst), shellPasteCopy | shellPasteMove | shellPasteLink);
     host.choose = "paste";
     EXPECT_TRUE(showBackgroundMenu(nullptr, dst, 0, 0));
@@ -250,7 +247,7 @@ TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
     EXPECT_TRUE(fs::is_directory(home / "dst" / "sub (1)"));
 
     host.choose = "pastelink";
-    host.files = {text(home / "src" / "a.txt")};
+    host.files = {pathText(home / "src" / "a.txt")};
     EXPECT_TRUE(showBackgroundMenu(nullptr, dst, 0, 0));
     EXPECT_TRUE(fs::is_symlink(home / "dst" / "a (2).txt"));
     EXPECT_EQ(fs::read_symlink(home / "dst" / "a (2).txt"), home / "src" / "a.txt");
@@ -271,7 +268,7 @@ TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
 
 TEST_F(ShellMenuTest, NothingIsPastedIntoItselfOrOutsideTheFileSystem)
 {
-    host.files = {text(home / "src")};
+    host.files = {pathText(home / "src")};
     // Copying a folder into itself would never end.
     EXPECT_EQ(pasteEffects(node(home / "src")), 0u);
     EXPECT_EQ(pasteEffects(node(home / "src" / "sub")), 0u);
@@ -287,7 +284,7 @@ TEST_F(ShellMenuTest, NothingIsPastedIntoItselfOrOutsideTheFileSystem)
     EXPECT_EQ(pasteEffects(node(home / "src" / "a.txt")), 0u);
 
     // A paste that fails is reported.
-    host.files = {text(home / "missing.txt")};
+    host.files = {pathText(home / "missing.txt")};
     host.choose = "paste";
     EXPECT_TRUE(showBackgroundMenu(nullptr, node(home / "dst"), 0, 0));
     ASSERT_EQ(host.messages.size(), 1u);
@@ -298,8 +295,8 @@ TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
 {
     const std::unique_ptr<ShellDropTarget> target = node(home / "dst").dropTarget();
     ASSERT_TRUE(target);
-    EXPECT_EQ(target->folder(), text(home / "dst"));
-    const std::vector<String> files{text(home / "src" / "a.txt")};
+    EXPECT_EQ(target->folder(), pathText(home / "dst"));
+    const std::vector<String> files{pathText(home / "src" / "a.txt")};
     constexpr unsigned all = shellPasteCopy | shellPasteMove | shellPasteLink;
     struct Case
     {
@@ -318,7 +315,7 @@ TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
     for (const Case& c : cases)
         EXPECT_EQ(target->dragEnter(files, c.keys, c.allowed), c.effect) << c.keys;
     EXPECT_EQ(target->dragEnter({}, shellKeyControl, all), 0u);
-    EXPECT_EQ(target->dragEnter({text(home)}, shellKeyControl, all), 0u);
+    EXPECT_EQ(target->dragEnter({pathText(home)}, shellKeyControl, all), 0u);
 
     // Only file-system folders take drops.
     EXPECT_FALSE(node(home / "src" / "a.txt").dropTarget());
@@ -329,5 +326,5 @@ TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
     EXPECT_TRUE(target->drop(files, shellPasteMove));
     EXPECT_TRUE(fs::is_regular_file(home / "dst" / "a.txt"));
     EXPECT_FALSE(fs::exists(home / "src" / "a.txt"));
-    EXPECT_FALSE(target->drop({text(home / "dst" / "a.txt")}, 0));
+    EXPECT_FALSE(target->drop({pathText(home / "dst" / "a.txt")}, 0));
 }

@@ -1,5 +1,6 @@
 #include "core/runtime/shell/ShellPath.h"
 
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -7,14 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace korr;
+using korr::testing::pathText;
 namespace fs = std::filesystem;
 
 namespace {
-
-String text(const fs::path& p)
-{
-    return String::fromUtf8(p.string());
-}
 
 std::vector<String> names(const std::vector<ShellPath>& crumbs)
 {
@@ -35,8 +32,8 @@ protected:
         std::ofstream(docs / "a" / "notes.txt") << "x";
         previous_ = setShellLocationSource([this] {
             return std::vector<ShellLocation>{
-                {"home", "Home", text(home), "user-home"},
-                {"documents", "Documents", text(docs), "folder-documents"},
+                {"home", "Home", pathText(home), "user-home"},
+                {"documents", "Documents", pathText(docs), "folder-documents"},
                 {"filesystem", "File System", "/", "drive-harddisk"},
             };
         });
@@ -55,23 +52,23 @@ private:
 
 TEST_F(ShellPathTest, PathsLieUnderTheLocationThatHoldsThemMostClosely)
 {
-    const ShellPath file = ShellPath::fromPath(text(docs / "a" / "notes.txt"));
+    const ShellPath file = ShellPath::fromPath(pathText(docs / "a" / "notes.txt"));
     ASSERT_TRUE(file.isValid());
     std::vector<ShellPath> crumbs;
     file.getBreadCrumbs(crumbs);
     EXPECT_EQ(names(crumbs), (std::vector<String>{"Documents", "a", "notes.txt"}));
-    EXPECT_EQ(file.fileSystemPath(), text(docs / "a" / "notes.txt"));
+    EXPECT_EQ(file.fileSystemPath(), pathText(docs / "a" / "notes.txt"));
     EXPECT_TRUE(file.isFile());
     EXPECT_FALSE(crumbs[1].isFile());
     EXPECT_EQ(file.getDepth(), 3);
     EXPECT_EQ(file.getDisplayPathAddressBar(), "Documents/a/notes.txt");
 
     // A file URL, and a path with dots and a trailing separator, are the same item.
-    const String url = "file://" + text(docs / "a" / "notes.txt");
+    const String url = "file://" + pathText(docs / "a" / "notes.txt");
     EXPECT_TRUE(ShellPath::fromPath(url).equals(file));
-    EXPECT_TRUE(ShellPath::fromPath(text(docs / "a" / "b" / ".." / "notes.txt")).equals(file));
+    EXPECT_TRUE(ShellPath::fromPath(pathText(docs / "a" / "b" / ".." / "notes.txt")).equals(file));
     EXPECT_TRUE(
-        ShellPath::fromPath(text(docs) + "/").equals(ShellPath::specialFolder(csidlPersonal)));
+        ShellPath::fromPath(pathText(docs) + "/").equals(ShellPath::specialFolder(csidlPersonal)));
 }
 
 TEST_F(ShellPathTest, OnlyWholeFolderNamesOfTheSameCaseMatchALocation)
@@ -81,22 +78,22 @@ TEST_F(ShellPathTest, OnlyWholeFolderNamesOfTheSameCaseMatchALocation)
     fs::create_directories(home / "documents" / "x");
     fs::create_directories(home / "Documents2");
     for (const fs::path& p : {home / "documents" / "x", home / "Documents2"}) {
-        const ShellPath path = ShellPath::fromPath(text(p));
+        const ShellPath path = ShellPath::fromPath(pathText(p));
         ASSERT_TRUE(path.isValid()) << p;
         std::vector<ShellPath> crumbs;
         path.getBreadCrumbs(crumbs);
         EXPECT_EQ(crumbs.front().displayName(), "Home") << p;
-        EXPECT_EQ(path.fileSystemPath(), text(p));
+        EXPECT_EQ(path.fileSystemPath(), pathText(p));
     }
-    EXPECT_FALSE(ShellPath::fromPath(text(docs / "missing")).isValid());
+    EXPECT_FALSE(ShellPath::fromPath(pathText(docs / "missing")).isValid());
     EXPECT_FALSE(ShellPath::fromPath("relative/path").isValid());
     // Outside every user location: below the file system.
-    const ShellPath outside = ShellPath::fromPath(text(dir.path()));
+    const ShellPath outside = ShellPath::fromPath(pathText(dir.path()));
     std::vector<ShellPath> crumbs;
     outside.getBreadCrumbs(crumbs);
     ASSERT_FALSE(crumbs.empty());
     EXPECT_EQ(crumbs.front().displayName(), "File System");
-    EXPECT_EQ(outside.fileSystemPath(), text(dir.path()));
+    EXPECT_EQ(outside.fileSystemPath(), pathText(dir.path()));
 }
 
 TEST_F(ShellPathTest, TheRootHasNoParentAndNoDepth)
@@ -113,7 +110,7 @@ TEST_F(ShellPathTest, TheRootHasNoParentAndNoDepth)
     EXPECT_TRUE(crumbs.empty());
 
     // Walking up ends at the root, which no crumb list holds.
-    const ShellPath b = ShellPath::fromPath(text(docs / "a" / "b"));
+    const ShellPath b = ShellPath::fromPath(pathText(docs / "a" / "b"));
     EXPECT_TRUE(b.parent().parent().equals(ShellPath::specialFolder(csidlPersonal)));
     EXPECT_TRUE(b.parent().parent().parent().isDesktop());
     b.getBreadCrumbsReversed(crumbs);
@@ -127,7 +124,7 @@ TEST_F(ShellPathTest, TheRootHasNoParentAndNoDepth)
 
 TEST_F(ShellPathTest, SpecialFoldersNeedALocation)
 {
-    EXPECT_EQ(ShellPath::specialFolder(csidlProfile).fileSystemPath(), text(home));
+    EXPECT_EQ(ShellPath::specialFolder(csidlProfile).fileSystemPath(), pathText(home));
     EXPECT_EQ(ShellPath::specialFolder(csidlDrives).fileSystemPath(), "/");
     EXPECT_FALSE(ShellPath::specialFolder(csidlMyMusic).isValid());
     EXPECT_FALSE(ShellPath::specialFolder(0x1234).isValid());
@@ -141,7 +138,7 @@ TEST_F(ShellPathTest, ChildrenResolveByNameInTheirFolder)
     const ShellPath documents = ShellPath::specialFolder(csidlPersonal);
     const ShellPath a = documents.child("a");
     ASSERT_TRUE(a.isValid());
-    EXPECT_EQ(a.fileSystemPath(), text(docs / "a"));
+    EXPECT_EQ(a.fileSystemPath(), pathText(docs / "a"));
     EXPECT_FALSE(documents.child("missing").isValid());
     EXPECT_FALSE(documents.child("..").isValid());
     EXPECT_FALSE(a.child("notes.txt").child("x").isValid());
@@ -152,21 +149,21 @@ TEST_F(ShellPathTest, ChildrenResolveByNameInTheirFolder)
     ASSERT_TRUE(b.isValid());
     EXPECT_EQ(b.displayName(), "b");
     EXPECT_TRUE(b.equals(a.child("b")));
-    EXPECT_EQ(b.node().displayName(shellNameForParsing), text(docs / "a" / "b"));
+    EXPECT_EQ(b.node().displayName(shellNameForParsing), pathText(docs / "a" / "b"));
     EXPECT_EQ(b.node().displayName(shellNameForParsing | shellNameInFolder), "a/b");
 
     // The root knows its locations by name and by absolute path.
     const ShellPath desktop = ShellPath::specialFolder(csidlDesktop);
     EXPECT_TRUE(desktop.child("Home").equals(ShellPath::specialFolder(csidlProfile)));
     EXPECT_TRUE(desktop.child("Documents/a").equals(a));
-    EXPECT_TRUE(desktop.child(text(docs / "a")).equals(a));
+    EXPECT_TRUE(desktop.child(pathText(docs / "a")).equals(a));
 }
 
 TEST_F(ShellPathTest, NodesCompareByTheirAbsoluteIdentifiers)
 {
-    const ShellPath a1 = ShellPath::fromPath(text(docs / "a"));
+    const ShellPath a1 = ShellPath::fromPath(pathText(docs / "a"));
     const ShellPath a2 = ShellPath::specialFolder(csidlPersonal).child("a");
-    const ShellPath b = ShellPath::fromPath(text(docs / "a" / "b"));
+    const ShellPath b = ShellPath::fromPath(pathText(docs / "a" / "b"));
     EXPECT_TRUE(a1.equals(a2));
     EXPECT_EQ(a1.node().compare(a2.node()), 0);
     EXPECT_FALSE(a1.equals(b));
@@ -184,7 +181,7 @@ TEST_F(ShellPathTest, NodesCompareByTheirAbsoluteIdentifiers)
     copy.normalize();
     EXPECT_EQ(&copy.node(), &b.node());
     EXPECT_EQ(copy.node().relativeId().itemCount(), 1u);
-    EXPECT_TRUE(copy.equals(ShellPath::fromPath(text(docs / "a" / "b"))));
+    EXPECT_TRUE(copy.equals(ShellPath::fromPath(pathText(docs / "a" / "b"))));
 }
 
 TEST_F(ShellPathTest, ListsThatNameNothingGiveInvalidPaths)
@@ -210,7 +207,7 @@ TEST_F(ShellPathTest, ListsThatNameNothingGiveInvalidPaths)
 
 TEST_F(ShellPathTest, RebaseFindsTheSameFolderUnderAnotherBranch)
 {
-    const ShellPath b = ShellPath::fromPath(text(docs / "a" / "b"));
+    const ShellPath b = ShellPath::fromPath(pathText(docs / "a" / "b"));
     const ShellPath viaHome = ShellPath::specialFolder(csidlProfile).child("Documents");
     const ShellPath rebased = b.rebase(viaHome);
     ASSERT_TRUE(rebased.isValid());
@@ -220,12 +217,12 @@ TEST_F(ShellPathTest, RebaseFindsTheSameFolderUnderAnotherBranch)
     EXPECT_EQ(names(crumbs), (std::vector<String>{"Home", "Documents", "a", "b"}));
 
     // Onto the crumb itself, onto nothing with a path, onto an unrelated folder.
-    EXPECT_TRUE(b.rebase(ShellPath::fromPath(text(docs / "a" / "b")))
-                    .equals(ShellPath::fromPath(text(docs / "a" / "b"))));
+    EXPECT_TRUE(b.rebase(ShellPath::fromPath(pathText(docs / "a" / "b")))
+                    .equals(ShellPath::fromPath(pathText(docs / "a" / "b"))));
     EXPECT_FALSE(b.rebase(ShellPath::specialFolder(csidlDesktop)).isValid());
     EXPECT_FALSE(b.rebase(ShellPath()).isValid());
     // Home holds the folder on disk, but no crumb of the path is Home.
-    EXPECT_FALSE(b.rebase(ShellPath::fromPath(text(home))).isValid());
+    EXPECT_FALSE(b.rebase(ShellPath::fromPath(pathText(home))).isValid());
 }
 
 TEST_F(ShellPathTest, WalksGiveUpBeyondTheirDepth)
@@ -235,7 +232,7 @@ TEST_F(ShellPathTest, WalksGiveUpBeyondTheirDepth)
     for (int i = 0; i < 256; ++i)
         deep /= "d";
     fs::create_directories(deep);
-    const ShellPath deepest = ShellPath::fromPath(text(deep));
+    const ShellPath deepest = ShellPath::fromPath(pathText(deep));
     const ShellPath fits = deepest.parent();
     ASSERT_TRUE(fits.isValid());
     EXPECT_EQ(fits.getDepth(), ShellPath::kMaxDepth);
@@ -273,7 +270,7 @@ TEST_F(ShellPathTest, FoldersListWhatTheyAreAskedFor)
     fs::create_directories(docs / "a" / "C");
     fs::create_directories(docs / "a" / ".hidden");
     std::ofstream(docs / "a" / "B.txt") << "x";
-    const RCPtr<ShellFolder> a = ShellPath::fromPath(text(docs / "a")).node().bindFolder();
+    const RCPtr<ShellFolder> a = ShellPath::fromPath(pathText(docs / "a")).node().bindFolder();
     ASSERT_TRUE(a);
     const auto list = [&](unsigned flags) {
         std::vector<ShellIdList> items;
@@ -289,7 +286,7 @@ TEST_F(ShellPathTest, FoldersListWhatTheyAreAskedFor)
     EXPECT_EQ(list(shellEnumFolders | shellEnumNonFolders | shellEnumHidden),
               (Names{".hidden", "b", "B.txt", "C", "notes.txt"}));
     // A hidden name is still reachable by name.
-    EXPECT_TRUE(ShellPath::fromPath(text(docs / "a" / ".hidden")).isValid());
+    EXPECT_TRUE(ShellPath::fromPath(pathText(docs / "a" / ".hidden")).isValid());
 
     std::vector<ShellIdList> roots;
     ASSERT_TRUE(ShellFolder::root()->enumerate(shellEnumFolders, roots));
@@ -319,10 +316,10 @@ TEST_F(ShellPathTest, AttributesSayWhatAnItemIs)
         {ShellPath::specialFolder(csidlDesktop),
          shellAttrFolder | shellAttrFileSysAncestor | shellAttrHasSubfolder},
         {ShellPath::specialFolder(csidlPersonal), folder | shellAttrHasSubfolder},
-        {ShellPath::fromPath(text(docs / "a")), folder | editable | shellAttrHasSubfolder},
-        {ShellPath::fromPath(text(docs / "a" / "b")), folder | editable},
-        {ShellPath::fromPath(text(docs / "onlyHidden")), folder | editable},
-        {ShellPath::fromPath(text(docs / "a" / "notes.txt")), shellAttrFileSystem | editable},
+        {ShellPath::fromPath(pathText(docs / "a")), folder | editable | shellAttrHasSubfolder},
+        {ShellPath::fromPath(pathText(docs / "a" / "b")), folder | editable},
+        {ShellPath::fromPath(pathText(docs / "onlyHidden")), folder | editable},
+        {ShellPath::fromPath(pathText(docs / "a" / "notes.txt")), shellAttrFileSystem | editable},
     };
     for (const Case& c : cases) {
         std::uint32_t mask = all;
@@ -331,7 +328,7 @@ TEST_F(ShellPathTest, AttributesSayWhatAnItemIs)
     }
     // Only the bits asked for come back.
     std::uint32_t mask = shellAttrFolder;
-    ShellPath::fromPath(text(docs / "a")).node().attributes(mask);
+    ShellPath::fromPath(pathText(docs / "a")).node().attributes(mask);
     EXPECT_EQ(mask, shellAttrFolder);
 }
 
@@ -346,7 +343,7 @@ TEST_F(ShellPathTest, TypeNamesAndIcons)
         const char* openIcon;
     };
     const auto id = [&](const fs::path& p) {
-        return ShellPath::fromPath(text(p)).absoluteIdCopy();
+        return ShellPath::fromPath(pathText(p)).absoluteIdCopy();
     };
     const Case cases[] = {
         {ShellIdList(), "Folder", "computer", "computer"},

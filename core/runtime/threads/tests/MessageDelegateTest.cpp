@@ -14,6 +14,7 @@
 
 using namespace korr;
 using namespace std::chrono_literals;
+using korr::testing::pumpUntil;
 
 namespace {
 
@@ -22,30 +23,10 @@ MessageDelegateServer& server()
     return MessageDelegateServer::instance();
 }
 
-// Pumps the main thread's pending events until the condition holds (bounded).
-template <class Condition>
-bool pumpUntil(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Waits without pumping until the server holds that many delegates (bounded).
+// Waits without pumping until the server holds that many delegates.
 bool waitForPending(std::size_t count)
 {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (server().pendingCount() < count) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return korr::testing::waitUntil([count] { return server().pendingCount() >= count; });
 }
 
 class MessageDelegateServerTest : public ::testing::Test
@@ -161,27 +142,39 @@ TEST_F(MessageDelegateServerTest, TimedOutSendNeverRunsLater)
     EXPECT_TRUE(watch.expired());
 }
 
+// The delegate runs on past its sender's timeout. A loaded machine may start it
+// only after that timeout: the send then gave up and the delegate never ran,
+// and the attempt is repeated with a longer timeout.
 TEST_F(MessageDelegateServerTest, SendStartedBeforeItsTimeoutIsWaitedFor)
 {
-    std::atomic<bool> done{false};
-    bool sent = false;
-    int answer = 0;
-    std::thread worker([&] {
-        int local = 0;
-        sent = server().send(makeMessageDelegate([&local] {
-                                 // Still running when the sender's time is up.
-                                 std::this_thread::sleep_for(1s);
-                                 local = 7;
-                             }),
-                             300ms);
-        answer = local;
-        done = true;
-    });
-    EXPECT_TRUE(waitForPending(1));
-    korr::testing::pumpEvents();
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(answer, 7);
+    for (auto timeout = 300ms; timeout < 10s; timeout *= 4) {
+        SCOPED_TRACE(timeout.count());
+        std::atomic<bool> done{false}, started{false};
+        bool sent = false;
+        int answer = 0;
+        std::thread worker([&] {
+            int local = 0;
+            const auto pastTimeout = std::chrono::steady_clock::now() + timeout + 100ms;
+            sent = server().send(makeMessageDelegate([&local, &started, pastTimeout] {
+                                     started = true;
+                                     std::this_thread::sleep_until(pastTimeout);
+                                     local = 7;
+                                 }),
+                                 timeout);
+            answer = local;
+            done = true;
+        });
+        EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+        worker.join();
+        if (started) {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(answer, 7);
+            return;
+        }
+        EXPECT_FALSE(sent);
+        korr::testing::pumpEvents(); // drops the withdrawn delegate
+    }
+    FAIL() << "the main thread never started the delegate in time";
 }
 
 TEST_F(MessageDelegateServerTest, ThrowingDelegateWakesItsSender)
@@ -194,7 +187,7 @@ TEST_F(MessageDelegateServerTest, ThrowingDelegateWakesItsSender)
     });
     EXPECT_TRUE(waitForPending(1));
     EXPECT_THROW(korr::testing::pumpEvents(), std::runtime_error);
-    EXPECT_EQ(returned.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(returned.wait_for(korr::testing::kEventWait), std::future_status::ready);
     worker.join();
     EXPECT_FALSE(returned.get());
 }

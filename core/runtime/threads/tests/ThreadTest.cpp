@@ -1,6 +1,7 @@
 #include "core/runtime/threads/Thread.h"
 
 #include "core/foundation/base/Logger.h"
+#include "testing/TestSupport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -15,21 +16,9 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using korr::testing::waitUntil;
 
 namespace {
-
-// Waits at most `limit` for a condition; false when it never came true.
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = 20s)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Runs `action` on a helper thread; false when it did not finish in time (the
 // helper is then left behind, blocked).
@@ -100,11 +89,11 @@ TEST(Thread, RestartStopsAndJoinsTheOldThreadBeforeTheNewOneBegins)
 {
     WaitingThread t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return t.journal().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return t.journal().size() == 1; }));
     EXPECT_TRUE(t.isRunning());
 
     t.start();
-    ASSERT_TRUE(waitFor([&] { return t.journal().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return t.journal().size() == 3; }));
     EXPECT_EQ(t.journal(), (std::vector<std::string>{"begin 1", "end 1", "begin 2"}));
     EXPECT_EQ(t.stopRequests, 1);
     EXPECT_TRUE(t.isRunning());
@@ -118,7 +107,7 @@ TEST(Thread, BodyThatReturnsClearsTheFlagAndCanBeStartedAgain)
 {
     ReturningThread t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return !t.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !t.isRunning(); }));
     EXPECT_EQ(t.runs, 1);
     t.start(); // joins the finished thread first
     t.join();
@@ -214,11 +203,11 @@ TEST(RunnableThread, RunsJobsInOrderOnTheWorkerAndDeletesOnlyOwnedOnes)
         t.enqueue(std::make_unique<Job>(log, m, 1, &deleted));
         t.enqueue(kept);
         t.enqueue(std::make_unique<Job>(log, m, 3, &deleted));
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             std::lock_guard<std::mutex> lock(m);
             return log.size() == 3;
         }));
-        ASSERT_TRUE(waitFor([&] { return deleted == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return deleted == 2; }));
     }
     // Positive ids: none of the jobs ran on the main thread.
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
@@ -234,7 +223,7 @@ TEST(RunnableThread, JobRunsOutsideTheLockSoItCanQueueMore)
         ++ran;
         t.enqueue(std::make_unique<LambdaJob>([&] { ++ran; }));
     }));
-    EXPECT_TRUE(waitFor([&] { return ran == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return ran == 2; }));
 }
 
 TEST(RunnableThread, RequestStopAloneEndsTheBody)
@@ -261,7 +250,7 @@ TEST(RunnableThread, DestroyingAWaitingThreadStopsItAndDropsQueuedJobs)
         blocking = true;
         released.wait();
     }));
-    ASSERT_TRUE(waitFor([&] { return blocking.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return blocking.load(); }));
     t->enqueue(std::make_unique<Job>(log, m, 1, &deleted));
     t->enqueue(std::make_unique<Job>(log, m, 2, &deleted));
 
@@ -290,11 +279,11 @@ TEST(RunnableThread, SharedInstanceIsCreatedOnFirstUseAndReplacedAfterShutdown)
     EXPECT_TRUE(first.isRunning());
     std::atomic<int> ran{0};
     first.enqueue(std::make_unique<LambdaJob>([&] { ++ran; }));
-    ASSERT_TRUE(waitFor([&] { return ran == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ran == 1; }));
 
     korr::RunnableThread::shutdownShared();
     korr::RunnableThread::shared().enqueue(std::make_unique<LambdaJob>([&] { ++ran; }));
-    EXPECT_TRUE(waitFor([&] { return ran == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return ran == 2; }));
     korr::RunnableThread::shutdownShared();
 }
 

@@ -1,6 +1,7 @@
 #include "core/runtime/threads/TimerService.h"
 
 #include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -203,13 +204,19 @@ TEST(TimerServiceGuiTimer, ARealTimerDrivesTheService)
 
     TimerService service;
     std::vector<int> order;
-    auto second = service.scheduleAfter(20);
-    second->fired.connect([&] { order.push_back(2); });
-    auto first = service.scheduleAfter(1);
+    // Both due times from one time point, in scheduling order: a stall between
+    // the calls, or one long enough to find both due in one tick, changes
+    // nothing of what the test expects.
+    const std::uint64_t start = service.now();
+    auto first = service.scheduleAt(start + 1);
     first->fired.connect([&] { order.push_back(1); });
+    auto second = service.scheduleAt(start + 20);
+    second->fired.connect([&] { order.push_back(2); });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (order.size() < 2 && std::chrono::steady_clock::now() < deadline)
+    // The real timer fires the first shot and is armed again for the second.
+    EXPECT_TRUE(korr::testing::waitUntil([&] {
         loop->DispatchTimeout(10);
+        return order.size() >= 2;
+    }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -19,18 +18,14 @@
 using namespace korr;
 namespace fs = std::filesystem;
 
+using korr::testing::pumpUntil;
+using korr::testing::waitUntil;
+
 namespace {
 
-bool pumpUntil(const std::function<bool()>& condition)
+std::size_t pendingDelegates()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return MessageDelegateServer::instance().pendingCount();
 }
 
 // inotify instances open in this process: the watcher's change handles.
@@ -46,7 +41,7 @@ int openChangeHandles()
 
 void touch(const fs::path& file)
 {
-    std::ofstream(file) << "x";
+    korr::testing::writeFile(file, "x");
 }
 
 // Records every path a watcher is told about.
@@ -68,8 +63,32 @@ protected:
         return String((dir / name).string());
     }
 
+    // Watches a folder of its own whose changes tell when the watcher thread
+    // has taken every change made before them. The thread serves the lowest
+    // ready handle of its wait first, and this folder's handle comes after the
+    // handles of every folder watched before it; so by the time the thread
+    // posts the barrier's call, the earlier changes were taken and their calls
+    // posted ahead of it.
+    void watchBarrier() { watcher.watch(folder("barrier"), barrier.slot()); }
+
+    // Makes a folder in the barrier folder: a single event, so one call.
+    void touchBarrier() { fs::create_directory(dir / "barrier" / std::to_string(++barriers_)); }
+
+    // Runs the main thread until the calls of every change made so far have
+    // arrived.
+    bool settle()
+    {
+        const std::size_t seen = barrier.paths.size();
+        touchBarrier();
+        return pumpUntil([&] { return barrier.paths.size() > seen; });
+    }
+
     korr::testing::TempDir dir;
     DirectoryWatcher watcher;
+    Calls barrier;
+
+private:
+    int barriers_ = 0;
 };
 
 } // namespace
@@ -80,6 +99,7 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
     fs::create_directories(dir / "data/old/deep");
     Calls calls;
     ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
+    watchBarrier();
 
     const std::vector<std::function<void()>> changes = {
         [&] { touch(dir / "data/file.txt"); },
@@ -92,12 +112,11 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
         changes[i]();
-        ASSERT_TRUE(pumpUntil([&] { return calls.paths.size() > i; }));
-        EXPECT_EQ(calls.paths.back(), data);
-        // Let the rest of this change's events arrive before the next one.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        korr::testing::pumpEvents();
-        calls.paths.resize(i + 1);
+        ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+        EXPECT_EQ(calls.paths.front(), data);
+        // The rest of this change's calls arrive before the next change.
+        ASSERT_TRUE(settle());
+        calls.paths.clear();
     }
 }
 
@@ -127,17 +146,21 @@ TEST_F(DirectoryWatcherTest, ABurstBeforeTheMainThreadRunsGivesOneCall)
     const String data = folder("data");
     Calls calls;
     watcher.watch(data, calls.slot());
-    const std::size_t before = MessageDelegateServer::instance().pendingCount();
-    for (int i = 0; i < 50; ++i)
+    watchBarrier();
+    const std::size_t before = pendingDelegates();
+    touch(dir / "data/f0");
+    // The first change's call waits for the main thread; the rest of the
+    // burst comes while it waits.
+    ASSERT_TRUE(waitUntil([&] { return pendingDelegates() > before; }));
+    for (int i = 1; i < 50; ++i)
         touch(dir / ("data/f" + std::to_string(i)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (MessageDelegateServer::instance().pendingCount() == before &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    // The rest of the burst reaches the thread while its call waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the barrier's call is posted too, the thread has taken the whole
+    // burst.
+    touchBarrier();
+    ASSERT_TRUE(waitUntil([&] { return pendingDelegates() >= before + 2; }));
     korr::testing::pumpEvents();
     EXPECT_EQ(calls.paths.size(), 1u);
+    EXPECT_EQ(barrier.paths.size(), 1u);
 }
 
 TEST_F(DirectoryWatcherTest, ADeletedFolderIsDroppedAndItsHandleClosed)
@@ -198,13 +221,13 @@ TEST_F(DirectoryWatcherTest, AFolderWithoutWatchersIsDroppedAtTheNextWatch)
     EXPECT_EQ(thread->entryCount(), 1u);
     watcher.watch(b, calls.slot());
     EXPECT_EQ(thread->entryCount(), 1u);
-    ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 1; }));
+    watchBarrier();
+    ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 2; }));
 
     touch(dir / "a/file.txt");
     touch(dir / "b/file.txt");
-    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    korr::testing::pumpEvents();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(calls.paths.empty());
     EXPECT_EQ(std::count(calls.paths.begin(), calls.paths.end(), b),
               std::ptrdiff_t(calls.paths.size()));
 }
@@ -214,12 +237,9 @@ TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
     const String data = folder("data");
     Calls calls;
     watcher.watch(data, calls.slot());
-    const std::size_t before = MessageDelegateServer::instance().pendingCount();
+    const std::size_t before = pendingDelegates();
     touch(dir / "data/file.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (MessageDelegateServer::instance().pendingCount() == before &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waitUntil([&] { return pendingDelegates() > before; }));
     watcher.shutdown();
     EXPECT_EQ(watcher.thread(), nullptr);
     EXPECT_EQ(openChangeHandles(), 0);
@@ -268,15 +288,21 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
     Calls calls;
     watcher.watch(data, calls.slot());
     const bool reported = pumpUntil([&] { return reports() == 1; });
-    // Failures go on after the report, paused ever longer (a spinning wait
-    // would fail many thousand times here); the report is not repeated.
+    // Failures go on after the report, paused ever longer. A rate needs a
+    // span of time: a wait that spun would fail many thousand times in half a
+    // second even on a loaded machine, where the thread runs less and the
+    // bound is only easier to keep.
     const unsigned long failuresBefore = platform::injectedWaitFailures();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const unsigned long failuresDuring = platform::injectedWaitFailures() - failuresBefore;
+    // The report is not repeated, however often the wait fails again.
+    const bool failedAgain =
+        waitUntil([&] { return platform::injectedWaitFailures() >= failuresBefore + 3; });
     const int reportCount = reports();
     platform::setWaitFailureForTesting(false);
     logging::setGlobalLogger(nullptr);
     ASSERT_TRUE(reported);
+    ASSERT_TRUE(failedAgain);
     EXPECT_EQ(reportCount, 1);
     EXPECT_LT(failuresDuring, 20u);
 

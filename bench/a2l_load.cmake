@@ -1,0 +1,1 @@
+korr_benchmark(a2l_load DEPS ecu_a2l)

@@ -1,0 +1,113 @@
+#pragma once
+// Type-erased holders of one A2L value object, shared by A2ML instances and
+// generic IF_DATA content: Dynamic::Impl is the interface, Dynamic::TImpl<T>
+// embeds one value of class T (numbers, Enum, Identifier, String,
+// DynamicBlock). as<T>() gives the value only when the stored type is exactly
+// T. integerValue() reads any integer or float holder into a wider type and
+// raises A2L::bad_numeric_cast when the value does not fit. Single-threaded.
+#include "ecu/a2l/Error.h"
+#include "ecu/a2l/Number.h"
+#include "ecu/a2l/Object.h"
+
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+#include <utility>
+
+namespace A2L {
+namespace Dynamic {
+
+class Impl
+{
+public:
+    virtual ~Impl() = default;
+    virtual Object& object() = 0;
+    virtual void write(TokenCursor& cursor) = 0;
+
+    const std::type_info& type() const { return *type_; }
+    template <class T>
+    T* as()
+    {
+        return *type_ == typeid(T) ? static_cast<T*>(&object()) : nullptr;
+    }
+    template <class T>
+    const T* as() const
+    {
+        return const_cast<Impl*>(this)->as<T>();
+    }
+
+protected:
+    explicit Impl(const std::type_info& type) : type_(&type) {}
+
+private:
+    const std::type_info* type_;
+};
+
+template <class T>
+class TImpl : public Impl
+{
+public:
+    template <class... Args>
+    explicit TImpl(Args&&... args) : Impl(typeid(T)), value(std::forward<Args>(args)...)
+    {}
+    Object& object() override { return value; }
+    void write(TokenCursor& cursor) override { value.write(cursor); }
+
+    T value;
+};
+
+namespace detail {
+
+template <class To, class From>
+bool fitsInteger(From v, To& out)
+{
+    if constexpr (std::is_floating_point_v<From>) {
+        if (!std::isfinite(v) || v != std::trunc(v))
+            return false;
+        if (v < static_cast<From>(std::numeric_limits<To>::min()) ||
+            v >= static_cast<From>(std::numeric_limits<To>::max()) + From(1))
+            return false;
+        out = static_cast<To>(v);
+        return true;
+    } else {
+        if (!std::in_range<To>(v))
+            return false;
+        out = static_cast<To>(v);
+        return true;
+    }
+}
+
+template <class To, class From, class... Rest>
+bool tryNumber(const Impl& impl, To& out, bool& found)
+{
+    if (const auto* n = impl.as<From>()) {
+        found = true;
+        return fitsInteger(n->value, out);
+    }
+    if constexpr (sizeof...(Rest) > 0)
+        return tryNumber<To, Rest...>(impl, out, found);
+    else
+        return false;
+}
+
+} // namespace detail
+
+// The holder's number as T; A2L::bad_numeric_cast when it holds no number or
+// the number does not fit T.
+template <class T>
+T integerValue(const Impl& impl)
+{
+    T out{};
+    bool found = false;
+    const bool ok =
+        detail::tryNumber<T, Integer<signed char>, Integer<unsigned char>, Integer<short>,
+                          Integer<unsigned short>, Integer<int>, Integer<unsigned int>,
+                          Integer<long long>, Integer<unsigned long long>, Float<float>,
+                          Float<double>>(impl, out, found);
+    if (!found || !ok)
+        throw bad_numeric_cast();
+    return out;
+}
+
+} // namespace Dynamic
+} // namespace A2L

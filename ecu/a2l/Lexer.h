@@ -1,0 +1,138 @@
+#pragma once
+// The A2L lexer: splits the text of the sources on an InputStack into tokens
+// that together keep every character. It reads one token ahead: after
+// construction the first token is current; next() moves it into the
+// previous-token fields and reads the following one.
+//
+// Modes: 0 (A2L) and 1 (A2ML, inside /begin A2ML only). In A2L mode strings
+// know the escapes \" \' \\ \n \r \t (other escaped characters are dropped)
+// and a doubled quote stays in the string; identifiers follow the name,
+// ".part" and "[index]" grammar and must end at whitespace. In A2ML mode
+// strings have no escapes and identifiers are runs of letters, digits and "_".
+//
+// After "/include" the next token is the include path (quoted or bare); the
+// file it names opens before the following token, its tokens come next and an
+// "end_include" token marks the return to the including file (none when the
+// including file ends there). An include already open on the stack, more than
+// InputStack::kMaxIncludeDepth nested includes or more than kMaxIncludes in
+// all are refused with code 1000.
+//
+// Problems: 1000 (syntax), 1001 (unexpected symbol), 3011 (illegal
+// identifier), 3000/3001 (include cannot be opened or read). With a reporter
+// each is reported at the current character and the input is abandoned (the
+// lexer ends within one token); without one the matching A2L::Error is raised.
+// A zero byte or any other character outside the grammar is a token of kind
+// 0 ("undefined") and stays in the list. Lives for one parse; not thread-safe.
+#include "ecu/a2l/InputStack.h"
+#include "ecu/a2l/Report.h"
+#include "ecu/a2l/StringView.h"
+#include "ecu/a2l/Symbol.h"
+
+#include <string>
+
+namespace A2L {
+
+class Reporter;
+
+// The value of a string's text between its quotes: with `escapes` (A2L mode)
+// the escapes \" \' \\ \n \r \t are replaced and other escaped characters
+// dropped; either way each malformed UTF-8 sequence, encoded surrogate or code
+// point beyond U+10FFFF becomes U+FFFD. Returns true when the value differs
+// from the text.
+bool decodeStringText(std::string_view raw, bool escapes, std::string& value);
+
+class Lexer
+{
+public:
+    static constexpr int kMaxIdent = 1024;
+    static constexpr int kMaxPartialIdent = 128;
+
+    enum Mode
+    {
+        A2lMode = 0,
+        A2mlMode = 1,
+    };
+
+    // One token as read: its whole text (raw) and its view. The view of a
+    // string is its text between the quotes, of "/begin" the word without
+    // the slash; comments have an unplaced (null) view.
+    struct Lexeme
+    {
+        Symbol kind = Undefined;
+        const Source* source = nullptr;
+        const char* rawBegin = nullptr;
+        const char* rawEnd = nullptr;
+        const char* viewBegin = nullptr;
+        const char* viewEnd = nullptr;
+        // The decoded value of a string when it differs from the view.
+        std::string value;
+        bool hasValue = false;
+        // A string read with escapes (A2L mode).
+        bool escapes = true;
+
+        StringView view() const
+        {
+            return viewBegin ? StringView(viewBegin, viewEnd) : StringView();
+        }
+        // The value when decoded, else the view's bytes.
+        std::string_view text() const { return hasValue ? std::string_view(value) : view().sv(); }
+    };
+
+    // Reads the first token unless the input is already exhausted.
+    Lexer(InputStack& input, int mode = A2lMode, Reporter* reporter = nullptr);
+
+    // Current token into previous, then reads the following one. False when
+    // no token could be read (end of input, or the lexer stopped).
+    bool next();
+    // True when the last read found no token.
+    bool atEnd() const { return atEnd_; }
+    bool ok() const { return ok_; }
+
+    const Lexeme& current() const { return current_; }
+    const Lexeme& previous() const { return previous_; }
+    Symbol kind() const { return current_.kind; }
+
+    int mode() const { return mode_; }
+    void setMode(int mode) { mode_ = mode; }
+    Reporter* reporter() const { return reporter_; }
+    void setReporter(Reporter* reporter) { reporter_ = reporter; }
+
+    // Where the next unread character stands (the place of lexer messages).
+    Location currentLocation() const;
+
+    // Reports code 1000 with `text` (or raises A2L::SyntaxError), then
+    // abandons the input.
+    void syntaxError(const std::string& text);
+    // The current token is not the expected kind: stops the lexer and
+    // reports 1001 (or raises A2L::UnexpectedSymbolError).
+    void unexpectedSymbol(Symbol expected);
+
+private:
+    bool lex();
+    void lexWhitespace(const char* p, const char* end);
+    void lexSlash(const char* p, const char* end);
+    void lexString(const char* p, const char* end, bool escapes);
+    void lexIdentifier(const char* p, const char* end);
+    void lexNumber(const char* p, const char* end);
+    void lexOther(const char* p, const char* end);
+    void lexIncludePath(const char* p, const char* end);
+    bool openPendingInclude();
+    void illegalIdentifier(const char* at, const std::string& reason);
+    void includeError(int code, const std::string& path);
+    void abandon();
+    void setToken(Symbol kind, const char* rawBegin, const char* rawEnd);
+    const char* cursor() const;
+
+    InputStack& input_;
+    int mode_;
+    Reporter* reporter_;
+    Lexeme current_;
+    Lexeme previous_;
+    bool ok_ = true;
+    bool atEnd_ = false;
+    bool includePathFlag_ = false;
+    bool hasPendingInclude_ = false;
+    std::string pendingInclude_;
+};
+
+} // namespace A2L

@@ -1,0 +1,33 @@
+#pragma once
+// A place in an A2L source and the record of one reported problem. Plain
+// values; codes below 4000 are errors, codes from 4000 on warnings.
+#include <string>
+
+namespace A2L {
+
+// File name, 1-based line and 1-based byte column; line and column 0 stand
+// for no place.
+struct Location
+{
+    std::string file;
+    int line = 0;
+    int column = 0;
+};
+
+struct Report
+{
+    int code = 0;
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string text;
+
+    Report() = default;
+    Report(const std::string& text, int code, const Location& location)
+        : code(code), file(location.file), line(location.line), column(location.column), text(text)
+    {}
+
+    bool operator==(const Report&) const = default;
+};
+
+} // namespace A2L

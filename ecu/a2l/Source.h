@@ -1,0 +1,48 @@
+#pragma once
+// One loaded A2L source: its name (UTF-8, as used to open it) and its whole
+// text converted to UTF-8 in one block that never moves, so token views into
+// it stay valid while the source lives. Every source also has a base in the
+// source set's position space (see SourceSet), which lets tokens refer to
+// text by a 32-bit position. The table of line starts is built on first use.
+// Not thread-safe.
+#include "ecu/a2l/LargeArray.h"
+#include "ecu/a2l/Report.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace A2L {
+
+class Source
+{
+public:
+    Source(std::string name, LargeArray<char> text, std::uint32_t size, std::uint32_t base)
+        : name_(std::move(name)), text_(std::move(text)), size_(size), base_(base)
+    {}
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    const std::string& name() const { return name_; }
+    std::string_view text() const { return {text_.get(), size_}; }
+    const char* begin() const { return text_.get(); }
+    const char* end() const { return text_.get() + size_; }
+    // First position of the text in the source set's position space.
+    std::uint32_t base() const { return base_; }
+    std::uint32_t size() const { return size_; }
+    bool contains(const char* p) const { return p >= begin() && p <= end(); }
+
+    // Line (from 1) and byte column (from 1) of a byte offset of the text.
+    void lineAndColumn(std::uint32_t offset, int& line, int& column) const;
+
+private:
+    std::string name_;
+    LargeArray<char> text_;
+    std::uint32_t size_;
+    std::uint32_t base_;
+    mutable std::vector<std::uint32_t> lineStarts_;
+};
+
+} // namespace A2L

@@ -1,0 +1,124 @@
+#pragma once
+// The cursor through which A2L objects read themselves from the token list
+// and write themselves back into it.
+//
+// Reading: every operation except isNumber() first skips trivia (whitespace,
+// comments, include, include path, end of include). When the cursor has run
+// past the last token the kind "end" stands for the missing token. Failed
+// expectations report through the document's reporter (code 1001, recorded
+// in lastCode; a wrong keyword 3005, not recorded) and leave the cursor where
+// it was; with the default throwing reporter an error leaves by
+// A2L::ReporterError. The cursor never recovers by itself.
+//
+// Writing: insertToken() puts program-made tokens before the current token,
+// with a separator before each when the token before it is not whitespace:
+// the line break and indentation (mode 0), one space (mode 1) or nothing.
+// Lives for one parse or one write; not thread-safe.
+#include "ecu/a2l/Document.h"
+#include "ecu/a2l/Report.h"
+#include "ecu/a2l/Symbol.h"
+#include "ecu/a2l/TokenList.h"
+
+#include <string>
+#include <string_view>
+
+namespace A2L {
+
+class TokenCursor
+{
+public:
+    // A cursor over the document's list, standing on `start` (the head when
+    // null and `atHead`).
+    TokenCursor(Document& owner, Token start);
+    explicit TokenCursor(Document& owner);
+
+    Document& owner() const { return *owner_; }
+    Token current() const { return current_; }
+    void setCurrent(Token token) { current_ = token; }
+    // The current kind; "end" when there is no current token.
+    Symbol currentKind() const { return current_ ? current_.kind() : End; }
+    void advance()
+    {
+        if (current_)
+            current_ = current_.next();
+    }
+
+    int lastCode = 0;
+    // Nesting of the recursive readers on this cursor (A2ML declarations and
+    // values), bounded so that no file can exhaust the stack.
+    int depth = 0;
+    static constexpr int kMaxDepth = 64;
+
+    // --- Reading ---
+    void skipTrivia();
+    // The current token when it is of `kind` (and the cursor moves on); a null
+    // token otherwise, without a report.
+    Token accept(Symbol kind);
+    // As accept, but a different kind reports 1001 "Expected <kind>, got
+    // symbol: <current kind>" and records it in lastCode.
+    Token expect(Symbol kind);
+    // A decimal or hex literal; else reports 1001 "Expected number, got
+    // symbol: <kind>".
+    Token expectNumber();
+    // The identifier `name`; another identifier reports 3005 with the name as
+    // text (lastCode unchanged) and the cursor stays.
+    Token expectKeyword(std::string_view name);
+    // "/begin" then the keyword; returns the "/begin" token.
+    Token expectBegin(std::string_view name);
+    // "/end" then the keyword; returns the name token.
+    Token expectEnd(std::string_view name);
+    // The current identifier's text, or the identifier after a current
+    // "/begin"; empty otherwise. The cursor does not move.
+    std::string_view peekKeyword();
+    bool isIdent();
+    // Decimal or hex, without skipping trivia.
+    bool isNumber() const;
+    // Moves to the first "/end" followed by the identifier `name` (nesting is
+    // not counted) and returns it; null when the list ends first.
+    Token skipToEnd(std::string_view name);
+    std::string currentText();
+    // Location of the current token's view; empty when there is none.
+    Location location();
+
+    // Reports "symbol: <kind>, value: <text>" of the current token, at the
+    // current token, at `at`, or `text` at the current token.
+    void report(int code);
+    void reportAt(Token at, int code);
+    void reportText(int code, const std::string& text);
+
+    // --- Writing ---
+    // Inserts a token before the current one; the cursor stays on the current.
+    Token insertBefore(Symbol kind, std::string text);
+    // Inserts a token with its separator (see above), then makes `nextMode`
+    // the separator mode of the next insert.
+    Token insertToken(Symbol kind, std::string text, int nextMode);
+
+    int separatorMode = 0;
+    // The line break and the current indentation.
+    std::string lineBreakIndent;
+    std::string indentUnit = "  ";
+    void indent() { lineBreakIndent += indentUnit; }
+    // Shortens the indentation by one unit, never below the line break.
+    void unindent();
+
+private:
+    std::string symbolText();
+    void send(int code, const std::string& text, const Location& location);
+
+    Document* owner_;
+    Token current_;
+};
+
+// Token helpers shared by the readers.
+inline std::string tokenText(Token token)
+{
+    return token ? token.textString() : std::string();
+}
+inline bool tokenIsName(Token token, std::string_view name)
+{
+    return token && token.isName(name);
+}
+// Index of `name` in a table sorted by StringView order; -1 when absent.
+int findName(const char* const* table, int count, std::string_view name);
+
+} // namespace A2L

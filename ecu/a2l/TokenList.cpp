@@ -1,0 +1,395 @@
+#include "ecu/a2l/TokenList.h"
+
+#include "ecu/a2l/Lexer.h"
+#include "ecu/a2l/SourceSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace A2L {
+
+TokenList::Extra& TokenList::makeExtra(std::uint32_t i)
+{
+    kindByte(i) |= kHasExtra;
+    return extras_[i];
+}
+
+std::uint32_t TokenList::newSlot(std::uint8_t kind, std::uint32_t position, bool linkAfterTail)
+{
+    const std::uint32_t i = size_;
+    // The record stored last linked to "none" by default; once another record
+    // follows it in storage that default would change, so pin it unless the
+    // new record is about to become its successor anyway.
+    if (i > 0 && !(linkAfterTail && tail_ == i - 1) && !(kindByte(i - 1) & kNextLinked)) {
+        kindByte(i - 1) |= kNextLinked;
+        next_[i - 1] = npos;
+    }
+    if (i == capacity_) {
+        if (i == npos)
+            throw std::length_error("A2L token list full");
+        // Records are written before they are read: no zero fill.
+        const std::size_t size = std::size_t(1) << (kFirstChunkBits + positions_.size());
+        positions_.push_back(allocateLarge<std::uint32_t>(size));
+        kinds_.push_back(allocateLarge<std::uint8_t>(size));
+        capacity_ = static_cast<std::uint32_t>(std::min<std::size_t>(capacity_ + size, npos));
+    }
+    ++size_;
+    const unsigned c = chunkOf(i);
+    const std::uint32_t offset = i - chunkStart(c);
+    kinds_[c][offset] = kind;
+    positions_[c][offset] = position;
+    return i;
+}
+
+void TokenList::setNext(std::uint32_t i, std::uint32_t target)
+{
+    const bool linked = kindByte(i) & kNextLinked;
+    const std::uint32_t byDefault = i + 1 < size_ ? i + 1 : npos;
+    if (!linked && target == byDefault)
+        return;
+    kindByte(i) |= kNextLinked;
+    next_[i] = target;
+}
+
+void TokenList::setPrev(std::uint32_t i, std::uint32_t target)
+{
+    const bool linked = kindByte(i) & kPrevLinked;
+    const std::uint32_t byDefault = i ? i - 1 : npos;
+    if (!linked && target == byDefault)
+        return;
+    kindByte(i) |= kPrevLinked;
+    prev_[i] = target;
+}
+
+void TokenList::linkAtTail(std::uint32_t i)
+{
+    // The usual case while reading: the new record follows the tail in
+    // storage, and the default links already say so.
+    if (tail_ != npos && tail_ + 1 == i && !(kindByte(tail_) & kNextLinked)) {
+        tail_ = i;
+        ++count_;
+        return;
+    }
+    setNext(i, npos);
+    setPrev(i, tail_);
+    if (tail_ == npos)
+        head_ = i;
+    else
+        setNext(tail_, i);
+    tail_ = i;
+    ++count_;
+}
+
+Token TokenList::appendReadSlow(const ReadToken& token)
+{
+    const std::uint32_t i = newSlot(static_cast<std::uint8_t>(token.kind), token.rawBegin, true);
+    linkAtTail(i);
+    // The previous read token's text ends where this one starts, unless the
+    // text was interrupted (an include) or this is not its storage successor.
+    if (lastRead_ != npos && (lastRead_ + 1 != i || lastReadEnd_ != token.rawBegin)) {
+        Extra& e = makeExtra(lastRead_);
+        e.rawEnd = lastReadEnd_;
+        e.hasRawEnd = true;
+    }
+    lastRead_ = i;
+    lastReadEnd_ = token.rawEnd;
+
+    // The view the kind and raw range imply (as derivedView, without lookups).
+    std::uint32_t viewBegin = token.rawBegin, viewEnd = token.rawEnd;
+    switch (token.kind) {
+    case BlockComment:
+    case LineComment:
+        viewBegin = viewEnd = npos;
+        break;
+    case Begin:
+    case End:
+    case Include:
+        ++viewBegin;
+        break;
+    case StringLiteral:
+        ++viewBegin;
+        viewEnd = viewEnd > viewBegin ? viewEnd - 1 : viewBegin;
+        break;
+    case EndInclude:
+        viewEnd = viewBegin;
+        break;
+    case Undefined:
+        derivedView(i, viewBegin, viewEnd);
+        break;
+    default:
+        break;
+    }
+    if (viewBegin != token.viewBegin || viewEnd != token.viewEnd) {
+        Extra& e = makeExtra(i);
+        e.viewBegin = token.viewBegin;
+        e.viewEnd = token.viewEnd;
+        e.hasView = true;
+    }
+    if (token.value && (token.forceValue || *token.value != view(i).sv())) {
+        Extra& e = makeExtra(i);
+        e.text = *token.value;
+        e.hasText = true;
+    }
+    return Token(this, i);
+}
+
+Token TokenList::append(Symbol kind, std::string text)
+{
+    const std::uint32_t i = newSlot(static_cast<std::uint8_t>(kind), npos, true);
+    linkAtTail(i);
+    Extra& e = makeExtra(i);
+    e.text = std::move(text);
+    e.hasText = true;
+    e.generated = true;
+    return Token(this, i);
+}
+
+Token TokenList::insertBefore(Token before, Symbol kind, std::string text)
+{
+    if (!before)
+        return append(kind, std::move(text));
+    const std::uint32_t t = before.index();
+    const std::uint32_t p = prev(t);
+    const std::uint32_t i = newSlot(static_cast<std::uint8_t>(kind), npos, false);
+    setNext(i, t);
+    setPrev(i, p);
+    setPrev(t, i);
+    if (p == npos)
+        head_ = i;
+    else
+        setNext(p, i);
+    ++count_;
+    Extra& e = makeExtra(i);
+    e.text = std::move(text);
+    e.hasText = true;
+    e.generated = true;
+    return Token(this, i);
+}
+
+Token TokenList::remove(Token token)
+{
+    const std::uint32_t t = token.index();
+    const std::uint32_t n = next(t);
+    const std::uint32_t p = prev(t);
+    if (p == npos)
+        head_ = n;
+    else
+        setNext(p, n);
+    if (n == npos)
+        tail_ = p;
+    else
+        setPrev(n, p);
+    --count_;
+    return handle(n);
+}
+
+void TokenList::clear()
+{
+    positions_.clear();
+    kinds_.clear();
+    positions_.shrink_to_fit();
+    kinds_.shrink_to_fit();
+    size_ = 0;
+    capacity_ = 0;
+    head_ = tail_ = npos;
+    count_ = 0;
+    lastRead_ = lastReadEnd_ = npos;
+    extras_.clear();
+    decoded_.clear();
+    next_.clear();
+    prev_.clear();
+}
+
+void TokenList::replace(Token token, Symbol kind, std::string text)
+{
+    const std::uint32_t i = token.index();
+    Extra& e = makeExtra(i);
+    kindByte(i) = static_cast<std::uint8_t>((kindByte(i) & ~kKindMask) | kind);
+    e.text = std::move(text);
+    e.hasText = true;
+    e.viewBegin = e.viewEnd = npos;
+    e.hasView = true;
+    e.generated = true;
+}
+
+void TokenList::setText(Token token, std::string text)
+{
+    Extra& e = makeExtra(token.index());
+    e.text = std::move(text);
+    e.hasText = true;
+    e.generated = true;
+}
+
+std::uint32_t TokenList::rawEnd(std::uint32_t i) const
+{
+    if (const Extra* e = extra(i); e && e->hasRawEnd)
+        return e->rawEnd;
+    if (i == lastRead_)
+        return lastReadEnd_;
+    return pos(i + 1);
+}
+
+void TokenList::derivedView(std::uint32_t i, std::uint32_t& begin, std::uint32_t& end) const
+{
+    const std::uint32_t b = pos(i);
+    const std::uint32_t e = rawEnd(i);
+    begin = b;
+    end = e;
+    switch (kind(i)) {
+    case BlockComment:
+    case LineComment:
+        begin = end = npos;
+        break;
+    case Begin:
+    case End:
+    case Include:
+        begin = b + 1;
+        break;
+    case Undefined:
+        if (b != e && *sources_->pointerAt(b) == '/')
+            begin = b + 1;
+        break;
+    case StringLiteral:
+        begin = b + 1;
+        end = e > begin ? e - 1 : begin;
+        break;
+    case EndInclude:
+        end = b;
+        break;
+    default:
+        break;
+    }
+}
+
+StringView TokenList::view(std::uint32_t i) const
+{
+    std::uint32_t begin, end;
+    const Extra* e = extra(i);
+    if (e && e->hasView) {
+        begin = e->viewBegin;
+        end = e->viewEnd;
+    } else if (pos(i) == npos) {
+        return StringView();
+    } else {
+        derivedView(i, begin, end);
+    }
+    if (begin == npos)
+        return StringView();
+    const char* first = sources_->pointerAt(begin);
+    return StringView(first, first + (end - begin));
+}
+
+std::uint32_t TokenList::viewPosition(std::uint32_t i) const
+{
+    const Extra* e = extra(i);
+    if (e && e->hasView)
+        return e->viewBegin;
+    if (pos(i) == npos)
+        return npos;
+    std::uint32_t begin, end;
+    derivedView(i, begin, end);
+    return begin;
+}
+
+std::string_view TokenList::text(std::uint32_t i) const
+{
+    if (const Extra* e = extra(i); e && e->hasText)
+        return e->text;
+    const std::string_view raw = view(i).sv();
+    if (kind(i) != StringLiteral)
+        return raw;
+    bool special = false;
+    for (char c : raw) {
+        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+            special = true;
+            break;
+        }
+    }
+    if (!special)
+        return raw;
+    auto it = decoded_.find(i);
+    if (it == decoded_.end()) {
+        std::string value;
+        decodeStringText(raw, true, value);
+        it = decoded_.emplace(i, std::move(value)).first;
+    }
+    return it->second;
+}
+
+void TokenList::appendOutput(std::uint32_t i, std::string& out) const
+{
+    const Extra* e = extra(i);
+    if (!e || !e->generated) {
+        const std::uint32_t b = pos(i);
+        if (b == npos)
+            return;
+        const char* first = sources_->pointerAt(b);
+        out.append(first, rawEnd(i) - b);
+        return;
+    }
+    switch (kind(i)) {
+    case StringLiteral:
+        appendQuoted(e->text, out);
+        break;
+    case Begin:
+        out += "/begin";
+        break;
+    case End:
+        out += "/end";
+        break;
+    case Include:
+        out += "/include";
+        break;
+    default:
+        out += text(i);
+        break;
+    }
+}
+
+std::string TokenList::text() const
+{
+    std::string out;
+    for (std::uint32_t i = head_; i != npos; i = next(i))
+        appendOutput(i, out);
+    return out;
+}
+
+std::size_t TokenList::memoryUsage() const
+{
+    std::size_t bytes = std::size_t(size_) * (sizeof(std::uint32_t) + 1);
+    bytes += extras_.size() * (sizeof(Extra) + 32);
+    for (const auto& [index, e] : extras_)
+        bytes += e.text.capacity() > 15 ? e.text.capacity() : 0;
+    bytes += (next_.size() + prev_.size()) * 32;
+    return bytes;
+}
+
+void appendQuoted(std::string_view text, std::string& out)
+{
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    out += '"';
+}
+
+} // namespace A2L

@@ -1,0 +1,133 @@
+#include "ecu/a2l/TokenListBuilder.h"
+
+#include "ecu/a2l/SourceSet.h"
+
+namespace A2L {
+namespace {
+
+// Restores the lexer's mode when a nested pass ends, also by an exception.
+class LexerModeScope
+{
+public:
+    LexerModeScope(Lexer& lexer, int mode) : lexer_(lexer), saved_(lexer.mode())
+    {
+        lexer.setMode(mode);
+    }
+    ~LexerModeScope() { lexer_.setMode(saved_); }
+    LexerModeScope(const LexerModeScope&) = delete;
+    LexerModeScope& operator=(const LexerModeScope&) = delete;
+
+private:
+    Lexer& lexer_;
+    int saved_;
+};
+
+} // namespace
+
+Token TokenListBuilder::appendLexeme(TokenList& tokens, const Lexer::Lexeme& lexeme, Symbol kind,
+                                     std::string& scratch)
+{
+    TokenList::ReadToken token;
+    token.kind = kind;
+    const Source* source = lexeme.source;
+    if (source) {
+        const std::uint32_t base = source->base();
+        const char* text = source->begin();
+        token.rawBegin = base + static_cast<std::uint32_t>(lexeme.rawBegin - text);
+        token.rawEnd = base + static_cast<std::uint32_t>(lexeme.rawEnd - text);
+        if (lexeme.viewBegin) {
+            token.viewBegin = base + static_cast<std::uint32_t>(lexeme.viewBegin - text);
+            token.viewEnd = base + static_cast<std::uint32_t>(lexeme.viewEnd - text);
+        }
+    }
+    if (kind == IncludePath && lexeme.hasValue) {
+        token.value = &lexeme.value;
+    } else if (kind == StringLiteral && !lexeme.escapes) {
+        // A2ML strings have no escapes: keep their value when decoding with
+        // escapes would not give it back.
+        const std::string_view raw = lexeme.view().sv();
+        bool special = false;
+        for (char c : raw)
+            special = special || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+        if (special) {
+            if (!lexeme.hasValue)
+                scratch.assign(raw);
+            token.value = lexeme.hasValue ? &lexeme.value : &scratch;
+            token.forceValue = true;
+        }
+    }
+    return tokens.appendRead(token);
+}
+
+Token TokenListBuilder::appendPrevious(Symbol kind)
+{
+    return appendLexeme(tokens_, lexer_.previous(), kind, rawValue_);
+}
+
+Token TokenListBuilder::take()
+{
+    const Symbol kind = lexer_.kind();
+    lexer_.next();
+    return appendPrevious(kind);
+}
+
+bool TokenListBuilder::expect(Symbol kind)
+{
+    const Symbol current = lexer_.kind();
+    if (!lexer_.atEnd() &&
+        (current == Whitespace || current == BlockComment || current == LineComment))
+        take();
+    if (lexer_.atEnd() || lexer_.kind() != kind) {
+        lexer_.unexpectedSymbol(kind);
+        return false;
+    }
+    lexer_.next();
+    return true;
+}
+
+void TokenListBuilder::pass(int depth)
+{
+    while (!lexer_.atEnd()) {
+        if (lexer_.kind() == End)
+            return;
+        const Symbol kind = lexer_.kind();
+        lexer_.next();
+        appendPrevious(kind);
+        if (kind != Begin)
+            continue;
+
+        // Views into the source text, which outlives the run.
+        std::string_view beginName;
+        if (expect(Ident)) {
+            appendPrevious(Ident);
+            beginName = lexer_.previous().text();
+        }
+        if (depth + 1 >= kMaxBlockDepth) {
+            ok_ = false;
+            lexer_.syntaxError("Blocks nested deeper than " + std::to_string(kMaxBlockDepth) +
+                               " levels");
+            return;
+        }
+        if (beginName == "A2ML") {
+            LexerModeScope scope(lexer_, Lexer::A2mlMode);
+            pass(depth + 1);
+        } else {
+            pass(depth + 1);
+        }
+        if (expect(End))
+            appendPrevious(End);
+        std::string_view endName;
+        const bool haveName = expect(Ident);
+        if (haveName)
+            endName = lexer_.previous().text();
+        if (haveName && endName == beginName) {
+            appendPrevious(Ident);
+        } else {
+            ok_ = false;
+            lexer_.syntaxError("End of block mismatch \"" + std::string(endName) +
+                               "\", expected \"" + std::string(beginName) + "\"");
+        }
+    }
+}
+
+} // namespace A2L

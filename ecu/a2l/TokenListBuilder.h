@@ -1,0 +1,46 @@
+#pragma once
+// Runs the lexer over a whole file and appends every token to the token list
+// while checking that each "/begin X" has its "/end X". Between "/begin" and
+// its name one whitespace or comment token may stand. The content of
+// "/begin A2ML" is lexed in A2ML mode. An "/end" with no open block ends the
+// run; the rest of the file is not read.
+//
+// A mismatched "/end" clears ok() and reports code 1000 "End of block mismatch
+// \"FOUND\", expected \"BEGUN\""; a missing token reports 1001 (unexpected
+// symbol). Blocks nested deeper than kMaxBlockDepth report 1000 and clear
+// ok(), so no file can exhaust the stack of the readers that follow. Errors go
+// through the lexer (its reporter, or its exceptions). Lives for one parse.
+#include "ecu/a2l/Lexer.h"
+#include "ecu/a2l/TokenList.h"
+
+namespace A2L {
+
+class TokenListBuilder
+{
+public:
+    static constexpr int kMaxBlockDepth = 256;
+
+    TokenListBuilder(Lexer& lexer, TokenList& tokens) : lexer_(lexer), tokens_(tokens) {}
+
+    void run() { pass(0); }
+    bool ok() const { return ok_; }
+
+    // Appends one lexeme as a token of `kind` (`scratch` holds a value while
+    // it is appended).
+    static Token appendLexeme(TokenList& tokens, const Lexer::Lexeme& lexeme, Symbol kind,
+                              std::string& scratch);
+
+private:
+    void pass(int depth);
+    // Takes the current token: reads the next one, appends the taken one.
+    Token take();
+    bool expect(Symbol kind);
+    Token appendPrevious(Symbol kind);
+
+    Lexer& lexer_;
+    TokenList& tokens_;
+    bool ok_ = true;
+    std::string rawValue_;
+};
+
+} // namespace A2L

@@ -1,0 +1,194 @@
+#include "ecu/a2l/Utf8.h"
+
+#include "ecu/a2l/Error.h"
+
+namespace A2L {
+
+void encodeUtf8(std::uint32_t cp, std::string& out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            throw EncodingError("Can't UTF8 encode a UTF16 surrogate character");
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        throw EncodingError("Can't UTF8 encode codepoints larger than 0x10FFFF");
+    }
+}
+
+std::uint32_t decodeUtf8(const char*& pos, const char* end)
+{
+    if (pos >= end)
+        return 0;
+    const auto lead = static_cast<unsigned char>(*pos++);
+    if (lead < 0x80)
+        return lead;
+    int more;
+    std::uint32_t cp;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        cp = lead & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    for (int i = 0; i < more; ++i) {
+        if (pos >= end)
+            return 0xFFFD;
+        const auto c = static_cast<unsigned char>(*pos);
+        if ((c & 0xC0) != 0x80)
+            return 0xFFFD;
+        ++pos;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return cp;
+}
+
+SourceEncoding detectEncoding(const unsigned char* b, std::size_t size, std::size_t& markLength)
+{
+    auto starts = [&](std::initializer_list<unsigned char> mark) {
+        if (size < mark.size())
+            return false;
+        std::size_t i = 0;
+        for (unsigned char m : mark)
+            if (b[i++] != m)
+                return false;
+        return true;
+    };
+    if (starts({0x00, 0x00, 0xFE, 0xFF})) {
+        markLength = 4;
+        return SourceEncoding::Utf32BE;
+    }
+    if (starts({0xFF, 0xFE, 0x00, 0x00})) {
+        markLength = 4;
+        return SourceEncoding::Utf32LE;
+    }
+    if (starts({0xFE, 0xFF})) {
+        markLength = 2;
+        return SourceEncoding::Utf16BE;
+    }
+    if (starts({0xFF, 0xFE})) {
+        markLength = 2;
+        return SourceEncoding::Utf16LE;
+    }
+    if (starts({0xEF, 0xBB, 0xBF})) {
+        markLength = 3;
+        return SourceEncoding::Utf8;
+    }
+    markLength = 0;
+    return SourceEncoding::Latin1;
+}
+
+namespace {
+
+int codeUnitSize(SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Utf16BE:
+    case SourceEncoding::Utf16LE:
+        return 2;
+    case SourceEncoding::Utf32BE:
+    case SourceEncoding::Utf32LE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+std::uint32_t unitFromBytes(const unsigned char* b, SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Utf16BE:
+        return std::uint32_t(b[0]) << 8 | b[1];
+    case SourceEncoding::Utf16LE:
+        return std::uint32_t(b[1]) << 8 | b[0];
+    case SourceEncoding::Utf32BE:
+        return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 |
+               b[3];
+    case SourceEncoding::Utf32LE:
+        return std::uint32_t(b[3]) << 24 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[1]) << 8 |
+               b[0];
+    default:
+        return b[0];
+    }
+}
+
+} // namespace
+
+bool readCodeUnit(std::istream& in, SourceEncoding encoding, std::uint32_t& unit)
+{
+    unsigned char b[4];
+    const int n = codeUnitSize(encoding);
+    in.read(reinterpret_cast<char*>(b), n);
+    if (in.gcount() != n)
+        return false;
+    unit = unitFromBytes(b, encoding);
+    return true;
+}
+
+bool convertToUtf8(const char* bytes, std::size_t size, SourceEncoding encoding, std::string& out)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    switch (encoding) {
+    case SourceEncoding::Utf8:
+        out.append(bytes, size);
+        return true;
+    case SourceEncoding::Latin1: {
+        std::size_t high = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            high += b[i] >> 7;
+        out.reserve(out.size() + size + high);
+        std::size_t i = 0;
+        while (i < size) {
+            // Copy runs of ASCII in one go.
+            std::size_t run = i;
+            while (run < size && b[run] < 0x80)
+                ++run;
+            out.append(bytes + i, run - i);
+            i = run;
+            if (i < size) {
+                out += static_cast<char>(0xC0 | (b[i] >> 6));
+                out += static_cast<char>(0x80 | (b[i] & 0x3F));
+                ++i;
+            }
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    const std::size_t unitSize = static_cast<std::size_t>(codeUnitSize(encoding));
+    out.reserve(out.size() + size);
+    std::size_t i = 0;
+    for (; i + unitSize <= size; i += unitSize) {
+        std::uint32_t cp = unitFromBytes(b + i, encoding);
+        // A high surrogate followed by a low one is one character beyond U+FFFF.
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 * unitSize <= size) {
+            const std::uint32_t low = unitFromBytes(b + i + unitSize, encoding);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += unitSize;
+            }
+        }
+        encodeUtf8(cp, out);
+    }
+    return i == size;
+}
+
+} // namespace A2L

@@ -1,0 +1,353 @@
+// The lexer's rules, one table per rule, and the token list builder's block
+// checks.
+#include "A2lTestSupport.h"
+
+#include "ecu/a2l/Error.h"
+#include "ecu/a2l/File.h"
+#include "ecu/a2l/InputStack.h"
+#include "ecu/a2l/Lexer.h"
+#include "ecu/a2l/SourceSet.h"
+#include "ecu/a2l/TokenListBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using A2L::Symbol;
+using a2ltest::CollectingReporter;
+using a2ltest::lexAll;
+
+std::string describe(const std::vector<a2ltest::LexedToken>& tokens)
+{
+    std::string out;
+    for (const auto& t : tokens) {
+        if (!out.empty())
+            out += ' ';
+        out += std::string(A2L::to_string(t.kind)) + "'" + t.text + "'";
+    }
+    return out;
+}
+
+TEST(A2lLexer, KindNames)
+{
+    EXPECT_STREQ(A2L::to_string(0), "undefined");
+    EXPECT_STREQ(A2L::to_string(10), "include_path");
+    EXPECT_STREQ(A2L::to_string(22), "->");
+    EXPECT_STREQ(A2L::to_string(27), "|");
+    EXPECT_STREQ(A2L::to_string(31), "array_dim");
+    EXPECT_THROW(A2L::to_string(32), A2L::InternalError);
+    EXPECT_THROW(A2L::to_string(-1), A2L::InternalError);
+}
+
+TEST(A2lLexer, TokensOfSmallTexts)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"/begin\tPROJECT", "begin'begin' whitespace'\t' ident'PROJECT'"},
+        {"/beginX ", "undefined'beginX' whitespace' '"},
+        {"/end x", "end'end' whitespace' ' ident'x'"},
+        // A keyword that the input ends before any whitespace stays kind 0.
+        {"/begin", "undefined'begin'"},
+        {"/ x", "/'/' whitespace' ' ident'x'"},
+        {"/", "undefined''"},
+        {"-12 1.5e-3 0x1F 12abc", "decimal'-12' whitespace' ' decimal'1.5e-3' whitespace' ' "
+                                  "hex'0x1F' whitespace' ' decimal'12abc'"},
+        {"0X1F", "decimal'0X1F'"},
+        {"0x", "hex'0x'"},
+        {"- 1e+5+", "decimal'-' whitespace' ' decimal'1e+5' +'+'"},
+        {"&()*+,.;=[]^{|}~", "&'&' ('(' )')' *'*' +'+' ,',' .'.' ;';' ='=' ['[' ]']' ^'^' {'{' "
+                             "|'|' }'}' ~'~'"},
+        {"@ \xC3\xA9", "undefined'@' whitespace' ' undefined'\xC3\xA9'"},
+        {"// note\r\nx", "line_comment'' whitespace'\n' ident'x'"},
+        {"/* a * b */x", "block_comment'' ident'x'"},
+        {"/*/x", "block_comment'' ident'x'"},
+        {"/* open", "block_comment''"},
+        {" \t\r\n\v\f ", "whitespace' \t\r\n\v\f '"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(lexAll(c.text)), c.tokens) << c.text;
+}
+
+TEST(A2lLexer, Strings)
+{
+    struct Case
+    {
+        const char* text;
+        int mode;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"("a\qb")", 0, "ab"},
+        {R"("a""b")", 0, "a\"\"b"},
+        {R"("\"\'\\\n\r\t")", 0, "\"'\\\n\r\t"},
+        {"\"open", 0, "open"},
+        {"\"\\", 0, ""},
+        {"\"caf\xC3\xA9\"", 0, "caf\xC3\xA9"},
+        // A byte that starts no UTF-8 sequence becomes U+FFFD in the value.
+        {"\"a\xFF\"", 0, "a\xEF\xBF\xBD"},
+        // An encoded surrogate, and a code point beyond U+10FFFF, likewise.
+        {"\"\xED\xA0\x80\xF7\xBF\xBF\xBF\"", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // A2ML: no escapes, the first quote ends the string.
+        {R"("a\qb")", 1, "a\\qb"},
+        {R"("a""b")", 1, "a"},
+    };
+    for (const Case& c : cases) {
+        const auto tokens = lexAll(c.text, c.mode);
+        ASSERT_FALSE(tokens.empty()) << c.text;
+        EXPECT_EQ(tokens[0].kind, A2L::StringLiteral) << c.text;
+        EXPECT_EQ(tokens[0].text, c.value) << c.text;
+    }
+}
+
+TEST(A2lLexer, IdentifiersInA2lMode)
+{
+    struct Case
+    {
+        std::string text;
+        // The reports, joined with "|"; empty when the identifier is legal.
+        std::string reports;
+    };
+    const std::string part129(129, 'p');
+    const std::string long1025 = [] {
+        std::string s = "a";
+        while (s.size() <= 1024)
+            s += ".b";
+        return s;
+    }();
+    const Case cases[] = {
+        {"a.b[3].c", ""},
+        {"x[0x1F]", ""},
+        {"x[0X1f]", ""},
+        {"tab[idx][2]", ""},
+        {"_a1.b_2[0]", ""},
+        {std::string(128, 'p'), ""},
+        {"a-b", "Illegal identifier after:a"},
+        {"name;", "Illegal identifier after:name"},
+        {"a.", "Illegal identifier after:a.: Invalid array specifier"},
+        {"a[", "Illegal identifier after:a[: Invalid array specifier"},
+        {"a[1", "Illegal identifier after:a[1: Invalid array specifier"},
+        // The offending character, then the state it left behind.
+        {"a.b[0x]", "Illegal identifier after:a.b[0x|Illegal identifier after:a.b[0x: Invalid "
+                    "array specifier"},
+        {part129, "Illegal identifier after:" + std::string(128, 'p') +
+                      ": Partial exceeds MAX_PARTIAL_IDENT (128) chars"},
+        {long1025, "Illegal identifier after:" + long1025 + ": Exceeds MAX_IDENT (1024) chars"},
+        {long1025 + ".", "Illegal identifier after:" + long1025 +
+                             ".: Exceeds MAX_IDENT (1024) chars|Illegal identifier after:" +
+                             long1025 + ".: Invalid array specifier"},
+    };
+    for (const Case& c : cases) {
+        CollectingReporter reporter;
+        const auto tokens = lexAll(c.text, 0, &reporter);
+        std::string reports;
+        for (const auto& r : reporter.reports) {
+            EXPECT_EQ(r.code, 3011);
+            reports += (reports.empty() ? "" : "|") + r.text;
+        }
+        EXPECT_EQ(reports, c.reports) << c.text.substr(0, 40);
+        ASSERT_FALSE(tokens.empty());
+        EXPECT_EQ(tokens[0].kind, A2L::Ident);
+    }
+    // A2ML identifiers are runs of letters, digits and "_".
+    EXPECT_EQ(describe(lexAll("name;", 1)), "ident'name' ;';'");
+}
+
+TEST(A2lLexer, ErrorsWithoutReporterRaise)
+{
+    try {
+        lexAll("ok a-b");
+        FAIL();
+    } catch (const A2L::IllegalIdentifierError& e) {
+        EXPECT_EQ(e.code(), 3011);
+        EXPECT_STREQ(e.what(), "test.a2l (1,5): A2L::IllegalIdentifier: \"Illegal identifier "
+                               "after:a\"");
+    }
+    EXPECT_THROW(lexAll("/include <x>"), A2L::SyntaxError);
+}
+
+TEST(A2lLexer, InputIsAbandonedAfterAReportedError)
+{
+    CollectingReporter reporter;
+    const auto tokens = lexAll("a-b c d", 0, &reporter);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(describe(tokens), "ident'a'");
+}
+
+TEST(A2lLexer, ZeroBytesAndOtherStrayCharactersStayInTheList)
+{
+    const std::string text("x \0 y", 5);
+    EXPECT_EQ(describe(lexAll(text)), "ident'x' whitespace' ' undefined'" + std::string(1, '\0') +
+                                          "' whitespace' ' ident'y'");
+    const std::string inString("\"a\0b\"", 5);
+    EXPECT_EQ(lexAll(inString)[0].text, std::string("a\0b", 3));
+}
+
+// Lexes a whole file through the builder under a collecting reporter.
+struct Built
+{
+    std::unique_ptr<A2L::File> file = std::make_unique<A2L::File>();
+    CollectingReporter reporter;
+    int result = 0;
+    std::string kinds() const
+    {
+        std::string out;
+        for (A2L::Token t = file->document().tokens().head(); t; t = t.next())
+            out += std::string(out.empty() ? "" : " ") + A2L::to_string(t.kind());
+        return out;
+    }
+};
+
+std::unique_ptr<Built> build(const std::string& text)
+{
+    auto b = std::make_unique<Built>();
+    b->file->document().setReporter(&b->reporter);
+    b->result = b->file->load("test.a2l", text.data(), text.size());
+    return b;
+}
+
+TEST(A2lTokenListBuilder, OneTriviaTokenMayStandAfterBegin)
+{
+    auto ok = build("/begin\n\t PROJECT p \"\" /end PROJECT");
+    EXPECT_EQ(ok->result, 0);
+    EXPECT_TRUE(ok->reporter.reports.empty());
+
+    auto b = build("/begin /* c */ PROJECT p \"\" /end PROJECT");
+    ASSERT_FALSE(b->reporter.reports.empty());
+    EXPECT_EQ(b->reporter.reports[0].code, 1001);
+    EXPECT_EQ(b->reporter.reports[0].text, "Unexpected symbol: block_comment \"\". Expected ident");
+    EXPECT_EQ(b->result, 1000);
+}
+
+TEST(A2lTokenListBuilder, EndOfBlockMismatch)
+{
+    auto b = build("/begin PROJECT p \"\"\n/end MODULE\n");
+    EXPECT_EQ(b->result, 1000);
+    ASSERT_EQ(b->reporter.reports.size(), 1u);
+    EXPECT_EQ(b->reporter.reports[0].code, 1000);
+    EXPECT_EQ(b->reporter.reports[0].text,
+              "End of block mismatch \"MODULE\", expected \"PROJECT\"");
+    EXPECT_EQ(b->reporter.reports[0].file, "test.a2l");
+    EXPECT_EQ(b->reporter.reports[0].line, 3);
+
+    // With the default reporter the mismatch raises.
+    A2L::File file;
+    const std::string text = "/begin PROJECT p \"\"\n/end MODULE\n";
+    try {
+        file.load("m.a2l", text.data(), text.size());
+        FAIL();
+    } catch (const A2L::ReporterError& e) {
+        EXPECT_EQ(e.code(), 1000);
+        EXPECT_NE(std::string(e.what()).find("SyntaxError: End of block mismatch \"MODULE\", "
+                                             "expected \"PROJECT\""),
+                  std::string::npos);
+    }
+}
+
+TEST(A2lTokenListBuilder, StrayEndStopsTheFileThere)
+{
+    auto b = build("ASAP2_VERSION 1 71\n/end X\n/begin PROJECT");
+    EXPECT_EQ(b->result, 0);
+    EXPECT_EQ(b->kinds(), "ident whitespace decimal whitespace decimal whitespace");
+    ASSERT_TRUE(b->file->asap2Version);
+    EXPECT_EQ(b->file->asap2Version->UpgradeNo.value, 71);
+}
+
+TEST(A2lTokenListBuilder, A2mlModeInsideTheA2mlBlockOnly)
+{
+    auto b = build("/begin A2ML struct { char[4]; }; \"a\\n\" /end A2ML \"a\\n\" x.y");
+    EXPECT_EQ(b->result, 0);
+    std::vector<std::string> strings;
+    for (A2L::Token t = b->file->document().tokens().head(); t; t = t.next())
+        if (t.kind() == A2L::StringLiteral)
+            strings.push_back(t.textString());
+    ASSERT_EQ(strings.size(), 2u);
+    EXPECT_EQ(strings[0], "a\\n");
+    EXPECT_EQ(strings[1], "a\n");
+    EXPECT_NE(b->kinds().find("ident [ decimal ] ;"), std::string::npos);
+}
+
+TEST(A2lTokenListBuilder, NestingIsBounded)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "/begin B ";
+    for (int i = 0; i < 400; ++i)
+        text += "/end B ";
+    auto b = build(text);
+    EXPECT_EQ(b->result, 1000);
+    ASSERT_FALSE(b->reporter.reports.empty());
+    EXPECT_EQ(b->reporter.reports[0].text, "Blocks nested deeper than 256 levels");
+
+    // Just below the bound the file reads.
+    std::string fine;
+    for (int i = 0; i < 255; ++i)
+        fine += "/begin B ";
+    for (int i = 0; i < 255; ++i)
+        fine += "/end B ";
+    EXPECT_EQ(build(fine)->result, 0);
+}
+
+TEST(A2lTokenListBuilder, JoinedTokensGiveBackTheBytes)
+{
+    const std::string text =
+        "ASAP2_VERSION 1 71\r\n/* header */\r\n/begin PROJECT p \"a \\\"q\\\" \"\"b\"\r\n"
+        "  // line\r\n  /begin HEADER \"h\" VERSION \"1\" /end HEADER\n"
+        "  /begin MODULE m \"\" /begin A2ML struct { uint; }; /end A2ML\n"
+        "    /begin IF_DATA XCP 0x10 -2 1.5 \"s\" /begin X y /end X /end IF_DATA\n"
+        "  /end MODULE\n/end PROJECT\n\t \xE9\n";
+    auto b = build(text);
+    EXPECT_EQ(b->result, 0);
+    EXPECT_TRUE(b->reporter.reports.empty());
+    EXPECT_EQ(b->file->document().tokens().text(), text);
+    EXPECT_EQ(b->file->document().lineBreak(), "\r\n");
+}
+
+TEST(A2lLocation, LinesAndByteColumns)
+{
+    A2L::SourceSet sources;
+    const std::string text = "ab\n\xC3\xA9x\n\nz";
+    const A2L::Source* s = sources.loadMemory("f.a2l", text.data(), text.size()).source;
+    auto at = [&](std::size_t offset) { return sources.location(s->begin() + offset); };
+    EXPECT_EQ(at(0).line, 1);
+    EXPECT_EQ(at(1).column, 2);
+    EXPECT_EQ(at(3).line, 2);
+    // Columns count bytes: x follows a two-byte character.
+    EXPECT_EQ(at(5).column, 3);
+    EXPECT_EQ(at(7).line, 3);
+    EXPECT_EQ(at(8).line, 4);
+    EXPECT_EQ(at(8).file, "f.a2l");
+    const std::string other = "elsewhere";
+    EXPECT_EQ(sources.location(other.data()).line, 0);
+    EXPECT_EQ(sources.location(other.data()).file, "");
+}
+
+TEST(A2lStringView, OrderAndRanges)
+{
+    EXPECT_LT(A2L::StringView::compare("AB", "AC"), 0);
+    EXPECT_LT(A2L::StringView::compare("AB", "ABC"), 0);
+    EXPECT_GT(A2L::StringView::compare("b", "ABC"), 0);
+    EXPECT_EQ(A2L::StringView::compare(std::string_view("a\0x", 3), std::string_view("a\0y", 3)),
+              0);
+    const char text[] = "abc";
+    EXPECT_THROW(A2L::StringView(text + 2, text + 1), A2L::InternalError);
+    EXPECT_THROW(A2L::StringView(nullptr, text), A2L::InternalError);
+    A2L::SourceView view;
+    view.setLast(text + 1);
+    EXPECT_EQ(view.sv(), "b");
+    view.setLast(text + 2);
+    EXPECT_EQ(view.sv(), "bc");
+    A2L::SourceView later;
+    later.setLast(text + 2);
+    try {
+        later.setLast(text);
+        FAIL();
+    } catch (const A2L::InternalError& e) {
+        EXPECT_STREQ(e.what(), "A2L::InternalError: SourceView::setLast: invalid range");
+    }
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// Loading sources in their encodings, include paths and their resolution,
+// include markers and the bounds on includes.
+#include "A2lTestSupport.h"
+
+#include "ecu/a2l/Error.h"
+#include "ecu/a2l/File.h"
+#include "ecu/a2l/SourceSet.h"
+#include "ecu/a2l/Utf8.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using a2ltest::CollectingReporter;
+using a2ltest::writeFile;
+
+std::string utf16(const std::u16string& text, bool bigEndian, bool mark = true)
+{
+    std::string out;
+    auto unit = [&](char16_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    if (mark)
+        unit(0xFEFF);
+    for (char16_t u : text)
+        unit(u);
+    return out;
+}
+
+std::string utf32(const std::u32string& text, bool bigEndian)
+{
+    std::string out;
+    auto unit = [&](char32_t u) {
+        for (int i = 0; i < 4; ++i) {
+            const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+            out += static_cast<char>((u >> shift) & 0xFF);
+        }
+    };
+    unit(0xFEFF);
+    for (char32_t u : text)
+        unit(u);
+    return out;
+}
+
+TEST(A2lSource, EncodingsByMark)
+{
+    korr::testing::TempDir dir;
+    struct Case
+    {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         "caf\xC3\xA9"},
+        // No mark: ISO-8859-1, even for bytes that would be UTF-8.
+        {"caf\xC3\xA9", "caf\xC3\x83\xC2\xA9"},
+        {"x\xE9", "x\xC3\xA9"},
+        {utf16(u"caf\u00E9 \u20AC", false), "caf\xC3\xA9 \xE2\x82\xAC"},
+        {utf16(u"caf\u00E9 \u20AC", true), "caf\xC3\xA9 \xE2\x82\xAC"},
+        // A character beyond U+FFFF as a surrogate pair.
+        {utf16(u"a\U0001F600b", false), "a\xF0\x9F\x98\x80"
+                                        "b"},
+        {utf32(U"a\U0001F600\u00E9", true), "a\xF0\x9F\x98\x80\xC3\xA9"},
+        {utf32(U"a\U0001F600\u00E9", false), "a\xF0\x9F\x98\x80\xC3\xA9"},
+        {"", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto path = dir / ("f" + std::to_string(n++) + ".a2l");
+        writeFile(path, c.bytes);
+        A2L::SourceSet sources;
+        const auto loaded = sources.loadFile(path.string());
+        ASSERT_EQ(loaded.code, 0);
+        EXPECT_EQ(loaded.source->text(), c.text) << n;
+    }
+}
+
+TEST(A2lSource, Utf16LoadsLikeItsUtf8Form)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "a.a2l", utf16(u"/begin PROJECT p \"\u00E9\" /end PROJECT", false));
+    writeFile(dir / "b.a2l", "\xEF\xBB\xBF/begin PROJECT p \"\xC3\xA9\" /end PROJECT");
+    A2L::File a, b;
+    ASSERT_EQ(a.load((dir / "a.a2l").string()), 0);
+    ASSERT_EQ(b.load((dir / "b.a2l").string()), 0);
+    EXPECT_EQ(a.write(), b.write());
+    EXPECT_EQ(a.project->LongIdentifier.text(), "\xC3\xA9");
+}
+
+TEST(A2lSource, LoneSurrogatesAndFailures)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "lone.a2l", utf16(u"a\xD83D"
+                                      u"b",
+                                      false));
+    A2L::SourceSet sources;
+    try {
+        sources.loadFile((dir / "lone.a2l").string());
+        FAIL();
+    } catch (const A2L::EncodingError& e) {
+        EXPECT_STREQ(e.what(), "EncodingError: Can't UTF8 encode a UTF16 surrogate character");
+        EXPECT_EQ(e.code(), 1002);
+    }
+    // A unit cut short is a failed read.
+    writeFile(dir / "odd.a2l", utf16(u"ab", false) + "x");
+    EXPECT_EQ(sources.loadFile((dir / "odd.a2l").string()).code, 3001);
+    EXPECT_EQ(sources.loadFile((dir / "missing.a2l").string()).code, 3000);
+    // Only regular files: a folder cannot be opened as a source.
+    EXPECT_EQ(sources.loadFile(dir.path().string()).code, 3000);
+    sources.setFileAccess(false);
+    writeFile(dir / "ok.a2l", "x");
+    EXPECT_EQ(sources.loadFile((dir / "ok.a2l").string()).code, 3000);
+    EXPECT_EQ(sources.count(), 0u);
+
+    std::string out;
+    EXPECT_THROW(A2L::encodeUtf8(0x110000, out), A2L::EncodingError);
+    EXPECT_THROW(A2L::encodeUtf8(0xDC00, out), A2L::EncodingError);
+}
+
+TEST(A2lSource, SizeBound)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "big.a2l", std::string(100, 'x'));
+    writeFile(dir / "latin.a2l", std::string(60, '\xE9'));
+    A2L::SourceSet sources;
+    sources.setMaxTotalBytes(110);
+    EXPECT_EQ(sources.loadFile((dir / "big.a2l").string()).code, 0);
+    // 60 bytes become 120 bytes of UTF-8: beyond the bound.
+    A2L::SourceSet other;
+    other.setMaxTotalBytes(110);
+    EXPECT_EQ(other.loadFile((dir / "latin.a2l").string()).code, 3001);
+    EXPECT_EQ(sources.loadMemory("m", "0123456789x", 11).code, 3001);
+    EXPECT_EQ(sources.loadMemory("m", "0123456789", 10).code, 0);
+}
+
+TEST(A2lSource, DecodingAndCodeUnits)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::vector<std::uint32_t> points;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9", {'a', 0xE9}},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80", {0x20AC, 0x1F600}},
+        {"\xC0\x80", {0}}, // overlong forms are accepted
+        {"\xFF"
+         "a",
+         {0xFFFD, 'a'}}, // no valid lead byte
+        {"\xC3"
+         "a",
+         {0xFFFD, 'a'}},        // a continuation byte missing
+        {"\xE2\x82", {0xFFFD}}, // cut short at the end
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> points;
+        const char* p = c.bytes.data();
+        const char* end = p + c.bytes.size();
+        while (p < end)
+            points.push_back(A2L::decodeUtf8(p, end));
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(A2L::decodeUtf8(p, end), 0u);
+    }
+
+    std::istringstream in(std::string("\x12\x34\x56\x78\x9A", 5));
+    std::uint32_t unit = 0;
+    ASSERT_TRUE(A2L::readCodeUnit(in, A2L::SourceEncoding::Utf16BE, unit));
+    EXPECT_EQ(unit, 0x1234u);
+    ASSERT_TRUE(A2L::readCodeUnit(in, A2L::SourceEncoding::Utf16LE, unit));
+    EXPECT_EQ(unit, 0x7856u);
+    ASSERT_TRUE(A2L::readCodeUnit(in, A2L::SourceEncoding::Latin1, unit));
+    EXPECT_EQ(unit, 0x9Au);
+    EXPECT_FALSE(A2L::readCodeUnit(in, A2L::SourceEncoding::Utf32LE, unit));
+}
+
+TEST(A2lSource, IncludePathResolution)
+{
+    struct Case
+    {
+        const char* including;
+        const char* path;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"C:\\data\\main.a2l", "sub\\x.a2l", "C:/data/sub/x.a2l"},
+        {"C:\\data\\main.a2l", "../y.a2l", "C:/y.a2l"},
+        {"C:\\data\\main.a2l", "..\\..\\..\\y.a2l", "C:/y.a2l"},
+        {"C:\\data\\main.a2l", "y.a2l", "C:/data/y.a2l"},
+        {"C:\\data\\main.a2l", "D:\\z.a2l", "D:\\z.a2l"},
+        {"C:\\data\\main.a2l", "\\\\server\\share\\z.a2l", "\\\\server\\share\\z.a2l"},
+        {"C:\\data\\main.a2l", "E:z.a2l", "E:z.a2l"},
+        {"/home/u/a2l/main.a2l", "inc/./x.a2l", "/home/u/a2l/inc/x.a2l"},
+        {"/home/u/a2l/main.a2l", "../../../../x.a2l", "/x.a2l"},
+        {"/home/u/main.a2l", "/etc/x.a2l", "/etc/x.a2l"},
+        {"main.a2l", "x.a2l", "x.a2l"},
+        {"main.a2l", "../x.a2l", "../x.a2l"},
+        {"dir/main.a2l", "..\\..\\x.a2l", "../x.a2l"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(A2L::SourceSet::resolveInclude(c.including, c.path), c.resolved)
+            << c.including << " + " << c.path;
+}
+
+// A main file and its includes in a temporary folder.
+class A2lIncludes : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void file(const std::string& name, const std::string& text) { writeFile(dir / name, text); }
+    std::string kinds(A2L::File& f) const
+    {
+        std::string out;
+        for (A2L::Token t = f.document().tokens().head(); t; t = t.next())
+            out += std::string(out.empty() ? "" : " ") + A2L::to_string(t.kind());
+        return out;
+    }
+
+    korr::testing::TempDir dir;
+};
+
+TEST_F(A2lIncludes, QuotedAndBarePathsOpenRelativeToTheIncludingFile)
+{
+    std::filesystem::create_directories(dir / "sub");
+    file("main.a2l", "ASAP2_VERSION 1 71\n/include \"sub/a.a2l\"\n/include b.a2l\nx\n");
+    file("sub/a.a2l", "a1 /include \"../c.a2l\"\n");
+    file("b.a2l", "b1");
+    file("c.a2l", "c1");
+    A2L::File f;
+    ASSERT_EQ(f.load(path("main.a2l")), 0);
+    EXPECT_EQ(kinds(f), "ident whitespace decimal whitespace decimal whitespace include "
+                        "include_path ident whitespace include include_path ident end_include "
+                        "whitespace end_include whitespace include include_path ident "
+                        "end_include whitespace ident whitespace");
+    EXPECT_EQ(f.document().sources().count(), 4u);
+    // Every character stays in the list: the main file's text comes back with
+    // the included texts in their places.
+    EXPECT_EQ(f.document().tokens().text(),
+              "ASAP2_VERSION 1 71\n/include \"sub/a.a2l\"a1 /include \"../c.a2l\"c1\n\n"
+              "/include b.a2lb1\nx\n");
+}
+
+TEST_F(A2lIncludes, NoEndMarkWhenTheIncludeEndsTheMainFile)
+{
+    file("main.a2l", "/include \"b.a2l\"");
+    file("b.a2l", "b1");
+    A2L::File f;
+    ASSERT_EQ(f.load(path("main.a2l")), 0);
+    EXPECT_EQ(kinds(f), "include include_path ident");
+}
+
+TEST_F(A2lIncludes, BarePathStopsAtSlashesAndRejectsBadStarts)
+{
+    file("main.a2l", "/include ../y.a2l\n");
+    CollectingReporter reporter;
+    A2L::File f;
+    f.document().setReporter(&reporter);
+    EXPECT_EQ(f.load(path("main.a2l")), 0);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].code, 3000);
+    EXPECT_EQ(reporter.reports[0].text, "including file: \"..\"");
+
+    file("bad.a2l", "/include <x>\n");
+    CollectingReporter bad;
+    A2L::File g;
+    g.document().setReporter(&bad);
+    g.load(path("bad.a2l"));
+    ASSERT_EQ(bad.reports.size(), 1u);
+    EXPECT_EQ(bad.reports[0].code, 1000);
+    EXPECT_EQ(bad.reports[0].text, "Expected a valid include file name or quoted path.");
+}
+
+TEST_F(A2lIncludes, MissingIncludeRaisesWithTheDefaultReporter)
+{
+    file("main.a2l", "/include \"nope.a2l\" x\n");
+    A2L::File f;
+    try {
+        f.load(path("main.a2l"));
+        FAIL();
+    } catch (const A2L::ReporterError& e) {
+        EXPECT_EQ(e.code(), 3000);
+        EXPECT_NE(std::string(e.what()).find("Failed to open file: including file: \"nope.a2l\""),
+                  std::string::npos);
+    }
+}
+
+TEST_F(A2lIncludes, CyclesAndDepthAreRefused)
+{
+    file("a.a2l", "a /include \"b.a2l\"\n");
+    file("b.a2l", "b /include \"a.a2l\"\n");
+    CollectingReporter reporter;
+    A2L::File f;
+    f.document().setReporter(&reporter);
+    f.load(path("a.a2l"));
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].code, 1000);
+    EXPECT_EQ(reporter.reports[0].text, "Recursive include of \"a.a2l\"");
+
+    // A chain of distinct files deeper than the bound.
+    for (int i = 0; i < 20; ++i)
+        file("d" + std::to_string(i) + ".a2l",
+             "x /include \"d" + std::to_string(i + 1) + ".a2l\"\n");
+    file("d20.a2l", "end");
+    CollectingReporter deep;
+    A2L::File g;
+    g.document().setReporter(&deep);
+    g.load(path("d0.a2l"));
+    ASSERT_EQ(deep.reports.size(), 1u);
+    EXPECT_EQ(deep.reports[0].text, "Include nesting deeper than 16 files at \"d17.a2l\"");
+}
+
+TEST_F(A2lIncludes, RepeatedIncludesAreBounded)
+{
+    file("small.a2l", "x");
+    std::string main;
+    for (int i = 0; i < 1001; ++i)
+        main += "/include small.a2l\n";
+    file("main.a2l", main);
+    CollectingReporter reporter;
+    A2L::File f;
+    f.document().setReporter(&reporter);
+    f.load(path("main.a2l"));
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].text, "More than 1000 includes at \"small.a2l\"");
+    // The source was read once.
+    EXPECT_EQ(f.document().sources().count(), 2u);
+}
+
+TEST_F(A2lIncludes, MainFileThatCannotBeOpened)
+{
+    A2L::File f;
+    try {
+        f.load(path("none.a2l"));
+        FAIL();
+    } catch (const A2L::ReporterError& e) {
+        EXPECT_EQ(e.code(), 3000);
+        EXPECT_EQ(std::string(e.what()), "Failed to open file: " + path("none.a2l"));
+    }
+    CollectingReporter reporter;
+    f.document().setReporter(&reporter);
+    EXPECT_EQ(f.load(path("none.a2l")), 3000);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].line, 0);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Reading through the token cursor, its reports and conversions, and the
+// writing side: inserted tokens with separators and indentation.
+#include "A2lTestSupport.h"
+
+#include "ecu/a2l/NumberText.h"
+#include "ecu/a2l/TokenCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using a2ltest::CollectingReporter;
+
+class A2lCursor : public ::testing::Test
+{
+protected:
+    A2L::TokenCursor cursorOver(const std::string& text)
+    {
+        document.setReporter(&reporter);
+        a2ltest::tokenize(document, text);
+        return A2L::TokenCursor(document);
+    }
+
+    A2L::Document document;
+    CollectingReporter reporter;
+};
+
+TEST_F(A2lCursor, ExpectSkipsTriviaAndReportsTheFoundKind)
+{
+    auto c = cursorOver(" /* c */ name \"s\" 12");
+    EXPECT_EQ(c.expect(A2L::Ident).text(), "name");
+    EXPECT_FALSE(c.expect(A2L::Ident));
+    EXPECT_EQ(c.lastCode, 1001);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].text, "Expected ident, got symbol: string");
+    // Places are those of the views: a string's starts after its quote.
+    EXPECT_EQ(reporter.reports[0].column, 16);
+    // The cursor did not move.
+    EXPECT_EQ(c.expect(A2L::StringLiteral).text(), "s");
+    EXPECT_EQ(c.expectNumber().text(), "12");
+    EXPECT_FALSE(c.expect(A2L::Ident));
+    EXPECT_EQ(reporter.reports.back().text, "Expected ident, got symbol: end");
+    EXPECT_EQ(reporter.reports.back().line, 0);
+    EXPECT_FALSE(c.expectNumber());
+    EXPECT_EQ(reporter.reports.back().text, "Expected number, got symbol: end");
+}
+
+TEST_F(A2lCursor, ReportAtTheEndHasNoValueAndNoPlace)
+{
+    auto c = cursorOver("x");
+    c.advance();
+    c.report(4001);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].text, "symbol: end, value: ");
+    EXPECT_EQ(reporter.reports[0].file, "");
+    EXPECT_EQ(reporter.reports[0].line, 0);
+
+    auto d = cursorOver("a 0x1FF");
+    const A2L::Token a = d.expect(A2L::Ident);
+    d.reportAt(a, 4003);
+    EXPECT_EQ(reporter.reports.back().text, "symbol: hex, value: 0x1FF");
+    EXPECT_EQ(reporter.reports.back().column, 1);
+}
+
+TEST_F(A2lCursor, KeywordsBeginAndEnd)
+{
+    auto c = cursorOver("/begin PROJECT /begin X /end Y /end PROJECT");
+    EXPECT_TRUE(c.expectBegin("PROJECT"));
+    const int code = c.lastCode;
+    // A wrong name is only reported; the "/begin" is still returned.
+    EXPECT_TRUE(c.expectBegin("Z"));
+    EXPECT_EQ(reporter.reports.back().code, 3005);
+    EXPECT_EQ(reporter.reports.back().text, "Z");
+    EXPECT_EQ(c.lastCode, code);
+    // The wrong name stays current.
+    EXPECT_EQ(c.current().text(), "X");
+    c.advance();
+    EXPECT_FALSE(c.expectEnd("X"));
+    EXPECT_EQ(reporter.reports.back().code, 3005);
+    c.advance();
+    EXPECT_EQ(c.expectEnd("PROJECT").text(), "PROJECT");
+}
+
+TEST_F(A2lCursor, PeekKeywordLooksPastBeginAndTrivia)
+{
+    document.setReporter(&reporter);
+    a2ltest::tokenize(document, "/begin /* c */ // x\n MODULE");
+    A2L::TokenCursor c(document);
+    EXPECT_EQ(c.peekKeyword(), "MODULE");
+    EXPECT_EQ(c.currentKind(), A2L::Begin);
+    auto d = cursorOver("  name");
+    EXPECT_EQ(d.peekKeyword(), "name");
+    auto e = cursorOver("/begin 12");
+    EXPECT_EQ(e.peekKeyword(), "");
+    auto f = cursorOver(" 12");
+    EXPECT_FALSE(f.isNumber());
+    f.skipTrivia();
+    EXPECT_TRUE(f.isNumber());
+    EXPECT_FALSE(f.isIdent());
+}
+
+TEST_F(A2lCursor, SkipToEndIgnoresNesting)
+{
+    auto c = cursorOver("/begin B /begin B x /end B y /end B");
+    c.advance();
+    const A2L::Token end = c.skipToEnd("B");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end.next().next().text(), "B");
+    c.advance();
+    c.advance();
+    c.advance();
+    EXPECT_EQ(c.currentText(), "y");
+    EXPECT_TRUE(c.skipToEnd("B"));
+    c.advance();
+    EXPECT_FALSE(c.skipToEnd("B"));
+    EXPECT_FALSE(c.current());
+}
+
+TEST(A2lNumberText, Conversions)
+{
+    EXPECT_EQ(A2L::textToUInt64("0x1F", 16), 31u);
+    EXPECT_EQ(A2L::textToUInt64("0x1F", 0), 31u);
+    EXPECT_EQ(A2L::textToUInt64("1F", 16), 31u);
+    EXPECT_EQ(A2L::textToUInt64("0X10", 10), 0u);
+    EXPECT_EQ(A2L::textToUInt64("0X10", 0), 0u);
+    EXPECT_EQ(A2L::textToUInt64("12abc", 10), 12u);
+    EXPECT_EQ(A2L::textToUInt64("-1", 10), 18446744073709551615u);
+    EXPECT_EQ(A2L::textToUInt64("99999999999999999999", 10), 18446744073709551615u);
+    EXPECT_EQ(A2L::textToInt64("-9223372036854775808", 10), INT64_MIN);
+    EXPECT_EQ(A2L::textToInt64("-99999999999999999999", 10), INT64_MIN);
+    EXPECT_EQ(A2L::textToInt64("9223372036854775808", 10), INT64_MAX);
+    EXPECT_EQ(A2L::textToInt64("0x", 16), 0);
+    EXPECT_EQ(A2L::textToInt64("-", 10), 0);
+    EXPECT_DOUBLE_EQ(A2L::textToDouble("1.5e-3"), 0.0015);
+    EXPECT_DOUBLE_EQ(A2L::textToDouble("-2.5x"), -2.5);
+    EXPECT_DOUBLE_EQ(A2L::textToDouble("0X10"), 0.0);
+    EXPECT_DOUBLE_EQ(A2L::textToDouble("1e"), 1.0);
+    EXPECT_TRUE(std::isinf(A2L::textToDouble("1e999")));
+    EXPECT_EQ(A2L::textToDouble("1e-999"), 0.0);
+    // Only the first 63 bytes count.
+    std::string longText(64, '0');
+    longText[63] = '7';
+    EXPECT_EQ(A2L::textToUInt64(longText, 10), 0u);
+    longText.erase(0, 1);
+    EXPECT_EQ(A2L::textToUInt64(longText, 10), 7u);
+    EXPECT_DOUBLE_EQ(A2L::textToDouble("0." + std::string(61, '0') + "5"), 0.0);
+
+    const char* const table[] = {"ALPHA", "BETA", "B_X", "GAMMA"};
+    EXPECT_EQ(A2L::findName(table, 4, "GAMMA"), 3);
+    EXPECT_EQ(A2L::findName(table, 4, "B_X"), 2);
+    EXPECT_EQ(A2L::findName(table, 4, "DELTA"), -1);
+}
+
+TEST_F(A2lCursor, InsertedTokensGetTheirSeparators)
+{
+    auto c = cursorOver("a b");
+    c.skipTrivia();
+    c.advance(); // on the whitespace before b
+    c.advance(); // on b
+    c.lineBreakIndent = "\n";
+    c.indent();
+    c.separatorMode = 0;
+    c.insertToken(A2L::Ident, "x", 1);
+    c.insertToken(A2L::Ident, "y", 2);
+    c.insertToken(A2L::Ident, "z", 0);
+    c.unindent();
+    c.setCurrent(A2L::Token());
+    c.insertToken(A2L::Decimal, "1", 0);
+    EXPECT_EQ(document.tokens().text(), "a x yzb\n1");
+    c.unindent();
+    EXPECT_EQ(c.lineBreakIndent, "\n");
+}
+
+TEST_F(A2lCursor, TokenListEditsKeepTheLinks)
+{
+    auto c = cursorOver("a b c");
+    A2L::TokenList& list = document.tokens();
+    const A2L::Token a = list.head();
+    const A2L::Token b = a.next().next();
+    list.insertBefore(b, A2L::Ident, "n");
+    list.insertBefore(a, A2L::Ident, "h");
+    list.append(A2L::StringLiteral, "q\"t");
+    EXPECT_EQ(list.text(), "ha nb c\"q\\\"t\"");
+    EXPECT_EQ(list.remove(b).text(), " ");
+    EXPECT_EQ(list.text(), "ha n c\"q\\\"t\"");
+    list.replace(a, A2L::Decimal, "42");
+    EXPECT_EQ(list.text(), "h42 n c\"q\\\"t\"");
+    EXPECT_EQ(list.count(), 7u);
+    // Walking backwards meets the same tokens.
+    std::string back;
+    for (A2L::Token t = list.tail(); t; t = t.prev())
+        back.insert(0, std::string(t.text()) + "|");
+    EXPECT_EQ(back, "h|42| |n| |c|q\"t|");
+    list.remove(list.head());
+    list.remove(list.tail());
+    EXPECT_EQ(list.text(), "42 n c");
+    list.append(A2L::Ident, "z");
+    EXPECT_EQ(list.text(), "42 n cz");
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.text(), "");
+}
+
+} // namespace

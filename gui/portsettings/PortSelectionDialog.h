@@ -1,0 +1,45 @@
+#pragma once
+// The "Select Port" dialog: a resizable dialog holding the port settings
+// panel (with the XCP over CAN, TCP and UDP panels) above OK and Cancel. It
+// opens 600 by 500 (scaled for the screen) and centred, then takes the size
+// and position kept under "PortSelectionDialog/geometry", and keeps them there
+// again when destroyed. OK saves the shown panel and the settings file and
+// closes with wxID_OK. Main thread only.
+#include "ecu/a2l/CanPortSource.h"
+#include "gui/portsettings/PortSettingsPanel.h"
+
+#include "core/runtime/settings/Settings.h"
+
+#include <wx/dialog.h>
+
+namespace txcore {
+
+class XcpCanSettingsPanel;
+class XcpTcpSettingsPanel;
+class XcpUdpSettingsPanel;
+
+class PortSelectionDialog : public wxDialog
+{
+public:
+    static constexpr const wchar_t* kGeometryKey = L"PortSelectionDialog/geometry";
+
+    PortSelectionDialog(wxWindow* parent, korr::Settings& settings, ICanPortSource& canPorts);
+    ~PortSelectionDialog() override;
+
+    PortSettingsPanel* settingsPanel() const { return panel_; }
+    XcpCanSettingsPanel* canPanel() const { return can_; }
+    XcpTcpSettingsPanel* tcpPanel() const { return tcp_; }
+    XcpUdpSettingsPanel* udpPanel() const { return udp_; }
+
+    // What OK does.
+    void accept();
+
+private:
+    korr::Settings& settings_;
+    PortSettingsPanel* panel_;
+    XcpCanSettingsPanel* can_;
+    XcpTcpSettingsPanel* tcp_;
+    XcpUdpSettingsPanel* udp_;
+};
+
+} // namespace txcore

@@ -86,12 +86,13 @@ Vdf::Vdf(const Vdf& other)
     : korr::GuardedObject(other), korr::units::UnitPreferencesDefinition(other), name_(other.name_),
       explicitVersion_(other.explicitVersion_), identity_(other.identity_),
       filePath_(other.filePath_), endianMode_(other.endianMode_), security_(other.security_),
-      fileVersion_(other.fileVersion_), valueObjects_(other.valueObjects_), dynamicNames_(other.dynamicNames_),
-      scalingRevision_(other.scalingRevision_), userScalarsActive_(other.userScalarsActive_),
-      unitSystem_(other.unitSystem_), defaultProtocol_(other.defaultProtocol_),
-      portProtocols_(other.portProtocols_), systemConstants_(other.systemConstants_),
-      stringLists_(other.stringLists_), textRecords_(other.textRecords_),
-      descriptionsXml_(other.descriptionsXml_), descriptionsLoaded_(other.descriptionsLoaded_)
+      fileVersion_(other.fileVersion_), valueObjects_(other.valueObjects_),
+      dynamicNames_(other.dynamicNames_), scalingRevision_(other.scalingRevision_),
+      userScalarsActive_(other.userScalarsActive_), unitSystem_(other.unitSystem_),
+      defaultProtocol_(other.defaultProtocol_), portProtocols_(other.portProtocols_),
+      systemConstants_(other.systemConstants_), stringLists_(other.stringLists_),
+      textRecords_(other.textRecords_), descriptionsXml_(other.descriptionsXml_),
+      descriptionsLoaded_(other.descriptionsLoaded_)
 {
     isChannelsOnly = other.isChannelsOnly;
     isFirmwareOnly = other.isFirmwareOnly;
@@ -131,7 +132,10 @@ Vdf::Vdf(const Vdf& other)
     }
 }
 
-Vdf::~Vdf() = default;
+Vdf::~Vdf()
+{
+    (*releaseSignal_)(this);
+}
 
 korr::String Vdf::version() const
 {

@@ -251,6 +251,11 @@ public:
     korr::String unitsText(const UnitsRecord& record) const;
     korr::Signal<> unitsChanged;
 
+    // Emitted with the definition from its destructor, so that models let go
+    // of its objects. Shared: a holder of a weak reference can tell whether
+    // the signal (and so the definition) still exists. A copy has its own.
+    const std::shared_ptr<korr::Signal<Vdf*>>& releaseSignal() const { return releaseSignal_; }
+
     // korr::units::UnitPreferencesDefinition over the user scalars.
     korr::String ecuName() const override { return name_; }
     korr::String ecuVersion() const override { return version(); }
@@ -367,6 +372,7 @@ private:
     void buildAddressIndex() const;
     void initialiseFixedObjects();
 
+    std::shared_ptr<korr::Signal<Vdf*>> releaseSignal_ = std::make_shared<korr::Signal<Vdf*>>();
     korr::String name_;
     korr::String explicitVersion_;
     mutable korr::String cachedVersion_;

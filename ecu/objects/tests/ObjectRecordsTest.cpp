@@ -3,6 +3,7 @@
 #include "ecu/objects/ComString.h"
 #include "ecu/objects/EcuComCodeResolver.h"
 #include "ecu/objects/Enumeration.h"
+#include "ecu/objects/NameVersionSuffix.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/VdfArchive.h"
 
@@ -320,6 +321,27 @@ TEST(EcuComCodeResolver, TheObjectOfTheCodeComesFirst)
     EXPECT_EQ(r.entries[0].mask, 0x03);
     EXPECT_EQ(r.entries[1].object, wide);
     EXPECT_EQ(r.entries[1].mask, 0x0C);
+}
+
+TEST(NameVersionSuffix, SplitAtTheLastSuffix)
+{
+    const struct
+    {
+        const char* name;
+        const char* stem; // null: no suffix
+        const char* version;
+    } cases[] = {
+        {"Fuel_v2", "Fuel", "2"},    {"Fuel_v1_v3", "Fuel_v1", "3"}, {"_v", "", ""},
+        {"Fuel_", nullptr, nullptr}, {"v", nullptr, nullptr},        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto split = vellora::splitVersionSuffix(c.name);
+        ASSERT_EQ(split.has_value(), c.stem != nullptr) << c.name;
+        if (split) {
+            EXPECT_EQ(split->stem, c.stem) << c.name;
+            EXPECT_EQ(split->version, c.version) << c.name;
+        }
+    }
 }
 
 } // namespace

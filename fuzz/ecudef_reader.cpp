@@ -2,6 +2,7 @@
 // identities and the item table, then every item. Damage must be refused
 // with an archive failure, never a crash, a hang or an allocation beyond the
 // input's size.
+#include "core/foundation/archive/ArchiveException.h"
 #include "ecu/install/EcuDefArchive.h"
 
 #include <cstdint>

@@ -204,20 +204,39 @@ korr::Uuid EcuInstallHandler::uuid() const
     return uuid_;
 }
 
+namespace {
+
+void readManifestDocument(korr::ArchiveXml& ar, std::vector<InstalledEcu>& list, korr::Uuid& uuid)
+{
+    ManifestDocument doc;
+    std::vector<InstalledEcu> read;
+    doc.list = &read;
+    if (!ar.beginElement(L"ecu_installations"))
+        throw korr::ArchiveException(korr::translate("not a list of ECU installations"));
+    doc.serialize(ar);
+    ar.endElement();
+    const korr::Uuid readUuid =
+        doc.uuid.empty() ? korr::Uuid() : korr::Uuid::fromString(doc.uuid.toUtf8().c_str());
+    list = std::move(read);
+    uuid = readUuid;
+}
+
+} // namespace
+
+void EcuInstallHandler::parseManifest(const korr::String& text, std::vector<InstalledEcu>& list,
+                                      korr::Uuid& uuid)
+{
+    korr::ArchiveXml ar(korr::ArchiveRead);
+    ar.readFromString(text);
+    readManifestDocument(ar, list, uuid);
+}
+
 void EcuInstallHandler::readManifest(const korr::String& path, std::vector<InstalledEcu>& list,
                                      korr::Uuid& uuid) const
 {
     try {
         korr::ArchiveXml ar(path, korr::ArchiveRead);
-        ManifestDocument doc;
-        std::vector<InstalledEcu> read;
-        doc.list = &read;
-        if (!ar.beginElement(L"ecu_installations"))
-            throw korr::ArchiveException(korr::translate("not a list of ECU installations"));
-        doc.serialize(ar);
-        ar.endElement();
-        list = std::move(read);
-        uuid = doc.uuid.empty() ? korr::Uuid() : korr::Uuid::fromString(doc.uuid.toUtf8().c_str());
+        readManifestDocument(ar, list, uuid);
     } catch (const korr::Exception& e) {
         throw korr::Exception(
             korr::String(korr::translate("Could not read ECU installations file %0: ")).arg(path) +

@@ -98,6 +98,11 @@ public:
     std::string manifestDigest() const;
     korr::Uuid uuid() const;
 
+    // The list and UUID of a manifest's text (left unchanged on failure);
+    // korr::Exception when the text is not a manifest.
+    static void parseManifest(const korr::String& text, std::vector<InstalledEcu>& list,
+                              korr::Uuid& uuid);
+
     // ---- The list ----
     // Adds the entry, or replaces the one of the same ECU; false (nothing
     // written) when that one has the same file digest.

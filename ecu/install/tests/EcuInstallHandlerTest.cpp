@@ -110,6 +110,34 @@ TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
     EXPECT_FALSE(again.findInstallation({identity("KX9", "2")}, found));
 }
 
+TEST_F(InstallFixture, ManifestTextReadsBackAndDamageIsRefused)
+{
+    EcuInstallHandler handler(str(store));
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    const std::string text = korr::readTextFile(str(store / "ecu_installations.xml"));
+    std::vector<InstalledEcu> list;
+    korr::Uuid uuid;
+    EcuInstallHandler::parseManifest(korr::String::fromUtf8(text), list, uuid);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(uuid, handler.uuid());
+    EXPECT_EQ(list[0].identity.stringValue("FileSha1"),
+              handler.installations()[0].identity.stringValue("FileSha1"));
+
+    const std::string damaged[] = {
+        "",
+        "<ecu_installations",
+        "<other/>",
+        "<ecu_installations version=\"v4_00\" uuid=\"not a uuid\"/>",
+    };
+    for (const std::string& bad : damaged) {
+        std::vector<InstalledEcu> kept = list;
+        EXPECT_THROW(EcuInstallHandler::parseManifest(korr::String::fromUtf8(bad), kept, uuid),
+                     korr::Exception)
+            << bad;
+        EXPECT_EQ(kept.size(), 1u) << bad;
+    }
+}
+
 TEST_F(InstallFixture, UninstallKeepsTheFile)
 {
     EcuInstallHandler handler(str(store));
@@ -264,8 +292,8 @@ TEST(DefinitionFiles, RegistryFolderIsTheValueDir)
     EXPECT_EQ(vellora::registryDefinitionFolder(), "");
     korr::platform::RegKey key = 0;
     ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
-                                           L"Software\\KORR\\Vellora", korr::platform::KEY_ALL_ACCESS,
-                                           key),
+                                           L"Software\\KORR\\Vellora",
+                                           korr::platform::KEY_ALL_ACCESS, key),
               0u);
     korr::platform::regSetString(key, L"Dir", L"/data/definitions");
     korr::platform::regCloseKey(key);

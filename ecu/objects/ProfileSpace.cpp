@@ -50,6 +50,16 @@ public:
         options.path = wide.c_str();
         return ZP5_open(session_, &options) == ZP5_OK;
     }
+    bool open(const std::uint8_t* data, std::size_t size)
+    {
+        if (!session_)
+            return false;
+        ZP5_IoOptions options{};
+        options.flags = ZP5_IO_MEMORY;
+        options.buffer = const_cast<std::uint8_t*>(data); // only read when opening
+        options.size = size;
+        return ZP5_open(session_, &options) == ZP5_OK;
+    }
     ZP5_Item* root() const { return session_ ? ZP5_getRoot(session_) : nullptr; }
 
 private:
@@ -150,9 +160,19 @@ bool ProfileSpace::load(const korr::String& path)
     clear();
     messages_->clear();
     ProfileStoreSession session;
-    if (!session.open(path))
-        return false;
-    ZP5_Item* root = session.root();
+    return session.open(path) && loadFrom(session.root(), path);
+}
+
+bool ProfileSpace::loadImage(const std::uint8_t* data, std::size_t size, const korr::String& path)
+{
+    clear();
+    messages_->clear();
+    ProfileStoreSession session;
+    return session.open(data, size) && loadFrom(session.root(), path);
+}
+
+bool ProfileSpace::loadFrom(ZP5_Item* root, const korr::String& path)
+{
     if (!attached(root))
         return false;
 

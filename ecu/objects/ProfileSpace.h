@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+struct ZP5_Item;
+
 namespace vellora {
 
 class ProfileSpace : public ICalibration
@@ -48,6 +50,9 @@ public:
     // matches its identity, no calibration can be made or its region data do
     // not fit; the profile space then stays empty.
     bool load(const korr::String& path);
+    // The same from a store image in memory (read only while loading);
+    // `path` becomes the profile space's path.
+    bool loadImage(const std::uint8_t* data, std::size_t size, const korr::String& path);
     // -1 for "__GLOBAL_PROFILE__"; the index of the first profile whose
     // display name equals the name exactly; -3 when none does.
     static std::int32_t profileIndex(const Vdf& vdf, const korr::String& name);
@@ -87,6 +92,7 @@ public:
 
 private:
     void clear();
+    bool loadFrom(ZP5_Item* root, const korr::String& path);
 
     std::weak_ptr<ICalibration> calibration_;
     std::shared_ptr<ICalibration> owned_;

@@ -1,6 +1,7 @@
 #include "ecu/objects/ProfileSpace.h"
 
 #include "MemoryCalibration.h"
+#include "core/foundation/paths/Paths.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
@@ -173,6 +174,27 @@ TEST_F(ProfileSpaceFixture, ForwardsOnlyWhileTheCalibrationLives)
     EXPECT_EQ(space.dataSize(), 0u);
     std::uint8_t byte = 0;
     EXPECT_FALSE(space.readBytes({0x4000, 1, 0}, &byte));
+}
+
+TEST_F(ProfileSpaceFixture, StoreImagesInMemoryLoadAsFilesDo)
+{
+    StoreWriter store;
+    store.identity("KX9", "1.02\0");
+    store.profiles("Dry", 3, false, {"Race"});
+    const std::string image = korr::readTextFile(store.save(dir / "p.cal"));
+    ProfileSpace space;
+    ASSERT_TRUE(space.loadImage(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(),
+                                "memory.cal"));
+    EXPECT_EQ(space.name(), "Dry");
+    EXPECT_EQ(space.profiles(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(space.path(), "memory.cal");
+
+    // Bytes that are no store: false, and the profile space is empty again.
+    const std::string damaged = image.substr(0, image.size() / 2);
+    EXPECT_FALSE(space.loadImage(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                 damaged.size(), "cut.cal"));
+    EXPECT_FALSE(space.calibration());
+    EXPECT_EQ(space.name(), "");
 }
 
 TEST(ProfileSpaceIndex, GlobalKnownAndUnknownProfiles)

@@ -21,6 +21,14 @@ void EnablerFormula::stopListening()
     connections_.clear();
 }
 
+bool EnablerFormula::isListening() const
+{
+    for (const korr::SignalConnectionTemporary& connection : connections_)
+        if (connection.isConnected())
+            return true;
+    return false;
+}
+
 void EnablerFormula::onChanges(const std::vector<ChangeDetail>&)
 {
     evaluate();
@@ -28,7 +36,8 @@ void EnablerFormula::onChanges(const std::vector<ChangeDetail>&)
 
 bool EnablerFormula::evaluate()
 {
-    // The empty expression enables its item without asking the owner.
+    // Only the empty expression exists yet: it enables its item without
+    // calling the owner back.
     return true;
 }
 

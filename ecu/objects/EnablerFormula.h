@@ -1,10 +1,12 @@
 #pragma once
-// The enable condition of an item (a tab page, a definition item): an
-// expression evaluated against the ECU it is bound to, re-evaluated whenever
-// that ECU announces a change, whose result enables or disables the item
-// through its owner's callback.
+// The enable condition of an item (a tab page, a definition item).
 //
-// An empty expression enables the item and calls no callback.
+// For now this is a placeholder: nothing can set an expression yet, so every
+// formula is the empty one, which enables its item and calls no callback.
+// What works today is the plumbing the finished class keeps: the slot for the
+// expression, its diagnostics and compiled program, and the connections to the
+// change signals of the ECU it is bound to, which re-evaluate it. Evaluating
+// an expression against that ECU arrives with the formula language.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/base/String.h"
@@ -51,9 +53,12 @@ public:
     void listenTo(const ChangeSignal& changes);
     // Drops every connection made by listenTo.
     void stopListening();
+    // True while a signal passed to listenTo still lives and is connected.
+    bool isListening() const;
     // A change arrived: evaluate again.
     void onChanges(const std::vector<ChangeDetail>& changes);
-    // The result of the expression: true for the empty one.
+    // The result of the expression: true for the empty one, the only kind
+    // there is until expressions can be set.
     bool evaluate();
 
 private:

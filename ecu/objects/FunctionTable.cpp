@@ -102,6 +102,15 @@ void FunctionTable::sort()
                      [](const Entry& a, const Entry& b) { return a.raw < b.raw; });
 }
 
+void FunctionTable::sortAndDropDuplicates()
+{
+    sort();
+    const auto same = [](const Entry& a, const Entry& b) {
+        return a.raw == b.raw && a.real == b.real;
+    };
+    entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
+}
+
 void FunctionTable::recomputeExtremes()
 {
     std::vector<Entry> copy;

@@ -56,6 +56,9 @@ public:
     void clear();
     // Orders the entries by raw value (stable).
     void sort();
+    // Sorts and drops every entry equal in both values to the one before it:
+    // the form a definition keeps its points in.
+    void sortAndDropDuplicates();
     // Sorts, drops entries whose raw value equals the previous one, then
     // drops every interior entry that lies within 0.001 (relative to the
     // span of its neighbours' real values) of the line through them.

@@ -78,6 +78,16 @@ public:
         return text;
     }
 
+    // Writes the text under the value id as UTF-16; an empty text deletes the
+    // value instead. The library's answer (ZP5_OK on success).
+    int setString(std::uint16_t valueId, const std::u16string& text)
+    {
+        ZP5_Item* item = derived().valueItem();
+        if (text.empty())
+            return ZP5_deleteValue(item, valueId);
+        return ZP5_setUtf16(item, valueId, text.c_str());
+    }
+
 private:
     const Derived& derived() const { return static_cast<const Derived&>(*this); }
 };

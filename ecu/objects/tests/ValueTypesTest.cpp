@@ -236,6 +236,21 @@ TEST(FunctionTableTest, Inverse)
     EXPECT_DOUBLE_EQ(flat.inverse(Var::ofDouble(9)).toDouble(), 1.0);
 }
 
+TEST(FunctionTableTest, DefinitionPointsAreSortedWithoutRepeats)
+{
+    FunctionTable table;
+    table.append(Var::ofInt32(10), Var::ofDouble(1.0));
+    table.append(Var::ofInt32(0), Var::ofDouble(5.0));
+    table.append(Var::ofInt32(10), Var::ofDouble(1.0)); // a repeat: dropped
+    table.append(Var::ofInt32(10), Var::ofDouble(2.0)); // same raw, another real: kept
+    table.append(Var::ofInt32(0), Var::ofDouble(5.0));
+    table.sortAndDropDuplicates();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.entries()[0].raw.toDouble(), 0.0);
+    EXPECT_EQ(table.entries()[1].real.toDouble(), 1.0);
+    EXPECT_EQ(table.entries()[2].real.toDouble(), 2.0);
+}
+
 TEST(FunctionTableTest, SimplifyDropsPointsOnTheLine)
 {
     FunctionTable table;

@@ -106,6 +106,16 @@ TEST(Zephrin5Session, Utf8Values)
     EXPECT_EQ(f.session.utf8Value(kName), "");
 }
 
+TEST(Zephrin5Session, SetStringWritesUtf16AndAnEmptyTextDeletes)
+{
+    Fixture f;
+    EXPECT_EQ(f.session.setString(kName, u"\u00E9t\u00E9"), ZP5_OK);
+    EXPECT_EQ(f.session.utf8Value(kName), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(f.session.setString(kName, u""), ZP5_OK);
+    std::string text;
+    EXPECT_FALSE(f.session.getUtf8(kName, text));
+}
+
 TEST(Zephrin5Session, VersionIsNotText)
 {
     Fixture f;

@@ -1,0 +1,62 @@
+#pragma once
+// vellora::IEcuMediator: the comms engine's client (the ECU mediator of the
+// GUI implements it; tests use a fake). It hears of request results,
+// messages, progress, failures and the engine's status word, hands out
+// transaction ids and owns the comms monitor that receives text and error
+// records.
+//
+// The engine calls every operation on the main thread only: what its own
+// thread has to tell travels through the main-thread call queue first.
+// nextTransactionId is asked when a request is built (main thread).
+#include "core/foundation/base/String.h"
+#include "core/ports/CaptureSink.h"
+#include "ecu/comms/EcuError.h"
+#include "ecu/definition/EcuIdentity.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vellora {
+
+class Vdf;
+struct Operation;
+
+using RequestId = std::uint64_t;
+
+class IEcuMediator
+{
+public:
+    virtual ~IEcuMediator() = default;
+
+    // The traffic monitor, or none.
+    virtual std::shared_ptr<korr::CaptureSink> commsMonitor() = 0;
+    virtual void requestData(RequestId id, std::int64_t value) = 0;
+    virtual void requestProgress(RequestId id, double fraction) = 0;
+    // A request finished; id 0 with 21 ("Disconnected") when the link closed.
+    virtual void onCommsStatus(RequestId id, EcuError code) = 0;
+    virtual void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) = 0;
+    virtual void countCommsFailure(RequestId id, EcuError code) = 0;
+    virtual void onCommsEvent(RequestId id, const Operation& operation) = 0;
+    virtual void onCommsStatusFlags(std::uint32_t status) = 0;
+    virtual RequestId nextTransactionId() = 0;
+
+    // Whether corrupted log blocks may be ignored: 1 yes, 0 no, 2 cancel.
+    virtual int requestIgnoreCorruptedLogBlocks() { return 0; }
+    // The installed definition for the identities: by default the
+    // definition model's process-wide lookup.
+    virtual std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities);
+    // The text of an error word, from the mediator's error-text table; by
+    // default "Error 0x" and the word in 8 hexadecimal digits.
+    virtual korr::String errorText(EcuError code);
+
+    // Writes a text to the comms monitor as a text record of kind 3 (level
+    // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing
+    // happens without a monitor.
+    void commsMonitorText(const korr::String& text, CommsMsgLevel level);
+    // The record kind of a message level (3, 4, 5), or 0 for none.
+    static int monitorRecordKind(CommsMsgLevel level);
+    // The level of a mediator state code: 3 for 1, 2 for 2, 1 for 4, else 0.
+    static int stateCodeLevel(int code);
+};
+
+} // namespace vellora

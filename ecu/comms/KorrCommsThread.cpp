@@ -1,0 +1,563 @@
+// The engine's thread, "KorrComms Thread": opening the port and keeping at
+// it, hot-plug, baud changes, back-pressure and pacing, and the step that
+// picks the next queue to send.
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/threads/Thread.h"
+#include "core/runtime/watch/DeviceNotifier.h"
+#include "ecu/comms/KorrComms.h"
+#include "ecu/comms/PortOptions.h"
+#include "platform/clock/Clock.h"
+#include "platform/clock/PacingTimer.h"
+
+#include <exception>
+
+namespace vellora::comms {
+namespace {
+
+constexpr int kThreadEthernetKind = 7;
+constexpr auto kOpenRetry = std::chrono::milliseconds(500);
+constexpr std::uint32_t kIdlePollIntervalMs = 100;
+constexpr int kSingleByteRunLimit = 64;
+constexpr int kFailureCountLimit = 16;
+constexpr int kIspRetries = 10;
+constexpr std::size_t kLiveDataFills = 16;
+
+} // namespace
+
+std::uint64_t KorrComms::engineMs() const
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - engineStart_)
+                             .count());
+}
+
+bool KorrComms::waitOnCondition(std::chrono::milliseconds time)
+{
+    std::unique_lock guard(queueLock_);
+    wake_.wait_for(guard, time, [this] { return !running_.load(); });
+    return running_.load();
+}
+
+void KorrComms::threadEntry()
+{
+    korr::logging::logInfo("KorrComms::run");
+    korr::setCurrentThreadName("KorrComms Thread");
+    // An exception ends the thread, never the process: it is traced and
+    // reported to the client (on the main thread) before "Disconnected".
+    auto report = [this](const korr::String& text) {
+        korr::logging::logError("KorrComms::run: exception: ", text);
+        ThreadEvent event(ThreadEvent::Failure);
+        event.text = text;
+        postThreadEvent(std::move(event));
+    };
+    try {
+        runImpl();
+    } catch (const korr::Exception& e) {
+        report(e.message());
+    } catch (const std::exception& e) {
+        report(korr::String::fromUtf8(e.what()));
+    } catch (...) {
+        report(korr::String("Unknown exception"));
+    }
+    try {
+        std::lock_guard sendGuard(sendLock_);
+        gateway_.close();
+    } catch (...) {
+    }
+    {
+        std::lock_guard guard(queueLock_);
+        portOpen_ = false;
+        portKind_ = -1;
+    }
+    definitionLoaded_.store(false);
+    threadFinished_.store(true);
+    // Let a notification already on its way run first, so that this last one
+    // is not lost (unless the main thread is waiting for this thread).
+    for (int i = 0; i < 3000 && notifyPending_.load() && !joining_.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    notify();
+}
+
+void KorrComms::runImpl()
+{
+    korr::DeviceNotifier notifier;
+    notifier.create();
+    notifier.registerNotifyAllInterfaces();
+    notifier.nodesChanged.connect([this] { deviceChanged_.store(true); });
+    deviceChanged_.store(false);
+
+    roundRobin_ = 0;
+    singleByteRun_ = 0;
+    throttle_.reset();
+    failureCount_.store(0);
+    failureSeen_.store(false);
+    msSinceSuccess_.store(0);
+    portRecreated_.store(false);
+    idleBackoff_ = 0;
+
+    if (!initialOpenPort())
+        return;
+    korr::logging::logInfo("KorrComms::run: enter loop");
+    lastSuccess_ = std::chrono::steady_clock::now();
+
+    korr::platform::PacingTimer timer;
+    while (running_.load()) {
+        hotplug(&notifier);
+        if (!running_.load())
+            break;
+        handleBaudChangeRequest();
+        backPressure();
+        if (running_.load())
+            cycle(&notifier, timer);
+    }
+}
+
+// With hot-plug off (and a port that is not an Ethernet port) the user is
+// told after the first failure that the engine does not retry: the loop then
+// ends there, the thread finishes and the engine reports "Disconnected".
+bool KorrComms::initialOpenPort()
+{
+    korr::logging::logInfo("KorrComms::initialOpenPort");
+    bool first = true;
+    while (running_.load()) {
+        if (throttleResetRequested_.exchange(false))
+            throttle_.reset();
+        EcuError result = 0;
+        {
+            std::lock_guard sendGuard(sendLock_);
+            result = gateway_.reopen();
+        }
+        if (result == 0) {
+            copyPortFacts();
+            return true;
+        }
+        if (!waitOnCondition(kOpenRetry))
+            break;
+        ThreadEvent event(ThreadEvent::OpenFailure);
+        event.first = first;
+        event.text = gateway_.portName();
+        postThreadEvent(std::move(event));
+        if (first && !PortOptions::hotplug() && factory_->portKind() != kThreadEthernetKind)
+            return false;
+        first = false;
+    }
+    return false;
+}
+
+void KorrComms::copyPortFacts()
+{
+    std::lock_guard sendGuard(sendLock_);
+    usbDevice_.store(gateway_.isUsbDevice());
+    batchingCapable_.store(gateway_.supportsBatching());
+    fastBlock_.store(gateway_.fastBlockTransfer());
+    deviceValue_.store(gateway_.deviceValue());
+    std::lock_guard guard(queueLock_);
+    portKind_ = -1;
+    portOpen_ = false;
+    if (Port* port = gateway_.port()) {
+        portOpen_ = true;
+        portKind_ = port->portKind();
+        const std::uint32_t frame = port->maxFrameSize();
+        maxFrame_ = frame == 0 ? 65535 : frame;
+        portTypeName_ = korr::String::fromUtf8(port->typeName());
+    }
+}
+
+void KorrComms::hotplug(korr::DeviceNotifier* notifier)
+{
+    const int failures = failureCount_.load();
+    if (factory_->portKind() == kThreadEthernetKind) {
+        if (failures > 0)
+            addressCheck();
+        return;
+    }
+    if (!PortOptions::hotplug())
+        return;
+    if (deviceChanged_.load() && failures == 0)
+        deviceChanged_.store(false); // a change while the link works is ignored
+    if (notifier)
+        while (notifier->pumpMessages()) {
+        }
+    if (!deviceChanged_.load() || failures == 0)
+        return;
+    deviceChanged_.store(false);
+    EcuError present = 0;
+    {
+        std::lock_guard sendGuard(sendLock_);
+        present = gateway_.isPresent();
+    }
+    if (present == 0)
+        return;
+    korr::logging::logInfo("KorrComms::hotplug event");
+    countFailure(ecuerror::kPortChanged);
+    {
+        std::lock_guard guard(queueLock_);
+        discardQueueLocked(queue(CommsQueue::LiveData));
+    }
+    throttle_.reset();
+    while (running_.load()) {
+        deviceChanged_.store(false);
+        EcuError result = 0;
+        {
+            std::lock_guard sendGuard(sendLock_);
+            result = gateway_.reopen();
+        }
+        if (result == 0) {
+            portRecreated_.store(true);
+            korr::logging::logInfo("KorrComms::hotplug recreated");
+            copyPortFacts();
+            break;
+        }
+        if (!waitOnCondition(kOpenRetry))
+            break;
+    }
+}
+
+void KorrComms::addressCheck()
+{
+    korr::String address;
+    std::uint16_t port = 0;
+    {
+        std::lock_guard sendGuard(sendLock_);
+        gateway_.endpoint(address, port);
+    }
+    bool changed = false;
+    {
+        std::lock_guard guard(queueLock_);
+        if (pendingPort_ != 0 && (pendingAddress_ != address || pendingPort_ != port)) {
+            address = pendingAddress_;
+            port = pendingPort_;
+            changed = true;
+        }
+        discardQueueLocked(queue(CommsQueue::LiveData));
+    }
+    countFailure(ecuerror::kPortChanged);
+    throttle_.reset();
+    if (!changed)
+        return;
+    korr::logging::logInfo("KorrComms: Change of address detected: ", address, ":", port);
+    ThreadEvent event(ThreadEvent::AddressChanged);
+    event.text = address;
+    event.number = port;
+    postThreadEvent(std::move(event));
+    std::lock_guard sendGuard(sendLock_);
+    gateway_.setEndpoint(address, port);
+}
+
+void KorrComms::handleBaudChangeRequest()
+{
+    const std::uint32_t rate = pendingBaud_.exchange(0);
+    if (rate == 0)
+        return;
+    {
+        std::lock_guard sendGuard(sendLock_);
+        if (rate == gateway_.baudRate())
+            return;
+        korr::logging::logInfo("KorrComms::handleBaudChangeRequest");
+        gateway_.setBaudRate(rate);
+    }
+    ThreadEvent event(ThreadEvent::BaudChanged);
+    event.number = rate;
+    postThreadEvent(std::move(event));
+}
+
+void KorrComms::applyBaudRate(std::uint32_t rate)
+{
+    if (rate == 0)
+        rate = initialBaud_.load();
+    if (rate == 0)
+        return;
+    pendingBaud_.store(rate);
+    handleBaudChangeRequest();
+}
+
+void KorrComms::backPressure()
+{
+    if (exclusive_.load())
+        return;
+    std::size_t done = 0;
+    {
+        std::lock_guard guard(queueLock_);
+        done = queue(CommsQueue::Done).count();
+    }
+    if (throttle_.onLoop(done, PortOptions::commsThrottling()))
+        waitForMainThread();
+}
+
+void KorrComms::waitForMainThread()
+{
+    while (running_.load()) {
+        notify();
+        std::unique_lock guard(queueLock_);
+        if (queue(CommsQueue::Done).empty())
+            return;
+        wake_.wait_for(guard, std::chrono::milliseconds(100));
+        if (queue(CommsQueue::Done).empty())
+            return;
+    }
+}
+
+void KorrComms::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTimer& timer)
+{
+    const bool throttling = PortOptions::commsThrottling();
+    const int level = throttle_.level();
+    if (throttling && level > 0)
+        timer.arm(std::int64_t(level) * 5000);
+    EcuError result = step();
+    if (result == ecuerror::kNoCommandExecuted) {
+        korr::yieldThread();
+        hotplug(notifier);
+        result = step();
+    }
+    if (result == ecuerror::kNoCommandExecuted) {
+        notify();
+        timer.sleep(10000); // 1 ms
+    } else {
+        notify();
+        if (result == 0)
+            countSuccess();
+        else
+            countFailure(result);
+    }
+    if (!exclusive_.load() && throttling && level > 0)
+        timer.wait();
+}
+
+void KorrComms::countSuccess()
+{
+    failureCount_.store(0);
+    msSinceSuccess_.store(0);
+    lastSuccess_ = std::chrono::steady_clock::now();
+}
+
+void KorrComms::countFailure(EcuError code)
+{
+    // The live-data handler restarts its polling here once it exists.
+    if (failureCount_.load() == 0)
+        ispRetries_.store(kIspRetries);
+    msSinceSuccess_.store(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - lastSuccess_)
+                                            .count()));
+    if (failureCount_.load() < kFailureCountLimit) {
+        failureCount_.fetch_add(1);
+        failureSeen_.store(true);
+    }
+    if ((code & ecuerror::kTx) && !(code & ecuerror::kTimeout)) {
+        // A write that failed outright: ask whether the port is still there.
+        waitOnCondition(std::chrono::milliseconds(50));
+        deviceChanged_.store(true);
+    }
+}
+
+void KorrComms::applyVerifyRule(EcuError result, const CommsCommand& last)
+{
+    if ((result & ecuerror::kVerify) && last.code != commscode::kRead)
+        keepAlive_->markUnconfirmed();
+}
+
+bool KorrComms::fillThread(Request* request, OperationQueue& q)
+{
+    if (!request->hasThreadWork())
+        return false;
+    bool any = false;
+    Operation* op = nullptr;
+    {
+        std::lock_guard guard(queueLock_);
+        op = pool_.take();
+    }
+    for (;;) {
+        {
+            std::lock_guard guard(queueLock_);
+            if (q.freeSlots() == 0)
+                break;
+        }
+        op->init(request, &q);
+        if (!request->fillOpThread(*op))
+            break;
+        std::lock_guard guard(queueLock_);
+        q.pushBack(op);
+        any = true;
+        op = pool_.take();
+    }
+    std::lock_guard guard(queueLock_);
+    pool_.give(op);
+    return any;
+}
+
+void KorrComms::runProducers()
+{
+    // Under the send lock: the main thread destroys a request only while it
+    // holds it, so the exclusive request seen here stays alive.
+    std::lock_guard sendGuard(sendLock_);
+    Request* exclusive = nullptr;
+    bool suppress = false, exclusiveWork = false;
+    {
+        std::lock_guard guard(queueLock_);
+        exclusive = exclusive_.load();
+        suppress = exclusive && exclusive->suppressKeepAlive();
+        exclusiveWork = exclusive && exclusive->hasThreadWork();
+    }
+    if (!suppress)
+        fillThread(keepAlive_.get(), queue(CommsQueue::KeepAlive));
+    if (exclusive) {
+        if (exclusiveWork)
+            fillThread(exclusive, queue(CommsQueue::Exclusive));
+        return;
+    }
+    // The live-data handler fills the live-data queue here (up to 16 times
+    // while it holds at most 16) once it exists.
+    (void)kLiveDataFills;
+}
+
+void KorrComms::ispEnableStep()
+{
+    if (ispRetries_.load() <= 0 || !keepAlive_->isConfirmed())
+        return;
+    std::optional<EcuDataRef> ref;
+    RawField field;
+    {
+        std::lock_guard guard(queueLock_);
+        ref = ispRef_;
+        field = ispField_;
+    }
+    if (!ref)
+        return;
+    std::lock_guard sendGuard(sendLock_);
+    ispOperation_.init(nullptr, nullptr);
+    ispOperation_.command.set(*ref, commscode::kRead, 1, true);
+    if (gateway_.transact(ispOperation_, 100) != 0)
+        return;
+    ispRetries_.fetch_sub(1);
+    const std::size_t n = std::min<std::size_t>(ispOperation_.data.size(), 8);
+    const std::uint64_t value = field.extract(EcuRaw(ispOperation_.data.data(), n));
+    if (value != 0) {
+        ispRetries_.store(0);
+        return;
+    }
+    ispOperation_.init(nullptr, nullptr);
+    ispOperation_.command.set(*ref, commscode::kWrite, 1, true);
+    ispOperation_.command.data = SmallBuffer{1};
+    if (gateway_.transact(ispOperation_, 100) == 0)
+        ispRetries_.store(0);
+}
+
+EcuError KorrComms::step()
+{
+    runProducers();
+
+    const bool batching = batchingCapable_.load();
+    bool idleTail = false;
+    EcuError result = ecuerror::kNoCommandExecuted;
+    bool suppress = false;
+    {
+        std::lock_guard guard(queueLock_);
+        Request* exclusive = exclusive_.load();
+        suppress = exclusive && exclusive->suppressKeepAlive();
+    }
+    if (!suppress) {
+        if (failureCount_.load() != 0) {
+            idleTail = true; // while failing only the idle poll probes the link
+        } else {
+            send(queue(CommsQueue::Priority), nullptr, batching);
+            if (send(queue(CommsQueue::KeepAlive), nullptr, false) == 0)
+                return 0;
+        }
+    }
+
+    bool hasExclusive = false, yields = false;
+    {
+        std::lock_guard guard(queueLock_);
+        Request* exclusive = exclusive_.load();
+        hasExclusive = exclusive != nullptr;
+        yields = exclusive && exclusive->yieldsToPoll();
+    }
+    CommsCommand last;
+    bool toIdle = false;
+    if (hasExclusive) {
+        if (!(idleTail && yields))
+            return send(queue(CommsQueue::Exclusive), nullptr, batching);
+        toIdle = true;
+    } else {
+        last.code = commscode::kNone;
+        result = send(queue(CommsQueue::Identify), &last, batching);
+        if (result != ecuerror::kNoCommandExecuted) {
+            applyVerifyRule(result, last);
+            if (!idleTail)
+                return result;
+            toIdle = true;
+        } else if (idleTail) {
+            if (idleBackoff_ == 0)
+                korr::yieldThread();
+            toIdle = true;
+        }
+    }
+
+    if (!toIdle) {
+        ispEnableStep();
+        if (singleByteRun_ >= kSingleByteRunLimit) {
+            singleByteRun_ = 0;
+            idleBackoff_ = 0;
+            korr::yieldThread();
+            toIdle = true;
+        } else {
+            if (definitionLoaded_.load()) {
+                const int start = roundRobin_;
+                int i = start;
+                do {
+                    int next = i + 1;
+                    if (i == 0) {
+                        result = send(queue(CommsQueue::General), &last, batching);
+                    } else if (i == 1) {
+                        result = liveDataEnabled_.load()
+                                     ? send(queue(CommsQueue::LiveData), &last, batching)
+                                     : send(queue(CommsQueue::General), &last, batching);
+                    } else {
+                        next = 0;
+                        result = ecuerror::kNoCommandExecuted;
+                    }
+                    roundRobin_ = next;
+                    i = next;
+                } while (i != start && result == ecuerror::kNoCommandExecuted);
+            }
+            if (result != ecuerror::kNoCommandExecuted) {
+                idleBackoff_ = 4;
+                bool singleByte = false;
+                {
+                    std::lock_guard sendGuard(sendLock_);
+                    singleByte =
+                        gateway_.protocol().isSingleByteCommand(gateway_.protocolSpec(), last);
+                }
+                if (singleByte)
+                    ++singleByteRun_;
+                else
+                    singleByteRun_ = 0;
+                applyVerifyRule(result, last);
+                return result;
+            }
+            if (idleBackoff_ > 0)
+                --idleBackoff_;
+            if (idleBackoff_ > 0)
+                return result;
+            korr::yieldThread();
+            toIdle = true;
+        }
+    }
+
+    // The idle tail: a tiny read at most every 100 ms probes the link.
+    const std::uint32_t now = korr::platform::timeGetTime();
+    if (std::int32_t(now - lastIdlePoll_) > std::int32_t(kIdlePollIntervalMs)) {
+        lastIdlePoll_ = now;
+        EcuError poll = 0;
+        {
+            std::lock_guard sendGuard(sendLock_);
+            idlePoll_.error = ecuerror::kNoCommandExecuted;
+            poll = gateway_.transact(idlePoll_, 0);
+        }
+        notify();
+        return poll;
+    }
+    korr::yieldThread();
+    return result;
+}
+
+} // namespace vellora::comms

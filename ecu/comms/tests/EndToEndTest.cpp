@@ -1,0 +1,224 @@
+// The engine end to end: over a pseudo-terminal pair with the serial adapter
+// against a small ECU on its own thread, and over CAN on UDP loopback.
+#include "core/ports/CanPortUDP.h"
+#include "ecu/comms/KorrComms.h"
+#include "ecu/comms/PortAdapterSerial.h"
+#include "ecu/comms/PortFactories.h"
+#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/definition/Vdf.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/udp/UdpSocket.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellora;
+using namespace vellora::comms;
+using namespace vellora::commstest;
+
+namespace {
+
+ProtocolSpec extendedRecord(std::uint32_t length)
+{
+    ProtocolSpec s = protocolSpecForKind(1);
+    s.readLength = s.writeLength = length;
+    return s;
+}
+
+// An ECU at the far end of a line, answering from its own thread.
+class EcuThread
+{
+public:
+    explicit EcuThread(std::function<long(std::uint8_t*, std::size_t)> read,
+                       std::function<void(const Bytes&)> write)
+        : read_(std::move(read)), write_(std::move(write)), thread_([this] { run(); })
+    {}
+    ~EcuThread()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // Under the lock: the memory and the frame count.
+    std::mutex lock;
+    FakeEcu ecu;
+
+private:
+    void run()
+    {
+        std::uint8_t buffer[256];
+        while (!stop_) {
+            const long n = read_(buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            Bytes reply;
+            {
+                std::lock_guard g(lock);
+                ecu.feed(buffer, std::size_t(n), reply);
+            }
+            if (!reply.empty())
+                write_(reply);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::function<long(std::uint8_t*, std::size_t)> read_;
+    std::function<void(const Bytes&)> write_;
+    std::thread thread_;
+};
+
+// The COM port factory's record with no parity: pseudo terminals keep none.
+// The ECU thread may be slow to answer on a loaded machine: the time-outs
+// are ten times those of a real line.
+class PtyPortFactory : public KorrCommsFactory
+{
+public:
+    explicit PtyPortFactory(const korr::String& path) : KorrCommsFactory(path, 0, 19200, 10.0) {}
+    std::unique_ptr<Port> createPort() override
+    {
+        korr::SerialLineSettings settings = serialPortSettings(19200);
+        settings.parity = 0;
+        return std::make_unique<PortAdapterSerial>(portName(), settings);
+    }
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        engine.reset();
+        korr::testing::pumpEvents();
+        EXPECT_EQ(client.offThreadCalls.load(), 0);
+    }
+
+    void start(std::shared_ptr<KorrCommsFactory> factory)
+    {
+        std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, nullptr});
+        engine.reset(dynamic_cast<KorrComms*>(comms.release()));
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->connect(), 0u);
+        ASSERT_TRUE(pumpUntil([&] { return engine->isPortOpen(); }));
+        engine->onEcuDefinitionLoaded(&vdf);
+    }
+
+    ScriptedRequest* submit(std::vector<CommsCommand> commands,
+                            RequestList list = RequestList::General)
+    {
+        auto request = std::make_unique<ScriptedRequest>(*engine);
+        request->commands = std::move(commands);
+        ScriptedRequest* raw = request.get();
+        engine->submit(std::move(request), list);
+        return raw;
+    }
+
+    // Reads and writes of both forms against the ECU's memory.
+    void exchange(EcuThread& ecu)
+    {
+        {
+            std::lock_guard g(ecu.lock);
+            ecu.ecu.memory[0x1F00] = 0x42;
+            for (int i = 0; i < 4; ++i)
+                ecu.ecu.memory[0x2000 + i] = std::uint8_t(0x10 + i);
+        }
+        ScriptedRequest* request =
+            submit({readCommand(0x1F00, 1), readCommand(0x2000, 4),
+                    writeCommand(0x3000, {0xAB, 0xCD, 0xEF, 0x01}), readCommand(0x3000, 4)});
+        ASSERT_TRUE(pumpUntil([&] { return request->results.size() == 4; }));
+        EXPECT_EQ(request->results, (std::vector<EcuError>{0, 0, 0, 0}));
+        EXPECT_EQ(request->data[0], Bytes{0x42});
+        EXPECT_EQ(request->data[1], (Bytes{0x10, 0x11, 0x12, 0x13}));
+        EXPECT_EQ(request->data[3], (Bytes{0xAB, 0xCD, 0xEF, 0x01}));
+        std::lock_guard g(ecu.lock);
+        EXPECT_EQ(ecu.ecu.memory[0x3003], 0x01);
+    }
+
+    FakeMediator client;
+    Vdf vdf;
+    std::unique_ptr<KorrComms> engine;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, SerialLineOnAPseudoTerminal)
+{
+    korr::platform::serial::PseudoTerminal pty;
+    ASSERT_TRUE(pty.open());
+    EcuThread ecu([&](std::uint8_t* b, std::size_t n) { return pty.read(b, n, 20); },
+                  [&](const Bytes& reply) { pty.write(reply.data(), reply.size()); });
+    vdf.setDefaultProtocol(extendedRecord(16));
+    start(std::make_shared<PtyPortFactory>(korr::String::fromUtf8(pty.slavePath())));
+    EXPECT_EQ(engine->gateway().defaultTimeout(), 43u);
+    exchange(ecu);
+
+    // A reply that does not come fails the operation; the link then
+    // recovers on its own.
+    {
+        std::lock_guard g(ecu.lock);
+        ecu.ecu.deafTo = 0x10;
+        ecu.ecu.memory[0x11] = 7;
+    }
+    ScriptedRequest* lost = submit({readCommand(0x10, 1)});
+    ASSERT_TRUE(pumpUntil([&] { return lost->results.size() == 1; }));
+    EXPECT_EQ(lost->results[0], ecuerror::kRx | ecuerror::kTimeout);
+    ScriptedRequest* after = submit({readCommand(0x11, 1)});
+    ASSERT_TRUE(pumpUntil([&] { return after->results.size() == 1; }));
+    EXPECT_EQ(after->data[0], Bytes{7});
+    engine->disconnect(1);
+    EXPECT_EQ(engine->status() & Comms::kStatusConnected, 0u);
+}
+
+TEST_F(EndToEnd, CanOverUdpOnLoopback)
+{
+    auto freePort = [] {
+        korr::platform::UdpSocket s;
+        s.open();
+        s.bind(0);
+        return s.localPort();
+    };
+    const std::uint16_t ecuPort = freePort();
+    const std::uint16_t enginePort = freePort();
+    ASSERT_NE(ecuPort, enginePort);
+    constexpr std::uint32_t kRequestId = 0x7E0, kReplyId = 0x7E8;
+
+    korr::RefCountedGuardedPtr<korr::CanPort> bus(
+        new korr::CanPortUDP("127.0.0.1", enginePort, ecuPort));
+    ASSERT_EQ(bus->open(500000, 500000), 0u);
+    auto send = [&](std::uint32_t id, const Bytes& bytes) {
+        for (std::size_t at = 0; at < bytes.size(); at += 8) {
+            korr::CanFrame f;
+            f.id = id;
+            f.length = std::uint8_t(std::min<std::size_t>(8, bytes.size() - at));
+            std::copy(bytes.begin() + std::ptrdiff_t(at),
+                      bytes.begin() + std::ptrdiff_t(at + f.length), f.data);
+            bus->write(f);
+        }
+    };
+    EcuThread ecu(
+        [&](std::uint8_t* b, std::size_t) -> long {
+            korr::CanFrame f;
+            std::uint64_t t = 0;
+            if (bus->read(f, t, 20) != 0 || f.id != kRequestId)
+                return 0;
+            std::copy(f.data, f.data + f.length, b);
+            return f.length;
+        },
+        [&](const Bytes& reply) {
+            // A frame of another id first: the engine skips it.
+            send(0x123, {0xEE, 0xEE});
+            send(kReplyId, reply);
+        });
+
+    // 64-byte reads do not fit CAN frames: the definition's lengths are cut.
+    vdf.setDefaultProtocol(extendedRecord(64));
+    start(std::make_shared<CanPortFactory>(
+        "udp", 12,
+        [&] {
+            return korr::RefCountedGuardedPtr<korr::CanPort>(
+                new korr::CanPortUDP("127.0.0.1", ecuPort, enginePort));
+        },
+        CanLinkSettings{500000, kReplyId, kRequestId}, 5.0));
+    EXPECT_EQ(engine->protocolSpec().readLength, 4u);
+    EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
+                                  "definition file.  Restricted to 4"));
+    exchange(ecu);
+    engine->disconnect(1);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// vellora::XcpTransport: carries XCP packets between the XCP master and one
+// slave over CAN (XcpTransportCAN), TCP or UDP (XcpTransportTcp,
+// XcpTransportUdp), as XCP on CAN and XCP on Ethernet frame them. The XCP
+// port factories build one transport per connection; the master's worker
+// owns it and calls it from its thread only, except wake, which any thread
+// may call to end a waiting receive.
+//
+// Results are ECU error words: 0 success; a receive that delivers nothing
+// answers 1 on CAN and 0x4000001 on TCP and UDP. Frames sent and received,
+// and the transport's log lines, go to the comms monitor when one is set.
+#include "core/ports/CaptureSink.h"
+#include "ecu/comms/EcuError.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vellora {
+
+// One command packet as the master hands it to the transport.
+struct XcpCommandSlot
+{
+    std::vector<std::uint8_t> packet;
+    // Position of the packet in a master block transfer (0 outside one).
+    std::uint32_t blockIndex = 0;
+    // The slave answers nothing: CAN frames then go unpadded.
+    bool expectsNoReply = false;
+    // A raw CAN identifier word to send with instead of the command
+    // identifier (raw frames of an external flash tool).
+    std::optional<std::uint32_t> canId;
+};
+
+// What a receive fills.
+struct XcpReceiveRecord
+{
+    std::vector<std::uint8_t> packet;
+    std::uint64_t replyTimeUs = 0; // CAN: the port's time stamp
+    std::uint16_t counter = 0;     // TCP and UDP: the frame's CTR
+    std::uint32_t canId = 0;       // CAN: the frame's identifier word
+    // Hints the master sets before the call: take a CAN frame of any
+    // identifier; do not wait for a CAN frame.
+    bool directDelivery = false;
+    bool doNotWait = false;
+};
+
+class XcpTransport
+{
+public:
+    static constexpr std::uint8_t kKindCan = 0;
+    static constexpr std::uint8_t kKindEthernet = 1;
+    // The frame kind of ordinary XCP frames in the comms monitor.
+    static constexpr std::uint16_t kFrameKindXcp = 11;
+
+    virtual ~XcpTransport() = default;
+
+    virtual std::uint8_t kind() const = 0;
+    // The comms monitor, or null to detach it.
+    virtual void setMonitor(std::shared_ptr<korr::CaptureSink> monitor) = 0;
+    virtual bool isOpen() const = 0;
+    virtual EcuError open() = 0;
+    virtual EcuError close() = 0;
+    virtual EcuError send(const XcpCommandSlot& slot) = 0;
+    // At most one packet.
+    virtual EcuError receive(XcpReceiveRecord& record) = 0;
+    virtual void wake() = 0;
+    // Whether the port settings allow the slave's block mode.
+    virtual bool blockModeAllowed() const = 0;
+    // Drops everything received and not yet read.
+    virtual void flush() = 0;
+    // The frame kind stamped into the frames reported to the monitor from now
+    // on.
+    virtual void setFrameKind(std::uint16_t kind) = 0;
+};
+
+} // namespace vellora

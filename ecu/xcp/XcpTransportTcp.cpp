@@ -1,0 +1,94 @@
+#include "ecu/xcp/XcpTransportTcp.h"
+
+#include "platform/tcp/TcpSocket.h"
+
+#include <string>
+
+namespace vellora {
+namespace {
+
+constexpr EcuError kTcpGenericError = 45;
+
+const XcpTransportEthernet::Texts kTcpTexts = {
+    "Closed TCP socket",
+    "XCP TCP write: EWOULDBLOCK",
+    "XCP TCP write failed",
+    "XCP TCP write partial transfer",
+    "XCP TCP read failed",
+    "XCP TCP read: Invalid size (< 4 bytes)",
+    "XCP TCP read: Invalid size (len field less than packet data) TODO implement multi-read",
+};
+
+} // namespace
+
+XcpTransportTcp::XcpTransportTcp(const XcpEthernetSettings& settings)
+    : XcpTransportEthernet(settings, kTcpTexts),
+      socket_(std::make_unique<korr::platform::TcpSocket>())
+{}
+
+XcpTransportTcp::~XcpTransportTcp() = default;
+
+bool XcpTransportTcp::isOpen() const
+{
+    return socket_->isOpen();
+}
+
+EcuError XcpTransportTcp::open()
+{
+    if (socket_->isOpen()) {
+        socket_->close();
+        log(kTcpTexts.closed);
+    }
+    log(korr::String(korr::translate("Resolving host: %0:%1"))
+            .arg(settings_.host)
+            .arg(unsigned(settings_.remotePort))
+            .str());
+    const std::uint32_t address = korr::platform::resolveIPv4(settings_.host);
+    if (address == 0) {
+        log("Failed to resolve host");
+        return kTcpGenericError;
+    }
+    if (!socket_->open()) {
+        logSystemError(korr::String(korr::translate("TCP open socket failed")));
+        return kTcpGenericError;
+    }
+    log(korr::String(korr::translate("Connecting to: %0"))
+            .arg(addressText(address) + korr::String(L":") +
+                 korr::String(std::to_wstring(settings_.remotePort)))
+            .str());
+    if (!socket_->connect(korr::platform::Ipv4Endpoint{address, settings_.remotePort})) {
+        logSystemError(korr::String(korr::translate("TCP connect failed")));
+        socket_->close();
+        return kTcpGenericError;
+    }
+    if (!socket_->setNonBlocking()) {
+        logSystemError(korr::String(korr::translate("TCP open socket failed")));
+        socket_->close();
+        return kTcpGenericError;
+    }
+    return 0;
+}
+
+EcuError XcpTransportTcp::close()
+{
+    monitor_.setMonitor(nullptr);
+    socket_->close();
+    return 0;
+}
+
+long XcpTransportTcp::sendBytes(const std::uint8_t* data, std::size_t size)
+{
+    return socket_->send(data, size);
+}
+
+long XcpTransportTcp::receiveBytes(std::uint8_t* buffer, std::size_t size)
+{
+    return socket_->receive(buffer, size);
+}
+
+bool XcpTransportTcp::readable() const
+{
+    return socket_->readable();
+}
+
+} // namespace vellora

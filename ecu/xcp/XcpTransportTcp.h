@@ -1,0 +1,38 @@
+#pragma once
+// vellora::XcpTransportTcp: XCP on TCP. open resolves the host, connects
+// (blocking, for as long as the system takes) and switches the socket to
+// non-blocking; an open transport is closed first. Resolution, socket and
+// connect failures are logged with the system's text and answer 45
+// ("Generic error"). Framing and results as XcpTransportEthernet. Worker
+// thread only.
+#include "ecu/xcp/XcpTransportEthernet.h"
+
+#include <memory>
+
+namespace korr::platform {
+class TcpSocket;
+}
+
+namespace vellora {
+
+class XcpTransportTcp : public XcpTransportEthernet
+{
+public:
+    explicit XcpTransportTcp(const XcpEthernetSettings& settings);
+    ~XcpTransportTcp() override;
+
+    bool isOpen() const override;
+    EcuError open() override;
+    // Detaches the monitor and closes the socket.
+    EcuError close() override;
+
+protected:
+    long sendBytes(const std::uint8_t* data, std::size_t size) override;
+    long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
+    bool readable() const override;
+
+private:
+    std::unique_ptr<korr::platform::TcpSocket> socket_;
+};
+
+} // namespace vellora

@@ -1,0 +1,45 @@
+#pragma once
+// vellora::XcpTransportUdp: XCP on UDP. open resolves the host and keeps
+// its address, opens a non-blocking datagram socket and binds it to the
+// local port (0: one the system picks, read back and kept); an open
+// transport is closed first. Failures are logged with the system's text and
+// answer 45 ("Generic error"). Frames go to the resolved address; datagrams
+// are taken from any sender. Framing and results as XcpTransportEthernet.
+// Worker thread only.
+#include "ecu/xcp/XcpTransportEthernet.h"
+
+#include <memory>
+
+namespace korr::platform {
+class UdpSocket;
+}
+
+namespace vellora {
+
+class XcpTransportUdp : public XcpTransportEthernet
+{
+public:
+    explicit XcpTransportUdp(const XcpEthernetSettings& settings);
+    ~XcpTransportUdp() override;
+
+    bool isOpen() const override;
+    EcuError open() override;
+    // Detaches the monitor and closes the socket.
+    EcuError close() override;
+
+    // The local port bound by the last open.
+    std::uint16_t boundPort() const { return boundPort_; }
+
+protected:
+    long sendBytes(const std::uint8_t* data, std::size_t size) override;
+    long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
+    bool readable() const override;
+
+private:
+    std::unique_ptr<korr::platform::UdpSocket> socket_;
+    std::uint32_t remoteAddress_ = 0;
+    std::uint16_t remotePort_ = 0;
+    std::uint16_t boundPort_ = 0;
+};
+
+} // namespace vellora

@@ -1,0 +1,1 @@
+korr_fuzzer(comms_reply DEPS ecu_comms)

@@ -1,0 +1,1 @@
+korr_fuzzer(xcp_frame DEPS ecu_xcp)

@@ -1,0 +1,226 @@
+#include "platform/tcp/TcpSocket.h"
+
+#include "platform/errors/WinError.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korr::platform {
+namespace {
+
+std::uint32_t tcpWinsockError(int err)
+{
+    switch (err) {
+    case EAGAIN:
+        return WSAEWOULDBLOCK;
+    case ECONNREFUSED:
+        return WSAECONNREFUSED;
+    case ECONNRESET:
+    case EPIPE:
+        return WSAECONNRESET;
+    case ETIMEDOUT:
+        return WSAETIMEDOUT;
+    case ENOTCONN:
+        return WSAENOTCONN;
+    case ENETUNREACH:
+        return WSAENETUNREACH;
+    case EHOSTUNREACH:
+        return WSAEHOSTUNREACH;
+    case EADDRINUSE:
+        return WSAEADDRINUSE;
+    case EINVAL:
+        return WSAEINVAL;
+    default:
+        return winErrorFromErrno(err);
+    }
+}
+
+void setTcpError()
+{
+    setLastError(tcpWinsockError(errno));
+}
+
+sockaddr_in tcpAddress(const Ipv4Endpoint& e)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(e.address);
+    a.sin_port = htons(e.port);
+    return a;
+}
+
+bool tcpWaitReadable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+} // namespace
+
+bool TcpSocket::open()
+{
+    close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        setTcpError();
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return true;
+}
+
+void TcpSocket::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool TcpSocket::connect(const Ipv4Endpoint& to)
+{
+    const sockaddr_in a = tcpAddress(to);
+    int r;
+    do
+        r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        setTcpError();
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocket::setNonBlocking()
+{
+    const int flags = ::fcntl(fd_, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        setTcpError();
+        return false;
+    }
+    return true;
+}
+
+long TcpSocket::send(const void* data, std::size_t size)
+{
+    ssize_t n;
+    do
+        n = ::send(fd_, data, size, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        setTcpError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+long TcpSocket::receive(void* buffer, std::size_t size)
+{
+    ssize_t n;
+    do
+        n = ::recv(fd_, buffer, size, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        setTcpError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+bool TcpSocket::readable() const
+{
+    return fd_ >= 0 && tcpWaitReadable(fd_, 0);
+}
+
+bool TcpListener::listen(std::uint16_t port)
+{
+    close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        setTcpError();
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in a = tcpAddress(Ipv4Endpoint{0x7F000001, port});
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(fd_, 4) != 0) {
+        setTcpError();
+        close();
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t TcpListener::localPort() const
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+int TcpListener::accept(int timeoutMs)
+{
+    if (fd_ < 0 || !tcpWaitReadable(fd_, timeoutMs))
+        return -1;
+    const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0)
+        setTcpError();
+    return client;
+}
+
+void TcpListener::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+long tcpWriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::send(fd, p + done, size - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setTcpError();
+            return -1;
+        }
+        done += std::size_t(n);
+    }
+    return long(done);
+}
+
+long tcpReadSome(int fd, void* buffer, std::size_t size, int timeoutMs)
+{
+    if (!tcpWaitReadable(fd, timeoutMs))
+        return -1;
+    ssize_t n;
+    do
+        n = ::recv(fd, buffer, size, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        setTcpError();
+    return long(n);
+}
+
+void tcpCloseDescriptor(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace korr::platform

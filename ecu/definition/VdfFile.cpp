@@ -66,18 +66,18 @@ void utf8Field(VdfArchive& ar, korr::String& text, std::size_t width)
     }
 }
 
-void transferProtocol(VdfArchive& ar, ProtocolSpec& spec)
+void transferProtocol(VdfArchive& ar, ProtocolSpec& protocolRecord)
 {
-    std::int32_t kind = spec.kind;
-    std::uint32_t readLength = spec.readLength;
-    std::uint32_t writeLength = spec.writeLength;
+    std::int32_t kind = protocolRecord.kind;
+    std::uint32_t readLength = protocolRecord.readLength;
+    std::uint32_t writeLength = protocolRecord.writeLength;
     ar.int32(kind);
     ar.uint32(readLength);
     ar.uint32(writeLength);
     if (ar.loading()) {
-        spec = protocolSpecForKind(kind);
-        spec.readLength = readLength;
-        spec.writeLength = writeLength;
+        protocolRecord = protocolSpecForKind(kind);
+        protocolRecord.readLength = readLength;
+        protocolRecord.writeLength = writeLength;
     }
 }
 
@@ -152,15 +152,15 @@ void Vdf::serialize(VdfArchive& ar)
         if (loading) {
             for (std::uint32_t i = 0; i < n; ++i) {
                 korr::String port;
-                ProtocolSpec spec;
+                ProtocolSpec protocolRecord;
                 ar.text(port);
-                transferProtocol(ar, spec);
-                portProtocols_[port] = spec;
+                transferProtocol(ar, protocolRecord);
+                portProtocols_[port] = protocolRecord;
             }
         } else {
-            for (auto& [port, spec] : portProtocols_) {
+            for (auto& [port, protocolRecord] : portProtocols_) {
                 korr::String name = port;
-                ProtocolSpec copy = spec;
+                ProtocolSpec copy = protocolRecord;
                 ar.text(name);
                 transferProtocol(ar, copy);
             }

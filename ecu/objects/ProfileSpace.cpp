@@ -10,7 +10,9 @@
 #include <algorithm>
 
 namespace vellora {
-namespace {
+// The store's layout and the reads of it; named, as other files of the
+// library keep store tags of their own.
+namespace profile_store {
 
 constexpr std::uint16_t kItemProfileGroup = 208;
 constexpr std::uint16_t kItemProfileList = 138;
@@ -124,7 +126,7 @@ std::vector<std::uint8_t> bytesValue(ZP5_Item* item, std::uint16_t vid, std::uin
     return bytes;
 }
 
-} // namespace
+} // namespace profile_store
 
 ProfileSpace::ProfileSpace() : messages_(std::make_shared<std::vector<korr::String>>()) {}
 
@@ -157,6 +159,7 @@ std::int32_t ProfileSpace::profileIndex(const Vdf& vdf, const korr::String& name
 
 bool ProfileSpace::load(const korr::String& path)
 {
+    using namespace profile_store;
     clear();
     messages_->clear();
     ProfileStoreSession session;
@@ -165,6 +168,7 @@ bool ProfileSpace::load(const korr::String& path)
 
 bool ProfileSpace::loadImage(const std::uint8_t* data, std::size_t size, const korr::String& path)
 {
+    using namespace profile_store;
     clear();
     messages_->clear();
     ProfileStoreSession session;
@@ -173,6 +177,7 @@ bool ProfileSpace::loadImage(const std::uint8_t* data, std::size_t size, const k
 
 bool ProfileSpace::loadFrom(ZP5_Item* root, const korr::String& path)
 {
+    using namespace profile_store;
     if (!attached(root))
         return false;
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 namespace vellora {
 namespace {
@@ -24,9 +24,16 @@ korr::String utf8Text(const std::uint8_t* bytes, std::size_t length)
 {
     std::wstring wide(length, L'\0');
     for (std::size_t i = 0; i < length; ++i) {
-        if (bytes[i] >= 0x80)
-            return korr::String::fromUtf8(reinterpret_cast<const char*>(bytes),
-                                          reinterpret_cast<const char*>(bytes) + length);
+        if (bytes[i] >= 0x80) {
+            korr::String text =
+                korr::String::fromUtf8(reinterpret_cast<const char*>(bytes),
+                                       reinterpret_cast<const char*>(bytes) + length);
+            // The general converter takes a last NUL byte for a terminator and
+            // drops it; the text keeps every character it stores.
+            if (bytes[length - 1] == 0)
+                text += L'\0';
+            return text;
+        }
         wide[i] = wchar_t(bytes[i]);
     }
     return korr::String(wide);

@@ -188,6 +188,16 @@ TEST(VdfArchiveText, EncodingFollowsTheVersion)
     EXPECT_EQ(readText(24, Bytes{0, 0, 0, 0}), korr::String());
 }
 
+TEST(VdfArchiveText, TrailingNulCharactersAreKept)
+{
+    // ASCII and non-ASCII UTF-8 alike: a text keeps the NUL characters it ends with.
+    for (const korr::String& text : {korr::String(L"ab\0", 3), korr::String(L"\u00e9\0\0", 3)}) {
+        const Bytes bytes = writeText(24, text);
+        EXPECT_EQ(bytes[0], text.toUtf8().size());
+        EXPECT_EQ(readText(24, bytes), text) << bytes.size();
+    }
+}
+
 TEST(VdfArchiveText, TextsBeyondLatin1KeepTheirCharacters)
 {
     // Written in the UTF-16 form that every reader takes, not as '?'.

@@ -4,7 +4,11 @@
 //   into memory;
 // - save: the definition written through a temporary file that is flushed and
 //   renamed, beside the same bytes written the same way.
-// The file lies in $TMPDIR (else /tmp) and stays in the page cache.
+// The file lies in $TMPDIR (else /tmp) and stays in the page cache. The load
+// and save benchmarks also time the plain I/O of each iteration (outside
+// their own timing) and report "ms" (their mean) and "x_plain" (their time
+// over the plain I/O's), so that one run gives the ratio. Releasing the loaded
+// definition is not part of loading: it happens outside the timing.
 #include "core/foundation/streams/Stream.h"
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/definition/VdfFile.h"
@@ -15,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,13 +97,63 @@ BenchFile& benchFile()
     return file;
 }
 
+void plainRead(const BenchFile& f)
+{
+    korr::TFileStream in(f.text, korr::TFileStream::ModeShare | korr::TFileStream::ModeOpenRead);
+    vellora::VdfBytes bytes(std::size_t(in.size()));
+    in.read(bytes.data(), std::uint32_t(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
+}
+
+void plainWrite(const BenchFile& f)
+{
+    korr::ReplacingFileStream out;
+    out.openFor(korr::String(f.copy.wstring()), korr::TFileStream::ModeCreate);
+    out.write(f.bytes.data(), std::uint32_t(f.bytes.size()));
+    out.commit();
+}
+
+using BenchClock = std::chrono::steady_clock;
+
+double secondsOf(BenchClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Runs `work` as the timed body and `plain` untimed beside it; what `work`
+// returns is released untimed. Reports the mean milliseconds of `work` and
+// its ratio to `plain`.
+template <class Work, class Plain>
+void timedBeside(benchmark::State& state, Work work, Plain plain)
+{
+    double workSeconds = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        const auto start = BenchClock::now();
+        auto result = work();
+        workSeconds += secondsOf(BenchClock::now() - start);
+        state.PauseTiming();
+        result = {};
+        const auto plainStart = BenchClock::now();
+        plain();
+        plainSeconds += secondsOf(BenchClock::now() - plainStart);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["ms"] = n > 0 ? 1000 * workSeconds / n : 0;
+    state.counters["x_plain"] = plainSeconds > 0 ? workSeconds / plainSeconds : 0;
+}
+
 void BM_VdfLoad(benchmark::State& state)
 {
     BenchFile& f = benchFile();
-    for (auto _ : state) {
-        std::unique_ptr<vellora::Vdf> vdf = vellora::loadVdfFile(f.text);
-        benchmark::DoNotOptimize(vdf.get());
-    }
+    timedBeside(
+        state,
+        [&f] {
+            std::unique_ptr<vellora::Vdf> vdf = vellora::loadVdfFile(f.text);
+            benchmark::DoNotOptimize(vdf.get());
+            return vdf;
+        },
+        [&f] { plainRead(f); });
     state.counters["objects"] = kObjects;
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
 }
@@ -106,34 +161,29 @@ void BM_VdfLoad(benchmark::State& state)
 void BM_PlainRead(benchmark::State& state)
 {
     BenchFile& f = benchFile();
-    for (auto _ : state) {
-        korr::TFileStream in(f.text,
-                             korr::TFileStream::ModeShare | korr::TFileStream::ModeOpenRead);
-        vellora::VdfBytes bytes(std::size_t(in.size()));
-        in.read(bytes.data(), std::uint32_t(bytes.size()));
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    for (auto _ : state)
+        plainRead(f);
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
 }
 
 void BM_VdfSave(benchmark::State& state)
 {
     BenchFile& f = benchFile();
-    for (auto _ : state)
-        vellora::saveVdfFile(*f.vdf, f.text, 35);
+    timedBeside(
+        state,
+        [&f] {
+            vellora::saveVdfFile(*f.vdf, f.text, 35);
+            return 0;
+        },
+        [&f] { plainWrite(f); });
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
 }
 
 void BM_PlainWrite(benchmark::State& state)
 {
     BenchFile& f = benchFile();
-    const korr::String target(f.copy.wstring());
-    for (auto _ : state) {
-        korr::ReplacingFileStream out;
-        out.openFor(target, korr::TFileStream::ModeCreate);
-        out.write(f.bytes.data(), std::uint32_t(f.bytes.size()));
-        out.commit();
-    }
+    for (auto _ : state)
+        plainWrite(f);
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
 }
 

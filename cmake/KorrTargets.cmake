@@ -13,6 +13,9 @@ if(KORR_SANITIZE)
         -fno-omit-frame-pointer)
     if(KORR_FUZZ)
         list(APPEND KORR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+        # The fuzzers follow coverage of the code they reach; test programs
+        # need none.
+        set(KORR_TEST_NO_COVERAGE -fno-sanitize=fuzzer-no-link)
     endif()
     add_compile_options(${KORR_SANITIZER_FLAGS})
     add_link_options(-fsanitize=address,undefined)
@@ -41,7 +44,7 @@ function(korr_setup_pch)
     # The test programs' own: their optimisation, and GoogleTest, which every
     # test file includes.
     add_library(korr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION})
+    target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
     target_link_libraries(korr_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(korr_test_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
 endfunction()
@@ -56,23 +59,19 @@ endfunction()
 # are: with the test optimisation, the test precompiled header and in unity
 # batches.
 function(korr_test_compile target)
-    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION})
+    target_compile_options(${target} PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
     if(KORR_PCH AND KORR_TEST_PCH)
         target_precompile_headers(${target} REUSE_FROM korr_test_pch)
     elseif(KORR_PCH)
         target_precompile_headers(${target} REUSE_FROM korr_pch)
     endif()
-    korr_use_unity(${target} ${KORR_TEST_UNITY_BATCH})
+    korr_use_unity(${target})
 endfunction()
 
 function(korr_use_unity target)
     if(KORR_UNITY)
-        set(batch ${KORR_UNITY_BATCH})
-        if(ARGC GREATER 1)
-            set(batch ${ARGV1})
-        endif()
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${batch})
+            UNITY_BUILD_BATCH_SIZE ${KORR_UNITY_BATCH})
     endif()
 endfunction()
 

@@ -61,7 +61,7 @@ void roundTrip(T value, int radix)
     A2L::Document document;
     N written(nullptr);
     written.value = value;
-    written.radix = radix;
+    written.setRadix(radix);
     A2L::TokenCursor cursor(document);
     written.write(cursor);
     const std::string text = document.tokens().text();

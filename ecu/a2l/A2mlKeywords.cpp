@@ -2,73 +2,114 @@
 #include "ecu/a2l/AmlParser.h"
 #include "ecu/a2l/IF_DATA.h"
 #include "ecu/a2l/Identifier.h"
-#include "ecu/a2l/MODULE.h"
+#include "ecu/a2l/Keywords.h"
 
 namespace A2L {
 
-void A2ML::parseBody(TokenCursor& cursor)
+namespace {
+
+template <class C>
+Composite* makeKeywordOf(Object* parent)
 {
+    return new C(parent);
+}
+
+} // namespace
+
+const KeywordInfo A2ML::kInfo = {"A2ML", A2ML::kKind, kw::Form::Block,     kw::None, 0, {}, {},
+                                 {},     {},          &makeKeywordOf<A2ML>};
+const KeywordInfo IF_DATA::kInfo = {
+    "IF_DATA", IF_DATA::kKind,         kw::Form::Block, kw::KeywordLine, 0, {}, {}, {},
+    {},        &makeKeywordOf<IF_DATA>};
+
+void A2ML::parse(TokenCursor& cursor)
+{
+    markRead();
+    attach(cursor.expectBegin("A2ML"));
     if (cursor.owner().interpretA2ml()) {
         AmlParser parser(cursor, root);
         parser.parseSection();
         for (const auto& c : root.children) {
-            if (c->classKind == AmlClass::BlockKind && c->tag.text() == "IF_DATA") {
+            if (c->classKind == AmlClass::BlockKind && c->tag.value() == "IF_DATA") {
                 ifDataBlock_ = c.get();
                 break;
             }
         }
     } else {
-        raw_ = true;
+        keptAsText = true;
     }
-    cursor.skipToEnd(keyword());
+    cursor.skipToEnd("A2ML");
+    readEnd(cursor);
 }
 
-void A2ML::writeBody(TokenCursor& cursor)
+void A2ML::write(TokenCursor& cursor)
 {
-    // A section read from the file stays as its text; one made in memory
-    // writes its declarations.
-    if (!token)
+    const bool made = !fromText();
+    cursor.beginBlock(*this, "A2ML");
+    // Declarations read from the file stay as their text; declarations made
+    // in memory are written.
+    if (made)
         root.write(cursor);
+    writeEnd(cursor, made);
 }
 
-std::string IF_DATA::name() const
+Object* IF_DATA::child(int index) const
 {
-    if (!content.values().empty())
-        if (const auto* id = content.values().front()->as<Identifier>())
-            return id->text();
-    return instance.cls ? instance.cls->tag.text() : std::string();
+    if (index == 0)
+        return const_cast<DynamicBlock*>(&content);
+    return index == 1 ? instance.get() : nullptr;
 }
 
-void IF_DATA::parseBody(TokenCursor& cursor)
+std::string_view IF_DATA::name() const
 {
+    if (const Identifier* id = asIdentifier(content.item(0)))
+        return id->value();
+    if (instance && instance->cls)
+        return instance->cls->tag.value();
+    return {};
+}
+
+void IF_DATA::parse(TokenCursor& cursor)
+{
+    markRead();
+    attach(cursor.expectBegin("IF_DATA"));
     if (cursor.owner().interpretA2ml()) {
         const MODULE* module = enclosingModule(this);
-        const A2ML* a2ml = module ? module->a2ml.object() : nullptr;
+        const A2ML* a2ml = module ? module->A2ML.object() : nullptr;
         if (!a2ml) {
             cursor.lastCode = 4008;
-            cursor.report(4008);
-            raw_ = true;
+            cursor.reportAtToken(4008);
+            passedOver_ = true;
         } else if (AmlClass* block = a2ml->ifDataBlock()) {
-            instance.bind(block);
+            instance = std::make_unique<AmlInstance>(this);
+            instance->bind(block);
             if (AmlClass* member = block->member())
-                block->parseMember(member, instance, cursor);
+                block->parseMember(member, *instance, cursor);
         } else {
             cursor.lastCode = 2006;
-            cursor.reportText(2006, "IF_DATA");
-            raw_ = true;
+            cursor.report(2006, "IF_DATA");
+            passedOver_ = true;
         }
     } else {
-        content.parse(cursor);
+        content.readContent(cursor);
+        readGenerically = true;
     }
-    cursor.skipToEnd(keyword());
+    cursor.skipToEnd("IF_DATA");
+    readEnd(cursor);
 }
 
-void IF_DATA::writeBody(TokenCursor& cursor)
+void IF_DATA::write(TokenCursor& cursor)
 {
-    if (!raw_ && !instance.cls)
-        content.write(cursor);
-    else if (!token)
-        instance.write(cursor);
+    const bool made = !fromText();
+    cursor.beginBlock(*this, "IF_DATA");
+    cursor.separatorMode = 1;
+    if (instance) {
+        if (made)
+            instance->write(cursor);
+    } else if (!passedOver_) {
+        content.writeContent(cursor);
+    }
+    writeEnd(cursor, made);
 }
 
 } // namespace A2L

@@ -28,7 +28,7 @@ bool readAmlNumber(AmlInstance& instance, TokenCursor& cursor)
 {
     auto holder = std::make_unique<Dynamic::TImpl<T>>(&instance);
     holder->value.parse(cursor);
-    instance.attach(holder->value.token);
+    instance.attachIndex(holder->value.tokenIndex());
     instance.setValue(std::move(holder));
     return true;
 }
@@ -45,7 +45,7 @@ bool amlIsBlockLike(const AmlClass* c)
 } // namespace
 
 AmlClass::AmlClass(AmlClass* parentClass, int classKind)
-    : Object(parentClass, kKind), classKind(classKind), tag(this), name(this),
+    : Node(parentClass, kKind), classKind(classKind), tag(this), name(this),
       parentClass(parentClass)
 {}
 
@@ -111,7 +111,7 @@ void AmlClass::write(TokenCursor& cursor)
 {
     // A class read from the file keeps its text; its children are written
     // in place, so new ones land after them.
-    const bool fromFile = static_cast<bool>(token);
+    const bool fromFile = hasToken();
     auto keyword = [&](const char* text, int next) {
         if (!fromFile)
             cursor.insertToken(Ident, text, next);
@@ -239,7 +239,7 @@ bool AmlTaggedBase::parseTagged(AmlInstance& instance, TokenCursor& cursor)
     if (!atBegin)
         return parseMember(chosen, instance, cursor);
     // A member that is no block may still stand between /begin TAG and /end TAG.
-    const std::string tagText = chosen->tag.text();
+    const std::string tagText(chosen->tag.text());
     cursor.expect(Begin);
     const bool ok = parseMember(chosen, instance, cursor);
     cursor.expectEnd(tagText);
@@ -325,9 +325,9 @@ bool AmlEnumerator::parse(AmlInstance& instance, TokenCursor& cursor)
         e.set(value);
     } else {
         cursor.lastCode = 2003;
-        cursor.reportAt(e.token, 2003);
+        cursor.reportAt(cursor.tokenAt(e.tokenIndex()), 2003);
     }
-    instance.attach(e.token);
+    instance.attachIndex(e.tokenIndex());
     instance.setValue(std::move(holder));
     return true;
 }
@@ -343,7 +343,7 @@ bool AmlValue::parse(AmlInstance& instance, TokenCursor& cursor)
     cursor.skipTrivia();
     if (!cursor.isNumber())
         return false;
-    const std::string& k = name.text();
+    const std::string_view k = name.text();
     if (k == "char")
         return readAmlNumber<Integer<signed char>>(instance, cursor);
     if (k == "int")
@@ -384,7 +384,7 @@ bool AmlString::parse(AmlInstance& instance, TokenCursor& cursor)
         cursor.lastCode = 4009;
         cursor.reportText(4009, "max: " + std::to_string(maxLength));
     }
-    instance.attach(s.token);
+    instance.attachIndex(s.tokenIndex());
     instance.setValue(std::move(holder));
     return true;
 }

@@ -11,6 +11,7 @@
 // TokenCursor::kMaxDepth reports 1000 and fails. Class trees are owned by
 // their A2ML object and live as long as the file. Single-threaded.
 #include "ecu/a2l/Identifier.h"
+#include "ecu/a2l/Node.h"
 #include "ecu/a2l/Number.h"
 #include "ecu/a2l/String.h"
 
@@ -23,7 +24,7 @@ namespace A2L {
 
 class AmlInstance;
 
-class AmlClass : public Object
+class AmlClass : public Node
 {
 public:
     static constexpr std::uint16_t kKind = 0x7002;
@@ -45,7 +46,7 @@ public:
 
     AmlClass(AmlClass* parentClass, int classKind);
 
-    using Object::parse;
+    using Node::parse;
     // 0 the tag, 1 the name, then the children.
     Object* child(int index) const override;
     // Classes are read by the A2ML parser: InternalError "Not implemented".
@@ -79,7 +80,8 @@ public:
 class AmlRoot : public AmlClass
 {
 public:
-    AmlRoot() : AmlClass(nullptr, RootKind) {}
+    // The root of an A2ML section's classes; `owner` is its A2ML keyword.
+    explicit AmlRoot(Object* owner = nullptr) : AmlClass(nullptr, RootKind) { setParent(owner); }
     using AmlClass::parse;
     // InternalError "AmlRoot::parse unexpected".
     bool parse(AmlInstance& instance, TokenCursor& cursor) override;

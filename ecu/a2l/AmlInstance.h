@@ -4,7 +4,7 @@
 // a composite class. Instances refer to their classes without owning them.
 // Single-threaded.
 #include "ecu/a2l/Dynamic.h"
-#include "ecu/a2l/Object.h"
+#include "ecu/a2l/Node.h"
 
 #include <memory>
 #include <vector>
@@ -13,12 +13,12 @@ namespace A2L {
 
 class AmlClass;
 
-class AmlInstance : public Object
+class AmlInstance : public Node
 {
 public:
     static constexpr std::uint16_t kKind = 0x7001;
 
-    explicit AmlInstance(Object* parent) : Object(parent, kKind) {}
+    explicit AmlInstance(Object* parent) : Node(parent, kKind) {}
 
     // Index 0 of an instance without children: the value's object.
     Object* child(int index) const override;

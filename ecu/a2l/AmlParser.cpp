@@ -40,7 +40,7 @@ AmlClass* AmlParser::append(std::unique_ptr<AmlClass> cls, Token first)
 {
     cls->attach(first);
     cls->parentClass = current_;
-    cls->parent = current_;
+    cls->setParent(current_);
     current_->children.push_back(std::move(cls));
     return current_->children.back().get();
 }
@@ -49,9 +49,9 @@ AmlClass* AmlParser::wrapLast(std::unique_ptr<AmlClass> wrapper)
 {
     std::unique_ptr<AmlClass> inner = std::move(current_->children.back());
     current_->children.pop_back();
-    const Token first = inner->token;
+    const Token first = cursor_.tokenAt(inner->tokenIndex());
     inner->parentClass = wrapper.get();
-    inner->parent = wrapper.get();
+    inner->setParent(wrapper.get());
     wrapper->children.push_back(std::move(inner));
     return append(std::move(wrapper), first);
 }
@@ -168,7 +168,8 @@ AmlClass* AmlParser::composite(int classKind)
         cls->referenced = findNamed(classKind, cls->name.text());
         if (!cls->referenced) {
             cursor_.lastCode = 2006;
-            cursor_.reportText(2006, std::string(cls->kindName()) + " " + cls->name.text());
+            cursor_.reportText(2006,
+                               std::string(cls->kindName()) + " " + std::string(cls->name.text()));
         }
         return cls;
     }
@@ -191,8 +192,8 @@ AmlClass* AmlParser::composite(int classKind)
                 Integer<long long> number(cls);
                 number.parse(cursor_);
                 entry->value = number.value;
-                entry->hasValue = static_cast<bool>(number.token);
-                entry->valueToken = number.token;
+                entry->hasValue = number.hasToken();
+                entry->valueToken = cursor_.tokenAt(number.tokenIndex());
             }
             e->entries.push_back(std::move(entry));
             if (!cursor_.accept(Comma))
@@ -297,7 +298,7 @@ bool AmlParser::taggedMember()
             missingMember();
             return false;
         }
-        const std::string tag = m->tag.text();
+        const std::string tag(m->tag.text());
         cursor_.expect(RightParen);
         cursor_.expect(Star);
         AmlClass* list = wrapLast(std::make_unique<AmlList>(current_));
@@ -318,7 +319,7 @@ void AmlParser::arraySpecifiers()
         Integer<unsigned int> number(current_);
         number.parse(cursor_);
         cursor_.expect(RightBracket);
-        if (!number.token || current_->children.empty())
+        if (!number.hasToken() || current_->children.empty())
             continue;
         AmlClass* last = current_->children.back().get();
         if (last->classKind == AmlClass::ValueKind && last->name.text() == "char") {
@@ -326,16 +327,16 @@ void AmlParser::arraySpecifiers()
             auto text = std::make_unique<AmlString>(current_);
             text->maxLength = number.value;
             text->name = last->name;
-            text->name.parent = text.get();
-            const Token first = last->token;
+            text->name.setParent(text.get());
+            const Token first = cursor_.tokenAt(last->tokenIndex());
             current_->children.pop_back();
             append(std::move(text), first);
             continue;
         }
         auto array = std::make_unique<AmlArray>(current_);
         array->dimension.value = number.value;
-        array->dimension.radix = number.radix;
-        array->dimension.attach(number.token);
+        array->dimension.setRadix(number.radix());
+        array->dimension.attachIndex(number.tokenIndex());
         wrapLast(std::move(array));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
-// A2L::Array<T, N>, a fixed run of N positional values (kind 0x6001), each
-// constructed with the array's parent and holding 0 until parsed or set.
-// Writing writes the elements in order; new ones stand on one line separated
-// by single spaces, and the token after the last goes on a new line.
-// Single-threaded.
+// A2L::Array<T, N>, a fixed run of N values (type code 0x6001, the element's
+// code in the high half of the type word), each made with the array's owner
+// as parent and holding 0 until read or set. Writing writes the elements in
+// order; new ones stand on one line separated by single blanks, and what
+// follows the last starts a new line. Single-threaded.
 #include "ecu/a2l/Object.h"
 #include "ecu/a2l/TokenCursor.h"
 
@@ -16,16 +16,20 @@ class GenericArray : public Object
 {
 public:
     static constexpr std::uint16_t kKind = 0x6001;
-    GenericArray(Object* parent, std::uint16_t elementKind) : Object(parent, kKind, elementKind) {}
+    std::uint16_t kind() const override { return kKind; }
 };
 
 template <class T, int N>
 class Array : public GenericArray
 {
 public:
-    explicit Array(Object* parent)
-        : GenericArray(parent, T::kKind), items_(make(parent, std::make_index_sequence<N>()))
-    {}
+    static_assert(N > 0);
+
+    explicit Array(Object* owner) : items_(make(owner, std::make_index_sequence<N>())) {}
+
+    std::uint16_t elementKind() const override { return T::kKind; }
+    Object* parent() const override { return items_[0].parent(); }
+    std::uint32_t tokenIndex() const override { return items_[0].tokenIndex(); }
 
     static constexpr int size() { return N; }
     T& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
@@ -54,9 +58,9 @@ public:
 
 private:
     template <std::size_t... I>
-    static std::array<T, N> make(Object* parent, std::index_sequence<I...>)
+    static std::array<T, N> make(Object* owner, std::index_sequence<I...>)
     {
-        return {{((void)I, T(parent))...}};
+        return {{((void)I, T(owner))...}};
     }
 
     std::array<T, N> items_;

@@ -1,54 +1,49 @@
 #pragma once
-// The base of the A2L block keywords ("/begin NAME ... /end NAME"). parse
-// reads "/begin NAME", the positional parameters, then the body: every
-// sub-keyword the class knows goes to its container, anything else is passed
-// over (a nested block as a whole), up to "/end NAME". write keeps a block
-// read from the file (its parameters and children rewrite only what
-// changed, new children go after the last one) or inserts a new block with
-// its parameters and children. child() answers the parameters at 0, 1, ...
-// and the containers at 0x80000000 + n. Single-threaded.
-#include "ecu/a2l/Object.h"
-
-#include <string_view>
-#include <vector>
+// The base of the A2L block keywords ("/begin NAME ... /end NAME").
+//
+// Reading: "/begin" and the name (the "/begin" becomes the node's token),
+// the fixed parameters in order, then optional children in any order while
+// the next keyword is in the class's child table: a Ptr slot reads its
+// child (a repeat reports 3009 and is dropped), a List slot appends one. A
+// keyword the class does not know ends the children: "/end NAME" is then
+// required there, which reports 1001 and 3005 (or a second 1001 when the
+// stranger opens a block) without consuming it, so the enclosing blocks meet
+// the same token in turn. A child that reads nothing ends the children too.
+// At the end of input the block returns quietly, except MODULE, which still
+// requires its "/end" (one 1001).
+//
+// Writing: a block read from the text passes its tokens ("/begin", name,
+// parameters, children in slot order, "/end"); a block made in memory
+// writes them, its first parameter on the "/begin" line or the next as its
+// class says, children in slot order (MODULE in its own order). Seven
+// classes write an empty Conversion as "NO_COMPU_METHOD" and keep it.
+// Single-threaded.
+#include "ecu/a2l/KeywordInfo.h"
 
 namespace A2L {
 
-class Block : public Object
+class Block : public Composite
 {
 public:
-    static constexpr int kContainerIndex = static_cast<int>(0x80000000u);
-
-    Block(Object* parent, std::uint16_t kind) : Object(parent, kind) {}
-
-    // The keyword ("PROJECT", ...).
-    const char* keyword() const;
-
-    Object* child(int index) const override;
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override;
 
-    Token nameToken() const { return nameToken_; }
-    Token endToken() const { return endToken_; }
+    // The block's "/end" token; null when the text did not have it where the
+    // block ended.
+    Token endToken() const;
 
 protected:
-    // The positional parameters and containers, in writing order.
-    std::vector<Object*> parameters;
-    std::vector<Object*> containers;
+    Block(Object* parent, std::uint16_t kind) : Composite(parent, kind) {}
 
-    // Reads a sub-keyword whose name is `keyword` (the cursor stands on its
-    // first token); false when the class has none of that name.
-    virtual bool parseChild(TokenCursor& cursor, std::string_view keyword);
-    // Reads the body between the parameters and "/end" (the generic body by
-    // default).
-    virtual void parseBody(TokenCursor& cursor);
-    // Writes what stands between the name and "/end".
-    virtual void writeBody(TokenCursor& cursor);
+    // "/end NAME" after the body (not at the end of input unless the class
+    // says so); the "/end" is kept.
+    void readEnd(TokenCursor& cursor);
+    // Writes "/end NAME" for a block made in memory (`made`: it had no token
+    // when its write began); passes the block's own "/end" otherwise.
+    void writeEnd(TokenCursor& cursor, bool made);
 
 private:
-    Token nameToken_;
-    Token endToken_;
-    Token endNameToken_;
+    std::uint32_t end_ = kNoToken;
 };
 
 // Passes over the current item: a whole nested block when it is "/begin",

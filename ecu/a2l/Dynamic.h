@@ -1,9 +1,11 @@
 #pragma once
-// Type-erased holders of one A2L value object, shared by A2ML instances and
-// generic IF_DATA content: Dynamic::Impl is the interface, Dynamic::TImpl<T>
-// embeds one value of class T (numbers, Enum, Identifier, String,
-// DynamicBlock). as<T>() gives the value only when the stored type is exactly
-// T. integerValue() reads any integer or float holder into a wider type and
+// Type-erased holders of one A2L value object, the items of generic IF_DATA
+// content and the values of A2ML instances: Dynamic::Impl is the interface
+// (the value's run-time type, the value as an A2L::Object, writing it),
+// Dynamic::TImpl<T> embeds one value of class T (numbers, Enum, Identifier,
+// String, DynamicBlock). as<T>() gives the value only when the stored type is
+// exactly T; asIdentifier() and asBlock() are its common uses.
+// integerValue() reads any integer or float holder into a wider type and
 // raises A2L::bad_numeric_cast when the value does not fit. Single-threaded.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/Number.h"
@@ -22,36 +24,32 @@ class Impl
 public:
     virtual ~Impl() = default;
     virtual Object& object() = 0;
+    Object& value() { return object(); }
     virtual void write(TokenCursor& cursor) = 0;
+    virtual const std::type_info& type() const = 0;
 
-    const std::type_info& type() const { return *type_; }
     template <class T>
     T* as()
     {
-        return *type_ == typeid(T) ? static_cast<T*>(&object()) : nullptr;
+        return type() == typeid(T) ? static_cast<T*>(&object()) : nullptr;
     }
     template <class T>
     const T* as() const
     {
         return const_cast<Impl*>(this)->as<T>();
     }
-
-protected:
-    explicit Impl(const std::type_info& type) : type_(&type) {}
-
-private:
-    const std::type_info* type_;
 };
 
 template <class T>
-class TImpl : public Impl
+class TImpl final : public Impl
 {
 public:
     template <class... Args>
-    explicit TImpl(Args&&... args) : Impl(typeid(T)), value(std::forward<Args>(args)...)
+    explicit TImpl(Args&&... args) : value(std::forward<Args>(args)...)
     {}
     Object& object() override { return value; }
     void write(TokenCursor& cursor) override { value.write(cursor); }
+    const std::type_info& type() const override { return typeid(T); }
 
     T value;
 };

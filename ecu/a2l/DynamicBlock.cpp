@@ -1,6 +1,6 @@
 #include "ecu/a2l/DynamicBlock.h"
 
-#include "ecu/a2l/Identifier.h"
+#include "ecu/a2l/Block.h"
 #include "ecu/a2l/String.h"
 #include "ecu/a2l/TokenCursor.h"
 
@@ -8,16 +8,29 @@ namespace A2L {
 namespace {
 
 template <class T>
-std::unique_ptr<Dynamic::Impl> readDynamicNumber(Object* parent, TokenCursor& cursor)
+void readDynamicItem(DynamicBlock& block, TokenCursor& cursor)
 {
-    auto holder = std::make_unique<Dynamic::TImpl<T>>(parent);
+    auto holder = std::make_unique<Dynamic::TImpl<T>>(&block);
     holder->value.parse(cursor);
-    return holder;
+    block.items.push_back(std::move(holder));
 }
+
+// Counts one level of nested content on the cursor.
+class DynamicDepthScope
+{
+public:
+    explicit DynamicDepthScope(TokenCursor& cursor) : cursor_(cursor) { ++cursor_.depth; }
+    ~DynamicDepthScope() { --cursor_.depth; }
+    DynamicDepthScope(const DynamicDepthScope&) = delete;
+    DynamicDepthScope& operator=(const DynamicDepthScope&) = delete;
+
+private:
+    TokenCursor& cursor_;
+};
 
 } // namespace
 
-void DynamicBlock::parse(TokenCursor& cursor)
+void DynamicBlock::readContent(TokenCursor& cursor)
 {
     for (;;) {
         cursor.skipTrivia();
@@ -28,25 +41,21 @@ void DynamicBlock::parse(TokenCursor& cursor)
         case End:
             return;
         case Begin:
-            parseNested(cursor);
+            readNested(cursor);
             break;
-        case Ident: {
-            auto holder = std::make_unique<Dynamic::TImpl<Identifier>>(parent);
-            holder->value.parse(cursor);
-            values_.push_back(std::move(holder));
+        case Ident:
+            readDynamicItem<Identifier>(*this, cursor);
             break;
-        }
-        case StringLiteral: {
-            auto holder = std::make_unique<Dynamic::TImpl<String>>(parent);
-            holder->value.parse(cursor);
-            values_.push_back(std::move(holder));
+        case StringLiteral:
+            readDynamicItem<String>(*this, cursor);
             break;
-        }
         case Decimal:
         case Hex:
             readNumber(cursor, t);
             break;
         default:
+            cursor.lastCode = 4001;
+            cursor.reportAtToken(4001);
             cursor.advance();
             break;
         }
@@ -57,109 +66,114 @@ void DynamicBlock::readNumber(TokenCursor& cursor, Token literal)
 {
     const std::string_view text = literal.text();
     if (literal.kind() == Decimal && text.find_first_of(".eE") != std::string_view::npos) {
-        values_.push_back(readDynamicNumber<Float<double>>(parent, cursor));
+        readDynamicItem<Float<double>>(*this, cursor);
         return;
     }
     const int base = literal.kind() == Hex ? 16 : 10;
-    if (literal.kind() == Decimal && !text.empty() && text[0] == '-') {
+    if (!text.empty() && text[0] == '-') {
         const std::int64_t v = textToInt64(text, base);
-        if (v >= -128)
-            values_.push_back(readDynamicNumber<Integer<signed char>>(parent, cursor));
-        else if (v >= -32768)
-            values_.push_back(readDynamicNumber<Integer<short>>(parent, cursor));
-        else if (v >= -2147483648LL)
-            values_.push_back(readDynamicNumber<Integer<int>>(parent, cursor));
+        if (v >= -2147483647)
+            readDynamicItem<Integer<int>>(*this, cursor);
         else
-            values_.push_back(readDynamicNumber<Integer<long long>>(parent, cursor));
+            readDynamicItem<Integer<long long>>(*this, cursor);
         return;
     }
-    const std::uint64_t v = textToUInt64(text, base);
-    if (v <= 0xFF)
-        values_.push_back(readDynamicNumber<Integer<unsigned char>>(parent, cursor));
-    else if (v <= 0xFFFF)
-        values_.push_back(readDynamicNumber<Integer<unsigned short>>(parent, cursor));
-    else if (v <= 0xFFFFFFFFu)
-        values_.push_back(readDynamicNumber<Integer<unsigned int>>(parent, cursor));
+    if (textToUInt64(text, base) <= 0xFFFFFFFFu)
+        readDynamicItem<Integer<unsigned int>>(*this, cursor);
     else
-        values_.push_back(readDynamicNumber<Integer<unsigned long long>>(parent, cursor));
+        readDynamicItem<Integer<unsigned long long>>(*this, cursor);
 }
 
-void DynamicBlock::parseNested(TokenCursor& cursor)
+void DynamicBlock::readNested(TokenCursor& cursor)
 {
-    auto holder = std::make_unique<Dynamic::TImpl<DynamicBlock>>(parent);
-    DynamicBlock& block = holder->value;
-    block.nested_ = true;
-    block.attach(cursor.expect(Begin));
-    block.nameToken_ = cursor.expect(Ident);
-    if (block.nameToken_)
-        block.name_ = block.nameToken_.textString();
-    block.parse(cursor);
-    cursor.expect(End);
-    block.endNameToken_ = cursor.expectKeyword(block.name_);
-    values_.push_back(std::move(holder));
+    DynamicDepthScope scope(cursor);
+    if (cursor.depth > kMaxDepth) {
+        cursor.lastCode = 1000;
+        cursor.report(1000,
+                      "IF_DATA blocks nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        skipItem(cursor);
+        return;
+    }
+    readDynamicItem<DynamicBlock>(*this, cursor);
+}
+
+void DynamicBlock::parse(TokenCursor& cursor)
+{
+    markRead();
+    attach(cursor.expect(Begin));
+    name.parse(cursor);
+    readContent(cursor);
+    if (const Token end = cursor.expect(End))
+        end_ = end.index();
+    cursor.expectKeyword(name.value());
+}
+
+void DynamicBlock::writeContent(TokenCursor& cursor)
+{
+    for (const auto& item : items)
+        item->write(cursor);
 }
 
 void DynamicBlock::write(TokenCursor& cursor)
 {
-    if (!nested_) {
-        for (const auto& value : values_)
-            value->write(cursor);
+    if (!fromText()) {
+        cursor.beginBlock(*this, name.value());
+        // The name is part of "/begin NAME": the identifier keeps that token.
+        name.attachIndex(cursor.current() ? cursor.current().prev().index()
+                                          : cursor.owner().tokens().tail().index());
+        writeContent(cursor);
+        if (const Token end = cursor.endBlock(name.value()))
+            end_ = end.index();
         return;
     }
-    if (token && nameToken_ && endNameToken_) {
-        cursor.setCurrent(nameToken_.next());
-        for (const auto& value : values_)
-            value->write(cursor);
-        cursor.setCurrent(endNameToken_.next());
-        cursor.separatorMode = 0;
-        return;
-    }
-    attach(cursor.insertToken(Begin, "/begin", 1));
-    nameToken_ = cursor.insertToken(Ident, name_, 1);
-    cursor.indent();
-    for (const auto& value : values_)
-        value->write(cursor);
+    cursor.beginBlock(*this, name.value());
+    writeContent(cursor);
     cursor.unindent();
+    if (end_ != kNoToken) {
+        cursor.setCurrent(cursor.tokenAt(end_).next());
+        cursor.skipTrivia();
+        if (cursor.currentKind() == Ident && cursor.current().text() == name.value())
+            cursor.advance();
+    }
     cursor.separatorMode = 0;
-    cursor.insertToken(End, "/end", 1);
-    endNameToken_ = cursor.insertToken(Ident, name_, 0);
 }
 
 Object* DynamicBlock::child(int index) const
 {
-    const auto i = static_cast<unsigned>(index);
-    return i < values_.size() ? &values_[i]->object() : nullptr;
+    if (index == 0)
+        return const_cast<Identifier*>(&name);
+    const auto i = static_cast<std::size_t>(static_cast<unsigned>(index)) - 1;
+    return index > 0 && i < items.size() ? &items[i]->object() : nullptr;
 }
 
-DynamicBlock* DynamicBlock::block(std::string_view name) const
+DynamicBlock* DynamicBlock::findBlock(std::string_view blockName) const
 {
-    for (const auto& value : values_)
-        if (auto* b = const_cast<Dynamic::Impl&>(*value).as<DynamicBlock>(); b && b->name_ == name)
+    for (const auto& item : items)
+        if (DynamicBlock* b = asBlock(item.get()); b && b->name.value() == blockName)
             return b;
     return nullptr;
 }
 
-const Dynamic::Impl* DynamicBlock::valueAfter(std::string_view name) const
+const Dynamic::Impl* DynamicBlock::valueAfter(std::string_view identifier) const
 {
-    for (std::size_t i = 0; i + 1 < values_.size(); ++i)
-        if (const auto* id = values_[i]->as<Identifier>(); id && id->text() == name)
-            return values_[i + 1].get();
+    for (std::size_t i = 0; i + 1 < items.size(); ++i)
+        if (const Identifier* id = asIdentifier(items[i].get()); id && id->value() == identifier)
+            return items[i + 1].get();
     return nullptr;
 }
 
-bool DynamicBlock::hasIdentifier(std::string_view name) const
+bool DynamicBlock::hasIdentifier(std::string_view identifier) const
 {
-    for (const auto& value : values_)
-        if (const auto* id = value->as<Identifier>(); id && id->text() == name)
+    for (const auto& item : items)
+        if (const Identifier* id = asIdentifier(item.get()); id && id->value() == identifier)
             return true;
     return false;
 }
 
-DynamicBlock& DynamicBlock::addBlock(const std::string& name)
+DynamicBlock& DynamicBlock::addBlock(std::string_view blockName)
 {
     DynamicBlock& block = add<DynamicBlock>();
-    block.name_ = name;
-    block.nested_ = true;
+    block.name.set(blockName);
     return block;
 }
 

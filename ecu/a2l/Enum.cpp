@@ -6,6 +6,7 @@ namespace A2L {
 
 void Enum::parse(TokenCursor& cursor)
 {
+    markRead();
     const Token t = cursor.expect(Ident);
     if (!t)
         return;
@@ -15,14 +16,17 @@ void Enum::parse(TokenCursor& cursor)
 
 void Enum::write(TokenCursor& cursor)
 {
-    if (token) {
-        if (token.text() != text_)
-            cursor.owner().tokens().setText(token, text_);
-        cursor.setCurrent(token.next());
-        cursor.separatorMode = separatorAfter;
+    if (hasToken()) {
+        const Token t = cursor.tokenAt(tokenIndex());
+        if (t.text() != text_)
+            cursor.owner().tokens().setText(t, text_);
+        cursor.setCurrent(t.next());
+        cursor.separatorMode = 0;
         return;
     }
-    attach(cursor.insertToken(Ident, text_, separatorAfter));
+    if (wasRead())
+        return;
+    attach(cursor.writeToken(Ident, text_, separatorAfter));
 }
 
 } // namespace A2L

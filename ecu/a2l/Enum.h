@@ -1,26 +1,39 @@
 #pragma once
-// An enumeration value read from an identifier against a table of names and
-// values (an A2ML enum). value() raises A2L::EnumValueNotSet when the name was
-// not in the table. Single-threaded.
+// Enumerated values. EnumBase is the base of every value taken from a closed
+// set of keywords; name() gives the keyword of the current value (empty when
+// none is set). Enum (type code 0x2000) is the generic one of A2ML
+// declarations: it reads one identifier, and its enumerator looks the name up
+// and sets the number with set(); value() raises A2L::EnumValueNotSet when
+// none was set. The fixed sets of the keyword parameters are in
+// BuiltInEnum.h. Single-threaded.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/Terminal.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace A2L {
 
-class Enum : public Terminal
+class EnumBase : public Terminal
+{
+public:
+    using Terminal::Terminal;
+    virtual std::string_view name() const = 0;
+};
+
+class Enum : public EnumBase
 {
 public:
     static constexpr std::uint16_t kKind = 0x2000;
 
-    explicit Enum(Object* parent) : Terminal(parent, kKind) {}
+    explicit Enum(Object* parent) : EnumBase(parent, kKind) {}
 
     // Reads one identifier (1001 when there is none); the name is looked up
     // by the caller with set().
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override;
+    std::string_view name() const override { return text_; }
 
     const std::string& text() const { return text_; }
     bool hasValue() const { return hasValue_; }

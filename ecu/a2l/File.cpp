@@ -5,14 +5,26 @@
 #include "ecu/a2l/TokenListBuilder.h"
 
 namespace A2L {
+namespace {
 
-File::File() : Object(nullptr, kKind), asap2Version(this), a2mlVersion(this), project(this) {}
+// The root keywords in byte order.
+const char* const kRootKeywords[] = {"A2ML_VERSION", "ASAP2_VERSION", "PROJECT"};
 
-void File::resetModel()
+} // namespace
+
+File::File() : Node(nullptr, kKind), ASAP2_VERSION(this), A2ML_VERSION(this), PROJECT(this) {}
+
+// The tree points into the token list: it goes first.
+File::~File()
 {
-    asap2Version = Ptr<ASAP2_VERSION>(this);
-    a2mlVersion = Ptr<A2ML_VERSION>(this);
-    project = Ptr<PROJECT>(this);
+    clearTree();
+}
+
+void File::clearTree()
+{
+    ASAP2_VERSION.reset();
+    A2ML_VERSION.reset();
+    PROJECT.reset();
 }
 
 int File::loaded(const std::string& path, int code)
@@ -26,15 +38,17 @@ int File::loaded(const std::string& path, int code)
 
 int File::load(const std::string& path)
 {
-    resetModel();
+    clearTree();
     document_.clear();
+    document_.setLineBreak("\n");
     return loaded(path, document_.sources().loadFile(path).code);
 }
 
 int File::load(const std::string& name, const char* bytes, std::size_t length)
 {
-    resetModel();
+    clearTree();
     document_.clear();
+    document_.setLineBreak("\n");
     return loaded(name, document_.sources().loadMemory(name, bytes, length).code);
 }
 
@@ -51,18 +65,17 @@ int File::parse()
     if (!builder.ok())
         return 1000;
 
-    // The first line break in the file sets the style of new lines.
-    document_.setLineBreak("\n");
     for (Token t = tokens.head(); t; t = t.next()) {
         if (t.kind() != Whitespace)
             continue;
         const std::string_view text = t.text();
-        const std::size_t at = text.find_first_of("\r\n");
-        if (at == std::string_view::npos)
+        const std::size_t cr = text.find('\r');
+        const std::size_t lf = text.find('\n');
+        if (cr == std::string_view::npos && lf == std::string_view::npos)
             continue;
-        if (text[at] == '\n')
+        if (cr == std::string_view::npos)
             document_.setLineBreak("\n");
-        else if (at + 1 < text.size() && text[at + 1] == '\n')
+        else if (lf == cr + 1)
             document_.setLineBreak("\r\n");
         else
             document_.setLineBreak("\r");
@@ -76,40 +89,45 @@ int File::parse()
 
 void File::parse(TokenCursor& cursor)
 {
-    for (;;) {
-        cursor.skipTrivia();
-        if (!cursor.current())
+    markRead();
+    while (cursor.current()) {
+        Object* slot = nullptr;
+        switch (cursor.findKeyword(kRootKeywords, 3)) {
+        case 0:
+            slot = &A2ML_VERSION;
+            break;
+        case 1:
+            slot = &ASAP2_VERSION;
+            break;
+        case 2:
+            slot = &PROJECT;
+            break;
+        default:
             return;
+        }
         const Token before = cursor.current();
-        const std::string_view keyword = cursor.peekKeyword();
-        const bool block = cursor.currentKind() == Begin;
-        if (!block && keyword == "ASAP2_VERSION")
-            asap2Version.parse(cursor);
-        else if (!block && keyword == "A2ML_VERSION")
-            a2mlVersion.parse(cursor);
-        else if (block && keyword == "PROJECT")
-            project.parse(cursor);
+        slot->parse(cursor);
         if (cursor.current() == before)
-            skipItem(cursor);
+            return;
     }
 }
 
 void File::write(TokenCursor& cursor)
 {
-    asap2Version.write(cursor);
-    a2mlVersion.write(cursor);
-    project.write(cursor);
+    ASAP2_VERSION.write(cursor);
+    A2ML_VERSION.write(cursor);
+    PROJECT.write(cursor);
 }
 
 Object* File::child(int index) const
 {
-    switch (index) {
-    case 0:
-        return const_cast<Ptr<ASAP2_VERSION>*>(&asap2Version);
-    case 1:
-        return const_cast<Ptr<A2ML_VERSION>*>(&a2mlVersion);
-    case 2:
-        return const_cast<Ptr<PROJECT>*>(&project);
+    switch (static_cast<unsigned>(index)) {
+    case 0x80000000u:
+        return const_cast<Ptr<A2L::ASAP2_VERSION>*>(&ASAP2_VERSION);
+    case 0x80000001u:
+        return const_cast<Ptr<A2L::A2ML_VERSION>*>(&A2ML_VERSION);
+    case 0x80000002u:
+        return const_cast<Ptr<A2L::PROJECT>*>(&PROJECT);
     default:
         return nullptr;
     }

@@ -1,41 +1,52 @@
 #pragma once
-// An A2L file: its document (sources, token list, reporter, options) and its
-// top-level keywords ASAP2_VERSION, A2ML_VERSION and PROJECT, met in any
-// order.
+// An A2L file (type code 0x3001): its document (sources, token list,
+// reporter, options) and the three keywords at its root, ASAP2_VERSION,
+// A2ML_VERSION and PROJECT, which may stand in any order.
 //
-// load() clears the document and the model, loads the main source from a
-// path or a memory block, and parses it. A source that cannot be loaded
-// (3000, 3001) is reported with the path as text and no location to the
-// current reporter, and its code returned. Otherwise the result is 1000 when
-// the blocks did not match, else the last code the readers recorded (0 for
-// success; 3009 for a repeated optional child, ...). With the default
-// throwing reporter errors leave as A2L::ReporterError; encoding problems as
+// load() first clears the tree (the three slots), the tokens and the sources
+// and sets the line break back to "\n"; a file is thus reloaded whole. It
+// then loads the main source from a path or a memory block and parses it. A
+// source that cannot be loaded (3000, 3001) is reported with the path as text
+// and no location to the current reporter, and its code returned. Otherwise
+// the result is 1000 when the tokenizing step failed (a "/end" naming another
+// block), else the cursor's status after reading the tree: the code of the
+// last problem recorded (0 for none; 3009 for a repeated optional child,
+// ...). Codes 0 and from 4000 on are success. With the default throwing
+// reporter errors leave as A2L::ReporterError; encoding problems as
 // A2L::EncodingError; a problem in the very first token raises the lexer's
 // own exception.
 //
-// write() brings the token list up to date with the model and returns the
-// text: unchanged parts come back exactly as they were read. Single-threaded.
-#include "ecu/a2l/A2ML_VERSION.h"
-#include "ecu/a2l/ASAP2_VERSION.h"
+// Reading the root stops without a report at the first keyword that is not
+// one of the three (text after it is left in the token list unread). The
+// line break is that of the first whitespace token holding a CR or LF: CR LF
+// when its first LF directly follows its first CR, CR when it holds a CR
+// otherwise, LF when it holds none.
+//
+// write() brings the token list up to date with the tree and returns the
+// file's text: unchanged parts come back exactly as they were read. A new
+// line starts with the file's line break; each keyword level indents by two
+// blanks. Single-threaded.
 #include "ecu/a2l/Document.h"
-#include "ecu/a2l/PROJECT.h"
+#include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/Ptr.h"
 
 #include <string>
 
 namespace A2L {
 
-class File : public Object
+class File : public Node
 {
 public:
-    static constexpr std::uint16_t kKind = 0;
+    static constexpr std::uint16_t kKind = 0x3001;
 
     File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    ~File() override;
 
     Document& document() { return document_; }
     const Document& document() const { return document_; }
+    Document* ownerDocument() const override { return const_cast<Document*>(&document_); }
 
     int load(const std::string& path);
     int load(const std::string& name, const char* bytes, std::size_t length);
@@ -46,18 +57,19 @@ public:
     using Object::write;
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override;
+    // kSlot + 0, 1, 2: the ASAP2_VERSION, A2ML_VERSION and PROJECT slots.
     Object* child(int index) const override;
 
-    // Writes the model into the token list and returns the file's text.
+    // Writes the tree into the token list and returns the file's text.
     std::string write();
 
-    Ptr<ASAP2_VERSION> asap2Version;
-    Ptr<A2ML_VERSION> a2mlVersion;
-    Ptr<PROJECT> project;
+    Ptr<A2L::ASAP2_VERSION> ASAP2_VERSION;
+    Ptr<A2L::A2ML_VERSION> A2ML_VERSION;
+    Ptr<A2L::PROJECT> PROJECT;
 
 private:
     int loaded(const std::string& path, int code);
-    void resetModel();
+    void clearTree();
 
     Document document_;
 };

@@ -1,5 +1,6 @@
 #include "ecu/a2l/Identifier.h"
 
+#include "ecu/a2l/Document.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/InputStack.h"
 #include "ecu/a2l/Lexer.h"
@@ -10,36 +11,51 @@ namespace A2L {
 
 void Identifier::parse(TokenCursor& cursor)
 {
+    markRead();
     const Token t = cursor.expect(Ident);
     if (!t)
         return;
     attach(t);
-    text_ = t.textString();
+    text_.refer(t.text());
 }
 
 void Identifier::write(TokenCursor& cursor)
 {
-    if (token) {
-        if (token.text() != text_)
-            cursor.owner().tokens().setText(token, text_);
-        cursor.setCurrent(token.next());
-        cursor.separatorMode = separatorAfter;
+    if (hasToken()) {
+        const Token t = cursor.tokenAt(tokenIndex());
+        if (t.text() != value())
+            cursor.owner().tokens().setText(t, std::string(value()));
+        cursor.setCurrent(t.next());
+        cursor.separatorMode = 0;
         return;
     }
-    attach(cursor.insertToken(Ident, text_, separatorAfter));
+    if (wasRead())
+        return;
+    if (value().empty())
+        throw IllegalIdentifierError(std::string());
+    attach(cursor.writeToken(Ident, std::string(value()), separatorAfter));
 }
 
-void Identifier::set(const std::string& name)
+void Identifier::set(std::string_view name)
 {
     if (!isValidIdentifier(name))
-        throw IllegalIdentifierError(name);
-    text_ = name;
+        throw IllegalIdentifierError(std::string(name));
+    text_.own(name);
+    if (!hasToken()) {
+        // A value the text did not hold is written as a new one.
+        clearRead();
+        return;
+    }
+    if (Document* d = ownerDocument())
+        d->tokens().setText(Token(&d->tokens(), tokenIndex()), std::string(name));
 }
 
-bool isValidIdentifier(const std::string& name)
+bool isValidIdentifier(std::string_view name)
 {
+    if (name.empty())
+        return false;
     SourceSet sources;
-    if (!sources.addString(name))
+    if (!sources.addString(std::string(name)))
         return false;
     InputStack input(sources);
     LastErrorReporter reporter;

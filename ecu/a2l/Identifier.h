@@ -1,13 +1,20 @@
 #pragma once
-// An identifier parameter of the A2L model (kind 0x0001). Reading takes one
-// identifier token and keeps it; writing moves past the kept token (renaming
-// it when the text changed) or inserts a new identifier token, which the
-// object then keeps. set() checks a name made by program with the lexer and
-// raises A2L::IllegalIdentifierError (3011) for anything that is not one
-// identifier. Single-threaded.
+// An identifier value of the A2L model (type code 0x0001).
+//
+// Reading takes one identifier token (another kind reports 1001 and leaves
+// the value empty); the value is then the token's text. Writing passes a
+// value that has a token (giving the token the value's text when a program
+// changed it) and inserts an identifier token for a value made in memory;
+// a new value that is empty raises A2L::IllegalIdentifierError.
+//
+// set() checks a name with a lexer run: it must be exactly one identifier
+// and nothing else, else A2L::IllegalIdentifierError (3011,
+// "A2L::IllegalIdentifier: \"<name>\""); a valid name replaces the value and,
+// for a value read from the text, its token's text at once. Single-threaded.
 #include "ecu/a2l/Terminal.h"
 
 #include <string>
+#include <string_view>
 
 namespace A2L {
 
@@ -21,16 +28,20 @@ public:
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override;
 
-    const std::string& text() const { return text_; }
+    std::string_view value() const { return text_.view(); }
+    std::string_view text() const { return text_.view(); }
+    bool empty() const { return text_.view().empty(); }
     // A name set by program; must lex as exactly one identifier.
-    void set(const std::string& name);
+    void set(std::string_view name);
+    // Stores a text without checking it; the token is updated when written.
+    void assign(std::string_view text) { text_.own(text); }
 
 private:
-    std::string text_;
+    TerminalText text_;
 };
 
 // True when `name` lexes in A2L mode as one identifier and nothing else, with
 // no report.
-bool isValidIdentifier(const std::string& name);
+bool isValidIdentifier(std::string_view name);
 
 } // namespace A2L

@@ -1,12 +1,18 @@
 #pragma once
-// A2L::List<T>, the container of a repeated child (kind 0x6002): its elements
-// in file order, each a complete Ptr<T> whose object is the list's parent's
-// child. create() appends a new element; iteration yields the elements'
-// objects and raises A2L::NullOptionalError for an element without one (only
-// code that moves elements out can make such an element). Writing writes
-// every element in order. Single-threaded.
-#include "ecu/a2l/Ptr.h"
+// A2L::List<T>, the slot of a repeated child or value (type code 0x6002, the
+// element's code in the high half of the type word): its elements in file
+// order, each owned and made with the list's owner as parent. parse() appends
+// a new element and reads it; write() writes every element in order;
+// child(i) is the i-th element. Iteration yields the elements' objects.
+//
+// An empty list is 16 bytes: it keeps its owner, and the elements' storage is
+// made with the first element. Not copyable. Single-threaded.
+#include "ecu/a2l/Error.h"
+#include "ecu/a2l/Object.h"
+#include "ecu/a2l/TokenCursor.h"
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace A2L {
@@ -15,8 +21,68 @@ class GenericList : public Object
 {
 public:
     static constexpr std::uint16_t kKind = 0x6002;
-    GenericList(Object* parent, std::uint16_t elementKind) : Object(parent, kKind, elementKind) {}
-    virtual Object* create() = 0;
+
+    explicit GenericList(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | 1) {}
+    GenericList(const GenericList&) = delete;
+    GenericList& operator=(const GenericList&) = delete;
+    ~GenericList() override { clear(); }
+
+    std::uint16_t kind() const override { return kKind; }
+    Object* parent() const override { return items() ? items()->owner : ownerWhileEmpty(); }
+    Object* child(int index) const override
+    {
+        const auto i = static_cast<std::size_t>(static_cast<unsigned>(index));
+        return i < size() ? at(i) : nullptr;
+    }
+
+    std::size_t size() const { return items() ? items()->elements.size() : 0; }
+    bool empty() const { return size() == 0; }
+    Object* at(std::size_t i) const { return items()->elements[i]; }
+    // Appends a new element made with the list's owner as parent.
+    virtual Object* createChild() = 0;
+    // Destroys every element.
+    void clear()
+    {
+        if (Items* s = items()) {
+            Object* owner = s->owner;
+            for (Object* e : s->elements)
+                delete e;
+            delete s;
+            word_ = reinterpret_cast<std::uintptr_t>(owner) | 1;
+        }
+    }
+
+    void parse(TokenCursor& cursor) override { createChild()->parse(cursor); }
+    void write(TokenCursor& cursor) override
+    {
+        for (std::size_t i = 0; i < size(); ++i)
+            at(i)->write(cursor);
+    }
+
+protected:
+    void push(Object* element)
+    {
+        Items* s = items();
+        if (!s) {
+            s = new Items{ownerWhileEmpty(), {}};
+            word_ = reinterpret_cast<std::uintptr_t>(s);
+        }
+        s->elements.push_back(element);
+    }
+
+private:
+    struct Items
+    {
+        Object* owner;
+        std::vector<Object*> elements;
+    };
+    Items* items() const { return (word_ & 1) ? nullptr : reinterpret_cast<Items*>(word_); }
+    Object* ownerWhileEmpty() const
+    {
+        return reinterpret_cast<Object*>(word_ & ~std::uintptr_t(1));
+    }
+
+    std::uintptr_t word_;
 };
 
 template <class T>
@@ -26,68 +92,52 @@ public:
     class iterator
     {
     public:
-        using Base = typename std::vector<Ptr<T>>::const_iterator;
-        explicit iterator(Base it) : it_(it) {}
+        iterator(const GenericList* list, std::size_t i) : list_(list), i_(i) {}
         T& operator*() const
         {
-            T* object = it_->object();
+            Object* object = list_->at(i_);
             if (!object)
                 throw NullOptionalError();
-            return *object;
+            return *static_cast<T*>(object);
         }
         T* operator->() const { return &**this; }
         iterator& operator++()
         {
-            ++it_;
+            ++i_;
             return *this;
         }
-        bool operator==(const iterator& other) const { return it_ == other.it_; }
+        bool operator==(const iterator& other) const { return i_ == other.i_; }
 
     private:
-        Base it_;
+        const GenericList* list_;
+        std::size_t i_;
     };
 
-    explicit List(Object* parent) : GenericList(parent, T::kKind) {}
+    explicit List(Object* owner) : GenericList(owner) {}
 
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    iterator begin() const { return iterator(items_.begin()); }
-    iterator end() const { return iterator(items_.end()); }
-    // The element's object; NullOptionalError when the element has none.
-    T& operator[](std::size_t i) const
+    std::uint16_t elementKind() const override { return T::kKind; }
+
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size()); }
+    T& operator[](std::size_t i) const { return *iterator(this, i); }
+
+    T* create()
     {
-        return *iterator(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        T* element = new T(parent());
+        push(element);
+        return element;
     }
-    const std::vector<Ptr<T>>& items() const { return items_; }
-    std::vector<Ptr<T>>& items() { return items_; }
+    T* append() { return create(); }
+    Object* createChild() override { return create(); }
 
-    Object* child(int index) const override
+    // The first element whose Name equals `name`; null when none.
+    T* find(std::string_view name) const
     {
-        const auto i = static_cast<unsigned>(index);
-        return i < items_.size() ? items_[i].object() : nullptr;
+        for (T& element : *this)
+            if (element.Name.value() == name)
+                return &element;
+        return nullptr;
     }
-
-    T* create() override
-    {
-        Ptr<T> element(parent);
-        element.create();
-        items_.push_back(std::move(element));
-        return items_.back().object();
-    }
-
-    void parse(TokenCursor& cursor) override { create()->parse(cursor); }
-
-    void write(TokenCursor& cursor) override
-    {
-        for (Ptr<T>& element : items_) {
-            if (!element.object())
-                throw NullOptionalError();
-            element.object()->write(cursor);
-        }
-    }
-
-private:
-    std::vector<Ptr<T>> items_;
 };
 
 } // namespace A2L

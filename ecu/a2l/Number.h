@@ -13,7 +13,9 @@
 // written; a changed value is written in the number's radix (hex with the
 // type's full number of digits, decimal floats as the shortest text that reads
 // back to the same value); a number made in memory inserts its literal and
-// keeps that token, so writing twice inserts it once. Single-threaded.
+// keeps that token, so writing twice inserts it once. A number whose read
+// found no literal writes nothing, and a literal that did not fit stays as
+// the file has it while the value is still 0. Single-threaded.
 #include "ecu/a2l/NumberText.h"
 #include "ecu/a2l/Terminal.h"
 #include "ecu/a2l/TokenCursor.h"
@@ -46,33 +48,49 @@ public:
     explicit Number(Object* parent) : NumberBase(parent, kKind) {}
 
     T value{};
-    int radix = Decimal;
+
+    // The literal's kind: Hex or Decimal (the default of a new number).
+    int radix() const { return (flags_ & kHex) ? Hex : Decimal; }
+    void setRadix(int radix)
+    {
+        if (radix == Hex)
+            flags_ |= kHex;
+        else
+            flags_ &= static_cast<std::uint8_t>(~kHex);
+    }
 
 protected:
     // Shared by parse: the literal's token, or null after the report.
     Token takeLiteral(TokenCursor& cursor)
     {
+        markRead();
         const Token t = cursor.expectNumber();
         if (!t)
             return t;
         attach(t);
-        radix = t.kind();
+        setRadix(t.kind());
         return t;
     }
     // Keeps the literal when its text still gives the value, else rewrites it.
     template <class Convert>
     void writeLiteral(TokenCursor& cursor, Convert textToValue)
     {
-        if (token) {
+        if (hasToken()) {
+            const Token token = cursor.tokenAt(tokenIndex());
             cursor.setCurrent(token.next());
             cursor.separatorMode = 0;
             T present{};
-            if (textToValue(token.text(), radix, present) && sameValue(present, value))
+            if (textToValue(token.text(), radix(), present) && sameValue(present, value))
                 return;
-            cursor.owner().tokens().replace(token, radix == Hex ? Hex : Decimal, format());
+            // A literal that did not fit stays until a program sets a value.
+            if ((flags_ & kUnfitLiteral) && sameValue(value, T{}))
+                return;
+            cursor.owner().tokens().replace(token, static_cast<Symbol>(radix()), format());
             return;
         }
-        attach(cursor.insertToken(radix == Hex ? Hex : Decimal, format(), 0));
+        if (wasRead())
+            return;
+        attach(cursor.writeToken(static_cast<Symbol>(radix()), format(), 0));
     }
     static bool sameValue(T a, T b)
     {
@@ -84,7 +102,7 @@ protected:
     std::string format() const
     {
         if constexpr (std::is_floating_point_v<T>) {
-            if (radix == Hex) {
+            if (radix() == Hex) {
                 if constexpr (sizeof(T) == 4)
                     return formatHex(static_cast<std::uint32_t>(floatToInt64Bits(value)), 8);
                 else
@@ -100,7 +118,7 @@ protected:
             else
                 return formatDouble(value);
         } else {
-            if (radix == Hex)
+            if (radix() == Hex)
                 return formatHex(
                     static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)),
                     static_cast<int>(sizeof(T) * 2));
@@ -174,10 +192,11 @@ public:
         if (!t)
             return;
         T v{};
-        if (integerFromText(t.text(), this->radix, v)) {
+        if (integerFromText(t.text(), this->radix(), v)) {
             this->value = v;
             return;
         }
+        this->flags_ |= Node::kUnfitLiteral;
         cursor.lastCode = 4003;
         cursor.report(4003);
     }
@@ -203,7 +222,7 @@ public:
         if (!t)
             return;
         bool inexact = false;
-        this->value = floatFromText<T>(t.text(), this->radix, inexact);
+        this->value = floatFromText<T>(t.text(), this->radix(), inexact);
         if (inexact) {
             cursor.lastCode = 4002;
             cursor.reportAt(t, 4002);

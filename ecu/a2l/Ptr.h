@@ -1,19 +1,23 @@
 #pragma once
-// A2L::Ptr<T>, the container of an optional child keyword (kind 0x6003):
-// empty until the child is parsed or created, then owning it.
+// A2L::Ptr<T>, the slot of an optional child (type code 0x6003, the child's
+// code in the high half of the type word): empty until the child is read or
+// created, then owning it. The child's parent is the slot's owner.
 //
-// parse() creates and parses the child the first time; a second occurrence
-// reports 3009 at its first token (recorded in lastCode; the throwing
-// reporter ends the parse there), is read into a temporary and dropped, so
-// the first occurrence wins. create() on a filled Ptr raises
-// A2L::ObjectAlreadyCreatedError naming the child's keyword. The child is
-// constructed with the container's parent, so its parent is the keyword
-// object that holds the container. Single-threaded.
+// parse() creates and reads the child the first time; a repeated occurrence
+// reports 3009 ("symbol: ..., value: ...", recorded in lastCode; the
+// throwing reporter ends the parse there) and is read into a temporary child
+// that is then destroyed, so the first occurrence stays. create() on a filled
+// slot raises A2L::ObjectAlreadyCreatedError naming the child's keyword;
+// dereferencing an empty slot with value() raises A2L::NullOptionalError.
+//
+// The slot is 16 bytes: while empty it keeps its owner, once filled its child
+// (whose parent is that owner). Not copyable. Single-threaded.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/KeywordNames.h"
 #include "ecu/a2l/Object.h"
 #include "ecu/a2l/TokenCursor.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace A2L {
@@ -22,59 +26,99 @@ class GenericPtr : public Object
 {
 public:
     static constexpr std::uint16_t kKind = 0x6003;
-    GenericPtr(Object* parent, std::uint16_t elementKind) : Object(parent, kKind, elementKind) {}
-    virtual Object* create() = 0;
+
+    explicit GenericPtr(Object* owner) : word_(reinterpret_cast<std::uintptr_t>(owner) | 1) {}
+    GenericPtr(const GenericPtr&) = delete;
+    GenericPtr& operator=(const GenericPtr&) = delete;
+    ~GenericPtr() override { delete get(); }
+
+    std::uint16_t kind() const override { return kKind; }
+    Object* parent() const override
+    {
+        if (word_ & 1)
+            return reinterpret_cast<Object*>(word_ & ~std::uintptr_t(1));
+        return get()->parent();
+    }
+    std::uint32_t tokenIndex() const override
+    {
+        const Object* c = get();
+        return c ? c->tokenIndex() : kNoToken;
+    }
+    Object* child(int index) const override { return index == 0 ? get() : nullptr; }
+
+    // The child, or null.
+    Object* get() const { return (word_ & 1) ? nullptr : reinterpret_cast<Object*>(word_); }
+    explicit operator bool() const { return !(word_ & 1); }
+    // Makes the child (ObjectAlreadyCreatedError when there is one).
+    virtual Object* createChild() = 0;
+    // Destroys the child; the slot is empty again.
+    void reset()
+    {
+        Object* owner = parent();
+        delete get();
+        word_ = reinterpret_cast<std::uintptr_t>(owner) | 1;
+    }
+
+    void parse(TokenCursor& cursor) override;
+    void write(TokenCursor& cursor) override
+    {
+        if (Object* c = get())
+            c->write(cursor);
+    }
+
+protected:
+    // Takes a child made with the slot's owner as parent.
+    void adopt(Object* child) { word_ = reinterpret_cast<std::uintptr_t>(child); }
+    // A child to read a repeated occurrence into.
+    virtual std::unique_ptr<Object> makeTemporary() const = 0;
+
+private:
+    std::uintptr_t word_;
 };
 
 template <class T>
 class Ptr : public GenericPtr
 {
 public:
-    explicit Ptr(Object* parent) : GenericPtr(parent, T::kKind) {}
-    Ptr(Ptr&& other) noexcept : GenericPtr(other), object_(std::move(other.object_)) {}
-    Ptr& operator=(Ptr&& other) noexcept
+    explicit Ptr(Object* owner) : GenericPtr(owner) {}
+
+    std::uint16_t elementKind() const override { return T::kKind; }
+
+    T* object() const { return static_cast<T*>(get()); }
+    T* operator->() const { return object(); }
+    T& operator*() const { return value(); }
+    // The child; NullOptionalError when the slot is empty.
+    T& value() const
     {
-        Object::operator=(other);
-        object_ = std::move(other.object_);
-        return *this;
+        if (!get())
+            throw NullOptionalError();
+        return *object();
     }
 
-    T* object() const { return object_.get(); }
-    T* operator->() const { return object_.get(); }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-    Object* child(int index) const override { return index == 0 ? object_.get() : nullptr; }
-
-    T* create() override
+    T* create()
     {
-        if (object_)
-            throw ObjectAlreadyCreatedError(keywordName(elementKind));
-        object_ = std::make_unique<T>(parent);
-        return object_.get();
+        if (get())
+            throw ObjectAlreadyCreatedError(keywordName(T::kKind));
+        T* child = new T(parent());
+        adopt(child);
+        return child;
     }
 
-    void parse(TokenCursor& cursor) override
-    {
-        if (!object_) {
-            create()->parse(cursor);
-            return;
-        }
-        cursor.lastCode = 3009;
-        cursor.report(3009);
-        // Read the repetition to its end and drop it; the first one stays.
-        Ptr<T> repeated(parent);
-        repeated.create()->parse(cursor);
-    }
+    Object* createChild() override { return create(); }
 
-    void write(TokenCursor& cursor) override
-    {
-        if (object_)
-            object_->write(cursor);
-    }
-
-private:
-    std::unique_ptr<T> object_;
+protected:
+    std::unique_ptr<Object> makeTemporary() const override { return std::make_unique<T>(parent()); }
 };
+
+inline void GenericPtr::parse(TokenCursor& cursor)
+{
+    if (!get()) {
+        createChild()->parse(cursor);
+        return;
+    }
+    cursor.lastCode = 3009;
+    cursor.reportAtToken(3009);
+    makeTemporary()->parse(cursor);
+}
 
 } // namespace A2L

@@ -30,4 +30,7 @@ struct Report
     bool operator==(const Report&) const = default;
 };
 
+// What a reporter receives, by its other name.
+using Message = Report;
+
 } // namespace A2L

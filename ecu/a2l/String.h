@@ -1,11 +1,15 @@
 #pragma once
-// A string parameter of the A2L model (kind 0x0002), holding the decoded text.
-// Reading takes one string token and keeps it; writing moves past the kept
-// token (requoting it when the text changed) or inserts a new string token,
-// which the object then keeps. Single-threaded.
+// A string value of the A2L model (type code 0x0002), holding the decoded
+// text. Reading takes one string token (another kind reports 1001 and leaves
+// the value empty); the value is then the token's text. Writing passes a
+// value that has a token (requoting the token when a program changed the
+// text) and inserts a string token for a value made in memory. set() gives
+// a value read from the text the new text in its token at once.
+// Single-threaded.
 #include "ecu/a2l/Terminal.h"
 
 #include <string>
+#include <string_view>
 
 namespace A2L {
 
@@ -19,11 +23,12 @@ public:
     void parse(TokenCursor& cursor) override;
     void write(TokenCursor& cursor) override;
 
-    const std::string& text() const { return text_; }
-    void set(const std::string& text) { text_ = text; }
+    std::string_view value() const { return text_.view(); }
+    std::string_view text() const { return text_.view(); }
+    void set(std::string_view text);
 
 private:
-    std::string text_;
+    TerminalText text_;
 };
 
 } // namespace A2L

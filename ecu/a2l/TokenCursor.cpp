@@ -192,6 +192,75 @@ Token TokenCursor::insertToken(Symbol kind, std::string text, int nextMode)
     return insertBefore(kind, std::move(text));
 }
 
+int TokenCursor::findKeyword(const char* const* table, int count)
+{
+    const std::string_view name = peekKeyword();
+    return name.empty() ? -1 : findName(table, count, name);
+}
+
+Token TokenCursor::tokenAt(std::uint32_t index) const
+{
+    return index == TokenList::npos ? Token() : Token(&owner_->tokens(), index);
+}
+
+void TokenCursor::beginBlock(Node& object, std::string_view name)
+{
+    if (object.hasToken()) {
+        current_ = tokenAt(object.tokenIndex()).next();
+        skipTrivia();
+        if (current_ && current_.kind() == Ident && current_.text() == name)
+            advance();
+    } else if (!object.wasRead()) {
+        const Token begin = insertToken(Begin, "/begin", 0);
+        object.attach(begin);
+        separatorMode = 1;
+        insertToken(Ident, std::string(name), 0);
+    }
+    separatorMode = 0;
+    indent();
+}
+
+Token TokenCursor::endBlock(std::string_view name)
+{
+    unindent();
+    const Token saved = current_;
+    skipTrivia();
+    if (current_ && current_.kind() == End) {
+        Token t = current_.next();
+        while (t && isTrivia(t.kind()))
+            t = t.next();
+        if (t && t.kind() == Ident && t.text() == name) {
+            current_ = t.next();
+            separatorMode = 0;
+            return Token();
+        }
+    }
+    current_ = saved;
+    const Token end = insertToken(End, "/end", 1);
+    insertToken(Ident, std::string(name), 0);
+    return end;
+}
+
+void TokenCursor::beginKeyword(Node& object, std::string_view name)
+{
+    if (object.hasToken())
+        current_ = tokenAt(object.tokenIndex()).next();
+    else if (!object.wasRead())
+        object.attach(insertToken(Ident, std::string(name), 0));
+    separatorMode = 0;
+    indent();
+}
+
+void TokenCursor::expectOrWrite(Symbol kind)
+{
+    skipTrivia();
+    if (current_ && current_.kind() == kind) {
+        advance();
+        return;
+    }
+    insertToken(kind, std::string(), 0);
+}
+
 void TokenCursor::unindent()
 {
     const std::size_t floor = owner_->lineBreak().size() ? owner_->lineBreak().size() : 1;

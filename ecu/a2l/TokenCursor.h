@@ -10,11 +10,18 @@
 // it was; with the default throwing reporter an error leaves by
 // A2L::ReporterError. The cursor never recovers by itself.
 //
-// Writing: insertToken() puts program-made tokens before the current token,
-// with a separator before each when the token before it is not whitespace:
-// the line break and indentation (mode 0), one space (mode 1) or nothing.
+// Writing: objects read from the text only move the cursor past their
+// tokens; objects made in memory insert tokens before the current token
+// (writeToken), each after a separator when the token before it is not
+// whitespace: the line prefix (mode 0), one blank (mode 1) or nothing. The
+// line prefix starts as the document's line break (the file's own, "\n" by
+// default) with no indentation; every keyword level adds the indentation
+// unit, two blanks. The names of the reading and writing operations that the
+// keyword classes use (skipBlanks, atIdentifier, beginBlock, ...) stand
+// beside the older ones they share code with.
 // Lives for one parse or one write; not thread-safe.
 #include "ecu/a2l/Document.h"
+#include "ecu/a2l/Node.h"
 #include "ecu/a2l/Report.h"
 #include "ecu/a2l/Symbol.h"
 #include "ecu/a2l/TokenList.h"
@@ -86,12 +93,53 @@ public:
     void reportAt(Token at, int code);
     void reportText(int code, const std::string& text);
 
+    // The reading operations by the names the keyword classes use.
+    void skipBlanks() { skipTrivia(); }
+    bool atIdentifier() { return isIdent(); }
+    // A decimal or hex literal after blanks.
+    bool atNumber()
+    {
+        skipTrivia();
+        return isNumber();
+    }
+    bool atString()
+    {
+        skipTrivia();
+        return currentKind() == StringLiteral;
+    }
+    // Index of the current keyword in a table sorted by byte value; -1 when
+    // absent (or when there is no keyword).
+    int findKeyword(const char* const* table, int count);
+    void report(int code, const std::string& text) { reportText(code, text); }
+    void reportAtToken(int code) { report(code); }
+
+    // A handle on a token of the document's list.
+    Token tokenAt(std::uint32_t index) const;
+
     // --- Writing ---
     // Inserts a token before the current one; the cursor stays on the current.
     Token insertBefore(Symbol kind, std::string text);
     // Inserts a token with its separator (see above), then makes `nextMode`
     // the separator mode of the next insert.
     Token insertToken(Symbol kind, std::string text, int nextMode);
+    Token writeToken(Symbol kind, std::string text, int modeAfter)
+    {
+        return insertToken(kind, std::move(text), modeAfter);
+    }
+
+    // "/begin NAME" of a block, then one level deeper. A block read from the
+    // text only moves the cursor past its "/begin" and name (one whose
+    // "/begin" was missing leaves the cursor); a new one writes both and keeps
+    // the "/begin" as its token.
+    void beginBlock(Node& object, std::string_view name);
+    // One level back, then "/end NAME": passed when they stand at the cursor,
+    // else written. Returns the "/end" token (null when passed).
+    Token endBlock(std::string_view name);
+    // The keyword of an object outside "/begin", then one level deeper.
+    void beginKeyword(Node& object, std::string_view name);
+    void endKeyword() { unindent(); }
+    // Passes a token of that kind at the cursor, or writes one.
+    void expectOrWrite(Symbol kind);
 
     int separatorMode = 0;
     // The line break and the current indentation.
@@ -108,6 +156,9 @@ private:
     Document* owner_;
     Token current_;
 };
+
+// The cursor of the model's operations.
+using Cursor = TokenCursor;
 
 // Token helpers shared by the readers.
 inline std::string tokenText(Token token)

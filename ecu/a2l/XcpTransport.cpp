@@ -1,6 +1,7 @@
 #include "ecu/a2l/XcpTransport.h"
 
 #include "ecu/a2l/File.h"
+#include "ecu/a2l/References.h"
 
 namespace A2L {
 namespace {
@@ -8,11 +9,10 @@ namespace {
 // The generic content of the first module's IF_DATA XCP, then its block.
 const DynamicBlock* xcpTransportBlock(const File& file, std::string_view name)
 {
-    if (!file.project || file.project->modules.empty())
+    if (!file.PROJECT || file.PROJECT->MODULE.empty())
         return nullptr;
-    const MODULE& module = file.project->modules[0];
-    const IF_DATA* xcp = findByName(module.ifData, "XCP");
-    return xcp ? xcp->content.block(name) : nullptr;
+    const IF_DATA* xcp = findIfData(file.PROJECT->MODULE[0], "XCP");
+    return xcp ? xcp->content.findBlock(name) : nullptr;
 }
 
 template <class T>
@@ -27,7 +27,7 @@ std::optional<std::string> xcpText(const DynamicBlock& block, std::string_view n
 {
     if (const Dynamic::Impl* value = block.valueAfter(name))
         if (const auto* s = value->as<String>())
-            return s->text();
+            return std::string(s->value());
     return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ std::optional<int> xcpChoice(const DynamicBlock& block, std::string_view name,
         return std::nullopt;
     int index = 0;
     for (std::string_view choice : choices) {
-        if (id->text() == choice)
+        if (id->value() == choice)
             return index;
         ++index;
     }
@@ -56,7 +56,7 @@ bool readXcpOnIp(const File& file, std::string_view name, XcpOnIp& out)
         return false;
     out = XcpOnIp();
     // The version and the port are the block's first two values.
-    const auto& values = block->values();
+    const auto& values = block->items;
     if (values.size() > 0)
         out.version = Dynamic::integerValue<std::uint16_t>(*values[0]);
     if (values.size() > 1)
@@ -80,7 +80,7 @@ bool readXcpOnCan(const File& file, XcpOnCan& out)
     if (!block)
         return false;
     out = XcpOnCan();
-    const auto& values = block->values();
+    const auto& values = block->items;
     if (!values.empty() && !values[0]->as<Identifier>() && !values[0]->as<String>() &&
         !values[0]->as<DynamicBlock>())
         out.version = Dynamic::integerValue<std::uint16_t>(*values[0]);
@@ -96,10 +96,10 @@ bool readXcpOnCan(const File& file, XcpOnCan& out)
     out.maxDlcRequired = block->hasIdentifier("MAX_DLC_REQUIRED");
     for (const auto& value : values) {
         const auto* daq = value->as<DynamicBlock>();
-        if (!daq || daq->name() != "DAQ_LIST_CAN_ID" || daq->values().empty())
+        if (!daq || daq->name.value() != "DAQ_LIST_CAN_ID" || daq->items.empty())
             continue;
         XcpOnCan::DaqListCanId entry;
-        entry.daqList = Dynamic::integerValue<std::uint16_t>(*daq->values()[0]);
+        entry.daqList = Dynamic::integerValue<std::uint16_t>(*daq->items[0]);
         if (auto fixed = xcpItem<std::uint32_t>(*daq, "FIXED")) {
             entry.fixed = true;
             entry.canId = *fixed;

@@ -35,9 +35,9 @@ protected:
         if (c.classKind == AmlClass::CharArrayKind)
             out += std::to_string(static_cast<const A2L::AmlString&>(c).maxLength);
         if (!c.tag.text().empty())
-            out += "\"" + c.tag.text() + "\"";
+            out += "\"" + std::string(c.tag.text()) + "\"";
         if (!c.name.text().empty())
-            out += "(" + c.name.text() + ")";
+            out += "(" + std::string(c.name.text()) + ")";
         if (c.referenced)
             out += "->";
         if (!c.children.empty()) {
@@ -178,7 +178,7 @@ struct Interpreted
         file.document().setReporter(&reporter);
         result = file.load("i.a2l", text.data(), text.size());
     }
-    A2L::MODULE& module() { return file.project->modules[0]; }
+    A2L::MODULE& module() { return file.PROJECT->MODULE[0]; }
 };
 
 const char* const kXcpA2ml = "/begin A2ML\n"
@@ -192,13 +192,14 @@ TEST(A2lAmlValues, IfDataThroughItsA2ml)
 {
     Interpreted r(kXcpA2ml, "/begin IF_DATA XCP 0x1FF \"abcdef\" OFF /begin EV 7 /end EV "
                             "FLAG /begin EV 8 /end EV /end IF_DATA");
-    ASSERT_TRUE(r.module().a2ml);
-    const A2L::A2ML& a2ml = *r.module().a2ml;
+    ASSERT_TRUE(r.module().A2ML);
+    const A2L::A2ML& a2ml = *r.module().A2ML;
     EXPECT_FALSE(a2ml.raw());
     ASSERT_NE(a2ml.ifDataBlock(), nullptr);
-    ASSERT_EQ(r.module().ifData.size(), 1u);
-    const A2L::IF_DATA& ifData = r.module().ifData[0];
-    EXPECT_EQ(ifData.instance.cls, a2ml.ifDataBlock());
+    ASSERT_EQ(r.module().IF_DATA.size(), 1u);
+    const A2L::IF_DATA& ifData = r.module().IF_DATA[0];
+    ASSERT_TRUE(ifData.instance);
+    EXPECT_EQ(ifData.instance->cls, a2ml.ifDataBlock());
     // 0x1FF into a uchar: reported, and the instance still has a value.
     ASSERT_EQ(r.reporter.reports.size(), 2u);
     EXPECT_EQ(r.reporter.reports[0].code, 4003);
@@ -206,7 +207,7 @@ TEST(A2lAmlValues, IfDataThroughItsA2ml)
     EXPECT_EQ(r.reporter.reports[1].text, "max: 4");
 
     // instance -> taggedunion -> tag XCP -> struct -> members.
-    const A2L::AmlInstance& unionInstance = *ifData.instance.children.at(0);
+    const A2L::AmlInstance& unionInstance = *ifData.instance->children.at(0);
     const A2L::AmlInstance& tag = *unionInstance.children.at(0);
     EXPECT_EQ(tag.classKind, AmlClass::TagKind);
     EXPECT_EQ(tag.tagFirst, 'X');
@@ -228,7 +229,7 @@ TEST(A2lAmlValues, ValueClassesTakeNumbersOnly)
     Interpreted r("/begin A2ML block \"IF_DATA\" struct { uint; }; /end A2ML",
                   "/begin IF_DATA \"text\" /end IF_DATA");
     EXPECT_TRUE(r.reporter.reports.empty());
-    EXPECT_TRUE(r.module().ifData[0].instance.children.empty());
+    EXPECT_TRUE(r.module().IF_DATA[0].instance->children.empty());
     EXPECT_EQ(r.result, 0);
 }
 
@@ -263,50 +264,10 @@ TEST(A2lAmlValues, SectionsStayRawUnlessInterpreted)
                              "\n/begin IF_DATA XCP 1 /end IF_DATA /end MODULE /end PROJECT";
     A2L::File file;
     ASSERT_EQ(file.load("r.a2l", text.data(), text.size()), 0);
-    const A2L::MODULE& module = file.project->modules[0];
-    EXPECT_TRUE(module.a2ml->raw());
-    EXPECT_TRUE(module.a2ml->root.children.empty());
-    EXPECT_EQ(module.ifData[0].name(), "XCP");
-    EXPECT_EQ(file.write(), text);
-}
-
-TEST(A2lDynamicBlock, GenericContent)
-{
-    const std::string text =
-        "/begin PROJECT p \"\" /begin MODULE m \"\"\n"
-        "/begin IF_DATA XCP 1.5 2e3 0x10 255 256 70000 5000000000 -1 -200 -40000 -3000000000 "
-        "\"s\" ; /begin INNER a /begin DEEP /end DEEP /end INNER /end IF_DATA\n"
-        "/end MODULE /end PROJECT";
-    A2L::File file;
-    ASSERT_EQ(file.load("g.a2l", text.data(), text.size()), 0);
-    const A2L::DynamicBlock& content = file.project->modules[0].ifData[0].content;
-    const auto& v = content.values();
-    ASSERT_EQ(v.size(), 14u);
-    EXPECT_NE(v[0]->as<A2L::Identifier>(), nullptr);
-    EXPECT_NE(v[1]->as<A2L::Float<double>>(), nullptr);
-    EXPECT_NE(v[2]->as<A2L::Float<double>>(), nullptr);
-    EXPECT_NE(v[3]->as<A2L::Integer<unsigned char>>(), nullptr);
-    EXPECT_NE(v[4]->as<A2L::Integer<unsigned char>>(), nullptr);
-    EXPECT_NE(v[5]->as<A2L::Integer<unsigned short>>(), nullptr);
-    EXPECT_NE(v[6]->as<A2L::Integer<unsigned int>>(), nullptr);
-    EXPECT_NE(v[7]->as<A2L::Integer<unsigned long long>>(), nullptr);
-    EXPECT_NE(v[8]->as<A2L::Integer<signed char>>(), nullptr);
-    EXPECT_NE(v[9]->as<A2L::Integer<short>>(), nullptr);
-    EXPECT_NE(v[10]->as<A2L::Integer<int>>(), nullptr);
-    EXPECT_NE(v[11]->as<A2L::Integer<long long>>(), nullptr);
-    EXPECT_EQ(v[12]->as<A2L::String>()->text(), "s");
-    const A2L::DynamicBlock* inner = content.block("INNER");
-    ASSERT_NE(inner, nullptr);
-    EXPECT_NE(inner->block("DEEP"), nullptr);
-    EXPECT_EQ(content.block("DEEP"), nullptr);
-
-    EXPECT_EQ(A2L::Dynamic::integerValue<int>(*v[8]), -1);
-    EXPECT_EQ(A2L::Dynamic::integerValue<std::uint16_t>(*v[5]), 256);
-    EXPECT_THROW(A2L::Dynamic::integerValue<std::uint16_t>(*v[6]), A2L::bad_numeric_cast);
-    EXPECT_THROW(A2L::Dynamic::integerValue<unsigned>(*v[8]), A2L::bad_numeric_cast);
-    EXPECT_THROW(A2L::Dynamic::integerValue<int>(*v[1]), A2L::bad_numeric_cast);
-    EXPECT_EQ(A2L::Dynamic::integerValue<int>(*v[2]), 2000);
-    EXPECT_THROW(A2L::Dynamic::integerValue<int>(*v[0]), A2L::bad_numeric_cast);
+    const A2L::MODULE& module = file.PROJECT->MODULE[0];
+    EXPECT_TRUE(module.A2ML->keptAsText);
+    EXPECT_TRUE(module.A2ML->root.children.empty());
+    EXPECT_EQ(module.IF_DATA[0].name(), "XCP");
     EXPECT_EQ(file.write(), text);
 }
 

@@ -4,6 +4,7 @@
 #include "ecu/a2l/Array.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/Number.h"
+#include "ecu/a2l/TokenCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::unique_ptr<A2L::File> loadFile(const std::string& text, A2L::Reporter* repo
 
 const char* const kTwoHeaders = "/begin PROJECT p \"\"\n"
                                 "  /begin HEADER \"first\" /end HEADER\n"
-                                "  /begin HEADER 12 /end HEADER\n"
+                                "  /begin HEADER \"second\" /end HEADER\n"
                                 "  /begin MODULE m1 \"\" /end MODULE\n"
                                 "/end PROJECT\n";
 
@@ -31,22 +32,22 @@ TEST(A2lContainers, ARepeatedOptionalChildIsReportedReadAndDropped)
     CollectingReporter reporter;
     int result = 0;
     auto file = loadFile(kTwoHeaders, &reporter, result);
-    ASSERT_TRUE(file->project);
-    A2L::PROJECT& project = *file->project;
-    ASSERT_TRUE(project.header);
-    EXPECT_EQ(project.header->Comment.text(), "first");
-    ASSERT_GE(reporter.reports.size(), 2u);
+    ASSERT_TRUE(file->PROJECT);
+    A2L::PROJECT& project = *file->PROJECT;
+    ASSERT_TRUE(project.HEADER);
+    EXPECT_EQ(project.HEADER->Comment.value(), "first");
+    ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(reporter.reports[0].code, 3009);
     EXPECT_EQ(reporter.reports[0].line, 3);
     // The place of a "/begin" is its word, after the slash.
     EXPECT_EQ(reporter.reports[0].column, 4);
     EXPECT_EQ(reporter.reports[0].text, "symbol: begin, value: begin");
-    // The repetition was still read: its own problem was reported.
-    EXPECT_EQ(reporter.reports[1].code, 1001);
-    // Parsing went on after it.
-    ASSERT_EQ(project.modules.size(), 1u);
-    EXPECT_EQ(project.modules[0].name(), "m1");
-    EXPECT_EQ(result, 1001);
+    // The repetition was read to its end: reading went on after it.
+    ASSERT_EQ(project.MODULE.size(), 1u);
+    EXPECT_EQ(project.MODULE[0].Name.value(), "m1");
+    EXPECT_EQ(result, 3009);
+    // Written back, the dropped repetition stays in the text.
+    EXPECT_EQ(file->write(), kTwoHeaders);
 
     const std::string once = "/begin PROJECT p \"\" /begin HEADER \"a\" /end HEADER "
                              "/begin HEADER \"b\" /end HEADER /end PROJECT";
@@ -69,32 +70,35 @@ TEST(A2lContainers, ListsKeepFileOrderAndIndexUnsigned)
                          "/begin MODULE b \"\" /end MODULE /end PROJECT",
                          nullptr, result);
     ASSERT_EQ(result, 0);
-    A2L::List<A2L::MODULE>& modules = file->project->modules;
-    EXPECT_EQ(modules.kind, 0x6002);
-    EXPECT_EQ(modules.elementKind, 0x5021);
+    A2L::List<A2L::MODULE>& modules = file->PROJECT->MODULE;
+    EXPECT_EQ(modules.typeWord(), 0x50216002u);
     ASSERT_EQ(modules.size(), 2u);
-    EXPECT_EQ(static_cast<A2L::MODULE*>(modules.child(1))->name(), "b");
+    EXPECT_EQ(static_cast<A2L::MODULE*>(modules.child(1))->Name.value(), "b");
     EXPECT_EQ(modules.child(2), nullptr);
     EXPECT_EQ(modules.child(-1), nullptr);
     std::string names;
     for (const A2L::MODULE& m : modules)
-        names += m.name();
+        names += m.Name.value();
     EXPECT_EQ(names, "ab");
-    EXPECT_EQ(modules.items()[0].kind, 0x6003);
-    EXPECT_EQ(modules.items()[0].elementKind, 0x5021);
+    EXPECT_EQ(modules.find("b"), &modules[1]);
+    EXPECT_EQ(modules.find("c"), nullptr);
 
-    A2L::Ptr<A2L::PROJECT>& project = file->project;
-    EXPECT_EQ(project.kind, 0x6003);
-    EXPECT_EQ(project.elementKind, 0x5026);
+    A2L::Ptr<A2L::PROJECT>& project = file->PROJECT;
+    EXPECT_EQ(project.typeWord(), 0x50266003u);
+    EXPECT_EQ(A2L::keywordName(project), "PROJECT");
     EXPECT_EQ(project.child(0), project.object());
     EXPECT_EQ(project.child(1), nullptr);
     EXPECT_EQ(project.child(-1), nullptr);
-    EXPECT_EQ(project->header.child(0), nullptr);
-    // Keyword objects answer their parameters, then their containers.
+    EXPECT_EQ(project->HEADER.child(0), nullptr);
+    EXPECT_EQ(project->typeWord(), 0xFFFF5026u);
+    // Keyword objects answer their parameters, then their slots.
     EXPECT_EQ(project->child(0), &project->Name);
-    EXPECT_EQ(project->child(static_cast<int>(0x80000001u)), &project->modules);
-    EXPECT_EQ(project->child(static_cast<int>(0x80000002u)), nullptr);
+    EXPECT_EQ(project->child(A2L::Object::kSlot + 1), &project->MODULE);
+    EXPECT_EQ(project->child(A2L::Object::kSlot + 2), nullptr);
     EXPECT_EQ(project->child(2), nullptr);
+    EXPECT_EQ(file->child(A2L::Object::kSlot + 2), &file->PROJECT);
+    EXPECT_EQ(file->child(2), nullptr);
+    EXPECT_EQ(file->typeWord(), 0xFFFF3001u);
 }
 
 TEST(A2lContainers, CreateOnAFilledPtrThrowsAndParentsAreTheKeywords)
@@ -102,64 +106,50 @@ TEST(A2lContainers, CreateOnAFilledPtrThrowsAndParentsAreTheKeywords)
     int result = 0;
     auto file = loadFile("/begin PROJECT p \"\" /end PROJECT", nullptr, result);
     try {
-        file->project.create();
+        file->PROJECT.create();
         FAIL();
     } catch (const A2L::ObjectAlreadyCreatedError& e) {
         EXPECT_STREQ(e.what(), "A2L::ObjectAlreadyCreatedError: PROJECT");
         EXPECT_EQ(e.code(), 3009);
     }
-    EXPECT_EQ(file->project->parent, file.get());
-    A2L::HEADER* header = file->project->header.create();
-    EXPECT_EQ(header->parent, file->project.object());
-    EXPECT_EQ(header->Comment.parent, header);
-    A2L::MODULE* module = file->project->modules.create();
-    EXPECT_EQ(module->parent, file->project.object());
-    EXPECT_EQ(module->ifData.create()->parent, module);
+    EXPECT_EQ(file->PROJECT->parent(), file.get());
+    EXPECT_EQ(file->PROJECT.parent(), file.get());
+    A2L::HEADER* header = file->PROJECT->HEADER.create();
+    EXPECT_EQ(header->parent(), file->PROJECT.object());
+    EXPECT_EQ(header->Comment.parent(), header);
+    A2L::MODULE* module = file->PROJECT->MODULE.create();
+    EXPECT_EQ(module->parent(), file->PROJECT.object());
+    EXPECT_EQ(module->IF_DATA.create()->parent(), module);
+    EXPECT_EQ(module->IF_DATA.parent(), module);
+    // Emptied again, a slot still knows its owner.
+    file->PROJECT->HEADER.reset();
+    EXPECT_FALSE(file->PROJECT->HEADER);
+    EXPECT_EQ(file->PROJECT->HEADER.parent(), file->PROJECT.object());
+    EXPECT_THROW(file->PROJECT->HEADER.value(), A2L::NullOptionalError);
 }
-
-TEST(A2lContainers, EmptyElementsRaise)
-{
-    A2L::File file;
-    A2L::List<A2L::MODULE> list(&file);
-    list.create();
-    // Code that moves an element out leaves it empty.
-    A2L::Ptr<A2L::MODULE> moved = std::move(list.items()[0]);
-    EXPECT_THROW(list[0], A2L::NullOptionalError);
-    A2L::Document& document = file.document();
-    A2L::TokenCursor cursor(document);
-    EXPECT_THROW(list.write(cursor), A2L::NullOptionalError);
-    EXPECT_EQ(list.child(0), nullptr);
-}
-
-// A block with five offsets, as the memory segment keywords have.
-class OffsetsBlock : public A2L::Block
-{
-public:
-    explicit OffsetsBlock(A2L::Object* parent) : Block(parent, 0x5020), offsets(this)
-    {
-        parameters = {&offsets};
-    }
-    A2L::Array<A2L::Integer<int>, 5> offsets;
-};
 
 TEST(A2lContainers, ArraysOfFiveValues)
 {
     A2L::File file;
-    OffsetsBlock block(&file);
-    A2L::Array<A2L::Integer<int>, 5>& offsets = block.offsets;
-    EXPECT_EQ(offsets.kind, 0x6001);
-    EXPECT_EQ(offsets.elementKind, 0x1004);
+    A2L::MEMORY_SEGMENT segment(&file);
+    A2L::Array<A2L::Integer<int>, 5>& offsets = segment.Offset;
+    EXPECT_EQ(offsets.typeWord(), 0x10046001u);
     EXPECT_EQ(offsets.child(4), &offsets[4]);
     EXPECT_EQ(offsets.child(5), nullptr);
     EXPECT_EQ(offsets.child(-1), nullptr);
-    EXPECT_EQ(offsets[2].parent, &block);
+    EXPECT_EQ(offsets[2].parent(), &segment);
+    EXPECT_EQ(offsets.parent(), &segment);
 
     A2L::Document& document = file.document();
     A2L::TokenCursor cursor(document);
-    cursor.lineBreakIndent = "\n";
+    segment.Name.set("seg");
+    segment.PrgType.value = 3;
+    segment.MemoryType.value = 3;
+    segment.Attribute.value = 1;
     offsets[1].value = -1;
-    block.write(cursor);
-    EXPECT_EQ(document.tokens().text(), "/begin MEMORY_SEGMENT 0 -1 0 0 0\n/end MEMORY_SEGMENT");
+    segment.write(cursor);
+    EXPECT_EQ(document.tokens().text(), "/begin MEMORY_SEGMENT seg\n  \"\"\n  DATA\n  FLASH\n"
+                                        "  INTERN\n  0\n  0\n  0 -1 0 0 0\n/end MEMORY_SEGMENT");
 }
 
 TEST(A2lContainers, EmptyContainersWriteNothing)
@@ -190,15 +180,17 @@ TEST(A2lWriting, UnchangedFilesComeBackAndEditsChangeOnlyTheirPlace)
     ASSERT_EQ(result, 0);
     EXPECT_EQ(file->write(), text);
 
-    file->asap2Version->UpgradeNo.value = 72;
-    file->project->LongIdentifier.set("new \"name\"");
-    file->project->modules[0].Name.set("engine");
+    file->ASAP2_VERSION->UpgradeNo.value = 72;
+    file->PROJECT->LongIdentifier.set("new \"name\"");
+    file->PROJECT->MODULE[0].Name.set("engine");
     std::string expected = text;
     expected.replace(expected.find("0x47"), 4, "0x0048");
     expected.replace(expected.find("\"proj\""), 6, "\"new \\\"name\\\"\"");
     expected.replace(expected.find(" m "), 3, " engine ");
     EXPECT_EQ(file->write(), expected);
-    EXPECT_THROW(file->project->modules[0].Name.set("a-b"), A2L::IllegalIdentifierError);
+    EXPECT_THROW(file->PROJECT->MODULE[0].Name.set("a-b"), A2L::IllegalIdentifierError);
+    // A renamed identifier shows in its token at once.
+    EXPECT_EQ(file->PROJECT->MODULE[0].Name.token().text(), "engine");
 }
 
 TEST(A2lWriting, NewObjectsAreInsertedAfterTheLastChild)
@@ -207,34 +199,40 @@ TEST(A2lWriting, NewObjectsAreInsertedAfterTheLastChild)
                              "/end PROJECT\r\n";
     int result = 0;
     auto file = loadFile(text, nullptr, result);
-    A2L::MODULE* module = file->project->modules.create();
+    A2L::MODULE* module = file->PROJECT->MODULE.create();
     module->Name.set("b");
     module->LongIdentifier.set("second");
-    A2L::HEADER* header = file->project->header.create();
+    A2L::HEADER* header = file->PROJECT->HEADER.create();
     header->Comment.set("h");
     const std::string written = file->write();
-    // Each new child goes after the last child of its own container.
+    // Each new child goes after the last child of its own container, with
+    // the file's line break; the first parameter stands on the keyword line,
+    // each further one on a line of its own.
     EXPECT_EQ(written, "/begin PROJECT p \"\"\r\n  /begin HEADER \"h\"\r\n  /end HEADER\r\n"
                        "  /begin MODULE a \"\"\r\n  /end MODULE\r\n"
-                       "  /begin MODULE b \"second\"\r\n  /end MODULE\r\n"
+                       "  /begin MODULE b\r\n    \"second\"\r\n  /end MODULE\r\n"
                        "/end PROJECT\r\n");
     // Writing again changes nothing: the new objects keep their tokens.
     EXPECT_EQ(file->write(), written);
     // And the text reads back.
     auto again = loadFile(written, nullptr, result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(again->project->modules.size(), 2u);
+    EXPECT_EQ(again->PROJECT->MODULE.size(), 2u);
 }
 
 TEST(A2lWriting, AModelMadeInMemory)
 {
     A2L::File file;
-    file.asap2Version.create()->UpgradeNo.value = 71;
-    A2L::PROJECT* project = file.project.create();
+    file.ASAP2_VERSION.create()->UpgradeNo.value = 71;
+    A2L::PROJECT* project = file.PROJECT.create();
     project->Name.set("p");
-    project->modules.create()->Name.set("m");
-    EXPECT_EQ(file.write(), "ASAP2_VERSION 0 71\n/begin PROJECT p \"\"\n  /begin MODULE m \"\"\n"
-                            "  /end MODULE\n/end PROJECT");
+    project->MODULE.create()->Name.set("m");
+    EXPECT_EQ(file.write(), "ASAP2_VERSION 0\n  71\n/begin PROJECT p\n  \"\"\n  /begin MODULE m\n"
+                            "    \"\"\n  /end MODULE\n/end PROJECT");
+    // A new identifier without a name cannot be written.
+    A2L::File unnamed;
+    unnamed.PROJECT.create();
+    EXPECT_THROW(unnamed.write(), A2L::IllegalIdentifierError);
 }
 
 } // namespace
@@ -245,7 +243,13 @@ TEST(A2lKeywordNames, CodesInTheByteOrderOfTheNames)
 {
     const std::pair<std::uint16_t, const char*> names[] = {
         {0x4001, "A2ML_VERSION"},
+        {0x4002, "ADDRESS_TYPE"},
+        {0x4003, "ADDR_EPK"},
         {0x400F, "ASAP2_VERSION"},
+        {0x406B, "ROOT"},
+        {0x4086, "VERSION"},
+        {0x4087, ""},
+        {0x4000, ""},
         {0x5001, "A2ML"},
         {0x5018, "HEADER"},
         {0x5019, "IF_DATA"},
@@ -261,6 +265,10 @@ TEST(A2lKeywordNames, CodesInTheByteOrderOfTheNames)
         EXPECT_STREQ(A2L::keywordName(kind), name) << std::hex << kind;
     EXPECT_EQ(A2L::blockKeywordKind("MEASUREMENT"), 0x501E);
     EXPECT_EQ(A2L::blockKeywordKind("NOPE"), 0);
+    EXPECT_EQ(A2L::taggedKeywordKind("ROOT"), 0x406B);
+    EXPECT_STREQ(A2L::typeWordName(0x500B6002u), "CHARACTERISTIC");
+    EXPECT_STREQ(A2L::typeWordName(0xFFFF500Bu), "CHARACTERISTIC");
+    EXPECT_STREQ(A2L::typeWordName(0x10046001u), "");
 }
 
 TEST(A2lIdentifiers, NamesSetByProgram)

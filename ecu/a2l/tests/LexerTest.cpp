@@ -252,8 +252,8 @@ TEST(A2lTokenListBuilder, StrayEndStopsTheFileThere)
     auto b = build("ASAP2_VERSION 1 71\n/end X\n/begin PROJECT");
     EXPECT_EQ(b->result, 0);
     EXPECT_EQ(b->kinds(), "ident whitespace decimal whitespace decimal whitespace");
-    ASSERT_TRUE(b->file->asap2Version);
-    EXPECT_EQ(b->file->asap2Version->UpgradeNo.value, 71);
+    ASSERT_TRUE(b->file->ASAP2_VERSION);
+    EXPECT_EQ(b->file->ASAP2_VERSION->UpgradeNo.value, 71);
 }
 
 TEST(A2lTokenListBuilder, A2mlModeInsideTheA2mlBlockOnly)

@@ -50,8 +50,8 @@ TEST(A2lNumbers, KindCodes)
     EXPECT_EQ(A2L::Float<float>::kKind, 0x1404);
     EXPECT_EQ(A2L::Float<double>::kKind, 0x1408);
     A2L::Integer<int> n(nullptr);
-    EXPECT_EQ(n.elementKind, 0xFFFF);
-    EXPECT_EQ(n.radix, 4);
+    EXPECT_EQ(n.typeWord(), 0xFFFF1004u);
+    EXPECT_EQ(n.radix(), 4);
     EXPECT_EQ(n.child(0), nullptr);
 }
 
@@ -64,7 +64,10 @@ TEST(A2lNumbers, OutOfRangeKeepsTheValueAndWarnsAtTheNextToken)
     EXPECT_EQ(f.reporter.reports[0].code, 4003);
     EXPECT_EQ(f.reporter.reports[0].text, "symbol: ident, value: next");
     EXPECT_EQ(f.reporter.reports[0].column, 5);
-    EXPECT_EQ(f.written(), "0 next");
+    // Unchanged, the literal stays as the file has it; a value set replaces it.
+    EXPECT_EQ(f.written(), "300 next");
+    f.number.value = 7;
+    EXPECT_EQ(f.written(), "7 next");
 
     // The throwing reporter lets the warning pass.
     A2L::Document quiet;
@@ -108,14 +111,14 @@ TEST(A2lNumbers, NoNumberReports1001)
     NumberFixture<A2L::Integer<int>> f("\"s\"");
     EXPECT_EQ(f.lastCode, 1001);
     EXPECT_EQ(f.reporter.reports[0].text, "Expected number, got symbol: string");
-    EXPECT_FALSE(f.number.token);
+    EXPECT_FALSE(f.number.hasToken());
 }
 
 TEST(A2lNumbers, HexWritesTheFullWidthOnlyWhenChanged)
 {
     NumberFixture<A2L::Integer<short>> s("0x7FFF");
     EXPECT_EQ(s.number.value, 32767);
-    EXPECT_EQ(s.number.radix, 5);
+    EXPECT_EQ(s.number.radix(), 5);
     s.number.value = -1;
     EXPECT_EQ(s.written(), "0xFFFF");
 
@@ -226,7 +229,7 @@ TEST(A2lNumbers, NumbersMadeInMemoryInsertOnce)
     a2ltest::tokenize(document, "x");
     A2L::Integer<unsigned short> n(nullptr);
     n.value = 255;
-    n.radix = A2L::Hex;
+    n.setRadix(A2L::Hex);
     for (int i = 0; i < 2; ++i) {
         A2L::TokenCursor cursor(document);
         cursor.advance();

@@ -91,7 +91,7 @@ TEST(A2lSource, Utf16LoadsLikeItsUtf8Form)
     ASSERT_EQ(a.load((dir / "a.a2l").string()), 0);
     ASSERT_EQ(b.load((dir / "b.a2l").string()), 0);
     EXPECT_EQ(a.write(), b.write());
-    EXPECT_EQ(a.project->LongIdentifier.text(), "\xC3\xA9");
+    EXPECT_EQ(a.PROJECT->LongIdentifier.value(), "\xC3\xA9");
 }
 
 TEST(A2lSource, LoneSurrogatesAndFailures)

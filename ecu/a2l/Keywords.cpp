@@ -158,18 +158,7 @@ constexpr std::span<const char* const> writeOrderFor(std::uint8_t flags)
 #define A2L_LIST(K)                                                                                \
     {#K, &memberOf<Self, ::A2L::List<::A2L::K>, &Self::K>, kw::Run::Single, true, true},
 #include "ecu/a2l/KeywordTable.inc"
-#undef A2L_BLOCK
-#undef A2L_KEYWORD
-#undef A2L_FLAG
-#undef A2L_RECORD
-#undef A2L_END
-#undef A2L_END_RECORD
-#undef A2L_NESTED
-#undef A2L_PARAM
-#undef A2L_RUN
-#undef A2L_RECORDS
-#undef A2L_PTR
-#undef A2L_LIST
+#include "ecu/a2l/KeywordTableEnd.inc"
 
 namespace {
 
@@ -188,18 +177,7 @@ namespace {
 const KeywordInfo* const kAllKeywordInfos[] = {
 #include "ecu/a2l/KeywordTable.inc"
 };
-#undef A2L_BLOCK
-#undef A2L_KEYWORD
-#undef A2L_FLAG
-#undef A2L_RECORD
-#undef A2L_END
-#undef A2L_END_RECORD
-#undef A2L_NESTED
-#undef A2L_PARAM
-#undef A2L_RUN
-#undef A2L_RECORDS
-#undef A2L_PTR
-#undef A2L_LIST
+#include "ecu/a2l/KeywordTableEnd.inc"
 
 } // namespace
 

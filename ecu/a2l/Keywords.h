@@ -63,18 +63,7 @@ using int32x5 = Array<Integer<int>, 5>;
 #define A2L_PTR(K)
 #define A2L_LIST(K)
 #include "ecu/a2l/KeywordTable.inc"
-#undef A2L_BLOCK
-#undef A2L_KEYWORD
-#undef A2L_FLAG
-#undef A2L_RECORD
-#undef A2L_END
-#undef A2L_END_RECORD
-#undef A2L_NESTED
-#undef A2L_PARAM
-#undef A2L_RUN
-#undef A2L_RECORDS
-#undef A2L_PTR
-#undef A2L_LIST
+#include "ecu/a2l/KeywordTableEnd.inc"
 
 #define A2L_CLASS_HEAD(code)                                                                       \
 public:                                                                                            \
@@ -123,18 +112,7 @@ public:                                                                         
 #define A2L_LIST(K) ::A2L::List<::A2L::K> K{this};
 #include "ecu/a2l/KeywordTable.inc"
 #undef A2L_CLASS_HEAD
-#undef A2L_BLOCK
-#undef A2L_KEYWORD
-#undef A2L_FLAG
-#undef A2L_RECORD
-#undef A2L_END
-#undef A2L_END_RECORD
-#undef A2L_NESTED
-#undef A2L_PARAM
-#undef A2L_RUN
-#undef A2L_RECORDS
-#undef A2L_PTR
-#undef A2L_LIST
+#include "ecu/a2l/KeywordTableEnd.inc"
 
 // The MODULE that encloses an object (its parents, from the object's parent
 // up); null when none does.

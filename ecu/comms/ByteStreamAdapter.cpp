@@ -23,23 +23,6 @@ EcuError ByteStreamAdapter::read(std::uint8_t* buffer, std::size_t count, std::s
     return mapStatus(port->readExact(buffer, count, got, checker), ecuerror::kRx);
 }
 
-EcuError ByteStreamAdapter::readAppend(std::vector<std::uint8_t>& bytes, std::size_t count,
-                                       korr::PortCanRunChecker& checker)
-{
-    const std::size_t before = bytes.size();
-    bytes.resize(before + count);
-    std::size_t got = 0;
-    const EcuError error = read(bytes.data() + before, count, got, checker);
-    bytes.resize(before + std::min(got, count));
-    return error;
-}
-
-EcuError ByteStreamAdapter::write(const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t written = 0;
-    return writeBlock(bytes.data(), bytes.size(), written);
-}
-
 EcuError ByteStreamAdapter::writeBlock(const std::uint8_t* data, std::size_t length,
                                        std::size_t& written)
 {

@@ -14,6 +14,7 @@
 #include "core/foundation/base/String.h"
 #include "ecu/comms/EcuError.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,9 +52,21 @@ public:
     // Grows `bytes` by `count`, reads into the new tail, then shrinks it to
     // what was really read.
     virtual EcuError readAppend(std::vector<std::uint8_t>& bytes, std::size_t count,
-                                korr::PortCanRunChecker& checker) = 0;
+                                korr::PortCanRunChecker& checker)
+    {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + count);
+        std::size_t got = 0;
+        const EcuError error = read(bytes.data() + before, count, got, checker);
+        bytes.resize(before + std::min(got, count));
+        return error;
+    }
     // writeBlock of the whole vector.
-    virtual EcuError write(const std::vector<std::uint8_t>& bytes) = 0;
+    virtual EcuError write(const std::vector<std::uint8_t>& bytes)
+    {
+        std::size_t written = 0;
+        return writeBlock(bytes.data(), bytes.size(), written);
+    }
     virtual EcuError writeBlock(const std::uint8_t* data, std::size_t length,
                                 std::size_t& written) = 0;
     // Drops every received byte not yet read, device buffers included.

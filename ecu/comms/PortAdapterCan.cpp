@@ -109,23 +109,6 @@ EcuError PortAdapterCan::read(std::uint8_t* buffer, std::size_t count, std::size
     return error ? (error | ecuerror::kRx) : 0;
 }
 
-EcuError PortAdapterCan::readAppend(std::vector<std::uint8_t>& bytes, std::size_t count,
-                                    korr::PortCanRunChecker& checker)
-{
-    const std::size_t before = bytes.size();
-    bytes.resize(before + count);
-    std::size_t got = 0;
-    const EcuError error = read(bytes.data() + before, count, got, checker);
-    bytes.resize(before + std::min(got, count));
-    return error;
-}
-
-EcuError PortAdapterCan::write(const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t written = 0;
-    return writeBlock(bytes.data(), bytes.size(), written);
-}
-
 EcuError PortAdapterCan::writeBlock(const std::uint8_t* data, std::size_t length,
                                     std::size_t& written)
 {

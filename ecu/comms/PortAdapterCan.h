@@ -46,9 +46,6 @@ public:
     EcuError close() override;
     EcuError read(std::uint8_t* buffer, std::size_t count, std::size_t& got,
                   korr::PortCanRunChecker& checker) override;
-    EcuError readAppend(std::vector<std::uint8_t>& bytes, std::size_t count,
-                        korr::PortCanRunChecker& checker) override;
-    EcuError write(const std::vector<std::uint8_t>& bytes) override;
     EcuError writeBlock(const std::uint8_t* data, std::size_t length,
                         std::size_t& written) override;
     // Empties the bytes kept from earlier frames and the receive queue.

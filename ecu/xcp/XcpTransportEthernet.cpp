@@ -1,6 +1,7 @@
 #include "ecu/xcp/XcpTransportEthernet.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/udp/UdpSocket.h"
 
 #include <algorithm>
 
@@ -124,6 +125,18 @@ void XcpTransportEthernet::log(const char* text) const
 void XcpTransportEthernet::log(const korr::String& text) const
 {
     monitor_.traceText(text);
+}
+
+std::uint32_t XcpTransportEthernet::resolveRemoteHost() const
+{
+    log(korr::String(korr::translate("Resolving host: %0:%1"))
+            .arg(settings_.host)
+            .arg(unsigned(settings_.remotePort))
+            .str());
+    const std::uint32_t address = korr::platform::resolveIPv4(settings_.host);
+    if (address == 0)
+        log("Failed to resolve host");
+    return address;
 }
 
 void XcpTransportEthernet::logSystemError(const korr::String& text) const

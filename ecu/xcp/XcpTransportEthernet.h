@@ -78,6 +78,9 @@ protected:
 
     // An IPv4 address as its dotted text.
     static korr::String addressText(std::uint32_t address);
+    // The settings' host as an IPv4 address, logging the attempt; 0 (and a
+    // log line) when it does not resolve.
+    std::uint32_t resolveRemoteHost() const;
 
     void log(const char* text) const;
     void log(const korr::String& text) const;

@@ -39,15 +39,9 @@ EcuError XcpTransportTcp::open()
         socket_->close();
         log(kTcpTexts.closed);
     }
-    log(korr::String(korr::translate("Resolving host: %0:%1"))
-            .arg(settings_.host)
-            .arg(unsigned(settings_.remotePort))
-            .str());
-    const std::uint32_t address = korr::platform::resolveIPv4(settings_.host);
-    if (address == 0) {
-        log("Failed to resolve host");
+    const std::uint32_t address = resolveRemoteHost();
+    if (address == 0)
         return kTcpGenericError;
-    }
     if (!socket_->open()) {
         logSystemError(korr::String(korr::translate("TCP open socket failed")));
         return kTcpGenericError;

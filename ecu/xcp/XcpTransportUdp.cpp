@@ -40,15 +40,9 @@ EcuError XcpTransportUdp::open()
         socket_->close();
         log(kUdpTexts.closed);
     }
-    log(korr::String(korr::translate("Resolving host: %0:%1"))
-            .arg(settings_.host)
-            .arg(unsigned(settings_.remotePort))
-            .str());
-    const std::uint32_t address = korr::platform::resolveIPv4(settings_.host);
-    if (address == 0) {
-        log("Failed to resolve host");
+    const std::uint32_t address = resolveRemoteHost();
+    if (address == 0)
         return kUdpGenericError;
-    }
     remoteAddress_ = address;
     remotePort_ = settings_.remotePort;
     log(korr::String(korr::translate("Resolved host: %0:%1"))

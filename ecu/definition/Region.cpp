@@ -1,10 +1,36 @@
 #include "ecu/definition/Region.h"
 
+#include "ecu/objects/VdfArchive.h"
+
 namespace vellora {
 
 bool Region::isCalibrationData() const
 {
     return present_ && ((kind_ >= 0 && kind_ <= 4) || kind_ == 6 || kind_ == 7);
+}
+
+void Region::serializeRecord(VdfArchive& ar)
+{
+    if (ar.version() >= vdfversion::kCurrent)
+        ar.text(name_);
+    else
+        ar.fixedText(name_, 32);
+    ar.int32(kind_);
+    ar.flag(present_);
+    ar.uint32(start_);
+    ar.uint32(size_);
+    ar.uint16(extension_);
+    ar.int32(layout_);
+    ar.uint32(tail_);
+    ar.int32(checksum_.kind);
+    ar.uint32(checksum_.size);
+    ar.int32(checksum_.byteOrder);
+    ar.uint32(checksum_.address);
+    if (ar.version() > vdfversion::v3(29))
+        ar.bytes(xcp_.data(), xcp_.size());
+    serializeVdfItemPart(ar);
+    if (ar.loading())
+        nameLoaded();
 }
 
 } // namespace vellora

@@ -1,9 +1,12 @@
 #pragma once
 // vellora::Region: a memory region of the ECU that a definition describes:
-// its kind, start address, size and address extension, and whether a
-// calibration keeps its bytes. Kinds 0 to 4, 6 and 7 hold calibration data;
-// 5 and 8 are live memory. Main thread only.
+// its kind, start address, size and address extension, whether a
+// calibration keeps its bytes, its layout, its checksum and the XCP address
+// mapping. Kinds 0 to 4, 6 and 7 hold calibration data; 5 and 8 are live
+// memory. Main thread only.
 #include "ecu/objects/VdfItem.h"
+
+#include <array>
 
 namespace vellora {
 
@@ -38,6 +41,39 @@ public:
     std::uint16_t addressExtension() const { return extension_; }
     void setAddressExtension(std::uint16_t extension) { extension_ = extension; }
 
+    // The layout code and the trailer length after the data.
+    std::int32_t layoutKind() const { return layout_; }
+    void setLayoutKind(std::int32_t layout) { layout_ = layout; }
+    std::uint32_t tailLength() const { return tail_; }
+    void setTailLength(std::uint32_t length) { tail_ = length; }
+    // The checksum: kind -1 none, 0 sum, 1 CRC, 2 included in the next
+    // region's; its size in bytes, byte order (0: the definition's) and the
+    // address where it is stored.
+    struct Checksum
+    {
+        std::int32_t kind = -1;
+        std::uint32_t size = 0;
+        std::int32_t byteOrder = 0;
+        std::uint32_t address = 0xFFFFFFFFu;
+        bool operator==(const Checksum&) const = default;
+    };
+    const Checksum& checksum() const { return checksum_; }
+    void setChecksum(const Checksum& checksum) { checksum_ = checksum; }
+    bool hasChecksum() const { return checksum_.kind >= 0; }
+    // The 36-byte XCP address-mapping block (byte 2 the address extension,
+    // bytes 12-15 the source address, 16-19 the mapped address, 20-23 the
+    // length).
+    using XcpMapping = std::array<std::uint8_t, 36>;
+    const XcpMapping& xcpMapping() const { return xcp_; }
+    void setXcpMapping(const XcpMapping& block) { xcp_ = block; }
+
+    // Up to V3.34: the name (fixed text of 32 before V3.23), kind, present
+    // flag, start, size, extension, layout, trailer length, the checksum,
+    // from V3.30 the XCP block, then the VdfItem part. V4.00: the same with
+    // the name as a text.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override { serializeRecord(ar); }
+
     // Present and of kind 0 to 4, 6 or 7.
     bool isCalibrationData() const;
     // Kind 5 or 8.
@@ -55,6 +91,10 @@ private:
     std::uint32_t start_ = 0;
     std::uint32_t size_ = 0;
     std::uint16_t extension_ = 0;
+    std::int32_t layout_ = 0;
+    std::uint32_t tail_ = 0;
+    Checksum checksum_;
+    XcpMapping xcp_{};
 };
 
 } // namespace vellora

@@ -1,13 +1,13 @@
 #include "ecu/definition/Vdf.h"
 
+#include "core/foundation/base/StringToNumber.h"
 #include "core/foundation/xml/Dom.h"
-#include "core/foundation/base/StringToNumber.h"
-#include "core/foundation/base/StringToNumber.h"
 #include "core/units/UnitConversion.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/definition/Region.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/DataStream.h"
+#include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
@@ -67,7 +67,7 @@ T* itemAs(VdfItem* item)
 
 } // namespace
 
-Vdf::Vdf()
+Vdf::Vdf() : security_(this)
 {
     initialiseFixedObjects();
 }
@@ -79,27 +79,36 @@ void Vdf::initialiseFixedObjects()
             std::make_unique<EcuRegister>(korr::String(kRegisterNames[i]), this);
         registers_[std::size_t(i)]->setVdfIndex(i);
     }
-    for (int i = 0; i < kSecurityCharCount; ++i) {
-        securityChars_[std::size_t(i)] = std::make_unique<SecurityChar>(korr::String(), this);
-        securityChars_[std::size_t(i)]->setVdfIndex(i);
-    }
+    logBuffer_ = std::make_unique<EcuLogBuffer>(korr::String(), this);
 }
 
 Vdf::Vdf(const Vdf& other)
     : korr::GuardedObject(other), korr::units::UnitPreferencesDefinition(other), name_(other.name_),
       explicitVersion_(other.explicitVersion_), identity_(other.identity_),
-      filePath_(other.filePath_), endianMode_(other.endianMode_),
-      valueObjects_(other.valueObjects_), dynamicNames_(other.dynamicNames_),
-      scalingRevision_(other.scalingRevision_), userScalarsActive_(other.userScalarsActive_),
-      unitSystem_(other.unitSystem_), defaultProtocol_(other.defaultProtocol_),
-      portProtocols_(other.portProtocols_), systemConstants_(other.systemConstants_),
-      stringLists_(other.stringLists_), textRecords_(other.textRecords_),
-      descriptionsXml_(other.descriptionsXml_), descriptionsLoaded_(other.descriptionsLoaded_)
+      filePath_(other.filePath_), endianMode_(other.endianMode_), security_(other.security_),
+      fileVersion_(other.fileVersion_), valueObjects_(other.valueObjects_),
+      dynamicNames_(other.dynamicNames_), scalingRevision_(other.scalingRevision_),
+      userScalarsActive_(other.userScalarsActive_), unitSystem_(other.unitSystem_),
+      defaultProtocol_(other.defaultProtocol_), portProtocols_(other.portProtocols_),
+      systemConstants_(other.systemConstants_), stringLists_(other.stringLists_),
+      textRecords_(other.textRecords_), descriptionsXml_(other.descriptionsXml_),
+      descriptionsLoaded_(other.descriptionsLoaded_)
 {
     isChannelsOnly = other.isChannelsOnly;
     isFirmwareOnly = other.isFirmwareOnly;
     isFromA2l = other.isFromA2l;
     noDefaultValues = other.noDefaultValues;
+    newModifiers = other.newModifiers;
+    restrictedToIsp = other.restrictedToIsp;
+    writeMode = other.writeMode;
+    logBufferSize = other.logBufferSize;
+    calibrationNameSize = other.calibrationNameSize;
+    loggingSize = other.loggingSize;
+    description = other.description;
+    xcp = other.xcp;
+    security_.setVdf(this);
+    logBuffer_ = std::make_unique<EcuLogBuffer>(*other.logBuffer_);
+    logBuffer_->setVdf(this);
     other.parameters_.copyTo(parameters_, this);
     other.options_.copyTo(options_, this);
     other.tables_.copyTo(tables_, this);
@@ -121,14 +130,12 @@ Vdf::Vdf(const Vdf& other)
             std::make_unique<EcuRegister>(*other.registers_[std::size_t(i)]);
         registers_[std::size_t(i)]->setVdf(this);
     }
-    for (int i = 0; i < kSecurityCharCount; ++i) {
-        securityChars_[std::size_t(i)] =
-            std::make_unique<SecurityChar>(*other.securityChars_[std::size_t(i)]);
-        securityChars_[std::size_t(i)]->setVdf(this);
-    }
 }
 
-Vdf::~Vdf() = default;
+Vdf::~Vdf()
+{
+    (*releaseSignal_)(this);
+}
 
 korr::String Vdf::version() const
 {
@@ -420,8 +427,7 @@ EcuRegister* Vdf::registerAt(std::int64_t index) const
 
 SecurityChar* Vdf::securityCharAt(std::int64_t index) const
 {
-    return index >= 0 && index < kSecurityCharCount ? securityChars_[std::size_t(index)].get()
-                                                    : nullptr;
+    return security_.charAt(index);
 }
 
 void Vdf::forEachItem(const std::function<void(VdfItem&)>& visit) const
@@ -435,8 +441,8 @@ void Vdf::forEachItem(const std::function<void(VdfItem&)>& visit) const
         visit(*dataStream_);
     for (const auto& reg : registers_)
         visit(*reg);
-    for (const auto& ch : securityChars_)
-        visit(*ch);
+    for (int i = 0; i < kSecurityCharCount; ++i)
+        visit(*security_.charAt(i));
 }
 
 std::vector<EcuObject*> Vdf::ecuObjects() const
@@ -451,8 +457,8 @@ std::vector<EcuObject*> Vdf::ecuObjects() const
         objects.push_back(item->asEcuObject());
     for (const auto& reg : registers_)
         objects.push_back(reg.get());
-    for (const auto& ch : securityChars_)
-        objects.push_back(ch.get());
+    for (int i = 0; i < kSecurityCharCount; ++i)
+        objects.push_back(security_.charAt(i));
     return objects;
 }
 

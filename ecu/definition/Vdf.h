@@ -23,6 +23,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/EcuItemCollection.h"
 #include "ecu/definition/ProtocolSpec.h"
+#include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/objects/EcuComCode.h"
 
@@ -38,8 +39,10 @@ class UnitSystem;
 namespace vellora {
 
 class DataStream;
+class EcuLogBuffer;
 class EcuRegister;
 class SecurityChar;
+class VdfArchive;
 
 // One "BLOB" text record of a definition.
 struct BlobEntry
@@ -47,6 +50,20 @@ struct BlobEntry
     korr::String name;
     std::uint32_t size = 0;
     std::uint32_t number = 0;
+};
+
+// The XCP settings of a definition (filled by the A2L import): the address
+// offset, the protocol-layer time-outs T1 to T7 in milliseconds and the
+// blocks of XCP on CAN (56 bytes; byte 40 pads frames to the largest DLC),
+// on TCP and on UDP (112 bytes each).
+struct VdfXcpBlock
+{
+    std::int32_t addressOffset = 0;
+    std::array<std::uint32_t, 7> timeouts{};
+    std::array<std::uint8_t, 56> can{};
+    std::array<std::uint8_t, 112> tcp{};
+    std::array<std::uint8_t, 112> udp{};
+    bool operator==(const VdfXcpBlock&) const = default;
 };
 
 class Vdf : public korr::GuardedObject, public korr::units::UnitPreferencesDefinition
@@ -127,6 +144,10 @@ public:
     DataStream* dataStream() const { return dataStream_.get(); }
     EcuRegister* registerAt(std::int64_t index) const;
     SecurityChar* securityCharAt(std::int64_t index) const;
+    Security& security() { return security_; }
+    const Security& security() const { return security_; }
+    // The object of the ECU's internal log buffer.
+    EcuLogBuffer* logBuffer() const { return logBuffer_.get(); }
 
     int parameterCount() const { return int(parameters_.count()); }
     int optionCount() const { return int(options_.count()); }
@@ -230,6 +251,11 @@ public:
     korr::String unitsText(const UnitsRecord& record) const;
     korr::Signal<> unitsChanged;
 
+    // Emitted with the definition from its destructor, so that models let go
+    // of its objects. Shared: a holder of a weak reference can tell whether
+    // the signal (and so the definition) still exists. A copy has its own.
+    const std::shared_ptr<korr::Signal<Vdf*>>& releaseSignal() const { return releaseSignal_; }
+
     // korr::units::UnitPreferencesDefinition over the user scalars.
     korr::String ecuName() const override { return name_; }
     korr::String ecuVersion() const override { return version(); }
@@ -300,6 +326,41 @@ public:
     bool isFirmwareOnly = false;
     bool isFromA2l = false;
     bool noDefaultValues = false;
+    // Legacy flag about modifier channels.
+    bool newModifiers = false;
+    // The unit accepts only in-system programming.
+    bool restrictedToIsp = false;
+    // 1 for single-byte writes only, 2 when the unit accepts larger writes.
+    std::uint32_t writeMode = 1;
+    std::uint16_t logBufferSize = 0;
+    std::uint16_t calibrationNameSize = 0;
+    // Bytes of the ECU's logging memory (0: none given).
+    std::uint64_t loggingSize = 0;
+    // The definition's own description text.
+    korr::String description;
+    VdfXcpBlock xcp;
+
+    // ---- Files ----
+    // The version id of the file it was read from (the latest for a new
+    // definition); the writer saves in it unless told otherwise.
+    std::int32_t fileVersion() const { return fileVersion_; }
+    void setFileVersion(std::int32_t id) { fileVersion_ = id; }
+    // Reads or writes the whole definition after the header and digest
+    // (ecu/definition/FORMAT.md); a writer gets every report of what its
+    // version loses on the archive's warnings signal. Loading expects a
+    // new, empty definition.
+    void serialize(VdfArchive& ar);
+    // Writes the whole file into a writer opened in a file version (header,
+    // digest slot, definition); the caller saves it (VdfArchive::save).
+    // False for a version no file has.
+    bool save(VdfArchive& writer);
+    // After loading or an import: the name indexes and the address index
+    // are rebuilt on next use, categories' parents checked, parameter
+    // tables resolved and every item refreshed.
+    void finishLoading();
+    const std::vector<korr::String>& textRecords() const { return textRecords_; }
+    const std::map<korr::String, ProtocolSpec>& portProtocols() const { return portProtocols_; }
+    const std::vector<std::vector<korr::String>>& stringLists() const { return stringLists_; }
 
 private:
     template <class T>
@@ -311,6 +372,7 @@ private:
     void buildAddressIndex() const;
     void initialiseFixedObjects();
 
+    std::shared_ptr<korr::Signal<Vdf*>> releaseSignal_ = std::make_shared<korr::Signal<Vdf*>>();
     korr::String name_;
     korr::String explicitVersion_;
     mutable korr::String cachedVersion_;
@@ -334,7 +396,9 @@ private:
     mutable EcuItemCollection regions_;
     std::unique_ptr<DataStream> dataStream_;
     std::array<std::unique_ptr<EcuRegister>, kRegisterCount> registers_;
-    std::array<std::unique_ptr<SecurityChar>, kSecurityCharCount> securityChars_;
+    Security security_;
+    std::unique_ptr<EcuLogBuffer> logBuffer_;
+    std::int32_t fileVersion_ = 35;
     // (kind, index) of every value object in creation order.
     std::vector<std::pair<IndexKind, std::int32_t>> valueObjects_;
 

@@ -32,6 +32,11 @@ public:
     MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override;
 
+    // The VdfItem part, the name (text), the title (text) and the parent
+    // index (32-bit), in both forms.
+    void serializeRecord(VdfArchive& ar) override { serialize(ar); }
+    void serialize(VdfArchive& ar) override;
+
     const korr::String& title() const { return title_; }
     void setTitle(const korr::String& title) { title_ = title; }
     // Below -1, or (with a definition) at or beyond its category count: -1.

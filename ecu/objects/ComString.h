@@ -24,6 +24,11 @@ public:
     VdfObjectId objectId() const override { return VdfObjectId::Undefined; }
     const char* className() const override { return "vellora::legacy::ComString"; }
 
+    // The versioned ComType record and the function table part; the length
+    // follows the ComType record as 16 bits from V3.14 on, and before it
+    // travels in the address record's third word (which then reads as -1).
+    void serializeRecord(VdfArchive& ar) override;
+
     std::uint16_t length() const { return length_; }
     void setLength(std::uint16_t length) { length_ = length; }
 

@@ -83,6 +83,53 @@ public:
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override;
     void setMask(std::uint64_t mask) override;
 
+    // ---- Definition records ----
+    // Up to V3.34 serializeVersioned then serializeFunctionTable; for V4.00
+    // serialize().
+    void serializeRecord(VdfArchive& ar) override;
+    // The EcuObject part, then serializeCurrent.
+    void serialize(VdfArchive& ar) override;
+    // The EcuObject part with the default value list and the four range
+    // records (typed Vars) after it.
+    void serializeEcuObjectPart(VdfArchive& ar) override;
+    // The versioned ComType record of files V2.00 to V3.34, field by field
+    // on the archive's version, with the reports of what an older version
+    // loses (see FORMAT.md).
+    void serializeVersioned(VdfArchive& ar);
+    // The current ComType record (after the EcuObject part), the function
+    // table's record following its presence byte.
+    void serializeCurrent(VdfArchive& ar);
+    // Saving: the function table's record when the object has one. Loading:
+    // reads one when the record said it is present and attaches it.
+    void serializeFunctionTable(VdfArchive& ar);
+    // The export record in the oldest fixed layout (write only).
+    void writeExportRecord(VdfArchive& ar);
+
+    // The fields of the oldest fixed layout of a value object.
+    struct OldestLayoutFields
+    {
+        korr::String name;
+        korr::String units;
+        float m = 1.0f;
+        float c = 0.0f;
+        bool floatingPoint = false;
+        std::uint16_t displayMode = 0;
+        std::uint64_t mask = 0;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        bool reciprocal = false;
+        bool commCode = false;
+        bool readOnly = false;
+        bool isSigned = false;
+        std::uint32_t base = EcuDataRef::kNoAddress;
+        std::uint32_t elementSize = 1;
+        std::uint32_t thirdWord = 0;
+    };
+    // Name (up to 20 characters), units (up to 5), m and c as double Vars
+    // (an m of 0 becomes 1.0) and the rest; the scaling source and
+    // enumeration become -1 and the caches are cleared.
+    void fillFromOldestLayout(const OldestLayoutFields& fields);
+
     virtual void resetConverters() {}
     // realFromRaw, then formatRealWithDecimals.
     virtual korr::String formatRaw(const Var& raw, int decimals,
@@ -127,6 +174,11 @@ public:
     bool isOutputPin() const { return inputKind(3, "out_pin"); }
 
 protected:
+    // What a loaded record derives: a display mode outside 0-3 becomes 0,
+    // the scaling source and enumeration are set again, the raw field and
+    // the caches rebuilt, the stored minimum and maximum computed anew.
+    void afterRecordLoaded();
+
     // The real of a raw before any rounding.
     Var convertToReal(const Var& raw, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
@@ -159,6 +211,8 @@ private:
     std::int64_t minimumChangeCount_ = -2;
     std::int64_t maximumChangeCount_ = -2;
     MetaObject* commCodeTarget_ = nullptr;
+    // The loaded record said a function table follows.
+    bool functionTableFollows_ = false;
     mutable std::int8_t inputKinds_[4] = {-1, -1, -1, -1};
 };
 

@@ -40,6 +40,11 @@ public:
         axis_.setVdf(vdf);
     }
 
+    // The ComType record, the element count (16-bit, also the axis count),
+    // then (versioned form) the function table part.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
+
     std::uint16_t elementCount() const { return elementCount_; }
     // Also the axis count.
     void setElementCount(std::uint16_t count)

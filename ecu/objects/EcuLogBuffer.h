@@ -28,6 +28,10 @@ public:
         return index > 0 ? nullptr : EcuObject::getDependency(index, calibration);
     }
 
+    // The EcuObject record, then the 16-bit word.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
+
     std::uint16_t word() const { return word_; }
     void setWord(std::uint16_t word) { word_ = word; }
 

@@ -80,6 +80,23 @@ public:
     EcuRaw encodeRaw(const Var& value, std::uint32_t type) const override;
     bool matchesFilter(const std::vector<std::int32_t>& indices) const override;
 
+    // ---- Definition records ----
+    // Registers, security characters and the log buffer: up to V3.34 the
+    // name (fixed text of 20 before V3.23), the address record without the
+    // gap, the data type (32-bit), the flag word (16-bit), the bit mask
+    // (32-bit before V3.30), from V3.32 the gap, bit shift and byte-order
+    // mode, then the VdfItem part; serialize() for V4.00.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override { serializeEcuObjectPart(ar); }
+    // Base address, element size and the third word (32-bit each) and, with
+    // `withGap`, the 16-bit inter-element gap.
+    void serializeAddress(VdfArchive& ar, bool withGap);
+    // The EcuObject part of the current-form record: the name (text), the
+    // VdfItem part, the address record with the gap, data type (32-bit),
+    // flag word (16-bit), bit shift (16-bit), byte-order mode (byte), the
+    // profile index list and the old names.
+    virtual void serializeEcuObjectPart(VdfArchive& ar);
+
     // false for itself or when the ranges do not overlap; true when either
     // mask is 0; otherwise whether the masks share a bit.
     virtual bool sharesBitsWith(const EcuObject& other) const;
@@ -136,6 +153,11 @@ public:
                    ICalibration* calibration = nullptr) const;
 
 protected:
+    // The bit mask field: 64-bit from V3.30, 32-bit before (saving a mask
+    // with upper bits reports that it is too large when the
+    // report-downgrade flag is set). Loading sets the mask.
+    void transferMask(VdfArchive& ar);
+
     // Reads the element's raw bytes; false with status 7 without data.
     bool readElement(int element, EcuRaw& raw, std::uint8_t* status,
                      ICalibration* calibration) const;

@@ -28,6 +28,12 @@ public:
     VdfObjectId objectId() const override { return VdfObjectId::EcuString; }
     const char* className() const override { return "vellora::EcuString"; }
 
+    // Definition files up to V3.34 hold ECU strings as legacy string
+    // records (ComString); V4.00 images the EcuObject part and the length
+    // (16-bit).
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
+
     std::uint16_t length() const { return length_; }
     void setLength(std::uint16_t length) { length_ = length; }
 

@@ -1,9 +1,76 @@
 #include "ecu/objects/FunctionTable.h"
 
+#include "core/foundation/archive/Archive.h"
+#include "ecu/objects/TypedNumberArchive.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace vellora {
+namespace {
+
+struct FunctionTablePointRecord
+{
+    Var raw = Var::ofInt32(0);
+    Var real = Var::ofDouble(0.0);
+    void serialize(korr::Archive& archive) { serializeTablePoint(archive, raw, real); }
+};
+
+} // namespace
+
+void FunctionTable::serialize(korr::Archive& archive)
+{
+    korr::transferAttribute(archive, L"interpolate", interpolate_);
+    // Readers of other programs take the extremes; here they follow the points.
+    Var lowRaw = lowRaw_, highRaw = highRaw_, lowReal = lowReal_, highReal = highReal_;
+    archiveTypedNumber(archive, L"lowraw", lowRaw);
+    archiveTypedNumber(archive, L"highraw", highRaw);
+    archiveTypedNumber(archive, L"lowreal", lowReal);
+    archiveTypedNumber(archive, L"highreal", highReal);
+    std::vector<FunctionTablePointRecord> points;
+    if (!archive.loading()) {
+        points.reserve(entries_.size());
+        for (const Entry& e : entries_)
+            points.push_back({e.raw, e.real});
+    }
+    korr::transferSequence(archive, points);
+    if (archive.loading()) {
+        clear();
+        for (const FunctionTablePointRecord& p : points)
+            append(p.raw, p.real);
+        sort();
+    }
+}
+
+bool archiveFunctionTable(korr::Archive& archive, FunctionTablePtr& table)
+{
+    if (archive.binary()) {
+        bool present = table != nullptr;
+        korr::transfer(archive, present);
+        if (archive.loading())
+            table = present ? std::make_shared<FunctionTable>() : nullptr;
+        if (table)
+            table->serialize(archive);
+        return table != nullptr;
+    }
+    if (!archive.loading()) {
+        if (table) {
+            korr::ArchiveElement element(L"function_table", archive);
+            if (element)
+                table->serialize(archive);
+        }
+        return table != nullptr;
+    }
+    korr::ArchiveElement element(L"function_table", archive);
+    if (!element) {
+        table.reset();
+        return false;
+    }
+    auto read = std::make_shared<FunctionTable>();
+    read->serialize(archive);
+    table = std::move(read);
+    return true;
+}
 
 void FunctionTable::append(const Var& raw, const Var& real)
 {

@@ -16,10 +16,22 @@
 // does; an empty table gives the int32 0, one entry its raw value.
 //
 // Neither lookup throws. One thread at a time.
+//
+// The archive form (the content of the element "function_table"): the
+// attribute "interpolate", the extremes "lowraw", "highraw", "lowreal" and
+// "highreal" (one-attribute typed numbers; reading recomputes them from the
+// points) and the points as a sequence of "item" elements, each a table
+// point ("raw_t", "raw", "real_t", "real"). Reading replaces the entries and
+// sorts them by raw value. A binary archive holds the same fields in that
+// order, the points as a count and the points.
 #include "ecu/objects/Var.h"
 
 #include <memory>
 #include <vector>
+
+namespace korr {
+class Archive;
+}
 
 namespace vellora {
 
@@ -56,6 +68,8 @@ public:
     Var lookup(const Var& raw) const;
     Var inverse(const Var& real) const;
 
+    void serialize(korr::Archive& archive);
+
     const Var& lowRaw() const { return lowRaw_; }
     const Var& highRaw() const { return highRaw_; }
     const Var& lowReal() const { return lowReal_; }
@@ -68,5 +82,11 @@ private:
 };
 
 using FunctionTablePtr = std::shared_ptr<FunctionTable>;
+
+// The element "function_table" holding the table: written when there is a
+// table; reading makes a new, empty table and reads it when the element
+// exists, else leaves none. A binary archive has a presence byte first.
+// Returns whether there is a table.
+bool archiveFunctionTable(korr::Archive& archive, FunctionTablePtr& table);
 
 } // namespace vellora

@@ -1,7 +1,8 @@
 #pragma once
 // vellora::ICalibration: what the objects of the ECU model need of a
 // calibration (a calibration file image, or the connected ECU): its
-// definition, a count of its changes, and its bytes.
+// definition, a count of its changes, its bytes, the cells of its log maps,
+// the data blocks of its regions and the hash of its data.
 //
 // The ECU model declares it; the calibrations of the layers above implement
 // it. Objects read and write their elements through readBytes and
@@ -9,11 +10,13 @@
 #include "core/foundation/base/String.h"
 #include "ecu/objects/EcuDataRef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace vellora {
 
+class LogMap;
 class Vdf;
 
 class ICalibration
@@ -50,6 +53,36 @@ public:
     {
         return std::nullopt;
     }
+
+    // The cell of a log map at (row, column): its value, weight (count of
+    // samples) and, when `state` is given, its state byte. False when the
+    // calibration has no such cell.
+    virtual bool logMapCell(const LogMap& logMap, int row, int column, float& value,
+                            std::int32_t& count, std::uint8_t* state = nullptr) const
+    {
+        return false;
+    }
+    // Stores a cell's value and weight, and its state unless it is 31;
+    // false when refused.
+    virtual bool setLogMapCell(const LogMap& logMap, int row, int column, float value,
+                               std::int32_t count, std::uint8_t state)
+    {
+        return false;
+    }
+
+    // The size of the data block kept for the definition's region `index`
+    // (0 when none is kept).
+    virtual std::size_t regionBlockSize(int index) const { return 0; }
+    // Copies `size` bytes to the start of that block as loaded data; false,
+    // copying nothing, when they do not fit or no block is kept.
+    virtual bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size)
+    {
+        return false;
+    }
+    // The hash text of the calibration data; empty when there is none.
+    virtual korr::String getCalDataHash() const { return {}; }
+    // The bytes of all region blocks together.
+    virtual std::uint64_t dataSize() const { return 0; }
 };
 
 } // namespace vellora

@@ -28,6 +28,10 @@ public:
     // "Channel::getDependency" above.
     MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override;
+    // The ComType record, the modifier-map number (16-bit), then (versioned
+    // form) the function table part.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
 
     // The map this parameter modifies, by the 16-bit number of its record:
     // 0 none, n the map at index n - 1.

@@ -19,6 +19,9 @@ public:
     Profile* asProfile() override { return this; }
     VdfObjectId objectId() const override { return VdfObjectId::Profile; }
     const char* className() const override { return "vellora::Profile"; }
+    // The name (text), then the VdfItem part, in both forms.
+    void serializeRecord(VdfArchive& ar) override { serialize(ar); }
+    void serialize(VdfArchive& ar) override;
 };
 
 } // namespace vellora

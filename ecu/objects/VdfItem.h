@@ -15,6 +15,8 @@
 
 namespace vellora {
 
+class VdfArchive;
+
 // The index spaces of a definition whose entries items refer to by number;
 // removing an entry renumbers the rest and tells every item.
 enum class IndexKind : std::int32_t
@@ -155,6 +157,22 @@ public:
     void setDynamicNameSource(std::int32_t index);
     bool hasDynamicName() const { return dynamicNameSource_ >= 0; }
 
+    // ---- Definition records ----
+    // The class's record in a definition file of the archive's version: the
+    // versioned form up to V3.34, serialize() for V4.00 images. Items whose
+    // class has no record of its own store their name (a fixed text of 32
+    // before V3.23) and the VdfItem part.
+    virtual void serializeRecord(VdfArchive& ar);
+    // The current-form record: the name as a text and the VdfItem part.
+    virtual void serialize(VdfArchive& ar);
+    // The VdfItem part of the record of items that are not ECU objects:
+    // categories from V3.22, the description from V3.23, the dynamic name
+    // source from V3.28, the three identifiers and the attributes from V3.32.
+    // Saving into an older version reports non-empty identifiers, and the
+    // attributes of an item that is not an ECU object, whatever the
+    // report-downgrade flag says.
+    void serializeVdfItemPart(VdfArchive& ar);
+
     // The registered display name of the item's class, else its own.
     korr::String typeName() const;
     // True when the item has the attribute "fuel", or its display name is
@@ -162,6 +180,18 @@ public:
     bool isFuelMap();
 
 protected:
+    // One field each, for the records of the subclasses.
+    void transferCategories(VdfArchive& ar);
+    void transferDescription(VdfArchive& ar);
+    void transferDynamicNameSource(VdfArchive& ar);
+    void transferIdentifiers(VdfArchive& ar);
+    void transferAttributes(VdfArchive& ar);
+    // The attribute keys alone (loading gives each an empty value).
+    void transferAttributeKeys(VdfArchive& ar);
+    void transferOldNames(VdfArchive& ar);
+    // Marks the definition's name indexes stale after a record set the name.
+    void nameLoaded();
+
     korr::String name_;
     Vdf* vdf_ = nullptr;
     std::int32_t index_ = -1;

@@ -1,5 +1,6 @@
 #include "core/foundation/json/JsonValue.h"
 
+#include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/json/JsonxParser.h"
 
 #include <array>
@@ -9,6 +10,19 @@
 #include <cstring>
 
 namespace korr {
+
+double JsonNumber::asDouble() const
+{
+    switch (kind) {
+    case Floating:
+        return d;
+    case Signed:
+        return narrow_cast<double>(i);
+    case Unsigned:
+        return narrow_cast<double>(u);
+    }
+    throw std::logic_error("JsonNumber: Unhandled type");
+}
 
 // ---------------------------------------------------------------------------
 // Construction and ownership

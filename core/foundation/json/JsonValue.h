@@ -61,6 +61,12 @@ struct JsonNumber
     explicit JsonNumber(double v) : kind(Floating), d(v) {}
     explicit JsonNumber(std::int64_t v) : kind(Signed), i(v) {}
     explicit JsonNumber(std::uint64_t v) : kind(Unsigned), u(v) {}
+
+    // The value as a double: a floating number as it is, an integer through
+    // the checked narrowing (korr::narrow_cast_error when the double does not
+    // give the integer back); any other kind throws std::logic_error
+    // "JsonNumber: Unhandled type".
+    double asDouble() const;
 };
 
 struct JsonMember;

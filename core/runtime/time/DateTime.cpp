@@ -423,6 +423,18 @@ DateTime parseIsoDateTime(const String& text, bool* ok)
     return result;
 }
 
+String clockDurationText(std::int64_t milliseconds)
+{
+    const std::uint64_t ms = milliseconds < 0 ? 0 : static_cast<std::uint64_t>(milliseconds);
+    // A width also cuts: hours of three digits or more are written whole.
+    const std::uint64_t hours = ms / 3600000;
+    return String("%1:%2:%3.%4")
+        .arg(static_cast<unsigned long long>(hours), hours < 100 ? 2 : 0, 10, '0')
+        .arg(static_cast<unsigned>(ms / 60000 % 60), 2, 10, '0')
+        .arg(static_cast<unsigned>(ms / 1000 % 60), 2, 10, '0')
+        .arg(static_cast<unsigned>(ms % 1000), 3, 10, '0');
+}
+
 String durationText(Duration microseconds)
 {
     const bool negative = microseconds < 0;

@@ -70,6 +70,11 @@ DateTime parseIsoDateTime(const String& text, bool* ok = nullptr);
 // the magnitude reaches, always seconds (truncated).
 String durationText(Duration microseconds);
 
+// "01:02:03.004": milliseconds as "%1:%2:%3.%4" of hours (two digits or
+// more), minutes and seconds (two digits) and milliseconds (three digits),
+// zero-filled. A negative duration is written as 0.
+String clockDurationText(std::int64_t milliseconds);
+
 // A file time (UTC) as the user's local short date and time without seconds.
 String fileTimeText(std::uint64_t fileTime);
 

@@ -327,6 +327,23 @@ TEST(VdfTest, CopiesAreIndependent)
     EXPECT_EQ(copy.objectsOverlapping({0x100, 1, 0}).front(), copy.parameterAt(0));
 }
 
+TEST(VdfTest, ReleaseIsAnnouncedOnce)
+{
+    std::vector<const Vdf*> released;
+    std::weak_ptr<korr::Signal<Vdf*>> signal;
+    const Vdf* address = nullptr;
+    {
+        auto vdf = std::make_unique<Vdf>();
+        address = vdf.get();
+        signal = vdf->releaseSignal();
+        vdf->releaseSignal()->connect([&](Vdf* v) { released.push_back(v); });
+        Vdf copy(*vdf);
+        EXPECT_NE(copy.releaseSignal(), vdf->releaseSignal()) << "a copy has its own";
+    }
+    EXPECT_EQ(released, std::vector<const Vdf*>{address});
+    EXPECT_TRUE(signal.expired());
+}
+
 TEST(VdfTest, UnitsOfUserScalars)
 {
     Vdf vdf;

@@ -4,6 +4,8 @@
 #include "ecu/objects/ICalibration.h"
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace vellora::testing {
@@ -39,6 +41,59 @@ public:
         return true;
     }
 
+    // Log-map cells, kept per (log map, row, column).
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+                    std::uint8_t* state) const override
+    {
+        auto it = cells_.find({&logMap, row, column});
+        if (it == cells_.end())
+            return false;
+        value = it->second.value;
+        count = it->second.count;
+        if (state)
+            *state = it->second.state;
+        return true;
+    }
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+                       std::uint8_t state) override
+    {
+        Cell& cell = cells_[{&logMap, row, column}];
+        cell.value = value;
+        cell.count = count;
+        if (state != kTransferState)
+            cell.state = state;
+        return true;
+    }
+
+    // Region blocks of the given sizes, and a hash of their bytes.
+    void setRegionBlocks(std::vector<std::size_t> sizes)
+    {
+        blocks_.clear();
+        for (std::size_t size : sizes)
+            blocks_.emplace_back(size, 0);
+    }
+    const std::vector<std::uint8_t>& regionBlock(int index) const { return blocks_.at(index); }
+    std::size_t regionBlockSize(int index) const override
+    {
+        return index >= 0 && std::size_t(index) < blocks_.size() ? blocks_[index].size() : 0;
+    }
+    bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override
+    {
+        if (size > regionBlockSize(index))
+            return false;
+        std::memcpy(blocks_[index].data(), data, size);
+        ++changes_;
+        return true;
+    }
+    korr::String getCalDataHash() const override { return korr::String("hash"); }
+    std::uint64_t dataSize() const override
+    {
+        std::uint64_t total = 0;
+        for (const auto& block : blocks_)
+            total += block.size();
+        return total;
+    }
+
     void poke(std::uint32_t address, std::vector<std::uint8_t> data)
     {
         std::memcpy(&bytes_[address - base_], data.data(), data.size());
@@ -53,6 +108,15 @@ public:
     std::uint8_t lastState = 0;
 
 private:
+    struct Cell
+    {
+        float value = 0.0f;
+        std::int32_t count = 0;
+        std::uint8_t state = 0;
+    };
+    std::map<std::tuple<const LogMap*, int, int>, Cell> cells_;
+    std::vector<std::vector<std::uint8_t>> blocks_;
+
     bool inside(const EcuDataRef& ref) const
     {
         return ref.hasAddress() && ref.address >= base_ &&

@@ -1,6 +1,8 @@
 #include "core/foundation/json/JsonValue.h"
 #include "testing/SameJsonTree.h"
 
+#include "core/foundation/base/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -398,4 +400,21 @@ TEST(JsonValue, NumbersIgnoreTheProcessLocale)
     if (!cLocale)
         GTEST_SKIP() << "no C locale with a decimal comma is installed; only the C++ locale "
                         "was checked";
+}
+
+TEST(JsonNumberAsDouble, IntegersNarrowOnlyWhenExact)
+{
+    EXPECT_EQ(korr::JsonNumber(2.5).asDouble(), 2.5);
+    EXPECT_EQ(korr::JsonNumber(std::int64_t(-7)).asDouble(), -7.0);
+    EXPECT_EQ(korr::JsonNumber(std::uint64_t(1) << 53).asDouble(), 9007199254740992.0);
+    EXPECT_THROW(korr::JsonNumber((std::int64_t(1) << 53) + 1).asDouble(), korr::narrow_cast_error);
+    EXPECT_THROW(korr::JsonNumber(~std::uint64_t(0)).asDouble(), korr::narrow_cast_error);
+    korr::JsonNumber odd;
+    odd.kind = static_cast<korr::JsonNumber::Kind>(5);
+    try {
+        odd.asDouble();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "JsonNumber: Unhandled type");
+    }
 }

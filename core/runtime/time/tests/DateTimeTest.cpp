@@ -171,6 +171,16 @@ TEST(DateTime, DurationText)
         EXPECT_EQ(korr::durationText(c.us), c.text) << c.us;
 }
 
+TEST(DateTime, ClockDurationText)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "00:00:00.000"},         {42000, "00:00:42.000"},      {3723004, "01:02:03.004"},
+        {359999999, "99:59:59.999"}, {360000000, "100:00:00.000"}, {-5, "00:00:00.000"},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(korr::clockDurationText(ms), text) << ms;
+}
+
 TEST(DateTime, MonthNames)
 {
     struct Case

@@ -1,0 +1,1 @@
+korr_benchmark(vdf_file DEPS ecu_model core_runtime_files)

@@ -1,0 +1,444 @@
+#include "ecu/definition/VdfFile.h"
+
+#include "ecu/definition/Region.h"
+#include "ecu/objects/Category.h"
+#include "ecu/objects/DataStream.h"
+#include "ecu/objects/EcuLogBuffer.h"
+#include "ecu/objects/EcuRegister.h"
+#include "ecu/objects/EcuString.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/Profile.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+
+#include <cstring>
+
+namespace vellora {
+namespace {
+
+using vdfversion::kCurrent;
+using vdfversion::v3;
+
+// The fixed size of the records of value objects and log maps before V3.16.
+constexpr std::uint32_t kLegacyRecordSize = 128;
+
+// Bits of the definition's flag word.
+constexpr std::uint32_t kFlagChannelsOnly = 0x01;
+constexpr std::uint32_t kFlagFirmwareOnly = 0x02;
+constexpr std::uint32_t kFlagFromA2l = 0x04;
+constexpr std::uint32_t kFlagNoDefaultValues = 0x08;
+constexpr std::uint32_t kFlagNewModifiers = 0x10;
+constexpr std::uint32_t kFlagRestrictedToIsp = 0x20;
+constexpr std::uint32_t kNoFlag = 0;
+
+// The text's UTF-8 bytes cut to at most `width` bytes, never inside a
+// character.
+std::string cutUtf8(const korr::String& text, std::size_t width)
+{
+    std::string utf8 = text.toUtf8();
+    if (utf8.size() <= width)
+        return utf8;
+    std::size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    utf8.resize(end);
+    return utf8;
+}
+
+// A fixed field of `width` bytes holding UTF-8 text, zero-padded; reading
+// ends at the first zero byte.
+void utf8Field(VdfArchive& ar, korr::String& text, std::size_t width)
+{
+    std::string bytes(width, '\0');
+    if (!ar.loading()) {
+        const std::string cut = cutUtf8(text, width);
+        bytes.replace(0, cut.size(), cut);
+    }
+    ar.bytes(bytes.data(), width);
+    if (ar.loading()) {
+        const std::size_t end = bytes.find('\0');
+        text = korr::String::fromUtf8(std::string_view(bytes).substr(0, end));
+    }
+}
+
+void transferProtocol(VdfArchive& ar, ProtocolSpec& protocolRecord)
+{
+    std::int32_t kind = protocolRecord.kind;
+    std::uint32_t readLength = protocolRecord.readLength;
+    std::uint32_t writeLength = protocolRecord.writeLength;
+    ar.int32(kind);
+    ar.uint32(readLength);
+    ar.uint32(writeLength);
+    if (ar.loading()) {
+        protocolRecord = protocolSpecForKind(kind);
+        protocolRecord.readLength = readLength;
+        protocolRecord.writeLength = writeLength;
+    }
+}
+
+void transferRows(VdfArchive& ar, std::vector<std::vector<korr::String>>& rows)
+{
+    std::uint32_t n = std::uint32_t(rows.size());
+    ar.count(n, 4);
+    if (ar.loading())
+        rows.assign(n, {});
+    for (auto& row : rows)
+        ar.textList(row);
+}
+
+// One section of items of a kind: a count, then each record from its start.
+template <class Create, class Each>
+void transferSection(VdfArchive& ar, std::uint32_t existing, std::size_t minimumRecord,
+                     std::uint32_t legacySize, Create create, Each each)
+{
+    std::uint32_t n = existing;
+    ar.count(n, minimumRecord);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        VdfItem* item = ar.loading() ? create() : each(i);
+        ar.beginRecord();
+        ar.setLegacyRecordSize(legacySize);
+        item->serializeRecord(ar);
+    }
+    ar.setLegacyRecordSize(0);
+}
+
+void reportLost(VdfArchive& ar, bool condition, const char* text)
+{
+    if (condition)
+        ar.warn(korr::translate(text));
+}
+
+} // namespace
+
+void Vdf::serialize(VdfArchive& ar)
+{
+    const std::int32_t id = ar.version();
+    const bool loading = ar.loading();
+    const bool current = id >= kCurrent;
+
+    // ---- The definition block ----
+    korr::String versionText = loading ? korr::String() : version();
+    if (current) {
+        ar.text(name_);
+        ar.text(versionText);
+    } else {
+        utf8Field(ar, name_, 8);
+        utf8Field(ar, versionText, 5);
+    }
+    std::uint8_t endian = std::uint8_t(endianMode_);
+    ar.byte(endian);
+    std::uint32_t flags = (isChannelsOnly ? kFlagChannelsOnly : kNoFlag) |
+                          (isFirmwareOnly ? kFlagFirmwareOnly : kNoFlag) |
+                          (isFromA2l ? kFlagFromA2l : kNoFlag) |
+                          (noDefaultValues ? kFlagNoDefaultValues : kNoFlag) |
+                          (newModifiers ? kFlagNewModifiers : kNoFlag) |
+                          (restrictedToIsp ? kFlagRestrictedToIsp : kNoFlag);
+    ar.uint32(flags);
+    std::uint8_t writeFlag = std::uint8_t(writeMode > 1 ? writeMode - 1 : 0);
+    ar.byte(writeFlag);
+    ar.uint16(logBufferSize);
+    ar.uint16(calibrationNameSize);
+    transferProtocol(ar, defaultProtocol_);
+
+    const bool report = !loading && ar.reportDowngrade();
+    if (id >= v3(17)) {
+        std::uint32_t n = std::uint32_t(portProtocols_.size());
+        ar.count(n, 16);
+        if (loading) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                korr::String port;
+                ProtocolSpec protocolRecord;
+                ar.text(port);
+                transferProtocol(ar, protocolRecord);
+                portProtocols_[port] = protocolRecord;
+            }
+        } else {
+            for (auto& [port, protocolRecord] : portProtocols_) {
+                korr::String name = port;
+                ProtocolSpec copy = protocolRecord;
+                ar.text(name);
+                transferProtocol(ar, copy);
+            }
+        }
+    } else if (report) {
+        reportLost(ar, !portProtocols_.empty(),
+                   "Port protocol records cannot be stored in Vdf file versions < 3.17");
+    }
+    ar.textList(textRecords_);
+    if (id >= v3(19)) {
+        ar.uint64(loggingSize);
+        transferRows(ar, systemConstants_);
+        transferRows(ar, stringLists_);
+    } else if (report) {
+        reportLost(ar, loggingSize != 0,
+                   "Logging memory size cannot be stored in Vdf file versions < 3.19");
+        reportLost(ar, !systemConstants_.empty(),
+                   "System constants cannot be stored in Vdf file versions < 3.19");
+        reportLost(ar, !stringLists_.empty(),
+                   "String lists cannot be stored in Vdf file versions < 3.19");
+    }
+    if (id >= vdfversion::kFirstUtf8)
+        ar.text(description);
+    else if (report)
+        reportLost(ar, !description.empty(),
+                   "Definition description cannot be stored in Vdf file versions < 3.23");
+    std::string identityJson = identity_.empty() ? std::string() : identity_.toJson();
+    if (id >= v3(25)) {
+        korr::String json = korr::String::fromUtf8(identityJson);
+        ar.text(json);
+        identityJson = json.toUtf8();
+    } else if (report) {
+        const EcuIdentity legacy = EcuIdentity::legacy(name_, version());
+        reportLost(ar, !identity_.empty() && !(identity_ == legacy),
+                   "Definition identity cannot be stored in Vdf file versions < 3.25");
+    }
+    bool xcpLost = !(xcp == VdfXcpBlock());
+    if (id > v3(29)) {
+        ar.int32(xcp.addressOffset);
+        for (std::uint32_t& t : xcp.timeouts)
+            ar.uint32(t);
+        ar.bytes(xcp.can.data(), xcp.can.size());
+        ar.bytes(xcp.tcp.data(), xcp.tcp.size());
+        ar.bytes(xcp.udp.data(), xcp.udp.size());
+    } else if (report) {
+        for (const auto& item : regions_)
+            if (const Region* region = item->asRegion();
+                region && region->xcpMapping() != Region::XcpMapping{})
+                xcpLost = true;
+        reportLost(ar, xcpLost, "XCP settings cannot be stored in Vdf file versions < 3.30");
+    }
+
+    // ---- The fixed objects ----
+    std::uint32_t registerCount = kRegisterCount;
+    ar.uint32(registerCount);
+    if (registerCount > std::uint32_t(kRegisterCount))
+        VdfArchive::corrupted();
+    for (std::uint32_t i = 0; i < registerCount; ++i)
+        registers_[i]->serializeRecord(ar);
+    security_.serialize(ar);
+    logBuffer_->serializeRecord(ar);
+
+    // ---- The sections of items ----
+    transferSection(
+        ar, regionCount(), 40, 0, [&] { return createRegion(); },
+        [&](std::uint32_t i) { return regionAt(i); });
+    if (id >= v3(16)) {
+        transferSection(
+            ar, profileCount(), 4, 0, [&] { return createProfile(); },
+            [&](std::uint32_t i) { return profileAt(i); });
+    } else if (report) {
+        reportLost(ar, profileCount() > 0, "Profiles cannot be stored in Vdf file versions < 3.16");
+    }
+    if (id >= v3(22)) {
+        transferSection(
+            ar, categoryCount(), 12, 0, [&] { return createCategory(); },
+            [&](std::uint32_t i) { return categoryAt(i); });
+    } else if (report) {
+        reportLost(ar, categoryCount() > 0,
+                   "Categories cannot be stored in Vdf file versions < 3.22");
+    }
+    transferSection(
+        ar, enumerationCount(), 4, 0, [&] { return createEnumeration(); },
+        [&](std::uint32_t i) { return enumerationAt(i); });
+    transferSection(
+        ar, userScalarCount(), 4, 0, [&] { return createUserScalar(); },
+        [&](std::uint32_t i) { return userScalarAt(i); });
+    transferSection(
+        ar, parameterCount(), 40, kLegacyRecordSize, [&] { return createParameter(); },
+        [&](std::uint32_t i) { return parameterAt(i); });
+    transferSection(
+        ar, optionCount(), 40, kLegacyRecordSize, [&] { return createOption(); },
+        [&](std::uint32_t i) { return optionAt(i); });
+    transferSection(
+        ar, tableCount(), 40, kLegacyRecordSize, [&] { return createTable(); },
+        [&](std::uint32_t i) { return tableAt(i); });
+    transferSection(
+        ar, mapCount(), 40, kLegacyRecordSize, [&] { return createMap(); },
+        [&](std::uint32_t i) { return mapAt(i); });
+    transferSection(
+        ar, ecuStringCount(), 40, kLegacyRecordSize, [&] { return createEcuString(); },
+        [&](std::uint32_t i) { return ecuStringAt(i); });
+    transferSection(
+        ar, parameterTableCount(), 6, 0, [&] { return createParameterTable(); },
+        [&](std::uint32_t i) { return parameterTableAt(i); });
+    bool hasStream = dataStream_ != nullptr;
+    ar.flag(hasStream);
+    if (hasStream) {
+        DataStream* stream = loading ? createDataStream() : dataStream_.get();
+        ar.beginRecord();
+        ar.setLegacyRecordSize(kLegacyRecordSize);
+        stream->serializeRecord(ar);
+        ar.setLegacyRecordSize(0);
+    }
+    transferSection(
+        ar, logMapCount(), 40, kLegacyRecordSize, [&] { return createLogMap(); },
+        [&](std::uint32_t i) { return logMapAt(i); });
+
+    if (!loading)
+        return;
+    endianMode_ = endian == 2 ? 2 : endian == 3 ? 3 : endian == 4 ? 4 : 1;
+    isChannelsOnly = flags & kFlagChannelsOnly;
+    isFirmwareOnly = flags & kFlagFirmwareOnly;
+    isFromA2l = flags & kFlagFromA2l;
+    noDefaultValues = flags & kFlagNoDefaultValues;
+    newModifiers = flags & kFlagNewModifiers;
+    restrictedToIsp = flags & kFlagRestrictedToIsp;
+    writeMode = std::uint32_t(writeFlag) + 1;
+    fileVersion_ = current ? vdfversion::kLatest : id;
+    EcuIdentity identity;
+    if (!identityJson.empty())
+        identity = EcuIdentity::fromJson(identityJson);
+    if (identity.empty())
+        identity = EcuIdentity::legacy(name_, versionText);
+    setIdentity(identity);
+    if (!identity.stringValue("Version") || identity.version().empty())
+        setVersion(versionText);
+}
+
+bool Vdf::save(VdfArchive& writer)
+{
+    if (writer.loading() || !vdfHeaderText(writer.version()) || writer.version() >= kCurrent)
+        return false;
+    writer.writeHeader();
+    if (writer.version() >= vdfversion::kFirstSigned)
+        writer.zeroFill(VdfArchive::kSignatureSize);
+    serialize(writer);
+    return true;
+}
+
+void Vdf::finishLoading()
+{
+    for (EcuItemCollection* collection :
+         {&parameters_, &options_, &tables_, &maps_, &ecuStrings_, &userScalars_, &enumerations_,
+          &parameterTables_, &profiles_, &logMaps_, &categories_, &regions_})
+        collection->markStale();
+    for (const auto& item : categories_)
+        if (Category* category = item->asCategory())
+            category->setParent(category->parentIndex());
+    for (const auto& item : parameterTables_)
+        if (ParameterTable* table = item->asParameterTable())
+            table->setParameters(table->parameterIndices());
+    objectsChanged();
+    forEachItem([](VdfItem& item) { item.refresh(); });
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void skipDigestSlot(VdfArchive& ar)
+{
+    if (ar.version() >= vdfversion::kFirstSigned)
+        ar.zeroFill(VdfArchive::kSignatureSize);
+}
+
+std::unique_ptr<Vdf> readDefinition(VdfArchive& ar)
+{
+    auto vdf = std::make_unique<Vdf>();
+    vdf->serialize(ar);
+    vdf->finishLoading();
+    return vdf;
+}
+
+VdfBytes writeDefinition(const Vdf& vdf, std::int32_t version, std::vector<korr::String>* reports,
+                         bool reportDowngrade)
+{
+    VdfArchive ar(version);
+    ar.setReportDowngrade(reportDowngrade);
+    if (reports)
+        ar.warnings().connect([reports](const korr::String& text) { reports->push_back(text); });
+    // Records take some 100 to 250 bytes each.
+    ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 256);
+    ar.writeHeader();
+    skipDigestSlot(ar);
+    const_cast<Vdf&>(vdf).serialize(ar);
+    ar.sign();
+    return VdfBytes(ar.data(), ar.data() + ar.size());
+}
+
+} // namespace
+
+std::unique_ptr<Vdf> loadVdfBytes(const std::uint8_t* data, std::size_t size, std::int32_t mode)
+{
+    VdfArchive ar;
+    ar.resetForReading(data, size, mode);
+    ar.readHeader();
+    skipDigestSlot(ar);
+    return readDefinition(ar);
+}
+
+std::unique_ptr<Vdf> loadVdfFile(const korr::String& path, std::int32_t mode)
+{
+    VdfArchive ar(path, mode | VdfArchive::kReading);
+    ar.readHeader();
+    skipDigestSlot(ar);
+    std::unique_ptr<Vdf> vdf = readDefinition(ar);
+    vdf->setFilePath(path);
+    return vdf;
+}
+
+VdfBytes vdfFileBytes(const Vdf& vdf, std::int32_t version, std::vector<korr::String>* reports,
+                      bool reportDowngrade)
+{
+    if (!vdfHeaderText(version) || version >= kCurrent)
+        throw VdfArchiveVersionNotSupportedException(
+            korr::String::fromUtf8(vdfVersionNumber(version)));
+    return writeDefinition(vdf, version, reports, reportDowngrade);
+}
+
+std::vector<korr::String> saveVdfFile(const Vdf& vdf, const korr::String& path,
+                                      std::int32_t version, bool reportDowngrade)
+{
+    if (!vdfHeaderText(version) || version >= kCurrent)
+        throw VdfArchiveVersionNotSupportedException(
+            korr::String::fromUtf8(vdfVersionNumber(version)));
+    std::vector<korr::String> reports;
+    VdfArchive ar(version);
+    ar.setReportDowngrade(reportDowngrade);
+    ar.warnings().connect([&reports](const korr::String& text) { reports.push_back(text); });
+    ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 256);
+    ar.writeHeader();
+    skipDigestSlot(ar);
+    const_cast<Vdf&>(vdf).serialize(ar);
+    ar.save(path);
+    return reports;
+}
+
+VdfBytes vdfImageBytes(const Vdf& vdf)
+{
+    return writeDefinition(vdf, kCurrent, nullptr, false);
+}
+
+std::unique_ptr<Vdf> loadVdfImage(const std::uint8_t* data, std::size_t size, std::int32_t mode)
+{
+    VdfArchive ar;
+    ar.resetForReading(data, size, mode);
+    const std::string expected = *vdfHeaderText(kCurrent);
+    if (size < VdfArchive::kHeaderSize ||
+        std::memcmp(data, expected.data(), expected.size()) != 0) {
+        const std::size_t shown = std::min<std::size_t>(size, 19);
+        throw VdfArchiveVersionNotSupportedException(
+            korr::String::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), shown)));
+    }
+    ar.setVersion(kCurrent);
+    ar.verifySignature();
+    ar.setPosition(VdfArchive::kHeaderSize);
+    skipDigestSlot(ar);
+    return readDefinition(ar);
+}
+
+EcuIdentity readVdfFileIdentity(const korr::String& path)
+{
+    try {
+        return loadVdfFile(path)->identity();
+    } catch (const korr::Exception&) {
+        return EcuIdentity();
+    }
+}
+
+} // namespace vellora

@@ -1,0 +1,275 @@
+#include "ecu/definition/VdfFile.h"
+
+#include "GoldenVdf.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using golden_vdf::Bytes;
+using vellora::Vdf;
+
+// The offset of the first difference, or -1.
+long firstDifference(const Bytes& a, const Bytes& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return long(i);
+    return a.size() == b.size() ? -1 : long(n);
+}
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class VdfVersionFile : public ::testing::TestWithParam<int>
+{};
+
+// The writer's file of the sample equals the builder's, and the fixture kept
+// in tests/data (which pins the format against both changing together).
+TEST_P(VdfVersionFile, WriterMatchesTheGoldenBytes)
+{
+    const int id = GetParam();
+    const Bytes golden = golden_vdf::build(id);
+    const Bytes written = vellora::vdfFileBytes(*golden_vdf::makeSample(), id, nullptr, false);
+    EXPECT_EQ(firstDifference(written, golden), -1)
+        << "written " << written.size() << " bytes, golden " << golden.size();
+    const auto fixture =
+        korr::testing::dataPath("vdf/sample_v" + golden_vdf::versionNumber(id) + ".vdf");
+    if (const char* out = std::getenv("KORR_WRITE_VDF_FIXTURES")) {
+        std::ofstream(std::filesystem::path(out) / fixture.filename(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(golden.data()), std::streamsize(golden.size()));
+    } else {
+        EXPECT_EQ(firstDifference(readFile(fixture), golden), -1) << fixture;
+    }
+}
+
+// Reading the golden bytes gives the sample, and writing it again gives the
+// same bytes.
+TEST_P(VdfVersionFile, ReaderGivesTheSampleAndWritesItBack)
+{
+    const int id = GetParam();
+    const Bytes golden = golden_vdf::build(id);
+    std::unique_ptr<Vdf> vdf = vellora::loadVdfBytes(golden.data(), golden.size());
+    EXPECT_EQ(vdf->fileVersion(), id);
+    EXPECT_EQ(vdf->name(), "KX9ECU");
+    EXPECT_EQ(vdf->version(), "1.02");
+    EXPECT_EQ(vdf->defaultProtocol().kind, 1);
+    EXPECT_EQ(vdf->defaultProtocol().readLength, 64u);
+    EXPECT_EQ(vdf->writeMode, 2u);
+    EXPECT_TRUE(vdf->newModifiers);
+    EXPECT_EQ(vdf->protocolSpecForPort("COM").kind, id >= 18 ? 0 : 1);
+    EXPECT_EQ(vdf->identity().stringValue("ModelBuildID").has_value(), id >= 26);
+    EXPECT_EQ(vdf->description, id >= 24 ? "Sample definition" : "");
+    EXPECT_EQ(vdf->findSystemConstant("HAS_EHL") != nullptr, id >= 20);
+    EXPECT_EQ(vdf->xcp.addressOffset, id > 30 ? 0x100 : 0);
+    EXPECT_EQ(vdf->registerAt(0)->baseAddress(), 0x10u);
+    EXPECT_EQ(vdf->registerAt(2)->name(), "STAT1");
+    EXPECT_EQ(vdf->security().word(), 1u);
+    EXPECT_EQ(vdf->security().probe().address, 0x30u);
+    EXPECT_TRUE(vdf->security().storesPasswordInCalibration());
+    EXPECT_EQ(vdf->logBuffer()->word(), 7);
+    ASSERT_EQ(vdf->regionCount(), 1);
+    EXPECT_EQ(vdf->regionAt(0)->checksum().address, 0x40FEu);
+    EXPECT_EQ(vdf->profileCount(), id >= 17 ? 1 : 0);
+    EXPECT_EQ(vdf->categoryCount(), id >= 23 ? 1 : 0);
+    ASSERT_NE(vdf->findParameter("RPM"), nullptr);
+    vellora::Parameter* rpm = vdf->findParameter("RPM");
+    EXPECT_EQ(rpm->baseAddress(), 0x4000u);
+    EXPECT_EQ(rpm->rawType(), vellora::VarType::UInt16);
+    EXPECT_DOUBLE_EQ(rpm->scale().toDouble(), 0.5);
+    EXPECT_EQ(rpm->ownUnitsRecord().unit, "rpm");
+    ASSERT_NE(vdf->findOption("Mode"), nullptr);
+    ASSERT_NE(vdf->findOption("Mode")->functionTable(), nullptr);
+    EXPECT_EQ(vdf->findOption("Mode")->functionTable()->size(), 2u);
+    EXPECT_NE(vdf->findTable("T1"), nullptr);
+    EXPECT_NE(vdf->findMap("M1"), nullptr);
+    ASSERT_EQ(vdf->ecuStringCount(), 1);
+    EXPECT_EQ(vdf->ecuStringAt(0)->length(), 8);
+    EXPECT_EQ(vdf->ecuStringAt(0)->name(), "Serial");
+    ASSERT_EQ(vdf->parameterTableCount(), 1);
+    EXPECT_EQ(vdf->parameterTableAt(0)->currentParameter(), rpm);
+    ASSERT_NE(vdf->dataStream(), nullptr);
+    EXPECT_EQ(vdf->dataStream()->elementCount(), 4);
+    ASSERT_NE(vdf->findLogMap("LM1"), nullptr);
+    EXPECT_EQ(vdf->findLogMap("LM1")->loggedParameter(), rpm);
+    EXPECT_EQ(vdf->enumerationCount(), 1);
+    EXPECT_NE(vdf->findUserScalar("Temp"), nullptr);
+
+    const Bytes again = vellora::vdfFileBytes(*vdf, id, nullptr, false);
+    EXPECT_EQ(firstDifference(again, golden), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, VdfVersionFile,
+                         ::testing::ValuesIn(golden_vdf::allVersionIds()),
+                         [](const auto& info) { return "id" + std::to_string(info.param); });
+
+} // namespace
+
+namespace {
+
+// Saving the sample into each older version reports what that version
+// loses and keeps the rest.
+TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    sample->findParameter("RPM")->setAttribute("convert_raw", "1");
+    sample->findParameter("RPM")->setProfiles({0});
+    struct Case
+    {
+        int id;
+        std::vector<std::string> lost;
+        std::vector<std::string> kept;
+    };
+    const std::string identity = "Definition identity cannot be stored in Vdf file versions < 3.25";
+    const std::string xcp = "XCP settings cannot be stored in Vdf file versions < 3.30";
+    const std::string attributes = "RPM: Attributes cannot be stored in Vdf file versions < 3.21";
+    const std::string profiles = "RPM: Profiles cannot be stored in Vdf file versions < 3.16";
+    const std::string profileSection = "Profiles cannot be stored in Vdf file versions < 3.16";
+    const std::string categories = "Categories cannot be stored in Vdf file versions < 3.22";
+    const std::string constants = "System constants cannot be stored in Vdf file versions < 3.19";
+    const Case cases[] = {
+        {0, {identity, xcp, attributes, profiles, profileSection, categories, constants}, {}},
+        {17, {identity, xcp, attributes, categories, constants}, {profiles, profileSection}},
+        {22, {identity, xcp, categories}, {attributes, constants}},
+        {26, {xcp}, {identity, categories}},
+        {31, {}, {xcp}},
+    };
+    for (const Case& c : cases) {
+        std::vector<korr::String> reports;
+        const Bytes bytes = vellora::vdfFileBytes(*sample, c.id, &reports, true);
+        std::vector<std::string> texts;
+        for (const auto& r : reports)
+            texts.push_back(r.toStdString());
+        for (const auto& text : c.lost)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
+                << c.id << ": " << text;
+        for (const auto& text : c.kept)
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end())
+                << c.id << ": " << text;
+        // The rest is there.
+        std::unique_ptr<Vdf> back = vellora::loadVdfBytes(bytes.data(), bytes.size());
+        EXPECT_NE(back->findParameter("RPM"), nullptr);
+        EXPECT_EQ(back->findOption("Mode")->functionTable()->size(), 2u);
+        EXPECT_EQ(back->logMapCount(), 1);
+    }
+}
+
+// Round trips of a loaded file across every version keep what both ends hold.
+TEST(VdfDowngrade, EveryVersionReadsBackWhatItWrote)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    for (int id : golden_vdf::allVersionIds()) {
+        const Bytes first = vellora::vdfFileBytes(*sample, id, nullptr, true);
+        std::unique_ptr<Vdf> back = vellora::loadVdfBytes(first.data(), first.size());
+        const Bytes second = vellora::vdfFileBytes(*back, id, nullptr, true);
+        EXPECT_EQ(firstDifference(first, second), -1) << id;
+    }
+}
+
+TEST(VdfImage, CurrentFormKeepsEverything)
+{
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    vellora::Parameter* rpm = sample->findParameter("RPM");
+    rpm->setAttribute("convert_raw", "1");
+    rpm->setDenominator(vellora::Var::ofDouble(3.0));
+    rpm->setIdentifiers("rpm_id", "engine speed", "RPM");
+    rpm->setDefault(vellora::Var::ofDouble(900.0));
+    sample->regionAt(0)->setXcpMapping({1, 2, 3});
+    const Bytes image = vellora::vdfImageBytes(*sample);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 19), "KORR INI File V4.00");
+    std::unique_ptr<Vdf> back = vellora::loadVdfImage(image.data(), image.size());
+    vellora::Parameter* p = back->findParameter("RPM");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->attribute("convert_raw"), "1");
+    EXPECT_DOUBLE_EQ(p->denominator().toDouble(), 3.0);
+    EXPECT_EQ(p->longIdentifier(), "engine speed");
+    ASSERT_EQ(p->defaults().size(), 1u);
+    EXPECT_EQ(back->regionAt(0)->xcpMapping()[2], 3);
+    EXPECT_EQ(firstDifference(vellora::vdfImageBytes(*back), image), -1);
+
+    // A file reader does not take V4.00, and an image reader takes nothing else.
+    EXPECT_THROW(vellora::loadVdfBytes(image.data(), image.size()),
+                 vellora::VdfArchiveVersionNotSupportedException);
+    const Bytes file = golden_vdf::build(35);
+    EXPECT_THROW(vellora::loadVdfImage(file.data(), file.size()),
+                 vellora::VdfArchiveVersionNotSupportedException);
+    Bytes tampered = image;
+    tampered.back() ^= 0x40;
+    EXPECT_THROW(vellora::loadVdfImage(tampered.data(), tampered.size()),
+                 vellora::VdfArchiveSignatureException);
+}
+
+// Counts that the rest of the file cannot hold are refused before anything
+// is made for them; a cut file fails to read; nothing throws anything else.
+TEST(VdfCorruption, CountsAndTruncationsAreRefused)
+{
+    const int id = 20; // unsigned, with fixed-width names
+    const Bytes golden = golden_vdf::build(id);
+    // The register count stands right before the first register's name.
+    const std::string pctl = "PCTL";
+    auto at = std::search(golden.begin(), golden.end(), pctl.begin(), pctl.end());
+    ASSERT_NE(at, golden.end());
+    const std::size_t countAt = std::size_t(at - golden.begin()) - 4;
+    ASSERT_EQ(golden[countAt], 6);
+    for (std::uint32_t bad : {7u, 0xFFFFFFFFu}) {
+        Bytes b = golden;
+        std::memcpy(b.data() + countAt, &bad, 4);
+        EXPECT_THROW(vellora::loadVdfBytes(b.data(), b.size()),
+                     vellora::VdfArchiveCorruptedException)
+            << bad;
+    }
+    // A section count (the parameters', right before the record of "RPM").
+    const std::string rpm = "RPM";
+    auto record = std::search(golden.begin(), golden.end(), rpm.begin(), rpm.end());
+    ASSERT_NE(record, golden.end());
+    const std::size_t sectionAt = std::size_t(record - golden.begin()) - 4;
+    ASSERT_EQ(golden[sectionAt], 1);
+    Bytes huge = golden;
+    const std::uint32_t many = 50'000'000;
+    std::memcpy(huge.data() + sectionAt, &many, 4);
+    EXPECT_THROW(vellora::loadVdfBytes(huge.data(), huge.size()),
+                 vellora::VdfArchiveCorruptedException);
+    // Every cut of the file fails cleanly.
+    for (std::size_t size = 64; size < golden.size(); size += 7) {
+        try {
+            vellora::loadVdfBytes(golden.data(), size);
+            ADD_FAILURE() << "read " << size << " bytes";
+        } catch (const korr::ArchiveException&) {
+        }
+    }
+}
+
+TEST(VdfFile, SavesAndLoadsThroughTheDisk)
+{
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "sample.vdf").wstring());
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    EXPECT_TRUE(vellora::saveVdfFile(*sample, path, 35).empty());
+    std::unique_ptr<Vdf> back = vellora::loadVdfFile(path);
+    EXPECT_EQ(back->filePath(), path);
+    EXPECT_EQ(back->fileVersion(), 35);
+    EXPECT_EQ(vellora::readVdfFileIdentity(path).stringValue("ModelBuildID"), "77");
+    EXPECT_TRUE(vellora::readVdfFileIdentity(korr::String((dir / "none.vdf").wstring())).empty());
+    EXPECT_THROW(vellora::vdfFileBytes(*sample, 15),
+                 vellora::VdfArchiveVersionNotSupportedException);
+
+    // A writer opened on a path in a file version, saved by its caller.
+    const korr::String other((dir / "writer.vdf").wstring());
+    vellora::VdfArchive writer(other, vellora::VdfArchive::kWriting, 32);
+    ASSERT_TRUE(sample->save(writer));
+    writer.save();
+    EXPECT_EQ(firstDifference(readFile(dir / "writer.vdf"), vellora::vdfFileBytes(*sample, 32)),
+              -1);
+    vellora::VdfArchive image(0x10000);
+    EXPECT_FALSE(sample->save(image));
+}
+
+} // namespace

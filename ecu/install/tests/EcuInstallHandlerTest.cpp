@@ -1,0 +1,304 @@
+#include "ecu/install/EcuInstallHandler.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/install/DefinitionFiles.h"
+#include "ecu/install/EcuDefArchive.h"
+#include "ecu/install/SetupFailure.h"
+#include "ecu/objects/Parameter.h"
+#include "platform/registry/Registry.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using vellora::EcuInstallHandler;
+using vellora::InstalledEcu;
+
+korr::String str(const std::filesystem::path& p)
+{
+    return korr::String(p.wstring());
+}
+
+// A small definition file of an ECU name, version and build.
+korr::String writeDefinition(const std::filesystem::path& path, const std::string& name,
+                             const std::string& build, const std::string& description = "")
+{
+    vellora::Vdf vdf;
+    vdf.setName(korr::String::fromUtf8(name));
+    vellora::EcuIdentity id = vellora::EcuIdentity::legacy(korr::String::fromUtf8(name), "1.00");
+    id.setString("ModelBuildID", build);
+    vdf.setIdentity(id);
+    vdf.description = korr::String::fromUtf8(description);
+    vdf.createParameter()->setName("RPM");
+    vellora::saveVdfFile(vdf, str(path), 35);
+    return str(path);
+}
+
+vellora::EcuIdentity identity(const std::string& name, const std::string& build)
+{
+    vellora::EcuIdentity id = vellora::EcuIdentity::legacy(korr::String::fromUtf8(name), "1.00");
+    id.setString("ModelBuildID", build);
+    return id;
+}
+
+struct InstallFixture : ::testing::Test
+{
+    korr::testing::TempDir dir;
+    std::filesystem::path store = dir / "store";
+    std::filesystem::path incoming = dir / "incoming";
+    InstallFixture() { std::filesystem::create_directories(incoming); }
+};
+
+TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
+{
+    EcuInstallHandler handler(str(store));
+    int changes = 0;
+    handler.changed.connect([&](EcuInstallHandler* h) {
+        EXPECT_EQ(h, &handler);
+        ++changes;
+    });
+    const korr::String source = writeDefinition(incoming / "ecu.vdf", "KX9", "1");
+    const std::string sha1 = vellora::fileSha1Text(source);
+    ASSERT_EQ(sha1.size(), 40u);
+
+    InstalledEcu entry = vellora::installEcuFromPath(handler, source);
+    const std::filesystem::path expected = store / ("ecu-" + sha1 + ".vdf");
+    EXPECT_TRUE(std::filesystem::exists(expected));
+    EXPECT_EQ(entry.installPath, str(expected));
+    EXPECT_EQ(entry.identity.stringValue("OriginalPath"), source.toUtf8());
+    EXPECT_EQ(entry.identity.stringValue("InstallPath"), str(expected).toUtf8());
+    EXPECT_EQ(entry.identity.stringValue("FileSha1"), sha1);
+    EXPECT_TRUE(std::filesystem::exists(store / "ecu_installations.xml"));
+    EXPECT_EQ(handler.manifestDigest(),
+              vellora::fileSha1Text(str(store / "ecu_installations.xml")));
+    EXPECT_FALSE(handler.uuid().isNull());
+
+    // The signal arrives on the main thread, once per change.
+    EXPECT_EQ(changes, 0);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes, 1);
+
+    // The same file again is no change: nothing written, no signal.
+    const korr::Uuid before = handler.uuid();
+    const std::string digest = handler.manifestDigest();
+    EXPECT_FALSE(handler.addOrReplace(entry));
+    vellora::installEcuFromPath(handler, source);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(handler.uuid(), before);
+    EXPECT_EQ(handler.manifestDigest(), digest);
+
+    // A new build of the same ECU replaces the entry and renews the UUID.
+    writeDefinition(incoming / "ecu.vdf", "KX9", "1", "changed");
+    vellora::installEcuFromPath(handler, source);
+    EXPECT_EQ(handler.installations().size(), 1u);
+    EXPECT_NE(handler.uuid(), before);
+
+    // A second handler reads the manifest back.
+    EcuInstallHandler again(str(store));
+    ASSERT_EQ(again.installations().size(), 1u);
+    EXPECT_EQ(again.uuid(), handler.uuid());
+    InstalledEcu found;
+    ASSERT_TRUE(again.findInstallation({identity("KX9", "1")}, found));
+    EXPECT_EQ(found.originalPath, source);
+    EXPECT_FALSE(again.findInstallation({identity("KX9", "2")}, found));
+}
+
+TEST_F(InstallFixture, ManifestTextReadsBackAndDamageIsRefused)
+{
+    EcuInstallHandler handler(str(store));
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    const std::string text = korr::readTextFile(str(store / "ecu_installations.xml"));
+    std::vector<InstalledEcu> list;
+    korr::Uuid uuid;
+    EcuInstallHandler::parseManifest(korr::String::fromUtf8(text), list, uuid);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(uuid, handler.uuid());
+    EXPECT_EQ(list[0].identity.stringValue("FileSha1"),
+              handler.installations()[0].identity.stringValue("FileSha1"));
+
+    const std::string damaged[] = {
+        "",
+        "<ecu_installations",
+        "<other/>",
+        "<ecu_installations version=\"v4_00\" uuid=\"not a uuid\"/>",
+    };
+    for (const std::string& bad : damaged) {
+        std::vector<InstalledEcu> kept = list;
+        EXPECT_THROW(EcuInstallHandler::parseManifest(korr::String::fromUtf8(bad), kept, uuid),
+                     korr::Exception)
+            << bad;
+        EXPECT_EQ(kept.size(), 1u) << bad;
+    }
+}
+
+TEST_F(InstallFixture, UninstallKeepsTheFile)
+{
+    EcuInstallHandler handler(str(store));
+    InstalledEcu entry =
+        vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    entry.uninstall(handler);
+    EXPECT_TRUE(handler.installations().empty());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(entry.installPath.toStdWString())));
+    EXPECT_FALSE(handler.remove(entry));
+}
+
+TEST_F(InstallFixture, IdentityMustMatchWhatIsExpected)
+{
+    EcuInstallHandler handler(str(store));
+    InstalledEcu entry(writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    const vellora::EcuIdentity other = identity("ZZ1", "1");
+    try {
+        entry.install(handler, &other);
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "ECU definition file identity \"KX9 1.00\" does not match expected "
+                               "identity \"ZZ1 1.00\".");
+    }
+    EXPECT_TRUE(handler.installations().empty());
+    InstalledEcu missing(str(incoming / "none.vdf"));
+    EXPECT_THROW(missing.install(handler), korr::Exception);
+}
+
+TEST_F(InstallFixture, AbsolutePathFlagInstallsInPlace)
+{
+    EcuInstallHandler handler(str(store));
+    handler.setAbsolutePathFlag(true);
+    const korr::String source = writeDefinition(incoming / "a.vdf", "KX9", "1");
+    InstalledEcu entry = vellora::installEcuFromPath(handler, source);
+    EXPECT_EQ(entry.installPath, source);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only the manifest";
+}
+
+TEST_F(InstallFixture, AnotherWritersChangesAreKept)
+{
+    EcuInstallHandler first(str(store));
+    EcuInstallHandler second(str(store));
+    vellora::installEcuFromPath(first, writeDefinition(incoming / "a.vdf", "AAA", "1"));
+    // The second handler's list is stale; installing reads the manifest first.
+    vellora::installEcuFromPath(second, writeDefinition(incoming / "b.vdf", "BBB", "1"));
+    EXPECT_EQ(second.installations().size(), 2u);
+    EXPECT_EQ(EcuInstallHandler(str(store)).installations().size(), 2u);
+}
+
+TEST_F(InstallFixture, AFailedManifestMoveIsReported)
+{
+    EcuInstallHandler handler(str(store));
+    // A folder in the manifest's place: the move can never succeed.
+    std::filesystem::create_directories(store / "ecu_installations.xml" / "x");
+    InstalledEcu entry(writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    try {
+        entry.install(handler);
+        FAIL();
+    } catch (const vellora::SetupFailure& e) {
+        EXPECT_EQ(e.message().find(korr::String("Could not write ECU installations file ")), 0u)
+            << e.message();
+    }
+    EXPECT_TRUE(handler.installations().empty());
+    // No temporary files are left behind.
+    for (const auto& f : std::filesystem::directory_iterator(store))
+        EXPECT_FALSE(f.path().filename().string().rfind("tmp", 0) == 0) << f.path();
+}
+
+TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)
+{
+    EcuInstallHandler handler(str(store));
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
+    handler.installAsDefinitionLookup();
+    std::shared_ptr<vellora::Vdf> vdf = vellora::loadVdfForIdentity(identity("KX9", "1"));
+    vellora::setVdfLookupHook({});
+    ASSERT_TRUE(vdf);
+    EXPECT_NE(vdf->findParameter("RPM"), nullptr);
+    EXPECT_FALSE(handler.loadDefinition({identity("NO", "1")}));
+}
+
+TEST_F(InstallFixture, AutoInstallSkipsWhatIsThere)
+{
+    EcuInstallHandler handler(str(store));
+    writeDefinition(incoming / "a.vdf", "AAA", "1");
+    writeDefinition(incoming / "b.vdf", "BBB", "1");
+    std::ofstream(incoming / "notes.txt") << "not a definition";
+    handler.autoInstallFolder(str(incoming), false);
+    EXPECT_EQ(handler.installations().size(), 2u);
+    EXPECT_FALSE(handler.isAutoInstallActive());
+    // A changed file of an installed ECU waits for overwrite.
+    writeDefinition(incoming / "a.vdf", "AAA", "1", "new");
+    const korr::Uuid before = handler.uuid();
+    handler.autoInstallFolder(str(incoming), false);
+    EXPECT_EQ(handler.uuid(), before);
+    handler.autoInstallFolder(str(incoming), true);
+    EXPECT_NE(handler.uuid(), before);
+    EXPECT_EQ(handler.installations().size(), 2u);
+}
+
+TEST(DefinitionFiles, KindsByExtensionInAnyCase)
+{
+    EXPECT_TRUE(vellora::isVdfFile("a/b.VDF"));
+    EXPECT_TRUE(vellora::isA2lFile("x.a2L"));
+    for (const char* name : {"a.ecudef", "a.NUVECUDEF", "a.jevecudef"})
+        EXPECT_TRUE(vellora::isEcuDefArchiveFile(name)) << name;
+    EXPECT_FALSE(vellora::isEcuDefArchiveFile("a.zip"));
+    vellora::setDefinitionArchiveExtension("zip");
+    EXPECT_TRUE(vellora::isEcuDefArchiveFile("a.ZIP"));
+    vellora::setDefinitionArchiveExtension("ecudef");
+    EXPECT_FALSE(vellora::isEcuDefArchiveFile("a.zip"));
+    EXPECT_FALSE(vellora::isDefinitionFile("a.txt"));
+}
+
+TEST(DefinitionFiles, A2lIdentitiesComeFromTheHook)
+{
+    korr::testing::TempDir dir;
+    std::ofstream(dir / "x.a2l") << "ASAP2_VERSION 1 71";
+    const korr::String path = str(dir / "x.a2l");
+    EXPECT_TRUE(vellora::identitiesOfFile(path).empty());
+    vellora::setA2lIdentityReader([](const korr::String&, vellora::EcuIdentityList& out) {
+        out.push_back(identity("A2L", "9"));
+        return true;
+    });
+    EXPECT_EQ(vellora::identitiesOfFile(path).size(), 1u);
+    EXPECT_TRUE(vellora::fileMatchesIdentity(path, identity("A2L", "9")));
+    vellora::setA2lIdentityReader({});
+}
+
+TEST(DefinitionFiles, FingerprintPrefersTheRecordedDigest)
+{
+    korr::testing::TempDir dir;
+    std::ofstream(dir / "f.bin") << "abc";
+    const korr::String path = str(dir / "f.bin");
+    EXPECT_EQ(vellora::fileFingerprint(vellora::EcuIdentity(), path),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
+    vellora::EcuIdentity id;
+    id.setString("FileSha1", "0123");
+    EXPECT_EQ(vellora::fileFingerprint(id, path), "0123");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DefinitionFiles, RegistryFolderIsTheValueDir)
+{
+    korr::testing::TempDir dir;
+    korr::platform::setRegistryFolder(dir.path().string());
+    EXPECT_EQ(vellora::registryDefinitionFolder(), "");
+    korr::platform::RegKey key = 0;
+    ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
+                                           L"Software\\KORR\\Vellora",
+                                           korr::platform::KEY_ALL_ACCESS, key),
+              0u);
+    korr::platform::regSetString(key, L"Dir", L"/data/definitions");
+    korr::platform::regCloseKey(key);
+    EXPECT_EQ(vellora::registryDefinitionFolder(), "/data/definitions");
+    korr::platform::setRegistryFolder(std::string());
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "ecu/objects/LogMap.h"
+
+#include "MemoryCalibration.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Logger.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/VdfArchive.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vellora::LogMap;
+using vellora::Var;
+using vellora::Vdf;
+
+// Collects the lines of the trace log while it lives.
+class TraceCapture : public korr::logging::LoggerPolicy
+{
+public:
+    static std::vector<std::string>* lines;
+    void write(const std::string& line) override { lines->push_back(line); }
+    void flush() override {}
+};
+std::vector<std::string>* TraceCapture::lines = nullptr;
+
+class CapturedTrace
+{
+public:
+    CapturedTrace()
+    {
+        TraceCapture::lines = &lines;
+        korr::logging::setGlobalLogger(
+            std::make_unique<korr::logging::Logger>(std::make_unique<TraceCapture>()));
+    }
+    ~CapturedTrace()
+    {
+        korr::logging::setGlobalLogger(nullptr);
+        TraceCapture::lines = nullptr;
+    }
+    std::vector<std::string> lines;
+};
+
+bool logged(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const auto& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A definition with maps of 16 x 16, 16 x 12 and the parameters 0 to 12.
+struct LogMapFixture : ::testing::Test
+{
+    LogMapFixture()
+    {
+        for (int i = 0; i <= 12; ++i)
+            vdf.createParameter()->setName(korr::String("P") + korr::toString(i));
+        base = addMap("Base", 16, 16);
+        addMap("Narrow", 16, 12);
+        addMap("Same", 16, 16);
+    }
+    vellora::Map* addMap(const char* name, int rows, int columns)
+    {
+        vellora::Map* map = vdf.createMap();
+        map->setName(name);
+        map->axisObject(0).setCount(rows);
+        map->axisObject(1).setCount(columns);
+        return map;
+    }
+    Vdf vdf;
+    vellora::Map* base = nullptr;
+};
+
+TEST(LogMapSettings, DefaultsAndLimits)
+{
+    LogMap m;
+    EXPECT_EQ(m.baseMapIndex(), 0);
+    EXPECT_EQ(m.loggedParameterIndex(), -1);
+    EXPECT_EQ(m.removeTime(), 200);
+    EXPECT_EQ(m.weightTime(), 400);
+    EXPECT_EQ(m.siteAccuracy(), 75);
+    EXPECT_EQ(m.weight100(), 25);
+    EXPECT_EQ(m.filterLimit(), 10);
+    EXPECT_EQ(m.filterType(), vellora::LogMapFilterType::Proportional);
+    EXPECT_EQ(m.maxAbsoluteChange(), 10.0);
+    EXPECT_EQ(m.maxPercentChange(), 50.0);
+    EXPECT_EQ(m.maxNegativeAbsoluteChange(), 10.0);
+    EXPECT_EQ(m.maxNegativePercentChange(), 50.0);
+    EXPECT_EQ(m.text(3).length(), 36u) << "a new UUID";
+    EXPECT_NE(LogMap().text(3), m.text(3));
+
+    m.setSiteAccuracy(150);
+    m.setRemoveTime(-5);
+    m.setWeightTime(-1);
+    m.setFilterLimit(101);
+    m.setFilterType(7);
+    EXPECT_EQ(m.siteAccuracy(), 100);
+    EXPECT_EQ(m.removeTime(), 0);
+    EXPECT_EQ(m.weightTime(), 0);
+    EXPECT_EQ(m.filterLimit(), 100);
+    EXPECT_EQ(m.filterType(), vellora::LogMapFilterType::BellShaped);
+    EXPECT_EQ(vellora::logMapFilterTypeText(m.filterType()), "Bell Shaped");
+    EXPECT_EQ(vellora::logMapFilterTypeFromText("other"), vellora::LogMapFilterType::Proportional);
+}
+
+TEST(LogMapSettings, WithoutALogParameterTheLogMapAnswersForItself)
+{
+    LogMap m;
+    EXPECT_EQ(m.rawType(), 68u);
+    Var lo, hi;
+    m.realRange(lo, hi, 0);
+    EXPECT_EQ(lo.toDouble(), 0.0);
+    EXPECT_EQ(hi.toDouble(), 1.0);
+    m.rawRange(lo, hi);
+    EXPECT_EQ(lo.code(), vellora::VarType::UInt8);
+    EXPECT_EQ(hi.payload(), 255u);
+    EXPECT_TRUE(m.realFromRaw(Var()).isUndefined());
+    EXPECT_EQ(m.realFromRaw(Var::ofDouble(2.5)).toDouble(), 2.5);
+    EXPECT_EQ(m.rawToText(Var::ofDouble(2.5)), "");
+    bool ok = false;
+    EXPECT_TRUE(m.textToRaw("", ok).isUndefined());
+    EXPECT_TRUE(ok);
+    m.textToRaw("3", ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(LogMapFixture, DependenciesAndRenumbering)
+{
+    LogMap* m = vdf.createLogMap();
+    m->setBaseMap(base);
+    m->setLoggedParameter(vdf.parameterAt(12));
+    m->setSecondaryParameter(vdf.parameterAt(12));
+    m->setTertiaryParameter(vdf.parameterAt(12));
+    m->setSecondaryEnabled(false);
+    EXPECT_EQ(m->getDependency(1), base);
+    EXPECT_EQ(m->getDependency(2), vdf.parameterAt(12));
+    EXPECT_EQ(m->getDependency(3), nullptr);
+    EXPECT_EQ(m->getDependency(4), vdf.parameterAt(12));
+    EXPECT_THROW(m->getDependency(5), std::out_of_range);
+    EXPECT_EQ(m->axisCount(), 2);
+    EXPECT_EQ(m->siteCount(), 256);
+
+    m->renumber(vellora::IndexKind::Parameter, 12, 11);
+    EXPECT_EQ(m->loggedParameterIndex(), 11);
+    EXPECT_EQ(m->secondaryParameterIndex(), 11);
+    EXPECT_EQ(m->tertiaryParameterIndex(), 11);
+    m->renumber(vellora::IndexKind::Map, 0, 4);
+    EXPECT_EQ(m->baseMapIndex(), 4);
+}
+
+TEST_F(LogMapFixture, CellsGoThroughTheCalibration)
+{
+    LogMap* m = vdf.createLogMap();
+    m->setBaseMap(base);
+    m->setLoggedParameter(vdf.parameterAt(0));
+    vellora::testing::MemoryCalibration cal(0, 16, &vdf);
+    EXPECT_TRUE(m->getRaw(17, nullptr, &cal).isUndefined()) << "no cell yet";
+    ASSERT_TRUE(m->setRaw(Var::ofDouble(1.25), 17, &cal));
+    float value = 0;
+    std::int32_t count = 0;
+    ASSERT_TRUE(cal.logMapCell(*m, 1, 1, value, count, nullptr));
+    EXPECT_EQ(value, 1.25f);
+    EXPECT_EQ(count, 1);
+    const Var raw = m->getRaw(17, nullptr, &cal);
+    EXPECT_EQ(raw.code(), vellora::VarType::Float);
+    EXPECT_EQ(raw.toDouble(), 1.25);
+    cal.setLogMapCell(*m, 1, 1, 2.0f, 0, 0);
+    EXPECT_TRUE(m->getRaw(17, nullptr, &cal).isUndefined()) << "weight 0";
+}
+
+TEST_F(LogMapFixture, TargetMustHaveTheLogMapsShape)
+{
+    CapturedTrace trace;
+    LogMap* m = vdf.createLogMap();
+    m->setName("LM");
+    m->setBaseMap(base);
+    vellora::LogMapTarget& target = m->target();
+    EXPECT_EQ(target.targetMap(), nullptr);
+
+    m->setAttribute("target_map", "Narrow");
+    EXPECT_EQ(target.targetMap(), nullptr);
+    EXPECT_TRUE(logged(trace.lines,
+                       "<Error> :LogMapTarget: Target map 'Narrow' axis 1 size does not match log "
+                       "map 'LM'."));
+
+    m->setAttribute("target_map", "Same");
+    ASSERT_NE(target.targetMap(), nullptr);
+    EXPECT_EQ(target.dependencyCount(), target.targetMap()->dependencyCount() + 3);
+    EXPECT_EQ(target.getDependency(1), m);
+    EXPECT_EQ(target.getDependency(2), target.targetMap());
+    const std::size_t before = trace.lines.size();
+    m->setAttribute("target_map", "Same");
+    EXPECT_NE(target.targetMap(), nullptr);
+    EXPECT_EQ(trace.lines.size(), before);
+
+    m->setAttribute("target_map", "");
+    EXPECT_EQ(target.targetMap(), nullptr);
+    EXPECT_EQ(target.dependencyCount(), 2);
+    EXPECT_EQ(target.axisCount(), m->axisCount());
+
+    // Without a base map the log map has no axes: a two-axis target does not fit.
+    m->setBaseMapIndex(-1);
+    m->setAttribute("target_map", "Same");
+    EXPECT_EQ(target.targetMap(), nullptr);
+    EXPECT_TRUE(logged(trace.lines,
+                       "<Error> :LogMapTarget: Target map 'Same' dimensionality does not match "
+                       "log map 'LM'."));
+}
+
+TEST_F(LogMapFixture, ObjectArchiveKeepsTheSettingsByName)
+{
+    LogMap* m = vdf.createLogMap();
+    m->setName("LM");
+    m->setBaseMap(vdf.mapAt(2));
+    m->setLoggedParameter(vdf.parameterAt(3));
+    m->setSecondaryParameter(vdf.parameterAt(4));
+    m->setSecondaryMaximum(90.0);
+    m->setFilterType(vellora::LogMapFilterType::BellShaped);
+    m->setUseModifierMap(true);
+
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    out.beginElement(L"logmap");
+    m->serialize(static_cast<korr::Archive&>(out));
+    out.endElement();
+    korr::String text;
+    out.writeToString(text, false);
+    const std::string xml = text.toStdString();
+    const char* order[] = {"name=",
+                           "uuidstr=",
+                           "remove_time_ms=",
+                           "filter_type=\"Bell Shaped\"",
+                           "map_base=\"Same\"",
+                           "log_param=\"P3\"",
+                           "secondary_param=\"P4\"",
+                           "tertiary_param=\"\""};
+    std::size_t at = 0;
+    for (const char* key : order) {
+        const std::size_t found = xml.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " in " << xml;
+        at = found;
+    }
+
+    LogMap* back = vdf.createLogMap();
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(korr::String::fromUtf8(xml));
+    in.beginElement(L"logmap");
+    back->serialize(static_cast<korr::Archive&>(in));
+    EXPECT_TRUE(back->isEqual(*m));
+    EXPECT_EQ(back->text(3), m->text(3));
+    EXPECT_EQ(back->tertiaryParameterIndex(), -1);
+    EXPECT_FALSE(back->isTertiaryEnabled());
+}
+
+TEST_F(LogMapFixture, DefinitionRecordsKeepTheSettings)
+{
+    LogMap* m = vdf.createLogMap();
+    m->setName("LM");
+    m->setLoggedParameter(vdf.parameterAt(2));
+    m->setSecondaryParameter(vdf.parameterAt(5));
+    m->setTertiaryParameter(vdf.parameterAt(6));
+    m->setTertiaryMinimum(-3.0);
+    m->setWeight100(60);
+    for (int id : {16, 20, 0x10000}) {
+        vellora::VdfArchive ar(id);
+        ar.beginRecord();
+        ar.setLegacyRecordSize(128);
+        m->serializeRecord(ar);
+        if (id <= 16) {
+            EXPECT_EQ(ar.size(), 128u);
+        }
+        LogMap* back = vdf.createLogMap();
+        vellora::VdfArchive reader;
+        reader.resetForReading(ar.data(), ar.size());
+        reader.setVersion(id);
+        reader.beginRecord();
+        reader.setLegacyRecordSize(128);
+        back->serializeRecord(reader);
+        EXPECT_EQ(reader.remaining(), 0u) << id;
+        EXPECT_EQ(back->name(), "LM");
+        EXPECT_EQ(back->secondaryParameterIndex(), 5);
+        EXPECT_TRUE(back->isSecondaryEnabled());
+        EXPECT_EQ(back->weight100(), 60);
+        // The tertiary parameter lives only in the current record.
+        EXPECT_EQ(back->isTertiaryEnabled(), id == 0x10000) << id;
+        EXPECT_EQ(back->tertiaryMinimum(), id == 0x10000 ? -3.0 : 0.0) << id;
+    }
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+korr_fuzzer(ecudef_reader DEPS ecu_install)

@@ -1,0 +1,1 @@
+korr_fuzzer(function_table_archive DEPS ecu_model core_foundation_archivexml)

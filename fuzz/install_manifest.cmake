@@ -1,0 +1,1 @@
+korr_fuzzer(install_manifest DEPS ecu_install)

@@ -1,0 +1,1 @@
+korr_fuzzer(profile_space DEPS ecu_model)

@@ -1,0 +1,1 @@
+korr_fuzzer(vdf_reader DEPS ecu_model)

@@ -1,0 +1,46 @@
+// Reads untrusted bytes as an ECU definition file and as a current-form
+// image. A file that reads must write back in its own version and read again
+// to the same bytes; anything else must be refused with an archive failure
+// (or an unknown protocol kind), never a crash, a hang or a huge allocation.
+// Signed versions are read without their digest check, so that the reader
+// behind the header is explored too.
+#include "ecu/definition/VdfFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void roundTrip(const vellora::Vdf& vdf)
+{
+    const std::int32_t id = vdf.fileVersion();
+    const vellora::VdfBytes first = vellora::vdfFileBytes(vdf, id, nullptr, false);
+    std::unique_ptr<vellora::Vdf> again = vellora::loadVdfBytes(first.data(), first.size());
+    const vellora::VdfBytes second = vellora::vdfFileBytes(*again, id, nullptr, false);
+    if (first != second)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        std::unique_ptr<vellora::Vdf> vdf = vellora::loadVdfBytes(
+            data, size, vellora::VdfArchive::kReading | vellora::VdfArchive::kNoVerify);
+        roundTrip(*vdf);
+    } catch (const korr::Exception&) {
+    }
+    try {
+        vellora::loadVdfBytes(data, size);
+    } catch (const korr::Exception&) {
+    }
+    try {
+        std::unique_ptr<vellora::Vdf> image = vellora::loadVdfImage(
+            data, size, vellora::VdfArchive::kReading | vellora::VdfArchive::kNoVerify);
+        const vellora::VdfBytes bytes = vellora::vdfImageBytes(*image);
+        vellora::loadVdfImage(bytes.data(), bytes.size());
+    } catch (const korr::Exception&) {
+    }
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "testing/HexText.h"
 #include "testing/TestSupport.h"
+#include "testing/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,6 @@ namespace {
 using vellora::ArchiveBytes;
 using vellora::EcuDefArchive;
 using vellora::EcuDefItemKind;
-
-korr::String str(const std::filesystem::path& p)
-{
-    return korr::String(p.wstring());
-}
 
 const char* const kIdentities = R"([{"Name":"KX9","Version":"1.00"}])";
 
@@ -166,7 +162,7 @@ TEST(EcuDefArchive, ItemsGoToThePathTheCallerChooses)
     const ArchiveBytes bytes = writer.bytes();
     EcuDefArchive archive(bytes.data(), bytes.size());
     korr::testing::TempDir dir;
-    archive.copyItemToFile(0, str(dir / "out.bin"));
+    archive.copyItemToFile(0, korr::testing::pathText(dir / "out.bin"));
     EXPECT_EQ(std::filesystem::file_size(dir / "out.bin"), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path().parent_path() / "escape.txt"));
 }
@@ -246,12 +242,12 @@ TEST(PackDefinitionArchive, PacksAFileOrAFolderAndNeverOverwrites)
 {
     korr::testing::TempDir dir;
     std::filesystem::create_directories(dir / "src");
-    vellora::saveVdfFile(*smallDefinition("KX9"), str(dir / "src" / "b.vdf"), 35);
+    vellora::saveVdfFile(*smallDefinition("KX9"), korr::testing::pathText(dir / "src" / "b.vdf"), 35);
     std::ofstream(dir / "src" / "a.fin", std::ios::binary) << "firmware";
     std::filesystem::create_directories(dir / "src" / "sub");
 
-    vellora::packDefinitionArchive(str(dir / "src"), str(dir / "out.ecudef"));
-    EcuDefArchive archive(str(dir / "out.ecudef"));
+    vellora::packDefinitionArchive(korr::testing::pathText(dir / "src"), korr::testing::pathText(dir / "out.ecudef"));
+    EcuDefArchive archive(korr::testing::pathText(dir / "out.ecudef"));
     ASSERT_EQ(archive.items().size(), 2u);
     EXPECT_EQ(archive.items()[0].name, "a.fin");
     EXPECT_EQ(archive.items()[0].kind, 3);
@@ -260,19 +256,19 @@ TEST(PackDefinitionArchive, PacksAFileOrAFolderAndNeverOverwrites)
     EXPECT_TRUE(archive.items()[1].encrypted);
     ASSERT_EQ(archive.identities().size(), 1u);
     EXPECT_EQ(archive.identities()[0].name(), "KX9");
-    EXPECT_EQ(vellora::identitiesOfFile(str(dir / "out.ecudef")).size(), 1u);
+    EXPECT_EQ(vellora::identitiesOfFile(korr::testing::pathText(dir / "out.ecudef")).size(), 1u);
 
     const auto before = std::filesystem::file_size(dir / "out.ecudef");
     EXPECT_THROW(
-        vellora::packDefinitionArchive(str(dir / "src" / "b.vdf"), str(dir / "out.ecudef")),
+        vellora::packDefinitionArchive(korr::testing::pathText(dir / "src" / "b.vdf"), korr::testing::pathText(dir / "out.ecudef")),
         korr::Exception);
     EXPECT_EQ(std::filesystem::file_size(dir / "out.ecudef"), before);
-    vellora::packDefinitionArchive(str(dir / "src" / "b.vdf"), str(dir / "one.ecudef"));
-    EXPECT_EQ(EcuDefArchive(str(dir / "one.ecudef")).items().size(), 1u);
+    vellora::packDefinitionArchive(korr::testing::pathText(dir / "src" / "b.vdf"), korr::testing::pathText(dir / "one.ecudef"));
+    EXPECT_EQ(EcuDefArchive(korr::testing::pathText(dir / "one.ecudef")).items().size(), 1u);
 
     std::filesystem::create_directories(dir / "empty");
     std::ofstream(dir / "empty" / "x.txt") << "x";
-    EXPECT_THROW(vellora::packDefinitionArchive(str(dir / "empty"), str(dir / "e.ecudef")),
+    EXPECT_THROW(vellora::packDefinitionArchive(korr::testing::pathText(dir / "empty"), korr::testing::pathText(dir / "e.ecudef")),
                  korr::Exception);
     EXPECT_FALSE(std::filesystem::exists(dir / "e.ecudef"));
 }
@@ -280,10 +276,10 @@ TEST(PackDefinitionArchive, PacksAFileOrAFolderAndNeverOverwrites)
 TEST(PackDefinitionArchive, InstalledArchivesServeTheirDefinition)
 {
     korr::testing::TempDir dir;
-    vellora::saveVdfFile(*smallDefinition("ARC"), str(dir / "d.vdf"), 35);
-    vellora::packDefinitionArchive(str(dir / "d.vdf"), str(dir / "d.ecudef"));
-    vellora::EcuInstallHandler handler(str(dir / "store"));
-    vellora::installEcuFromPath(handler, str(dir / "d.ecudef"));
+    vellora::saveVdfFile(*smallDefinition("ARC"), korr::testing::pathText(dir / "d.vdf"), 35);
+    vellora::packDefinitionArchive(korr::testing::pathText(dir / "d.vdf"), korr::testing::pathText(dir / "d.ecudef"));
+    vellora::EcuInstallHandler handler(korr::testing::pathText(dir / "store"));
+    vellora::installEcuFromPath(handler, korr::testing::pathText(dir / "d.ecudef"));
     std::shared_ptr<vellora::Vdf> vdf =
         handler.loadDefinition({vellora::EcuIdentity::legacy("ARC", "2.00")});
     ASSERT_TRUE(vdf);

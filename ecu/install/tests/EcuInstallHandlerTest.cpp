@@ -10,6 +10,7 @@
 #include "ecu/objects/Parameter.h"
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
+#include "testing/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace {
 
 using vellora::EcuInstallHandler;
 using vellora::InstalledEcu;
-
-korr::String str(const std::filesystem::path& p)
-{
-    return korr::String(p.wstring());
-}
 
 // A small definition file of an ECU name, version and build.
 korr::String writeDefinition(const std::filesystem::path& path, const std::string& name,
@@ -36,8 +32,8 @@ korr::String writeDefinition(const std::filesystem::path& path, const std::strin
     vdf.setIdentity(id);
     vdf.description = korr::String::fromUtf8(description);
     vdf.createParameter()->setName("RPM");
-    vellora::saveVdfFile(vdf, str(path), 35);
-    return str(path);
+    vellora::saveVdfFile(vdf, korr::testing::pathText(path), 35);
+    return korr::testing::pathText(path);
 }
 
 vellora::EcuIdentity identity(const std::string& name, const std::string& build)
@@ -57,7 +53,7 @@ struct InstallFixture : ::testing::Test
 
 TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     int changes = 0;
     handler.changed.connect([&](EcuInstallHandler* h) {
         EXPECT_EQ(h, &handler);
@@ -70,13 +66,13 @@ TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
     InstalledEcu entry = vellora::installEcuFromPath(handler, source);
     const std::filesystem::path expected = store / ("ecu-" + sha1 + ".vdf");
     EXPECT_TRUE(std::filesystem::exists(expected));
-    EXPECT_EQ(entry.installPath, str(expected));
+    EXPECT_EQ(entry.installPath, korr::testing::pathText(expected));
     EXPECT_EQ(entry.identity.stringValue("OriginalPath"), source.toUtf8());
-    EXPECT_EQ(entry.identity.stringValue("InstallPath"), str(expected).toUtf8());
+    EXPECT_EQ(entry.identity.stringValue("InstallPath"), korr::testing::pathText(expected).toUtf8());
     EXPECT_EQ(entry.identity.stringValue("FileSha1"), sha1);
     EXPECT_TRUE(std::filesystem::exists(store / "ecu_installations.xml"));
     EXPECT_EQ(handler.manifestDigest(),
-              vellora::fileSha1Text(str(store / "ecu_installations.xml")));
+              vellora::fileSha1Text(korr::testing::pathText(store / "ecu_installations.xml")));
     EXPECT_FALSE(handler.uuid().isNull());
 
     // The signal arrives on the main thread, once per change.
@@ -101,7 +97,7 @@ TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
     EXPECT_NE(handler.uuid(), before);
 
     // A second handler reads the manifest back.
-    EcuInstallHandler again(str(store));
+    EcuInstallHandler again(korr::testing::pathText(store));
     ASSERT_EQ(again.installations().size(), 1u);
     EXPECT_EQ(again.uuid(), handler.uuid());
     InstalledEcu found;
@@ -112,9 +108,9 @@ TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
 
 TEST_F(InstallFixture, ManifestTextReadsBackAndDamageIsRefused)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
-    const std::string text = korr::readTextFile(str(store / "ecu_installations.xml"));
+    const std::string text = korr::readTextFile(korr::testing::pathText(store / "ecu_installations.xml"));
     std::vector<InstalledEcu> list;
     korr::Uuid uuid;
     EcuInstallHandler::parseManifest(korr::String::fromUtf8(text), list, uuid);
@@ -140,7 +136,7 @@ TEST_F(InstallFixture, ManifestTextReadsBackAndDamageIsRefused)
 
 TEST_F(InstallFixture, UninstallKeepsTheFile)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     InstalledEcu entry =
         vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
     entry.uninstall(handler);
@@ -151,7 +147,7 @@ TEST_F(InstallFixture, UninstallKeepsTheFile)
 
 TEST_F(InstallFixture, IdentityMustMatchWhatIsExpected)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     InstalledEcu entry(writeDefinition(incoming / "a.vdf", "KX9", "1"));
     const vellora::EcuIdentity other = identity("ZZ1", "1");
     try {
@@ -162,13 +158,13 @@ TEST_F(InstallFixture, IdentityMustMatchWhatIsExpected)
                                "identity \"ZZ1 1.00\".");
     }
     EXPECT_TRUE(handler.installations().empty());
-    InstalledEcu missing(str(incoming / "none.vdf"));
+    InstalledEcu missing(korr::testing::pathText(incoming / "none.vdf"));
     EXPECT_THROW(missing.install(handler), korr::Exception);
 }
 
 TEST_F(InstallFixture, AbsolutePathFlagInstallsInPlace)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     handler.setAbsolutePathFlag(true);
     const korr::String source = writeDefinition(incoming / "a.vdf", "KX9", "1");
     InstalledEcu entry = vellora::installEcuFromPath(handler, source);
@@ -181,18 +177,18 @@ TEST_F(InstallFixture, AbsolutePathFlagInstallsInPlace)
 
 TEST_F(InstallFixture, AnotherWritersChangesAreKept)
 {
-    EcuInstallHandler first(str(store));
-    EcuInstallHandler second(str(store));
+    EcuInstallHandler first(korr::testing::pathText(store));
+    EcuInstallHandler second(korr::testing::pathText(store));
     vellora::installEcuFromPath(first, writeDefinition(incoming / "a.vdf", "AAA", "1"));
     // The second handler's list is stale; installing reads the manifest first.
     vellora::installEcuFromPath(second, writeDefinition(incoming / "b.vdf", "BBB", "1"));
     EXPECT_EQ(second.installations().size(), 2u);
-    EXPECT_EQ(EcuInstallHandler(str(store)).installations().size(), 2u);
+    EXPECT_EQ(EcuInstallHandler(korr::testing::pathText(store)).installations().size(), 2u);
 }
 
 TEST_F(InstallFixture, AFailedManifestMoveIsReported)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     // A folder in the manifest's place: the move can never succeed.
     std::filesystem::create_directories(store / "ecu_installations.xml" / "x");
     InstalledEcu entry(writeDefinition(incoming / "a.vdf", "KX9", "1"));
@@ -211,7 +207,7 @@ TEST_F(InstallFixture, AFailedManifestMoveIsReported)
 
 TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
     handler.installAsDefinitionLookup();
     std::shared_ptr<vellora::Vdf> vdf = vellora::loadVdfForIdentity(identity("KX9", "1"));
@@ -223,19 +219,19 @@ TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)
 
 TEST_F(InstallFixture, AutoInstallSkipsWhatIsThere)
 {
-    EcuInstallHandler handler(str(store));
+    EcuInstallHandler handler(korr::testing::pathText(store));
     writeDefinition(incoming / "a.vdf", "AAA", "1");
     writeDefinition(incoming / "b.vdf", "BBB", "1");
     std::ofstream(incoming / "notes.txt") << "not a definition";
-    handler.autoInstallFolder(str(incoming), false);
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
     EXPECT_EQ(handler.installations().size(), 2u);
     EXPECT_FALSE(handler.isAutoInstallActive());
     // A changed file of an installed ECU waits for overwrite.
     writeDefinition(incoming / "a.vdf", "AAA", "1", "new");
     const korr::Uuid before = handler.uuid();
-    handler.autoInstallFolder(str(incoming), false);
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
     EXPECT_EQ(handler.uuid(), before);
-    handler.autoInstallFolder(str(incoming), true);
+    handler.autoInstallFolder(korr::testing::pathText(incoming), true);
     EXPECT_NE(handler.uuid(), before);
     EXPECT_EQ(handler.installations().size(), 2u);
 }
@@ -258,7 +254,7 @@ TEST(DefinitionFiles, A2lIdentitiesComeFromTheHook)
 {
     korr::testing::TempDir dir;
     std::ofstream(dir / "x.a2l") << "ASAP2_VERSION 1 71";
-    const korr::String path = str(dir / "x.a2l");
+    const korr::String path = korr::testing::pathText(dir / "x.a2l");
     EXPECT_TRUE(vellora::identitiesOfFile(path).empty());
     vellora::setA2lIdentityReader([](const korr::String&, vellora::EcuIdentityList& out) {
         out.push_back(identity("A2L", "9"));
@@ -273,7 +269,7 @@ TEST(DefinitionFiles, FingerprintPrefersTheRecordedDigest)
 {
     korr::testing::TempDir dir;
     std::ofstream(dir / "f.bin") << "abc";
-    const korr::String path = str(dir / "f.bin");
+    const korr::String path = korr::testing::pathText(dir / "f.bin");
     EXPECT_EQ(vellora::fileFingerprint(vellora::EcuIdentity(), path),
               "a9993e364706816aba3e25717850c26c9cd0d89d");
     vellora::EcuIdentity id;

@@ -16,9 +16,9 @@ ProtocolSpec protocolSpecForKind(std::int32_t kind)
     }
 }
 
-std::int32_t protocolKind(const ProtocolSpec& spec)
+std::int32_t protocolKind(const ProtocolSpec& protocolRecord)
 {
-    return spec.kind >= -1 && spec.kind <= 2 ? spec.kind : -1;
+    return protocolRecord.kind >= -1 && protocolRecord.kind <= 2 ? protocolRecord.kind : -1;
 }
 
 } // namespace vellora

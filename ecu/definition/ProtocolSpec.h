@@ -32,6 +32,6 @@ struct ProtocolSpec
 // InvalidProtocolException "Invalid KorrComms Protocol".
 ProtocolSpec protocolSpecForKind(std::int32_t kind);
 // The record's kind: -1, 0, 1 or 2 (-1 for any other).
-std::int32_t protocolKind(const ProtocolSpec& spec);
+std::int32_t protocolKind(const ProtocolSpec& protocolRecord);
 
 } // namespace vellora

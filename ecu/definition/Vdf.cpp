@@ -753,9 +753,9 @@ void Vdf::setUnitObjectUnits(int index, const korr::units::UnitRef& baseOverride
 
 // ---- Comms data ----
 
-void Vdf::setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& spec)
+void Vdf::setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& protocolRecord)
 {
-    portProtocols_[portTypeName] = spec;
+    portProtocols_[portTypeName] = protocolRecord;
 }
 
 ProtocolSpec Vdf::protocolSpecForPort(const korr::String& portTypeName) const

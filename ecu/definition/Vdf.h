@@ -268,8 +268,8 @@ public:
 
     // ---- Comms data ----
     const ProtocolSpec& defaultProtocol() const { return defaultProtocol_; }
-    void setDefaultProtocol(const ProtocolSpec& spec) { defaultProtocol_ = spec; }
-    void setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& spec);
+    void setDefaultProtocol(const ProtocolSpec& protocolRecord) { defaultProtocol_ = protocolRecord; }
+    void setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& protocolRecord);
     // The record of the port type when there is one whose kind is not -1,
     // else the default.
     ProtocolSpec protocolSpecForPort(const korr::String& portTypeName) const;

@@ -213,6 +213,8 @@ public:
 protected:
     // Bumps the definition's generation number.
     void changed();
+    // The scaling flag without a generation change.
+    void storeScalingFlag(bool on) { scalingFlag_ = on; }
 
 private:
     struct Cache

@@ -870,4 +870,9 @@ void ParameterTable::serialize(VdfArchive& ar)
     }
 }
 
+void transferFunctionTableRecord(VdfArchive& ar, FunctionTable& table)
+{
+    transferFunctionTable(ar, table);
+}
+
 } // namespace vellora

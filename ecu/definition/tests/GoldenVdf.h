@@ -96,8 +96,18 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     Category* category = vdf->createCategory();
     category->setName("Engine");
     category->setTitle("Engine management");
-    vdf->createEnumeration()->setName("OnOff");
-    vdf->createUserScalar()->setName("Temp");
+    Enumeration* onOff = vdf->createEnumeration();
+    onOff->setName("OnOff");
+    onOff->addEntry("Off", Var::ofInt32(0));
+    onOff->addEntry("On", Var::ofInt32(1));
+    UserScalar* temp = vdf->createUserScalar();
+    temp->setName("Temp");
+    temp->setUnits(UnitsRecord("degC"));
+    temp->setM(Var::ofDouble(0.5));
+    temp->setC(Var::ofDouble(-40.0));
+    temp->setScaled(true);
+    temp->setFloatingPoint(true);
+    temp->setFormatString("#.#");
 
     Parameter* rpm = vdf->createParameter();
     rpm->setName("RPM");
@@ -469,11 +479,85 @@ inline Bytes build(int id)
         b.text("Engine management");
         b.i32(-1);
     }
-    // Enumerations and user scalars: name and item part.
-    for (const char* item : {"OnOff", "Temp"}) {
-        b.u32(1);
-        b.fixed(item, 32);
-        itemPart(b);
+    // Enumerations: name, entries (typed value and upper bound from V3.32,
+    // an int32 before), the invalid text from V3.32, identifiers and
+    // attributes from V3.33.
+    b.u32(1);
+    b.text("OnOff");
+    b.u32(2);
+    for (const char* entry : {"Off", "On"}) {
+        b.text(entry);
+        const std::int32_t value = entry[1] == 'f' ? 0 : 1;
+        if (id >= 33) {
+            b.typed(0x84, std::uint32_t(value));
+            b.u16(0);
+        } else {
+            b.i32(value);
+        }
+    }
+    if (id >= 33)
+        b.text("-");
+    if (id >= 34) {
+        b.text("");
+        b.text("");
+        b.text("");
+        b.u32(0);
+    }
+    // User scalars: layout A up to V3.29 (singles and doubles, 207 bytes up
+    // to V3.15), layout B from V3.30 (typed numbers).
+    b.u32(1);
+    b.mark();
+    if (id <= 30) {
+        b.fixed("Temp", 20);
+        if (id > 24) {
+            b.text("degC");
+            b.text("");
+        } else {
+            b.fixed("degC", 6);
+        }
+        b.f32(0.5f);
+        b.f32(-40.0f);
+        b.u8(1); // scaled
+        b.u8(1); // floating point
+        b.u8(0); // function table
+        for (int i = 0; i < 2; ++i) {
+            b.f64(1.0);
+            b.f64(0.0);
+            b.u8(1);
+            b.i32(-1);
+        }
+        b.i32(-1); // parent
+        if (id <= 16)
+            b.padTo(207);
+        if (id >= 28)
+            b.i32(-1); // dynamic units option
+        if (id >= 30)
+            b.text("#.#");
+    } else {
+        b.text("Temp");
+        b.text("degC");
+        b.text("");
+        b.typedDouble(0.5);
+        b.typedDouble(-40.0);
+        b.u8(1);
+        b.u8(1);
+        for (int i = 0; i < 2; ++i) {
+            b.typed(0x84, 1);
+            b.typed(0x84, 0);
+            b.u8(1);
+            b.i32(-1);
+        }
+        b.i32(-1); // parent
+        b.u8(0);   // function table
+        b.i32(-1); // dynamic units option
+        b.text("#.#");
+        if (id >= 34) {
+            b.u8(0); // hidden
+            b.text("");
+            b.text("");
+            b.text("");
+            b.u32(0);
+        }
     }
     // Parameters.
     b.u32(1);

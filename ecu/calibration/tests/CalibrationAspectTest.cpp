@@ -6,6 +6,7 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
+#include "ecu/objects/Axis.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
@@ -251,6 +252,48 @@ TEST(CalibrationAspectTest, CaptureApplyAndRenamedObjects)
     EXPECT_EQ(target.vdf()->findMap("M1")->getText(3, &target), "9");
     EXPECT_EQ(target.vdf()->findParameter("RPM")->getText(0, &target), "1000");
     EXPECT_TRUE(aspect.skippedItems().empty());
+}
+
+// Records the addresses written, in order.
+class WriteLog : public Calibration
+{
+public:
+    using Calibration::Calibration;
+    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                    std::uint8_t option) override
+    {
+        addresses.push_back(ref.address);
+        return Calibration::writeBytes(ref, data, state, option);
+    }
+    std::vector<std::uint32_t> addresses;
+};
+
+TEST(CalibrationAspectTest, AxesAreAppliedBeforeTheirTable)
+{
+    std::shared_ptr<Vdf> vdf = sampleVdf();
+    Table* axisTable = vdf->createTable();
+    axisTable->setName("B axis");
+    axisTable->setAddress(0x4060, 1);
+    axisTable->setDataType(11);
+    axisTable->xAxis().setCount(2);
+    Table* table = vdf->createTable();
+    table->setName("A table");
+    table->setAddress(0x4070, 1);
+    table->setDataType(11);
+    table->xAxis().setKind(Axis::kCodeIndirect);
+    table->xAxis().setCount(2);
+    table->xAxis().setChannelIndex(axisTable->vdfIndex());
+    vdf->finishLoading();
+    Calibration source(*vdf);
+    CalibrationAspect aspect;
+    aspect.addObject(*source.vdf()->findTable("A table"), source);
+    aspect.addObject(*source.vdf()->findTable("B axis"), source);
+
+    WriteLog target(*vdf);
+    aspect.applyTo(target);
+    ASSERT_EQ(target.addresses.size(), 4u);
+    EXPECT_EQ(target.addresses[0], 0x4060u); // the axis table first, though "A" sorts first
+    EXPECT_EQ(target.addresses[2], 0x4070u);
 }
 
 TEST(CalibrationAspectTest, UnconvertibleUnitsSkipTheNumbers)

@@ -106,7 +106,8 @@ TEST(VdfItemTest, DynamicNameFollowsTheSourceValue)
     f.vdf.setDynamicNamesEnabled(false);
     EXPECT_EQ(table->displayName(), "table 1");
     EXPECT_EQ(table->getDependency(0), mode);
-    EXPECT_THROW(table->getDependency(9), std::out_of_range);
+    EXPECT_EQ(table->getDependency(9), nullptr); // the axis has no such kind
+    EXPECT_THROW(mode->getDependency(3), std::out_of_range);
 }
 
 TEST(MetaObjectTest, ElementsOfAMap)

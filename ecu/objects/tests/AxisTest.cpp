@@ -1,0 +1,250 @@
+#include "ecu/objects/Axis.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/NumberFormat.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+#include "ecu/objects/tests/MemoryCalibration.h"
+
+#include "core/foundation/base/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace axis_test {
+
+using namespace vellora;
+using vellora::testing::MemoryCalibration;
+
+struct AxisFixture
+{
+    Vdf vdf;
+    MemoryCalibration cal{0, 0x10000, &vdf};
+    AxisFixture() { vdf.attachCalibration(&cal); }
+
+    Option* option(const char* name, std::uint32_t address, double scale = 1.0)
+    {
+        Option* o = vdf.createOption();
+        o->setName(name);
+        o->setDataType(11);
+        o->setAddress(address, 1);
+        o->setScale(Var::ofDouble(scale));
+        return o;
+    }
+    Parameter* parameter(const char* name)
+    {
+        Parameter* p = vdf.createParameter();
+        p->setName(name);
+        return p;
+    }
+    std::vector<double> breakpoints(Axis& axis)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < axis.siteCount(); ++i)
+            out.push_back(axis.getReal(i).toDouble());
+        return out;
+    }
+};
+
+TEST(AxisTest, ComputedBreakpoints)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(4);
+    axis.setStartAndStep(0.0, 0.0); // a zero step counts as 1
+    EXPECT_EQ(f.breakpoints(axis), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(axis.getText(3), "3");
+
+    UserScalar* us = f.vdf.createUserScalar();
+    us->setM(Var::ofDouble(2.0));
+    us->setC(Var::ofDouble(10.0));
+    us->setScaled(true);
+    axis.setUserScalarIndex(us->vdfIndex());
+    axis.setStartAndStep(5.0, 1.0);
+    EXPECT_EQ(f.breakpoints(axis), (std::vector<double>{20, 22, 24, 26}));
+    EXPECT_EQ(axis.getDependency(1), us);
+
+    Var low, high;
+    axis.setUserScalarIndex(-1);
+    axis.realRange(low, high, 0);
+    EXPECT_DOUBLE_EQ(low.toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(high.toDouble(), 9.0);
+}
+
+TEST(AxisTest, OptionsTakeWritesAndFixedValuesAreRefused)
+{
+    AxisFixture f;
+    Option* start = f.option("start", 0x10);
+    Option* step = f.option("step", 0x11, 0.5);
+    f.cal.poke(0x10, {10});
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setKind(Axis::kCodeOptions);
+    axis.setCount(4);
+    axis.setStartOptionIndex(0); // value objects: start 0, step 1
+    axis.setStepOptionIndex(1);
+    ASSERT_EQ(axis.startOption(), start);
+    ASSERT_EQ(axis.stepOption(), step);
+    // Breakpoint 3 to 40: the step becomes (40 - 10) / 3 = 10, raw 20.
+    EXPECT_TRUE(axis.setReal(Var::ofDouble(40.0), 3));
+    EXPECT_EQ(step->getRaw(0, nullptr).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(axis.getReal(3).toDouble(), 40.0);
+    EXPECT_TRUE(axis.setReal(Var::ofDouble(12.0), 0));
+    EXPECT_EQ(start->getRaw(0, nullptr).toDouble(), 12.0);
+    EXPECT_TRUE(axis.isWritable());
+    EXPECT_EQ(axis.getDependency(3), start);
+    EXPECT_EQ(axis.getDependency(4), step);
+
+    try {
+        axis.setFixedStart(Var::ofDouble(1.0));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Cannot set fixed start on Axis that uses a start option");
+    }
+    try {
+        axis.setFixedStep(Var::ofDouble(1.0));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Cannot set fixed offset on Axis that uses a offset option");
+    }
+}
+
+TEST(AxisTest, IndirectAxesAndLabels)
+{
+    AxisFixture f;
+    Parameter* tps = f.parameter("TPS");
+    Table* throttle = f.vdf.createTable();
+    throttle->setName("Throttle");
+    throttle->setAddress(0x100, 1);
+    throttle->xAxis().setCount(8);
+    throttle->xAxis().setChannelIndex(tps->vdfIndex());
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setKind(Axis::kCodeIndirect);
+    axis.setCount(10);
+    axis.setChannelIndex(throttle->vdfIndex());
+    EXPECT_EQ(axis.siteCount(), 8);
+    EXPECT_EQ(axis.indirectTable(), throttle);
+    EXPECT_EQ(axis.displayName(), "Throttle: TPS");
+    EXPECT_EQ(axis.getDependency(0), throttle);
+    tps->setName("throttle");
+    EXPECT_EQ(axis.displayName(), "Throttle");
+    EXPECT_TRUE(throttle->usedAsAxisTable());
+    EXPECT_TRUE(throttle->hasInvertLookup());
+    EXPECT_EQ(axis.maximumCount(), 10);
+    // A table renumbering follows an indirect axis, a parameter one a plain axis.
+    axis.renumber(IndexKind::Table, throttle->vdfIndex(), 7);
+    EXPECT_EQ(axis.channelIndex(), 7);
+    axis.renumber(IndexKind::Parameter, 7, 3);
+    EXPECT_EQ(axis.channelIndex(), 7);
+}
+
+TEST(AxisTest, HexFormatUsesTheSmallestIntegerOfTheRange)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(31);
+    axis.setStartAndStep(-10.0, 10.0); // -10 to 300
+    axis.setFormatString("x");
+    EXPECT_EQ(axis.formatReal(Var::ofDouble(-1.0)),
+              NumberFormat("x").format(Var(std::uint64_t(-1), VarType::Int16)));
+}
+
+// An integral axis shows a floating value as a 64-bit integer: NaN as 0,
+// values beyond the range as its nearest end, never undefined behaviour.
+TEST(AxisTest, OutOfRangeDoublesHaveDefinedTexts)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(4);
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{2.75, "2"}, Case{-2.75, "-2"}, Case{std::nan(""), "0"},
+                          Case{1e30, "9223372036854775807"}, Case{-1e30, "-9223372036854775808"},
+                          Case{HUGE_VAL, "9223372036854775807"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(axis.formatReal(Var::ofDouble(c.value)).toUtf8(), c.text);
+    }
+}
+
+TEST(TableTest, InvertLookupRules)
+{
+    struct Case
+    {
+        const char* attribute; // null: none
+        bool usedAsAxis;
+        bool inverted;
+    };
+    for (const Case& c :
+         {Case{"0", true, false}, Case{"yes", false, true}, Case{"sideways", false, true},
+          Case{nullptr, false, false}, Case{nullptr, true, true}}) {
+        SCOPED_TRACE(c.attribute ? c.attribute : "(none)");
+        AxisFixture f;
+        Table* t = f.vdf.createTable();
+        t->setName("Axis table");
+        if (c.attribute)
+            t->setAttribute("invert_lookup", c.attribute);
+        if (c.usedAsAxis) {
+            Map* m = f.vdf.createMap();
+            m->axisObject(1).setKind(Axis::kFlagForm | Axis::kIndirect);
+            m->axisObject(1).setChannelIndex(t->vdfIndex());
+        }
+        EXPECT_EQ(t->hasInvertLookup(), c.inverted);
+    }
+}
+
+TEST(MapTest, FuelDependenciesAndCode)
+{
+    AxisFixture f;
+    Parameter* rpm = f.parameter("RPM");
+    Parameter* load = f.parameter("Load");
+    Map* m = f.vdf.createMap();
+    m->setName("FUEL THROTTLE");
+    EXPECT_TRUE(m->isFuelObject());
+    m->setName("fuel trim");
+    EXPECT_FALSE(m->isFuelObject());
+    m->setAttribute("fuel", "");
+    EXPECT_TRUE(m->isFuelObject());
+
+    m->axisObject(0).setChannelIndex(rpm->vdfIndex());
+    m->axisObject(1).setChannelIndex(load->vdfIndex());
+    EXPECT_EQ(m->dependencyCount(), 17);
+    EXPECT_EQ(m->getDependency(3), rpm);
+    EXPECT_EQ(m->getDependency(10), load);
+    EXPECT_EQ(m->getDependency(16), nullptr);
+
+    EXPECT_TRUE(m->setMapCode(127));
+    EXPECT_FALSE(m->setMapCode(200));
+    EXPECT_EQ(m->mapCode(), 127);
+}
+
+TEST(ParameterTableTest, SitesAndDependencies)
+{
+    AxisFixture f;
+    for (int i = 0; i < 8; ++i)
+        f.parameter(("P" + std::to_string(i)).c_str());
+    ParameterTable* pt = f.vdf.createParameterTable();
+    pt->setParameters({4, -1, 7});
+    EXPECT_EQ(pt->siteCount(), 3);
+    EXPECT_TRUE(pt->getRaw(1, nullptr).isUndefined());
+    EXPECT_EQ(pt->getText(1), "");
+    EXPECT_EQ(pt->getDependency(2), f.vdf.parameterAt(4));
+    EXPECT_EQ(pt->getDependency(3), nullptr);
+    EXPECT_EQ(pt->getDependency(4), f.vdf.parameterAt(7));
+    EXPECT_EQ(pt->getDependency(5), nullptr);
+    ParameterTable empty;
+    EXPECT_EQ(empty.rawType(), VarType::Double);
+}
+
+} // namespace axis_test

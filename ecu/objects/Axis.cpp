@@ -64,7 +64,7 @@ ComType* Axis::stepOption() const
     return stepFromOption() ? valueObject(vdf_, stepIndex_) : nullptr;
 }
 
-Table* Axis::indirectTable(ICalibration* calibration) const
+Table* Axis::selectIndirectTable(ICalibration* calibration) const
 {
     if (!isIndirect() || !vdf_)
         return nullptr;
@@ -81,6 +81,23 @@ Table* Axis::indirectTable(ICalibration* calibration) const
     self->tableSelectionValue = value;
     self->tableSelection = vdf_->findTable(option->rawToText(value, cal));
     return self->tableSelection;
+}
+
+Table* Axis::indirectTable(ICalibration* calibration) const
+{
+    Table* chosen = selectIndirectTable(calibration);
+    // A chain of indirect axes that comes back to this axis (or runs on and
+    // on) would make every query recurse without end: no table then.
+    const Table* current = chosen;
+    for (int steps = 0; current; ++steps) {
+        const Axis& next = current->xAxis();
+        if (&next == this || steps == kMaxIndirection)
+            return nullptr;
+        if (!next.isIndirect())
+            break;
+        current = next.selectIndirectTable(calibration);
+    }
+    return chosen;
 }
 
 Parameter* Axis::channel(ICalibration* calibration) const

@@ -223,8 +223,10 @@ public:
     ComType* startOption() const;
     ComType* stepOption() const;
     // The table chosen by the indirect-table option, else the table at the
-    // channel index; null for a plain axis.
+    // channel index; null for a plain axis, and for a table whose indirect
+    // axes lead back to this axis or on for more than 64 tables.
     Table* indirectTable(ICalibration* calibration = nullptr) const;
+    static constexpr int kMaxIndirection = 64;
     // The channel chosen by the indirect-channel option, else the indirect
     // table's own axis channel, else the parameter at the channel index.
     Parameter* channel(ICalibration* calibration = nullptr) const;
@@ -249,6 +251,8 @@ public:
 private:
     // The indirect table when the axis is indirect and it exists.
     Table* delegate(ICalibration* calibration) const;
+    // The table the option or the channel index names, unchecked.
+    Table* selectIndirectTable(ICalibration* calibration) const;
     UserScalar* ownUserScalar() const;
     bool userScalarScales() const;
     Var applyScalar(const Var& value, int site, ICalibration* calibration) const;

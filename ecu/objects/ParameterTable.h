@@ -73,6 +73,8 @@ public:
     // Stores the indices (an empty list clears them) and resolves.
     void setParameters(const std::vector<std::int16_t>& indices);
     const std::vector<std::int16_t>& parameterIndices() const { return indices_; }
+    Axis& xAxis() { return axis_; }
+    const Axis& xAxis() const { return axis_; }
     // The parameter of an element: by its first axis position; null for a
     // position with bit 15 set or beyond the list.
     Parameter* parameterAt(int element) const;

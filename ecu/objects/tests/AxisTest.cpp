@@ -8,12 +8,14 @@
 #include "ecu/objects/ParameterTable.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/VdfArchive.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace axis_test {
@@ -145,6 +147,27 @@ TEST(AxisTest, IndirectAxesAndLabels)
     EXPECT_EQ(axis.channelIndex(), 7);
 }
 
+// A definition whose indirect axes name each other must not recurse.
+TEST(AxisTest, IndirectCyclesGiveNoTable)
+{
+    AxisFixture f;
+    Table* a = f.vdf.createTable();
+    Table* b = f.vdf.createTable();
+    for (Table* t : {a, b}) {
+        t->xAxis().setKind(Axis::kCodeIndirect);
+        t->xAxis().setCount(3);
+    }
+    a->xAxis().setChannelIndex(a->vdfIndex());
+    EXPECT_EQ(a->xAxis().indirectTable(), nullptr);
+    EXPECT_EQ(a->siteCount(), 3);
+    a->xAxis().setChannelIndex(b->vdfIndex());
+    b->xAxis().setChannelIndex(a->vdfIndex());
+    EXPECT_EQ(a->xAxis().indirectTable(), nullptr);
+    EXPECT_EQ(b->siteCount(), 3);
+    EXPECT_EQ(a->xAxis().maximumCount(), 3);
+    EXPECT_EQ(a->xAxis().displayName(), "");
+}
+
 TEST(AxisTest, HexFormatUsesTheSmallestIntegerOfTheRange)
 {
     AxisFixture f;
@@ -153,8 +176,8 @@ TEST(AxisTest, HexFormatUsesTheSmallestIntegerOfTheRange)
     axis.setCount(31);
     axis.setStartAndStep(-10.0, 10.0); // -10 to 300
     axis.setFormatString("x");
-    EXPECT_EQ(axis.formatReal(Var::ofDouble(-1.0)),
-              NumberFormat("x").format(Var(std::uint64_t(-1), VarType::Int16)));
+    EXPECT_EQ(axis.formatReal(Var::ofDouble(-1.0)), "0xFFFF");
+    EXPECT_EQ(axis.formatReal(Var::ofDouble(300.0)), "0x012C");
 }
 
 // An integral axis shows a floating value as a 64-bit integer: NaN as 0,
@@ -245,6 +268,80 @@ TEST(ParameterTableTest, SitesAndDependencies)
     EXPECT_EQ(pt->getDependency(5), nullptr);
     ParameterTable empty;
     EXPECT_EQ(empty.rawType(), VarType::Double);
+}
+
+std::vector<std::uint8_t> written(VdfItem& item, int id)
+{
+    VdfArchive ar(id);
+    ar.beginRecord();
+    item.serializeRecord(ar);
+    return std::vector<std::uint8_t>(ar.data(), ar.data() + ar.size());
+}
+
+void readInto(VdfItem& item, const std::vector<std::uint8_t>& bytes, int id)
+{
+    VdfArchive ar;
+    ar.resetForReading(bytes.data(), bytes.size());
+    ar.setVersion(id);
+    ar.beginRecord();
+    item.serializeRecord(ar);
+}
+
+// Before V3.15 the channel of a parameter table is 16 bits wide, from it 32;
+// there is no V3.14 file, so V3.13 stands for the older width.
+TEST(ParameterTableTest, ChannelWidthAndHostileCounts)
+{
+    ParameterTable pt(korr::String("PT"), nullptr);
+    pt.setParameters({1, 2});
+    pt.xAxis().setChannelIndex(5);
+    const auto v313 = written(pt, vdfversion::v3(13));
+    const auto v315 = written(pt, vdfversion::v3(15));
+    EXPECT_EQ(v315.size(), v313.size() + 2);
+    for (int id : {vdfversion::v3(13), vdfversion::v3(15)}) {
+        ParameterTable back;
+        readInto(back, id == vdfversion::v3(13) ? v313 : v315, id);
+        EXPECT_EQ(back.xAxis().channelIndex(), 5);
+        EXPECT_EQ(back.parameterIndices(), (std::vector<std::int16_t>{1, 2}));
+    }
+    // A count that the record cannot hold is refused before anything is made:
+    // the name (a text of 2 bytes) and the axis record (26 bytes) come first.
+    pt.setParameters({1, 2, 3});
+    auto bytes = written(pt, 35);
+    ASSERT_EQ(bytes[32], 3);
+    bytes[32] = 0xFF;
+    bytes[33] = 0xFF;
+    ParameterTable back;
+    EXPECT_THROW(readInto(back, bytes, 35), korr::Exception);
+}
+
+TEST(MapTest, RecordKeepsItsAxesAndRefusesLargeCodes)
+{
+    Map m(korr::String("M"), nullptr);
+    m.axisObject(0).setCount(3);
+    m.axisObject(1).setKind(Axis::kFlagForm | Axis::kStartFromOption);
+    m.axisObject(1).setStartOptionIndex(4);
+    m.axisObject(1).setCount(2);
+    m.setMapCode(9);
+    m.setCarriedWords({7, 8, 9});
+    auto bytes = written(m, 35);
+    Map back;
+    readInto(back, bytes, 35);
+    EXPECT_EQ(back.axisObject(0).count(), 3);
+    EXPECT_TRUE(back.axisObject(1).startFromOption());
+    EXPECT_EQ(back.axisObject(1).startOptionIndex(), 4);
+    EXPECT_EQ(back.mapCode(), 9);
+    EXPECT_EQ(back.carriedWords()[1], 8);
+    EXPECT_EQ(written(back, 35), bytes);
+
+    // The map code follows the three carried words; 128 and above are refused.
+    const std::uint8_t words[12] = {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(words), std::end(words));
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(at[12], 9);
+    at[12] = 200;
+    Map refused;
+    readInto(refused, bytes, 35);
+    EXPECT_EQ(refused.mapCode(), 0);
 }
 
 } // namespace axis_test

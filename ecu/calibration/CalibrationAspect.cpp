@@ -14,6 +14,7 @@
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/VdfItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -166,6 +167,32 @@ bool unescapeLiteral(const korr::String& literal, korr::String& result)
     return false;
 }
 
+// True for a text that reads back as one number literal of the values text
+// (an optional minus, then an integer or double literal, nothing else).
+// Only such texts are written without quotes, so that "+07" or a number
+// followed by blanks is kept as the text it is.
+bool isPlainNumberText(const korr::String& text)
+{
+    const std::string utf8 = text.toUtf8();
+    // Numbers hold no blanks or control characters; the lexer would skip them.
+    if (utf8.empty() ||
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return std::uint8_t(c) <= 32; }))
+        return false;
+    korr::parsers::Source source{std::string_view(utf8)};
+    korr::parsers::lang_c::CLexer lexer(source);
+    try {
+        lexer.scan();
+        if (lexer.symbol() == Symbol::Minus)
+            lexer.scan();
+        if (lexer.symbol() != Symbol::IntLiteral && lexer.symbol() != Symbol::DoubleLiteral)
+            return false;
+        lexer.scan();
+        return lexer.symbol() == Symbol::EndOfInput;
+    } catch (const korr::parsers::ErrorException&) {
+        return false;
+    }
+}
+
 // Element number of the object (last axis fastest) for positions of an
 // Item (first dimension fastest); -1 beyond the object's axes.
 int objectElement(MetaObject& object, const std::vector<std::uint32_t>& positions,
@@ -251,7 +278,7 @@ korr::String CalibrationAspect::Item::valueTextEscaped(std::size_t index) const
 {
     if (index >= values.size() || index >= texts.size())
         throw korr::Exception(korr::String("CalibrationAspect::Item::valueTextEscaped overrun"));
-    if (values[index].type() != VarType::Undefined)
+    if (values[index].type() != VarType::Undefined && isPlainNumberText(texts[index]))
         return texts[index];
     return korr::String("\"") + escapeText(texts[index]) + korr::String("\"");
 }
@@ -263,32 +290,36 @@ korr::String CalibrationAspect::Item::valuesText() const
         return {};
     if (n == 1)
         return valueTextEscaped(0);
-    korr::String out;
+    std::wstring out;
+    auto append = [&out](const korr::String& text) { out.append(text.wc_str(), text.length()); };
     if (dims.axisCount() <= 1) {
-        out = korr::String("[");
-        for (std::size_t i = 0; i < n; ++i)
-            out = out + korr::String(" ") + valueTextEscaped(i);
-        return out + korr::String(" ]");
+        out = L"[";
+        for (std::size_t i = 0; i < n; ++i) {
+            out += L' ';
+            append(valueTextEscaped(i));
+        }
+        out += L" ]";
+        return korr::String(out);
     }
     const std::size_t n0 = std::max<std::uint32_t>(dims.size(0), 1);
     const std::size_t n1 = std::max<std::uint32_t>(dims.size(1), 1);
     const std::size_t slice = n0 * n1;
     for (std::size_t start = 0; start < n; start += slice) {
         if (start > 0)
-            out = out + korr::String("\n");
-        out = out + korr::String("[ ");
+            out += L'\n';
+        out += L"[ ";
         for (std::size_t row = 0; row < n1 && start + row * n0 < n; ++row) {
             if (row > 0)
-                out = out + korr::String(";\n  ");
+                out += L";\n  ";
             for (std::size_t col = 0; col < n0 && start + row * n0 + col < n; ++col) {
                 if (col > 0)
-                    out = out + korr::String(" ");
-                out = out + valueTextEscaped(start + row * n0 + col);
+                    out += L' ';
+                append(valueTextEscaped(start + row * n0 + col));
             }
         }
-        out = out + korr::String(" ]");
+        out += L" ]";
     }
-    return out;
+    return korr::String(out);
 }
 
 bool CalibrationAspect::Item::parseValuesText(const korr::String& text)
@@ -312,7 +343,8 @@ bool CalibrationAspect::Item::parseValuesText(const korr::String& text)
                                    std::uint64_t(position[2]) * sizes[0] * sizes[1];
         if (inside && flat < count) {
             texts[std::size_t(flat)] = valueText;
-            values[std::size_t(flat)] = Var::fromString(valueText);
+            values[std::size_t(flat)] =
+                isPlainNumberText(valueText) ? Var::fromString(valueText) : Var();
         }
         (void)quoted;
     };
@@ -410,8 +442,10 @@ CalibrationAspect::ItemPtr CalibrationAspect::createItem(std::int32_t kind,
     return item;
 }
 
-void CalibrationAspect::removeItem(std::int32_t kind, const ItemPtr& item)
+void CalibrationAspect::removeItem(std::int32_t kind, const ItemPtr& which)
 {
+    // A copy: `which` may be the very entry erased below.
+    const ItemPtr item = which;
     auto k = objects_.find(kind);
     if (k == objects_.end() || !item)
         return;
@@ -518,7 +552,9 @@ void CalibrationAspect::capture(Item& item, MetaObject& object, Calibration& cal
         item.texts[std::size_t(f)] = valueText(object, element, calibration);
         if (enumerated)
             continue;
-        if (Var::fromString(item.texts[std::size_t(f)]).isDefined())
+        // A text that is no plain number ("+07", "1,000") stays a text value.
+        if (isPlainNumberText(item.texts[std::size_t(f)]) &&
+            Var::fromString(item.texts[std::size_t(f)]).isDefined())
             item.values[std::size_t(f)] = object.getReal(element, &calibration);
     }
 }
@@ -817,9 +853,11 @@ void CalibrationAspect::writeXml(korr::ArchiveXml& ar) const
                                : item->alternatives[i];
                 attribute(L"alt", joined);
             }
+            // An axis without sites holds no value at all: such an Item is
+            // no scalar, so that it reads back with no elements.
             bool scalar = true;
             for (std::size_t k = 0; k < item->dims.axisCount(); ++k)
-                scalar = scalar && item->dims.size(k) <= 1;
+                scalar = scalar && item->dims.size(k) == 1;
             if (!scalar)
                 attribute(L"dims", item->dims.toString());
             korr::String values = item->valuesText();

@@ -125,6 +125,8 @@ TEST(CalibrationAspectValuesTest, BadTextsStopAndStayBounded)
         {"[ 1", {2}, false, {"1", ""}},
         {"7 8", {}, true, {"7"}},
         {"[ 1 ] x", {2}, false, {"1", ""}},
+        // Quoted texts that are no plain number stay texts.
+        {"[ \"+07\" \"5 \" ]", {2}, true, {"+07", "5 "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -134,6 +136,11 @@ TEST(CalibrationAspectValuesTest, BadTextsStopAndStayBounded)
         ASSERT_EQ(item.texts.size(), c.texts.size());
         for (std::size_t i = 0; i < c.texts.size(); ++i)
             EXPECT_EQ(item.texts[i].toUtf8(), c.texts[i]);
+        // What was read writes back to a text that reads the same.
+        Item again;
+        again.dims = item.dims;
+        EXPECT_TRUE(again.parseValuesText(item.valuesText()));
+        EXPECT_EQ(again.texts, item.texts);
     }
 }
 
@@ -176,6 +183,8 @@ TEST(CalibrationAspectXmlTest, RoundTripAndReportedChildren)
     other.readXmlText("<?xml version=\"1.0\"?><aspect><objects><curve name=\"c\"/><map/>"
                       "<table name=\"T\" dims=\"[4000000000, 4000000000]\"/>"
                       "<map name=\"M\" dims=\"[2, 2]\"><values>[ 1 2; 3 4 ]</values></map>"
+                      "<option name=\"O\" alt=\"P\"/><option name=\"O\" alt=\"Q\"/>"
+                      "<table name=\"E\" dims=\"[0]\"/>"
                       "</objects></aspect>",
                       &bad);
     EXPECT_TRUE(bad.has("Unrecognised type: curve"));
@@ -183,6 +192,15 @@ TEST(CalibrationAspectXmlTest, RoundTripAndReportedChildren)
     EXPECT_EQ(other.item(9, "T"), nullptr);
     ASSERT_NE(other.item(10, "M"), nullptr);
     EXPECT_EQ(other.item(10, "M")->texts.size(), 4u);
+    // A second Item of a name replaces the first and its alternative names.
+    EXPECT_EQ(other.objects().at(7).alternativeNames.count("P"), 0u);
+    EXPECT_EQ(other.objects().at(7).alternativeNames.count("Q"), 1u);
+    // An axis without sites keeps its dims, so the Item reads back empty.
+    ASSERT_NE(other.item(9, "E"), nullptr);
+    EXPECT_TRUE(other.item(9, "E")->values.empty());
+    CalibrationAspect again;
+    again.readXmlText(other.xmlText(), &bad);
+    EXPECT_EQ(again.xmlText(), other.xmlText());
 }
 
 // A definition with one calibration region and a few objects.

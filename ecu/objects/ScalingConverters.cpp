@@ -384,7 +384,8 @@ void ComType::buildConverters(ICalibration* context)
     // Asking for the user scalar re-establishes the weak reference.
     if (enabled)
         scalarRef_ = scalar;
-    const bool masked = enumeration(context) && !isSigned(context);
+    const bool masked =
+        enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw;
     if (masked)
         maskedReadMask_ = elementSize_ >= 8 ? ~std::uint64_t(0)
                                             : (std::uint64_t(1) << (8 * elementSize_)) - 1;
@@ -422,7 +423,8 @@ void ComType::checkGeneration(ICalibration* context)
 Var ComType::unroundedReal(const Var& raw, int site, ICalibration* context)
 {
     Var x = raw;
-    if (enumeration(context) && !isSigned(context) && elementSize_ < 8)
+    if (enumeration(context) &&
+        rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw && elementSize_ < 8)
         x.setPayload(x.payload() & ((std::uint64_t(1) << (8 * elementSize_)) - 1));
     Var r = ComTypeConversion::readKind(conversionKind(context), *this, x, context);
     if (UserScalar* scalar = scalingSource(context); scalar && scalar->scales())

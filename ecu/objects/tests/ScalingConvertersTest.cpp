@@ -195,6 +195,50 @@ TEST(ScalingConverterTest, GenerationForeignContextAndUserScalars)
     EXPECT_DOUBLE_EQ(p->realFromRaw(Var(3, T::UInt8)).toDouble(), 6.0);
 }
 
+// A value object converting through another object (as a table with an
+// inverted lookup does through its axis parameter).
+class DelegatingObject : public Parameter
+{
+public:
+    explicit DelegatingObject(MetaObject* delegate) : delegate_(delegate) {}
+    bool usesInvertedLookup(int = 0) const override { return true; }
+    MetaObject* axisSource(int, ICalibration* = nullptr) const override { return delegate_; }
+
+private:
+    MetaObject* delegate_;
+};
+
+TEST(ScalingConverterTest, DelegatedConversionsAlignWidths)
+{
+    ConverterFixture f;
+    Parameter* wide = f.parameter(7, Var::ofDouble(2.0), Var::ofDouble(0.0)); // uint16
+    DelegatingObject narrow(wide);
+    narrow.setDataType(11);
+    narrow.setAddress(0x500, 1);
+    narrow.setVdf(&f.vdf);
+    EXPECT_EQ(narrow.conversionKind(), Kind::Delegated);
+    narrow.buildConverters(&f.cal);
+    ASSERT_NE(narrow.readConverter(), nullptr);
+    const Var real = narrow.readConverter()(narrow, Var(0x12, T::UInt8), -1, &f.cal);
+    EXPECT_DOUBLE_EQ(real.toDouble(), 2.0 * 0x1200);
+    const Var raw = narrow.writeConverter()(narrow, real, -1, &f.cal);
+    EXPECT_EQ(raw.payload(), 0x12u);
+    EXPECT_EQ(raw.code(), T::UInt8);
+    for (const std::uint64_t r : {0ull, 1ull, 0x7Full, 0xFFull}) {
+        const Var in(r, T::UInt8);
+        EXPECT_TRUE(sameValue(narrow.readConverter()(narrow, in, -1, &f.cal),
+                              narrow.generalRealFromRaw(in, -1, &f.cal)));
+        const Var out = narrow.generalRealFromRaw(in, -1, &f.cal);
+        EXPECT_TRUE(sameValue(narrow.writeConverter()(narrow, out, -1, &f.cal),
+                              narrow.generalRawFromReal(out, -1, &f.cal)));
+    }
+    // Without a delegate the value passes unchanged.
+    DelegatingObject alone(nullptr);
+    alone.setDataType(11);
+    alone.setAddress(0x510, 1);
+    EXPECT_TRUE(alone.generalRealFromRaw(Var(7, T::UInt8), -1, nullptr).isIdentical(Var(7, T::UInt8)));
+}
+
 // Every member of the read and write families (but the delegated ones,
 // which need a table's axis) against the general path, over the edge values
 // of each raw type.

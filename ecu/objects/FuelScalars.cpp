@@ -28,6 +28,7 @@ using namespace fuel_scalars_detail;
 FuelScalarBase::FuelScalarBase(Vdf* vdf, MetaObject* fuelObject)
     : UserScalar(korr::String(), vdf), fuelObject_(fuelObject)
 {
+    plainApply_ = false;
     setScaled(true);
     setFloatingPoint(true);
     storeScalingFlag(false);

@@ -20,6 +20,7 @@
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/UserScalar.h"
 
+#include <bit>
 #include <cmath>
 
 namespace vellora {
@@ -46,7 +47,29 @@ struct ComTypeConversion
         }
     }
 
-    static double asDouble(const Var& v) { return v.toDouble(); }
+    // Var::toDouble, with the common codes inline.
+    static double asDouble(const Var& v)
+    {
+        switch (v.code()) {
+        case VarType::Double:
+            return std::bit_cast<double>(v.payload());
+        case VarType::UInt8:
+        case VarType::UInt16:
+        case VarType::UInt24:
+        case VarType::UInt32:
+        case VarType::UInt64:
+            return double(v.payload());
+        case VarType::Int8:
+        case VarType::Int16:
+        case VarType::Int24:
+        case VarType::Int32:
+        case VarType::Int64:
+            return double(std::int64_t(v.payload()));
+        default:
+            return v.toDouble();
+        }
+    }
+    static Var ofDouble(double d) { return Var(std::bit_cast<std::uint64_t>(d), VarType::Double); }
 
     // Whole bytes: positive counts shift left, negative ones right
     // (arithmetically for signed codes); floating values stay.
@@ -79,7 +102,7 @@ struct ComTypeConversion
             const double d = asDouble(x) + o.cDouble_;
             if (d == 0.0)
                 return Var();
-            return Var::ofDouble(o.mDouble_ / d);
+            return ofDouble(o.mDouble_ / d);
         } else if constexpr (K == Kind::ReciprocalVar) {
             const Var t = x + o.c_;
             if (t.payload() == 0)
@@ -90,7 +113,7 @@ struct ComTypeConversion
         } else if constexpr (K == Kind::IdentityDivided) {
             return x / o.d_;
         } else if constexpr (K == Kind::LinearDouble) {
-            return Var::ofDouble(asDouble(x) * o.mDouble_ + o.cDouble_);
+            return ofDouble(asDouble(x) * o.mDouble_ + o.cDouble_);
         } else if constexpr (K == Kind::LinearVar) {
             return (o.m_ * x) + o.c_;
         } else {
@@ -162,10 +185,19 @@ struct ComTypeConversion
             x.setPayload(x.payload() & o.maskedReadMask_);
         Var r = read<K>(o, x, ctx);
         if constexpr (Scalar) {
-            if (!o.scalarRef_)
+            MetaObject* held = o.scalarRef_.get();
+            if (!held) {
                 o.scalarRef_ = o.scalingSource(ctx);
-            if (MetaObject* held = o.scalarRef_.get())
-                r = static_cast<UserScalar*>(held)->apply(r, site, ctx);
+                held = o.scalarRef_.get();
+            }
+            if (held) {
+                const UserScalar* scalar = static_cast<UserScalar*>(held);
+                double v = 0.0;
+                if (r.isDouble() && scalar->applyInDoubles(v = asDouble(r)))
+                    r = ofDouble(v);
+                else
+                    r = scalar->apply(r, site, ctx);
+            }
         }
         if constexpr (Rounded)
             r = roundByType(r);
@@ -384,7 +416,8 @@ void ComType::buildConverters(ICalibration* context)
     // Asking for the user scalar re-establishes the weak reference.
     if (enabled)
         scalarRef_ = scalar;
-    const bool masked = enumeration(context) && !isSigned(context);
+    const bool masked =
+        enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw;
     if (masked)
         maskedReadMask_ = elementSize_ >= 8 ? ~std::uint64_t(0)
                                             : (std::uint64_t(1) << (8 * elementSize_)) - 1;
@@ -422,7 +455,8 @@ void ComType::checkGeneration(ICalibration* context)
 Var ComType::unroundedReal(const Var& raw, int site, ICalibration* context)
 {
     Var x = raw;
-    if (enumeration(context) && !isSigned(context) && elementSize_ < 8)
+    if (enumeration(context) &&
+        rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw && elementSize_ < 8)
         x.setPayload(x.payload() & ((std::uint64_t(1) << (8 * elementSize_)) - 1));
     Var r = ComTypeConversion::readKind(conversionKind(context), *this, x, context);
     if (UserScalar* scalar = scalingSource(context); scalar && scalar->scales())

@@ -455,6 +455,16 @@ void UserScalar::rebuildCache(ICalibration* calibration, Cache& cache, const Var
     if (cache.C.isUndefined())
         cache.C = Var::ofInt32(0);
 
+    auto noteDoubles = [&cache, this] {
+        cache.converts = !conversionIsIdentity(cache);
+        cache.doubles = cache.M.isDouble() && cache.C.isDouble() &&
+                        (!cache.converts || (cache.M2.isDouble() && cache.C2.isDouble()));
+        cache.m = cache.M.toDouble();
+        cache.c = cache.C.toDouble();
+        cache.m2 = cache.M2.toDouble();
+        cache.c2 = cache.C2.toDouble();
+    };
+    noteDoubles();
     if (!hasUnitsSet(displayUnits_) || !vdf_ || !vdf_->unitSystem())
         return;
     const korr::units::UnitsModel& model = vdf_->unitSystem()->quantities;
@@ -475,6 +485,7 @@ void UserScalar::rebuildCache(ICalibration* calibration, Cache& cache, const Var
         cache.M2 = Var::ofDouble(conversion.m);
         cache.C2 = Var::ofDouble(conversion.c);
         cache.unitConversionActive = true;
+        noteDoubles();
     }
 }
 
@@ -491,8 +502,15 @@ Var UserScalar::apply(const Var& raw, int site, ICalibration* calibration) const
 {
     if (!scaled_)
         return raw;
-    DepthGuard depth;
     ensureCache(calibration);
+    if (cache_.doubles && raw.isDefined() && !raw.isCommCode() && !hasFunctionTable_ && !hasParentReference()) {
+        // The Var arithmetic below, without its dispatch.
+        double v = raw.toDouble() * cache_.m + cache_.c;
+        if (cache_.converts)
+            v = v * cache_.m2 + cache_.c2;
+        return Var::ofDouble(v);
+    }
+    DepthGuard depth;
     Var result = hasFunctionTable_ && functionTable_ ? functionTable_->lookup(raw)
                                                      : raw * cache_.M + cache_.C;
     if (!depth.tooDeep())

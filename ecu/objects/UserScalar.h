@@ -151,6 +151,20 @@ public:
     virtual Var apply(const Var& raw, int site = -1, ICalibration* calibration = nullptr) const;
     virtual Var applyInverse(const Var& value, int site = -1,
                              ICalibration* calibration = nullptr) const;
+    // The value through the cached double stages when they are all there is
+    // to apply (no function table, parent or own apply of a subclass, the
+    // cache current and in doubles); false, leaving it, otherwise. The
+    // result equals apply's.
+    bool applyInDoubles(double& value) const
+    {
+        if (!plainApply_ || !scaled_ || !cache_.doubles || hasFunctionTable_ ||
+            hasParentReference())
+            return false;
+        value = value * cache_.m + cache_.c;
+        if (cache_.converts)
+            value = value * cache_.m2 + cache_.c2;
+        return true;
+    }
     RationalFunction scalingInfo(ICalibration* calibration = nullptr) const;
     // The whole chain as M x + C, function tables left out.
     std::pair<Var, Var> linearScale(ICalibration* calibration = nullptr) const;
@@ -215,6 +229,8 @@ protected:
     void changed();
     // The scaling flag without a generation change.
     void storeScalingFlag(bool on) { scalingFlag_ = on; }
+    // Subclasses with their own apply clear it.
+    bool plainApply_ = true;
 
 private:
     struct Cache
@@ -224,6 +240,11 @@ private:
         Var M, C;
         Var M2 = Var::ofUInt32(1);
         Var C2 = Var::ofUInt32(0);
+        // Both stages in doubles (M and C doubles, the conversion doubles or
+        // none): apply can skip the Var dispatch, with the same results.
+        bool doubles = false;
+        bool converts = false;
+        double m = 1.0, c = 0.0, m2 = 1.0, c2 = 0.0;
     };
     void rebuildCache(ICalibration* calibration, Cache& cache, const Var* scaleValue,
                       const Var* offsetValue) const;

@@ -3,6 +3,7 @@
 #include "MemoryCalibration.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/units/UnitSystem.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/FuelScalars.h"
@@ -352,6 +353,30 @@ TEST(UserScalarTest, StagesRunInOrderBothWays)
     EXPECT_EQ(plain->decimals(), 1);
     EXPECT_THROW(plain->getDependency(5), std::out_of_range);
     EXPECT_EQ(us->getDependency(1), parent);
+}
+
+TEST(UserScalarTest, DisplayUnitsConvertLastAndFirstBack)
+{
+    ScalingFixture f;
+    f.vdf.setUnitSystem(korr::units::UnitSystem::createDefault());
+    UserScalar* us = f.vdf.createUserScalar();
+    us->setScaled(true);
+    us->setM(Var::ofDouble(0.5));
+    us->setC(Var::ofDouble(-40.0));
+    us->setUnits(UnitsRecord("C", "temperature"));
+    us->setDisplayUnits(UnitsRecord("F", "temperature"));
+    // (100 x 0.5 - 40) C = 50 F.
+    EXPECT_DOUBLE_EQ(us->apply(Var::ofInt32(100)).toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(us->applyInverse(Var::ofDouble(50.0)).toDouble(), 100.0);
+    EXPECT_TRUE(us->unitConversionActive());
+    EXPECT_EQ(us->unitsRecord().unit.toStdString(), "F");
+    // Another quantity: no conversion, the native units.
+    us->setDisplayUnits(UnitsRecord("kPa", "pressure"));
+    EXPECT_DOUBLE_EQ(us->apply(Var::ofInt32(100)).toDouble(), 10.0);
+    EXPECT_FALSE(us->unitConversionActive());
+    EXPECT_EQ(us->unitsRecord().unit.toStdString(), "C");
+    us->setOverrideUnits(UnitsRecord("K", "temperature"));
+    EXPECT_EQ(us->nativeUnits().unit.toStdString(), "K");
 }
 
 TEST(UserScalarTest, OptionStages)

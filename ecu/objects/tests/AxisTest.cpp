@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace axis_test {
 
@@ -342,6 +343,40 @@ TEST(MapTest, RecordKeepsItsAxesAndRefusesLargeCodes)
     Map refused;
     readInto(refused, bytes, 35);
     EXPECT_EQ(refused.mapCode(), 0);
+}
+
+// The oldest fixed layout: after the export record, 3 zero bytes, the axis
+// (table: u16 count and kind, singles start and step, u16 channel) and the
+// user scalar twice as i32.
+TEST(TableTest, OldestLayoutRecord)
+{
+    Table t(korr::String("T"), nullptr);
+    t.xAxis().setCount(4);
+    t.xAxis().setStartAndStep(1.5, 0.5);
+    t.xAxis().setChannelIndex(3);
+    t.xAxis().setUserScalarIndex(0x12345);
+    VdfArchive head(35);
+    t.writeExportRecord(head);
+    VdfArchive ar(35);
+    t.writeV306Record(ar);
+    ASSERT_EQ(ar.size(), head.size() + 3 + 2 + 2 + 4 + 4 + 2 + 4 + 4);
+    const std::uint8_t* p = ar.data() + head.size();
+    auto u16 = [](const std::uint8_t* q) { return std::uint32_t(q[0] | q[1] << 8); };
+    auto i32 = [](const std::uint8_t* q) {
+        return std::int32_t(std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 |
+                            std::uint32_t(q[2]) << 16 | std::uint32_t(q[3]) << 24);
+    };
+    EXPECT_EQ(p[0] | p[1] | p[2], 0);
+    EXPECT_EQ(u16(p + 3), 4u);
+    EXPECT_EQ(u16(p + 5), 0u);
+    float start, step;
+    std::memcpy(&start, p + 7, 4);
+    std::memcpy(&step, p + 11, 4);
+    EXPECT_FLOAT_EQ(start, 1.5f);
+    EXPECT_FLOAT_EQ(step, 0.5f);
+    EXPECT_EQ(u16(p + 15), 3u);
+    EXPECT_EQ(i32(p + 17), 0x2345);
+    EXPECT_EQ(i32(p + 21), 0x12345);
 }
 
 } // namespace axis_test

@@ -193,10 +193,14 @@ struct ComTypeConversion
             if (held) {
                 const UserScalar* scalar = static_cast<UserScalar*>(held);
                 double v = 0.0;
-                if (r.isDouble() && scalar->applyInDoubles(v = asDouble(r)))
-                    r = ofDouble(v);
-                else
-                    r = scalar->apply(r, site, ctx);
+                if (r.isDouble() && scalar->applyInDoubles(v = asDouble(r))) {
+                    // Returned from here: the result stays in registers.
+                    if constexpr (Rounded)
+                        return ofDouble(korr::round(v));
+                    else
+                        return ofDouble(v);
+                }
+                r = scalar->apply(r, site, ctx);
             }
         }
         if constexpr (Rounded)

@@ -568,3 +568,46 @@ TEST(A2lImportFrame, DeleteVisitorRemovesValueObjectsOnly)
 }
 
 } // namespace
+
+namespace {
+
+using namespace loadera2ltest;
+
+// The digest is that of the bytes read for the parse, before they were
+// decoded: the same as the file's own SHA-1.
+TEST(A2lImportEntry, FileDigestIsThatOfTheBytesParsed)
+{
+    korr::testing::TempDir dir;
+    const std::string utf8 = inModule("");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    std::string latin1 = utf8;
+    latin1.insert(latin1.find("The project"), "\xE9");
+    struct Case
+    {
+        const char* name;
+        const std::string& bytes;
+    };
+    const Case cases[] = {{"plain.a2l", utf8}, {"wide.a2l", utf16}, {"latin.a2l", latin1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korr::testing::writeFile(dir / c.name, c.bytes);
+        auto vdf = vellora::importA2lFile(korr::String::fromUtf8((dir / c.name).string()), {});
+        const std::string digest = vellora::sha1Text(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(vdf->identity().stringValue("FileSha1"), digest);
+        EXPECT_EQ(digest.size(), 40u);
+        EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+    EXPECT_EQ(vellora::sha1Text("abc", 3), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    Collect collect;
+    vellora::LoaderA2L::Options options;
+    options.reporter = &collect;
+    EXPECT_THROW(vellora::importA2lFile(korr::String::fromUtf8((dir / "none.a2l").string()),
+                                        options),
+                 korr::ArchiveException);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/import/ImportA2l.h"
+#include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
@@ -17,20 +18,8 @@
 
 namespace loadera2ltest {
 
-class Collect : public A2L::Reporter
-{
-public:
-    void report(const A2L::Report& report) override { messages.push_back(report); }
-    std::vector<A2L::Report> messages;
-};
-
-// A project with one module around `body`.
-std::string inModule(const std::string& body)
-{
-    return "ASAP2_VERSION 1 71\n/begin PROJECT proj \"The project\"\n/begin MODULE mod "
-           "\"The module\"\n" +
-           body + "\n/end MODULE\n/end PROJECT\n";
-}
+using Collect = a2limporttest::CollectingReporter;
+using a2limporttest::inModule;
 
 std::shared_ptr<vellora::Vdf> importText(const std::string& text, Collect* collect = nullptr,
                                          vellora::LoaderA2L::Options options = {})
@@ -63,7 +52,11 @@ std::vector<std::string> texts(const std::vector<korr::String>& list)
 
 namespace {
 
-using namespace loadera2ltest;
+using loadera2ltest::Collect;
+using loadera2ltest::FrameLoader;
+using loadera2ltest::importText;
+using loadera2ltest::inModule;
+using loadera2ltest::texts;
 
 TEST(A2lImportLoad, AFailedParseRaisesWithTheLastMessage)
 {
@@ -571,7 +564,11 @@ TEST(A2lImportFrame, DeleteVisitorRemovesValueObjectsOnly)
 
 namespace {
 
-using namespace loadera2ltest;
+using loadera2ltest::Collect;
+using loadera2ltest::FrameLoader;
+using loadera2ltest::importText;
+using loadera2ltest::inModule;
+using loadera2ltest::texts;
 
 // The digest is that of the bytes read for the parse, before they were
 // decoded: the same as the file's own SHA-1.
@@ -605,9 +602,9 @@ TEST(A2lImportEntry, FileDigestIsThatOfTheBytesParsed)
     Collect collect;
     vellora::LoaderA2L::Options options;
     options.reporter = &collect;
-    EXPECT_THROW(vellora::importA2lFile(korr::String::fromUtf8((dir / "none.a2l").string()),
-                                        options),
-                 korr::ArchiveException);
+    EXPECT_THROW(
+        vellora::importA2lFile(korr::String::fromUtf8((dir / "none.a2l").string()), options),
+        korr::ArchiveException);
 }
 
 } // namespace

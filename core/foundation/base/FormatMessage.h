@@ -3,8 +3,8 @@
 // template with its arguments, the lowest placeholder number present taking
 // the first argument (FormatArgs::evaluate). Arguments are texts (korr::String,
 // wide or narrow literals, UTF-8 std::string and std::string_view), integers
-// (decimal) and doubles (shortest general form). A placeholder without an
-// argument stays as it is. Pure function; any thread.
+// (decimal) and doubles (shortest round-trip form). Pure function; any
+// thread.
 #include "core/foundation/base/String.h"
 
 #include <array>

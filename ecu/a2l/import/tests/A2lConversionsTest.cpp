@@ -1,10 +1,8 @@
 // Conversion methods, units and display formats of the A2L import: scalings,
 // refused rational functions, function tables, shared enumerations, unit
 // texts, REF_UNIT, unit annotations, format patterns and unit user scalars.
-#include "A2lTestSupport.h"
-
 #include "core/units/UnitSystem.h"
-#include "ecu/a2l/A2lConversions.h"
+#include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/File.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
@@ -18,6 +16,13 @@
 
 namespace a2l_conversions_tests {
 
+class Collecting : public A2L::Reporter
+{
+public:
+    void report(const A2L::Report& report) override { reports.push_back(report); }
+    std::vector<A2L::Report> reports;
+};
+
 struct Message
 {
     int code;
@@ -30,7 +35,7 @@ struct Message
 struct Fixture
 {
     A2L::File file;
-    a2ltest::CollectingReporter parserReports;
+    Collecting parserReports;
     vellora::Vdf vdf;
     std::vector<Message> messages;
     std::map<std::string, vellora::Enumeration*, std::less<>> enumerations;

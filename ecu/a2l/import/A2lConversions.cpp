@@ -1,6 +1,7 @@
-#include "ecu/a2l/A2lConversions.h"
+#include "ecu/a2l/import/A2lConversions.h"
 
 #include "core/foundation/base/FormatMessage.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/a2l/Keywords.h"
 #include "ecu/definition/Vdf.h"
@@ -18,17 +19,7 @@ namespace vellora {
 
 namespace a2l_conversions_detail {
 
-korr::String utf8(std::string_view text)
-{
-    return korr::String::fromUtf8(text);
-}
 
-// A message text (UTF-8) from its template and arguments.
-template <class... Args>
-std::string msg(const char* pattern, const Args&... args)
-{
-    return korr::formatMessage(korr::String(pattern), args...).toUtf8();
-}
 
 // A decimal integer with an optional sign, the whole text; none otherwise.
 std::optional<long long> decimalNumber(std::string_view text)
@@ -54,8 +45,6 @@ std::optional<long long> decimalNumber(std::string_view text)
 
 } // namespace a2l_conversions_detail
 
-using a2l_conversions_detail::msg;
-using a2l_conversions_detail::utf8;
 
 A2lConversions::A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
                                ReportFunction report, Maps maps, Lookups lookups)
@@ -77,11 +66,11 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
     if (m.REF_UNIT)
         applyRefUnit(object, m, m.REF_UNIT->Unit.value());
     else if (!m.Unit.value().empty())
-        setUnitFromText(object, utf8(m.Unit.value()));
+        setUnitFromText(object, a2lText(m.Unit.value()));
 
     applyFormat(object, m.Format.value(), &m);
 
-    const korr::String methodName = utf8(m.Name.value());
+    const korr::String methodName = a2lText(m.Name.value());
     const std::string_view type = m.ConversionType.name();
     if (type == "IDENTICAL")
         return;
@@ -93,7 +82,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         // A factor of 0 maps every raw value to one physical value and has
         // no inverse: the limits could not be converted to raw values.
         if (a == 0.0 || !std::isfinite(a) || !std::isfinite(b)) {
-            report(4004, msg("%0 COMPU_METHOD %1", objectName, methodName), &m);
+            report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
             return;
         }
         object.setFactor(a);
@@ -104,15 +93,14 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         const A2L::COEFFS* c = m.COEFFS.object();
         if (!c)
             return;
-        const double factor = c->f.value / c->b.value;
-        const double offset = -c->c.value / c->b.value;
         // Only raw = (b x physical + c) / f has a linear inverse; b = 0 or
         // f = 0 would give an infinite, undefined or zero factor.
         const bool linear = c->a.value == 0.0 && c->d.value == 0.0 && c->e.value == 0.0;
-        if (!linear || c->b.value == 0.0 || factor == 0.0 || !std::isfinite(factor) ||
-            !std::isfinite(offset)) {
+        const double factor = c->b.value != 0.0 ? c->f.value / c->b.value : 0.0;
+        const double offset = c->b.value != 0.0 ? -c->c.value / c->b.value : 0.0;
+        if (!linear || factor == 0.0 || !std::isfinite(factor) || !std::isfinite(offset)) {
             report(4004,
-                   msg("%0 COMPU_METHOD Rational Function %1", objectName,
+                   a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName,
                                        methodName),
                    &m);
             return;
@@ -129,22 +117,22 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         applyEnumeration(object, m, objectName);
         return;
     }
-    report(4004, msg("%0 COMPU_METHOD %1", objectName, methodName), &m);
+    report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
 }
 
 void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& m,
                                         const korr::String& objectName)
 {
-    const korr::String methodName = utf8(m.Name.value());
+    const korr::String methodName = a2lText(m.Name.value());
     if (!m.COMPU_TAB_REF) {
         report(3010,
-               msg("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
+               a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
                &m);
         return;
     }
     const A2L::COMPU_TAB* tab = lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
-        report(4004, msg("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
         return;
     }
     auto table = std::make_shared<FunctionTable>();
@@ -152,7 +140,7 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
     if (tab->DEFAULT_VALUE_NUMERIC) {
         korr::String text;
         if (tab->DEFAULT_VALUE)
-            text = utf8(tab->DEFAULT_VALUE->DisplayString.value());
+            text = a2lText(tab->DEFAULT_VALUE->DisplayString.value());
         table->setDefault(Var::ofDouble(tab->DEFAULT_VALUE_NUMERIC->DisplayValue.value), text);
     }
     for (const A2L::COMPU_TAB::VAL& pair : tab->Pair)
@@ -163,10 +151,10 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
                                       const korr::String& objectName)
 {
-    const korr::String methodName = utf8(m.Name.value());
+    const korr::String methodName = a2lText(m.Name.value());
     if (!m.COMPU_TAB_REF) {
         report(3010,
-               msg("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
+               a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
                &m);
         return;
     }
@@ -175,7 +163,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
     const A2L::COMPU_VTAB_RANGE* rangeTable =
         table || !lookups_.compuVtabRange ? nullptr : lookups_.compuVtabRange(name);
     if (!table && !rangeTable) {
-        report(4004, msg("%0 COMPU_METHOD %1", objectName, methodName), &m);
+        report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
         return;
     }
     Enumeration* enumeration = enumerationFor(table, rangeTable);
@@ -189,19 +177,19 @@ Enumeration* A2lConversions::enumerationFor(const A2L::COMPU_VTAB* table,
     if (auto it = maps_.enumerations.find(name); it != maps_.enumerations.end())
         return it->second;
     Enumeration* e = definition_.createEnumeration();
-    e->setName(utf8(name));
+    e->setName(a2lText(name));
     maps_.enumerations.emplace(std::string(name), e);
     if (table) {
         if (table->DEFAULT_VALUE)
-            e->setDefaultText(utf8(table->DEFAULT_VALUE->DisplayString.value()));
+            e->setDefaultText(a2lText(table->DEFAULT_VALUE->DisplayString.value()));
         for (const A2L::COMPU_VTAB::VAL& v : table->Pair)
-            e->addEntry(Var::ofDouble(v.InVal.value), utf8(v.OutVal.value()));
+            e->addEntry(Var::ofDouble(v.InVal.value), a2lText(v.OutVal.value()));
     } else {
         if (rangeTable->DEFAULT_VALUE)
-            e->setDefaultText(utf8(rangeTable->DEFAULT_VALUE->DisplayString.value()));
+            e->setDefaultText(a2lText(rangeTable->DEFAULT_VALUE->DisplayString.value()));
         for (const A2L::COMPU_VTAB_RANGE::VAL& v : rangeTable->Triple)
             e->addRange(Var::ofDouble(v.InValMin.value), Var::ofDouble(v.InValMax.value),
-                        utf8(v.OutVal.value()));
+                        a2lText(v.OutVal.value()));
     }
     return e;
 }
@@ -227,7 +215,7 @@ void A2lConversions::applyRefUnit(ComType& object, const A2L::COMPU_METHOD& m,
         report(2005, std::string(unitName), &m);
         return;
     }
-    setUnitFromText(object, utf8(it->second->Display.value()));
+    setUnitFromText(object, a2lText(it->second->Display.value()));
 }
 
 void A2lConversions::applyUnitAnnotations(ComType& object,
@@ -238,7 +226,7 @@ void A2lConversions::applyUnitAnnotations(ComType& object,
         if (!a.ANNOTATION_ORIGIN || !a.ANNOTATION_LABEL)
             continue;
         const std::string_view key = a.ANNOTATION_ORIGIN->Origin.value();
-        const korr::String value = utf8(a.ANNOTATION_LABEL->Label.value());
+        const korr::String value = a2lText(a.ANNOTATION_LABEL->Label.value());
         if (key == "UnitGroup")
             group = value;
         else if (key == "UnitQuantity")
@@ -317,7 +305,7 @@ void A2lConversions::createUnitScalar(ComType& object)
 
 korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Object* at)
 {
-    const korr::String formatText = utf8(text);
+    const korr::String formatText = a2lText(text);
     const auto fail = [&]() {
         report(4007, "Could not convert format", at);
         return korr::String();
@@ -334,14 +322,14 @@ korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Obj
         length = a2l_conversions_detail::decimalNumber(lengthText);
     if (!layout || (!lengthText.empty() && !length)) {
         report(4007,
-               msg("An exception occurred when parsing format string %0",
+               a2lMessage("An exception occurred when parsing format string %0",
                                    formatText),
                at);
         return korr::String();
     }
     if (*layout < 0) {
         report(4007,
-               msg("Format layout field may not be a negative number (with "
+               a2lMessage("Format layout field may not be a negative number (with "
                                    "format string \"%0\")",
                                    formatText),
                at);
@@ -349,7 +337,7 @@ korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Obj
     }
     if (*layout > 40) {
         report(4007,
-               msg(
+               a2lMessage(
                    "Format layout field is excessively large (with format string \"%0\")",
                    formatText),
                at);
@@ -361,7 +349,7 @@ korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Obj
         return korr::String("#") + decimals;
     if (*length < 0) {
         report(4007,
-               msg("Format length field may not be a negative number (with "
+               a2lMessage("Format length field may not be a negative number (with "
                                    "format string \"%0\")",
                                    formatText),
                at);
@@ -369,7 +357,7 @@ korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Obj
     }
     if (*length > 80) {
         report(4007,
-               msg(
+               a2lMessage(
                    "Format length field is excessively large (with format string \"%0\")",
                    formatText),
                at);

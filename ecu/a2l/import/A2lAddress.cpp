@@ -1,4 +1,4 @@
-#include "ecu/a2l/A2lAddress.h"
+#include "ecu/a2l/import/A2lAddress.h"
 
 #include "ecu/a2l/BuiltInEnum.h"
 

@@ -7,6 +7,7 @@
 #include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/import/ImportA2l.h"
+#include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
@@ -17,20 +18,8 @@
 
 namespace loadera2ltest {
 
-class Collect : public A2L::Reporter
-{
-public:
-    void report(const A2L::Report& report) override { messages.push_back(report); }
-    std::vector<A2L::Report> messages;
-};
-
-// A project with one module around `body`.
-std::string inModule(const std::string& body)
-{
-    return "ASAP2_VERSION 1 71\n/begin PROJECT proj \"The project\"\n/begin MODULE mod "
-           "\"The module\"\n" +
-           body + "\n/end MODULE\n/end PROJECT\n";
-}
+using Collect = a2limporttest::CollectingReporter;
+using a2limporttest::inModule;
 
 std::shared_ptr<vellora::Vdf> importText(const std::string& text, Collect* collect = nullptr,
                                          vellora::LoaderA2L::Options options = {})
@@ -63,7 +52,11 @@ std::vector<std::string> texts(const std::vector<korr::String>& list)
 
 namespace {
 
-using namespace loadera2ltest;
+using loadera2ltest::Collect;
+using loadera2ltest::FrameLoader;
+using loadera2ltest::importText;
+using loadera2ltest::inModule;
+using loadera2ltest::texts;
 
 TEST(A2lImportLoad, AFailedParseRaisesWithTheLastMessage)
 {
@@ -565,6 +558,53 @@ TEST(A2lImportFrame, DeleteVisitorRemovesValueObjectsOnly)
     } catch (const korr::InternalException& e) {
         EXPECT_EQ(korr::String(e.what()).toUtf8(), "DeleteVisitor: unhandled type");
     }
+}
+
+} // namespace
+
+namespace {
+
+using loadera2ltest::Collect;
+using loadera2ltest::FrameLoader;
+using loadera2ltest::importText;
+using loadera2ltest::inModule;
+using loadera2ltest::texts;
+
+// The digest is that of the bytes read for the parse, before they were
+// decoded: the same as the file's own SHA-1.
+TEST(A2lImportEntry, FileDigestIsThatOfTheBytesParsed)
+{
+    korr::testing::TempDir dir;
+    const std::string utf8 = inModule("");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    std::string latin1 = utf8;
+    latin1.insert(latin1.find("The project"), "\xE9");
+    struct Case
+    {
+        const char* name;
+        const std::string& bytes;
+    };
+    const Case cases[] = {{"plain.a2l", utf8}, {"wide.a2l", utf16}, {"latin.a2l", latin1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korr::testing::writeFile(dir / c.name, c.bytes);
+        auto vdf = vellora::importA2lFile(korr::String::fromUtf8((dir / c.name).string()), {});
+        const std::string digest = vellora::sha1Text(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(vdf->identity().stringValue("FileSha1"), digest);
+        EXPECT_EQ(digest.size(), 40u);
+        EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+    EXPECT_EQ(vellora::sha1Text("abc", 3), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    Collect collect;
+    vellora::LoaderA2L::Options options;
+    options.reporter = &collect;
+    EXPECT_THROW(
+        vellora::importA2lFile(korr::String::fromUtf8((dir / "none.a2l").string()), options),
+        korr::ArchiveException);
 }
 
 } // namespace

@@ -14,10 +14,9 @@ std::uint8_t a2lDataTypeCode(const A2L::DataType& type)
         std::uint8_t code;
     };
     static constexpr Entry kCodes[] = {
-        {"UBYTE", 0x01},        {"SBYTE", 0x81},        {"UWORD", 0x02},
-        {"SWORD", 0x82},        {"ULONG", 0x04},        {"SLONG", 0x84},
-        {"A_UINT64", 0x08},     {"A_INT64", 0x88},      {"FLOAT16_IEEE", 0x42},
-        {"FLOAT32_IEEE", 0x44}, {"FLOAT64_IEEE", 0x48},
+        {"UBYTE", 0x01},        {"SBYTE", 0x81},        {"UWORD", 0x02},        {"SWORD", 0x82},
+        {"ULONG", 0x04},        {"SLONG", 0x84},        {"A_UINT64", 0x08},     {"A_INT64", 0x88},
+        {"FLOAT16_IEEE", 0x42}, {"FLOAT32_IEEE", 0x44}, {"FLOAT64_IEEE", 0x48},
     };
     const std::string_view name = type.name();
     for (const Entry& e : kCodes)

@@ -1,9 +1,9 @@
 #include "ecu/a2l/import/A2lConversions.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/a2l/Keywords.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
@@ -18,8 +18,6 @@
 namespace vellora {
 
 namespace a2l_conversions_detail {
-
-
 
 // A decimal integer with an optional sign, the whole text; none otherwise.
 std::optional<long long> decimalNumber(std::string_view text)
@@ -44,7 +42,6 @@ std::optional<long long> decimalNumber(std::string_view text)
 }
 
 } // namespace a2l_conversions_detail
-
 
 A2lConversions::A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
                                ReportFunction report, Maps maps, Lookups lookups)
@@ -99,9 +96,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         const double factor = c->b.value != 0.0 ? c->f.value / c->b.value : 0.0;
         const double offset = c->b.value != 0.0 ? -c->c.value / c->b.value : 0.0;
         if (!linear || factor == 0.0 || !std::isfinite(factor) || !std::isfinite(offset)) {
-            report(4004,
-                   a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName,
-                                       methodName),
+            report(4004, a2lMessage("%0 COMPU_METHOD Rational Function %1", objectName, methodName),
                    &m);
             return;
         }
@@ -125,12 +120,11 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
 {
     const korr::String methodName = a2lText(m.Name.value());
     if (!m.COMPU_TAB_REF) {
-        report(3010,
-               a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
-               &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
         return;
     }
-    const A2L::COMPU_TAB* tab = lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
+    const A2L::COMPU_TAB* tab =
+        lookups_.compuTab ? lookups_.compuTab(m.COMPU_TAB_REF->ConversionTable.value()) : nullptr;
     if (!tab) {
         report(4004, a2lMessage("%0 COMPU_METHOD %1", objectName, methodName), &m);
         return;
@@ -153,9 +147,7 @@ void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& 
 {
     const korr::String methodName = a2lText(m.Name.value());
     if (!m.COMPU_TAB_REF) {
-        report(3010,
-               a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName),
-               &m);
+        report(3010, a2lMessage("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &m);
         return;
     }
     const std::string_view name = m.COMPU_TAB_REF->ConversionTable.value();
@@ -265,9 +257,8 @@ void A2lConversions::createUnitScalar(ComType& object)
     if (unitName.empty())
         unitName = found.unit->id.unit;
 
-    korr::String name = !unit.group.empty()
-                            ? unit.group
-                            : korr::formatMessage("%0 [%1]", quantityName, unitName);
+    korr::String name =
+        !unit.group.empty() ? unit.group : korr::formatMessage("%0 [%1]", quantityName, unitName);
     const auto takenByAnother = [&](const korr::String& candidate) {
         const auto it = maps_.scalarNames.find(candidate.toUtf8());
         return it != maps_.scalarNames.end() &&
@@ -316,50 +307,47 @@ korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Obj
     if (dot == std::string_view::npos)
         return fail();
     const std::string_view lengthText = text.substr(1, dot - 1);
-    const std::optional<long long> layout = a2l_conversions_detail::decimalNumber(text.substr(dot + 1));
+    const std::optional<long long> layout =
+        a2l_conversions_detail::decimalNumber(text.substr(dot + 1));
     std::optional<long long> length;
     if (!lengthText.empty())
         length = a2l_conversions_detail::decimalNumber(lengthText);
     if (!layout || (!lengthText.empty() && !length)) {
-        report(4007,
-               a2lMessage("An exception occurred when parsing format string %0",
-                                   formatText),
+        report(4007, a2lMessage("An exception occurred when parsing format string %0", formatText),
                at);
         return korr::String();
     }
     if (*layout < 0) {
         report(4007,
                a2lMessage("Format layout field may not be a negative number (with "
-                                   "format string \"%0\")",
-                                   formatText),
+                          "format string \"%0\")",
+                          formatText),
                at);
         return fail();
     }
     if (*layout > 40) {
         report(4007,
-               a2lMessage(
-                   "Format layout field is excessively large (with format string \"%0\")",
-                   formatText),
+               a2lMessage("Format layout field is excessively large (with format string \"%0\")",
+                          formatText),
                at);
         return fail();
     }
-    const korr::String decimals = *layout > 0 ? korr::String(".") + korr::String(std::size_t(*layout), L'9')
-                                              : korr::String();
+    const korr::String decimals =
+        *layout > 0 ? korr::String(".") + korr::String(std::size_t(*layout), L'9') : korr::String();
     if (!length)
         return korr::String("#") + decimals;
     if (*length < 0) {
         report(4007,
                a2lMessage("Format length field may not be a negative number (with "
-                                   "format string \"%0\")",
-                                   formatText),
+                          "format string \"%0\")",
+                          formatText),
                at);
         return fail();
     }
     if (*length > 80) {
         report(4007,
-               a2lMessage(
-                   "Format length field is excessively large (with format string \"%0\")",
-                   formatText),
+               a2lMessage("Format length field is excessively large (with format string \"%0\")",
+                          formatText),
                at);
         return fail();
     }

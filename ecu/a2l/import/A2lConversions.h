@@ -22,8 +22,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace korr::units {
 class UnitSystem;
@@ -91,8 +91,7 @@ public:
     void setUnitFromText(ComType& object, const korr::String& text);
     // The Display text of the UNIT of that name; 2005 at the COMPU_METHOD
     // when the module has none.
-    void applyRefUnit(ComType& object, const A2L::COMPU_METHOD& method,
-                      std::string_view unitName);
+    void applyRefUnit(ComType& object, const A2L::COMPU_METHOD& method, std::string_view unitName);
     // The "UnitGroup", "UnitQuantity" and "UnitID" annotations (ORIGIN the
     // key, LABEL the value).
     void applyUnitAnnotations(ComType& object, const A2L::List<A2L::ANNOTATION>& annotations);

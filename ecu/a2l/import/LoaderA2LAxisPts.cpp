@@ -3,8 +3,8 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
@@ -16,7 +16,6 @@
 namespace vellora {
 
 namespace loadera2l_axes {
-
 
 Axis* axisOf(ComType& object, int index)
 {
@@ -105,7 +104,8 @@ Parameter* LoaderA2L::resolveInputQuantity(const A2L::Identifier& identifier)
     }
     Parameter* parameter = object->asParameter();
     if (!parameter) {
-        reportAt(3010, a2lMessage("Referenced Input Quantity %0 was not mapped to a measurement", name),
+        reportAt(3010,
+                 a2lMessage("Referenced Input Quantity %0 was not mapped to a measurement", name),
                  &identifier);
         return nullptr;
     }
@@ -124,8 +124,8 @@ void LoaderA2L::bindBreakpointInput(Table& table, Parameter* input,
         const Parameter* present = definition->parameterAt(table.breakpointInput());
         reportAt(3010,
                  a2lMessage("Breakpoint table already has an input \"%0\" that differs from Input "
-                     "Quantity \"%1\"",
-                     present ? present->name() : korr::String(), inputQuantity.value()),
+                            "Quantity \"%1\"",
+                            present ? present->name() : korr::String(), inputQuantity.value()),
                  &reference);
     }
 }
@@ -217,7 +217,8 @@ EcuObject* LoaderA2L::importAxisPts(const A2L::AXIS_PTS& a)
         return nullptr;
     }
     if (!layout->AXIS_PTS_X) {
-        reportAt(4004, a2lMessage("%0: AXIS_PTS without AXIS_PTS_X in its record layout.", name), &a);
+        reportAt(4004, a2lMessage("%0: AXIS_PTS without AXIS_PTS_X in its record layout.", name),
+                 &a);
         return nullptr;
     }
     const std::uint8_t code = a2lDataTypeCode(layout->AXIS_PTS_X->Datatype);
@@ -231,8 +232,8 @@ EcuObject* LoaderA2L::importAxisPts(const A2L::AXIS_PTS& a)
     address.address = a.Address.value;
     if (a.ECU_ADDRESS_EXTENSION)
         address.extension = a.ECU_ADDRESS_EXTENSION->Extension.value;
-    address.size = (layout->FNC_VALUES ? a2lDataTypeCode(layout->FNC_VALUES->Datatype) : code) &
-                   0x0F;
+    address.size =
+        (layout->FNC_VALUES ? a2lDataTypeCode(layout->FNC_VALUES->Datatype) : code) & 0x0F;
     if (address.address == 0xFFFFFFFFu) {
         reportAt(4004, a2lMessage("%0: Could not determine object address/size", name), &a);
         return nullptr;

@@ -3,8 +3,8 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuString.h"
@@ -18,7 +18,6 @@ namespace vellora {
 
 namespace loadera2l_characteristic {
 
-
 int matrixDimensionsAboveOne(const A2L::MATRIX_DIM* matrix)
 {
     int count = 0;
@@ -31,15 +30,14 @@ int matrixDimensionsAboveOne(const A2L::MATRIX_DIM* matrix)
 
 } // namespace loadera2l_characteristic
 
-
 bool LoaderA2L::recordLayoutSupported(const A2L::RECORD_LAYOUT& l)
 {
-    const bool unsupported =
-        l.AXIS_PTS_Y || l.AXIS_PTS_Z || l.AXIS_PTS_4 || l.AXIS_PTS_5 || l.AXIS_RESCALE_X ||
-        l.DIST_OP_X || l.DIST_OP_Y || l.DIST_OP_Z || l.DIST_OP_4 || l.DIST_OP_5 ||
-        l.IDENTIFICATION || l.NO_RESCALE_X || l.OFFSET_X || l.OFFSET_Y || l.OFFSET_Z ||
-        l.OFFSET_4 || l.OFFSET_5 || !l.RESERVED.empty() || l.SHIFT_OP_X || l.SHIFT_OP_Y ||
-        l.SHIFT_OP_Z || l.SHIFT_OP_4 || l.SHIFT_OP_5 || (l.AXIS_PTS_X && l.FNC_VALUES);
+    const bool unsupported = l.AXIS_PTS_Y || l.AXIS_PTS_Z || l.AXIS_PTS_4 || l.AXIS_PTS_5 ||
+                             l.AXIS_RESCALE_X || l.DIST_OP_X || l.DIST_OP_Y || l.DIST_OP_Z ||
+                             l.DIST_OP_4 || l.DIST_OP_5 || l.IDENTIFICATION || l.NO_RESCALE_X ||
+                             l.OFFSET_X || l.OFFSET_Y || l.OFFSET_Z || l.OFFSET_4 || l.OFFSET_5 ||
+                             !l.RESERVED.empty() || l.SHIFT_OP_X || l.SHIFT_OP_Y || l.SHIFT_OP_Z ||
+                             l.SHIFT_OP_4 || l.SHIFT_OP_5 || (l.AXIS_PTS_X && l.FNC_VALUES);
     return !unsupported;
 }
 
@@ -69,7 +67,8 @@ EcuObject* LoaderA2L::objectForCharacteristic(const A2L::CHARACTERISTIC& c)
     if (type == "MAP")
         return definition->createMap();
     if (type == "VAL_BLK") {
-        const int matrix = loadera2l_characteristic::matrixDimensionsAboveOne(c.MATRIX_DIM.object());
+        const int matrix =
+            loadera2l_characteristic::matrixDimensionsAboveOne(c.MATRIX_DIM.object());
         int dimensions = std::max(int(c.AXIS_DESCR.size()), matrix);
         if (matrix == 0 && c.NUMBER && c.NUMBER->Number.value != 0)
             dimensions = std::max(dimensions, 1);
@@ -79,7 +78,7 @@ EcuObject* LoaderA2L::objectForCharacteristic(const A2L::CHARACTERISTIC& c)
             return definition->createMap();
         reportAt(4004,
                  a2lMessage("%0: %1 CHARACTERISTIC - only dimensions of 1 or 2 are supported",
-                     c.Name.value(), type),
+                            c.Name.value(), type),
                  &c);
         return nullptr;
     }
@@ -101,7 +100,8 @@ EcuObject* LoaderA2L::importCharacteristic(const A2L::CHARACTERISTIC& c)
         return nullptr;
     }
     if (!layout->FNC_VALUES) {
-        reportAt(4004, a2lMessage("%0: CHARACTERISTIC without FNC_VALUES in its record layout.", name),
+        reportAt(4004,
+                 a2lMessage("%0: CHARACTERISTIC without FNC_VALUES in its record layout.", name),
                  &c);
         return nullptr;
     }

@@ -2,8 +2,8 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
 #include "core/foundation/xml/XmlTextWriter.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/EcuObject.h"
@@ -19,8 +19,7 @@ korr::String escaped(std::string_view utf8)
 
 void setLongName(VdfItem& item, std::string_view utf8)
 {
-    item.setIdentifiers(item.identifier(), korr::String::fromUtf8(utf8),
-                        item.displayIdentifier());
+    item.setIdentifiers(item.identifier(), korr::String::fromUtf8(utf8), item.displayIdentifier());
 }
 
 } // namespace loadera2l_functions
@@ -115,7 +114,8 @@ void LoaderA2L::importGroup(const A2L::GROUP& group)
     g->setTitle(korr::String::fromUtf8(group.GroupLongIdentifier.value()));
     if (const A2L::FUNCTION_LIST* functions = group.FUNCTION_LIST.object())
         for (const auto& name : functions->Name)
-            claimParent(*g, name, "%0: Categories currently may not have multiple parent categories");
+            claimParent(*g, name,
+                        "%0: Categories currently may not have multiple parent categories");
     if (const A2L::SUB_GROUP* subGroups = group.SUB_GROUP.object())
         for (const auto& name : subGroups->Identifier)
             claimParent(*g, name,

@@ -2,8 +2,8 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Map.h"
@@ -11,7 +11,6 @@
 #include "ecu/objects/Table.h"
 
 namespace vellora {
-
 
 A2lAddress LoaderA2L::measurementAddress(const A2L::MEASUREMENT& m) const
 {
@@ -51,19 +50,22 @@ EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
 {
     const std::string_view name = m.Name.value();
     if (m.VIRTUAL) {
-        reportAt(4004, a2lMessage("Virtual Measurement %0 not supported", name), m.VIRTUAL.object());
+        reportAt(4004, a2lMessage("Virtual Measurement %0 not supported", name),
+                 m.VIRTUAL.object());
         return nullptr;
     }
     if (m.ADDRESS_TYPE && m.ADDRESS_TYPE->AddrType.name() != "DIRECT") {
-        reportAt(4004, a2lMessage("%0: Indirect Addressing not supported", name), m.ADDRESS_TYPE.object());
+        reportAt(4004, a2lMessage("%0: Indirect Addressing not supported", name),
+                 m.ADDRESS_TYPE.object());
         return nullptr;
     }
     const A2lAddress address = measurementAddress(m);
     if (!m.ECU_ADDRESS) {
-        reportAt(4004,
-                 a2lMessage("%0: Could not determine object address/size, expected at least ECU_ADDRESS",
-                     name),
-                 &m);
+        reportAt(
+            4004,
+            a2lMessage("%0: Could not determine object address/size, expected at least ECU_ADDRESS",
+                       name),
+            &m);
         return nullptr;
     }
     EcuObject* object = objectForMeasurement(m);

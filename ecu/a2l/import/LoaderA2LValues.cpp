@@ -5,16 +5,15 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "core/foundation/base/FormatMessage.h"
-#include "ecu/a2l/import/A2lMessage.h"
-#include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/String.h"
+#include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 
 namespace vellora {
-
 
 A2lConversions& LoaderA2L::conversions()
 {
@@ -25,16 +24,15 @@ A2lConversions& LoaderA2L::conversions()
                 reportAt(code, text, at);
             },
             A2lConversions::Maps{enumerations, unitsByName, scalarNames},
-            A2lConversions::Lookups{
-                [this](std::string_view name) -> const A2L::COMPU_TAB* {
-                    return findCompuTab(name);
-                },
-                [this](std::string_view name) -> const A2L::COMPU_VTAB* {
-                    return findCompuVtab(name);
-                },
-                [this](std::string_view name) -> const A2L::COMPU_VTAB_RANGE* {
-                    return findCompuVtabRange(name);
-                }});
+            A2lConversions::Lookups{[this](std::string_view name) -> const A2L::COMPU_TAB* {
+                                        return findCompuTab(name);
+                                    },
+                                    [this](std::string_view name) -> const A2L::COMPU_VTAB* {
+                                        return findCompuVtab(name);
+                                    },
+                                    [this](std::string_view name) -> const A2L::COMPU_VTAB_RANGE* {
+                                        return findCompuVtabRange(name);
+                                    }});
     }
     return *conversions_;
 }
@@ -58,8 +56,7 @@ void LoaderA2L::setTypeFlags(EcuObject& object, std::uint8_t typeCode)
         value->setFloatingPoint(floating);
 }
 
-void LoaderA2L::setNames(EcuObject& object, std::string_view name,
-                         std::string_view longIdentifier,
+void LoaderA2L::setNames(EcuObject& object, std::string_view name, std::string_view longIdentifier,
                          const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
 {
     object.setName(a2lText(name));
@@ -158,12 +155,10 @@ void LoaderA2L::reportIgnored(std::string_view name, const A2L::Object& at,
 {
     for (const auto& [present, keyword] : keywords)
         if (present)
-            reportAt(4004,
-                     korr::formatMessage("%0: Ignored %1", name, keyword).toUtf8(), &at);
+            reportAt(4004, korr::formatMessage("%0: Ignored %1", name, keyword).toUtf8(), &at);
 }
 
-bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name,
-                                  const A2L::Object& at)
+bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at)
 {
     std::vector<std::uint64_t> counts;
     for (int i = 0; i < object.axisCount(); ++i)
@@ -177,10 +172,10 @@ bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name,
 
 void LoaderA2L::reportElementCount(std::string_view name, const A2L::Object& at)
 {
-    reportAt(4004,
-             korr::formatMessage("%0: Too many elements (more than %1)", name, kMaxA2lElements)
-                 .toUtf8(),
-             &at);
+    reportAt(
+        4004,
+        korr::formatMessage("%0: Too many elements (more than %1)", name, kMaxA2lElements).toUtf8(),
+        &at);
 }
 
 } // namespace vellora

@@ -1,8 +1,8 @@
 // Conversion methods, units and display formats of the A2L import: scalings,
 // refused rational functions, function tables, shared enumerations, unit
 // texts, REF_UNIT, unit annotations, format patterns and unit user scalars.
-#include "core/units/UnitSystem.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "core/units/UnitSystem.h"
 #include "ecu/a2l/File.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
@@ -44,15 +44,14 @@ struct Fixture
     vellora::A2lConversions conversions;
 
     explicit Fixture(const std::string& body = std::string())
-        : conversions(
-              vdf, korr::units::UnitSystem::createDefault(),
-              [this](int code, const std::string& text, const A2L::Object* at) {
-                  messages.push_back({code, text, at});
-              },
-              {enumerations, unitsByName, scalarNames},
-              {[this](std::string_view n) { return module().COMPU_TAB.find(n); },
-               [this](std::string_view n) { return module().COMPU_VTAB.find(n); },
-               [this](std::string_view n) { return module().COMPU_VTAB_RANGE.find(n); }})
+        : conversions(vdf, korr::units::UnitSystem::createDefault(),
+                      [this](int code, const std::string& text, const A2L::Object* at) {
+                          messages.push_back({code, text, at});
+                      },
+                      {enumerations, unitsByName, scalarNames},
+                      {[this](std::string_view n) { return module().COMPU_TAB.find(n); },
+                       [this](std::string_view n) { return module().COMPU_VTAB.find(n); },
+                       [this](std::string_view n) { return module().COMPU_VTAB_RANGE.find(n); }})
     {
         const std::string text = "/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + body +
                                  "\n/end MODULE\n/end PROJECT\n";
@@ -122,15 +121,16 @@ TEST(A2lConversions, ScalingsFromLinearAndRationalFunctions)
 
 TEST(A2lConversions, FunctionTablesFromCompuTab)
 {
-    Fixture f("/begin COMPU_METHOD cm \"\" TAB_INTP \"%4.1\" \"\" COMPU_TAB_REF tab /end COMPU_METHOD\n"
-              "/begin COMPU_METHOD nr \"\" TAB_NOINTP \"\" \"\" COMPU_TAB_REF tab2 /end COMPU_METHOD\n"
-              "/begin COMPU_METHOD none \"\" TAB_INTP \"\" \"\" /end COMPU_METHOD\n"
-              "/begin COMPU_METHOD missing \"\" TAB_INTP \"\" \"\" COMPU_TAB_REF nope /end "
-              "COMPU_METHOD\n"
-              "/begin COMPU_TAB tab \"\" TAB_INTP 3 2 20 1 10 3 30 DEFAULT_VALUE_NUMERIC 99 "
-              "DEFAULT_VALUE \"off\" /end COMPU_TAB\n"
-              "/begin COMPU_TAB tab2 \"\" TAB_NOINTP 1 0 5 DEFAULT_VALUE_NUMERIC 7 /end COMPU_TAB\n"
-              "/begin COMPU_TAB tab \"\" TAB_INTP 1 0 0 /end COMPU_TAB\n");
+    Fixture f(
+        "/begin COMPU_METHOD cm \"\" TAB_INTP \"%4.1\" \"\" COMPU_TAB_REF tab /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD nr \"\" TAB_NOINTP \"\" \"\" COMPU_TAB_REF tab2 /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD none \"\" TAB_INTP \"\" \"\" /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD missing \"\" TAB_INTP \"\" \"\" COMPU_TAB_REF nope /end "
+        "COMPU_METHOD\n"
+        "/begin COMPU_TAB tab \"\" TAB_INTP 3 2 20 1 10 3 30 DEFAULT_VALUE_NUMERIC 99 "
+        "DEFAULT_VALUE \"off\" /end COMPU_TAB\n"
+        "/begin COMPU_TAB tab2 \"\" TAB_NOINTP 1 0 5 DEFAULT_VALUE_NUMERIC 7 /end COMPU_TAB\n"
+        "/begin COMPU_TAB tab \"\" TAB_INTP 1 0 0 /end COMPU_TAB\n");
     vellora::Parameter& a = f.parameter("a");
     f.conversions.applyConversion(a, f.method(0), "a");
     ASSERT_NE(a.functionTable(), nullptr);
@@ -281,8 +281,9 @@ TEST(A2lConversions, FormatPatterns)
         {"%50.41", "",
          "4007 Format layout field is excessively large (with format string \"%50.41\")\n"
          "4007 Could not convert format\n"},
-        {"%80.40", "########################################.9999999999999999999999999999999999999"
-                   "999",
+        {"%80.40",
+         "########################################.9999999999999999999999999999999999999"
+         "999",
          ""},
     };
     for (const Case& c : cases) {

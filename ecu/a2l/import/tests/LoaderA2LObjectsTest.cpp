@@ -126,22 +126,23 @@ TEST(A2lImportMeasurements, KindsFromMatrixDimAndArraySize)
 
 TEST(A2lImportMeasurements, FieldsOfAMeasurement)
 {
-    Imported t(measurement("f", "FLOAT32_IEEE",
-                           "ECU_ADDRESS_EXTENSION 2 DISPLAY_IDENTIFIER f_disp "
-                           "SYMBOL_LINK \"sym\" 0 MODEL_LINK \"model/f\" FORMAT \"%8.3\" "
-                           "/begin FUNCTION_LIST fa fb /end FUNCTION_LIST") +
-               measurement("s", "SLONG",
-                           "READ_WRITE DISCRETE BYTE_ORDER MSB_FIRST BIT_MASK 0xFF00 "
-                           "/begin BIT_OPERATION LEFT_SHIFT 1 RIGHT_SHIFT 4 /end BIT_OPERATION "
-                           "SYMBOL_LINK \"sym2\" 16 MAX_REFRESH 1 10 ERROR_MASK 0x1 "
-                           "REF_MEMORY_SEGMENT seg") +
-               "/begin MEASUREMENT lin \"\" UWORD lin 0 0 20 60 ECU_ADDRESS 0x2000 PHYS_UNIT \"km\" "
-               "/begin IF_DATA KORR BASE HEX /end IF_DATA /end MEASUREMENT\n" +
-               "/begin MEASUREMENT v \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0 "
-               "/begin VIRTUAL a b /end VIRTUAL /end MEASUREMENT\n" +
-               "/begin MEASUREMENT i \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0 "
-               "ADDRESS_TYPE PBYTE /end MEASUREMENT\n" +
-               "/begin MEASUREMENT n \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 /end MEASUREMENT\n");
+    Imported t(
+        measurement("f", "FLOAT32_IEEE",
+                    "ECU_ADDRESS_EXTENSION 2 DISPLAY_IDENTIFIER f_disp "
+                    "SYMBOL_LINK \"sym\" 0 MODEL_LINK \"model/f\" FORMAT \"%8.3\" "
+                    "/begin FUNCTION_LIST fa fb /end FUNCTION_LIST") +
+        measurement("s", "SLONG",
+                    "READ_WRITE DISCRETE BYTE_ORDER MSB_FIRST BIT_MASK 0xFF00 "
+                    "/begin BIT_OPERATION LEFT_SHIFT 1 RIGHT_SHIFT 4 /end BIT_OPERATION "
+                    "SYMBOL_LINK \"sym2\" 16 MAX_REFRESH 1 10 ERROR_MASK 0x1 "
+                    "REF_MEMORY_SEGMENT seg") +
+        "/begin MEASUREMENT lin \"\" UWORD lin 0 0 20 60 ECU_ADDRESS 0x2000 PHYS_UNIT \"km\" "
+        "/begin IF_DATA KORR BASE HEX /end IF_DATA /end MEASUREMENT\n" +
+        "/begin MEASUREMENT v \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0 "
+        "/begin VIRTUAL a b /end VIRTUAL /end MEASUREMENT\n" +
+        "/begin MEASUREMENT i \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0 "
+        "ADDRESS_TYPE PBYTE /end MEASUREMENT\n" +
+        "/begin MEASUREMENT n \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 /end MEASUREMENT\n");
     EXPECT_EQ(t.messages(),
               "4004 s: Ignored ERROR_MASK\n"
               "4004 s: Ignored REF_MEMORY_SEGMENT\n"
@@ -293,18 +294,17 @@ TEST(A2lImportAxes, AxisPointsRefusalsAndFields)
                "/begin AXIS_PTS full \"\" 0x3100 N ax 0.5 lin 8 0 1 READ_ONLY "
                "CALIBRATION_ACCESS OFFLINE_CALIBRATION STEP_SIZE 1 MONOTONY MON_INCREASE "
                "/begin IF_DATA KORR BASE HEX /end IF_DATA GUARD_RAILS /end AXIS_PTS\n");
-    EXPECT_EQ(t.messages(),
-              "2005 nope\n"
-              "4004 nolayout: Could not find associated RECORD_LAYOUT\n"
-              "4004 nox: AXIS_PTS without AXIS_PTS_X in its record layout.\n"
-              "4004 DEPOSIT mode other than ABSOLUTE is not supported\n"
-              "4004 noaddr: Could not determine object address/size\n"
-              "4004 OFFLINE_CALIBRATION\n"
-              "4004 full: Ignored GUARD_RAILS\n"
-              "4004 full: Ignored IF_DATA\n"
-              "4004 full: Ignored MONOTONY\n"
-              "4004 full: Ignored STEP_SIZE\n"
-              "4004 MaxDiff\n");
+    EXPECT_EQ(t.messages(), "2005 nope\n"
+                            "4004 nolayout: Could not find associated RECORD_LAYOUT\n"
+                            "4004 nox: AXIS_PTS without AXIS_PTS_X in its record layout.\n"
+                            "4004 DEPOSIT mode other than ABSOLUTE is not supported\n"
+                            "4004 noaddr: Could not determine object address/size\n"
+                            "4004 OFFLINE_CALIBRATION\n"
+                            "4004 full: Ignored GUARD_RAILS\n"
+                            "4004 full: Ignored IF_DATA\n"
+                            "4004 full: Ignored MONOTONY\n"
+                            "4004 full: Ignored STEP_SIZE\n"
+                            "4004 MaxDiff\n");
     vellora::Table* full = t.table("full");
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(full->isReadOnly());
@@ -425,26 +425,27 @@ TEST(A2lImportCharacteristics, FieldsOfACharacteristic)
 
 TEST(A2lImportFunctions, CategoriesAndAnnotations)
 {
-    Imported t(std::string("/begin FUNCTION F1 \"first\" "
-                           "/begin ANNOTATION ANNOTATION_LABEL \"L & <b>\" ANNOTATION_ORIGIN \"o\" "
-                           "/begin ANNOTATION_TEXT \"line  one\" \" edge \" /end ANNOTATION_TEXT "
-                           "/end ANNOTATION "
-                           "/begin SUB_FUNCTION S /end SUB_FUNCTION /end FUNCTION\n"
-                           "/begin FUNCTION F2 \"\" /begin SUB_FUNCTION S /end SUB_FUNCTION "
-                           "/end FUNCTION\n"
-                           "/begin FUNCTION A2L \"\" /end FUNCTION\n"
-                           "/begin FUNCTION L1 \"\" /begin SUB_FUNCTION L2 /end SUB_FUNCTION "
-                           "/end FUNCTION\n"
-                           "/begin FUNCTION L2 \"\" /begin SUB_FUNCTION L1 /end SUB_FUNCTION "
-                           "/end FUNCTION\n"
-                           "/begin GROUP G \"Group G\" /begin FUNCTION_LIST S F1 /end FUNCTION_LIST "
-                           "/begin SUB_GROUP F2 /end SUB_GROUP "
-                           "/begin REF_CHARACTERISTIC bad k /end REF_CHARACTERISTIC "
-                           "/begin REF_MEASUREMENT N none /end REF_MEASUREMENT /end GROUP\n") +
-               characteristic("k", "VALUE", "rw", "/begin FUNCTION_LIST undeclared /end FUNCTION_LIST") +
-               characteristic("bad", "CUBOID", "rw", "") +
-               "/begin MEASUREMENT N \"\" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x100 "
-               "/end MEASUREMENT\n");
+    Imported t(
+        std::string("/begin FUNCTION F1 \"first\" "
+                    "/begin ANNOTATION ANNOTATION_LABEL \"L & <b>\" ANNOTATION_ORIGIN \"o\" "
+                    "/begin ANNOTATION_TEXT \"line  one\" \" edge \" /end ANNOTATION_TEXT "
+                    "/end ANNOTATION "
+                    "/begin SUB_FUNCTION S /end SUB_FUNCTION /end FUNCTION\n"
+                    "/begin FUNCTION F2 \"\" /begin SUB_FUNCTION S /end SUB_FUNCTION "
+                    "/end FUNCTION\n"
+                    "/begin FUNCTION A2L \"\" /end FUNCTION\n"
+                    "/begin FUNCTION L1 \"\" /begin SUB_FUNCTION L2 /end SUB_FUNCTION "
+                    "/end FUNCTION\n"
+                    "/begin FUNCTION L2 \"\" /begin SUB_FUNCTION L1 /end SUB_FUNCTION "
+                    "/end FUNCTION\n"
+                    "/begin GROUP G \"Group G\" /begin FUNCTION_LIST S F1 /end FUNCTION_LIST "
+                    "/begin SUB_GROUP F2 /end SUB_GROUP "
+                    "/begin REF_CHARACTERISTIC bad k /end REF_CHARACTERISTIC "
+                    "/begin REF_MEASUREMENT N none /end REF_MEASUREMENT /end GROUP\n") +
+        characteristic("k", "VALUE", "rw", "/begin FUNCTION_LIST undeclared /end FUNCTION_LIST") +
+        characteristic("bad", "CUBOID", "rw", "") +
+        "/begin MEASUREMENT N \"\" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x100 "
+        "/end MEASUREMENT\n");
     EXPECT_EQ(t.messages(),
               "4004 bad: CUBOID CHARACTERISTIC not implemented\n"
               "4004 Function: S: Categories currently may not have multiple parent categories\n"

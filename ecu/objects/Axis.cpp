@@ -2,6 +2,7 @@
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
 
 namespace vellora {
 
@@ -24,6 +25,13 @@ Var Axis::getRaw(int element, std::uint8_t* status, ICalibration* calibration)
         *status = 0;
     if (element < 0 || std::uint32_t(element) >= count_)
         return Var();
+    if (kind_ == kList)
+        return std::size_t(element) < values_.size() ? Var::ofDouble(values_[std::size_t(element)])
+                                                     : Var();
+    if (kind_ == kReference) {
+        Table* table = vdf_ ? vdf_->tableAt(sourceTable_) : nullptr;
+        return table ? table->getReal(element, calibration) : Var();
+    }
     return Var::ofDouble(start_ + double(element) * (step_ == 0.0 ? 1.0 : step_));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // vellora::Axis: the axis of a table, map, data stream or parameter table:
 // its number of sites (breakpoints) and where its values come from (an
-// input parameter, or a fixed start and step). Owned by its object, not an
-// item of the definition. Main thread only.
+// input parameter, a fixed start and step, an explicit list of values, or
+// the values of another table of the definition). Owned by its object, not
+// an item of the definition. Main thread only.
 #include "ecu/objects/MetaObject.h"
+
+#include <vector>
 
 namespace vellora {
 
@@ -28,7 +31,14 @@ public:
     {
         return nullptr;
     }
-    // The value of a site: start + site x step.
+    // Kinds of axis: numbered (start + site x step), the values of another
+    // table (its source), or an explicit list of values.
+    static constexpr int kNumbered = 0;
+    static constexpr int kReference = 2;
+    static constexpr int kList = 3;
+
+    // The value of a site: start + site x step; the listed value; or the
+    // real value of the source table's element.
     Var getRaw(int element, std::uint8_t* status, ICalibration* calibration = nullptr) override;
     Var peekRaw(int element, ICalibration* calibration = nullptr) override
     {
@@ -64,6 +74,38 @@ public:
     ICalibration* calibration() const override;
 
     void setVdf(Vdf* vdf) { vdf_ = vdf; }
+    int kind() const { return kind_; }
+    void setKind(int kind) { kind_ = kind; }
+    std::uint32_t count() const { return count_; }
+    void setStart(double start) { start_ = start; }
+    void setStep(double step) { step_ = step; }
+    // Makes the axis a list of these values, one site each.
+    void setValues(std::vector<double> values)
+    {
+        values_ = std::move(values);
+        count_ = std::uint32_t(values_.size());
+    }
+    const std::vector<double>& values() const { return values_; }
+    // The table of the definition whose values a reference axis takes
+    // (-1: none).
+    std::int32_t sourceIndex() const { return sourceTable_; }
+    void setSource(std::int32_t tableIndex) { sourceTable_ = tableIndex < 0 ? -1 : tableIndex; }
+    void renumberSource(std::int32_t oldIndex, std::int32_t newIndex)
+    {
+        if (sourceTable_ == oldIndex && oldIndex >= 0)
+            sourceTable_ = newIndex < 0 ? -1 : newIndex;
+    }
+    // The pattern its values are shown with; a change counts a revision so
+    // that views recompute their texts.
+    const korr::String& displayFormat() const { return displayFormat_; }
+    void setDisplayFormat(const korr::String& format)
+    {
+        if (format != displayFormat_) {
+            displayFormat_ = format;
+            ++displayRevision_;
+        }
+    }
+    std::uint32_t displayRevision() const { return displayRevision_; }
     void setCount(std::uint32_t count) { count_ = count; }
     // The count a static layout fixes (0: none).
     std::uint32_t fixedCount() const { return fixedCount_; }
@@ -94,6 +136,11 @@ private:
     double start_ = 0.0;
     double step_ = 1.0;
     std::int32_t channel_ = -1;
+    int kind_ = kNumbered;
+    std::vector<double> values_;
+    std::int32_t sourceTable_ = -1;
+    korr::String displayFormat_;
+    std::uint32_t displayRevision_ = 0;
 };
 
 } // namespace vellora

@@ -7,7 +7,7 @@ namespace vellora {
 korr::String Enumeration::textOf(const Var& value) const
 {
     for (const Entry& e : entries_)
-        if (e.value == value)
+        if (e.matches(value))
             return e.text;
     return defaultText_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // vellora::Enumeration: the texts of the values of a selection, in entry
-// order, with a default text for values without an entry. Main thread only.
+// order, with a default text for values without an entry. An entry names one
+// value, or a range of values from its value up to its maximum (both
+// included). Main thread only.
 #include "ecu/objects/VdfItem.h"
 
 namespace vellora {
@@ -12,6 +14,15 @@ public:
     {
         Var value;
         korr::String text;
+        // Undefined for an entry of one value.
+        Var maximum;
+
+        bool matches(const Var& v) const
+        {
+            if (maximum.isUndefined())
+                return value == v;
+            return !(v < value) && !(maximum < v);
+        }
     };
 
     Enumeration() = default;
@@ -30,11 +41,20 @@ public:
     VdfObjectId objectId() const override { return VdfObjectId::Enumeration; }
     const char* className() const override { return "vellora::Enumeration"; }
 
-    void addEntry(const Var& value, const korr::String& text) { entries_.push_back({value, text}); }
+    void addEntry(const Var& value, const korr::String& text)
+    {
+        entries_.push_back({value, text, Var()});
+    }
+    void addRange(const Var& minimum, const Var& maximum, const korr::String& text)
+    {
+        entries_.push_back({minimum, text, maximum});
+    }
     const std::vector<Entry>& entries() const { return entries_; }
     void setDefaultText(const korr::String& text) { defaultText_ = text; }
+    const korr::String& defaultText() const { return defaultText_; }
 
-    // The text of the first entry equal to the value, else the default text.
+    // The text of the first entry that holds the value, else the default
+    // text.
     korr::String textOf(const Var& value) const;
     // The value of the first entry whose text equals the text (exactly,
     // then without regard to case); false when none.

@@ -36,14 +36,22 @@ public:
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override
     {
         ComType::renumber(kind, oldIndex, newIndex);
-        if (kind == IndexKind::Parameter)
-            for (Axis& a : axes_)
+        for (Axis& a : axes_) {
+            if (kind == IndexKind::Parameter)
                 a.renumberChannel(oldIndex, newIndex);
+            else if (kind == IndexKind::Table)
+                a.renumberSource(oldIndex, newIndex);
+        }
     }
 
     Axis& axisObject(int index) { return axes_[index == 0 ? 0 : 1]; }
 
+    // Values stored column after column (true) or row after row.
+    bool columnDirection() const { return columnDirection_; }
+    void setColumnDirection(bool on) { columnDirection_ = on; }
+
 private:
+    bool columnDirection_ = false;
     std::array<Axis, 2> axes_;
 };
 

@@ -1,5 +1,7 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
+#include "ecu/a2l/import/A2lConversions.h"
+
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/CodeName.h"
@@ -238,7 +240,7 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     module = &moduleToImport;
     index_ = std::make_unique<loadera2l::ModuleIndex>(moduleToImport, options.moduleIndexes);
     for (const A2L::UNIT& unit : moduleToImport.UNIT)
-        unitsByName.emplace(std::string(unit.Name.value()), &unit);
+        unitsByName[std::string(unit.Name.value())] = &unit; // a later UNIT replaces
 
     readXcpIfData(moduleToImport);
 

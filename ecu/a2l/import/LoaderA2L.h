@@ -41,6 +41,8 @@
 #include "core/foundation/base/Visitor.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/Reporter.h"
+#include "ecu/a2l/import/A2lAddress.h"
+#include "core/units/UnitRef.h"
 
 #include <cstdint>
 #include <map>
@@ -53,12 +55,14 @@
 
 namespace korr::units {
 class UnitSystem;
-class UnitRef;
 } // namespace korr::units
 
 namespace vellora {
 
+class A2lConversions;
+class Axis;
 class Category;
+class ComType;
 class DataRangeList;
 class EcuObject;
 class Enumeration;
@@ -245,6 +249,77 @@ protected:
 
     // ---- Members of the kind hooks (conversions, units, formats,
     // annotations) go below this line ----
+
+    // Conversions, units and display formats (made on first use).
+    A2lConversions& conversions();
+    // Names given to unit user scalars, with the unit each stands for.
+    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames;
+
+    // ---- Measurements ----
+    A2lAddress measurementAddress(const A2L::MEASUREMENT& measurement) const;
+    // A parameter, table or map by MATRIX_DIM and ARRAY_SIZE; null (after
+    // 4004) for more than two dimensions.
+    EcuObject* objectForMeasurement(const A2L::MEASUREMENT& measurement);
+
+    // ---- Characteristics and record layouts ----
+    static bool recordLayoutSupported(const A2L::RECORD_LAYOUT& layout);
+    A2lAddress characteristicAddress(const A2L::CHARACTERISTIC& characteristic,
+                                     const A2L::RECORD_LAYOUT& layout) const;
+    EcuObject* objectForCharacteristic(const A2L::CHARACTERISTIC& characteristic);
+
+    // ---- Axes and axis points ----
+    bool importAxes(ComType& object, const A2L::MEASUREMENT& measurement);
+    bool importCharacteristicAxes(ComType& object, const A2L::CHARACTERISTIC& characteristic,
+                                  const A2L::RECORD_LAYOUT& layout);
+    bool importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& axisDescr,
+                         const A2L::CHARACTERISTIC& characteristic);
+    // The measurement an axis takes its input from; null for
+    // "NO_INPUT_QUANTITY", and after 2005 or 3010 when there is no such
+    // parameter.
+    Parameter* resolveInputQuantity(const A2L::Identifier& identifier);
+    bool setMatrixAxes(ComType& object, const A2L::MATRIX_DIM& matrix);
+    void bindBreakpointInput(Table& table, Parameter* input, const A2L::Identifier& inputQuantity,
+                             const A2L::Object& reference);
+
+    // ---- What the object kinds share ----
+    void setDataReference(EcuObject& object, const A2lAddress& address, std::uint8_t typeCode);
+    void setTypeFlags(EcuObject& object, std::uint8_t typeCode);
+    void setNames(EcuObject& object, std::string_view name, std::string_view longIdentifier,
+                  const A2L::DISPLAY_IDENTIFIER* displayIdentifier);
+    void startConversion(ComType& object);
+    void applyConversionNamed(ComType& object, const A2L::Object& owner,
+                              const A2L::Identifier& conversion, std::string_view name);
+    void applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* unit,
+                            const A2L::FORMAT* format);
+    // Physical limits to the raw range (through the conversion) and the
+    // physical range.
+    void applyLimits(ComType& object, double lower, double upper);
+    void applyExtendedLimits(ComType& object, const A2L::EXTENDED_LIMITS* limits);
+    void applyLinks(EcuObject& object, const A2L::SYMBOL_LINK* symbol,
+                    const A2L::MODEL_LINK* model);
+    void applyCalibrationAccess(EcuObject& object, const A2L::CALIBRATION_ACCESS* access);
+    // IF_DATA "KORR": BASE HEX or BINARY, FORMAT "text".
+    void applyDisplayBase(ComType& object, const A2L::List<A2L::IF_DATA>& ifData);
+    void reportIgnored(std::string_view name, const A2L::Object& at,
+                       std::initializer_list<std::pair<bool, const char*>> keywords);
+    // The product of the object's axis sizes is at most kMaxA2lElements;
+    // else 4004 at `at` and false.
+    bool checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at);
+    void reportElementCount(std::string_view name, const A2L::Object& at);
+
+    // ---- Functions, groups and annotations ----
+    // Get-or-create by name (named and titled with the name).
+    Category* categoryFor(std::string_view name);
+    void addToFunctionCategories(VdfItem& object, const A2L::FUNCTION_LIST* functions);
+    korr::String annotationsToHtml(const A2L::List<A2L::ANNOTATION>& annotations);
+    void setDescriptionFromAnnotations(VdfItem& item,
+                                       const A2L::List<A2L::ANNOTATION>& annotations);
+    // The named category takes `parent` unless it has another parent
+    // (4004 `conflictMessage`) or the parent lies below it.
+    void claimParent(Category& parent, const A2L::Identifier& childName,
+                     const char* conflictMessage);
+
+    std::unique_ptr<A2lConversions> conversions_;
 
 private:
     std::unique_ptr<loadera2l::ModuleIndex> index_;

@@ -4,6 +4,7 @@
 // messages). The text is compared with the reviewed report beside the
 // fixture ("<fixture>.report"). Set KORR_UPDATE_GOLDEN=1 to write the reports
 // anew (then review the difference before committing it).
+#include "core/units/UnitSystem.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/a2l/XcpTransport.h"
@@ -202,6 +203,9 @@ std::string reportOf(const std::filesystem::path& fixture)
     a2limporttest::CollectingReporter collect;
     vellora::LoaderA2L::Options options;
     options.reporter = &collect;
+    // As the application imports: with the default units, which name the
+    // unit user scalars.
+    options.units = korr::units::UnitSystem::createDefault();
     options.seedAndKeyFolder = korr::String("/seedkey");
     const std::string name = fixture.filename().string();
     if (name.find("regions") != std::string::npos)

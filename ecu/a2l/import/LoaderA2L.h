@@ -250,6 +250,12 @@ protected:
     // ---- Members of the kind hooks (conversions, units, formats,
     // annotations) go below this line ----
 
+    // The find-or-import of references by name under the names the kind
+    // imports use.
+    EcuObject* findMeasurement(std::string_view name) { return measurementNamed(name); }
+    EcuObject* findCharacteristic(std::string_view name) { return characteristicNamed(name); }
+    EcuObject* findAxisPoints(std::string_view name) { return axisPtsNamed(name); }
+
     // Conversions, units and display formats (made on first use).
     A2lConversions& conversions();
     // Names given to unit user scalars, with the unit each stands for.

@@ -2,10 +2,10 @@
 // with a reporter that collects every message. The first byte chooses the
 // region options, whether the module look-ups use their hash indexes and
 // whether units are known; the rest is the file. A text that does not parse
-// ends in korr::ArchiveException; numbers that do not fit (A2L::bad_numeric_cast) and empty list elements
-// (A2L::NullOptionalError) end the import as errors. Anything else, a crash,
-// a hang or an unbounded allocation is a fault. Includes cannot reach the
-// file system here.
+// ends in korr::ArchiveException; numbers that do not fit
+// (A2L::bad_numeric_cast) and empty list elements (A2L::NullOptionalError)
+// end the import as errors. Anything else, a crash, a hang or an unbounded
+// allocation is a fault. Includes cannot reach the file system here.
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/units/UnitSystem.h"
 #include "ecu/a2l/Error.h"

@@ -311,7 +311,9 @@ protected:
     // The product of the object's axis sizes is at most kMaxA2lElements;
     // else 4004 at `at` and false.
     bool checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at);
-    void reportElementCount(std::string_view name, const A2L::Object& at);
+    // 4004 "<name>: Too many elements (more than <limit>)" at `at`.
+    void reportElementCount(std::string_view name, const A2L::Object& at,
+                            std::uint64_t limit = kMaxA2lElements);
 
     // ---- Functions, groups and annotations ----
     // Get-or-create by name (named and titled with the name).

@@ -1,12 +1,13 @@
 // Imports untrusted bytes as an A2L file from memory into an ECU definition,
 // with a reporter that collects every message. The first byte chooses the
-// region options and whether the module look-ups use their hash indexes; the
-// rest is the file. A text that does not parse ends in korr::ArchiveException;
-// numbers that do not fit (A2L::bad_numeric_cast) and empty list elements
-// (A2L::NullOptionalError) end the import as errors. Anything else, a crash,
-// a hang or an unbounded allocation is a fault. Includes cannot reach the
-// file system here.
+// region options, whether the module look-ups use their hash indexes and
+// whether units are known; the rest is the file. A text that does not parse
+// ends in korr::ArchiveException; numbers that do not fit
+// (A2L::bad_numeric_cast) and empty list elements (A2L::NullOptionalError)
+// end the import as errors. Anything else, a crash, a hang or an unbounded
+// allocation is a fault. Includes cannot reach the file system here.
 #include "core/foundation/archive/ArchiveException.h"
+#include "core/units/UnitSystem.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/LoaderA2L.h"
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.moduleIndexes = !(choice & 8);
     options.importMemorySegments = !(choice & 16);
     options.seedAndKeyFolder = korr::String("/nonexistent");
+    // The default units, which name unit user scalars, unless the bit says
+    // none.
+    static const auto units = korr::units::UnitSystem::createDefault();
+    if (!(choice & 32))
+        options.units = units;
     try {
         vellora::LoaderA2L loader(options);
         loader.file().document().sources().setFileAccess(false);

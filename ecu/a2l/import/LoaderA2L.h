@@ -250,6 +250,12 @@ protected:
     // ---- Members of the kind hooks (conversions, units, formats,
     // annotations) go below this line ----
 
+    // The find-or-import of references by name under the names the kind
+    // imports use.
+    EcuObject* findMeasurement(std::string_view name) { return measurementNamed(name); }
+    EcuObject* findCharacteristic(std::string_view name) { return characteristicNamed(name); }
+    EcuObject* findAxisPoints(std::string_view name) { return axisPtsNamed(name); }
+
     // Conversions, units and display formats (made on first use).
     A2lConversions& conversions();
     // Names given to unit user scalars, with the unit each stands for.
@@ -305,7 +311,9 @@ protected:
     // The product of the object's axis sizes is at most kMaxA2lElements;
     // else 4004 at `at` and false.
     bool checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at);
-    void reportElementCount(std::string_view name, const A2L::Object& at);
+    // 4004 "<name>: Too many elements (more than <limit>)" at `at`.
+    void reportElementCount(std::string_view name, const A2L::Object& at,
+                            std::uint64_t limit = kMaxA2lElements);
 
     // ---- Functions, groups and annotations ----
     // Get-or-create by name (named and titled with the name).

@@ -182,7 +182,7 @@ bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
                 values.push_back(value.value);
             // Axes count their points in 16 bits.
             if (values.size() > 0xFFFF) {
-                reportElementCount(characteristic.Name.value(), *list);
+                reportElementCount(characteristic.Name.value(), *list, 0xFFFF);
                 return false;
             }
             axis.setKind(Axis::kList);

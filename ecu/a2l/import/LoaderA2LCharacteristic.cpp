@@ -142,7 +142,7 @@ EcuObject* LoaderA2L::importCharacteristic(const A2L::CHARACTERISTIC& c)
             stringLength = checkedElementCount(values);
             // A string counts its length in 16 bits.
             if (!stringLength || *stringLength > 0xFFFF) {
-                reportElementCount(name, c);
+                reportElementCount(name, c, 0xFFFF);
                 return nullptr;
             }
         }

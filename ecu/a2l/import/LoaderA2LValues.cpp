@@ -170,12 +170,10 @@ bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name, cons
     return false;
 }
 
-void LoaderA2L::reportElementCount(std::string_view name, const A2L::Object& at)
+void LoaderA2L::reportElementCount(std::string_view name, const A2L::Object& at,
+                                   std::uint64_t limit)
 {
-    reportAt(
-        4004,
-        korr::formatMessage("%0: Too many elements (more than %1)", name, kMaxA2lElements).toUtf8(),
-        &at);
+    reportAt(4004, a2lMessage("%0: Too many elements (more than %1)", name, limit), &at);
 }
 
 } // namespace vellora

@@ -313,6 +313,19 @@ TEST(A2lImportAxes, AxisPointsRefusalsAndFields)
     EXPECT_EQ(t.vdf->categoryAt(full->categories().back())->name(), "A2L.AxisPoints");
 }
 
+TEST(A2lImportAxes, FixedAxisListsCountSixteenBits)
+{
+    std::string values;
+    for (int i = 0; i < 0x10000; ++i)
+        values += std::to_string(i) + " ";
+    Imported t(curve("big", ("FIX_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 4 0 8 "
+                             "/begin FIX_AXIS_PAR_LIST " +
+                             values + "/end FIX_AXIS_PAR_LIST")
+                                .c_str()));
+    EXPECT_EQ(t.messages(), "4004 big: Too many elements (more than 65535)\n");
+    EXPECT_EQ(t.vdf->findValueObject("big"), nullptr);
+}
+
 std::string characteristic(const char* name, const char* type, const char* layout,
                            const char* extra)
 {
@@ -344,8 +357,11 @@ TEST(A2lImportCharacteristics, KindsAndRefusals)
         {"CUBOID", "rw", "", '-', 0, 0, "4004 k: CUBOID CHARACTERISTIC not implemented\n"},
         {"ASCII", "rw", "NUMBER 16", 'S', 16, 0, ""},
         {"ASCII", "rw", "MATRIX_DIM 4 2 1", 'S', 8, 0, ""},
+        // Products are checked for overflow; strings count 16 bits.
         {"ASCII", "rw", "MATRIX_DIM 65535 65535 65535 65535 65535", '-', 0, 0,
-         "4004 k: Too many elements (more than 16777216)\n"},
+         "4004 k: Too many elements (more than 65535)\n"},
+        {"ASCII", "rw", "MATRIX_DIM 256 256", '-', 0, 0,
+         "4004 k: Too many elements (more than 65535)\n"},
         {"CURVE", "rw", "", '-', 0, 0, ""},
         {"VALUE", "shift", "", '-', 0, 0, "4004 k: Associated RECORD_LAYOUT is not supported.\n"},
         {"VALUE", "ax", "", '-', 0, 0,

@@ -99,6 +99,8 @@ SourceSet::LoadResult SourceSet::loadFile(const std::string& name)
     if (length && std::fread(bytes.get(), 1, length, file) != length)
         return {nullptr, 3001};
     // A file that grew while being read is read as far as its size said.
+    if (rawBytesObserver_)
+        rawBytesObserver_(name, bytes.get(), length);
 
     std::size_t markLength = 0;
     const SourceEncoding encoding =

@@ -17,6 +17,7 @@
 #include "ecu/a2l/Source.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     // When off, loadFile never touches the file system and answers 3000
     // (used where input must not reach files, such as fuzzing).
     void setFileAccess(bool allowed) { fileAccess_ = allowed; }
+    // Called by loadFile with each file's name and bytes exactly as read,
+    // before they are decoded (so a caller can digest what was parsed
+    // without reading the file again). Null: none.
+    using RawBytesObserver =
+        std::function<void(const std::string& name, const char* bytes, std::size_t size)>;
+    void setRawBytesObserver(RawBytesObserver observer) { rawBytesObserver_ = std::move(observer); }
 
     // The name an include path stands for, relative to the name of the source
     // that holds the include. A path starting with two backslashes or holding
@@ -90,6 +97,7 @@ private:
     std::uint64_t totalBytes_ = 0;
     std::uint64_t maxTotalBytes_ = kDefaultMaxTotalBytes;
     bool fileAccess_ = true;
+    RawBytesObserver rawBytesObserver_;
     mutable std::size_t lastHit_ = 0;
 };
 

@@ -146,14 +146,14 @@ A2lFillResult XcpCanSettingsModel::loadFromA2l(const A2lFileChooser& chooser)
                     [&](const A2L::File& file) { return A2L::readXcpOnCan(file, can); });
     if (!result.applied)
         return result;
-    if (can.canIdBroadcast)
-        broadcastId = *can.canIdBroadcast;
-    if (can.canIdMaster)
-        hostId = *can.canIdMaster;
-    if (can.canIdSlave)
-        clientId = *can.canIdSlave;
-    if (can.baudrate)
-        bitRate = *can.baudrate;
+    if (can.broadcastId)
+        broadcastId = *can.broadcastId;
+    if (can.masterId)
+        hostId = *can.masterId;
+    if (can.slaveId)
+        clientId = *can.slaveId;
+    if (can.baudRate)
+        bitRate = *can.baudRate;
     modified = true;
     return result;
 }

@@ -1,122 +1,100 @@
 #include "ecu/a2l/XcpTransport.h"
 
 #include "ecu/a2l/File.h"
+#include "ecu/a2l/IfDataReaders.h"
 #include "ecu/a2l/References.h"
 
 namespace A2L {
 namespace {
 
-// The generic content of the first module's IF_DATA XCP, then its block.
-const DynamicBlock* xcpTransportBlock(const File& file, std::string_view name)
+const IF_DATA* firstModuleXcp(const File& file)
 {
     if (!file.PROJECT || file.PROJECT->MODULE.empty())
         return nullptr;
-    const IF_DATA* xcp = findIfData(file.PROJECT->MODULE[0], "XCP");
-    return xcp ? xcp->content.findBlock(name) : nullptr;
+    return findIfData(file.PROJECT->MODULE[0], "XCP");
 }
 
-template <class T>
-std::optional<T> xcpItem(const DynamicBlock& block, std::string_view name)
+bool readEthernet(XcpEthernetSettings& settings, const IF_DATA& ifData, std::string_view name)
 {
-    if (const Dynamic::Impl* value = block.valueAfter(name))
-        return Dynamic::integerValue<T>(*value);
-    return std::nullopt;
-}
-
-std::optional<std::string> xcpText(const DynamicBlock& block, std::string_view name)
-{
-    if (const Dynamic::Impl* value = block.valueAfter(name))
-        if (const auto* s = value->as<String>())
-            return std::string(s->value());
-    return std::nullopt;
-}
-
-// An enumeration item: the identifier after `name`, as the index of its text
-// in `choices`.
-std::optional<int> xcpChoice(const DynamicBlock& block, std::string_view name,
-                             std::initializer_list<std::string_view> choices)
-{
-    const Dynamic::Impl* value = block.valueAfter(name);
-    const auto* id = value ? value->as<Identifier>() : nullptr;
-    if (!id)
-        return std::nullopt;
-    int index = 0;
-    for (std::string_view choice : choices) {
-        if (id->value() == choice)
-            return index;
-        ++index;
-    }
-    return std::nullopt;
-}
-
-bool readXcpOnIp(const File& file, std::string_view name, XcpOnIp& out)
-{
-    const DynamicBlock* block = xcpTransportBlock(file, name);
+    const DynamicBlock* block = ifData.content.findBlock(name);
     if (!block)
         return false;
-    out = XcpOnIp();
-    // The version and the port are the block's first two values.
-    const auto& values = block->items;
-    if (values.size() > 0)
-        out.version = Dynamic::integerValue<std::uint16_t>(*values[0]);
-    if (values.size() > 1)
-        out.port = Dynamic::integerValue<std::uint16_t>(*values[1]);
-    out.hostName = xcpText(*block, "HOST_NAME");
-    out.address = xcpText(*block, "ADDRESS");
-    out.ipv6 = xcpText(*block, "IPV6");
-    out.maxBusLoad = xcpItem<std::uint16_t>(*block, "MAX_BUS_LOAD");
-    out.maxBitRate = xcpItem<std::uint32_t>(*block, "MAX_BIT_RATE");
-    out.packetAlignment =
-        xcpChoice(*block, "PACKET_ALIGNMENT",
-                  {"PACKET_ALIGNMENT_8", "PACKET_ALIGNMENT_16", "PACKET_ALIGNMENT_32"});
+    itemU16(block->item(0), settings.version);
+    itemU16(block->item(1), settings.port);
+    settings.hostName = readText(*block, "HOST_NAME");
+    settings.address = readText(*block, "ADDRESS");
+    settings.ipv6 = readText(*block, "IPV6");
+    settings.maxBusLoad = readU32(*block, "MAX_BUS_LOAD");
+    settings.maxBitRate = readU32(*block, "MAX_BIT_RATE");
+    if (const auto alignment = readChoice(
+            *block, "PACKET_ALIGNMENT",
+            {{"PACKET_ALIGNMENT_8", 0}, {"PACKET_ALIGNMENT_16", 1}, {"PACKET_ALIGNMENT_32", 2}}))
+        settings.packetAlignment = std::int32_t(*alignment);
     return true;
 }
 
 } // namespace
 
-bool readXcpOnCan(const File& file, XcpOnCan& out)
+bool readCan(XcpCanSettings& settings, const IF_DATA& ifData)
 {
-    const DynamicBlock* block = xcpTransportBlock(file, "XCP_ON_CAN");
+    const DynamicBlock* block = ifData.content.findBlock("XCP_ON_CAN");
     if (!block)
         return false;
-    out = XcpOnCan();
-    const auto& values = block->items;
-    if (!values.empty() && !values[0]->as<Identifier>() && !values[0]->as<String>() &&
-        !values[0]->as<DynamicBlock>())
-        out.version = Dynamic::integerValue<std::uint16_t>(*values[0]);
-    out.canIdBroadcast = xcpItem<std::uint32_t>(*block, "CAN_ID_BROADCAST");
-    out.canIdMaster = xcpItem<std::uint32_t>(*block, "CAN_ID_MASTER");
-    out.canIdSlave = xcpItem<std::uint32_t>(*block, "CAN_ID_SLAVE");
-    out.baudrate = xcpItem<std::uint32_t>(*block, "BAUDRATE");
-    out.samplePoint = xcpItem<std::uint8_t>(*block, "SAMPLE_POINT");
-    out.sampleRate = xcpChoice(*block, "SAMPLE_RATE", {"SINGLE", "TRIPLE"});
-    out.btlCycles = xcpItem<std::uint8_t>(*block, "BTL_CYCLES");
-    out.sjw = xcpItem<std::uint8_t>(*block, "SJW");
-    out.syncEdge = xcpChoice(*block, "SYNC_EDGE", {"SINGLE", "DUAL"});
-    out.maxDlcRequired = block->hasIdentifier("MAX_DLC_REQUIRED");
-    for (const auto& value : values) {
-        const auto* daq = value->as<DynamicBlock>();
-        if (!daq || daq->name.value() != "DAQ_LIST_CAN_ID" || daq->items.empty())
-            continue;
-        XcpOnCan::DaqListCanId entry;
-        entry.daqList = Dynamic::integerValue<std::uint16_t>(*daq->items[0]);
-        if (auto fixed = xcpItem<std::uint32_t>(*daq, "FIXED")) {
-            entry.fixed = true;
-            entry.canId = *fixed;
-        }
-        out.daqListCanIds.push_back(entry);
+    settings.masterId = readU32(*block, "CAN_ID_MASTER");
+    settings.slaveId = readU32(*block, "CAN_ID_SLAVE");
+    settings.broadcastId = readU32(*block, "CAN_ID_BROADCAST");
+    settings.baudRate = readU32(*block, "BAUDRATE");
+    settings.samplePoint = readU8(*block, "SAMPLE_POINT");
+    settings.btlCycles = readU8(*block, "BTL_CYCLES");
+    settings.sjw = readU8(*block, "SJW");
+    if (const auto rate = readChoice(*block, "SAMPLE_RATE", {{"SINGLE", 1}, {"TRIPLE", 3}}))
+        settings.sampleRate = std::uint8_t(*rate);
+    if (const auto edge = readChoice(*block, "SYNC_EDGE", {{"SINGLE", 1}, {"DUAL", 2}}))
+        settings.syncEdge = std::uint8_t(*edge);
+    settings.maxDlcRequired = block->hasIdentifier("MAX_DLC_REQUIRED");
+    BlockIterator daqLists{block, -1, "DAQ_LIST_CAN_ID"};
+    while (const DynamicBlock* daq = nextBlock(daqLists)) {
+        XcpDaqListCanId entry;
+        itemU16(daq->item(0), entry.daqListNumber);
+        entry.variable = daq->hasIdentifier("VARIABLE");
+        entry.fixedId = readU32(*daq, "FIXED");
+        settings.daqListCanIds.push_back(entry);
     }
     return true;
 }
 
-bool readXcpOnTcpIp(const File& file, XcpOnIp& out)
+bool readTcp(XcpEthernetSettings& settings, const IF_DATA& ifData)
 {
-    return readXcpOnIp(file, "XCP_ON_TCP_IP", out);
+    return readEthernet(settings, ifData, "XCP_ON_TCP_IP");
 }
 
-bool readXcpOnUdpIp(const File& file, XcpOnIp& out)
+bool readUdp(XcpEthernetSettings& settings, const IF_DATA& ifData)
 {
-    return readXcpOnIp(file, "XCP_ON_UDP_IP", out);
+    return readEthernet(settings, ifData, "XCP_ON_UDP_IP");
+}
+
+bool readCanFromModule(XcpCanSettings& settings, const MODULE& module)
+{
+    const IF_DATA* xcp = findIfData(module, "XCP");
+    return xcp && readCan(settings, *xcp);
+}
+
+bool readCanFromFile(XcpCanSettings& settings, const File& file)
+{
+    const IF_DATA* xcp = firstModuleXcp(file);
+    return xcp && readCan(settings, *xcp);
+}
+
+bool readTcpFromFile(XcpEthernetSettings& settings, const File& file)
+{
+    const IF_DATA* xcp = firstModuleXcp(file);
+    return xcp && readTcp(settings, *xcp);
+}
+
+bool readUdpFromFile(XcpEthernetSettings& settings, const File& file)
+{
+    const IF_DATA* xcp = firstModuleXcp(file);
+    return xcp && readUdp(settings, *xcp);
 }
 
 } // namespace A2L

@@ -1,11 +1,26 @@
 #pragma once
-// The XCP transport layer parameters an A2L file gives: from the first MODULE
-// of the PROJECT, its IF_DATA named XCP, read generically, the child block
-// XCP_ON_CAN, XCP_ON_TCP_IP or XCP_ON_UDP_IP. Every item is optional.
+// The XCP transport settings an A2L file gives in the IF_DATA named XCP of a
+// MODULE, read generically (A2L::DynamicBlock): the first child block
+// XCP_ON_CAN, XCP_ON_TCP_IP or XCP_ON_UDP_IP (a second of the same name is
+// ignored). The records belong to their callers: the XCP port panels' working
+// copies and the ECU definitions the A2L import builds.
 //
-// The readers answer false when the PROJECT, the MODULE, the XCP IF_DATA or
-// the block is missing. A value that does not fit its field raises
-// A2L::bad_numeric_cast. Pure functions over a loaded file.
+// Every reader answers true when it found and read the block, false (record
+// untouched) when the IF_DATA, the block, the PROJECT or the MODULE is
+// missing. A reader overwrites only the fields it names:
+// - the optional numbers of XCP_ON_CAN and the host texts and optional
+//   numbers of XCP_ON_TCP_IP / XCP_ON_UDP_IP become present with the tag's
+//   value, or absent when the tag is missing, last, or its value does not
+//   convert (also when the record held a value before);
+// - sample rate, synchronisation edge and packet alignment change only when
+//   their tag is followed by one of their words;
+// - the maximum-DLC flag is whether MAX_DLC_REQUIRED stands in the block;
+// - every DAQ_LIST_CAN_ID block appends an entry (reading a record twice
+//   doubles them).
+// A number that does not fit its field raises A2L::bad_numeric_cast (fields
+// set before stay set); conversions are those of IfDataReaders.h. CAN ids are
+// kept as the file gives them (bit 31, the extended-identifier mark, stays).
+// Pure functions over a loaded file; single-threaded.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,44 +29,81 @@
 namespace A2L {
 
 class File;
+class IF_DATA;
+class MODULE;
 
-struct XcpOnCan
+struct XcpDaqListCanId
 {
-    struct DaqListCanId
-    {
-        std::uint16_t daqList = 0;
-        bool fixed = false; // FIXED: canId holds the identifier; VARIABLE otherwise
-        std::uint32_t canId = 0;
-    };
+    std::uint16_t daqListNumber = 0;
+    bool variable = false;
+    std::optional<std::uint32_t> fixedId;
 
-    std::optional<std::uint16_t> version;
-    std::optional<std::uint32_t> canIdBroadcast;
-    std::optional<std::uint32_t> canIdMaster;
-    std::optional<std::uint32_t> canIdSlave;
-    std::optional<std::uint32_t> baudrate;
-    std::optional<std::uint8_t> samplePoint;
-    std::optional<int> sampleRate; // 0 SINGLE, 1 TRIPLE
-    std::optional<std::uint8_t> btlCycles;
-    std::optional<std::uint8_t> sjw;
-    std::optional<int> syncEdge; // 0 SINGLE, 1 DUAL
-    bool maxDlcRequired = false;
-    std::vector<DaqListCanId> daqListCanIds;
+    bool operator==(const XcpDaqListCanId&) const = default;
 };
 
-struct XcpOnIp
+struct XcpCanSettings
+{
+    std::optional<std::uint32_t> masterId;
+    std::optional<std::uint32_t> slaveId;
+    std::optional<std::uint32_t> broadcastId;
+    std::optional<std::uint32_t> baudRate;
+    std::optional<std::uint8_t> samplePoint;
+    std::optional<std::uint8_t> btlCycles;
+    std::optional<std::uint8_t> sjw;
+    // SAMPLE_RATE: SINGLE 1, TRIPLE 3.
+    std::uint8_t sampleRate = 0;
+    // SYNC_EDGE: SINGLE 1, DUAL 2.
+    std::uint8_t syncEdge = 0;
+    bool maxDlcRequired = false;
+    std::vector<XcpDaqListCanId> daqListCanIds;
+
+    bool operator==(const XcpCanSettings&) const = default;
+};
+
+// XCP_ON_TCP_IP and XCP_ON_UDP_IP alike.
+struct XcpEthernetSettings
 {
     std::uint16_t version = 0;
     std::uint16_t port = 0;
+    // UTF-8 as in the file.
     std::optional<std::string> hostName;
     std::optional<std::string> address;
     std::optional<std::string> ipv6;
-    std::optional<std::uint16_t> maxBusLoad;
+    std::optional<std::uint32_t> maxBusLoad;
     std::optional<std::uint32_t> maxBitRate;
-    std::optional<int> packetAlignment; // 8, 16, 32 bits as 0, 1, 2
+    // PACKET_ALIGNMENT_8 0, PACKET_ALIGNMENT_16 1, PACKET_ALIGNMENT_32 2.
+    std::int32_t packetAlignment = 0;
+
+    bool operator==(const XcpEthernetSettings&) const = default;
 };
 
-bool readXcpOnCan(const File& file, XcpOnCan& out);
-bool readXcpOnTcpIp(const File& file, XcpOnIp& out);
-bool readXcpOnUdpIp(const File& file, XcpOnIp& out);
+// The names the XCP port panels first gave these records.
+using XcpOnCan = XcpCanSettings;
+using XcpOnIp = XcpEthernetSettings;
+
+// From an IF_DATA named XCP.
+bool readCan(XcpCanSettings& settings, const IF_DATA& ifData);
+bool readTcp(XcpEthernetSettings& settings, const IF_DATA& ifData);
+bool readUdp(XcpEthernetSettings& settings, const IF_DATA& ifData);
+// From the first IF_DATA named XCP of a module.
+bool readCanFromModule(XcpCanSettings& settings, const MODULE& module);
+// From the first MODULE of the document's PROJECT.
+bool readCanFromFile(XcpCanSettings& settings, const File& file);
+bool readTcpFromFile(XcpEthernetSettings& settings, const File& file);
+bool readUdpFromFile(XcpEthernetSettings& settings, const File& file);
+
+// The panels' names of the file readers.
+inline bool readXcpOnCan(const File& file, XcpCanSettings& out)
+{
+    return readCanFromFile(out, file);
+}
+inline bool readXcpOnTcpIp(const File& file, XcpEthernetSettings& out)
+{
+    return readTcpFromFile(out, file);
+}
+inline bool readXcpOnUdpIp(const File& file, XcpEthernetSettings& out)
+{
+    return readUdpFromFile(out, file);
+}
 
 } // namespace A2L

@@ -124,6 +124,58 @@ void EcuIdentity::setString(std::string_view key, const std::string& value)
     members_.push_back(korr::JsonMember{std::string(key), korr::JsonValue(value)});
 }
 
+void EcuIdentity::setNumber(std::string_view key, std::uint64_t value)
+{
+    for (korr::JsonMember& m : members_)
+        if (m.key == key) {
+            m.value = korr::JsonValue(value);
+            return;
+        }
+    members_.push_back(korr::JsonMember{std::string(key), korr::JsonValue(value)});
+}
+
+EcuIdentity EcuIdentity::fromA2l(const korr::String& path, const A2lSource& source,
+                                 const std::string& fileSha1)
+{
+    EcuIdentity identity;
+    const std::string pathText = path.toUtf8();
+    // The file name without folders and without its extension.
+    std::string fileName = pathText;
+    const auto slash = fileName.find_last_of("/\\");
+    if (slash != std::string::npos)
+        fileName.erase(0, slash + 1);
+    const auto dot = fileName.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        fileName.erase(dot);
+    identity.setString("Path", pathText);
+    identity.setString("FileName", fileName);
+    identity.setString("DefinitionType", "A2L");
+    identity.setString("FileSha1", fileSha1);
+    identity.setString("ProjectName", source.projectName);
+    identity.setString("ProjectLongID", source.projectLongId);
+    if (source.projectVersion)
+        identity.setString("ProjectVersion", *source.projectVersion);
+    if (source.hasModule) {
+        identity.setString("ModuleName", source.moduleName);
+        identity.setString("ModuleLongID", source.moduleLongId);
+    }
+    if (source.epk)
+        identity.setString("EPK", *source.epk);
+    if (source.ecu)
+        identity.setString("ECU", *source.ecu);
+    if (source.moduleVersion)
+        identity.setString("ModuleVersion", *source.moduleVersion);
+    if (source.addrEpk)
+        identity.setNumber("ADDR_EPK", *source.addrEpk);
+    if (source.hasModule && !source.moduleName.empty())
+        identity.setString("Name", source.moduleName);
+    else if (!source.projectName.empty())
+        identity.setString("Name", source.projectName);
+    else
+        identity.setString("Name", fileName);
+    return identity;
+}
+
 void EcuIdentity::setBool(std::string_view key, bool value)
 {
     for (korr::JsonMember& m : members_)

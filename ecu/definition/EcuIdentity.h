@@ -47,6 +47,30 @@ public:
     // characters), "Version" (at most 5) and "DefinitionType" "vdf".
     static EcuIdentity legacy(const korr::String& name, const korr::String& version);
 
+    // What an A2L description says of itself, as the A2L import reads it
+    // (UTF-8 texts; a missing keyword stays empty).
+    struct A2lSource
+    {
+        std::string projectName;
+        std::string projectLongId;
+        std::optional<std::string> projectVersion; // HEADER VERSION
+        bool hasModule = false;
+        std::string moduleName;
+        std::string moduleLongId;
+        std::optional<std::string> epk;
+        std::optional<std::string> ecu;
+        std::optional<std::string> moduleVersion; // MOD_PAR VERSION
+        std::optional<std::uint32_t> addrEpk;     // the first ADDR_EPK
+    };
+    // The identity of an imported A2L file: "Path", "FileName" (the file
+    // name without its extension), "DefinitionType" "A2L", "FileSha1",
+    // "ProjectName", "ProjectLongID", "ProjectVersion", "ModuleName",
+    // "ModuleLongID", "EPK", "ECU", "ModuleVersion" (each when given),
+    // "ADDR_EPK" (a number) and "Name": the module name when not empty, else
+    // the project name when not empty, else "FileName".
+    static EcuIdentity fromA2l(const korr::String& path, const A2lSource& source,
+                               const std::string& fileSha1);
+
     // A list's text form: a JSON array of the identities' objects.
     static std::string listToText(const std::vector<EcuIdentity>& list);
     // Reads a JSON array of objects (members that are not objects are
@@ -61,6 +85,7 @@ public:
     bool boolValue(std::string_view key, bool fallback = false) const;
     void setString(std::string_view key, const std::string& value);
     void setBool(std::string_view key, bool value);
+    void setNumber(std::string_view key, std::uint64_t value);
     void remove(std::string_view key);
     // Sets every member of the other identity into this one.
     void merge(const EcuIdentity& other);

@@ -26,8 +26,11 @@ void Region::serializeRecord(VdfArchive& ar)
     ar.uint32(checksum_.size);
     ar.int32(checksum_.byteOrder);
     ar.uint32(checksum_.address);
-    if (ar.version() > vdfversion::v3(29))
+    if (ar.version() > vdfversion::v3(29)) {
         ar.bytes(xcp_.data(), xcp_.size());
+        if (ar.loading())
+            xcpSegment_ = XcpSegmentInfo::fromImage(xcp_);
+    }
     serializeVdfItemPart(ar);
     if (ar.loading())
         nameLoaded();

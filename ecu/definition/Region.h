@@ -4,6 +4,7 @@
 // calibration keeps its bytes, its layout, its checksum and the XCP address
 // mapping. Kinds 0 to 4, 6 and 7 hold calibration data; 5 and 8 are live
 // memory. Main thread only.
+#include "ecu/definition/XcpSegmentInfo.h"
 #include "ecu/objects/VdfItem.h"
 
 #include <array>
@@ -40,6 +41,10 @@ public:
     }
     std::uint16_t addressExtension() const { return extension_; }
     void setAddressExtension(std::uint16_t extension) { extension_ = extension; }
+    // The second address word of the start (the page; 1 for regions an A2L
+    // import builds from its characteristics). Not kept in definition files.
+    std::uint32_t page() const { return page_; }
+    void setPage(std::uint32_t page) { page_ = page; }
 
     // The layout code and the trailer length after the data.
     std::int32_t layoutKind() const { return layout_; }
@@ -63,9 +68,21 @@ public:
     // The 36-byte XCP address-mapping block (byte 2 the address extension,
     // bytes 12-15 the source address, 16-19 the mapped address, 20-23 the
     // length).
-    using XcpMapping = std::array<std::uint8_t, 36>;
+    using XcpMapping = XcpSegmentInfo::Image;
     const XcpMapping& xcpMapping() const { return xcp_; }
-    void setXcpMapping(const XcpMapping& block) { xcp_ = block; }
+    // Sets the block and the segment description it holds (without pages).
+    void setXcpMapping(const XcpMapping& block)
+    {
+        xcp_ = block;
+        xcpSegment_ = XcpSegmentInfo::fromImage(block);
+    }
+    // The segment's XCP description; setting it also sets the block.
+    const XcpSegmentInfo& xcpSegment() const { return xcpSegment_; }
+    void setXcpSegment(const XcpSegmentInfo& info)
+    {
+        xcpSegment_ = info;
+        xcp_ = info.toImage();
+    }
 
     // Up to V3.34: the name (fixed text of 32 before V3.23), kind, present
     // flag, start, size, extension, layout, trailer length, the checksum,
@@ -91,10 +108,12 @@ private:
     std::uint32_t start_ = 0;
     std::uint32_t size_ = 0;
     std::uint16_t extension_ = 0;
+    std::uint32_t page_ = 0;
     std::int32_t layout_ = 0;
     std::uint32_t tail_ = 0;
     Checksum checksum_;
     XcpMapping xcp_{};
+    XcpSegmentInfo xcpSegment_;
 };
 
 } // namespace vellora

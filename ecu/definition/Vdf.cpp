@@ -106,6 +106,7 @@ Vdf::Vdf(const Vdf& other)
     loggingSize = other.loggingSize;
     description = other.description;
     xcp = other.xcp;
+    xcpSettings = other.xcpSettings;
     security_.setVdf(this);
     logBuffer_ = std::make_unique<EcuLogBuffer>(*other.logBuffer_);
     logBuffer_->setVdf(this);

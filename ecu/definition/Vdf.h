@@ -28,6 +28,7 @@
 #include "ecu/objects/EcuComCode.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,6 +37,14 @@ namespace korr::units {
 class UnitSystem;
 }
 
+// The XCP transport records of the A2L reader (ecu/a2l/XcpTransport.h). A
+// definition holds them without knowing their contents; the A2L import fills
+// them and the XCP master reads them.
+namespace A2L {
+struct XcpCanSettings;
+struct XcpEthernetSettings;
+} // namespace A2L
+
 namespace vellora {
 
 class DataStream;
@@ -43,6 +52,11 @@ class EcuLogBuffer;
 class EcuRegister;
 class SecurityChar;
 class VdfArchive;
+class XcpSeedAndKey;
+
+// Makes the seed-and-key handlers of an ECU, one per library its definition
+// names, in order.
+using XcpSeedAndKeyFactory = std::function<std::vector<std::unique_ptr<XcpSeedAndKey>>()>;
 
 // One "BLOB" text record of a definition.
 struct BlobEntry
@@ -64,6 +78,19 @@ struct VdfXcpBlock
     std::array<std::uint8_t, 112> tcp{};
     std::array<std::uint8_t, 112> udp{};
     bool operator==(const VdfXcpBlock&) const = default;
+};
+
+// The XCP settings an A2L import gives a definition, beside the fixed block
+// above: the transport records as read (none when the file has no such
+// block) and the seed-and-key factory (empty when the file names no
+// library). Records are shared, never changed after the import; copies of a
+// definition share them.
+struct VdfXcpSettings
+{
+    std::shared_ptr<const A2L::XcpCanSettings> can;
+    std::shared_ptr<const A2L::XcpEthernetSettings> tcp;
+    std::shared_ptr<const A2L::XcpEthernetSettings> udp;
+    XcpSeedAndKeyFactory seedAndKeyFactory;
 };
 
 class Vdf : public korr::GuardedObject, public korr::units::UnitPreferencesDefinition
@@ -339,7 +366,12 @@ public:
     std::uint64_t loggingSize = 0;
     // The definition's own description text.
     korr::String description;
+    // The XCP block; its address offset is the calibration offset
+    // (ECU_CALIBRATION_OFFSET of an A2L file).
     VdfXcpBlock xcp;
+    VdfXcpSettings xcpSettings;
+    std::int32_t calibrationOffset() const { return xcp.addressOffset; }
+    void setCalibrationOffset(std::int32_t offset) { xcp.addressOffset = offset; }
 
     // ---- Files ----
     // The version id of the file it was read from (the latest for a new

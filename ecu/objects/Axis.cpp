@@ -224,7 +224,26 @@ void Axis::setFormatString(const korr::String& text)
     if (text == formatString_)
         return;
     formatString_ = text;
+    ++formatRevision_;
     formatter_ = text.empty() ? nullptr : std::make_unique<NumberFormat>(text);
+}
+
+void Axis::setValues(const std::vector<double>& values)
+{
+    std::vector<Var> list;
+    list.reserve(values.size());
+    for (double v : values)
+        list.push_back(Var::ofDouble(v));
+    setExplicitValues(std::move(list));
+}
+
+std::vector<double> Axis::values() const
+{
+    std::vector<double> list;
+    list.reserve(values_.size());
+    for (const Var& v : values_)
+        list.push_back(v.toDouble());
+    return list;
 }
 
 std::int32_t Axis::maximumCount() const

@@ -233,6 +233,23 @@ public:
     // The input parameter, or null (the channel).
     MetaObject* source() const;
 
+    // ---- The names description imports use ----
+    static constexpr std::int32_t kNumbered = kCodeFixed;
+    static constexpr std::int32_t kReference = kCodeIndirect;
+    static constexpr std::int32_t kList = kCodeExplicit;
+    void setStart(double start) { start_ = start; }
+    void setStep(double step) { step_ = step; }
+    // An explicit axis of these values, and its values as doubles.
+    void setValues(const std::vector<double>& values);
+    std::vector<double> values() const;
+    // The table an indirect axis takes its values from (-1: none).
+    std::int32_t sourceIndex() const { return isIndirect() ? channel_ : -1; }
+    void setSource(std::int32_t tableIndex) { channel_ = tableIndex < 0 ? -1 : tableIndex; }
+    const korr::String& displayFormat() const { return formatString_; }
+    void setDisplayFormat(const korr::String& format) { setFormatString(format); }
+    // Counts changes of the format, so that views recompute their texts.
+    std::uint32_t displayRevision() const { return formatRevision_; }
+
     // ---- Renumbering ----
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex);
     void renumberChannel(std::int32_t oldIndex, std::int32_t newIndex)
@@ -278,6 +295,7 @@ private:
     std::int32_t indirectChannelOption_ = -1;
     std::int32_t indirectTableOption_ = -1;
     korr::String formatString_;
+    std::uint32_t formatRevision_ = 0;
     std::vector<Var> values_;
 };
 

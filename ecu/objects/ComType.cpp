@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -528,6 +529,40 @@ void ComType::setValidRange(const RangeValue& minimum, const RangeValue& maximum
 {
     validMin_ = minimum;
     validMax_ = maximum;
+}
+
+double ComType::scaledToRaw(double physical) const
+{
+    if (functionTable_ && !functionTable_->empty())
+        return functionTable_->inverse(Var::ofDouble(physical)).toDouble();
+    if (mDouble_ == 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    double raw = (physical - cDouble_) / mDouble_;
+    if (d_.isDefined())
+        raw *= d_.toDouble();
+    return raw;
+}
+
+void ComType::setRawRange(double minimum, double maximum)
+{
+    validMin_ = {Var::ofDouble(minimum), true};
+    validMax_ = {Var::ofDouble(maximum), true};
+}
+
+void ComType::setExtendedRawRange(double minimum, double maximum)
+{
+    extendedMin_ = {Var::ofDouble(minimum), true};
+    extendedMax_ = {Var::ofDouble(maximum), true};
+}
+
+void ComType::setPhysicalMin(double value)
+{
+    viewMin_ = {Var::ofDouble(value), true};
+}
+
+void ComType::setPhysicalMax(double value)
+{
+    viewMax_ = {Var::ofDouble(value), true};
 }
 
 void ComType::setViewRange(const RangeValue& minimum, const RangeValue& maximum)

@@ -251,6 +251,49 @@ public:
     void setCommCodeTarget(MetaObject* object) { commCodeTarget_ = object; }
     bool isMasked() const { return masked_; }
 
+    // ---- Conversion settings made by description imports ----
+    // physical = factor x raw + offset.
+    void setFactor(double factor) { setScale(Var::ofDouble(factor)); }
+    void setOffsetValue(double offset) { setOffset(Var::ofDouble(offset)); }
+    void setDisplayFormat(const korr::String& text) { setFormatText(text); }
+    const korr::String& displayFormat() const { return formatText_; }
+    void setUnitRef(const korr::units::UnitRef& unit) { units_ = unit; }
+    const korr::units::UnitRef& unitRef() const { return units_; }
+    // The enumeration of the definition at the index; also drops the link
+    // to a user scalar, whose scaling would not apply to texts.
+    void setEnumeration(std::int32_t index)
+    {
+        setEnumerationIndex(index);
+        setScalingSourceIndex(-1);
+        userScalar_ = nullptr;
+    }
+    // The user scalar of the definition at the index (-1: none).
+    void setUserScalarIndex(std::int32_t index) { setScalingSourceIndex(index); }
+    // The raw value of a physical value through the linear scaling or the
+    // function table, without rounding or clamping to the raw type (limits
+    // of a description may lie beyond it). A zero factor gives NaN.
+    double scaledToRaw(double physical) const;
+    // The raw limits of the value.
+    void setRawRange(double minimum, double maximum);
+    const RangeValue& rawMinimum() const { return validMin_; }
+    const RangeValue& rawMaximum() const { return validMax_; }
+    // The widest raw values the value may take beyond its normal limits.
+    void setExtendedRawRange(double minimum, double maximum);
+    const RangeValue& extendedRawMinimum() const { return extendedMin_; }
+    const RangeValue& extendedRawMaximum() const { return extendedMax_; }
+    // The physical limits shown to the user (the view range).
+    void setPhysicalMin(double value);
+    void setPhysicalMax(double value);
+    // Values are shown as physical values (on) or as raw digits in the
+    // display base (off).
+    bool physicalDisplay() const { return physicalDisplay_; }
+    void setPhysicalDisplay(bool on) { physicalDisplay_ = on; }
+    // Digits of the raw display: 0 decimal, 1 hexadecimal, 2 binary.
+    std::uint8_t displayBase() const { return displayBase_; }
+    void setDisplayBase(std::uint8_t base) { displayBase_ = base; }
+    // Forgets every value derived from the conversion settings.
+    void resetConversionCache() { resetCache(); }
+
     // The answers of the input kinds: the attributes "swt_in", "pwm_sel",
     // "a2d_in", "out_pin" read as booleans (empty: false); false without
     // the attribute, as no definition extension filters exist yet.
@@ -291,6 +334,9 @@ protected:
     UnitsRecord units_;
     std::vector<Var> defaults_;
     RangeValue validMin_, validMax_, viewMin_, viewMax_;
+    RangeValue extendedMin_, extendedMax_;
+    bool physicalDisplay_ = true;
+    std::uint8_t displayBase_ = 0;
     Var storedMinimum_, storedMaximum_;
     UserScalar* userScalar_ = nullptr;
 

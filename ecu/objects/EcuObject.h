@@ -23,6 +23,8 @@ public:
     static constexpr std::uint16_t kFloatingRaw = 0x10;
     static constexpr std::uint16_t kDiscrete = 0x20;
     static constexpr std::uint16_t kStaticLayout = 0x40;
+    // A value the ECU computes (a measurement), not a calibration value.
+    static constexpr std::uint16_t kMeasurement = 0x100;
 
     EcuObject() = default;
     EcuObject(const korr::String& name, Vdf* vdf) : VdfItem(name, vdf) {}

@@ -53,6 +53,17 @@ public:
     bool interpolates() const { return interpolate_; }
     void setInterpolates(bool on) { interpolate_ = on; }
 
+    // What a description gives for raw values the table does not cover:
+    // a number (undefined when none) and a text. Kept with the table, not
+    // used by the lookups.
+    const Var& defaultValue() const { return defaultValue_; }
+    const korr::String& defaultText() const { return defaultText_; }
+    void setDefault(const Var& value, const korr::String& text)
+    {
+        defaultValue_ = value;
+        defaultText_ = text;
+    }
+
     // Appends and updates the extremes.
     void append(const Var& raw, const Var& real);
     void clear();
@@ -80,6 +91,8 @@ public:
 private:
     std::vector<Entry> entries_;
     bool interpolate_ = true;
+    Var defaultValue_;
+    korr::String defaultText_;
     Var lowRaw_, highRaw_, lowReal_, highReal_;
 };
 

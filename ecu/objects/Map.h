@@ -76,8 +76,13 @@ public:
     // The oldest fixed layout, after the ComType export record (write only).
     void writeV306Record(VdfArchive& ar);
 
+    // Values stored column after column (true) or row after row.
+    bool columnDirection() const { return columnDirection_; }
+    void setColumnDirection(bool on) { columnDirection_ = on; }
+
 private:
     std::uint8_t mapCode_ = 0;
+    bool columnDirection_ = false;
     std::array<Axis, 2> axes_;
     std::array<std::int32_t, 3> carried_{};
 };

@@ -41,6 +41,8 @@ public:
     {
         ComType::renumber(kind, oldIndex, newIndex);
         axis_.renumber(kind, oldIndex, newIndex);
+        if (kind == IndexKind::Parameter && breakpointInput_ == oldIndex && oldIndex >= 0)
+            breakpointInput_ = newIndex < 0 ? -1 : newIndex;
         usedAsAxis_ = -1;
     }
     bool hasInvertLookup(ICalibration* calibration = nullptr) const override;
@@ -79,7 +81,23 @@ public:
     // The oldest fixed layout, after the ComType export record (write only).
     void writeV306Record(VdfArchive& ar);
 
+    // Values stored column after column (true) or row after row.
+    bool columnDirection() const { return columnDirection_; }
+    void setColumnDirection(bool on) { columnDirection_ = on; }
+    // A breakpoint table: the parameter that feeds it (-1: none) and the
+    // most points it may hold.
+    std::int32_t breakpointInput() const { return breakpointInput_; }
+    void setBreakpointInput(std::int32_t parameterIndex)
+    {
+        breakpointInput_ = parameterIndex < 0 ? -1 : parameterIndex;
+    }
+    std::uint16_t maxPointCount() const { return maxPointCount_; }
+    void setMaxPointCount(std::uint16_t count) { maxPointCount_ = count; }
+
 private:
+    bool columnDirection_ = false;
+    std::int32_t breakpointInput_ = -1;
+    std::uint16_t maxPointCount_ = 0;
     Axis axis_;
     mutable std::int32_t usedAsAxis_ = -1;
     mutable std::int32_t invertLookup_ = -1;

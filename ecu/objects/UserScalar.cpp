@@ -2,6 +2,7 @@
 
 #include "core/units/UnitSystem.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/VdfArchive.h"
 

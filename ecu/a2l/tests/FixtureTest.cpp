@@ -151,10 +151,10 @@ TEST_F(A2lFullEcu, XcpProtocolAndTransports)
 
     A2L::XcpOnCan can;
     ASSERT_TRUE(A2L::readXcpOnCan(file, can));
-    EXPECT_EQ(can.canIdMaster, 0x7E0u);
-    EXPECT_EQ(can.baudrate, 500000u);
+    EXPECT_EQ(can.masterId, 0x7E0u);
+    EXPECT_EQ(can.baudRate, 500000u);
     ASSERT_EQ(can.daqListCanIds.size(), 1u);
-    EXPECT_EQ(can.daqListCanIds[0].canId, 0x300u);
+    EXPECT_EQ(can.daqListCanIds[0].fixedId, 0x300u);
     A2L::XcpOnIp tcp, udp;
     ASSERT_TRUE(A2L::readXcpOnTcpIp(file, tcp));
     EXPECT_EQ(tcp.port, 5555);

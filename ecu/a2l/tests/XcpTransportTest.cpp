@@ -2,6 +2,7 @@
 #include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
+#include "ecu/a2l/References.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,20 @@ TEST(A2lXcpTransport, OnCan)
     auto file = loadData("xcp_can.a2l");
     A2L::XcpOnCan can;
     ASSERT_TRUE(A2L::readXcpOnCan(*file, can));
-    EXPECT_EQ(can.version, 0x0100);
-    EXPECT_EQ(can.canIdMaster, 0x7E0u);
-    EXPECT_EQ(can.canIdSlave, 0x7E8u);
-    EXPECT_FALSE(can.canIdBroadcast);
-    EXPECT_FALSE(can.baudrate);
+    EXPECT_EQ(can.masterId, 0x7E0u);
+    EXPECT_EQ(can.slaveId, 0x7E8u);
+    EXPECT_FALSE(can.broadcastId);
+    EXPECT_FALSE(can.baudRate);
     EXPECT_EQ(can.samplePoint, 75);
-    EXPECT_EQ(can.sampleRate, 1);
-    EXPECT_FALSE(can.syncEdge);
+    EXPECT_EQ(can.sampleRate, 3);
+    EXPECT_EQ(can.syncEdge, 0);
     EXPECT_TRUE(can.maxDlcRequired);
     ASSERT_EQ(can.daqListCanIds.size(), 2u);
-    EXPECT_TRUE(can.daqListCanIds[0].fixed);
-    EXPECT_EQ(can.daqListCanIds[0].canId, 0x310u);
-    EXPECT_EQ(can.daqListCanIds[1].daqList, 2);
-    EXPECT_FALSE(can.daqListCanIds[1].fixed);
+    EXPECT_FALSE(can.daqListCanIds[0].variable);
+    EXPECT_EQ(can.daqListCanIds[0].fixedId, 0x310u);
+    EXPECT_EQ(can.daqListCanIds[1].daqListNumber, 2);
+    EXPECT_TRUE(can.daqListCanIds[1].variable);
+    EXPECT_FALSE(can.daqListCanIds[1].fixedId);
 
     A2L::XcpOnIp ip;
     EXPECT_FALSE(A2L::readXcpOnTcpIp(*file, ip));
@@ -93,6 +94,118 @@ TEST(A2lXcpTransport, ValuesThatDoNotFitRaise)
                          "/end MODULE /end PROJECT");
     A2L::XcpOnIp ip;
     EXPECT_THROW(A2L::readXcpOnUdpIp(*file, ip), A2L::bad_numeric_cast);
+}
+
+} // namespace
+
+namespace xcptransporttest {
+
+std::string xcpModule(const std::string& body)
+{
+    return "/begin PROJECT p \"\" /begin MODULE m \"\" /begin IF_DATA XCP " + body +
+           " /end IF_DATA /end MODULE /end PROJECT";
+}
+
+} // namespace xcptransporttest
+
+namespace {
+
+using xcptransporttest::xcpModule;
+
+TEST(A2lXcpTransport, CanFieldsArePresentAbsentOrKept)
+{
+    A2L::XcpCanSettings can;
+    can.broadcastId = 0x100;
+    can.sampleRate = 3;
+    can.syncEdge = 2;
+    can.daqListCanIds.push_back({});
+    auto file = loadText(xcpModule(
+        "/begin XCP_ON_CAN 0x100 CAN_ID_MASTER 0x80000700 CAN_ID_SLAVE 0x701 BAUDRATE \"fast\" "
+        "SAMPLE_RATE DOUBLE SYNC_EDGE DUAL SJW 2 BTL_CYCLES 8\n"
+        "/begin DAQ_LIST_CAN_ID 3 FIXED 0x310 /end DAQ_LIST_CAN_ID\n"
+        "/begin DAQ_LIST_CAN_ID 4 VARIABLE /end DAQ_LIST_CAN_ID\n"
+        "/begin DAQ_LIST_CAN_ID x /end DAQ_LIST_CAN_ID MAX_DLC_REQUIRED /end XCP_ON_CAN\n"
+        "/begin XCP_ON_CAN CAN_ID_BROADCAST 1 /end XCP_ON_CAN"));
+    ASSERT_TRUE(A2L::readCanFromFile(can, *file));
+    EXPECT_EQ(can.masterId, 0x80000700u); // the extended mark stays
+    EXPECT_EQ(can.slaveId, 0x701u);
+    EXPECT_FALSE(can.broadcastId);       // absent now; the second block is ignored
+    EXPECT_FALSE(can.baudRate);          // not a number
+    EXPECT_EQ(can.sampleRate, 3);        // an unknown word keeps it
+    EXPECT_EQ(can.syncEdge, 2);
+    EXPECT_EQ(can.sjw, 2);
+    EXPECT_EQ(can.btlCycles, 8);
+    EXPECT_FALSE(can.samplePoint);
+    EXPECT_TRUE(can.maxDlcRequired);     // the last item
+    ASSERT_EQ(can.daqListCanIds.size(), 4u);
+    EXPECT_EQ(can.daqListCanIds[1], (A2L::XcpDaqListCanId{3, false, 0x310u}));
+    EXPECT_EQ(can.daqListCanIds[2], (A2L::XcpDaqListCanId{4, true, std::nullopt}));
+    EXPECT_EQ(can.daqListCanIds[3], (A2L::XcpDaqListCanId{0, false, std::nullopt}));
+    // Reading again appends the DAQ lists once more.
+    ASSERT_TRUE(A2L::readCanFromModule(can, file->PROJECT->MODULE[0]));
+    EXPECT_EQ(can.daqListCanIds.size(), 7u);
+}
+
+TEST(A2lXcpTransport, TagsWithoutValues)
+{
+    A2L::XcpCanSettings can;
+    can.masterId = 5;
+    ASSERT_TRUE(A2L::readXcpOnCan(
+        *loadText(xcpModule("/begin XCP_ON_CAN SAMPLE_RATE SINGLE CAN_ID_MASTER /end XCP_ON_CAN")),
+        can));
+    EXPECT_FALSE(can.masterId);
+    EXPECT_EQ(can.sampleRate, 1);
+    EXPECT_FALSE(can.maxDlcRequired);
+}
+
+TEST(A2lXcpTransport, EthernetFields)
+{
+    A2L::XcpEthernetSettings ip;
+    ip.packetAlignment = 2;
+    ip.hostName = "old";
+    auto file = loadText(xcpModule(
+        "/begin XCP_ON_TCP_IP 0x0100 5555 ADDRESS \"10.0.0.2\" IPV6 \"::1\" MAX_BIT_RATE "
+        "100000000 MAX_BUS_LOAD 70000 PACKET_ALIGNMENT PACKET_ALIGNMENT_64 /end XCP_ON_TCP_IP\n"
+        "/begin XCP_ON_UDP_IP 0x0101 6000 HOST_NAME \"ecu\" PACKET_ALIGNMENT PACKET_ALIGNMENT_32 "
+        "/end XCP_ON_UDP_IP"));
+    ASSERT_TRUE(A2L::readTcpFromFile(ip, *file));
+    EXPECT_EQ(ip.version, 256);
+    EXPECT_EQ(ip.port, 5555);
+    EXPECT_FALSE(ip.hostName);
+    EXPECT_EQ(ip.address, "10.0.0.2");
+    EXPECT_EQ(ip.ipv6, "::1");
+    EXPECT_EQ(ip.maxBitRate, 100000000u);
+    EXPECT_EQ(ip.maxBusLoad, 70000u);
+    EXPECT_EQ(ip.packetAlignment, 2);
+    A2L::XcpEthernetSettings udp;
+    ASSERT_TRUE(A2L::readUdp(udp, *A2L::findIfData(file->PROJECT->MODULE[0], "XCP")));
+    EXPECT_EQ(udp.version, 0x0101);
+    EXPECT_EQ(udp.hostName, "ecu");
+    EXPECT_EQ(udp.packetAlignment, 2);
+}
+
+TEST(A2lXcpTransport, NumbersOutOfRangeRaise)
+{
+    const char* const blocks[] = {
+        "/begin XCP_ON_TCP_IP 1 70000 /end XCP_ON_TCP_IP",
+        "/begin XCP_ON_TCP_IP -1 1 /end XCP_ON_TCP_IP",
+        "/begin XCP_ON_TCP_IP 1 1 MAX_BIT_RATE 0x100000000 /end XCP_ON_TCP_IP",
+        "/begin XCP_ON_CAN SAMPLE_POINT 256 /end XCP_ON_CAN",
+        "/begin XCP_ON_CAN CAN_ID_MASTER 4294967296 /end XCP_ON_CAN",
+        "/begin XCP_ON_CAN /begin DAQ_LIST_CAN_ID 65536 /end DAQ_LIST_CAN_ID /end XCP_ON_CAN",
+    };
+    for (const char* block : blocks) {
+        SCOPED_TRACE(block);
+        auto file = loadText(xcpModule(block));
+        A2L::XcpCanSettings can;
+        A2L::XcpEthernetSettings ip;
+        EXPECT_THROW(
+            {
+                A2L::readCanFromFile(can, *file);
+                A2L::readTcpFromFile(ip, *file);
+            },
+            A2L::bad_numeric_cast);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace A2L {
 namespace {
@@ -130,9 +131,20 @@ std::string generateA2l(const A2lGeneratorOptions& options)
         }
     }
 
+    if (options.axisPts > 0)
+        w.line("    /begin RECORD_LAYOUT RL.Axis NO_AXIS_PTS_X 1 UBYTE AXIS_PTS_X 2 UWORD "
+               "INDEX_INCR DIRECT /end RECORD_LAYOUT");
+
+    // Kept only when later sections refer to them.
+    const bool keepNames = options.axisPts > 0 || options.functions > 0 || options.groups > 0;
+    std::vector<std::string> measurementNames;
+    std::vector<std::string> characteristicNames;
     for (int i = 0; i < options.measurements; ++i) {
         const unsigned type = w.below(8);
         const char* area = kAreas[w.below(7)];
+        if (keepNames)
+            measurementNames.push_back(std::string(area) + ".Signal_" + std::to_string(i) +
+                                       ".value");
         if (i % 64 == 0)
             w.line("    /* %s signals from %d */", area, i);
         w.line("    /begin MEASUREMENT %s.Signal_%d.value \"%s signal %d\"", area, i, area, i);
@@ -148,10 +160,36 @@ std::string generateA2l(const A2lGeneratorOptions& options)
         w.line("    /end MEASUREMENT");
     }
 
+    auto measurementName = [&](unsigned k) -> const char* {
+        return measurementNames.empty() ? "NO_INPUT_QUANTITY"
+                                        : measurementNames[k % measurementNames.size()].c_str();
+    };
+    for (int i = 0; i < options.axisPts; ++i)
+        w.line("    /begin AXIS_PTS AP.%d \"axis %d\" 0x%08X %s RL.Axis 0 CM.%d %u 0 8000 /end "
+               "AXIS_PTS",
+               i, i, 0x81000000u + 64u * static_cast<unsigned>(i),
+               measurementName(static_cast<unsigned>(i) * 7u), i % compuMethods,
+               4 + static_cast<unsigned>(i % 13));
+
     for (int i = 0; i < options.characteristics; ++i) {
         const unsigned type = w.below(8);
         const char* area = kAreas[w.below(7)];
         const unsigned shape = w.below(3);
+        if (keepNames)
+            characteristicNames.push_back(std::string(area) + ".Cal_" + std::to_string(i));
+        if (options.axisPts > 0 && shape == 1 && i % 2 == 0) {
+            const int axis = i % options.axisPts;
+            w.line("    /begin CHARACTERISTIC %s.Cal_%d \"%s shared curve %d\" CURVE 0x%08X %s 0 "
+                   "CM.%d 0 100",
+                   area, i, area, i, 0x80010000u + 64u * static_cast<unsigned>(i), kLayouts[type],
+                   i % compuMethods);
+            w.line("      /begin AXIS_DESCR COM_AXIS %s CM.%d %u 0 8000 AXIS_PTS_REF AP.%d /end "
+                   "AXIS_DESCR",
+                   measurementName(static_cast<unsigned>(axis) * 7u), axis % compuMethods,
+                   4 + static_cast<unsigned>(axis % 13), axis);
+            w.line("    /end CHARACTERISTIC");
+            continue;
+        }
         const char* kind = shape == 0 ? "VALUE" : shape == 1 ? "CURVE" : "MAP";
         const char* layout = shape == 0 ? "" : shape == 1 ? ".Curve" : ".Map";
         w.line("    /begin CHARACTERISTIC %s.Cal_%d \"%s %s %d\" %s 0x%08X %s%s 0 CM.%d %d %u",
@@ -175,6 +213,41 @@ std::string generateA2l(const A2lGeneratorOptions& options)
                    "/end IF_DATA",
                    i, 0x80010000u + 64u * static_cast<unsigned>(i));
         w.line("    /end CHARACTERISTIC");
+    }
+
+    auto characteristicName = [&](unsigned k) -> const char* {
+        return characteristicNames[k % characteristicNames.size()].c_str();
+    };
+    for (int i = 0; i < options.functions; ++i) {
+        w.line("    /begin FUNCTION F.%d \"function %d\"", i, i);
+        if (!characteristicNames.empty()) {
+            w.line("      /begin DEF_CHARACTERISTIC");
+            for (unsigned k = 0; k < 8; ++k)
+                w.line("        %s", characteristicName(static_cast<unsigned>(i) * 8u + k));
+            w.line("      /end DEF_CHARACTERISTIC");
+        }
+        if (!measurementNames.empty())
+            w.line("      /begin OUT_MEASUREMENT %s %s /end OUT_MEASUREMENT",
+                   measurementName(static_cast<unsigned>(i) * 2u),
+                   measurementName(static_cast<unsigned>(i) * 2u + 1u));
+        if (i > 0 && i % 10 != 0)
+            w.line("      /begin SUB_FUNCTION F.%d /end SUB_FUNCTION", i - i % 10);
+        w.line("    /end FUNCTION");
+    }
+    for (int i = 0; i < options.groups; ++i) {
+        w.line("    /begin GROUP G.%d \"group %d\"%s", i, i, i % 10 == 0 ? " ROOT" : "");
+        if (!characteristicNames.empty()) {
+            w.line("      /begin REF_CHARACTERISTIC");
+            for (unsigned k = 0; k < 8; ++k)
+                w.line("        %s", characteristicName(static_cast<unsigned>(i) * 13u + k));
+            w.line("      /end REF_CHARACTERISTIC");
+        }
+        if (!measurementNames.empty())
+            w.line("      /begin REF_MEASUREMENT %s /end REF_MEASUREMENT",
+                   measurementName(static_cast<unsigned>(i) * 5u));
+        if (i % 10 == 0 && i + 1 < options.groups)
+            w.line("      /begin SUB_GROUP G.%d /end SUB_GROUP", i + 1);
+        w.line("    /end GROUP");
     }
 
     w.line("  /end MODULE");

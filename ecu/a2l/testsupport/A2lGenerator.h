@@ -4,7 +4,8 @@
 // layouts, conversion methods (linear, rational, formula and verbal tables
 // with their COMPU_VTABs), measurements and characteristics (values,
 // curves and maps with their axes), each with IF_DATA when asked, and comments
-// and dotted names as tools write them. The same options give the same text
+// and dotted names as tools write them; on request axis points, functions
+// and groups. The same options give the same text
 // on every run; the text loads without a message. Pure function.
 #include <cstdint>
 #include <string>
@@ -17,6 +18,13 @@ struct A2lGeneratorOptions
     int measurements = 300000;
     int characteristics = 100000;
     int compuMethods = 20000;
+    // AXIS_PTS objects (input quantities are generated measurements); with
+    // some, every other curve takes a COM_AXIS on one of them.
+    int axisPts = 0;
+    // FUNCTIONs and GROUPs naming generated characteristics and
+    // measurements (groups nest one level through SUB_GROUP).
+    int functions = 0;
+    int groups = 0;
     // IF_DATA blocks in every measurement and characteristic.
     bool ifData = true;
     // Lines end in CR LF (else LF).

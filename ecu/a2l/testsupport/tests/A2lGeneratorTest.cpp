@@ -46,4 +46,28 @@ TEST(A2lGenerator, SeededTextThatLoadsWhole)
     EXPECT_TRUE(file.PROJECT->MODULE[0].MEASUREMENT[0].IF_DATA.empty());
 }
 
+TEST(A2lGenerator, AxisPointsFunctionsAndGroups)
+{
+    A2L::A2lGeneratorOptions options;
+    options.measurements = 50;
+    options.characteristics = 40;
+    options.compuMethods = 8;
+    options.axisPts = 6;
+    options.functions = 12;
+    options.groups = 11;
+    const std::string text = A2L::generateA2l(options);
+    A2L::File file;
+    CountingReporter reporter;
+    file.document().setReporter(&reporter);
+    ASSERT_EQ(file.load("generated.a2l", text.data(), text.size()), 0);
+    EXPECT_EQ(reporter.count, 0);
+    const A2L::MODULE& module = file.PROJECT->MODULE[0];
+    EXPECT_EQ(module.AXIS_PTS.size(), 6u);
+    EXPECT_EQ(module.FUNCTION.size(), 12u);
+    EXPECT_EQ(module.GROUP.size(), 11u);
+    EXPECT_EQ(module.CHARACTERISTIC.size(), 40u);
+    EXPECT_TRUE(module.GROUP[0].SUB_GROUP);
+    EXPECT_EQ(file.write(), text);
+}
+
 } // namespace

@@ -1,0 +1,1 @@
+korr_benchmark(a2l_import DEPS ecu_a2l_import ecu_a2l_testsupport)

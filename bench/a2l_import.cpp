@@ -1,0 +1,114 @@
+// Importing a generated A2L description into an ECU definition: 10,000
+// MEASUREMENTs, 8,000 CHARACTERISTICs (values, curves on their own and on
+// shared axis points, maps), 2,000 AXIS_PTS, 1,000 COMPU_METHODs (a quarter
+// verbal tables with their COMPU_VTABs), FUNCTIONs and GROUPs, from text in
+// memory, at 1x, 2x and 4x that size.
+//
+// BM_A2lParseAndImport times A2L::File::load and the import together;
+// BM_A2lImportPasses times the import passes alone (the parse of each
+// iteration is left out of the timing). Each runs with the module's hash
+// indexes (the import as built) and with them off, the import's look-ups by
+// name then scanning their lists (the baseline: what the look-ups cost
+// without the indexes). Aims: parse and import below 1 s and the passes below
+// 0.5 s at 1x, and growth per doubling of at most 2.2x; the counter "objects"
+// is the number of definition objects made.
+#include "ecu/a2l/import/ImportA2l.h"
+#include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/testsupport/A2lGenerator.h"
+#include "ecu/definition/Vdf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+class QuietReporter : public A2L::Reporter
+{
+public:
+    void report(const A2L::Report&) override { ++count; }
+    int count = 0;
+};
+
+const std::string& importText(int scale)
+{
+    static std::map<int, std::string> texts;
+    auto found = texts.find(scale);
+    if (found != texts.end())
+        return found->second;
+    A2L::A2lGeneratorOptions options;
+    options.seed = 33;
+    options.measurements = 10000 * scale;
+    options.characteristics = 8000 * scale;
+    options.axisPts = 2000 * scale;
+    options.compuMethods = 1000 * scale;
+    options.functions = 200 * scale;
+    options.groups = 100 * scale;
+    options.ifData = true;
+    options.crlf = false;
+    return texts.emplace(scale, A2L::generateA2l(options)).first->second;
+}
+
+int objectCount(const vellora::Vdf& vdf)
+{
+    return vdf.valueObjectCount() + vdf.ecuStringCount();
+}
+
+void runImport(benchmark::State& state, bool indexes, bool timeParse)
+{
+    const int scale = int(state.range(0));
+    const std::string& text = importText(scale);
+    int objects = 0;
+    int messages = 0;
+    for (auto _ : state) {
+        if (!timeParse)
+            state.PauseTiming();
+        QuietReporter reporter;
+        vellora::LoaderA2L::Options options;
+        options.reporter = &reporter;
+        options.moduleIndexes = indexes;
+        auto loader = std::make_unique<vellora::LoaderA2L>(options);
+        const int status = loader->file().load("generated.a2l", text.data(), text.size());
+        if (!timeParse)
+            state.ResumeTiming();
+        auto vdf = loader->load(korr::String("generated.a2l"), status, std::string(40, '0'));
+        objects = objectCount(*vdf);
+        messages = reporter.count;
+        if (!timeParse)
+            state.PauseTiming();
+        vdf.reset();
+        loader.reset();
+        if (!timeParse)
+            state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["messages"] = messages;
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
+void BM_A2lParseAndImport(benchmark::State& state)
+{
+    runImport(state, true, true);
+}
+void BM_A2lParseAndImport_NoIndexes(benchmark::State& state)
+{
+    runImport(state, false, true);
+}
+void BM_A2lImportPasses(benchmark::State& state)
+{
+    runImport(state, true, false);
+}
+void BM_A2lImportPasses_NoIndexes(benchmark::State& state)
+{
+    runImport(state, false, false);
+}
+
+BENCHMARK(BM_A2lParseAndImport)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2lParseAndImport_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2lImportPasses)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2lImportPasses_NoIndexes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

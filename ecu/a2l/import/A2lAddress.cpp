@@ -1,0 +1,61 @@
+#include "ecu/a2l/import/A2lAddress.h"
+
+#include "ecu/a2l/BuiltInEnum.h"
+
+#include <string_view>
+
+namespace vellora {
+
+std::uint8_t a2lDataTypeCode(const A2L::DataType& type)
+{
+    struct Entry
+    {
+        std::string_view name;
+        std::uint8_t code;
+    };
+    static constexpr Entry kCodes[] = {
+        {"UBYTE", 0x01},        {"SBYTE", 0x81},        {"UWORD", 0x02},        {"SWORD", 0x82},
+        {"ULONG", 0x04},        {"SLONG", 0x84},        {"A_UINT64", 0x08},     {"A_INT64", 0x88},
+        {"FLOAT16_IEEE", 0x42}, {"FLOAT32_IEEE", 0x44}, {"FLOAT64_IEEE", 0x48},
+    };
+    const std::string_view name = type.name();
+    for (const Entry& e : kCodes)
+        if (e.name == name)
+            return e.code;
+    return 0;
+}
+
+std::int32_t a2lByteOrderCode(const A2L::ByteOrder& order)
+{
+    const std::string_view name = order.name();
+    if (name == "LITTLE_ENDIAN" || name == "MSB_LAST")
+        return 1;
+    if (name == "BIG_ENDIAN" || name == "MSB_FIRST")
+        return 2;
+    if (name == "MSB_FIRST_MSW_LAST")
+        return 3;
+    if (name == "MSB_LAST_MSW_FIRST")
+        return 4;
+    return 0;
+}
+
+std::optional<std::uint64_t> checkedElementCount(std::span<const std::uint64_t> counts)
+{
+    std::uint64_t product = 1;
+    for (const std::uint64_t n : counts) {
+        if (n == 0) {
+            product = 0;
+            continue;
+        }
+        if (n > kMaxA2lElements)
+            return std::nullopt;
+        product *= n;
+        // Both factors are at most 2^24, so the product cannot wrap before
+        // this check.
+        if (product > kMaxA2lElements)
+            return std::nullopt;
+    }
+    return product;
+}
+
+} // namespace vellora

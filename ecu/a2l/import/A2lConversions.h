@@ -1,0 +1,127 @@
+#pragma once
+// vellora::A2lConversions: the part of the A2L import that turns conversion
+// methods, units and display formats into the conversion settings of value
+// objects: factor and offset (LINEAR, RAT_FUNC), function tables (TAB_INTP,
+// TAB_NOINTP), shared enumerations (TAB_VERB), units from texts, REF_UNIT
+// and annotations, '#'/'9' display patterns from A2L FORMAT strings, and one
+// pair of unit user scalars per unit.
+//
+// What cannot be mapped is reported through the report function (codes 2005,
+// 3010, 4004, 4007, texts as the import defines them) and left out; the
+// object keeps the rest. RAT_FUNC with b = 0 and LINEAR with a = 0 would give
+// an infinite or undefined scaling and are refused with 4004 like the other
+// rational functions the import cannot map.
+//
+// The object is made for one module of one import by the loader, whose maps
+// (enumerations, units by name, unit scalar names) and table look-ups it
+// uses. Single-threaded.
+#include "core/foundation/base/String.h"
+#include "core/units/UnitRef.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korr::units {
+class UnitSystem;
+}
+
+namespace A2L {
+class Object;
+class MODULE;
+class COMPU_METHOD;
+class COMPU_TAB;
+class COMPU_VTAB;
+class COMPU_VTAB_RANGE;
+class UNIT;
+class ANNOTATION;
+class FORMAT;
+template <class T>
+class List;
+} // namespace A2L
+
+namespace vellora {
+
+class Axis;
+class ComType;
+class Enumeration;
+class Vdf;
+
+class A2lConversions
+{
+public:
+    // code, text (UTF-8), the A2L object the message is about (may be null).
+    using ReportFunction = std::function<void(int, const std::string&, const A2L::Object*)>;
+
+    // The loader's maps that the conversions read and fill.
+    struct Maps
+    {
+        // Enumerations made from COMPU_VTAB and COMPU_VTAB_RANGE, by name.
+        std::map<std::string, Enumeration*, std::less<>>& enumerations;
+        // The module's UNITs by name.
+        std::map<std::string, const A2L::UNIT*, std::less<>>& unitsByName;
+        // Names given to unit user scalars, with the unit each stands for.
+        std::map<std::string, korr::units::UnitRef, std::less<>>& scalarNames;
+    };
+
+    // The module's tables by name (the first of a name; null when none).
+    struct Lookups
+    {
+        std::function<const A2L::COMPU_TAB*(std::string_view)> compuTab;
+        std::function<const A2L::COMPU_VTAB*(std::string_view)> compuVtab;
+        std::function<const A2L::COMPU_VTAB_RANGE*(std::string_view)> compuVtabRange;
+    };
+
+    A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
+                   ReportFunction report, Maps maps, Lookups lookups);
+    A2lConversions(const A2lConversions&) = delete;
+    A2lConversions& operator=(const A2lConversions&) = delete;
+    ~A2lConversions();
+
+    // The COMPU_METHOD's unit, display format and scaling (see the header
+    // comment); `objectName` names the object in the messages.
+    void applyConversion(ComType& object, const A2L::COMPU_METHOD& method,
+                         const korr::String& objectName);
+    // A unit script id ("quantity:unit[:group]" or a bare unit id); the
+    // parts the text leaves empty come from the object's present unit.
+    // "NO_PHYSICAL_QTY" leaves the unit as it is.
+    void setUnitFromText(ComType& object, const korr::String& text);
+    // The Display text of the UNIT of that name; 2005 at the COMPU_METHOD
+    // when the module has none.
+    void applyRefUnit(ComType& object, const A2L::COMPU_METHOD& method, std::string_view unitName);
+    // The "UnitGroup", "UnitQuantity" and "UnitID" annotations (ORIGIN the
+    // key, LABEL the value).
+    void applyUnitAnnotations(ComType& object, const A2L::List<A2L::ANNOTATION>& annotations);
+    // Links the object to the user scalar of its unit, making the pair of
+    // scalars on the unit's first use.
+    void createUnitScalar(ComType& object);
+
+    // The '#'/'9' pattern of an A2L format ("%8.3" gives "#####.999"); the
+    // empty text after 4007 reports at `at` when it cannot be converted.
+    korr::String convertFormat(std::string_view formatText, const A2L::Object* at);
+    void applyFormat(ComType& object, std::string_view formatText, const A2L::Object* at);
+    void applyAxisFormat(Axis& axis, const A2L::FORMAT* format);
+
+private:
+    void report(int code, const std::string& text, const A2L::Object* at) const;
+    void applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& method,
+                            const korr::String& objectName);
+    void applyEnumeration(ComType& object, const A2L::COMPU_METHOD& method,
+                          const korr::String& objectName);
+    Enumeration* enumerationFor(const A2L::COMPU_VTAB* table,
+                                const A2L::COMPU_VTAB_RANGE* rangeTable);
+
+    Vdf& definition_;
+    std::shared_ptr<korr::units::UnitSystem> units_;
+    ReportFunction report_;
+    Maps maps_;
+    Lookups lookups_;
+    // The user scalar each scalar name links to (-1: an item of another
+    // kind has the name).
+    std::map<std::string, std::int32_t, std::less<>> linkedScalars_;
+};
+
+} // namespace vellora

@@ -1,0 +1,53 @@
+#include "ecu/a2l/import/ImportA2l.h"
+
+#include "core/runtime/crypto/Digest.h"
+#include "ecu/definition/Vdf.h"
+
+#include <optional>
+
+namespace vellora {
+
+std::string sha1Text(const void* bytes, std::size_t length)
+{
+    korr::sha1::Context context;
+    korr::sha1::init(context);
+    korr::sha1::update(context, bytes, length);
+    std::uint8_t digest[korr::sha1::kDigestSize];
+    korr::sha1::final(context, digest);
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * sizeof digest);
+    for (std::uint8_t byte : digest) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 15]);
+    }
+    return text;
+}
+
+std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Options& options)
+{
+    LoaderA2L loader(options);
+    A2L::File& file = loader.file();
+    const std::string name = path.toUtf8();
+    // The digest of the main file's bytes as they were read for the parse:
+    // a file changed after the parse cannot give another digest.
+    std::optional<std::string> digest;
+    file.document().sources().setRawBytesObserver(
+        [&digest, &name](const std::string& sourceName, const char* bytes, std::size_t size) {
+            if (!digest && sourceName == name)
+                digest = sha1Text(bytes, size);
+        });
+    const int status = file.load(name);
+    file.document().sources().setRawBytesObserver(nullptr);
+    return loader.load(path, status, digest ? *digest : sha1Text(nullptr, 0));
+}
+
+std::shared_ptr<Vdf> importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
+                                     const LoaderA2L::Options& options)
+{
+    LoaderA2L loader(options);
+    const int status = loader.file().load(path.toUtf8(), text, length);
+    return loader.load(path, status, sha1Text(text, length));
+}
+
+} // namespace vellora

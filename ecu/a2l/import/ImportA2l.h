@@ -1,0 +1,29 @@
+#pragma once
+// The two ways into the A2L import: from a file, or from text in memory given
+// the file's path. Each loads an A2L::File into a new vellora::LoaderA2L, takes
+// the SHA-1 of exactly the bytes that were parsed (40 lower-case hex digits;
+// the same value as the file's digest when it is unchanged) and runs the
+// loader's load(); the loader is destroyed on return, also when the import
+// throws. Exceptions of the document and the loader pass through (see
+// LoaderA2L.h); a file that cannot be read gives the loader the document's
+// load result (3000 or 3001), which it raises as korr::ArchiveException.
+// Main thread (the caller's); locks nothing.
+#include "core/foundation/base/String.h"
+#include "ecu/a2l/import/LoaderA2L.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace vellora {
+
+class Vdf;
+
+std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Options& options);
+std::shared_ptr<Vdf> importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
+                                     const LoaderA2L::Options& options);
+
+// The SHA-1 of bytes as 40 lower-case hexadecimal digits.
+std::string sha1Text(const void* bytes, std::size_t length);
+
+} // namespace vellora

@@ -1,0 +1,496 @@
+#include "ecu/a2l/import/LoaderA2L.h"
+
+#include "ecu/a2l/import/A2lConversions.h"
+
+#include "core/foundation/archive/ArchiveException.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/a2l/CodeName.h"
+#include "ecu/a2l/Error.h"
+#include "ecu/a2l/References.h"
+#include "ecu/a2l/import/ModuleIndex.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/ProtocolSpec.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Category.h"
+#include "ecu/objects/DataRangeList.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+
+#include <cstdio>
+
+namespace vellora {
+
+namespace {
+
+korr::String loaderText(std::string_view utf8)
+{
+    return korr::String::fromUtf8(std::string(utf8));
+}
+
+// The identity facts of the document.
+EcuIdentity::A2lSource identitySource(const A2L::File& file)
+{
+    EcuIdentity::A2lSource source;
+    const A2L::PROJECT* project = file.PROJECT.object();
+    if (!project)
+        return source;
+    source.projectName = std::string(project->Name.value());
+    source.projectLongId = std::string(project->LongIdentifier.value());
+    if (const A2L::HEADER* header = project->HEADER.object())
+        if (const A2L::VERSION* version = header->VERSION.object())
+            source.projectVersion = std::string(version->VersionIdentifier.value());
+    if (project->MODULE.empty())
+        return source;
+    const A2L::MODULE& module = project->MODULE[0];
+    source.hasModule = true;
+    source.moduleName = std::string(module.Name.value());
+    source.moduleLongId = std::string(module.LongIdentifier.value());
+    if (const A2L::MOD_PAR* modPar = module.MOD_PAR.object()) {
+        if (const A2L::EPK* epk = modPar->EPK.object())
+            source.epk = std::string(epk->Identifier.value());
+        if (const A2L::ECU* ecu = modPar->ECU.object())
+            source.ecu = std::string(ecu->ControlUnit.value());
+        if (const A2L::VERSION* version = modPar->VERSION.object())
+            source.moduleVersion = std::string(version->VersionIdentifier.value());
+        if (!modPar->ADDR_EPK.empty())
+            source.addrEpk = modPar->ADDR_EPK[0].Address.value;
+    }
+    return source;
+}
+
+} // namespace
+
+// ---- DeleteVisitor ----
+
+namespace {
+std::int32_t deleteIndex(const VdfItem* item)
+{
+    const int index = item->vdfIndex();
+    return index < 0 ? -1 : index;
+}
+} // namespace
+
+bool LoaderA2L::DeleteVisitor::visit(Option* object)
+{
+    vdf_.removeOption(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(Parameter* object)
+{
+    vdf_.removeParameter(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(Table* object)
+{
+    vdf_.removeTable(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(Map* object)
+{
+    vdf_.removeMap(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(ParameterTable* object)
+{
+    vdf_.removeParameterTable(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(LogMap* object)
+{
+    vdf_.removeLogMap(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(UserScalar* object)
+{
+    vdf_.removeUserScalar(deleteIndex(object));
+    return true;
+}
+
+bool LoaderA2L::DeleteVisitor::visit(VdfItem*)
+{
+    throw korr::InternalException(korr::String("DeleteVisitor: unhandled type"));
+}
+
+// ---- Loader ----
+
+LoaderA2L::LoaderA2L(const Options& loaderOptions)
+    : options(loaderOptions), units(loaderOptions.units)
+{
+    document.document().setReporter(this);
+}
+
+LoaderA2L::~LoaderA2L() = default;
+
+void LoaderA2L::report(const A2L::Message& message)
+{
+    lastMessage = message;
+    if (options.reporter) {
+        options.reporter->report(message);
+        return;
+    }
+    if (message.code >= 1 && message.code <= 3999)
+        throw A2L::ReporterError(message);
+}
+
+void LoaderA2L::reportAt(int code, const std::string& text, const A2L::Object* object)
+{
+    if (!options.reporter)
+        return;
+    A2L::Location place;
+    if (object)
+        place = object->location();
+    A2L::Message message(text, code, place);
+    lastMessage = message;
+    options.reporter->report(message);
+}
+
+std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
+                                     const std::string& fileSha1)
+{
+    if (parseStatus >= 1 && parseStatus <= 3999) {
+        const korr::String where =
+            korr::String("%0 (%1)").arg(loaderText(lastMessage.file)).arg(lastMessage.line);
+        throw korr::ArchiveException(korr::String("Failed to load A2L file: %0\n%1\n%2")
+                                         .arg(A2L::codeName(parseStatus))
+                                         .arg(where)
+                                         .arg(loaderText(lastMessage.text)));
+    }
+    definition = std::make_shared<Vdf>();
+    Vdf& vdf = *definition;
+    vdf.setFilePath(path);
+    vdf.setDefaultProtocol(protocolSpecForKind(2));
+    vdf.setEndianMode(1);
+    vdf.isFromA2l = true;
+
+    const EcuIdentity identity = EcuIdentity::fromA2l(path, identitySource(document), fileSha1);
+    vdf.setName(loaderText(identity.name()));
+    vdf.setVersion(loaderText(identity.version()));
+    vdf.setIdentity(identity);
+
+    createCategories();
+    importModule();
+    vdf.setUserScalarsActive(true);
+    return definition;
+}
+
+void LoaderA2L::createCategories()
+{
+    struct Fixed
+    {
+        const char* name;
+        const char* title;
+        Category** slot;
+    };
+    const Fixed fixed[] = {
+        {"A2L", "A2L", &categoryA2l},
+        {"A2L.Measurements", "Measurements", &categoryMeasurements},
+        {"A2L.Characteristics", "Characteristics", &categoryCharacteristics},
+        {"A2L.AxisPoints", "Axis Points", &categoryAxisPoints},
+    };
+    for (const Fixed& f : fixed) {
+        Category* category = definition->createCategory();
+        category->setName(korr::String(f.name));
+        category->setTitle(korr::String(f.title));
+        if (categoryA2l)
+            category->setParent(categoryA2l->vdfIndex());
+        *f.slot = category;
+    }
+}
+
+void LoaderA2L::importModule()
+{
+    const A2L::PROJECT* project = document.PROJECT.object();
+    if (project && !project->MODULE.empty()) {
+        if (project->MODULE.size() > 1)
+            reportAt(4004,
+                     "Multiple MODULEs are not supported; Only the first module will be loaded.",
+                     &project->MODULE[1]);
+        importModuleContents(project->MODULE[0]);
+    }
+
+    std::vector<korr::String>& files = definition->stringList(korr::String("_srcfiles"));
+    for (const std::string& name : sourceFiles)
+        files.push_back(loaderText(name));
+
+    const A2L::MOD_PAR* modPar = module ? module->MOD_PAR.object() : nullptr;
+    if (options.createRegions)
+        buildRegionsFromCharacteristics();
+    else if (options.createRegionsIfNoSegments && modPar && modPar->MEMORY_SEGMENT.empty())
+        buildRegionsFromCharacteristics();
+    if (options.excludeEmptyRegions)
+        excludeEmptyRegions();
+    definition->finishLoading();
+}
+
+void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
+{
+    module = &moduleToImport;
+    index_ = std::make_unique<loadera2l::ModuleIndex>(moduleToImport, options.moduleIndexes);
+    for (const A2L::UNIT& unit : moduleToImport.UNIT)
+        unitsByName[std::string(unit.Name.value())] = &unit; // a later UNIT replaces
+
+    readXcpIfData(moduleToImport);
+
+    const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object();
+    if (!common)
+        return;
+    if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
+        definition->setEndianMode(byteOrderCode(order->ByteOrder));
+    if (!checkDeposit(common->DEPOSIT.object()))
+        return;
+
+    readModPar(moduleToImport);
+    definition->setName(loaderText(moduleToImport.Name.value()));
+
+    for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)
+        measurement(object);
+    for (const A2L::AXIS_PTS& object : moduleToImport.AXIS_PTS)
+        axisPts(object);
+    for (const A2L::CHARACTERISTIC& object : moduleToImport.CHARACTERISTIC)
+        characteristic(object);
+    for (const A2L::FUNCTION& object : moduleToImport.FUNCTION)
+        importFunction(object);
+    for (const A2L::GROUP& object : moduleToImport.GROUP)
+        importGroup(object);
+}
+
+// ---- Find-or-import ----
+
+template <class T>
+EcuObject* LoaderA2L::findOrImport(std::map<std::string, EcuObject*, std::less<>>& imported,
+                                   const T& object, EcuObject* (LoaderA2L::*import)(const T&),
+                                   Category* category)
+{
+    const std::string_view name = object.Name.value();
+    if (auto found = imported.find(name); found != imported.end())
+        return found->second;
+    // The placeholder ends a reference back to this object.
+    auto entry = imported.emplace(std::string(name), nullptr).first;
+    EcuObject* created = (this->*import)(object);
+    if (created) {
+        setSourcePosition(*created, object);
+        if (category)
+            created->addCategory(category->vdfIndex());
+    }
+    // The map may have grown meanwhile; its entries stay where they are.
+    entry->second = created;
+    return created;
+}
+
+EcuObject* LoaderA2L::measurement(const A2L::MEASUREMENT& object)
+{
+    return findOrImport(measurements, object, &LoaderA2L::importMeasurement, categoryMeasurements);
+}
+
+EcuObject* LoaderA2L::characteristic(const A2L::CHARACTERISTIC& object)
+{
+    return findOrImport(characteristics, object, &LoaderA2L::importCharacteristic,
+                        categoryCharacteristics);
+}
+
+EcuObject* LoaderA2L::axisPts(const A2L::AXIS_PTS& object)
+{
+    return findOrImport(axisPoints, object, &LoaderA2L::importAxisPts, categoryAxisPoints);
+}
+
+EcuObject* LoaderA2L::measurementNamed(std::string_view name)
+{
+    if (auto found = measurements.find(name); found != measurements.end())
+        return found->second;
+    const A2L::MEASUREMENT* object = findMeasurementObject(name);
+    return object ? measurement(*object) : nullptr;
+}
+
+EcuObject* LoaderA2L::characteristicNamed(std::string_view name)
+{
+    if (auto found = characteristics.find(name); found != characteristics.end())
+        return found->second;
+    const A2L::CHARACTERISTIC* object = findCharacteristicObject(name);
+    return object ? characteristic(*object) : nullptr;
+}
+
+EcuObject* LoaderA2L::axisPtsNamed(std::string_view name)
+{
+    if (auto found = axisPoints.find(name); found != axisPoints.end())
+        return found->second;
+    const A2L::AXIS_PTS* object = findAxisPtsObject(name);
+    return object ? axisPts(*object) : nullptr;
+}
+
+// ---- Look-ups ----
+
+A2L::COMPU_METHOD* LoaderA2L::findConversion(const A2L::Object& at, const A2L::Identifier& name)
+{
+    if (!index_ || !index_->enabled())
+        return A2L::findConversion(at, name);
+    if (name.value() == "NO_COMPU_METHOD" || !A2L::enclosingModule(&at))
+        return nullptr;
+    A2L::COMPU_METHOD* found = index_->compuMethods.find(name.value());
+    if (!found)
+        report(A2L::Message(std::string(name.value()), 2005, name.location()));
+    return found;
+}
+
+A2L::RECORD_LAYOUT* LoaderA2L::findRecordLayout(const A2L::Object& at, const A2L::Identifier& name)
+{
+    if (!index_ || !index_->enabled())
+        return A2L::findRecordLayout(at, name);
+    if (!A2L::enclosingModule(&at))
+        return nullptr;
+    A2L::RECORD_LAYOUT* found = index_->recordLayouts.find(name.value());
+    if (!found)
+        report(A2L::Message(std::string(name.value()), 2005, name.location()));
+    return found;
+}
+
+A2L::COMPU_TAB* LoaderA2L::findCompuTab(std::string_view name)
+{
+    return index_ ? index_->compuTabs.find(name) : nullptr;
+}
+
+A2L::COMPU_VTAB* LoaderA2L::findCompuVtab(std::string_view name)
+{
+    return index_ ? index_->compuVtabs.find(name) : nullptr;
+}
+
+A2L::COMPU_VTAB_RANGE* LoaderA2L::findCompuVtabRange(std::string_view name)
+{
+    return index_ ? index_->compuVtabRanges.find(name) : nullptr;
+}
+
+A2L::UNIT* LoaderA2L::findUnit(std::string_view name)
+{
+    return index_ ? index_->units.find(name) : nullptr;
+}
+
+A2L::MEASUREMENT* LoaderA2L::findMeasurementObject(std::string_view name)
+{
+    return index_ ? index_->measurements.find(name) : nullptr;
+}
+
+A2L::CHARACTERISTIC* LoaderA2L::findCharacteristicObject(std::string_view name)
+{
+    return index_ ? index_->characteristics.find(name) : nullptr;
+}
+
+A2L::AXIS_PTS* LoaderA2L::findAxisPtsObject(std::string_view name)
+{
+    return index_ ? index_->axisPts.find(name) : nullptr;
+}
+
+A2L::FUNCTION* LoaderA2L::findFunctionObject(std::string_view name)
+{
+    return index_ ? index_->functions.find(name) : nullptr;
+}
+
+A2L::GROUP* LoaderA2L::findGroupObject(std::string_view name)
+{
+    return index_ ? index_->groups.find(name) : nullptr;
+}
+
+// ---- Shared steps ----
+
+int LoaderA2L::byteOrderCode(const A2L::ByteOrder& order)
+{
+    const std::string_view word = order.name();
+    if (word == "LITTLE_ENDIAN" || word == "MSB_LAST")
+        return 1;
+    if (word == "BIG_ENDIAN" || word == "MSB_FIRST")
+        return 2;
+    if (word == "MSB_FIRST_MSW_LAST")
+        return 3;
+    if (word == "MSB_LAST_MSW_FIRST")
+        return 4;
+    return 0;
+}
+
+bool LoaderA2L::checkDeposit(const A2L::DEPOSIT* deposit)
+{
+    if (!deposit || deposit->Mode.name() == "ABSOLUTE")
+        return true;
+    reportAt(4004, "DEPOSIT mode other than ABSOLUTE is not supported", deposit);
+    return false;
+}
+
+int LoaderA2L::sourceFileIndex(const std::string& fileName)
+{
+    if (auto found = sourceFileIndexes.find(fileName); found != sourceFileIndexes.end())
+        return found->second;
+    const int index = int(sourceFiles.size());
+    sourceFiles.push_back(fileName);
+    sourceFileIndexes.emplace(fileName, index);
+    return index;
+}
+
+void LoaderA2L::setSourcePosition(VdfItem& item, const A2L::Object& object)
+{
+    const A2L::Location place = object.location();
+    const int file = sourceFileIndex(place.file);
+    item.setAttribute(korr::String("_f"), korr::String("%0,%1").arg(file).arg(place.line));
+}
+
+void LoaderA2L::removeObject(VdfItem& item)
+{
+    DeleteVisitor remover(*definition);
+    item.accept(remover);
+}
+
+void LoaderA2L::collectCharacteristicRanges(DataRangeList& ranges) const
+{
+    for (const auto& [name, object] : characteristics)
+        if (object)
+            ranges.addObject(*object);
+}
+
+// ---- Region passes ----
+
+void LoaderA2L::buildRegionsFromCharacteristics()
+{
+    DataRangeList ranges;
+    collectCharacteristicRanges(ranges);
+    const int existing = definition->regionCount();
+    for (int i = 0; i < existing; ++i) {
+        const Region* region = definition->regionAt(i);
+        if (region->kind() != 5)
+            ranges.removeRange({region->start(), region->size(), region->addressExtension()});
+    }
+    for (const DataRange& range : ranges.ranges()) {
+        Region* region = definition->createRegion();
+        region->setKind(2);
+        region->setRange(range.start, range.length);
+        region->setAddressExtension(range.extension);
+        region->setPage(1);
+        char hex[17];
+        std::snprintf(
+            hex, sizeof hex, "%016llX",
+            static_cast<unsigned long long>((std::uint64_t(range.extension) << 48) + range.start));
+        region->setName(korr::String("__rgn_%0_%1").arg(korr::String(hex)).arg(range.length));
+    }
+}
+
+void LoaderA2L::excludeEmptyRegions()
+{
+    DataRangeList ranges;
+    collectCharacteristicRanges(ranges);
+    for (int i = 0; i < definition->regionCount(); ++i) {
+        Region* region = definition->regionAt(i);
+        if (!ranges.overlaps(
+                DataRange{region->start(), region->size(), region->addressExtension()}))
+            region->setPresent(false);
+    }
+}
+
+} // namespace vellora

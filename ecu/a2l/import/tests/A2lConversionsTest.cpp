@@ -1,0 +1,344 @@
+// Conversion methods, units and display formats of the A2L import: scalings,
+// refused rational functions, function tables, shared enumerations, unit
+// texts, REF_UNIT, unit annotations, format patterns and unit user scalars.
+#include "ecu/a2l/import/A2lConversions.h"
+#include "core/units/UnitSystem.h"
+#include "ecu/a2l/File.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace a2l_conversions_tests {
+
+class Collecting : public A2L::Reporter
+{
+public:
+    void report(const A2L::Report& report) override { reports.push_back(report); }
+    std::vector<A2L::Report> reports;
+};
+
+struct Message
+{
+    int code;
+    std::string text;
+    const A2L::Object* at;
+};
+
+// One module read from `body`, a definition and the conversion import over
+// them, collecting its messages.
+struct Fixture
+{
+    A2L::File file;
+    Collecting parserReports;
+    vellora::Vdf vdf;
+    std::vector<Message> messages;
+    std::map<std::string, vellora::Enumeration*, std::less<>> enumerations;
+    std::map<std::string, const A2L::UNIT*, std::less<>> unitsByName;
+    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames;
+    vellora::A2lConversions conversions;
+
+    explicit Fixture(const std::string& body = std::string())
+        : conversions(vdf, korr::units::UnitSystem::createDefault(),
+                      [this](int code, const std::string& text, const A2L::Object* at) {
+                          messages.push_back({code, text, at});
+                      },
+                      {enumerations, unitsByName, scalarNames},
+                      {[this](std::string_view n) { return module().COMPU_TAB.find(n); },
+                       [this](std::string_view n) { return module().COMPU_VTAB.find(n); },
+                       [this](std::string_view n) { return module().COMPU_VTAB_RANGE.find(n); }})
+    {
+        const std::string text = "/begin PROJECT p \"\"\n/begin MODULE m \"\"\n" + body +
+                                 "\n/end MODULE\n/end PROJECT\n";
+        file.document().setReporter(&parserReports);
+        EXPECT_EQ(file.load("c.a2l", text.data(), text.size()), 0);
+        // A later UNIT of a name replaces an earlier one.
+        for (const A2L::UNIT& unit : module().UNIT)
+            unitsByName[std::string(unit.Name.value())] = &unit;
+    }
+    A2L::MODULE& module() { return file.PROJECT->MODULE[0]; }
+    const A2L::COMPU_METHOD& method(std::size_t i = 0) { return module().COMPU_METHOD[i]; }
+    vellora::Parameter& parameter(const char* name = "obj")
+    {
+        vellora::Parameter* p = vdf.createParameter();
+        p->setName(name);
+        return *p;
+    }
+    std::string texts() const
+    {
+        std::string out;
+        for (const Message& m : messages)
+            out += std::to_string(m.code) + " " + m.text + "\n";
+        return out;
+    }
+};
+
+TEST(A2lConversions, ScalingsFromLinearAndRationalFunctions)
+{
+    struct Case
+    {
+        const char* method;
+        double factor;
+        double offset;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"LINEAR \"%8.3\" \"\" COEFFS_LINEAR 0.1 -40", 0.1, -40.0, ""},
+        {"LINEAR \"%8.3\" \"\"", 1.0, 0.0, ""},
+        {"IDENTICAL \"%8.3\" \"\"", 1.0, 0.0, ""},
+        {"RAT_FUNC \"%8.3\" \"\" COEFFS 0 2 4 0 0 1", 0.5, -2.0, ""},
+        {"RAT_FUNC \"%8.3\" \"\" COEFFS 1 2 4 0 0 1", 1.0, 0.0,
+         "4004 obj COMPU_METHOD Rational Function cm\n"},
+        // Scalings without an inverse: refused, not infinite or NaN.
+        {"RAT_FUNC \"%8.3\" \"\" COEFFS 0 0 4 0 0 1", 1.0, 0.0,
+         "4004 obj COMPU_METHOD Rational Function cm\n"},
+        {"RAT_FUNC \"%8.3\" \"\" COEFFS 0 2 4 0 0 0", 1.0, 0.0,
+         "4004 obj COMPU_METHOD Rational Function cm\n"},
+        {"LINEAR \"%8.3\" \"\" COEFFS_LINEAR 0 5", 1.0, 0.0, "4004 obj COMPU_METHOD cm\n"},
+        {"FORM \"%8.3\" \"\" /begin FORMULA \"X1*2\" /end FORMULA", 1.0, 0.0,
+         "4004 obj COMPU_METHOD cm\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Fixture f(std::string("/begin COMPU_METHOD cm \"\" ") + c.method + "\n/end COMPU_METHOD");
+        vellora::Parameter& p = f.parameter();
+        f.conversions.applyConversion(p, f.method(), "obj");
+        EXPECT_EQ(f.texts(), c.messages);
+        EXPECT_DOUBLE_EQ(p.scale().toDouble(), c.factor);
+        EXPECT_DOUBLE_EQ(p.offset().isDefined() ? p.offset().toDouble() : 0.0, c.offset);
+        EXPECT_EQ(p.displayFormat(), "#####.999");
+        // Limits always convert back to finite raw values.
+        EXPECT_TRUE(std::isfinite(p.scaledToRaw(100.0)));
+        for (const Message& m : f.messages)
+            EXPECT_EQ(m.at, &f.method());
+    }
+}
+
+TEST(A2lConversions, FunctionTablesFromCompuTab)
+{
+    Fixture f(
+        "/begin COMPU_METHOD cm \"\" TAB_INTP \"%4.1\" \"\" COMPU_TAB_REF tab /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD nr \"\" TAB_NOINTP \"\" \"\" COMPU_TAB_REF tab2 /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD none \"\" TAB_INTP \"\" \"\" /end COMPU_METHOD\n"
+        "/begin COMPU_METHOD missing \"\" TAB_INTP \"\" \"\" COMPU_TAB_REF nope /end "
+        "COMPU_METHOD\n"
+        "/begin COMPU_TAB tab \"\" TAB_INTP 3 2 20 1 10 3 30 DEFAULT_VALUE_NUMERIC 99 "
+        "DEFAULT_VALUE \"off\" /end COMPU_TAB\n"
+        "/begin COMPU_TAB tab2 \"\" TAB_NOINTP 1 0 5 DEFAULT_VALUE_NUMERIC 7 /end COMPU_TAB\n"
+        "/begin COMPU_TAB tab \"\" TAB_INTP 1 0 0 /end COMPU_TAB\n");
+    vellora::Parameter& a = f.parameter("a");
+    f.conversions.applyConversion(a, f.method(0), "a");
+    ASSERT_NE(a.functionTable(), nullptr);
+    const vellora::FunctionTable& t = *a.functionTable();
+    EXPECT_TRUE(t.interpolates());
+    // The first COMPU_TAB of the name, its pairs in file order.
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.entries()[0].raw.toDouble(), 2.0);
+    EXPECT_EQ(t.entries()[0].real.toDouble(), 20.0);
+    EXPECT_EQ(t.entries()[2].real.toDouble(), 30.0);
+    EXPECT_EQ(t.defaultValue().toDouble(), 99.0);
+    EXPECT_EQ(t.defaultText(), "off");
+    EXPECT_EQ(a.displayFormat(), "###.9");
+
+    vellora::Parameter& b = f.parameter("b");
+    f.conversions.applyConversion(b, f.method(1), "b");
+    ASSERT_NE(b.functionTable(), nullptr);
+    EXPECT_FALSE(b.functionTable()->interpolates());
+    EXPECT_EQ(b.functionTable()->defaultValue().toDouble(), 7.0);
+    EXPECT_EQ(b.functionTable()->defaultText(), "");
+    EXPECT_TRUE(f.messages.empty()) << f.texts();
+
+    vellora::Parameter& c = f.parameter("c");
+    f.conversions.applyConversion(c, f.method(2), "c");
+    f.conversions.applyConversion(c, f.method(3), "c");
+    EXPECT_EQ(f.texts(), "3010 COMPU_METHOD none does not specify COMPU_TAB_REF\n"
+                         "4004 c COMPU_METHOD missing\n");
+    EXPECT_EQ(c.functionTable(), nullptr);
+}
+
+TEST(A2lConversions, EnumerationsAreSharedByTableName)
+{
+    Fixture f("/begin COMPU_METHOD v1 \"\" TAB_VERB \"\" \"\" COMPU_TAB_REF vt /end COMPU_METHOD\n"
+              "/begin COMPU_METHOD v2 \"\" TAB_VERB \"\" \"\" COMPU_TAB_REF vt /end COMPU_METHOD\n"
+              "/begin COMPU_METHOD r \"\" TAB_VERB \"\" \"\" COMPU_TAB_REF rt /end COMPU_METHOD\n"
+              "/begin COMPU_METHOD bad \"\" TAB_VERB \"\" \"\" COMPU_TAB_REF nope /end "
+              "COMPU_METHOD\n"
+              "/begin COMPU_VTAB vt \"\" TAB_VERB 2 0 \"off\" 1 \"on\" DEFAULT_VALUE \"?\" /end "
+              "COMPU_VTAB\n"
+              "/begin COMPU_VTAB_RANGE rt \"\" 2 0 9 \"low\" 10 20 \"high\" /end "
+              "COMPU_VTAB_RANGE\n");
+    vellora::Parameter& a = f.parameter("a");
+    vellora::Parameter& b = f.parameter("b");
+    vellora::Parameter& c = f.parameter("c");
+    f.conversions.applyConversion(a, f.method(0), "a");
+    f.conversions.applyConversion(b, f.method(1), "b");
+    f.conversions.applyConversion(c, f.method(2), "c");
+    EXPECT_TRUE(f.messages.empty()) << f.texts();
+    EXPECT_EQ(f.vdf.enumerationCount(), 2);
+    EXPECT_EQ(a.enumerationIndex(), 0);
+    EXPECT_EQ(b.enumerationIndex(), 0);
+    EXPECT_EQ(c.enumerationIndex(), 1);
+    const vellora::Enumeration& e = *f.vdf.enumerationAt(0);
+    EXPECT_EQ(e.name(), "vt");
+    EXPECT_EQ(e.textOf(vellora::Var::ofDouble(1)), "on");
+    EXPECT_EQ(e.textOf(vellora::Var::ofDouble(5)), "?");
+    const vellora::Enumeration& r = *f.vdf.enumerationAt(1);
+    EXPECT_EQ(r.textOf(vellora::Var::ofDouble(15)), "high");
+    EXPECT_EQ(r.textOf(vellora::Var::ofDouble(9)), "low");
+    EXPECT_EQ(r.textOf(vellora::Var::ofDouble(20)), "high"); // the maximum is included
+    EXPECT_EQ(r.textOf(vellora::Var::ofDouble(21)), "-");
+
+    vellora::Parameter& d = f.parameter("d");
+    f.conversions.applyConversion(d, f.method(3), "d");
+    EXPECT_EQ(f.texts(), "4004 d COMPU_METHOD bad\n");
+    EXPECT_EQ(d.enumerationIndex(), -1);
+}
+
+TEST(A2lConversions, UnitsFromTextsRefUnitAndAnnotations)
+{
+    Fixture f("/begin COMPU_METHOD u \"\" IDENTICAL \"\" \"distance:km\" /end COMPU_METHOD\n"
+              "/begin COMPU_METHOD ru \"\" IDENTICAL \"\" \"ignored\" REF_UNIT metres /end "
+              "COMPU_METHOD\n"
+              "/begin COMPU_METHOD gone \"\" IDENTICAL \"\" \"\" REF_UNIT nothing /end "
+              "COMPU_METHOD\n"
+              "/begin UNIT metres \"\" \"x\" EXTENDED_SI /end UNIT\n"
+              "/begin UNIT metres \"\" \"m\" EXTENDED_SI /end UNIT\n"
+              "/begin MEASUREMENT a \"\" UBYTE NO_COMPU_METHOD 0 0 0 1\n"
+              "  /begin ANNOTATION ANNOTATION_ORIGIN \"UnitQuantity\" ANNOTATION_LABEL \"speed\" "
+              "/end ANNOTATION\n"
+              "  /begin ANNOTATION ANNOTATION_ORIGIN \"UnitGroup\" ANNOTATION_LABEL \"g1\" /end "
+              "ANNOTATION\n"
+              "  /begin ANNOTATION ANNOTATION_ORIGIN \"UnitGroup\" ANNOTATION_LABEL \"g2\" /end "
+              "ANNOTATION\n"
+              "  /begin ANNOTATION ANNOTATION_LABEL \"no origin\" /end ANNOTATION\n"
+              "/end MEASUREMENT\n"
+              "/begin MEASUREMENT b \"\" UBYTE NO_COMPU_METHOD 0 0 0 1\n"
+              "  /begin ANNOTATION ANNOTATION_ORIGIN \"UnitID\" ANNOTATION_LABEL \"angle:rad\" "
+              "/end ANNOTATION\n"
+              "  /begin ANNOTATION ANNOTATION_ORIGIN \"UnitQuantity\" ANNOTATION_LABEL \"speed\" "
+              "/end ANNOTATION\n"
+              "/end MEASUREMENT\n");
+    vellora::Parameter& p = f.parameter();
+    f.conversions.applyConversion(p, f.method(0), "obj");
+    EXPECT_EQ(p.unitRef(), korr::units::UnitRef("km", "distance"));
+    // Without a colon the text is the unit id; the quantity stays.
+    f.conversions.setUnitFromText(p, "m");
+    EXPECT_EQ(p.unitRef(), korr::units::UnitRef("m", "distance"));
+    f.conversions.setUnitFromText(p, "NO_PHYSICAL_QTY");
+    EXPECT_EQ(p.unitRef(), korr::units::UnitRef("m", "distance"));
+
+    // REF_UNIT goes through the UNIT table (the later UNIT of a name wins).
+    vellora::Parameter& q = f.parameter("q");
+    f.conversions.applyConversion(q, f.method(1), "q");
+    EXPECT_EQ(q.unitRef(), korr::units::UnitRef("m"));
+    f.conversions.applyConversion(q, f.method(2), "q");
+    EXPECT_EQ(f.texts(), "2005 nothing\n");
+    EXPECT_EQ(q.unitRef(), korr::units::UnitRef("m"));
+
+    vellora::Parameter& a = f.parameter("a");
+    a.setUnitRef(korr::units::UnitRef("km", "distance"));
+    f.conversions.applyUnitAnnotations(a, f.module().MEASUREMENT[0].ANNOTATION);
+    EXPECT_EQ(a.unitRef(), korr::units::UnitRef("km", "speed", "g2"));
+    // A UnitID wins over the quantity and group keys.
+    f.conversions.applyUnitAnnotations(a, f.module().MEASUREMENT[1].ANNOTATION);
+    EXPECT_EQ(a.unitRef(), korr::units::UnitRef("rad", "angle"));
+}
+
+TEST(A2lConversions, FormatPatterns)
+{
+    struct Case
+    {
+        const char* format;
+        const char* pattern;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"%8.3", "#####.999", ""},
+        {"%4.0", "####", ""},
+        {"%.2", "#.99", ""},
+        {"%.0", "#", ""},
+        {"%3.5", "#.99999", ""},
+        {"%6.2", "####.99", ""},
+        {"%5", "", "4007 Could not convert format\n"},
+        {"8.3", "", "4007 Could not convert format\n"},
+        {"", "", "4007 Could not convert format\n"},
+        {"%x.2", "", "4007 An exception occurred when parsing format string %x.2\n"},
+        {"%8.3f", "", "4007 An exception occurred when parsing format string %8.3f\n"},
+        {"%99999999999.2", "",
+         "4007 An exception occurred when parsing format string %99999999999.2\n"},
+        {"%-3.1", "",
+         "4007 Format length field may not be a negative number (with format string \"%-3.1\")\n"
+         "4007 Could not convert format\n"},
+        {"%81.1", "",
+         "4007 Format length field is excessively large (with format string \"%81.1\")\n"
+         "4007 Could not convert format\n"},
+        {"%8.-1", "",
+         "4007 Format layout field may not be a negative number (with format string \"%8.-1\")\n"
+         "4007 Could not convert format\n"},
+        {"%50.41", "",
+         "4007 Format layout field is excessively large (with format string \"%50.41\")\n"
+         "4007 Could not convert format\n"},
+        {"%80.40",
+         "########################################.9999999999999999999999999999999999999"
+         "999",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Fixture f;
+        EXPECT_EQ(f.conversions.convertFormat(c.format, nullptr), c.pattern);
+        EXPECT_EQ(f.texts(), c.messages);
+    }
+}
+
+TEST(A2lConversions, UnitUserScalarsOnePairPerUnit)
+{
+    Fixture f;
+    const auto scalarNames = [&]() {
+        std::string out;
+        for (int i = 0; i < f.vdf.userScalarCount(); ++i)
+            out += f.vdf.userScalarAt(i)->name().toUtf8() + ";";
+        return out;
+    };
+    const auto withUnit = [&](const char* name, korr::units::UnitRef unit) -> vellora::Parameter& {
+        vellora::Parameter& p = f.parameter(name);
+        p.setUnitRef(unit);
+        f.conversions.createUnitScalar(p);
+        return p;
+    };
+    vellora::Parameter& a = withUnit("a", korr::units::UnitRef("m"));
+    vellora::Parameter& b = withUnit("b", korr::units::UnitRef("km", "distance"));
+    vellora::Parameter& c = withUnit("c", korr::units::UnitRef("m", "distance"));
+    EXPECT_EQ(scalarNames(),
+              "Distance [Metres] Scalar;Distance [Metres];Distance [Kilometres] Scalar;Distance "
+              "[Kilometres];");
+    EXPECT_EQ(a.scalingSourceIndex(), 0);
+    EXPECT_EQ(b.scalingSourceIndex(), 2);
+    EXPECT_EQ(c.scalingSourceIndex(), 0);
+    // The scalar takes its value from its partner.
+    EXPECT_EQ(f.vdf.userScalarAt(0)->parent(), 1);
+    EXPECT_TRUE(f.vdf.userScalarAt(0)->isActive());
+
+    // Units without an id, unknown units and unknown quantities make none.
+    withUnit("d", korr::units::UnitRef());
+    withUnit("e", korr::units::UnitRef("furlongs"));
+    withUnit("g", korr::units::UnitRef("m", "nonsense"));
+    EXPECT_EQ(f.vdf.userScalarCount(), 4);
+
+    // A group names the pair; a second unit with that group falls back to
+    // the quantity's name and a number.
+    withUnit("h", korr::units::UnitRef("cm", "distance", "Lengths"));
+    withUnit("i", korr::units::UnitRef("mm", "distance", "Lengths"));
+    withUnit("j", korr::units::UnitRef("in", "distance", "Lengths"));
+    EXPECT_EQ(scalarNames(),
+              "Distance [Metres] Scalar;Distance [Metres];Distance [Kilometres] Scalar;Distance "
+              "[Kilometres];Lengths Scalar;Lengths;Distance2 Scalar;Distance2;Distance3 "
+              "Scalar;Distance3;");
+}
+
+} // namespace a2l_conversions_tests

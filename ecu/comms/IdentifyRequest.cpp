@@ -149,7 +149,7 @@ void IdentifyRequest::onOpDone(Operation& op, bool& again)
             toTry_ = engine().forcedBaudRate();
         } else if (engine().baudSearch() && (firstTried_ == 0 || op.retryCount > 2)) {
             op.retryCount = 0;
-            if (toTry_ == lastHeard_)
+            if (toTry_ == 0 || toTry_ == lastHeard_)
                 toTry_ = nextCandidate();
         }
         op.baudRate = toTry_;

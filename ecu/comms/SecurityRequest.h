@@ -107,9 +107,13 @@ public:
 
     bool fillOp(Operation&) override { return false; }
     void onOpDone(Operation& operation, bool& again) override;
-    bool hasWork() override { return false; }
+    // Its operations come from the engine's thread; this lets the refill
+    // make it the exclusive request.
+    bool hasWork() override { return !finished_.load(); }
     bool wantsExclusive() override { return true; }
     bool blocksLaterRequests() override { return true; }
+    // Its own attempts probe the link at the new rate: no idle poll.
+    bool yieldsToPoll() override { return false; }
     bool hasThreadWork() override { return !finished_.load(); }
     bool fillOpThread(Operation& operation) override;
     void threadNotify(Operation& operation, bool& retry, bool& dropRest) override;

@@ -3,6 +3,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/CalibrationRequests.h"
 #include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/KorrCommsRequest.h"
@@ -463,30 +464,39 @@ RequestId KorrComms::writeMemory(const CommsCommand& command)
     return submit(std::make_unique<RwRequest>(*this, command), RequestList::General);
 }
 
-RequestId KorrComms::readCalibration(ICalibration*)
+RequestId KorrComms::readCalibration(ICalibration* calibration)
 {
     keepAlive_->markUnconfirmed();
-    return 0;
+    return submit(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Read),
+                  RequestList::General);
 }
 
-RequestId KorrComms::writeCalibration(ICalibration*, bool)
+RequestId KorrComms::writeCalibration(ICalibration* calibration, bool clearFirst)
 {
-    return 0;
+    return submit(std::make_unique<XferCalRequest>(
+                      *this, calibration,
+                      clearFirst ? XferCalRequest::ClearAndWrite : XferCalRequest::Write),
+                  RequestList::General);
 }
 
-RequestId KorrComms::clearCalibration(ICalibration*)
+RequestId KorrComms::clearCalibration(ICalibration* calibration)
 {
-    return 0;
+    return submit(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Clear),
+                  RequestList::General);
 }
 
-RequestId KorrComms::writeBlob(const BlobEntry&, std::shared_ptr<XferStream>)
+RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
 {
-    return 0;
+    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Write,
+                                                blob.name, blob.number, blob.size),
+                  RequestList::General);
 }
 
-RequestId KorrComms::readBlob(const BlobEntry&, std::shared_ptr<XferStream>)
+RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
 {
-    return 0;
+    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Read,
+                                                blob.name, blob.number, blob.size),
+                  RequestList::General);
 }
 
 // ---- Write cache and live data ----

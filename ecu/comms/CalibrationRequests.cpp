@@ -275,6 +275,14 @@ EcuError BlobRequest::executeLocal(Operation&)
     return localCode_.load();
 }
 
+// The operation after which the transfer is over: onOpDone completes the
+// request on it (earlier operations may still be on their way).
+void BlobRequest::finalOp(Operation& op)
+{
+    op.privateB = kFinal;
+    active_.store(false);
+}
+
 void BlobRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
 {
     retry = false;
@@ -283,7 +291,7 @@ void BlobRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
         return;
     if (op.command.code == commscode::kLocal) {
         inFlight_ = false;
-        active_.store(false);
+        finalOp(op);
         return;
     }
     if (!active_.load())
@@ -295,14 +303,14 @@ void BlobRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
             return;
         }
         inFlight_ = false;
-        active_.store(false);
+        finalOp(op);
         return;
     }
     inFlight_ = false;
     const bool headerPhase = headerDone_ < 4;
     if (mode_ == Write) {
         if (op.command.code == commscode::kBlockCommand)
-            active_.store(false);
+            finalOp(op);
         else if (headerPhase)
             headerDone_ += op.command.size;
         return;
@@ -314,11 +322,11 @@ void BlobRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
         if (stream_->position() - before < n) {
             abort_.store(true);
             op.error = ecuerror::kFailedWritingFile;
-            active_.store(false);
+            finalOp(op);
             return;
         }
         if (stream_->position() + 4 >= header_)
-            active_.store(false); // everything is in
+            finalOp(op); // everything is in
         return;
     }
     for (std::size_t i = 0; i < op.data.size() && headerDone_ < 4; ++i)
@@ -332,9 +340,9 @@ void BlobRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
     dataLength_.store(header_);
     if (header_ > capacity_ && capacity_ != 0) {
         op.error = kLengthOverflow;
-        active_.store(false);
+        finalOp(op);
     } else if (header_ <= 4) {
-        active_.store(false); // nothing stored
+        finalOp(op); // nothing stored
     }
 }
 
@@ -343,7 +351,7 @@ void BlobRequest::onOpDone(Operation& op, bool& again)
     again = false;
     if (isFinished())
         return;
-    if (!active_.load()) {
+    if (op.privateB == kFinal) {
         if (op.command.code == commscode::kLocal)
             op.error = localCode_.load();
         if (abort_.load() && op.error == 0)
@@ -356,6 +364,8 @@ void BlobRequest::onOpDone(Operation& op, bool& again)
         complete(op.error);
         return;
     }
+    if (!active_.load())
+        return; // the final operation completes the request
     if (op.error != 0) {
         message(korr::String(korr::translate(mode_ == Write ? "Error writing blob at address %0."
                                                             : "Error reading blob at address %0."))

@@ -98,7 +98,9 @@ public:
     int queueClass() override { return 0; }
 
 private:
+    static constexpr std::int32_t kFinal = 0x46494E;
     void finishOnThread(Operation& op, EcuError code);
+    void finalOp(Operation& op);
 
     std::shared_ptr<XferStream> stream_;
     Mode mode_;

@@ -114,3 +114,89 @@ protected:
 };
 
 } // namespace vellora::commstest
+
+#include "ecu/comms/XferStream.h"
+#include "ecu/objects/ICalibration.h"
+
+#include <cstring>
+
+namespace vellora::commstest {
+
+// A calibration image of 64 KiB with its definition.
+class MemoryCalibration : public ICalibration
+{
+public:
+    explicit MemoryCalibration(Vdf* vdf) : vdf_(vdf), bytes(0x10000, 0), states(0x10000, 0) {}
+    Vdf* vdf() const override { return vdf_; }
+    std::uint32_t changeCount() const override { return changes; }
+    bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
+                   std::uint8_t* st = nullptr) const override
+    {
+        if (std::uint64_t(ref.address) + ref.size > bytes.size())
+            return false;
+        std::memcpy(data, bytes.data() + ref.address, ref.size);
+        if (st)
+            std::memcpy(st, states.data() + ref.address, ref.size);
+        return true;
+    }
+    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                    std::uint8_t) override
+    {
+        if (std::uint64_t(ref.address) + ref.size > bytes.size())
+            return false;
+        std::memcpy(bytes.data() + ref.address, data, ref.size);
+        std::memset(states.data() + ref.address, state, ref.size);
+        ++changes;
+        return true;
+    }
+
+    Vdf* vdf_;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> states;
+    std::uint32_t changes = 0;
+};
+
+// A stream over a byte vector; `writeLimit` makes writes come up short.
+class VectorStream : public comms::XferStream
+{
+public:
+    explicit VectorStream(Bytes data = {}) : bytes(std::move(data)) {}
+    std::uint64_t size() override { return sizeLimit ? *sizeLimit : bytes.size(); }
+    void read(comms::SmallBuffer& out, std::int32_t length) override
+    {
+        const std::size_t n = std::min<std::size_t>(std::size_t(std::max(length, 0)),
+                                                     bytes.size() - std::min(pos, bytes.size()));
+        out.assign(bytes.data() + pos, n);
+        pos += n;
+    }
+    std::int32_t readPadded(comms::SmallBuffer& out, std::int32_t length, std::uint8_t fill) override
+    {
+        read(out, length);
+        const std::size_t got = out.size();
+        out.resize(std::size_t(length));
+        for (std::size_t i = got; i < out.size(); ++i)
+            out[i] = fill;
+        return std::int32_t(got);
+    }
+    void write(const std::uint8_t* data, std::int32_t length) override
+    {
+        std::size_t n = std::size_t(length);
+        if (writeLimit)
+            n = std::min(n, *writeLimit > bytes.size() ? *writeLimit - bytes.size() : 0);
+        bytes.insert(bytes.end(), data, data + n);
+        pos = bytes.size();
+    }
+    bool hasMore() override { return pos < bytes.size(); }
+    void close() override { closed = true; }
+    void seek(std::uint64_t position) override { pos = std::size_t(position); }
+    std::uint64_t position() override { return pos; }
+
+    Bytes bytes;
+    std::size_t pos = 0;
+    bool closed = false;
+    std::optional<std::size_t> writeLimit;
+    // Claims more bytes than it has (a file that shrank).
+    std::optional<std::uint64_t> sizeLimit;
+};
+
+} // namespace vellora::commstest

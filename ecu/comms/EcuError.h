@@ -27,6 +27,16 @@ constexpr EcuError kPortChanged = 31;
 constexpr EcuError kClosedConnection = 55;
 constexpr EcuError kKindMask = 0xFF;
 
+// Results of the transfer requests (low byte).
+constexpr EcuError kSecured = 9;              // "ECU is secured"
+constexpr EcuError kNothingToDownload = 12;   // "Nothing to download"
+constexpr EcuError kRequestNotCreated = 15;   // "Request could not be created"
+constexpr EcuError kWriteRefused = 18;
+constexpr EcuError kFileRead = 26;            // "File read"
+constexpr EcuError kEraseFailed = 27;         // "Erase failed"
+constexpr EcuError kBusy = 28;
+constexpr EcuError kParameterOutOfRange = 36; // command parameter(s) out of range
+
 // Line conditions (bits 8-15).
 constexpr EcuError kParity = 0x100;
 constexpr EcuError kFraming = 0x200;

@@ -375,8 +375,21 @@ TEST_F(BlockXferTest, TheEndByteOfAnUploadDecides)
         char answer;
         EcuError code;
     };
-    // "Z" on the last block completes, "X" aborts, anything else is 25.
+    // "Z" on the last block completes, "X" aborts, anything else is 25; "Z"
+    // before the last block aborts.
     const Case cases[] = {{'Z', 0}, {'X', 0x1000000}, {'?', 25}};
+    {
+        korr::testing::writeFile(dir / "up.bin", std::string(100, 'x'));
+        ecu.fault = [](Operation& op) {
+            if (op.command.code != commscode::kChecksummedPayload)
+                return false;
+            op.reply = {'Z'};
+            return true;
+        };
+        auto early = request(0, "up.bin");
+        Driver{*early, ecu}.run();
+        EXPECT_EQ(result(early->id()), 0x1000000u);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         korr::testing::writeFile(dir / "up.bin", std::string(100, 'x'));
@@ -384,7 +397,8 @@ TEST_F(BlockXferTest, TheEndByteOfAnUploadDecides)
         ecu.fault = [&](Operation& op) {
             if (op.command.code != commscode::kChecksummedPayload)
                 return false;
-            op.reply = {std::uint8_t(c.answer)};
+            // Two blocks of 64: the end byte comes with the last.
+            op.reply = {std::uint8_t(op.privateA == 1 ? c.answer : 'G')};
             return true;
         };
         auto r = request(0, "up.bin");

@@ -102,7 +102,7 @@ void BlockXferCustomOut::threadNotify(Operation& op, KorrComms&, bool& retry, bo
         // A refused engine history log before anything went is a wrong
         // password: no use repeating it.
         const bool password =
-            op.error == ecuerror::kWriteRefused && fileType_ == 5 && writeCount_ == 0;
+            op.error == ecuerror::kWriteFailed && fileType_ == 5 && writeCount_ == 0;
         if (op.error != ecuerror::kFileRead && !password && op.retryCount < kMaxResends)
             retry = true;
         busy_.store(1);
@@ -147,7 +147,7 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
     case 1:
         if (error != 0) {
             const bool nothingWritten = opProgress(op) == 0;
-            if (nothingWritten && error == ecuerror::kWriteRefused && fileType_ == 5) {
+            if (nothingWritten && error == ecuerror::kWriteFailed && fileType_ == 5) {
                 request.message(korr::translate("File transfer write failure - did you specify "
                                                 "the correct password?  Aborting transfer..."),
                                 CommsMsgError);
@@ -160,7 +160,7 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
                                           "bytes.  Aborting transfer...")
                         : korr::translate("File transfer multiple write failure - aborting..."),
                     CommsMsgError);
-                finalCode_ = (error == ecuerror::kWriteRefused && fileType_ == 5)
+                finalCode_ = (error == ecuerror::kWriteFailed && fileType_ == 5)
                                  ? ecuerror::kSecured
                                  : error;
             }

@@ -18,24 +18,24 @@ constexpr EcuError kNoCommandExecuted = 1;
 constexpr EcuError kInvalidPort = 2;
 constexpr EcuError kPortSettings = 3;
 constexpr EcuError kPortInUse = 4;
+constexpr EcuError kSecured = 9;
+constexpr EcuError kNothingToDownload = 12;
+constexpr EcuError kFailedWritingFile = 13;
 constexpr EcuError kException = 14;
+constexpr EcuError kRequestNotCreated = 15;
 constexpr EcuError kNotSupported = 16;
 constexpr EcuError kOperationFailed = 17;
+constexpr EcuError kWriteFailed = 18;
 constexpr EcuError kDisconnected = 21;
+constexpr EcuError kReadFailed = 23;
 constexpr EcuError kInvalidResponse = 25;
+constexpr EcuError kFileRead = 26;
+constexpr EcuError kEraseFailed = 27;
+constexpr EcuError kBusy = 28;
 constexpr EcuError kPortChanged = 31;
+constexpr EcuError kParameterOutOfRange = 36; // command parameter(s) out of range
 constexpr EcuError kClosedConnection = 55;
 constexpr EcuError kKindMask = 0xFF;
-
-// Results of the transfer requests (low byte).
-constexpr EcuError kSecured = 9;              // "ECU is secured"
-constexpr EcuError kNothingToDownload = 12;   // "Nothing to download"
-constexpr EcuError kRequestNotCreated = 15;   // "Request could not be created"
-constexpr EcuError kWriteRefused = 18;
-constexpr EcuError kFileRead = 26;            // "File read"
-constexpr EcuError kEraseFailed = 27;         // "Erase failed"
-constexpr EcuError kBusy = 28;
-constexpr EcuError kParameterOutOfRange = 36; // command parameter(s) out of range
 
 // Line conditions (bits 8-15).
 constexpr EcuError kParity = 0x100;

@@ -743,7 +743,7 @@ TEST_F(PortFileTest, WritesOfferTheBytesThePortDidNotTakeAgain)
 TEST_F(PortFileTest, AHistoryLogRefusedAtOnceIsAWrongPassword)
 {
     korr::testing::writeFile(dir / "hist.bin", std::string(10, 'h'));
-    files.writeError = ecuerror::kWriteRefused;
+    files.writeError = ecuerror::kWriteFailed;
     auto r = request(9, "hist.bin");
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 9u);

@@ -559,13 +559,13 @@ bool KorrComms::canOpenOutputStream(int streamType) const
     return gateway_.canOpenOutputStream(streamType);
 }
 
-std::shared_ptr<korr::TStream> KorrComms::openInputStream(int streamType)
+std::shared_ptr<PortCustomFileIStream> KorrComms::openInputStream(int streamType)
 {
     std::lock_guard guard(sendLock_);
     return gateway_.openInputStream(streamType);
 }
 
-std::shared_ptr<korr::TStream> KorrComms::openOutputStream(int streamType)
+std::shared_ptr<PortCustomFileOStream> KorrComms::openOutputStream(int streamType)
 {
     std::lock_guard guard(sendLock_);
     return gateway_.openOutputStream(streamType);

@@ -136,29 +136,27 @@ public:
     RequestId readCalibration(ICalibration* calibration) override;
     RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;
     RequestId clearCalibration(ICalibration* calibration) override;
-    RequestId uploadFirmware(const korr::String&, int) override { return 0; }
-    RequestId uploadFirmwareParts(const korr::String&, int) override { return 0; }
-    RequestId programFirmware(const korr::String&) override { return 0; }
-    RequestId downloadEcuLog(const korr::String&, bool) override { return 0; }
-    RequestId eraseEcuLog() override { return 0; }
+    RequestId uploadFirmware(const korr::String& path, int target) override;
+    RequestId uploadFirmwareParts(const korr::String& path, int selection) override;
+    RequestId programFirmware(const korr::String& path) override;
+    RequestId downloadEcuLog(const korr::String& path, bool erase) override;
+    RequestId eraseEcuLog() override;
     RequestId switchBaudRate(std::uint32_t rate) override;
-    RequestId downloadBootloaderCode(const korr::String&) override { return 0; }
-    RequestId downloadApplicationCode(const korr::String&) override { return 0; }
-    RequestId downloadBootloaderImage(const korr::String&) override { return 0; }
-    RequestId downloadApplicationImage(const korr::String&) override { return 0; }
+    RequestId downloadBootloaderCode(const korr::String& path) override;
+    RequestId downloadApplicationCode(const korr::String& path) override;
+    RequestId downloadBootloaderImage(const korr::String& path) override;
+    RequestId downloadApplicationImage(const korr::String& path) override;
     RequestId programControl() override;
     RequestId downloadUnsecureData(EcuObject* object) override;
     RequestId writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
     RequestId readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
-    RequestId uploadHistoryLog(const korr::String&) override { return 0; }
-    RequestId downloadHistoryLog(const korr::String&) override { return 0; }
-    RequestId uploadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
-    {
-        return 0;
-    }
-    RequestId eraseFile(int) override { return 0; }
+    RequestId uploadHistoryLog(const korr::String& path) override;
+    RequestId downloadHistoryLog(const korr::String& path) override;
+    RequestId uploadFile(int fileType, const korr::String& path) override;
+    RequestId downloadFile(int fileType, const korr::String& path) override;
+    RequestId downloadFileRange(int fileType, const korr::String& path, std::int64_t offset,
+                                std::int64_t length) override;
+    RequestId eraseFile(int fileType) override;
     RequestId readMemory(const CommsCommand& command) override;
     RequestId writeMemory(const CommsCommand& command) override;
     void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
@@ -202,9 +200,13 @@ public:
     std::uint32_t blobWriteChunk() const { return blobWriteChunk_; }
     bool canOpenInputStream(int streamType) const;
     bool canOpenOutputStream(int streamType) const;
-    std::shared_ptr<korr::TStream> openInputStream(int streamType);
-    std::shared_ptr<korr::TStream> openOutputStream(int streamType);
+    std::shared_ptr<PortCustomFileIStream> openInputStream(int streamType);
+    std::shared_ptr<PortCustomFileOStream> openOutputStream(int streamType);
     int requestIgnoreCorruptedLogBlocks();
+    // The engine's copies of the port's facts (any thread).
+    bool portIsUsbDevice() const { return usbDevice_.load(); }
+    bool portFastBlockTransfer() const { return fastBlock_.load(); }
+    int portDeviceValue() const { return deviceValue_.load(); }
     // What identification found (the identify request's completion).
     void setIdentity(std::vector<std::uint8_t> bytes, const EcuIdentity& base,
                      const EcuIdentity& extended);

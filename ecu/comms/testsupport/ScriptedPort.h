@@ -9,6 +9,7 @@
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/Operation.h"
 #include "ecu/comms/Port.h"
+#include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/testsupport/FakeEcu.h"
 #include "testing/TestSupport.h"
 
@@ -71,7 +72,8 @@ struct FakePortState
     bool usb = false;
     bool fastBlock = false;
     // The port's file streams by type (none: the port has no such stream).
-    std::function<std::shared_ptr<korr::TStream>(int type, bool input)> streams;
+    std::function<std::shared_ptr<comms::PortCustomFileIStream>(int type)> inputStreams;
+    std::function<std::shared_ptr<comms::PortCustomFileOStream>(int type)> outputStreams;
     std::function<bool(int type, bool input)> hasStream;
     std::vector<Bytes> writes;
     std::deque<std::uint8_t> input;
@@ -204,13 +206,23 @@ public:
     }
     bool canOpenInputStream(int type) override { return hasStreamOf(type, true); }
     bool canOpenOutputStream(int type) override { return hasStreamOf(type, false); }
-    std::shared_ptr<korr::TStream> openInputStream(int type) override
+    std::shared_ptr<comms::PortCustomFileIStream> openInputStream(int type) override
     {
-        return streamOf(type, true);
+        std::function<std::shared_ptr<comms::PortCustomFileIStream>(int)> make;
+        {
+            std::lock_guard g(s_->lock);
+            make = s_->inputStreams;
+        }
+        return make ? make(type) : nullptr;
     }
-    std::shared_ptr<korr::TStream> openOutputStream(int type) override
+    std::shared_ptr<comms::PortCustomFileOStream> openOutputStream(int type) override
     {
-        return streamOf(type, false);
+        std::function<std::shared_ptr<comms::PortCustomFileOStream>(int)> make;
+        {
+            std::lock_guard g(s_->lock);
+            make = s_->outputStreams;
+        }
+        return make ? make(type) : nullptr;
     }
     int deviceValue() override { return 0; }
     std::uint32_t baudRate() override
@@ -243,16 +255,6 @@ private:
         }
         return has && has(type, input);
     }
-    std::shared_ptr<korr::TStream> streamOf(int type, bool input)
-    {
-        std::function<std::shared_ptr<korr::TStream>(int, bool)> make;
-        {
-            std::lock_guard g(s_->lock);
-            make = s_->streams;
-        }
-        return make ? make(type, input) : nullptr;
-    }
-
     EcuError readInto(Bytes& out, std::size_t count, korr::PortCanRunChecker& checker)
     {
         std::unique_lock g(s_->lock);

@@ -46,10 +46,58 @@ XferCalRequest::XferCalRequest(KorrComms& engine, ICalibration* calibration, Mod
         total_ += r.size;
 }
 
+bool XferCalRequest::startBlocks()
+{
+    const std::vector<std::uint8_t>& identity = engine().identityBytes();
+    if (identity.size() <= 20 || (identity[20] & 0xF0) != 0x90 || !(identity[20] & 0x01))
+        return false;
+    blockStream_ = std::make_unique<CalXferStream>(calibration_);
+    handler_ = std::make_unique<BlockXferHandler>();
+    handler_->start(blockStream_.get(), mode_ == Read ? 5 : 6,
+                    BlockXferHandler::checksumKindFor(engine()),
+                    mode_ == Read && engine().portFastBlockTransfer(), engine());
+    threadHandler_.store(handler_.get(), std::memory_order_release);
+    return true;
+}
+
+bool XferCalRequest::fillOpThread(Operation& op)
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->fillDataOp(op, engine()) : false;
+}
+
+void XferCalRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
+{
+    if (auto* h = threadHandler_.load(std::memory_order_acquire))
+        h->threadNotify(op, engine(), retry, dropRest);
+}
+
+bool XferCalRequest::hasThreadWork()
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->hasThreadWork(engine()) : false;
+}
+
+bool XferCalRequest::suppressKeepAlive()
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->suppressKeepAlive(engine()) : false;
+}
+
+void XferCalRequest::cancel()
+{
+    if (handler_)
+        handler_->cancel();
+    else
+        KorrCommsRequest::cancel();
+}
+
 bool XferCalRequest::hasWork()
 {
     if (isFinished())
         return false;
+    if (handler_)
+        return handler_->isActive();
     if (total_ == 0)
         return true;
     return region_ < ranges_.size();
@@ -66,7 +114,10 @@ bool XferCalRequest::fillOp(Operation& op)
     if (!started_) {
         started_ = true;
         message(korr::translate(kStartTexts[mode_]), CommsMsgInfo);
+        startBlocks();
     }
+    if (handler_)
+        return handler_->fillOp(op, engine(), *this);
     while (region_ < ranges_.size() && position_ >= ranges_[region_].size) {
         ++region_;
         position_ = 0;
@@ -104,6 +155,10 @@ void XferCalRequest::onOpDone(Operation& op, bool& again)
     again = false;
     if (isFinished())
         return;
+    if (handler_) {
+        handler_->onOpDone(op, engine(), again, *this);
+        return;
+    }
     if (op.error != 0) {
         if (op.retryCount < kMaxRetries) {
             again = true;
@@ -145,6 +200,8 @@ void XferCalRequest::complete(EcuError code)
                                          "Read calibration completed with error code %0.",
                                          "Clear calibration completed with error code %0.",
                                          "Clear calibration completed with error code %0."};
+    if (blockStream_)
+        blockStream_->close();
     if (code == 0)
         message(korr::translate(done[mode_]), CommsMsgInfo);
     else if ((code & ecuerror::kAborted) || (code & ecuerror::kKindMask) == 8)

@@ -5,6 +5,11 @@
 // header holding the data length + 4, 0xFFFFFFFF when erased, then the
 // data), from or to a stream.
 //
+// An ECU whose identity offers calibration block transfers (capability byte
+// 20: high nibble 0x9, bit 0) moves the calibration in blocks: the block
+// handler over the calibration's stream does the work (code 5 read, 6 write
+// and clear).
+//
 // Retry bounds: a calibration operation is sent at most 16 more times, a
 // blob operation at most 16 more times; then the request ends with the
 // operation's error (an unreachable ECU no longer keeps a transfer alive
@@ -17,6 +22,8 @@
 //
 // Main thread, except BlobRequest's thread side (fillOpThread,
 // threadNotify, executeLocal), which shares its flags through atomics.
+#include "ecu/comms/BlockXferHandler.h"
+#include "ecu/comms/CalXferStream.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/XferStream.h"
 
@@ -49,18 +56,28 @@ public:
     void onOpDone(Operation& operation, bool& again) override;
     bool hasWork() override;
     bool wantsExclusive() override { return true; }
+    bool fillOpThread(Operation& operation) override;
+    void threadNotify(Operation& operation, bool& retry, bool& dropRest) override;
+    bool hasThreadWork() override;
+    bool suppressKeepAlive() override;
+    void cancel() override;
     void complete(EcuError code) override;
     int queueClass() override { return 0; }
 
     std::uint64_t total() const { return total_; }
+    bool usesBlocks() const { return handler_ != nullptr; }
 
     // The ranges the walk covers, in order.
     static std::vector<EcuDataRef> calibrationRanges(const ICalibration* calibration);
 
 private:
     bool writing() const { return mode_ != Read; }
+    bool startBlocks();
 
     ICalibration* calibration_;
+    std::unique_ptr<CalXferStream> blockStream_;
+    std::unique_ptr<BlockXferHandler> handler_;
+    std::atomic<BlockXferHandler*> threadHandler_{nullptr};
     Mode mode_;
     std::vector<EcuDataRef> ranges_;
     std::size_t region_ = 0;

@@ -28,7 +28,10 @@ const std::string& FakeEcuLine::slavePath() const
     return pty_->slavePath();
 }
 
-void FakeEcuLine::pace(std::size_t bytes, std::chrono::steady_clock::time_point& due) const
+// Moves the line's time on by the bytes; sleeps until then when asked (one
+// sleep per exchange keeps the scheduler's wake-up delay out of the pace).
+void FakeEcuLine::pace(std::size_t bytes, std::chrono::steady_clock::time_point& due,
+                       bool sleep) const
 {
     if (pacedBaud_ == 0)
         return;
@@ -36,7 +39,8 @@ void FakeEcuLine::pace(std::size_t bytes, std::chrono::steady_clock::time_point&
     if (due < now)
         due = now;
     due += std::chrono::nanoseconds(std::int64_t(bytes) * 11 * 1000000000LL / pacedBaud_);
-    std::this_thread::sleep_until(due);
+    if (sleep)
+        std::this_thread::sleep_until(due);
 }
 
 void FakeEcuLine::run()
@@ -53,14 +57,14 @@ void FakeEcuLine::run()
         if (more > 0)
             n += more;
         // The request bytes took their time on the wire before they came.
-        pace(std::size_t(n), due);
+        pace(std::size_t(n), due, false);
         Bytes reply;
         {
             std::lock_guard g(lock);
             ecu.feed(buffer, std::size_t(n), reply);
         }
         if (!reply.empty()) {
-            pace(reply.size(), due);
+            pace(reply.size(), due, true);
             pty_->write(reply.data(), reply.size());
         }
     }

@@ -38,7 +38,7 @@ public:
 
 private:
     void run();
-    void pace(std::size_t bytes, std::chrono::steady_clock::time_point& due) const;
+    void pace(std::size_t bytes, std::chrono::steady_clock::time_point& due, bool sleep) const;
 
     std::unique_ptr<korr::platform::serial::PseudoTerminal> pty_;
     std::uint32_t pacedBaud_;

@@ -227,11 +227,11 @@ BlobRequest::BlobRequest(KorrComms& engine, std::shared_ptr<XferStream> stream, 
 
 bool BlobRequest::fillOp(Operation&)
 {
-    if (capacityChecked_)
+    if (capacityChecked_.load())
         return false;
-    capacityChecked_ = true;
     if (!stream_) {
         active_.store(false);
+        capacityChecked_.store(true);
         complete(ecuerror::kFileRead);
         return false;
     }
@@ -239,8 +239,11 @@ bool BlobRequest::fillOp(Operation&)
         message(korr::translate("Attempting to write more data than will fit into the blob."),
                 CommsMsgError);
         active_.store(false);
+        capacityChecked_.store(true);
         complete(ecuerror::kAborted);
+        return false;
     }
+    capacityChecked_.store(true);
     return false;
 }
 
@@ -258,7 +261,7 @@ void BlobRequest::finishOnThread(Operation& op, EcuError code)
 
 bool BlobRequest::fillOpThread(Operation& op)
 {
-    if (inFlight_ || !active_.load() || !capacityChecked_)
+    if (inFlight_ || !active_.load() || !capacityChecked_.load())
         return false;
     if (maxChunk_ == 0) {
         maxChunk_ = mode_ == Write ? engine().blobWriteChunk() : engine().blobReadChunk();

@@ -104,7 +104,7 @@ public:
 
     bool fillOp(Operation& operation) override;
     void onOpDone(Operation& operation, bool& again) override;
-    bool hasWork() override { return active_.load() && !capacityChecked_; }
+    bool hasWork() override { return active_.load() && !capacityChecked_.load(); }
     bool wantsExclusive() override { return true; }
     bool hasThreadWork() override { return active_.load(); }
     bool fillOpThread(Operation& operation) override;
@@ -126,7 +126,7 @@ private:
     std::uint32_t capacity_;
     std::atomic<bool> active_{true};
     std::atomic<bool> abort_{false};
-    bool capacityChecked_ = false;
+    std::atomic<bool> capacityChecked_{false};
     // The engine's thread (and the main thread once inactive).
     bool inFlight_ = false;
     bool endSent_ = false;

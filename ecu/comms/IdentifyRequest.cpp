@@ -128,7 +128,7 @@ void IdentifyRequest::onOpDone(Operation& op, bool& again)
         if (extendedFailed_)
             return;
         if (op.error != 0 && op.retryCount > kExtendedRetryLimit) {
-            extendedFailed_ = true;
+            extendedFailed_.store(true);
             message(korr::translate("Extended identity not available."), CommsMsgInfo);
             complete(ecuerror::kNothingToDownload);
             return;
@@ -181,8 +181,10 @@ void IdentifyRequest::identified()
         message(korr::translate("Read extended identity..."), CommsMsgInfo);
         extended_ = std::make_shared<std::vector<std::uint8_t>>();
         handler_ = maker(*this, extended_);
-        if (handler_)
+        if (handler_) {
+            threadHandler_.store(handler_.get(), std::memory_order_release);
             return;
+        }
         extended_.reset();
     }
     message(korr::String(korr::translate("Identified ECU: ")) + textOf(identity_, 0, 13),
@@ -192,23 +194,26 @@ void IdentifyRequest::identified()
 
 bool IdentifyRequest::fillOpThread(Operation& op)
 {
-    return handlerActive() && handler_->fillOpThread(op);
+    Request* h = threadHandler();
+    return h && h->fillOpThread(op);
 }
 
 void IdentifyRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
 {
-    if (handlerActive())
-        handler_->threadNotify(op, retry, dropRest);
+    if (Request* h = threadHandler())
+        h->threadNotify(op, retry, dropRest);
 }
 
 bool IdentifyRequest::hasThreadWork()
 {
-    return handlerActive() && handler_->hasThreadWork();
+    Request* h = threadHandler();
+    return h && h->hasThreadWork();
 }
 
 bool IdentifyRequest::suppressKeepAlive()
 {
-    return handlerActive() && handler_->suppressKeepAlive();
+    Request* h = threadHandler();
+    return h && h->suppressKeepAlive();
 }
 
 bool IdentifyRequest::yieldsToPoll()
@@ -218,7 +223,8 @@ bool IdentifyRequest::yieldsToPoll()
 
 EcuError IdentifyRequest::executeLocal(Operation& op)
 {
-    return handlerActive() ? handler_->executeLocal(op) : ecuerror::kNotSupported;
+    Request* h = threadHandler();
+    return h ? h->executeLocal(op) : ecuerror::kNotSupported;
 }
 
 void IdentifyRequest::cancel()

@@ -18,6 +18,7 @@
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/definition/EcuIdentity.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -71,7 +72,11 @@ public:
 
 private:
     std::uint32_t nextCandidate();
-    bool handlerActive() const { return handler_ && !extendedFailed_; }
+    // The engine's thread sees the handler through this pointer.
+    Request* threadHandler() const
+    {
+        return extendedFailed_.load() ? nullptr : threadHandler_.load(std::memory_order_acquire);
+    }
     void identified();
 
     std::vector<std::uint8_t> identity_ = std::vector<std::uint8_t>(kIdentitySize, 0);
@@ -79,7 +84,7 @@ private:
     int outstanding_ = 0;
     bool started_ = false;
     bool cancelled_ = false;
-    bool extendedFailed_ = false;
+    std::atomic<bool> extendedFailed_{false};
     std::uint32_t lastHeard_ = 0;
     std::uint32_t toTry_ = 0;
     std::uint32_t firstTried_ = 0;
@@ -87,6 +92,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::shared_ptr<std::vector<std::uint8_t>> extended_;
     std::unique_ptr<Request> handler_;
+    std::atomic<Request*> threadHandler_{nullptr};
     Completion completion_;
 };
 

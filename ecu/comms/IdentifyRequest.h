@@ -80,7 +80,7 @@ private:
     void identified();
 
     std::vector<std::uint8_t> identity_ = std::vector<std::uint8_t>(kIdentitySize, 0);
-    std::size_t requested_ = 0;
+    std::atomic<std::size_t> requested_{0}; // yieldsToPoll reads it on the engine's thread
     int outstanding_ = 0;
     bool started_ = false;
     bool cancelled_ = false;

@@ -31,5 +31,7 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 # minizip: included as <minizip/zip.h>; its own folder must stay off the include
 # path (its crypt.h would hide the C library's), so only its library is taken.
 pkg_check_modules(MINIZIP REQUIRED minizip)
+# xxHash: the 32-bit hash of the definition's name index.
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)

@@ -248,6 +248,7 @@ public:
     // The system that turns units records into the user's preferred units
     // (none: records show their own unit).
     void setUnitSystem(std::shared_ptr<korr::units::UnitSystem> system);
+    const std::shared_ptr<korr::units::UnitSystem>& unitSystem() const { return unitSystem_; }
     korr::String unitsText(const UnitsRecord& record) const;
     korr::Signal<> unitsChanged;
 

@@ -1,5 +1,7 @@
 #include "ecu/definition/VdfAddressIndex.h"
 
+#include "ecu/objects/EcuObject.h"
+
 #include <algorithm>
 
 namespace vellora {
@@ -48,6 +50,11 @@ void VdfAddressIndex::overlapping(const EcuDataRef& ref, std::vector<EcuObject*>
               [](const Entry* a, const Entry* b) { return a->order < b->order; });
     for (const Entry* e : found)
         out.push_back(e->object);
+}
+
+void VdfAddressIndex::overlapping(const EcuObject& object, std::vector<EcuObject*>& out) const
+{
+    overlapping(object.wholeDataRef(), out);
 }
 
 } // namespace vellora

@@ -32,6 +32,9 @@ public:
     // Appends every object whose range shares a byte with the reference
     // (same page), in definition order.
     void overlapping(const EcuDataRef& ref, std::vector<EcuObject*>& out) const;
+    // Appends every object whose range overlaps the object's whole memory
+    // (the object itself among them when it is entered).
+    void overlapping(const EcuObject& object, std::vector<EcuObject*>& out) const;
     std::size_t size() const { return entries_.size(); }
 
     static std::uint64_t keyOf(std::uint16_t page, std::uint32_t address)

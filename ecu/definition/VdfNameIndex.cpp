@@ -3,46 +3,66 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfItem.h"
 
+#include <xxhash.h>
+
 namespace vellora {
-namespace {
 
-inline wchar_t foldUnit(wchar_t ch)
+std::size_t VdfNameIndex::bucketOf(const korr::String& name)
 {
-    return korr::toLowerUnit(ch);
+    // The system's 8-bit code page is the ANSI code page of the platform
+    // layer (UTF-8 here), so ASCII names hash the same everywhere.
+    const std::string bytes = name.toStdString();
+    return std::size_t(XXH32(bytes.data(), bytes.size(), 0)) & (kBucketCount - 1);
 }
 
-std::wstring_view viewOf(const korr::String& text)
+void VdfNameIndex::Table::clear()
 {
-    return std::wstring_view(text.wc_str(), text.length());
-}
-
-} // namespace
-
-std::size_t VdfNameIndex::NoCaseHash::operator()(std::wstring_view text) const noexcept
-{
-    // FNV-1a over the folded units.
-    std::size_t hash = 1469598103934665603ull;
-    for (wchar_t ch : text) {
-        hash ^= static_cast<std::size_t>(foldUnit(ch));
-        hash *= 1099511628211ull;
+    if (buckets) {
+        // Chains are unlinked one by one, so a long chain cannot overflow
+        // the stack through nested destructors.
+        for (auto& head : *buckets)
+            while (head)
+                head = std::move(head->next);
     }
-    return hash;
+    buckets.reset();
+    count = 0;
 }
 
-bool VdfNameIndex::NoCaseEqual::operator()(std::wstring_view a, std::wstring_view b) const noexcept
+void VdfNameIndex::Table::put(const korr::String& name, VdfItem* item)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldUnit(a[i]) != foldUnit(b[i]))
-            return false;
-    return true;
+    if (!buckets)
+        buckets = std::make_unique<std::array<std::unique_ptr<Entry>, kBucketCount>>();
+    std::unique_ptr<Entry>& head = (*buckets)[bucketOf(name)];
+    for (Entry* e = head.get(); e; e = e->next.get()) {
+        if (e->name == name) {
+            e->item = item;
+            return;
+        }
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->name = name;
+    entry->item = item;
+    entry->next = std::move(head);
+    head = std::move(entry);
+    ++count;
+}
+
+VdfItem* VdfNameIndex::Table::get(const korr::String& name) const
+{
+    if (!buckets)
+        return nullptr;
+    for (const Entry* e = (*buckets)[bucketOf(name)].get(); e; e = e->next.get())
+        if (e->name == name)
+            return e->item;
+    return nullptr;
 }
 
 void VdfNameIndex::clear()
 {
-    exact_.clear();
-    noCase_.clear();
+    names_.exact.clear();
+    names_.lower.clear();
+    oldNames_.exact.clear();
+    oldNames_.lower.clear();
     dynamic_.clear();
 }
 
@@ -55,13 +75,11 @@ void VdfNameIndex::add(VdfItem* item)
     if (item->hasDynamicName())
         dynamic_.push_back(item);
     const korr::String name = item->name();
-    const std::wstring key(name.wc_str(), name.length());
-    exact_[key].item = item;
-    noCase_[key].item = item;
+    names_.exact.put(name, item);
+    names_.lower.put(name.lower(), item);
     for (const korr::String& old : item->oldNames()) {
-        const std::wstring oldKey(old.wc_str(), old.length());
-        exact_[oldKey].oldItem = item;
-        noCase_[oldKey].oldItem = item;
+        oldNames_.exact.put(old, item);
+        oldNames_.lower.put(old.lower(), item);
     }
 }
 
@@ -69,13 +87,18 @@ VdfItem* VdfNameIndex::findDynamic(const korr::String& name, bool exactCase) con
 {
     if (dynamic_.empty() || !vdf_ || !vdf_->dynamicNamesEnabled())
         return nullptr;
-    const std::wstring_view wanted = viewOf(name);
+    const korr::String lowered = exactCase ? korr::String() : name.lower();
     for (VdfItem* item : dynamic_) {
         const korr::String shown = item->displayName(nullptr);
-        if (exactCase ? viewOf(shown) == wanted : NoCaseEqual()(viewOf(shown), wanted))
+        if (exactCase ? shown == name : shown.lower() == lowered)
             return item;
     }
     return nullptr;
+}
+
+VdfItem* VdfNameIndex::findIn(const Pair& pair, const korr::String& name, bool exactCase)
+{
+    return exactCase ? pair.exact.get(name) : pair.lower.get(name.lower());
 }
 
 VdfItem* VdfNameIndex::find(const korr::String& name, bool exactCase, bool withOldNames,
@@ -87,17 +110,9 @@ VdfItem* VdfNameIndex::find(const korr::String& name, bool exactCase, bool withO
     }
     if (VdfItem* item = findDynamic(name, exactCase))
         return item;
-    const std::wstring_view key = viewOf(name);
-    const Entry* entry = nullptr;
-    if (exactCase) {
-        if (auto it = exact_.find(key); it != exact_.end())
-            entry = &it->second;
-    } else if (auto it = noCase_.find(key); it != noCase_.end()) {
-        entry = &it->second;
-    }
-    if (!entry)
-        return nullptr;
-    return entry->item ? entry->item : (withOldNames ? entry->oldItem : nullptr);
+    if (VdfItem* item = findIn(names_, name, exactCase))
+        return item;
+    return withOldNames ? findIn(oldNames_, name, exactCase) : nullptr;
 }
 
 } // namespace vellora

@@ -1,16 +1,79 @@
 #pragma once
 // vellora::Axis: the axis of a table, map, data stream or parameter table:
-// its number of sites (breakpoints) and where its values come from (an
-// input parameter, or a fixed start and step). Owned by its object, not an
-// item of the definition. Main thread only.
+// its breakpoints and the input channel whose live value selects the
+// current cell. The breakpoints are computed (start + i x step, the start
+// and step fixed or taken from options), listed explicitly, or the values
+// of another table (an indirect axis). The indirect table and the input
+// channel can be chosen at run time by an option whose enumeration names
+// them. An axis is owned by its object, not an item of the definition; it
+// answers the object-model queries like a one-dimensional object whose
+// element i is breakpoint i.
+//
+// The kind word: with bit 12 (0x1000) set, flags: 0x100 count from an
+// option, 0x200 start from an option, 0x400 step from an option, 0x800
+// indirect. Otherwise a code: 0 fixed start and step, 1 start and step from
+// options, 2 indirect, 3 explicit values. Options, the indirect-table and
+// the indirect-channel options are value objects of the definition by
+// their index (IndexKind::ValueObject); the channel is a parameter, the
+// indirect table a table.
+//
+// On an indirect axis whose table exists, the value queries are answered
+// by that table. Absent options, tables and channels make the queries fall
+// back; none of them throws. Setting a fixed start or step on an axis whose
+// start or step comes from an option throws korr::Exception. Main thread
+// only.
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/VdfItem.h"
+
+#include <vector>
 
 namespace vellora {
 
-class Axis : public MetaObject
+class NumberFormat;
+class VdfArchive;
+
+// The display format of an axis, deep-copied with it.
+class FormaterMixin
 {
 public:
+    FormaterMixin();
+    FormaterMixin(const FormaterMixin& other);
+    FormaterMixin& operator=(const FormaterMixin& other);
+    virtual ~FormaterMixin();
+
+    NumberFormat* formatter() const { return formatter_.get(); }
+
+protected:
+    std::unique_ptr<NumberFormat> formatter_;
+};
+
+// What an axis rebuilds on demand.
+struct AxisLazyData
+{
+    korr::String label;
+    // The last value of the indirect-channel option and the channel it chose.
+    Var channelSelectionValue;
+    Parameter* channelSelection = nullptr;
+    // The last value of the indirect-table option and the table it chose.
+    Var tableSelectionValue;
+    Table* tableSelection = nullptr;
+};
+
+class Axis : public MetaObject, public FormaterMixin, protected AxisLazyData
+{
+public:
+    static constexpr std::int32_t kFlagForm = 0x1000;
+    static constexpr std::int32_t kCountFromOption = 0x100;
+    static constexpr std::int32_t kStartFromOption = 0x200;
+    static constexpr std::int32_t kStepFromOption = 0x400;
+    static constexpr std::int32_t kIndirect = 0x800;
+    static constexpr std::int32_t kCodeFixed = 0;
+    static constexpr std::int32_t kCodeOptions = 1;
+    static constexpr std::int32_t kCodeIndirect = 2;
+    static constexpr std::int32_t kCodeExplicit = 3;
+
     Axis() = default;
+    explicit Axis(Vdf* vdf) : vdf_(vdf) {}
     Axis(const Axis&) = default;
 
     bool accept(korr::Visitor& visitor) override
@@ -20,80 +83,202 @@ public:
     std::unique_ptr<MetaObject> clone() const override { return std::make_unique<Axis>(*this); }
     Axis* asAxis() override { return this; }
 
+    // 0 the label, 4 name(), 6 the channel's display name; others empty.
     korr::String text(int kind) const override;
-    int axisCount(ICalibration* calibration = nullptr) const override { return 0; }
-    int siteCount(ICalibration* calibration = nullptr) const override { return int(count_); }
-    bool isWritable(ICalibration* calibration = nullptr) const override { return false; }
+    int axisCount(ICalibration* calibration = nullptr) const override { return 1; }
+    int siteCount(ICalibration* calibration = nullptr) const override;
+    bool isWritable(ICalibration* calibration = nullptr) const override;
     MetaObject* axis(int index, ICalibration* calibration = nullptr) const override
     {
-        return nullptr;
+        return const_cast<Axis*>(this);
     }
-    // The value of a site: start + site x step.
     Var getRaw(int element, std::uint8_t* status, ICalibration* calibration = nullptr) override;
-    Var peekRaw(int element, ICalibration* calibration = nullptr) override
+    Var peekRaw(int element, ICalibration* calibration = nullptr) override;
+    bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
+    Var adjustRaw(const Var& raw, double amount) override;
+    // Without a site: as at site 0.
+    Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override
     {
-        return getRaw(element, nullptr, calibration);
+        return realFromRawAt(raw, 0, calibration);
     }
-    bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override
+    Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) override
     {
-        return false;
+        return rawFromRealAt(real, 0, calibration);
     }
-    Var adjustRaw(const Var& raw, double amount) override { return adjustReal(raw, amount); }
-    Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override { return raw; }
-    Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) override { return real; }
-    korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override
-    {
-        return raw.toString();
-    }
+    korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override;
     Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override;
-    void rawRange(Var& minimum, Var& maximum, ICalibration* calibration = nullptr) override {}
+    void rawRange(Var& minimum, Var& maximum, ICalibration* calibration = nullptr) override
+    {
+        rawRangeAt(minimum, maximum, 0, calibration);
+    }
     void realRange(Var& minimum, Var& maximum, int flag,
                    ICalibration* calibration = nullptr) override
-    {}
-    int dependencyCount() const override { return 1; }
-    // 0: the input parameter; any other index null.
-    MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
-    std::uint32_t rawType(ICalibration* calibration = nullptr) const override
     {
-        return VarType::Double;
+        realRangeAt(minimum, maximum, 0, calibration);
     }
-    korr::String displayName(ICalibration* calibration = nullptr) override { return name_; }
-    korr::String name() const override { return name_; }
-    void setName(const korr::String& text) override { name_ = text; }
+    Var getReal(int element, ICalibration* calibration = nullptr) override;
+    bool setReal(const Var& real, int element, ICalibration* calibration = nullptr) override;
+    korr::String getText(int element, ICalibration* calibration = nullptr) override;
+    bool setText(const korr::String& text, int element,
+                 ICalibration* calibration = nullptr) override;
+    korr::String formatReal(const Var& real, ICalibration* calibration = nullptr) override;
+    int decimals(ICalibration* calibration = nullptr) override;
+    korr::String describeRange(ICalibration* calibration = nullptr) override;
+    bool isFloatingPoint(ICalibration* calibration = nullptr) const override;
+    korr::String displayName(ICalibration* calibration = nullptr) override;
+    int dependencyCount() const override { return 7; }
+    // 0 the indirect table (indirect axis) or the channel, 1 the user
+    // scalar, 2 the count option, 3 the start option, 4 the step option,
+    // 5 the indirect-channel option, 6 the indirect-table option.
+    MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
+    EcuDataRef address(int element = -1, ICalibration* calibration = nullptr) const override;
+    // Flag 0: the channel.
+    MetaObject* axisSource(int index, ICalibration* calibration = nullptr) const override;
+    const UnitsRecord& unitsRecord(ICalibration* calibration = nullptr) const override;
+    const UnitsRecord& ownUnitsRecord() const override { return units_; }
+    std::uint32_t rawType(ICalibration* calibration = nullptr) const override;
+    std::uint32_t realType() const override;
     Vdf* vdf() const override { return vdf_; }
     ICalibration* calibration() const override;
+    UserScalar* scalingSource(ICalibration* calibration = nullptr) const override;
+    bool isInRegionA() const override;
+    bool hasVariableAxis(ICalibration* calibration = nullptr) const override;
+    korr::String name() const override { return name_; }
+    void setName(const korr::String& text) override { name_ = text; }
 
+    // ---- Conversions at a site ----
+    Var realFromRawAt(const Var& raw, int site, ICalibration* calibration = nullptr);
+    Var rawFromRealAt(const Var& real, int site, ICalibration* calibration = nullptr);
+    void rawRangeAt(Var& minimum, Var& maximum, int site, ICalibration* calibration = nullptr);
+    void realRangeAt(Var& minimum, Var& maximum, int site, ICalibration* calibration = nullptr);
+    // Breakpoint i of a computed axis in engineering units.
+    Var breakpoint(int site, ICalibration* calibration = nullptr);
+
+    // ---- Fields ----
     void setVdf(Vdf* vdf) { vdf_ = vdf; }
-    void setCount(std::uint32_t count) { count_ = count; }
-    // The count a static layout fixes (0: none).
-    std::uint32_t fixedCount() const { return fixedCount_; }
-    void setFixedCount(std::uint32_t count) { fixedCount_ = count; }
+    std::int32_t count() const { return count_; }
+    void setCount(std::int32_t count) { count_ = count; }
+    // The largest count the axis can take: the larger of the count and the
+    // bound (an indirect axis: its table's axis maximum; a count option: the
+    // stored maximum).
+    std::int32_t maximumCount() const;
+    std::int32_t storedMaximumCount() const { return maximumCount_; }
+    void setMaximumCount(std::int32_t count) { maximumCount_ = count; }
+    // The count a static layout fixes (0: none): the stored maximum.
+    std::uint32_t fixedCount() const { return std::uint32_t(std::max(maximumCount_, 0)); }
+    void setFixedCount(std::uint32_t count) { maximumCount_ = std::int32_t(count); }
+    std::int32_t kind() const { return kind_; }
+    void setKind(std::int32_t kind) { kind_ = kind; }
+    // The fixed start and step (as stored).
+    double start() const { return start_; }
+    double step() const { return step_; }
     void setStartAndStep(double start, double step)
     {
         start_ = start;
         step_ = step;
     }
-    double start() const { return start_; }
-    double step() const { return step_; }
-    // The definition's parameter that feeds the axis (-1: none).
+    // Throw korr::Exception when the start (step) comes from an option.
+    void setFixedStart(const Var& value);
+    void setFixedStep(const Var& value);
+    // The option indexes of a start, step or count taken from options.
+    std::int32_t startOptionIndex() const { return startIndex_; }
+    std::int32_t stepOptionIndex() const { return stepIndex_; }
+    void setStartOptionIndex(std::int32_t index) { startIndex_ = index; }
+    void setStepOptionIndex(std::int32_t index) { stepIndex_ = index; }
+    // Plain axis: the input parameter; indirect axis: the indirect table.
     std::int32_t channelIndex() const { return channel_; }
     void setChannelIndex(std::int32_t index) { channel_ = index; }
-    // The input parameter, or null.
+    std::int32_t userScalarIndex() const { return userScalar_; }
+    void setUserScalarIndex(std::int32_t index) { userScalar_ = index; }
+    void setUnits(const UnitsRecord& units) { units_ = units; }
+    std::int32_t indirectChannelOption() const { return indirectChannelOption_; }
+    // Forgets the cached channel.
+    void setIndirectChannelOption(std::int32_t index);
+    std::int32_t indirectTableOption() const { return indirectTableOption_; }
+    void setIndirectTableOption(std::int32_t index);
+    const korr::String& formatString() const { return formatString_; }
+    // Rebuilds the formatter when the text differs (none for an empty one).
+    void setFormatString(const korr::String& text);
+    const std::vector<Var>& explicitValues() const { return values_; }
+    // Count and maximum become the list's length, the kind 3.
+    void setExplicitValues(std::vector<Var> values);
+
+    bool countFromOption() const { return (kind_ & kFlagForm) && (kind_ & kCountFromOption); }
+    bool startFromOption() const
+    {
+        return (kind_ & kFlagForm) ? (kind_ & kStartFromOption) != 0 : kind_ == kCodeOptions;
+    }
+    bool stepFromOption() const
+    {
+        return (kind_ & kFlagForm) ? (kind_ & kStepFromOption) != 0 : kind_ == kCodeOptions;
+    }
+    bool isIndirect() const
+    {
+        return (kind_ & kFlagForm) ? (kind_ & kIndirect) != 0 : kind_ == kCodeIndirect;
+    }
+    bool isExplicit() const { return !(kind_ & kFlagForm) && kind_ == kCodeExplicit; }
+
+    // ---- Related objects (each may be null) ----
+    ComType* countOption() const;
+    ComType* startOption() const;
+    ComType* stepOption() const;
+    // The table chosen by the indirect-table option, else the table at the
+    // channel index; null for a plain axis, and for a table whose indirect
+    // axes lead back to this axis or on for more than 64 tables.
+    Table* indirectTable(ICalibration* calibration = nullptr) const;
+    static constexpr int kMaxIndirection = 64;
+    // The channel chosen by the indirect-channel option, else the indirect
+    // table's own axis channel, else the parameter at the channel index.
+    Parameter* channel(ICalibration* calibration = nullptr) const;
+    // The input parameter, or null (the channel).
     MetaObject* source() const;
+
+    // ---- Renumbering ----
+    void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex);
     void renumberChannel(std::int32_t oldIndex, std::int32_t newIndex)
     {
-        if (channel_ == oldIndex)
-            channel_ = newIndex;
+        renumber(IndexKind::Parameter, oldIndex, newIndex);
     }
 
+    // ---- Records (FORMAT.md) ----
+    // The current-form record.
+    void serializeCurrent(VdfArchive& ar);
+    // The versioned record: count and kind as u16 (`tableForm`) or i32.
+    void serializeVersioned(VdfArchive& ar, bool tableForm);
+    // The saving reports of what an older file loses.
+    void reportVersionRules(VdfArchive& ar) const;
+
 private:
+    // The indirect table when the axis is indirect and it exists.
+    Table* delegate(ICalibration* calibration) const;
+    // The table the option or the channel index names, unchecked.
+    Table* selectIndirectTable(ICalibration* calibration) const;
+    UserScalar* ownUserScalar() const;
+    bool userScalarScales() const;
+    Var applyScalar(const Var& value, int site, ICalibration* calibration) const;
+    Var applyScalarInverse(const Var& value, int site, ICalibration* calibration) const;
+    Var optionValue(ComType* option, ICalibration* calibration) const;
+    Var startValue(ICalibration* calibration) const;
+    Var stepValue(ICalibration* calibration) const;
+    // The value converted to the smallest integer type holding the range.
+    Var toRangeIntegerType(const Var& real, ICalibration* calibration);
+
     korr::String name_;
     Vdf* vdf_ = nullptr;
-    std::uint32_t count_ = 1;
-    std::uint32_t fixedCount_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t maximumCount_ = 0;
+    std::int32_t kind_ = 0;
     double start_ = 0.0;
     double step_ = 1.0;
+    std::int32_t startIndex_ = -1;
+    std::int32_t stepIndex_ = -1;
     std::int32_t channel_ = -1;
+    std::int32_t userScalar_ = -1;
+    UnitsRecord units_;
+    std::int32_t indirectChannelOption_ = -1;
+    std::int32_t indirectTableOption_ = -1;
+    korr::String formatString_;
+    std::vector<Var> values_;
 };
 
 } // namespace vellora

@@ -31,17 +31,6 @@ bool isZeroValue(const Var& v)
     return v.isFloating() ? v.toDouble() == 0.0 : v.payload() == 0;
 }
 
-// The raw shifted by whole bytes: left for a positive count, right for a
-// negative one; floating values are not shifted.
-Var shiftBytes(const Var& raw, int bytes)
-{
-    if (raw.isFloating() || bytes == 0)
-        return raw;
-    if (bytes > 0)
-        return Var(bytes >= 8 ? 0 : raw.payload() << (8 * bytes), raw.type());
-    return raw.shiftRight(unsigned(-bytes) * 8);
-}
-
 } // namespace
 
 ComType::ComType() : m_(Var::ofDouble(1.0)), c_(Var::ofDouble(0.0)) {}
@@ -115,37 +104,9 @@ Var ComType::convertToReal(const Var& input, ICalibration* calibration)
     if (input.isUndefined())
         return Var();
     Var raw = input;
-    const std::uint32_t type = rawType(calibration);
-    if (type)
+    if (const std::uint32_t type = rawType(calibration))
         raw.convertTo(type);
-    if (enumeration(calibration) && !isSigned() && !raw.isFloating() && elementSize_ < 8)
-        raw.setPayload(raw.payload() & ((std::uint64_t(1) << (8 * elementSize_)) - 1));
-
-    Var real;
-    if (usesInvertedLookup(0)) {
-        MetaObject* source = axisSource(0, calibration);
-        if (!source)
-            return Var();
-        const int diff = int(source->address(-1, calibration).size) - int(elementSize_);
-        real = source->realFromRaw(shiftBytes(raw, diff), calibration);
-    } else if (functionTable_) {
-        real = functionTable_->lookup(raw);
-    } else if (reciprocal_) {
-        const Var s = raw + c_;
-        if (s.payload() == 0)
-            return Var();
-        real = m_ / s;
-    } else if (m_ == Var::ofDouble(1.0) && c_ == Var::ofInt32(0)) {
-        real = d_.isDefined() ? raw / d_ : raw;
-    } else {
-        real = m_ * raw;
-        if (d_.isDefined())
-            real = real / d_;
-        real = real + c_;
-    }
-    if (UserScalar* source = scalingSource(calibration); source && source->scales())
-        real = source->forward(real);
-    return real;
+    return unroundedReal(raw, -1, calibration);
 }
 
 Var ComType::roundUnlessFloating(const Var& real, ICalibration* calibration) const
@@ -157,46 +118,12 @@ Var ComType::roundUnlessFloating(const Var& real, ICalibration* calibration) con
 
 Var ComType::realFromRaw(const Var& raw, ICalibration* calibration)
 {
-    return roundUnlessFloating(convertToReal(raw, calibration), calibration);
+    return realFromRawAt(raw, -1, calibration);
 }
 
 Var ComType::rawFromReal(const Var& real, ICalibration* calibration)
 {
-    if (real.isUndefined() || (real.isFloating() && std::isnan(real.toDouble())))
-        return Var();
-    Var v = real;
-    if (UserScalar* source = scalingSource(calibration); source && source->scales())
-        v = source->inverse(v);
-    if (v.isUndefined())
-        return v;
-    if (usesInvertedLookup(0)) {
-        MetaObject* source = axisSource(0, calibration);
-        if (!source)
-            return Var();
-        const int diff = int(source->address(-1, calibration).size) - int(elementSize_);
-        v = shiftBytes(source->rawFromReal(v, calibration), -diff);
-    } else if (functionTable_) {
-        v = functionTable_->inverse(v);
-    } else if (reciprocal_) {
-        v = isZeroValue(v) ? Var::ofInt32(0) : m_ / v - c_;
-    } else if (m_ == Var::ofDouble(1.0)) {
-        if (!(c_ == Var::ofInt32(0)))
-            v = v - c_;
-        if (d_.isDefined())
-            v = v * d_;
-    } else {
-        v = d_.isDefined() ? (v - c_) * d_ / m_ : (v - c_) / m_;
-    }
-    if (v.isUndefined() || (v.isFloating() && std::isnan(v.toDouble())))
-        return Var();
-    const std::uint32_t type = rawType(calibration);
-    if (!(type & VarType::FloatingBit)) {
-        const bool signedRaw = isSigned() || (type & VarType::SignedBit);
-        if (!signedRaw && v < Var::ofInt32(0))
-            v = Var::ofInt32(0);
-        v = roundedFloating(v);
-    }
-    return fitToField(limitToRawType(v));
+    return rawFromRealAt(real, -1, calibration);
 }
 
 korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
@@ -525,6 +452,7 @@ Var ComType::adjustReal(const Var& real, double amount)
 
 void ComType::resetCache()
 {
+    dropConverters();
     minimumChangeCount_ = maximumChangeCount_ = -2;
     storedMinimum_ = storedMaximum_ = Var();
     commCodeTarget_ = nullptr;
@@ -549,14 +477,17 @@ void ComType::remapScalingSource(std::int32_t oldIndex, std::int32_t newIndex)
 
 void ComType::remapEnumeration(std::int32_t oldIndex, std::int32_t newIndex)
 {
-    if (enumerationIndex_ == oldIndex && oldIndex >= 0)
+    if (enumerationIndex_ == oldIndex && oldIndex >= 0) {
         enumerationIndex_ = newIndex < 0 ? -1 : newIndex;
+        dropConverters();
+    }
 }
 
 void ComType::setMask(std::uint64_t mask)
 {
     EcuObject::setMask(mask);
     masked_ = mask != 0;
+    dropConverters();
 }
 
 void ComType::setScale(const Var& m)

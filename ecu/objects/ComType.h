@@ -13,6 +13,8 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/FunctionTable.h"
 
+#include <array>
+
 namespace vellora {
 
 // One value of a definition range record, with whether it was set.
@@ -22,9 +24,46 @@ struct RangeValue
     bool isSet = false;
 };
 
+struct ComTypeConversion;
+
 class ComType : public EcuObject
 {
 public:
+    // ---- Fast scaling converters ----
+    // On its first conversion in its own calibration an object picks, per
+    // direction, one converter of a fixed family (every test of the general
+    // path decided in advance) and keeps it until the definition's
+    // generation moves on, resetCache runs or a scaling setter is called.
+    // A conversion in another calibration, or without one, takes the
+    // general path, which computes the same composition deciding each step
+    // as it goes.
+    using Converter = Var (*)(ComType& object, const Var& value, int site,
+                              ICalibration* context);
+    enum class ConversionKind : std::uint8_t
+    {
+        Delegated,
+        Tabulated,
+        ReciprocalDouble,
+        ReciprocalVar,
+        Identity,
+        IdentityDivided,
+        LinearDouble,
+        LinearVar,
+        LinearDivided,
+    };
+    enum class RawTail : std::uint8_t
+    {
+        UnsignedRaw,
+        SignedRaw,
+        FloatingRaw,
+    };
+    static constexpr int kKindCount = 9;
+    static constexpr int kReadMemberCount = 72;
+    static constexpr int kWriteMemberCount = 46;
+    // Every member of each family, for tests.
+    static std::array<Converter, kReadMemberCount> readMembers();
+    static std::array<Converter, kWriteMemberCount> writeMembers();
+
     ComType();
     ComType(const korr::String& name, Vdf* vdf);
     ComType(const ComType&) = default;
@@ -130,7 +169,38 @@ public:
     // enumeration become -1 and the caches are cleared.
     void fillFromOldestLayout(const OldestLayoutFields& fields);
 
-    virtual void resetConverters() {}
+    // The kind both directions use (first match: delegation, function
+    // table, reciprocal, identity with or without divisor, divisor, both
+    // coefficients floating, else Var arithmetic).
+    ConversionKind conversionKind(ICalibration* context = nullptr) const;
+    // A table converting through the parameter of its first axis.
+    bool delegatesConversion() const { return usesInvertedLookup(0); }
+    MetaObject* conversionDelegate(ICalibration* context = nullptr) const
+    {
+        return axisSource(0, context);
+    }
+    // The two entries of each choice (masked or plain reads; writes through
+    // the user scalar or not); null when no converter applies.
+    Converter chooseRealFromRaw(ICalibration* context, bool masked);
+    Converter chooseRawFromReal(ICalibration* context, bool throughUserScalar);
+    // Both choices, stored (read first); the masked read entry for an
+    // unsigned object with an enumeration.
+    void buildConverters(ICalibration* context);
+    void dropConverters();
+    // Drops the converters when the definition's generation moved on.
+    void checkGeneration(ICalibration* context = nullptr);
+    Converter readConverter() const { return readConverter_; }
+    Converter writeConverter() const { return writeConverter_; }
+    std::uint64_t maskedReadMask() const { return maskedReadMask_; }
+    // The general path (the raw already in the raw type for reads).
+    Var generalRealFromRaw(const Var& raw, int site, ICalibration* context);
+    Var generalRawFromReal(const Var& real, int site, ICalibration* context);
+    // realFromRaw and rawFromReal with the element's site index, which only
+    // the user scalar sees.
+    Var realFromRawAt(const Var& raw, int site, ICalibration* calibration = nullptr);
+    Var rawFromRealAt(const Var& real, int site, ICalibration* calibration = nullptr);
+
+    virtual void resetConverters() { dropConverters(); }
     // realFromRaw, then formatRealWithDecimals.
     virtual korr::String formatRaw(const Var& raw, int decimals,
                                    ICalibration* calibration = nullptr);
@@ -144,17 +214,33 @@ public:
     // An undefined Var: no denominator.
     void setDenominator(const Var& d);
     const Var& denominator() const { return d_; }
-    void setReciprocal(bool on) { reciprocal_ = on; }
+    void setReciprocal(bool on)
+    {
+        reciprocal_ = on;
+        dropConverters();
+    }
     void setCommCode(bool on) { commCode_ = on; }
     void setUnits(const UnitsRecord& units) { units_ = units; }
     void setFormatText(const korr::String& text) { formatText_ = text; }
-    void setFloatingPoint(bool on) { floatingPoint_ = on; }
+    void setFloatingPoint(bool on)
+    {
+        floatingPoint_ = on;
+        dropConverters();
+    }
     bool floatingPointFlag() const { return floatingPoint_; }
     // A negative index clears it.
     void setScalingSourceIndex(std::int32_t index);
     std::int32_t scalingSourceIndex() const { return scalingSourceIndex_; }
-    void setEnumerationIndex(std::int32_t index) { enumerationIndex_ = index < 0 ? -1 : index; }
-    void setFunctionTable(FunctionTablePtr table) { functionTable_ = std::move(table); }
+    void setEnumerationIndex(std::int32_t index)
+    {
+        enumerationIndex_ = index < 0 ? -1 : index;
+        dropConverters();
+    }
+    void setFunctionTable(FunctionTablePtr table)
+    {
+        functionTable_ = std::move(table);
+        dropConverters();
+    }
     const FunctionTablePtr& sharedFunctionTable() const { return functionTable_; }
     // 0 integer text, 1 and 2 the rounded value in the raw type.
     void setAuxWord(std::uint16_t mode) { displayMode_ = mode; }
@@ -181,6 +267,8 @@ protected:
 
     // The real of a raw before any rounding.
     Var convertToReal(const Var& raw, ICalibration* calibration);
+    // The general read before rounding (the raw already in the raw type).
+    Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
     bool inputKind(int which, const char* attributeName) const;
     // The calibration's change count for the caches (-1 without one).
@@ -207,6 +295,14 @@ protected:
     UserScalar* userScalar_ = nullptr;
 
 private:
+    friend struct ComTypeConversion;
+    Converter readConverter_ = nullptr;
+    Converter writeConverter_ = nullptr;
+    bool writeThroughUserScalar_ = false;
+    std::uint64_t maskedReadMask_ = 0;
+    std::int64_t generationSeen_ = -1;
+    // The user scalar the converters use (a weak reference).
+    korr::GuardedPtr<MetaObject> scalarRef_;
     Var cachedMinimum_, cachedMaximum_;
     std::int64_t minimumChangeCount_ = -2;
     std::int64_t maximumChangeCount_ = -2;

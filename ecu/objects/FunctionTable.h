@@ -35,6 +35,8 @@ class Archive;
 
 namespace vellora {
 
+class VdfArchive;
+
 class FunctionTable
 {
 public:
@@ -82,6 +84,11 @@ private:
 };
 
 using FunctionTablePtr = std::shared_ptr<FunctionTable>;
+
+// The function table's record in a definition file: u32 count, byte
+// interpolate, then count pairs of typed Vars (raw, real); a count the file
+// cannot hold is refused as corrupted.
+void transferFunctionTableRecord(VdfArchive& ar, FunctionTable& table);
 
 // The element "function_table" holding the table: written when there is a
 // table; reading makes a new, empty table and reads it when the element

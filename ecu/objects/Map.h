@@ -1,8 +1,13 @@
 #pragma once
 // vellora::Map: a grid of values along two axes; axis 1 varies fastest in
-// memory. Main thread only.
+// memory. The map code (0 to 127) and three further words come from the
+// definition and are carried unchanged. A map is a fuel object when it has
+// the attribute "fuel" or its display name is "fuel" or "fuel throttle" in
+// any letter case. Main thread only.
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
+
+#include <array>
 
 namespace vellora {
 
@@ -27,6 +32,12 @@ public:
     {
         return index == 0 || index == 1 ? const_cast<Axis*>(&axes_[std::size_t(index)]) : nullptr;
     }
+    int dependencyCount() const override
+    {
+        return 3 + axes_[0].dependencyCount() + axes_[1].dependencyCount();
+    }
+    // 0 to 2 as ComType; then axis X's kinds, then axis Y's.
+    MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
     void setVdf(Vdf* vdf) override
     {
         ComType::setVdf(vdf);
@@ -36,15 +47,39 @@ public:
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override
     {
         ComType::renumber(kind, oldIndex, newIndex);
-        if (kind == IndexKind::Parameter)
-            for (Axis& a : axes_)
-                a.renumberChannel(oldIndex, newIndex);
+        for (Axis& a : axes_)
+            a.renumber(kind, oldIndex, newIndex);
     }
 
+    bool isFuelObject() { return isFuelMap(); }
+    std::uint8_t mapCode() const { return mapCode_; }
+    // Stores codes below 128; refuses others (false, the code unchanged).
+    bool setMapCode(std::uint32_t code)
+    {
+        if (code >= 128)
+            return false;
+        mapCode_ = std::uint8_t(code);
+        return true;
+    }
+    const std::array<std::int32_t, 3>& carriedWords() const { return carried_; }
+    void setCarriedWords(const std::array<std::int32_t, 3>& words) { carried_ = words; }
+
     Axis& axisObject(int index) { return axes_[index == 0 ? 0 : 1]; }
+    const Axis& axisObject(int index) const { return axes_[index == 0 ? 0 : 1]; }
+
+    // Versioned: the ComType record, both axes (map form), the carried
+    // words, the map code (byte), both axes' user scalars (i16 each), the
+    // function table part. Current: the ComType record, the map code (u16),
+    // both axes' current records, the carried words.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
+    // The oldest fixed layout, after the ComType export record (write only).
+    void writeV306Record(VdfArchive& ar);
 
 private:
+    std::uint8_t mapCode_ = 0;
     std::array<Axis, 2> axes_;
+    std::array<std::int32_t, 3> carried_{};
 };
 
 } // namespace vellora

@@ -821,9 +821,10 @@ void ParameterTable::serializeRecord(VdfArchive& ar)
     const std::int32_t id = ar.version();
     ar.fixedText(name_, 64);
     std::uint16_t n = std::uint16_t(indices_.size());
-    // The layout with the count first came with version id 24, which is
-    // V3.23 (the text that introduced it names 3.24); the id decides.
+    // The layout with the axis record first came with version id 24, which
+    // is V3.23 (the text that introduced it names 3.24); the id decides.
     if (id >= 24) {
+        axis_.serializeVersioned(ar, true);
         ar.uint16(n);
     } else {
         double start = axis_.start(), step = axis_.step();
@@ -857,6 +858,7 @@ void ParameterTable::serializeRecord(VdfArchive& ar)
 void ParameterTable::serialize(VdfArchive& ar)
 {
     ar.text(name_);
+    axis_.serializeCurrent(ar);
     std::uint32_t n = std::uint32_t(indices_.size());
     ar.count(n, 2);
     if (ar.loading())
@@ -868,6 +870,11 @@ void ParameterTable::serialize(VdfArchive& ar)
         resolve();
         nameLoaded();
     }
+}
+
+void transferFunctionTableRecord(VdfArchive& ar, FunctionTable& table)
+{
+    transferFunctionTable(ar, table);
 }
 
 } // namespace vellora

@@ -8,7 +8,7 @@ namespace vellora {
 void ParameterTable::resolve()
 {
     resolved_.assign(indices_.size(), nullptr);
-    axis_.setCount(std::uint32_t(indices_.size()));
+    axis_.setCount(std::int32_t(indices_.size()));
     if (!vdf_)
         return;
     for (std::size_t i = 0; i < indices_.size(); ++i)
@@ -32,9 +32,9 @@ void ParameterTable::setVdf(Vdf* vdf)
 void ParameterTable::renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex)
 {
     VdfItem::renumber(kind, oldIndex, newIndex);
+    axis_.renumber(kind, oldIndex, newIndex);
     if (kind != IndexKind::Parameter)
         return;
-    axis_.renumberChannel(oldIndex, newIndex);
     for (std::int16_t& index : indices_)
         if (index == oldIndex && oldIndex >= 0)
             index = std::int16_t(newIndex < 0 ? -1 : newIndex);
@@ -120,7 +120,7 @@ MetaObject* ParameterTable::getDependency(int index, ICalibration* calibration) 
     if (index <= 0)
         return VdfItem::getDependency(0, calibration);
     if (index == 1)
-        return axis_.source();
+        return axis_.getDependency(0, calibration);
     const std::size_t k = std::size_t(index - 2);
     if (k >= indices_.size() || !vdf_)
         return nullptr;

@@ -59,19 +59,22 @@ public:
     void setVdf(Vdf* vdf) override;
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override;
 
-    // Up to V3.34: the name (fixed text of 64); from V3.24 the parameter
-    // count (16-bit) and the indices (16-bit), where the axis record will
-    // stand before them; before V3.24 the axis start and step (doubles), the
-    // count (16-bit), the axis channel (16-bit sign-extended before V3.15,
-    // 32-bit from it) and the indices; then the VdfItem part. V4.00: the
-    // name (text), the count (32-bit), the indices and the VdfItem part.
-    // Resolves after reading.
+    // Up to V3.34: the name (fixed text of 64); from version id 24 the
+    // axis's versioned record (table form), the parameter count (16-bit)
+    // and the indices (16-bit); before id 24 the axis start and step
+    // (doubles), the count (16-bit), the axis channel (16-bit sign-extended
+    // before V3.15, 32-bit from it) and the indices; then the VdfItem part.
+    // V4.00: the name (text), the axis's current record, the count
+    // (32-bit), the indices and the VdfItem part. A count beyond what the
+    // stream still holds is refused as corrupted. Resolves after reading.
     void serializeRecord(VdfArchive& ar) override;
     void serialize(VdfArchive& ar) override;
 
     // Stores the indices (an empty list clears them) and resolves.
     void setParameters(const std::vector<std::int16_t>& indices);
     const std::vector<std::int16_t>& parameterIndices() const { return indices_; }
+    Axis& xAxis() { return axis_; }
+    const Axis& xAxis() const { return axis_; }
     // The parameter of an element: by its first axis position; null for a
     // position with bit 15 set or beyond the list.
     Parameter* parameterAt(int element) const;

@@ -1,5 +1,12 @@
 #pragma once
-// vellora::Table: a row of values along one axis. Main thread only.
+// vellora::Table: a row of values along one axis. Its versioned record
+// carries the axis in the table form (count and kind as 16-bit values).
+//
+// A table read from value to position (an inverted lookup) is one that
+// serves as an axis: the attribute "invert_lookup" decides when present
+// (a boolean word or a number; any other text counts as true), else whether
+// some axis of the definition uses this table as its indirect table. Both
+// answers are cached once known. Main thread only.
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
 
@@ -22,6 +29,9 @@ public:
     {
         return index == 0 ? const_cast<Axis*>(&axis_) : nullptr;
     }
+    int dependencyCount() const override { return 3 + axis_.dependencyCount(); }
+    // 0 to 2 as ComType; from 3 the axis's kind - 3.
+    MetaObject* getDependency(int index, ICalibration* calibration = nullptr) const override;
     void setVdf(Vdf* vdf) override
     {
         ComType::setVdf(vdf);
@@ -30,17 +40,49 @@ public:
     void renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex) override
     {
         ComType::renumber(kind, oldIndex, newIndex);
-        if (kind == IndexKind::Parameter)
-            axis_.renumberChannel(oldIndex, newIndex);
+        axis_.renumber(kind, oldIndex, newIndex);
+        usedAsAxis_ = -1;
     }
-    bool usesInvertedLookup(int axisIndex = 0) const override { return invertedLookup_; }
-    void setInvertedLookup(bool on) { invertedLookup_ = on; }
+    bool hasInvertLookup(ICalibration* calibration = nullptr) const override;
+    bool usesInvertedLookup(int axisIndex = 0) const override { return hasInvertLookup(); }
+    void resetCache() override;
+
+    // Whether an axis of the definition has this table as its indirect
+    // table (cached).
+    bool usedAsAxisTable() const;
+    // The axis's channel index as the axis reports it.
+    std::int32_t axisChannel() const;
+    bool hasIndirectAxisOptions() const
+    {
+        return axis_.indirectChannelOption() >= 0 || axis_.indirectTableOption() >= 0;
+    }
+    // After the definition's attributes are applied: "axis_x_param_cc" names
+    // the object whose index becomes the indirect-channel option (-1 when
+    // the name matches none).
+    void applyAttributes();
+    // After loading: the attribute hook, and the caches start again.
+    void refresh() override
+    {
+        applyAttributes();
+        usedAsAxis_ = -1;
+        invertLookup_ = -1;
+    }
 
     Axis& xAxis() { return axis_; }
+    const Axis& xAxis() const { return axis_; }
+
+    // Versioned: the ComType record, the axis (table form), the axis's user
+    // scalar (i16), the function table part. Current: the ComType record
+    // and the axis's current record.
+    void serializeRecord(VdfArchive& ar) override;
+    void serialize(VdfArchive& ar) override;
+    // The oldest fixed layout, after the ComType export record (write only).
+    void writeV306Record(VdfArchive& ar);
 
 private:
     Axis axis_;
-    bool invertedLookup_ = false;
+    mutable std::int32_t usedAsAxis_ = -1;
+    mutable std::int32_t invertLookup_ = -1;
 };
 
 } // namespace vellora

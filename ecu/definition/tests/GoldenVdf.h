@@ -96,8 +96,18 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     Category* category = vdf->createCategory();
     category->setName("Engine");
     category->setTitle("Engine management");
-    vdf->createEnumeration()->setName("OnOff");
-    vdf->createUserScalar()->setName("Temp");
+    Enumeration* onOff = vdf->createEnumeration();
+    onOff->setName("OnOff");
+    onOff->addEntry("Off", Var::ofInt32(0));
+    onOff->addEntry("On", Var::ofInt32(1));
+    UserScalar* temp = vdf->createUserScalar();
+    temp->setName("Temp");
+    temp->setUnits(UnitsRecord("degC"));
+    temp->setM(Var::ofDouble(0.5));
+    temp->setC(Var::ofDouble(-40.0));
+    temp->setScaled(true);
+    temp->setFloatingPoint(true);
+    temp->setFormatString("#.#");
 
     Parameter* rpm = vdf->createParameter();
     rpm->setName("RPM");
@@ -118,9 +128,20 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     Table* t1 = vdf->createTable();
     t1->setName("T1");
     t1->setAddress(0x4010, 1);
+    t1->xAxis().setCount(4);
+    t1->xAxis().setStartAndStep(10.0, 2.5);
+    t1->xAxis().setChannelIndex(0);
+    t1->xAxis().setFormatString("#.#");
+    t1->xAxis().setMaximumCount(8);
     Map* m1 = vdf->createMap();
     m1->setName("M1");
     m1->setAddress(0x4020, 1);
+    m1->axisObject(0).setCount(2);
+    m1->axisObject(0).setChannelIndex(0);
+    m1->axisObject(1).setCount(3);
+    m1->axisObject(1).setStartAndStep(100.0, 50.0);
+    m1->setMapCode(5);
+    m1->setCarriedWords({1, 2, 3});
 
     EcuString* serial = vdf->createEcuString();
     serial->setName("Serial");
@@ -369,6 +390,41 @@ inline void smallObject(Builder& b, const std::string& name, std::uint32_t base,
     itemPart(b);
 }
 
+// The versioned axis record: count and kind as u16 (table form) or i32,
+// start and step as singles, the channel as u16, then the fields of later
+// versions.
+struct AxisFields
+{
+    std::uint32_t count = 0;
+    double start = 0.0;
+    double step = 1.0;
+    std::uint16_t channel = 0xFFFF;
+    std::string format;
+    std::int32_t maximumCount = 0;
+};
+
+inline void axisRecord(Builder& b, const AxisFields& f, bool tableForm)
+{
+    if (tableForm) {
+        b.u16(std::uint16_t(f.count));
+        b.u16(0);
+    } else {
+        b.i32(std::int32_t(f.count));
+        b.i32(0);
+    }
+    b.f32(float(f.start));
+    b.f32(float(f.step));
+    b.u16(f.channel);
+    if (b.id() >= 28) {
+        b.u16(0xFFFF);
+        b.u16(0xFFFF);
+    }
+    if (b.id() >= 30)
+        b.text(f.format);
+    if (b.id() >= 33)
+        b.i32(f.maximumCount);
+}
+
 inline void protocol(Builder& b, std::int32_t kind, std::uint32_t read, std::uint32_t write)
 {
     b.i32(kind);
@@ -469,11 +525,85 @@ inline Bytes build(int id)
         b.text("Engine management");
         b.i32(-1);
     }
-    // Enumerations and user scalars: name and item part.
-    for (const char* item : {"OnOff", "Temp"}) {
-        b.u32(1);
-        b.fixed(item, 32);
-        itemPart(b);
+    // Enumerations: name, entries (typed value and upper bound from V3.32,
+    // an int32 before), the invalid text from V3.32, identifiers and
+    // attributes from V3.33.
+    b.u32(1);
+    b.text("OnOff");
+    b.u32(2);
+    for (const char* entry : {"Off", "On"}) {
+        b.text(entry);
+        const std::int32_t value = entry[1] == 'f' ? 0 : 1;
+        if (id >= 33) {
+            b.typed(0x84, std::uint32_t(value));
+            b.u16(0);
+        } else {
+            b.i32(value);
+        }
+    }
+    if (id >= 33)
+        b.text("-");
+    if (id >= 34) {
+        b.text("");
+        b.text("");
+        b.text("");
+        b.u32(0);
+    }
+    // User scalars: layout A up to V3.29 (singles and doubles, 207 bytes up
+    // to V3.15), layout B from V3.30 (typed numbers).
+    b.u32(1);
+    b.mark();
+    if (id <= 30) {
+        b.fixed("Temp", 20);
+        if (id > 24) {
+            b.text("degC");
+            b.text("");
+        } else {
+            b.fixed("degC", 6);
+        }
+        b.f32(0.5f);
+        b.f32(-40.0f);
+        b.u8(1); // scaled
+        b.u8(1); // floating point
+        b.u8(0); // function table
+        for (int i = 0; i < 2; ++i) {
+            b.f64(1.0);
+            b.f64(0.0);
+            b.u8(1);
+            b.i32(-1);
+        }
+        b.i32(-1); // parent
+        if (id <= 16)
+            b.padTo(207);
+        if (id >= 28)
+            b.i32(-1); // dynamic units option
+        if (id >= 30)
+            b.text("#.#");
+    } else {
+        b.text("Temp");
+        b.text("degC");
+        b.text("");
+        b.typedDouble(0.5);
+        b.typedDouble(-40.0);
+        b.u8(1);
+        b.u8(1);
+        for (int i = 0; i < 2; ++i) {
+            b.typed(0x84, 1);
+            b.typed(0x84, 0);
+            b.u8(1);
+            b.i32(-1);
+        }
+        b.i32(-1); // parent
+        b.u8(0);   // function table
+        b.i32(-1); // dynamic units option
+        b.text("#.#");
+        if (id >= 34) {
+            b.u8(0); // hidden
+            b.text("");
+            b.text("");
+            b.text("");
+            b.u32(0);
+        }
     }
     // Parameters.
     b.u32(1);
@@ -493,8 +623,18 @@ inline Bytes build(int id)
     b.u32(1);
     // An unscaled value's extremes keep the raw type (uint8).
     comType(b, {"T1", "", 0x4010, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
+    axisRecord(b, {4, 10.0, 2.5, 0, "#.#", 8}, true);
+    b.u16(0xFFFF); // the axis's user scalar
     b.u32(1);
     comType(b, {"M1", "", 0x4020, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
+    axisRecord(b, {2, 0.0, 1.0, 0, "", 0}, false);
+    axisRecord(b, {3, 100.0, 50.0, 0xFFFF, "", 0}, false);
+    b.i32(1);
+    b.i32(2);
+    b.i32(3);
+    b.u8(5);          // map code
+    b.u16(0xFFFF);    // the axes' user scalars
+    b.u16(0xFFFF);
     // ECU strings as legacy string records; before V3.14 the length travels
     // in the third word of the address record.
     b.u32(1);
@@ -507,6 +647,7 @@ inline Bytes build(int id)
     b.u32(1);
     b.fixed("PT", 64);
     if (id >= 24) {
+        axisRecord(b, {1, 0.0, 1.0, 0xFFFF, "", 0}, true);
         b.u16(1);
     } else {
         b.f64(0.0);

@@ -89,8 +89,19 @@ TEST_P(VdfVersionFile, ReaderGivesTheSampleAndWritesItBack)
     ASSERT_NE(vdf->findOption("Mode"), nullptr);
     ASSERT_NE(vdf->findOption("Mode")->functionTable(), nullptr);
     EXPECT_EQ(vdf->findOption("Mode")->functionTable()->size(), 2u);
-    EXPECT_NE(vdf->findTable("T1"), nullptr);
-    EXPECT_NE(vdf->findMap("M1"), nullptr);
+    ASSERT_NE(vdf->findTable("T1"), nullptr);
+    const vellora::Axis& t1Axis = vdf->findTable("T1")->xAxis();
+    EXPECT_EQ(t1Axis.count(), 4);
+    EXPECT_DOUBLE_EQ(t1Axis.start(), 10.0);
+    EXPECT_DOUBLE_EQ(t1Axis.step(), 2.5);
+    EXPECT_EQ(t1Axis.channelIndex(), 0);
+    EXPECT_EQ(t1Axis.formatString(), id >= 30 ? "#.#" : "");
+    EXPECT_EQ(t1Axis.storedMaximumCount(), id >= 33 ? 8 : 0);
+    ASSERT_NE(vdf->findMap("M1"), nullptr);
+    EXPECT_EQ(vdf->findMap("M1")->mapCode(), 5);
+    EXPECT_EQ(vdf->findMap("M1")->axisObject(1).count(), 3);
+    EXPECT_DOUBLE_EQ(vdf->findMap("M1")->axisObject(1).start(), 100.0);
+    EXPECT_EQ(vdf->findMap("M1")->carriedWords()[2], 3);
     ASSERT_EQ(vdf->ecuStringCount(), 1);
     EXPECT_EQ(vdf->ecuStringAt(0)->length(), 8);
     EXPECT_EQ(vdf->ecuStringAt(0)->name(), "Serial");
@@ -122,6 +133,7 @@ TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
     std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
     sample->findParameter("RPM")->setAttribute("convert_raw", "1");
     sample->findParameter("RPM")->setProfiles({0});
+    sample->findTable("T1")->xAxis().setIndirectTableOption(1);
     struct Case
     {
         int id;
@@ -135,12 +147,19 @@ TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
     const std::string profileSection = "Profiles cannot be stored in Vdf file versions < 3.16";
     const std::string categories = "Categories cannot be stored in Vdf file versions < 3.22";
     const std::string constants = "System constants cannot be stored in Vdf file versions < 3.19";
+    const std::string axisTable =
+        "Indirect axis table options cannot be stored in Vdf file versions < 3.27";
+    const std::string axisFormat = "Axis formatter strings cannot be stored in Vdf file versions < 3.29";
     const Case cases[] = {
-        {0, {identity, xcp, attributes, profiles, profileSection, categories, constants}, {}},
+        {0,
+         {identity, xcp, attributes, profiles, profileSection, categories, constants, axisTable,
+          axisFormat},
+         {}},
         {17, {identity, xcp, attributes, categories, constants}, {profiles, profileSection}},
         {22, {identity, xcp, categories}, {attributes, constants}},
-        {26, {xcp}, {identity, categories}},
-        {31, {}, {xcp}},
+        {26, {xcp, axisTable, axisFormat}, {identity, categories}},
+        {29, {axisFormat}, {axisTable}},
+        {31, {}, {xcp, axisFormat}},
     };
     for (const Case& c : cases) {
         std::vector<korr::String> reports;
@@ -193,6 +212,12 @@ TEST(VdfImage, CurrentFormKeepsEverything)
     EXPECT_EQ(p->longIdentifier(), "engine speed");
     ASSERT_EQ(p->defaults().size(), 1u);
     EXPECT_EQ(back->regionAt(0)->xcpMapping()[2], 3);
+    const vellora::Axis& axis = back->findTable("T1")->xAxis();
+    EXPECT_EQ(axis.count(), 4);
+    EXPECT_EQ(axis.formatString(), "#.#");
+    EXPECT_EQ(axis.storedMaximumCount(), 8);
+    EXPECT_EQ(back->findMap("M1")->mapCode(), 5);
+    EXPECT_DOUBLE_EQ(back->findMap("M1")->axisObject(1).step(), 50.0);
     EXPECT_EQ(firstDifference(vellora::vdfImageBytes(*back), image), -1);
 
     // A file reader does not take V4.00, and an image reader takes nothing else.

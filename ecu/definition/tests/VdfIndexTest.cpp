@@ -1,5 +1,7 @@
 #include "ecu/definition/EcuItemCollection.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfAddressIndex.h"
+#include "ecu/definition/VdfNameIndex.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
@@ -105,6 +107,29 @@ TEST(VdfNameIndexTest, CaseOldNamesAndExactDisplayNames)
     EXPECT_EQ(vdf.findParameter("Engine speed"), twin);
 }
 
+// Buckets are the low 10 bits of XXH32 with seed 0 (published values:
+// "" 0x02CC5D05, "abc" 0x32D153FF); names sharing a bucket stay apart.
+TEST(VdfNameIndexTest, BucketsAndChains)
+{
+    EXPECT_EQ(VdfNameIndex::bucketOf(""), 0x105u);
+    EXPECT_EQ(VdfNameIndex::bucketOf("abc"), 0x3FFu);
+    Vdf vdf;
+    std::vector<Parameter*> sameBucket;
+    const std::size_t wanted = VdfNameIndex::bucketOf("P0");
+    for (int i = 0; sameBucket.size() < 3; ++i) {
+        const korr::String name = korr::String("P") + korr::String(std::to_string(i));
+        if (VdfNameIndex::bucketOf(name) != wanted)
+            continue;
+        Parameter* p = vdf.createParameter();
+        p->setName(name);
+        sameBucket.push_back(p);
+    }
+    for (Parameter* p : sameBucket) {
+        EXPECT_EQ(vdf.findParameter(p->name()), p);
+        EXPECT_EQ(vdf.findParameter(p->name().lower(), false), p);
+    }
+}
+
 TEST(VdfAddressIndexTest, OverlapsInDefinitionOrder)
 {
     Vdf vdf;
@@ -123,6 +148,15 @@ TEST(VdfAddressIndexTest, OverlapsInDefinitionOrder)
 
     EXPECT_EQ(vdf.overlappingObjects(*a), (std::vector<EcuObject*>{b, wide}));
     EXPECT_EQ(vdf.overlappingObjects(*c), (std::vector<EcuObject*>{wide}));
+    // Without the wide table: 0x100/4 and 0x102/2 overlap, 0x104 neither.
+    VdfAddressIndex index;
+    index.build({{0x100, 0x104, 0, a}, {0x102, 0x104, 1, b}, {0x104, 0x106, 2, c}});
+    std::vector<EcuObject*> found;
+    index.overlapping(*b, found);
+    EXPECT_EQ(found, (std::vector<EcuObject*>{a, b}));
+    found.clear();
+    index.overlapping(*c, found);
+    EXPECT_EQ(found, (std::vector<EcuObject*>{c}));
     EXPECT_TRUE(a->overlaps(*b));
     EXPECT_FALSE(a->overlaps(*c));
     EXPECT_FALSE(a->overlaps(*a));

@@ -111,7 +111,7 @@ TEST(VdfTest, ScalingRevision)
     EXPECT_EQ(vdf.scalingRevision(), 1);
     UserScalar* us = vdf.createUserScalar();
     EXPECT_EQ(vdf.scalingRevision(), 2);
-    us->setScaling(3.0, 0.0);
+    us->setM(Var::ofDouble(3.0));
     us->setActive(false);
     EXPECT_EQ(vdf.scalingRevision(), 4);
     us->setActive(false); // no change
@@ -128,11 +128,11 @@ TEST(VdfTest, UserScalarSourcesRefuseLongChains)
     for (int i = 0; i < 300; ++i)
         vdf.createUserScalar();
     for (int i = 0; i < 298; ++i)
-        vdf.userScalarAt(i)->setSource(i + 1);
-    EXPECT_THROW(vdf.userScalarAt(299)->setSource(0), RecursiveUserScalarException);
-    EXPECT_THROW(vdf.userScalarAt(5)->setSource(5), RecursiveUserScalarException);
-    vdf.userScalarAt(299)->setSource(260);
-    EXPECT_EQ(vdf.userScalarAt(299)->sourceIndex(), 260);
+        vdf.userScalarAt(i)->setParent(i + 1);
+    EXPECT_THROW(vdf.userScalarAt(299)->setParent(0), RecursiveUserScalarException);
+    EXPECT_THROW(vdf.userScalarAt(5)->setParent(5), RecursiveUserScalarException);
+    vdf.userScalarAt(299)->setParent(260);
+    EXPECT_EQ(vdf.userScalarAt(299)->parent(), 260);
 }
 
 TEST(VdfTest, FindMspbTriesThreeNames)
@@ -356,7 +356,7 @@ TEST(VdfTest, UnitsOfUserScalars)
     EXPECT_EQ(vdf.unitObjectUnit(0).unit, "kPa");
     const std::int32_t revision = vdf.scalingRevision();
     vdf.setUnitObjectUnits(0, UnitsRecord(), UnitsRecord("bar", "pressure"));
-    EXPECT_EQ(us->displayUnit().unit, "bar");
+    EXPECT_EQ(us->displayUnits().unit, "bar");
     EXPECT_EQ(vdf.scalingRevision(), revision + 1);
     int announced = 0;
     vdf.unitsChanged.connect([&] { ++announced; });

@@ -81,7 +81,7 @@ TEST(EcuRangeList, Overlaps)
         {rangeAt(0x10, 4, 1), false}, // another page
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.range.address << "+" << c.range.size);
+        SCOPED_TRACE(::testing::Message() << std::hex << c.range.address << "+" << c.range.size);
         EXPECT_EQ(list.overlaps(c.range), c.overlaps);
     }
 }

@@ -5,6 +5,7 @@
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/NameVersionSuffix.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Profile.h"
 #include "ecu/objects/VdfArchive.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST(ComTypeRecord, ExportRecordHasTheOldestFixedLayout)
 
 TEST(VdfItemRecord, IdentifiersAndAttributesBeforeV332AreReported)
 {
-    vellora::Enumeration e("E", nullptr);
+    vellora::Profile e("E", nullptr);
     e.setIdentifiers("I", "L", "D");
     e.setAttribute("k", "v");
     const Written w = writeRecord(e, 30, false);
@@ -242,11 +243,11 @@ TEST(VdfItemRecord, IdentifiersAndAttributesBeforeV332AreReported)
         "'Identifier' field not supported in VDF versions prior to 3.32",
         "'LongIdentifier' field not supported in VDF versions prior to 3.32",
         "'DisplayIdentifier' field not supported in VDF versions prior to 3.32",
-        "Attributes not supported for objects of type 'vellora::Enumeration' in VDF versions "
+        "Attributes not supported for objects of type 'vellora::Profile' in VDF versions "
         "prior to 3.32",
     };
     EXPECT_EQ(w.reports, expected);
-    vellora::Enumeration back;
+    vellora::Profile back;
     readRecord(back, writeRecord(e, 33, false).bytes, 33);
     EXPECT_EQ(back.longIdentifier(), "L");
     EXPECT_EQ(back.attribute("k"), "v");

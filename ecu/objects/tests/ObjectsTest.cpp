@@ -106,7 +106,8 @@ TEST(VdfItemTest, DynamicNameFollowsTheSourceValue)
     f.vdf.setDynamicNamesEnabled(false);
     EXPECT_EQ(table->displayName(), "table 1");
     EXPECT_EQ(table->getDependency(0), mode);
-    EXPECT_THROW(table->getDependency(9), std::out_of_range);
+    EXPECT_EQ(table->getDependency(9), nullptr); // the axis has no such kind
+    EXPECT_THROW(mode->getDependency(3), std::out_of_range);
 }
 
 TEST(MetaObjectTest, ElementsOfAMap)
@@ -369,8 +370,10 @@ TEST(ComTypeTest, UserScalarScalesAndCountsRevisions)
     const std::int32_t before = f.vdf.scalingRevision();
     UserScalar* scalar = f.vdf.createUserScalar();
     EXPECT_EQ(f.vdf.scalingRevision(), before + 1);
-    scalar->setScaling(2.0, 1.0);
-    EXPECT_EQ(f.vdf.scalingRevision(), before + 2);
+    scalar->setM(Var::ofDouble(2.0));
+    scalar->setC(Var::ofDouble(1.0));
+    scalar->setScaled(true);
+    EXPECT_EQ(f.vdf.scalingRevision(), before + 4);
     p->setScalingSourceIndex(scalar->vdfIndex());
     EXPECT_EQ(p->realFromRaw(Var(10, T::UInt16)).toDouble(), 21.0);
     EXPECT_EQ(p->rawFromReal(Var::ofDouble(21.0)).payload(), 10u);

@@ -1,0 +1,1 @@
+korr_benchmark(scaling_converters DEPS ecu_model)

@@ -1,0 +1,528 @@
+// The fast scaling converters of the value objects: one converter per
+// combination of conversion kind, read entry (masked or plain), user scalar
+// and rounding (72 raw-to-real), and of write entry, kind and raw tail (46
+// real-to-raw), each the general composition with every test decided. The
+// general path runs the same steps, deciding them per call, so both give
+// the same values.
+//
+// Decisions:
+// - A NaN reaching the raw type's limit step becomes the undefined raw (a
+//   NaN lies in no range, and converting it to an integer would store 0).
+// - A write converter that goes through a user scalar holds it by a weak
+//   reference; when that user scalar is gone, the conversion drops the
+//   object's converters and takes the general path, which asks the object
+//   for its user scalar again (so a destroyed one is never reached).
+// - A delegating object without a delegate converts nothing (the value
+//   passes unchanged), on both paths.
+#include "core/foundation/base/StringToNumber.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/ComType.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/UserScalar.h"
+
+#include <bit>
+#include <cmath>
+
+namespace vellora {
+
+using Kind = ComType::ConversionKind;
+using Tail = ComType::RawTail;
+
+struct ComTypeConversion
+{
+    // Halves away from zero for the floating codes; others unchanged.
+    static Var roundByType(const Var& v)
+    {
+        switch (v.code()) {
+        case VarType::Double:
+            return Var::ofDouble(korr::round(v.asDouble()));
+        case VarType::Float:
+            return Var::ofFloat(static_cast<float>(korr::round(double(v.asFloat()))));
+        case VarType::Half: {
+            const Var f = v.convertedTo(VarType::Float);
+            return Var::ofFloat(static_cast<float>(korr::round(double(f.asFloat()))));
+        }
+        default:
+            return v;
+        }
+    }
+
+    // Var::toDouble, with the common codes inline.
+    static double asDouble(const Var& v)
+    {
+        switch (v.code()) {
+        case VarType::Double:
+            return std::bit_cast<double>(v.payload());
+        case VarType::UInt8:
+        case VarType::UInt16:
+        case VarType::UInt24:
+        case VarType::UInt32:
+        case VarType::UInt64:
+            return double(v.payload());
+        case VarType::Int8:
+        case VarType::Int16:
+        case VarType::Int24:
+        case VarType::Int32:
+        case VarType::Int64:
+            return double(std::int64_t(v.payload()));
+        default:
+            return v.toDouble();
+        }
+    }
+    static Var ofDouble(double d) { return Var(std::bit_cast<std::uint64_t>(d), VarType::Double); }
+
+    // Whole bytes: positive counts shift left, negative ones right
+    // (arithmetically for signed codes); floating values stay.
+    static Var shiftBytes(const Var& v, int bytes)
+    {
+        if (v.isFloating() || bytes == 0)
+            return v;
+        if (bytes > 0)
+            return Var(bytes >= 8 ? 0 : v.payload() << (8 * bytes), v.type());
+        return v.shiftRight(unsigned(-bytes) * 8);
+    }
+
+    static int delegateSizeDifference(const ComType& o, MetaObject* delegate, ICalibration* ctx)
+    {
+        return int(delegate->address(-1, ctx).size) - int(o.elementSize_);
+    }
+
+    template <Kind K>
+    static Var read(ComType& o, const Var& x, ICalibration* ctx)
+    {
+        if constexpr (K == Kind::Delegated) {
+            MetaObject* delegate = o.conversionDelegate(ctx);
+            if (!delegate)
+                return x;
+            return delegate->realFromRaw(shiftBytes(x, delegateSizeDifference(o, delegate, ctx)),
+                                         ctx);
+        } else if constexpr (K == Kind::Tabulated) {
+            return o.functionTable_->lookup(x);
+        } else if constexpr (K == Kind::ReciprocalDouble) {
+            const double d = asDouble(x) + o.cDouble_;
+            if (d == 0.0)
+                return Var();
+            return ofDouble(o.mDouble_ / d);
+        } else if constexpr (K == Kind::ReciprocalVar) {
+            const Var t = x + o.c_;
+            if (t.payload() == 0)
+                return Var();
+            return o.m_ / t;
+        } else if constexpr (K == Kind::Identity) {
+            return x;
+        } else if constexpr (K == Kind::IdentityDivided) {
+            return x / o.d_;
+        } else if constexpr (K == Kind::LinearDouble) {
+            return ofDouble(asDouble(x) * o.mDouble_ + o.cDouble_);
+        } else if constexpr (K == Kind::LinearVar) {
+            return (o.m_ * x) + o.c_;
+        } else {
+            return ((o.m_ * x) / o.d_) + o.c_;
+        }
+    }
+
+    template <Kind K, Tail T>
+    static Var write(ComType& o, const Var& x, ICalibration* ctx)
+    {
+        if constexpr (K == Kind::Delegated) {
+            MetaObject* delegate = o.conversionDelegate(ctx);
+            if (!delegate)
+                return x;
+            return shiftBytes(delegate->rawFromReal(x, ctx),
+                              -delegateSizeDifference(o, delegate, ctx));
+        } else if constexpr (K == Kind::Tabulated) {
+            return o.functionTable_->inverse(x);
+        } else if constexpr (K == Kind::ReciprocalDouble) {
+            if (x.payload() == 0)
+                return Var();
+            const double r = o.mDouble_ / asDouble(x) - o.cDouble_;
+            return Var::ofDouble(T == Tail::FloatingRaw ? r : korr::round(r));
+        } else if constexpr (K == Kind::ReciprocalVar) {
+            if (x.payload() == 0)
+                return Var();
+            const Var r = (o.m_ / x) - o.c_;
+            return T == Tail::FloatingRaw ? r : roundByType(r);
+        } else if constexpr (K == Kind::Identity) {
+            return x;
+        } else if constexpr (K == Kind::IdentityDivided) {
+            return x * o.d_;
+        } else if constexpr (K == Kind::LinearDouble) {
+            return Var::ofDouble((asDouble(x) - o.cDouble_) / o.mDouble_);
+        } else if constexpr (K == Kind::LinearVar) {
+            return (x - o.c_) / o.m_;
+        } else {
+            return ((x - o.c_) * o.d_) / o.m_;
+        }
+    }
+
+    template <Tail T>
+    static Var tail(const Var& r)
+    {
+        if constexpr (T == Tail::UnsignedRaw)
+            return r < Var::ofUInt32(0) ? Var::ofUInt32(0) : roundByType(r);
+        else if constexpr (T == Tail::SignedRaw)
+            return roundByType(r);
+        else
+            return r;
+    }
+
+    static Var limitAndFit(const ComType& o, const Var& r)
+    {
+        if (r.isUndefined())
+            return r;
+        if (r.isFloating() && std::isnan(r.toDouble()))
+            return Var();
+        return o.fitToField(o.limitToRawType(r));
+    }
+
+    // ---- The members ----
+
+    template <Kind K, bool Masked, bool Scalar, bool Rounded>
+    static Var readMember(ComType& o, const Var& raw, int site, ICalibration* ctx)
+    {
+        Var x = raw;
+        if constexpr (Masked)
+            x.setPayload(x.payload() & o.maskedReadMask_);
+        Var r = read<K>(o, x, ctx);
+        if constexpr (Scalar) {
+            MetaObject* held = o.scalarRef_.get();
+            if (!held) {
+                o.scalarRef_ = o.scalingSource(ctx);
+                held = o.scalarRef_.get();
+            }
+            if (held) {
+                const UserScalar* scalar = static_cast<UserScalar*>(held);
+                double v = 0.0;
+                if (r.isDouble() && scalar->applyInDoubles(v = asDouble(r))) {
+                    // Returned from here: the result stays in registers.
+                    if constexpr (Rounded)
+                        return ofDouble(korr::round(v));
+                    else
+                        return ofDouble(v);
+                }
+                r = scalar->apply(r, site, ctx);
+            }
+        }
+        if constexpr (Rounded)
+            r = roundByType(r);
+        return r;
+    }
+
+    template <Kind K, bool Scalar, Tail T>
+    static Var writeMember(ComType& o, const Var& real, int site, ICalibration* ctx)
+    {
+        Var x = real;
+        if constexpr (Scalar)
+            x = static_cast<UserScalar*>(o.scalarRef_.get())->applyInverse(x, site, ctx);
+        Var r = write<K, T>(o, x, ctx);
+        if constexpr (K != Kind::Delegated && K != Kind::Tabulated)
+            r = tail<T>(r);
+        return limitAndFit(o, r);
+    }
+
+    // ---- Tables of members ----
+
+    // Index: ((kind x 2 + masked) x 2 + scalar) x 2 + rounded.
+    template <int I>
+    static constexpr ComType::Converter readAt()
+    {
+        constexpr Kind k = Kind(I / 8);
+        return &readMember<k, ((I / 4) % 2) != 0, ((I / 2) % 2) != 0, (I % 2) != 0>;
+    }
+    template <int... I>
+    static constexpr std::array<ComType::Converter, sizeof...(I)>
+    readTable(std::integer_sequence<int, I...>)
+    {
+        return {readAt<I>()...};
+    }
+    static const std::array<ComType::Converter, 72>& reads()
+    {
+        static constexpr auto table = readTable(std::make_integer_sequence<int, 72>());
+        return table;
+    }
+    static int readIndex(Kind k, bool masked, bool scalar, bool rounded)
+    {
+        return ((int(k) * 2 + (masked ? 1 : 0)) * 2 + (scalar ? 1 : 0)) * 2 + (rounded ? 1 : 0);
+    }
+
+    // Index: scalar x 27 + kind x 3 + tail (the delegated and tabulated
+    // kinds use tail 0 only).
+    template <int I>
+    static constexpr ComType::Converter writeAt()
+    {
+        constexpr bool scalar = I >= 27;
+        constexpr Kind k = Kind((I % 27) / 3);
+        constexpr Tail t = Tail(I % 3);
+        return &writeMember<k, scalar, t>;
+    }
+    template <int... I>
+    static constexpr std::array<ComType::Converter, sizeof...(I)>
+    writeTable(std::integer_sequence<int, I...>)
+    {
+        return {writeAt<I>()...};
+    }
+    static const std::array<ComType::Converter, 54>& writes()
+    {
+        static constexpr auto table = writeTable(std::make_integer_sequence<int, 54>());
+        return table;
+    }
+    static int writeIndex(bool scalar, Kind k, Tail t)
+    {
+        if (k == Kind::Delegated || k == Kind::Tabulated)
+            t = Tail::UnsignedRaw;
+        return (scalar ? 27 : 0) + int(k) * 3 + int(t);
+    }
+
+    // ---- The general path: the same steps decided per call ----
+
+    static Var readKind(Kind k, ComType& o, const Var& x, ICalibration* ctx)
+    {
+        switch (k) {
+        case Kind::Delegated:
+            return read<Kind::Delegated>(o, x, ctx);
+        case Kind::Tabulated:
+            return read<Kind::Tabulated>(o, x, ctx);
+        case Kind::ReciprocalDouble:
+            return read<Kind::ReciprocalDouble>(o, x, ctx);
+        case Kind::ReciprocalVar:
+            return read<Kind::ReciprocalVar>(o, x, ctx);
+        case Kind::Identity:
+            return read<Kind::Identity>(o, x, ctx);
+        case Kind::IdentityDivided:
+            return read<Kind::IdentityDivided>(o, x, ctx);
+        case Kind::LinearDouble:
+            return read<Kind::LinearDouble>(o, x, ctx);
+        case Kind::LinearVar:
+            return read<Kind::LinearVar>(o, x, ctx);
+        case Kind::LinearDivided:
+            break;
+        }
+        return read<Kind::LinearDivided>(o, x, ctx);
+    }
+
+    template <Tail T>
+    static Var writeKindTail(Kind k, ComType& o, const Var& x, ICalibration* ctx)
+    {
+        switch (k) {
+        case Kind::Delegated:
+            return write<Kind::Delegated, T>(o, x, ctx);
+        case Kind::Tabulated:
+            return write<Kind::Tabulated, T>(o, x, ctx);
+        case Kind::ReciprocalDouble:
+            return tail<T>(write<Kind::ReciprocalDouble, T>(o, x, ctx));
+        case Kind::ReciprocalVar:
+            return tail<T>(write<Kind::ReciprocalVar, T>(o, x, ctx));
+        case Kind::Identity:
+            return tail<T>(write<Kind::Identity, T>(o, x, ctx));
+        case Kind::IdentityDivided:
+            return tail<T>(write<Kind::IdentityDivided, T>(o, x, ctx));
+        case Kind::LinearDouble:
+            return tail<T>(write<Kind::LinearDouble, T>(o, x, ctx));
+        case Kind::LinearVar:
+            return tail<T>(write<Kind::LinearVar, T>(o, x, ctx));
+        case Kind::LinearDivided:
+            break;
+        }
+        return tail<T>(write<Kind::LinearDivided, T>(o, x, ctx));
+    }
+
+    static Var writeKind(Kind k, Tail t, ComType& o, const Var& x, ICalibration* ctx)
+    {
+        switch (t) {
+        case Tail::UnsignedRaw:
+            return writeKindTail<Tail::UnsignedRaw>(k, o, x, ctx);
+        case Tail::SignedRaw:
+            return writeKindTail<Tail::SignedRaw>(k, o, x, ctx);
+        case Tail::FloatingRaw:
+            break;
+        }
+        return writeKindTail<Tail::FloatingRaw>(k, o, x, ctx);
+    }
+};
+
+namespace scaling_converters_detail {
+
+// Two's complement raws: the object's signed flag or a signed raw type.
+Tail rawTailOf(const ComType& object, std::uint32_t type, ICalibration* context)
+{
+    if (type & VarType::FloatingBit)
+        return Tail::FloatingRaw;
+    return object.isSigned(context) || (type & VarType::SignedBit) ? Tail::SignedRaw
+                                                                   : Tail::UnsignedRaw;
+}
+
+} // namespace scaling_converters_detail
+using namespace scaling_converters_detail;
+
+// ---------------------------------------------------------------------------
+
+std::array<ComType::Converter, ComType::kReadMemberCount> ComType::readMembers()
+{
+    return ComTypeConversion::reads();
+}
+
+std::array<ComType::Converter, ComType::kWriteMemberCount> ComType::writeMembers()
+{
+    std::array<Converter, kWriteMemberCount> list{};
+    std::size_t n = 0;
+    for (bool scalar : {false, true})
+        for (int k = 0; k < kKindCount; ++k) {
+            const Kind kind = Kind(k);
+            const int tails = kind == Kind::Delegated || kind == Kind::Tabulated ? 1 : 3;
+            for (int t = 0; t < tails; ++t)
+                list[n++] = ComTypeConversion::writes()[std::size_t(
+                    ComTypeConversion::writeIndex(scalar, kind, Tail(t)))];
+        }
+    return list;
+}
+
+ComType::ConversionKind ComType::conversionKind(ICalibration*) const
+{
+    if (delegatesConversion())
+        return Kind::Delegated;
+    if (functionTable_)
+        return Kind::Tabulated;
+    const bool bothFloating = m_.isFloating() && c_.isFloating();
+    if (reciprocal_)
+        return bothFloating ? Kind::ReciprocalDouble : Kind::ReciprocalVar;
+    const bool divided = d_.payload() != 0;
+    if (m_.toDouble() == 1.0 && c_.payload() == 0)
+        return divided ? Kind::IdentityDivided : Kind::Identity;
+    if (divided)
+        return Kind::LinearDivided;
+    return bothFloating ? Kind::LinearDouble : Kind::LinearVar;
+}
+
+ComType::Converter ComType::chooseRealFromRaw(ICalibration* context, bool masked)
+{
+    const Kind kind = conversionKind(context);
+    UserScalar* scalar = scalingSource(context);
+    const bool enabled = scalar && scalar->scales();
+    if (enabled && scalarRef_.get() != scalar)
+        return nullptr;
+    return ComTypeConversion::reads()[std::size_t(ComTypeConversion::readIndex(
+        kind, masked, enabled, !isFloatingPoint(context)))];
+}
+
+ComType::Converter ComType::chooseRawFromReal(ICalibration* context, bool throughUserScalar)
+{
+    const Kind kind = conversionKind(context);
+    const std::uint32_t type = rawType(context);
+    const Tail tail = rawTailOf(*this, type, context);
+    return ComTypeConversion::writes()[std::size_t(
+        ComTypeConversion::writeIndex(throughUserScalar, kind, tail))];
+}
+
+void ComType::buildConverters(ICalibration* context)
+{
+    UserScalar* scalar = scalingSource(context);
+    const bool enabled = scalar && scalar->scales();
+    // Asking for the user scalar re-establishes the weak reference.
+    if (enabled)
+        scalarRef_ = scalar;
+    const bool masked =
+        enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw;
+    if (masked)
+        maskedReadMask_ = elementSize_ >= 8 ? ~std::uint64_t(0)
+                                            : (std::uint64_t(1) << (8 * elementSize_)) - 1;
+    readConverter_ = chooseRealFromRaw(context, masked);
+    if (enabled && scalarRef_.get() != scalar) {
+        writeConverter_ = nullptr;
+        writeThroughUserScalar_ = false;
+        return;
+    }
+    writeConverter_ = chooseRawFromReal(context, enabled);
+    writeThroughUserScalar_ = enabled;
+}
+
+void ComType::dropConverters()
+{
+    readConverter_ = nullptr;
+    writeConverter_ = nullptr;
+    writeThroughUserScalar_ = false;
+    scalarRef_.reset();
+}
+
+void ComType::checkGeneration(ICalibration* context)
+{
+    if (!context && !calibration())
+        return;
+    if (!vdf_)
+        return;
+    const std::int64_t generation = vdf_->scalingRevision();
+    if (generation != generationSeen_) {
+        generationSeen_ = generation;
+        dropConverters();
+    }
+}
+
+Var ComType::unroundedReal(const Var& raw, int site, ICalibration* context)
+{
+    Var x = raw;
+    if (enumeration(context) &&
+        rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw && elementSize_ < 8)
+        x.setPayload(x.payload() & ((std::uint64_t(1) << (8 * elementSize_)) - 1));
+    Var r = ComTypeConversion::readKind(conversionKind(context), *this, x, context);
+    if (UserScalar* scalar = scalingSource(context); scalar && scalar->scales())
+        r = scalar->apply(r, site, context);
+    return r;
+}
+
+Var ComType::generalRealFromRaw(const Var& raw, int site, ICalibration* context)
+{
+    Var r = unroundedReal(raw, site, context);
+    if (!isFloatingPoint(context))
+        r = ComTypeConversion::roundByType(r);
+    return r;
+}
+
+Var ComType::generalRawFromReal(const Var& real, int site, ICalibration* context)
+{
+    Var x = real;
+    if (UserScalar* scalar = scalingSource(context); scalar && scalar->scales())
+        x = scalar->applyInverse(x, site, context);
+    const std::uint32_t type = rawType(context);
+    const Tail tail = rawTailOf(*this, type, context);
+    return ComTypeConversion::limitAndFit(
+        *this, ComTypeConversion::writeKind(conversionKind(context), tail, *this, x, context));
+}
+
+Var ComType::realFromRawAt(const Var& input, int site, ICalibration* calibration)
+{
+    if (input.isUndefined())
+        return Var();
+    Var raw = input;
+    if (const std::uint32_t type = rawType(calibration))
+        raw.convertTo(type);
+    checkGeneration(calibration);
+    ICalibration* own = this->calibration();
+    if (own && (!calibration || calibration == own)) {
+        if (!readConverter_)
+            buildConverters(own);
+        if (readConverter_)
+            return readConverter_(*this, raw, site, own);
+        return generalRealFromRaw(raw, site, own);
+    }
+    return generalRealFromRaw(raw, site, calibration);
+}
+
+Var ComType::rawFromRealAt(const Var& real, int site, ICalibration* calibration)
+{
+    if (real.isUndefined())
+        return Var();
+    checkGeneration(calibration);
+    ICalibration* own = this->calibration();
+    if (own && (!calibration || calibration == own)) {
+        if (!writeConverter_)
+            buildConverters(own);
+        // A user scalar gone since the choice: choose again next time.
+        if (writeConverter_ && writeThroughUserScalar_ && !scalarRef_)
+            dropConverters();
+        if (writeConverter_)
+            return writeConverter_(*this, real, site, own);
+        return generalRawFromReal(real, site, own);
+    }
+    return generalRawFromReal(real, site, calibration);
+}
+
+} // namespace vellora

@@ -1,0 +1,382 @@
+#include "ecu/objects/Axis.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/NumberFormat.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+#include "ecu/objects/VdfArchive.h"
+#include "ecu/objects/tests/MemoryCalibration.h"
+
+#include "core/foundation/base/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace axis_test {
+
+using namespace vellora;
+using vellora::testing::MemoryCalibration;
+
+struct AxisFixture
+{
+    Vdf vdf;
+    MemoryCalibration cal{0, 0x10000, &vdf};
+    AxisFixture() { vdf.attachCalibration(&cal); }
+
+    Option* option(const char* name, std::uint32_t address, double scale = 1.0)
+    {
+        Option* o = vdf.createOption();
+        o->setName(name);
+        o->setDataType(11);
+        o->setAddress(address, 1);
+        o->setScale(Var::ofDouble(scale));
+        return o;
+    }
+    Parameter* parameter(const char* name)
+    {
+        Parameter* p = vdf.createParameter();
+        p->setName(name);
+        return p;
+    }
+    std::vector<double> breakpoints(Axis& axis)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < axis.siteCount(); ++i)
+            out.push_back(axis.getReal(i).toDouble());
+        return out;
+    }
+};
+
+TEST(AxisTest, ComputedBreakpoints)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(4);
+    axis.setStartAndStep(0.0, 0.0); // a zero step counts as 1
+    EXPECT_EQ(f.breakpoints(axis), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(axis.getText(3), "3");
+
+    UserScalar* us = f.vdf.createUserScalar();
+    us->setM(Var::ofDouble(2.0));
+    us->setC(Var::ofDouble(10.0));
+    us->setScaled(true);
+    axis.setUserScalarIndex(us->vdfIndex());
+    axis.setStartAndStep(5.0, 1.0);
+    EXPECT_EQ(f.breakpoints(axis), (std::vector<double>{20, 22, 24, 26}));
+    EXPECT_EQ(axis.getDependency(1), us);
+
+    Var low, high;
+    axis.setUserScalarIndex(-1);
+    axis.realRange(low, high, 0);
+    EXPECT_DOUBLE_EQ(low.toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(high.toDouble(), 9.0);
+}
+
+TEST(AxisTest, OptionsTakeWritesAndFixedValuesAreRefused)
+{
+    AxisFixture f;
+    Option* start = f.option("start", 0x10);
+    Option* step = f.option("step", 0x11, 0.5);
+    f.cal.poke(0x10, {10});
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setKind(Axis::kCodeOptions);
+    axis.setCount(4);
+    axis.setStartOptionIndex(0); // value objects: start 0, step 1
+    axis.setStepOptionIndex(1);
+    ASSERT_EQ(axis.startOption(), start);
+    ASSERT_EQ(axis.stepOption(), step);
+    // Breakpoint 3 to 40: the step becomes (40 - 10) / 3 = 10, raw 20.
+    EXPECT_TRUE(axis.setReal(Var::ofDouble(40.0), 3));
+    EXPECT_EQ(step->getRaw(0, nullptr).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(axis.getReal(3).toDouble(), 40.0);
+    EXPECT_TRUE(axis.setReal(Var::ofDouble(12.0), 0));
+    EXPECT_EQ(start->getRaw(0, nullptr).toDouble(), 12.0);
+    EXPECT_TRUE(axis.isWritable());
+    EXPECT_EQ(axis.getDependency(3), start);
+    EXPECT_EQ(axis.getDependency(4), step);
+
+    try {
+        axis.setFixedStart(Var::ofDouble(1.0));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Cannot set fixed start on Axis that uses a start option");
+    }
+    try {
+        axis.setFixedStep(Var::ofDouble(1.0));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Cannot set fixed offset on Axis that uses a offset option");
+    }
+}
+
+TEST(AxisTest, IndirectAxesAndLabels)
+{
+    AxisFixture f;
+    Parameter* tps = f.parameter("TPS");
+    Table* throttle = f.vdf.createTable();
+    throttle->setName("Throttle");
+    throttle->setAddress(0x100, 1);
+    throttle->xAxis().setCount(8);
+    throttle->xAxis().setChannelIndex(tps->vdfIndex());
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setKind(Axis::kCodeIndirect);
+    axis.setCount(10);
+    axis.setChannelIndex(throttle->vdfIndex());
+    EXPECT_EQ(axis.siteCount(), 8);
+    EXPECT_EQ(axis.indirectTable(), throttle);
+    EXPECT_EQ(axis.displayName(), "Throttle: TPS");
+    EXPECT_EQ(axis.getDependency(0), throttle);
+    tps->setName("throttle");
+    EXPECT_EQ(axis.displayName(), "Throttle");
+    EXPECT_TRUE(throttle->usedAsAxisTable());
+    EXPECT_TRUE(throttle->hasInvertLookup());
+    EXPECT_EQ(axis.maximumCount(), 10);
+    // A table renumbering follows an indirect axis, a parameter one a plain axis.
+    axis.renumber(IndexKind::Table, throttle->vdfIndex(), 7);
+    EXPECT_EQ(axis.channelIndex(), 7);
+    axis.renumber(IndexKind::Parameter, 7, 3);
+    EXPECT_EQ(axis.channelIndex(), 7);
+}
+
+// A definition whose indirect axes name each other must not recurse.
+TEST(AxisTest, IndirectCyclesGiveNoTable)
+{
+    AxisFixture f;
+    Table* a = f.vdf.createTable();
+    Table* b = f.vdf.createTable();
+    for (Table* t : {a, b}) {
+        t->xAxis().setKind(Axis::kCodeIndirect);
+        t->xAxis().setCount(3);
+    }
+    a->xAxis().setChannelIndex(a->vdfIndex());
+    EXPECT_EQ(a->xAxis().indirectTable(), nullptr);
+    EXPECT_EQ(a->siteCount(), 3);
+    a->xAxis().setChannelIndex(b->vdfIndex());
+    b->xAxis().setChannelIndex(a->vdfIndex());
+    EXPECT_EQ(a->xAxis().indirectTable(), nullptr);
+    EXPECT_EQ(b->siteCount(), 3);
+    EXPECT_EQ(a->xAxis().maximumCount(), 3);
+    EXPECT_EQ(a->xAxis().displayName(), "");
+}
+
+TEST(AxisTest, HexFormatUsesTheSmallestIntegerOfTheRange)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(31);
+    axis.setStartAndStep(-10.0, 10.0); // -10 to 300
+    axis.setFormatString("x");
+    EXPECT_EQ(axis.formatReal(Var::ofDouble(-1.0)), "0xFFFF");
+    EXPECT_EQ(axis.formatReal(Var::ofDouble(300.0)), "0x012C");
+}
+
+// An integral axis shows a floating value as a 64-bit integer: NaN as 0,
+// values beyond the range as its nearest end, never undefined behaviour.
+TEST(AxisTest, OutOfRangeDoublesHaveDefinedTexts)
+{
+    AxisFixture f;
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(4);
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{2.75, "2"}, Case{-2.75, "-2"}, Case{std::nan(""), "0"},
+                          Case{1e30, "9223372036854775807"}, Case{-1e30, "-9223372036854775808"},
+                          Case{HUGE_VAL, "9223372036854775807"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(axis.formatReal(Var::ofDouble(c.value)).toUtf8(), c.text);
+    }
+}
+
+TEST(TableTest, InvertLookupRules)
+{
+    struct Case
+    {
+        const char* attribute; // null: none
+        bool usedAsAxis;
+        bool inverted;
+    };
+    for (const Case& c :
+         {Case{"0", true, false}, Case{"yes", false, true}, Case{"sideways", false, true},
+          Case{nullptr, false, false}, Case{nullptr, true, true}}) {
+        SCOPED_TRACE(c.attribute ? c.attribute : "(none)");
+        AxisFixture f;
+        Table* t = f.vdf.createTable();
+        t->setName("Axis table");
+        if (c.attribute)
+            t->setAttribute("invert_lookup", c.attribute);
+        if (c.usedAsAxis) {
+            Map* m = f.vdf.createMap();
+            m->axisObject(1).setKind(Axis::kFlagForm | Axis::kIndirect);
+            m->axisObject(1).setChannelIndex(t->vdfIndex());
+        }
+        EXPECT_EQ(t->hasInvertLookup(), c.inverted);
+    }
+}
+
+TEST(MapTest, FuelDependenciesAndCode)
+{
+    AxisFixture f;
+    Parameter* rpm = f.parameter("RPM");
+    Parameter* load = f.parameter("Load");
+    Map* m = f.vdf.createMap();
+    m->setName("FUEL THROTTLE");
+    EXPECT_TRUE(m->isFuelObject());
+    m->setName("fuel trim");
+    EXPECT_FALSE(m->isFuelObject());
+    m->setAttribute("fuel", "");
+    EXPECT_TRUE(m->isFuelObject());
+
+    m->axisObject(0).setChannelIndex(rpm->vdfIndex());
+    m->axisObject(1).setChannelIndex(load->vdfIndex());
+    EXPECT_EQ(m->dependencyCount(), 17);
+    EXPECT_EQ(m->getDependency(3), rpm);
+    EXPECT_EQ(m->getDependency(10), load);
+    EXPECT_EQ(m->getDependency(16), nullptr);
+
+    EXPECT_TRUE(m->setMapCode(127));
+    EXPECT_FALSE(m->setMapCode(200));
+    EXPECT_EQ(m->mapCode(), 127);
+}
+
+TEST(ParameterTableTest, SitesAndDependencies)
+{
+    AxisFixture f;
+    for (int i = 0; i < 8; ++i)
+        f.parameter(("P" + std::to_string(i)).c_str());
+    ParameterTable* pt = f.vdf.createParameterTable();
+    pt->setParameters({4, -1, 7});
+    EXPECT_EQ(pt->siteCount(), 3);
+    EXPECT_TRUE(pt->getRaw(1, nullptr).isUndefined());
+    EXPECT_EQ(pt->getText(1), "");
+    EXPECT_EQ(pt->getDependency(2), f.vdf.parameterAt(4));
+    EXPECT_EQ(pt->getDependency(3), nullptr);
+    EXPECT_EQ(pt->getDependency(4), f.vdf.parameterAt(7));
+    EXPECT_EQ(pt->getDependency(5), nullptr);
+    ParameterTable empty;
+    EXPECT_EQ(empty.rawType(), VarType::Double);
+}
+
+std::vector<std::uint8_t> written(VdfItem& item, int id)
+{
+    VdfArchive ar(id);
+    ar.beginRecord();
+    item.serializeRecord(ar);
+    return std::vector<std::uint8_t>(ar.data(), ar.data() + ar.size());
+}
+
+void readInto(VdfItem& item, const std::vector<std::uint8_t>& bytes, int id)
+{
+    VdfArchive ar;
+    ar.resetForReading(bytes.data(), bytes.size());
+    ar.setVersion(id);
+    ar.beginRecord();
+    item.serializeRecord(ar);
+}
+
+// Before V3.15 the channel of a parameter table is 16 bits wide, from it 32;
+// there is no V3.14 file, so V3.13 stands for the older width.
+TEST(ParameterTableTest, ChannelWidthAndHostileCounts)
+{
+    ParameterTable pt(korr::String("PT"), nullptr);
+    pt.setParameters({1, 2});
+    pt.xAxis().setChannelIndex(5);
+    const auto v313 = written(pt, vdfversion::v3(13));
+    const auto v315 = written(pt, vdfversion::v3(15));
+    EXPECT_EQ(v315.size(), v313.size() + 2);
+    for (int id : {vdfversion::v3(13), vdfversion::v3(15)}) {
+        ParameterTable back;
+        readInto(back, id == vdfversion::v3(13) ? v313 : v315, id);
+        EXPECT_EQ(back.xAxis().channelIndex(), 5);
+        EXPECT_EQ(back.parameterIndices(), (std::vector<std::int16_t>{1, 2}));
+    }
+    // A count that the record cannot hold is refused before anything is made:
+    // the name (a text of 2 bytes) and the axis record (26 bytes) come first.
+    pt.setParameters({1, 2, 3});
+    auto bytes = written(pt, 35);
+    ASSERT_EQ(bytes[32], 3);
+    bytes[32] = 0xFF;
+    bytes[33] = 0xFF;
+    ParameterTable back;
+    EXPECT_THROW(readInto(back, bytes, 35), korr::Exception);
+}
+
+TEST(MapTest, RecordKeepsItsAxesAndRefusesLargeCodes)
+{
+    Map m(korr::String("M"), nullptr);
+    m.axisObject(0).setCount(3);
+    m.axisObject(1).setKind(Axis::kFlagForm | Axis::kStartFromOption);
+    m.axisObject(1).setStartOptionIndex(4);
+    m.axisObject(1).setCount(2);
+    m.setMapCode(9);
+    m.setCarriedWords({7, 8, 9});
+    auto bytes = written(m, 35);
+    Map back;
+    readInto(back, bytes, 35);
+    EXPECT_EQ(back.axisObject(0).count(), 3);
+    EXPECT_TRUE(back.axisObject(1).startFromOption());
+    EXPECT_EQ(back.axisObject(1).startOptionIndex(), 4);
+    EXPECT_EQ(back.mapCode(), 9);
+    EXPECT_EQ(back.carriedWords()[1], 8);
+    EXPECT_EQ(written(back, 35), bytes);
+
+    // The map code follows the three carried words; 128 and above are refused.
+    const std::uint8_t words[12] = {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(words), std::end(words));
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(at[12], 9);
+    at[12] = 200;
+    Map refused;
+    readInto(refused, bytes, 35);
+    EXPECT_EQ(refused.mapCode(), 0);
+}
+
+// The oldest fixed layout: after the export record, 3 zero bytes, the axis
+// (table: u16 count and kind, singles start and step, u16 channel) and the
+// user scalar twice as i32.
+TEST(TableTest, OldestLayoutRecord)
+{
+    Table t(korr::String("T"), nullptr);
+    t.xAxis().setCount(4);
+    t.xAxis().setStartAndStep(1.5, 0.5);
+    t.xAxis().setChannelIndex(3);
+    t.xAxis().setUserScalarIndex(0x12345);
+    VdfArchive head(35);
+    t.writeExportRecord(head);
+    VdfArchive ar(35);
+    t.writeV306Record(ar);
+    ASSERT_EQ(ar.size(), head.size() + 3 + 2 + 2 + 4 + 4 + 2 + 4 + 4);
+    const std::uint8_t* p = ar.data() + head.size();
+    auto u16 = [](const std::uint8_t* q) { return std::uint32_t(q[0] | q[1] << 8); };
+    auto i32 = [](const std::uint8_t* q) {
+        return std::int32_t(std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 |
+                            std::uint32_t(q[2]) << 16 | std::uint32_t(q[3]) << 24);
+    };
+    EXPECT_EQ(p[0] | p[1] | p[2], 0);
+    EXPECT_EQ(u16(p + 3), 4u);
+    EXPECT_EQ(u16(p + 5), 0u);
+    float start, step;
+    std::memcpy(&start, p + 7, 4);
+    std::memcpy(&step, p + 11, 4);
+    EXPECT_FLOAT_EQ(start, 1.5f);
+    EXPECT_FLOAT_EQ(step, 0.5f);
+    EXPECT_EQ(u16(p + 15), 3u);
+    EXPECT_EQ(i32(p + 17), 0x2345);
+    EXPECT_EQ(i32(p + 21), 0x12345);
+}
+
+} // namespace axis_test

@@ -1,0 +1,1 @@
+korr_fuzzer(scaling_records DEPS ecu_model)

@@ -1,5 +1,8 @@
 #include "ecu/comms/CalibrationRequests.h"
 
+#include "ecu/comms/BlockXferHandler.h"
+#include "ecu/comms/CalXferStream.h"
+
 #include "ecu/comms/IProtocol.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/Operation.h"
@@ -44,12 +47,50 @@ XferCalRequest::XferCalRequest(KorrComms& engine, ICalibration* calibration, Mod
 {
     for (const EcuDataRef& r : ranges_)
         total_ += r.size;
+    const auto& identity = engine.identityBytes();
+    useBlocks_ = identity.size() > 20 && (identity[20] & 0xF0) == 0x90 && (identity[20] & 1);
+}
+
+XferCalRequest::~XferCalRequest() = default;
+
+void XferCalRequest::cancel()
+{
+    if (block_)
+        block_->cancel();
+    else
+        KorrCommsRequest::cancel();
+}
+
+bool XferCalRequest::fillOpThread(Operation& op)
+{
+    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
+    return h && h->fillDataOp(op, engine());
+}
+
+void XferCalRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
+{
+    if (BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire))
+        h->threadNotify(op, engine(), retry, dropRest);
+}
+
+bool XferCalRequest::hasThreadWork()
+{
+    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
+    return h && h->hasThreadWork(engine());
+}
+
+bool XferCalRequest::suppressKeepAlive()
+{
+    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
+    return h && h->suppressKeepAlive(engine());
 }
 
 bool XferCalRequest::hasWork()
 {
     if (isFinished())
         return false;
+    if (useBlocks_)
+        return !block_ || block_->isActive();
     if (total_ == 0)
         return true;
     return region_ < ranges_.size();
@@ -59,6 +100,20 @@ bool XferCalRequest::fillOp(Operation& op)
 {
     if (isFinished())
         return false;
+    if (useBlocks_) {
+        if (!block_) {
+            started_ = true;
+            message(korr::translate(kStartTexts[mode_]), CommsMsgInfo);
+            calStream_ = std::make_unique<CalXferStream>(calibration_);
+            block_ = std::make_unique<BlockXferHandler>();
+            const bool read = mode_ == Read;
+            block_->start(calStream_.get(), read ? 5 : 6,
+                          BlockXferHandler::checksumKindFor(engine()),
+                          read && engine().portFastBlockTransfer(), engine());
+            threadBlock_.store(block_.get(), std::memory_order_release);
+        }
+        return block_->fillOp(op, engine(), *this);
+    }
     if (total_ == 0) {
         complete(0);
         return false;
@@ -104,6 +159,10 @@ void XferCalRequest::onOpDone(Operation& op, bool& again)
     again = false;
     if (isFinished())
         return;
+    if (block_) {
+        block_->onOpDone(op, engine(), again, *this);
+        return;
+    }
     if (op.error != 0) {
         if (op.retryCount < kMaxRetries) {
             again = true;

@@ -31,6 +31,9 @@ class ICalibration;
 
 namespace vellora::comms {
 
+class BlockXferHandler;
+class CalXferStream;
+
 class XferCalRequest : public KorrCommsRequest
 {
 public:
@@ -45,14 +48,25 @@ public:
 
     XferCalRequest(KorrComms& engine, ICalibration* calibration, Mode mode);
 
+    ~XferCalRequest() override;
+
     bool fillOp(Operation& operation) override;
     void onOpDone(Operation& operation, bool& again) override;
     bool hasWork() override;
     bool wantsExclusive() override { return true; }
     void complete(EcuError code) override;
     int queueClass() override { return 0; }
+    // The block path's engine-thread side; the classic path has none.
+    void cancel() override;
+    bool fillOpThread(Operation& operation) override;
+    void threadNotify(Operation& operation, bool& retry, bool& dropRest) override;
+    bool hasThreadWork() override;
+    bool suppressKeepAlive() override;
 
     std::uint64_t total() const { return total_; }
+    // The ECU offers calibration block transfers: the whole transfer goes
+    // through the block protocol (codes 5 read, 6 write) over the regions.
+    bool usesBlocks() const { return useBlocks_; }
 
     // The ranges the walk covers, in order.
     static std::vector<EcuDataRef> calibrationRanges(const ICalibration* calibration);
@@ -69,6 +83,10 @@ private:
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
     bool started_ = false;
+    bool useBlocks_ = false;
+    std::unique_ptr<CalXferStream> calStream_;
+    std::unique_ptr<BlockXferHandler> block_;
+    std::atomic<BlockXferHandler*> threadBlock_{nullptr};
 };
 
 class BlobRequest : public KorrCommsRequest

@@ -3,6 +3,7 @@
 // corrupted-log question.
 #include "ecu/comms/testsupport/FakeEcuBlocks.h"
 #include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/definition/Region.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -118,4 +119,30 @@ TEST_F(BlockTransfersTest, AnEmptyLogAndItsErase)
     const RequestId erase = engine->eraseEcuLog();
     EXPECT_EQ(waitFor(erase), 0);
     EXPECT_TRUE(said(erase, "Log erase completed."));
+}
+
+TEST_F(BlockTransfersTest, CalibrationReadGoesInBlocksWhenTheEcuOffersThem)
+{
+    Region* r = vdf->createRegion();
+    r->setRange(0x4000, 512);
+    r->setKind(0);
+    r->setPresent(true);
+    MemoryCalibration calibration(vdf);
+    blocks->image.resize(512);
+    for (std::size_t i = 0; i < blocks->image.size(); ++i)
+        blocks->image[i] = std::uint8_t(i ^ 0x33);
+    start();
+    // Capability byte: valid (0x9_), calibration blocks (bit 0).
+    std::vector<std::uint8_t> identity(21, ' ');
+    identity[20] = 0x91;
+    engine->setIdentity(identity, EcuIdentity(), EcuIdentity());
+    const RequestId id = engine->readCalibration(&calibration);
+    ASSERT_EQ(waitFor(id), 0);
+    std::uint8_t bytes[512] = {};
+    ASSERT_TRUE(calibration.readBytes(EcuDataRef{0x4000, 512, 0}, bytes, nullptr));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 512), blocks->image);
+    EXPECT_TRUE(said(id, "Block 2 of 2"));
+    std::lock_guard g(port->lock);
+    EXPECT_EQ(blocks->letters.front(), 'L');
+    EXPECT_EQ(blocks->letters.back(), 'X'); // calibration transfers finish with "X"
 }

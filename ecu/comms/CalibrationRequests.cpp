@@ -1,8 +1,5 @@
 #include "ecu/comms/CalibrationRequests.h"
 
-#include "ecu/comms/BlockXferHandler.h"
-#include "ecu/comms/CalXferStream.h"
-
 #include "ecu/comms/IProtocol.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/Operation.h"
@@ -47,50 +44,60 @@ XferCalRequest::XferCalRequest(KorrComms& engine, ICalibration* calibration, Mod
 {
     for (const EcuDataRef& r : ranges_)
         total_ += r.size;
-    const auto& identity = engine.identityBytes();
-    useBlocks_ = identity.size() > 20 && (identity[20] & 0xF0) == 0x90 && (identity[20] & 1);
 }
 
-XferCalRequest::~XferCalRequest() = default;
-
-void XferCalRequest::cancel()
+bool XferCalRequest::startBlocks()
 {
-    if (block_)
-        block_->cancel();
-    else
-        KorrCommsRequest::cancel();
+    const std::vector<std::uint8_t>& identity = engine().identityBytes();
+    if (identity.size() <= 20 || (identity[20] & 0xF0) != 0x90 || !(identity[20] & 0x01))
+        return false;
+    blockStream_ = std::make_unique<CalXferStream>(calibration_);
+    handler_ = std::make_unique<BlockXferHandler>();
+    handler_->start(blockStream_.get(), mode_ == Read ? 5 : 6,
+                    BlockXferHandler::checksumKindFor(engine()),
+                    mode_ == Read && engine().portFastBlockTransfer(), engine());
+    threadHandler_.store(handler_.get(), std::memory_order_release);
+    return true;
 }
 
 bool XferCalRequest::fillOpThread(Operation& op)
 {
-    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
-    return h && h->fillDataOp(op, engine());
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->fillDataOp(op, engine()) : false;
 }
 
 void XferCalRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
 {
-    if (BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire))
+    if (auto* h = threadHandler_.load(std::memory_order_acquire))
         h->threadNotify(op, engine(), retry, dropRest);
 }
 
 bool XferCalRequest::hasThreadWork()
 {
-    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
-    return h && h->hasThreadWork(engine());
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->hasThreadWork(engine()) : false;
 }
 
 bool XferCalRequest::suppressKeepAlive()
 {
-    BlockXferHandler* h = threadBlock_.load(std::memory_order_acquire);
-    return h && h->suppressKeepAlive(engine());
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->suppressKeepAlive(engine()) : false;
+}
+
+void XferCalRequest::cancel()
+{
+    if (handler_)
+        handler_->cancel();
+    else
+        KorrCommsRequest::cancel();
 }
 
 bool XferCalRequest::hasWork()
 {
     if (isFinished())
         return false;
-    if (useBlocks_)
-        return !block_ || block_->isActive();
+    if (handler_)
+        return handler_->isActive();
     if (total_ == 0)
         return true;
     return region_ < ranges_.size();
@@ -100,20 +107,6 @@ bool XferCalRequest::fillOp(Operation& op)
 {
     if (isFinished())
         return false;
-    if (useBlocks_) {
-        if (!block_) {
-            started_ = true;
-            message(korr::translate(kStartTexts[mode_]), CommsMsgInfo);
-            calStream_ = std::make_unique<CalXferStream>(calibration_);
-            block_ = std::make_unique<BlockXferHandler>();
-            const bool read = mode_ == Read;
-            block_->start(calStream_.get(), read ? 5 : 6,
-                          BlockXferHandler::checksumKindFor(engine()),
-                          read && engine().portFastBlockTransfer(), engine());
-            threadBlock_.store(block_.get(), std::memory_order_release);
-        }
-        return block_->fillOp(op, engine(), *this);
-    }
     if (total_ == 0) {
         complete(0);
         return false;
@@ -121,7 +114,10 @@ bool XferCalRequest::fillOp(Operation& op)
     if (!started_) {
         started_ = true;
         message(korr::translate(kStartTexts[mode_]), CommsMsgInfo);
+        startBlocks();
     }
+    if (handler_)
+        return handler_->fillOp(op, engine(), *this);
     while (region_ < ranges_.size() && position_ >= ranges_[region_].size) {
         ++region_;
         position_ = 0;
@@ -159,8 +155,8 @@ void XferCalRequest::onOpDone(Operation& op, bool& again)
     again = false;
     if (isFinished())
         return;
-    if (block_) {
-        block_->onOpDone(op, engine(), again, *this);
+    if (handler_) {
+        handler_->onOpDone(op, engine(), again, *this);
         return;
     }
     if (op.error != 0) {
@@ -204,6 +200,8 @@ void XferCalRequest::complete(EcuError code)
                                          "Read calibration completed with error code %0.",
                                          "Clear calibration completed with error code %0.",
                                          "Clear calibration completed with error code %0."};
+    if (blockStream_)
+        blockStream_->close();
     if (code == 0)
         message(korr::translate(done[mode_]), CommsMsgInfo);
     else if ((code & ecuerror::kAborted) || (code & ecuerror::kKindMask) == 8)

@@ -5,6 +5,11 @@
 // header holding the data length + 4, 0xFFFFFFFF when erased, then the
 // data), from or to a stream.
 //
+// An ECU whose identity offers calibration block transfers (capability byte
+// 20: high nibble 0x9, bit 0) moves the calibration in blocks: the block
+// handler over the calibration's stream does the work (code 5 read, 6 write
+// and clear).
+//
 // Retry bounds: a calibration operation is sent at most 16 more times, a
 // blob operation at most 16 more times; then the request ends with the
 // operation's error (an unreachable ECU no longer keeps a transfer alive
@@ -17,6 +22,8 @@
 //
 // Main thread, except BlobRequest's thread side (fillOpThread,
 // threadNotify, executeLocal), which shares its flags through atomics.
+#include "ecu/comms/BlockXferHandler.h"
+#include "ecu/comms/CalXferStream.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/XferStream.h"
 
@@ -30,9 +37,6 @@ class ICalibration;
 }
 
 namespace vellora::comms {
-
-class BlockXferHandler;
-class CalXferStream;
 
 class XferCalRequest : public KorrCommsRequest
 {
@@ -48,33 +52,32 @@ public:
 
     XferCalRequest(KorrComms& engine, ICalibration* calibration, Mode mode);
 
-    ~XferCalRequest() override;
-
     bool fillOp(Operation& operation) override;
     void onOpDone(Operation& operation, bool& again) override;
     bool hasWork() override;
     bool wantsExclusive() override { return true; }
-    void complete(EcuError code) override;
-    int queueClass() override { return 0; }
-    // The block path's engine-thread side; the classic path has none.
-    void cancel() override;
     bool fillOpThread(Operation& operation) override;
     void threadNotify(Operation& operation, bool& retry, bool& dropRest) override;
     bool hasThreadWork() override;
     bool suppressKeepAlive() override;
+    void cancel() override;
+    void complete(EcuError code) override;
+    int queueClass() override { return 0; }
 
     std::uint64_t total() const { return total_; }
-    // The ECU offers calibration block transfers: the whole transfer goes
-    // through the block protocol (codes 5 read, 6 write) over the regions.
-    bool usesBlocks() const { return useBlocks_; }
+    bool usesBlocks() const { return handler_ != nullptr; }
 
     // The ranges the walk covers, in order.
     static std::vector<EcuDataRef> calibrationRanges(const ICalibration* calibration);
 
 private:
     bool writing() const { return mode_ != Read; }
+    bool startBlocks();
 
     ICalibration* calibration_;
+    std::unique_ptr<CalXferStream> blockStream_;
+    std::unique_ptr<BlockXferHandler> handler_;
+    std::atomic<BlockXferHandler*> threadHandler_{nullptr};
     Mode mode_;
     std::vector<EcuDataRef> ranges_;
     std::size_t region_ = 0;
@@ -83,10 +86,6 @@ private:
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
     bool started_ = false;
-    bool useBlocks_ = false;
-    std::unique_ptr<CalXferStream> calStream_;
-    std::unique_ptr<BlockXferHandler> block_;
-    std::atomic<BlockXferHandler*> threadBlock_{nullptr};
 };
 
 class BlobRequest : public KorrCommsRequest

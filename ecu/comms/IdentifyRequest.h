@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t kIdentitySize = 21;
     // Capability byte 20: high nibble 0x9 marks it valid; bit 0 calibration
     // block transfers, bit 1 CRC block checksums, bit 2 the identity carries
-    // a block-size code.
+    // a block-size code, in byte 19 (the block handler reads it there).
     static constexpr std::size_t kCapabilityByte = 20;
     static constexpr std::uint32_t kCandidates[] = {9600, 38400, 115200, 57600, 14400, 19200, 28800};
 

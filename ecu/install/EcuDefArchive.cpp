@@ -6,6 +6,8 @@
 #include "core/runtime/crypto/Digest.h"
 #include "core/runtime/files/FileHash.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "core/runtime/settings/Settings.h"
+#include "core/foundation/base/Logger.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/CipherBlockWriter.h"
 #include "ecu/install/DefinitionFiles.h"
@@ -23,8 +25,8 @@ constexpr char kMagic[8] = {'K', 'O', 'R', 'R', 'E', 'C', 'U', 'D'};
 constexpr std::size_t kEntryFixedSize = 86;
 constexpr std::uint16_t kItemEncrypted = 0x1;
 
-// The built-in material of the default key (id 1). The application may
-// replace it from a setting through EcuDefArchive::setKey.
+// The built-in material of the default key (id 1), used unless the setting
+// EcuDefArchive::kDefaultKeySetting gives other material.
 constexpr EcuDefKey kDefaultKeyMaterial = {
     0x3A, 0x91, 0x5C, 0x07, 0xE2, 0x48, 0xB6, 0x1D, 0x7F, 0x20, 0xC4, 0x93, 0x5E, 0x0B, 0xA8, 0x66,
     0xD1, 0x34, 0x8F, 0x72, 0x19, 0xCE, 0x45, 0xB0, 0x6A, 0xF3, 0x27, 0x9D, 0x02, 0x81, 0xEC, 0x58};
@@ -262,6 +264,42 @@ void EcuDefArchive::setKey(std::uint32_t id, const EcuDefKey& material)
 {
     std::lock_guard guard(keyRing().lock);
     keyRing().keys[id] = material;
+}
+
+const wchar_t* const EcuDefArchive::kDefaultKeySetting = L"ecudef/default_key";
+
+bool EcuDefArchive::applyKeySetting(const korr::ISettings& settings)
+{
+    const std::string text = settings.value(kDefaultKeySetting).toString().toUtf8();
+    if (text.empty()) {
+        setKey(kDefaultKeyId, kDefaultKeyMaterial);
+        return true;
+    }
+    EcuDefKey material{};
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    bool valid = text.size() == material.size() * 2;
+    for (std::size_t i = 0; valid && i < material.size(); ++i) {
+        const int high = digit(text[2 * i]);
+        const int low = digit(text[2 * i + 1]);
+        valid = high >= 0 && low >= 0;
+        material[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    if (!valid) {
+        // The text itself is secret material: it is never logged.
+        korr::logging::logWarning("EcuDefArchive: the setting ", korr::String(kDefaultKeySetting),
+                                  " is not 64 hexadecimal digits; the key stays as it was");
+        return false;
+    }
+    setKey(kDefaultKeyId, material);
+    return true;
 }
 
 bool EcuDefArchive::hasKey(std::uint32_t id)

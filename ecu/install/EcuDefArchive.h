@@ -24,6 +24,10 @@
 #include <memory>
 #include <vector>
 
+namespace korr {
+class ISettings;
+}
+
 namespace vellora {
 
 using ArchiveBytes = std::vector<std::uint8_t>;
@@ -90,6 +94,12 @@ public:
     static void setKey(std::uint32_t id, const EcuDefKey& material);
     static bool hasKey(std::uint32_t id);
     static EcuDefKey key(std::uint32_t id);
+
+    // The default key's material is a setting (64 hexadecimal digits); absent
+    // or empty, the built-in material serves. A text that is not 32 bytes in
+    // hexadecimal is logged and leaves the key as it was: answers false.
+    static const wchar_t* const kDefaultKeySetting;
+    static bool applyKeySetting(const korr::ISettings& settings);
 
 private:
     void open();

@@ -44,9 +44,14 @@ void FakeEcuLine::run()
     std::uint8_t buffer[4096];
     auto due = std::chrono::steady_clock::now();
     while (!stop_) {
-        const long n = pty_->read(buffer, sizeof buffer, 20);
+        // One byte with a wait (the pseudo terminal's read waits out its
+        // time unless the buffer fills), then what else is there.
+        long n = pty_->read(buffer, 1, 20);
         if (n <= 0)
             continue;
+        const long more = pty_->read(buffer + 1, sizeof buffer - 1, 0);
+        if (more > 0)
+            n += more;
         // The request bytes took their time on the wire before they came.
         pace(std::size_t(n), due);
         Bytes reply;

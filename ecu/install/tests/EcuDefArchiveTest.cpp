@@ -2,6 +2,7 @@
 
 #include "core/runtime/crypto/Aes.h"
 #include "core/runtime/crypto/Digest.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/CipherBlockWriter.h"
@@ -209,6 +210,45 @@ TEST(EcuDefArchive, DamageIsRefused)
     EXPECT_THROW(cipherDamaged.readItem(0), korr::ArchiveCorruptedException);
     EXPECT_THROW(EcuDefArchive(korr::String("/no/such/file.ecudef")),
                  korr::ArchiveInvalidFileException);
+}
+
+TEST(EcuDefArchive, TheDefaultKeyIsASetting)
+{
+    EXPECT_EQ(korr::String(EcuDefArchive::kDefaultKeySetting).toUtf8(), "ecudef/default_key");
+    vellora::EcuDefKey other{};
+    for (std::size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<std::uint8_t>(0xA0 + i);
+    const std::string otherHex = "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf";
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        bool otherKey; // else the built-in key
+    };
+    const Case cases[] = {
+        {"", true, false},                                 // absent: the built-in key
+        {otherHex.c_str(), true, true},                    // lower case
+        {"A0A1A2A3A4A5A6A7A8A9AAABACADAEAFB0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF", true, true},
+        {"a0a1", false, true},                             // too short: left as it was
+        {(otherHex + "00").c_str(), false, true},          // too long
+        {("zz" + otherHex.substr(2)).c_str(), false, true}, // not hexadecimal
+    };
+    korr::Settings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings.setValue(EcuDefArchive::kDefaultKeySetting, korr::Variant(korr::String::fromUtf8(c.text)));
+        EXPECT_EQ(EcuDefArchive::applyKeySetting(settings), c.accepted);
+        EXPECT_EQ(EcuDefArchive::key(EcuDefArchive::kDefaultKeyId), c.otherKey ? other : kDefaultKey);
+    }
+    // An archive written with the configured key needs it to read back.
+    vellora::EcuDefArchiveWriter writer;
+    writer.addItem(EcuDefItemKind::Definition, "a.vdf", {4, 5, 6}, true);
+    const ArchiveBytes bytes = writer.bytes();
+    settings.remove(EcuDefArchive::kDefaultKeySetting);
+    ASSERT_TRUE(EcuDefArchive::applyKeySetting(settings));
+    EcuDefArchive archive(bytes.data(), bytes.size());
+    EXPECT_FALSE(archive.keyOpens(0, kDefaultKey));
+    EXPECT_TRUE(archive.keyOpens(0, other));
 }
 
 TEST(EcuDefArchive, UnknownKeysAreNamed)

@@ -181,6 +181,7 @@ TEST_F(Transfers, BlobFailures)
         std::optional<std::size_t> writeLimit;
         std::int64_t code;
         const char* message;
+        bool silent = false;
     } cases[] = {
         {"too large", true, 100, {}, 97, {}, {}, ecuerror::kAborted,
          "Attempting to write more data than will fit into the blob."},
@@ -190,12 +191,17 @@ TEST_F(Transfers, BlobFailures)
         {"header past the capacity", false, 100, {0, 0, 1, 0}, 0, {}, {},
          BlobRequest::kLengthOverflow, nullptr},
         {"sink full", false, 100, {0, 0, 0, 44}, 0, {}, 8, ecuerror::kFailedWritingFile, nullptr},
+        {"ECU silent", false, 100, {}, 0, {}, {}, ecuerror::kRx | ecuerror::kTimeout, nullptr, true},
     };
     for (const Case& c : cases) {
         SetUp();
         withEcu([&](FakeEcu& ecu) {
             Bytes& area = ecu.blob(5, 64);
             std::copy(c.stored.begin(), c.stored.end(), area.begin());
+            if (c.silent) {
+                ecu.faultFilter = [](std::span<const std::uint8_t> f) { return f[0] == 0x03; };
+                ecu.standingFault = FakeEcu::Fault::Lost;
+            }
             return 0;
         });
         start();
@@ -207,6 +213,14 @@ TEST_F(Transfers, BlobFailures)
         EXPECT_EQ(waitFor(id), c.code) << c.what;
         if (c.message)
             EXPECT_TRUE(hasMessage(id, c.message)) << c.what;
+        if (c.silent) {
+            // The first send and its bounded resends, then the request ends.
+            int sends = 0;
+            std::lock_guard g(port->lock);
+            for (const Bytes& f : port->ecu.received)
+                sends += f[0] == 0x03;
+            EXPECT_EQ(sends, int(1 + BlobRequest::kMaxResends)) << c.what;
+        }
         TearDown();
     }
 }

@@ -333,6 +333,7 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
         }
     }
     if (good) {
+        dataResends_ = 0;
         if (download && nextBlock_ >= blockCount_)
             state_.store(5);
         if (ends)
@@ -340,9 +341,10 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
         dataOutstanding_ = 0;
         return;
     }
-    // Failed, or a short block: send again, within bounds.
+    // Failed, or a short block: send again, within bounds (re-sends while
+    // the user is being asked do not count).
     const bool waitingForAnswer = questionPending_.load() != 0;
-    if (op.retryCount >= kMaxDataResends && !waitingForAnswer) {
+    if (!waitingForAnswer && ++dataResends_ > kMaxDataResends) {
         dataOutstanding_ = 0;
         failure_ = op.error ? op.error : (ecuerror::kRx | ecuerror::kPartialRead);
         state_.store(streamMode_ && download ? 8 : 6);
@@ -382,6 +384,7 @@ void BlockXferHandler::askAboutCorruptBlocks(KorrComms& comms)
                 h.corruptThreshold_ *= 2;
             }
             h.questionPending_.store(0);
+            h.dataResends_ = 0;
         }
         if (answer == 1)
             request->message(korr::translate("Ignoring corrupted log blocks"), CommsMsgWarning);

@@ -129,6 +129,8 @@ private:
     std::uint8_t ignoreCorrupt_ = 0;
     std::uint32_t corruptCount_ = 0;
     std::atomic<std::uint8_t> questionPending_{0};
+    // Consecutive re-sends of data blocks, not counting those while asking.
+    std::uint32_t dataResends_ = 0;
     // The error an abort completes with instead of Aborted (a step that gave
     // up, a block out of sequence, an unreadable source).
     std::optional<EcuError> failure_;

@@ -772,3 +772,51 @@ TEST_F(BlockXferTest, PartialOrImpossibleTransfersOnAPortWithoutFiles)
     EXPECT_EQ(result(missing->id()), 15u);
     EXPECT_TRUE(client.hasMessage("Firmware upload failed with code 0x0000000F."));
 }
+
+namespace blockxfertest {
+
+// A source that fails to read: its bytes must never be sent.
+struct FailingSource : MemoryXferStream
+{
+    std::uint64_t size() override { return 100; }
+    std::int32_t readPadded(SmallBuffer& out, std::int32_t length, std::uint8_t fill) override
+    {
+        out.assign(std::vector<std::uint8_t>(std::size_t(length), fill));
+        return -1;
+    }
+};
+
+// Runs a bare handler as a request, the way the calibration transfer and
+// identification embed one.
+struct HandlerHost : KorrCommsRequest
+{
+    HandlerHost(KorrComms& engine, BlockXferHandler& h) : KorrCommsRequest(engine), handler(h) {}
+    bool fillOp(Operation& op) override { return handler.fillOp(op, engine(), *this); }
+    void onOpDone(Operation& op, bool& again) override
+    {
+        handler.onOpDone(op, engine(), again, *this);
+    }
+    bool hasWork() override { return handler.isActive(); }
+    bool fillOpThread(Operation& op) override { return handler.fillDataOp(op, engine()); }
+    void threadNotify(Operation& op, bool& retry, bool& drop) override
+    {
+        handler.threadNotify(op, engine(), retry, drop);
+    }
+    bool hasThreadWork() override { return handler.hasThreadWork(engine()); }
+    BlockXferHandler& handler;
+};
+
+} // namespace blockxfertest
+
+TEST_F(BlockXferTest, AnUnreadableSourceEndsTheUploadWithFileRead)
+{
+    FailingSource source;
+    BlockXferHandler handler;
+    handler.start(&source, 7, 2, false, *engine);
+    HandlerHost host(*engine, handler);
+    Driver{host, ecu}.run();
+    EXPECT_EQ(result(host.id()), ecuerror::kFileRead);
+    EXPECT_TRUE(ecu.uploads.empty());
+    // The ECU was told: the transfer it had started is aborted.
+    EXPECT_EQ(ecu.codes.back(), commscode::kCommandZ);
+}

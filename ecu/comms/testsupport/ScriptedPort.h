@@ -71,6 +71,8 @@ struct FakePortState
     bool batching = false;
     bool usb = false;
     bool fastBlock = false;
+    // The port's device value (the streaming window of block transfers).
+    int deviceValue = 0;
     // The port's file streams by type (none: the port has no such stream).
     std::function<std::shared_ptr<comms::PortCustomFileIStream>(int type)> inputStreams;
     std::function<std::shared_ptr<comms::PortCustomFileOStream>(int type)> outputStreams;
@@ -224,7 +226,11 @@ public:
         }
         return make ? make(type) : nullptr;
     }
-    int deviceValue() override { return 0; }
+    int deviceValue() override
+    {
+        std::lock_guard g(s_->lock);
+        return s_->deviceValue;
+    }
     std::uint32_t baudRate() override
     {
         std::lock_guard g(s_->lock);
@@ -335,6 +341,12 @@ public:
         check();
         flags.push_back(status);
     }
+    int requestIgnoreCorruptedLogBlocks() override
+    {
+        check();
+        ++corruptedLogQuestions;
+        return corruptedLogAnswer;
+    }
     RequestId nextTransactionId() override
     {
         check();
@@ -356,6 +368,9 @@ public:
         return -1;
     }
 
+    // The answer to the corrupted-log question, and how often it was asked.
+    int corruptedLogAnswer = 0;
+    int corruptedLogQuestions = 0;
     std::atomic<int> offThreadCalls{0};
     RequestId lastId = 0;
     std::vector<Message> messages;

@@ -1,13 +1,15 @@
 // Calibration read and write of 256 KiB through the comms engine, against
 // the fake ECU at the far end of a pseudo-terminal pair paced like a line at
 // 115200 baud (11 bits a byte: start, 8 data, parity, stop), with the
-// classic extended frames of 64 bytes. Beside each the analytic bound of the
-// line: 115200 / 11 bytes/s times the payload share of the bytes on the wire
-// per exchange (a 64-byte read: 3 request + 68 reply bytes; a 64-byte
-// write: 68 request + 4 reply bytes). Reported as bytes/s and as the ratio
-// to that bound.
+// classic extended frames of 64 bytes and with 256-byte blocks. Beside each
+// the analytic bound of the line: 115200 / 11 bytes/s times the payload
+// share of the bytes on the wire per exchange (a 64-byte read: 3 request +
+// 68 reply bytes; a 64-byte write: 68 request + 4 reply bytes; a block:
+// 1 command byte + 256 data bytes + 1 checksum byte). Reported as bytes/s
+// and as the ratio to that bound.
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
+#include "ecu/comms/testsupport/FakeEcuBlocks.h"
 #include "ecu/comms/testsupport/FakeEcuLine.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -95,6 +97,7 @@ struct Rig
     Vdf vdf;
     BigCalibration calibration{&vdf};
     std::unique_ptr<KorrComms> engine;
+    std::shared_ptr<FakeEcuBlocks> blocks;
 
     Rig()
     {
@@ -117,6 +120,19 @@ struct Rig
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine->onEcuDefinitionLoaded(&vdf);
+        blocks = std::make_shared<FakeEcuBlocks>();
+        blocks->image.resize(kSize, 0x5A);
+        std::lock_guard g(line.lock);
+        line.ecu.keepFrames = false;
+        line.ecu.addExtension(blocks);
+    }
+
+    // Capability byte 20: valid, with calibration blocks or without.
+    void offerBlocks(bool on)
+    {
+        std::vector<std::uint8_t> identity(21, ' ');
+        identity[20] = on ? 0x91 : 0x00;
+        engine->setIdentity(identity, EcuIdentity(), EcuIdentity());
     }
     ~Rig() { engine->disconnect(1); }
 
@@ -139,10 +155,11 @@ Rig& rig()
     return r;
 }
 
-void report(benchmark::State& state, double seconds, std::uint32_t wireBytes)
+void report(benchmark::State& state, double seconds, std::uint32_t wireBytes,
+            std::uint32_t payload = kPayload)
 {
     const double rate = double(kSize) * double(state.iterations()) / seconds;
-    const double bound = double(kBaud) / 11.0 * double(kPayload) / double(wireBytes);
+    const double bound = double(kBaud) / 11.0 * double(payload) / double(wireBytes);
     state.counters["bytes_per_s"] = rate;
     state.counters["bound_bytes_per_s"] = bound;
     state.counters["ratio_to_bound"] = rate / bound;
@@ -152,6 +169,7 @@ void report(benchmark::State& state, double seconds, std::uint32_t wireBytes)
 void BM_CalibrationRead(benchmark::State& state)
 {
     Rig& r = rig();
+    r.offerBlocks(false);
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -166,6 +184,7 @@ BENCHMARK(BM_CalibrationRead)->Unit(benchmark::kSecond)->Iterations(1)->UseRealT
 void BM_CalibrationWrite(benchmark::State& state)
 {
     Rig& r = rig();
+    r.offerBlocks(false);
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -176,6 +195,38 @@ void BM_CalibrationWrite(benchmark::State& state)
     report(state, seconds, kPayload + 4 + 4);
 }
 BENCHMARK(BM_CalibrationWrite)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+constexpr std::uint32_t kBlock = 256;
+
+void BM_CalibrationReadBlocks(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(true);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->readCalibration(&r.calibration)) != 0)
+            state.SkipWithError("block read failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, 1 + kBlock + 1, kBlock);
+}
+BENCHMARK(BM_CalibrationReadBlocks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_CalibrationWriteBlocks(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(true);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->writeCalibration(&r.calibration, false)) != 0)
+            state.SkipWithError("block write failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, kBlock + 1 + 1, kBlock);
+}
+BENCHMARK(BM_CalibrationWriteBlocks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -7,10 +7,23 @@ namespace vellora::comms {
 
 ComokRequest::ComokRequest(KorrComms& engine) : KorrCommsRequest(engine) {}
 
-void ComokRequest::prepareRead(const CommsCommand& read)
+void ComokRequest::prepare(const Vdf* definition)
+{
+    const std::optional<EcuValue> value = EcuValue::find(definition, "COMOK");
+    if (!value || !value->isDefined()) {
+        reset();
+        return;
+    }
+    CommsCommand read;
+    read.set(value->ref, commscode::kRead, 1, true);
+    prepareRead(read, value);
+}
+
+void ComokRequest::prepareRead(const CommsCommand& read, const std::optional<EcuValue>& value)
 {
     std::lock_guard guard(engine().queueLock());
     read_ = read;
+    value_ = value;
     outstanding_.store(0);
     lastValue_.store(0);
     hasValue_ = false;
@@ -27,6 +40,7 @@ void ComokRequest::reset()
     hasValue_ = false;
     confirmed_.store(1, std::memory_order_release);
     read_.reset();
+    value_.reset();
 }
 
 void ComokRequest::markUnconfirmed()
@@ -68,10 +82,14 @@ void ComokRequest::threadNotify(Operation& operation, bool& retry, bool& dropRes
     if (operation.error != 0)
         return; // another poll follows
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < operation.data.size(); ++i)
-        value |= operation.data[i];
     {
         std::lock_guard guard(engine().queueLock());
+        if (value_) {
+            value = std::uint32_t(value_->decode(operation.data));
+        } else {
+            for (std::size_t i = 0; i < operation.data.size(); ++i)
+                value |= operation.data[i];
+        }
         hasValue_ = true;
     }
     lastValue_.store(value);

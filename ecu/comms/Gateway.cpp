@@ -348,12 +348,12 @@ EcuError Gateway::transactBatch(Operation* const* ops, std::size_t count)
     return result;
 }
 
-std::shared_ptr<korr::TStream> Gateway::openInputStream(int streamType)
+std::shared_ptr<PortCustomFileIStream> Gateway::openInputStream(int streamType)
 {
     return port_ ? port_->openInputStream(streamType) : nullptr;
 }
 
-std::shared_ptr<korr::TStream> Gateway::openOutputStream(int streamType)
+std::shared_ptr<PortCustomFileOStream> Gateway::openOutputStream(int streamType)
 {
     return port_ ? port_->openOutputStream(streamType) : nullptr;
 }

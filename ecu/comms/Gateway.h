@@ -22,6 +22,7 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/IProtocol.h"
 #include "ecu/comms/Port.h"
+#include "ecu/comms/PortFileStreams.h"
 
 #include <atomic>
 #include <memory>
@@ -73,8 +74,8 @@ public:
     EcuError transactBatch(Operation* const* operations, std::size_t count);
 
     // Ethernet pass-throughs.
-    std::shared_ptr<korr::TStream> openInputStream(int streamType);
-    std::shared_ptr<korr::TStream> openOutputStream(int streamType);
+    std::shared_ptr<PortCustomFileIStream> openInputStream(int streamType);
+    std::shared_ptr<PortCustomFileOStream> openOutputStream(int streamType);
     bool canOpenInputStream(int streamType) const { return inputTypes_.count(streamType) != 0; }
     bool canOpenOutputStream(int streamType) const { return outputTypes_.count(streamType) != 0; }
     bool endpoint(korr::String& address, std::uint16_t& port);

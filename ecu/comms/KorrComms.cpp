@@ -3,10 +3,17 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/CalibrationRequests.h"
+#include "ecu/comms/DataListenerHandler.h"
+#include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/KorrCommsRequest.h"
+#include "ecu/comms/MemoryRequests.h"
+#include "ecu/comms/PctlRequest.h"
 #include "ecu/comms/PortOptions.h"
+#include "ecu/comms/WriteCache.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
+#include "ecu/objects/EcuObject.h"
 
 namespace vellora::comms {
 namespace {
@@ -52,6 +59,9 @@ KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> 
     for (std::size_t i = 0; i < queues_.size(); ++i)
         queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));
     keepAlive_ = std::make_unique<ComokRequest>(*this);
+    writeCache_ = std::make_unique<WriteCache>(*this);
+    if (registry_)
+        liveData_ = std::make_unique<DataListenerHandler>(*this, *registry_);
     threadEvents_.reserve(8);
     sampleStart_ = EngineClock::now();
     lastSuccess_ = EngineClock::now();
@@ -84,6 +94,8 @@ KorrComms::~KorrComms()
     for (auto& l : lists_)
         l.clear();
     index_.clear();
+    liveData_.reset();
+    writeCache_.reset();
 }
 
 // ---- Connecting ----
@@ -191,7 +203,7 @@ void KorrComms::statusStep()
         workingStatus_ &= ~(kStatusDefinition | kStatusConnected);
     }
 
-    workingStatus_ = securityLocked_.load() ? (workingStatus_ | kStatusLocked)
+    workingStatus_ = security_.locked.load() ? (workingStatus_ | kStatusLocked)
                                             : (workingStatus_ & ~kStatusLocked);
     const bool failing = portRecreated_.exchange(false) ||
                          (failureCount_.load() >= 4 && msSinceSuccess_.load() > 500);
@@ -259,8 +271,12 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         pendingBaud_.store(0);
         initialBaud_.store(currentBaud_);
         definition_ = definition;
-        // The security state, the live-data handler and the blob chunk sizes
-        // ("BLOB_RW_SIZE") are set up here once their requests exist.
+        security_.prepare(definition);
+        if (portOpen_) {
+            const auto chunks = definition->blobRwSize(portTypeName_);
+            blobReadChunk_ = chunks.first;
+            blobWriteChunk_ = chunks.second;
+        }
 
         ispRef_.reset();
         ispRetries_.store(0);
@@ -283,17 +299,20 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         definition_ = nullptr;
         gateway_.setProtocol(protocolSpecForKind(0));
         protocolSpec_ = gateway_.protocolSpec();
-        securityLocked_.store(false);
+        security_.reset();
         ispRef_.reset();
         ispRetries_.store(0);
         throttle_.reset();
         blobReadChunk_ = blobWriteChunk_ = 0;
         workingStatus_ &= ~kStatusDefinition;
     }
-    // Preparing the keep-alive poll from the definition's link status value
-    // comes with the link requests: until then polling is off and the link
-    // counts as confirmed. (It takes the queue lock itself.)
-    keepAlive_->reset();
+    // These take the queue lock themselves.
+    if (definition)
+        keepAlive_->prepare(definition);
+    else
+        keepAlive_->reset();
+    if (liveData_)
+        liveData_->configure(definition);
     if (client_) {
         for (const korr::String& text : cutMessages)
             client_->onStatusMessage(0, text, CommsMsgInfo);
@@ -307,10 +326,14 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
 void KorrComms::resetLinkState()
 {
     keepAlive_->reset();
-    securityLocked_.store(false);
-    std::lock_guard guard(queueLock_);
-    ispRef_.reset();
-    ispRetries_.store(0);
+    security_.reset();
+    {
+        std::lock_guard guard(queueLock_);
+        ispRef_.reset();
+        ispRetries_.store(0);
+    }
+    if (liveData_)
+        liveData_->reset();
 }
 
 void KorrComms::decodeReplyData(std::vector<std::uint8_t>& bytes) const
@@ -350,10 +373,176 @@ void KorrComms::setBatching(bool enabled)
     gateway_.setBatching(enabled);
 }
 
-RequestId KorrComms::readCalibration(ICalibration*)
+// ---- Requests ----
+
+RequestId KorrComms::identify()
+{
+    korr::GuardedPtr<KorrComms> self(this);
+    auto request = std::make_unique<IdentifyRequest>(
+        *this, [self](const std::vector<std::uint8_t>& bytes, const EcuIdentity& identity,
+                      const EcuIdentity& extended) {
+            if (KorrComms* engine = self.get())
+                engine->setIdentity(bytes, identity, extended);
+        });
+    return submit(std::move(request), RequestList::Identify);
+}
+
+RequestId KorrComms::readSecurityState()
+{
+    return submit(std::make_unique<SecurityRequest>(*this, security_), RequestList::General);
+}
+
+RequestId KorrComms::setPassword(const korr::String& password)
+{
+    Vdf* vdf = definition();
+    if (!vdf)
+        return 0;
+    return submit(std::make_unique<WritePasswordRequest>(*this, vdf->security(),
+                                                         WritePasswordRequest::SetPassword,
+                                                         password.toStdString()),
+                  RequestList::General);
+}
+
+RequestId KorrComms::clearPassword()
+{
+    Vdf* vdf = definition();
+    if (!vdf || (publishedStatus_ & kStatusLocked))
+        return 0;
+    return submit(std::make_unique<WritePasswordRequest>(*this, vdf->security(),
+                                                         WritePasswordRequest::ClearPassword,
+                                                         std::string()),
+                  RequestList::General);
+}
+
+RequestId KorrComms::destroySecureCalibration()
+{
+    Vdf* vdf = definition();
+    if (!vdf || !(publishedStatus_ & kStatusLocked))
+        return 0;
+    return submit(std::make_unique<WritePasswordRequest>(
+                      *this, vdf->security(), WritePasswordRequest::DestroySecureCalibration,
+                      std::string()),
+                  RequestList::Priority);
+}
+
+RequestId KorrComms::switchBaudRate(std::uint32_t rate)
+{
+    Vdf* vdf = definition();
+    if (!vdf)
+        return 0;
+    const std::optional<EcuValue> value = EcuValue::find(vdf, "TXBaudEx");
+    if (!value || !value->isDefined())
+        return 0;
+    TransferRateSwitchRequest::Record record;
+    record.ref = value->ref;
+    record.raw = value->encode(std::int64_t(rate));
+    record.requested = rate;
+    record.representable = std::uint32_t(value->decode(record.raw));
+    return submit(std::make_unique<TransferRateSwitchRequest>(*this, std::move(record)),
+                  RequestList::General);
+}
+
+RequestId KorrComms::programControl()
+{
+    return submit(std::make_unique<PctlRequest>(*this), RequestList::General);
+}
+
+RequestId KorrComms::downloadUnsecureData(EcuObject* object)
+{
+    Vdf* vdf = object ? object->vdf() : definition();
+    return submit(std::make_unique<DownloadUnsecureDataRequest>(*this, vdf),
+                  RequestList::General);
+}
+
+RequestId KorrComms::readMemory(const CommsCommand& command)
+{
+    return submit(std::make_unique<RwRequest>(*this, command), RequestList::Priority);
+}
+
+RequestId KorrComms::writeMemory(const CommsCommand& command)
+{
+    return submit(std::make_unique<RwRequest>(*this, command), RequestList::General);
+}
+
+RequestId KorrComms::readCalibration(ICalibration* calibration)
 {
     keepAlive_->markUnconfirmed();
-    return 0;
+    return submit(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Read),
+                  RequestList::General);
+}
+
+RequestId KorrComms::writeCalibration(ICalibration* calibration, bool clearFirst)
+{
+    return submit(std::make_unique<XferCalRequest>(
+                      *this, calibration,
+                      clearFirst ? XferCalRequest::ClearAndWrite : XferCalRequest::Write),
+                  RequestList::General);
+}
+
+RequestId KorrComms::clearCalibration(ICalibration* calibration)
+{
+    return submit(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Clear),
+                  RequestList::General);
+}
+
+RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+{
+    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Write,
+                                                blob.name, blob.number, blob.size),
+                  RequestList::General);
+}
+
+RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+{
+    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Read,
+                                                blob.name, blob.number, blob.size),
+                  RequestList::General);
+}
+
+// ---- Write cache and live data ----
+
+void KorrComms::writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes)
+{
+    writeCache_->add(ref, bytes);
+    notify();
+}
+
+void KorrComms::writeCacheFlush()
+{
+    writeCache_->flush();
+}
+
+bool KorrComms::writeCacheContains(const EcuDataRef& ref)
+{
+    return writeCache_->contains(ref);
+}
+
+bool KorrComms::writeCacheIdle()
+{
+    return writeCache_->isIdle();
+}
+
+void KorrComms::setWriteCacheOption(bool hold)
+{
+    writeCache_->setHold(hold);
+}
+
+void KorrComms::refreshLiveData()
+{
+    if (liveData_)
+        liveData_->reset();
+}
+
+void KorrComms::setLiveDataOption(int value)
+{
+    if (liveData_)
+        liveData_->setMergeSetting(value);
+}
+
+void KorrComms::setMeasurementRate(double rate)
+{
+    if (liveData_)
+        liveData_->setBasePeriod(rate);
 }
 
 // ---- Pass-throughs ----
@@ -370,13 +559,13 @@ bool KorrComms::canOpenOutputStream(int streamType) const
     return gateway_.canOpenOutputStream(streamType);
 }
 
-std::shared_ptr<korr::TStream> KorrComms::openInputStream(int streamType)
+std::shared_ptr<PortCustomFileIStream> KorrComms::openInputStream(int streamType)
 {
     std::lock_guard guard(sendLock_);
     return gateway_.openInputStream(streamType);
 }
 
-std::shared_ptr<korr::TStream> KorrComms::openOutputStream(int streamType)
+std::shared_ptr<PortCustomFileOStream> KorrComms::openOutputStream(int streamType)
 {
     std::lock_guard guard(sendLock_);
     return gateway_.openOutputStream(streamType);

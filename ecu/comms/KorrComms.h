@@ -27,16 +27,16 @@
 // yieldsToPoll may be asked under the queue lock and must not call the
 // engine.
 //
-// The concrete requests (identification, security, calibration transfer,
-// memory, block transfers), the write cache and the live-data handler come
-// with the requests; until then the operations that would queue them answer
-// 0 and the write cache and live data have no work.
+// The engine also owns the security state, the write cache (served through
+// the general queue) and, when the owner has a data listener registry, the
+// live-data handler (served through the live-data queue).
 #include "core/foundation/signals/Signal.h"
 #include "ecu/comms/Comms.h"
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/ComokRequest.h"
 #include "ecu/comms/Gateway.h"
 #include "ecu/comms/OperationQueue.h"
+#include "ecu/comms/SecurityRequest.h"
 #include "ecu/objects/RawField.h"
 
 #include <array>
@@ -61,6 +61,8 @@ class PacingTimer;
 namespace vellora::comms {
 
 class KorrCommsRequest;
+class WriteCache;
+class DataListenerHandler;
 
 enum class CommsQueue : int
 {
@@ -126,50 +128,48 @@ public:
     double opsPerSecond() const override { return opsPerSecond_; }
     void cancelRequest(RequestId id) override;
     bool requestResult(RequestId id, TransactionSignals& out) override;
-    RequestId identify() override { return 0; }
-    RequestId readSecurityState() override { return 0; }
-    RequestId setPassword(const korr::String&) override { return 0; }
-    RequestId clearPassword() override { return 0; }
-    RequestId destroySecureCalibration() override { return 0; }
-    RequestId readCalibration(ICalibration*) override;
-    RequestId writeCalibration(ICalibration*, bool) override { return 0; }
-    RequestId clearCalibration(ICalibration*) override { return 0; }
-    RequestId uploadFirmware(const korr::String&, int) override { return 0; }
-    RequestId uploadFirmwareParts(const korr::String&, int) override { return 0; }
-    RequestId programFirmware(const korr::String&) override { return 0; }
-    RequestId downloadEcuLog(const korr::String&, bool) override { return 0; }
-    RequestId eraseEcuLog() override { return 0; }
-    RequestId switchBaudRate(std::uint32_t) override { return 0; }
-    RequestId downloadBootloaderCode(const korr::String&) override { return 0; }
-    RequestId downloadApplicationCode(const korr::String&) override { return 0; }
-    RequestId downloadBootloaderImage(const korr::String&) override { return 0; }
-    RequestId downloadApplicationImage(const korr::String&) override { return 0; }
-    RequestId programControl() override { return 0; }
-    RequestId downloadUnsecureData(EcuObject*) override { return 0; }
-    RequestId writeBlob(const BlobEntry&, std::shared_ptr<XferStream>) override { return 0; }
-    RequestId readBlob(const BlobEntry&, std::shared_ptr<XferStream>) override { return 0; }
-    RequestId uploadHistoryLog(const korr::String&) override { return 0; }
-    RequestId downloadHistoryLog(const korr::String&) override { return 0; }
-    RequestId uploadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
-    {
-        return 0;
-    }
-    RequestId eraseFile(int) override { return 0; }
-    RequestId readMemory(const CommsCommand&) override { return 0; }
-    RequestId writeMemory(const CommsCommand&) override { return 0; }
-    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
-    void writeCacheFlush() override {}
-    void refreshLiveData() override {}
-    bool writeCacheContains(const EcuDataRef&) override { return false; }
-    bool writeCacheIdle() override { return true; }
+    RequestId identify() override;
+    RequestId readSecurityState() override;
+    RequestId setPassword(const korr::String& password) override;
+    RequestId clearPassword() override;
+    RequestId destroySecureCalibration() override;
+    RequestId readCalibration(ICalibration* calibration) override;
+    RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;
+    RequestId clearCalibration(ICalibration* calibration) override;
+    RequestId uploadFirmware(const korr::String& path, int target) override;
+    RequestId uploadFirmwareParts(const korr::String& path, int selection) override;
+    RequestId programFirmware(const korr::String& path) override;
+    RequestId downloadEcuLog(const korr::String& path, bool erase) override;
+    RequestId eraseEcuLog() override;
+    RequestId switchBaudRate(std::uint32_t rate) override;
+    RequestId downloadBootloaderCode(const korr::String& path) override;
+    RequestId downloadApplicationCode(const korr::String& path) override;
+    RequestId downloadBootloaderImage(const korr::String& path) override;
+    RequestId downloadApplicationImage(const korr::String& path) override;
+    RequestId programControl() override;
+    RequestId downloadUnsecureData(EcuObject* object) override;
+    RequestId writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
+    RequestId readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
+    RequestId uploadHistoryLog(const korr::String& path) override;
+    RequestId downloadHistoryLog(const korr::String& path) override;
+    RequestId uploadFile(int fileType, const korr::String& path) override;
+    RequestId downloadFile(int fileType, const korr::String& path) override;
+    RequestId downloadFileRange(int fileType, const korr::String& path, std::int64_t offset,
+                                std::int64_t length) override;
+    RequestId eraseFile(int fileType) override;
+    RequestId readMemory(const CommsCommand& command) override;
+    RequestId writeMemory(const CommsCommand& command) override;
+    void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
+    void writeCacheFlush() override;
+    void refreshLiveData() override;
+    bool writeCacheContains(const EcuDataRef& ref) override;
+    bool writeCacheIdle() override;
     void notifyMainThread() override;
-    void setLiveDataOption(int) override {}
-    void setWriteCacheOption(bool) override {}
+    void setLiveDataOption(int value) override;
+    void setWriteCacheOption(bool hold) override;
     void setBatching(bool enabled) override;
     bool isStopping() const override { return false; }
-    void setMeasurementRate(double) override {}
+    void setMeasurementRate(double rate) override;
 
     // ---- Services of the requests ----
     // Queues a request into a list (ownership passes to the engine) and asks
@@ -181,6 +181,12 @@ public:
     IEcuMediator* client() const { return client_; }
     DataListenerRegistry* dataListeners() const { return registry_; }
     ComokRequest& keepAliveRequest() { return *keepAlive_; }
+    SecurityState& securityState() { return security_; }
+    WriteCache& writeCache() { return *writeCache_; }
+    // Null without a data listener registry.
+    DataListenerHandler* liveDataHandler() const { return liveData_.get(); }
+    // The port gives blocks quickly enough for streamed block reads.
+    bool fastBlockTransfer() const { return fastBlock_.load(); }
     // Replaces the bytes with the data that the current protocol decodes
     // from them.
     void decodeReplyData(std::vector<std::uint8_t>& bytes) const;
@@ -194,9 +200,13 @@ public:
     std::uint32_t blobWriteChunk() const { return blobWriteChunk_; }
     bool canOpenInputStream(int streamType) const;
     bool canOpenOutputStream(int streamType) const;
-    std::shared_ptr<korr::TStream> openInputStream(int streamType);
-    std::shared_ptr<korr::TStream> openOutputStream(int streamType);
+    std::shared_ptr<PortCustomFileIStream> openInputStream(int streamType);
+    std::shared_ptr<PortCustomFileOStream> openOutputStream(int streamType);
     int requestIgnoreCorruptedLogBlocks();
+    // The engine's copies of the port's facts (any thread).
+    bool portIsUsbDevice() const { return usbDevice_.load(); }
+    bool portFastBlockTransfer() const { return fastBlock_.load(); }
+    int portDeviceValue() const { return deviceValue_.load(); }
     // What identification found (the identify request's completion).
     void setIdentity(std::vector<std::uint8_t> bytes, const EcuIdentity& base,
                      const EcuIdentity& extended);
@@ -332,6 +342,9 @@ private:
     std::vector<std::pair<RequestId, KorrCommsRequest*>> index_;
     std::atomic<Request*> exclusive_{nullptr};
     std::unique_ptr<ComokRequest> keepAlive_;
+    SecurityState security_;
+    std::unique_ptr<WriteCache> writeCache_;
+    std::unique_ptr<DataListenerHandler> liveData_;
     std::vector<ThreadEvent> threadEvents_;
     std::vector<KorrCommsRequest*> serveScratch_;
 
@@ -345,7 +358,6 @@ private:
     std::atomic<bool> deviceChanged_{false};
     std::atomic<bool> portRecreated_{false};
     std::atomic<bool> failureSeen_{false};
-    std::atomic<bool> securityLocked_{false};
     // The main thread waits for the thread to end: its last notification is
     // not needed.
     std::atomic<bool> joining_{false};

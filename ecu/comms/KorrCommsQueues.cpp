@@ -4,6 +4,8 @@
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
+#include "ecu/comms/DataListenerHandler.h"
+#include "ecu/comms/WriteCache.h"
 
 #include "core/runtime/threads/MainThreadQueue.h"
 
@@ -227,9 +229,22 @@ void KorrComms::refill()
     if (!definitionLoaded_.load())
         return;
     serve(RequestList::General, queue(CommsQueue::General));
+    // The write cache after the general requests, through their queue.
+    {
+        OperationQueue& general = queue(CommsQueue::General);
+        for (;;) {
+            {
+                std::lock_guard guard(queueLock_);
+                if (general.freeSlots() == 0)
+                    break;
+            }
+            if (!fill(writeCache_.get(), general, false))
+                break;
+        }
+    }
     serve(RequestList::Priority, queue(CommsQueue::Priority));
-    // The write cache and the live-data handler fill the general and the
-    // live-data queue here once they exist; until then they have no work.
+    if (liveData_ && liveDataEnabled_.load())
+        fill(liveData_.get(), queue(CommsQueue::LiveData), false);
 }
 
 // ---- Delivering, main thread ----

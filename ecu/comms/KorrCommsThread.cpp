@@ -5,6 +5,8 @@
 #include "core/runtime/threads/Thread.h"
 #include "core/runtime/watch/DeviceNotifier.h"
 #include "ecu/comms/KorrComms.h"
+
+#include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/PortOptions.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/PacingTimer.h"
@@ -332,7 +334,8 @@ void KorrComms::countSuccess()
 
 void KorrComms::countFailure(EcuError code)
 {
-    // The live-data handler restarts its polling here once it exists.
+    if (liveData_)
+        liveData_->reset(); // polling starts over once the link works
     if (failureCount_.load() == 0)
         ispRetries_.store(kIspRetries);
     msSinceSuccess_.store(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -404,9 +407,15 @@ void KorrComms::runProducers()
             fillThread(exclusive, queue(CommsQueue::Exclusive));
         return;
     }
-    // The live-data handler fills the live-data queue here (up to 16 times
-    // while it holds at most 16) once it exists.
-    (void)kLiveDataFills;
+    if (liveData_ && liveDataEnabled_.load()) {
+        bool room = false;
+        {
+            std::lock_guard guard(queueLock_);
+            room = queue(CommsQueue::LiveData).count() <= kLiveDataFills;
+        }
+        if (room)
+            fillThread(liveData_.get(), queue(CommsQueue::LiveData));
+    }
 }
 
 void KorrComms::ispEnableStep()

@@ -34,6 +34,9 @@ struct Operation;
 
 namespace comms {
 
+class PortCustomFileIStream;
+class PortCustomFileOStream;
+
 class Port
 {
 public:
@@ -97,10 +100,17 @@ public:
 
     // A hint given before each write.
     virtual void setExpectedReplyLength(std::size_t bytes) {}
+    // Typed files the port moves itself (PortFileStreams.h); null when not.
     virtual bool canOpenInputStream(int streamType) { return false; }
-    virtual std::shared_ptr<korr::TStream> openInputStream(int streamType) { return nullptr; }
+    virtual std::shared_ptr<PortCustomFileIStream> openInputStream(int streamType)
+    {
+        return nullptr;
+    }
     virtual bool canOpenOutputStream(int streamType) { return false; }
-    virtual std::shared_ptr<korr::TStream> openOutputStream(int streamType) { return nullptr; }
+    virtual std::shared_ptr<PortCustomFileOStream> openOutputStream(int streamType)
+    {
+        return nullptr;
+    }
     // Commands the port answers itself.
     virtual EcuError executeDeviceCommand(Operation& operation, korr::PortCanRunChecker& checker)
     {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 #include <vector>
 
 namespace vellora::comms {
@@ -65,6 +66,15 @@ public:
     {
         resize(size_ + 1);
         data()[size_ - 1] = byte;
+    }
+    // Shortens to `count` bytes; contents of 8 bytes or less move inline.
+    // std::logic_error "Cant truncate SmallBuffer to a larger size" for a
+    // longer count.
+    void truncate(std::size_t count)
+    {
+        if (count > size_)
+            throw std::logic_error("Cant truncate SmallBuffer to a larger size");
+        resize(count);
     }
     std::vector<std::uint8_t> toVector() const { return std::vector<std::uint8_t>(begin(), end()); }
 

@@ -22,6 +22,7 @@
 #include "ecu/objects/UserScalar.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vellora {
 namespace {
@@ -816,6 +817,26 @@ std::vector<BlobEntry> Vdf::blobs() const
             entries.push_back(entry);
     }
     return entries;
+}
+
+std::pair<std::uint32_t, std::uint32_t> Vdf::blobRwSize(const korr::String& portTypeName) const
+{
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> general;
+    for (const korr::String& record : textRecords_) {
+        if (record.length() < 128 || record.mid(0, 32).trimmed() != "BLOB_RW_SIZE")
+            continue;
+        bool readOk = false, writeOk = false;
+        const std::uint32_t read = record.mid(64, 32).trimmed().toUInt(&readOk, 10);
+        const std::uint32_t write = record.mid(96, 32).trimmed().toUInt(&writeOk, 10);
+        if (!readOk || !writeOk)
+            continue;
+        const korr::String port = record.mid(32, 32).trimmed();
+        if (port == portTypeName)
+            return {read, write};
+        if (port.empty() && !general)
+            general = std::make_pair(read, write);
+    }
+    return general.value_or(std::make_pair(0u, 0u));
 }
 
 std::uint32_t Vdf::maxCoProImageSize() const

@@ -318,6 +318,11 @@ public:
     // The "BLOB" records of at least 128 characters: name at character 32,
     // size at 64 and number at 96, both decimal.
     std::vector<BlobEntry> blobs() const;
+    // The blob transfer chunks (read, write) of the "BLOB_RW_SIZE" record
+    // for a port type: the record whose port-type field (at character 32)
+    // equals the name, else the one with an empty field; the two decimal
+    // sizes at characters 64 and 96. (0, 0) when there is none.
+    std::pair<std::uint32_t, std::uint32_t> blobRwSize(const korr::String& portTypeName) const;
 
     // Entry 1 of "COPRO_ISP_MAX_SIZE_BYTES" read as a decimal number when
     // the constant has two entries and it reads, else 401408.

@@ -386,6 +386,26 @@ bool createTemporaryFile(const std::string& folder, const std::string& prefix, s
     return fail();
 }
 
+bool ensurePrivateFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail();
+    struct stat st
+    {};
+    if (lstat(path.c_str(), &st) != 0)
+        return fail();
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        errno = EACCES;
+        return fail();
+    }
+    return true;
+}
+
+unsigned currentUserId()
+{
+    return unsigned(geteuid());
+}
+
 bool writeFileReplacing(const std::string& path, const void* data, std::size_t size)
 {
     // Through a symbolic link the file it names is replaced, not the link.

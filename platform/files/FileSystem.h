@@ -75,6 +75,14 @@ DriveType driveType(const std::string& absolutePath);
 // named `prefix`, up to four upper-case hexadecimal digits and ".tmp".
 bool createTemporaryFile(const std::string& folder, const std::string& prefix, std::string& path);
 
+// Makes sure `path` is a folder of this user's own: created with mode 0700
+// when missing; an existing entry must be a real folder (not a symbolic
+// link) owned by the effective user. False (ERROR_ACCESS_DENIED for a link
+// or another owner's folder) otherwise.
+bool ensurePrivateFolder(const std::string& path);
+// The effective user's number.
+unsigned currentUserId();
+
 // Writes the bytes to a temporary file beside `path`, flushes it to the disk
 // and renames it over `path`: readers see the old or the new content, never a
 // part. A replaced file keeps its permissions.

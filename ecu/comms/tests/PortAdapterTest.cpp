@@ -5,6 +5,7 @@
 #include "ecu/comms/PortAdapterFtdi.h"
 #include "ecu/comms/PortAdapterSerial.h"
 #include "ecu/comms/PortFactories.h"
+#include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/comms/PortStatusMap.h"
 #include "ecu/comms/tests/CommsTestSupport.h"
@@ -195,10 +196,22 @@ class StreamPort : public vellora::commstest::FakePort
 public:
     using FakePort::FakePort;
     bool canOpenInputStream(int) override { return true; }
-    std::shared_ptr<korr::TStream> openInputStream(int) override
+    std::shared_ptr<vellora::comms::PortCustomFileIStream> openInputStream(int) override
     {
-        return std::shared_ptr<korr::TStream>(reinterpret_cast<korr::TStream*>(this),
-                                              [](korr::TStream*) {});
+        struct Nothing : vellora::comms::PortCustomFileIStream
+        {
+            vellora::EcuError open(std::uint64_t&, korr::PortCanRunChecker&) override { return 0; }
+            vellora::EcuError seek(std::uint64_t, korr::PortCanRunChecker&) override { return 0; }
+            vellora::EcuError read(std::uint8_t*, std::uint32_t, std::uint32_t&,
+                                   korr::PortCanRunChecker&) override
+            {
+                return 0;
+            }
+            vellora::EcuError cancel(korr::PortCanRunChecker&) override { return 0; }
+            vellora::EcuError close(korr::PortCanRunChecker&) override { return 0; }
+            vellora::EcuError erase(std::int32_t&, korr::PortCanRunChecker&) override { return 0; }
+        };
+        return std::make_shared<Nothing>();
     }
 };
 

@@ -1,0 +1,1 @@
+korr_benchmark(comms_calibration DEPS ecu_comms_testsupport ecu_comms ecu_model korr_wx_base)

@@ -1,0 +1,242 @@
+// Calibration read and write of 256 KiB through the comms engine, against
+// the fake ECU at the far end of a pseudo-terminal pair paced like a line at
+// 115200 baud (11 bits a byte: start, 8 data, parity, stop), with the
+// classic extended frames of 64 bytes and with 256-byte blocks. Beside each
+// the analytic bound of the line: 115200 / 11 bytes/s times the payload
+// share of the bytes on the wire per exchange (a 64-byte read: 3 request +
+// 68 reply bytes; a 64-byte write: 68 request + 4 reply bytes; a block:
+// 1 command byte + 256 data bytes + 1 checksum byte). Reported as bytes/s
+// and as the ratio to that bound.
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/KorrComms.h"
+#include "ecu/comms/testsupport/FakeEcuBlocks.h"
+#include "ecu/comms/testsupport/FakeEcuLine.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/ICalibration.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace vellora;
+using namespace vellora::comms;
+using namespace vellora::commstest;
+
+namespace {
+
+constexpr std::uint32_t kBaud = 115200;
+constexpr std::uint32_t kSize = 256 * 1024;
+constexpr std::uint32_t kPayload = 64;
+
+class QuietClient : public IEcuMediator
+{
+public:
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override {}
+    void requestProgress(RequestId, double) override {}
+    void onCommsStatus(RequestId id, EcuError code) override
+    {
+        if (id == waiting) {
+            finished = true;
+            result = code;
+        }
+    }
+    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
+    void countCommsFailure(RequestId, EcuError) override { ++failures; }
+    void onCommsEvent(RequestId, const Operation&) override {}
+    void onCommsStatusFlags(std::uint32_t) override {}
+    RequestId nextTransactionId() override { return ++last; }
+
+    RequestId last = 0;
+    RequestId waiting = 0;
+    bool finished = false;
+    EcuError result = 0;
+    int failures = 0;
+};
+
+class BigCalibration : public ICalibration
+{
+public:
+    explicit BigCalibration(Vdf* vdf) : vdf_(vdf), bytes(kSize) {}
+    Vdf* vdf() const override { return vdf_; }
+    std::uint32_t changeCount() const override { return 0; }
+    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t*) const override
+    {
+        if (std::uint64_t(ref.address) + ref.size > bytes.size())
+            return false;
+        std::memcpy(data, bytes.data() + ref.address, ref.size);
+        return true;
+    }
+    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t,
+                    std::uint8_t) override
+    {
+        if (std::uint64_t(ref.address) + ref.size > bytes.size())
+            return false;
+        std::memcpy(bytes.data() + ref.address, data, ref.size);
+        return true;
+    }
+    Vdf* vdf_;
+    std::vector<std::uint8_t> bytes;
+};
+
+void pump()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
+}
+
+struct Rig
+{
+    FakeEcuLine line{kBaud};
+    QuietClient client;
+    Vdf vdf;
+    BigCalibration calibration{&vdf};
+    std::unique_ptr<KorrComms> engine;
+    std::shared_ptr<FakeEcuBlocks> blocks;
+
+    Rig()
+    {
+        ProtocolSpec spec = protocolSpecForKind(1);
+        spec.readLength = spec.writeLength = kPayload;
+        vdf.setDefaultProtocol(spec);
+        // Four regions of 64 KiB; the extended frames carry 16 address bits,
+        // and the fake ECU's image wraps at 64 KiB.
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            Region* r = vdf.createRegion();
+            r->setRange(i * 0x10000, 0x10000);
+        }
+        auto factory = std::make_shared<PtyPortFactory>(line.slavePath(), 10.0, kBaud);
+        std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, nullptr});
+        engine.reset(dynamic_cast<KorrComms*>(comms.release()));
+        engine->connect();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!engine->isPortOpen() && std::chrono::steady_clock::now() < end) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        engine->onEcuDefinitionLoaded(&vdf);
+        blocks = std::make_shared<FakeEcuBlocks>();
+        blocks->image.resize(kSize, 0x5A);
+        std::lock_guard g(line.lock);
+        line.ecu.keepFrames = false;
+        line.ecu.addExtension(blocks);
+    }
+
+    // Capability byte 20: valid, with calibration blocks or without.
+    void offerBlocks(bool on)
+    {
+        std::vector<std::uint8_t> identity(21, ' ');
+        identity[20] = on ? 0x91 : 0x00;
+        engine->setIdentity(identity, EcuIdentity(), EcuIdentity());
+    }
+    ~Rig() { engine->disconnect(1); }
+
+    // Runs a request to its end; its code.
+    EcuError run(RequestId id)
+    {
+        client.waiting = id;
+        client.finished = false;
+        while (!client.finished) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return client.result;
+    }
+};
+
+Rig& rig()
+{
+    static Rig r;
+    return r;
+}
+
+void report(benchmark::State& state, double seconds, std::uint32_t wireBytes,
+            std::uint32_t payload = kPayload)
+{
+    const double rate = double(kSize) * double(state.iterations()) / seconds;
+    const double bound = double(kBaud) / 11.0 * double(payload) / double(wireBytes);
+    state.counters["bytes_per_s"] = rate;
+    state.counters["bound_bytes_per_s"] = bound;
+    state.counters["ratio_to_bound"] = rate / bound;
+    state.counters["failures"] = rig().client.failures;
+}
+
+void BM_CalibrationRead(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(false);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->readCalibration(&r.calibration)) != 0)
+            state.SkipWithError("read failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, 3 + kPayload + 4);
+}
+BENCHMARK(BM_CalibrationRead)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_CalibrationWrite(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(false);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->writeCalibration(&r.calibration, false)) != 0)
+            state.SkipWithError("write failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, kPayload + 4 + 4);
+}
+BENCHMARK(BM_CalibrationWrite)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+constexpr std::uint32_t kBlock = 256;
+
+void BM_CalibrationReadBlocks(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(true);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->readCalibration(&r.calibration)) != 0)
+            state.SkipWithError("block read failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, 1 + kBlock + 1, kBlock);
+}
+BENCHMARK(BM_CalibrationReadBlocks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_CalibrationWriteBlocks(benchmark::State& state)
+{
+    Rig& r = rig();
+    r.offerBlocks(true);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (r.run(r.engine->writeCalibration(&r.calibration, false)) != 0)
+            state.SkipWithError("block write failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(state, seconds, kBlock + 1 + 1, kBlock);
+}
+BENCHMARK(BM_CalibrationWriteBlocks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    if (!wx.IsOk())
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "ecu/comms/BlockXferRequest.h"
+
+#include "core/foundation/base/Exception.h"
+#include "ecu/comms/BlockXferCustomIn.h"
+#include "ecu/comms/BlockXferCustomOut.h"
+#include "ecu/comms/BlockXferHandler.h"
+#include "ecu/comms/FileXferInputStream.h"
+#include "ecu/comms/FileXferOutputStream.h"
+#include "ecu/comms/KorrComms.h"
+
+#include <cstdio>
+
+namespace vellora::comms {
+namespace {
+
+struct Texts
+{
+    std::uint16_t code;
+    const char* start;
+    const char* completed;
+    const char* aborted;
+    const char* failed;
+};
+
+constexpr Texts kTexts[] = {
+    {7, "Sending Firmware (fin)...  Do not disconnect the ECU!",
+     "Firmware programming (fin) completed.", "Firmware upload aborted.",
+     "Firmware upload failed with code 0x%1."},
+    {8, "Receiving Log...", "Log download completed.", "Log download aborted.",
+     "Log download failed with code 0x%1."},
+    {9, "Receiving Bootloader Code (fin)...", "Bootloader Code (fin) download completed.",
+     "Bootloader Code download aborted.", "Bootloader Code download failed with code 0x%1."},
+    {10, "Receiving Application Code (fin)...", "Application Code (fin) download completed.",
+     "Application Code download aborted.", "Application Code download failed with code 0x%1."},
+    {25, "Programming Firmware (bin)...  Do not disconnect the ECU!",
+     "Firmware programming (bin) completed.", "Co-processor Firmware upload aborted.",
+     "Co-processor Firmware upload failed with code 0x%1."},
+    {27, "Erasing Log...", "Log erase completed.", "Log erase aborted.",
+     "Log erase failed with code 0x%1."},
+    {28, "Receiving Application Code (bin)...", "Application Code (bin) download completed.",
+     "Receiving Co-processor Application Code download aborted.",
+     "Receiving Co-processor Application Code download failed with code 0x%1."},
+    {29, "Receiving Bootloader Code (bin)...", "Bootloader Code (bin) download completed.",
+     "Co-processor Bootloader Code download aborted.",
+     "Co-processor Bootloader Code download failed with code 0x%1."},
+    {31, "Receiving Engine History Log...", "Engine History Log download completed.",
+     "Engine History Log download aborted.",
+     "Engine History Log download failed with code 0x%1."},
+    {32, "Sending Engine History Log...", "Engine History Log programming completed.",
+     "Engine History Log upload aborted.", "Engine History Log upload failed with code 0x%1."},
+    {35, "Reading File (type %0)...", "File download completed.", "File download aborted.",
+     "File download failed with code 0x%0."},
+    {36, "Writing File (type %0)...", "File programming completed.", "File upload aborted.",
+     "File upload failed with code 0x%0."},
+    {37, "Erasing File (type %0)...", "File erase completed.", "File erase aborted.",
+     "File erase failed with code 0x%0."},
+};
+
+const Texts* textsOf(std::uint16_t code)
+{
+    for (const Texts& t : kTexts)
+        if (t.code == code)
+            return &t;
+    return nullptr;
+}
+
+constexpr std::uint16_t kCodes[13] = {7, 8, 9, 10, 29, 28, 25, 27, 31, 32, 36, 35, 37};
+
+korr::String hex8(EcuError code)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", unsigned(code));
+    return korr::String(text);
+}
+
+} // namespace
+
+BlockXferRequest::BlockXferRequest(KorrComms& engine, int kind, const korr::String& path,
+                                   int fileType, int flags, std::uint64_t rangeOffset,
+                                   std::uint64_t rangeLength)
+    : KorrCommsRequest(engine), kind_(kind), path_(path), fileType_(fileType), flags_(flags),
+      rangeOffset_(rangeOffset), rangeLength_(rangeLength)
+{}
+
+BlockXferRequest::~BlockXferRequest() = default;
+
+std::uint16_t BlockXferRequest::commandCodeOf(int kind)
+{
+    return kind >= 0 && kind <= 12 ? kCodes[kind] : 0;
+}
+
+korr::String BlockXferRequest::fileTypeName(int fileType)
+{
+    static const char* const names[] = {"Logger Setup",
+                                        "Log File",
+                                        "Firmware (bin)",
+                                        "ECU Definition",
+                                        "Bootloader",
+                                        "Engine History Log",
+                                        "Log Stream Setup",
+                                        "Enhanced Logger Setup",
+                                        "Extension ECU Definition File",
+                                        "ECU Identity",
+                                        "QLS",
+                                        "QLD",
+                                        "QLI",
+                                        "QLR",
+                                        "QLB"};
+    if (fileType == -1)
+        return {};
+    if (fileType >= 0 && fileType <= 14)
+        return korr::translate(names[fileType]);
+    return korr::String(korr::translate("type %0")).arg(fileType);
+}
+
+korr::String BlockXferRequest::startText(std::uint16_t code, int fileType)
+{
+    const Texts* t = textsOf(code);
+    if (!t)
+        throw korr::Exception(korr::translate("Block Transfer: Unexpected request type"));
+    if (code >= 35)
+        return korr::String(korr::translate(t->start)).arg(fileTypeName(fileType));
+    return korr::translate(t->start);
+}
+
+korr::String BlockXferRequest::completionText(std::uint16_t code, EcuError result)
+{
+    const Texts* t = textsOf(code);
+    if (!t)
+        return {};
+    if (result == 0)
+        return korr::translate(t->completed);
+    if (result & ecuerror::kAborted)
+        return korr::translate(t->aborted);
+    if (result == ecuerror::kNothingToDownload && code == 8)
+        return korr::translate("Nothing to download; the log is empty.");
+    if (result == ecuerror::kNothingToDownload && code == 27)
+        return korr::translate("Nothing to erase; the log is empty.");
+    return korr::String(korr::translate(t->failed)).arg(hex8(result));
+}
+
+bool BlockXferRequest::prepare()
+{
+    try {
+        code_ = commandCodeOf(kind_);
+        if (code_ == 0)
+            return false;
+        stream_.reset();
+        switch (kind_) {
+        case 0:
+        case 6:
+        case 9:
+        case 10:
+            stream_ = std::make_unique<FileXferInputStream>(path_);
+            break;
+        case 7:
+        case 12:
+            break;
+        default:
+            stream_ = std::make_unique<FileXferOutputStream>(path_);
+            break;
+        }
+        return true;
+    } catch (const korr::Exception& e) {
+        message(e.message(), CommsMsgError);
+    } catch (const std::exception& e) {
+        message(korr::String(e.what()), CommsMsgError);
+    } catch (...) {
+        message(korr::translate("Unknown Error"), CommsMsgError);
+    }
+    return false;
+}
+
+std::unique_ptr<BlockXferHandlerBase>
+BlockXferRequest::createHandler(KorrComms& engine, std::uint16_t code, int fileType, int flags,
+                                XferStream* stream, std::uint64_t rangeOffset,
+                                std::uint64_t rangeLength)
+{
+    int portType = -1;
+    switch (code) {
+    case 8:
+    case 27:
+        portType = 1;
+        break;
+    case 25:
+    case 28:
+        portType = 2;
+        break;
+    case 29:
+        portType = 4;
+        break;
+    case 31:
+    case 32:
+        portType = 5;
+        break;
+    case 35:
+    case 36:
+    case 37:
+        if (fileType == -1)
+            throw korr::InternalException(korr::translate("A valid file type was expected"));
+        portType = fileType;
+        break;
+    default:
+        break;
+    }
+    const bool reads = code == 8 || code == 27 || code == 28 || code == 29 || code == 31 ||
+                       code == 35 || code == 37;
+    const bool writes = code == 25 || code == 32 || code == 36;
+    if (reads && portType >= 0 && engine.canOpenInputStream(portType))
+        return std::make_unique<BlockXferCustomIn>(portType, code, flags, stream, rangeOffset,
+                                                   rangeLength);
+    if (writes && portType >= 0 && engine.canOpenOutputStream(portType)) {
+        if (rangeLength != 0)
+            throw korr::InternalException(korr::translate("Partial file write not supported"));
+        return std::make_unique<BlockXferCustomOut>(portType, flags, stream);
+    }
+    if (rangeLength != 0)
+        throw korr::InternalException(
+            korr::translate("Partial transfer of non-custom stream not supported"));
+    if (code == 25)
+        return nullptr;
+    auto handler = std::make_unique<BlockXferHandler>();
+    const bool streaming = code == 8 || code == 9 || code == 10 || code == 27 || code == 35 ||
+                           code == 37;
+    if (code == 8)
+        handler->setFinishWithZ((flags & 1) == 0);
+    else
+        handler->setFinishWithZ(code != 27 && code != 37);
+    handler->start(stream, code, BlockXferHandler::checksumKindFor(engine),
+                   streaming && engine.portFastBlockTransfer(), engine);
+    return handler;
+}
+
+void BlockXferRequest::cancel()
+{
+    closed_ = true;
+    if (handler_)
+        handler_->cancel();
+    else if (!isFinished())
+        KorrCommsRequest::cancel(); // nothing started: aborted at once
+}
+
+bool BlockXferRequest::fillOp(Operation& op)
+{
+    if (code_ == 0) {
+        if (closed_)
+            return false;
+        if (!prepare()) {
+            closed_ = true;
+            complete(ecuerror::kRequestNotCreated);
+            return false;
+        }
+        message(startText(code_, fileType_), CommsMsgInfo);
+        handler_ = createHandler(engine(), code_, fileType_, flags_, stream_.get(), rangeOffset_,
+                                 rangeLength_);
+        threadHandler_.store(handler_.get(), std::memory_order_release);
+        if (!handler_) {
+            closed_ = true;
+            message(korr::translate(
+                        "Programming firmware (bin) needs a port that uploads firmware files"),
+                    CommsMsgError);
+            complete(ecuerror::kRequestNotCreated);
+            return false;
+        }
+    }
+    return handler_ ? handler_->fillOp(op, engine(), *this) : false;
+}
+
+void BlockXferRequest::onOpDone(Operation& op, bool& again)
+{
+    replied_ = true;
+    if (handler_)
+        handler_->onOpDone(op, engine(), again, *this);
+}
+
+bool BlockXferRequest::hasWork()
+{
+    if (isFinished())
+        return false;
+    return handler_ ? handler_->isActive() : !closed_;
+}
+
+bool BlockXferRequest::fillOpThread(Operation& op)
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->fillDataOp(op, engine()) : false;
+}
+
+void BlockXferRequest::threadNotify(Operation& op, bool& retry, bool& dropRest)
+{
+    if (auto* h = threadHandler_.load(std::memory_order_acquire))
+        h->threadNotify(op, engine(), retry, dropRest);
+}
+
+bool BlockXferRequest::hasThreadWork()
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->hasThreadWork(engine()) : false;
+}
+
+bool BlockXferRequest::suppressKeepAlive()
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->suppressKeepAlive(engine()) : false;
+}
+
+EcuError BlockXferRequest::executeLocal(Operation& op)
+{
+    auto* h = threadHandler_.load(std::memory_order_acquire);
+    return h ? h->executeLocal(op, engine()) : ecuerror::kNotSupported;
+}
+
+void BlockXferRequest::complete(EcuError code)
+{
+    if (isFinished())
+        return;
+    if (stream_) {
+        try {
+            stream_->close();
+        } catch (const korr::Exception& e) {
+            message(e.message(), CommsMsgError);
+            if (code == 0)
+                code = ecuerror::kFileRead;
+        }
+    }
+    if (code_ != 0)
+        message(completionText(code_, code), CommsMsgInfo);
+    KorrCommsRequest::complete(code);
+}
+
+} // namespace vellora::comms

@@ -1,0 +1,91 @@
+#pragma once
+// vellora::comms::BlockXferRequest: one whole file-like object moved between
+// the PC and the ECU, or erased on the ECU: firmware, the ECU's log, the
+// engine history log, the code images and the ECU's stored files. The
+// request turns its transfer kind (0-12) into a command code, opens the PC
+// file as a transfer stream, picks the handler on its first fillOp (a port
+// file transfer when the port moves files of that type itself, else the
+// wire block protocol) and forwards every engine operation to it. Start and
+// completion texts are reported at level 0.
+//
+// Kinds: 0 firmware (fin) upload (7), 1 log download (8), 2 bootloader
+// (fin) (9), 3 application (fin) (10), 4 bootloader (bin) (29), 5
+// application (bin) (28), 6 firmware (bin) programming (25), 7 log erase
+// (27), 8 engine history log download (31), 9 its upload (32), 10 file upload
+// (36), 11 file download (35), 12 file erase (37).
+//
+// Firmware (bin) programming only exists as a port file upload of type 2:
+// on a port without it the request completes with 15 ("Request could not
+// be created") after "Programming firmware (bin) needs a port that uploads
+// firmware files" at level 3.
+//
+// Threads: as Request.h; the handler guards what it shares.
+#include "ecu/comms/BlockXferHandlerBase.h"
+#include "ecu/comms/KorrCommsRequest.h"
+#include "ecu/comms/XferStream.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vellora::comms {
+
+class BlockXferRequest : public KorrCommsRequest
+{
+public:
+    BlockXferRequest(KorrComms& engine, int kind, const korr::String& path, int fileType = -1,
+                     int flags = 0, std::uint64_t rangeOffset = 0, std::uint64_t rangeLength = 0);
+    ~BlockXferRequest() override;
+
+    // The command code of a kind; 0 for none.
+    static std::uint16_t commandCodeOf(int kind);
+    // "Logger Setup" ... "QLB"; "type %0" past 14; empty for -1.
+    static korr::String fileTypeName(int fileType);
+    static korr::String startText(std::uint16_t code, int fileType);
+    static korr::String completionText(std::uint16_t code, EcuError result);
+    // The handler for a transfer (the port's file transfer or the block
+    // protocol); null when none exists (firmware (bin) without port
+    // support). korr::InternalException for a missing file type or a range
+    // that cannot be honoured.
+    static std::unique_ptr<BlockXferHandlerBase> createHandler(KorrComms& engine,
+                                                               std::uint16_t code, int fileType,
+                                                               int flags, XferStream* stream,
+                                                               std::uint64_t rangeOffset,
+                                                               std::uint64_t rangeLength);
+
+    void cancel() override;
+    bool fillOp(Operation& op) override;
+    void onOpDone(Operation& op, bool& again) override;
+    bool hasWork() override;
+    bool wantsExclusive() override { return true; }
+    bool fillOpThread(Operation& op) override;
+    void threadNotify(Operation& op, bool& retry, bool& dropRest) override;
+    bool hasThreadWork() override;
+    bool suppressKeepAlive() override;
+    EcuError executeLocal(Operation& op) override;
+    int queueClass() override { return kind_ == 1 ? 1 : 0; }
+    void complete(EcuError code) override;
+
+    int kind() const { return kind_; }
+    std::uint16_t commandCode() const { return code_; }
+    XferStream* stream() const { return stream_.get(); }
+    BlockXferHandlerBase* handler() const { return handler_.get(); }
+
+private:
+    bool prepare();
+
+    int kind_;
+    korr::String path_;
+    std::unique_ptr<XferStream> stream_;
+    std::uint16_t code_ = 0;
+    int fileType_;
+    int flags_;
+    std::uint64_t rangeOffset_;
+    std::uint64_t rangeLength_;
+    std::unique_ptr<BlockXferHandlerBase> handler_;
+    // The handler as the engine's thread sees it (set once, after creation).
+    std::atomic<BlockXferHandlerBase*> threadHandler_{nullptr};
+    bool closed_ = false;
+    bool replied_ = false;
+};
+
+} // namespace vellora::comms

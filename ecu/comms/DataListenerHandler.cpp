@@ -1,0 +1,350 @@
+#include "ecu/comms/DataListenerHandler.h"
+
+#include "ecu/comms/KorrComms.h"
+#include "ecu/comms/Operation.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuLogBuffer.h"
+#include "platform/clock/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellora::comms {
+namespace {
+
+constexpr std::uint32_t kFastSizeLimit = 2;
+constexpr std::uint32_t kFastAddressLimit = 0x1FFF;
+constexpr std::uint32_t kListReadTimeout = 1000;
+
+bool sortKeyLess(const DataReadRequest& a, const DataReadRequest& b)
+{
+    if (a.requestClass != b.requestClass)
+        return a.requestClass < b.requestClass;
+    if (a.size != b.size)
+        return a.size < b.size;
+    return a.address < b.address;
+}
+
+} // namespace
+
+DataListenerHandler::DataListenerHandler(KorrComms& engine, DataListenerRegistry& registry)
+    : KorrCommsRequest(engine), registry_(registry)
+{}
+
+void DataListenerHandler::configure(const Vdf* definition)
+{
+    {
+        std::lock_guard g(lock_);
+        table_ = Table{};
+        const EcuLogBuffer* buffer = definition ? definition->logBuffer() : nullptr;
+        if (buffer && buffer->baseAddress() != EcuDataRef::kNoAddress &&
+            definition->logBufferSize != 0) {
+            table_.address = buffer->baseAddress();
+            table_.width = std::max<std::uint32_t>(buffer->elementSize(), 2);
+            table_.capacity = definition->logBufferSize;
+            table_.bigEndian = buffer->endianMode() == 2;
+        }
+        listFailures_ = 0;
+        uploadFailures_ = 0;
+    }
+    reset();
+}
+
+void DataListenerHandler::resetLocked()
+{
+    state_.store(listFailures_ > kFailureLimit || uploadFailures_ > kFailureLimit ? Disabled
+                                                                                   : NeedsSetup);
+    schedule_.clear();
+    scheduleBuilt_ = false;
+    fast_.clear();
+    single_.clear();
+    current_.clear();
+    haveCurrent_ = false;
+    uploader_.clear();
+    lastServed_ = 0;
+}
+
+void DataListenerHandler::reset()
+{
+    std::lock_guard g(lock_);
+    resetLocked();
+}
+
+void DataListenerHandler::setMergeSetting(int merge)
+{
+    {
+        std::lock_guard g(lock_);
+        merge_ = merge;
+    }
+    reset();
+}
+
+void DataListenerHandler::setBasePeriod(double ms)
+{
+    std::lock_guard g(lock_);
+    if (ms == basePeriod_ || !(ms > 0))
+        return;
+    basePeriod_ = ms;
+    const std::uint32_t now = korr::platform::timeGetTime();
+    for (ScheduleEntry& e : schedule_)
+        e.due = now + periodOf(e.ratePower);
+}
+
+std::uint32_t DataListenerHandler::periodOf(std::uint32_t ratePower) const
+{
+    return std::uint32_t(basePeriod_ * std::ldexp(1.0, int(std::min<std::uint32_t>(ratePower, 24))));
+}
+
+bool DataListenerHandler::dataListPossibleLocked() const
+{
+    return state_.load() != Disabled && table_.capacity != 0 && table_.address >= 0;
+}
+
+bool DataListenerHandler::hasWork()
+{
+    return registry_.entryCount() > 0;
+}
+
+std::vector<std::uint8_t> DataListenerHandler::encodeEntriesLocked() const
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = fast_.size(); i-- > 0;) {
+        const DataReadRequest& e = fast_[i];
+        const std::uint32_t code = (e.size == 2 ? 0x2000u : 0u) | (e.address & 0x1FFF);
+        for (std::uint32_t k = 0; k < table_.width; ++k) {
+            const std::uint32_t shift = table_.bigEndian ? 8 * (table_.width - 1 - k) : 8 * k;
+            out.push_back(shift < 32 ? std::uint8_t(code >> shift) : 0);
+        }
+    }
+    return out;
+}
+
+bool DataListenerHandler::fillOp(Operation& op)
+{
+    std::lock_guard g(lock_);
+    if (!haveCurrent_) {
+        DataRequestListBuilder constraints;
+        const std::uint32_t readLength = engine().protocolSpec().readLength;
+        constraints.sizeLimit = std::uint16_t(std::min<std::uint32_t>(readLength, 0xFFFF));
+        constraints.alignmentExponent = 0;
+        constraints.sizeMode = 1;
+        constraints.merge = std::uint8_t(merge_);
+        registry_.buildRequests(current_, constraints);
+        haveCurrent_ = true;
+        ++generation_;
+        table_.budget = readLength > 1 ? readLength - 1 : 0;
+    }
+    if (!dataListPossibleLocked() || state_.load() == Running)
+        return false;
+    if (state_.load() == NeedsSetup) {
+        buildScheduleLocked(korr::platform::timeGetTime());
+        if (fast_.empty()) {
+            state_.store(Running);
+            return false;
+        }
+        state_.store(Uploading);
+        const std::uint32_t inUse = std::uint32_t(fast_.size());
+        const std::uint64_t at =
+            std::uint64_t(table_.address) + std::uint64_t(table_.capacity - inUse) * table_.width;
+        uploader_.setup(std::uint32_t(at), encodeEntriesLocked(),
+                        std::max<std::uint32_t>(engine().protocolSpec().writeLength, 1));
+    }
+    if (!uploader_.nextCommand(op.command))
+        return false;
+    op.needsConfirmedLink = 1;
+    op.privateA = 0;
+    op.privateB = std::int32_t(generation_);
+    return true;
+}
+
+void DataListenerHandler::buildScheduleLocked(std::uint32_t now)
+{
+    if (scheduleBuilt_)
+        return;
+    scheduleBuilt_ = true;
+    fast_.clear();
+    single_.clear();
+    schedule_.clear();
+    const bool possible = dataListPossibleLocked();
+    for (const DataReadRequest& e : current_) {
+        if (possible && e.size <= kFastSizeLimit && e.address <= kFastAddressLimit)
+            fast_.push_back(e);
+        else
+            single_.push_back(e);
+    }
+    std::stable_sort(fast_.begin(), fast_.end(), sortKeyLess);
+    if (fast_.size() > table_.capacity) {
+        single_.insert(single_.end(), fast_.begin() + std::ptrdiff_t(table_.capacity), fast_.end());
+        fast_.resize(table_.capacity);
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < fast_.size(); ++i) {
+        sum += fast_[i].size;
+        if (sum > table_.budget) {
+            single_.insert(single_.end(), fast_.begin() + std::ptrdiff_t(i), fast_.end());
+            fast_.resize(i);
+            break;
+        }
+    }
+    std::stable_sort(single_.begin(), single_.end(), sortKeyLess);
+
+    std::vector<ScheduleEntry> groups;
+    for (std::size_t i = 0; i < fast_.size(); ++i)
+        if (i > 0 && fast_[i].requestClass > fast_[i - 1].requestClass)
+            groups.push_back({2, i, fast_[i - 1].requestClass, 0});
+    if (!fast_.empty())
+        groups.push_back({2, fast_.size(), fast_.back().requestClass, 0});
+    schedule_.assign(groups.rbegin(), groups.rend());
+    const std::uint32_t maxRead = engine().protocolSpec().readLength;
+    for (std::size_t i = 0; i < single_.size(); ++i)
+        if (single_[i].size <= maxRead)
+            schedule_.push_back({1, i, single_[i].requestClass, 0});
+    for (ScheduleEntry& e : schedule_)
+        e.due = now + periodOf(e.ratePower);
+    lastServed_ = schedule_.size();
+}
+
+bool DataListenerHandler::hasThreadWork()
+{
+    const int state = state_.load();
+    std::lock_guard g(lock_);
+    return haveCurrent_ && (!dataListPossibleLocked() || state == Running);
+}
+
+bool DataListenerHandler::fillOpThread(Operation& op)
+{
+    std::lock_guard g(lock_);
+    if (!haveCurrent_)
+        return false;
+    const std::uint32_t now = korr::platform::timeGetTime();
+    buildScheduleLocked(now);
+    const std::size_t count = schedule_.size();
+    for (std::size_t k = 1; k <= count; ++k) {
+        const std::size_t i = (lastServed_ + k) % count;
+        ScheduleEntry& e = schedule_[i];
+        if (std::int32_t(now - e.due) < 0)
+            continue;
+        lastServed_ = i;
+        e.due = now + periodOf(e.ratePower);
+        if (e.type == 2) {
+            for (std::size_t j = i + 1; j < count && schedule_[j].type == 2; ++j)
+                schedule_[j].due = now + periodOf(schedule_[j].ratePower);
+            std::uint32_t size = 0;
+            for (std::size_t j = 0; j < e.index && j < fast_.size(); ++j)
+                size += fast_[j].size;
+            op.command.set(EcuDataRef{table_.capacity - std::uint32_t(e.index), size, 0},
+                           commscode::kShortCommand, 1, true);
+            op.timeout = kListReadTimeout;
+            op.needsConfirmedLink = 1;
+            op.privateA = 2;
+            op.privateB = std::int32_t(generation_);
+            op.privateC = std::int32_t(e.index);
+        } else {
+            const DataReadRequest& s = single_[e.index];
+            op.command.set(EcuDataRef{s.address, s.size, s.page}, commscode::kRead, 1, true);
+            op.needsConfirmedLink = 0;
+            op.privateA = 1;
+            op.privateB = std::int32_t(generation_);
+        }
+        return true;
+    }
+    return false;
+}
+
+void DataListenerHandler::threadNotify(Operation& op, bool& retry, bool& dropRest)
+{
+    retry = false;
+    dropRest = false;
+    if (op.error != 0)
+        reset();
+}
+
+void DataListenerHandler::onOpDone(Operation& op, bool& again)
+{
+    again = false;
+    const std::uint32_t timeLow = std::uint32_t(op.timestamp);
+    const std::uint32_t timeHigh = std::uint32_t(op.timestamp >> 32);
+    if (op.privateA == 1 || op.privateA == 2) {
+        if (op.error != 0) {
+            bool disabled = false;
+            {
+                std::lock_guard g(lock_);
+                if (op.privateA == 2)
+                    ++listFailures_;
+                disabled = state_.load() == Disabled;
+            }
+            if (!disabled) {
+                engine().keepAliveRequest().markUnconfirmed();
+                reset();
+            }
+            return;
+        }
+        if (op.privateA == 1) {
+            registry_.dispatch(op.command.dataRef(), op.data.data(), timeLow, timeHigh);
+            return;
+        }
+        std::vector<DataReadRequest> entries;
+        {
+            std::lock_guard g(lock_);
+            if (std::uint32_t(op.privateB) != generation_ || state_.load() != Running)
+                return;
+            listFailures_ = 0;
+            const std::size_t n = std::min<std::size_t>(std::size_t(std::max(op.privateC, 0)),
+                                                        fast_.size());
+            entries.assign(fast_.begin(), fast_.begin() + std::ptrdiff_t(n));
+        }
+        // The first entry's bytes end the reply; the reply's first byte is
+        // the echo of the command.
+        std::size_t end = op.data.size();
+        for (const DataReadRequest& e : entries) {
+            if (end < 1 + std::size_t(e.size))
+                break;
+            end -= e.size;
+            registry_.dispatch(EcuDataRef{e.address, e.size, e.page}, op.data.data() + end,
+                               timeLow, timeHigh);
+        }
+        return;
+    }
+    if (op.privateA != 0)
+        return;
+    {
+        std::lock_guard g(lock_);
+        if (std::uint32_t(op.privateB) != generation_)
+            return;
+    }
+    if (op.error != 0) {
+        engine().keepAliveRequest().markUnconfirmed();
+        engine().removeOperationsOf(this);
+        {
+            std::lock_guard g(lock_);
+            ++uploadFailures_;
+        }
+        reset();
+        return;
+    }
+    std::lock_guard g(lock_);
+    uploadFailures_ = 0;
+    uploader_.takeAnswer(true);
+    if (uploader_.isComplete())
+        state_.store(Running);
+}
+
+std::vector<DataListenerHandler::ScheduleEntry> DataListenerHandler::schedule() const
+{
+    std::lock_guard g(lock_);
+    return schedule_;
+}
+
+std::vector<DataReadRequest> DataListenerHandler::dataListEntries() const
+{
+    std::lock_guard g(lock_);
+    return fast_;
+}
+
+std::vector<DataReadRequest> DataListenerHandler::singleEntries() const
+{
+    std::lock_guard g(lock_);
+    return single_;
+}
+
+} // namespace vellora::comms

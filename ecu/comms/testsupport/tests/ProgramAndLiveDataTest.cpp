@@ -1,0 +1,296 @@
+// Program control, memory reads, the unsecured download and live data
+// through the engine against the fake ECU.
+#include "ecu/comms/DataListenerHandler.h"
+#include "ecu/comms/MemoryRequests.h"
+#include "ecu/comms/PctlRequest.h"
+#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/objects/EcuLogBuffer.h"
+#include "ecu/objects/EcuRegister.h"
+
+#include <map>
+
+using namespace vellora;
+using namespace vellora::comms;
+using namespace vellora::commstest;
+
+namespace {
+
+class Requests : public EngineFixture
+{
+protected:
+    void registers()
+    {
+        vdf->registerAt(0)->setAddress(0x60, 1);
+        vdf->registerAt(1)->setAddress(0x61, 1);
+    }
+    std::vector<std::pair<bool, std::uint8_t>> pctlTraffic()
+    {
+        std::vector<std::pair<bool, std::uint8_t>> out;
+        std::lock_guard g(port->lock);
+        for (const Bytes& f : port->ecu.received) {
+            if ((f[0] & 0xE0) == 0x20 && f.size() > 3 && f[1] == 0 && f[2] == 0x60)
+                out.emplace_back(true, f[3]);
+            else if ((f[0] & 0xC0) == 0xC0 && f[1] == 0x60)
+                out.emplace_back(false, 0);
+        }
+        return out;
+    }
+};
+
+// Records what the registry hands out.
+struct Recorder
+{
+    std::map<std::uint32_t, Bytes> last;
+    std::map<std::uint32_t, int> count;
+    void onData(const DataListenerRecord& r, std::uint32_t, std::uint32_t)
+    {
+        last[r.address] = Bytes(r.data, r.data + r.size);
+        ++count[r.address];
+    }
+    DataListener listener(std::uint32_t address, std::uint32_t size, std::uint32_t ratePower)
+    {
+        DataListener l;
+        l.callback = DataListenerCallback::of<Recorder, &Recorder::onData>(this);
+        l.address = address;
+        l.size = size;
+        l.requestClass = ratePower;
+        l.serial = address;
+        return l;
+    }
+};
+
+} // namespace
+
+TEST_F(Requests, ProgramControlPollsWritesAndChecksPack)
+{
+    struct Case
+    {
+        std::uint8_t pack;
+        std::int64_t code;
+    } cases[] = {{0x80, 0}, {0x11, ecuerror::kOperationFailed}};
+    for (const Case& c : cases) {
+        SetUp();
+        registers();
+        withEcu([&](FakeEcu& ecu) {
+            ecu.scriptReads(0x60, {1, 1});
+            ecu.setProgramControl(0x60, 0x61, c.pack, 1);
+            return 0;
+        });
+        start();
+        const RequestId id = engine->programControl();
+        EXPECT_EQ(waitFor(id), c.code);
+        // Reads 1, 1, 0, the write of 0x80, then busy once and 0.
+        const auto traffic = pctlTraffic();
+        ASSERT_GE(traffic.size(), 6u);
+        EXPECT_EQ(traffic[0], std::make_pair(false, std::uint8_t(0)));
+        EXPECT_EQ(traffic[3], std::make_pair(true, std::uint8_t(0x80)));
+        EXPECT_EQ(traffic.size(), 6u);
+        TearDown();
+    }
+}
+
+TEST_F(Requests, ProgramControlNeedsBothRegisters)
+{
+    vdf->registerAt(0)->setAddress(0x60, 1);
+    start();
+    const RequestId id = engine->programControl();
+    EXPECT_EQ(waitFor(id), ecuerror::kNotSupported);
+    bool said = false;
+    for (const auto& m : client.messages)
+        said = said || m.text == "PACK is not defined for this ECU";
+    EXPECT_TRUE(said);
+}
+
+TEST_F(Requests, ProgramControlWithoutStatProgEeGivesUpAfterFiveSeconds)
+{
+    registers();
+    withEcu([](FakeEcu& ecu) {
+        ecu.scriptReads(0x60, std::vector<std::uint8_t>(100000, 1)); // never ready
+        return 0;
+    });
+    start();
+    const auto begin = std::chrono::steady_clock::now();
+    const RequestId id = engine->programControl();
+    EXPECT_EQ(waitFor(id), ecuerror::kTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
+}
+
+TEST_F(Requests, MemoryReadInPiecesIsAssembledInOrder)
+{
+    withEcu([](FakeEcu& ecu) {
+        for (int i = 0; i < 10; ++i)
+            ecu.memory[0x700 + i] = std::uint8_t(0x30 + i);
+        return 0;
+    });
+    start();
+    CommsCommand read;
+    read.set(EcuDataRef{0x700, 10, 0}, commscode::kRead, 1, true);
+    auto request = std::make_unique<RwRequest>(*engine, read);
+    request->setMaxOpLength(4);
+    MemoryResult result;
+    request->signals().memoryResult->connect([&](const MemoryResult& r) { result = r; });
+    const RequestId id = engine->submit(std::move(request), RequestList::Priority);
+    ASSERT_EQ(waitFor(id), 0);
+    EXPECT_EQ(result.command.data.toVector(),
+              (Bytes{0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39}));
+    std::vector<std::uint32_t> sizes;
+    std::lock_guard g(port->lock);
+    for (const Bytes& f : port->ecu.received) {
+        if ((f[0] & 0xF0) == 0x30 && f[1] == 0x07)
+            sizes.push_back(1u << (f[0] & 0x0F));
+        else if ((f[0] & 0xC0) == 0xC0 && ((f[0] & 0x1F) << 8 | f[1]) >= 0x700 &&
+                 ((f[0] & 0x1F) << 8 | f[1]) < 0x70A)
+            sizes.push_back((f[0] & 0x20) ? 2 : 1); // short enough for the short frame
+    }
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{4, 4, 2}));
+}
+
+TEST_F(Requests, MemoryWriteThatKeepsFailingEndsWithTheError)
+{
+    withEcu([](FakeEcu& ecu) {
+        ecu.standingFault = FakeEcu::Fault::Lost;
+        ecu.faultFilter = [](std::span<const std::uint8_t> f) { return (f[0] & 0xF0) == 0x20; };
+        return 0;
+    });
+    start();
+    CommsCommand write;
+    write.set(EcuDataRef{0x700, 2, 0}, commscode::kWrite, 1, true);
+    write.data = SmallBuffer{1, 2};
+    EXPECT_EQ(waitFor(engine->writeMemory(write)), ecuerror::kRx | ecuerror::kTimeout);
+}
+
+TEST(UnsecuredDownload, RangesThatTouchAreReadAsOne)
+{
+    struct Case
+    {
+        std::vector<EcuDataRef> in;
+        std::vector<EcuDataRef> out;
+    } cases[] = {
+        {{{0x110, 16, 0}, {0x100, 16, 0}}, {{0x100, 32, 0}}},
+        {{{0x100, 16, 0}, {0x111, 16, 0}}, {{0x100, 16, 0}, {0x111, 16, 0}}},
+        {{{0x100, 64, 0}, {0x110, 4, 0}}, {{0x100, 64, 0}}},
+        {{{0x100, 16, 0}, {0x110, 16, 1}}, {{0x100, 16, 0}, {0x110, 16, 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DownloadUnsecureDataRequest::mergeRanges(c.in), c.out);
+}
+
+TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
+{
+    vdf->addSystemConstant({"UNSECURE_PAGES", "1", "3"});
+    MemoryCalibration calibration(vdf);
+    vdf->attachCalibration(&calibration);
+    withEcu([](FakeEcu& ecu) {
+        ecu.memory[0x100] = 0x11;
+        ecu.memory[0x300] = 0x33;
+        ecu.faultFilter = [](std::span<const std::uint8_t> f) {
+            return (f[0] & 0xF0) == 0x30 && f[1] == 0x03 && f[2] == 0x40;
+        };
+        ecu.standingFault = FakeEcu::Fault::Lost;
+        return 0;
+    });
+    start();
+    const RequestId id = engine->downloadUnsecureData(nullptr);
+    EXPECT_EQ(waitFor(id), 0);
+    EXPECT_EQ(calibration.bytes[0x100], 0x11);
+    EXPECT_EQ(calibration.bytes[0x300], 0x33);
+    bool said = false;
+    for (const auto& m : client.messages)
+        said = said || m.text == "Failed to read address 0x00000340, size 64";
+    EXPECT_TRUE(said);
+    vdf->attachCalibration(nullptr);
+}
+
+TEST_F(Requests, LiveDataPacksSmallValuesIntoTheDataList)
+{
+    vdf->logBuffer()->setAddress(0x400, 2);
+    vdf->logBufferSize = 4;
+    Recorder recorder;
+    registry.add(recorder.listener(0x10, 1, 0));
+    registry.add(recorder.listener(0x12, 1, 0));
+    registry.add(recorder.listener(0x20, 2, 1));
+    registry.add(recorder.listener(0x3000, 4, 0));
+    withEcu([](FakeEcu& ecu) {
+        ecu.setDataList({0x400, 2, 4, false});
+        ecu.memory[0x10] = 0xA1;
+        ecu.memory[0x12] = 0xA2;
+        ecu.memory[0x20] = 0xB1;
+        ecu.memory[0x21] = 0xB2;
+        for (int i = 0; i < 4; ++i)
+            ecu.memory[0x3000 + i] = std::uint8_t(0xC0 + i);
+        return 0;
+    });
+    start();
+    DataListenerHandler* handler = engine->liveDataHandler();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        return recorder.count[0x10] > 3 && recorder.count[0x20] > 1 && recorder.count[0x3000] > 1;
+    }));
+    EXPECT_EQ(handler->state(), DataListenerHandler::Running);
+    EXPECT_EQ(recorder.last[0x10], Bytes{0xA1});
+    EXPECT_EQ(recorder.last[0x12], Bytes{0xA2});
+    EXPECT_EQ(recorder.last[0x20], (Bytes{0xB1, 0xB2}));
+    EXPECT_EQ(recorder.last[0x3000], (Bytes{0xC0, 0xC1, 0xC2, 0xC3}));
+    const auto schedule = handler->schedule();
+    ASSERT_EQ(schedule.size(), 3u);
+    EXPECT_EQ(schedule[0].type, 2);
+    EXPECT_EQ(schedule[0].index, 3u);
+    EXPECT_EQ(schedule[0].ratePower, 1u);
+    EXPECT_EQ(schedule[1].type, 2);
+    EXPECT_EQ(schedule[1].index, 2u);
+    EXPECT_EQ(schedule[1].ratePower, 0u);
+    EXPECT_EQ(schedule[2].type, 1);
+    EXPECT_EQ(handler->singleEntries().size(), 1u);
+    // The table holds the codes from its end: entry 0 last.
+    withEcu([](FakeEcu& ecu) {
+        EXPECT_EQ(Bytes(ecu.memory.begin() + 0x402, ecu.memory.begin() + 0x408),
+                  (Bytes{0x20, 0x20, 0x12, 0x00, 0x10, 0x00}));
+        return 0;
+    });
+}
+
+TEST_F(Requests, LiveDataCapacityMovesTheLastEntriesToSingleReads)
+{
+    vdf->logBuffer()->setAddress(0x400, 2);
+    vdf->logBufferSize = 10;
+    Recorder recorder;
+    for (std::uint32_t i = 0; i < 12; ++i)
+        registry.add(recorder.listener(0x10 + 2 * i, 1, 0));
+    withEcu([](FakeEcu& ecu) {
+        ecu.setDataList({0x400, 2, 10, false});
+        return 0;
+    });
+    start();
+    DataListenerHandler* handler = engine->liveDataHandler();
+    ASSERT_TRUE(pumpUntil([&] { return handler->state() == DataListenerHandler::Running; }));
+    const auto singles = handler->singleEntries();
+    ASSERT_EQ(singles.size(), 2u);
+    EXPECT_EQ(singles[0].address, 0x10u + 2 * 10);
+    EXPECT_EQ(singles[1].address, 0x10u + 2 * 11);
+}
+
+TEST_F(Requests, NineFailedUploadsDisableTheDataList)
+{
+    vdf->logBuffer()->setAddress(0x400, 2);
+    vdf->logBufferSize = 4;
+    Recorder recorder;
+    registry.add(recorder.listener(0x10, 1, 0));
+    withEcu([](FakeEcu& ecu) {
+        ecu.memory[0x10] = 0x77;
+        ecu.faultFilter = [](std::span<const std::uint8_t> f) {
+            return (f[0] & 0xF0) == 0x20 && f[1] == 0x04; // writes into the table
+        };
+        ecu.standingFault = FakeEcu::Fault::Lost;
+        return 0;
+    });
+    start();
+    DataListenerHandler* handler = engine->liveDataHandler();
+    ASSERT_TRUE(pumpUntil([&] { return handler->state() == DataListenerHandler::Disabled; }));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count[0x10] > 2; }));
+    EXPECT_EQ(recorder.last[0x10], Bytes{0x77});
+    int uploads = 0;
+    std::lock_guard g(port->lock);
+    for (const Bytes& f : port->ecu.received)
+        uploads += (f[0] & 0xF0) == 0x20 && f[1] == 0x04;
+    EXPECT_EQ(uploads, 9);
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(block_handler DEPS ecu_comms core_runtime_threads)

@@ -1,0 +1,53 @@
+// PGM packages come from outside: any bytes open as a package or are refused
+// with the package's exception; every section of an opened package extracts
+// or fails with its exception.
+#include "core/foundation/base/Exception.h"
+#include "ecu/objects/PgmPackage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+struct ScratchFile
+{
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("fuzz_pgm_package_" + std::to_string(std::random_device()()) + ".pgm");
+    ~ScratchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+const std::filesystem::path& scratchFile()
+{
+    static const ScratchFile file;
+    return file.path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    {
+        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    vellora::PgmPackage package;
+    try {
+        package.open(korr::String(scratchFile().string()));
+    } catch (const korr::Exception&) {
+        return 0;
+    }
+    for (const auto& section : package.firmware()) {
+        std::vector<std::uint8_t> bytes;
+        try {
+            package.extract(section, bytes);
+        } catch (const korr::Exception&) {
+        }
+    }
+    return 0;
+}

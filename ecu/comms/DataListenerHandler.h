@@ -28,6 +28,10 @@
 #include <mutex>
 #include <vector>
 
+namespace vellora {
+class Vdf;
+}
+
 namespace vellora::comms {
 
 class DataListenerHandler : public KorrCommsRequest

@@ -8,7 +8,7 @@
 #include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/comms/PortStatusMap.h"
-#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/comms/testsupport/ScriptedPort.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using namespace vellora;
 using namespace vellora::comms;
 using vellora::commstest::Bytes;
 
-namespace {
+namespace portadaptertest {
 
 constexpr EcuError RX = ecuerror::kRx;
 constexpr EcuError TX = ecuerror::kTx;
@@ -106,7 +106,9 @@ struct CanFixture
     korr::PortCanRunCheckerAlways always;
 };
 
-} // namespace
+} // namespace portadaptertest
+
+using namespace portadaptertest;
 
 // The serial table, one device bit at a time, with the steps that replace
 // the word and their masks.
@@ -189,7 +191,7 @@ TEST(PortStatusMap, CanFamily)
     }
 }
 
-namespace {
+namespace portadaptertest {
 
 class StreamPort : public vellora::commstest::FakePort
 {
@@ -215,7 +217,9 @@ public:
     }
 };
 
-} // namespace
+} // namespace portadaptertest
+
+using namespace portadaptertest;
 
 TEST(PortProxy, ForwardsTheByteOperationsAndKeepsTheNetworkDefaults)
 {

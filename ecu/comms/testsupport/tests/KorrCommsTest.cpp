@@ -1,6 +1,6 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortOptions.h"
-#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 
@@ -12,7 +12,7 @@ using namespace vellora;
 using namespace vellora::comms;
 using namespace vellora::commstest;
 
-namespace {
+namespace korrcommstest {
 
 // Holds the engine's thread in its next write until released.
 class WriteGate
@@ -130,7 +130,9 @@ protected:
     std::unique_ptr<KorrComms> engine;
 };
 
-} // namespace
+} // namespace korrcommstest
+
+using namespace korrcommstest;
 
 TEST(CommsThrottle, ClimbsByTwoToTwentyAndFallsAfterQuietLoops)
 {
@@ -661,7 +663,7 @@ TEST_F(KorrCommsTest, AnIspEnableCodeOfZeroIsAnsweredWithOne)
     }));
 }
 
-namespace {
+namespace korrcommstest {
 
 struct BatchCase
 {
@@ -672,7 +674,9 @@ struct BatchCase
     std::vector<std::size_t> exchanges; // commands per write
 };
 
-} // namespace
+} // namespace korrcommstest
+
+using namespace korrcommstest;
 
 // Each case: the request's operations are queued while the engine's thread
 // is held, then sent; one row of exchange sizes per case.

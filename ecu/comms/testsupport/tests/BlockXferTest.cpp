@@ -8,7 +8,7 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/MemoryXferStream.h"
 #include "ecu/comms/PortFileStreams.h"
-#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/comms/testsupport/ScriptedPort.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

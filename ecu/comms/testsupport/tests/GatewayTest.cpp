@@ -1,6 +1,6 @@
 #include "ecu/comms/Gateway.h"
 #include "core/ports/tests/PortTestSupport.h"
-#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/comms/testsupport/ScriptedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace vellora;
 using namespace vellora::comms;
 using namespace vellora::commstest;
 
-namespace {
+namespace gatewaytest {
 
 struct GatewayFixture
 {
@@ -50,7 +50,9 @@ ProtocolSpec gatewayExtended()
     return s;
 }
 
-} // namespace
+} // namespace gatewaytest
+
+using namespace gatewaytest;
 
 TEST(Gateway, TimeOutsFollowTheBaudRateAndTheMultiplier)
 {

@@ -4,7 +4,7 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterSerial.h"
 #include "ecu/comms/PortFactories.h"
-#include "ecu/comms/tests/CommsTestSupport.h"
+#include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/udp/UdpSocket.h"
@@ -15,7 +15,7 @@ using namespace vellora;
 using namespace vellora::comms;
 using namespace vellora::commstest;
 
-namespace {
+namespace endtoendtest {
 
 ProtocolSpec extendedRecord(std::uint32_t length)
 {
@@ -136,7 +136,9 @@ protected:
     std::unique_ptr<KorrComms> engine;
 };
 
-} // namespace
+} // namespace endtoendtest
+
+using namespace endtoendtest;
 
 TEST_F(EndToEnd, SerialLineOnAPseudoTerminal)
 {

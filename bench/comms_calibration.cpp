@@ -101,9 +101,9 @@ struct Rig
 
     Rig()
     {
-        ProtocolSpec spec = protocolSpecForKind(1);
-        spec.readLength = spec.writeLength = kPayload;
-        vdf.setDefaultProtocol(spec);
+        ProtocolSpec protocol = protocolSpecForKind(1);
+        protocol.readLength = protocol.writeLength = kPayload;
+        vdf.setDefaultProtocol(protocol);
         // Four regions of 64 KiB; the extended frames carry 16 address bits,
         // and the fake ECU's image wraps at 64 KiB.
         for (std::uint32_t i = 0; i < 4; ++i) {

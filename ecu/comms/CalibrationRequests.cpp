@@ -129,8 +129,8 @@ bool XferCalRequest::fillOp(Operation& op)
     c.set(EcuDataRef{range.address + std::uint32_t(position_),
                      range.size - std::uint32_t(position_), range.page},
           writing() ? commscode::kWrite : commscode::kRead, 1, true);
-    const ProtocolSpec& spec = engine().protocolSpec();
-    protocolOf(spec).clampSize(spec, c);
+    const ProtocolSpec& protocol = engine().protocolSpec();
+    protocolOf(protocol).clampSize(protocol, c);
     c.size = std::max<std::uint32_t>(1, std::min<std::uint32_t>(
                                             c.size, range.size - std::uint32_t(position_)));
     if (writing()) {
@@ -267,8 +267,8 @@ bool BlobRequest::fillOpThread(Operation& op)
         maxChunk_ = mode_ == Write ? engine().blobWriteChunk() : engine().blobReadChunk();
         if (maxChunk_ == 0) {
             // No "BLOB_RW_SIZE" for the port: the protocol's own lengths.
-            const ProtocolSpec& spec = engine().protocolSpec();
-            maxChunk_ = std::max<std::uint32_t>(mode_ == Write ? spec.writeLength : spec.readLength,
+            const ProtocolSpec& protocol = engine().protocolSpec();
+            maxChunk_ = std::max<std::uint32_t>(mode_ == Write ? protocol.writeLength : protocol.readLength,
                                                 1);
         }
     }

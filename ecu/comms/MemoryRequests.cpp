@@ -46,8 +46,8 @@ bool RwRequest::fillOp(Operation& op)
     c.size = command_.size - offset_;
     if (maxOpLength_ >= 0)
         c.size = std::min<std::uint32_t>(c.size, std::uint32_t(maxOpLength_));
-    const ProtocolSpec& spec = engine().protocolSpec();
-    protocolOf(spec).clampSize(spec, c);
+    const ProtocolSpec& protocol = engine().protocolSpec();
+    protocolOf(protocol).clampSize(protocol, c);
     c.size = std::max<std::uint32_t>(1, std::min(c.size, command_.size - offset_));
     if (first_) {
         first_ = false;
@@ -147,8 +147,8 @@ bool DownloadUnsecureDataRequest::fillOp(Operation& op)
     EcuDataRef& range = ranges_.front();
     CommsCommand c;
     c.set(range, commscode::kRead, 1, true);
-    const ProtocolSpec& spec = engine().protocolSpec();
-    protocolOf(spec).clampSize(spec, c);
+    const ProtocolSpec& protocol = engine().protocolSpec();
+    protocolOf(protocol).clampSize(protocol, c);
     if (c.address != range.address || c.size > range.size || c.size == 0)
         return false;
     op.command = c;

@@ -189,8 +189,8 @@ bool WriteCache::fillOp(Operation& op)
         }
         CommsCommand& c = op.command;
         c.set(refOf(start, std::size_t(end - start)), commscode::kWrite, 1, true);
-        const ProtocolSpec& spec = engine().protocolSpec();
-        protocolOf(spec).clampSize(spec, c);
+        const ProtocolSpec& protocol = engine().protocolSpec();
+        protocolOf(protocol).clampSize(protocol, c);
         c.size = std::max<std::uint32_t>(1, std::min<std::uint32_t>(c.size, std::uint32_t(end - start)));
         const std::size_t n = c.size;
         const std::uint8_t* from = r->bytes.data() + (start - r->key);

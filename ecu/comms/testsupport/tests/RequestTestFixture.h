@@ -20,9 +20,9 @@ protected:
         vdf = ownedVdf.get();
         port = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(port);
-        ProtocolSpec spec = protocolSpecForKind(1);
-        spec.readLength = spec.writeLength = 64;
-        vdf->setDefaultProtocol(spec);
+        ProtocolSpec protocol = protocolSpecForKind(1);
+        protocol.readLength = protocol.writeLength = 64;
+        vdf->setDefaultProtocol(protocol);
         client.messages.clear();
         client.statuses.clear();
         client.progress.clear();

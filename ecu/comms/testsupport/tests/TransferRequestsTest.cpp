@@ -28,9 +28,9 @@ protected:
 
     void readLength(std::uint32_t length)
     {
-        ProtocolSpec spec = vdf->defaultProtocol();
-        spec.readLength = spec.writeLength = length;
-        vdf->setDefaultProtocol(spec);
+        ProtocolSpec protocol = vdf->defaultProtocol();
+        protocol.readLength = protocol.writeLength = length;
+        vdf->setDefaultProtocol(protocol);
     }
 
     // Sizes of the extended memory frames the ECU took, reads or writes.

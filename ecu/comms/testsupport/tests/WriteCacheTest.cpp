@@ -25,9 +25,9 @@ protected:
 
     void writeLength(std::uint32_t length)
     {
-        ProtocolSpec spec = vdf->defaultProtocol();
-        spec.writeLength = length;
-        vdf->setDefaultProtocol(spec);
+        ProtocolSpec protocol = vdf->defaultProtocol();
+        protocol.writeLength = length;
+        vdf->setDefaultProtocol(protocol);
     }
 
     void add(std::uint32_t address, Bytes bytes, std::uint16_t page = 0)

@@ -70,6 +70,14 @@ public:
         return true;
     }
 
+    // Whether the item holds a value under the id (of any kind, empty too);
+    // false without a current item.
+    bool hasValue(std::uint16_t valueId) const
+    {
+        ZP5_Item* item = derived().valueItem();
+        return item && ZP5_valueHandle(item, valueId) != nullptr;
+    }
+
     // The value as UTF-8 text; empty when it is absent or empty.
     std::string utf8Value(std::uint16_t valueId) const
     {

@@ -106,6 +106,20 @@ TEST(Zephrin5Session, Utf8Values)
     EXPECT_EQ(f.session.utf8Value(kName), "");
 }
 
+TEST(Zephrin5Session, HasValueOfTheCurrentItem)
+{
+    Fixture f;
+    ZP5_setUtf8(f.root, 2009, "");
+    ZP5_setValue(f.root, Zephrin5::VID_VERSION, "1.0.0", 5);
+    EXPECT_TRUE(f.session.hasValue(2009)); // empty, yet there
+    EXPECT_TRUE(f.session.hasValue(Zephrin5::VID_VERSION));
+    EXPECT_FALSE(f.session.hasValue(4000));
+    ASSERT_TRUE(f.session.gotoBookmark(f.bookmark));
+    EXPECT_FALSE(f.session.hasValue(2009)); // the child's values
+    Zephrin5::LegacySession empty;
+    EXPECT_FALSE(empty.hasValue(2009));
+}
+
 TEST(Zephrin5Session, SetStringWritesUtf16AndAnEmptyTextDeletes)
 {
     Fixture f;

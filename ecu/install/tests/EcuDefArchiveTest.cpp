@@ -221,17 +221,17 @@ TEST(EcuDefArchive, TheDefaultKeyIsASetting)
     const std::string otherHex = "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf";
     struct Case
     {
-        const char* text;
+        std::string text;
         bool accepted;
         bool otherKey; // else the built-in key
     };
     const Case cases[] = {
         {"", true, false},                                 // absent: the built-in key
-        {otherHex.c_str(), true, true},                    // lower case
+        {otherHex, true, true},                            // lower case
         {"A0A1A2A3A4A5A6A7A8A9AAABACADAEAFB0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF", true, true},
         {"a0a1", false, true},                             // too short: left as it was
-        {(otherHex + "00").c_str(), false, true},          // too long
-        {("zz" + otherHex.substr(2)).c_str(), false, true}, // not hexadecimal
+        {otherHex + "00", false, true},                    // too long
+        {"zz" + otherHex.substr(2), false, true},          // not hexadecimal
     };
     korr::Settings settings;
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 #include "ecu/objects/DataListenerRegistry.h"
 #include "core/foundation/archive/Archive.h"
-#include "ecu/definition/ProtocolSpecArchive.h"
+#include "ecu/definition/ProtocolRecordArchive.h"
 #include "ecu/objects/EcuDataRefArchive.h"
 
 #include <gtest/gtest.h>

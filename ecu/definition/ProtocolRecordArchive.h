@@ -4,7 +4,7 @@
 // frames flag from the built-in record of the kind; a kind that is not -1,
 // 0, 1 or 2 throws InvalidProtocolException ("Invalid KorrComms Protocol").
 // One thread at a time.
-#include "ecu/definition/ProtocolSpec.h"
+#include "ecu/definition/ProtocolRecord.h"
 
 namespace korr {
 class Archive;

@@ -1,4 +1,4 @@
-#include "ecu/definition/ProtocolSpec.h"
+#include "ecu/definition/ProtocolRecord.h"
 
 namespace vellora {
 

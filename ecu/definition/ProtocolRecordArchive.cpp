@@ -1,4 +1,4 @@
-#include "ecu/definition/ProtocolSpecArchive.h"
+#include "ecu/definition/ProtocolRecordArchive.h"
 
 #include "core/foundation/archive/Archive.h"
 

@@ -1,1 +1,0 @@
-korr_fuzzer(aspect_values DEPS ecu_calibration)

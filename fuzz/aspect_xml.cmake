@@ -1,1 +1,0 @@
-korr_fuzzer(aspect_xml DEPS ecu_calibration)

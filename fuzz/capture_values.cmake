@@ -1,0 +1,1 @@
+korr_fuzzer(capture_values DEPS ecu_calibration)

@@ -1,0 +1,1 @@
+korr_fuzzer(capture_xml DEPS ecu_calibration)

@@ -8,7 +8,10 @@
 // it. Objects read and write their elements through readBytes and
 // writeBytes. Main thread only, like the objects.
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDataRef.h"
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +86,12 @@ public:
     virtual korr::String getCalDataHash() const { return {}; }
     // The bytes of all region blocks together.
     virtual std::uint64_t dataSize() const { return 0; }
+
+    // Emitted after values of the calibration changed, with the changed
+    // ranges (a calibration that does not know them sends an empty list).
+    korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
+    // Emitted after the definition or its extension was replaced.
+    korr::Signal<> definitionChanged;
 };
 
 } // namespace vellora

@@ -1215,11 +1215,13 @@ void EcuDefExtension::addInclude(const std::string& entry, const Location& locat
         }
         path = (std::filesystem::path(parent).parent_path() / entry).string();
     }
-    const korr::String resolved = korr::String::fromUtf8(path);
+    // "." and ".." are resolved in the text, so that every way of naming a
+    // file gives one path.
+    const std::string normal = edx::normalPath(path);
+    const korr::String resolved = korr::String::fromUtf8(normal);
     includedFiles_.push_back(resolved);
     // A file that is being read already (the file itself or one that led to
     // it) would be read again and again; it is refused once instead.
-    const std::string normal = edx::normalPath(path);
     for (const korr::String& open : includeStack_) {
         if (edx::normalPath(open.toUtf8()) == normal) {
             report(ErrorCode::Internal,

@@ -531,6 +531,19 @@ TEST(OptionFilterTest, ExcludeThenIncludeThenSameLocation)
     EXPECT_TRUE(ext->isOutPinOption(*alias));
 }
 
+// A pattern the sets refuse is reported where it stands and left out.
+TEST(OptionFilterTest, RefusedPatternsAreReportedAndSkipped)
+{
+    FilterFixture f;
+    vellora::Option* sensor = f.option("Sensor 1", 0x10);
+    auto ext = load({"{a2d_options: ['Bad$', 'Sensor $N'], pwm_options: 'x'}"});
+    EXPECT_EQ(codes(*ext), std::vector<int>{1});
+    EXPECT_EQ(firstMessage(*ext), "Unexpected character after '$' ()");
+    EXPECT_EQ(ext->a2dOptions().include.size(), 2u);
+    EXPECT_TRUE(ext->isA2dOption(*sensor));
+    EXPECT_EQ(ext->pwmOptions().include.size(), 1u); // reading went on
+}
+
 // The input-kind tests of value objects ask the filters unless the
 // definition gives the object an attribute of its own.
 TEST(OptionFilterTest, InputKindsAskTheCalibrationsExtension)

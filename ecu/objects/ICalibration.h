@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vellora {
 
+class EcuDefExtension;
 class LogMap;
 class Vdf;
 
@@ -31,6 +33,9 @@ public:
 
     // The definition the calibration belongs to, or null.
     virtual Vdf* vdf() const = 0;
+    // The definition extension the calibration built from the sources of
+    // its definition and its own, or null when it has none.
+    virtual std::shared_ptr<EcuDefExtension> ecuDefExtension() const { return nullptr; }
     // Grows with every change of the calibration's data; object caches
     // compare it.
     virtual std::uint32_t changeCount() const = 0;

@@ -33,5 +33,8 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(MINIZIP REQUIRED minizip)
 # xxHash: the 32-bit hash of the definition's name index.
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# RE2: the regular expressions of definition extensions (linear-time matching
+# of patterns that come from files).
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)

@@ -994,8 +994,19 @@ void EcuDefExtensionReader::rootKey(const std::string& key)
     const auto filter = [&](EcuDefExtension::OptionFilter& f, bool include) {
         rootList([&](const Node& n) {
             std::string text;
-            if (readText(n, text))
-                (include ? f.include : f.exclude).push_back(korr::String::fromUtf8(text));
+            if (!readText(n, text))
+                return;
+            const korr::String pattern = korr::String::fromUtf8(text);
+            // A pattern the sets refuse is kept in the list (the sets skip
+            // it) and reported here, where its place in the file is known.
+            try {
+                NamePatternSet check;
+                check.add(std::wstring_view(pattern.wc_str(), pattern.length()));
+            } catch (const korr::Exception& error) {
+                e.report(ErrorCode::Internal, korr::String(error.message()).toUtf8(),
+                         locationOf(n));
+            }
+            (include ? f.include : f.exclude).push_back(pattern);
         });
     };
     if (key == "includes") {
@@ -1215,11 +1226,13 @@ void EcuDefExtension::addInclude(const std::string& entry, const Location& locat
         }
         path = (std::filesystem::path(parent).parent_path() / entry).string();
     }
-    const korr::String resolved = korr::String::fromUtf8(path);
+    // "." and ".." are resolved in the text, so that every way of naming a
+    // file gives one path.
+    const std::string normal = edx::normalPath(path);
+    const korr::String resolved = korr::String::fromUtf8(normal);
     includedFiles_.push_back(resolved);
     // A file that is being read already (the file itself or one that led to
     // it) would be read again and again; it is refused once instead.
-    const std::string normal = edx::normalPath(path);
     for (const korr::String& open : includeStack_) {
         if (edx::normalPath(open.toUtf8()) == normal) {
             report(ErrorCode::Internal,
@@ -1437,20 +1450,24 @@ void EcuDefExtension::OptionFilter::discardSets()
     excludeSet_.reset();
 }
 
+// Patterns the set refuses were reported when they were read; they are left
+// out here, so that an input-kind test never fails on a file's mistake.
 void EcuDefExtension::OptionFilter::compile() const
 {
-    if (!includeSet_) {
+    const auto build = [](const std::vector<korr::String>& patterns) {
         NamePatternSet set;
-        for (const korr::String& pattern : include)
-            set.add(std::wstring_view(pattern.wc_str(), pattern.length()));
-        includeSet_ = std::move(set);
-    }
-    if (!excludeSet_) {
-        NamePatternSet set;
-        for (const korr::String& pattern : exclude)
-            set.add(std::wstring_view(pattern.wc_str(), pattern.length()));
-        excludeSet_ = std::move(set);
-    }
+        for (const korr::String& pattern : patterns) {
+            try {
+                set.add(std::wstring_view(pattern.wc_str(), pattern.length()));
+            } catch (const korr::Exception&) {
+            }
+        }
+        return set;
+    };
+    if (!includeSet_)
+        includeSet_ = build(include);
+    if (!excludeSet_)
+        excludeSet_ = build(exclude);
 }
 
 bool EcuDefExtension::OptionFilter::matchesAny(const EcuObject& object,

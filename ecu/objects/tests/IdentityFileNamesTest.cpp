@@ -8,7 +8,13 @@
 namespace {
 
 using korr::String;
-using namespace vellora;
+using vellora::composeFileName;
+using vellora::EcuIdentity;
+using vellora::fileNameFor;
+using vellora::identityFilterPadding;
+using vellora::Vdf;
+using vellora::wildcardFilter;
+using vellora::wildcardFilterFor;
 
 // Restores the process-wide padding flag a test changes.
 class PaddingFlag

@@ -128,6 +128,7 @@ bool Calibration::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, st
     std::memcpy(block->data.data() + offset, data, ref.size);
     std::fill_n(block->states.begin() + std::ptrdiff_t(offset), ref.size, state);
     ++changeCount_;
+    valuesChanged(std::vector<ChangeDetail>{{ref.address, ref.size, ref.page}});
     return true;
 }
 
@@ -148,6 +149,7 @@ bool Calibration::writeRegionBlock(int index, const std::uint8_t* data, std::siz
             return false;
         std::memcpy(block.data.data(), data, size);
         ++changeCount_;
+        valuesChanged(std::vector<ChangeDetail>{{block.start, std::uint32_t(size), block.page}});
         return true;
     }
     return false;
@@ -290,6 +292,7 @@ bool Calibration::load(CalibrationFile& file, korr::parsers::Reporter* reporter)
         layout && !ZP5_isItemDetached(layout))
         layout_ = korr::String::fromUtf8(CalibrationFile::dataBlock(layout));
     ++changeCount_;
+    valuesChanged(std::vector<ChangeDetail>{});
     return true;
 }
 

@@ -356,3 +356,33 @@ TEST(PinModelTest, ConflictColourRoles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PinModelTest, TheCalibrationMakesEachModelOnce)
+{
+    korr::RefCountedGuardedPtr<OutPinModel> kept;
+    {
+        PinFixture f;
+        f.option("Fan", 0x10, 3, "out_pin");
+        f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
+            "pins": {"id": "J1-4", "out_pin": 3}}}})");
+        OutPinModel& out = f.cal.outPinModel();
+        EXPECT_EQ(&out, &f.cal.outPinModel());
+        EXPECT_EQ(out.calibration(), &f.cal);
+        EXPECT_EQ(f.cal.a2dPinModel().rowCount(), 0);
+        EXPECT_EQ(f.cal.pwmPinModel().rowCount(), 1);
+        EXPECT_EQ(f.cal.switchModel().rowCount(), 129);
+        EXPECT_EQ(cell(out, 3, 1), "Fan");
+        kept = &out;
+        f.setValue(0x10, 4);
+        f.cal.valuesChanged(std::vector<ChangeDetail>{});
+    }
+    // A view may hold a model beyond its calibration: it computes nothing.
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->calibration(), nullptr);
+    EXPECT_EQ(kept->rowCount(), 127);
+    EXPECT_TRUE(cell(*kept, 3, 1).empty());
+}
+
+} // namespace

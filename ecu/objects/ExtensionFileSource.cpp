@@ -18,8 +18,7 @@ std::shared_ptr<const ExtensionFileSource> ExtensionFileSource::fromFile(const k
     if (in.is_open())
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.is_open() || in.bad())
-        throw korr::Exception(
-            korr::String(korr::translate("Failed to open file '%0'")).arg(path));
+        throw korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(native).filename().string());
     return std::make_shared<const ExtensionFileSource>(fileName, idForPath(path),
@@ -31,8 +30,8 @@ ExtensionFileSource::restore(std::string id, std::string content, const korr::St
 {
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(path.toUtf8()).filename().string());
-    return std::make_shared<const ExtensionFileSource>(fileName, std::move(id),
-                                                       std::move(content), path);
+    return std::make_shared<const ExtensionFileSource>(fileName, std::move(id), std::move(content),
+                                                       path);
 }
 
 std::string ExtensionFileSource::idForPath(const korr::String& path)

@@ -17,7 +17,8 @@ std::shared_ptr<const ExtensionFileSource> ExtensionFileSource::fromFile(const k
     std::string content;
     if (in.is_open())
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad())
+    std::error_code ec;
+    if (!in.is_open() || in.bad() || std::filesystem::is_directory(native, ec))
         throw korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(native).filename().string());

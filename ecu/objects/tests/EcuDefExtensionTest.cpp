@@ -344,6 +344,8 @@ TEST(ExtensionFileSourceTest, IdsNamesAndContent)
     EXPECT_EQ(source->content, "{ecu_family: 'x'}\n");
     EXPECT_EQ(source->id, vellora::ExtensionFileSource::idForPath(korr::String::fromUtf8(path)));
     EXPECT_EQ(source->sourceName(), korr::String::fromUtf8(path));
+    EXPECT_THROW(vellora::ExtensionFileSource::fromFile(korr::String::fromUtf8(dir.string())),
+                 korr::Exception);
     std::filesystem::remove_all(dir);
     EXPECT_THROW(vellora::ExtensionFileSource::fromFile(korr::String::fromUtf8(path)),
                  korr::Exception);

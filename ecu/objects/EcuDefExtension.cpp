@@ -1123,6 +1123,9 @@ namespace ecu_def_extension_detail {
 
 korr::parsers::ErrorCode loadFromDisk(const std::string& path, std::vector<char>& bytes)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return ErrorCode::FailedToOpenFile;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return ErrorCode::FailedToOpenFile;

@@ -13,13 +13,23 @@ namespace vellora {
 std::shared_ptr<const ExtensionFileSource> ExtensionFileSource::fromFile(const korr::String& path)
 {
     const std::string native = path.toUtf8();
-    std::ifstream in(native, std::ios::binary);
-    std::string content;
-    if (in.is_open())
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto refuse = [&] {
+        return korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
+    };
     std::error_code ec;
-    if (!in.is_open() || in.bad() || std::filesystem::is_directory(native, ec))
-        throw korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
+    if (std::filesystem::is_directory(native, ec))
+        throw refuse();
+    std::ifstream in(native, std::ios::binary);
+    if (!in.is_open())
+        throw refuse();
+    std::string content;
+    try {
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw refuse();
+    }
+    if (in.bad())
+        throw refuse();
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(native).filename().string());
     return std::make_shared<const ExtensionFileSource>(fileName, idForPath(path),

@@ -290,6 +290,24 @@ TEST(EcuDefExtensionTest, IncludeProblemsAreReportedAndReadingGoesOn)
     EXPECT_EQ(bad->timers()[1]->id, 5);
 }
 
+// Without a loader of its own the extension reads includes from the disk.
+TEST(EcuDefExtensionTest, IncludesFromDisk)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "edx_include_test";
+    std::filesystem::create_directories(dir / "sub");
+    {
+        std::ofstream out(dir / "b.korredx", std::ios::binary);
+        out << "{timers: {id: 4}}";
+    }
+    auto ext = EcuDefExtension::create();
+    ext->parseText(korr::String::fromUtf8((dir / "a.korredx").string()),
+                   "{includes: ['b.korredx', 'sub', 'none.korredx']}");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(codes(*ext), (std::vector<int>{3000, 3000}));
+    ASSERT_EQ(ext->timers().size(), 1u);
+    EXPECT_EQ(ext->timers()[0]->id, 4);
+}
+
 // A file that includes itself, directly or through another, is read once.
 TEST(EcuDefExtensionTest, IncludeCyclesAreReadOnce)
 {

@@ -6,6 +6,8 @@
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/ExtensionFileSource.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -294,6 +296,41 @@ bool Calibration::load(CalibrationFile& file, korr::parsers::Reporter* reporter)
     ++changeCount_;
     valuesChanged(std::vector<ChangeDetail>{});
     return true;
+}
+
+void Calibration::rebuildExtension()
+{
+    auto extension = EcuDefExtension::create();
+    const auto parse = [&](const std::vector<std::shared_ptr<const ExtensionFileSource>>& sources) {
+        for (const auto& source : sources) {
+            if (!source)
+                continue;
+            try {
+                extension->parseText(source->sourceName(), source->content);
+            } catch (const korr::Exception& error) {
+                extension->messages().report({korr::parsers::ErrorCode::Internal,
+                                              {source->sourceName().toUtf8()},
+                                              korr::String(error.message()).toUtf8()});
+            }
+        }
+    };
+    parse(vdf_->extensionSources());
+    parse(extensionSources_);
+    extension_ = std::move(extension);
+}
+
+std::optional<korr::String> Calibration::systemConstant(const korr::String& name) const
+{
+    if (extension_) {
+        const std::string key = name.toUtf8();
+        const auto& constants = extension_->systemConstants();
+        for (auto it = constants.rbegin(); it != constants.rend(); ++it)
+            if ((*it)->id == key)
+                return korr::String::fromUtf8((*it)->value);
+    }
+    if (const std::vector<korr::String>* row = vdf_->findSystemConstant(name))
+        return row->size() > 1 ? (*row)[1] : korr::String();
+    return std::nullopt;
 }
 
 } // namespace vellora

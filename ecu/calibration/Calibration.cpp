@@ -317,6 +317,7 @@ void Calibration::rebuildExtension()
     parse(vdf_->extensionSources());
     parse(extensionSources_);
     extension_ = std::move(extension);
+    definitionChanged();
 }
 
 std::optional<korr::String> Calibration::systemConstant(const korr::String& name) const

@@ -33,4 +33,15 @@ TEST(CalibrationSignalsTest, WritesAnnounceTheirRanges)
     EXPECT_EQ(seen[1], (std::vector<ChangeDetail>{{0x4000, 2, 0}}));
 }
 
+TEST(CalibrationSignalsTest, ANewExtensionAnnouncesTheDefinitionChange)
+{
+    Vdf definition;
+    Calibration calibration(definition);
+    int changes = 0;
+    calibration.definitionChanged.connect([&] { ++changes; });
+    calibration.rebuildExtension();
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(calibration.ecuDefExtension(), nullptr);
+}
+
 } // namespace

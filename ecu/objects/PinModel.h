@@ -15,12 +15,18 @@
 // text, role 6 the longer text (errors or users; the long pin function).
 // Rows whose usage is a conflict answer the colour roles 15 and 16.
 //
-// A row's usage is computed when the row is read (row, text, colour) and not
-// before. A change of the calibration's values resets every usage once, and
-// the model announces it once (emitReset), however many changes follow
-// before the next read; a change of the definition rebuilds the rows
-// (emitAboutToReset, emitStructureReset). The calibration must outlive the
-// model (the calibration owns its pin models). Main thread only.
+// A build fills every row. A change of the calibration's values resets
+// every usage once, and the model announces it once (emitReset), however
+// many changes follow before the next read; a row read afterwards (row,
+// text, colour) computes its own usage again, and no other. A change of the
+// definition or of its extension rebuilds the rows (emitAboutToReset,
+// emitStructureReset). The calibration makes its models (ICalibration) and
+// detaches them when it goes; a model a view still holds then computes
+// nothing more. Main thread only.
+//
+// The text of an analogue row (the selector's list text) fills the open
+// placeholder of its name with the channel's "input_name" text, or with the
+// channel number when there is none: "A03: Throttle", "A03: 3".
 #include "core/models/model/Model.h"
 #include "ecu/objects/PinUsage.h"
 

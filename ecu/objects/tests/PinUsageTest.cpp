@@ -137,6 +137,23 @@ TEST(PinUsageTest, OneUserPerEcuAddress)
     EXPECT_FALSE(usage.conflict);
 }
 
+TEST(PinUsageTest, OptionFiltersNameTheSelectors)
+{
+    PinFixture f;
+    f.extend(R"({"a2d_options": "Aux $N", "switch_inputs": "Button $*",
+        "connectors": {"id": "J1", "sections": {"id": "A",
+            "pins": [{"id": "1", "a2d": 2}, {"id": "2", "swt": 2}]}}})");
+    f.option("Aux 1", 0x10, 2);
+    f.option("Aux x", 0x20, 2);
+    f.option("Button up", 0x30, 2);
+    PinUsage input;
+    input.compute(f.cal, f.pin("1"));
+    EXPECT_EQ(input.usersText, "Aux 1");
+    PinUsage button;
+    button.compute(f.cal, f.pin("2"));
+    EXPECT_EQ(button.usersText, "Button up");
+}
+
 TEST(PinUsageTest, TimerOptionsAndAliases)
 {
     PinFixture f;

@@ -33,5 +33,10 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(MINIZIP REQUIRED minizip)
 # xxHash: the 32-bit hash of the definition's name index.
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# AGG (Anti-Grain Geometry): the wire drawings of the pinout grid. Its headers
+# are included as <agg2/...>, so its folder stays off the include path.
+pkg_check_modules(AGG REQUIRED libagg)
+add_library(korr_agg INTERFACE)
+target_link_libraries(korr_agg INTERFACE ${AGG_LINK_LIBRARIES})
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)

@@ -33,6 +33,9 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(MINIZIP REQUIRED minizip)
 # xxHash: the 32-bit hash of the definition's name index.
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# RE2: the regular expressions of definition extensions (linear-time matching
+# of patterns that come from files).
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # AGG (Anti-Grain Geometry): the wire drawings of the pinout grid. Its headers
 # are included as <agg2/...>, so its folder stays off the include path.
 pkg_check_modules(AGG REQUIRED libagg)

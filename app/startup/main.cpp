@@ -4,6 +4,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
+#include "ecu/objects/IdentityFileNames.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
+    // Identity filters also find the files of older definitions, whose
+    // names and versions are blank-padded.
+    vellora::identityFilterPadding = true;
     try {
         korr::logging::setUpTraceLog();
         korr::ResourceRegistry resources;

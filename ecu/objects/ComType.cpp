@@ -4,6 +4,7 @@
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuComCode.h"
+#include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
@@ -580,6 +581,29 @@ bool ComType::inputKind(int which, const char* attributeName) const
             const korr::String value = attribute(key);
             bool read = false;
             answer = !value.empty() && korr::parseBool(value, &read) && read;
+        } else {
+            // Without an attribute of its own the definition extension's
+            // option filter of that kind decides. Until the calibration has
+            // an extension the answer is false and is not kept.
+            ICalibration* cal = calibration();
+            const std::shared_ptr<EcuDefExtension> extension =
+                cal ? cal->ecuDefExtension() : nullptr;
+            if (!extension)
+                return false;
+            switch (which) {
+            case 0:
+                answer = extension->isSwitchInputOption(*this);
+                break;
+            case 1:
+                answer = extension->isPwmOption(*this);
+                break;
+            case 2:
+                answer = extension->isA2dOption(*this);
+                break;
+            default:
+                answer = extension->isOutPinOption(*this);
+                break;
+            }
         }
         inputKinds_[which] = answer ? 1 : 0;
     }

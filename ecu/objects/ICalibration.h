@@ -8,14 +8,19 @@
 // it. Objects read and write their elements through readBytes and
 // writeBytes. Main thread only, like the objects.
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDataRef.h"
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vellora {
 
+class EcuDefExtension;
 class LogMap;
 class Vdf;
 
@@ -31,6 +36,9 @@ public:
 
     // The definition the calibration belongs to, or null.
     virtual Vdf* vdf() const = 0;
+    // The definition extension the calibration built from the sources of
+    // its definition and its own, or null when it has none.
+    virtual std::shared_ptr<EcuDefExtension> ecuDefExtension() const { return nullptr; }
     // Grows with every change of the calibration's data; object caches
     // compare it.
     virtual std::uint32_t changeCount() const = 0;
@@ -83,6 +91,12 @@ public:
     virtual korr::String getCalDataHash() const { return {}; }
     // The bytes of all region blocks together.
     virtual std::uint64_t dataSize() const { return 0; }
+
+    // Emitted after values of the calibration changed, with the changed
+    // ranges (a calibration that does not know them sends an empty list).
+    korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
+    // Emitted after the definition or its extension was replaced.
+    korr::Signal<> definitionChanged;
 };
 
 } // namespace vellora

@@ -115,6 +115,30 @@ ErrorException::ErrorException(ParseError error)
       error_(std::move(error))
 {}
 
+ErrorException::ErrorException(const String& text, ParseError error)
+    : korr::Exception(text), error_(std::move(error))
+{}
+
+namespace {
+
+String reporterErrorText(const ParseError& error)
+{
+    return String::fromUtf8(std::string(errorCodeName(error.code)) + ": " + error.message);
+}
+
+} // namespace
+
+// The record is copied, not moved: the text is made from it in the same
+// call, and arguments are evaluated in no fixed order.
+ReporterError::ReporterError(ParseError error) : ErrorException(reporterErrorText(error), error) {}
+
+void ThrowingReporter::report(const ParseError& error)
+{
+    const auto code = static_cast<std::uint32_t>(error.code);
+    if (code != 0 && code < static_cast<std::uint32_t>(ErrorCode::Warning))
+        throw ReporterError(error);
+}
+
 SyntaxError::SyntaxError(ParseError error)
     : ErrorException(withPrefix(std::move(error), "SyntaxError: "))
 {}

@@ -106,8 +106,30 @@ public:
 
     const ParseError& error() const { return error_; }
 
+protected:
+    // An exception whose text is `text` rather than the located message.
+    ErrorException(const String& text, ParseError error);
+
 private:
     ParseError error_;
+};
+
+// Raised by ThrowingReporter. Its text is the code's name (errorCodeName),
+// ": " and the message; error() keeps the whole record.
+class ReporterError : public ErrorException
+{
+public:
+    explicit ReporterError(ParseError error);
+    ReporterError(const ReporterError&) = default;
+};
+
+// Turns every error record into a ReporterError: a record whose code is not
+// 0 and below 4000 (the warnings start at 4000) raises it; any other record
+// is ignored.
+class ThrowingReporter : public Reporter
+{
+public:
+    void report(const ParseError& error) override;
 };
 
 class SyntaxError : public ErrorException

@@ -1,0 +1,1 @@
+korr_fuzzer(edx_parse DEPS ecu_model)

@@ -1,0 +1,1 @@
+korr_fuzzer(name_patterns DEPS ecu_model)

@@ -1,0 +1,1 @@
+korr_fuzzer(wildcard_regex DEPS ecu_model PkgConfig::RE2)

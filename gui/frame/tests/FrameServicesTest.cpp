@@ -1,0 +1,56 @@
+#include "gui/frame/LoadIcon.h"
+#include "gui/frame/Panel.h"
+
+#include "core/foundation/base/GuardedObject.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+using namespace korr::gui::wx;
+
+namespace {
+
+TEST(LoadIconTest, EveryEmbeddedScaleInOneBundle)
+{
+    for (const char* name : {"reset-default.png", "adjust-vertical.png"}) {
+        SCOPED_TRACE(name);
+        const wxBitmapBundle icon = loadIcon(name);
+        ASSERT_TRUE(icon.IsOk());
+        EXPECT_EQ(icon.GetDefaultSize(), wxSize(16, 16));
+        // The 200 % image, not the small one scaled up.
+        const wxBitmap large = icon.GetBitmap(wxSize(32, 32));
+        ASSERT_TRUE(large.IsOk());
+        EXPECT_EQ(large.GetSize(), wxSize(32, 32));
+    }
+}
+
+TEST(LoadIconTest, MissingOrUndecodableGivesAnEmptyBundle)
+{
+    EXPECT_FALSE(loadIcon("no-such-image.png").IsOk());
+    EXPECT_FALSE(loadIcon("").IsOk());
+    EXPECT_FALSE(loadIcon("broken.png").IsOk());
+}
+
+TEST(PanelTest, FollowsTheSystemColoursAndIsGuarded)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "panel");
+    auto* panel = new Panel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+    EXPECT_EQ(panel->GetName(), "korrpanel");
+    EXPECT_TRUE(panel->HasFlag(wxBORDER_SIMPLE));
+    EXPECT_EQ(panel->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    EXPECT_EQ(panel->GetForegroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+
+    // A colour change puts the followed colours back.
+    panel->SetBackgroundColour(*wxRED);
+    static_cast<IColourObserver*>(panel)->colourChanged();
+    EXPECT_EQ(panel->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+    korr::GuardedPtr<Panel> guard(panel);
+    EXPECT_TRUE(guard.isValid());
+    delete panel;
+    EXPECT_FALSE(guard.isValid());
+    frame->Destroy();
+}
+
+} // namespace

@@ -56,7 +56,7 @@ const char* const kPinoutText = R"({"connectors": [
     {"id": "J1", "sections": [
         {"id": "A", "pins": [
             {"id": "A1", "func": "Coolant temp", "a2d": 1, "pullup": 4700,
-             "comment": "Shielded", "wire": {"text": "GN/YE", "colour": [4278255360, 4278255615],
+             "comment": "Shielded", "wire": {"text": "GN/YE", "colour": ["#00FF00", "#FFFF00"],
                                              "widths": [3, 1], "pattern": "transverse"}},
             {"id": "A2", "func": "Idle valve", "out_pin": 4, "comment": "Fused",
              "pullup": "1 +"}
@@ -229,7 +229,7 @@ TEST(PinoutModelTest, WireCellsAndTheCalibrationsLife)
     {
         PinFixture other;
         other.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
-            "pins": {"id": "1", "a2d": 1, "wire": {"colour": 4278190335}}}}})");
+            "pins": {"id": "1", "a2d": 1, "wire": {"colour": "#FF0000"}}}}})");
         f.model->setCalibration(&other.cal);
         ASSERT_NE(f.model->wirePinAt(f.model->index(0, 1)), nullptr);
         EXPECT_EQ(f.model->wirePinAt(f.model->index(0, 0)), nullptr);

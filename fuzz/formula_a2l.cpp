@@ -8,6 +8,7 @@
 // recursion.
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/FormulaA2L.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"

@@ -6,6 +6,8 @@
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/ExtensionFileSource.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -128,6 +130,7 @@ bool Calibration::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, st
     std::memcpy(block->data.data() + offset, data, ref.size);
     std::fill_n(block->states.begin() + std::ptrdiff_t(offset), ref.size, state);
     ++changeCount_;
+    valuesChanged(std::vector<ChangeDetail>{{ref.address, ref.size, ref.page}});
     return true;
 }
 
@@ -148,6 +151,7 @@ bool Calibration::writeRegionBlock(int index, const std::uint8_t* data, std::siz
             return false;
         std::memcpy(block.data.data(), data, size);
         ++changeCount_;
+        valuesChanged(std::vector<ChangeDetail>{{block.start, std::uint32_t(size), block.page}});
         return true;
     }
     return false;
@@ -290,7 +294,43 @@ bool Calibration::load(CalibrationFile& file, korr::parsers::Reporter* reporter)
         layout && !ZP5_isItemDetached(layout))
         layout_ = korr::String::fromUtf8(CalibrationFile::dataBlock(layout));
     ++changeCount_;
+    valuesChanged(std::vector<ChangeDetail>{});
     return true;
+}
+
+void Calibration::rebuildExtension()
+{
+    auto extension = EcuDefExtension::create();
+    const auto parse = [&](const std::vector<std::shared_ptr<const ExtensionFileSource>>& sources) {
+        for (const auto& source : sources) {
+            if (!source)
+                continue;
+            try {
+                extension->parseText(source->sourceName(), source->content);
+            } catch (const korr::Exception& error) {
+                extension->messages().report({korr::parsers::ErrorCode::Internal,
+                                              {source->sourceName().toUtf8()},
+                                              korr::String(error.message()).toUtf8()});
+            }
+        }
+    };
+    parse(vdf_->extensionSources());
+    parse(extensionSources_);
+    extension_ = std::move(extension);
+}
+
+std::optional<korr::String> Calibration::systemConstant(const korr::String& name) const
+{
+    if (extension_) {
+        const std::string key = name.toUtf8();
+        const auto& constants = extension_->systemConstants();
+        for (auto it = constants.rbegin(); it != constants.rend(); ++it)
+            if ((*it)->id == key)
+                return korr::String::fromUtf8((*it)->value);
+    }
+    if (const std::vector<korr::String>* row = vdf_->findSystemConstant(name))
+        return row->size() > 1 ? (*row)[1] : korr::String();
+    return std::nullopt;
 }
 
 } // namespace vellora

@@ -16,12 +16,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vellora {
 
 class CalibrationAspect;
 class CalibrationFile;
+class EcuDefExtension;
+class ExtensionFileSource;
 
 class Calibration : public ICalibration
 {
@@ -42,6 +45,25 @@ public:
     std::size_t regionBlockSize(int index) const override;
     bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override;
     std::uint64_t dataSize() const override;
+    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension_; }
+    // The extension's constant of that name, else the definition's own.
+    std::optional<korr::String> systemConstant(const korr::String& name) const override;
+
+    // ---- Definition extension ----
+    // The calibration's own extension files, read after the definition's.
+    const std::vector<std::shared_ptr<const ExtensionFileSource>>& extensionSources() const
+    {
+        return extensionSources_;
+    }
+    void setExtensionSources(std::vector<std::shared_ptr<const ExtensionFileSource>> sources)
+    {
+        extensionSources_ = std::move(sources);
+    }
+    // Replaces the extension by a new one read from the stored text of every
+    // source of the definition and then of the calibration. A source that
+    // ends by an exception (an unknown pin direction, a bad template id)
+    // leaves its text as a message (code 1) and the next source is read.
+    void rebuildExtension();
 
     // The region types that are part of the calibration image (with the
     // in-calibration flag set): 0, 1, 2, 3, 4, 6 and 7.
@@ -80,6 +102,8 @@ private:
     CalibrationAspect* aspect_ = nullptr;
     korr::String layout_;
     korr::String notes_;
+    std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
+    std::shared_ptr<EcuDefExtension> extension_;
 };
 
 } // namespace vellora

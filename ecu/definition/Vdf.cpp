@@ -93,7 +93,7 @@ Vdf::Vdf(const Vdf& other)
       defaultProtocol_(other.defaultProtocol_), portProtocols_(other.portProtocols_),
       systemConstants_(other.systemConstants_), stringLists_(other.stringLists_),
       textRecords_(other.textRecords_), descriptionsXml_(other.descriptionsXml_),
-      descriptionsLoaded_(other.descriptionsLoaded_)
+      descriptionsLoaded_(other.descriptionsLoaded_), extensionSources_(other.extensionSources_)
 {
     isChannelsOnly = other.isChannelsOnly;
     isFirmwareOnly = other.isFirmwareOnly;

@@ -47,6 +47,8 @@ struct XcpEthernetSettings;
 
 namespace vellora {
 
+class ExtensionFileSource;
+
 class DataStream;
 class EcuLogBuffer;
 class EcuRegister;
@@ -302,6 +304,18 @@ public:
     // else the default.
     ProtocolSpec protocolSpecForPort(const korr::String& portTypeName) const;
 
+    // ---- Definition extensions ----
+    // The extension files installed with the definition; a calibration parses
+    // them before its own when it builds its extension.
+    const std::vector<std::shared_ptr<const ExtensionFileSource>>& extensionSources() const
+    {
+        return extensionSources_;
+    }
+    void setExtensionSources(std::vector<std::shared_ptr<const ExtensionFileSource>> sources)
+    {
+        extensionSources_ = std::move(sources);
+    }
+
     // ---- System constants, string lists and text records ----
     // Rows of texts, the first the constant's name.
     void addSystemConstant(std::vector<korr::String> row);
@@ -454,6 +468,7 @@ private:
     std::vector<korr::String> textRecords_;
     korr::String descriptionsXml_;
     bool descriptionsLoaded_ = false;
+    std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
 };
 
 // Suspends dynamic names for its lifetime and restores them at its end only

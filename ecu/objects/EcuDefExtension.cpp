@@ -512,8 +512,7 @@ void EcuDefExtensionReader::readPair(const Node& n, double& first, double& secon
     }
 }
 
-void EcuDefExtensionReader::readExpression(const Node& n,
-                                           EcuDefExtension::SourceExpression& out)
+void EcuDefExtensionReader::readExpression(const Node& n, EcuDefExtension::SourceExpression& out)
 {
     if (readText(n, out.text))
         out.location = locationOf(n);
@@ -1124,6 +1123,9 @@ namespace ecu_def_extension_detail {
 
 korr::parsers::ErrorCode loadFromDisk(const std::string& path, std::vector<char>& bytes)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return ErrorCode::FailedToOpenFile;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return ErrorCode::FailedToOpenFile;
@@ -1251,8 +1253,7 @@ void EcuDefExtension::openInclude(const korr::String& path, const Location& loca
 {
     includeStack_.push_back(path);
     if (includeStack_.size() > kMaxIncludeDepth) {
-        report(ErrorCode::Internal, edx::tr("EDX include recursion limit reached (255)"),
-               location);
+        report(ErrorCode::Internal, edx::tr("EDX include recursion limit reached (255)"), location);
     } else {
         std::vector<char> bytes;
         const ErrorCode code = loader_(path.toUtf8(), bytes);
@@ -1313,8 +1314,8 @@ EcuDefExtension::WirePattern EcuDefExtension::wirePatternFromText(std::string_vi
         return WirePattern::Longitudinal;
     if (t == "line")
         return WirePattern::Line;
-    throw korr::Exception(korr::String(korr::translate("Unknown wire pattern %0"))
-                              .arg(korr::String::fromUtf8(text)));
+    throw korr::Exception(
+        korr::String(korr::translate("Unknown wire pattern %0")).arg(korr::String::fromUtf8(text)));
 }
 
 std::optional<EcuDefExtension::PinShape> EcuDefExtension::pinShapeFromText(std::string_view text)
@@ -1641,7 +1642,9 @@ EcuDefExtension::instantiateTemplate(const FunctionTemplate& functionTemplate,
         templateMatch_.emplace_back(g.data() ? std::string(g.data(), g.size()) : std::string());
 
     const Function& body = functionTemplate.body;
-    const auto format = [&](const std::string& text) { return edx::formatMatch(text, templateMatch_); };
+    const auto format = [&](const std::string& text) {
+        return edx::formatMatch(text, templateMatch_);
+    };
     const auto formatAll = [&](const std::vector<std::string>& list) {
         std::vector<std::string> out;
         out.reserve(list.size());

@@ -107,11 +107,11 @@ public:
     };
     struct Function // merged by text "id"
     {
-        std::string id;      // "id"
-        std::string name;    // "name"
-        std::string comment; // "comment"
-        std::string help;    // "help"
-        EnableIf enableIf;   // "enable_if"
+        std::string id;                     // "id"
+        std::string name;                   // "name"
+        std::string comment;                // "comment"
+        std::string help;                   // "help"
+        EnableIf enableIf;                  // "enable_if"
         std::vector<std::string> options;   // "options"
         std::vector<std::string> tables;    // "tables"
         std::vector<std::string> maps;      // "maps"
@@ -158,7 +158,7 @@ public:
     {
         // "colour": red in the low byte, then green, blue, alpha.
         std::vector<std::uint32_t> colours;
-        std::vector<std::int32_t> widths; // "widths"
+        std::vector<std::int32_t> widths;         // "widths"
         WirePattern pattern = WirePattern::Solid; // "pattern"
         std::string text;                         // "text"
     };
@@ -170,35 +170,35 @@ public:
     };
     struct DiagramItem // always appended
     {
-        std::string id;                   // "id"
-        PinShape shape = PinShape::None;  // "shape"
-        double radius = 0.0;              // "radius"
-        double strokeWidth = 0.0;         // "stroke_width"
-        bool fill = false;                // "fill"
-        Point pos;                        // "pos"
-        Size size;                        // "size"
-        std::string comment;              // "comment"
+        std::string id;                  // "id"
+        PinShape shape = PinShape::None; // "shape"
+        double radius = 0.0;             // "radius"
+        double strokeWidth = 0.0;        // "stroke_width"
+        bool fill = false;               // "fill"
+        Point pos;                       // "pos"
+        Size size;                       // "size"
+        std::string comment;             // "comment"
     };
     struct Pin // merged by text "id" within its section
     {
         std::weak_ptr<ConnectorSection> section;
-        std::string id;   // "id"
-        std::string func; // "func"
+        std::string id;                         // "id"
+        std::string func;                       // "func"
         PinDirection dir = PinDirection::Unset; // "dir"
-        std::optional<std::int32_t> pwm;    // "pwm"
-        std::optional<std::int32_t> outPin; // "out_pin"
-        std::optional<std::int32_t> swt;    // "swt"
-        std::optional<std::int32_t> a2d;    // "a2d"
-        std::optional<std::int32_t> timer;  // "timer"
-        std::int32_t pullup = 0;  // "pullup" as a number: ohms, < 0 pull-down
-        std::string pullupExpr;   // "pullup" as a text: a formula
-        std::string mux;          // "mux"
-        Point pos;                // "pos"
-        Size size;                // "size"
-        PinShape shape = PinShape::None; // "shape"
-        std::string comment;      // "comment"
-        Wire wire;                // "wire"
-        std::vector<UsedIf> usedIf; // "used_if"
+        std::optional<std::int32_t> pwm;        // "pwm"
+        std::optional<std::int32_t> outPin;     // "out_pin"
+        std::optional<std::int32_t> swt;        // "swt"
+        std::optional<std::int32_t> a2d;        // "a2d"
+        std::optional<std::int32_t> timer;      // "timer"
+        std::int32_t pullup = 0;                // "pullup" as a number: ohms, < 0 pull-down
+        std::string pullupExpr;                 // "pullup" as a text: a formula
+        std::string mux;                        // "mux"
+        Point pos;                              // "pos"
+        Size size;                              // "size"
+        PinShape shape = PinShape::None;        // "shape"
+        std::string comment;                    // "comment"
+        Wire wire;                              // "wire"
+        std::vector<UsedIf> usedIf;             // "used_if"
 
         // "A2D A05, Switch S2" and "A05, S2"; built once, on first use.
         const korr::String& functionText() const;
@@ -211,26 +211,26 @@ public:
     struct ConnectorSection // merged by text "id" within its connector
     {
         std::weak_ptr<Connector> connector;
-        std::string id;       // "id"
-        Point pos;            // "pos"
-        Point pinOffset;      // "pin_offset"
-        Size size;            // "size"
-        std::string comment;  // "comment"
+        std::string id;                         // "id"
+        Point pos;                              // "pos"
+        Point pinOffset;                        // "pin_offset"
+        Size size;                              // "size"
+        std::string comment;                    // "comment"
         std::vector<std::shared_ptr<Pin>> pins; // "pins"
         std::vector<DiagramItem> diagram;       // "diagram"
     };
     struct Connector // merged by text "id"
     {
-        std::string id;      // "id"
-        std::string part;    // "part"
-        std::string comment; // "comment"
-        Point pos;           // "pos"
-        Size size;           // "size"
+        std::string id;                                          // "id"
+        std::string part;                                        // "part"
+        std::string comment;                                     // "comment"
+        Point pos;                                               // "pos"
+        Size size;                                               // "size"
         std::vector<std::shared_ptr<ConnectorSection>> sections; // "sections"
     };
     struct DefaultPin // "default_pin"
     {
-        Size size{1.0, 1.0};              // "size"
+        Size size{1.0, 1.0};               // "size"
         PinShape shape = PinShape::Circle; // "shape"
     };
 
@@ -238,27 +238,27 @@ public:
     struct Timer // merged by integer "id"
     {
         std::int32_t id = 0;
-        std::int32_t tcAlias = 0; // "tc_alias": another timer number
-        bool valid = true;        // "valid"
-        std::string name;         // "name"
-        std::string comment;      // "comment"
+        std::int32_t tcAlias = 0;          // "tc_alias": another timer number
+        bool valid = true;                 // "valid"
+        std::string name;                  // "name"
+        std::string comment;               // "comment"
         std::vector<std::string> channels; // "channels"
     };
     struct Switch // merged by integer "id"
     {
         std::int32_t id = 0;
-        bool valid = true;    // "valid"
-        std::string channel;  // "channel"
-        std::string comment;  // "comment"
+        bool valid = true;   // "valid"
+        std::string channel; // "channel"
+        std::string comment; // "comment"
     };
     struct A2D // merged by integer "id"
     {
         std::int32_t id = 0;
-        std::string channel;      // "channel"
-        std::string name;         // "name"
-        std::int32_t pullup = 0;  // "pullup"
-        std::string pullupExpr;   // shared from a pin only
-        std::string comment;      // "comment"
+        std::string channel;     // "channel"
+        std::string name;        // "name"
+        std::int32_t pullup = 0; // "pullup"
+        std::string pullupExpr;  // shared from a pin only
+        std::string comment;     // "comment"
     };
     struct PWM // merged by integer "id"
     {

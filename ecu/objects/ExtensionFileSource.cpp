@@ -13,13 +13,23 @@ namespace vellora {
 std::shared_ptr<const ExtensionFileSource> ExtensionFileSource::fromFile(const korr::String& path)
 {
     const std::string native = path.toUtf8();
+    const auto refuse = [&] {
+        return korr::Exception(korr::String(korr::translate("Failed to open file '%0'")).arg(path));
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(native, ec))
+        throw refuse();
     std::ifstream in(native, std::ios::binary);
+    if (!in.is_open())
+        throw refuse();
     std::string content;
-    if (in.is_open())
+    try {
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad())
-        throw korr::Exception(
-            korr::String(korr::translate("Failed to open file '%0'")).arg(path));
+    } catch (const std::ios_base::failure&) {
+        throw refuse();
+    }
+    if (in.bad())
+        throw refuse();
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(native).filename().string());
     return std::make_shared<const ExtensionFileSource>(fileName, idForPath(path),
@@ -31,8 +41,8 @@ ExtensionFileSource::restore(std::string id, std::string content, const korr::St
 {
     const korr::String fileName =
         korr::String::fromUtf8(std::filesystem::path(path.toUtf8()).filename().string());
-    return std::make_shared<const ExtensionFileSource>(fileName, std::move(id),
-                                                       std::move(content), path);
+    return std::make_shared<const ExtensionFileSource>(fileName, std::move(id), std::move(content),
+                                                       path);
 }
 
 std::string ExtensionFileSource::idForPath(const korr::String& path)

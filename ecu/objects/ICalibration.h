@@ -20,8 +20,13 @@
 
 namespace vellora {
 
+class A2DPinModel;
 class EcuDefExtension;
 class LogMap;
+class OutPinModel;
+class PinModelSet;
+class PwmPinModel;
+class SwitchModel;
 class Vdf;
 
 class ICalibration
@@ -97,6 +102,27 @@ public:
     korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
     // Emitted after the definition or its extension was replaced.
     korr::Signal<> definitionChanged;
+
+    // The pin models of the calibration, each made on first use and kept
+    // while the calibration lives (ecu/objects/PinModel.cpp). A copy of a
+    // calibration makes its own.
+    A2DPinModel& a2dPinModel();
+    OutPinModel& outPinModel();
+    PwmPinModel& pwmPinModel();
+    SwitchModel& switchModel();
+
+private:
+    // Holds the pin models; a copy starts without any.
+    struct PinModelSlot
+    {
+        PinModelSlot() = default;
+        PinModelSlot(const PinModelSlot&) {}
+        PinModelSlot& operator=(const PinModelSlot&) { return *this; }
+        std::shared_ptr<PinModelSet> models;
+    };
+    PinModelSet& pinModels();
+
+    PinModelSlot pinModelSlot_;
 };
 
 } // namespace vellora

@@ -56,7 +56,7 @@ std::uint32_t BasicNamePatternSet<Char>::fold(Char c)
 
 template <class Char>
 typename BasicNamePatternSet<Char>::State BasicNamePatternSet<Char>::walk(State from,
-                                                                         std::uint32_t label)
+                                                                          std::uint32_t label)
 {
     const auto [it, added] =
         transitions_.try_emplace(key(from, label), static_cast<State>(enteredBy_.size()));

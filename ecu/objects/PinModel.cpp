@@ -294,6 +294,83 @@ void PinModel::onDefinitionChanged()
     rebuildAndAnnounce();
 }
 
+void PinModel::detach()
+{
+    valuesConnection_.disconnect();
+    definitionConnection_.disconnect();
+    calibration_ = nullptr;
+}
+
+// ---- The calibration's pin models ----
+
+// The four models of one calibration, made on first use. Views may hold a
+// model longer than its calibration lives: the set keeps one reference to
+// each and detaches them from the calibration when it goes.
+class PinModelSet
+{
+public:
+    explicit PinModelSet(ICalibration& calibration) : calibration_(calibration) {}
+    PinModelSet(const PinModelSet&) = delete;
+    PinModelSet& operator=(const PinModelSet&) = delete;
+    ~PinModelSet()
+    {
+        detach(a2d);
+        detach(outPins);
+        detach(pwms);
+        detach(switches);
+    }
+
+    template <class T>
+    T& get(korr::RefCountedGuardedPtr<T>& slot)
+    {
+        if (!slot)
+            slot = korr::RefCountedGuardedPtr<T>(new T(&calibration_));
+        return *slot;
+    }
+
+    korr::RefCountedGuardedPtr<A2DPinModel> a2d;
+    korr::RefCountedGuardedPtr<OutPinModel> outPins;
+    korr::RefCountedGuardedPtr<PwmPinModel> pwms;
+    korr::RefCountedGuardedPtr<SwitchModel> switches;
+
+private:
+    template <class T>
+    static void detach(korr::RefCountedGuardedPtr<T>& slot)
+    {
+        if (slot)
+            slot->detach();
+    }
+
+    ICalibration& calibration_;
+};
+
+PinModelSet& ICalibration::pinModels()
+{
+    if (!pinModelSlot_.models)
+        pinModelSlot_.models = std::make_shared<PinModelSet>(*this);
+    return *pinModelSlot_.models;
+}
+
+A2DPinModel& ICalibration::a2dPinModel()
+{
+    return pinModels().get(pinModels().a2d);
+}
+
+OutPinModel& ICalibration::outPinModel()
+{
+    return pinModels().get(pinModels().outPins);
+}
+
+PwmPinModel& ICalibration::pwmPinModel()
+{
+    return pinModels().get(pinModels().pwms);
+}
+
+SwitchModel& ICalibration::switchModel()
+{
+    return pinModels().get(pinModels().switches);
+}
+
 // ---- A2DPinModel ----
 
 A2DPinModel::A2DPinModel(ICalibration* calibration) : PinModel(calibration)

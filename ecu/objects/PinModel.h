@@ -141,6 +141,11 @@ protected:
     // rebuild() announced as a structural reset.
     void rebuildAndAnnounce();
 
+    friend class PinModelSet;
+    // The calibration is going away: the model keeps its rows and computes
+    // nothing more.
+    void detach();
+
     mutable std::vector<PinRow> rows_;
 
 private:

@@ -50,7 +50,10 @@ public:
     std::uint32_t colour = 0;
 
     // Fills the usage for the pin when it has not been computed yet and the
-    // calibration has a definition and an extension.
+    // calibration has a definition and an extension. Option values are read
+    // as resource numbers by pinNumberOf. A pull-up formula's result is
+    // truncated toward zero; NaN gives 0 (no resistor) and a result beyond
+    // the signed 32-bit range that range's nearest end.
     void compute(ICalibration& calibration, const EcuDefExtension::Pin& pin);
     // The usage of the pin that carries A2D input `number` in the
     // calibration's extension; false when no pin carries it or nothing was

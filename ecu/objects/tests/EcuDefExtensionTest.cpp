@@ -78,26 +78,22 @@ TEST(EcuDefExtensionTest, ScalarValueRules)
         bool flag;           // the flag rule (a timer's valid)
     };
     const Case cases[] = {
-        {"1.50", "1.50", 1, true},
-        {"-2.9", "-2.9", -2, true},
-        {"0x10", "0x10", 16, true},
-        {"0b101", "0b101", 5, true},
-        {"'12'", "12", 12, false},
-        {"'abc'", "abc", 0, false}, // not a number: NaN reads 0
-        {"true", "true", 1, true},
-        {"false", "false", 0, false},
-        {"null", "null", 0, false},
-        {"word", "word", 0, false},
-        {"0", "0", 0, false},
-        {"4294967295", "4294967295", -1, true}, // kept to 32 bits
-        {"1e30", "1e30", 0, true},              // beyond 64 bits reads 0
+        {"1.50", "1.50", 1, true},     {"-2.9", "-2.9", -2, true},
+        {"0x10", "0x10", 16, true},    {"0b101", "0b101", 5, true},
+        {"'12'", "12", 12, false},     {"'abc'", "abc", 0, false}, // not a number: NaN reads 0
+        {"true", "true", 1, true},     {"false", "false", 0, false},
+        {"null", "null", 0, false},    {"word", "word", 0, false},
+        {"0", "0", 0, false},          {"4294967295", "4294967295", -1, true}, // kept to 32 bits
+        {"1e30", "1e30", 0, true}, // beyond 64 bits reads 0
         {"-1e300", "-1e300", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const std::string v = c.value;
-        auto ext = load({"{system_constants: {id: 'k', value: " + v + "},"
-                         " timers: {id: 1, tc_alias: " + v + ", valid: " + v + "}}"});
+        auto ext = load({"{system_constants: {id: 'k', value: " + v +
+                         "},"
+                         " timers: {id: 1, tc_alias: " +
+                         v + ", valid: " + v + "}}"});
         ASSERT_TRUE(ext->messages().ok) << firstMessage(*ext);
         ASSERT_EQ(ext->systemConstants().size(), 1u);
         EXPECT_EQ(ext->systemConstants()[0]->value, c.text);
@@ -294,6 +290,24 @@ TEST(EcuDefExtensionTest, IncludeProblemsAreReportedAndReadingGoesOn)
     EXPECT_EQ(bad->timers()[1]->id, 5);
 }
 
+// Without a loader of its own the extension reads includes from the disk.
+TEST(EcuDefExtensionTest, IncludesFromDisk)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "edx_include_test";
+    std::filesystem::create_directories(dir / "sub");
+    {
+        std::ofstream out(dir / "b.korredx", std::ios::binary);
+        out << "{timers: {id: 4}}";
+    }
+    auto ext = EcuDefExtension::create();
+    ext->parseText(korr::String::fromUtf8((dir / "a.korredx").string()),
+                   "{includes: ['b.korredx', 'sub', 'none.korredx']}");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(codes(*ext), (std::vector<int>{3000, 3000}));
+    ASSERT_EQ(ext->timers().size(), 1u);
+    EXPECT_EQ(ext->timers()[0]->id, 4);
+}
+
 // A file that includes itself, directly or through another, is read once.
 TEST(EcuDefExtensionTest, IncludeCyclesAreReadOnce)
 {
@@ -348,6 +362,8 @@ TEST(ExtensionFileSourceTest, IdsNamesAndContent)
     EXPECT_EQ(source->content, "{ecu_family: 'x'}\n");
     EXPECT_EQ(source->id, vellora::ExtensionFileSource::idForPath(korr::String::fromUtf8(path)));
     EXPECT_EQ(source->sourceName(), korr::String::fromUtf8(path));
+    EXPECT_THROW(vellora::ExtensionFileSource::fromFile(korr::String::fromUtf8(dir.string())),
+                 korr::Exception);
     std::filesystem::remove_all(dir);
     EXPECT_THROW(vellora::ExtensionFileSource::fromFile(korr::String::fromUtf8(path)),
                  korr::Exception);
@@ -367,14 +383,15 @@ TEST(EcuDefExtensionTest, PinDirectionsFromResources)
         Dir dir;
     };
     const Case cases[] = {
-        {"a2d: 0", Dir::Input},      {"pwm: 0", Dir::Unset},   {"pwm: 3", Dir::Output},
-        {"out_pin: 1", Dir::Output}, {"swt: 1", Dir::Input},   {"swt: 0", Dir::Unset},
+        {"a2d: 0", Dir::Input},           {"pwm: 0", Dir::Unset},          {"pwm: 3", Dir::Output},
+        {"out_pin: 1", Dir::Output},      {"swt: 1", Dir::Input},          {"swt: 0", Dir::Unset},
         {"pwm: 3, dir: 'i'", Dir::Input}, {"dir: 'IO'", Dir::InputOutput}, {"timer: 4", Dir::Unset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        auto ext = load({std::string("{connectors: {id: 'c', sections: {id: 's', pins: {id: 'p', ") +
-                         c.keys + "}}}}"});
+        auto ext =
+            load({std::string("{connectors: {id: 'c', sections: {id: 's', pins: {id: 'p', ") +
+                  c.keys + "}}}}"});
         ASSERT_TRUE(ext->messages().ok) << firstMessage(*ext);
         EXPECT_EQ(ext->connectors()[0]->sections[0]->pins[0]->dir, c.dir);
     }
@@ -393,8 +410,8 @@ TEST(EcuDefExtensionTest, FinishLoadLinksSharesPullupsAndFinds)
     const auto& section = connector->sections[0];
     EXPECT_EQ(section->connector.lock(), connector);
     EXPECT_EQ(section->pins[0]->section.lock(), section);
-    EXPECT_EQ(section->pins[0]->pullup, 2200);      // from the A2D entry
-    EXPECT_EQ(ext->findA2D(6)->pullup, 4700);       // from the pin
+    EXPECT_EQ(section->pins[0]->pullup, 2200); // from the A2D entry
+    EXPECT_EQ(ext->findA2D(6)->pullup, 4700);  // from the pin
     EXPECT_EQ(ext->findA2D(7), nullptr);
     EXPECT_EQ(ext->findPinByA2D(6), section->pins[1]);
     EXPECT_EQ(ext->findPinBySwitch(2), section->pins[0]);
@@ -456,9 +473,9 @@ TEST(EcuDefExtensionTest, BadTemplateIdsEndTheSource)
     for (const char* id : {"Inj ${", "Inj ${(a)\\\\1}", "Inj ${(}"}) {
         SCOPED_TRACE(id);
         auto ext = EcuDefExtension::create();
-        EXPECT_THROW(ext->parseText("/a.korredx", std::string("{function_templates: {id: '") +
-                                                      id + "'}}"),
-                     korr::Exception);
+        EXPECT_THROW(
+            ext->parseText("/a.korredx", std::string("{function_templates: {id: '") + id + "'}}"),
+            korr::Exception);
         EXPECT_TRUE(ext->includeStack().empty());
     }
 }
@@ -514,8 +531,8 @@ TEST(OptionFilterTest, ExcludeThenIncludeThenSameLocation)
     ASSERT_TRUE(ext->messages().ok) << firstMessage(*ext);
     EXPECT_TRUE(ext->isA2dOption(*injTrim));
     EXPECT_FALSE(ext->isA2dOption(*excluded));
-    EXPECT_TRUE(ext->isA2dOption(*renamed));        // by an old name
-    EXPECT_TRUE(ext->isA2dOption(*alias));          // another object at its location
+    EXPECT_TRUE(ext->isA2dOption(*renamed));         // by an old name
+    EXPECT_TRUE(ext->isA2dOption(*alias));           // another object at its location
     EXPECT_FALSE(ext->isA2dOption(*sameAsExcluded)); // the other one is excluded
     EXPECT_FALSE(ext->isA2dOption(*other));
     EXPECT_TRUE(ext->isPwmOption(*other));

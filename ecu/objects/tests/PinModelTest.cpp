@@ -290,3 +290,99 @@ TEST(PinModelTest, DefinitionChangeRebuilds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PinModelTest, WithoutExtensionNothingIsFilled)
+{
+    PinFixture f;
+    f.option("Fan", 0x10, 3, "out_pin");
+    OutPinModel model(&f.cal);
+    ASSERT_EQ(model.rowCount(), 127);
+    EXPECT_FALSE(model.row(3)->usage.computed);
+    EXPECT_TRUE(cell(model, 3, 1).empty());
+    EXPECT_TRUE(cell(model, 3, 3).empty());
+    EXPECT_EQ(cell(model, 3, 0), "O3");
+}
+
+TEST(PinModelTest, AnalogueAndSwitchRowsFindTheirPins)
+{
+    PinFixture f;
+    f.channel("A00: %1", 0x100);
+    f.channel("A01: %1", 0x101);
+    f.option("Sensor", 0x10, 0, "a2d_in");
+    f.option("Button", 0x20, -2, "swt_in");
+    f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A", "pins": [
+        {"id": "J1-1", "a2d": 0, "pullup": -1500},
+        {"id": "J1-2", "swt": 2}
+    ]}}})");
+    A2DPinModel a2d(&f.cal);
+    // Input 0 has a usage of its own.
+    EXPECT_EQ(cell(a2d, 0, 1), "Sensor");
+    EXPECT_EQ(cell(a2d, 0, 2), korr::String(L"1k5\u03A9 \u2193PD"));
+    EXPECT_EQ(cell(a2d, 0, 3), "Pin J1-1 [A00]");
+    EXPECT_EQ(cell(a2d, 0, 3, korr::SecondTextRole), "Pin J1-1 [A2D A00]");
+    EXPECT_TRUE(cell(a2d, 1, 3).empty());
+
+    SwitchModel switches(&f.cal);
+    const int s2 = switches.indexOfId(2);
+    EXPECT_EQ(cell(switches, s2, 1), "Button");
+    EXPECT_EQ(cell(switches, s2, 3), "Pin J1-2 [S2]");
+    // "Always OFF" gets no usage; "Always ON" is computed like any other.
+    EXPECT_TRUE(switches.row(0)->usage.computed);
+    EXPECT_TRUE(cell(switches, 0, 1).empty());
+    EXPECT_TRUE(switches.row(1)->usage.computed);
+}
+
+TEST(PinModelTest, ConflictColourRoles)
+{
+    PinFixture f;
+    f.option("Sensor A", 0x10, 1, "a2d_in");
+    f.option("Sensor B", 0x20, 1, "a2d_in");
+    f.channel("A00: %1", 0x100);
+    f.channel("A01: %1", 0x101);
+    f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
+        "pins": {"id": "J1-1", "a2d": 1}}}})");
+    A2DPinModel model(&f.cal);
+    korr::RgbaColour colour;
+    ASSERT_TRUE(model.colour(korr::ModelIndex(1, 2), korr::TextColourRole, colour));
+    EXPECT_EQ(colour, (korr::RgbaColour{0xFF, 0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(model.data(korr::ModelIndex(1, 0), korr::BackgroundColourRole).toUInt(),
+              PinUsage::kInputConflictColour);
+    EXPECT_EQ(model.data(korr::ModelIndex(1, 0), korr::TextColourRole),
+              korr::Variant::fromRgba(PinUsage::kInputConflictColour));
+    EXPECT_TRUE(model.data(korr::ModelIndex(1, 0), korr::DisplayRole).isEmpty());
+    EXPECT_FALSE(model.colour(korr::ModelIndex(0, 0), korr::TextColourRole, colour));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PinModelTest, TheCalibrationMakesEachModelOnce)
+{
+    korr::RefCountedGuardedPtr<OutPinModel> kept;
+    {
+        PinFixture f;
+        f.option("Fan", 0x10, 3, "out_pin");
+        f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
+            "pins": {"id": "J1-4", "out_pin": 3}}}})");
+        OutPinModel& out = f.cal.outPinModel();
+        EXPECT_EQ(&out, &f.cal.outPinModel());
+        EXPECT_EQ(out.calibration(), &f.cal);
+        EXPECT_EQ(f.cal.a2dPinModel().rowCount(), 0);
+        EXPECT_EQ(f.cal.pwmPinModel().rowCount(), 1);
+        EXPECT_EQ(f.cal.switchModel().rowCount(), 129);
+        EXPECT_EQ(cell(out, 3, 1), "Fan");
+        kept = &out;
+        f.setValue(0x10, 4);
+        f.cal.valuesChanged(std::vector<ChangeDetail>{});
+    }
+    // A view may hold a model beyond its calibration: it computes nothing.
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->calibration(), nullptr);
+    EXPECT_EQ(kept->rowCount(), 127);
+    EXPECT_TRUE(cell(*kept, 3, 1).empty());
+}
+
+} // namespace

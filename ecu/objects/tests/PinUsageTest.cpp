@@ -237,7 +237,10 @@ TEST(PinUsageTest, PullupFromAFormula)
         {"id": "2", "pullup": "0"},
         {"id": "3", "pullup": "1 +"},
         {"id": "4", "pullup": -2200},
-        {"id": "5", "pullup": "1 +", "used_if": {"expr": "2 *", "func": "x"}}
+        {"id": "5", "pullup": "1 +", "used_if": {"expr": "2 *", "func": "x"}},
+        {"id": "6", "pullup": "0 / 0"},
+        {"id": "7", "pullup": "-1e12"},
+        {"id": "8", "pullup": "1499.9"}
     ]}}})");
     struct Case
     {
@@ -251,6 +254,10 @@ TEST(PinUsageTest, PullupFromAFormula)
         {"2", 0, L"Disabled", false},
         {"3", 0, L"Disabled", true},
         {"4", -2200, L"2k2\u03A9 \u2193PD", false},
+        // Not a number: no resistor. Beyond 32 bits: the nearest end.
+        {"6", 0, L"Disabled", false},
+        {"7", std::numeric_limits<std::int32_t>::min(), L"2k14748e+06\u03A9 \u2193PD", false},
+        {"8", 1499, L"1k499\u03A9 \u2191PU", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pin);

@@ -7,6 +7,7 @@
 #include "gui/grids/ModelGridCellRenderer.h"
 #include "gui/grids/ModelGridTable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -156,4 +157,65 @@ TEST_F(PinoutRendererTest, OneColourFillsTheBandAndTheOutlineFollowsTheBackgroun
         --top;
     const wxColour edge = at(image, image.GetWidth() / 2, top);
     EXPECT_LT(edge.Red(), 200);
+}
+
+// Every pattern's period and start at the resolutions it scales with: the
+// image of the wire, its left inset and the colour of each band pixel along
+// the direction the steps advance (widths 3 and 1: steps up to 192 red).
+TEST(PinoutWireDrawing, PatternsScaleWithTheResolution)
+{
+    struct Case
+    {
+        const char* name;
+        EcuDefExtension::WirePattern pattern;
+        int d;
+    };
+    const Case cases[] = {
+        {"transverse at 96 DPI", EcuDefExtension::WirePattern::Transverse, 100},
+        {"transverse at 192 DPI", EcuDefExtension::WirePattern::Transverse, 200},
+        {"longitudinal", EcuDefExtension::WirePattern::Longitudinal, 100},
+        {"line", EcuDefExtension::WirePattern::Line, 100},
+        {"line at 192 DPI", EcuDefExtension::WirePattern::Line, 200},
+    };
+    const wxColour background(255, 255, 255);
+    EcuDefExtension::Wire wire;
+    wire.colours = {0xFF0000FFu, 0xFFFF0000u};
+    wire.widths = {3, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.pattern = c.pattern;
+        const wxRect cell(0, 0, 150, 40);
+        wxBitmap bitmap(cell.width, cell.height, 24);
+        int charHeight = 0;
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetFont(*wxNORMAL_FONT);
+            charHeight = dc.GetCharHeight();
+            drawWire(dc, cell, background, wire, c.d, 1.0);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const auto at = [&](int x, int y) {
+            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        };
+        const int inset = c.d * 5 / 100;
+        const int height = std::min(cell.height, charHeight * 2 / 3);
+        const wxRect rect(inset, (cell.height - height) / 2, cell.width - 2 * inset, height);
+        const int outline = c.d / 100;
+        for (int x = 0; x < inset; ++x)
+            ASSERT_EQ(at(x, cell.height / 2), background) << "inset x " << x;
+
+        const bool across = c.pattern == EcuDefExtension::WirePattern::Transverse;
+        const int period = across ? c.d * 30 / 100 : rect.height / 2;
+        const int start = c.pattern == EcuDefExtension::WirePattern::Line ? outline : 0;
+        const int length = across ? rect.width : rect.height;
+        // Steps of pixel centres in sixteenths, as the bands are painted.
+        for (int i = outline + 1; i < length - outline - 1; ++i) {
+            const int sixteenths = ((2 * (i - start) + 1) * 8) % (period * 16);
+            const int step = sixteenths * 256 / (period * 16);
+            const wxColour expected = step <= 192 ? *wxRED : *wxBLUE;
+            const int x = across ? rect.x + i : rect.x + rect.width / 2;
+            const int y = across ? rect.y + rect.height / 2 : rect.y + i;
+            ASSERT_EQ(at(x, y), expected) << "i " << i << " step " << step;
+        }
+    }
 }

@@ -7,8 +7,8 @@
 // steps in order, repeated across the band with hard edges. The band fills the
 // image shrunk by half the outline width on every side (truncated to whole
 // pixels); the outline is black on a light background (luminance above 127)
-// and white on a dark one. Main thread only (it may be called from any thread
-// with images of its own: it touches no window).
+// and white on a dark one. It touches no window or device context, so any
+// thread may paint images of its own.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,8 @@
 #include "ecu/objects/EnablerFormula.h"
 
+#include <algorithm>
+#include <exception>
+
 namespace vellora {
 
 EnablerFormula::EnablerFormula() = default;
@@ -7,6 +10,67 @@ EnablerFormula::EnablerFormula() = default;
 EnablerFormula::~EnablerFormula()
 {
     stopListening();
+    disconnectEcu();
+}
+
+bool EnablerFormula::setText(const korr::String& text)
+{
+    if (text != formula_ || !diagnostics_.ok) {
+        formula_ = text;
+        recompile();
+    }
+    return diagnostics_.ok;
+}
+
+void EnablerFormula::disconnectEcu()
+{
+    if (ecuConnection_) {
+        ecuConnection_->disconnect();
+        ecuConnection_.reset();
+    }
+}
+
+void EnablerFormula::setEcu(FormulaContext* ecu)
+{
+    if (ecu && ecu_.get() == ecu)
+        return;
+    disconnectEcu();
+    ecu_ = ecu;
+    if (ecu) {
+        if (ObjectChangedSignal* changed = ecu->objectChangedSignal())
+            ecuConnection_ = changed->connect(this, &EnablerFormula::onObjectChanged);
+    }
+    recompile();
+}
+
+bool EnablerFormula::recompile()
+{
+    objects_.clear();
+    diagnostics_.records.clear();
+    diagnostics_.ok = true;
+    FormulaContext* ecu = ecu_.get();
+    if (!ecu) {
+        compiled_.reset();
+        return true;
+    }
+    try {
+        if (compiled_.compile(formula_, ecu, &diagnostics_)) {
+            for (int i = 0; i < compiled_.referencedObjectCount(); ++i)
+                objects_.push_back(compiled_.referencedObject(i));
+        }
+    } catch (const std::exception& e) {
+        // The reporter never throws; anything else is reported like an
+        // evaluation error.
+        diagnostics_.report({korr::parsers::ErrorCode::Internal, {}, e.what()});
+    }
+    evaluate();
+    return diagnostics_.ok;
+}
+
+void EnablerFormula::onObjectChanged(MetaObject* object)
+{
+    if (object && std::find(objects_.begin(), objects_.end(), object) != objects_.end())
+        evaluate();
 }
 
 void EnablerFormula::listenTo(const ChangeSignal& changes)
@@ -36,9 +100,22 @@ void EnablerFormula::onChanges(const std::vector<ChangeDetail>&)
 
 bool EnablerFormula::evaluate()
 {
-    // Only the empty expression exists yet: it enables its item without
-    // calling the owner back.
-    return true;
+    if (!diagnostics_.ok)
+        return true;
+    bool enabled = true;
+    try {
+        if (compiled_.hasProgram())
+            enabled = compiled_.evaluate() != 0; // NaN compares unequal: enabled
+    } catch (const korr::Exception& e) {
+        diagnostics_.report({korr::parsers::ErrorCode::ExecutionError, {}, e.message().toUtf8()});
+        enabled = true;
+    } catch (const std::exception& e) {
+        diagnostics_.report({korr::parsers::ErrorCode::ExecutionError, {}, e.what()});
+        enabled = true;
+    }
+    if (callback_)
+        callback_(enabled);
+    return enabled;
 }
 
 } // namespace vellora

@@ -1,0 +1,1 @@
+korr_fuzzer(formula_a2l DEPS ecu_model)

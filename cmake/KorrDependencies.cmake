@@ -36,5 +36,10 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 # RE2: the regular expressions of definition extensions (linear-time matching
 # of patterns that come from files).
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+# AGG (Anti-Grain Geometry): the wire drawings of the pinout grid. Its headers
+# are included as <agg2/...>, so its folder stays off the include path.
+pkg_check_modules(AGG REQUIRED libagg)
+add_library(korr_agg INTERFACE)
+target_link_libraries(korr_agg INTERFACE ${AGG_LINK_LIBRARIES})
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)

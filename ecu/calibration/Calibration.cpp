@@ -8,6 +8,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/ExtensionFileSource.h"
+#include "ecu/objects/RuntimeFunction.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ Calibration::Calibration(const Vdf& definition) : vdf_(std::make_unique<Vdf>(def
 
 Calibration::~Calibration()
 {
+    runtimeFunctions_.reset();
     if (vdf_)
         vdf_->attachCalibration(nullptr);
 }
@@ -316,7 +318,13 @@ void Calibration::rebuildExtension()
     };
     parse(vdf_->extensionSources());
     parse(extensionSources_);
+    // The old functions go first: they enable again what they disabled,
+    // before the new ones decide.
+    runtimeFunctions_.reset();
     extension_ = std::move(extension);
+    runtimeFunctions_ =
+        std::make_unique<RuntimeFunctions>(*extension_, *this, extension_->messages());
+    runtimeFunctions_->update();
     definitionChanged();
 }
 

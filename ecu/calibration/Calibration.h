@@ -12,6 +12,7 @@
 // the target. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/parsers/ParseError.h"
+#include "ecu/objects/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 
 #include <cstdint>
@@ -25,8 +26,11 @@ class CalibrationAspect;
 class CalibrationFile;
 class EcuDefExtension;
 class ExtensionFileSource;
+class RuntimeFunctions;
 
-class Calibration : public ICalibration
+// It is also the context its extension's formulas are evaluated in: the
+// enable conditions of the runtime functions read its values.
+class Calibration : public ICalibration, public FormulaContext
 {
 public:
     // A calibration for a copy of the definition; every block zero-filled.
@@ -49,6 +53,12 @@ public:
     // The extension's constant of that name, else the definition's own.
     std::optional<korr::String> systemConstant(const korr::String& name) const override;
 
+    // ---- FormulaContext ----
+    ICalibration* valueCalibration() const override
+    {
+        return const_cast<Calibration*>(this);
+    }
+
     // ---- Definition extension ----
     // The calibration's own extension files, read after the definition's.
     const std::vector<std::shared_ptr<const ExtensionFileSource>>& extensionSources() const
@@ -63,7 +73,12 @@ public:
     // source of the definition and then of the calibration. A source that
     // ends by an exception (an unknown pin direction, a bad template id)
     // leaves its text as a message (code 1) and the next source is read.
+    // Then the extension's functions replace the runtime functions (the old
+    // ones first enable again what they had disabled) and are applied at once.
     void rebuildExtension();
+    // The runtime functions of the current extension, or null before the
+    // first rebuild.
+    RuntimeFunctions* runtimeFunctions() const { return runtimeFunctions_.get(); }
 
     // The region types that are part of the calibration image (with the
     // in-calibration flag set): 0, 1, 2, 3, 4, 6 and 7.
@@ -104,6 +119,7 @@ private:
     korr::String notes_;
     std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
     std::shared_ptr<EcuDefExtension> extension_;
+    std::unique_ptr<RuntimeFunctions> runtimeFunctions_;
 };
 
 } // namespace vellora

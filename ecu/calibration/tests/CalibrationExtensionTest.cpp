@@ -1,9 +1,11 @@
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/RuntimeFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,44 @@ TEST(CalibrationExtensionTest, RebuildReadsEverySourceInOrder)
 
     cal.rebuildExtension();
     EXPECT_NE(cal.ecuDefExtension(), extension); // a new one each time
+}
+
+// Each rebuild replaces the runtime functions and applies them at once: a
+// function whose option is off disables what it governs, and a rebuild
+// without that function enables it again.
+TEST(CalibrationExtensionTest, RebuildAppliesTheRuntimeFunctions)
+{
+    vellora::Vdf definition;
+    vellora::Region* region = definition.createRegion();
+    region->setName("CAL");
+    region->setPresent(true);
+    region->setRange(0x4000, 0x10);
+    for (const auto& [name, address] :
+         {std::pair<const char*, std::uint32_t>{"Feature", 0x4000}, {"Child", 0x4001}}) {
+        vellora::Option* option = definition.createOption();
+        option->setName(name);
+        option->setDataType(11);
+        option->setAddress(address, 1);
+    }
+    definition.finishLoading();
+
+    vellora::Calibration cal(definition);
+    cal.vdf()->attachCalibration(&cal);
+    vellora::Option* child = cal.vdf()->findOption("Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(cal.runtimeFunctions(), nullptr);
+
+    cal.setExtensionSources({source("/cal/f.korredx",
+                                    "{functions: {id: 'f', enable_if: {option: 'Feature'}, "
+                                    "options: 'Child'}}")});
+    cal.rebuildExtension();
+    ASSERT_NE(cal.runtimeFunctions(), nullptr);
+    EXPECT_TRUE(cal.ecuDefExtension()->messages().ok);
+    EXPECT_EQ(child->optionSetting(), 0); // "Feature" reads 0
+
+    cal.setExtensionSources({source("/cal/none.korredx", "{}")});
+    cal.rebuildExtension();
+    EXPECT_EQ(child->optionSetting(), 1);
 }
 
 } // namespace

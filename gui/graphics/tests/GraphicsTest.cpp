@@ -1,0 +1,60 @@
+#include "gui/graphics/Colours.h"
+#include "gui/graphics/DcDpi.h"
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/dcmemory.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+TEST(DcDpi, PercentOf96Rounded)
+{
+    struct Case
+    {
+        int ppi;
+        int percent;
+    };
+    const Case cases[] = {{96, 100}, {144, 150}, {192, 200}, {120, 125},
+                          {72, 75},  {97, 101},  {0, 100},   {-5, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppi);
+        EXPECT_EQ(dpiPercent(c.ppi), c.percent);
+    }
+}
+
+TEST(DcDpi, ContextAnswersItsOwnResolution)
+{
+    wxBitmap bitmap(8, 8, 24);
+    wxMemoryDC dc(bitmap);
+    const wxSize ppi = dc.GetPPI();
+    const wxSize percent = dcDpiPercent(dc);
+    EXPECT_EQ(percent.x, dpiPercent(ppi.x));
+    EXPECT_EQ(percent.y, dpiPercent(ppi.y));
+    EXPECT_GT(percent.x, 0);
+}
+
+TEST(Colours, AttributeWordsAreAlphaBlueGreenRed)
+{
+    struct Case
+    {
+        std::uint32_t attribute;
+        RgbaColour colour;
+    };
+    // The usage colours of pins: red, orange and yellow, opaque.
+    const Case cases[] = {
+        {0xFF0000FFu, {0xFF, 0x00, 0x00, 0xFF}},
+        {0xFF007FFFu, {0xFF, 0x7F, 0x00, 0xFF}},
+        {0xFF00FFFFu, {0xFF, 0xFF, 0x00, 0xFF}},
+        {0x80332211u, {0x11, 0x22, 0x33, 0x80}},
+        {0x00000000u, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const wxColour colour = toColour(c.attribute);
+        EXPECT_EQ(toRgba(colour), c.colour);
+        EXPECT_EQ(toColour(c.colour), colour);
+    }
+    EXPECT_EQ(toRgba(wxColour()), RgbaColour{});
+}

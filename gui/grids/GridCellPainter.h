@@ -1,0 +1,37 @@
+#pragma once
+// The default drawing of core cell renderers in a wxGrid (the painter and the
+// font hook that core code declares in core/foundation/ui/GridCellPainter.h):
+// the background in the cell's colours, a Bitmap image of the model's
+// ImageRole at the left, and the display text, inset by the margin.
+//
+// installGridCellPainter() installs one process-wide painter and font hook
+// unless others are installed; ModelGridCellRenderer calls it, so a grid that
+// draws core renderers always has them. Main thread only.
+#include "core/foundation/ui/GridCellPainter.h"
+
+namespace korr::gui::wx {
+
+class GridCellPainter : public ui::BitmapCellPainter, public ui::CellFontHook
+{
+public:
+    const Model* gridModel(const ui::GridCellRenderInfo& info) const override;
+    ModelIndex cellIndex(const ui::GridCellRenderInfo& info) const override;
+    bool isSelected(const ui::GridCellRenderInfo& info) const override;
+    void drawBackground(ui::GridCellRenderInfo& info) override;
+    void drawImage(ui::GridCellRenderInfo& info, const Variant& image) override;
+    void drawContent(ui::GridCellRenderInfo& info) override;
+    int contentWidth(ui::GridCellRenderInfo& info) override;
+    int imageWidth(const Variant& image) const override;
+    int margin() const override { return kMargin; }
+
+    int fontWeight(const ui::GridCellRenderInfo& info) const override;
+    void setFontWeight(ui::GridCellRenderInfo& info, int weight) override;
+
+    // Pixels between the cell's edge and its text or image.
+    static constexpr int kMargin = 2;
+};
+
+// Installs the process-wide painter and font hook where none is installed.
+void installGridCellPainter();
+
+} // namespace korr::gui::wx

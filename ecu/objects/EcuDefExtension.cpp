@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <unordered_set>
 
@@ -1123,22 +1122,7 @@ namespace ecu_def_extension_detail {
 
 korr::parsers::ErrorCode loadFromDisk(const std::string& path, std::vector<char>& bytes)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return ErrorCode::FailedToOpenFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return ErrorCode::FailedToOpenFile;
-    bytes.clear();
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (in.eof())
-            break;
-    }
-    if (in.bad() || (!in.eof() && in.fail()))
-        return ErrorCode::FailedToReadFile;
-    return ErrorCode::None;
+    return korr::parsers::readSourceBytes(path, bytes);
 }
 
 bool isAbsolutePath(const std::string& path)

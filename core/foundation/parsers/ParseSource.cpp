@@ -1,6 +1,7 @@
 #include "core/foundation/parsers/ParseSource.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace korr::parsers {
@@ -109,6 +110,26 @@ Location SourceFile::locationOf(const char* p) const
     return loc;
 }
 
+ErrorCode readSourceBytes(const std::string& path, std::vector<char>& bytes)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return ErrorCode::FailedToOpenFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return ErrorCode::FailedToOpenFile;
+    bytes.clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (in.eof())
+            break;
+    }
+    if (in.bad() || (!in.eof() && in.fail()))
+        return ErrorCode::FailedToReadFile;
+    return ErrorCode::None;
+}
+
 // ---------------------------------------------------------------------------
 // SourceFiles
 // ---------------------------------------------------------------------------
@@ -125,18 +146,9 @@ SourceFiles::OpenResult SourceFiles::open(const std::string& path)
     // Names may carry the backslashes of files written elsewhere.
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', '/');
-    std::ifstream in(native, std::ios::binary);
-    if (!in.is_open())
-        return {nullptr, ErrorCode::FailedToOpenFile};
     std::vector<char> bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (in.eof())
-            break;
-    }
-    if (in.bad() || (!in.eof() && in.fail()))
-        return {nullptr, ErrorCode::FailedToReadFile};
+    if (const ErrorCode error = readSourceBytes(native, bytes); error != ErrorCode::None)
+        return {nullptr, error};
     return {add(std::move(bytes), path), ErrorCode::None};
 }
 

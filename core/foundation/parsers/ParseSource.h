@@ -102,6 +102,10 @@ private:
     mutable std::vector<const char*> lineStarts_;
 };
 
+// Reads the whole file at `path` into `bytes`: None, FailedToOpenFile (also
+// for a folder) or FailedToReadFile.
+ErrorCode readSourceBytes(const std::string& path, std::vector<char>& bytes);
+
 // The loaded texts in loading order, shared between a source and the parsers
 // that report on it.
 class SourceFiles

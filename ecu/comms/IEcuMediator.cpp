@@ -13,6 +13,12 @@ std::shared_ptr<Vdf> IEcuMediator::findDefinition(const EcuIdentityList& identit
     return findInstalledDefinition(identities);
 }
 
+bool IEcuMediator::runImmediately(EcuTransaction*, const TransactionSignals& signals)
+{
+    signals.completed->emit(ecuerror::kOperationFailed);
+    return false;
+}
+
 korr::String IEcuMediator::errorText(EcuError code)
 {
     return korr::String(korr::translate("Error 0x%0")).argHex8(code).str();

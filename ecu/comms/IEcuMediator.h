@@ -8,9 +8,14 @@
 // The engine calls every operation on the main thread only: what its own
 // thread has to tell travels through the main-thread call queue first.
 // nextTransactionId is asked when a request is built (main thread).
+//
+// It is also the host of the ECU transactions (main thread): it gives them
+// their ECU, starts them, keeps the active ones and hears when they start
+// and complete. The comms engine never calls those operations.
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
 #include "ecu/comms/EcuError.h"
+#include "ecu/comms/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 
 #include <cstdint>
@@ -18,6 +23,8 @@
 
 namespace vellora {
 
+class Ecu;
+class EcuTransaction;
 class Vdf;
 struct Operation;
 
@@ -48,6 +55,24 @@ public:
     // The text of an error word, from the mediator's error-text table; by
     // default "Error 0x" and the word in 8 hexadecimal digits.
     virtual korr::String errorText(EcuError code);
+
+    // ---- Host of the ECU transactions ----
+    // The ECU the transactions work on, or none.
+    virtual Ecu* ecu() { return nullptr; }
+    // Starts the transaction for a client (EcuTransaction::start). While it
+    // is under way afterwards (start answered true and it has no result
+    // yet) the host keeps it active and holds a reference to it; when start
+    // answers false the host reports 17 ("Operation failed") on the
+    // client's `completed`. This default runs nothing and reports 17.
+    virtual bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals);
+    // The transaction put itself under way.
+    virtual void transactionStarted(EcuTransaction* transaction) {}
+    // The transaction completed with the code: the host forgets it (and, as
+    // the transaction asks, closes the connection after a failure).
+    virtual void transactionComplete(EcuTransaction* transaction, EcuError code) {}
+    // Forgets an active transaction without completing it (it handed
+    // itself to a sub-transaction).
+    virtual void removeTransaction(EcuTransaction* transaction) {}
 
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing

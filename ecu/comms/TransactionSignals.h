@@ -5,6 +5,9 @@
 // messages, failure reports with their word, GUI messages and the result of
 // a memory request. Emitted on the
 // main thread only.
+//
+// A client that follows several sets labels each with its own `tag` (-1 in a
+// fresh set); copies carry the tag along.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/comms/CommsCommand.h"
@@ -35,6 +38,8 @@ struct TransactionSignals
           memoryResult(std::make_shared<korr::Signal<const MemoryResult&>>())
     {}
 
+    // The client's tag; a fresh set has -1.
+    std::int32_t tag = -1;
     std::shared_ptr<korr::Signal<std::int64_t>> operation;
     std::shared_ptr<korr::Signal<double>> progress;
     std::shared_ptr<korr::Signal<EcuError>> completed;

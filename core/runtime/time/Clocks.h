@@ -49,6 +49,8 @@ public:
 
     std::uint32_t base() const { return base_; }
     std::uint32_t start() const { return start_; }
+    // The milliseconds between the start and the last reading.
+    std::uint32_t elapsed() const { return current_ - start_; }
 
 private:
     void resync(std::uint32_t reading);

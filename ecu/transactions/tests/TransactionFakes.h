@@ -1,0 +1,369 @@
+#pragma once
+// Test doubles of the transaction tests: a scripted comms engine whose
+// requests finish through a main-thread queue that the test pumps, its
+// factory, a host that runs transactions as the ECU mediator does, and a
+// recorder of what a client hears on its signal set.
+#include "core/foundation/base/String.h"
+#include "ecu/comms/Comms.h"
+#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/TransactionSignals.h"
+#include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuTransaction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellora::txntest {
+
+// One reply the engine gives to the next request of a kind.
+struct Reply
+{
+    EcuError code = 0;
+    std::vector<std::uint8_t> bytes; // what a memory read brings back
+};
+
+// A comms engine that queues named requests. A request finishes when the
+// test scripts a reply for its kind (before or after it is queued) and then
+// pumps the main-thread queue, as the real engine's notifier would.
+class FakeComms : public Comms
+{
+public:
+    struct Queued
+    {
+        RequestId id = 0;
+        std::string kind;
+        CommsCommand command;
+        TransactionSignals signals;
+        bool cancelled = false;
+        bool finished = false;
+    };
+
+    // Every request kind that is queued answers 0 (nothing queued) while set.
+    bool refuseRequests = false;
+    std::vector<Queued> requests;
+    std::vector<RequestId> cancelled;
+
+    void setStatus(std::uint32_t status) { publishedStatus_ = status; }
+
+    // Scripts the replies of the next requests of a kind, in order.
+    void script(const std::string& kind, std::vector<Reply> replies)
+    {
+        for (Reply& r : replies)
+            scripted_[kind].push_back(std::move(r));
+        for (Queued& q : requests)
+            postIfScripted(q);
+    }
+    // Finishes a queued request with the code at the next pump.
+    void finish(RequestId id, EcuError code, std::vector<std::uint8_t> bytes = {})
+    {
+        mainQueue_.push_back({id, Reply{code, std::move(bytes)}});
+    }
+    // Delivers every queued completion (also those posted meanwhile).
+    // Answers how many were delivered.
+    int pump()
+    {
+        int delivered = 0;
+        while (!mainQueue_.empty()) {
+            auto [id, reply] = mainQueue_.front();
+            mainQueue_.pop_front();
+            Queued* q = find(id);
+            if (!q || q->finished)
+                continue;
+            q->finished = true;
+            // The engine holds the request's set while it emits.
+            TransactionSignals signals = q->signals;
+            CommsCommand command = q->command;
+            if (reply.code == 0 && command.code == commscode::kRead) {
+                MemoryResult result;
+                result.command = command;
+                result.command.data.assign(reply.bytes);
+                signals.memoryResult->emit(result);
+            }
+            if (reply.code != 0)
+                signals.failed->emit(reply.code);
+            signals.completed->emit(reply.code);
+            ++delivered;
+        }
+        return delivered;
+    }
+    int count(const std::string& kind) const
+    {
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [&](const Queued& q) { return q.kind == kind; }));
+    }
+    Queued* find(RequestId id)
+    {
+        for (Queued& q : requests)
+            if (q.id == id)
+                return &q;
+        return nullptr;
+    }
+
+    // ---- Comms ----
+    EcuError connect() override { return 0; }
+    void disconnect(int) override {}
+    void onEcuDefinitionLoaded(Vdf*) override {}
+    const ProtocolSpec& protocolSpec() const override { return spec_; }
+    void setBaudSearch(bool) override {}
+    void changeBaudRate(std::uint32_t) override {}
+    std::uint32_t currentBaudRate() const override { return 0; }
+    std::uint32_t initialBaudRate() const override { return 0; }
+    void resetThrottle() override {}
+    double opsPerSecond() const override { return 0.0; }
+    void cancelRequest(RequestId id) override
+    {
+        cancelled.push_back(id);
+        if (Queued* q = find(id))
+            q->cancelled = true;
+    }
+    bool requestResult(RequestId id, TransactionSignals& out) override
+    {
+        if (Queued* q = find(id)) {
+            out = q->signals;
+            return true;
+        }
+        return false;
+    }
+    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override
+    {
+        Queued* q = find(id);
+        if (!q)
+            return nullptr;
+        q->signals = signals;
+        return &q->signals;
+    }
+    RequestId identify() override { return queue("identify"); }
+    RequestId readSecurityState() override { return queue("security"); }
+    RequestId setPassword(const korr::String&) override { return queue("password"); }
+    RequestId clearPassword() override { return queue("password"); }
+    RequestId destroySecureCalibration() override { return queue("password"); }
+    RequestId readCalibration(ICalibration*) override { return queue("readCal"); }
+    RequestId writeCalibration(ICalibration*, bool) override { return queue("writeCal"); }
+    RequestId clearCalibration(ICalibration*) override { return queue("clearCal"); }
+    RequestId uploadFirmware(const korr::String&, int) override { return queue("block"); }
+    RequestId uploadFirmwareParts(const korr::String&, int) override { return queue("block"); }
+    RequestId programFirmware(const korr::String&) override { return queue("block"); }
+    RequestId downloadEcuLog(const korr::String&, bool) override { return queue("block"); }
+    RequestId eraseEcuLog() override { return queue("block"); }
+    RequestId switchBaudRate(std::uint32_t) override { return queue("baud"); }
+    RequestId downloadBootloaderCode(const korr::String&) override { return queue("block"); }
+    RequestId downloadApplicationCode(const korr::String&) override { return queue("block"); }
+    RequestId downloadBootloaderImage(const korr::String&) override { return queue("block"); }
+    RequestId downloadApplicationImage(const korr::String&) override { return queue("block"); }
+    RequestId programControl() override { return queue("programControl"); }
+    RequestId downloadUnsecureData(EcuObject*) override { return queue("unsecure"); }
+    RequestId writeBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override
+    {
+        return queue("blob");
+    }
+    RequestId readBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override
+    {
+        return queue("blob");
+    }
+    RequestId uploadHistoryLog(const korr::String&) override { return queue("block"); }
+    RequestId downloadHistoryLog(const korr::String&) override { return queue("block"); }
+    RequestId uploadFile(int, const korr::String&) override { return queue("block"); }
+    RequestId downloadFile(int, const korr::String&) override { return queue("block"); }
+    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
+    {
+        return queue("block");
+    }
+    RequestId eraseFile(int) override { return queue("block"); }
+    RequestId readMemory(const CommsCommand& command) override
+    {
+        return queue(command.code == commscode::kRead ? "read" : "write", command);
+    }
+    RequestId writeMemory(const CommsCommand& command) override { return readMemory(command); }
+    RequestId memoryRequest(const CommsCommand& command, int, int) override
+    {
+        return readMemory(command);
+    }
+    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
+    void writeCacheFlush() override {}
+    void refreshLiveData() override {}
+    bool writeCacheContains(const EcuDataRef&) override { return false; }
+    bool writeCacheIdle() override { return true; }
+    void notifyMainThread() override { pump(); }
+    void setLiveDataOption(int) override {}
+    void setWriteCacheOption(bool) override {}
+    void setBatching(bool) override {}
+    bool isStopping() const override { return stopping; }
+    void setMeasurementRate(double) override {}
+
+    bool stopping = false;
+
+private:
+    RequestId queue(const std::string& kind, const CommsCommand& command = CommsCommand())
+    {
+        if (refuseRequests)
+            return 0;
+        Queued q;
+        q.id = ++lastId_;
+        q.kind = kind;
+        q.command = command;
+        requests.push_back(q);
+        postIfScripted(requests.back());
+        return q.id;
+    }
+    void postIfScripted(Queued& q)
+    {
+        auto it = scripted_.find(q.kind);
+        if (q.finished || posted_.count(q.id) || it == scripted_.end() || it->second.empty())
+            return;
+        posted_[q.id] = true;
+        mainQueue_.push_back({q.id, it->second.front()});
+        it->second.pop_front();
+    }
+
+    ProtocolSpec spec_;
+    RequestId lastId_ = 0;
+    std::map<std::string, std::deque<Reply>> scripted_;
+    std::map<RequestId, bool> posted_;
+    std::deque<std::pair<RequestId, Reply>> mainQueue_;
+};
+
+class FakeCommsFactory : public CommsFactory
+{
+public:
+    std::unique_ptr<Comms> createComms(const CommsOwner&) override
+    {
+        auto engine = std::make_unique<FakeComms>();
+        last = engine.get();
+        return engine;
+    }
+    FakeComms* last = nullptr;
+};
+
+// Runs transactions as the ECU mediator does: keeps the active ones (with a
+// reference), reports 17 when a start fails, and records what it hears.
+class FakeHost : public IEcuMediator
+{
+public:
+    struct Message
+    {
+        RequestId id;
+        korr::String text;
+        CommsMsgLevel level;
+    };
+
+    FakeHost()
+    {
+        auto factory = std::make_shared<FakeCommsFactory>();
+        ecu_.commsApi().open(this, factory);
+        engine = factory->last;
+        engine->setStatus(0x03);
+    }
+
+    // ---- Host of the transactions ----
+    Ecu* ecu() override { return &ecu_; }
+    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
+    {
+        EcuTransactionPtr keep(transaction);
+        const bool started = transaction->start(this, signals);
+        if (started && transaction->isPending())
+            active.push_back(keep);
+        if (!started)
+            signals.completed->emit(ecuerror::kOperationFailed);
+        return started;
+    }
+    void transactionStarted(EcuTransaction* transaction) override
+    {
+        started.push_back(transaction);
+    }
+    void transactionComplete(EcuTransaction* transaction, EcuError code) override
+    {
+        completions.emplace_back(transaction, code);
+        forget(transaction);
+    }
+    void removeTransaction(EcuTransaction* transaction) override
+    {
+        removed.push_back(transaction);
+        forget(transaction);
+    }
+
+    // ---- Comms client ----
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override {}
+    void requestProgress(RequestId, double) override {}
+    void onCommsStatus(RequestId, EcuError) override {}
+    void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) override
+    {
+        messages.push_back({id, text, level});
+    }
+    void countCommsFailure(RequestId, EcuError) override {}
+    void onCommsEvent(RequestId, const Operation&) override {}
+    void onCommsStatusFlags(std::uint32_t) override {}
+    RequestId nextTransactionId() override { return ++lastId_; }
+
+    bool isActive(const EcuTransaction* t) const
+    {
+        return std::any_of(active.begin(), active.end(),
+                           [&](const EcuTransactionPtr& p) { return p.get() == t; });
+    }
+    int completionsOf(const EcuTransaction* t) const
+    {
+        return int(std::count_if(completions.begin(), completions.end(),
+                                 [&](const auto& c) { return c.first == t; }));
+    }
+
+    FakeComms* engine = nullptr;
+    std::vector<EcuTransactionPtr> active;
+    std::vector<EcuTransaction*> started;
+    std::vector<std::pair<EcuTransaction*, EcuError>> completions;
+    std::vector<EcuTransaction*> removed;
+    std::vector<Message> messages;
+
+private:
+    void forget(EcuTransaction* transaction)
+    {
+        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
+    }
+
+    Ecu ecu_;
+    RequestId lastId_ = 0;
+};
+
+// What a client hears on its set, as lines: "failed 17", "completed 17",
+// "log 3 text", "progress 0.5".
+class ClientRecorder
+{
+public:
+    ClientRecorder()
+    {
+        signals.tag = 7;
+        signals.failed->connect([this](EcuError c) { events.push_back("failed " + hex(c)); });
+        signals.completed->connect(
+            [this](EcuError c) { events.push_back("completed " + hex(c)); });
+        signals.logMessage->connect([this](const korr::String& text, CommsMsgLevel level) {
+            events.push_back("log " + std::to_string(int(level)) + " " + text.toUtf8());
+        });
+        signals.progress->connect(
+            [this](double v) { events.push_back("progress " + std::to_string(v)); });
+    }
+    static std::string hex(EcuError c)
+    {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "0x%X", unsigned(c));
+        return buffer;
+    }
+    std::vector<std::string> only(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    TransactionSignals signals;
+    std::vector<std::string> events;
+};
+
+} // namespace vellora::txntest

@@ -47,6 +47,25 @@ public:
     int runs = 0;
 };
 
+// Runs a sub-transaction first, then its own step.
+class ParentTxn : public EcuTransaction
+{
+public:
+    ParentTxn() : EcuTransaction("Parent") {}
+    bool run() override
+    {
+        ++runs;
+        if (!sub) {
+            sub = EcuTransactionPtr(new StepTxn("Sub"));
+            return runSubTransaction(sub.guarded());
+        }
+        return requestStep([this] { return ecu()->commsApi().readSecurityState(); },
+                           [this](EcuError code) { complete(code); });
+    }
+    EcuTransactionPtr sub;
+    int runs = 0;
+};
+
 // The EE steps on their own.
 class EeTxn : public EcuTransaction
 {
@@ -275,6 +294,36 @@ TEST_F(EcuTransactionTest, ControlMovesAcrossTheWholeChain)
     EXPECT_EQ(a->control(), second.get());
     EXPECT_TRUE(first->transactions().empty());
     EXPECT_EQ(second->transactions(), (std::vector<EcuTransaction*>{b.get(), a.get()}));
+}
+
+TEST_F(EcuTransactionTest, SubTransactionRunsFirstAndHandsBack)
+{
+    struct Case
+    {
+        EcuError subResult;
+        int parentRuns;
+        Strings completed;
+    };
+    for (const Case& c : {Case{0, 2, {"completed 0x0"}}, Case{23, 1, {"completed 0x17"}}}) {
+        SCOPED_TRACE(c.subResult);
+        FakeHost h;
+        ClientRecorder recorder;
+        EcuTransactionPtr parent(new ParentTxn);
+        parent->setCloseConnectionOnFailure(true);
+        h.engine->script("identify", {{c.subResult}});
+        h.engine->script("security", {{0}});
+        EXPECT_TRUE(h.runImmediately(parent.get(), recorder.signals));
+        auto& p = static_cast<ParentTxn&>(*parent);
+        EXPECT_EQ(p.sub->followUp(), parent.get());
+        EXPECT_TRUE(p.sub->closeConnectionOnFailure());
+        EXPECT_EQ(h.removed, std::vector<EcuTransaction*>{parent.get()});
+        h.engine->pump();
+        EXPECT_EQ(p.runs, c.parentRuns);
+        EXPECT_EQ(recorder.only("completed"), c.completed);
+        EXPECT_EQ(p.sub->resultCode(), c.subResult);
+        if (c.subResult == 0)
+            EXPECT_EQ(parent->predecessor(), nullptr);
+    }
 }
 
 TEST_F(EcuTransactionTest, FailCompletesOnlyOnNonZeroCodes)

@@ -129,8 +129,19 @@ public:
     void writeCacheFlush();
     bool writeCacheContains(const EcuDataRef& range) const;
     bool writeCacheIdle() const;
+    // The definition settings (0 absent, 1 on, 2 off) that the connection
+    // reads for the two optimisation flags. Decision: the write flag follows
+    // "COMMS_READ_OPTIMIZE" just as the read flag does; "COMMS_WRITE_OPTIMIZE"
+    // does not drive it. Definitions name that constant but none is known to
+    // set it apart from the read setting, and a definition that turns read
+    // optimisation off for a unit's firmware expects merged writes off too.
+    static constexpr const char* kReadOptimizeSetting = "COMMS_READ_OPTIMIZE";
+    static constexpr const char* kWriteOptimizeSetting = "COMMS_READ_OPTIMIZE";
+    // Merged live-data reads.
     void setReadOptimization(bool on);
+    // Write-cache writes held open so that neighbouring writes merge.
     void setWriteOptimization(bool on);
+    // Several commands per packet.
     void setMultiplePackets(bool on);
 
     // ---- Live-data listeners ----

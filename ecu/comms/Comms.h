@@ -107,6 +107,34 @@ public:
     virtual bool isStopping() const = 0;
     // The live data's base period in ms.
     virtual void setMeasurementRate(double rate) = 0;
+    // The base period in use (0.0 when the engine keeps none).
+    virtual double measurementRate() const { return 0.0; }
+    // The largest packet the link carries (0: not known).
+    virtual std::uint32_t maxPacketSize() const { return 0; }
+    // A memory request with its retry count and largest operation (negative:
+    // no limit); engines without these controls queue the plain request.
+    virtual RequestId memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
+    {
+        (void)retries;
+        (void)maxOpLength;
+        return writeMemory(command);
+    }
+    // Gives the queued request the caller's signal set and answers the
+    // request's copy; null when no request has the id.
+    virtual TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals)
+    {
+        (void)id;
+        (void)signals;
+        return nullptr;
+    }
+    // Uploads a recovery image to a unit that cannot identify itself; 0
+    // when the engine has no recovery.
+    virtual RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities)
+    {
+        (void)path;
+        (void)identities;
+        return 0;
+    }
 
     // The published status word (bits above).
     std::uint32_t status() const { return publishedStatus_; }

@@ -464,6 +464,14 @@ RequestId KorrComms::writeMemory(const CommsCommand& command)
     return submit(std::make_unique<RwRequest>(*this, command), RequestList::General);
 }
 
+RequestId KorrComms::memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
+{
+    auto request = std::make_unique<RwRequest>(*this, command);
+    request->setMaxRetries(retries);
+    request->setMaxOpLength(maxOpLength);
+    return submit(std::move(request), RequestList::General);
+}
+
 RequestId KorrComms::readCalibration(ICalibration* calibration)
 {
     keepAlive_->markUnconfirmed();
@@ -541,6 +549,7 @@ void KorrComms::setLiveDataOption(int value)
 
 void KorrComms::setMeasurementRate(double rate)
 {
+    measurementRate_ = rate;
     if (liveData_)
         liveData_->setBasePeriod(rate);
 }

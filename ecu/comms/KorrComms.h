@@ -170,6 +170,9 @@ public:
     void setBatching(bool enabled) override;
     bool isStopping() const override { return false; }
     void setMeasurementRate(double rate) override;
+    double measurementRate() const override { return measurementRate_; }
+    RequestId memoryRequest(const CommsCommand& command, int retries, int maxOpLength) override;
+    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
 
     // ---- Services of the requests ----
     // Queues a request into a list (ownership passes to the engine) and asks
@@ -364,6 +367,8 @@ private:
 
     // Run-loop state (the engine's thread, some read by the main thread).
     CommsThrottle throttle_;
+    // The live data's base period, as last set (ms).
+    double measurementRate_ = 10.0;
     std::atomic<int> failureCount_{0};
     std::atomic<std::uint64_t> msSinceSuccess_{0};
     std::chrono::steady_clock::time_point lastSuccess_;

@@ -62,6 +62,16 @@ bool KorrComms::requestResult(RequestId id, TransactionSignals& out)
     return true;
 }
 
+TransactionSignals* KorrComms::attachSignals(RequestId id, const TransactionSignals& signals)
+{
+    std::lock_guard guard(queueLock_);
+    KorrCommsRequest* request = findRequestLocked(id);
+    if (!request)
+        return nullptr;
+    request->signals() = signals;
+    return &request->signals();
+}
+
 void KorrComms::removeOperationsLocked(const Request* request)
 {
     for (CommsQueue id : {CommsQueue::Done, CommsQueue::Identify, CommsQueue::Exclusive,

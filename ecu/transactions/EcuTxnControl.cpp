@@ -35,9 +35,8 @@ std::vector<EcuTransaction*> EcuTxnControl::transactions() const
 
 bool EcuTxnControl::contains(const EcuTransaction* transaction) const
 {
-    return std::any_of(transactions_.begin(), transactions_.end(), [&](const auto& entry) {
-        return entry && entry.get() == transaction;
-    });
+    return std::any_of(transactions_.begin(), transactions_.end(),
+                       [&](const auto& entry) { return entry && entry.get() == transaction; });
 }
 
 } // namespace vellora

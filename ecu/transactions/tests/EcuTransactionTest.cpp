@@ -22,7 +22,13 @@ using Strings = std::vector<std::string>;
 class StepTxn : public EcuTransaction
 {
 public:
-    enum class Throw { Never, InRunKorr, InRunStd, InHandler };
+    enum class Throw
+    {
+        Never,
+        InRunKorr,
+        InRunStd,
+        InHandler
+    };
 
     explicit StepTxn(const char* name, Throw when = Throw::Never)
         : EcuTransaction(name), throws(when)
@@ -191,8 +197,8 @@ TEST_F(EcuTransactionTest, ExceptionInRunIsLoggedAndTheHostReports17)
         EcuTransactionPtr t = make("T", c.when);
         EXPECT_FALSE(host.runImmediately(t.get(), recorder.signals));
         EXPECT_EQ(t->resultCode(), 14u);
-        EXPECT_EQ(recorder.events, (Strings{c.logged, "failed 0xE", "completed 0xE",
-                                            "completed 0x11"}));
+        EXPECT_EQ(recorder.events,
+                  (Strings{c.logged, "failed 0xE", "completed 0xE", "completed 0x11"}));
     }
 }
 

@@ -339,8 +339,7 @@ public:
     {
         signals.tag = 7;
         signals.failed->connect([this](EcuError c) { events.push_back("failed " + hex(c)); });
-        signals.completed->connect(
-            [this](EcuError c) { events.push_back("completed " + hex(c)); });
+        signals.completed->connect([this](EcuError c) { events.push_back("completed " + hex(c)); });
         signals.logMessage->connect([this](const korr::String& text, CommsMsgLevel level) {
             events.push_back("log " + std::to_string(int(level)) + " " + text.toUtf8());
         });

@@ -207,8 +207,8 @@ void EcuTransaction::connectGuarded(const Signal& signal, Handler&& handler)
     constexpr std::size_t arity = std::tuple_size_v<typename Signal::Arguments>;
     signal.connect(
         this,
-        [this, handler = std::forward<Handler>(handler)](auto&&... args) mutable {
-            guarded([&] { handler(args...); });
+        [self = this, handler = std::forward<Handler>(handler)](auto&&... args) mutable {
+            self->guarded([&] { handler(args...); });
         },
         korr::Arity<arity>{});
 }

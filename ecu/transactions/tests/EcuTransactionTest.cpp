@@ -62,13 +62,17 @@ public:
     {
         ++runs;
         if (!sub) {
-            sub = EcuTransactionPtr(new StepTxn("Sub"));
-            return runSubTransaction(sub.guarded());
+            // Held by the host while it runs; it holds this transaction as
+            // its follow-up.
+            sub = new StepTxn("Sub");
+            sub->completedSignal.connect(this, [this](EcuError code) { subResult = code; });
+            return runSubTransaction(sub);
         }
         return requestStep([this] { return ecu()->commsApi().readSecurityState(); },
                            [this](EcuError code) { complete(code); });
     }
-    EcuTransactionPtr sub;
+    korr::GuardedPtr<EcuTransaction> sub;
+    EcuError subResult = kPending;
     int runs = 0;
 };
 
@@ -326,7 +330,7 @@ TEST_F(EcuTransactionTest, SubTransactionRunsFirstAndHandsBack)
         h.engine->pump();
         EXPECT_EQ(p.runs, c.parentRuns);
         EXPECT_EQ(recorder.only("completed"), c.completed);
-        EXPECT_EQ(p.sub->resultCode(), c.subResult);
+        EXPECT_EQ(p.subResult, c.subResult);
         if (c.subResult == 0)
             EXPECT_EQ(parent->predecessor(), nullptr);
     }

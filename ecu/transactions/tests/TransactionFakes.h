@@ -25,6 +25,8 @@ namespace vellora::txntest {
 // One reply the engine gives to the next request of a kind.
 struct Reply
 {
+    Reply(EcuError c = 0, std::vector<std::uint8_t> b = {}) : code(c), bytes(std::move(b)) {}
+
     EcuError code = 0;
     std::vector<std::uint8_t> bytes; // what a memory read brings back
 };

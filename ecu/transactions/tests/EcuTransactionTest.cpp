@@ -331,8 +331,9 @@ TEST_F(EcuTransactionTest, SubTransactionRunsFirstAndHandsBack)
         EXPECT_EQ(p.runs, c.parentRuns);
         EXPECT_EQ(recorder.only("completed"), c.completed);
         EXPECT_EQ(p.subResult, c.subResult);
-        if (c.subResult == 0)
+        if (c.subResult == 0) {
             EXPECT_EQ(parent->predecessor(), nullptr);
+        }
     }
 }
 

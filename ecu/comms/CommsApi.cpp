@@ -55,8 +55,8 @@ CommsApi::~CommsApi()
         protocol_.reset();
     }
     owner_ = nullptr;
-    for (DataListenerObserver* observer : observers_)
-        observer->attachDataListeners(nullptr);
+    // Observers still registered are not called: they may already be gone.
+    // An observer removes itself before the API it follows goes.
     observers_.clear();
 }
 

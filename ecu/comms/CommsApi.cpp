@@ -491,8 +491,8 @@ RequestId CommsApi::readEcuFile(int fileType, const korr::String& path)
     return requireProtocol().downloadFile(fileType, path);
 }
 
-RequestId CommsApi::readEcuFilePartial(int fileType, const korr::String& path,
-                                       std::int64_t offset, std::int64_t length)
+RequestId CommsApi::readEcuFilePartial(int fileType, const korr::String& path, std::int64_t offset,
+                                       std::int64_t length)
 {
     return requireProtocol().downloadFileRange(fileType, path, offset, length);
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace calibration_model_test {
 
 using vellora::Calibration;
 using vellora::ChangeDetail;
@@ -419,13 +419,11 @@ TEST(CalibrationModelTest, LogMapStores)
     vdf->finishLoading();
     Calibration cal(vdf);
 
+    // A one-byte logged type becomes signed 16-bit, two bytes per element.
+    ASSERT_EQ(logged->rawType(&cal) & 0x3F, 1u);
     const auto [type, size] = cal.logMapTargetType(*logMap);
-    if ((logged->rawType(&cal) & 0x3F) < 2) {
-        EXPECT_EQ(type, 130u);
-        EXPECT_EQ(size, 2u);
-    } else {
-        EXPECT_EQ(type, logged->rawType(&cal));
-    }
+    EXPECT_EQ(type, 130u);
+    EXPECT_EQ(size, 2u);
 
     std::vector<std::tuple<int, int>> cells;
     cal.logMapChanged.connect([&](vellora::LogMap*, int row, int column) {
@@ -456,4 +454,4 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_EQ(cells, (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}}));
 }
 
-} // namespace
+} // namespace calibration_model_test

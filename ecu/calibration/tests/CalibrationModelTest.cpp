@@ -454,4 +454,34 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_EQ(cells, (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}}));
 }
 
+TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)
+{
+    vellora::Vdf vdf;
+    vellora::Region* sum = vdf.createRegion();
+    sum->setName("SUM");
+    sum->setRange(0x1000, 0x10);
+    sum->setPresent(true);
+    sum->setChecksum({0, 2, 2}); // 16-bit words, most significant byte first
+    vellora::Region* plain = vdf.createRegion();
+    plain->setName("PLAIN");
+    plain->setRange(0x2000, 0x10);
+    plain->setPresent(true);
+    vdf.finishLoading();
+    Calibration cal(vdf);
+    // An all-zero image holds a zero sum.
+    EXPECT_TRUE(cal.verifyChecksums());
+    const std::uint8_t bytes[4] = {0x01, 0x02, 0x03, 0x04};
+    ASSERT_TRUE(cal.writeBytes({0x1000, 4, 0}, bytes, 0, 0));
+    EXPECT_FALSE(cal.verifyChecksums());
+    std::int64_t value = 0;
+    ASSERT_TRUE(cal.computeChecksum(0, value));
+    EXPECT_EQ(value, 0x0406);
+    cal.updateChecksums();
+    EXPECT_TRUE(cal.verifyChecksums());
+    EXPECT_EQ(cal.readValue({0x100E, 2, 0}), 0x0604u) << "stored most significant byte first";
+    EXPECT_FALSE(cal.computeChecksum(1, value)) << "a region without a checksum";
+    EXPECT_FALSE(cal.computeChecksum(7, value)) << "a bad region index";
+    EXPECT_EQ(value, -1);
+}
+
 } // namespace calibration_model_test

@@ -484,4 +484,43 @@ TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)
     EXPECT_EQ(value, -1);
 }
 
+struct SnoopLog : vellora::IAddrSnoop
+{
+    void snoop(const EcuDataRef& range, bool inRegion) override
+    {
+        seen.emplace_back(range.address, inRegion);
+    }
+    std::vector<std::pair<std::uint32_t, bool>> seen;
+};
+
+TEST(CalibrationModelTest, SnoopersAndWholeAnnouncements)
+{
+    Calibration cal(modelDefinition());
+    SnoopLog snoop;
+    cal.addAddrSnoop(&snoop);
+    cal.addAddrSnoop(&snoop);
+    cal.readValue({0x4000, 2, 0});
+    cal.readValue({0x6000, 2, 0});
+    cal.removeAddrSnoop(&snoop);
+    cal.readValue({0x4000, 2, 0});
+    EXPECT_EQ(snoop.seen, (std::vector<std::pair<std::uint32_t, bool>>{{0x4000, true},
+                                                                       {0x6000, false}}));
+
+    // Every data region goes out as one calibration change; the live region
+    // and the absent one do not count.
+    Recorder seen(cal);
+    cal.notifyAllChanged();
+    ASSERT_EQ(seen.events, (std::vector<std::string>{"cal:1", "changed:1"}));
+    EXPECT_EQ(seen.lists[0], (Changes{{0x4000, 0x100, 0}}));
+
+    // The settings interface reaches the file settings.
+    korr::ISettings& settings = cal;
+    EXPECT_TRUE(settings.setValue("K", korr::Variant(korr::String("v"))));
+    EXPECT_EQ(settings.value("K"), korr::Variant(korr::String("v")));
+    EXPECT_EQ(settings.value("missing", korr::Variant(korr::String("d"))),
+              korr::Variant(korr::String("d")));
+    settings.remove("K");
+    EXPECT_TRUE(cal.valueForKey("K").isEmpty());
+}
+
 } // namespace calibration_model_test

@@ -698,7 +698,7 @@ bool Calibration::setLogMapCell(const LogMap& logMap, int row, int column, float
     return true;
 }
 
-bool Calibration::getLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t& value)
+bool Calibration::getLogMapTarget(const LogMap& logMap, int row, int column, Var& value)
 {
     if (storeFor(logMap).mapped)
         throw korr::Exception(korr::String("getLogMapTarget not supported for mapped logmaps"));
@@ -707,14 +707,15 @@ bool Calibration::getLogMapTarget(const LogMap& logMap, int row, int column, std
     if (!store || store->target.empty())
         return false;
     const std::uint32_t size = store->elementSize;
-    value = 0;
+    std::uint64_t raw = 0;
     if (size == 1 || size == 2 || size == 3 || size == 4 || size == 8)
         for (std::uint32_t i = size; i-- > 0;)
-            value = (value << 8) | store->target[index * size + i];
+            raw = (raw << 8) | store->target[index * size + i];
+    value = Var(raw, store->targetType);
     return true;
 }
 
-bool Calibration::setLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t value)
+bool Calibration::setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value)
 {
     if (storeFor(logMap).mapped)
         throw korr::Exception(korr::String("setLogMapTarget not supported for mapped logmaps"));
@@ -724,7 +725,7 @@ bool Calibration::setLogMapTarget(const LogMap& logMap, int row, int column, std
         return false;
     const std::uint32_t size = store->elementSize;
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(size, 8); ++i)
-        store->target[index * size + i] = std::uint8_t(value >> (8 * i));
+        store->target[index * size + i] = std::uint8_t(value.payload() >> (8 * i));
     logMapChanged(const_cast<LogMap*>(&logMap), row, column);
     return true;
 }

@@ -98,8 +98,8 @@ public:
     bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
                        std::uint8_t state) override;
     // Throw korr::Exception on a mapped log map.
-    bool getLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t& value) override;
-    bool setLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t value) override;
+    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override;
+    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override;
     bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value) override;
     bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value) override;
     // The target type code and element size of a log map's store.

@@ -12,6 +12,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDataRef.h"
+#include "ecu/objects/Var.h"
 #include <vector>
 
 #include <atomic>
@@ -204,13 +205,14 @@ public:
     virtual void addAddrSnoop(IAddrSnoop* snoop) {}
     virtual void removeAddrSnoop(IAddrSnoop* snoop) {}
 
-    // The element of a log map's target at (row, column) as a raw value, and
-    // its 32-bit mod-map entry; false when the calibration has no such cell.
-    virtual bool getLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t& value)
+    // The element of a log map's target at (row, column) as a raw value of
+    // the target's type, and its 32-bit mod-map entry; false when the
+    // calibration has no such cell.
+    virtual bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value)
     {
         return false;
     }
-    virtual bool setLogMapTarget(const LogMap& logMap, int row, int column, std::uint64_t value)
+    virtual bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value)
     {
         return false;
     }

@@ -4,12 +4,14 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/LogMap.h"
+#include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -416,8 +418,33 @@ TEST(CalibrationModelTest, LogMapStores)
     logMap->setName("LM");
     logMap->setBaseMap(base);
     logMap->setLoggedParameter(logged);
+    vellora::Map* same = vdf->createMap();
+    same->setName("Same");
+    same->axisObject(0).setCount(4);
+    same->axisObject(1).setCount(3);
+    vellora::LogMap* mapped = vdf->createLogMap();
+    mapped->setName("Mapped");
+    mapped->setBaseMap(base);
+    mapped->target();
+    mapped->setAttribute("target_map", "Same");
     vdf->finishLoading();
     Calibration cal(vdf);
+
+    // A log map whose target is mapped onto another object keeps no targets.
+    ASSERT_NE(mapped->target().targetMap(), nullptr);
+    const auto message = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const korr::Exception& error) {
+            return error.message().toUtf8();
+        }
+        return std::string();
+    };
+    vellora::Var any;
+    EXPECT_EQ(message([&] { cal.getLogMapTarget(*mapped, 0, 0, any); }),
+              "getLogMapTarget not supported for mapped logmaps");
+    EXPECT_EQ(message([&] { cal.setLogMapTarget(*mapped, 0, 0, any); }),
+              "setLogMapTarget not supported for mapped logmaps");
 
     // A one-byte logged type becomes signed 16-bit, two bytes per element.
     ASSERT_EQ(logged->rawType(&cal) & 0x3F, 1u);
@@ -442,16 +469,19 @@ TEST(CalibrationModelTest, LogMapStores)
         LockSwitchGuard on(true);
         EXPECT_FALSE(cal.setLogMapCell(*logMap, 3, 2, 2.0f, 1, 0)) << "locked cell";
     }
-    EXPECT_TRUE(cal.setLogMapTarget(*logMap, 1, 1, 0x1234));
-    std::uint64_t target = 0;
+    EXPECT_TRUE(cal.setLogMapTarget(*logMap, 1, 1, vellora::Var(0x31234, 0x84)));
+    vellora::Var target;
     ASSERT_TRUE(cal.getLogMapTarget(*logMap, 1, 1, target));
-    EXPECT_EQ(target, 0x1234u);
+    EXPECT_EQ(target.payload(), 0x1234u) << "two bytes per element";
+    EXPECT_EQ(target.code(), 130u);
     EXPECT_TRUE(cal.setLogMapMod(*logMap, 0, 0, -7));
     std::int32_t mod = 0;
     ASSERT_TRUE(cal.logMapMod(*logMap, 0, 0, mod));
     EXPECT_EQ(mod, -7);
     cal.setAllStates(0);
-    EXPECT_EQ(cells, (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}}));
+    // Every log map with a store is announced whole.
+    EXPECT_EQ(cells,
+              (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}, {-1, -1}}));
 }
 
 TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)

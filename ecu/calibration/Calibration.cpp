@@ -361,8 +361,8 @@ void Calibration::deliverPending()
         calChanged(changes);
         valuesChanged(changes);
         // The enable conditions of the runtime functions hear of the
-        // objects whose memory changed.
-        if (runtimeFunctions_) {
+        // objects whose memory changed (nothing to look up without any).
+        if (runtimeFunctions_ && !runtimeFunctions_->all().empty()) {
             std::vector<MetaObject*> seen;
             for (const ChangeDetail& change : changes)
                 for (EcuObject* object :

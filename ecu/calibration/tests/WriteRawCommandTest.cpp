@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 using namespace vellora;
@@ -206,13 +205,14 @@ TEST_F(WriteRawCommandTest, DoesNothingWhereItCannotRead)
 
 TEST_F(WriteRawCommandTest, OutlivesItsTarget)
 {
-    if constexpr (!std::is_base_of_v<korr::GuardedObject, ICalibration>)
-        GTEST_SKIP() << "calibrations are not guarded objects";
     auto command = write({0x100, 2, 0}, {1, 2});
+    auto later = write({0x102, 2, 0}, {3, 4});
     calibration.reset();
     EXPECT_EQ(command->target(), nullptr);
     command->execute();
-    EXPECT_NE(command->description(), korr::String());
+    command->undo();
+    EXPECT_FALSE(command->mergeWith(*later));
+    EXPECT_EQ(command->description(), describeRawWrite(command->creationTime(), ""));
 }
 
 // A target that names the objects its writes came from.

@@ -5,6 +5,7 @@
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/calibration/CalibrationCapture.h"
 #include "ecu/calibration/CalibrationFile.h"
+#include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuDefExtension.h"
@@ -484,6 +485,93 @@ korr::String Calibration::getCalDataHash() const
         dataHash_ = korr::String(text.c_str());
     }
     return dataHash_;
+}
+
+// ---- Checksums ----
+
+namespace calibration_checksums {
+
+// Most significant byte first.
+constexpr std::int32_t kMsbFirst = 2;
+
+struct Field
+{
+    EcuDataRef ref;
+    bool msbFirst = false;
+};
+
+std::optional<Field> fieldOf(const Vdf& definition, std::int64_t regionIndex)
+{
+    const Region* region = definition.regionAt(regionIndex);
+    if (!region || !region->hasChecksum())
+        return std::nullopt;
+    const Region::Checksum& checksum = region->checksum();
+    const std::uint32_t size = std::min<std::uint32_t>(checksum.size == 0 ? 1 : checksum.size, 4);
+    // Without an address of its own the field is the region's last bytes.
+    std::uint32_t address = checksum.address;
+    if (address == EcuDataRef::kNoAddress) {
+        if (region->size() < size)
+            return std::nullopt;
+        address = region->start() + region->size() - size;
+    }
+    const std::int32_t order =
+        checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
+    return Field{{address, size, region->addressExtension()}, order == kMsbFirst};
+}
+
+} // namespace calibration_checksums
+
+bool Calibration::computeChecksum(std::int64_t regionIndex, std::int64_t& value) const
+{
+    return computeRegionChecksum(*this, regionIndex, value);
+}
+
+bool Calibration::storedChecksum(std::int64_t regionIndex, std::int64_t& value) const
+{
+    const auto field = calibration_checksums::fieldOf(*vdf_, regionIndex);
+    std::uint8_t bytes[4] = {};
+    if (!field || !readBytes(field->ref, bytes))
+        return false;
+    std::uint64_t number = 0;
+    for (std::uint32_t i = 0; i < field->ref.size; ++i) {
+        const std::uint32_t at = field->msbFirst ? i : field->ref.size - 1 - i;
+        number = (number << 8) | bytes[at];
+    }
+    value = std::int64_t(number);
+    return true;
+}
+
+void Calibration::updateChecksums()
+{
+    for (int i = 0; i < vdf_->regionCount(); ++i) {
+        const auto field = calibration_checksums::fieldOf(*vdf_, i);
+        std::int64_t computed = -1, stored = -1;
+        if (!field || !computeChecksum(i, computed))
+            continue;
+        if (storedChecksum(i, stored) && stored == computed)
+            continue;
+        const auto number = std::uint32_t(computed);
+        std::uint8_t bytes[4] = {};
+        for (std::uint32_t b = 0; b < field->ref.size; ++b) {
+            const std::uint32_t shift = 8 * (field->msbFirst ? field->ref.size - 1 - b : b);
+            bytes[b] = std::uint8_t(number >> shift);
+        }
+        writeBytes(field->ref, bytes, kKeepStates, 0);
+    }
+}
+
+bool Calibration::verifyChecksums() const
+{
+    for (int i = 0; i < vdf_->regionCount(); ++i) {
+        const Region* region = vdf_->regionAt(i);
+        if (!region || !region->hasChecksum())
+            continue;
+        std::int64_t computed = -1, stored = -1;
+        computeChecksum(i, computed);
+        if (!storedChecksum(i, stored) || stored != computed)
+            return false;
+    }
+    return true;
 }
 
 bool Calibration::copyFrom(ICalibration& source)

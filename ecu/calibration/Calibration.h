@@ -149,6 +149,20 @@ public:
     // The region of the table that holds the address, or -1.
     int regionIndexOf(std::uint32_t address) const;
 
+    // ---- Checksums ----
+    // The checksum of the region at `regionIndex` over the region blocks;
+    // false, with `value` -1, when it cannot be computed.
+    bool computeChecksum(std::int64_t regionIndex, std::int64_t& value) const;
+    // The number stored in a region's checksum field (its size, at most 4
+    // bytes, in the checksum's byte order); false without a field.
+    bool storedChecksum(std::int64_t regionIndex, std::int64_t& value) const;
+    // Writes each computable checksum that differs from the stored one into
+    // its field as a 32-bit unsigned number, through writeBytes.
+    void updateChecksums();
+    // True when every region with a checksum stores exactly the computed
+    // value (-1 when it cannot be computed).
+    bool verifyChecksums() const;
+
     // Reads every data region's bytes and states from a calibration of a
     // definition with the same name, version and region ranges; false,
     // copying nothing, otherwise.

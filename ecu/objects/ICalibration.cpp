@@ -30,6 +30,12 @@ void ICalibration::clearValueForKey(const korr::String&)
     throw korr::Exception(korr::String("ICalibration::clearValueForKey Not implemented"));
 }
 
+korr::Variant ICalibration::value(const korr::String& key, const korr::Variant& defaultValue) const
+{
+    korr::Variant stored = valueForKey(key);
+    return stored.isEmpty() ? defaultValue : stored;
+}
+
 std::uint64_t ICalibration::readValue(const EcuDataRef& ref, std::uint8_t* state)
 {
     std::uint8_t bytes[8] = {};

@@ -9,6 +9,7 @@
 // writeBytes. Main thread only, like the objects.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDataRef.h"
 #include <vector>
@@ -20,9 +21,6 @@
 #include <memory>
 #include <optional>
 
-namespace korr {
-class Variant;
-}
 
 namespace vellora {
 
@@ -46,7 +44,9 @@ public:
     virtual void snoop(const EcuDataRef& range, bool inRegion) = 0;
 };
 
-class ICalibration
+// The settings of a calibration are its file settings (setValueForKey and
+// the like); korr::ISettings reaches them under its own names.
+class ICalibration : public korr::ISettings
 {
 public:
     // The state a write stores with bytes written as a transfer: a write with
@@ -106,6 +106,13 @@ public:
     virtual bool setValueForKey(const korr::String& key, const korr::Variant& value);
     virtual korr::Variant valueForKey(const korr::String& key) const;
     virtual void clearValueForKey(const korr::String& key);
+    bool setValue(const korr::String& key, const korr::Variant& value) final
+    {
+        return setValueForKey(key, value);
+    }
+    korr::Variant value(const korr::String& key,
+                        const korr::Variant& defaultValue = korr::Variant()) const final;
+    void remove(const korr::String& key) final { clearValueForKey(key); }
 
     // The definition the calibration belongs to, or null.
     virtual Vdf* vdf() const = 0;

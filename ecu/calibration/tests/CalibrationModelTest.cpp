@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace calibration_model_test {
 
 using vellora::Calibration;
 using vellora::ChangeDetail;
@@ -419,13 +419,11 @@ TEST(CalibrationModelTest, LogMapStores)
     vdf->finishLoading();
     Calibration cal(vdf);
 
+    // A one-byte logged type becomes signed 16-bit, two bytes per element.
+    ASSERT_EQ(logged->rawType(&cal) & 0x3F, 1u);
     const auto [type, size] = cal.logMapTargetType(*logMap);
-    if ((logged->rawType(&cal) & 0x3F) < 2) {
-        EXPECT_EQ(type, 130u);
-        EXPECT_EQ(size, 2u);
-    } else {
-        EXPECT_EQ(type, logged->rawType(&cal));
-    }
+    EXPECT_EQ(type, 130u);
+    EXPECT_EQ(size, 2u);
 
     std::vector<std::tuple<int, int>> cells;
     cal.logMapChanged.connect([&](vellora::LogMap*, int row, int column) {
@@ -456,4 +454,73 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_EQ(cells, (std::vector<std::tuple<int, int>>{{3, 2}, {1, 1}, {0, 0}, {-1, -1}}));
 }
 
-} // namespace
+TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)
+{
+    vellora::Vdf vdf;
+    vellora::Region* sum = vdf.createRegion();
+    sum->setName("SUM");
+    sum->setRange(0x1000, 0x10);
+    sum->setPresent(true);
+    sum->setChecksum({0, 2, 2}); // 16-bit words, most significant byte first
+    vellora::Region* plain = vdf.createRegion();
+    plain->setName("PLAIN");
+    plain->setRange(0x2000, 0x10);
+    plain->setPresent(true);
+    vdf.finishLoading();
+    Calibration cal(vdf);
+    // An all-zero image holds a zero sum.
+    EXPECT_TRUE(cal.verifyChecksums());
+    const std::uint8_t bytes[4] = {0x01, 0x02, 0x03, 0x04};
+    ASSERT_TRUE(cal.writeBytes({0x1000, 4, 0}, bytes, 0, 0));
+    EXPECT_FALSE(cal.verifyChecksums());
+    std::int64_t value = 0;
+    ASSERT_TRUE(cal.computeChecksum(0, value));
+    EXPECT_EQ(value, 0x0406);
+    cal.updateChecksums();
+    EXPECT_TRUE(cal.verifyChecksums());
+    EXPECT_EQ(cal.readValue({0x100E, 2, 0}), 0x0604u) << "stored most significant byte first";
+    EXPECT_FALSE(cal.computeChecksum(1, value)) << "a region without a checksum";
+    EXPECT_FALSE(cal.computeChecksum(7, value)) << "a bad region index";
+    EXPECT_EQ(value, -1);
+}
+
+struct SnoopLog : vellora::IAddrSnoop
+{
+    void snoop(const EcuDataRef& range, bool inRegion) override
+    {
+        seen.emplace_back(range.address, inRegion);
+    }
+    std::vector<std::pair<std::uint32_t, bool>> seen;
+};
+
+TEST(CalibrationModelTest, SnoopersAndWholeAnnouncements)
+{
+    Calibration cal(modelDefinition());
+    SnoopLog snoop;
+    cal.addAddrSnoop(&snoop);
+    cal.addAddrSnoop(&snoop);
+    cal.readValue({0x4000, 2, 0});
+    cal.readValue({0x6000, 2, 0});
+    cal.removeAddrSnoop(&snoop);
+    cal.readValue({0x4000, 2, 0});
+    EXPECT_EQ(snoop.seen, (std::vector<std::pair<std::uint32_t, bool>>{{0x4000, true},
+                                                                       {0x6000, false}}));
+
+    // Every data region goes out as one calibration change; the live region
+    // and the absent one do not count.
+    Recorder seen(cal);
+    cal.notifyAllChanged();
+    ASSERT_EQ(seen.events, (std::vector<std::string>{"cal:1", "changed:1"}));
+    EXPECT_EQ(seen.lists[0], (Changes{{0x4000, 0x100, 0}}));
+
+    // The settings interface reaches the file settings.
+    korr::ISettings& settings = cal;
+    EXPECT_TRUE(settings.setValue("K", korr::Variant(korr::String("v"))));
+    EXPECT_EQ(settings.value("K"), korr::Variant(korr::String("v")));
+    EXPECT_EQ(settings.value("missing", korr::Variant(korr::String("d"))),
+              korr::Variant(korr::String("d")));
+    settings.remove("K");
+    EXPECT_TRUE(cal.valueForKey("K").isEmpty());
+}
+
+} // namespace calibration_model_test

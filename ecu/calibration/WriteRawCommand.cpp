@@ -16,8 +16,7 @@ std::uint32_t timeOfDayMs()
                          now.millisecond);
 }
 
-// Widens `delta` (covering [start, start + delta size)) to `length` bytes
-// starting at `unionStart`, with zeros where it has no bytes.
+// `delta` placed at `offset` in `length` zero bytes.
 std::vector<std::uint8_t> widened(const std::vector<std::uint8_t>& delta, std::uint64_t offset,
                                   std::uint64_t length)
 {
@@ -38,13 +37,9 @@ void xorInto(std::vector<std::uint8_t>& into, const std::vector<std::uint8_t>& d
 WriteRawCommand::WriteRawCommand(ICalibration& target, const EcuDataRef& ref,
                                  const std::uint8_t* data, const std::uint8_t* states,
                                  const korr::Uuid& objectId)
-    : watch_(std::make_unique<TargetWatch>()),
-      target_(&target),
-      ref_(ref),
-      creationTime_(write_raw_command_detail::timeOfDayMs()),
-      dataDelta_(ref.size, 0),
-      stateDelta_(ref.size, 0),
-      objectId_(objectId)
+    : watch_(std::make_unique<TargetWatch>()), target_(&target), ref_(ref),
+      creationTime_(write_raw_command_detail::timeOfDayMs()), dataDelta_(ref.size, 0),
+      stateDelta_(ref.size, 0), objectId_(objectId)
 {
     target.destroyed.connect(watch_.get(), &TargetWatch::targetDestroyed);
     std::vector<std::uint8_t> current(ref.size, 0);

@@ -61,8 +61,8 @@ protected:
                                            std::uint8_t state = 2)
     {
         const Bytes newStates(bytes.size(), state);
-        return std::make_unique<WriteRawCommand>(*calibration, ref, bytes.data(),
-                                                 newStates.data(), korr::Uuid());
+        return std::make_unique<WriteRawCommand>(*calibration, ref, bytes.data(), newStates.data(),
+                                                 korr::Uuid());
     }
 
     LockSwitchReset lockReset;
@@ -73,7 +73,7 @@ protected:
 TEST_F(WriteRawCommandTest, RecordsDifferencesSoThatApplyingTwiceRestores)
 {
     auto command = write({0x100, 1, 0}, {0x12}, 3);
-    EXPECT_EQ(command->dataDelta(), Bytes{0x02}); // 0x10 ^ 0x12
+    EXPECT_EQ(command->dataDelta(), Bytes{0x02});  // 0x10 ^ 0x12
     EXPECT_EQ(command->stateDelta(), Bytes{0x02}); // 1 ^ 3
     EXPECT_EQ(data(0x100, 1), Bytes{0x10}) << "building the command writes nothing";
 
@@ -239,7 +239,8 @@ TEST(WriteRawCommandDescriptionTest, NamesTimeAndObject)
     definition.finishLoading();
     NamingCalibration calibration(definition);
     const std::uint8_t bytes[1] = {1};
-    WriteRawCommand named(calibration, {0x100, 1, 0}, bytes, bytes, korr::Uuid(korr::Uuid::CreateNew));
+    WriteRawCommand named(calibration, {0x100, 1, 0}, bytes, bytes,
+                          korr::Uuid(korr::Uuid::CreateNew));
     WriteRawCommand unnamed(calibration, {0x100, 1, 0}, bytes, bytes, korr::Uuid());
     EXPECT_EQ(named.description(), describeRawWrite(named.creationTime(), "Ign Map"));
     EXPECT_EQ(unnamed.description(), describeRawWrite(unnamed.creationTime(), ""));

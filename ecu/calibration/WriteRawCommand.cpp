@@ -16,8 +16,7 @@ std::uint32_t timeOfDayMs()
                          now.millisecond);
 }
 
-// Widens `delta` (covering [start, start + delta size)) to `length` bytes
-// starting at `unionStart`, with zeros where it has no bytes.
+// `delta` placed at `offset` in `length` zero bytes.
 std::vector<std::uint8_t> widened(const std::vector<std::uint8_t>& delta, std::uint64_t offset,
                                   std::uint64_t length)
 {
@@ -38,13 +37,11 @@ void xorInto(std::vector<std::uint8_t>& into, const std::vector<std::uint8_t>& d
 WriteRawCommand::WriteRawCommand(ICalibration& target, const EcuDataRef& ref,
                                  const std::uint8_t* data, const std::uint8_t* states,
                                  const korr::Uuid& objectId)
-    : target_(&target),
-      ref_(ref),
-      creationTime_(write_raw_command_detail::timeOfDayMs()),
-      dataDelta_(ref.size, 0),
-      stateDelta_(ref.size, 0),
-      objectId_(objectId)
+    : watch_(std::make_unique<TargetWatch>()), target_(&target), ref_(ref),
+      creationTime_(write_raw_command_detail::timeOfDayMs()), dataDelta_(ref.size, 0),
+      stateDelta_(ref.size, 0), objectId_(objectId)
 {
+    target.destroyed.connect(watch_.get(), &TargetWatch::targetDestroyed);
     std::vector<std::uint8_t> current(ref.size, 0);
     std::vector<std::uint8_t> currentStates(ref.size, 0);
     // A range the target cannot read is one it refuses to write: no change.
@@ -61,7 +58,7 @@ WriteRawCommand::WriteRawCommand(ICalibration& target, const EcuDataRef& ref,
 
 void WriteRawCommand::execute()
 {
-    ICalibration* target = target_.get();
+    ICalibration* target = this->target();
     if (!target || ref_.size == 0)
         return;
     ICalibration::LockSwitchOff unlocked;
@@ -81,7 +78,7 @@ bool WriteRawCommand::mergeWith(const korr::Command& command)
 {
     using namespace write_raw_command_detail;
     const auto* other = dynamic_cast<const WriteRawCommand*>(&command);
-    if (!other || other == this || !target_.get() || other->target_.get() != target_.get())
+    if (!other || other == this || !target() || other->target() != target())
         return false;
     if (other->ref_ == ref_) {
         xorInto(dataDelta_, other->dataDelta_, 0);
@@ -115,7 +112,7 @@ bool WriteRawCommand::mergeWith(const korr::Command& command)
 korr::String WriteRawCommand::description() const
 {
     korr::String name;
-    if (const auto* names = dynamic_cast<const RawWriteObjectNames*>(target_.get()))
+    if (const auto* names = dynamic_cast<const RawWriteObjectNames*>(target()))
         name = names->rawWriteObjectName(objectId_);
     return describeRawWrite(creationTime_, name);
 }

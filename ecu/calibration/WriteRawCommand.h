@@ -11,8 +11,9 @@
 // switch off for its own write (the differences already respect the locks
 // that held when the write was made) and restores it.
 //
-// The target is held through a guarded pointer: once it is gone the command
-// stays in the history and does nothing. A range the target cannot read is
+// The target is held through a guarded pointer, and its `destroyed` signal is
+// watched as well: once it is gone the command stays in the history and does
+// nothing. A range the target cannot read is
 // recorded as no change. Main thread only, like the calibration.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -21,6 +22,7 @@
 #include "ecu/objects/EcuDataRef.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vellora {
@@ -60,7 +62,8 @@ public:
     // the object the write came from ("Unspecified" when unknown).
     korr::String description() const override;
 
-    ICalibration* target() const { return target_.get(); }
+    // The target while it lives, else null.
+    ICalibration* target() const { return watch_->alive ? target_.get() : nullptr; }
     const EcuDataRef& reference() const { return ref_; }
     // Milliseconds of the local day at creation.
     std::uint32_t creationTime() const { return creationTime_; }
@@ -69,6 +72,15 @@ public:
     const korr::Uuid& objectId() const { return objectId_; }
 
 private:
+    // Learns of the target's destruction; dies with the command, which ends
+    // its connection.
+    struct TargetWatch : korr::GuardedObject
+    {
+        void targetDestroyed() { alive = false; }
+        bool alive = true;
+    };
+
+    std::unique_ptr<TargetWatch> watch_;
     korr::GuardedPtr<ICalibration> target_;
     EcuDataRef ref_;
     std::uint32_t creationTime_ = 0;

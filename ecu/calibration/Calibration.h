@@ -12,12 +12,17 @@
 // the target. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/parsers/ParseError.h"
+#include "core/foundation/values/Variant.h"
 #include "ecu/objects/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -26,6 +31,7 @@ class CalibrationAspect;
 class CalibrationFile;
 class EcuDefExtension;
 class ExtensionFileSource;
+class MetaObject;
 class RuntimeFunctions;
 
 // It is also the context its extension's formulas are evaluated in: the
@@ -33,31 +39,86 @@ class RuntimeFunctions;
 class Calibration : public ICalibration, public FormulaContext
 {
 public:
-    // A calibration for a copy of the definition; every block zero-filled.
+    // Extra memory outside the regions comes in pages of this many bytes.
+    static constexpr std::uint32_t kPageSize = 4096;
+
+    // A calibration for a copy of the definition, attached to that copy;
+    // every block zero-filled.
     explicit Calibration(const Vdf& definition);
-    ~Calibration() override;
-    Calibration(const Calibration&) = delete;
+    // A calibration that shares the caller's definition.
+    explicit Calibration(std::shared_ptr<Vdf> definition);
+    // A copy: a new copy of the source's definition with the source's data,
+    // baseline, states, log-map stores, extra memory, notes and constants.
+    // File settings, description, file path, targets and aspect start empty.
+    Calibration(const Calibration& other);
     Calibration& operator=(const Calibration&) = delete;
+    // Emits destroyed first.
+    ~Calibration() override;
+    std::unique_ptr<Calibration> clone() const { return std::make_unique<Calibration>(*this); }
 
     // ---- ICalibration ----
     Vdf* vdf() const override { return vdf_.get(); }
+    Vdf* definition() const { return vdf_.get(); }
+    Calibration* asCalibration() override { return this; }
+    Calibration* fileCalibration() override { return this; }
+    // The revision: starts at 1, raised before every calChanged.
     std::uint32_t changeCount() const override { return changeCount_; }
+    std::uint32_t revision() const { return changeCount_; }
     bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
                    std::uint8_t* states = nullptr) const override;
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
+    bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
+                              const std::uint8_t* states) override;
+    std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state = nullptr) override;
+    std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion = nullptr) const override;
+    void retain() override { ++useCount_; }
+    void release() override;
+    void noteChange(const EcuDataRef& ref) override;
+    void notifyAllChanged() override;
+    void setAllStates(std::uint8_t state) override;
+    void addAddrSnoop(IAddrSnoop* snoop) override;
+    void removeAddrSnoop(IAddrSnoop* snoop) override;
     std::size_t regionBlockSize(int index) const override;
     bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override;
     std::uint64_t dataSize() const override;
+    korr::String getCalDataHash() const override;
     std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension_; }
-    // The extension's constant of that name, else the definition's own.
+    std::shared_ptr<EcuDefExtension> definitionExtension() const { return extension_; }
+    // The system-constant table's value of that name.
     std::optional<korr::String> systemConstant(const korr::String& name) const override;
+    const std::unordered_map<korr::String, korr::String>& systemConstants() const
+    {
+        return systemConstants_;
+    }
+
+    // ---- Log maps ----
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+                    std::uint8_t* state = nullptr) const override;
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+                       std::uint8_t state) override;
+    // Throw korr::Exception on a mapped log map.
+    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override;
+    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override;
+    bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value) override;
+    bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value) override;
+    // The target type code and element size of a log map's store.
+    std::pair<std::uint32_t, std::uint32_t> logMapTargetType(const LogMap& logMap) const;
+
+    // ---- File settings ----
+    bool setValueForKey(const korr::String& key, const korr::Variant& value) override;
+    korr::Variant valueForKey(const korr::String& key) const override;
+    void clearValueForKey(const korr::String& key) override;
 
     // ---- FormulaContext ----
     ICalibration* valueCalibration() const override
     {
         return const_cast<Calibration*>(this);
     }
+    // Carries every object whose memory a delivered batch of calibration
+    // changes touched, while runtime functions watch the calibration.
+    ObjectChangedSignal* objectChangedSignal() override { return &objectChanged; }
+    ObjectChangedSignal objectChanged;
 
     // ---- Definition extension ----
     // The calibration's own extension files, read after the definition's.
@@ -73,8 +134,10 @@ public:
     // source of the definition and then of the calibration. A source that
     // ends by an exception (an unknown pin direction, a bad template id)
     // leaves its text as a message (code 1) and the next source is read.
-    // Then the extension's functions replace the runtime functions (the old
-    // ones first enable again what they had disabled) and are applied at once.
+    // Then the system constants are rebuilt, the extension's functions
+    // replace the runtime functions (the old ones first enable again what
+    // they had disabled), are applied at once, and constantsChanged
+    // (definitionChanged) is emitted.
     void rebuildExtension();
     // The runtime functions of the current extension, or null before the
     // first rebuild.
@@ -83,13 +146,55 @@ public:
     // The region types that are part of the calibration image (with the
     // in-calibration flag set): 0, 1, 2, 3, 4, 6 and 7.
     static bool isDataRegionType(std::int32_t kind);
+    // The region of the table that holds the address, or -1.
+    int regionIndexOf(std::uint32_t address) const;
 
+    // ---- Checksums ----
+    // The checksum of the region at `regionIndex` over the region blocks;
+    // false, with `value` -1, when it cannot be computed.
+    bool computeChecksum(std::int64_t regionIndex, std::int64_t& value) const;
+    // The number stored in a region's checksum field (its size, at most 4
+    // bytes, in the checksum's byte order); false without a field.
+    bool storedChecksum(std::int64_t regionIndex, std::int64_t& value) const;
+    // Writes each computable checksum that differs from the stored one into
+    // its field as a 32-bit unsigned number, through writeBytes.
+    void updateChecksums();
+    // True when every region with a checksum stores exactly the computed
+    // value (-1 when it cannot be computed).
+    bool verifyChecksums() const;
+
+    // Reads every data region's bytes and states from a calibration of a
+    // definition with the same name, version and region ranges; false,
+    // copying nothing, otherwise.
+    bool copyFrom(ICalibration& source);
+    // Both definitions have the same region count and every data region's
+    // block is byte-equal.
+    bool sameData(const Calibration& other) const;
+
+    // ---- Texts ----
     CalibrationAspect* aspect() const { return aspect_; }
     void setAspect(CalibrationAspect* aspect) { aspect_ = aspect; }
+    // The aspect text.
     const korr::String& layout() const { return layout_; }
     void setLayout(const korr::String& text) { layout_ = text; }
     const korr::String& notes() const { return notes_; }
-    void setNotes(const korr::String& text) { notes_ = text; }
+    // When different: stores the text and emits detailsChanged. True.
+    bool setNotes(const korr::String& text);
+    const korr::String& description() const { return description_; }
+    // When different: stores the text, raises the revision and emits
+    // calChanged and changed with an empty list.
+    void setDescription(const korr::String& text);
+    const korr::String& filePath() const { return filePath_; }
+    void setFilePath(const korr::String& path) { filePath_ = path; }
+
+    // ---- Log-map targets: (key, value) pairs in insertion order ----
+    korr::String targetFor(const korr::String& key) const;
+    korr::String targetKey(int index) const;
+    korr::String targetValue(int index) const;
+    int targetCount() const { return int(targets_.size()); }
+    void setTarget(const korr::String& key, const korr::String& value);
+    void removeTarget(const korr::String& key);
+    void clearTargets();
 
     // Writes the container form to the path; throws korr::Exception when
     // the store cannot be written. Nothing reaches the target on failure.
@@ -101,22 +206,71 @@ public:
     bool load(CalibrationFile& file, korr::parsers::Reporter* reporter = nullptr);
 
 private:
+    // One per entry of the region table; the blocks are empty when the
+    // region is not present in the definition.
     struct Block
     {
         std::int32_t region = -1;
         std::uint32_t start = 0;
+        std::uint32_t size = 0;
         std::uint16_t page = 0;
+        bool present = false;
+        bool dataRegion = false;
         std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> baseline;
         std::vector<std::uint8_t> states;
     };
-    const Block* blockFor(const EcuDataRef& ref) const;
+    struct Page
+    {
+        std::array<std::uint8_t, kPageSize> data{};
+        std::array<std::uint8_t, kPageSize> states{};
+    };
+    struct LogMapStore
+    {
+        int rows = 0;
+        int columns = 0;
+        std::vector<std::pair<float, std::int32_t>> cells;
+        std::vector<std::uint8_t> states;
+        std::uint32_t targetType = 0;
+        std::uint32_t elementSize = 0;
+        std::vector<std::uint8_t> target;
+        std::vector<std::int32_t> mod;
+        bool mapped = false;
+        korr::GuardedPtr<MetaObject> mappedObject;
+    };
 
-    std::unique_ptr<Vdf> vdf_;
+    void buildRegions();
+    // The block serving the address: present region blocks only.
+    Block* blockAt(std::uint32_t address);
+    const Block* blockAt(std::uint32_t address) const;
+    Page& pageFor(std::uint16_t extension, std::uint32_t address) const;
+    bool writeRoutine(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                      const std::uint8_t* states);
+    void flush();
+    void deliverPending();
+    LogMapStore& storeFor(const LogMap& logMap) const;
+    LogMapStore* cellStore(const LogMap& logMap, int row, int column, std::size_t& index) const;
+    void rebuildSystemConstants();
+    void targetsChanged();
+
+    std::shared_ptr<Vdf> vdf_;
     std::vector<Block> blocks_;
+    mutable std::map<std::pair<std::uint16_t, std::uint32_t>, std::unique_ptr<Page>> pages_;
+    mutable std::map<const LogMap*, LogMapStore> logMaps_;
+    std::vector<ChangeDetail> pendingCal_;
+    std::vector<ChangeDetail> pendingVolatile_;
+    int useCount_ = 0;
+    std::vector<IAddrSnoop*> snoops_;
+    mutable korr::String dataHash_;
     std::uint32_t changeCount_ = 1;
     CalibrationAspect* aspect_ = nullptr;
     korr::String layout_;
     korr::String notes_;
+    korr::String description_;
+    korr::String filePath_;
+    std::vector<std::pair<korr::String, korr::String>> targets_;
+    std::map<korr::String, korr::Variant> settings_;
+    std::unordered_map<korr::String, korr::String> systemConstants_;
     std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
     std::shared_ptr<EcuDefExtension> extension_;
     std::unique_ptr<RuntimeFunctions> runtimeFunctions_;

@@ -55,8 +55,8 @@ CommsApi::~CommsApi()
         protocol_.reset();
     }
     owner_ = nullptr;
-    for (DataListenerObserver* observer : observers_)
-        observer->attachDataListeners(nullptr);
+    // Observers still registered are not called: they may already be gone.
+    // An observer removes itself before the API it follows goes.
     observers_.clear();
 }
 
@@ -491,8 +491,8 @@ RequestId CommsApi::readEcuFile(int fileType, const korr::String& path)
     return requireProtocol().downloadFile(fileType, path);
 }
 
-RequestId CommsApi::readEcuFilePartial(int fileType, const korr::String& path,
-                                       std::int64_t offset, std::int64_t length)
+RequestId CommsApi::readEcuFilePartial(int fileType, const korr::String& path, std::int64_t offset,
+                                       std::int64_t length)
 {
     return requireProtocol().downloadFileRange(fileType, path, offset, length);
 }

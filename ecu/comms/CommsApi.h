@@ -52,8 +52,8 @@ class CommsApi : public korr::GuardedObject
 {
 public:
     // The baud rates the ECU mediator permits, in the order it sets them.
-    static constexpr std::array<std::uint32_t, 7> kMediatorBaudRates = {
-        9600, 14400, 19200, 28800, 38400, 57600, 115200};
+    static constexpr std::array<std::uint32_t, 7> kMediatorBaudRates = {9600,  14400, 19200, 28800,
+                                                                        38400, 57600, 115200};
     // The measurement rate a new CommsApi gives its engines.
     static constexpr std::uint32_t kDefaultMeasurementRate = 10;
 

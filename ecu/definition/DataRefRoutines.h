@@ -12,9 +12,9 @@
 // thread, as far as the objects passed allow.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
-#include "ecu/objects/Var.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/objects/EcuDataRef.h"
+#include "ecu/objects/Var.h"
 
 #include <concepts>
 #include <vector>
@@ -44,11 +44,17 @@ bool overlapsAny(const EcuDataRef& reference, const std::vector<EcuDataRef>& lis
 // The object's whole range (its start, page and byte size) against the list.
 bool objectOverlapsAny(const std::vector<EcuDataRef>& list, const EcuObject& object);
 
+// Anything that may hold a definition (answers it, or null, from vdf()).
+template <class T>
+concept DefinitionHolder = requires(const T& holder)
+{
+    holder.vdf();
+};
+
 // The definition's identity; korr::Exception "Invalid ECU definition
 // pointer" without a definition.
 const EcuIdentity& definitionIdentity(const Vdf* definition);
-template <class Holder>
-    requires requires(const Holder& h) { h.vdf(); }
+template <DefinitionHolder Holder>
 const EcuIdentity& definitionIdentity(const Holder& holder)
 {
     return definitionIdentity(static_cast<const Vdf*>(holder.vdf()));
@@ -57,8 +63,7 @@ const EcuIdentity& definitionIdentity(const Holder& holder)
 // Whether there is a definition and its identity matches the given one
 // (EcuIdentity::matches).
 bool definitionMatches(const EcuIdentity& identity, const Vdf* definition);
-template <class Holder>
-    requires requires(const Holder& h) { h.vdf(); }
+template <DefinitionHolder Holder>
 bool definitionMatches(const EcuIdentity& identity, const Holder& holder)
 {
     return definitionMatches(identity, static_cast<const Vdf*>(holder.vdf()));

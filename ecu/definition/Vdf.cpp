@@ -707,6 +707,17 @@ bool Vdf::isLiveAddress(std::uint32_t address) const
     return !region || region->isLiveKind();
 }
 
+bool Vdf::isWritableRange(const EcuDataRef& range) const
+{
+    return range.hasAddress() && range.end() <= 0x100000000ull;
+}
+
+bool Vdf::isCalibrationMemory(const EcuDataRef& range) const
+{
+    Region* region = regionContaining(range.address);
+    return region && !region->isLiveKind();
+}
+
 // ---- Scaling and units ----
 
 void Vdf::userScalarChanged()

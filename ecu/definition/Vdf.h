@@ -263,6 +263,13 @@ public:
     // The address lies in no region, or in one of kind 5 or 8 (live data).
     bool isLiveAddress(std::uint32_t address) const;
     Region* regionContaining(std::uint32_t address) const;
+    // Whether a calibration accepts reads and writes of a range that lies
+    // outside its regions: any range with an address that does not run past
+    // the 32-bit address space.
+    bool isWritableRange(const EcuDataRef& range) const;
+    // Whether a changed range counts as calibration memory: it starts in a
+    // region that does not hold live data. Anything else is volatile.
+    bool isCalibrationMemory(const EcuDataRef& range) const;
 
     // ---- Calibration and scaling ----
     void attachCalibration(ICalibration* calibration) { calibration_ = calibration; }

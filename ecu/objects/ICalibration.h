@@ -9,18 +9,25 @@
 // writeBytes. Main thread only, like the objects.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDataRef.h"
+#include "ecu/objects/Var.h"
 #include <vector>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+
 
 namespace vellora {
 
 class A2DPinModel;
+class Calibration;
+class Ecu;
 class EcuDefExtension;
 class LogMap;
 class OutPinModel;
@@ -29,15 +36,84 @@ class PwmPinModel;
 class SwitchModel;
 class Vdf;
 
-class ICalibration
+// Told of every value read of a calibration that keeps snoopers, before the
+// read: the range and whether it starts in a calibration region.
+class IAddrSnoop
 {
 public:
-    // The state a write stores with bytes written as a transfer.
+    virtual ~IAddrSnoop() = default;
+    virtual void snoop(const EcuDataRef& range, bool inRegion) = 0;
+};
+
+// The settings of a calibration are its file settings (setValueForKey and
+// the like); korr::ISettings reaches them under its own names.
+class ICalibration : public korr::ISettings
+{
+public:
+    // The state a write stores with bytes written as a transfer: a write with
+    // this state leaves the stored states as they are.
     static constexpr std::uint8_t kTransferState = 31;
+    static constexpr std::uint8_t kKeepStates = kTransferState;
     // The state answered for a read that has no calibration, or fails.
     static constexpr std::uint8_t kNoDataState = 7;
+    // The bits of a state byte (one per data byte and per log-map cell).
+    static constexpr std::uint8_t kStateLocked = 0x80;
+    static constexpr std::uint8_t kStateUninitialised = 0x40;
+    // Cleared by every write that stores a state.
+    static constexpr std::uint8_t kStateWriteCleared = 0x20;
+    static constexpr std::uint8_t kStateCodeMask = 0x1F;
 
+    // The process-wide lock switch of the calibration editors: while it is
+    // on, writes skip bytes and log-map cells whose state is locked. Off
+    // until an editor turns it on.
+    static bool lockSwitch() { return lockSwitch_.load(std::memory_order_relaxed); }
+    static void setLockSwitch(bool on) { lockSwitch_.store(on, std::memory_order_relaxed); }
+    // Turns the switch off for a write that changes lock bits itself, and
+    // back to what it was when it ends.
+    class LockSwitchOff
+    {
+    public:
+        LockSwitchOff() : was_(lockSwitch()) { setLockSwitch(false); }
+        ~LockSwitchOff() { setLockSwitch(was_); }
+        LockSwitchOff(const LockSwitchOff&) = delete;
+        LockSwitchOff& operator=(const LockSwitchOff&) = delete;
+
+    private:
+        bool was_;
+    };
+
+    // The stored callable a client leaves with the calibration; it travels
+    // with copies and the calibration never calls it.
+    using Callback = std::function<void()>;
+
+    ICalibration() = default;
+    // A copy gets its own signals, each starting with the source's
+    // connections, and the source's stored callable.
+    ICalibration(const ICalibration& other);
+    ICalibration& operator=(const ICalibration&) = delete;
     virtual ~ICalibration() = default;
+
+    // ---- Kinds ----
+    // The file image behind the calibration: itself for a file image; the
+    // connected ECU forwards to its attached one. Null by default.
+    virtual Calibration* asCalibration() { return nullptr; }
+    virtual Ecu* asEcu() { return nullptr; }
+    virtual Calibration* fileCalibration() { return nullptr; }
+
+    // ---- File settings ----
+    // Calibrations that keep settings override these three; the base
+    // throws korr::Exception ("ICalibration::setValueForKey Not implemented"
+    // and the like).
+    virtual bool setValueForKey(const korr::String& key, const korr::Variant& value);
+    virtual korr::Variant valueForKey(const korr::String& key) const;
+    virtual void clearValueForKey(const korr::String& key);
+    bool setValue(const korr::String& key, const korr::Variant& value) final
+    {
+        return setValueForKey(key, value);
+    }
+    korr::Variant value(const korr::String& key,
+                        const korr::Variant& defaultValue = korr::Variant()) const final;
+    void remove(const korr::String& key) final { clearValueForKey(key); }
 
     // The definition the calibration belongs to, or null.
     virtual Vdf* vdf() const = 0;
@@ -92,16 +168,98 @@ public:
     {
         return false;
     }
+    // ---- Values ----
+    // Up to 8 bytes of the range as one unsigned value (the first byte the
+    // lowest), and the state of the range in `state` when given. The base
+    // reads through readBytes.
+    virtual std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state = nullptr);
+    // The same bytes as last loaded; a range that lies in no region gives 0
+    // and `inRegion` false.
+    virtual std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion = nullptr) const
+    {
+        if (inRegion)
+            *inRegion = false;
+        return 0;
+    }
+    // Writes `value` (the range's size, up to 8 bytes); with a mask only the
+    // masked bits change: (current AND NOT mask) OR (value AND mask).
+    virtual bool writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                             std::uint8_t state, std::uint8_t option);
+    // One state per byte.
+    virtual bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
+                                      const std::uint8_t* states)
+    {
+        return false;
+    }
+    // A batch of writes: the changes are announced once, by the release that
+    // ends the outermost batch.
+    virtual void retain() {}
+    virtual void release() {}
+    // Announces a changed range (at once, or at the end of the batch).
+    virtual void noteChange(const EcuDataRef& ref) {}
+    // Announces every data region as changed.
+    virtual void notifyAllChanged() {}
+    // Every state byte of the regions and every log-map cell state.
+    virtual void setAllStates(std::uint8_t state) {}
+    // Observers of value reads; a snooper is added once.
+    virtual void addAddrSnoop(IAddrSnoop* snoop) {}
+    virtual void removeAddrSnoop(IAddrSnoop* snoop) {}
+
+    // The element of a log map's target at (row, column) as a raw value of
+    // the target's type, and its 32-bit mod-map entry; false when the
+    // calibration has no such cell.
+    virtual bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value)
+    {
+        return false;
+    }
+    virtual bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value)
+    {
+        return false;
+    }
+    virtual bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value)
+    {
+        return false;
+    }
+    virtual bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value)
+    {
+        return false;
+    }
+
+    // Empties the caller's list and hands it back.
+    static std::vector<ChangeDetail>& clearRangeList(std::vector<ChangeDetail>& list)
+    {
+        list.clear();
+        return list;
+    }
+
+    void setCallback(Callback callback) { callback_ = std::move(callback); }
+    const Callback& callback() const { return callback_; }
+
     // The hash text of the calibration data; empty when there is none.
     virtual korr::String getCalDataHash() const { return {}; }
     // The bytes of all region blocks together.
     virtual std::uint64_t dataSize() const { return 0; }
 
+    // ---- Signals ----
+    // First thing in the destructor of a calibration that announces it.
+    korr::Signal<ICalibration*> destroyed;
+    // Bytes of the calibration regions changed (the revision was raised).
+    korr::Signal<const std::vector<ChangeDetail>&> calChanged;
+    // Bytes outside the calibration regions changed.
+    korr::Signal<const std::vector<ChangeDetail>&> volatileChanged;
     // Emitted after values of the calibration changed, with the changed
-    // ranges (a calibration that does not know them sends an empty list).
+    // ranges (a calibration that does not know them sends an empty list):
+    // after each calChanged and volatileChanged, with the same list.
     korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
-    // Emitted after the definition or its extension was replaced.
+    korr::Signal<const std::vector<ChangeDetail>&>& changed = valuesChanged;
+    // One log-map cell changed; row and column -1 for the whole log map.
+    korr::Signal<LogMap*, int, int> logMapChanged;
+    // The notes or a file setting changed.
+    korr::Signal<ICalibration*> detailsChanged;
+    // Emitted after the definition or its extension was replaced (and the
+    // system constants rebuilt).
     korr::Signal<> definitionChanged;
+    korr::Signal<>& constantsChanged = definitionChanged;
 
     // The pin models of the calibration, each made on first use and kept
     // while the calibration lives (ecu/objects/PinModel.cpp). A copy of a
@@ -123,6 +281,8 @@ private:
     PinModelSet& pinModels();
 
     PinModelSlot pinModelSlot_;
+    Callback callback_;
+    inline static std::atomic<bool> lockSwitch_{false};
 };
 
 } // namespace vellora

@@ -29,8 +29,9 @@ TEST(CalibrationExtensionTest, RebuildReadsEverySourceInOrder)
         {source("/def/a.korredx", "{timers: {id: 1, name: 'def'}, system_constants: "
                                   "{id: 'K', value: 10}, a2d_options: 'Sensor $N'}")});
     vellora::Calibration cal(definition);
-    EXPECT_EQ(cal.ecuDefExtension(), nullptr);
-    EXPECT_EQ(cal.systemConstant("K"), korr::String("1"));
+    // The calibration builds its extension from the definition's sources.
+    ASSERT_NE(cal.ecuDefExtension(), nullptr);
+    EXPECT_EQ(cal.systemConstant("K"), korr::String("10"));
 
     cal.setExtensionSources(
         {source("/cal/bad.korredx", "{connectors: {id: 'c', sections: {id: 's', pins: "
@@ -83,7 +84,7 @@ TEST(CalibrationExtensionTest, RebuildAppliesTheRuntimeFunctions)
     cal.vdf()->attachCalibration(&cal);
     vellora::Option* child = cal.vdf()->findOption("Child");
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(cal.runtimeFunctions(), nullptr);
+    EXPECT_NE(cal.runtimeFunctions(), nullptr);
 
     cal.setExtensionSources({source("/cal/f.korredx",
                                     "{functions: {id: 'f', enable_if: {option: 'Feature'}, "

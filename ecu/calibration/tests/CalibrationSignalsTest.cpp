@@ -26,11 +26,14 @@ TEST(CalibrationSignalsTest, WritesAnnounceTheirRanges)
     const std::uint8_t bytes[2] = {1, 2};
     ASSERT_TRUE(calibration.writeBytes({0x4010, 2, 0}, bytes, 0, 0));
     // A refused write announces nothing.
-    EXPECT_FALSE(calibration.writeBytes({0x9000, 2, 0}, bytes, 0, 0));
+    EXPECT_FALSE(calibration.writeBytes({0xFFFFFFFF, 2, 0}, bytes, 0, 0));
     ASSERT_TRUE(calibration.writeRegionBlock(0, bytes, 2));
-    ASSERT_EQ(seen.size(), 2u);
+    // Memory outside the regions is announced as well.
+    ASSERT_TRUE(calibration.writeBytes({0x9000, 2, 0}, bytes, 0, 0));
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], (std::vector<ChangeDetail>{{0x4010, 2, 0}}));
     EXPECT_EQ(seen[1], (std::vector<ChangeDetail>{{0x4000, 2, 0}}));
+    EXPECT_EQ(seen[2], (std::vector<ChangeDetail>{{0x9000, 2, 0}}));
 }
 
 TEST(CalibrationSignalsTest, ANewExtensionAnnouncesTheDefinitionChange)

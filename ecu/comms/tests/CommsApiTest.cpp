@@ -205,9 +205,9 @@ TEST_F(CommsApiTest, StatusWordGivesReadinessAndState)
         int state;
     };
     const Case cases[] = {
-        {0x03, true, true, false, 2},  {0x07, true, true, true, 2},
-        {0x13, true, false, false, 3}, {0x01, true, false, false, 1},
-        {0x11, true, false, false, 3}, {0x09, true, false, false, 4},
+        {0x03, true, true, false, 2},   {0x07, true, true, true, 2},
+        {0x13, true, false, false, 3},  {0x01, true, false, false, 1},
+        {0x11, true, false, false, 3},  {0x09, true, false, false, 4},
         {0x02, false, false, false, 0}, {0x19, true, false, false, 3},
         {0x00, false, false, false, 0},
     };
@@ -333,8 +333,7 @@ TEST_F(CommsApiTest, MemoryRequestsCarryRetriesAndLimit)
     access.set({0x200, 4, 0}, commscode::kWrite, 1, true);
     api.readMemoryRange(access);
     api.readMemoryRange(access, 3, 64);
-    EXPECT_EQ(engine->memoryLimits,
-              (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}}));
+    EXPECT_EQ(engine->memoryLimits, (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}}));
     api.writeCalibration(nullptr, true);
     api.writeCalibration(nullptr, false);
     EXPECT_EQ(engine->writeFlags, (std::vector<bool>{true, false}));
@@ -371,8 +370,8 @@ TEST_F(CommsApiTest, TheEngineRebuildsBeforeObserversHear)
     listener.address = 0x100;
     listener.size = 2;
     int calls = 0;
-    listener.callback = {&calls, [](void*, const DataListenerRecord&, std::uint32_t,
-                                    std::uint32_t) {}};
+    listener.callback = {&calls,
+                         [](void*, const DataListenerRecord&, std::uint32_t, std::uint32_t) {}};
     api.addDataListener(listener);
     EXPECT_TRUE(api.dataListeners().isCovered(0x100, 2, 0));
     api.removeDataListener(listener);

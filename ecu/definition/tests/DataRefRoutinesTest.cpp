@@ -34,8 +34,11 @@ TEST(DataRefRoutinesTest, IntersectAndOverlap)
         {"other extension", {0x100, 16, 1}, {0x100, 16, 2}, invalid, false},
         {"no bytes", {0x100, 0, 0}, {0x100, 16, 0}, invalid, false},
         {"no address", {kNone, 16, 0}, {0xFFFFFFF0u, 32, 0}, invalid, false},
-        {"up to the top of memory", {0xFFFFFFF0u, 15, 0}, {0xFFFFFFF8u, 7, 0},
-         {0xFFFFFFF8u, 7, 0}, true},
+        {"up to the top of memory",
+         {0xFFFFFFF0u, 15, 0},
+         {0xFFFFFFF8u, 7, 0},
+         {0xFFFFFFF8u, 7, 0},
+         true},
     };
     for (const RefCase& c : cases) {
         SCOPED_TRACE(c.what);

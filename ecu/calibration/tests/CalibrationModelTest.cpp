@@ -23,6 +23,17 @@ using vellora::EcuDataRef;
 using vellora::ICalibration;
 using Changes = std::vector<ChangeDetail>;
 
+// The text of the korr::Exception the call raises, or nothing.
+std::string message(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const korr::Exception& error) {
+        return error.message().toUtf8();
+    }
+    return std::string();
+}
+
 // Restores the process-wide lock switch when a test ends.
 struct LockSwitchGuard
 {
@@ -40,20 +51,21 @@ std::shared_ptr<vellora::Vdf> modelDefinition()
 {
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName("MODEL");
-    struct Spec
+    struct RegionRow
     {
         const char* name;
         std::uint32_t start, size;
         std::int32_t kind;
         bool present;
     };
-    for (const Spec& spec : {Spec{"CAL", 0x4000, 0x100, 0, true}, Spec{"LIVE", 0x8000, 0x10, 5, true},
-                             Spec{"ABSENT", 0x6000, 0x10, 0, false}}) {
+    for (const RegionRow& row :
+         {RegionRow{"CAL", 0x4000, 0x100, 0, true}, RegionRow{"LIVE", 0x8000, 0x10, 5, true},
+          RegionRow{"ABSENT", 0x6000, 0x10, 0, false}}) {
         vellora::Region* region = vdf->createRegion();
-        region->setName(spec.name);
-        region->setRange(spec.start, spec.size);
-        region->setKind(spec.kind);
-        region->setPresent(spec.present);
+        region->setName(row.name);
+        region->setRange(row.start, row.size);
+        region->setKind(row.kind);
+        region->setPresent(row.present);
     }
     vdf->finishLoading();
     return vdf;
@@ -127,7 +139,8 @@ TEST(CalibrationModelTest, LockSwitchSkipsLockedBytes)
         EXPECT_TRUE(cal.writeBytes({0x4020, 4, 0}, bytes, 2, 0));
         std::uint8_t data[4] = {}, stored[4] = {};
         ASSERT_TRUE(cal.readBytes({0x4020, 4, 0}, data, stored));
-        EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4), (std::vector<std::uint8_t>{9, 0, 0, 9}));
+        EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4),
+                  (std::vector<std::uint8_t>{9, 0, 0, 9}));
         EXPECT_EQ(std::vector<std::uint8_t>(stored, stored + 4),
                   (std::vector<std::uint8_t>{2, 0x80, 0x81, 2}));
         // A routine that changes lock bits turns the switch off for its write.
@@ -182,8 +195,8 @@ TEST(CalibrationModelTest, MemoryOutsideTheRegionsComesInPages)
     EXPECT_EQ(cal.readValue({0x20FFF, 1, 1}, &state), 0u);
     EXPECT_EQ(state, 64);
 
-    EXPECT_EQ(seen.events, (std::vector<std::string>{"volatile:1", "changed:1", "volatile:1",
-                                                     "changed:1"}));
+    EXPECT_EQ(seen.events,
+              (std::vector<std::string>{"volatile:1", "changed:1", "volatile:1", "changed:1"}));
     EXPECT_EQ(cal.revision(), revision) << "volatile changes keep the revision";
     // Ranges that run past the address space are refused.
     EXPECT_FALSE(cal.writeBytes({0xFFFFFFFE, 4, 0}, bytes, 0, 0));
@@ -204,8 +217,8 @@ TEST(CalibrationModelTest, ABatchIsAnnouncedOnce)
     cal.release();
     EXPECT_TRUE(seen.events.empty());
     cal.release();
-    EXPECT_EQ(seen.events, (std::vector<std::string>{"cal:10", "changed:10", "volatile:1",
-                                                     "changed:1"}));
+    EXPECT_EQ(seen.events,
+              (std::vector<std::string>{"cal:10", "changed:10", "volatile:1", "changed:1"}));
     EXPECT_EQ(cal.revision(), revision + 1);
 }
 
@@ -235,8 +248,7 @@ TEST(CalibrationModelTest, TheRuntimeFunctionsFollowEachBatch)
     const std::uint8_t on = 1;
     ASSERT_TRUE(cal.writeBytes({0x4000, 1, 0}, &on, 0, 0));
     EXPECT_EQ(child->optionSetting(), 1);
-    ASSERT_EQ(seen.events,
-              (std::vector<std::string>{"cal:1", "changed:1", "cal:1", "changed:1"}));
+    ASSERT_EQ(seen.events, (std::vector<std::string>{"cal:1", "changed:1", "cal:1", "changed:1"}));
     EXPECT_EQ(seen.lists[0], (Changes{{0x4000, 1, 0}}));
     EXPECT_EQ(seen.lists[2], (Changes{{0x4001, 1, 0}}));
 }
@@ -337,14 +349,6 @@ struct BareCalibration : ICalibration
 TEST(CalibrationModelTest, TheBaseRefusesSettings)
 {
     BareCalibration bare;
-    const auto message = [](const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const korr::Exception& error) {
-            return error.message().toUtf8();
-        }
-        return std::string();
-    };
     EXPECT_EQ(message([&] { bare.setValueForKey("k", korr::Variant()); }),
               "ICalibration::setValueForKey Not implemented");
     EXPECT_EQ(message([&] { bare.valueForKey("k"); }), "ICalibration::valueForKey Not implemented");
@@ -432,14 +436,6 @@ TEST(CalibrationModelTest, LogMapStores)
 
     // A log map whose target is mapped onto another object keeps no targets.
     ASSERT_NE(mapped->target().targetMap(), nullptr);
-    const auto message = [](const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const korr::Exception& error) {
-            return error.message().toUtf8();
-        }
-        return std::string();
-    };
     vellora::Var any;
     EXPECT_EQ(message([&] { cal.getLogMapTarget(*mapped, 0, 0, any); }),
               "getLogMapTarget not supported for mapped logmaps");
@@ -453,9 +449,8 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_EQ(size, 2u);
 
     std::vector<std::tuple<int, int>> cells;
-    cal.logMapChanged.connect([&](vellora::LogMap*, int row, int column) {
-        cells.emplace_back(row, column);
-    });
+    cal.logMapChanged.connect(
+        [&](vellora::LogMap*, int row, int column) { cells.emplace_back(row, column); });
     EXPECT_TRUE(cal.setLogMapCell(*logMap, 3, 2, 1.5f, 4, 0x81));
     EXPECT_FALSE(cal.setLogMapCell(*logMap, 4, 0, 1.5f, 4, 0)) << "outside the cells";
     float value = 0;
@@ -533,8 +528,8 @@ TEST(CalibrationModelTest, SnoopersAndWholeAnnouncements)
     cal.readValue({0x6000, 2, 0});
     cal.removeAddrSnoop(&snoop);
     cal.readValue({0x4000, 2, 0});
-    EXPECT_EQ(snoop.seen, (std::vector<std::pair<std::uint32_t, bool>>{{0x4000, true},
-                                                                       {0x6000, false}}));
+    EXPECT_EQ(snoop.seen,
+              (std::vector<std::pair<std::uint32_t, bool>>{{0x4000, true}, {0x6000, false}}));
 
     // Every data region goes out as one calibration change; the live region
     // and the absent one do not count.

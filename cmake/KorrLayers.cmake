@@ -7,6 +7,9 @@
 
 function(korr_read_layers)
     file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/Layers.txt lines)
+    # A new or moved library configures the build again.
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/cmake/Layers.txt)
     set(names)
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "#.*" "" line "${line}")

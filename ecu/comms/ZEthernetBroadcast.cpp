@@ -52,6 +52,15 @@ korr::String ZEthernetBroadcast::deviceAddressText() const
         .arg(deviceAddress & 0xFFu);
 }
 
+korr::String ZEthernetBroadcast::description() const
+{
+    return korr::String("%0 %1, #%2 on %3")
+        .arg(name.trimmed())
+        .arg(version.trimmed())
+        .arg(serial)
+        .arg(senderAddress);
+}
+
 bool ZEthernetBroadcast::isSame(const ZEthernetBroadcast& other) const
 {
     return name == other.name && version == other.version && serial == other.serial &&

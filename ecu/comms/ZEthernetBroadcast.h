@@ -47,6 +47,10 @@ public:
     // deviceAddress as "a.b.c.d", first octet from the most significant byte.
     korr::String deviceAddressText() const;
 
+    // "name version, #serial on sender", name and version trimmed: how notes
+    // and notices name the ECU.
+    korr::String description() const;
+
     // Same announcement: every field but flag and receivedAt equal.
     bool isSame(const ZEthernetBroadcast& other) const;
 };

@@ -154,6 +154,7 @@ TEST(ZEthernetBroadcastParse, ReadsTheFieldsAndKeepsThePadding)
     EXPECT_EQ(b->senderAddress, korr::String("10.0.0.7"));
     EXPECT_EQ(b->senderPort, 1234);
     EXPECT_EQ(b->receivedAt, 99u);
+    EXPECT_EQ(b->description(), korr::String("ABC 1.2, #67305985 on 10.0.0.7"));
 }
 
 TEST(ZEthernetBroadcastParse, AcceptsOnlyDatagramsOfThirtyBytesWithTheMagic)

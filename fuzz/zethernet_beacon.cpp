@@ -12,11 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto beacon =
-        vellora::ZEthernetBroadcast::parse(std::span<const std::uint8_t>(data, size), "127.0.0.1",
-                                           37372, 1000);
-    const bool expected = size >= vellora::ZEthernetBroadcast::kMinimumSize &&
-                          std::memcmp(data, "VELLORA", 7) == 0;
+    const auto beacon = vellora::ZEthernetBroadcast::parse(
+        std::span<const std::uint8_t>(data, size), "127.0.0.1", 37372, 1000);
+    const bool expected =
+        size >= vellora::ZEthernetBroadcast::kMinimumSize && std::memcmp(data, "VELLORA", 7) == 0;
     if (beacon.has_value() != expected)
         __builtin_trap();
     if (!beacon)

@@ -28,8 +28,8 @@ public:
     static constexpr std::uint16_t kDefaultPort = 37372;
     static constexpr std::size_t kMinimumSize = 30;
 
-    korr::String name;          // all 8 bytes, trailing spaces kept
-    korr::String version;       // all 5 bytes
+    korr::String name;    // all 8 bytes, trailing spaces kept
+    korr::String version; // all 5 bytes
     std::uint8_t flag = 0;
     std::uint32_t serial = 0;
     std::uint32_t deviceAddress = 0; // first octet most significant

@@ -26,8 +26,9 @@ void ZEthernetBroadcastListener::connectToThread()
     disconnectFromThread();
     ZEthernetBroadcastListenerThread& thread = service_->thread();
     thread.beacon.connect(this, &ZEthernetBroadcastListener::onBeacon);
-    thread.firewallStatus.connect(
-        this, [this](const ZEthernetFirewallStatus& status) { firewallStatusChanged.emit(status); });
+    thread.firewallStatus.connect(this, [this](const ZEthernetFirewallStatus& status) {
+        firewallStatusChanged.emit(status);
+    });
     thread.errorText.connect(this, [this](const korr::String& text) { errorText.emit(text); });
 }
 
@@ -116,10 +117,9 @@ void ZEthernetBroadcastListener::rememberSerial(const ZEthernetBroadcast& beacon
         if (bySerial_.size() >= kMaxEntries) {
             // Forget the serials of ECUs that have left the list.
             std::erase_if(bySerial_, [this](const auto& item) {
-                return std::none_of(beacons_.begin(), beacons_.end(),
-                                    [&](const ZEthernetBroadcast& entry) {
-                                        return entry.serial == item.first;
-                                    });
+                return std::none_of(
+                    beacons_.begin(), beacons_.end(),
+                    [&](const ZEthernetBroadcast& entry) { return entry.serial == item.first; });
             });
             if (bySerial_.size() >= kMaxEntries)
                 return;

@@ -147,8 +147,9 @@ void ZEthernetBroadcastListenerThread::run()
         const korr::Exception* own = dynamic_cast<const korr::Exception*>(&e);
         const korr::String message = own ? own->message() : korr::String(e.what());
         const korr::String text =
-            message.empty() ? korr::String("Vellora ethernet listener thread exception")
-                            : korr::String("Vellora ethernet listener thread exception: ") + message;
+            message.empty()
+                ? korr::String("Vellora ethernet listener thread exception")
+                : korr::String("Vellora ethernet listener thread exception: ") + message;
         korr::logging::logError("ZEthernet run error: ", text);
         postErrorText(text);
     }
@@ -171,8 +172,8 @@ void ZEthernetBroadcastListenerThread::armReceive()
                 boost::system::error_code addressError;
                 const std::string from = io_->sender.address().to_string(addressError);
                 if (auto received = ZEthernetBroadcast::parse(
-                        std::span<const std::uint8_t>(io_->buffer.data(), size),
-                        korr::String(from), io_->sender.port(), now))
+                        std::span<const std::uint8_t>(io_->buffer.data(), size), korr::String(from),
+                        io_->sender.port(), now))
                     postBeacon(*received);
             }
             armReceive();

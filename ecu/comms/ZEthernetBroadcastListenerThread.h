@@ -88,7 +88,7 @@ private:
 
     Options options_;
     std::unique_ptr<Io> io_;
-    korr::String bindError_; // written before start, then only read
+    korr::String bindError_;             // written before start, then only read
     ZEthernetFirewallStatus lastStatus_; // worker only while running
     // Beacons posted and not yet handled on the main thread; shared with the
     // posted delegates, which may outlive the thread object.

@@ -2,6 +2,7 @@
 #include "ecu/comms/ZEthernetBroadcastListener.h"
 #include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 
+#include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 #include "platform/clock/Clock.h"
 #include "platform/udp/UdpSocket.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -95,7 +97,8 @@ struct Recorder
             if (!korr::isMainThread())
                 offMainThread = true;
         };
-        l.ecuFound.connect([this, note](const ZEthernetBroadcast& b) { note(), found.push_back(b); });
+        l.ecuFound.connect(
+            [this, note](const ZEthernetBroadcast& b) { note(), found.push_back(b); });
         l.ecuLost.connect([this, note](const ZEthernetBroadcast& b) { note(), lost.push_back(b); });
         l.ecuChanged.connect(
             [this, note](const ZEthernetBroadcast& b) { note(), changed.push_back(b); });
@@ -239,14 +242,13 @@ TEST(ZEthernetBroadcastExpiry, StaleAfterFifteenSecondsWithTheWrapRule)
         bool stale;
     };
     const Case cases[] = {
-        {20000, 5000, false},             // exactly 15000 ms
-        {20001, 5000, true},              // 15001 ms
-        {5000, 5000, false},
-        {100, 0xFFFFF000u, false},        // wrapped, 4196 ms
-        {20000, 0xFFFF0000u, true},       // wrapped, 85536 ms
-        {5, 0x01000005u, false},          // "received" ahead of now: 0xFF000000 apart
-        {5, 0x01000004u, false},          // 0xFF000001 apart
-        {5, 0x01000010u, true},           // 0xFEFFFFF5 apart
+        {20000, 5000, false},                                  // exactly 15000 ms
+        {20001, 5000, true},                                   // 15001 ms
+        {5000, 5000, false},        {100, 0xFFFFF000u, false}, // wrapped, 4196 ms
+        {20000, 0xFFFF0000u, true},                            // wrapped, 85536 ms
+        {5, 0x01000005u, false}, // "received" ahead of now: 0xFF000000 apart
+        {5, 0x01000004u, false}, // 0xFF000001 apart
+        {5, 0x01000010u, true},  // 0xFEFFFFF5 apart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.now << " " << c.receivedAt);
@@ -408,6 +410,42 @@ TEST_F(DiscoveryTest, BeaconsOverLoopbackReachTheListenerOnTheMainThread)
     EXPECT_GT(listener.service()->lastBeaconTime(), 0);
 }
 
+TEST_F(DiscoveryTest, BeaconsWaitingForTheMainThreadAreBounded)
+{
+    ZEthernetBroadcastListener listener;
+    Recorder r;
+    r.attach(listener);
+    ASSERT_TRUE(pumpUntil([&] { return !r.statuses.empty(); }));
+    const std::uint16_t port = listener.service()->thread().localPort();
+    auto& server = korr::MessageDelegateServer::instance();
+
+    korr::platform::UdpSocket sender;
+    ASSERT_TRUE(sender.open());
+    const auto beacon = beaconBytes("ECU", "01", 42, 0xC0A80001u);
+    const int total = ZEthernetBroadcastListenerThread::kMaxPendingBeacons + 76;
+    for (int i = 0; i < total; ++i) {
+        sender.sendTo(beacon.data(), beacon.size(), {kLoopback, port});
+        // Paced, so that the socket's buffer does not drop them.
+        if (i % 32 == 31)
+            korr::testing::waitUntil([&] { return server.pendingCount() >= std::size_t(i) - 31; },
+                                     std::chrono::milliseconds(200));
+    }
+    // The main thread has not run: the thread stops posting at the bound.
+    korr::testing::waitUntil([&] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(server.pendingCount(),
+              std::size_t(ZEthernetBroadcastListenerThread::kMaxPendingBeacons));
+    pumpEvents();
+    EXPECT_EQ(r.received.size(), std::size_t(ZEthernetBroadcastListenerThread::kMaxPendingBeacons));
+    EXPECT_EQ(listener.beacons().size(), 1u);
+
+    // Once handled, beacons flow again.
+    sender.sendTo(beacon.data(), beacon.size(), {kLoopback, port});
+    ASSERT_TRUE(pumpUntil([&] {
+        return r.received.size() >
+               std::size_t(ZEthernetBroadcastListenerThread::kMaxPendingBeacons);
+    }));
+}
+
 TEST_F(DiscoveryTest, ListenersShareOneThreadThatStopsWithTheLast)
 {
     auto first = std::make_unique<ZEthernetBroadcastListener>();
@@ -421,7 +459,8 @@ TEST_F(DiscoveryTest, ListenersShareOneThreadThatStopsWithTheLast)
     korr::platform::UdpSocket sender;
     ASSERT_TRUE(sender.open());
     const auto beacon = beaconBytes("ECU", "01", 5, 0x0A000002u);
-    sender.sendTo(beacon.data(), beacon.size(), {kLoopback, first->service()->thread().localPort()});
+    sender.sendTo(beacon.data(), beacon.size(),
+                  {kLoopback, first->service()->thread().localPort()});
     ASSERT_TRUE(pumpUntil([&] { return !r1.found.empty() && !r2.found.empty(); }));
 
     ZEthernetBroadcastListenerThread* thread = &first->service()->thread();

@@ -4,6 +4,7 @@
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
+#include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/EcuObject.h"
 
 namespace vellora {
@@ -89,8 +90,12 @@ EcuObject* Ecu::stat1Object() const
     Vdf* definition = vdf();
     if (!definition)
         return nullptr;
+    // A value object of that name, else the register.
     VdfItem* item = definition->findItem(kStat1ObjectName);
     EcuObject* object = item ? item->asEcuObject() : nullptr;
+    for (int i = 0; !object && i < Vdf::kRegisterCount; ++i)
+        if (EcuRegister* r = definition->registerAt(i); r && r->name() == kStat1ObjectName)
+            object = r;
     return object && object->address().hasAddress() ? object : nullptr;
 }
 

@@ -271,7 +271,6 @@ void EcuConnect::scheduleIdentify()
     retryShot_ = timers.scheduleAfter(kBusyRetryMs);
     retryShot_->fired.connect(this, [this] {
         guarded([this] {
-            retryShot_.reset();
             if (!isPending())
                 return;
             // Nothing was in flight for an abort to cancel.
@@ -791,9 +790,11 @@ bool EcuCheckNotRunning::run()
         return true;
     }
     // Held by the host while it runs; it holds this transaction as its
-    // follow-up. This transaction may be gone afterwards.
-    runSubTransaction(korr::GuardedPtr<EcuTransaction>(new EcuConnect(0)));
-    return false;
+    // follow-up and runs it again once connected. This transaction may be
+    // gone afterwards. As with every hand-over, the answer is the host's
+    // start of the connect, so that a started connect is not reported as a
+    // failed start.
+    return runSubTransaction(korr::GuardedPtr<EcuTransaction>(new EcuConnect(0)));
 }
 
 void EcuCheckNotRunning::check()

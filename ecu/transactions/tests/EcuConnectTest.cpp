@@ -225,11 +225,12 @@ struct Bench
 
     EcuConnect& connect(EcuConnect* transaction = nullptr)
     {
-        txn = transaction ? transaction : new EcuConnect(5);
-        txn->setTimerService(&timers);
-        host.runImmediately(txn.get(), client.signals);
+        EcuConnect* c = transaction ? transaction : new EcuConnect(5);
+        txn = c;
+        c->setTimerService(&timers);
+        host.runImmediately(c, client.signals);
         pump();
-        return static_cast<EcuConnect&>(*txn);
+        return *c;
     }
     void pump()
     {
@@ -944,6 +945,7 @@ TEST(EcuCheckNotRunningTest, RunningSystemFailsUnlessTheUserStopsIt)
         EXPECT_EQ(b.completions(), Strings{completed(row.code)});
         EXPECT_EQ(b.host.engineStopRequests, row.stopRequests);
         EXPECT_EQ(b.logs(), row.logs);
+        ASSERT_FALSE(b.engine().requests.empty());
         EXPECT_EQ(b.engine().requests.front().command.address, 0x1F8u);
     }
 }

@@ -11,6 +11,7 @@
 #include "ecu/objects/Var.h"
 #include "ecu/transactions/CoProVersion.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuConnectBeacons.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +31,7 @@ std::atomic<bool> gUnitCommissioningCheck{false};
 
 EcuConnect::BeaconListenerFactory& beaconListenerFactory()
 {
-    static EcuConnect::BeaconListenerFactory factory;
+    static EcuConnect::BeaconListenerFactory factory = &makeZEthernetConnectBeacons;
     return factory;
 }
 

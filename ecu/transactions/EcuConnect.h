@@ -97,7 +97,8 @@ public:
     // where it is tried and never logged.
     static korr::String defaultPassword();
     // Makes the beacon listener of a connect to an Ethernet ECU port; an
-    // empty function (the default) makes none.
+    // empty function makes none. The default listens on Ethernet ECU
+    // discovery (ZEthernetConnectBeacons).
     using BeaconListenerFactory = std::function<std::unique_ptr<EcuBeaconListener>()>;
     static void setBeaconListenerFactory(BeaconListenerFactory factory);
 

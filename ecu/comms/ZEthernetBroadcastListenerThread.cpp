@@ -28,11 +28,11 @@ korr::String errorCodeText(const boost::system::error_code& error)
 // Posts one emission of a main-thread signal; skipped there when the signal
 // has gone by then.
 template <class T>
-void postEmission(const korr::Signal<T>& signal, const T& value,
+bool postEmission(const korr::Signal<T>& signal, const T& value,
                   std::function<void()> afterwards = {})
 {
     std::weak_ptr<korr::SignalImpl<T>> target = signal.impl();
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
+    return korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
         [target, afterwards](const T& v) {
             if (afterwards)
                 afterwards();
@@ -216,7 +216,9 @@ void ZEthernetBroadcastListenerThread::postBeacon(const ZEthernetBroadcast& rece
     if (pending->load(std::memory_order_acquire) >= kMaxPendingBeacons)
         return;
     pending->fetch_add(1, std::memory_order_acq_rel);
-    postEmission(beacon, received, [pending] { pending->fetch_sub(1, std::memory_order_acq_rel); });
+    if (!postEmission(beacon, received,
+                      [pending] { pending->fetch_sub(1, std::memory_order_acq_rel); }))
+        pending->fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void ZEthernetBroadcastListenerThread::postFirewallStatus(const ZEthernetFirewallStatus& status)

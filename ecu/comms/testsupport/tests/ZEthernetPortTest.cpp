@@ -4,6 +4,9 @@
 #include "ecu/comms/Operation.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
 #include "ecu/comms/ZEthernetAsync.h"
+#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetLink.h"
 #include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
@@ -369,6 +372,34 @@ TEST(ZEthernetBeaconHook, MovesOnlyForItsSerialFromTheAnnouncedAddress)
     ZEthernetBeaconHook noSerial(0, [&](auto, auto&, auto) { moves.clear(); }, nullptr);
     EXPECT_FALSE(noSerial.onBeacon({0, announced, L"192.168.0.1", 4000}));
     EXPECT_EQ(dottedAddress(0x01020304), korr::String(L"1.2.3.4"));
+}
+
+TEST(ZEthernetBeaconHook, FollowsTheBeaconsOfADiscoveryListener)
+{
+    ZEthernetBroadcastListenerThread::Options options;
+    options.bindAddress = "127.0.0.1";
+    options.port = 0;
+    options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
+    ZEthernetBroadcastListenerSvc::setOptions(options);
+    std::vector<std::uint16_t> ports;
+    {
+        ZEthernetBroadcastListener listener;
+        ZEthernetBeaconHook hook(
+            5, [&](std::uint32_t, const korr::String&, std::uint16_t p) { ports.push_back(p); },
+            nullptr);
+        hook.follow(listener);
+        // The in-test ECU's beacon, as the discovery parser reads it.
+        vellora::test::ZEthernetBeaconFields fields;
+        fields.serial = 5;
+        const auto bytes = vellora::test::beaconBytes(fields);
+        const auto beacon = ZEthernetBroadcast::parse(bytes, L"127.0.0.1", 4100, 0);
+        ASSERT_TRUE(beacon);
+        listener.beaconReceived.emit(*beacon);
+        const auto forged = ZEthernetBroadcast::parse(bytes, L"127.0.0.2", 4200, 0);
+        listener.beaconReceived.emit(*forged);
+    }
+    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
+    EXPECT_EQ(ports, (std::vector<std::uint16_t>{4100}));
 }
 
 TEST(ZEthernetFactory, MakesEthernetAdaptersFromItsSettings)

@@ -156,6 +156,44 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
     EXPECT_EQ(buffer[0], 5);
 }
 
+TEST_F(EthernetFixture, LateRepliesWidenTheWait)
+{
+    ecu.setDataHandler([](const Bytes&, std::uint16_t) -> std::optional<Bytes> { return Bytes{5}; });
+    ASSERT_EQ(adapter->open(), 0u);
+    std::size_t written = 0;
+    std::size_t got = 0;
+    Bytes buffer(1);
+    ecu.dropNext(1);
+    adapter->writeBlock(Bytes{1}.data(), 1, written);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    // The answer to the first request comes after the second was sent.
+    ecu.setReplySequenceOffset(-1);
+    adapter->writeBlock(Bytes{1}.data(), 1, written);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    EXPECT_EQ(port().connection()->link().lateReplies, 1u);
+    EXPECT_EQ(port().timeoutAdjust(), 0);
+    adapter->read(buffer.data(), 1, got, always);
+    EXPECT_EQ(port().timeoutAdjust(), 10);
+    EXPECT_EQ(port().connection()->link().lateReplies, 0u);
+}
+
+TEST_F(EthernetFixture, ALinkSilentForTenSecondsSaysSo)
+{
+    ecu.setIgnoreHello(true);
+    ASSERT_EQ(adapter->open(), 0u);
+    std::size_t got = 0;
+    Bytes buffer(1);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10100) -
+                                std::chrono::milliseconds(port().connection()->elapsedMs()));
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut | kSilentLink);
+    std::vector<std::uint32_t> words;
+    for (const auto& r : sink->records())
+        if (r.info.type == korr::PortMonitor::kRecordRxError && r.info.extra)
+            words.push_back(*r.info.extra);
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{0x1000000, 0x1400000}));
+}
+
 TEST_F(EthernetFixture, OnlyThePeerIsHeard)
 {
     ASSERT_EQ(adapter->open(), 0u);

@@ -200,6 +200,43 @@ TEST(CalibrationConstantsTest, UserScalarRecordsArePushedIntoTheUserScalars)
     EXPECT_FALSE(orphan->calibrationState().flag);
 }
 
+TEST(CalibrationConstantsTest, UserScalarCheckNamesExistingObjectsOnly)
+{
+    vellora::Vdf vdf;
+    vellora::UserScalar* first = vdf.createUserScalar();
+    vellora::UserScalar* scalar = vdf.createUserScalar();
+    vellora::Parameter* option = vdf.createParameter();
+    option->setName("Option");
+    vdf.finishLoading();
+    const std::int32_t optionIndex = vdf.indexOf(vellora::VdfObjectId::Parameter, option->name());
+    ASSERT_GE(optionIndex, 0);
+    ASSERT_NE(vdf.valueObjectAt(optionIndex), nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"names nothing", [] {}, true},
+        {"existing parent", [&] { scalar->setParent(0); }, true},
+        {"missing parent", [&] { scalar->setParent(9); }, false},
+        {"existing scale option", [&] { scalar->setScaleOption(optionIndex); }, true},
+        {"missing offset option", [&] { scalar->setOffsetOption(40); }, false},
+        {"missing dynamic-units option", [&] { scalar->setDynamicUnitsOption(41); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scalar->setParent(-1);
+        scalar->setScaleOption(-1);
+        scalar->setOffsetOption(-1);
+        scalar->setDynamicUnitsOption(-1);
+        c.set();
+        EXPECT_EQ(scalar->isValid(), c.valid);
+    }
+    EXPECT_TRUE(first->isValid());
+}
+
 // A map "Base" of 4 x 3 sites, a second "Small" of 2 x 2 and a logged
 // parameter; log maps are added by the tests.
 struct LogMapDefinition

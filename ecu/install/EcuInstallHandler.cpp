@@ -264,6 +264,22 @@ void EcuInstallHandler::writeManifest(const korr::String& path, std::vector<Inst
     out.close();
 }
 
+void EcuInstallHandler::setReplaceFile(ReplaceFile replace)
+{
+    std::lock_guard guard(lock_);
+    replaceFile_ = std::move(replace);
+}
+
+void EcuInstallHandler::adopt(const std::vector<InstalledEcu>& list, const korr::Uuid& uuid,
+                              const std::string& digest)
+{
+    // The list, its UUID and the digest of the file they came from change
+    // together, so that a later failure leaves them consistent.
+    list_ = list;
+    uuid_ = uuid;
+    digest_ = digest;
+}
+
 bool EcuInstallHandler::rewrite(const Change& change)
 {
     std::lock_guard guard(lock_);
@@ -277,15 +293,12 @@ bool EcuInstallHandler::rewrite(const Change& change)
         korr::Uuid baseUuid = uuid_;
         if (korr::isRegularFile(manifest) && fileSha1Text(manifest) != digest_) {
             readManifest(manifest, base, baseUuid);
-            digest_ = fileSha1Text(manifest);
+            adopt(base, baseUuid, fileSha1Text(manifest));
         }
         for (;;) {
             std::vector<InstalledEcu> working = base;
-            if (!change(working)) {
-                list_ = std::move(base);
-                uuid_ = baseUuid;
+            if (!change(working))
                 break;
-            }
             const korr::Uuid uuid(korr::Uuid::CreateNew);
             std::string digest;
             bool moved = false;
@@ -295,7 +308,8 @@ bool EcuInstallHandler::rewrite(const Change& change)
                 temp = korr::GenerateTemporaryFileName("tmp", folder_);
                 writeManifest(temp, working, uuid);
                 digest = fileSha1Text(temp);
-                moved = korr::moveFile(temp, manifest, true);
+                moved = replaceFile_ ? replaceFile_(temp, manifest)
+                                     : korr::moveFile(temp, manifest, true);
                 if (!moved)
                     korr::deleteFile(temp);
                 temp.clear();
@@ -306,30 +320,28 @@ bool EcuInstallHandler::rewrite(const Change& change)
                                                  "attempts"))
                         .arg(kMoveAttempts));
             wrote = true;
-            digest_ = digest;
+            adopt(working, uuid, digest);
             // Another writer may have replaced the manifest since: its list
             // then becomes the base and the change is applied to it.
             std::vector<InstalledEcu> reread;
             korr::Uuid rereadUuid;
             readManifest(manifest, reread, rereadUuid);
-            if (rereadUuid == uuid) {
-                list_ = std::move(working);
-                uuid_ = uuid;
+            if (rereadUuid == uuid)
                 break;
-            }
             base = std::move(reread);
             baseUuid = rereadUuid;
-            digest_ = fileSha1Text(manifest);
+            adopt(base, baseUuid, fileSha1Text(manifest));
         }
-    } catch (const korr::Exception& e) {
+    } catch (const std::exception& e) {
         if (!temp.empty())
             korr::deleteFile(temp);
         if (wrote)
             korr::postSignalToMainThread(changedRelay_);
+        const auto* own = dynamic_cast<const korr::Exception*>(&e);
         throw SetupFailure(
             korr::String(korr::translate("Could not write ECU installations file %0: "))
                 .arg(manifest) +
-            e.message());
+            (own ? own->message() : korr::String::fromUtf8(e.what())));
     }
     if (wrote)
         korr::postSignalToMainThread(changedRelay_);

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -144,10 +145,18 @@ public:
     // Posts a message line (level: korr::logging::Level) for the main thread.
     void postMessage(const korr::String& text, int level);
 
+    // How the written temporary file replaces the manifest: true on success.
+    // korr::moveFile unless a test puts a failing or racing move in its place.
+    using ReplaceFile = std::function<bool(const korr::String& from, const korr::String& to)>;
+    void setReplaceFile(ReplaceFile replace);
+
 private:
     using Change = std::function<bool(std::vector<InstalledEcu>&)>;
     // The manifest rewrite: applies the change, writes, moves, re-reads.
     bool rewrite(const Change& change);
+    // Makes a list read from the manifest the handler's list.
+    void adopt(const std::vector<InstalledEcu>& list, const korr::Uuid& uuid,
+               const std::string& digest);
     void readManifest(const korr::String& path, std::vector<InstalledEcu>& list,
                       korr::Uuid& uuid) const;
     void writeManifest(const korr::String& path, std::vector<InstalledEcu>& list,
@@ -161,6 +170,7 @@ private:
     std::string digest_;
     std::atomic<bool> autoInstall_{false};
     std::atomic<bool> absolutePaths_{false};
+    ReplaceFile replaceFile_;
     korr::Signal0 changedRelay_;
     korr::Signal0 messageRelay_;
     std::mutex messagesLock_;

@@ -17,6 +17,47 @@ Item Item::child(std::uint16_t tid, std::uint32_t index) const
     return Item(ZP5_getItem(handle_, tid, index));
 }
 
+Item Item::childAt(std::uint16_t tid, std::uint32_t index) const
+{
+    if (index >= childCount(tid))
+        return Item();
+    return child(tid, index);
+}
+
+Item Item::appendChild(std::uint16_t tid) const
+{
+    if (ZP5_appendItems(handle_, tid, 1) != ZP5_OK)
+        return Item();
+    const std::uint32_t count = childCount(tid);
+    return count == 0 ? Item() : child(tid, count - 1);
+}
+
+std::uint32_t Item::valueUInt32(std::uint16_t vid, std::uint32_t fallback) const
+{
+    std::uint32_t value = 0;
+    return ZP5_getValue(handle_, vid, &value, sizeof value) == sizeof value ? value : fallback;
+}
+
+bool Item::hasValue(std::uint16_t vid) const
+{
+    return handle_ && ZP5_valueHandle(handle_, vid) != nullptr;
+}
+
+int Item::insertData(const void* bytes, std::uint64_t size) const
+{
+    ZP5_DataSource source{};
+    source.kind = ZP5_DATA_MEMORY;
+    source.size = size;
+    source.data = bytes;
+    return ZP5_insertData(handle_, &source, 0, size);
+}
+
+std::uint64_t Item::readValueRange(ZP5_Value* value, std::uint64_t offset, void* bytes,
+                                   std::uint64_t size) const
+{
+    return ZP5_readValue(ZP5_getItemSession(handle_), value, offset, bytes, size);
+}
+
 int Item::appendChildren(std::uint16_t tid, std::uint32_t count) const
 {
     return ZP5_appendItems(handle_, tid, count);

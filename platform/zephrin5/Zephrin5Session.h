@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Zephrin5 {
 
@@ -20,12 +21,48 @@ public:
 
 // The format version of an item: five bytes, not text.
 inline constexpr std::uint16_t VID_VERSION = 1003;
+// The name of an item, as text.
+inline constexpr std::uint16_t VID_NAME = 1002;
 
-// Holds one reference on a library session.
+// Where a store is opened from or saved to: a file path, or a memory buffer
+// with its size (for a save, the room it has; ZP5_saveSize gives the image's).
+struct Location
+{
+    static Location path(std::u16string path)
+    {
+        Location l;
+        l.filePath = std::move(path);
+        l.isPath = true;
+        return l;
+    }
+    static Location memory(void* buffer, std::uint64_t size)
+    {
+        Location l;
+        l.buffer = buffer;
+        l.size = size;
+        return l;
+    }
+    static Location memory(const void* image, std::uint64_t size)
+    {
+        return memory(const_cast<void*>(image), size);
+    }
+
+    // The library's descriptor of it; valid while this location lives.
+    ZP5_IoOptions options() const;
+
+    bool isPath = false;
+    std::u16string filePath;
+    void* buffer = nullptr;
+    std::uint64_t size = 0;
+};
+
+// Holds one reference on a library session; a new one is empty.
 class Session
 {
 public:
-    Session() = default;
+    // Throws Zephrin5::Exception "Failed to create session" when the library
+    // refuses.
+    Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     virtual ~Session();
@@ -34,11 +71,22 @@ public:
     virtual int close();
     // Replaces the held session by a new, empty one; throws
     // Zephrin5::Exception "Failed to create session" when the library refuses.
-    virtual void create();
+    virtual void reset();
+    void create() { reset(); }
+    // Resets, then reads the store: the library's result, ZP5_OK on success.
+    virtual int open(const Location& source);
+    // Writes the store: the library's result, ZP5_OK on success.
+    virtual int save(const Location& target);
+    // The size of the image that a save into memory writes.
+    std::uint64_t saveSize() const;
+    // The whole image in memory; false when the library refuses.
+    bool saveToMemory(std::vector<std::uint8_t>& image);
 
     ZP5_Session* handle() const { return handle_; }
 
 private:
+    void newSession();
+
     ZP5_Session* handle_ = nullptr;
 };
 
@@ -86,6 +134,53 @@ public:
         return text;
     }
 
+    // The value as UTF-16 text, up to its first NUL; the same answers as
+    // getUtf8. Throws std::domain_error for VID_VERSION.
+    bool getUtf16(std::uint16_t valueId, std::u16string& text) const
+    {
+        if (valueId == VID_VERSION)
+            throw std::domain_error("getUtf16(VID_VERSION) not allowed");
+        ZP5_Item* item = derived().valueItem();
+        text.resize(text.capacity());
+        std::size_t needed = ZP5_getUtf16(item, valueId, text.data(), text.size());
+        if (needed > text.size()) {
+            text.resize(needed);
+            needed = ZP5_getUtf16(item, valueId, text.data(), text.size());
+        }
+        if (needed == 0) {
+            text.clear();
+            return ZP5_valueHandle(item, valueId) != nullptr;
+        }
+        if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos)
+            text.resize(nul);
+        return true;
+    }
+
+    // The value as text; empty when it is absent or empty.
+    std::u16string getString(std::uint16_t valueId) const
+    {
+        std::u16string text;
+        getUtf16(valueId, text);
+        return text;
+    }
+    std::string getUtf8String(std::uint16_t valueId) const { return utf8Value(valueId); }
+
+    // The five bytes of the item's format version; empty when it holds no
+    // value of that size.
+    std::string versionText() const
+    {
+        std::string bytes(5, '\0');
+        if (ZP5_getValue(derived().valueItem(), VID_VERSION, bytes.data(), bytes.size()) != 5)
+            bytes.clear();
+        return bytes;
+    }
+
+    // Fixed-width values: true when the library stored them.
+    bool setUInt8(std::uint16_t valueId, std::uint8_t value) { return setRaw(valueId, &value, 1); }
+    bool setUInt16(std::uint16_t valueId, std::uint16_t value) { return setRaw(valueId, &value, 2); }
+    bool setUInt32(std::uint16_t valueId, std::uint32_t value) { return setRaw(valueId, &value, 4); }
+    bool setDouble(std::uint16_t valueId, double value) { return setRaw(valueId, &value, 8); }
+
     // Writes the text under the value id as UTF-16; an empty text deletes the
     // value instead. The library's answer (ZP5_OK on success).
     int setString(std::uint16_t valueId, const std::u16string& text)
@@ -98,6 +193,10 @@ public:
 
 private:
     const Derived& derived() const { return static_cast<const Derived&>(*this); }
+    bool setRaw(std::uint16_t valueId, const void* bytes, std::uint64_t size)
+    {
+        return ZP5_setValue(derived().valueItem(), valueId, bytes, size) == ZP5_OK;
+    }
 };
 
 // A session that walks its tree through a current item; it starts at the root.
@@ -107,10 +206,34 @@ public:
     LegacySession();
 
     int close() override;
+    void reset() override;
+    int open(const Location& source) override;
 
     // The current item; null when there is none.
     ZP5_Item* currentItem() const { return item_; }
     ZP5_Item* valueItem() const { return item_; }
+
+    // Moves to the child of the type id at index; false, staying, when there
+    // is none.
+    bool enterItem(std::uint16_t tid, std::uint32_t index);
+    // Moves to the parent; false at the root.
+    bool leaveItem();
+    // Moves to the sibling of the same type id before or after the current
+    // item; false, staying, when there is none.
+    bool previousItem();
+    bool nextItem();
+    // Moves to the first child of the type id whose name (value 1002) is the
+    // text; false, staying, when there is none.
+    bool findChild(std::uint16_t tid, const std::u16string& name);
+    // Follows the current item's reference; false, staying, when it leads
+    // nowhere.
+    bool followReference(std::uint16_t referenceId);
+
+    // The current item's value; false, with no bytes, when it is absent.
+    bool getValue(std::uint16_t valueId, std::vector<std::uint8_t>& bytes) const;
+    // The current item's children of the type id; throws Zephrin5::Exception
+    // with the library's text when it cannot count them.
+    std::uint32_t childCount(std::uint16_t tid) const;
 
     // Makes the bookmarked item current; false, leaving the current item, when
     // the bookmark gives none (removed, or its item deleted).

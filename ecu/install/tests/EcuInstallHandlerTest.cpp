@@ -1,6 +1,8 @@
 #include "ecu/install/EcuInstallHandler.h"
 
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/definition/VdfLookup.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -203,6 +207,144 @@ TEST_F(InstallFixture, AFailedManifestMoveIsReported)
     // No temporary files are left behind.
     for (const auto& f : std::filesystem::directory_iterator(store))
         EXPECT_FALSE(f.path().filename().string().rfind("tmp", 0) == 0) << f.path();
+}
+
+TEST_F(InstallFixture, AFailedReplaceKeepsTheOldManifest)
+{
+    EcuInstallHandler handler(korr::testing::pathText(store));
+    vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "AAA", "1"));
+    const std::filesystem::path manifest = store / "ecu_installations.xml";
+    const std::string before = korr::testing::readFile(manifest);
+    const std::string digest = handler.manifestDigest();
+    korr::testing::pumpEvents();
+    int changes = 0;
+    handler.changed.connect([&](EcuInstallHandler*) { ++changes; });
+
+    int attempts = 0;
+    handler.setReplaceFile([&](const korr::String&, const korr::String&) {
+        ++attempts;
+        return false;
+    });
+    InstalledEcu entry(writeDefinition(incoming / "b.vdf", "BBB", "1"));
+    EXPECT_THROW(entry.install(handler), vellora::SetupFailure);
+    EXPECT_EQ(attempts, EcuInstallHandler::kMoveAttempts) << "bounded retries";
+    EXPECT_EQ(korr::testing::readFile(manifest), before);
+    EXPECT_EQ(handler.manifestDigest(), digest);
+    EXPECT_EQ(handler.installations().size(), 1u);
+    for (const auto& f : std::filesystem::directory_iterator(store))
+        EXPECT_NE(f.path().filename().string().rfind("tmp", 0), 0u) << f.path();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes, 0) << "nothing was written";
+
+    // Once the file can be replaced again, the installation goes through.
+    handler.setReplaceFile({});
+    entry.install(handler);
+    EXPECT_EQ(EcuInstallHandler(korr::testing::pathText(store)).installations().size(), 2u);
+}
+
+TEST_F(InstallFixture, AManifestReplacedDuringTheWriteIsAdopted)
+{
+    EcuInstallHandler first(korr::testing::pathText(store));
+    // Another writer's list, which lacks the first handler's entry.
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    EcuInstallHandler other(korr::testing::pathText(elsewhere));
+    vellora::installEcuFromPath(other, writeDefinition(incoming / "b.vdf", "BBB", "1"));
+    // Right after the first handler's move, that writer saves it over the
+    // manifest.
+    int moves = 0;
+    first.setReplaceFile([&](const korr::String& from, const korr::String& to) {
+        const bool moved = korr::moveFile(from, to, true);
+        if (++moves == 1)
+            std::filesystem::copy_file(elsewhere / "ecu_installations.xml",
+                                       store / "ecu_installations.xml",
+                                       std::filesystem::copy_options::overwrite_existing);
+        return moved;
+    });
+    vellora::installEcuFromPath(first, writeDefinition(incoming / "a.vdf", "AAA", "1"));
+    EXPECT_EQ(moves, 2) << "the change is written again on the adopted list";
+    EXPECT_EQ(first.installations().size(), 2u);
+    const EcuInstallHandler reader(korr::testing::pathText(store));
+    EXPECT_EQ(reader.installations().size(), 2u);
+    EXPECT_EQ(reader.uuid(), first.uuid());
+    EXPECT_EQ(first.manifestDigest(),
+              vellora::fileSha1Text(korr::testing::pathText(store / "ecu_installations.xml")));
+    const std::string digest = first.manifestDigest();
+    EXPECT_EQ(digest.size(), 40u);
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+}
+
+// Collects the lines of the trace log while it lives.
+class InstallTraceCapture : public korr::logging::LoggerPolicy
+{
+public:
+    explicit InstallTraceCapture(std::vector<std::string>& lines) : lines_(lines) {}
+    void write(const std::string& line) override { lines_.push_back(line); }
+    void flush() override {}
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+TEST_F(InstallFixture, TraceLinesNameWhatHappened)
+{
+    std::vector<std::string> lines;
+    korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(
+        std::make_unique<InstallTraceCapture>(lines)));
+    struct CloseLog
+    {
+        ~CloseLog() { korr::logging::setGlobalLogger(nullptr); }
+    } closeLog;
+
+    EcuInstallHandler handler(korr::testing::pathText(store));
+    const korr::String a = writeDefinition(incoming / "a.vdf", "AAA", "1");
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
+    vellora::installEcuFromPath(handler, a);
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
+    writeDefinition(incoming / "a.vdf", "AAA", "1", "changed");
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
+
+    const std::string expected[] = {
+        "<Info> :Auto install checking: " + a.toStdString(),
+        "<Info> :Copying ECU definition to: ",
+        "<Info> :ECU Definition already installed for AAA 1.00 - skipped",
+        "<Info> :" + a.toStdString() + " already installed - skipping",
+        "<Info> :ECU definition not installed (overwrite==false): " + a.toStdString(),
+    };
+    for (const std::string& line : expected)
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(line) != std::string::npos; }))
+            << line;
+}
+
+TEST_F(InstallFixture, SignalsFromWorkersArriveOnTheMainThread)
+{
+    auto handler = std::make_unique<EcuInstallHandler>(korr::testing::pathText(store));
+    std::vector<std::pair<korr::String, int>> messages;
+    int changes = 0;
+    handler->message.connect(
+        [&](const korr::String& text, int level) { messages.emplace_back(text, level); });
+    handler->changed.connect([&](EcuInstallHandler*) { ++changes; });
+    const korr::String a = writeDefinition(incoming / "a.vdf", "AAA", "1");
+    std::thread worker([&] {
+        handler->postMessage("from a worker", int(korr::logging::Level::Warning));
+        vellora::installEcuFromPath(*handler, a);
+    });
+    worker.join();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(changes, 0);
+    korr::testing::pumpEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, "from a worker");
+    EXPECT_EQ(messages[0].second, int(korr::logging::Level::Warning));
+    EXPECT_EQ(changes, 1);
+
+    // Emissions queued for a handler that is gone by then are dropped.
+    handler->postMessage("late", int(korr::logging::Level::Info));
+    handler->remove(handler->installations().front());
+    handler.reset();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)

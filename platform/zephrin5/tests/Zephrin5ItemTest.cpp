@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,66 @@ TEST(Zephrin5Item, Utf16TextEndsAtItsFirstNul)
     ASSERT_EQ(root.setUtf16(2009, u""), ZP5_OK);
     EXPECT_EQ(root.utf16(2009), u"");
     EXPECT_EQ(root.utf16(4000), u"");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Zephrin5Item, ChildrenByPositionAndAppended)
+{
+    Zephrin5::LegacySession session;
+    const Zephrin5::Item root(session.currentItem());
+    EXPECT_EQ(root.firstChild(kEntry).handle(), nullptr);
+    const Zephrin5::Item a = root.appendChild(kEntry);
+    const Zephrin5::Item b = root.appendChild(kEntry);
+    ASSERT_NE(b.handle(), nullptr);
+    EXPECT_EQ(root.firstChild(kEntry).handle(), a.handle());
+    EXPECT_EQ(root.childAt(kEntry, 1).handle(), b.handle());
+    // Beyond the count there is no child, the library's "last" index too.
+    EXPECT_EQ(root.childAt(kEntry, 2).handle(), nullptr);
+    EXPECT_EQ(root.childAt(kEntry, ZP5_INDEX_LAST).handle(), nullptr);
+    ZP5_deleteItem(b.handle());
+    EXPECT_EQ(b.appendChild(kEntry).handle(), nullptr) << "a deleted parent takes no child";
+
+    a.setBytes(kText, u"x", 2);
+    std::vector<ZP5_Item*> walked;
+    for (Zephrin5::Item child : Zephrin5::ItemChildren(root, kEntry))
+        walked.push_back(child.handle());
+    EXPECT_EQ(walked, std::vector<ZP5_Item*>{a.handle()});
+    int none = 0;
+    for (Zephrin5::Item child : Zephrin5::ItemChildren(root, 999))
+        none += child.handle() != nullptr;
+    EXPECT_EQ(none, 0);
+}
+
+TEST(Zephrin5Item, ValuesAndDataBlocks)
+{
+    Zephrin5::LegacySession session;
+    const Zephrin5::Item item(session.currentItem());
+    const std::uint32_t four = 0x11223344;
+    item.setBytes(2001, &four, 4);
+    item.setBytes(2002, "ab", 2);
+    EXPECT_EQ(item.valueUInt32(2001, 7), four);
+    EXPECT_EQ(item.valueUInt32(2002, 7), 7u) << "another size gives the default";
+    EXPECT_EQ(item.valueUInt32(2003, 7), 7u);
+    EXPECT_TRUE(item.hasValue(2002));
+    EXPECT_FALSE(item.hasValue(2003));
+    EXPECT_FALSE(Zephrin5::Item().hasValue(2002));
+
+    std::string block(1000, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = char(i * 13);
+    ASSERT_EQ(item.insertData(block.data(), block.size()), ZP5_OK);
+    EXPECT_EQ(item.valueUInt32(ZP5_VID_DATA_SIZE, 0), 1000u);
+    ZP5_Value* data = ZP5_valueHandle(item.handle(), ZP5_VID_DATA);
+    ASSERT_NE(data, nullptr);
+    char part[16];
+    EXPECT_EQ(item.readValueRange(data, 990, part, sizeof part), 10u) << "fewer at the end";
+    EXPECT_EQ(std::string(part, 10), block.substr(990));
+    EXPECT_EQ(item.readValueRange(data, 100, part, sizeof part), 16u);
+    EXPECT_EQ(std::string(part, 16), block.substr(100, 16));
+    EXPECT_EQ(item.readValueRange(data, 2000, part, sizeof part), 0u);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/zephrin5/Zephrin5Session.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -140,4 +142,142 @@ TEST(Zephrin5Session, VersionIsNotText)
     } catch (const std::domain_error& e) {
         EXPECT_STREQ(e.what(), "getUtf8(VID_VERSION) not allowed");
     }
+}
+
+TEST(Zephrin5Session, OpenAndSaveThroughPathsAndMemory)
+{
+    Zephrin5::LegacySession written;
+    ASSERT_TRUE(written.setUInt32(2008, 0x01020304));
+    ASSERT_EQ(written.setString(kName, u"cal"), ZP5_OK);
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(written.saveToMemory(image));
+    EXPECT_EQ(image.size(), written.saveSize());
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 9), "ZEPHRIN v");
+    // A buffer too small for the image is refused and left alone.
+    std::vector<std::uint8_t> small(image.size() - 1, 0xAA);
+    EXPECT_NE(written.save(Zephrin5::Location::memory(small.data(), small.size())), ZP5_OK);
+
+    Zephrin5::LegacySession read;
+    EXPECT_EQ(read.open(Zephrin5::Location::memory(static_cast<const void*>(image.data()),
+                                                   image.size())),
+              ZP5_OK);
+    EXPECT_EQ(read.currentItem(), ZP5_getRoot(read.handle())) << "open starts at the root";
+    EXPECT_EQ(read.getString(kName), u"cal");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(read.getValue(2008, bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{4, 3, 2, 1}));
+    EXPECT_FALSE(read.getValue(4000, bytes));
+    EXPECT_TRUE(bytes.empty());
+
+    // Through a file.
+    korr::testing::TempDir dir;
+    const std::filesystem::path path = dir / "session.cal";
+    ASSERT_EQ(written.save(Zephrin5::Location::path(path.u16string())), ZP5_OK);
+    Zephrin5::LegacySession fromFile;
+    EXPECT_EQ(fromFile.open(Zephrin5::Location::path(path.u16string())), ZP5_OK);
+    EXPECT_EQ(fromFile.getUtf8String(kName), "cal");
+    std::filesystem::remove(path);
+
+    // A damaged image or a missing file gives the library's error and an
+    // empty session.
+    image[0] = 'X';
+    EXPECT_NE(fromFile.open(Zephrin5::Location::memory(image.data(), image.size())), ZP5_OK);
+    EXPECT_FALSE(fromFile.hasValue(kName));
+    EXPECT_NE(fromFile.open(Zephrin5::Location::path(path.u16string())), ZP5_OK);
+
+    // reset empties the session and returns to the root.
+    read.reset();
+    EXPECT_FALSE(read.hasValue(kName));
+    EXPECT_EQ(read.currentItem(), ZP5_getRoot(read.handle()));
+}
+
+TEST(Zephrin5Session, WalksTheTree)
+{
+    Fixture f;
+    ZP5_appendItems(f.root, kChild, 2);
+    ZP5_setUtf16(ZP5_getItem(f.root, kChild, 1), kName, u"second");
+    ZP5_setUtf16(ZP5_getItem(f.root, kChild, 2), kName, u"third");
+    ZP5_createReference(ZP5_getItem(f.root, kChild, 2), 7, 0, f.child);
+
+    EXPECT_FALSE(f.session.leaveItem()) << "the root has no parent";
+    EXPECT_FALSE(f.session.enterItem(kChild, 3));
+    EXPECT_FALSE(f.session.enterItem(kChild, ZP5_INDEX_LAST)) << "a plain index only";
+    EXPECT_EQ(f.session.currentItem(), f.root);
+    EXPECT_EQ(f.session.childCount(kChild), 3u);
+
+    ASSERT_TRUE(f.session.enterItem(kChild, 0));
+    EXPECT_EQ(f.session.currentItem(), f.child);
+    EXPECT_FALSE(f.session.previousItem());
+    ASSERT_TRUE(f.session.nextItem());
+    EXPECT_EQ(f.session.getString(kName), u"second");
+    ASSERT_TRUE(f.session.nextItem());
+    EXPECT_FALSE(f.session.nextItem());
+    EXPECT_EQ(f.session.getString(kName), u"third");
+    ASSERT_TRUE(f.session.followReference(7));
+    EXPECT_EQ(f.session.currentItem(), f.child);
+    EXPECT_FALSE(f.session.followReference(8));
+    ASSERT_TRUE(f.session.nextItem());
+    ASSERT_TRUE(f.session.previousItem());
+    EXPECT_EQ(f.session.currentItem(), f.child);
+
+    ASSERT_TRUE(f.session.leaveItem());
+    EXPECT_EQ(f.session.currentItem(), f.root);
+    ASSERT_TRUE(f.session.findChild(kChild, u"third"));
+    EXPECT_EQ(f.session.currentItem(), ZP5_getItem(f.root, kChild, 2));
+    EXPECT_FALSE(f.session.findChild(kChild, u"none"));
+
+    // A deleted current item cannot be counted.
+    ASSERT_TRUE(f.session.gotoBookmark(f.bookmark));
+    ZP5_deleteItem(f.child);
+    EXPECT_THROW(f.session.childCount(kChild), Zephrin5::Exception);
+}
+
+TEST(Zephrin5Session, TypedValues)
+{
+    Fixture f;
+    struct Case
+    {
+        std::uint16_t vid;
+        bool stored;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {2001, f.session.setUInt8(2001, 0xAB), {0xAB}},
+        {2002, f.session.setUInt16(2002, 0x1234), {0x34, 0x12}},
+        {2003, f.session.setUInt32(2003, 0xDEADBEEF), {0xEF, 0xBE, 0xAD, 0xDE}},
+        {2004, f.session.setDouble(2004, 1.0), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.stored) << c.vid;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(f.session.getValue(c.vid, bytes)) << c.vid;
+        EXPECT_EQ(bytes, c.bytes) << c.vid;
+    }
+
+    // A text longer than the buffer the caller brings is read whole.
+    const std::u16string longText(700, u'\u00E9');
+    ASSERT_EQ(f.session.setString(2005, longText), ZP5_OK);
+    std::u16string text = u"short";
+    EXPECT_TRUE(f.session.getUtf16(2005, text));
+    EXPECT_EQ(text, longText);
+    ZP5_setUtf8(f.root, 2006, "");
+    EXPECT_TRUE(f.session.getUtf16(2006, text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(f.session.getUtf16(4000, text));
+
+    // The version is five bytes, never text.
+    EXPECT_EQ(f.session.versionText(), "");
+    ZP5_setValue(f.root, Zephrin5::VID_VERSION, "1.0.0", 5);
+    EXPECT_EQ(f.session.versionText(), "1.0.0");
+    try {
+        f.session.getString(Zephrin5::VID_VERSION);
+        FAIL() << "no exception";
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ(e.what(), "getUtf16(VID_VERSION) not allowed");
+    }
+
+    // On a deleted item nothing is stored.
+    ASSERT_TRUE(f.session.gotoBookmark(f.bookmark));
+    ZP5_deleteItem(f.child);
+    EXPECT_FALSE(f.session.setUInt32(2003, 1));
 }

@@ -138,6 +138,13 @@ TEST(StreamSlice, SeeksFromItsStart)
     EXPECT_EQ(slice.position(), 90u);
     EXPECT_EQ(slice.readValue<std::uint8_t>(), 140);
     EXPECT_FALSE(slice.seek(101, 0));
+    // Any other origin names an absolute position of the underlying stream,
+    // which must lie in the window too.
+    EXPECT_TRUE(slice.seek(60, 7));
+    EXPECT_EQ(slice.position(), 10u);
+    EXPECT_FALSE(slice.seek(10, 7));
+    EXPECT_FALSE(slice.seek(-1, 2));
+    EXPECT_EQ(slice.position(), 10u) << "a refused seek stays";
     slice.seek(0, 2);
     EXPECT_EQ(streamErrorCode([&] { slice.readValue<std::uint8_t>(); }), 38);
     // Made at the underlying position, without moving it.

@@ -143,7 +143,7 @@ TEST(ZEthernetWaitRule, TimeoutAndAdjustment)
         {500, 6000, 5300, 5000}, {500, -100, 200, -100}, {500, -300, 1, -300}, {100, -500, 1, -500},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.timeout << " " << c.adjust);
+        SCOPED_TRACE(::testing::Message() << c.timeout << " " << c.adjust);
         ZEthernetPort port(L"127.0.0.1", 1);
         port.setReadTimeout(c.timeout);
         port.setTimeoutAdjust(c.adjust);

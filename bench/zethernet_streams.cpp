@@ -1,0 +1,149 @@
+// Reading a 4 MiB file from an Ethernet ECU through the file input stream,
+// against the in-test ECU on loopback UDP: in bursts (16 blocks per request)
+// and block by block (one command per block, the stream's fallback), without
+// loss and with 1% of the ECU's datagrams dropped. Blocks are 512 bytes, so
+// that a block and its index fit one datagram. Reported as MB/s, and the
+// bursts as the ratio to block by block under the same loss.
+//
+// The stream is driven as the comms engine drives it: reads of 4096 bytes,
+// a failed read offered again. The block-by-block stream gets there the way
+// a real one does, after its first bursts failed five times (the ECU drops
+// them); that lead-in is not timed.
+#include "core/ports/PortCanRunChecker.h"
+#include "ecu/comms/ZEthernetPort.h"
+#include "ecu/comms/ZEthernetPortFileChannel.h"
+#include "ecu/comms/ZEthernetPortFileIStream.h"
+#include "ecu/comms/testsupport/ZEthernetEcu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+using namespace vellora;
+
+namespace {
+
+constexpr std::size_t kSize = 4 * 1024 * 1024;
+constexpr std::uint32_t kBlock = 512;
+constexpr std::uint32_t kChunk = 4096;
+constexpr std::uint8_t kKind = 12;
+
+// MB/s of each way of reading, by loss in percent, for the ratios.
+std::map<int, double>& blockRates()
+{
+    static std::map<int, double> rates;
+    return rates;
+}
+
+struct Run
+{
+    double seconds = 0;
+    std::size_t bytes = 0;
+    int failedReads = 0;
+    bool intact = false;
+};
+
+Run readFile(bool bursts, int lossPercent)
+{
+    test::ZEthernetEcu ecu;
+    test::ZEthernetEcu::File file;
+    file.bytes = test::ZEthernetEcu::patternBytes(kSize, kKind);
+    file.blockSize = kBlock;
+    ecu.setFile(kKind, file);
+
+    auto port = std::make_shared<ZEthernetPort>(korr::String("127.0.0.1"), ecu.port());
+    Run run;
+    if (port->open() != 0)
+        return run;
+    auto channel = std::make_shared<ZEthernetPortFileChannel>(port);
+    ZEthernetPortFileIStream stream(channel, kKind);
+    korr::PortCanRunCheckerAlways go;
+    std::uint64_t size = 0;
+    if (stream.open(size, go) != 0 || size != kSize)
+        return run;
+    std::vector<std::uint8_t> out;
+    out.reserve(kSize);
+    std::vector<std::uint8_t> buffer(kChunk);
+    std::uint32_t got = 0;
+    if (!bursts) {
+        ecu.dropNext(16); // the first burst never comes
+        while (stream.mode() != ZEthernetPortFileIStream::BlockByBlock) {
+            if (stream.read(buffer.data(), 1, got, go) == 0)
+                return run;
+        }
+    }
+    if (lossPercent)
+        ecu.setDropRate(lossPercent / 100.0, 7);
+    const auto t0 = std::chrono::steady_clock::now();
+    while (out.size() < kSize) {
+        const EcuError e = stream.read(buffer.data(), kChunk, got, go);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+        if (e != 0 && ++run.failedReads > 100000)
+            break;
+        if (e == 0 && got == 0)
+            break;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.bytes = out.size();
+    run.intact = out == file.bytes;
+    port->close();
+    return run;
+}
+
+void report(benchmark::State& state, const Run& run, bool bursts, int lossPercent)
+{
+    state.SetIterationTime(run.seconds);
+    const double rate = run.seconds > 0 ? double(run.bytes) / run.seconds / 1e6 : 0;
+    state.counters["MB_per_s"] = rate;
+    state.counters["failed_reads"] = run.failedReads;
+    state.counters["intact"] = run.intact ? 1 : 0;
+    if (!run.intact)
+        state.SkipWithError("the file read differs from the ECU's");
+    if (!bursts)
+        blockRates()[lossPercent] = rate;
+    else if (const auto it = blockRates().find(lossPercent);
+             it != blockRates().end() && it->second > 0)
+        state.counters["ratio_to_block_by_block"] = rate / it->second;
+}
+
+void BM_ZEthernetReadBlockByBlock(benchmark::State& state)
+{
+    const int loss = int(state.range(0));
+    for (auto _ : state)
+        report(state, readFile(false, loss), false, loss);
+}
+
+void BM_ZEthernetReadBursts(benchmark::State& state)
+{
+    const int loss = int(state.range(0));
+    for (auto _ : state)
+        report(state, readFile(true, loss), true, loss);
+}
+
+} // namespace
+
+// Block by block first under each loss, so that the bursts can report their ratio.
+BENCHMARK(BM_ZEthernetReadBlockByBlock)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_ZEthernetReadBursts)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_ZEthernetReadBlockByBlock)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_ZEthernetReadBursts)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+BENCHMARK_MAIN();

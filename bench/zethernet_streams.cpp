@@ -8,7 +8,10 @@
 // The stream is driven as the comms engine drives it: reads of 4096 bytes,
 // a failed read offered again. The block-by-block stream gets there the way
 // a real one does, after its first bursts failed five times (the ECU drops
-// them); that lead-in is not timed.
+// them); that lead-in is not timed. It leaves the port's read time-out at the
+// 500 ms of a first burst reply, so a lost block costs 300 ms; a second
+// block-by-block row puts the port's default 100 ms back, the fairer baseline
+// when datagrams get lost.
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFileChannel.h"
@@ -30,10 +33,11 @@ constexpr std::uint32_t kBlock = 512;
 constexpr std::uint32_t kChunk = 4096;
 constexpr std::uint8_t kKind = 12;
 
-// MB/s of each way of reading, by loss in percent, for the ratios.
-std::map<int, double>& blockRates()
+// MB/s of block by block, by loss in percent and read time-out (0: as the
+// fallback leaves it), for the ratios.
+std::map<std::pair<int, int>, double>& blockRates()
 {
-    static std::map<int, double> rates;
+    static std::map<std::pair<int, int>, double> rates;
     return rates;
 }
 
@@ -45,7 +49,7 @@ struct Run
     bool intact = false;
 };
 
-Run readFile(bool bursts, int lossPercent)
+Run readFile(bool bursts, int lossPercent, std::uint32_t timeoutMs)
 {
     test::ZEthernetEcu ecu;
     test::ZEthernetEcu::File file;
@@ -74,6 +78,8 @@ Run readFile(bool bursts, int lossPercent)
                 return run;
         }
     }
+    if (timeoutMs)
+        channel->setTimeout(timeoutMs);
     if (lossPercent)
         ecu.setDropRate(lossPercent / 100.0, 7);
     const auto t0 = std::chrono::steady_clock::now();
@@ -92,7 +98,7 @@ Run readFile(bool bursts, int lossPercent)
     return run;
 }
 
-void report(benchmark::State& state, const Run& run, bool bursts, int lossPercent)
+void report(benchmark::State& state, const Run& run, bool bursts, int lossPercent, int timeoutMs)
 {
     state.SetIterationTime(run.seconds);
     const double rate = run.seconds > 0 ? double(run.bytes) / run.seconds / 1e6 : 0;
@@ -101,32 +107,38 @@ void report(benchmark::State& state, const Run& run, bool bursts, int lossPercen
     state.counters["intact"] = run.intact ? 1 : 0;
     if (!run.intact)
         state.SkipWithError("the file read differs from the ECU's");
-    if (!bursts)
-        blockRates()[lossPercent] = rate;
-    else if (const auto it = blockRates().find(lossPercent);
-             it != blockRates().end() && it->second > 0)
-        state.counters["ratio_to_block_by_block"] = rate / it->second;
+    if (!bursts) {
+        blockRates()[{lossPercent, timeoutMs}] = rate;
+        return;
+    }
+    for (const auto& [key, blockRate] : blockRates()) {
+        if (key.first != lossPercent || blockRate <= 0)
+            continue;
+        state.counters[key.second ? "ratio_to_block_by_block_100ms" : "ratio_to_block_by_block"] =
+            rate / blockRate;
+    }
 }
 
 void BM_ZEthernetReadBlockByBlock(benchmark::State& state)
 {
     const int loss = int(state.range(0));
+    const int timeout = int(state.range(1));
     for (auto _ : state)
-        report(state, readFile(false, loss), false, loss);
+        report(state, readFile(false, loss, std::uint32_t(timeout)), false, loss, timeout);
 }
 
 void BM_ZEthernetReadBursts(benchmark::State& state)
 {
     const int loss = int(state.range(0));
     for (auto _ : state)
-        report(state, readFile(true, loss), true, loss);
+        report(state, readFile(true, loss, 0), true, loss, 0);
 }
 
 } // namespace
 
 // Block by block first under each loss, so that the bursts can report their ratio.
 BENCHMARK(BM_ZEthernetReadBlockByBlock)
-    ->Arg(0)
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
@@ -136,7 +148,8 @@ BENCHMARK(BM_ZEthernetReadBursts)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_ZEthernetReadBlockByBlock)
-    ->Arg(1)
+    ->Args({1, 0})
+    ->Args({1, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();

@@ -31,6 +31,7 @@ struct ZEthernetAsync::Impl
     std::thread worker;
     std::atomic<bool> running{false};
     std::atomic<bool> open{false};
+    std::uint16_t localPort = 0;
 
     std::mutex mutex;
     std::condition_variable datagramReceived;
@@ -96,8 +97,8 @@ ZEthernetAsync::ZEthernetAsync(const std::string& host, const std::string& port,
             korr::logging::logInfo("ZEthernet resolved: ", entry.endpoint().address().to_string(),
                                    ":", std::to_string(entry.endpoint().port()));
         korr::logging::logInfo("Resolve done.");
-        korr::logging::logInfo("ZEthernet local port: ",
-                               std::to_string(socket.local_endpoint().port()));
+        impl_->localPort = socket.local_endpoint().port();
+        korr::logging::logInfo("ZEthernet local port: ", std::to_string(impl_->localPort));
         boost::system::error_code ignored;
         socket.set_option(asio::socket_base::receive_buffer_size(kSocketReceiveBuffer), ignored);
     } catch (const boost::system::system_error& e) {
@@ -134,9 +135,7 @@ void ZEthernetAsync::stop()
 
 std::uint16_t ZEthernetAsync::localPort() const
 {
-    boost::system::error_code ec;
-    const auto endpoint = impl_->socket.local_endpoint(ec);
-    return ec ? 0 : endpoint.port();
+    return impl_->localPort;
 }
 
 bool ZEthernetAsync::socketOpen() const

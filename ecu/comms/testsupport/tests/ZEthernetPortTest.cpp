@@ -181,6 +181,24 @@ TEST_F(EthernetFixture, OpenFailsForAnUnknownHost)
     EXPECT_TRUE(monitorHas("Unable to resolve ECU host"));
 }
 
+TEST_F(EthernetFixture, SendFailuresAreReportedOnce)
+{
+    ZEthernetSettings settings;
+    settings.port = 0; // nowhere to send to
+    PortAdapterZEthernet nowhere(settings);
+    nowhere.setMonitor(sink);
+    // The hello fails, the port is still open.
+    ASSERT_EQ(nowhere.open(), 0u);
+    std::size_t written = 0;
+    EXPECT_EQ(nowhere.writeBlock(Bytes{1}.data(), 1, written), kSendFailed);
+    EXPECT_EQ(written, 0u);
+    int reports = 0;
+    for (const auto& r : sink->records())
+        if (r.payload.find("Socket write failure (") != std::string::npos)
+            ++reports;
+    EXPECT_EQ(reports, 1);
+}
+
 // Each command: the datagram sent, the ECU's set-up and the result.
 TEST_F(EthernetFixture, CommandChannel)
 {

@@ -1,9 +1,9 @@
 // Reading a 4 MiB file from an Ethernet ECU through the file input stream,
 // against the in-test ECU on loopback UDP: in bursts (16 blocks per request)
 // and block by block (one command per block, the stream's fallback), without
-// loss and with 1% of the ECU's datagrams dropped. Blocks are 512 bytes, so
-// that a block and its index fit one datagram. Reported as MB/s, and the
-// bursts as the ratio to block by block under the same loss.
+// loss and with 1% of the ECU's datagrams dropped. Blocks are 2048 bytes, the
+// largest an ECU may announce (2048 blocks, 128 bursts). Reported as MB/s,
+// and the bursts as the ratio to block by block under the same loss.
 //
 // The stream is driven as the comms engine drives it: reads of 4096 bytes,
 // a failed read offered again. The block-by-block stream gets there the way
@@ -29,7 +29,7 @@ using namespace vellora;
 namespace {
 
 constexpr std::size_t kSize = 4 * 1024 * 1024;
-constexpr std::uint32_t kBlock = 512;
+constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kChunk = 4096;
 constexpr std::uint8_t kKind = 12;
 

@@ -19,8 +19,9 @@ class ZEthernetFileChannel
 public:
     // The largest block size an ECU may announce; larger answers are refused.
     static constexpr std::uint32_t kMaxBlockSize = 2048;
-    // The largest reply a single read can deliver: one datagram's payload.
-    static constexpr std::uint32_t kMaxReply = 576;
+    // More than one datagram's payload (a block, its index and the header
+    // fit 2062 bytes): a read of this many bytes takes a reply whole.
+    static constexpr std::uint32_t kMaxReply = 4096;
 
     virtual ~ZEthernetFileChannel() = default;
 

@@ -62,17 +62,19 @@ TEST(ZEthernetStreamsLoopback, FilesComeWholeThroughLossDuplicatesAndReordering)
     {
         const char* name;
         std::function<void(test::ZEthernetEcu&)> fault;
+        std::uint32_t blockSize = 512;
     };
     const Case cases[] = {
         {"clean", [](test::ZEthernetEcu&) {}},
         {"lossy", [](test::ZEthernetEcu& e) { e.setDropRate(0.02, 3); }},
         {"duplicated", [](test::ZEthernetEcu& e) { e.setDuplicate(true); }},
         {"reordered", [](test::ZEthernetEcu& e) { e.setReorder(true); }},
+        {"blocks of 2048", [](test::ZEthernetEcu& e) { e.setDropRate(0.02, 5); }, 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        const auto bytes = rig.addFile(12, 512 * 50 + 77, 512);
+        const auto bytes = rig.addFile(12, c.blockSize * 50 + 77, c.blockSize);
         auto stream = openZEthernetInputStream(rig.port, 12);
         ASSERT_TRUE(stream);
         korr::PortCanRunCheckerAlways go;

@@ -4,6 +4,8 @@
 #include "core/ports/MonitoredPort.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
+#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/comms/ZEthernetBroadcastListener.h"
 
 namespace vellora {
 
@@ -64,6 +66,16 @@ bool ZEthernetBeaconHook::onBeacon(const ZEthernetBeaconNote& beacon)
     if (move_)
         move_(beacon.serial, beacon.senderAddress, beacon.senderPort);
     return true;
+}
+
+void ZEthernetBeaconHook::onBroadcast(const ZEthernetBroadcast& beacon)
+{
+    onBeacon({beacon.serial, beacon.deviceAddress, beacon.senderAddress, beacon.senderPort});
+}
+
+void ZEthernetBeaconHook::follow(ZEthernetBroadcastListener& listener)
+{
+    listener.beaconReceived.connect(this, &ZEthernetBeaconHook::onBroadcast);
 }
 
 } // namespace vellora

@@ -8,6 +8,7 @@
 // the beacon's sender address and port, but only when that sender is the
 // address the beacon announces (a beacon sent on another machine's behalf
 // is refused); each move is written to the comms monitor. Main thread.
+#include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/ZEthernetSettings.h"
 
@@ -19,6 +20,9 @@ class Sink;
 }
 
 namespace vellora {
+
+class ZEthernetBroadcast;
+class ZEthernetBroadcastListener;
 
 class ZEthernetPortFactory : public KorrCommsFactory
 {
@@ -51,7 +55,7 @@ struct ZEthernetBeaconNote
 // "a.b.c.d" of an address whose most significant byte is the first octet.
 korr::String dottedAddress(std::uint32_t address);
 
-class ZEthernetBeaconHook
+class ZEthernetBeaconHook : public korr::GuardedObject
 {
 public:
     // Called with the new address and port when the engine must move (the
@@ -64,6 +68,9 @@ public:
 
     // True when the beacon moved the engine.
     bool onBeacon(const ZEthernetBeaconNote& beacon);
+    void onBroadcast(const ZEthernetBroadcast& beacon);
+    // Takes every beacon the listener hears while both live.
+    void follow(ZEthernetBroadcastListener& listener);
 
 private:
     std::uint32_t serial_;

@@ -4,6 +4,9 @@
 #include "ecu/comms/Operation.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
 #include "ecu/comms/ZEthernetAsync.h"
+#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetLink.h"
 #include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
@@ -151,6 +154,44 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), 0u);
     EXPECT_EQ(buffer[0], 5);
+}
+
+TEST_F(EthernetFixture, LateRepliesWidenTheWait)
+{
+    ecu.setDataHandler([](const Bytes&, std::uint16_t) -> std::optional<Bytes> { return Bytes{5}; });
+    ASSERT_EQ(adapter->open(), 0u);
+    std::size_t written = 0;
+    std::size_t got = 0;
+    Bytes buffer(1);
+    ecu.dropNext(1);
+    adapter->writeBlock(Bytes{1}.data(), 1, written);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    // The answer to the first request comes after the second was sent.
+    ecu.setReplySequenceOffset(-1);
+    adapter->writeBlock(Bytes{1}.data(), 1, written);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    EXPECT_EQ(port().connection()->link().lateReplies, 1u);
+    EXPECT_EQ(port().timeoutAdjust(), 0);
+    adapter->read(buffer.data(), 1, got, always);
+    EXPECT_EQ(port().timeoutAdjust(), 10);
+    EXPECT_EQ(port().connection()->link().lateReplies, 0u);
+}
+
+TEST_F(EthernetFixture, ALinkSilentForTenSecondsSaysSo)
+{
+    ecu.setIgnoreHello(true);
+    ASSERT_EQ(adapter->open(), 0u);
+    std::size_t got = 0;
+    Bytes buffer(1);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10100) -
+                                std::chrono::milliseconds(port().connection()->elapsedMs()));
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut | kSilentLink);
+    std::vector<std::uint32_t> words;
+    for (const auto& r : sink->records())
+        if (r.info.type == korr::PortMonitor::kRecordRxError && r.info.extra)
+            words.push_back(*r.info.extra);
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{0x1000000, 0x1400000}));
 }
 
 TEST_F(EthernetFixture, OnlyThePeerIsHeard)
@@ -369,6 +410,34 @@ TEST(ZEthernetBeaconHook, MovesOnlyForItsSerialFromTheAnnouncedAddress)
     ZEthernetBeaconHook noSerial(0, [&](auto, auto&, auto) { moves.clear(); }, nullptr);
     EXPECT_FALSE(noSerial.onBeacon({0, announced, L"192.168.0.1", 4000}));
     EXPECT_EQ(dottedAddress(0x01020304), korr::String(L"1.2.3.4"));
+}
+
+TEST(ZEthernetBeaconHook, FollowsTheBeaconsOfADiscoveryListener)
+{
+    ZEthernetBroadcastListenerThread::Options options;
+    options.bindAddress = "127.0.0.1";
+    options.port = 0;
+    options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
+    ZEthernetBroadcastListenerSvc::setOptions(options);
+    std::vector<std::uint16_t> ports;
+    {
+        ZEthernetBroadcastListener listener;
+        ZEthernetBeaconHook hook(
+            5, [&](std::uint32_t, const korr::String&, std::uint16_t p) { ports.push_back(p); },
+            nullptr);
+        hook.follow(listener);
+        // The in-test ECU's beacon, as the discovery parser reads it.
+        vellora::test::ZEthernetBeaconFields fields;
+        fields.serial = 5;
+        const auto bytes = vellora::test::beaconBytes(fields);
+        const auto beacon = ZEthernetBroadcast::parse(bytes, L"127.0.0.1", 4100, 0);
+        ASSERT_TRUE(beacon);
+        listener.beaconReceived.emit(*beacon);
+        const auto forged = ZEthernetBroadcast::parse(bytes, L"127.0.0.2", 4200, 0);
+        listener.beaconReceived.emit(*forged);
+    }
+    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
+    EXPECT_EQ(ports, (std::vector<std::uint16_t>{4100}));
 }
 
 TEST(ZEthernetFactory, MakesEthernetAdaptersFromItsSettings)

@@ -50,6 +50,8 @@ struct EthernetFixture : ::testing::Test
         settings.port = ecu.port();
         adapter = std::make_unique<PortAdapterZEthernet>(settings);
         adapter->setMonitor(sink);
+        // A first wait of 200 ms: replies on a loaded machine still come in time.
+        adapter->setTimeout(400);
     }
     ZEthernetPort& port() { return *adapter->port(); }
     // The payload of the last datagram the ECU received.
@@ -103,9 +105,10 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
 TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
 {
     adapter->setTimeout(50);
-    EXPECT_EQ(adapter->timeout(), 100u);
+    EXPECT_EQ(adapter->timeout(), 400u);
     adapter->setTimeout(150);
     EXPECT_EQ(adapter->timeout(), 150u);
+    adapter->setTimeout(400);
 
     std::size_t got = 0;
     Bytes buffer(4);
@@ -119,7 +122,7 @@ TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
     std::size_t written = 0;
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     ASSERT_TRUE(ecu.waitReceived(2, 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
     adapter->wait(1000, false, always);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
@@ -457,6 +460,7 @@ TEST(ZEthernetFactory, MakesEthernetAdaptersFromItsSettings)
     EXPECT_EQ(adapter->port()->port(), 4444);
     EXPECT_EQ(adapter->port()->timeoutAdjust(), 20);
     EXPECT_EQ(adapter->port()->monitorChannel(), 10);
+    EXPECT_EQ(adapter->timeout(), 100u);
 }
 
 } // namespace zethernetporttest

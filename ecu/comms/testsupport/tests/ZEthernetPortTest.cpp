@@ -311,7 +311,9 @@ TEST_F(EthernetFixture, CommandChannel)
 
     // Blocks asked for in one go arrive as data: index, then the block.
     const std::uint32_t before = port().sequence();
+    const std::size_t count = ecu.receivedCount();
     EXPECT_EQ(port().requestFileBlocks(3, 0, 2, 2048), 0u);
+    ASSERT_TRUE(ecu.waitReceived(count + 1, 1000));
     EXPECT_EQ(lastReceived(), concat(header(0xFB, 2052, before + 1), {7, 3, 0, 0, 0, 0, 2, 0}));
     for (std::uint32_t index = 0; index < 2; ++index) {
         Bytes reply(2052);

@@ -34,6 +34,14 @@ public:
     virtual EcuError close(korr::PortCanRunChecker& checker) = 0;
     // Erases the ECU file; `result` is the device's own result number.
     virtual EcuError erase(std::int32_t& result, korr::PortCanRunChecker& checker) = 0;
+    // The device's status byte of the file; 0 and success when it keeps none.
+    virtual EcuError status(std::uint8_t& value)
+    {
+        value = 0;
+        return 0;
+    }
+    // True for the file type that carries a logger setup.
+    virtual bool isSetup() const { return false; }
 };
 
 class PortCustomFileOStream
@@ -48,6 +56,14 @@ public:
                            korr::PortCanRunChecker& checker) = 0;
     virtual EcuError cancel(korr::PortCanRunChecker& checker) = 0;
     virtual EcuError close(korr::PortCanRunChecker& checker) = 0;
+    // The device's status byte of the file; 0 and success when it keeps none.
+    virtual EcuError status(std::uint8_t& value)
+    {
+        value = 0;
+        return 0;
+    }
+    // True for the file type that carries a logger setup.
+    virtual bool isSetup() const { return false; }
 };
 
 } // namespace vellora::comms

@@ -1,20 +1,38 @@
 #include "ecu/comms/ZEthernetStreams.h"
 
-#include "ecu/comms/PortFileStreams.h"
+#include "ecu/comms/ZEthernetPortCoProFirmwareOStream.h"
+#include "ecu/comms/ZEthernetPortFileChannel.h"
+#include "ecu/comms/ZEthernetPortFileIStream.h"
+#include "ecu/comms/ZEthernetPortFileOStream.h"
+#include "ecu/comms/ZEthernetPortLogAndSetupIStream.h"
 
 namespace vellora {
 
-// The streams themselves are built in their own files; until then no kind
-// opens.
 std::shared_ptr<comms::PortCustomFileIStream>
-openZEthernetInputStream(const std::shared_ptr<ZEthernetPort>&, int)
+openZEthernetInputStream(const std::shared_ptr<ZEthernetPort>& port, int kind)
 {
+    if (!port)
+        return nullptr;
+    if (kind == 1)
+        return std::make_shared<ZEthernetPortLogAndSetupIStream>(
+            std::make_shared<ZEthernetPortFileChannel>(port));
+    if (kind >= 2 && kind <= 14)
+        return std::make_shared<ZEthernetPortFileIStream>(
+            std::make_shared<ZEthernetPortFileChannel>(port), std::uint8_t(kind));
     return nullptr;
 }
 
 std::shared_ptr<comms::PortCustomFileOStream>
-openZEthernetOutputStream(const std::shared_ptr<ZEthernetPort>&, int)
+openZEthernetOutputStream(const std::shared_ptr<ZEthernetPort>& port, int kind)
 {
+    if (!port)
+        return nullptr;
+    if (kind == 2)
+        return std::make_shared<ZEthernetPortCoProFirmwareOStream>(
+            std::make_shared<ZEthernetPortFileChannel>(port));
+    if ((kind >= 5 && kind <= 8) || kind == 10)
+        return std::make_shared<ZEthernetPortFileOStream>(
+            std::make_shared<ZEthernetPortFileChannel>(port), std::uint8_t(kind));
     return nullptr;
 }
 

@@ -1,0 +1,1 @@
+korr_benchmark(zethernet_streams DEPS ecu_comms_testsupport ecu_comms)

@@ -1,0 +1,1 @@
+korr_fuzzer(zethernet_bursts DEPS ecu_comms)

@@ -197,6 +197,27 @@ TEST_F(EthernetFixture, ALinkSilentForTenSecondsSaysSo)
     EXPECT_EQ(words, (std::vector<std::uint32_t>{0x1000000, 0x1400000}));
 }
 
+TEST_F(EthernetFixture, SixtyFourRepliesWithoutDataEndTheRead)
+{
+    ASSERT_EQ(adapter->open(), 0u);
+    const std::uint32_t q = port().sequence();
+    for (int i = 0; i < 64; ++i)
+        ecu.sendTo("127.0.0.1", port().localPort(), header(0xFF, 0, q));
+    ecu.sendTo("127.0.0.1", port().localPort(), concat(header(0xFF, 0, q), {1}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t got = 0;
+    Bytes buffer(1);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kNoData);
+    EXPECT_EQ(got, 0u);
+    const auto records = sink->records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().info.type, korr::PortMonitor::kRecordRxError);
+    EXPECT_EQ(records.back().info.extra, std::optional<std::uint32_t>(0x80000000u));
+    // The 65th brings the byte.
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), 0u);
+    EXPECT_EQ(buffer[0], 1);
+}
+
 TEST_F(EthernetFixture, OnlyThePeerIsHeard)
 {
     ASSERT_EQ(adapter->open(), 0u);

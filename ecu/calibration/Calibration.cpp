@@ -1,5 +1,6 @@
 #include "ecu/calibration/Calibration.h"
 
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/crypto/Digest.h"
 #include "core/runtime/files/ReplacingFile.h"
@@ -15,6 +16,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/RuntimeFunction.h"
+#include "ecu/objects/UserScalar.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -79,6 +81,8 @@ Calibration::Calibration(const Vdf& definition) : vdf_(std::make_shared<Vdf>(def
 {
     buildRegions();
     vdf_->attachCalibration(this);
+    buildLogMapStores();
+    buildUserScalarStates();
     rebuildExtension();
 }
 
@@ -87,13 +91,15 @@ Calibration::Calibration(std::shared_ptr<Vdf> definition) : vdf_(std::move(defin
     if (!vdf_)
         throw korr::Exception(korr::String("Invalid ECU definition pointer"));
     buildRegions();
+    buildLogMapStores();
+    buildUserScalarStates();
     rebuildExtension();
 }
 
 Calibration::Calibration(const Calibration& other)
     : ICalibration(other), FormulaContext(other), vdf_(std::make_shared<Vdf>(*other.vdf_)),
       changeCount_(other.changeCount_), notes_(other.notes_),
-      extensionSources_(other.extensionSources_)
+      extensionSources_(other.extensionSources_), constants_(other.constants_)
 {
     buildRegions();
     for (std::size_t i = 0; i < blocks_.size() && i < other.blocks_.size(); ++i) {
@@ -118,6 +124,8 @@ Calibration::Calibration(const Calibration& other)
         }
     }
     vdf_->attachCalibration(this);
+    buildLogMapStores();
+    buildUserScalarStates();
     rebuildExtension();
 }
 
@@ -643,7 +651,118 @@ Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
     store.states.assign(cells, 0);
     store.target.assign(cells * size, 0);
     store.mod.assign(cells, 0);
+    takeOverUserLogMap(logMap, store);
     return store;
+}
+
+void Calibration::takeOverUserLogMap(const LogMap& logMap, LogMapStore& store) const
+{
+    LogMap* user = findUserLogMap(logMap.name());
+    if (!user || user == &logMap)
+        return;
+    const auto found = logMaps_.find(user);
+    if (found == logMaps_.end())
+        return;
+    const LogMapStore& theirs = found->second;
+    // Same axes (or none on both): the cells line up.
+    const bool sameAxes = logMap.axisCount(const_cast<Calibration*>(this)) ==
+                              user->axisCount(const_cast<Calibration*>(this)) &&
+                          theirs.rows == store.rows && theirs.columns == store.columns;
+    if (sameAxes) {
+        store.cells = theirs.cells;
+        store.states = theirs.states;
+        store.mod = theirs.mod;
+        if (theirs.target.size() == store.target.size())
+            store.target = theirs.target;
+    }
+    // The definition's log map takes the user log map's place.
+    logMaps_.erase(found);
+}
+
+LogMap* Calibration::findUserLogMap(const korr::String& name) const
+{
+    for (const auto& logMap : userLogMaps_)
+        if (logMap->name() == name)
+            return logMap.get();
+    return nullptr;
+}
+
+LogMap* Calibration::addUserLogMap(const korr::String& xmlText)
+{
+    auto logMap = std::make_unique<LogMap>(korr::String(), vdf_.get());
+    try {
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(xmlText);
+        if (!archive.beginElement(L"logmap"))
+            throw korr::Exception(korr::String("Log map definition: no \"logmap\" element"));
+        logMap->serialize(static_cast<korr::Archive&>(archive));
+    } catch (const korr::Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw korr::Exception(korr::String("Log map definition: ") +
+                              korr::String::fromUtf8(error.what()));
+    }
+    // Kept only when it has a name and a source in the definition and does
+    // not shadow one of the definition's own log maps. (A file names a log
+    // map without a name by its position among the definition's.)
+    if (logMap->name().empty() || !logMap->baseMap() || vdf_->findLogMap(logMap->name()))
+        return nullptr;
+    if (LogMap* old = findUserLogMap(logMap->name())) {
+        logMaps_.erase(old);
+        std::erase_if(userLogMaps_, [old](const auto& held) { return held.get() == old; });
+    }
+    userLogMaps_.push_back(std::move(logMap));
+    LogMap* added = userLogMaps_.back().get();
+    storeFor(*added);
+    return added;
+}
+
+void Calibration::buildLogMapStores()
+{
+    for (int i = 0; i < vdf_->logMapCount(); ++i)
+        if (const LogMap* logMap = vdf_->logMapAt(i))
+            storeFor(*logMap);
+}
+
+// ---- Constants and user scalars ----
+
+void Calibration::setConstants(std::vector<CalibrationConstant> constants)
+{
+    constants_ = std::move(constants);
+    rebuildExtension();
+}
+
+void Calibration::buildUserScalarStates()
+{
+    userScalarStates_.clear();
+    for (int i = 0; i < vdf_->userScalarCount(); ++i) {
+        UserScalar::CalibrationState state;
+        if (const UserScalar* scalar = vdf_->userScalarAt(i))
+            state.valid = scalar->isValid();
+        userScalarStates_.push_back(std::move(state));
+    }
+}
+
+UserScalar::CalibrationState* Calibration::userScalarState(int index)
+{
+    if (index < 0 || std::size_t(index) >= userScalarStates_.size())
+        return nullptr;
+    return &userScalarStates_[std::size_t(index)];
+}
+
+void Calibration::applyUserScalars()
+{
+    for (std::size_t i = 0; i < userScalarStates_.size(); ++i) {
+        UserScalar* scalar = vdf_->userScalarAt(std::int64_t(i));
+        if (!scalar)
+            continue;
+        const UserScalar::CalibrationState& state = userScalarStates_[i];
+        scalar->setStateText(state.text);
+        scalar->setStateValid(state.valid);
+        scalar->setStateFlag(state.flag);
+        scalar->setStateNumbers(state.first, state.second);
+        scalar->refresh();
+    }
 }
 
 Calibration::LogMapStore* Calibration::cellStore(const LogMap& logMap, int row, int column,
@@ -1018,6 +1137,8 @@ void Calibration::rebuildExtension()
     };
     parse(vdf_->extensionSources());
     parse(extensionSources_);
+    for (const CalibrationConstant& constant : constants_)
+        extension->addValue(constant.name().toUtf8(), constant.valueText().toUtf8());
     // The old functions go first: they enable again what they disabled,
     // before the new ones decide.
     runtimeFunctions_.reset();

@@ -13,8 +13,10 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/values/Variant.h"
+#include "ecu/calibration/CalibrationConstant.h"
 #include "ecu/objects/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/UserScalar.h"
 
 #include <array>
 #include <cstdint>
@@ -31,6 +33,7 @@ class CalibrationAspect;
 class CalibrationFile;
 class EcuDefExtension;
 class ExtensionFileSource;
+class LogMap;
 class MetaObject;
 class RuntimeFunctions;
 
@@ -48,8 +51,9 @@ public:
     // A calibration that shares the caller's definition.
     explicit Calibration(std::shared_ptr<Vdf> definition);
     // A copy: a new copy of the source's definition with the source's data,
-    // baseline, states, log-map stores, extra memory, notes and constants.
-    // File settings, description, file path, targets and aspect start empty.
+    // baseline, states, log-map stores (of the log maps the new definition
+    // has by name), extra memory, notes and constants. File settings,
+    // description, file path, targets, aspect and user log maps start empty.
     Calibration(const Calibration& other);
     Calibration& operator=(const Calibration&) = delete;
     // Emits destroyed first.
@@ -105,6 +109,19 @@ public:
     // The target type code and element size of a log map's store.
     std::pair<std::uint32_t, std::uint32_t> logMapTargetType(const LogMap& logMap) const;
 
+    // ---- User log maps: log maps the definition lacks, kept by the calibration ----
+    // Reads a log map from the XML text of its definition (root element
+    // "logmap", as a log map archives itself) against this calibration's
+    // definition. It joins the user log maps, replacing one of the same
+    // name, when it has a name and its base map names a map of the
+    // definition; otherwise it is discarded and the answer is null, as it
+    // is for a name the definition's own log maps already use. Text that is no such element
+    // raises korr::Exception; nothing changes then.
+    LogMap* addUserLogMap(const korr::String& xmlText);
+    const std::vector<std::unique_ptr<LogMap>>& userLogMaps() const { return userLogMaps_; }
+    // The user log map of that name (exact case), or null.
+    LogMap* findUserLogMap(const korr::String& name) const;
+
     // ---- File settings ----
     bool setValueForKey(const korr::String& key, const korr::Variant& value) override;
     korr::Variant valueForKey(const korr::String& key) const override;
@@ -119,6 +136,21 @@ public:
     // changes touched, while runtime functions watch the calibration.
     ObjectChangedSignal* objectChangedSignal() override { return &objectChanged; }
     ObjectChangedSignal objectChanged;
+
+    // ---- Calibration constants ----
+    // The constants the calibration holds for itself, in order.
+    const std::vector<CalibrationConstant>& constants() const { return constants_; }
+    // Replaces them and rebuilds the extension, which enters each one as a
+    // system constant by name and value text (after the definition's own
+    // and those of the extension files, so an equal name replaces theirs).
+    void setConstants(std::vector<CalibrationConstant> constants);
+
+    // ---- User scalars ----
+    // The state record kept for user scalar `index` of the definition, or
+    // null outside them.
+    UserScalar::CalibrationState* userScalarState(int index);
+    // Pushes each record into its user scalar and makes it refresh.
+    void applyUserScalars();
 
     // ---- Definition extension ----
     // The calibration's own extension files, read after the definition's.
@@ -252,6 +284,11 @@ private:
     LogMapStore* cellStore(const LogMap& logMap, int row, int column, std::size_t& index) const;
     void rebuildSystemConstants();
     void targetsChanged();
+    void buildLogMapStores();
+    void buildUserScalarStates();
+    // Carries a same-named user log map's data into the new store of a
+    // definition log map, and drops the user log map's store.
+    void takeOverUserLogMap(const LogMap& logMap, LogMapStore& store) const;
 
     std::shared_ptr<Vdf> vdf_;
     std::vector<Block> blocks_;
@@ -272,6 +309,10 @@ private:
     std::map<korr::String, korr::Variant> settings_;
     std::unordered_map<korr::String, korr::String> systemConstants_;
     std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
+    std::vector<CalibrationConstant> constants_;
+    std::vector<UserScalar::CalibrationState> userScalarStates_;
+    // Declared after the stores: the stores are keyed by their addresses.
+    std::vector<std::unique_ptr<LogMap>> userLogMaps_;
     std::shared_ptr<EcuDefExtension> extension_;
     std::unique_ptr<RuntimeFunctions> runtimeFunctions_;
 };

@@ -1151,6 +1151,19 @@ std::shared_ptr<EcuDefExtension> EcuDefExtension::create()
     return std::shared_ptr<EcuDefExtension>(new EcuDefExtension());
 }
 
+void EcuDefExtension::addValue(const std::string& name, const std::string& valueText)
+{
+    for (const auto& constant : systemConstants_)
+        if (constant && constant->id == name) {
+            constant->value = valueText;
+            return;
+        }
+    auto constant = std::make_shared<SystemConstant>();
+    constant->id = name;
+    constant->value = valueText;
+    systemConstants_.push_back(std::move(constant));
+}
+
 void EcuDefExtension::setFileLoader(FileLoader loader)
 {
     loader_ = loader ? std::move(loader) : FileLoader(edx::loadFromDisk);

@@ -285,6 +285,11 @@ public:
     // file name); answers the messages' ok flag after the source.
     bool parseText(const korr::String& sourceName, std::string_view text);
 
+    // Enters a named value as a system constant: an equal id gets the new
+    // value, another id is appended (the calibration's own constants reach
+    // the extension this way).
+    void addValue(const std::string& name, const std::string& valueText);
+
     // ---- Read access ----
     const std::set<std::string>& ecuFamilies() const { return ecuFamilies_; }
     const std::vector<std::shared_ptr<Connector>>& connectors() const { return connectors_; }

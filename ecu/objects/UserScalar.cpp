@@ -289,6 +289,18 @@ MetaObject* UserScalar::dynamicUnitsOptionObject() const
     return dynamicUnitsOption_ >= 0 && vdf_ ? vdf_->valueObjectAt(dynamicUnitsOption_) : nullptr;
 }
 
+bool UserScalar::isValid() const
+{
+    const auto names = [this](std::int32_t index, MetaObject* object) {
+        return index < 0 || object != nullptr;
+    };
+    const bool parentFound =
+        parent_ < 0 || (vdf_ && vdf_->userScalarAt(parent_) != nullptr);
+    return parentFound && names(scaleOption_, scaleOptionObject()) &&
+           names(offsetOption_, offsetOptionObject()) &&
+           names(dynamicUnitsOption_, dynamicUnitsOptionObject());
+}
+
 bool UserScalar::scales() const
 {
     return active_ && (!vdf_ || vdf_->userScalarsActive());

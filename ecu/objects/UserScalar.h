@@ -130,6 +130,36 @@ public:
     // The dynamic parent when one is selected, else the static one, else null.
     UserScalar* parentUserScalar(ICalibration* calibration = nullptr) const;
 
+    // ---- The state a calibration keeps for the user scalar ----
+    // A calibration holds one record per user scalar of its definition and
+    // pushes it in with applyUserScalars; the user scalar only keeps it (a
+    // copy starts with the default record). The two numbers default to
+    // int32 1 and 0.
+    struct CalibrationState
+    {
+        korr::String text;
+        bool valid = false;
+        bool flag = false;
+        Var first = Var::ofInt32(1);
+        Var second = Var::ofInt32(0);
+    };
+    const CalibrationState& calibrationState() const { return calibrationState_; }
+    void setStateText(const korr::String& text) { calibrationState_.text = text; }
+    void setStateValid(bool on) { calibrationState_.valid = on; }
+    void setStateFlag(bool on) { calibrationState_.flag = on; }
+    void setStateNumbers(const Var& first, const Var& second)
+    {
+        calibrationState_.first = first;
+        calibrationState_.second = second;
+    }
+    // True when every object the user scalar names exists: its static
+    // parent and its scale, offset and dynamic-units options (an index of
+    // -1 names none).
+    bool isValid() const;
+    // Drops the derived scaling, so that the next conversion builds it from
+    // the current state.
+    void refresh() override { resetCache(); }
+
     // ---- Enabled: the scalar converts and the definition's user scalars are on ----
     bool scales() const;
     bool isActive() const { return active_; }
@@ -287,6 +317,7 @@ private:
     mutable bool dynamicParentCached_ = false;
     mutable Cache cache_;
     mutable UnitsRecord unitsAnswer_;
+    CalibrationState calibrationState_;
 };
 
 } // namespace vellora

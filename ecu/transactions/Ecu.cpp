@@ -4,8 +4,8 @@
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
-#include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/EcuObject.h"
+#include "ecu/objects/EcuRegister.h"
 
 namespace vellora {
 

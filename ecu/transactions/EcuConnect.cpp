@@ -105,7 +105,8 @@ bool EcuConnect::isBlankSerial(const std::vector<std::uint8_t>& bytes)
     if (bytes.empty())
         return true;
     const auto all = [&](std::uint8_t value) {
-        return std::all_of(bytes.begin(), bytes.end(), [value](std::uint8_t b) { return b == value; });
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [value](std::uint8_t b) { return b == value; });
     };
     return all(0x00) || all(0xFF);
 }
@@ -129,6 +130,11 @@ int EcuConnect::definitionSwitch(const Vdf& definition, const korr::String& name
     if (text == "0" || text == "false" || text == "off" || text == "no")
         return 2;
     return 0;
+}
+
+EcuConnect::BeaconListenerFactory EcuConnect::currentBeaconListenerFactory()
+{
+    return beaconListenerFactory();
 }
 
 bool EcuConnect::isNativeIdentity(const EcuIdentity& identity)
@@ -201,7 +207,9 @@ bool EcuConnect::openPort()
     }
     const auto* port = dynamic_cast<const KorrCommsFactory*>(factory.get());
     if (port && !port->portName().empty())
-        log(korr::String(korr::translate("Opening Connection on %0...")).arg(port->portName()).str(),
+        log(korr::String(korr::translate("Opening Connection on %0..."))
+                .arg(port->portName())
+                .str(),
             CommsMsgInfo);
     else
         log(korr::translate("Opening Connection..."), CommsMsgInfo);
@@ -238,7 +246,8 @@ void EcuConnect::onBeacon(std::uint32_t serial, const korr::String& description)
 {
     if (serial == targetSerial_)
         return;
-    log(korr::String(korr::translate("Note: Detected ECU with serial number %1, trying to connect to %2"))
+    log(korr::String(
+            korr::translate("Note: Detected ECU with serial number %1, trying to connect to %2"))
             .arg(unsigned(serial))
             .arg(unsigned(targetSerial_))
             .str(),
@@ -743,8 +752,8 @@ void EcuConnect::applyCompatibilitySettings()
     bool writeOpt = writeSetting != 2;
     bool multiPackets = true;
     if (readSetting == 0 || writeSetting == 0) {
-        const bool isZr80m = korr::String::fromUtf8(definition->identity().name()).trimmed() ==
-                             "ZR80_M";
+        const bool isZr80m =
+            korr::String::fromUtf8(definition->identity().name()).trimmed() == "ZR80_M";
         const korr::String text = e->coProVersion().trimmed();
         const CoProVersion version(text);
         if ((!text.empty() || isZr80m) && version.isValid()) {

@@ -114,6 +114,8 @@ public:
     // "vdf"; without it a "Path" with the extension "vdf"; without a path a
     // version.
     static bool isNativeIdentity(const EcuIdentity& identity);
+    // The beacon listener factory in use (see setBeaconListenerFactory).
+    static BeaconListenerFactory currentBeaconListenerFactory();
 
     // ---- Members the creator fills ----
     std::uint32_t options = kOptionIspEnable | kOptionSecurity;

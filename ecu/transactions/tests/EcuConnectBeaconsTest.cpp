@@ -46,3 +46,12 @@ TEST(EcuConnectBeaconsTest, BeaconsHeardOnDiscoveryReachTheConnectWithTheirDescr
     EXPECT_EQ(heard[0].second, korr::String("ZR80 01S02, #77 on 127.0.0.1"));
     EXPECT_FALSE(ZEthernetBroadcastListenerSvc::current());
 }
+
+TEST(EcuConnectBeaconsTest, ConnectsListenOnEthernetDiscoveryByDefault)
+{
+    using Make = std::unique_ptr<EcuBeaconListener> (*)();
+    const EcuConnect::BeaconListenerFactory factory = EcuConnect::currentBeaconListenerFactory();
+    const Make* make = factory.target<Make>();
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(*make, &makeZEthernetConnectBeacons);
+}

@@ -282,9 +282,9 @@ TEST(EcuConnectTest, ConnectsIdentifiesUnlocksAndReadsSerialAndCoPro)
     EXPECT_EQ(c.doneFlags() & 0x13u, 0x13u);
     EXPECT_EQ(b.host.ecu()->serialNumber(), (Bytes{0x12, 0x34, 0x56, 0x78}));
     EXPECT_EQ(b.host.ecu()->coProVersion(), "03x05");
-    EXPECT_EQ(b.logs(), (Strings{"log 0 Reading serial number...",
-                                 "log 0 Read serial number successfully.",
-                                 "log 0 Reading CoPro version...", "log 0 CoPro version: 03x05"}));
+    EXPECT_EQ(b.logs(),
+              (Strings{"log 0 Reading serial number...", "log 0 Read serial number successfully.",
+                       "log 0 Reading CoPro version...", "log 0 CoPro version: 03x05"}));
     // The ISP enable write: the value 1 to the object's address.
     const auto& write = b.engine().requests[1];
     EXPECT_EQ(write.command.address, 0x100u);
@@ -332,11 +332,11 @@ struct FailureRow
 
 TEST(EcuConnectTest, EveryFailureGivesItsCodeAndText)
 {
-    const std::shared_ptr<Vdf> other = makeConnectDefinition(R"({"Name":"OTHER","Version":"2.00"})");
+    const std::shared_ptr<Vdf> other =
+        makeConnectDefinition(R"({"Name":"OTHER","Version":"2.00"})");
     const std::vector<FailureRow> rows = {
-        {"no comms factory",
-         [](Bench& b) { b.engine().setStatus(0); },
-         ecuerror::kOperationFailed, "log 3 Port could not be opened.", false},
+        {"no comms factory", [](Bench& b) { b.engine().setStatus(0); }, ecuerror::kOperationFailed,
+         "log 3 Port could not be opened.", false},
         {"host refuses to prepare",
          [](Bench& b) {
              b.engine().setStatus(0);
@@ -351,9 +351,9 @@ TEST(EcuConnectTest, EveryFailureGivesItsCodeAndText)
              factory->connectCode = ecuerror::kPortInUse;
              b.host.factory = factory;
          },
-         ecuerror::kOperationFailed, "log 3 Failed to open the connection: Error 0x00000004", false},
-        {"identify fails",
-         [](Bench& b) { b.engine().script("identify", {{0x4002000}}); },
+         ecuerror::kOperationFailed, "log 3 Failed to open the connection: Error 0x00000004",
+         false},
+        {"identify fails", [](Bench& b) { b.engine().script("identify", {{0x4002000}}); },
          0x4002000, "", true},
         {"expected identity not met",
          [other](Bench& b) {
@@ -502,7 +502,8 @@ TEST(EcuConnectTest, OpensThePortOfTheHostsFactory)
     b.txn = c;
     c->setTimerService(&b.timers);
     std::vector<std::string> hints;
-    b.client.signals.guiMessage->connect([&](const korr::String& text) { hints.push_back(text.toUtf8()); });
+    b.client.signals.guiMessage->connect(
+        [&](const korr::String& text) { hints.push_back(text.toUtf8()); });
     b.host.runImmediately(c, b.client.signals);
     ASSERT_NE(factory->last, nullptr);
     b.host.engine = factory->last;
@@ -526,6 +527,7 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
     struct Listener : EcuBeaconListener
     {};
     Listener* made = nullptr;
+    const EcuConnect::BeaconListenerFactory before = EcuConnect::currentBeaconListenerFactory();
     EcuConnect::setBeaconListenerFactory([&made] {
         auto listener = std::make_unique<Listener>();
         made = listener.get();
@@ -538,7 +540,7 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
     auto* c = new EcuConnect(0);
     b.txn = c;
     b.host.runImmediately(c, b.client.signals);
-    EcuConnect::setBeaconListenerFactory({});
+    EcuConnect::setBeaconListenerFactory(before);
 
     EXPECT_EQ(c->targetSerial(), 1234u);
     ASSERT_NE(made, nullptr);
@@ -670,7 +672,8 @@ TEST(EcuConnectTest, DefaultPasswordComesFromTheUserSettings)
     EXPECT_EQ(EcuConnect::defaultPassword(), "000000"); // no user settings
     SettingsScope scope;
     EXPECT_EQ(EcuConnect::defaultPassword(), "000000"); // no such setting
-    scope.settings.setValue(EcuConnect::kDefaultPasswordSetting, korr::Variant(korr::String("A1B2C3")));
+    scope.settings.setValue(EcuConnect::kDefaultPasswordSetting,
+                            korr::Variant(korr::String("A1B2C3")));
     EXPECT_EQ(EcuConnect::defaultPassword(), "A1B2C3");
 
     // An empty setting turns the default password off: the user is asked
@@ -800,9 +803,9 @@ TEST(CoProVersionTest, OrdersByMajorMinorThenLetter)
         const char* higher;
     };
     const std::vector<Row> rows = {
-        {"02S11", "02S12"}, {"02S12", "03x00"}, {"04S00", "04S01"}, {"01x06", "01x07"},
-        {"02A12", "02B12"}, {"01Z99", "02A00"}, {"junk", "00x00"},  {"abc", "abd"},
-        {"02S12x", "00x00"},
+        {"02S11", "02S12"}, {"02S12", "03x00"}, {"04S00", "04S01"},
+        {"01x06", "01x07"}, {"02A12", "02B12"}, {"01Z99", "02A00"},
+        {"junk", "00x00"},  {"abc", "abd"},     {"02S12x", "00x00"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.lower) + " < " + row.higher);
@@ -844,7 +847,12 @@ TEST(EcuConnectTest, LegacyCoProFirmwareTurnsCommsOptimisationsOff)
         {kNativeIdentity, "01x06", "1", true, true, true, {}},
         {kNativeIdentity, "01x06", "0", false, false, true, {}},
         {kNativeIdentity, "garbled", nullptr, true, true, true, {}},
-        {R"({"Name":"KX9","Path":"/defs/kx9.VDF"})", "01x06", nullptr, false, false, false,
+        {R"({"Name":"KX9","Path":"/defs/kx9.VDF"})",
+         "01x06",
+         nullptr,
+         false,
+         false,
+         false,
          {rw, other}},
     };
     for (const Row& row : rows) {
@@ -921,16 +929,41 @@ TEST(EcuCheckNotRunningTest, RunningSystemFailsUnlessTheUserStopsIt)
         Strings logs;
     };
     const std::vector<Row> rows = {
-        {"not running", {{0, {0x00}}}, false, {}, 0, 0,
+        {"not running",
+         {{0, {0x00}}},
+         false,
+         {},
+         0,
+         0,
          {"log 0 Checking not running flag...", "log 0 System is not running."}},
-        {"running, no prompt", {{0, {0x20}}}, true, {}, ecuerror::kNotRunningFlagSet, 0,
+        {"running, no prompt",
+         {{0, {0x20}}},
+         true,
+         {},
+         ecuerror::kNotRunningFlagSet,
+         0,
          {"log 0 Checking not running flag...", "log 3 System is running."}},
-        {"running, user declines", {{0, {0x21}}}, false, {false}, ecuerror::kNotRunningFlagSet, 1,
+        {"running, user declines",
+         {{0, {0x21}}},
+         false,
+         {false},
+         ecuerror::kNotRunningFlagSet,
+         1,
          {"log 0 Checking not running flag...", "log 3 System is running."}},
-        {"running, user stops it", {{0, {0x20}}, {0, {0x01}}}, false, {true}, 0, 1,
+        {"running, user stops it",
+         {{0, {0x20}}, {0, {0x01}}},
+         false,
+         {true},
+         0,
+         1,
          {"log 0 Checking not running flag...", "log 3 System is running.",
           "log 0 Checking not running flag...", "log 0 System is not running."}},
-        {"read fails", {{ecuerror::kReadFailed}}, false, {}, ecuerror::kReadFailed, 0,
+        {"read fails",
+         {{ecuerror::kReadFailed}},
+         false,
+         {},
+         ecuerror::kReadFailed,
+         0,
          {"log 0 Checking not running flag..."}},
     };
     for (const Row& row : rows) {

@@ -1,0 +1,1 @@
+korr_fuzzer(calibration_constant DEPS ecu_calibration)

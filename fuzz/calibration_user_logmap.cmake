@@ -1,0 +1,1 @@
+korr_fuzzer(calibration_user_logmap DEPS ecu_calibration)

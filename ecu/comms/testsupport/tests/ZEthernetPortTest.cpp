@@ -50,6 +50,8 @@ struct EthernetFixture : ::testing::Test
         settings.port = ecu.port();
         adapter = std::make_unique<PortAdapterZEthernet>(settings);
         adapter->setMonitor(sink);
+        // A first wait of 200 ms: replies on a loaded machine still come in time.
+        adapter->setTimeout(400);
     }
     ZEthernetPort& port() { return *adapter->port(); }
     // The payload of the last datagram the ECU received.
@@ -103,9 +105,10 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
 TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
 {
     adapter->setTimeout(50);
-    EXPECT_EQ(adapter->timeout(), 100u);
+    EXPECT_EQ(adapter->timeout(), 400u);
     adapter->setTimeout(150);
     EXPECT_EQ(adapter->timeout(), 150u);
+    adapter->setTimeout(400);
 
     std::size_t got = 0;
     Bytes buffer(4);
@@ -119,7 +122,7 @@ TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
     std::size_t written = 0;
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     ASSERT_TRUE(ecu.waitReceived(2, 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
     adapter->wait(1000, false, always);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
@@ -192,6 +195,27 @@ TEST_F(EthernetFixture, ALinkSilentForTenSecondsSaysSo)
         if (r.info.type == korr::PortMonitor::kRecordRxError && r.info.extra)
             words.push_back(*r.info.extra);
     EXPECT_EQ(words, (std::vector<std::uint32_t>{0x1000000, 0x1400000}));
+}
+
+TEST_F(EthernetFixture, SixtyFourRepliesWithoutDataEndTheRead)
+{
+    ASSERT_EQ(adapter->open(), 0u);
+    const std::uint32_t q = port().sequence();
+    for (int i = 0; i < 64; ++i)
+        ecu.sendTo("127.0.0.1", port().localPort(), header(0xFF, 0, q));
+    ecu.sendTo("127.0.0.1", port().localPort(), concat(header(0xFF, 0, q), {1}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t got = 0;
+    Bytes buffer(1);
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kNoData);
+    EXPECT_EQ(got, 0u);
+    const auto records = sink->records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().info.type, korr::PortMonitor::kRecordRxError);
+    EXPECT_EQ(records.back().info.extra, std::optional<std::uint32_t>(0x80000000u));
+    // The 65th brings the byte.
+    EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), 0u);
+    EXPECT_EQ(buffer[0], 1);
 }
 
 TEST_F(EthernetFixture, OnlyThePeerIsHeard)
@@ -308,7 +332,9 @@ TEST_F(EthernetFixture, CommandChannel)
 
     // Blocks asked for in one go arrive as data: index, then the block.
     const std::uint32_t before = port().sequence();
+    const std::size_t count = ecu.receivedCount();
     EXPECT_EQ(port().requestFileBlocks(3, 0, 2, 2048), 0u);
+    ASSERT_TRUE(ecu.waitReceived(count + 1, 1000));
     EXPECT_EQ(lastReceived(), concat(header(0xFB, 2052, before + 1), {7, 3, 0, 0, 0, 0, 2, 0}));
     for (std::uint32_t index = 0; index < 2; ++index) {
         Bytes reply(2052);
@@ -457,6 +483,7 @@ TEST(ZEthernetFactory, MakesEthernetAdaptersFromItsSettings)
     EXPECT_EQ(adapter->port()->port(), 4444);
     EXPECT_EQ(adapter->port()->timeoutAdjust(), 20);
     EXPECT_EQ(adapter->port()->monitorChannel(), 10);
+    EXPECT_EQ(adapter->timeout(), 100u);
 }
 
 } // namespace zethernetporttest

@@ -1,6 +1,7 @@
 #include "ecu/comms/PortAdapterHID.h"
 
 #include "core/ports/HidPort.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/comms/PortStatusMap.h"
 
 namespace vellora::comms {
@@ -135,6 +136,14 @@ void PortAdapterHID::setMonitorChannel(std::uint16_t channel)
 HidPortFactory::HidPortFactory(const korr::String& path, double timeoutMultiplier)
     : KorrCommsFactory(path, 5, 0, timeoutMultiplier), path_(path)
 {}
+
+std::shared_ptr<HidPortFactory> HidPortFactory::fromSettings(const korr::ISettings& settings,
+                                                             double timeoutMultiplier)
+{
+    const korr::String path =
+        settings.value(korr::String(L"port/hidusb/path"), korr::Variant(korr::String())).toString();
+    return std::make_shared<HidPortFactory>(path, timeoutMultiplier);
+}
 
 std::unique_ptr<Port> HidPortFactory::createPort()
 {

@@ -18,7 +18,8 @@
 
 namespace korr {
 class HidPort;
-}
+class ISettings;
+} // namespace korr
 
 namespace vellora::comms {
 
@@ -92,6 +93,9 @@ class HidPortFactory : public KorrCommsFactory
 {
 public:
     explicit HidPortFactory(const korr::String& path, double timeoutMultiplier = 1.0);
+    // The factory of the "port/hidusb/path" setting (empty by default).
+    static std::shared_ptr<HidPortFactory> fromSettings(const korr::ISettings& settings,
+                                                        double timeoutMultiplier = 1.0);
     std::unique_ptr<Port> createPort() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "core/ports/tests/PortTestSupport.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/comms/PortAdapterHID.h"
 #include "platform/hid/tests/FakeBackend.h"
 
@@ -126,6 +127,40 @@ TEST_F(PortAdapterHIDDevices, MissingGivenDeviceFailsToOpen)
     PortAdapterHID port{korr::String("/dev/hidraw9")};
     EXPECT_EQ(port.open(), ecuerror::kUnspecified);
     EXPECT_FALSE(port.isPresent());
+}
+
+} // namespace hidadaptertest
+
+namespace hidadaptertest {
+
+TEST_F(PortAdapterHIDDevices, FactoryTakesThePathSetting)
+{
+    add("/dev/hidraw5", 0x1234, L"");
+    korr::Settings settings;
+    auto searching = HidPortFactory::fromSettings(settings);
+    EXPECT_EQ(searching->portKind(), 5);
+    std::unique_ptr<Port> none = searching->createPort();
+    EXPECT_EQ(none->open(), ecuerror::kInvalidPort); // nothing marked to find
+
+    settings.setValue(korr::String(L"port/hidusb/path"), korr::Variant(korr::String("/dev/hidraw5")));
+    std::unique_ptr<Port> port = HidPortFactory::fromSettings(settings)->createPort();
+    EXPECT_EQ(port->open(), 0u);
+    EXPECT_TRUE(port->isPresent());
+}
+
+TEST_F(PortAdapterHIDDevices, WaitDropsWhatArrives)
+{
+    FakeDevice& device = add("/dev/hidraw6", 0x1234, L"");
+    PortAdapterHID port{korr::String("/dev/hidraw6")};
+    ASSERT_EQ(port.open(), 0u);
+    for (bool onlyIfPending : {false, true}) {
+        device.input = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}};
+        port.wait(20, onlyIfPending, always);
+        EXPECT_TRUE(device.input.empty()) << onlyIfPending;
+        std::uint8_t b = 0;
+        std::size_t got = 0;
+        EXPECT_EQ(port.read(&b, 1, got, always), ecuerror::kRx | ecuerror::kTimeout);
+    }
 }
 
 } // namespace hidadaptertest

@@ -75,8 +75,9 @@ TEST_F(BufferedPortAdapter, ReadStatusFollowsWhatArrivedWithinCountTimes25Ms)
     } cases[] = {
         {2, 4, 2, PortAdapter::kTimedOutPartial, 90, 2000},
         {0, 4, 0, PortAdapter::kTimedOutEmpty, 90, 2000},
-        {6, 4, 4, 0, 0, 90},
-        {0, 0, 0, 0, 0, 90},
+        // Enough there: no wait (a wait would last 1 s).
+        {60, 40, 40, 0, 0, 500},
+        {0, 0, 0, 0, 0, 500},
         // Over the capacity: 0x1000 whatever was delivered.
         {5000, 5000, 5000, PortAdapter::kCapacityExceeded, 0, 2000},
     };
@@ -155,12 +156,12 @@ TEST_F(BufferedPortAdapter, WaitSleepsUnlessToldNotToAndDiscardsUnreadBytes)
     for (bool noSleep : {false, true}) {
         port.deliverIncoming({1, 2, 3});
         const auto start = Clock::now();
-        port.wait(50, noSleep, always);
+        port.wait(300, noSleep, always);
         const long long ms = msSince(start);
         if (noSleep)
-            EXPECT_LT(ms, 40);
+            EXPECT_LT(ms, 200);
         else
-            EXPECT_GE(ms, 49);
+            EXPECT_GE(ms, 299);
         std::size_t got = 9;
         std::uint8_t b = 0;
         EXPECT_EQ(port.read(&b, 1, got, always), PortAdapter::kTimedOutEmpty);

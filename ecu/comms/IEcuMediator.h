@@ -23,6 +23,7 @@
 
 namespace vellora {
 
+class CommsFactory;
 class Ecu;
 class EcuTransaction;
 class Vdf;
@@ -73,6 +74,37 @@ public:
     // Forgets an active transaction without completing it (it handed
     // itself to a sub-transaction).
     virtual void removeTransaction(EcuTransaction* transaction) {}
+
+    // ---- What connecting asks of the host (each default answers as a
+    // host without a user would) ----
+    // The comms factory of the selected port; none by default.
+    virtual std::shared_ptr<CommsFactory> commsFactory() { return nullptr; }
+    // Readies the host for a new connection; false refuses it.
+    virtual bool prepareForConnecting() { return true; }
+    // Closes the ECU connection at once.
+    virtual void closeConnection() {}
+    // Asks to close the current calibration; false when the user refuses.
+    virtual bool closeCalibration() { return true; }
+    // Makes the definition the loaded one (the host keeps it and gives it
+    // to its ECU).
+    virtual void setVdf(const std::shared_ptr<Vdf>& definition) {}
+    // Whether a newer installed definition applies to the identity.
+    virtual bool hasNewerDefinition(const EcuIdentity& identity) { return false; }
+    // The ECU was identified: its identity, the port kind of the port
+    // settings (-1 when none) and the current baud rate.
+    virtual void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t baudRate) {}
+    // The password the host keeps for the ECU; empty when none.
+    virtual korr::String storedPassword() { return korr::String(); }
+    // Asks the user for the password of a secured ECU (for the connect
+    // reason). `action`: 1 cancel, 2 destroy the secure calibration, 3 go
+    // on without unlocking; otherwise the answer is the password typed.
+    virtual korr::String promptPassword(int connectReason, int& action)
+    {
+        action = 1;
+        return korr::String();
+    }
+    // Asks the user to stop the controlled system; true when confirmed.
+    virtual bool requestEngineStop() { return false; }
 
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing

@@ -2,17 +2,29 @@
 // vellora::Ecu: the ECU the workbench is connected to, as the transactions
 // see it: its comms API (which owns the comms engine of the connection), the
 // ECU definition it was identified as, the calibration image held for it and
-// the mark that the image matches the ECU ("synchronised").
+// the mark that the image matches the ECU ("synchronised"), the port it was
+// opened on, and what connecting learnt of it: the serial number, the
+// co-processor version and whether the user chose to go on without
+// unlocking a secured unit.
 //
 // Main thread only. Neither the definition nor the calibration is owned: the
 // definition is observed (null once it is gone); the calibration's owner
 // sets it and clears it before the image goes.
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
 #include "ecu/comms/CommsApi.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vellora {
 
+class CommsFactory;
+class EcuObject;
 class ICalibration;
+class IEcuMediator;
 class Vdf;
 
 class Ecu : public korr::GuardedObject
@@ -39,11 +51,63 @@ public:
     bool synchronised() const { return synchronised_; }
     void setSynchronised(bool on) { synchronised_ = on; }
 
+    // ---- The connection ----
+    // Records the factory's port and opens the comms API
+    // (CommsApi::open): 0, or the code that kept it from opening.
+    int open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory);
+    const std::shared_ptr<CommsFactory>& portFactory() const { return portFactory_; }
+    // The port kind of the recorded port's settings (0 serial, 3 simulator,
+    // 4 FTDI, 7 Ethernet ECU, ...); -1 when none is recorded.
+    int portKind() const;
+    // The recorded port's name; empty when none.
+    korr::String portDescription() const;
+    // The serial number of the Ethernet ECU the port settings chose; 0
+    // when none.
+    std::uint32_t portSerialNumber() const;
+
+    // The user chose to go on with a secured ECU without unlocking it.
+    bool continueWithoutUnlocking() const { return continueWithoutUnlocking_; }
+    void setContinueWithoutUnlocking(bool on) { continueWithoutUnlocking_ = on; }
+
+    // The serial number as read from the ECU; storing it tells the
+    // listeners of serialNumberChanged.
+    const std::vector<std::uint8_t>& serialNumber() const { return serialNumber_; }
+    void storeSerialNumber(const std::vector<std::uint8_t>& bytes);
+    korr::Signal<> serialNumberChanged;
+    // The co-processor version text as read; empty when unknown.
+    const korr::String& coProVersion() const { return coProVersion_; }
+    void setCoProVersion(const korr::String& text) { coProVersion_ = text; }
+
+    // A definition is attached and it does not restrict the unit to
+    // in-system programming.
+    bool hasUnrestrictedDefinition() const;
+
+    // ---- Requests (each answers the request id, 0 when none was queued)
+    // ----
+    // The one-byte write of `code` to the definition's "isp enable code"
+    // (count 16); 0 without comms, without that object or for a unit
+    // restricted to in-system programming.
+    RequestId writeIspEnable(std::uint8_t code);
+    // The read of one element of the object's memory (count 16; `limit`
+    // caps the bytes of one operation, negative: none); 0 without comms or
+    // for an object without an address. `length` (bytes) replaces the
+    // element size when it is not 0.
+    RequestId readObject(const EcuObject& object, int element = 0, std::uint32_t length = 0,
+                         int limit = -1);
+    // The definition's "STAT1" register with an address, or none.
+    EcuObject* stat1Object() const;
+    // The read of "STAT1"; 0 without one.
+    RequestId readStat1();
+
 private:
     CommsApi commsApi_;
     korr::GuardedPtr<Vdf> definition_;
     ICalibration* calibration_ = nullptr;
     bool synchronised_ = false;
+    std::shared_ptr<CommsFactory> portFactory_;
+    bool continueWithoutUnlocking_ = false;
+    std::vector<std::uint8_t> serialNumber_;
+    korr::String coProVersion_;
 };
 
 } // namespace vellora

@@ -80,6 +80,12 @@ void EcuTransaction::connectRequestSignals()
     connectGuarded(*requestSignals_.completed, [this](EcuError) { pendingRequestId_ = 0; });
 }
 
+void EcuTransaction::refreshEcu()
+{
+    IEcuMediator* h = host_.get();
+    ecu_ = h ? h->ecu() : nullptr;
+}
+
 void EcuTransaction::attachRequestSignals(RequestId id)
 {
     pendingRequestId_ = id;

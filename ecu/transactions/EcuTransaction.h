@@ -154,6 +154,11 @@ protected:
     // attachSignals) and keeps the id as the pending request.
     void attachRequestSignals(RequestId id);
 
+    // Takes the host's ECU again (after the host changed the definition).
+    void refreshEcu();
+    // Labels the current request signal set (TransactionSignals::tag).
+    void setRequestTag(std::int32_t tag) { requestSignals_.tag = tag; }
+
     korr::TimeOfDayClock& clock() { return clock_; }
     EcuObject* eeStatusObject() const { return eeStatusObject_; }
 

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,9 +110,9 @@ public:
     }
 
     // ---- Comms ----
-    EcuError connect() override { return 0; }
+    EcuError connect() override { return connectCode; }
     void disconnect(int) override {}
-    void onEcuDefinitionLoaded(Vdf*) override {}
+    void onEcuDefinitionLoaded(Vdf* definition) override { definitionsLoaded.push_back(definition); }
     const ProtocolSpec& protocolSpec() const override { return spec_; }
     void setBaudSearch(bool) override {}
     void changeBaudRate(std::uint32_t) override {}
@@ -143,9 +144,13 @@ public:
     }
     RequestId identify() override { return queue("identify"); }
     RequestId readSecurityState() override { return queue("security"); }
-    RequestId setPassword(const korr::String&) override { return queue("password"); }
+    RequestId setPassword(const korr::String& text) override
+    {
+        passwordsWritten.push_back(text.toUtf8());
+        return queue("password");
+    }
     RequestId clearPassword() override { return queue("password"); }
-    RequestId destroySecureCalibration() override { return queue("password"); }
+    RequestId destroySecureCalibration() override { return queue("destroy"); }
     RequestId readCalibration(ICalibration*) override { return queue("readCal"); }
     RequestId writeCalibration(ICalibration*, bool) override { return queue("writeCal"); }
     RequestId clearCalibration(ICalibration*) override { return queue("clearCal"); }
@@ -193,18 +198,31 @@ public:
     bool writeCacheContains(const EcuDataRef&) override { return false; }
     bool writeCacheIdle() override { return true; }
     void notifyMainThread() override { pump(); }
-    void setLiveDataOption(int) override {}
-    void setWriteCacheOption(bool) override {}
-    void setBatching(bool) override {}
+    void setLiveDataOption(int option) override { liveDataOption = option; }
+    void setWriteCacheOption(bool on) override { writeCacheOption = on; }
+    void setBatching(bool on) override { batching = on; }
     bool isStopping() const override { return stopping; }
     void setMeasurementRate(double) override {}
 
     bool stopping = false;
+    EcuError connectCode = 0;
+    // What connecting told the engine (unset: never told).
+    std::optional<int> liveDataOption;
+    std::optional<bool> writeCacheOption;
+    std::optional<bool> batching;
+    std::vector<Vdf*> definitionsLoaded;
+    // The texts of the password writes, in order.
+    std::vector<std::string> passwordsWritten;
+    // Requests beyond this many are refused (negative: no limit).
+    int acceptLimit = -1;
+
+    // The identity identification reports.
+    void setIdentity(const EcuIdentity& identity) { baseIdentity_ = identity; }
 
 private:
     RequestId queue(const std::string& kind, const CommsCommand& command = CommsCommand())
     {
-        if (refuseRequests)
+        if (refuseRequests || (acceptLimit >= 0 && int(requests.size()) >= acceptLimit))
             return 0;
         Queued q;
         q.id = ++lastId_;
@@ -237,10 +255,13 @@ public:
     std::unique_ptr<Comms> createComms(const CommsOwner&) override
     {
         auto engine = std::make_unique<FakeComms>();
+        engine->connectCode = connectCode;
         last = engine.get();
         return engine;
     }
     FakeComms* last = nullptr;
+    // What the engines' connect answers.
+    EcuError connectCode = 0;
 };
 
 // Runs transactions as the ECU mediator does: keeps the active ones (with a

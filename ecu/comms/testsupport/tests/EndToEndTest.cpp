@@ -4,6 +4,8 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterSerial.h"
 #include "ecu/comms/PortFactories.h"
+#include "ecu/comms/ZEthernetPortFactory.h"
+#include "ecu/comms/testsupport/ZEthernetEcu.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
 #include "platform/serial/SerialDevice.h"
@@ -222,5 +224,45 @@ TEST_F(EndToEnd, CanOverUdpOnLoopback)
     EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
                                   "definition file.  Restricted to 4"));
     exchange(ecu);
+    engine->disconnect(1);
+}
+
+TEST_F(EndToEnd, EthernetEcuOnLoopback)
+{
+    vellora::test::ZEthernetEcu link;
+    std::mutex lock;
+    FakeEcu ecu;
+    link.setDataHandler([&](const Bytes& payload, std::uint16_t) -> std::optional<Bytes> {
+        std::lock_guard g(lock);
+        Bytes reply;
+        ecu.feed(payload.data(), payload.size(), reply);
+        if (reply.empty())
+            return std::nullopt;
+        return reply;
+    });
+    {
+        std::lock_guard g(lock);
+        ecu.memory[0x1F00] = 0x42;
+        for (int i = 0; i < 4; ++i)
+            ecu.memory[0x2000 + i] = std::uint8_t(0x10 + i);
+    }
+    ZEthernetSettings settings;
+    settings.port = link.port();
+    vdf.setDefaultProtocol(extendedRecord(16));
+    start(std::make_shared<ZEthernetPortFactory>(settings));
+    ScriptedRequest* request =
+        submit({readCommand(0x1F00, 1), readCommand(0x2000, 4),
+                writeCommand(0x3000, {0xAB, 0xCD, 0xEF, 0x01}), readCommand(0x3000, 4)});
+    ASSERT_TRUE(pumpUntil([&] { return request->results.size() == 4; }));
+    EXPECT_EQ(request->results, (std::vector<EcuError>{0, 0, 0, 0}));
+    EXPECT_EQ(request->data[0], Bytes{0x42});
+    EXPECT_EQ(request->data[1], (Bytes{0x10, 0x11, 0x12, 0x13}));
+    EXPECT_EQ(request->data[3], (Bytes{0xAB, 0xCD, 0xEF, 0x01}));
+    // The first datagram was the hello; data datagrams follow in sequence.
+    const auto seen = link.received();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (Bytes{0xFE, 0, 0, 0, 0, 0, 0, 0xFE}));
+    EXPECT_EQ(seen[1][0], 0xFF);
+    EXPECT_EQ(seen[1][3], 1);
     engine->disconnect(1);
 }

@@ -1,0 +1,23 @@
+#include "ecu/transactions/EcuConnectBeacons.h"
+
+#include "ecu/comms/ZEthernetBroadcastListener.h"
+
+namespace vellora {
+
+ZEthernetConnectBeacons::ZEthernetConnectBeacons()
+    : listener_(std::make_unique<ZEthernetBroadcastListener>())
+{
+    // The listener is owned here: the connection ends with it.
+    listener_->beaconReceived.connect([this](const ZEthernetBroadcast& beacon) {
+        beaconHeard.emit(beacon.serial, beacon.description());
+    });
+}
+
+ZEthernetConnectBeacons::~ZEthernetConnectBeacons() = default;
+
+std::unique_ptr<EcuBeaconListener> makeZEthernetConnectBeacons()
+{
+    return std::make_unique<ZEthernetConnectBeacons>();
+}
+
+} // namespace vellora

@@ -1,0 +1,1 @@
+korr_fuzzer(copro_version DEPS ecu_transactions)

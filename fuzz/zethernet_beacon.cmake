@@ -1,0 +1,1 @@
+korr_fuzzer(zethernet_beacon DEPS ecu_comms)

@@ -1,0 +1,1 @@
+korr_fuzzer(zethernet_reception DEPS ecu_comms)

@@ -1,5 +1,7 @@
 #include "core/ports/HidPort.h"
 
+#include "platform/hid/HidDevice.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -76,7 +78,26 @@ unsigned HidPort::open(const String& path)
     if (handle_.openOverlapped(path) != HidDeviceHandle::Success)
         return ErrorFailed;
     report_.assign(std::max<std::uint32_t>(handle_.inputReportLength(), 1), 0);
+    path_ = path;
     return ErrorNone;
+}
+
+String HidPort::path() const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return path_;
+}
+
+bool HidPort::isPresent() const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    if (!handle_.isOpen())
+        return false;
+    const std::string wanted = path_.toUtf8();
+    for (const platform::hid::DeviceInfo& info : platform::hid::presentDevices())
+        if (info.path == wanted)
+            return true;
+    return false;
 }
 
 bool HidPort::isOpen() const

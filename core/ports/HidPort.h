@@ -53,6 +53,10 @@ public:
     void close() override;
     // Up to 127 characters; empty when not open.
     String productString();
+    // The path of the last successful open; empty before.
+    String path() const;
+    // Open, and its device is still among the present HID devices.
+    bool isPresent() const;
 
     // Collects the data bytes of input reports until n arrived; a report
     // that does not come within the time-out ends the read with ErrorTimeout,
@@ -80,6 +84,7 @@ public:
 
 private:
     HidDeviceHandle handle_;
+    String path_;
     std::vector<std::uint8_t> report_;
     HeldBytes held_;
     unsigned timeout_ = kDefaultTimeoutMs;

@@ -188,10 +188,17 @@ unsigned extendedSizeCode(std::uint32_t size)
     return std::min(floorLog2(size), 15u);
 }
 
-const IProtocolInvalid gInvalidProtocol;
-const IProtocolKorr13bit gKorr13bitProtocol;
-const IProtocolKorrExtended gKorrExtendedProtocol;
-const IProtocolXcp gXcpProtocol;
+const IProtocolInvalid& invalidProtocol()
+{
+    static const IProtocolInvalid instance;
+    return instance;
+}
+
+const IProtocolXcp& xcpProtocol()
+{
+    static const IProtocolXcp instance;
+    return instance;
+}
 
 } // namespace
 
@@ -631,18 +638,48 @@ std::size_t KorrProtocol::decodeReply(const ProtocolSpec&, ByteSpan reply, Comms
     return consumed;
 }
 
+const IProtocolKorr13bit& IProtocolKorr13bit::instance()
+{
+    static const IProtocolKorr13bit protocol;
+    return protocol;
+}
+
+const IProtocolKorrExtended& IProtocolKorrExtended::instance()
+{
+    static const IProtocolKorrExtended protocol;
+    return protocol;
+}
+
 const IProtocol& protocolOfKind(std::int32_t kind)
 {
     switch (kind) {
     case 0:
-        return gKorr13bitProtocol;
+        return IProtocolKorr13bit::instance();
     case 1:
-        return gKorrExtendedProtocol;
+        return IProtocolKorrExtended::instance();
     case 2:
-        return gXcpProtocol;
+        return xcpProtocol();
     default:
-        return gInvalidProtocol;
+        return invalidProtocol();
     }
+}
+
+const IProtocol& protocolForCode(std::int32_t code)
+{
+    if (code < -1 || code > 2)
+        throw InvalidProtocolException();
+    return protocolOfKind(code);
+}
+
+std::int32_t protocolCode(const IProtocol& protocol)
+{
+    if (&protocol == &IProtocolKorr13bit::instance())
+        return 0;
+    if (&protocol == &IProtocolKorrExtended::instance())
+        return 1;
+    if (&protocol == &xcpProtocol())
+        return 2;
+    return -1;
 }
 
 const IProtocol& protocolOf(const ProtocolSpec& protocolRecord)

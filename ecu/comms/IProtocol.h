@@ -171,21 +171,33 @@ private:
     bool extended_;
 };
 
+// The 13-bit protocol: reads and writes of one or two bytes at addresses up
+// to 0x1FFF in short frames (byte 0: bit 7 set, bit 6 read, bit 5 two bytes,
+// bits 0-4 address bits 8-12; byte 1 the low address byte), no checksum.
 class IProtocolKorr13bit final : public KorrProtocol
 {
 public:
     IProtocolKorr13bit() : KorrProtocol(false) {}
+    // The process-wide object, made on first use.
+    static const IProtocolKorr13bit& instance();
 };
 
 class IProtocolKorrExtended final : public KorrProtocol
 {
 public:
     IProtocolKorrExtended() : KorrProtocol(true) {}
+    static const IProtocolKorrExtended& instance();
 };
 
 // The shared protocol object of a record's kind (-1 invalid, 0 13-bit, 1
 // extended, 2 XCP; any other kind counts as -1).
 const IProtocol& protocolOf(const ProtocolSpec& protocolRecord);
 const IProtocol& protocolOfKind(std::int32_t kind);
+// The protocol a definition's protocol code names: 0 the 13-bit protocol, 1
+// the extended one, 2 XCP, -1 the invalid one. Any other code throws
+// InvalidProtocolException.
+const IProtocol& protocolForCode(std::int32_t code);
+// The reverse: 0, 1 or 2 for those three objects, -1 for any other.
+std::int32_t protocolCode(const IProtocol& protocol);
 
 } // namespace vellora

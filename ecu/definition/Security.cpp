@@ -7,7 +7,8 @@ namespace vellora {
 Security::Security(Vdf* vdf)
 {
     for (int i = 0; i < kCharCount; ++i) {
-        chars_[std::size_t(i)] = std::make_unique<SecurityChar>(korr::String(), vdf);
+        chars_[std::size_t(i)] = std::make_unique<SecurityChar>(
+            korr::String("Security%1").arg(i).str(), vdf);
         chars_[std::size_t(i)]->setVdfIndex(i);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // vellora::Security: the security descriptor of a definition: a 32-bit word
 // (bit 0: the unit can be protected with a password), exactly six password
-// characters (ECU objects with their memory references), the range probed
+// characters (ECU objects with their memory references, named Security0 to
+// Security5 until a definition file names them), the range probed
 // to learn the security state (address 0xFFFFFFFF: none) and whether the
 // password characters are to be stored in the calibration. Copying copies
 // the word, the probe, the flag and each of the six characters (the copies

@@ -1,6 +1,7 @@
 #include "ecu/objects/FunctionTable.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "ecu/objects/ByteWriter.h"
 #include "ecu/objects/TypedNumberArchive.h"
 
 #include <algorithm>
@@ -150,26 +151,111 @@ void FunctionTable::simplify(double tolerance)
     recomputeExtremes();
 }
 
-Var FunctionTable::lookup(const Var& raw) const
+Var FunctionTable::realFromRaw(const Var& raw) const
 {
     if (entries_.empty())
-        return Var();
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), raw,
-                               [](const Entry& e, const Var& x) { return e.raw < x; });
-    if (it == entries_.end())
-        return entries_.back().real;
-    if (it->raw == raw || it == entries_.begin())
-        return it->real;
-    const Entry& lo = *(it - 1);
-    const Entry& hi = *it;
-    // lo.raw < raw < hi.raw: the span is never zero here.
-    const double x0 = lo.raw.toDouble();
-    const double x1 = hi.raw.toDouble();
-    const double fraction = (raw.toDouble() - x0) / (x1 - x0);
+        return Var::ofInt32(0);
+    const Entry& first = entries_.front();
+    if (entries_.size() == 1 || raw == first.raw)
+        return first.real;
+    const double x = raw.toDouble();
+    std::size_t lo = 0;
+    std::size_t hi = entries_.size() - 1;
+    double t = 0.0;
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < entries_.size(); ++i) {
+        if (raw == entries_[i + 1].raw)
+            continue;
+        const double x0 = entries_[i].raw.toDouble();
+        const double x1 = entries_[i + 1].raw.toDouble();
+        if (!(x1 != x0))
+            continue; // equal raw values: no slope between them
+        const double f = (x - x0) / (x1 - x0);
+        if (f >= 0.0 && f <= 1.0) {
+            lo = i;
+            hi = i + 1;
+            t = f;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        const double x0 = first.raw.toDouble();
+        const double x1 = entries_.back().raw.toDouble();
+        t = x1 != x0 ? (x - x0) / (x1 - x0) : 0.0;
+        t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
+    }
     if (!interpolate_)
-        return fraction <= 0.5 ? lo.real : hi.real;
-    const double y0 = lo.real.toDouble();
-    return Var::ofDouble(y0 + fraction * (hi.real.toDouble() - y0));
+        t = t > 0.5 ? 1.0 : 0.0;
+    const Var& r0 = entries_[lo].real;
+    return r0 + Var::ofDouble(t) * (entries_[hi].real - r0);
+}
+
+namespace ftbytes {
+
+template <class Better>
+Var extremeRaw(const FunctionTable& table, Better better)
+{
+    Var best;
+    auto consider = [&](const Var& v) {
+        if (!v.isUndefined() && (best.isUndefined() || better(v, best)))
+            best = v;
+    };
+    consider(table.lowRaw());
+    consider(table.highRaw());
+    for (const FunctionTable::Entry& e : table.entries())
+        consider(e.raw);
+    return best;
+}
+
+void putLe(ByteWriter& writer, std::uint32_t value, std::size_t bytes)
+{
+    std::uint8_t b[4];
+    for (std::size_t i = 0; i < bytes; ++i)
+        b[i] = std::uint8_t(value >> (8 * i));
+    writer.write(b, bytes);
+}
+
+void putReal(ByteWriter& writer, const Var& real)
+{
+    std::int32_t value = 0;
+    if (real.isDouble())
+        value = truncateToInt32(real.asDouble());
+    else if (real.isFloat())
+        value = truncateToInt32(real.asFloat());
+    else
+        value = std::int32_t(std::uint32_t(real.payload()));
+    putLe(writer, std::uint32_t(value), 4);
+}
+
+void putRaw(ByteWriter& writer, const Var& raw)
+{
+    putLe(writer, std::uint32_t(raw.convertedTo(VarType::Float).payload()), 4);
+}
+
+} // namespace ftbytes
+
+Var FunctionTable::rawMinimum() const
+{
+    return ftbytes::extremeRaw(*this, [](const Var& a, const Var& b) { return a < b; });
+}
+
+Var FunctionTable::rawMaximum() const
+{
+    return ftbytes::extremeRaw(*this, [](const Var& a, const Var& b) { return a > b; });
+}
+
+void FunctionTable::writeBinary(ByteWriter& writer) const
+{
+    ftbytes::putLe(writer, std::uint32_t(entries_.size()), 2);
+    ftbytes::putReal(writer, lowReal_);
+    ftbytes::putReal(writer, highReal_);
+    for (const Entry& e : entries_)
+        ftbytes::putReal(writer, e.real);
+    ftbytes::putRaw(writer, lowRaw_);
+    ftbytes::putRaw(writer, highRaw_);
+    for (const Entry& e : entries_)
+        ftbytes::putRaw(writer, e.raw);
 }
 
 Var FunctionTable::inverse(const Var& real) const

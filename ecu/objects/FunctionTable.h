@@ -3,12 +3,18 @@
 // shared between objects through std::shared_ptr.
 //
 // Entries are (raw, real) pairs kept in the order given; sort() orders them
-// by raw value. The forward lookup needs them sorted. It interpolates
-// linearly between the two neighbouring entries or, without interpolation,
-// takes the nearer one (the lower at exactly one half). Raw values outside
-// the entries give the real value of the first or the last entry. An exact
-// raw value gives its own entry's real value, so entries of equal raw
-// values never divide by zero. An empty table gives the undefined Var.
+// by raw value (reading a table sorts it).
+//
+// realFromRaw walks the neighbouring pairs in order and uses the first whose
+// raw values enclose the value, interpolating linearly (with Var
+// arithmetic) or, without interpolation, taking the nearer point (the lower
+// at exactly one half). When no pair encloses it, the first-to-last pair is
+// used with the fraction held to 0..1, so values beyond the table give the
+// end point on that side. A raw value equal to the first point's, or a
+// table of one point, gives the first point's real value; an empty table
+// the int32 0. Neighbours of equal raw values enclose nothing (there is no
+// slope between them), and a NaN raw value gives the first point: no
+// division by zero, no undefined result.
 //
 // The inverse lookup interpolates back between neighbouring entries whose
 // real values enclose the value, skipping pairs of equal real values, or
@@ -24,6 +30,12 @@
 // point ("raw_t", "raw", "real_t", "real"). Reading replaces the entries and
 // sorts them by raw value. A binary archive holds the same fields in that
 // order, the points as a count and the points.
+//
+// The byte form (writeBinary), little-endian: u16 point count, lowreal and
+// highreal as int32, every point's real value as int32, lowraw and highraw
+// as float, every point's raw value as float. Reals are truncated toward
+// zero and held to the int32 range (NaN 0); raws go through the Var
+// conversion to float.
 #include "ecu/objects/Var.h"
 
 #include <memory>
@@ -36,6 +48,7 @@ class Archive;
 namespace vellora {
 
 class VdfArchive;
+class ByteWriter;
 
 class FunctionTable
 {
@@ -78,8 +91,18 @@ public:
     void simplify(double tolerance = 0.001);
     void recomputeExtremes();
 
-    Var lookup(const Var& raw) const;
+    Var realFromRaw(const Var& raw) const;
+    Var lookup(const Var& raw) const { return realFromRaw(raw); }
     Var inverse(const Var& real) const;
+
+    // The smallest and largest of lowraw, highraw and every point's raw
+    // value (undefined values left out; undefined when all are).
+    Var rawMinimum() const;
+    Var rawMaximum() const;
+
+    // The byte form (above). More than 65535 points write the count's low
+    // 16 bits, as the field holds no more.
+    void writeBinary(ByteWriter& writer) const;
 
     void serialize(korr::Archive& archive);
 

@@ -543,3 +543,61 @@ TEST(CommsCommand, ResetSetAndPlace)
     EXPECT_EQ(big.size(), 20u);
     EXPECT_EQ(big[19], 19);
 }
+
+TEST(Protocol, ShortFramesOfThe13BitProtocol)
+{
+    const IProtocol& p = IProtocolKorr13bit::instance();
+    EXPECT_EQ(&protocolOfKind(0), &p);
+    EXPECT_EQ(p.maxAddress(), 0x1FFFu);
+    const struct
+    {
+        CommsCommand cmd;
+        const char* frame;
+    } requests[] = {
+        {command(2, 0x1ABC, 2), "FA BC"},
+        {command(3, 0x0123, 1, {0x5A}), "81 23 00 5A"},
+        {command(3, 0x0123, 2, {0x12, 0x34}), "A1 23 12 34"},
+        // Only the low 13 bits of the address travel.
+        {command(2, 0xFFFF, 1), "DF FF"},
+    };
+    for (const auto& r : requests)
+        EXPECT_EQ(hex(encode(kShort, r.cmd)), r.frame);
+
+    const struct
+    {
+        FrameBytes reply;
+        std::uint16_t code;
+        std::uint32_t address, size;
+        FrameBytes data;
+        std::size_t consumed;
+    } replies[] = {
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 1, 0, 0, {}, 4},
+        {{0xC5}, 2, EcuDataRef::kNoAddress, 1, {}, 1},
+        {{0x85}, 3, EcuDataRef::kNoAddress, 1, {}, 1},
+        {{0xFA, 0xBC, 0x12, 0x34}, 2, 0x1ABC, 2, {0x12, 0x34}, 4},
+        {{0x81, 0x23, 0x00, 0x5A}, 3, 0x0123, 1, {0x5A}, 4},
+    };
+    for (const auto& r : replies) {
+        SCOPED_TRACE(hex(r.reply));
+        CommsCommand decoded;
+        comms::SmallBuffer data;
+        EXPECT_EQ(p.decodeReply(kShort, r.reply, &decoded, &data), r.consumed);
+        EXPECT_EQ(decoded.code, r.code);
+        if (r.code != 1) {
+            EXPECT_EQ(decoded.address, r.address);
+            EXPECT_EQ(decoded.size, r.size);
+        }
+        EXPECT_EQ(FrameBytes(data.begin(), data.end()), r.data);
+    }
+}
+
+TEST(Protocol, ProtocolCodesAndTheirObjects)
+{
+    for (std::int32_t code : {0, 1, 2, -1})
+        EXPECT_EQ(protocolCode(protocolForCode(code)), code);
+    EXPECT_EQ(&protocolForCode(1), &IProtocolKorrExtended::instance());
+    for (std::int32_t code : {3, -2, 7, 1000})
+        EXPECT_THROW(protocolForCode(code), InvalidProtocolException) << code;
+    const IProtocolInvalid other;
+    EXPECT_EQ(protocolCode(other), -1);
+}

@@ -487,7 +487,8 @@ inline Bytes build(int id)
         smallObject(b, registers[i], i == 0 ? 0x10 : 0xFFFFFFFF, 1, 11);
     b.u32(1); // security word
     for (int i = 0; i < 6; ++i)
-        smallObject(b, "", i == 0 ? 0x20 : 0xFFFFFFFF, 1, 11);
+        smallObject(b, "Security" + std::to_string(i), i == 0 ? 0x20 : 0xFFFFFFFF, 1,
+                    11);
     b.u32(0x30);
     b.u32(2);
     b.u16(0);

@@ -210,7 +210,10 @@ TEST(VdfTest, RegistersAndSecurityCharacters)
         EXPECT_EQ(vdf.registerAt(i)->objectId(), VdfObjectId::EcuRegister);
     }
     EXPECT_EQ(vdf.registerAt(6), nullptr);
-    EXPECT_NE(vdf.securityCharAt(5), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(vdf.securityCharAt(i), nullptr);
+        EXPECT_EQ(vdf.securityCharAt(i)->name(), "Security" + std::to_string(i));
+    }
     EXPECT_EQ(vdf.securityCharAt(6), nullptr);
     EXPECT_EQ(vdf.securityCharAt(0)->objectId(), VdfObjectId::Undefined);
 }

@@ -187,7 +187,7 @@ TEST(DataRangeListTest, OverlapAndContainment)
 TEST(FunctionTableTest, LookupBetweenAndOutsideTheEntries)
 {
     FunctionTable table;
-    EXPECT_TRUE(table.lookup(Var::ofInt32(1)).isUndefined());
+    EXPECT_TRUE(table.lookup(Var::ofInt32(1)).isIdentical(Var::ofInt32(0)));
     table.append(Var::ofInt32(0), Var::ofDouble(0.0));
     table.append(Var::ofInt32(10), Var::ofDouble(100.0));
     table.append(Var::ofInt32(20), Var::ofDouble(50.0));

@@ -26,56 +26,6 @@ namespace vellora {
 
 using namespace calfile;
 
-namespace calibration_store {
-
-// One reference on a new, empty store session.
-class NewStore
-{
-public:
-    NewStore() : session_(ZP5_newSession())
-    {
-        if (!session_)
-            throw korr::Exception(korr::String("Failed to create session"));
-        ZP5_addRefCount(session_);
-    }
-    ~NewStore() { ZP5_remRefCount(session_); }
-    NewStore(const NewStore&) = delete;
-    NewStore& operator=(const NewStore&) = delete;
-    ZP5_Session* session() const { return session_; }
-    ZP5_Item* root() const { return ZP5_getRoot(session_); }
-
-private:
-    ZP5_Session* session_;
-};
-
-ZP5_Item* appendChild(ZP5_Item* parent, std::uint16_t tid)
-{
-    ZP5_appendItems(parent, tid, 1);
-    return ZP5_getItem(parent, tid, ZP5_getItemCount(parent, tid) - 1);
-}
-
-void setText(ZP5_Item* item, std::uint16_t vid, const korr::String& text)
-{
-    const std::u16string units = text.toUtf16();
-    ZP5_setUtf16(item, vid, units.c_str());
-}
-
-void setUInt32(ZP5_Item* item, std::uint16_t vid, std::uint32_t value)
-{
-    const std::uint8_t bytes[4] = {std::uint8_t(value), std::uint8_t(value >> 8),
-                                   std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
-    ZP5_setValue(item, vid, bytes, 4);
-}
-
-void setData(ZP5_Item* item, const void* data, std::size_t size)
-{
-    setUInt32(item, VID_DATA_SIZE, std::uint32_t(size));
-    ZP5_setValue(item, VID_DATA, data, size);
-}
-
-} // namespace calibration_store
-
-using namespace calibration_store;
 
 Calibration::Calibration(const Vdf& definition) : vdf_(std::make_shared<Vdf>(definition))
 {
@@ -979,144 +929,47 @@ void Calibration::clearTargets()
     targetsChanged();
 }
 
-std::vector<std::uint8_t> Calibration::saveToBuffer() const
+namespace calibration_store {
+
+void reportWarnings(korr::parsers::Reporter* reporter, const std::vector<korr::String>& warnings)
 {
-    NewStore store;
-    ZP5_Item* root = store.root();
-    setText(root, VID_FILE_KIND, korr::String(aspect_ ? "aspect" : "cal"));
+    if (!reporter)
+        return;
+    for (const korr::String& text : warnings) {
+        korr::parsers::ParseError error;
+        error.code = korr::parsers::ErrorCode::Warning;
+        error.message = text.toUtf8();
+        reporter->report(error);
+    }
+}
 
-    ZP5_Item* identity = appendChild(root, TID_IDENTITY);
-    const std::string json = vdf_->identity().empty() ? std::string() : vdf_->identity().toJson();
-    ZP5_setUtf8(identity, VID_TEXT, json.c_str());
-    std::string name = vdf_->name().toUtf8().substr(0, 8);
-    ZP5_setUtf8(identity, VID_NAME, name.c_str());
-    std::string version = vdf_->version().toUtf8().substr(0, 5);
-    version.resize(5, '\0');
-    ZP5_setValue(identity, VID_VERSION, version.data(), 5);
+} // namespace calibration_store
 
-    if (aspect_) {
-        ZP5_Item* groups = appendChild(root, TID_ASPECT);
-        for (std::uint16_t group : {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                                    CalibrationAspect::kMapGroup})
-            for (const korr::String& itemName : aspect_->groupNames(group))
-                setText(appendChild(groups, group), CalibrationAspect::kNameKey, itemName);
-    }
-    for (const Block& block : blocks_) {
-        if (!block.dataRegion)
-            continue;
-        const Region* region = vdf_->regionAt(block.region);
-        ZP5_Item* item = appendChild(root, TID_REGION);
-        setText(item, VID_NAME, region ? region->name() : korr::String());
-        setUInt32(item, VID_ADDRESS, block.start);
-        setUInt32(item, VID_ADDRESS_EXT, block.page);
-        setUInt32(item, VID_SIZE, std::uint32_t(block.data.size()));
-        setData(appendChild(item, TID_DATA), block.data.data(), block.data.size());
-        std::vector<std::uint8_t> masked = block.states;
-        for (std::uint8_t& s : masked)
-            s &= 0x1F;
-        setData(appendChild(item, TID_STATE), masked.data(), masked.size());
-        setData(appendChild(item, TID_STATE_FULL), block.states.data(), block.states.size());
-    }
-    if (!notes_.empty()) {
-        ZP5_Item* notes = appendChild(root, TID_NOTES);
-        const std::uint8_t utf8 = 1;
-        ZP5_setValue(notes, VID_NOTES_UTF8, &utf8, 1);
-        const std::string text = notes_.toUtf8();
-        setData(notes, text.c_str(), text.size() + 1);
-    }
-    if (!layout_.empty()) {
-        // The layout travels as the aspect text.
-        const std::string text = layout_.toUtf8();
-        setData(appendChild(root, 139), text.data(), text.size());
-    }
-
-    const std::uint64_t size = ZP5_saveSize(store.session());
-    std::vector<std::uint8_t> image(std::size_t(size), 0);
-    ZP5_IoOptions options{};
-    options.flags = ZP5_IO_MEMORY;
-    options.buffer = image.data();
-    options.size = image.size();
-    if (size == 0 || ZP5_save(store.session(), &options) != ZP5_OK)
-        throw korr::Exception(korr::String(ZP5_lastErrorString(store.session())));
+std::vector<std::uint8_t> Calibration::saveToBuffer()
+{
+    std::vector<std::uint8_t> image;
+    std::vector<korr::String> warnings;
+    if (saveToBuffer(image, warnings) != 0)
+        throw korr::Exception(korr::String(korr::translate("Failed to write the calibration")));
     return image;
 }
 
 void Calibration::save(const korr::String& path, korr::parsers::Reporter* reporter)
 {
-    const std::vector<std::uint8_t> image = saveToBuffer();
-    korr::ReplacingFileStream out;
-    out.openFor(path, korr::TFileStream::ModeCreate);
-    out.write(image.data(), std::uint32_t(image.size()));
-    out.commit();
+    std::vector<korr::String> warnings;
+    const int result = saveToPath(path, warnings);
+    calibration_store::reportWarnings(reporter, warnings);
+    if (result != 0)
+        throw korr::Exception(
+            korr::String(korr::translate("Failed to save the calibration to \"%1\"")).arg(path));
 }
 
 bool Calibration::load(CalibrationFile& file, korr::parsers::Reporter* reporter)
 {
-    ZP5_Item* root = file.root();
-    if (!root)
-        return false;
-    if (aspect_) {
-        ZP5_Item* groups = CalibrationFile::itemAt(root, TID_ASPECT, 0);
-        if (groups && !ZP5_isItemDetached(groups))
-            for (std::uint16_t group :
-                 {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                  CalibrationAspect::kMapGroup}) {
-                const std::uint32_t n = CalibrationFile::itemCount(groups, group);
-                for (std::uint32_t i = 0; i < n; ++i)
-                    aspect_->addGroupItem(group, CalibrationFile::utf16Value(
-                                                     CalibrationFile::itemAt(groups, group, i),
-                                                     CalibrationAspect::kNameKey));
-            }
-    }
-    // Regions by address: the overlap of each file range with each block.
-    const std::uint32_t regions = CalibrationFile::itemCount(root, TID_REGION);
-    for (std::uint32_t i = 0; i < regions; ++i) {
-        ZP5_Item* item = CalibrationFile::itemAt(root, TID_REGION, i);
-        if (!item || ZP5_isItemDetached(item))
-            continue;
-        const std::uint32_t start = CalibrationFile::uint32Value(item, VID_ADDRESS, 0);
-        const std::uint16_t page =
-            std::uint16_t(CalibrationFile::uint32Value(item, VID_ADDRESS_EXT, 0));
-        const std::vector<std::uint8_t> data =
-            CalibrationFile::dataBlock(CalibrationFile::itemAt(item, TID_DATA, 0));
-        ZP5_Item* stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
-        if (!stateItem || ZP5_isItemDetached(stateItem))
-            stateItem = CalibrationFile::itemAt(item, TID_STATE, 0);
-        const std::vector<std::uint8_t> states = CalibrationFile::dataBlock(stateItem);
-        const std::uint64_t fileEnd = std::uint64_t(start) + data.size();
-        for (Block& block : blocks_) {
-            if (!block.dataRegion || block.page != page)
-                continue;
-            const std::uint64_t blockEnd = std::uint64_t(block.start) + block.data.size();
-            const std::uint64_t from = std::max<std::uint64_t>(start, block.start);
-            const std::uint64_t to = std::min(fileEnd, blockEnd);
-            if (from >= to)
-                continue;
-            std::memcpy(block.data.data() + (from - block.start), data.data() + (from - start),
-                        std::size_t(to - from));
-            if (states.size() >= to - start)
-                std::memcpy(block.states.data() + (from - block.start),
-                            states.data() + (from - start), std::size_t(to - from));
-        }
-    }
-    if (ZP5_Item* notes = CalibrationFile::itemAt(root, TID_NOTES, 0);
-        notes && !ZP5_isItemDetached(notes)) {
-        std::vector<std::uint8_t> text = CalibrationFile::dataBlock(notes);
-        if (const auto nul = std::find(text.begin(), text.end(), 0); nul != text.end())
-            text.erase(nul, text.end());
-        notes_ = korr::String::fromUtf8(text);
-    }
-    if (ZP5_Item* layout = CalibrationFile::itemAt(root, 139, 0);
-        layout && !ZP5_isItemDetached(layout))
-        layout_ = korr::String::fromUtf8(CalibrationFile::dataBlock(layout));
-    for (Block& block : blocks_)
-        block.baseline = block.data;
-    dataHash_.clear();
-    ++changeCount_;
-    const std::vector<ChangeDetail> none;
-    calChanged(none);
-    valuesChanged(none);
-    return true;
+    std::vector<korr::String> warnings;
+    const bool loaded = load(file, warnings);
+    calibration_store::reportWarnings(reporter, warnings);
+    return loaded;
 }
 
 void Calibration::rebuildExtension()

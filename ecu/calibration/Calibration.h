@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+struct ZP5_Item;
+
 namespace vellora {
 
 class CalibrationAspect;
@@ -36,6 +38,21 @@ class ExtensionFileSource;
 class LogMap;
 class MetaObject;
 class RuntimeFunctions;
+
+}
+namespace Zephrin5 {
+class Session;
+}
+namespace vellora {
+
+// The product, version and vendor texts a calibration file records of the
+// program that wrote it.
+struct CalibrationWriterStrings
+{
+    korr::String product;
+    korr::String version;
+    korr::String vendor;
+};
 
 // It is also the context its extension's formulas are evaluated in: the
 // enable conditions of the runtime functions read its values.
@@ -228,11 +245,34 @@ public:
     void removeTarget(const korr::String& key);
     void clearTargets();
 
+    // ---- Calibration files ----
+    // The running program's strings, written into every file: "TXv4",
+    // "4.0.0.0" and "KORR" unless a branded edition sets others.
+    static const CalibrationWriterStrings& programStrings();
+    static void setProgramStrings(const CalibrationWriterStrings& strings);
+    // The strings of the program that wrote the file last loaded.
+    const CalibrationWriterStrings& writerStrings() const { return writerStrings_; }
+    // Builds the file's tree in the session (reset to an empty tree first).
+    // Problems that do not stop the save go to the warnings; false when the
+    // tree could not be built.
+    bool writeTo(Zephrin5::Session& session, std::vector<korr::String>& warnings);
+    // 0 saved; 3 the file exists and is read-only; 4 writing failed; 5 the
+    // folder does not exist. The store goes through a new file renamed
+    // over the target, so a failure leaves the old file as it was.
+    int saveToPath(const korr::String& path, std::vector<korr::String>& warnings);
+    // The container image: 0, or 4 when it could not be written.
+    int saveToBuffer(std::vector<std::uint8_t>& bytes, std::vector<korr::String>& warnings);
+    // Loads an opened container into this calibration (made for the
+    // file's definition). Problems with the contents are warnings; false
+    // when the source is no container. Throws BadCalibration for an XML
+    // source.
+    bool load(CalibrationFile& file, std::vector<korr::String>& warnings);
+
     // Writes the container form to the path; throws korr::Exception when
     // the store cannot be written. Nothing reaches the target on failure.
     void save(const korr::String& path, korr::parsers::Reporter* reporter = nullptr);
     // The container image.
-    std::vector<std::uint8_t> saveToBuffer() const;
+    std::vector<std::uint8_t> saveToBuffer();
     // Fills the blocks and notes from an opened container file and lets the
     // aspect read its groups; false when the file is no container.
     bool load(CalibrationFile& file, korr::parsers::Reporter* reporter = nullptr);
@@ -272,6 +312,10 @@ private:
     };
 
     void buildRegions();
+    void loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>& warnings);
+    void loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& warnings);
+    void loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warnings);
+    void writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnings);
     // The block serving the address: present region blocks only.
     Block* blockAt(std::uint32_t address);
     const Block* blockAt(std::uint32_t address) const;
@@ -305,6 +349,7 @@ private:
     korr::String notes_;
     korr::String description_;
     korr::String filePath_;
+    CalibrationWriterStrings writerStrings_;
     std::vector<std::pair<korr::String, korr::String>> targets_;
     std::map<korr::String, korr::Variant> settings_;
     std::unordered_map<korr::String, korr::String> systemConstants_;

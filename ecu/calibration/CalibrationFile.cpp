@@ -23,11 +23,14 @@ void CalibrationFile::open(const korr::String& path)
     path_ = path;
     std::ifstream in(path.toStdString(), std::ios::binary);
     if (!in)
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(korr::translate("Failed to open file \"%1\"")).arg(path));
     std::uint8_t header[256];
     in.read(reinterpret_cast<char*>(header), sizeof header);
     const std::size_t got = std::size_t(in.gcount());
+    if (in.bad())
+        throw BadCalibration(
+            korr::String(korr::translate("Failed to read file header from \"%1\"")).arg(path));
     recognise(header, got);
     if (!isXml()) {
         session_ = ZP5_newSession();
@@ -39,7 +42,7 @@ void CalibrationFile::open(const korr::String& path)
         options.flags = ZP5_IO_PATH;
         options.path = wide.c_str();
         if (ZP5_open(session_, &options) != ZP5_OK)
-            throw korr::Exception(
+            throw BadCalibration(
                 korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(path));
         readContainer();
     }
@@ -60,7 +63,7 @@ void CalibrationFile::openBuffer(const std::uint8_t* data, std::size_t size)
     options.buffer = const_cast<std::uint8_t*>(data); // only read when opening
     options.size = size;
     if (ZP5_open(session_, &options) != ZP5_OK)
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(path_));
     readContainer();
 }
@@ -68,7 +71,7 @@ void CalibrationFile::openBuffer(const std::uint8_t* data, std::size_t size)
 void CalibrationFile::recognise(const std::uint8_t* header, std::size_t size)
 {
     if (size < 9)
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(
                 korr::translate("Failed to read file - size is too small to be a valid calibration "
                                 "file: %0"))
@@ -79,7 +82,7 @@ void CalibrationFile::recognise(const std::uint8_t* header, std::size_t size)
     const std::size_t lt = text.find('<');
     xml_ = lt != std::string::npos && text.compare(lt, 5, "<?xml") == 0;
     if (!xml_)
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(korr::translate("This file does not appear to be a %0 calibration file"))
                 .arg(korr::String("TXv4")));
 }
@@ -88,7 +91,7 @@ void CalibrationFile::readContainer()
 {
     root_ = ZP5_getRoot(session_);
     if (!root_)
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(korr::translate("Failed to read ECU identity from \"%1\"")).arg(path_));
     ZP5_Item* identity = itemAt(root_, TID_IDENTITY, 0);
     if (!identity || ZP5_isItemDetached(identity))
@@ -113,7 +116,7 @@ void CalibrationFile::readContainer()
         }
     }
     if (id.empty())
-        throw korr::Exception(
+        throw BadCalibration(
             korr::String(korr::translate("Failed to read ECU identity from \"%1\"")).arg(path_));
     identities_ = {id};
     kind_ = utf16Value(root_, VID_FILE_KIND);
@@ -194,6 +197,35 @@ std::vector<std::uint8_t> CalibrationFile::dataBlock(ZP5_Item* item)
     if (size < data.size())
         data.resize(size);
     return data;
+}
+
+bool CalibrationFile::isValid(ZP5_Item* item)
+{
+    return item && !ZP5_isItemDetached(item);
+}
+
+std::int64_t CalibrationFile::declaredDataSize(ZP5_Item* item)
+{
+    if (!isValid(item))
+        return -1;
+    std::uint8_t bytes[8] = {};
+    const std::uint64_t size = ZP5_getValue(item, VID_DATA_SIZE, bytes, sizeof bytes);
+    if (size != 4 && size != 8)
+        return -1;
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < size; ++i)
+        value |= std::uint64_t(bytes[i]) << (8 * i);
+    return value > std::uint64_t(INT64_MAX) ? -1 : std::int64_t(value);
+}
+
+bool CalibrationFile::checkedDataBlock(ZP5_Item* item, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::int64_t declared = declaredDataSize(item);
+    if (declared < 0 || std::uint64_t(declared) != ZP5_getValueSize(item, VID_DATA))
+        return false;
+    bytes = bytesValue(item, VID_DATA);
+    return bytes.size() == std::uint64_t(declared);
 }
 
 } // namespace vellora

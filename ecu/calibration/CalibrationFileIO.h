@@ -1,0 +1,45 @@
+#pragma once
+// Loading calibration files (zephrin5 containers) into calibrations, and the
+// small questions asked of a file without loading it. Warnings about the
+// contents of a readable file go to the caller's list; files that cannot be
+// read as calibrations raise BadCalibration, files of another definition
+// IncorrectCalibration. Main thread only.
+#include "core/foundation/base/String.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vellora {
+
+class Vdf;
+
+// A new calibration for a copy of the definition, with the file loaded into
+// it. The file must match the definition, else IncorrectCalibration
+// "Incorrect Calibration: loading %0 for %1".
+std::unique_ptr<Calibration> loadCalibrationFile(const korr::String& path, const Vdf& definition,
+                                                 std::vector<korr::String>& warnings);
+// The same, but null when the identities do not match.
+std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path,
+                                                    const Vdf& definition,
+                                                    std::vector<korr::String>& warnings);
+// As loadCalibrationFile, from a memory image; the file path reads "buffer".
+std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, std::size_t length,
+                                                   const Vdf& definition,
+                                                   std::vector<korr::String>& warnings);
+// True when the file is a container calibration with a non-empty identity;
+// never throws.
+bool readCalibrationIdentity(const korr::String& path, EcuIdentityList& identities);
+// The notes of a container file, an error text, or empty for other files.
+korr::String readCalibrationNotes(const korr::String& path);
+// An empty calibration for a copy of the definition.
+std::unique_ptr<Calibration> newCalibration(const Vdf& definition);
+
+// The byte a file stores for a log-map target's type code (255 for codes
+// without one), and the byte a reader assumes when the file stores none.
+std::uint8_t targetTypeByte(std::uint32_t typeCode);
+std::uint8_t assumedTargetTypeByte(std::uint32_t typeCode);
+
+} // namespace vellora

@@ -1,0 +1,1 @@
+korr_fuzzer(calibration_file DEPS ecu_calibration platform_zephrin5)

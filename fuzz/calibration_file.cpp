@@ -1,0 +1,103 @@
+// Loads untrusted bytes as a calibration file from memory against a small
+// fixed definition (two data regions, one log map of 4 x 3 cells). Each input
+// is also tried with the store header's sizes and checksums made consistent,
+// so mutations reach the calibration loader instead of stopping at a
+// checksum. Bad input gives BadCalibration, IncorrectCalibration or warnings;
+// never a crash, a hang or a huge allocation. A loaded calibration must save
+// again.
+#include "ecu/calibration/CalibrationFileIO.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "platform/zephrin5/Store.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<vellora::Vdf> fuzzDefinition()
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vdf->setName("FUZZCAL");
+    vdf->setIdentity(vellora::EcuIdentity::legacy("FUZZCAL", "1.00"));
+    vellora::Region* cal = vdf->createRegion();
+    cal->setName("CAL");
+    cal->setRange(0x4000, 0x100);
+    cal->setKind(0);
+    cal->setPresent(true);
+    vellora::Region* high = vdf->createRegion();
+    high->setName("HIGH");
+    high->setRange(0x20000, 0x10);
+    high->setKind(0);
+    high->setPresent(true);
+    vellora::Map* base = vdf->createMap();
+    base->setName("Base");
+    base->axisObject(0).setCount(4);
+    base->axisObject(1).setCount(3);
+    vellora::Parameter* logged = vdf->createParameter();
+    logged->setName("Logged");
+    vellora::LogMap* own = vdf->createLogMap();
+    own->setName("LM");
+    own->setBaseMap(base);
+    own->setLoggedParameter(logged);
+    vdf->finishLoading();
+    return vdf;
+}
+
+void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The input with a store header that agrees with its length and its tree.
+std::vector<std::uint8_t> consistent(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (size < 128)
+        return {};
+    std::uint64_t treeOffset = 0;
+    for (int i = 0; i < 8; ++i)
+        treeOffset |= std::uint64_t(bytes[40 + i]) << (8 * i);
+    treeOffset = 128 + treeOffset % (size - 127);
+    put(bytes, 24, 128, 8);
+    put(bytes, 32, treeOffset - 128, 8);
+    put(bytes, 40, treeOffset, 8);
+    put(bytes, 48, size - treeOffset, 8);
+    put(bytes, 56, zephrin5::crc32(bytes.data() + treeOffset, size - treeOffset), 4);
+    put(bytes, 124, zephrin5::crc32(bytes.data(), 124), 4);
+    return bytes;
+}
+
+void load(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
+{
+    std::vector<korr::String> warnings;
+    std::unique_ptr<vellora::Calibration> cal;
+    try {
+        cal = vellora::loadCalibrationBuffer(data, size, vdf, warnings);
+    } catch (const vellora::CalibrationException&) {
+        return;
+    }
+    if (!cal || cal->filePath() != korr::String("buffer"))
+        std::abort();
+    std::vector<std::uint8_t> image;
+    if (cal->saveToBuffer(image, warnings) != 0)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::shared_ptr<vellora::Vdf> vdf = fuzzDefinition();
+    load(*vdf, data, size);
+    const std::vector<std::uint8_t> fixed = consistent(data, size);
+    if (!fixed.empty())
+        load(*vdf, fixed.data(), fixed.size());
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "ecu/calibration/CalibrationCapture.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "platform/zephrin5/Zephrin5.h"
@@ -781,6 +782,51 @@ std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, s
     CalibrationFile file;
     file.openBuffer(buffer, length);
     return loadMatching(file, definition, warnings, false);
+}
+
+std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String& path,
+                                                              std::shared_ptr<Vdf>& definition,
+                                                              std::vector<korr::String>& warnings)
+{
+    CalibrationFile file;
+    file.open(path);
+    const EcuIdentity fileIdentity =
+        file.identities().empty() ? EcuIdentity() : file.identities().front();
+    if (!definition || !EcuIdentity::matches(fileIdentity, definition->identity())) {
+        std::shared_ptr<Vdf> installed = findInstalledDefinition(file.identities());
+        if (!installed)
+            return nullptr;
+        definition = std::move(installed);
+    }
+    return loadMatching(file, *definition, warnings, false);
+}
+
+std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
+    const std::uint8_t* buffer, std::size_t length, std::vector<korr::String>& warnings)
+{
+    CalibrationFile file;
+    file.openBuffer(buffer, length);
+    const std::shared_ptr<Vdf> installed = findInstalledDefinition(file.identities());
+    if (!installed)
+        return nullptr;
+    return loadMatching(file, *installed, warnings, false);
+}
+
+std::unique_ptr<Calibration> copyCalibration(ICalibration& source)
+{
+    if (Calibration* own = source.asCalibration())
+        return own->clone();
+    if (Calibration* own = source.fileCalibration())
+        return own->clone();
+    const Vdf* vdf = source.vdf();
+    if (!vdf)
+        return nullptr;
+    const std::shared_ptr<Vdf> installed = findInstalledDefinition({vdf->identity()});
+    if (!installed)
+        return nullptr;
+    auto copy = std::make_unique<Calibration>(*installed);
+    copy->copyFrom(source);
+    return copy;
 }
 
 bool readCalibrationIdentity(const korr::String& path, EcuIdentityList& identities)

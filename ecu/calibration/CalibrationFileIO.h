@@ -29,6 +29,20 @@ std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path,
 std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, std::size_t length,
                                                    const Vdf& definition,
                                                    std::vector<korr::String>& warnings);
+// Uses the holder's definition when it matches the file, else the installed
+// definition for the file's identity, which it stores in the holder; null
+// when none is found.
+std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String& path,
+                                                              std::shared_ptr<Vdf>& definition,
+                                                              std::vector<korr::String>& warnings);
+// From memory, with the installed definition for the file's identity: null
+// when none is found, IncorrectCalibration when it does not match.
+std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
+    const std::uint8_t* buffer, std::size_t length, std::vector<korr::String>& warnings);
+// A file calibration made from any calibration holder: a copy of its own
+// calibration, else one for the installed definition of its identity filled
+// region by region; null when no definition is found.
+std::unique_ptr<Calibration> copyCalibration(ICalibration& source);
 // True when the file is a container calibration with a non-empty identity;
 // never throws.
 bool readCalibrationIdentity(const korr::String& path, EcuIdentityList& identities);

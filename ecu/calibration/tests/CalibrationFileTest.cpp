@@ -1,6 +1,7 @@
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/Map.h"
@@ -531,6 +532,48 @@ TEST_F(CalibrationFiles, NotesOfAFile)
     korr::testing::writeFile(dir_ / "bad.cal", "ZEPHRIN v but broken");
     EXPECT_EQ(vellora::readCalibrationNotes(pathText(dir_ / "bad.cal")),
               "Error opening file:\r\n" + pathText(dir_ / "bad.cal"));
+}
+
+TEST_F(CalibrationFiles, InstalledDefinitionsAreLookedUp)
+{
+    auto vdf = fileDefinition();
+    auto cal = fullCalibration(vdf);
+    Warnings warnings;
+    const korr::String path = pathText(dir_ / "any.cal");
+    ASSERT_EQ(cal->saveToPath(path, warnings), 0);
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(cal->saveToBuffer(image, warnings), 0);
+
+    std::shared_ptr<vellora::Vdf> installed;
+    vellora::setVdfLookupHook([&](const vellora::EcuIdentityList&) { return installed; });
+    struct HookReset
+    {
+        ~HookReset() { vellora::setVdfLookupHook({}); }
+    } reset;
+
+    // Nothing installed and no matching holder: no calibration.
+    auto other = fileDefinition();
+    other->setIdentity(vellora::EcuIdentity::legacy("OTHER", "1.00"));
+    std::shared_ptr<vellora::Vdf> holder = other;
+    EXPECT_EQ(vellora::loadCalibrationFileAnyDefinition(path, holder, warnings), nullptr);
+    EXPECT_EQ(holder, other);
+    EXPECT_EQ(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
+              nullptr);
+
+    installed = vdf;
+    auto loaded = vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(holder, vdf) << "the installed definition replaces the holder's";
+    EXPECT_TRUE(loaded->sameData(*cal));
+    EXPECT_NE(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
+              nullptr);
+    installed = other;
+    EXPECT_THROW(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
+                 vellora::IncorrectCalibration);
+
+    auto copy = vellora::copyCalibration(*cal);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->sameData(*cal));
 }
 
 } // namespace calibration_file_test

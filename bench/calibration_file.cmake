@@ -1,0 +1,1 @@
+korr_benchmark(calibration_file DEPS ecu_calibration ecu_model platform_zephrin5)

@@ -488,6 +488,33 @@ TEST_F(CalibrationFiles, AChangedLogMapIsSkippedAlone)
     EXPECT_EQ(back->notes(), cal->notes());
 }
 
+TEST_F(CalibrationFiles, ALogMapTheDefinitionLacksComesBackAsAUserLogMap)
+{
+    auto vdf = fileDefinition();
+    vellora::LogMap* extra = vdf->createLogMap();
+    extra->setName("EXTRA");
+    extra->setBaseMap(vdf->findMap("Base"));
+    vdf->finishLoading();
+    auto cal = vellora::newCalibration(*vdf);
+    const vellora::LogMap& lm = *cal->definition()->findLogMap("EXTRA");
+    ASSERT_TRUE(cal->setLogMapCell(lm, 2, 1, 4.25f, 3, 0));
+    std::vector<std::uint8_t> image;
+    Warnings warnings;
+    ASSERT_EQ(cal->saveToBuffer(image, warnings), 0);
+
+    auto back = vellora::loadCalibrationBuffer(image.data(), image.size(), *fileDefinition(),
+                                               warnings);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(warnings.empty());
+    vellora::LogMap* user = back->findUserLogMap("EXTRA");
+    ASSERT_NE(user, nullptr);
+    float value = 0;
+    std::int32_t count = 0;
+    ASSERT_TRUE(back->logMapCell(*user, 2, 1, value, count));
+    EXPECT_EQ(value, 4.25f);
+    EXPECT_EQ(count, 3);
+}
+
 TEST_F(CalibrationFiles, SaveToPathResults)
 {
     auto vdf = fileDefinition();

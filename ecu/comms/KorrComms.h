@@ -221,6 +221,9 @@ public:
     // next time the link fails.
     void onEthernetAnnouncement(std::uint32_t serialNumber, const korr::String& address,
                                 std::uint16_t port);
+    // Keeps an object of the factory's (a beacon follower) for as long as the
+    // engine lives; such objects go before the rest of the engine.
+    void keepWithEngine(std::shared_ptr<void> companion) { companions_.push_back(std::move(companion)); }
 
     // The reporting operations of the requests (main thread).
     void requestCompleted(KorrCommsRequest& request, EcuError code);
@@ -232,6 +235,9 @@ public:
     void requestFailure(KorrCommsRequest& request, EcuError code);
 
     // ---- Diagnostics (monitors and tests) ----
+    // The address and port its ECU last announced (main thread).
+    const korr::String& announcedAddress() const { return announcedAddress_; }
+    std::uint16_t announcedPort() const { return announcedPort_; }
     std::size_t queuedCount(CommsQueue queue) const;
     std::size_t requestCount(RequestList list) const;
     Request* exclusiveRequest() const { return exclusive_.load(std::memory_order_acquire); }
@@ -427,6 +433,8 @@ private:
     const std::chrono::steady_clock::time_point engineStart_;
     korr::Signal<> notifierSignal_;
     std::thread thread_;
+    // Declared last: destroyed first.
+    std::vector<std::shared_ptr<void>> companions_;
 };
 
 // Answers the engine's running flag.

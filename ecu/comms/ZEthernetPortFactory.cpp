@@ -20,6 +20,37 @@ std::unique_ptr<comms::Port> ZEthernetPortFactory::createPort()
     return std::make_unique<PortAdapterZEthernet>(settings_);
 }
 
+namespace {
+
+// A discovery listener and the hook that follows it, kept by the engine.
+struct ZEthernetBeaconFollower
+{
+    ZEthernetBroadcastListener listener;
+    std::unique_ptr<ZEthernetBeaconHook> hook;
+};
+
+} // namespace
+
+std::unique_ptr<Comms> ZEthernetPortFactory::createComms(const CommsOwner& owner)
+{
+    auto engine = KorrCommsFactory::createComms(owner);
+    auto* korrComms = dynamic_cast<comms::KorrComms*>(engine.get());
+    if (korrComms && settings_.serialNumber != 0) {
+        auto follower = std::make_shared<ZEthernetBeaconFollower>();
+        follower->hook = beaconHook(*engine, monitor_);
+        if (follower->hook) {
+            follower->hook->follow(follower->listener);
+            korrComms->keepWithEngine(std::move(follower));
+        }
+    }
+    return engine;
+}
+
+void ZEthernetPortFactory::setMonitor(std::shared_ptr<korr::qcap::Sink> monitor)
+{
+    monitor_ = std::move(monitor);
+}
+
 std::unique_ptr<ZEthernetBeaconHook>
 ZEthernetPortFactory::beaconHook(Comms& engine, std::shared_ptr<korr::qcap::Sink> monitor) const
 {

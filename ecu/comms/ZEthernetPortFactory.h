@@ -30,6 +30,9 @@ public:
     explicit ZEthernetPortFactory(const ZEthernetSettings& settings);
 
     std::unique_ptr<comms::Port> createPort() override;
+    // The engine, which follows the beacons of its ECU (a non-zero serial
+    // number) to the address the ECU announces.
+    std::unique_ptr<Comms> createComms(const CommsOwner& owner) override;
     const ZEthernetSettings& settings() const { return settings_; }
 
     // The beacon hook of an engine this factory created (null for another
@@ -37,8 +40,12 @@ public:
     std::unique_ptr<class ZEthernetBeaconHook>
     beaconHook(Comms& engine, std::shared_ptr<korr::qcap::Sink> monitor) const;
 
+    // The comms monitor that the moves of later engines are written to.
+    void setMonitor(std::shared_ptr<korr::qcap::Sink> monitor);
+
 private:
     ZEthernetSettings settings_;
+    std::shared_ptr<korr::qcap::Sink> monitor_;
 };
 
 // The fields of a beacon that a move needs.

@@ -3,7 +3,10 @@
 #include "core/ports/CanPortUDP.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterSerial.h"
+#include "core/ports/tests/PortTestSupport.h"
 #include "ecu/comms/PortFactories.h"
+#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
 #include "ecu/comms/testsupport/ZEthernetEcu.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
@@ -265,4 +268,51 @@ TEST_F(EndToEnd, EthernetEcuOnLoopback)
     EXPECT_EQ(seen[1][0], 0xFF);
     EXPECT_EQ(seen[1][3], 1);
     engine->disconnect(1);
+}
+
+// An engine made by the Ethernet factory follows the beacons of its own ECU,
+// heard on discovery, and writes each move to the comms monitor.
+TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
+{
+    ZEthernetBroadcastListenerThread::Options options;
+    options.bindAddress = "127.0.0.1";
+    options.port = 0;
+    options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
+    ZEthernetBroadcastListenerSvc::setOptions(options);
+    {
+        // Shares the engine's discovery service; tells where beacons go.
+        ZEthernetBroadcastListener witness;
+        std::vector<ZEthernetBroadcast> heard;
+        witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
+        vellora::test::ZEthernetEcuOptions ecuOptions;
+        ecuOptions.beaconPort = witness.service()->thread().localPort();
+        vellora::test::ZEthernetEcu link(ecuOptions);
+
+        ZEthernetSettings settings;
+        settings.port = link.port();
+        settings.serialNumber = 4242;
+        auto factory = std::make_shared<ZEthernetPortFactory>(settings);
+        auto sink = std::make_shared<korr::testing::RecordingSink>();
+        factory->setMonitor(sink);
+        vdf.setDefaultProtocol(extendedRecord(16));
+        start(factory);
+
+        vellora::test::ZEthernetBeaconFields fields;
+        fields.serial = 9; // another ECU: not followed
+        link.sendBeacon(fields);
+        fields.serial = 4242;
+        link.sendBeacon(fields);
+        ASSERT_TRUE(pumpUntil([&] { return heard.size() >= 2; }));
+        korr::testing::pumpEvents();
+        EXPECT_EQ(engine->announcedPort(), link.port());
+        EXPECT_EQ(engine->announcedAddress(), korr::String(L"127.0.0.1"));
+        bool traced = false;
+        for (const auto& r : sink->records())
+            traced = traced || r.payload.find("moves to") != std::string::npos;
+        EXPECT_TRUE(traced);
+        engine->disconnect(1);
+        engine.reset();
+    }
+    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
+    korr::testing::pumpEvents();
 }

@@ -47,7 +47,7 @@ public:
     static constexpr std::uint64_t kMaxFileSize = 16777216;
     // The most a payload may inflate to; a save of a larger payload fails,
     // so every file written reads again.
-    static constexpr std::uint64_t kMaxPayload = 256ull * 1024 * 1024;
+    static constexpr std::uint64_t kMaxPayload = 64ull * 1024 * 1024;
     // The key files are enciphered with unless another is set: a GUID text
     // in braces, 38 characters.
     static constexpr char kDefaultCipherKey[] = "{5D0B7E3A-1C94-4F26-A8B3-E6172C09D45F}";

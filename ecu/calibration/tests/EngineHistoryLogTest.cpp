@@ -308,6 +308,18 @@ TEST(EngineHistoryLogTest, StoresAndRestoresTheCalibration)
     EXPECT_EQ(installed->calibration(), nullptr);
 }
 
+// A payload the reader would not inflate is not written at all.
+TEST(EngineHistoryLogTest, RefusesToWriteWhatWouldNotReadAgain)
+{
+    korr::testing::TempDir dir;
+    korr::testing::writeFile(dir / "keep.ehl", "old");
+    EngineHistoryLog log;
+    const Bytes data(std::size_t(EngineHistoryLog::kMaxPayload) - 7, 0);
+    log.setData(data.data(), int(data.size()));
+    EXPECT_EQ(message([&] { log.save(pathText(dir / "keep.ehl")); }), "Failed to generate file");
+    EXPECT_EQ(korr::testing::readFile(dir / "keep.ehl"), "old");
+}
+
 // A save that cannot replace its target leaves no temporary file behind.
 TEST(EngineHistoryLogTest, FailedSaveLeavesNothingBehind)
 {

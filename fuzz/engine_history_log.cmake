@@ -1,0 +1,1 @@
+korr_fuzzer(engine_history_log DEPS ecu_calibration core_foundation_compression core_runtime_crypto)

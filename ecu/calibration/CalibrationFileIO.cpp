@@ -732,8 +732,12 @@ void Calibration::loadLogMaps(ZP5_Item* root, std::vector<korr::String>& warning
 
 namespace calfile_io {
 
+// The calibration shares `shared` when given (an installed definition, which
+// the loaded calibration can then be attached to), else holds a copy of the
+// definition.
 std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& definition,
-                                          std::vector<korr::String>& warnings, bool tryOnly)
+                                          std::vector<korr::String>& warnings, bool tryOnly,
+                                          std::shared_ptr<Vdf> shared = nullptr)
 {
     if (file.isXml())
         throw BadCalibration(
@@ -749,7 +753,8 @@ std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& defi
                 .arg(fileIdentity.displayNameOrUnknown())
                 .arg(definition.identity().displayNameOrUnknown()));
     }
-    auto calibration = std::make_unique<Calibration>(definition);
+    auto calibration = shared ? std::make_unique<Calibration>(std::move(shared))
+                              : std::make_unique<Calibration>(definition);
     if (!calibration->load(file, warnings))
         throw BadCalibration(
             korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(file.path()));
@@ -798,7 +803,7 @@ std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String
             return nullptr;
         definition = std::move(installed);
     }
-    return loadMatching(file, *definition, warnings, false);
+    return loadMatching(file, *definition, warnings, false, definition);
 }
 
 std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
@@ -809,7 +814,7 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
     const std::shared_ptr<Vdf> installed = findInstalledDefinition(file.identities());
     if (!installed)
         return nullptr;
-    return loadMatching(file, *installed, warnings, false);
+    return loadMatching(file, *installed, warnings, false, installed);
 }
 
 std::unique_ptr<Calibration> copyCalibration(ICalibration& source)

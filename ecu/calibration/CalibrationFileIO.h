@@ -31,12 +31,13 @@ std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, s
                                                    std::vector<korr::String>& warnings);
 // Uses the holder's definition when it matches the file, else the installed
 // definition for the file's identity, which it stores in the holder; null
-// when none is found.
+// when none is found. The calibration shares that definition.
 std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String& path,
                                                               std::shared_ptr<Vdf>& definition,
                                                               std::vector<korr::String>& warnings);
-// From memory, with the installed definition for the file's identity: null
-// when none is found, IncorrectCalibration when it does not match.
+// From memory, with the installed definition for the file's identity (which
+// the calibration shares): null when none is found, IncorrectCalibration
+// when it does not match.
 std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
     const std::uint8_t* buffer, std::size_t length, std::vector<korr::String>& warnings);
 // A file calibration made from any calibration holder: a copy of its own

@@ -8,20 +8,29 @@
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFile.h"
+#include "ecu/calibration/CalibrationFileIO.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace vellora {
 
 namespace engine_history_file {
 
-std::string& keyStore()
+struct KeyStore
 {
-    static std::string key = EngineHistoryLog::kDefaultCipherKey;
-    return key;
+    std::mutex lock;
+    std::string key = EngineHistoryLog::kDefaultCipherKey;
+};
+
+KeyStore& keyStore()
+{
+    static KeyStore store;
+    return store;
 }
 
 [[noreturn]] void fail(const char* message)
@@ -32,7 +41,7 @@ std::string& keyStore()
 korr::Blowfish cipher()
 {
     korr::Blowfish blowfish;
-    const std::string& key = keyStore();
+    const std::string key = EngineHistoryLog::cipherKey();
     blowfish.setKey(key.data(), key.size());
     return blowfish;
 }
@@ -58,28 +67,8 @@ bool calibrationImage(ICalibration& source, std::vector<std::uint8_t>& image)
         file = source.fileCalibration();
     if (!file)
         return false;
-    try {
-        image = file->saveToBuffer();
-    } catch (const korr::Exception&) {
-        return false;
-    }
-    return true;
-}
-
-// A calibration read from an image, for the installed definition of the
-// image's identity; null when no such definition is installed. Errors of
-// the image pass through.
-std::unique_ptr<Calibration> calibrationFromImage(const std::uint8_t* bytes, std::size_t size)
-{
-    CalibrationFile file;
-    file.openBuffer(bytes, size);
-    std::shared_ptr<Vdf> definition = findInstalledDefinition(file.identities());
-    if (!definition)
-        return nullptr;
-    auto calibration = std::make_unique<Calibration>(std::move(definition));
-    if (!calibration->load(file))
-        return nullptr;
-    return calibration;
+    std::vector<korr::String> warnings;
+    return file->saveToBuffer(image, warnings) == 0;
 }
 
 } // namespace engine_history_file
@@ -111,12 +100,21 @@ void EngineHistoryLog::setCalibration(korr::GuardedPtr<ICalibration> calibration
 
 void EngineHistoryLog::setCipherKey(const std::string& key)
 {
-    keyStore() = key.empty() ? std::string(kDefaultCipherKey) : key;
+    std::lock_guard guard(keyStore().lock);
+    keyStore().key = key.empty() ? std::string(kDefaultCipherKey) : key;
 }
 
-const std::string& EngineHistoryLog::cipherKey()
+std::string EngineHistoryLog::cipherKey()
 {
-    return keyStore();
+    std::lock_guard guard(keyStore().lock);
+    return keyStore().key;
+}
+
+const wchar_t* const EngineHistoryLog::kCipherKeySetting = L"ehl/cipher_key";
+
+void EngineHistoryLog::applyKeySetting(const korr::ISettings& settings)
+{
+    setCipherKey(settings.value(kCipherKeySetting).toString().toUtf8());
 }
 
 void EngineHistoryLog::save(const korr::String& path, unsigned options)
@@ -205,8 +203,9 @@ void EngineHistoryLog::load(const korr::String& path, unsigned options)
         if (available < 8 + dataLength + imageLength)
             fail("Invalid file (2)");
         if (imageLength > 0) {
-            loaded = calibrationFromImage(payload.data() + 8 + dataLength,
-                                          std::size_t(imageLength));
+            std::vector<korr::String> warnings;
+            loaded = loadCalibrationBufferAnyDefinition(payload.data() + 8 + dataLength,
+                                                        std::size_t(imageLength), warnings);
             if (!loaded)
                 fail("Failed to load cal data");
         }

@@ -25,6 +25,10 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
+namespace korr {
+class ISettings;
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,7 +80,11 @@ public:
     // kDefaultCipherKey); files are exchanged only between programs that
     // use the same key. An empty key restores the default.
     static void setCipherKey(const std::string& key);
-    static const std::string& cipherKey();
+    static std::string cipherKey();
+    // The setting that holds the key ("ehl/cipher_key"); an empty or absent
+    // value keeps the default. The key is never logged.
+    static const wchar_t* const kCipherKeySetting;
+    static void applyKeySetting(const korr::ISettings& settings);
 
 protected:
     void onLastRelease() override {}

@@ -1,4 +1,5 @@
 #include "ecu/calibration/EngineHistoryLog.h"
+#include "core/runtime/settings/Settings.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
@@ -250,6 +251,7 @@ std::shared_ptr<vellora::Vdf> historyDefinition()
 {
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName("EHLTEST");
+    vdf->setIdentity(vellora::EcuIdentity::legacy("EHLTEST", "1.00"));
     vellora::Region* region = vdf->createRegion();
     region->setName("CAL");
     region->setRange(0x4000, 0x40);
@@ -344,9 +346,14 @@ TEST(EngineHistoryLogTest, FilesOfAnotherKeyDoNotRead)
     const Bytes data = pattern(500);
     EngineHistoryLog log;
     log.setData(data.data(), int(data.size()));
-    EngineHistoryLog::setCipherKey("{11111111-2222-3333-4444-555555555555}");
+    // The key comes from its setting; an empty setting restores the default.
+    korr::Settings settings;
+    settings.setValue(EngineHistoryLog::kCipherKeySetting,
+                      korr::Variant(korr::String(L"{11111111-2222-3333-4444-555555555555}")));
+    EngineHistoryLog::applyKeySetting(settings);
     log.save(pathText(dir / "k.ehl"));
-    EngineHistoryLog::setCipherKey(std::string());
+    settings.setValue(EngineHistoryLog::kCipherKeySetting, korr::Variant(korr::String()));
+    EngineHistoryLog::applyKeySetting(settings);
     EXPECT_EQ(EngineHistoryLog::cipherKey(), EngineHistoryLog::kDefaultCipherKey);
     EngineHistoryLog other;
     EXPECT_EQ(message([&] { other.load(pathText(dir / "k.ehl")); }), "Invalid file");

@@ -432,8 +432,9 @@ TEST(EcuConnectTest, EveryFailureGivesItsCodeAndText)
         row.setUp(b);
         b.connect(static_cast<EcuConnect*>(b.txn.get()));
         EXPECT_EQ(b.completions(), Strings{completed(row.code)});
-        if (*row.logLine)
+        if (*row.logLine) {
             EXPECT_TRUE(b.logged(row.logLine)) << testing::PrintToString(b.logs());
+        }
         EXPECT_EQ(b.host.closeConnections > 0, row.closes);
         EXPECT_TRUE(b.host.active.empty());
     }

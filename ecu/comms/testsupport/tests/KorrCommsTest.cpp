@@ -230,13 +230,16 @@ TEST_F(KorrCommsTest, TwoThousandFinishedOperationsTakeTwoNotifierCalls)
     ScriptedRequest* bulk = submit({readCommand(0x100, 1)});
     bulk->exclusive = true;
     bulk->threadCommand = readCommand(0x101, 1);
-    bulk->threadOps = 1999;
     // Exclusive on the first turn, filled on the second; then the thread
-    // produces and sends the rest while the main thread stays away.
+    // produces and sends the rest while the main thread stays away. The
+    // thread's work is handed over only after the main thread's fill: once
+    // the request is exclusive the thread would otherwise fill the queue
+    // first and leave the main thread no room.
     engine->notifyMainThread();
     ASSERT_EQ(engine->exclusiveRequest(), bulk);
     engine->notifyMainThread();
     EXPECT_EQ(bulk->fillOps, 1);
+    bulk->threadOps = 1999;
     ASSERT_TRUE(waitUntil([&] { return engine->queuedCount(CommsQueue::Done) == 2000; },
                           std::chrono::seconds(60)));
     engine->notifyMainThread();

@@ -211,8 +211,9 @@ TEST_F(Transfers, BlobFailures)
         BlobEntry blob{"b", c.capacity, 5};
         const RequestId id = c.write ? engine->writeBlob(blob, stream) : engine->readBlob(blob, stream);
         EXPECT_EQ(waitFor(id), c.code) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(hasMessage(id, c.message)) << c.what;
+        }
         if (c.silent) {
             // The first send and its bounded resends, then the request ends.
             int sends = 0;

@@ -5,6 +5,7 @@
 // checksum. Bad input gives BadCalibration, IncorrectCalibration or warnings;
 // never a crash, a hang or a huge allocation. A loaded calibration must save
 // again.
+#include "fuzz/Zephrin5Input.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -49,31 +50,6 @@ std::shared_ptr<vellora::Vdf> fuzzDefinition()
     return vdf;
 }
 
-void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The input with a store header that agrees with its length and its tree.
-std::vector<std::uint8_t> consistent(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(data, data + size);
-    if (size < 128)
-        return {};
-    std::uint64_t treeOffset = 0;
-    for (int i = 0; i < 8; ++i)
-        treeOffset |= std::uint64_t(bytes[40 + i]) << (8 * i);
-    treeOffset = 128 + treeOffset % (size - 127);
-    put(bytes, 24, 128, 8);
-    put(bytes, 32, treeOffset - 128, 8);
-    put(bytes, 40, treeOffset, 8);
-    put(bytes, 48, size - treeOffset, 8);
-    put(bytes, 56, zephrin5::crc32(bytes.data() + treeOffset, size - treeOffset), 4);
-    put(bytes, 124, zephrin5::crc32(bytes.data(), 124), 4);
-    return bytes;
-}
-
 void load(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
 {
     std::vector<korr::String> warnings;
@@ -96,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::shared_ptr<vellora::Vdf> vdf = fuzzDefinition();
     load(*vdf, data, size);
-    const std::vector<std::uint8_t> fixed = consistent(data, size);
+    const std::vector<std::uint8_t> fixed = zephrin5fuzz::consistent(data, size);
     if (!fixed.empty())
         load(*vdf, fixed.data(), fixed.size());
     return 0;

@@ -3,6 +3,7 @@
 // and must read back to the same tree. Each input is also tried with its
 // section sizes and checksums made consistent, so mutations reach the tree
 // reader instead of stopping at a checksum.
+#include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Store.h"
 #include "platform/zephrin5/Zephrin5.h"
 
@@ -71,31 +72,6 @@ int openImage(ZP5_Session* session, const std::uint8_t* data, std::size_t size)
     return ZP5_open(session, &io);
 }
 
-void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The input with a header that agrees with its length and its tree.
-std::vector<std::uint8_t> consistent(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(data, data + size);
-    if (size < 128)
-        return {};
-    std::uint64_t treeOffset = 0;
-    for (int i = 0; i < 8; ++i)
-        treeOffset |= std::uint64_t(bytes[40 + i]) << (8 * i);
-    treeOffset = 128 + treeOffset % (size - 127);
-    put(bytes, 24, 128, 8);
-    put(bytes, 32, treeOffset - 128, 8);
-    put(bytes, 40, treeOffset, 8);
-    put(bytes, 48, size - treeOffset, 8);
-    put(bytes, 56, zephrin5::crc32(bytes.data() + treeOffset, size - treeOffset), 4);
-    put(bytes, 124, zephrin5::crc32(bytes.data(), 124), 4);
-    return bytes;
-}
-
 void roundTrip(const std::uint8_t* data, std::size_t size)
 {
     ZP5_Session* session = ZP5_newSession();
@@ -125,7 +101,7 @@ void roundTrip(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     roundTrip(data, size);
-    std::vector<std::uint8_t> fixed = consistent(data, size);
+    std::vector<std::uint8_t> fixed = zephrin5fuzz::consistent(data, size);
     if (!fixed.empty())
         roundTrip(fixed.data(), fixed.size());
     return 0;

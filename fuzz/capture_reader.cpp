@@ -10,6 +10,7 @@
 // Otherwise the rest is split into one part per block; each part's first half
 // lies at the start of its block, its second half at the block's end, and the
 // bytes between are zero.
+#include "fuzz/ScratchFolder.h"
 #include "core/runtime/capture/CaptureExporter.h"
 
 #include <filesystem>
@@ -20,24 +21,10 @@ namespace {
 
 using korr::qcap::kBlockSize;
 
-// One set of files per process, removed when the fuzzer exits.
-struct Scratch
+// The scratch folder of this process.
+const std::filesystem::path& scratch()
 {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_capture_reader_" + std::to_string(std::random_device()()));
-    Scratch() { std::filesystem::create_directories(folder); }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-const Scratch& scratch()
-{
-    static const Scratch s;
-    return s;
+    return fuzzscratch::folder("fuzz_capture_reader_");
 }
 
 void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
@@ -93,7 +80,7 @@ void walk(const korr::qcap::Span& span)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto path = scratch().folder / "input.qcap";
+    const auto path = scratch() / "input.qcap";
     writeFile(path, data, size);
     const bool exportToo = size && (data[0] & 48) == 48;
     try {
@@ -121,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         walk(span);
         if (exportToo) {
             korr::qcap::TxtExporter text(&file,
-                                         korr::String((scratch().folder / "out.txt").wstring()));
+                                         korr::String((scratch() / "out.txt").wstring()));
             text.setRange(0, std::min(count, 600u));
             text.exportFile();
             korr::qcap::HtmlExporter html(&file,
-                                          korr::String((scratch().folder / "out.html").wstring()));
+                                          korr::String((scratch() / "out.html").wstring()));
             html.setRange(0, std::min(count, 600u));
             html.exportFile();
         }

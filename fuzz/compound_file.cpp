@@ -1,5 +1,6 @@
 // The compound-file reader: any bytes open as a compound file or are refused,
 // and every stream of an opened file reads to its end or stops with an error.
+#include "fuzz/ScratchFolder.h"
 #include "core/foundation/compression/CompoundFile.h"
 
 #include <cstdio>
@@ -9,23 +10,12 @@
 
 namespace {
 
-// One file per process, removed when the fuzzer exits.
-struct ScratchFile
-{
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_compound_file_" + std::to_string(std::random_device()()) + ".cmp");
-    ~ScratchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
+// The input file, in the scratch folder of this process.
 const std::filesystem::path& scratchFile()
 {
-    static const ScratchFile file;
-    return file.path;
+    static const std::filesystem::path file =
+        fuzzscratch::folder("fuzz_compound_file_") / "input.cmp";
+    return file;
 }
 
 // The names the seeds use, plus one that no file has.

@@ -9,6 +9,7 @@
 //   bit 3: a definition is installed for any calibration image.
 // Streams and payloads are padded, digested and enciphered as the writer
 // does, so they pass the digest check.
+#include "fuzz/ScratchFolder.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
 #include "core/runtime/crypto/Blowfish.h"
@@ -28,24 +29,10 @@
 
 namespace {
 
-// One file per process, removed when the fuzzer exits.
-struct Scratch
+// The scratch folder of this process.
+const std::filesystem::path& scratch()
 {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_engine_history_log_" + std::to_string(std::random_device()()));
-    Scratch() { std::filesystem::create_directories(folder); }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-const Scratch& scratch()
-{
-    static const Scratch s;
-    return s;
+    return fuzzscratch::folder("fuzz_engine_history_log_");
 }
 
 std::shared_ptr<vellora::Vdf> smallDefinition()
@@ -98,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         file = wrap(stream);
     }
-    const std::filesystem::path path = scratch().folder / "in.ehl";
+    const std::filesystem::path path = scratch() / "in.ehl";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(file.data(), static_cast<std::streamsize>(file.size()));

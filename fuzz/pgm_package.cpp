@@ -1,6 +1,7 @@
 // PGM packages come from outside: any bytes open as a package or are refused
 // with the package's exception; every section of an opened package extracts
 // or fails with its exception.
+#include "fuzz/ScratchFolder.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/objects/PgmPackage.h"
 
@@ -10,22 +11,12 @@
 
 namespace {
 
-struct ScratchFile
-{
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_pgm_package_" + std::to_string(std::random_device()()) + ".pgm");
-    ~ScratchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
+// The input file, in the scratch folder of this process.
 const std::filesystem::path& scratchFile()
 {
-    static const ScratchFile file;
-    return file.path;
+    static const std::filesystem::path file =
+        fuzzscratch::folder("fuzz_pgm_package_") / "input.pgm";
+    return file;
 }
 
 } // namespace

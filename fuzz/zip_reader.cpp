@@ -1,5 +1,6 @@
 // The zip reader: any bytes open as an archive or are refused; every entry's
 // information reads and its data extracts or fails, within the limits given.
+#include "fuzz/ScratchFolder.h"
 #include "core/foundation/compression/Compression.h"
 
 #include <cstdlib>
@@ -10,23 +11,12 @@
 
 namespace {
 
-// One file per process, removed when the fuzzer exits.
-struct ScratchFile
-{
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_zip_reader_" + std::to_string(std::random_device()()) + ".zip");
-    ~ScratchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
+// The input file, in the scratch folder of this process.
 const std::filesystem::path& scratchFile()
 {
-    static const ScratchFile file;
-    return file.path;
+    static const std::filesystem::path file =
+        fuzzscratch::folder("fuzz_zip_reader_") / "input.zip";
+    return file;
 }
 
 } // namespace

@@ -279,7 +279,9 @@ void AmlEnumerator::number()
     for (const auto& e : entries) {
         if (!e->hasValue)
             e->value = next;
-        next = e->value + 1;
+        // An explicit value at the top of the range wraps for the next
+        // implicit one rather than overflowing.
+        next = static_cast<std::int64_t>(static_cast<std::uint64_t>(e->value) + 1u);
         map.emplace_back(e->name.text(), e->value);
     }
     // Sorted by name; of a repeated name the first entry stays.

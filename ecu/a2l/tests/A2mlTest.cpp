@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using A2L::AmlClass;
@@ -118,6 +120,14 @@ TEST_F(A2lAml, EnumeratorsNumberThemselves)
     EXPECT_FALSE(e.lookup("W", v));
     EXPECT_TRUE(e.isDefinition());
     EXPECT_EQ(e.child(0), &e.entries[0]->name);
+}
+
+TEST_F(A2lAml, EnumeratorAfterTheLargestValueWraps)
+{
+    declare("enum { \"A\" = 9223372036854775807, \"B\" };");
+    auto& e = static_cast<A2L::AmlEnumerator&>(*root.children[0]);
+    ASSERT_EQ(e.entries.size(), 2u);
+    EXPECT_EQ(e.entries[1]->value, std::numeric_limits<std::int64_t>::min());
 }
 
 TEST_F(A2lAml, Problems)

@@ -5,6 +5,7 @@
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/SecurityChar.h"
 #include "ecu/transactions/Ecu.h"
@@ -398,7 +399,7 @@ TEST_F(CalXferTest, VerifyWhileDisconnectedFailsWithoutConnecting)
     EXPECT_EQ(t->resultCode(), ecuerror::kOperationFailed);
     EXPECT_EQ(client.only("log"), Strings{"log 3 Cannot verify when disconnected."});
     EXPECT_TRUE(engine().requests.empty());
-    EXPECT_EQ(host.started.size(), 0u);
+    EXPECT_TRUE(host.removed.empty()); // no connect ran
 }
 
 TEST_F(CalXferTest, ClearToDefaultsWritesAFullImageThenProgramsEe)

@@ -165,6 +165,7 @@ TEST_F(CalXferTest, BlockTransferUnitsCheckTheNotRunningFlagOnce)
 
 TEST_F(CalXferTest, SynchroniseReadsChecksumsThenTheCalibration)
 {
+    korr::platform::setTickOverride(1000);
     auto t = make<EcuSynchronizeCal>(0);
     host.runImmediately(t.get(), client.signals);
     // Region 0 has a checksum field; region 1 has none.

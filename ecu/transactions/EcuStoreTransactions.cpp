@@ -114,7 +114,10 @@ void EcuWriteValues::writeFront()
     ICalibration* image = e->calibration();
     const Var raw = object->limitToRawType(object->rawFromReal(values.front(), image));
     const EcuRaw bytes = object->encodeRaw(raw, object->rawType(image));
-    requestStep([&] { return e->writeValue(*object, 0, bytes, 0, writeMode, writeWidth); },
+    // The bits of the element the object occupies (a bit object shares its
+    // bytes with others).
+    const std::uint64_t mask = object->rawField().insert(~std::uint64_t(0));
+    requestStep([&] { return e->writeValue(*object, 0, bytes, mask, writeMode, writeWidth); },
                 [this](EcuError code) {
                     values.pop_front();
                     if (code != 0 || values.empty()) {

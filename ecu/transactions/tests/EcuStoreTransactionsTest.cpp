@@ -93,6 +93,25 @@ TEST_F(StoreTxnTest, WriteValuesWritesEachValueInTurn)
     EXPECT_EQ(empty->resultCode(), ecuerror::kNoCommandExecuted);
 }
 
+TEST_F(StoreTxnTest, WritingABitObjectKeepsTheOtherBitsOfItsByte)
+{
+    Parameter* low = definition->createParameter();
+    low->setName(korr::String("Low nibble"));
+    low->setAddress(0x4011, 1);
+    low->setDataType(11);
+    low->setMask(0x0F);
+    low->buildRawField();
+    Calibration pc(*definition);
+    const std::uint8_t before = 0xA3;
+    pc.writeBytes(EcuDataRef{0x4011, 1, 0}, &before, 0, 0);
+    host.ecu()->setCalibration(&pc);
+    auto t = make<EcuWriteValues>(low, std::vector<Var>{Var::ofDouble(5)});
+    host.runImmediately(t.get(), client.signals);
+    ASSERT_EQ(engine().count("write"), 1);
+    EXPECT_EQ(engine().requests[0].command.data[0], 0xA5);
+    EXPECT_EQ(byteAt(pc, 0x4011), 0xA5);
+}
+
 TEST_F(StoreTxnTest, StressTestWithoutIterationsDoesNothing)
 {
     auto t = make<EcuWriteStressTest>(0u);

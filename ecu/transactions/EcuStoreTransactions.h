@@ -12,6 +12,7 @@
 #include "core/foundation/base/String.h"
 #include "ecu/objects/Var.h"
 #include "ecu/transactions/EcuCalXfer.h"
+#include "ecu/transactions/EcuLogTransfer.h"
 
 #include <cstdint>
 #include <deque>

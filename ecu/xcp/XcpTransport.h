@@ -11,6 +11,7 @@
 // and the transport's log lines, go to the comms monitor when one is set.
 #include "core/ports/CaptureSink.h"
 #include "ecu/comms/EcuError.h"
+#include "ecu/xcp/XcpCommandSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,18 +20,7 @@
 
 namespace vellora {
 
-// One command packet as the master hands it to the transport.
-struct XcpCommandSlot
-{
-    std::vector<std::uint8_t> packet;
-    // Position of the packet in a master block transfer (0 outside one).
-    std::uint32_t blockIndex = 0;
-    // The slave answers nothing: CAN frames then go unpadded.
-    bool expectsNoReply = false;
-    // A raw CAN identifier word to send with instead of the command
-    // identifier (raw frames of an external flash tool).
-    std::optional<std::uint32_t> canId;
-};
+struct XcpSettings;
 
 // What a receive fills.
 struct XcpReceiveRecord
@@ -43,6 +33,9 @@ struct XcpReceiveRecord
     // identifier; do not wait for a CAN frame.
     bool directDelivery = false;
     bool doNotWait = false;
+    // The longest a receive may wait for a packet when doNotWait is clear
+    // (wake ends the wait early); the master bounds it by its next time-out.
+    std::uint32_t waitMs = 100;
 };
 
 class XcpTransport
@@ -72,6 +65,8 @@ public:
     // The frame kind stamped into the frames reported to the monitor from now
     // on.
     virtual void setFrameKind(std::uint16_t kind) = 0;
+    // Applies the settings of a newly loaded definition.
+    virtual void configure(const XcpSettings& settings) { (void)settings; }
 };
 
 } // namespace vellora

@@ -92,7 +92,7 @@ EcuError XcpTransportCAN::receive(XcpReceiveRecord& record)
     korr::CanFrame frame;
     std::uint64_t stampNs = 0;
     // A waiting read lasts as long as the port waits, or until wake.
-    const unsigned status = port_->read(frame, stampNs, record.doNotWait ? 0 : 100);
+    const unsigned status = port_->read(frame, stampNs, record.doNotWait ? 0 : record.waitMs);
     if (status != 0)
         return mapStatus(status, ecuerror::kRx);
     record.replyTimeUs = stampNs / 1000;

@@ -1,5 +1,5 @@
 // Fuzzes the XCP master core with whatever a slave sends while the master
-// connects, identifies, unlocks and reads memory (the EPK check): the input
+// connects, identifies, unlocks, checks the EPK and reads memory: the input
 // is a stream of packets (a length byte, then that many bytes) handed out one
 // per receive, after a first byte that picks the link's MAX_CTO and byte
 // order. Nothing the slave sends may raise out of a step, crash, or make the
@@ -7,6 +7,7 @@
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
+#include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpTransport.h"
@@ -129,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core.addRequest(std::make_unique<vellora::XcpRequestIdentify>(core, 2));
     core.addRequest(
         std::make_unique<vellora::XcpRequestVerifyEPK>(core, 3, 0x1000, "EPK text of the ECU"));
+    // A read of several UPLOADs (or one slave block).
+    core.addRequest(std::make_unique<vellora::XcpRequestRead>(
+        core, 4, vellora::XcpAddressRange{0x2000, (flavour & 0x20) ? 600u : 20u, 0}, 2));
     if (flavour & 0x10)
         core.queueUnlock(vellora::XcpRequestUnlock::kPgm);
 

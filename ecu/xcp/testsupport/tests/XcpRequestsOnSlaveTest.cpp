@@ -3,9 +3,11 @@
 // vendor seed-and-key library the project builds, loaded from its folder.
 #include "core/ports/CanPortUDP.h"
 #include "ecu/a2l/XcpSeedAndKeyDLL.h"
+#include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
+#include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpTransportCAN.h"
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace xcp_requests_on_slave_tests {
 
@@ -68,8 +72,8 @@ protected:
         folder = korr::String::fromUtf8(dir.path().string());
     }
 
-    // A core on a transport to `slave`.
-    std::unique_ptr<vellora::XcpMasterCore> makeCore(XcpTestSlave& slave, Recorder& recorder)
+    // A transport to `slave`.
+    static std::unique_ptr<vellora::XcpTransport> makeTransport(XcpTestSlave& slave)
     {
         std::unique_ptr<vellora::XcpTransport> transport;
         const XcpTestSlaveOptions& options = slave.options();
@@ -82,16 +86,20 @@ protected:
                 korr::RefCountedGuardedPtr<korr::CanPort>(port), settings);
             EXPECT_EQ(transport->open(), 0u);
             slave.setMasterPort(port->localPort());
-        } else {
-            vellora::XcpEthernetSettings settings;
-            settings.host = "127.0.0.1";
-            settings.remotePort = slave.port();
-            if (options.medium == XcpSlaveMedium::Tcp)
-                transport = std::make_unique<vellora::XcpTransportTcp>(settings);
-            else
-                transport = std::make_unique<vellora::XcpTransportUdp>(settings);
+            return transport;
         }
-        auto core = std::make_unique<vellora::XcpMasterCore>(std::move(transport), &recorder);
+        vellora::XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = slave.port();
+        if (options.medium == XcpSlaveMedium::Tcp)
+            return std::make_unique<vellora::XcpTransportTcp>(settings);
+        return std::make_unique<vellora::XcpTransportUdp>(settings);
+    }
+
+    // Settings whose seed-and-key library is the project's test library in
+    // the test's folder.
+    std::unique_ptr<vellora::XcpSettings> makeSettings() const
+    {
         auto settings = std::make_unique<vellora::XcpSettings>();
         const korr::String where = folder;
         settings->seedAndKeyProvider = [where] {
@@ -99,7 +107,14 @@ protected:
             handlers.push_back(std::make_unique<vellora::XcpSeedAndKeyDLL>(L"SeedNKey.dll", where));
             return handlers;
         };
-        core->setSettings(std::move(settings));
+        return settings;
+    }
+
+    // A core on a transport to `slave`.
+    std::unique_ptr<vellora::XcpMasterCore> makeCore(XcpTestSlave& slave, Recorder& recorder)
+    {
+        auto core = std::make_unique<vellora::XcpMasterCore>(makeTransport(slave), &recorder);
+        core->setSettings(makeSettings());
         core->setUnlockFactory(&vellora::XcpRequestUnlock::create);
         return core;
     }
@@ -194,6 +209,53 @@ TEST_P(XcpRequestsOnSlave, AWrongKeyLeavesTheResourceLocked)
     ASSERT_TRUE(runAll(*core));
     EXPECT_EQ(recorder.completion(0), 9u); // ERR_ACCESS_LOCKED
     EXPECT_EQ(slave.protection(), vellora::test::xcpres::kPgm);
+}
+
+class NoticeCallback : public vellora::XcpThreadCallback
+{
+public:
+    void notify() override {}
+    vellora::XcpTransactionId nextTransactionId() override { return ++last; }
+    std::atomic<vellora::XcpTransactionId> last{100};
+};
+
+// The worker connects and checks the EPK on request, and unlocks with the
+// definition's library what a write finds locked.
+TEST_P(XcpRequestsOnSlave, TheWorkerUnlocksWhatAWriteFindsLocked)
+{
+    XcpTestSlaveOptions options;
+    options.medium = GetParam();
+    options.protection = vellora::test::xcpres::kCalPag;
+    XcpTestSlave slave(options);
+    ASSERT_TRUE(slave.isRunning());
+    slave.setSeed(vellora::test::xcpres::kCalPag, {0x31, 0x41, 0x59, 0x26, 0x53});
+    slave.setKeyFunction(&libraryKey);
+    slave.setMemory(0x100, {'E', 'P', 'K'});
+
+    NoticeCallback callback;
+    vellora::XcpAsync worker(makeTransport(slave), callback);
+    worker.postCommand(vellora::XcpCommand(makeSettings()));
+    worker.postConnect(1);
+    const Bytes data = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    worker.postRequest(std::make_unique<vellora::XcpRequestWrite>(
+        worker.core(), 2, vellora::XcpAddressRange{0x2000, std::uint32_t(data.size()), 0}, data,
+        1));
+    worker.postVerifyEpk(3, 0x100, "EPK");
+
+    Recorder recorder;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder.completion(3) == 1 && std::chrono::steady_clock::now() < end) {
+        worker.deliverEvents([&](vellora::XcpEvent& event) { recorder.postEvent(event); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    worker.stop();
+    worker.join();
+    EXPECT_EQ(recorder.completion(1), 0u);
+    EXPECT_EQ(recorder.completion(0), 0u); // the unlock the write asked for
+    EXPECT_EQ(recorder.completion(2), 0u);
+    EXPECT_EQ(recorder.completion(3), 0u);
+    EXPECT_EQ(slave.memory(0x2000, data.size()), data);
+    EXPECT_EQ(slave.protection(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, XcpRequestsOnSlave,

@@ -98,12 +98,14 @@ struct Link
             settings.commandId = options.commandId;
             settings.responseId = options.responseId;
             settings.padFrames = 0;
+            settings.blockMode = options.slaveBlockMode ? 1 : 0;
             transport = std::make_unique<vellora::XcpTransportCAN>(
                 korr::RefCountedGuardedPtr<korr::CanPort>(port), settings);
         } else {
             vellora::XcpEthernetSettings settings;
             settings.host = "127.0.0.1";
             settings.remotePort = slave.port();
+            settings.blockMode = options.slaveBlockMode ? 1 : 0;
             if (options.medium == XcpSlaveMedium::Tcp)
                 transport = std::make_unique<vellora::XcpTransportTcp>(settings);
             else
@@ -166,7 +168,7 @@ LinkBytes pattern(std::size_t n, std::uint8_t seed)
     return b;
 }
 
-struct Setup
+struct LinkSetup
 {
     const char* name;
     XcpSlaveMedium medium;
@@ -176,7 +178,7 @@ struct Setup
     bool blockMode;
 };
 
-const Setup kSetups[] = {
+const LinkSetup kSetups[] = {
     {"TCP Intel", XcpSlaveMedium::Tcp, 248, false, 1, false},
     {"TCP Motorola AG 4", XcpSlaveMedium::Tcp, 64, true, 4, false},
     {"UDP Intel block mode", XcpSlaveMedium::Udp, 32, false, 1, true},
@@ -185,7 +187,7 @@ const Setup kSetups[] = {
     {"CAN over UDP block mode", XcpSlaveMedium::CanOverUdp, 8, true, 1, true},
 };
 
-XcpTestSlaveOptions optionsOf(const Setup& s)
+XcpTestSlaveOptions optionsOf(const LinkSetup& s)
 {
     XcpTestSlaveOptions o;
     o.medium = s.medium;
@@ -199,7 +201,7 @@ XcpTestSlaveOptions optionsOf(const Setup& s)
 
 TEST(XcpMemoryLink, WriteThenReadBack)
 {
-    for (const Setup& s : kSetups) {
+    for (const LinkSetup& s : kSetups) {
         SCOPED_TRACE(s.name);
         Link link(optionsOf(s));
         const LinkBytes data = pattern(600, 3);
@@ -217,7 +219,7 @@ TEST(XcpMemoryLink, WriteThenReadBack)
 
 TEST(XcpMemoryLink, CalibrationWriteAndReadOfTwoRegions)
 {
-    for (const Setup& s : kSetups) {
+    for (const LinkSetup& s : kSetups) {
         SCOPED_TRACE(s.name);
         Link link(optionsOf(s));
         const std::vector<CalibrationTransfer::Region> regions{{0x10000, 5000, 0, 0},
@@ -256,7 +258,7 @@ TEST(XcpMemoryLink, CalibrationWriteAndReadOfTwoRegions)
 
 TEST(XcpMemoryLink, StoreCalibrationWaitsForTheSlave)
 {
-    for (const Setup& s : {kSetups[0], kSetups[4]}) {
+    for (const LinkSetup& s : {kSetups[0], kSetups[4]}) {
         SCOPED_TRACE(s.name);
         XcpTestSlaveOptions options = optionsOf(s);
         options.sessionConfigId = 0x2345;

@@ -15,6 +15,7 @@
 // and the transport's log lines, go to the comms monitor when one is set.
 #include "core/ports/CaptureSink.h"
 #include "ecu/comms/EcuError.h"
+#include "ecu/xcp/XcpCommandSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,18 +24,7 @@
 
 namespace vellora {
 
-// One command packet as the master hands it to the transport.
-struct XcpCommandSlot
-{
-    std::vector<std::uint8_t> packet;
-    // Position of the packet in a master block transfer (0 outside one).
-    std::uint32_t blockIndex = 0;
-    // The slave answers nothing: CAN frames then go unpadded.
-    bool expectsNoReply = false;
-    // A raw CAN identifier word to send with instead of the command
-    // identifier (raw frames of an external flash tool).
-    std::optional<std::uint32_t> canId;
-};
+struct XcpSettings;
 
 // What a receive fills.
 struct XcpReceiveRecord
@@ -45,7 +35,8 @@ struct XcpReceiveRecord
     std::uint32_t canId = 0;       // CAN: the frame's identifier word
     // Hints the master sets before the call: take a CAN frame of any
     // identifier; do not wait at all; the longest wait for a packet when
-    // none is there.
+    // none is there (wake ends the wait early; the master bounds it by its
+    // next time-out).
     bool directDelivery = false;
     bool doNotWait = false;
     std::uint32_t waitMs = 100;
@@ -79,6 +70,8 @@ public:
     // The frame kind stamped into the frames reported to the monitor from now
     // on.
     virtual void setFrameKind(std::uint16_t kind) = 0;
+    // Applies the settings of a newly loaded definition.
+    virtual void configure(const XcpSettings& settings) { (void)settings; }
 };
 
 } // namespace vellora

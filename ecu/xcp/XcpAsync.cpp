@@ -1,0 +1,134 @@
+#include "ecu/xcp/XcpAsync.h"
+
+#include "core/runtime/threads/Thread.h"
+
+namespace vellora {
+
+XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& callback,
+                   std::shared_ptr<XcpTraceSink> trace, XcpClock* clock)
+    : callback_(callback), core_(std::move(transport), this, clock)
+{
+    core_.setTraceSink(std::move(trace));
+    thread_ = std::thread([this] { run(); });
+}
+
+XcpAsync::~XcpAsync()
+{
+    run_.store(false, std::memory_order_release);
+    join();
+}
+
+void XcpAsync::postRequest(std::unique_ptr<XcpRequest> request)
+{
+    postCommand(XcpCommand(std::move(request)));
+}
+
+void XcpAsync::postCancel(XcpTransactionId id)
+{
+    postCommand(XcpCommand(xcpcommand::Cancel{id}));
+}
+
+void XcpAsync::postCommand(XcpCommand command)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (freeCommands_.empty()) {
+        commands_.push_back(std::move(command));
+    } else {
+        commands_.splice(commands_.end(), freeCommands_, freeCommands_.begin());
+        commands_.back() = std::move(command);
+    }
+    core_.transport().wake();
+}
+
+bool XcpAsync::takeCommand(XcpCommand& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (commands_.empty())
+        return false;
+    out = std::move(commands_.front());
+    commands_.front().value = std::monostate{};
+    freeCommands_.splice(freeCommands_.end(), commands_, commands_.begin());
+    return true;
+}
+
+void XcpAsync::postEvent(XcpEvent event)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (freeEvents_.empty()) {
+            events_.push_back(std::move(event));
+        } else {
+            events_.splice(events_.end(), freeEvents_, freeEvents_.begin());
+            events_.back() = std::move(event);
+        }
+    }
+    notifyOnce();
+}
+
+void XcpAsync::notifyOnce()
+{
+    if (!notified_.exchange(true, std::memory_order_acq_rel))
+        callback_.notify();
+}
+
+bool XcpAsync::deliverEvents(const std::function<void(XcpEvent&)>& handler)
+{
+    notified_.store(false, std::memory_order_release);
+    for (;;) {
+        XcpEvent event;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (events_.empty())
+                break;
+            event = std::move(events_.front());
+            events_.front().value = std::monostate{};
+            freeEvents_.splice(freeEvents_.end(), events_, events_.begin());
+        }
+        handler(event);
+    }
+    return finished();
+}
+
+void XcpAsync::stop()
+{
+    run_.store(false, std::memory_order_release);
+    core_.transport().wake();
+}
+
+void XcpAsync::join()
+{
+    if (thread_.joinable()) {
+        core_.transport().wake();
+        thread_.join();
+    }
+}
+
+void XcpAsync::run()
+{
+    korr::setCurrentThreadName(kThreadName);
+    bool ended = false;
+    try {
+        XcpCommand command;
+        while (run_.load(std::memory_order_acquire)) {
+            if (takeCommand(command)) {
+                core_.apply(std::move(command));
+                command.value = std::monostate{};
+            }
+            core_.step();
+        }
+        ended = true;
+    } catch (...) {
+        // A programming error of a request: the worker ends without the
+        // disconnect exchange; the GUI reports the disconnection.
+    }
+    if (ended) {
+        try {
+            core_.shutdown();
+        } catch (...) {
+        }
+    }
+    finished_.store(true, std::memory_order_release);
+    notifyOnce();
+}
+
+} // namespace vellora

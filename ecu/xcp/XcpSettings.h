@@ -1,0 +1,68 @@
+#pragma once
+// vellora::XcpSettings: what the XCP master takes from the loaded ECU
+// definition: address offset and segment mappings (address translation),
+// the protocol-layer time-outs T1..T7 (T1 is the time-out of ordinary
+// commands), the CAN, TCP and UDP blocks and the seed-and-key provider.
+// Built on the GUI thread, owned by the worker once posted.
+//
+// vellora::XcpAddressRange: an ECU memory range as the master reads and
+// writes it. Plain value types.
+#include "ecu/a2l/XcpSeedAndKey.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vellora {
+
+struct XcpAddressRange
+{
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+    std::uint8_t extension = 0;
+
+    friend bool operator==(const XcpAddressRange&, const XcpAddressRange&) = default;
+};
+
+// One region's address mapping: addresses in [source, source + length) are
+// sent as mapped + (address - source) with the given extension.
+struct XcpSegmentMapping
+{
+    std::uint8_t extension = 0;
+    std::uint32_t source = 0;
+    std::uint32_t mapped = 0;
+    std::uint32_t length = 0;
+};
+
+using XcpSeedAndKeyProvider = std::function<std::vector<std::unique_ptr<XcpSeedAndKey>>()>;
+
+struct XcpSettings
+{
+    static constexpr std::uint32_t kDefaultTimeoutMs = 500;
+    // Offset of the CAN block's flag that pads every CAN frame to the
+    // maximum DLC.
+    static constexpr std::size_t kCanPadFlag = 40;
+
+    std::uint32_t addressOffset = 0;
+    // T1..T7 at [0]..[6].
+    std::array<std::uint32_t, 7> timeouts{kDefaultTimeoutMs, kDefaultTimeoutMs, kDefaultTimeoutMs,
+                                          kDefaultTimeoutMs, kDefaultTimeoutMs, kDefaultTimeoutMs,
+                                          kDefaultTimeoutMs};
+    std::array<std::uint8_t, 56> canBlock{};
+    std::array<std::uint8_t, 112> tcpBlock{};
+    std::array<std::uint8_t, 112> udpBlock{};
+    std::vector<XcpSegmentMapping> segmentMappings;
+    XcpSeedAndKeyProvider seedAndKeyProvider;
+
+    // The time-out of ordinary commands (T1).
+    std::uint32_t commandTimeoutMs() const { return timeouts[0]; }
+
+    // address + the offset; inside a segment mapping the mapping's extension
+    // replaces the range's and the address moves by (mapped - source). The
+    // size stays.
+    XcpAddressRange translate(XcpAddressRange range) const;
+};
+
+} // namespace vellora

@@ -1,0 +1,571 @@
+#include "core/foundation/base/Exception.h"
+#include "ecu/xcp/XcpRequest.h"
+#include "ecu/xcp/tests/XcpCoreHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vellora::EcuError;
+using vellora::XcpCommandSlot;
+using vellora::XcpMasterCore;
+using vellora::XcpRequest;
+using vellora::xcptest::Bytes;
+using vellora::xcptest::CoreHarness;
+namespace xcpevent = vellora::xcpevent;
+
+// A request that queues the commands it is given, one `issue` at a time
+// (all of them when `burst` is set), and records what comes back.
+class ScriptedRequest : public XcpRequest
+{
+public:
+    ScriptedRequest(XcpMasterCore& core, vellora::XcpTransactionId id, std::vector<Bytes> commands)
+        : XcpRequest(core, id), commands_(std::move(commands))
+    {}
+
+    bool issue() override
+    {
+        ++issues;
+        while (next_ < commands_.size()) {
+            XcpCommandSlot* slot = core().allocateSlot(this);
+            if (!slot)
+                return false;
+            slot->packet = commands_[next_++];
+            slot->gap = gap;
+            slot->expectsNoReply = noReply;
+            if (timeoutMs)
+                slot->timeoutMs = timeoutMs;
+            if (!burst)
+                break;
+        }
+        return true;
+    }
+
+    void onSlotDone(XcpCommandSlot& slot) override
+    {
+        statuses.push_back(slot.status);
+        replies.push_back(slot.reply.toVector());
+        if (onDone)
+            onDone(slot);
+        if (finishAfter && statuses.size() >= finishAfter)
+            setCompletion(0);
+    }
+
+    void takeCompletion(vellora::XcpCompletion& out) override
+    {
+        out = [](EcuError) {};
+    }
+
+    std::vector<Bytes> commands_;
+    std::size_t next_ = 0;
+    bool burst = false;
+    bool noReply = false;
+    std::uint8_t gap = 0;
+    std::uint32_t timeoutMs = 0;
+    std::size_t finishAfter = 0;
+    int issues = 0;
+    std::vector<EcuError> statuses;
+    std::vector<Bytes> replies;
+    std::function<void(XcpCommandSlot&)> onDone;
+};
+
+struct MasterCoreTest : ::testing::Test
+{
+    ScriptedRequest& add(vellora::XcpTransactionId id, std::vector<Bytes> commands)
+    {
+        auto owned = std::make_unique<ScriptedRequest>(*h.core, id, std::move(commands));
+        ScriptedRequest& r = *owned;
+        h.core->addRequest(std::move(owned));
+        return r;
+    }
+
+    CoreHarness h;
+};
+
+TEST_F(MasterCoreTest, ReplyCompletesTheCommandAndTheRequestFinishes)
+{
+    auto& r = add(7, {{0xFD}});
+    r.finishAfter = 1;
+    h.transport->reply({0xFF, 0x01, 0x02});
+    h.steps();
+    EXPECT_EQ(h.transport->sent, (std::vector<Bytes>{{0xFD}}));
+    ASSERT_EQ(r.statuses.size(), 1u);
+    EXPECT_EQ(r.statuses[0], 0u);
+    EXPECT_EQ(r.replies[0], (Bytes{0xFF, 0x01, 0x02}));
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+    h.steps();
+    EXPECT_EQ(h.core->requestCount(), 0u);
+    const auto done = h.events.all<xcpevent::Completion>();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, 7u);
+    EXPECT_EQ(done[0].code, 0u);
+    EXPECT_TRUE(done[0].function);
+}
+
+TEST_F(MasterCoreTest, OnlyTheFirstRunningRequestIsServed)
+{
+    auto& first = add(1, {{0xFD}, {0xFD}});
+    auto& second = add(2, {{0xFC}});
+    h.steps();
+    EXPECT_EQ(first.issues, 1);
+    EXPECT_EQ(second.issues, 0);
+    first.setCompletion(0);
+    h.steps();
+    EXPECT_EQ(second.issues, 1);
+}
+
+TEST_F(MasterCoreTest, ExclusiveRequestWaitsForAnotherRequestsReply)
+{
+    auto& other = add(1, {{0xFD}});
+    h.steps(); // GET_STATUS of the other request now awaits its reply
+    ASSERT_EQ(h.core->awaitingCount(), 1u);
+    auto owned = std::make_unique<ScriptedRequest>(*h.core, 2, std::vector<Bytes>{{0xFC}});
+    auto& exclusive = *owned;
+    exclusive.setExclusive(true);
+    h.core->addRequestFirst(std::move(owned));
+    h.steps();
+    EXPECT_EQ(exclusive.issues, 0);
+    h.transport->reply({0xFF});
+    h.steps(); // the reply arrives
+    EXPECT_EQ(other.statuses.size(), 1u);
+    h.steps();
+    EXPECT_EQ(exclusive.issues, 1);
+}
+
+TEST_F(MasterCoreTest, ErrorReplyPostsTheMappedCode)
+{
+    const struct
+    {
+        Bytes reply;
+        EcuError status;
+        std::uint8_t errorCode;
+    } cases[] = {
+        {{0xFE, 0x25}, 9, 0x25},
+        {{0xFE, 0x31}, 45, 0x31},
+        {{0xFE, 0x99}, 45, 0x99},
+        // An ERR without its code byte is ERR_GENERIC, not a crash.
+        {{0xFE}, 45, 0x31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.errorCode));
+        CoreHarness hh;
+        auto owned = std::make_unique<ScriptedRequest>(*hh.core, 5, std::vector<Bytes>{{0xF5, 4}});
+        auto& r = *owned;
+        std::uint8_t seenCode = 0;
+        r.onDone = [&](XcpCommandSlot& slot) { seenCode = slot.errorCode; };
+        hh.core->addRequest(std::move(owned));
+        hh.transport->reply(c.reply);
+        hh.steps();
+        ASSERT_EQ(r.statuses.size(), 1u);
+        EXPECT_EQ(r.statuses[0], c.status);
+        EXPECT_EQ(seenCode, c.errorCode);
+        const auto failures = hh.events.all<xcpevent::Failure>();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].id, 5u);
+        EXPECT_EQ(failures[0].code, c.status);
+    }
+}
+
+TEST_F(MasterCoreTest, SlaveShapedJunkNeverRaises)
+{
+    auto& r = add(1, {{0xFD}});
+    h.steps(); // sent, awaiting
+    // Empty packets, events without a code, service requests and unknown
+    // identifiers are dropped; the command keeps waiting.
+    for (const Bytes& junk : std::vector<Bytes>{{}, {0xFD}, {0xFD, 0x01}, {0xFC, 0x00}, {0x12}})
+        h.transport->reply(junk);
+    EXPECT_NO_THROW(h.steps(5));
+    EXPECT_TRUE(r.statuses.empty());
+    EXPECT_EQ(h.core->awaitingCount(), 1u);
+    h.transport->reply({0xFF});
+    h.steps();
+    // Replies to nothing are dropped too.
+    h.transport->reply({0xFF, 1});
+    h.transport->reply({0xFE});
+    EXPECT_NO_THROW(h.steps(3));
+    EXPECT_EQ(r.statuses.size(), 1u);
+}
+
+TEST_F(MasterCoreTest, TimeoutFailsEverythingAndSendsSynch)
+{
+    auto& r = add(3, {{0xF5, 1}});
+    r.timeoutMs = 50;
+    h.steps(); // sent
+    // Another command waits to be sent behind it.
+    XcpCommandSlot* queued = h.core->allocateSlot(&r);
+    queued->packet = Bytes{0xFD};
+    for (int i = 0; i < 20 && r.statuses.empty(); ++i)
+        h.steps();
+    ASSERT_EQ(r.statuses.size(), 2u);
+    EXPECT_EQ(r.statuses[0], XcpMasterCore::kTimedOut);
+    EXPECT_EQ(r.statuses[1], XcpMasterCore::kFailedPending);
+    const auto failures = h.events.all<xcpevent::Failure>();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].id, 3u);
+    EXPECT_EQ(failures[0].code, 0x4002000u);
+    // The SYNCH goes out next; its ERR_CMD_SYNCH answer completes it.
+    h.transport->reply({0xFE, 0x00});
+    h.steps();
+    EXPECT_EQ(h.transport->sent.back(), Bytes{0xFC});
+    EXPECT_EQ(h.core->awaitingCount(), 0u);
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+    EXPECT_EQ(h.transport->flushes, 1);
+}
+
+TEST_F(MasterCoreTest, DegradedFlagIsReportedOnceEachWay)
+{
+    h.core->setLinkState(XcpMasterCore::kConnected);
+    auto& r = add(1, {{0xFD}, {0xFD}, {0xFD}, {0xFD}, {0xFD}});
+    const std::vector<Bytes> answers = {{0xFE, 0x10}, {0xFE, 0x10}, {0xFF}, {0xFF}, {0xFF}};
+    for (const Bytes& a : answers) {
+        h.transport->reply(a);
+        h.steps();
+    }
+    EXPECT_EQ(r.statuses.size(), 5u);
+    std::vector<bool> flags;
+    for (const auto& s : h.events.all<xcpevent::ConnectionState>())
+        flags.push_back(s.degraded);
+    // Connected (not degraded), degraded after the first ERR, back after
+    // the level returned to 0.
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(MasterCoreTest, SynchErrorCompletesOnlyASynch)
+{
+    auto& r = add(1, {{0xFD}, {0xFC}});
+    h.steps();
+    h.transport->reply({0xFE, 0x00});
+    h.steps();
+    EXPECT_TRUE(r.statuses.empty()); // dropped: GET_STATUS still waits
+    EXPECT_EQ(h.transport->flushes, 1);
+    EXPECT_EQ(h.clock.sleeps, (std::vector<std::uint32_t>{10}));
+    h.transport->reply({0xFF});
+    h.steps();
+    h.transport->reply({0xFE, 0x00});
+    h.steps(2);
+    EXPECT_EQ(r.statuses, (std::vector<EcuError>{0, 0}));
+    // ERR_CMD_SYNCH leaves the error level as it was.
+    EXPECT_EQ(h.core->errorLevel(), 0u);
+}
+
+TEST_F(MasterCoreTest, CommandPendingRestartsTheTimeout)
+{
+    h.transport->advanceOnIdle = false;
+    auto& r = add(1, {{0xF5, 1}});
+    r.timeoutMs = 100;
+    h.steps();
+    h.clock.advanceMs(90);
+    h.transport->reply({0xFD, 0x05});
+    h.steps();
+    h.clock.advanceMs(90);
+    h.core->step(); // 90 ms after EV_CMD_PENDING: still waiting
+    EXPECT_TRUE(r.statuses.empty());
+    h.transport->reply({0xFF, 0xAA});
+    h.steps();
+    EXPECT_EQ(r.statuses, (std::vector<EcuError>{0}));
+}
+
+TEST_F(MasterCoreTest, SendFailureCompletesTheSlotAtOnce)
+{
+    auto& r = add(1, {{0xFD}});
+    h.transport->sendStatus = 0x2000018;
+    h.steps();
+    EXPECT_EQ(r.statuses, (std::vector<EcuError>{0x2000018}));
+    EXPECT_EQ(h.core->awaitingCount(), 0u);
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+    h.clock.advanceMs(5000);
+    h.steps();
+    EXPECT_TRUE(h.events.all<xcpevent::Failure>().empty());
+}
+
+TEST_F(MasterCoreTest, NoReplyCommandsAreReleasedAndPacedByTheirGap)
+{
+    auto& r = add(1, {{0xF0, 1, 2}, {0xF0, 1, 3}, {0xF0, 1, 4}});
+    r.burst = true;
+    r.noReply = true;
+    r.gap = 30; // counts as 20
+    h.steps();
+    EXPECT_EQ(h.transport->sent.size(), 3u);
+    EXPECT_TRUE(r.statuses.empty()); // the owner is not told
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+    ASSERT_GE(h.clock.gapWaits.size(), 2u);
+    EXPECT_EQ(h.clock.gapWaits[0], 2000u);
+    EXPECT_EQ(h.transport->frameKinds.front(), 0);
+}
+
+TEST_F(MasterCoreTest, ResendFlagSendsTheSameSlotAgain)
+{
+    auto& r = add(1, {{0xF5, 2}});
+    int sends = 0;
+    r.onDone = [&](XcpCommandSlot& slot) {
+        if (slot.status != 0 && ++sends < 3)
+            slot.resend = true;
+    };
+    h.transport->reply({0xFE, 0x10});
+    h.steps();
+    h.transport->reply({0xFE, 0x10});
+    h.steps();
+    h.transport->reply({0xFF, 1, 2});
+    h.steps();
+    EXPECT_EQ(h.transport->sent.size(), 3u);
+    EXPECT_EQ(r.statuses, (std::vector<EcuError>{28, 28, 0}));
+}
+
+TEST_F(MasterCoreTest, DestroyedRequestsSlotsCompleteUntold)
+{
+    auto& r = add(1, {{0xFD}});
+    h.steps();
+    r.cancel();
+    h.steps(); // finalised and destroyed while GET_STATUS awaits
+    EXPECT_EQ(h.core->requestCount(), 0u);
+    h.transport->reply({0xFF});
+    EXPECT_NO_THROW(h.steps());
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+    const auto done = h.events.all<xcpevent::Completion>();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].code, XcpRequest::kCancelled);
+}
+
+TEST_F(MasterCoreTest, SlotsRunOutWithoutLoss)
+{
+    auto& r = add(1, {});
+    std::vector<XcpCommandSlot*> slots;
+    while (XcpCommandSlot* s = h.core->allocateSlot(&r))
+        slots.push_back(s);
+    EXPECT_EQ(slots.size(), XcpMasterCore::kSlotCount);
+    EXPECT_EQ(h.core->allocateSlot(&r), nullptr);
+    EXPECT_EQ(h.core->toSendCount(), XcpMasterCore::kSlotCount);
+    r.cancel();
+    h.steps();
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+}
+
+TEST_F(MasterCoreTest, UnknownCommandIsMarkedUnsupported)
+{
+    add(1, {{0xC0, 0x01}, {0xF3}});
+    h.transport->reply({0xFE, 0x20});
+    h.steps();
+    h.transport->reply({0xFF});
+    h.steps();
+    EXPECT_FALSE(h.core->isCommandSupported(0xC001));
+    EXPECT_TRUE(h.core->isCommandSupported(0xF3));
+    EXPECT_TRUE(h.core->isCommandSupported(0xC000));
+}
+
+TEST_F(MasterCoreTest, MtaLock)
+{
+    auto& a = add(1, {});
+    auto& b = add(2, {});
+    EXPECT_TRUE(a.lockMta());
+    EXPECT_TRUE(a.lockMta());
+    EXPECT_FALSE(b.lockMta());
+    a.unlockMta();
+    EXPECT_FALSE(b.lockMta());
+    a.unlockMta();
+    EXPECT_EQ(h.core->mtaOwner(), nullptr);
+    EXPECT_TRUE(b.lockMta());
+    try {
+        a.unlockMta();
+        FAIL();
+    } catch (const korr::InternalException& e) {
+        EXPECT_STREQ(e.what(), "MTA unlocked more times than it was locked");
+    }
+    try {
+        h.core->releaseMta(a);
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_STREQ(e.what(), "Unlock MTA: Invalid request");
+    }
+    vellora::XcpMtaHolder holder;
+    b.unlockMta();
+    EXPECT_TRUE(vellora::XcpLockMTA(holder, a));
+    vellora::XcpMtaHolder other;
+    EXPECT_FALSE(vellora::XcpLockMTA(other, b));
+    EXPECT_EQ(other.request, nullptr);
+    try {
+        vellora::XcpLockMTA(holder, a);
+        FAIL();
+    } catch (const korr::InternalException& e) {
+        EXPECT_STREQ(e.what(), "XcpLockMTA: already locked");
+    }
+    holder.release();
+    EXPECT_EQ(h.core->mtaOwner(), nullptr);
+    // A request destroyed while holding the MTA gives it back.
+    EXPECT_TRUE(b.lockMta());
+    b.cancel();
+    h.steps();
+    EXPECT_EQ(h.core->mtaOwner(), nullptr);
+}
+
+TEST_F(MasterCoreTest, CompletionCodeOneIsRefused)
+{
+    auto& r = add(1, {});
+    EXPECT_THROW(r.setCompletion(1), korr::InternalException);
+    EXPECT_TRUE(r.running());
+}
+
+TEST_F(MasterCoreTest, ConnectionParametersGiveTheFrameKind)
+{
+    const struct
+    {
+        std::uint8_t commModeBasic;
+        std::uint16_t kind;
+    } cases[] = {{0x00, 13}, {0x02, 14}, {0x04, 15}, {0x06, 11},
+                 {0x01, 16}, {0x03, 17}, {0x05, 18}, {0x07, 11}};
+    for (const auto& c : cases) {
+        vellora::XcpConnectionParameters p;
+        p.commModeBasic = c.commModeBasic;
+        h.core->applyConnectionParameters(p);
+        EXPECT_EQ(h.transport->frameKinds.back(), c.kind) << int(c.commModeBasic);
+    }
+    const std::uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(h.core->ecuValue32(bytes), 0x12345678u); // last: Motorola
+    vellora::XcpConnectionParameters intel;
+    intel.commModeBasic = 0x40;
+    h.core->applyConnectionParameters(intel);
+    EXPECT_EQ(h.core->ecuValue32(bytes), 0x78563412u);
+    EXPECT_TRUE(h.core->slaveBlockModeUsable());
+    h.transport->blockMode = false;
+    EXPECT_FALSE(h.core->slaveBlockModeUsable());
+}
+
+TEST_F(MasterCoreTest, AddressTranslation)
+{
+    auto settings = std::make_unique<vellora::XcpSettings>();
+    settings->addressOffset = 0x100;
+    settings->segmentMappings.push_back({2, 0x80001000, 0xA0001000, 0x1000});
+    h.core->setSettings(std::move(settings));
+    const struct
+    {
+        vellora::XcpAddressRange in, out;
+    } cases[] = {
+        {{0x80000F00, 4, 0}, {0xA0001000, 4, 2}},
+        {{0x80001EFF, 1, 0}, {0xA0001FFF, 1, 2}},
+        {{0x80001F00, 4, 1}, {0x80002000, 4, 1}},
+        {{0x1000, 8, 0}, {0x1100, 8, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(h.core->translateAddress(c.in), c.out) << std::hex << c.in.address;
+}
+
+TEST_F(MasterCoreTest, IdleWorkRunsOnlyWhenConnectedAndFree)
+{
+    auto monitor = std::make_unique<ScriptedRequest>(*h.core, 0, std::vector<Bytes>{});
+    auto& m = *monitor;
+    h.core->setStatusMonitor(std::move(monitor));
+    h.steps();
+    EXPECT_EQ(m.issues, 0);
+    h.core->setLinkState(XcpMasterCore::kConnected);
+    h.steps();
+    EXPECT_EQ(m.issues, 1);
+    auto& quiet = add(1, {});
+    quiet.setQuiet(true);
+    h.steps();
+    EXPECT_EQ(m.issues, 1);
+    quiet.setQuiet(false);
+    EXPECT_TRUE(quiet.lockMta());
+    h.steps();
+    EXPECT_EQ(m.issues, 1);
+    quiet.unlockMta();
+    quiet.setExclusive(true);
+    h.steps();
+    EXPECT_EQ(m.issues, 1);
+    quiet.setExclusive(false);
+    h.steps();
+    EXPECT_EQ(m.issues, 2);
+}
+
+TEST_F(MasterCoreTest, StatusMonitorSeesEverySlotFirst)
+{
+    auto monitor = std::make_unique<ScriptedRequest>(*h.core, 0, std::vector<Bytes>{});
+    auto& m = *monitor;
+    h.core->setStatusMonitor(std::move(monitor));
+    auto& r = add(1, {{0xFD}});
+    std::vector<std::string> order;
+    m.onDone = [&](XcpCommandSlot&) { order.push_back("monitor"); };
+    r.onDone = [&](XcpCommandSlot&) { order.push_back("owner"); };
+    h.transport->reply({0xFF});
+    h.steps();
+    EXPECT_EQ(order, (std::vector<std::string>{"monitor", "owner"}));
+}
+
+TEST_F(MasterCoreTest, ExclusiveRequestGetsPacketsDirectly)
+{
+    auto& r = add(1, {});
+    r.setExclusive(true);
+    h.transport->reply({0x01, 0x02});
+    h.steps();
+    EXPECT_TRUE(h.transport->lastDirect);
+    EXPECT_EQ(r.replies, (std::vector<Bytes>{{0x01, 0x02}}));
+}
+
+TEST_F(MasterCoreTest, OpensTheTransportFirst)
+{
+    h.transport->setOpen(false);
+    h.transport->openStatus = 3;
+    auto& r = add(1, {{0xFD}});
+    h.steps();
+    EXPECT_EQ(h.clock.sleeps, (std::vector<std::uint32_t>{100}));
+    EXPECT_EQ(r.issues, 0);
+    h.transport->openStatus = 0;
+    h.steps();
+    EXPECT_EQ(h.transport->flushes, 1);
+    h.steps();
+    EXPECT_EQ(r.issues, 1);
+}
+
+TEST_F(MasterCoreTest, DisconnectExchange)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Bytes> replies;
+        std::size_t sends;
+        std::size_t failures;
+    };
+    const Case cases[] = {
+        {"answered", {{0xFF}}, 1, 0},
+        {"refused", {{0xFE, 0x22}}, 1, 1},
+        {"busy, then answered", {{0xFE, 0x10}, {0xFE, 0x10}, {0xFF}}, 3, 0},
+        {"silent", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreHarness hh;
+        for (const Bytes& b : c.replies)
+            hh.transport->reply(b);
+        hh.core->setLinkState(XcpMasterCore::kConnected);
+        const std::uint64_t start = hh.clock.us;
+        hh.core->shutdown();
+        EXPECT_EQ(hh.transport->closes, 1);
+        EXPECT_EQ(hh.events.all<xcpevent::Failure>().size(), c.failures);
+        if (c.sends)
+            EXPECT_EQ(hh.transport->sent.size(), c.sends);
+        else
+            EXPECT_LE(hh.clock.us - start, 220'000u); // about 200 ms of retries
+        EXPECT_EQ(hh.core->linkState(), XcpMasterCore::kDisconnected);
+        std::vector<std::uint32_t> states;
+        for (const auto& s : hh.events.all<xcpevent::ConnectionState>())
+            states.push_back(s.linkState);
+        EXPECT_EQ(states, (std::vector<std::uint32_t>{3, 1, 0}));
+    }
+}
+
+TEST_F(MasterCoreTest, BusySlaveExtendsTheDisconnectUpToItsLimit)
+{
+    h.transport->responder = [](const Bytes&, vellora::xcptest::FakeTransport& t) {
+        t.reply({0xFE, 0x10});
+    };
+    h.core->setLinkState(XcpMasterCore::kConnected);
+    const std::uint64_t start = h.clock.us;
+    h.core->shutdown();
+    const std::uint64_t took = h.clock.us - start;
+    EXPECT_GE(took, 4'900'000u);
+    EXPECT_LE(took, 5'100'000u);
+}
+
+} // namespace

@@ -172,8 +172,9 @@ TEST(XcpMemoryTransfer, DownloadErrorsAreSoftOrHardByTheirCode)
         std::uint8_t error;
         std::uint32_t state;
     };
+    // ERR_CMD_SYNCH, soft too, never reaches a DOWNLOAD: it completes only a
+    // SYNCH.
     const Case cases[] = {
-        {0x00, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x10, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x11, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x12, XcpMemoryTransfer::kDownloadFailedSoft},

@@ -35,7 +35,8 @@ struct XcpReceiveRecord
     std::uint32_t canId = 0;       // CAN: the frame's identifier word
     // Hints the master sets before the call: take a CAN frame of any
     // identifier; do not wait at all; the longest wait for a packet when
-    // none is there.
+    // none is there (wake ends the wait early; the master bounds it by its
+    // next time-out).
     bool directDelivery = false;
     bool doNotWait = false;
     std::uint32_t waitMs = 100;

@@ -1,6 +1,7 @@
 #include "ecu/xcp/XcpTransportCAN.h"
 
 #include "core/ports/CanPort.h"
+#include "ecu/xcp/XcpSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,6 +116,11 @@ void XcpTransportCAN::flush()
 {
     if (port_)
         port_->flush();
+}
+
+void XcpTransportCAN::configure(const XcpSettings& settings)
+{
+    setPadFrames(settings.canBlock[XcpSettings::kCanPadFlag] != 0);
 }
 
 void XcpTransportCAN::setFrameKind(std::uint16_t kind)

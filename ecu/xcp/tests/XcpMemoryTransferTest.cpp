@@ -172,8 +172,9 @@ TEST(XcpMemoryTransfer, DownloadErrorsAreSoftOrHardByTheirCode)
         std::uint8_t error;
         std::uint32_t state;
     };
+    // ERR_CMD_SYNCH, soft too, never reaches a DOWNLOAD: it completes only a
+    // SYNCH.
     const Case cases[] = {
-        {0x00, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x10, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x11, XcpMemoryTransfer::kDownloadFailedSoft},
         {0x12, XcpMemoryTransfer::kDownloadFailedSoft},
@@ -332,15 +333,17 @@ TEST(XcpMemoryTransfer, AccessLockedWriteIsTriedOnceMoreAfterTheUnlock)
         bench.core->addRequest(std::make_unique<XcpRequestWrite>(
             *bench.core, 5, XcpAddressRange{0x300, 2, 0}, Bytes{7, 8}, 3));
         bench.run();
-        const auto done = bench.events.all<xcpevent::Completion>();
-        ASSERT_FALSE(done.empty());
-        EXPECT_EQ(done.back().id, 5u);
+        std::optional<vellora::EcuError> code;
+        for (const auto& done : bench.events.all<xcpevent::Completion>())
+            if (done.id == 5)
+                code = done.code;
+        ASSERT_TRUE(code);
         EXPECT_EQ(unlocks, refusals);
         if (refusals == 1) {
-            EXPECT_EQ(done.back().code, 0u);
+            EXPECT_EQ(*code, 0u);
             EXPECT_EQ(bench.slave.at(0x301), 8);
         } else {
-            EXPECT_EQ(done.back().code, 9u);
+            EXPECT_EQ(*code, 9u);
         }
     }
 }

@@ -379,7 +379,7 @@ TEST(XcpTestSlave, ScriptedAnswers)
     // Close: the master sees the stream end, opens again and is accepted.
     link.slave.addRule(slaveRule(0xFD, XcpSlaveRule::Action::Close));
     XcpCommandSlot slot;
-    slot.packet = {0xFD};
+    slot.packet = SlaveTestBytes{0xFD};
     EXPECT_EQ(link.transport->send(slot), 0u);
     XcpReceiveRecord record;
     record.waitMs = 2000;
@@ -418,7 +418,7 @@ TEST(XcpTestSlave, CanCommandsOnOtherIdentifiersAreIgnored)
     options.padFrames = true;
     SlaveLink link(options);
     XcpCommandSlot slot;
-    slot.packet = {0xFF, 0x00};
+    slot.packet = SlaveTestBytes{0xFF, 0x00};
     slot.canId = 0x123;
     EXPECT_EQ(link.transport->send(slot), 0u);
     EXPECT_TRUE(link.replies(1, 200).empty());

@@ -194,10 +194,12 @@ TEST_F(MasterCoreTest, TimeoutFailsEverythingAndSendsSynch)
 {
     auto& r = add(3, {{0xF5, 1}});
     r.timeoutMs = 50;
+    h.transport->advanceOnIdle = false;
     h.steps(); // sent
     // Another command waits to be sent behind it.
     XcpCommandSlot* queued = h.core->allocateSlot(&r);
     queued->packet = Bytes{0xFD};
+    h.transport->advanceOnIdle = true;
     for (int i = 0; i < 20 && r.statuses.empty(); ++i)
         h.steps();
     ASSERT_EQ(r.statuses.size(), 2u);

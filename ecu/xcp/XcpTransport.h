@@ -7,7 +7,11 @@
 // may call to end a waiting receive.
 //
 // Results are ECU error words: 0 success; a receive that delivers nothing
-// answers 1 on CAN and 0x4000001 on TCP and UDP. Frames sent and received,
+// answers 1 on CAN and 0x4000001 on TCP and UDP. A receive with nothing to
+// deliver waits up to the record's waitMs for the medium (unless told not to
+// wait), and wake ends that wait early; a wake that comes while no receive
+// waits makes the next one return at once. An idle link thus costs a few
+// wake-ups a second, not a spinning thread. Frames sent and received,
 // and the transport's log lines, go to the comms monitor when one is set.
 #include "core/ports/CaptureSink.h"
 #include "ecu/comms/EcuError.h"
@@ -30,11 +34,11 @@ struct XcpReceiveRecord
     std::uint16_t counter = 0;     // TCP and UDP: the frame's CTR
     std::uint32_t canId = 0;       // CAN: the frame's identifier word
     // Hints the master sets before the call: take a CAN frame of any
-    // identifier; do not wait for a CAN frame.
+    // identifier; do not wait at all; the longest wait for a packet when
+    // none is there (wake ends the wait early; the master bounds it by its
+    // next time-out).
     bool directDelivery = false;
     bool doNotWait = false;
-    // The longest a receive may wait for a packet when doNotWait is clear
-    // (wake ends the wait early); the master bounds it by its next time-out.
     std::uint32_t waitMs = 100;
 };
 
@@ -57,6 +61,7 @@ public:
     virtual EcuError send(const XcpCommandSlot& slot) = 0;
     // At most one packet.
     virtual EcuError receive(XcpReceiveRecord& record) = 0;
+    // Ends a waiting receive (any thread).
     virtual void wake() = 0;
     // Whether the port settings allow the slave's block mode.
     virtual bool blockModeAllowed() const = 0;

@@ -1,6 +1,7 @@
 #include "ecu/xcp/XcpTransportCAN.h"
 
 #include "core/ports/CanPort.h"
+#include "ecu/xcp/XcpSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +93,7 @@ EcuError XcpTransportCAN::receive(XcpReceiveRecord& record)
     korr::CanFrame frame;
     std::uint64_t stampNs = 0;
     // A waiting read lasts as long as the port waits, or until wake.
-    const unsigned status = port_->read(frame, stampNs, record.doNotWait ? 0 : 100);
+    const unsigned status = port_->read(frame, stampNs, record.doNotWait ? 0 : record.waitMs);
     if (status != 0)
         return mapStatus(status, ecuerror::kRx);
     record.replyTimeUs = stampNs / 1000;
@@ -115,6 +116,11 @@ void XcpTransportCAN::flush()
 {
     if (port_)
         port_->flush();
+}
+
+void XcpTransportCAN::configure(const XcpSettings& settings)
+{
+    setPadFrames(settings.canBlock[XcpSettings::kCanPadFlag] != 0);
 }
 
 void XcpTransportCAN::setFrameKind(std::uint16_t kind)

@@ -58,6 +58,9 @@ public:
     bool blockModeAllowed() const override { return settings_.blockMode != 0; }
     void flush() override;
     void setFrameKind(std::uint16_t kind) override;
+    // The definition's pad flag (byte 40 of its CAN block) replaces the
+    // settings' one.
+    void configure(const XcpSettings& settings) override;
 
     // The definition's pad flag replaces the settings' one.
     void setPadFrames(bool pad) { settings_.padFrames = pad ? 1 : 0; }

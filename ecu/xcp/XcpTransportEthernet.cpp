@@ -1,9 +1,11 @@
 #include "ecu/xcp/XcpTransportEthernet.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/event/WakeEvent.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vellora {
 namespace {
@@ -16,8 +18,11 @@ constexpr EcuError kXcpGenericError = 45;
 } // namespace
 
 XcpTransportEthernet::XcpTransportEthernet(const XcpEthernetSettings& settings, const Texts& texts)
-    : settings_(settings), texts_(texts)
+    : settings_(settings), texts_(texts),
+      wakeEvent_(std::make_unique<korr::platform::WakeEvent>())
 {}
+
+XcpTransportEthernet::~XcpTransportEthernet() = default;
 
 void XcpTransportEthernet::setMonitor(std::shared_ptr<korr::CaptureSink> monitor)
 {
@@ -59,51 +64,115 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
     record.packet.clear();
     if (!isOpen())
         return ecuerror::kAborted | ecuerror::kRx;
-    const EcuError result = receiveFrame(record);
-    return result ? (result | ecuerror::kRx) : 0;
+    const bool mayWait = !record.doNotWait && record.waitMs != 0;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::min<std::uint32_t>(record.waitMs, 60000));
+    // A bounded number of reads per call, so that a flood of datagrams from
+    // strangers cannot hold the worker here.
+    for (int reads = 0;; ++reads) {
+        if (takeFrame(record))
+            return 0;
+        if (reads == 256)
+            return 1 | ecuerror::kRx;
+        const EcuError result = readMore();
+        if (result == 0)
+            continue;
+        if (result != 1 || !mayWait)
+            return result | ecuerror::kRx;
+        // Nothing, or only part of a frame: wait for the rest until the
+        // deadline or a wake.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitReadable(std::uint32_t(left.count())))
+            return 1 | ecuerror::kRx;
+    }
 }
 
-EcuError XcpTransportEthernet::receiveFrame(XcpReceiveRecord& record)
+bool XcpTransportEthernet::takeFrame(XcpReceiveRecord& record)
+{
+    if (!frames_.next(frame_))
+        return false;
+    monitor_.traceData(frameKind_, korr::CommsDirection::Receive, frame_.bytes.data(),
+                       frame_.bytes.size());
+    record.counter = frame_.counter;
+    record.packet.swap(frame_.packet);
+    return true;
+}
+
+EcuError XcpTransportEthernet::readMore()
 {
     const long n = receiveBytes(receiveBuffer_.data(), receiveBuffer_.size());
     if (n < 0) {
-        if (korr::platform::lastError() == korr::platform::WSAEWOULDBLOCK)
+        const auto error = korr::platform::lastError();
+        if (error == korr::platform::WSAEWOULDBLOCK)
             return 1;
         logSystemError(korr::String(korr::translate(texts_.readFailed)));
+        if (error == korr::platform::WSAECONNRESET) {
+            // The slave closed the stream: a closed socket lets the master
+            // open a new connection instead of reading an empty stream for
+            // ever.
+            frames_.clear();
+            dropConnection();
+        }
         return kXcpReadFailed;
     }
-    const auto length = std::size_t(n);
-    if (length >= 4)
-        monitor_.traceData(frameKind_, korr::CommsDirection::Receive, receiveBuffer_.data(),
-                           length);
-    const EcuError result = parseFrame(receiveBuffer_.data(), length, record);
-    if (result == kXcpGenericError)
-        log(texts_.tooShort);
-    else if (result == kXcpReadFailed)
-        log(texts_.split);
-    return result;
+    if (n == 0)
+        return isStream() ? 1 : 0; // a datagram not from the slave: dropped
+    const std::size_t length = std::size_t(n);
+    if (isStream()) {
+        frames_.append(receiveBuffer_.data(), length);
+        return 0;
+    }
+    // A datagram holds whole frames only: what follows the last one is
+    // reported and dropped.
+    std::size_t complete = 0;
+    for (;;) {
+        const std::size_t left = length - complete;
+        if (left < XcpFrameReassembler::kHeaderSize)
+            break;
+        const std::size_t len = std::size_t(receiveBuffer_[complete]) |
+                                (std::size_t(receiveBuffer_[complete + 1]) << 8);
+        if (left - XcpFrameReassembler::kHeaderSize < len)
+            break;
+        complete += XcpFrameReassembler::kHeaderSize + len;
+    }
+    frames_.clear();
+    frames_.append(receiveBuffer_.data(), complete);
+    const std::size_t rest = length - complete;
+    if (rest == 0)
+        return 0;
+    const EcuError result =
+        rest < XcpFrameReassembler::kHeaderSize ? kXcpGenericError : kXcpReadFailed;
+    log(result == kXcpGenericError ? texts_.tooShort : texts_.split);
+    return complete > 0 ? 0 : result;
 }
 
-EcuError XcpTransportEthernet::parseFrame(const std::uint8_t* bytes, std::size_t length,
-                                          XcpReceiveRecord& record)
+bool XcpTransportEthernet::waitReadable(std::uint32_t waitMs)
 {
-    record.packet.clear();
-    if (length < 4)
-        return kXcpGenericError;
-    const std::size_t len = std::size_t(bytes[0]) | (std::size_t(bytes[1]) << 8);
-    record.counter = std::uint16_t(bytes[2] | (bytes[3] << 8));
-    if (length - 4 < len)
-        return kXcpReadFailed;
-    record.packet.assign(bytes + 4, bytes + 4 + len);
-    return 0;
+    const int socket = descriptor();
+    if (socket < 0 || !wakeEvent_->isValid())
+        return true;
+    const int timeout = int(std::min<std::uint32_t>(waitMs, 60000));
+    const int which = korr::platform::waitForAny({socket, wakeEvent_->fd()}, timeout);
+    if (which == 1) {
+        wakeEvent_->reset();
+        return false;
+    }
+    return true;
+}
+
+void XcpTransportEthernet::wake()
+{
+    wakeEvent_->set();
 }
 
 void XcpTransportEthernet::flush()
 {
+    frames_.clear();
     // A stream the peer closed stays readable with nothing in it: stop there
     // rather than spin.
     while (isOpen() && readable())
-        if (receiveBytes(receiveBuffer_.data(), receiveBuffer_.size()) <= 0)
+        if (receiveBytes(receiveBuffer_.data(), receiveBuffer_.size()) < 0)
             break;
 }
 
@@ -133,7 +202,8 @@ std::uint32_t XcpTransportEthernet::resolveRemoteHost() const
             .arg(settings_.host)
             .arg(unsigned(settings_.remotePort))
             .str());
-    const std::uint32_t address = korr::platform::resolveIPv4(settings_.host);
+    const std::uint32_t address =
+        korr::platform::resolveIPv4Within(settings_.host, kOpenLimitMs);
     if (address == 0)
         log("Failed to resolve host");
     return address;

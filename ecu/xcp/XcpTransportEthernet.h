@@ -2,21 +2,34 @@
 // vellora::XcpTransportEthernet: what the TCP and UDP transports share. A
 // frame is LEN (packet bytes, 16-bit little-endian), CTR (16-bit
 // little-endian, counting the frames sent, wrapping, also past failed sends)
-// and the packet, in one send. Receives never wait: one read of at most 1024
-// bytes yields at most one packet, later bytes of the same read are dropped,
-// and a frame split over two reads fails (23). The CTR received is kept in
-// the record, never compared.
+// and the packet, in one send. Reads take at most 1024 bytes at a time; the
+// frames are cut out of them by an XcpFrameReassembler, so a TCP frame split
+// over reads is joined and every frame of a read (or of a UDP datagram) is
+// delivered, one per receive. Each whole frame received goes to the monitor.
+// When nothing is there, a receive waits on the socket and the wake event
+// (an event descriptor) for up to the record's waitMs. The CTR received is
+// kept in the record, never compared.
+//
+// Opening is bounded: name resolution and the TCP connect each give up after
+// kOpenLimitMs, so a worker that is told to stop never waits long.
 //
 // Results: a closed socket answers 0x1000000 (aborted); send failures 28
 // ("Busy", the socket would block) or 18 ("Write failed"), receive failures
-// 23 ("Read Failed") or 45 (fewer than 4 bytes); nothing waiting gives 1.
-// Every non-zero result carries the direction (0x2000000 send, 0x4000000
-// receive). Log lines go to the comms monitor as text. Worker thread only.
+// 23 ("Read Failed", a UDP datagram whose LEN claims more bytes than it
+// holds, or a TCP stream the slave closed) or 45 (a UDP datagram of fewer
+// than 4 bytes); nothing waiting gives 1. Every non-zero result carries the
+// direction (0x2000000 send, 0x4000000 receive). Log lines go to the comms
+// monitor as text. Worker thread only, except wake.
 #include "core/ports/MonitoredPort.h"
+#include "ecu/xcp/XcpFrameReassembler.h"
 #include "ecu/xcp/XcpTransport.h"
 
 #include <array>
 #include <string>
+
+namespace korr::platform {
+class WakeEvent;
+}
 
 namespace vellora {
 
@@ -35,6 +48,8 @@ class XcpTransportEthernet : public XcpTransport
 {
 public:
     static constexpr std::size_t kReceiveBuffer = 1024;
+    // The longest name resolution and TCP connect.
+    static constexpr int kOpenLimitMs = 3000;
 
     // The log texts of one medium.
     struct Texts
@@ -56,25 +71,33 @@ public:
     void setMonitor(std::shared_ptr<korr::CaptureSink> monitor) override;
     EcuError send(const XcpCommandSlot& slot) override;
     EcuError receive(XcpReceiveRecord& record) override;
-    // The first frame of `length` received bytes into the record: 0, 45 for
-    // fewer than 4 bytes, 23 when LEN claims more bytes than arrived. Reads
-    // only the bytes given.
-    static EcuError parseFrame(const std::uint8_t* bytes, std::size_t length,
-                               XcpReceiveRecord& record);
 
-    // Reads never wait: nothing to end.
-    void wake() override {}
+    void wake() override;
     bool blockModeAllowed() const override { return settings_.blockMode != 0; }
     void flush() override;
     void setFrameKind(std::uint16_t kind) override { frameKind_ = kind; }
+
+    ~XcpTransportEthernet() override;
 
 protected:
     XcpTransportEthernet(const XcpEthernetSettings& settings, const Texts& texts);
 
     // The socket's part: bytes moved or -1 with the thread's last error set.
     virtual long sendBytes(const std::uint8_t* data, std::size_t size) = 0;
+    // Bytes read, 0 for a datagram to drop (UDP: not from the slave) and
+    // -1 with the last error set (WSAEWOULDBLOCK: nothing there). TCP:
+    // a stream the slave closed answers -1 with WSAECONNRESET.
     virtual long receiveBytes(std::uint8_t* buffer, std::size_t size) = 0;
     virtual bool readable() const = 0;
+    // The socket's descriptor for waits, -1 when closed.
+    virtual int descriptor() const = 0;
+    // A stream keeps the bytes of a frame begun for the next read; datagrams
+    // are frames on their own.
+    virtual bool isStream() const = 0;
+    // Called when the slave closed the stream (TCP).
+    virtual void dropConnection() {}
+    // Forgets the bytes of frames begun (a new connection).
+    void resetFrames() { frames_.clear(); }
 
     // An IPv4 address as its dotted text.
     static korr::String addressText(std::uint32_t address);
@@ -92,9 +115,16 @@ protected:
     korr::PortMonitor monitor_;
 
 private:
-    EcuError receiveFrame(XcpReceiveRecord& record);
+    // Reads what is there: 0 when bytes came, 1 when nothing, else a status.
+    EcuError readMore();
+    bool takeFrame(XcpReceiveRecord& record);
+    // Waits for the socket or the wake event; false when woken.
+    bool waitReadable(std::uint32_t waitMs);
 
     const Texts& texts_;
+    std::unique_ptr<korr::platform::WakeEvent> wakeEvent_;
+    XcpFrameReassembler frames_;
+    XcpEthernetFrame frame_;
     std::vector<std::uint8_t> sendBuffer_;
     std::array<std::uint8_t, kReceiveBuffer> receiveBuffer_{};
     std::uint16_t counter_ = 0;

@@ -1,5 +1,6 @@
 #include "ecu/xcp/XcpTransportTcp.h"
 
+#include "platform/errors/WinError.h"
 #include "platform/tcp/TcpSocket.h"
 
 #include <string>
@@ -35,6 +36,7 @@ bool XcpTransportTcp::isOpen() const
 
 EcuError XcpTransportTcp::open()
 {
+    resetFrames();
     if (socket_->isOpen()) {
         socket_->close();
         log(kTcpTexts.closed);
@@ -50,13 +52,9 @@ EcuError XcpTransportTcp::open()
             .arg(addressText(address) + korr::String(L":") +
                  korr::String(std::to_wstring(settings_.remotePort)))
             .str());
-    if (!socket_->connect(korr::platform::Ipv4Endpoint{address, settings_.remotePort})) {
+    if (!socket_->connect(korr::platform::Ipv4Endpoint{address, settings_.remotePort},
+                          kOpenLimitMs)) {
         logSystemError(korr::String(korr::translate("TCP connect failed")));
-        socket_->close();
-        return kTcpGenericError;
-    }
-    if (!socket_->setNonBlocking()) {
-        logSystemError(korr::String(korr::translate("TCP open socket failed")));
         socket_->close();
         return kTcpGenericError;
     }
@@ -77,12 +75,28 @@ long XcpTransportTcp::sendBytes(const std::uint8_t* data, std::size_t size)
 
 long XcpTransportTcp::receiveBytes(std::uint8_t* buffer, std::size_t size)
 {
-    return socket_->receive(buffer, size);
+    const long n = socket_->receive(buffer, size);
+    if (n == 0) {
+        // An orderly close by the slave.
+        korr::platform::setLastError(korr::platform::WSAECONNRESET);
+        return -1;
+    }
+    return n;
 }
 
 bool XcpTransportTcp::readable() const
 {
     return socket_->readable();
+}
+
+int XcpTransportTcp::descriptor() const
+{
+    return socket_->descriptor();
+}
+
+void XcpTransportTcp::dropConnection()
+{
+    socket_->close();
 }
 
 } // namespace vellora

@@ -1,10 +1,11 @@
 #pragma once
 // vellora::XcpTransportTcp: XCP on TCP. open resolves the host, connects
-// (blocking, for as long as the system takes) and switches the socket to
-// non-blocking; an open transport is closed first. Resolution, socket and
-// connect failures are logged with the system's text and answer 45
-// ("Generic error"). Framing and results as XcpTransportEthernet. Worker
-// thread only.
+// and leaves the socket non-blocking; resolution and connect each give up
+// after kOpenLimitMs. An open transport is closed first. Resolution, socket
+// and connect failures are logged with the system's text and answer 45
+// ("Generic error"). A stream the slave closes is closed here too (the read
+// answers 23), so that the master opens a new connection. Framing and
+// results as XcpTransportEthernet. Worker thread only, except wake.
 #include "ecu/xcp/XcpTransportEthernet.h"
 
 #include <memory>
@@ -30,6 +31,9 @@ protected:
     long sendBytes(const std::uint8_t* data, std::size_t size) override;
     long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
     bool readable() const override;
+    int descriptor() const override;
+    bool isStream() const override { return true; }
+    void dropConnection() override;
 
 private:
     std::unique_ptr<korr::platform::TcpSocket> socket_;

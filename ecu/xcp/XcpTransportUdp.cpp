@@ -36,6 +36,7 @@ bool XcpTransportUdp::isOpen() const
 
 EcuError XcpTransportUdp::open()
 {
+    resetFrames();
     if (socket_->isOpen()) {
         socket_->close();
         log(kUdpTexts.closed);
@@ -85,6 +86,10 @@ long XcpTransportUdp::receiveBytes(std::uint8_t* buffer, std::size_t size)
     korr::platform::Ipv4Endpoint from;
     switch (socket_->receive(buffer, size, length, from, 0)) {
     case korr::platform::ReceiveResult::Datagram:
+        // Only the slave's datagrams count: anyone else on the network could
+        // otherwise answer the master's commands.
+        if (from != korr::platform::Ipv4Endpoint{remoteAddress_, remotePort_})
+            return 0;
         return long(std::min(length, size));
     case korr::platform::ReceiveResult::TimedOut:
         korr::platform::setLastError(korr::platform::WSAEWOULDBLOCK);
@@ -93,6 +98,11 @@ long XcpTransportUdp::receiveBytes(std::uint8_t* buffer, std::size_t size)
         break;
     }
     return -1;
+}
+
+int XcpTransportUdp::descriptor() const
+{
+    return socket_->descriptor();
 }
 
 bool XcpTransportUdp::readable() const

@@ -3,9 +3,10 @@
 // its address, opens a non-blocking datagram socket and binds it to the
 // local port (0: one the system picks, read back and kept); an open
 // transport is closed first. Failures are logged with the system's text and
-// answer 45 ("Generic error"). Frames go to the resolved address; datagrams
-// are taken from any sender. Framing and results as XcpTransportEthernet.
-// Worker thread only.
+// answer 45 ("Generic error"). Frames go to the resolved address; only
+// datagrams from that address and port are taken, others are dropped
+// unread. Framing and results as XcpTransportEthernet. Worker thread only,
+// except wake.
 #include "ecu/xcp/XcpTransportEthernet.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ protected:
     long sendBytes(const std::uint8_t* data, std::size_t size) override;
     long receiveBytes(std::uint8_t* buffer, std::size_t size) override;
     bool readable() const override;
+    int descriptor() const override;
+    bool isStream() const override { return false; }
 
 private:
     std::unique_ptr<korr::platform::UdpSocket> socket_;

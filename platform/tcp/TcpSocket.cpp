@@ -100,6 +100,43 @@ bool TcpSocket::connect(const Ipv4Endpoint& to)
     return true;
 }
 
+bool TcpSocket::connect(const Ipv4Endpoint& to, int timeoutMs)
+{
+    if (!setNonBlocking())
+        return false;
+    const sockaddr_in a = tcpAddress(to);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+        return true;
+    if (errno != EINPROGRESS && errno != EINTR) {
+        setTcpError();
+        return false;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) {
+        setLastError(WSAETIMEDOUT);
+        return false;
+    }
+    if (r < 0) {
+        setTcpError();
+        return false;
+    }
+    int err = 0;
+    socklen_t length = sizeof err;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &length) != 0) {
+        setTcpError();
+        return false;
+    }
+    if (err != 0) {
+        setLastError(tcpWinsockError(err));
+        return false;
+    }
+    return true;
+}
+
 bool TcpSocket::setNonBlocking()
 {
     const int flags = ::fcntl(fd_, F_GETFL, 0);

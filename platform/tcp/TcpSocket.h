@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for the Winsock stream calls (socket, connect, ioctlsocket with
 // FIONBIO, send, recv, select): one IPv4 TCP client socket. connect blocks
-// for as long as the system takes; after setNonBlocking, send and receive
-// never wait. Failures set the thread's last error to the Winsock code
+// for as long as the system takes, or at most the time given (the socket is
+// then left non-blocking); after setNonBlocking, send and receive never
+// wait. Failures set the thread's last error to the Winsock code
 // (WSAEWOULDBLOCK when nothing can be read or written just now,
 // WSAECONNREFUSED, ...). One thread at a time.
 #include "platform/udp/UdpSocket.h"
@@ -25,6 +26,9 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool connect(const Ipv4Endpoint& to);
+    // Gives up after timeoutMs with WSAETIMEDOUT; the socket is non-blocking
+    // afterwards.
+    bool connect(const Ipv4Endpoint& to, int timeoutMs);
     bool setNonBlocking();
 
     // The bytes sent, or -1.
@@ -33,6 +37,9 @@ public:
     long receive(void* buffer, std::size_t size);
     // Whether a read would not wait (data waiting, or the stream closed).
     bool readable() const;
+    // The descriptor, for waits on several objects (platform/event); -1
+    // when closed.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

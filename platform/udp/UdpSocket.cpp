@@ -4,7 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -65,6 +71,43 @@ std::uint32_t resolveIPv4(const std::string& host)
     if (address == 0 && host == "localhost")
         address = 0x7F000001;
     return address;
+}
+
+std::uint32_t resolveIPv4Within(const std::string& host, int timeoutMs)
+{
+    in_addr numeric{};
+    if (::inet_pton(AF_INET, host.c_str(), &numeric) == 1)
+        return ntohl(numeric.s_addr);
+    if (timeoutMs < 0)
+        return resolveIPv4(host);
+    // The system's resolver cannot be interrupted: it runs on a thread of
+    // its own, which outlives an abandoned wait and drops its answer.
+    struct Lookup
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::uint32_t address = 0;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host] {
+            const std::uint32_t address = resolveIPv4(host);
+            std::lock_guard guard(lookup->lock);
+            lookup->address = address;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return resolveIPv4(host);
+    }
+    std::unique_lock guard(lookup->lock);
+    if (!lookup->done.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                               [&] { return lookup->finished; })) {
+        setLastError(WSAETIMEDOUT);
+        return 0;
+    }
+    return lookup->address;
 }
 
 bool UdpSocket::open()

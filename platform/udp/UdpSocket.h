@@ -18,6 +18,10 @@ struct Ipv4Endpoint
 // The first IPv4 address of `host`, or 0. "localhost" is 127.0.0.1 even
 // where the resolver gives no IPv4 entry for it.
 std::uint32_t resolveIPv4(const std::string& host);
+// As resolveIPv4, but gives up (0, last error WSAETIMEDOUT) after timeoutMs:
+// a dotted address answers at once, a name is looked up on a thread of its
+// own that is left to finish alone when the wait ends first.
+std::uint32_t resolveIPv4Within(const std::string& host, int timeoutMs);
 
 enum class ReceiveResult
 {
@@ -49,6 +53,9 @@ public:
                           int timeoutMs);
     // Drops every datagram waiting.
     void drain();
+    // The descriptor, for waits on several objects (platform/event); -1
+    // when closed.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,3 +1,4 @@
+#include "ecu/xcp/XcpSettings.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "core/ports/CanPort.h"
 
@@ -133,8 +134,11 @@ TEST(XcpTransportCAN, SendsOnePacketPerFrame)
     EXPECT_EQ(f.transport.send(slotOf({0xFF, 0x00})), 0u);
     EXPECT_EQ(f.port->written.back().length, 2);
 
-    // Padded to 8 with zeros, except for a command that expects no reply.
-    f.transport.setPadFrames(true);
+    // Padded to 8 with zeros, except for a command that expects no reply:
+    // the definition's CAN block sets the flag.
+    vellora::XcpSettings definition;
+    definition.canBlock[vellora::XcpSettings::kCanPadFlag] = 1;
+    f.transport.configure(definition);
     EXPECT_EQ(f.transport.send(slotOf({0xFF, 0x00})), 0u);
     const korr::CanFrame padded = f.port->written.back();
     EXPECT_EQ(padded.length, 8);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,11 +144,12 @@ TEST(XcpTransportTcp, FramesPacketsWithLengthAndCounter)
     EXPECT_EQ(f.sink->data[0].kind, 11);
 }
 
-TEST(XcpTransportTcp, ReceivesOnePacketPerRead)
+TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
 {
     TcpPeerFixture f;
     ASSERT_TRUE(f.open());
     XcpReceiveRecord record;
+    record.doNotWait = true;
     EXPECT_EQ(f.transport->receive(record), 0x4000001u); // nothing waiting
 
     f.peerSends({0x04, 0x00, 0x07, 0x00, 0xFF, 0x00, 0x10, 0x08});
@@ -155,23 +157,106 @@ TEST(XcpTransportTcp, ReceivesOnePacketPerRead)
     EXPECT_EQ(record.packet, (XcpNetBytes{0xFF, 0x00, 0x10, 0x08}));
     EXPECT_EQ(record.counter, 7);
 
-    f.peerSends({0x01, 0x00, 0x00});
-    EXPECT_EQ(receiveWithin(*f.transport, record), 0x4000000u | 45);
-    EXPECT_TRUE(f.sink->hasText("XCP TCP read: Invalid size (< 4 bytes)"));
-
-    f.peerSends({0x08, 0x00, 0x01, 0x00, 1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(receiveWithin(*f.transport, record), 0x4000000u | 23);
-    EXPECT_TRUE(f.sink->hasText("XCP TCP read: Invalid size (len field less than packet data)"));
-
-    // Two frames in one read: the second is dropped.
-    f.peerSends({0x01, 0x00, 0x02, 0x00, 0xAA, 0x01, 0x00, 0x03, 0x00, 0xBB});
-    EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
-    EXPECT_EQ(record.packet, XcpNetBytes{0xAA});
+    // A frame cut inside its header, then inside its packet.
+    f.peerSends({0x03, 0x00, 0x08});
     EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    f.peerSends({0x00, 0xFF, 0x01});
+    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    // The rest of it, two whole frames and the start of a fourth.
+    f.peerSends({0x02, 0x01, 0x00, 0x09, 0x00, 0xAA, 0x00, 0x00, 0x0A, 0x00, 0x02, 0x00});
+    struct Expected
+    {
+        XcpNetBytes packet;
+        std::uint16_t counter;
+    };
+    const Expected frames[] = {{{0xFF, 0x01, 0x02}, 8}, {{0xAA}, 9}, {{}, 10}};
+    for (const Expected& e : frames) {
+        SCOPED_TRACE(e.counter);
+        EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
+        EXPECT_EQ(record.packet, e.packet);
+        EXPECT_EQ(record.counter, e.counter);
+    }
+    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    f.peerSends({0x0B, 0x00, 0xBB, 0xCC});
+    EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
+    EXPECT_EQ(record.packet, (XcpNetBytes{0xBB, 0xCC}));
+    EXPECT_EQ(record.counter, 11);
+    // Each whole frame went to the monitor as received.
+    std::size_t received = 0;
+    for (const auto& d : f.sink->data)
+        received += d.type == korr::PortMonitor::kRecordRx;
+    EXPECT_EQ(received, 5u);
+    EXPECT_FALSE(f.sink->hasText("XCP TCP read: Invalid size"));
+
+    // A flush drops the frame begun too.
+    f.peerSends({0x02, 0x00, 0x0C, 0x00, 0x01});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    f.transport->flush();
+    f.peerSends({0x01, 0x00, 0x0D, 0x00, 0xEE});
+    EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
+    EXPECT_EQ(record.packet, XcpNetBytes{0xEE});
 
     f.transport->close();
     EXPECT_FALSE(f.transport->isOpen());
     EXPECT_EQ(f.transport->receive(record), 0x5000000u);
+}
+
+TEST(XcpTransportTcp, ASlaveThatClosesTheStreamClosesTheTransport)
+{
+    TcpPeerFixture f;
+    ASSERT_TRUE(f.open());
+    f.peerSends({0x01, 0x00});
+    korr::platform::tcpCloseDescriptor(f.peer);
+    f.peer = -1;
+    XcpReceiveRecord record;
+    EXPECT_EQ(receiveWithin(*f.transport, record), 0x4000000u | 23);
+    EXPECT_TRUE(f.sink->hasText("XCP TCP read failed: "));
+    EXPECT_FALSE(f.transport->isOpen());
+    // The master opens a new connection, with nothing left of the old one.
+    ASSERT_TRUE(f.open());
+    f.peerSends({0x01, 0x00, 0x00, 0x00, 0xFF});
+    EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
+    EXPECT_EQ(record.packet, XcpNetBytes{0xFF});
+}
+
+// An idle link waits in the transport: a receive blocks for its wait, costs
+// next to no processor time, and wake ends it early; a wake that comes first
+// makes the next receive return at once.
+TEST(XcpTransportTcp, AnIdleReceiveWaitsUntilWoken)
+{
+    TcpPeerFixture f;
+    ASSERT_TRUE(f.open());
+    XcpReceiveRecord record;
+    record.waitMs = 300;
+    const std::clock_t cpuBefore = std::clock();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    const double cpuMs = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_LT(cpuMs, 100.0);
+
+    record.waitMs = 60000;
+    f.transport->wake();
+    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        f.transport->wake();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    waker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+    // Data ends the wait too.
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        f.peerSends({0x01, 0x00, 0x00, 0x00, 0xFC});
+    });
+    EXPECT_EQ(f.transport->receive(record), 0u);
+    sender.join();
+    EXPECT_EQ(record.packet, XcpNetBytes{0xFC});
 }
 
 TEST(XcpTransportTcp, OpenFailuresAreLogged)
@@ -196,7 +281,7 @@ TEST(XcpTransportTcp, OpenFailuresAreLogged)
     EXPECT_TRUE(sink->hasText("Failed to resolve host"));
 }
 
-TEST(XcpTransportUdp, BindsSendsAndReceivesFromAnySender)
+TEST(XcpTransportUdp, TakesOnlyTheSlavesDatagramsAndEveryFrameOfThem)
 {
     korr::platform::UdpSocket peer;
     ASSERT_TRUE(peer.open());
@@ -220,17 +305,61 @@ TEST(XcpTransportUdp, BindsSendsAndReceivesFromAnySender)
               korr::platform::ReceiveResult::Datagram);
     EXPECT_EQ(XcpNetBytes(buffer, buffer + length), (XcpNetBytes{2, 0, 0, 0, 0xFF, 0x00}));
     EXPECT_EQ(from.port, transport.boundPort());
+    const korr::platform::Ipv4Endpoint master{0x7F000001, transport.boundPort()};
 
-    // Another socket answers: UDP takes datagrams from any sender.
+    // Another socket answers first: its datagram is dropped.
     korr::platform::UdpSocket other;
     ASSERT_TRUE(other.open());
-    const std::uint8_t reply[] = {0x01, 0x00, 0x05, 0x00, 0xFF};
-    other.sendTo(reply, sizeof reply,
-                 korr::platform::Ipv4Endpoint{0x7F000001, transport.boundPort()});
+    const std::uint8_t forged[] = {0x01, 0x00, 0x05, 0x00, 0xFE};
+    other.sendTo(forged, sizeof forged, master);
+    const std::uint8_t reply[] = {0x01, 0x00, 0x06, 0x00, 0xFF};
+    peer.sendTo(reply, sizeof reply, master);
     XcpReceiveRecord record;
     EXPECT_EQ(receiveWithin(transport, record), 0u);
     EXPECT_EQ(record.packet, XcpNetBytes{0xFF});
-    EXPECT_EQ(record.counter, 5);
+    EXPECT_EQ(record.counter, 6);
+
+    // One datagram with two frames yields both; a datagram is never joined
+    // with the next one.
+    struct Case
+    {
+        const char* name;
+        XcpNetBytes datagram;
+        std::vector<XcpNetBytes> packets;
+        vellora::EcuError last;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"two frames", {1, 0, 7, 0, 0xAA, 2, 0, 8, 0, 0xBB, 0xCC}, {{0xAA}, {0xBB, 0xCC}}, 0, ""},
+        {"too short", {1, 0, 0}, {}, 0x4000000u | 45, "XCP UDP read: Invalid size (< 4 bytes)"},
+        {"LEN past the end",
+         {8, 0, 1, 0, 1, 2},
+         {},
+         0x4000000u | 23,
+         "XCP UDP read: Invalid size (len field less than packet data)"},
+        {"a frame and a cut one",
+         {1, 0, 1, 0, 0x11, 4, 0, 2, 0, 0x22},
+         {{0x11}},
+         0,
+         "XCP UDP read: Invalid size (len field less than packet data)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.sendTo(c.datagram.data(), c.datagram.size(), master);
+        for (const XcpNetBytes& packet : c.packets) {
+            EXPECT_EQ(receiveWithin(transport, record), 0u);
+            EXPECT_EQ(record.packet, packet);
+        }
+        if (c.last != 0) {
+            EXPECT_EQ(receiveWithin(transport, record), c.last);
+        }
+        if (*c.text) {
+            EXPECT_TRUE(sink->hasText(c.text));
+        }
+        record.doNotWait = true;
+        EXPECT_EQ(transport.receive(record), 0x4000001u);
+        record.doNotWait = false;
+    }
 
     // A bound port that is taken fails the open.
     settings.localPort = transport.boundPort();
@@ -238,6 +367,33 @@ TEST(XcpTransportUdp, BindsSendsAndReceivesFromAnySender)
     second.setMonitor(sink);
     EXPECT_EQ(second.open(), 45u);
     EXPECT_TRUE(sink->hasText("UDP socket bind failed on port "));
+}
+
+TEST(XcpTransportUdp, TheCounterWrapsAfter65535)
+{
+    korr::platform::UdpSocket peer;
+    ASSERT_TRUE(peer.open());
+    ASSERT_TRUE(peer.bind(0));
+    XcpEthernetSettings settings;
+    settings.host = "127.0.0.1";
+    settings.remotePort = peer.localPort();
+    vellora::XcpTransportUdp transport(settings);
+    ASSERT_EQ(transport.open(), 0u);
+    for (unsigned i = 0; i < 65535; ++i) {
+        transport.send(netSlot({0xFD}));
+        if (i % 256 == 0)
+            peer.drain();
+    }
+    EXPECT_EQ(transport.counter(), 65535);
+    peer.drain();
+    EXPECT_EQ(transport.send(netSlot({0xFD})), 0u);
+    EXPECT_EQ(transport.counter(), 0);
+    std::uint8_t buffer[16];
+    std::size_t length = 0;
+    korr::platform::Ipv4Endpoint from;
+    ASSERT_EQ(peer.receive(buffer, sizeof buffer, length, from, 5000),
+              korr::platform::ReceiveResult::Datagram);
+    EXPECT_EQ(XcpNetBytes(buffer, buffer + length), (XcpNetBytes{1, 0, 0xFF, 0xFF, 0xFD}));
 }
 
 } // namespace

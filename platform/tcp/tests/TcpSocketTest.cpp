@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -53,6 +55,43 @@ TEST(TcpSocket, RefusedConnection)
     EXPECT_FALSE(socket.connect(Ipv4Endpoint{0x7F000001, port}));
     EXPECT_EQ(korr::platform::lastError(), korr::platform::WSAECONNREFUSED);
     EXPECT_FALSE(korr::platform::winErrorSystemText(korr::platform::WSAECONNREFUSED).empty());
+}
+
+TEST(TcpSocket, ABoundedConnectEndsWithinItsLimit)
+{
+    TcpListener listener;
+    ASSERT_TRUE(listener.listen(0));
+    const Ipv4Endpoint to{0x7F000001, listener.localPort()};
+    TcpSocket connected;
+    ASSERT_TRUE(connected.open());
+    ASSERT_TRUE(connected.connect(to, 2000));
+    // Left non-blocking.
+    char buffer[4];
+    EXPECT_EQ(connected.receive(buffer, sizeof buffer), -1);
+    EXPECT_EQ(korr::platform::lastError(), korr::platform::WSAEWOULDBLOCK);
+
+    // A listener that accepts nobody stops answering once its queue is
+    // full: the connects after that give up with WSAETIMEDOUT.
+    std::vector<std::unique_ptr<TcpSocket>> queued;
+    bool timedOut = false;
+    for (int i = 0; i < 32 && !timedOut; ++i) {
+        auto socket = std::make_unique<TcpSocket>();
+        ASSERT_TRUE(socket->open());
+        if (!socket->connect(to, 200)) {
+            EXPECT_EQ(korr::platform::lastError(), korr::platform::WSAETIMEDOUT);
+            timedOut = true;
+        }
+        queued.push_back(std::move(socket));
+    }
+    if (!timedOut)
+        GTEST_SKIP() << "the system queued every connection";
+}
+
+TEST(TcpSocket, NamesResolveWithinALimit)
+{
+    EXPECT_EQ(korr::platform::resolveIPv4Within("10.1.2.3", 0), 0x0A010203u);
+    EXPECT_EQ(korr::platform::resolveIPv4Within("localhost", 5000), 0x7F000001u);
+    EXPECT_EQ(korr::platform::resolveIPv4Within("no-such-host.invalid", 5000), 0u);
 }
 
 } // namespace

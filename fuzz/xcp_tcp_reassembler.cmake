@@ -1,0 +1,1 @@
+korr_fuzzer(xcp_tcp_reassembler DEPS ecu_xcp)

@@ -106,6 +106,16 @@ public:
     // Asks the user to stop the controlled system; true when confirmed.
     virtual bool requestEngineStop() { return false; }
 
+    // ---- What firmware programming asks of the host ----
+    // Asks the user to reset the ECU, for an operation kind (2 after
+    // programming, 7 while waiting for the new firmware's identity); false
+    // when the user cancels. The default goes on without asking.
+    virtual bool promptResetEcu(int kind) { return true; }
+    // The baud rate the host's connection runs at; 0 when unknown.
+    virtual std::uint32_t currentBaudRate() { return 0; }
+    // Switches the connection to the baud rate (and keeps it for the port).
+    virtual void changeBaudRate(std::uint32_t rate) {}
+
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing
     // happens without a monitor.

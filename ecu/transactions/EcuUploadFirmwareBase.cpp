@@ -3,6 +3,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/comms/CommsApi.h"
 #include "ecu/comms/CommsCommand.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/FirmwareIdentity.h"
 #include "ecu/transactions/Ecu.h"

@@ -23,7 +23,7 @@
 #include <deque>
 #include <functional>
 
-namespace vellora::txntest {
+namespace vellora::txntest::firmwaretest {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -152,7 +152,7 @@ public:
 // timers on the pinned millisecond tick, a folder for the images.
 class FirmwareTest : public ::testing::Test
 {
-protected:
+public:
     FirmwareTest() : timers(std::make_unique<ManualTimer>(), nullptr)
     {
         korr::platform::setTickOverride(tick);
@@ -322,6 +322,7 @@ TEST_F(FirmwareTest, SkipIfSameBaseSkipsOnlyTheSameBaseFirmware)
         SCOPED_TRACE(c.ecu);
         FirmwareHost caseHost;
         auto definition = makeDefinition(c.ecu, {false, false, false});
+        definition->restrictedToIsp = true; // programs without further steps
         caseHost.ecu()->setDefinition(definition.get());
         ClientRecorder caseClient;
         EcuTransactionPtr t(new EcuUploadFirmware(
@@ -594,9 +595,8 @@ TEST_F(IdentityWaitTest, SelectionFailuresEndTheWait)
          ecuerror::kDefinitionFileError},
         {"calibration kept open",
          [](FirmwareHost& h) {
-             h.installed = makeDefinition(kAppIdentity);
-             h.installed->setIdentity(EcuIdentity::fromJson(
-                 R"({"Name":"ZR80_A","Version":"02X00","ModelBuildID":"5"})"));
+             // Another version of the definition is installed.
+             h.installed = makeDefinition(R"({"Name":"ZR80_A","Version":"02X01"})");
              h.closeCalibrationAnswer = false;
          },
          ecuerror::kAbortedByUser},
@@ -646,7 +646,7 @@ TEST_F(IdentityWaitTest, AShotAfterCompletionDoesNothing)
 
 class CoProTest : public FirmwareTest
 {
-protected:
+public:
     CoProTest()
     {
         app = makeDefinition(kAppIdentity, {false, false, true});
@@ -851,12 +851,12 @@ TEST_F(CoProTest, ResetPathFailures)
 
 TEST_F(CoProTest, ResetObjectGoneBeforeTheWrite)
 {
-    engine().script("read", {{0, {1}}});
     startImage(401409);
     // The definition loses the object while the read is out.
-    EXPECT_EQ(kinds(), Strings{"read"});
+    ASSERT_EQ(kinds(), Strings{"read"});
     auto other = makeDefinition(kAppIdentity, {false, false, false});
     host->ecu()->setDefinition(other.get());
+    engine().finish(engine().requests.back().id, 0, {1});
     engine().pump();
     EXPECT_EQ(txn->resultCode(), ecuerror::kGenericError);
 }
@@ -891,11 +891,12 @@ TEST_F(CoProTest, AnImageWithIdentityWaitsForItFromConstruction)
     host->installed = copro;
     auto* upload = new EcuUploadCoProcessorFirmware(
         image("copro.bin", 100, R"({"Name":"CP9","Version":"00X40"})"));
-    EXPECT_EQ(upload->firmwareIdentity.name(), "CP9");
     // 6 s pass between construction and the end of sending.
     upload->setTimerService(&timers);
     txn = upload;
     host->runImmediately(upload, client.signals);
+    // Without a marker the image names its identity to the fin reader only.
+    EXPECT_EQ(upload->firmwareIdentity.name(), "CP9");
     advance(6000);
     engine().finish(engine().requests.back().id, 0);
     engine().pump();
@@ -928,4 +929,4 @@ TEST_F(CoProTest, AMissingImageEndsWithTheException)
 }
 
 } // namespace
-} // namespace vellora::txntest
+} // namespace vellora::txntest::firmwaretest

@@ -275,7 +275,9 @@ void EcuUploadCoProcessorFirmware::onSent(EcuError code)
 {
     updateClock();
     if (code != 0) {
-        log(korr::String(korr::translate("Failed programming %0.")).arg(firmwareDisplayName()).str(),
+        log(korr::String(korr::translate("Failed programming %0."))
+                .arg(firmwareDisplayName())
+                .str(),
             CommsMsgError);
         complete(code);
         return;

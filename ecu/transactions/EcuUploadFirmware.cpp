@@ -63,8 +63,7 @@ korr::String EcuUploadFirmware::anonymousFirmwareName() const
 
 bool EcuUploadFirmware::coProVersionAllows(const korr::String& definitionName,
                                            const std::string& firmwareVersion,
-                                           const korr::String& coProVersion,
-                                           korr::String& message)
+                                           const korr::String& coProVersion, korr::String& message)
 {
     if (coProVersion.empty())
         return true;
@@ -148,8 +147,7 @@ void EcuUploadFirmware::onCoProVersion(const std::vector<std::uint8_t>& bytes)
 {
     // The text up to its first NUL.
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t(0));
-    const korr::String version =
-        korr::String::fromUtf8(std::string(bytes.begin(), end)).trimmed();
+    const korr::String version = korr::String::fromUtf8(std::string(bytes.begin(), end)).trimmed();
     log(korr::translate("CoPro version: ") + version, CommsMsgInfo);
     const Vdf* definition = ecu() ? ecu()->vdf() : nullptr;
     const korr::String name = definition ? definition->name() : korr::String();

@@ -88,12 +88,11 @@ protected:
     // A single-shot timer of `ms` that runs `body` (guarded) while the
     // transaction is pending, or completes an aborted one with 0x1000000.
     korr::RefCountedGuardedPtr<korr::TimerSingleShot> scheduleStep(std::uint32_t ms,
-                                                                    std::function<void()> body);
+                                                                   std::function<void()> body);
     // The read of a definition object's bytes: access kind 2, `length`
     // bytes of its first element (its element size when 0), count and
     // limit as given; 0 when none was queued.
-    RequestId readObjectBytes(const EcuObject& object, std::uint32_t length, int count,
-                              int limit);
+    RequestId readObjectBytes(const EcuObject& object, std::uint32_t length, int count, int limit);
 
 private:
     korr::TimerService& timers();

@@ -1,7 +1,7 @@
 // The firmware identity reader: the reader by extension, the fin reader's
 // embedded identity and its error for a file it cannot read.
-#include "core/foundation/base/Exception.h"
 #include "ecu/objects/FirmwareIdentity.h"
+#include "core/foundation/base/Exception.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -27,8 +27,8 @@ TEST(FirmwareIdentity, ReadsTheIdentityByExtension)
         const char* name; // empty: no identity
     };
     const Case cases[] = {
-        {"app.fin", "ZR80_A"}, {"APP.FIN", ""},    {"app.firmware", "ZR80_A"},
-        {"marked.bin", "CP9"}, {"plain.bin", ""},  {"broken.finx", ""},
+        {"app.fin", "ZR80_A"}, {"APP.FIN", ""},      {"app.firmware", "ZR80_A"},
+        {"marked.bin", "CP9"}, {"plain.bin", ""},    {"broken.finx", ""},
         {"missing.bin", ""},   {"missing.finx", ""},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,7 @@ using Strings = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 const char* const kAppIdentity = R"({"Name":"ZR80_A","Version":"02X00","DefinitionType":"vdf"})";
-const char* const kOldAppIdentity =
-    R"({"Name":"ZR80_A","Version":"01X50","DefinitionType":"vdf"})";
+const char* const kOldAppIdentity = R"({"Name":"ZR80_A","Version":"01X50","DefinitionType":"vdf"})";
 const char* const kBootIdentity = R"({"Name":"ZR80CPB","Version":"00X01","DefinitionType":"vdf"})";
 
 struct DefinitionParts
@@ -261,11 +260,12 @@ TEST_F(FirmwareTest, FinUploadOfAnUnrestrictedUnitReadsCoProEnablesIspProgramsAn
     EXPECT_EQ(host->resetPrompts, (std::vector<int>{2}));
     EXPECT_EQ(t.resultCode(), 0u);
     EXPECT_EQ(completions(), Strings{"completed 0x0"});
-    EXPECT_EQ(logs(), (Strings{"log 0 Reading CoPro version...", "log 0 CoPro version: 00X40",
-                               "log 0 Enabling ISP...", "log 0 Programming ZR80_A 02X00 Firmware...",
-                               "log 0 Programmed ZR80_A 02X00 in 0 seconds.",
-                               "log 0 Checking updated ECU identity is \"ZR80_A 02X00\"",
-                               "log 0 ECU name verified"}));
+    EXPECT_EQ(logs(),
+              (Strings{"log 0 Reading CoPro version...", "log 0 CoPro version: 00X40",
+                       "log 0 Enabling ISP...", "log 0 Programming ZR80_A 02X00 Firmware...",
+                       "log 0 Programmed ZR80_A 02X00 in 0 seconds.",
+                       "log 0 Checking updated ECU identity is \"ZR80_A 02X00\"",
+                       "log 0 ECU name verified"}));
     // The selection looked up the ECU's identity with connect reason 2.
     ASSERT_EQ(host->lookedUp.size(), 1u);
     EXPECT_TRUE(host->lookedUp[0].has("ConnectReason"));
@@ -363,11 +363,11 @@ TEST_F(FirmwareTest, CoProVersionTest)
         bool passes;
     };
     const Case cases[] = {
-        {"ZR80_A", "02X00", "00X34", false}, {"ZR80_A", "02X00", "00X35", true},
-        {"ZR80_A", "01X99", "00X01", true},  {"ZR80_A", "02X00", "", true},
+        {"ZR80_A", "02X00", "00X34", false},  {"ZR80_A", "02X00", "00X35", true},
+        {"ZR80_A", "01X99", "00X01", true},   {"ZR80_A", "02X00", "", true},
         {" PXN80 ", "03Y10", "00S34", false}, {"PXN80", "02X00", "01X00", true},
-        {"ZR81", "02X00", "00X34", true},    {"ZR80_A", "", "00X34", true},
-        {"ZR80_A", "02X00", "junk", true},   {"ZR80_A", "02X00", "00X34 beta", true},
+        {"ZR81", "02X00", "00X34", true},     {"ZR80_A", "", "00X34", true},
+        {"ZR80_A", "02X00", "junk", true},    {"ZR80_A", "02X00", "00X34 beta", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.definition) + " " + c.firmware + " " + c.coPro);
@@ -457,8 +457,8 @@ TEST_F(FirmwareTest, TheBaudRateChangesOnlyWhenKnownAndDifferent)
         std::uint32_t after;
         bool changes;
     };
-    const Case cases[] = {{57600, 115200, true}, {115200, 115200, false}, {0, 115200, false},
-                          {57600, 0, false}};
+    const Case cases[] = {
+        {57600, 115200, true}, {115200, 115200, false}, {0, 115200, false}, {57600, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
         FirmwareHost caseHost;
@@ -535,8 +535,8 @@ TEST_F(IdentityWaitTest, AnotherIdentityGetsTheResetPromptAfter5sAndFails15sLate
     }
     // Retries every 3 s; the prompt at the first retry after more than 5 s;
     // failure at the first retry more than 15 s after the prompt.
-    EXPECT_EQ(identifiesAt, (std::vector<std::uint64_t>{0, 3000, 6000, 9000, 12000, 15000, 18000,
-                                                        21000, 24000}));
+    EXPECT_EQ(identifiesAt,
+              (std::vector<std::uint64_t>{0, 3000, 6000, 9000, 12000, 15000, 18000, 21000, 24000}));
     EXPECT_EQ(promptAt, 6000u);
     EXPECT_EQ(host->resetPrompts, (std::vector<int>{2, 7}));
     EXPECT_EQ(txn->resultCode(), ecuerror::kIncorrectEcuType);
@@ -683,10 +683,10 @@ TEST_F(CoProTest, WithoutResetObjectTheImageIsSentAtOnceAndTheEcuReconnected)
     loadDefinition(app);
     engine().script("block", {{0}});
     startImage(500000);
-    EXPECT_EQ(logs(), (Strings{"log 0 Programming Co-Processor Firmware...",
-                               "log 0 Sending Binary...",
-                               "log 0 Programmed Co-Processor in 0 seconds.",
-                               "log 0 Re-connecting to ECU.  This may take several seconds."}));
+    EXPECT_EQ(logs(),
+              (Strings{"log 0 Programming Co-Processor Firmware...", "log 0 Sending Binary...",
+                       "log 0 Programmed Co-Processor in 0 seconds.",
+                       "log 0 Re-connecting to ECU.  This may take several seconds."}));
     EXPECT_EQ(txn->resultCode(), 0u);
     // The connect runs as the follow-up.
     ASSERT_FALSE(host->started.empty());
@@ -802,8 +802,8 @@ TEST_F(CoProTest, ResetPathFailures)
          ecuerror::kDisconnected, "", false},
         {"not a bootloader definition",
          [](CoProTest& f) {
-             auto other = makeDefinition(R"({"Name":"ZR80_X","Version":"00X01"})",
-                                         {false, false, false});
+             auto other =
+                 makeDefinition(R"({"Name":"ZR80_X","Version":"00X01"})", {false, false, false});
              f.host->installed = other;
              f.engine().setIdentity(other->identity());
          },

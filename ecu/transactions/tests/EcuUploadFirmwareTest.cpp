@@ -544,6 +544,26 @@ TEST_F(IdentityWaitTest, AnotherIdentityGetsTheResetPromptAfter5sAndFails15sLate
     EXPECT_EQ(host->closeConnections, 1);
 }
 
+TEST_F(IdentityWaitTest, TheWaitLimitsAreStrictlyMoreThan)
+{
+    engine().setIdentity(EcuIdentity::fromJson(kOldAppIdentity));
+    programmed();
+    advance(5000);
+    answerIdentify(); // exactly 5 s: no prompt yet
+    EXPECT_EQ(host->resetPrompts, std::vector<int>{2});
+    advance(3000);
+    advance(1);
+    answerIdentify(); // 8.001 s: the prompt
+    EXPECT_EQ(host->resetPrompts, (std::vector<int>{2, 7}));
+    advance(3000);
+    advance(15000 - 3000);
+    answerIdentify(); // exactly 15 s after the prompt: still waiting
+    EXPECT_TRUE(txn->isPending());
+    advance(3000);
+    answerIdentify();
+    EXPECT_EQ(txn->resultCode(), ecuerror::kIncorrectEcuType);
+}
+
 TEST_F(IdentityWaitTest, TheNewIdentityAfterTheResetPromptIsVerified)
 {
     engine().setIdentity(EcuIdentity::fromJson(kOldAppIdentity));

@@ -32,7 +32,8 @@ public:
     static constexpr const char* kMinimumCoProVersion = "00X35";
     static constexpr const char* kCoProCheckedPrefixes[] = {"PXN80", "ZR80"};
 
-    // Reads the file's identity.
+    // Reads the file's identity; korr::Exception when a ".fin" file cannot
+    // be read (the other kinds then have none).
     explicit EcuUploadFirmware(const korr::String& path);
     // Takes the identity as given, without reading the file.
     EcuUploadFirmware(const korr::String& path, const EcuIdentity& identity);

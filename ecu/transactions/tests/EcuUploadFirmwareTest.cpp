@@ -293,6 +293,14 @@ TEST_F(FirmwareTest, FinUploadNotReadyFailsUnspecified)
     EXPECT_TRUE(engine().requests.empty());
 }
 
+TEST_F(FirmwareTest, AnUnreadableFinFileIsRefusedAtConstruction)
+{
+    EXPECT_THROW(EcuUploadFirmware(korr::testing::pathText(dir / "missing.fin")), korr::Exception);
+    EcuUploadFirmware withIdentity(korr::testing::pathText(dir / "missing.fin"),
+                                   EcuIdentity::fromJson(kAppIdentity));
+    EXPECT_EQ(withIdentity.firmwareIdentity.name(), "ZR80_A");
+}
+
 TEST_F(FirmwareTest, ProgrammedMessageShowsTheElapsedSeconds)
 {
     app->restrictedToIsp = true;

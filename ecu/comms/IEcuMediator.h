@@ -105,6 +105,9 @@ public:
     }
     // Asks the user to stop the controlled system; true when confirmed.
     virtual bool requestEngineStop() { return false; }
+    // Before a log download of an unsecured ECU: false when the ECU's
+    // internal logging list is not valid and the user did not go on.
+    virtual bool validateLogList() { return true; }
 
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing

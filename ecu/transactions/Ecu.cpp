@@ -6,6 +6,8 @@
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRegister.h"
+#include "ecu/objects/Var.h"
+#include "core/foundation/base/Exception.h"
 
 namespace vellora {
 
@@ -83,6 +85,23 @@ RequestId Ecu::readObject(const EcuObject& object, int element, std::uint32_t le
     CommsCommand access;
     access.set(range, commscode::kRead, access.option, true);
     return commsApi_.readMemoryRange(access, 16, limit);
+}
+
+RequestId Ecu::writeObjectValue(const EcuObject& object, std::int64_t value, int mode)
+{
+    if (mode == 1)
+        throw korr::Exception(korr::translate("Not yet implemented!"));
+    if (!commsApi_.protocol() || !vdf())
+        return 0;
+    const EcuDataRef range = object.address(0);
+    if (!range.hasAddress())
+        return 0;
+    const EcuRaw raw = object.encodeRaw(Var::ofInt64(value), object.rawType());
+    CommsCommand access;
+    access.set(range, commscode::kWrite, access.option, true);
+    access.size = raw.length;
+    access.data.assign(raw.data.data(), raw.length);
+    return commsApi_.readMemoryRange(access, 16, -1);
 }
 
 EcuObject* Ecu::stat1Object() const

@@ -94,6 +94,12 @@ public:
     // element size when it is not 0.
     RequestId readObject(const EcuObject& object, int element = 0, std::uint32_t length = 0,
                          int limit = -1);
+    // The write of a value into one object's first element (count 16, no
+    // limit): the value encoded as the object's raw type. Mode 2 is the one
+    // transactions use; mode 1 throws korr::Exception "Not yet
+    // implemented!". 0 without comms, without a definition or for an object
+    // without an address.
+    RequestId writeObjectValue(const EcuObject& object, std::int64_t value, int mode = 2);
     // The definition's "STAT1" register with an address, or none.
     EcuObject* stat1Object() const;
     // The read of "STAT1"; 0 without one.

@@ -1,0 +1,26 @@
+#include "ecu/transactions/EcuSynchroniseStep.h"
+
+#include <utility>
+
+namespace vellora {
+
+namespace {
+SynchroniseMaker& installedMaker()
+{
+    static SynchroniseMaker maker;
+    return maker;
+}
+} // namespace
+
+EcuTransaction* makeSynchroniseTransaction(std::int32_t connectReason)
+{
+    const SynchroniseMaker& maker = installedMaker();
+    return maker ? maker(connectReason) : nullptr;
+}
+
+SynchroniseMaker setSynchroniseMaker(SynchroniseMaker maker)
+{
+    return std::exchange(installedMaker(), std::move(maker));
+}
+
+} // namespace vellora

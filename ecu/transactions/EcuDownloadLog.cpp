@@ -5,7 +5,6 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuConnect.h"
-#include "ecu/transactions/EcuFileTransactions.h"
 #include "ecu/transactions/EcuSynchroniseStep.h"
 
 namespace vellora {
@@ -22,7 +21,7 @@ bool rateCanBeRaised(int portKind)
 } // namespace
 
 EcuDownloadLog::EcuDownloadLog(const korr::String& targetPath)
-    : EcuTransaction(korr::translate("Read Log")), targetPath_(targetPath)
+    : EcuLogTransfer(korr::translate("Read Log")), targetPath_(targetPath)
 {}
 
 void EcuDownloadLog::setBeforeDownload(BeforeDownload callback, korr::GuardedObject* owner)
@@ -93,7 +92,7 @@ bool EcuDownloadLog::run()
 void EcuDownloadLog::switchRate()
 {
     Ecu* e = ecu();
-    rateBefore_ = e->commsApi().currentBaudRate();
+    previousRate = e->commsApi().currentBaudRate();
     log(korr::String(korr::translate("Switching transfer rate to %1...")).arg(rateDuring_).str(),
         CommsMsgInfo);
     requestStep([this] { return ecu() ? ecu()->commsApi().switchTransferRate(rateDuring_) : 0; },
@@ -108,7 +107,7 @@ void EcuDownloadLog::onRateSwitched(EcuError code)
         complete(code);
         return;
     }
-    rateSwitched_ = true;
+    rateSwitched = true;
     log(korr::String(korr::translate("Transfer rate switched to %1.")).arg(rateDuring_).str(),
         CommsMsgInfo);
     download();
@@ -117,10 +116,11 @@ void EcuDownloadLog::onRateSwitched(EcuError code)
 void EcuDownloadLog::download()
 {
     connectRequestSignals();
-    connectGuarded(*requestSignals().completed, [this](EcuError code) { onDownloaded(code); });
+    connectGuarded(*requestSignals().completed,
+                   [this](EcuError code) { onLogDownloadComplete(code); });
     if (beforeDownload_) {
         if (hasBeforeDownloadOwner_ && beforeDownloadOwner_.isNull()) {
-            revertWithoutWaiting();
+            revertRateWithoutWaiting();
             complete(ecuerror::kAborted);
             return;
         }
@@ -130,89 +130,14 @@ void EcuDownloadLog::download()
     timeBefore_ = korr::getFileInfo(targetPath_, info) ? info.lastWrite : 0;
     started_ = true;
     restartClock();
-    const bool erase = askEraseLog_ ? false : eraseAfterDownload_;
+    const bool erase = erasePrompt ? false : eraseAfterDownload_;
     Ecu* e = ecu();
     const RequestId id = e ? e->commsApi().downloadLog(targetPath_, erase) : 0;
     attachRequestSignals(id);
     if (id == 0) {
-        revertWithoutWaiting();
+        revertRateWithoutWaiting();
         complete(ecuerror::kRequestNotCreated);
     }
-}
-
-void EcuDownloadLog::onDownloaded(EcuError code)
-{
-    updateClock();
-    attachRequestSignals(0);
-    if (code != 0) {
-        revertWithoutWaiting();
-        complete(code);
-        return;
-    }
-    const korr::String duration =
-        durationText_.empty() ? secondsText(elapsedSeconds()) : durationText_;
-    log(korr::String(korr::translate("Read log in %1 seconds.")).arg(duration).str(), CommsMsgInfo);
-    if (!rateSwitched_) {
-        afterRevert(0);
-        return;
-    }
-    // Switched back once only: the later steps must not revert again.
-    rateSwitched_ = false;
-    log(korr::String(korr::translate("Reverting transfer rate to %1...")).arg(rateBefore_).str(),
-        CommsMsgInfo);
-    requestStep([this] { return ecu() ? ecu()->commsApi().switchTransferRate(rateBefore_) : 0; },
-                [this](EcuError revertCode) {
-                    attachRequestSignals(0);
-                    log(korr::translate("Reverted transfer rate."), CommsMsgInfo);
-                    afterRevert(revertCode);
-                });
-}
-
-void EcuDownloadLog::afterRevert(EcuError code)
-{
-    if (code != 0) {
-        revertWithoutWaiting();
-        complete(code);
-        return;
-    }
-    askErase();
-}
-
-void EcuDownloadLog::askErase()
-{
-    const int answer = askEraseLog_ ? askEraseLog_() : 0;
-    if (answer == 1) {
-        connectRequestSignals();
-        connectGuarded(*requestSignals().completed, [this](EcuError code) {
-            attachRequestSignals(0);
-            revertWithoutWaiting();
-            complete(code);
-        });
-        Ecu* e = ecu();
-        const RequestId id = e ? e->commsApi().eraseLog() : 0;
-        attachRequestSignals(id);
-        if (id == 0) {
-            revertWithoutWaiting();
-            complete(ecuerror::kRequestNotCreated);
-        }
-        return;
-    }
-    revertWithoutWaiting();
-    if (answer == 2)
-        complete(ecuerror::kAbortedByUser);
-    else if (isPending())
-        complete(0);
-}
-
-void EcuDownloadLog::revertWithoutWaiting()
-{
-    if (!rateSwitched_)
-        return;
-    rateSwitched_ = false;
-    log(korr::String(korr::translate("Reverting transfer rate to %1...")).arg(rateBefore_).str(),
-        CommsMsgInfo);
-    if (Ecu* e = ecu(); e && e->commsApi().protocol())
-        e->commsApi().switchTransferRate(rateBefore_);
 }
 
 } // namespace vellora

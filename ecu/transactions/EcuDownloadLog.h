@@ -11,11 +11,12 @@
 // simulator or FTDI port a chooser may raise the transfer rate (through the
 // definition's "TXBaudEx") for the download; the rate is switched back
 // afterwards, whatever the outcome. After a successful transfer it reports
-// "Read log in %1 seconds." and may ask whether to erase the log.
+// "Read log in %1 seconds." and may ask whether to erase the log (the
+// steps of EcuLogTransfer).
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/EcuStoreTransactions.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@ namespace vellora {
 
 class EcuObject;
 
-class EcuDownloadLog : public EcuTransaction
+class EcuDownloadLog : public EcuLogTransfer
 {
 public:
     // What the transfer-rate chooser is shown; it may overwrite `rate` with
@@ -49,30 +50,23 @@ public:
     // cancelled (0x1000000).
     void setBeforeDownload(BeforeDownload callback, korr::GuardedObject* owner = nullptr);
     void setChooseTransferRate(ChooseTransferRate chooser) { chooseTransferRate_ = std::move(chooser); }
-    void setAskEraseLog(AskEraseLog ask) { askEraseLog_ = std::move(ask); }
+    void setAskEraseLog(AskEraseLog ask) { erasePrompt = std::move(ask); }
     // Passed to the download when no erase question is set.
     void setEraseAfterDownload(bool on) { eraseAfterDownload_ = on; }
     // Replaces the elapsed seconds in the final message when not empty.
-    void setDurationText(const korr::String& text) { durationText_ = text; }
+    void setDurationText(const korr::String& text) { summaryText = text; }
 
     // The download was queued, the target exists, its last-write time
     // differs from the one before and it is not empty.
     bool hasNewData() const;
 
     const korr::String& targetPath() const { return targetPath_; }
-    bool rateSwitched() const { return rateSwitched_; }
-    std::uint32_t rateBefore() const { return rateBefore_; }
     std::uint32_t rateDuring() const { return rateDuring_; }
 
 private:
     void switchRate();
     void onRateSwitched(EcuError code);
     void download();
-    void onDownloaded(EcuError code);
-    void afterRevert(EcuError code);
-    void askErase();
-    // Switches the rate back with no handler, when it was switched.
-    void revertWithoutWaiting();
 
     bool syncAttempted_ = false;
     bool notRunningChecked_ = false;
@@ -80,15 +74,11 @@ private:
     bool eraseAfterDownload_ = false;
     std::uint64_t timeBefore_ = 0;
     bool started_ = false;
-    bool rateSwitched_ = false;
-    std::uint32_t rateBefore_ = 0;
     std::uint32_t rateDuring_ = 0;
     BeforeDownload beforeDownload_;
     korr::GuardedPtr<korr::GuardedObject> beforeDownloadOwner_;
     bool hasBeforeDownloadOwner_ = false;
-    korr::String durationText_;
     ChooseTransferRate chooseTransferRate_;
-    AskEraseLog askEraseLog_;
 };
 
 } // namespace vellora

@@ -8,6 +8,7 @@
 #include "ecu/calibration/EngineHistoryLog.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Var.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuFileTransactions.h"
 #include "ecu/transactions/EcuSynchroniseStep.h"
@@ -113,6 +114,15 @@ EcuWriteEngineHistoryLog::~EcuWriteEngineHistoryLog()
     deleteTempFile();
 }
 
+RequestId EcuWriteEngineHistoryLog::writeLock(const EcuObject& lock, std::uint16_t value)
+{
+    Ecu* e = ecu();
+    if (!e)
+        return 0;
+    const EcuRaw raw = lock.encodeRaw(Var::ofUInt32(value), lock.rawType());
+    return e->writeValue(lock, 0, raw, 0, 2, 2);
+}
+
 void EcuWriteEngineHistoryLog::deleteTempFile()
 {
     if (tempPath_.empty())
@@ -140,7 +150,7 @@ bool EcuWriteEngineHistoryLog::run()
         return isPending();
     }
     return requestStep(
-        [this, lock] { return ecu() ? ecu()->writeObjectValue(*lock, editEnableValue_) : 0; },
+        [this, lock] { return writeLock(*lock, editEnableValue_); },
         [this](EcuError code) {
             updateClock();
             attachRequestSignals(0);
@@ -198,7 +208,7 @@ void EcuWriteEngineHistoryLog::onWritten(EcuError code)
     }
     // The lock is closed whatever the write answered; the write's code is
     // the result.
-    requestStep([this, lock] { return ecu() ? ecu()->writeObjectValue(*lock, 0) : 0; },
+    requestStep([this, lock] { return writeLock(*lock, 0); },
                 [this](EcuError) {
                     attachRequestSignals(0);
                     complete(writeResult_);

@@ -23,6 +23,8 @@
 
 namespace vellora {
 
+class EcuObject;
+
 class EcuDownloadEngineHistoryLog : public EcuTransaction
 {
 public:
@@ -57,6 +59,8 @@ private:
     void writeStep();
     void onWritten(EcuError code);
     void deleteTempFile();
+    // The write of the value into "EHL Edit Enable".
+    RequestId writeLock(const EcuObject& lock, std::uint16_t value);
 
     std::uint16_t editEnableValue_;
     korr::String sourcePath_;

@@ -1,5 +1,7 @@
 #include "ecu/transactions/EcuSynchroniseStep.h"
 
+#include "ecu/transactions/EcuCalXfer.h"
+
 #include <utility>
 
 namespace vellora {
@@ -15,7 +17,7 @@ SynchroniseMaker& installedMaker()
 EcuTransaction* makeSynchroniseTransaction(std::int32_t connectReason)
 {
     const SynchroniseMaker& maker = installedMaker();
-    return maker ? maker(connectReason) : nullptr;
+    return maker ? maker(connectReason) : new EcuSynchronizeCal(connectReason);
 }
 
 SynchroniseMaker setSynchroniseMaker(SynchroniseMaker maker)

@@ -1,8 +1,9 @@
 #pragma once
 // The synchronise step that the log, file, GPS and engine-history
 // transactions run before their own work when the PC image does not match
-// the ECU: a "Synchronize Calibration" transaction for a connect reason,
-// built here so that these transactions need not know its class.
+// the ECU: an EcuSynchronizeCal ("Synchronize Calibration") for a connect
+// reason. Tests replace the maker to run these transactions without the
+// whole calibration read.
 //
 // Main thread only.
 #include "ecu/transactions/EcuTransaction.h"
@@ -16,8 +17,8 @@ namespace vellora {
 // can be built.
 using SynchroniseMaker = std::function<EcuTransaction*(std::int32_t connectReason)>;
 
-// The transaction the installed maker builds (the program's synchronise
-// transaction by default); null when none is installed.
+// The transaction the installed maker builds; an EcuSynchronizeCal when
+// none is installed.
 EcuTransaction* makeSynchroniseTransaction(std::int32_t connectReason);
 // Replaces the maker; an empty one restores the default. Answers the
 // previous one.

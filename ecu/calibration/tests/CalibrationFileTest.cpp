@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -763,6 +764,32 @@ TEST_F(CalibrationFiles, IdentityOfAFileWithoutLoadingIt)
         EXPECT_FALSE(vellora::readCalibrationIdentity(pathText(dir_ / name), identities));
         EXPECT_TRUE(identities.empty());
     }
+}
+
+// Writes the seed inputs of the calibration file fuzz target (its definition
+// has the identity FUZZCAL and the regions and log map of fileDefinition)
+// into the folder named by KORR_CALIBRATION_SEEDS. Run on demand:
+//   ecu_calibration_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*WriteFuzzSeeds'
+TEST_F(CalibrationFiles, DISABLED_WriteFuzzSeeds)
+{
+    const char* folder = std::getenv("KORR_CALIBRATION_SEEDS");
+    if (!folder)
+        GTEST_SKIP() << "KORR_CALIBRATION_SEEDS is not set";
+    auto vdf = fileDefinition();
+    vdf->setName("FUZZCAL");
+    vdf->setIdentity(vellora::EcuIdentity::legacy("FUZZCAL", "1.00"));
+    const auto write = [&](const char* name, Calibration& cal) {
+        std::vector<std::uint8_t> image;
+        Warnings warnings;
+        ASSERT_EQ(cal.saveToBuffer(image, warnings), 0);
+        korr::testing::writeFile(fs::path(folder) / name,
+                                 std::string(image.begin(), image.end()));
+    };
+    write("empty", *vellora::newCalibration(*vdf));
+    write("full", *fullCalibration(vdf));
+    Calibration::setProgramStrings({"TXv4", "4.0.0.0", "JEV"});
+    write("vendor_jev", *fullCalibration(vdf));
 }
 
 } // namespace calibration_file_test

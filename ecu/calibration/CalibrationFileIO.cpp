@@ -236,13 +236,8 @@ bool Calibration::writeTo(Zephrin5::Session& session, std::vector<korr::String>&
     version.resize(5, '\0');
     check(identity, ZP5_setValue(identity, VID_VERSION, version.data(), 5));
 
-    if (aspect_) {
-        ZP5_Item* groups = appendItem(root, TID_ASPECT);
-        for (std::uint16_t group : {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                                    CalibrationAspect::kMapGroup})
-            for (const korr::String& itemName : aspect_->groupNames(group))
-                putText(appendItem(groups, group), CalibrationAspect::kNameKey, itemName);
-    }
+    if (aspect_)
+        aspect_->writeRecord(appendItem(root, TID_ASPECT));
     if (!layout_.empty()) {
         const std::string text = layout_.toUtf8();
         putData(appendItem(root, TID_ASPECT_TEXT), text.data(), text.size());
@@ -421,17 +416,9 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     writerStrings_.vendor = CalibrationFile::utf16Value(root, VID_VENDOR);
 
     if (aspect_) {
-        ZP5_Item* groups = CalibrationFile::itemAt(root, TID_ASPECT, 0);
-        if (CalibrationFile::isValid(groups))
-            for (std::uint16_t group :
-                 {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                  CalibrationAspect::kMapGroup}) {
-                const std::uint32_t n = CalibrationFile::itemCount(groups, group);
-                for (std::uint32_t i = 0; i < n; ++i)
-                    aspect_->addGroupItem(group, CalibrationFile::utf16Value(
-                                                     CalibrationFile::itemAt(groups, group, i),
-                                                     CalibrationAspect::kNameKey));
-            }
+        if (ZP5_Item* record = CalibrationFile::itemAt(root, TID_ASPECT, 0);
+            CalibrationFile::isValid(record))
+            aspect_->readRecord(record);
     }
     if (ZP5_Item* text = CalibrationFile::itemAt(root, TID_ASPECT_TEXT, 0);
         CalibrationFile::isValid(text) && CalibrationFile::declaredDataSize(text) > 0) {

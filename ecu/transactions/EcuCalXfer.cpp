@@ -180,7 +180,8 @@ bool EcuDownloadCal::transfer()
     }
     target = emptyImage(*e->vdf());
     connectRequestSignals();
-    connectGuarded(*requestSignals().completed, [this](EcuError code) { onTransferComplete(code); });
+    connectGuarded(*requestSignals().completed,
+                   [this](EcuError code) { onTransferComplete(code); });
     const RequestId id = e->readCalibration(target.get());
     attachRequestSignals(id);
     if (id == 0) {
@@ -198,7 +199,9 @@ void EcuDownloadCal::onTransferComplete(EcuError code)
     std::shared_ptr<Calibration> image = std::move(target);
     target.reset();
     if (code == 0 && image) {
-        log(korr::String(korr::translate("Read calibration in %1 seconds.")).arg(secondsText()).str(),
+        log(korr::String(korr::translate("Read calibration in %1 seconds."))
+                .arg(secondsText())
+                .str(),
             CommsMsgInfo);
         if (!fileName.empty()) {
             std::vector<korr::String> warnings;
@@ -266,8 +269,8 @@ bool EcuSynchronizeCal::readRegionChecksums()
                 return queueRangeRead(field);
             },
             [this, i](EcuError code, const std::vector<std::uint8_t>& bytes, bool answered) {
-                     onChecksum(i, code, bytes, answered);
-                 });
+                onChecksum(i, code, bytes, answered);
+            });
         return true;
     }
     return readCalibrationOrUnsecureData();
@@ -408,8 +411,7 @@ bool EcuUploadCal::transfer()
     if (!theirs || !EcuIdentity::matches(theirs->identity(), definition.identity())) {
         if (!e->synchronised()) {
             // The write runs again after the synchronise.
-            return runSubTransaction(
-                korr::GuardedPtr<EcuTransaction>(new EcuSynchronizeCal(0)));
+            return runSubTransaction(korr::GuardedPtr<EcuTransaction>(new EcuSynchronizeCal(0)));
         }
         log(korr::String(korr::translate("Converting calibration data from %0 to %1..."))
                 .arg(theirs ? theirs->identity().displayNameOrUnknown() : korr::String("Unknown"))
@@ -417,7 +419,8 @@ bool EcuUploadCal::transfer()
                 .str(),
             CommsMsgInfo);
         std::shared_ptr<Calibration> converted;
-        if (const EcuError code = convert(*source, definition, converted); code != 0 || !converted) {
+        if (const EcuError code = convert(*source, definition, converted);
+            code != 0 || !converted) {
             log(korr::translate(
                     "Can not program calibration: could not convert calibration for this ECU."),
                 CommsMsgError);
@@ -537,8 +540,7 @@ void EcuVerifyCal::onRead(EcuError code)
 // ---- EcuClearCal ----
 
 EcuClearCal::EcuClearCal(bool toDefaults, EcuError resetCode)
-    : EcuCalXfer(korr::translate("Clear Calibration")), toDefaults(toDefaults),
-      resetCode(resetCode)
+    : EcuCalXfer(korr::translate("Clear Calibration")), toDefaults(toDefaults), resetCode(resetCode)
 {}
 
 void EcuClearCal::resetObjectToDefault(ComType& object, ICalibration& image)
@@ -651,31 +653,28 @@ void EcuReadChecksums::readNext()
                 setRequestTag(i);
                 return queueRangeRead(field);
             },
-            [this, i, field](EcuError code, const std::vector<std::uint8_t>& bytes,
-                                  bool answered) {
-                     if (code != 0) {
-                         complete(code);
-                         return;
-                     }
-                     Ecu* ecuNow = ecu();
-                     Vdf* definitionNow = ecuNow ? ecuNow->vdf() : nullptr;
-                     const Region* r = definitionNow ? definitionNow->regionAt(i) : nullptr;
-                     if (!r) {
-                         complete(ecuerror::kDefinitionFileError);
-                         return;
-                     }
-                     if (!answered) {
-                         checksums.emplace_back();
-                     } else {
-                         if (ICalibration* image = ecuNow->calibration();
-                             image && bytes.size() >= field.size)
-                             image->writeBytes(field, bytes.data(), ICalibration::kTransferState,
-                                               0);
-                         checksums.push_back(
-                             Var::ofUInt64(checksumValue(*r, *definitionNow, bytes)));
-                     }
-                     readNext();
-                 });
+            [this, i, field](EcuError code, const std::vector<std::uint8_t>& bytes, bool answered) {
+                if (code != 0) {
+                    complete(code);
+                    return;
+                }
+                Ecu* ecuNow = ecu();
+                Vdf* definitionNow = ecuNow ? ecuNow->vdf() : nullptr;
+                const Region* r = definitionNow ? definitionNow->regionAt(i) : nullptr;
+                if (!r) {
+                    complete(ecuerror::kDefinitionFileError);
+                    return;
+                }
+                if (!answered) {
+                    checksums.emplace_back();
+                } else {
+                    if (ICalibration* image = ecuNow->calibration();
+                        image && bytes.size() >= field.size)
+                        image->writeBytes(field, bytes.data(), ICalibration::kTransferState, 0);
+                    checksums.push_back(Var::ofUInt64(checksumValue(*r, *definitionNow, bytes)));
+                }
+                readNext();
+            });
         return;
     }
     log(korr::translate("Read checksums."), CommsMsgInfo);
@@ -713,22 +712,21 @@ void EcuReadArray::readNext()
             setRequestTag(std::int32_t(index));
             return queueRangeRead(element);
         },
-             [this, element](EcuError code, const std::vector<std::uint8_t>& read, bool answered) {
-                 if (code != 0) {
-                     complete(code);
-                     return;
-                 }
-                 if (!answered || read.size() < element.size) {
-                     complete(ecuerror::kReadFailed);
-                     return;
-                 }
-                 bytes.insert(bytes.end(), read.begin(), read.begin() + element.size);
-                 if (Ecu* e = ecu(); e && e->calibration())
-                     e->calibration()->writeBytes(element, read.data(),
-                                                  ICalibration::kTransferState, 0);
-                 ++index;
-                 readNext();
-             });
+        [this, element](EcuError code, const std::vector<std::uint8_t>& read, bool answered) {
+            if (code != 0) {
+                complete(code);
+                return;
+            }
+            if (!answered || read.size() < element.size) {
+                complete(ecuerror::kReadFailed);
+                return;
+            }
+            bytes.insert(bytes.end(), read.begin(), read.begin() + element.size);
+            if (Ecu* e = ecu(); e && e->calibration())
+                e->calibration()->writeBytes(element, read.data(), ICalibration::kTransferState, 0);
+            ++index;
+            readNext();
+        });
 }
 
 // ---- EcuClearArray ----

@@ -136,9 +136,8 @@ class EcuUploadCal : public EcuCalXfer
 public:
     // Converts a calibration to another definition: 0 with the converted
     // image, or the code of the failure.
-    using Converter =
-        std::function<EcuError(const Calibration& source, const Vdf& target,
-                               std::shared_ptr<Calibration>& converted)>;
+    using Converter = std::function<EcuError(const Calibration& source, const Vdf& target,
+                                             std::shared_ptr<Calibration>& converted)>;
 
     explicit EcuUploadCal(std::shared_ptr<Calibration> source);
     explicit EcuUploadCal(const korr::String& fileName);
@@ -229,8 +228,7 @@ struct EcuArrayLocation
 class EcuReadArray : public EcuMemoryTransaction
 {
 public:
-    EcuReadArray(const korr::String& title, const EcuArrayLocation& location,
-                 std::uint32_t count);
+    EcuReadArray(const korr::String& title, const EcuArrayLocation& location, std::uint32_t count);
 
     bool run() override;
 
@@ -252,8 +250,8 @@ private:
 class EcuClearArray : public EcuMemoryTransaction
 {
 public:
-    EcuClearArray(const korr::String& title, const EcuArrayLocation& location,
-                  std::uint32_t count, std::vector<std::uint8_t> value);
+    EcuClearArray(const korr::String& title, const EcuArrayLocation& location, std::uint32_t count,
+                  std::vector<std::uint8_t> value);
 
     bool run() override;
 

@@ -114,7 +114,10 @@ void EcuWriteValues::writeFront()
     ICalibration* image = e->calibration();
     const Var raw = object->limitToRawType(object->rawFromReal(values.front(), image));
     const EcuRaw bytes = object->encodeRaw(raw, object->rawType(image));
-    requestStep([&] { return e->writeValue(*object, 0, bytes, 0, writeMode, writeWidth); },
+    // The bits of the element the object occupies (a bit object shares its
+    // bytes with others).
+    const std::uint64_t mask = object->rawField().insert(~std::uint64_t(0));
+    requestStep([&] { return e->writeValue(*object, 0, bytes, mask, writeMode, writeWidth); },
                 [this](EcuError code) {
                     values.pop_front();
                     if (code != 0 || values.empty()) {
@@ -172,9 +175,9 @@ std::shared_ptr<Calibration> EcuWriteStressTest::generate(const Vdf& definition,
         bytes.resize(region->size() - region->tailLength());
         for (std::uint8_t& b : bytes)
             b = std::uint8_t(draw() % 255);
-        image->writeBytes(EcuDataRef{region->start(), std::uint32_t(bytes.size()),
-                                     region->addressExtension()},
-                          bytes.data(), ICalibration::kTransferState, 0);
+        image->writeBytes(
+            EcuDataRef{region->start(), std::uint32_t(bytes.size()), region->addressExtension()},
+            bytes.data(), ICalibration::kTransferState, 0);
     }
     for (int i = 0; i < Vdf::kSecurityCharCount; ++i) {
         const SecurityChar* character = own->securityCharAt(i);
@@ -189,8 +192,7 @@ std::shared_ptr<Calibration> EcuWriteStressTest::generate(const Vdf& definition,
     }
     for (int i = 0; i < own->valueObjectCount(); ++i) {
         ComType* object = own->valueObjectAt(i);
-        if (object && object->hasAttribute(kStressOverrideAttribute) &&
-            !object->defaults().empty())
+        if (object && object->hasAttribute(kStressOverrideAttribute) && !object->defaults().empty())
             EcuClearCal::resetObjectToDefault(*object, *image);
     }
     image->release();
@@ -298,8 +300,7 @@ EcuEraseLog::EcuEraseLog() : EcuTransaction(korr::translate("Erase Log")) {}
 bool EcuEraseLog::run()
 {
     if (!isReady())
-        return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(new EcuConnect(kConnectReason)));
+        return runSubTransaction(korr::GuardedPtr<EcuTransaction>(new EcuConnect(kConnectReason)));
     erase();
     return true;
 }
@@ -343,84 +344,6 @@ bool EcuSecureAndDisconnect::run()
     e->commsApi().disconnect();
     complete(0);
     return true;
-}
-
-// ---- EcuLogTransfer ----
-
-RequestId EcuLogTransfer::queueRevert()
-{
-    Ecu* e = ecu();
-    log(korr::String(korr::translate("Reverting transfer rate to %1...")).arg(decimal(previousRate)).str(),
-        CommsMsgInfo);
-    // Reverted once, whatever comes of it.
-    rateSwitched = false;
-    if (!e || !e->commsApi().protocol())
-        return 0;
-    return e->commsApi().switchTransferRate(previousRate);
-}
-
-void EcuLogTransfer::revertRateWithoutWaiting()
-{
-    if (rateSwitched)
-        queueRevert();
-}
-
-void EcuLogTransfer::onLogDownloadComplete(EcuError code)
-{
-    updateClock();
-    if (code != 0) {
-        revertRateWithoutWaiting();
-        complete(code);
-        return;
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
-    log(korr::String(korr::translate("Read log in %1 seconds."))
-            .arg(summaryText.empty() ? korr::String(seconds) : summaryText)
-            .str(),
-        CommsMsgInfo);
-    if (rateSwitched) {
-        requestStep([this] { return queueRevert(); },
-                    [this](EcuError c) {
-                        log(korr::translate("Reverted transfer rate."), CommsMsgInfo);
-                        afterRevert(c);
-                    });
-        return;
-    }
-    afterRevert(0);
-}
-
-void EcuLogTransfer::afterRevert(EcuError code)
-{
-    if (code != 0) {
-        revertRateWithoutWaiting();
-        complete(code);
-        return;
-    }
-    const int answer = erasePrompt ? erasePrompt() : 0;
-    if (answer == 1) {
-        Ecu* e = ecu();
-        connectRequestSignals();
-        connectGuarded(*requestSignals().completed, [this](EcuError c) {
-            revertRateWithoutWaiting();
-            complete(c);
-        });
-        const RequestId id =
-            e && e->commsApi().protocol() ? e->commsApi().eraseLog() : RequestId(0);
-        attachRequestSignals(id);
-        if (id == 0) {
-            revertRateWithoutWaiting();
-            complete(ecuerror::kRequestNotCreated);
-        }
-        return;
-    }
-    revertRateWithoutWaiting();
-    if (answer == 2) {
-        complete(ecuerror::kAbortedByUser);
-        return;
-    }
-    if (isPending())
-        complete(0);
 }
 
 } // namespace vellora

@@ -3,9 +3,7 @@
 // non-volatile memory (EcuProgramChecksum, "Store Calibration"), writing a
 // queue of values into one object (EcuWriteValues), the write stress test
 // (EcuWriteStressTest), erasing the ECU's internal log (EcuEraseLog),
-// securing and disconnecting (EcuSecureAndDisconnect), and the steps a log
-// download runs after its transfer (EcuLogTransfer: the report, the
-// transfer-rate revert and the erase-after-download question).
+// and securing and disconnecting (EcuSecureAndDisconnect).
 //
 // Each connects first when the ECU is not ready (the erase with connect
 // reason 8) and runs its work once connected, except the secure and
@@ -14,6 +12,7 @@
 #include "core/foundation/base/String.h"
 #include "ecu/objects/Var.h"
 #include "ecu/transactions/EcuCalXfer.h"
+#include "ecu/transactions/EcuLogTransfer.h"
 
 #include <cstdint>
 #include <deque>
@@ -113,33 +112,6 @@ class EcuSecureAndDisconnect : public EcuTransaction
 public:
     EcuSecureAndDisconnect();
     bool run() override;
-};
-
-// The base of a log download: what runs after the transfer. The download
-// sets `rateSwitched` and `previousRate` when it switched the transfer rate,
-// `summaryText` when its transfer produced one, and `erasePrompt`, asked
-// after a successful download whether to erase the log (1 erase, 2 abort,
-// any other answer: keep it); it connects onLogDownloadComplete to the
-// transfer's completion.
-class EcuLogTransfer : public EcuTransaction
-{
-public:
-    using EcuTransaction::EcuTransaction;
-
-    bool rateSwitched = false;
-    std::uint32_t previousRate = 0;
-    korr::String summaryText;
-    std::function<int()> erasePrompt;
-
-    void onLogDownloadComplete(EcuError code);
-
-protected:
-    // Queues the switch back to the previous rate with no handler (once).
-    void revertRateWithoutWaiting();
-
-private:
-    void afterRevert(EcuError code);
-    RequestId queueRevert();
 };
 
 } // namespace vellora

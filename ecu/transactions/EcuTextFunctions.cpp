@@ -31,7 +31,9 @@ std::pair<int, int> coProVersionParts(const korr::String& text)
     auto digit = [&](std::size_t i) { return chars[i] >= L'0' && chars[i] <= L'9'; };
     if (chars.size() != 5 || !digit(0) || !digit(1) || !digit(3) || !digit(4))
         throw VersionParseException();
-    auto value = [&](std::size_t i) { return int(chars[i] - L'0') * 10 + int(chars[i + 1] - L'0'); };
+    auto value = [&](std::size_t i) {
+        return int(chars[i] - L'0') * 10 + int(chars[i + 1] - L'0');
+    };
     return {value(0), value(3)};
 }
 

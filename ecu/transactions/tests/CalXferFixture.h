@@ -26,8 +26,8 @@ namespace vellora::txntest {
 inline std::shared_ptr<Vdf> makeDefinition(const std::string& version = "1.00")
 {
     auto definition = std::make_shared<Vdf>();
-    const EcuIdentity identity = EcuIdentity::fromJson(
-        R"({"Name":"KX9","Version":")" + version + R"(","DefinitionType":"vdf"})");
+    const EcuIdentity identity = EcuIdentity::fromJson(R"({"Name":"KX9","Version":")" + version +
+                                                       R"(","DefinitionType":"vdf"})");
     definition->setIdentity(identity);
     definition->setName(korr::String("KX9"));
     definition->setEndianMode(1);

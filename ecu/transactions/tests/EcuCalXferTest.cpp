@@ -165,6 +165,7 @@ TEST_F(CalXferTest, BlockTransferUnitsCheckTheNotRunningFlagOnce)
 
 TEST_F(CalXferTest, SynchroniseReadsChecksumsThenTheCalibration)
 {
+    korr::platform::setTickOverride(1000);
     auto t = make<EcuSynchronizeCal>(0);
     host.runImmediately(t.get(), client.signals);
     // Region 0 has a checksum field; region 1 has none.
@@ -179,9 +180,9 @@ TEST_F(CalXferTest, SynchroniseReadsChecksumsThenTheCalibration)
     EXPECT_EQ(t->resultCode(), 0u);
     EXPECT_EQ(host.connected, std::vector<EcuError>{0});
     EXPECT_TRUE(host.ecu()->synchronised());
-    EXPECT_EQ(client.only("log"), (Strings{"log 0 Reading checksums...",
-                                           "log 0 Reading Calibration...",
-                                           "log 0 Read calibration in 0 seconds."}));
+    EXPECT_EQ(client.only("log"),
+              (Strings{"log 0 Reading checksums...", "log 0 Reading Calibration...",
+                       "log 0 Read calibration in 0 seconds."}));
 }
 
 TEST_F(CalXferTest, SynchroniseGoesOnWhenAChecksumReadFails)
@@ -326,7 +327,8 @@ TEST_F(CalXferTest, AFailedConversionCompletesWithItsCode)
     EcuUploadCal::setConverter([](const Calibration&, const Vdf&, std::shared_ptr<Calibration>&) {
         return ecuerror::kIncorrectEcuType;
     });
-    auto t = make<EcuUploadCal>(std::shared_ptr<Calibration>(newCalibration(*makeDefinition("0.90"))));
+    auto t =
+        make<EcuUploadCal>(std::shared_ptr<Calibration>(newCalibration(*makeDefinition("0.90"))));
     host.runImmediately(t.get(), client.signals);
     EcuUploadCal::setConverter(nullptr);
     EXPECT_EQ(t->resultCode(), ecuerror::kIncorrectEcuType);
@@ -453,8 +455,7 @@ TEST_F(CalXferTest, ReadChecksumsFillsThePcImage)
     EXPECT_TRUE(t->checksums[1].isUndefined());
     EXPECT_EQ(byteAt(pc, 0x403E), 0xAB);
     EXPECT_EQ(byteAt(pc, 0x403F), 0xCD);
-    EXPECT_EQ(client.only("log"),
-              (Strings{"log 0 Reading checksums...", "log 0 Read checksums."}));
+    EXPECT_EQ(client.only("log"), (Strings{"log 0 Reading checksums...", "log 0 Read checksums."}));
 }
 
 TEST_F(CalXferTest, ReadArrayReadsElementByElement)

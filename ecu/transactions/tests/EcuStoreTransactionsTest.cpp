@@ -3,6 +3,7 @@
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
+#include "ecu/transactions/EcuLogTransfer.h"
 #include "ecu/transactions/EcuTextFunctions.h"
 #include "ecu/transactions/tests/CalXferFixture.h"
 #include "testing/PathText.h"
@@ -68,8 +69,9 @@ TEST_F(StoreTxnTest, WriteValuesWritesEachValueInTurn)
     host.runImmediately(t.get(), client.signals);
     ASSERT_EQ(engine().count("write"), 1);
     EXPECT_EQ(engine().requests[0].command.address, 0x4000u);
-    EXPECT_EQ(Bytes(engine().requests[0].command.data.begin(), engine().requests[0].command.data.end()),
-              (Bytes{0xE8, 0x03}));
+    EXPECT_EQ(
+        Bytes(engine().requests[0].command.data.begin(), engine().requests[0].command.data.end()),
+        (Bytes{0xE8, 0x03}));
     EXPECT_EQ(byteAt(pc, 0x4000), 0xE8);
     engine().script("write", {Reply(0), Reply(0)});
     engine().pump();
@@ -89,6 +91,25 @@ TEST_F(StoreTxnTest, WriteValuesWritesEachValueInTurn)
     auto empty = make<EcuWriteValues>(idle, std::vector<Var>{});
     host.runImmediately(empty.get(), client.signals);
     EXPECT_EQ(empty->resultCode(), ecuerror::kNoCommandExecuted);
+}
+
+TEST_F(StoreTxnTest, WritingABitObjectKeepsTheOtherBitsOfItsByte)
+{
+    Parameter* low = definition->createParameter();
+    low->setName(korr::String("Low nibble"));
+    low->setAddress(0x4011, 1);
+    low->setDataType(11);
+    low->setMask(0x0F);
+    low->buildRawField();
+    Calibration pc(*definition);
+    const std::uint8_t before = 0xA3;
+    pc.writeBytes(EcuDataRef{0x4011, 1, 0}, &before, 0, 0);
+    host.ecu()->setCalibration(&pc);
+    auto t = make<EcuWriteValues>(low, std::vector<Var>{Var::ofDouble(5)});
+    host.runImmediately(t.get(), client.signals);
+    ASSERT_EQ(engine().count("write"), 1);
+    EXPECT_EQ(engine().requests[0].command.data[0], 0xA5);
+    EXPECT_EQ(byteAt(pc, 0x4011), 0xA5);
 }
 
 TEST_F(StoreTxnTest, StressTestWithoutIterationsDoesNothing)
@@ -160,7 +181,8 @@ TEST_F(StoreTxnTest, StressTestIterationsWriteStoreReadSaveAndVerify)
     EXPECT_EQ(run.parent_path().parent_path().parent_path().parent_path(), dir.path());
     for (const char* name : {"iteration_0/uploaded.cal", "iteration_1/downloaded.cal"}) {
         std::vector<korr::String> warnings;
-        auto loaded = loadCalibrationFile(korr::testing::pathText(run / name), *definition, warnings);
+        auto loaded =
+            loadCalibrationFile(korr::testing::pathText(run / name), *definition, warnings);
         ASSERT_TRUE(loaded) << name;
     }
     korr::setRoamingDataOverride(korr::String());
@@ -266,7 +288,7 @@ TEST_F(StoreTxnTest, LogDownloadStepsRevertTheRateAndAskAboutErasing)
         bool switched;
         int answer;
         EcuError expected;
-        int baudRequests; // the revert, queued once
+        int baudRequests;  // the revert, queued once
         int blockRequests; // download, then the erase
     };
     const Case cases[] = {
@@ -308,7 +330,8 @@ TEST_F(StoreTxnTest, LogDownloadReportsItsSummaryInPlaceOfTheSeconds)
     host.runImmediately(t.get(), client.signals);
     engine().script("block", {Reply(0)});
     engine().pump();
-    EXPECT_EQ(client.only("log 0 Read log"), Strings{"log 0 Read log in 1.50 KiB at 12 KiB/s seconds."});
+    EXPECT_EQ(client.only("log 0 Read log"),
+              Strings{"log 0 Read log in 1.50 KiB at 12 KiB/s seconds."});
 }
 
 TEST(EcuTextFunctions, ByteSizes)
@@ -337,7 +360,7 @@ TEST(EcuTextFunctions, CoProcessorVersionOrder)
         bool notLower;
     };
     const Case cases[] = {
-        {"02S12", "02S12", true}, {"02S13", "02S12", true}, {"02S11", "02S12", false},
+        {"02S12", "02S12", true}, {"02S13", "02S12", true},  {"02S11", "02S12", false},
         {"03A00", "02Z99", true}, {"01Z99", "02A00", false}, {"02A12", "02Z12", true},
         {"02X00", "00X35", true},
     };

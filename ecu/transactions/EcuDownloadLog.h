@@ -16,7 +16,7 @@
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/transactions/EcuStoreTransactions.h"
+#include "ecu/transactions/EcuLogTransfer.h"
 
 #include <cstdint>
 #include <functional>

@@ -74,7 +74,7 @@ void EcuDownloadEngineHistoryLog::onRead(EcuError code)
         return;
     }
     log(korr::String(korr::translate("Read engine history log in %1 seconds."))
-            .arg(secondsText(elapsedSeconds()))
+            .arg(secondsTextOf(elapsedSeconds()))
             .str(),
         CommsMsgInfo);
     std::vector<std::uint8_t> bytes;
@@ -197,7 +197,7 @@ void EcuWriteEngineHistoryLog::onWritten(EcuError code)
     attachRequestSignals(0);
     if (code == 0)
         log(korr::String(korr::translate("Wrote engine history log in %1 seconds."))
-                .arg(secondsText(elapsedSeconds()))
+                .arg(secondsTextOf(elapsedSeconds()))
                 .str(),
             CommsMsgInfo);
     writeResult_ = code;

@@ -8,7 +8,7 @@
 
 namespace vellora {
 
-korr::String secondsText(double seconds)
+korr::String secondsTextOf(double seconds)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", seconds);
@@ -37,7 +37,7 @@ void EcuSingleRequestTransaction::onRequestDone(EcuError code, const char* succe
     updateClock();
     attachRequestSignals(0);
     if (code == 0)
-        log(korr::String(korr::translate(successText)).arg(secondsText(elapsedSeconds())).str(),
+        log(korr::String(korr::translate(successText)).arg(secondsTextOf(elapsedSeconds())).str(),
             CommsMsgInfo);
     complete(code);
 }

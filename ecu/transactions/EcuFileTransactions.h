@@ -97,6 +97,6 @@ private:
 };
 
 // "%g" of the value: the shortest general form of the elapsed seconds.
-korr::String secondsText(double seconds);
+korr::String secondsTextOf(double seconds);
 
 } // namespace vellora

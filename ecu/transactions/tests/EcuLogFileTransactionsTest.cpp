@@ -267,9 +267,9 @@ TEST(EcuFileTransactionsTest, GpsLineIsTheRequestPayload)
 
 TEST(EcuFileTransactionsTest, SecondsAreInTheShortestGeneralForm)
 {
-    EXPECT_EQ(secondsText(2.5).toUtf8(), "2.5");
-    EXPECT_EQ(secondsText(0.0).toUtf8(), "0");
-    EXPECT_EQ(secondsText(12.125).toUtf8(), "12.125");
+    EXPECT_EQ(secondsTextOf(2.5).toUtf8(), "2.5");
+    EXPECT_EQ(secondsTextOf(0.0).toUtf8(), "0");
+    EXPECT_EQ(secondsTextOf(12.125).toUtf8(), "12.125");
 }
 
 // ---------------------------------------------------------------------------

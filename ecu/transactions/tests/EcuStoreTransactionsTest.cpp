@@ -317,9 +317,10 @@ TEST_F(StoreTxnTest, LogDownloadStepsRevertTheRateAndAskAboutErasing)
         EXPECT_EQ(f.engine().count("baud"), c.baudRequests);
         EXPECT_EQ(f.engine().count("block"), c.blockRequests);
         EXPECT_EQ(asked, c.download == 0 ? 1 : 0);
-        if (c.switched)
+        if (c.switched) {
             EXPECT_EQ(f.client.only("log 0 Reverting").front(),
                       "log 0 Reverting transfer rate to 19200...");
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/comms/EcuError.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/TransactionSignals.h"
 
@@ -153,9 +154,19 @@ protected:
     // Queues the request signals for the request id (the comms API's
     // attachSignals) and keeps the id as the pending request.
     void attachRequestSignals(RequestId id);
+    // attachRequestSignals, then for an id of 0 (the request was not queued)
+    // completes with 15. Answers whether the request was queued.
+    bool requestQueued(RequestId id);
 
     // Takes the host's ECU again (after the host changed the definition).
     void refreshEcu();
+    // Selects the installed definition for the ECU's identity through the
+    // host: 0 when it is in place (loaded already, or loaded now after the
+    // host closed the calibration); 28 while a definition installation is
+    // in progress and 14 after another lookup failure (the transaction goes
+    // on); 5 when none is installed and 8 when the user keeps the
+    // calibration open (both have completed the transaction).
+    EcuError selectDefinition(const EcuIdentity& identity);
     // Labels the current request signal set (TransactionSignals::tag).
     void setRequestTag(std::int32_t tag) { requestSignals_.tag = tag; }
 
@@ -224,12 +235,7 @@ bool EcuTransaction::requestStep(Queue&& queue, Continuation&& continuation)
     connectRequestSignals();
     connectGuarded(*requestSignals_.completed, std::forward<Continuation>(continuation));
     const RequestId id = std::forward<Queue>(queue)();
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 } // namespace vellora

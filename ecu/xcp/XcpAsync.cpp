@@ -14,7 +14,6 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     core_.setTraceSink(std::move(trace));
     // Commands refused with ERR_ACCESS_LOCKED queue the seed-and-key unlock.
     core_.setUnlockFactory(&XcpRequestUnlock::create);
-    core_.setUnlockFactory(&XcpRequestUnlock::create);
     thread_ = std::thread([this] { run(); });
 }
 

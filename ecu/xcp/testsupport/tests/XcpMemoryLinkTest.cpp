@@ -1,0 +1,274 @@
+// The memory and calibration requests end to end: the worker thread of
+// XcpAsync, the real transports and the test slave on loopback, over TCP,
+// UDP and CAN over UDP, in both byte orders.
+#include "core/foundation/streams/Stream.h"
+#include "core/ports/CanPortUDP.h"
+#include "ecu/xcp/CalibrationTransfer.h"
+#include "ecu/xcp/XcpAsync.h"
+#include "ecu/xcp/XcpRequestCalibration.h"
+#include "ecu/xcp/XcpRequestMemory.h"
+#include "ecu/xcp/XcpRequestStoreCal.h"
+#include "ecu/xcp/XcpStatusMonitor.h"
+#include "ecu/xcp/XcpTransportCAN.h"
+#include "ecu/xcp/XcpTransportTcp.h"
+#include "ecu/xcp/XcpTransportUdp.h"
+#include "ecu/xcp/testsupport/XcpTestSlave.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace xcp_memory_link_test {
+
+using vellora::CalibrationTransfer;
+using vellora::EcuError;
+using vellora::XcpAddressRange;
+using vellora::XcpCommandSlot;
+using vellora::XcpEvent;
+using vellora::XcpMasterCore;
+using vellora::XcpRequest;
+using vellora::XcpTransactionId;
+using vellora::test::XcpSlaveMedium;
+using vellora::test::XcpTestSlave;
+using vellora::test::XcpTestSlaveOptions;
+namespace xcpevent = vellora::xcpevent;
+using LinkBytes = std::vector<std::uint8_t>;
+
+// CONNECT as far as these tests need it: the parameters of the reply go to
+// the core, the link counts as connected, and the status monitor is
+// installed (on the worker thread).
+class MiniConnect : public XcpRequest
+{
+public:
+    MiniConnect(XcpMasterCore& core, XcpTransactionId id) : XcpRequest(core, id) {}
+    bool issue() override
+    {
+        if (sent_)
+            return false;
+        XcpCommandSlot* slot = core().allocateSlot(this);
+        if (!slot)
+            return false;
+        slot->packet = LinkBytes{0xFF, 0x00};
+        sent_ = true;
+        return true;
+    }
+    void onSlotDone(XcpCommandSlot& slot) override
+    {
+        if (slot.status != 0 || slot.reply.size() < 8) {
+            setCompletion(slot.status ? slot.status : 25);
+            return;
+        }
+        vellora::XcpConnectionParameters p;
+        p.resource = slot.reply[1];
+        p.commModeBasic = slot.reply[2];
+        p.maxCto = slot.reply[3];
+        p.maxDto = (p.commModeBasic & 1) ? std::uint16_t(slot.reply[4] << 8 | slot.reply[5])
+                                         : std::uint16_t(slot.reply[5] << 8 | slot.reply[4]);
+        core().applyConnectionParameters(p);
+        core().setLinkState(XcpMasterCore::kConnected);
+        core().setStatusMonitor(std::make_unique<vellora::XcpStatusMonitor>(core()));
+        setCompletion(0);
+    }
+
+private:
+    bool sent_ = false;
+};
+
+class Callback : public vellora::XcpThreadCallback
+{
+public:
+    void notify() override {}
+    XcpTransactionId nextTransactionId() override { return ++last; }
+    std::atomic<XcpTransactionId> last{1000};
+};
+
+// The slave answers CAN over UDP to the sender of the last datagram.
+struct Link
+{
+    explicit Link(const XcpTestSlaveOptions& options) : slave(options)
+    {
+        EXPECT_TRUE(slave.isRunning());
+        std::unique_ptr<vellora::XcpTransport> transport;
+        if (options.medium == XcpSlaveMedium::CanOverUdp) {
+            auto* port = new korr::CanPortUDP("127.0.0.1", slave.port(), 0);
+            vellora::XcpCanSettings settings;
+            settings.commandId = options.commandId;
+            settings.responseId = options.responseId;
+            settings.padFrames = 0;
+            settings.blockMode = options.slaveBlockMode ? 1 : 0;
+            transport = std::make_unique<vellora::XcpTransportCAN>(
+                korr::RefCountedGuardedPtr<korr::CanPort>(port), settings);
+        } else {
+            vellora::XcpEthernetSettings settings;
+            settings.host = "127.0.0.1";
+            settings.remotePort = slave.port();
+            settings.blockMode = options.slaveBlockMode ? 1 : 0;
+            if (options.medium == XcpSlaveMedium::Tcp)
+                transport = std::make_unique<vellora::XcpTransportTcp>(settings);
+            else
+                transport = std::make_unique<vellora::XcpTransportUdp>(settings);
+        }
+        async = std::make_unique<vellora::XcpAsync>(std::move(transport), callback);
+        EXPECT_EQ(run(std::make_unique<MiniConnect>(async->core(), 1)), 0u);
+    }
+
+    ~Link()
+    {
+        async->stop();
+        async->join();
+    }
+
+    // Posts the request and gathers events until its completion (at most
+    // 20 s); the completion code, or 1 when none came.
+    EcuError run(std::unique_ptr<XcpRequest> request)
+    {
+        const XcpTransactionId id = request->transactionId();
+        async->postRequest(std::move(request));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        EcuError code = 1;
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < until) {
+            async->deliverEvents([&](XcpEvent& event) {
+                if (const auto* c = event.get<xcpevent::Completion>(); c && c->id == id) {
+                    code = c->code;
+                    if (c->function)
+                        c->function(c->code);
+                    done = true;
+                }
+                events.push_back(std::move(event));
+            });
+            if (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return code;
+    }
+
+    LinkBytes readBack(XcpTransactionId id)
+    {
+        for (const XcpEvent& e : events)
+            if (const auto* r = e.get<xcpevent::MemoryResult>(); r && r->id == id)
+                return r->bytes;
+        return {};
+    }
+
+    XcpTestSlave slave;
+    Callback callback;
+    std::unique_ptr<vellora::XcpAsync> async;
+    std::vector<XcpEvent> events;
+};
+
+LinkBytes pattern(std::size_t n, std::uint8_t seed)
+{
+    LinkBytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = std::uint8_t(seed + i * 31);
+    return b;
+}
+
+struct LinkSetup
+{
+    const char* name;
+    XcpSlaveMedium medium;
+    std::uint8_t maxCto;
+    bool motorola;
+    std::uint8_t ag;
+    bool blockMode;
+};
+
+const LinkSetup kSetups[] = {
+    {"TCP Intel", XcpSlaveMedium::Tcp, 248, false, 1, false},
+    {"TCP Motorola AG 4", XcpSlaveMedium::Tcp, 64, true, 4, false},
+    {"UDP Intel block mode", XcpSlaveMedium::Udp, 32, false, 1, true},
+    {"UDP Motorola AG 2", XcpSlaveMedium::Udp, 248, true, 2, false},
+    {"CAN over UDP", XcpSlaveMedium::CanOverUdp, 8, false, 1, false},
+    {"CAN over UDP block mode", XcpSlaveMedium::CanOverUdp, 8, true, 1, true},
+};
+
+XcpTestSlaveOptions optionsOf(const LinkSetup& s)
+{
+    XcpTestSlaveOptions o;
+    o.medium = s.medium;
+    o.maxCto = s.maxCto;
+    o.maxDto = s.maxCto;
+    o.motorola = s.motorola;
+    o.addressGranularity = s.ag;
+    o.slaveBlockMode = s.blockMode;
+    return o;
+}
+
+TEST(XcpMemoryLink, WriteThenReadBack)
+{
+    for (const LinkSetup& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        Link link(optionsOf(s));
+        const LinkBytes data = pattern(600, 3);
+        const XcpAddressRange range{0x4000, 600, 0};
+        ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestWrite>(link.async->core(), 21, range,
+                                                                      data, 1)),
+                  0u);
+        EXPECT_EQ(link.slave.memory(0x4000, 600), data);
+        ASSERT_EQ(
+            link.run(std::make_unique<vellora::XcpRequestRead>(link.async->core(), 22, range, 1)),
+            0u);
+        EXPECT_EQ(link.readBack(22), data);
+    }
+}
+
+TEST(XcpMemoryLink, CalibrationWriteAndReadOfTwoRegions)
+{
+    for (const LinkSetup& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        Link link(optionsOf(s));
+        const std::vector<CalibrationTransfer::Region> regions{{0x10000, 5000, 0, 0},
+                                                               {0x30000, 64, 0, 0}};
+        const LinkBytes first = pattern(5000, 1), second = pattern(64, 9);
+
+        auto out =
+            std::make_shared<CalibrationTransfer>(std::make_unique<korr::TDynamicMemStream>());
+        out->setRegions(regions);
+        out->stream().write(first.data(), 5000);
+        out->stream().write(second.data(), 64);
+        ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestWriteCal>(link.async->core(), 31,
+                                                                         out, nullptr)),
+                  0u);
+        EXPECT_EQ(link.slave.memory(0x10000, 5000), first);
+        EXPECT_EQ(link.slave.memory(0x30000, 64), second);
+
+        auto in =
+            std::make_shared<CalibrationTransfer>(std::make_unique<korr::TDynamicMemStream>());
+        in->setRegions(regions);
+        LinkBytes read;
+        ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestReadCal>(
+                      link.async->core(), 32, in,
+                      [&](EcuError code, CalibrationTransfer& transfer) {
+                          EXPECT_EQ(code, 0u);
+                          read.resize(transfer.stream().size());
+                          transfer.stream().seek(0, 0);
+                          transfer.stream().read(read.data(), std::uint32_t(read.size()));
+                      })),
+                  0u);
+        LinkBytes expected = first;
+        expected.insert(expected.end(), second.begin(), second.end());
+        EXPECT_EQ(read, expected);
+    }
+}
+
+TEST(XcpMemoryLink, StoreCalibrationWaitsForTheSlave)
+{
+    for (const LinkSetup& s : {kSetups[0], kSetups[4]}) {
+        SCOPED_TRACE(s.name);
+        XcpTestSlaveOptions options = optionsOf(s);
+        options.sessionConfigId = 0x2345;
+        Link link(options);
+        link.slave.setStoreCalPolls(3);
+        ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestStoreCal>(link.async->core(), 41)),
+                  0u);
+        EXPECT_EQ(link.slave.storeCalRequests(), 1u);
+        EXPECT_GE(link.slave.count(0xFD), 3u);
+    }
+}
+
+} // namespace xcp_memory_link_test

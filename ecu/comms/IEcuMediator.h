@@ -106,6 +106,9 @@ public:
     }
     // Asks the user to stop the controlled system; true when confirmed.
     virtual bool requestEngineStop() { return false; }
+    // Before a log download of an unsecured ECU: false when the ECU's
+    // internal logging list is not valid and the user did not go on.
+    virtual bool validateLogList() { return true; }
 
     // ---- What the calibration transactions ask of the host ----
     // Offers the user an ECU reset for the kind (7 and 9 ask; every other
@@ -128,6 +131,12 @@ public:
     {
         return 17;
     }
+
+    // ---- What firmware programming asks of the host ----
+    // The baud rate the host's connection runs at; 0 when unknown.
+    virtual std::uint32_t currentBaudRate() { return 0; }
+    // Switches the connection to the baud rate (and keeps it for the port).
+    virtual void changeBaudRate(std::uint32_t rate) {}
 
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing

@@ -12,6 +12,8 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     : callback_(callback), core_(std::move(transport), this, clock)
 {
     core_.setTraceSink(std::move(trace));
+    // Commands refused with ERR_ACCESS_LOCKED queue the seed-and-key unlock.
+    core_.setUnlockFactory(&XcpRequestUnlock::create);
     core_.setUnlockFactory(&XcpRequestUnlock::create);
     thread_ = std::thread([this] { run(); });
 }

@@ -26,6 +26,7 @@ namespace vellora {
 class CommsFactory;
 class Ecu;
 class EcuTransaction;
+class ICalibration;
 class Vdf;
 struct Operation;
 
@@ -105,6 +106,28 @@ public:
     }
     // Asks the user to stop the controlled system; true when confirmed.
     virtual bool requestEngineStop() { return false; }
+
+    // ---- What the calibration transactions ask of the host ----
+    // Offers the user an ECU reset for the kind (7 and 9 ask; every other
+    // kind answers true at once); true when the user says the ECU was
+    // reset. By default true.
+    virtual bool promptResetEcu(int kind) { return true; }
+    // Connecting, with the calibration synchronise after it, ended with
+    // the code.
+    virtual void onConnected(EcuError code) {}
+    // Compares a calibration read back from the ECU with the PC copy and
+    // shows the result: 0 equal ("No Differences"), 19 when they differ
+    // ("Differences Detected!"). With `silent` the host shows it inside its
+    // silent scope (no message box). A host without a user compares nothing
+    // and answers 17 ("Operation failed").
+    virtual EcuError showVerifyResult(ICalibration* readBack, bool silent) { return 17; }
+    // Compares a written calibration with the one read back over the
+    // calibration ranges: 0 equal, otherwise the host's code (by default 17:
+    // nothing compared).
+    virtual EcuError showVerifyRangeResult(ICalibration* written, ICalibration* readBack)
+    {
+        return 17;
+    }
 
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing

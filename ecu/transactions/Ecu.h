@@ -14,6 +14,8 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/comms/CommsApi.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/objects/EcuRaw.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 
 namespace vellora {
 
+class Calibration;
 class CommsFactory;
 class EcuObject;
 class ICalibration;
@@ -45,7 +48,20 @@ public:
 
     // The calibration image held for the ECU, or null.
     ICalibration* calibration() const { return calibration_; }
-    void setCalibration(ICalibration* calibration) { calibration_ = calibration; }
+    // An image owned elsewhere (an image the Ecu owned is let go).
+    void setCalibration(ICalibration* calibration);
+    // Makes the image the Ecu's calibration and keeps it alive while it is
+    // (a calibration read hands its image over this way); null detaches.
+    void attachCalibration(std::shared_ptr<Calibration> image);
+
+    // The identity of the loaded definition; korr::Exception "Invalid ECU
+    // definition pointer" without one.
+    const EcuIdentity& definitionIdentity() const;
+    // Whether the image carries a password: one of the definition's six
+    // password characters holds a value other than 0 and 255 in it.
+    static bool hasPassword(const ICalibration& image, const Vdf& definition);
+    // The same for the Ecu's calibration (false without one).
+    bool hasPassword() const;
 
     // The image holds what the ECU holds.
     bool synchronised() const { return synchronised_; }
@@ -94,6 +110,31 @@ public:
     // element size when it is not 0.
     RequestId readObject(const EcuObject& object, int element = 0, std::uint32_t length = 0,
                          int limit = -1);
+    // The comms engine's calibration read into `target` (0 for none or for
+    // the Ecu's own calibration: a read never replaces the image it reads
+    // into while others edit it).
+    RequestId readCalibration(ICalibration* target);
+    // The comms engine's calibration write of `source` (`fullImage`: the
+    // whole image, after a clear to defaults). korr::Exception "Calibration
+    // is not for the same type of ECU as the connected ECU" when the
+    // image's definition identity does not match the loaded one. Pending
+    // changes of the image are delivered first.
+    RequestId writeCalibration(ICalibration* source, bool fullImage);
+    // The comms engine's clear of the ECU's calibration.
+    RequestId clearCalibration();
+    // The one-byte write of 0x80 to "secstat" (count 16): the ECU secures
+    // itself with the password its calibration holds. 0 without the object.
+    RequestId writeSecstat();
+    // The write of one element's raw bytes (ECU memory order). Mode 2 merges
+    // the bytes under `mask` (a little-endian word over the element's bytes;
+    // 0 stands for every bit) into the Ecu's calibration image and sends
+    // the resulting bytes of the element to the ECU; mode 1 throws
+    // korr::Exception "Not yet implemented!". `width` is the caller's access
+    // width code (2: the element's own size); the engine sizes the write by
+    // the element. 0 without definition, comms or address.
+    RequestId writeValue(const EcuObject& object, int element, const EcuRaw& raw,
+                         std::uint64_t mask, int mode, std::uint32_t width);
+
     // The definition's "STAT1" register with an address, or none.
     EcuObject* stat1Object() const;
     // The read of "STAT1"; 0 without one.
@@ -103,6 +144,7 @@ private:
     CommsApi commsApi_;
     korr::GuardedPtr<Vdf> definition_;
     ICalibration* calibration_ = nullptr;
+    std::shared_ptr<Calibration> ownedCalibration_;
     bool synchronised_ = false;
     std::shared_ptr<CommsFactory> portFactory_;
     bool continueWithoutUnlocking_ = false;

@@ -1,6 +1,9 @@
 #include "ecu/xcp/XcpAsync.h"
 
 #include "core/runtime/threads/Thread.h"
+#include "ecu/xcp/XcpRequestConnect.h"
+#include "ecu/xcp/XcpRequestUnlock.h"
+#include "ecu/xcp/XcpRequestVerifyEPK.h"
 
 namespace vellora {
 
@@ -9,6 +12,9 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     : callback_(callback), core_(std::move(transport), this, clock)
 {
     core_.setTraceSink(std::move(trace));
+    // Commands refused with ERR_ACCESS_LOCKED queue the seed-and-key unlock.
+    core_.setUnlockFactory(&XcpRequestUnlock::create);
+    core_.setUnlockFactory(&XcpRequestUnlock::create);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -26,6 +32,16 @@ void XcpAsync::postRequest(std::unique_ptr<XcpRequest> request)
 void XcpAsync::postCancel(XcpTransactionId id)
 {
     postCommand(XcpCommand(xcpcommand::Cancel{id}));
+}
+
+void XcpAsync::postConnect(XcpTransactionId id)
+{
+    postRequest(std::make_unique<XcpRequestConnect>(core_, id));
+}
+
+void XcpAsync::postVerifyEpk(XcpTransactionId id, std::uint32_t address, std::string expected)
+{
+    postRequest(std::make_unique<XcpRequestVerifyEPK>(core_, id, address, std::move(expected)));
 }
 
 void XcpAsync::postCommand(XcpCommand command)

@@ -25,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vellora {
@@ -55,6 +56,10 @@ public:
 
     void postRequest(std::unique_ptr<XcpRequest> request);
     void postCancel(XcpTransactionId id);
+    // Typed posts: connect, and the EPK check of the text the definition
+    // expects at `address`.
+    void postConnect(XcpTransactionId id);
+    void postVerifyEpk(XcpTransactionId id, std::uint32_t address, std::string expected);
     void postCommand(XcpCommand command);
     // Appends an event and notifies the GUI once (also used by the GUI side
     // for its own events, e.g. 9).

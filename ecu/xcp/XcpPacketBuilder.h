@@ -8,6 +8,7 @@
 // korr::narrow_cast, which raises korr::narrow_cast_error for a value that
 // does not fit. One thread at a time.
 #include "core/foundation/base/NarrowCast.h"
+#include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpPacket.h"
 
 #include <cstdint>
@@ -20,6 +21,10 @@ public:
     // Writes from `position` on (usually 1, after the command code).
     XcpPacketBuilder(XcpPacket& packet, std::uint8_t commModeBasic, std::uint8_t position = 1)
         : packet_(packet), motorola_((commModeBasic & 0x01) != 0), position_(position)
+    {}
+    XcpPacketBuilder(XcpPacket& packet, const XcpConnectionParameters& parameters,
+                     std::uint8_t position = 1)
+        : XcpPacketBuilder(packet, parameters.commModeBasic, position)
     {}
 
     void putByte(std::uint8_t value);

@@ -5,6 +5,7 @@
 #include "platform/udp/UdpSocket.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vellora {
 namespace {
@@ -63,7 +64,9 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
     record.packet.clear();
     if (!isOpen())
         return ecuerror::kAborted | ecuerror::kRx;
-    bool waited = record.doNotWait || record.waitMs == 0;
+    const bool mayWait = !record.doNotWait && record.waitMs != 0;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::min<std::uint32_t>(record.waitMs, 60000));
     // A bounded number of reads per call, so that a flood of datagrams from
     // strangers cannot hold the worker here.
     for (int reads = 0;; ++reads) {
@@ -74,10 +77,13 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
         const EcuError result = readMore();
         if (result == 0)
             continue;
-        if (result != 1 || waited)
+        if (result != 1 || !mayWait)
             return result | ecuerror::kRx;
-        waited = true;
-        if (!waitReadable(record.waitMs))
+        // Nothing, or only part of a frame: wait for the rest until the
+        // deadline or a wake.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitReadable(std::uint32_t(left.count())))
             return 1 | ecuerror::kRx;
     }
 }
@@ -146,7 +152,7 @@ bool XcpTransportEthernet::waitReadable(std::uint32_t waitMs)
     const int socket = descriptor();
     if (socket < 0 || !wakeEvent_->isValid())
         return true;
-    const int timeout = waitMs > 60000 ? 60000 : int(waitMs);
+    const int timeout = int(std::min<std::uint32_t>(waitMs, 60000));
     const int which = korr::platform::waitForAny({socket, wakeEvent_->fd()}, timeout);
     if (which == 1) {
         wakeEvent_->reset();

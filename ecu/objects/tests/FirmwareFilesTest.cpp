@@ -58,8 +58,9 @@ TEST(FirmwareImage, MarkerTextAndVersion)
         SCOPED_TRACE(c.bytes);
         info = identify(c.bytes);
         EXPECT_EQ(info.isFirmware, c.firmware);
-        if (c.firmware)
+        if (c.firmware) {
             EXPECT_EQ(info.description, korr::String(c.text));
+        }
     }
     EXPECT_TRUE(identify("KORR FW 04S01 CoPro").coProcessor);
 }

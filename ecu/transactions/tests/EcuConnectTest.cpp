@@ -464,8 +464,9 @@ TEST(EcuConnectTest, BlankSerialFailsOnlyUnderTheCommissioningCheck)
         b.scriptConnect(row.serial);
         b.connect();
         EXPECT_EQ(b.completions(), Strings{completed(row.code)});
-        if (row.code == 0)
+        if (row.code == 0) {
             EXPECT_EQ(b.host.ecu()->serialNumber(), row.serial);
+        }
     }
     EXPECT_TRUE(EcuConnect::isBlankSerial({}));
     EXPECT_TRUE(EcuConnect::isBlankSerial({0}));

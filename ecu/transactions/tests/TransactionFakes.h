@@ -111,7 +111,7 @@ public:
 
     // ---- Comms ----
     EcuError connect() override { return connectCode; }
-    void disconnect(int) override {}
+    void disconnect(int) override { ++disconnects; }
     void onEcuDefinitionLoaded(Vdf* definition) override { definitionsLoaded.push_back(definition); }
     const ProtocolSpec& protocolSpec() const override { return spec_; }
     void setBaudSearch(bool) override {}
@@ -182,7 +182,11 @@ public:
     {
         return queue("block");
     }
-    RequestId eraseFile(int) override { return queue("block"); }
+    RequestId eraseFile(int fileType) override
+    {
+        erasedFiles.push_back(fileType);
+        return queue("block");
+    }
     RequestId readMemory(const CommsCommand& command) override
     {
         return queue(command.code == commscode::kRead ? "read" : "write", command);
@@ -211,6 +215,10 @@ public:
     std::optional<bool> writeCacheOption;
     std::optional<bool> batching;
     std::vector<Vdf*> definitionsLoaded;
+    // How often the engine was told to disconnect.
+    int disconnects = 0;
+    // The file types of the file erases, in order.
+    std::vector<int> erasedFiles;
     // The texts of the password writes, in order.
     std::vector<std::string> passwordsWritten;
     // Requests beyond this many are refused (negative: no limit).

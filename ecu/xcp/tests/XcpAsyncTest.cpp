@@ -296,3 +296,35 @@ TEST_F(AsyncFixture, WorkerThreadIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AsyncFixture, AccessLockedQueuesTheUnlockRequest)
+{
+    // The worker's core builds the seed-and-key unlock for queueUnlock: with
+    // no handler for the resource it ends at once, with a completion of its
+    // own (transaction id 0).
+    struct Asker : XcpRequest
+    {
+        using XcpRequest::XcpRequest;
+        bool issue() override
+        {
+            core().queueUnlock(0x01);
+            setCompletion(0);
+            return false;
+        }
+        void onSlotDone(XcpCommandSlot&) override {}
+    };
+    async->postRequest(std::make_unique<Asker>(async->core(), 9));
+    ASSERT_TRUE(waitCompletion(9));
+    bool unlockDone = false;
+    for (int i = 0; i < 20 && !unlockDone; ++i) {
+        for (const auto& c : callback.all<xcpevent::Completion>())
+            unlockDone = unlockDone || c.id == 0;
+        if (!unlockDone)
+            callback.drain(*async, 100ms);
+    }
+    EXPECT_TRUE(unlockDone);
+}
+
+} // namespace

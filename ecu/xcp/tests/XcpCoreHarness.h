@@ -64,6 +64,8 @@ public:
     }
     EcuError send(const XcpCommandSlot& slot) override
     {
+        if (clock_)
+            clock_->us += sendCostUs;
         sent.push_back(slot.packet.toVector());
         sentNoReply.push_back(slot.expectsNoReply);
         if (sendStatus != 0)
@@ -100,6 +102,8 @@ public:
     bool blockMode = true;
     // A receive that finds nothing lets the fake time run on by its wait.
     bool advanceOnIdle = true;
+    // Fake time each send takes.
+    std::uint64_t sendCostUs = 0;
     std::function<void(const Bytes& command, FakeTransport& self)> responder;
     std::deque<Bytes> incoming;
     std::vector<Bytes> sent;

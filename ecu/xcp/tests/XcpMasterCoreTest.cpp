@@ -194,10 +194,12 @@ TEST_F(MasterCoreTest, TimeoutFailsEverythingAndSendsSynch)
 {
     auto& r = add(3, {{0xF5, 1}});
     r.timeoutMs = 50;
+    h.transport->advanceOnIdle = false;
     h.steps(); // sent
     // Another command waits to be sent behind it.
     XcpCommandSlot* queued = h.core->allocateSlot(&r);
     queued->packet = Bytes{0xFD};
+    h.transport->advanceOnIdle = true;
     for (int i = 0; i < 20 && r.statuses.empty(); ++i)
         h.steps();
     ASSERT_EQ(r.statuses.size(), 2u);
@@ -566,6 +568,170 @@ TEST_F(MasterCoreTest, BusySlaveExtendsTheDisconnectUpToItsLimit)
     const std::uint64_t took = h.clock.us - start;
     EXPECT_GE(took, 4'900'000u);
     EXPECT_LE(took, 5'100'000u);
+}
+
+} // namespace
+
+namespace {
+
+using vellora::XcpAddressRange;
+
+// Idle work that records when it is asked and may queue one command.
+template <class Base>
+class IdleWork : public Base
+{
+public:
+    IdleWork(XcpMasterCore& core, std::vector<std::string>& log, std::string name)
+        : Base(core, 0), log_(log), name_(std::move(name))
+    {}
+    bool issue() override
+    {
+        log_.push_back(name_);
+        if (queue) {
+            XcpCommandSlot* slot = this->core().allocateSlot(this);
+            slot->packet = Bytes{0xFD};
+        }
+        return queue;
+    }
+    void onSlotDone(XcpCommandSlot&) override {}
+
+    bool queue = false;
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+class FakeWriteQueue : public IdleWork<vellora::XcpWriteQueueBase>
+{
+public:
+    using IdleWork::IdleWork;
+    void add(vellora::XcpWrite write) override { writes.push_back(std::move(write)); }
+    std::vector<vellora::XcpWrite> writes;
+};
+
+class FakeListener : public IdleWork<vellora::XcpDataListenerBase>
+{
+public:
+    using IdleWork::IdleWork;
+    void setRanges(std::vector<XcpAddressRange> r) override { ranges = std::move(r); }
+    void setBasePeriod(double period) override { periods.push_back(period); }
+    std::vector<XcpAddressRange> ranges;
+    std::vector<double> periods;
+};
+
+struct IdleWorkTest : MasterCoreTest
+{
+    IdleWorkTest()
+    {
+        auto m = std::make_unique<IdleWork<XcpRequest>>(*h.core, order, "monitor");
+        monitor = m.get();
+        h.core->setStatusMonitor(std::move(m));
+        auto q = std::make_unique<FakeWriteQueue>(*h.core, order, "writes");
+        writes = q.get();
+        h.core->setWriteQueue(std::move(q));
+        auto l = std::make_unique<FakeListener>(*h.core, order, "listener");
+        listener = l.get();
+        h.core->setDataListener(std::move(l));
+        h.core->setLinkState(XcpMasterCore::kConnected);
+    }
+
+    std::vector<std::string> order;
+    IdleWork<XcpRequest>* monitor = nullptr;
+    FakeWriteQueue* writes = nullptr;
+    FakeListener* listener = nullptr;
+};
+
+TEST_F(IdleWorkTest, InOrderWhileNothingIsQueued)
+{
+    h.steps();
+    EXPECT_EQ(order, (std::vector<std::string>{"monitor", "writes", "listener"}));
+    order.clear();
+    writes->queue = true; // the write queue's command keeps the listener out
+    h.transport->advanceOnIdle = false;
+    h.steps();
+    EXPECT_EQ(order, (std::vector<std::string>{"monitor", "writes"}));
+}
+
+TEST_F(IdleWorkTest, CommandsReachTheirTargets)
+{
+    vellora::XcpWrite write;
+    write.range = {0x1000, 2, 0};
+    write.data = {1, 2};
+    h.core->apply(vellora::XcpCommand(std::move(write)));
+    ASSERT_EQ(writes->writes.size(), 1u);
+    EXPECT_EQ(writes->writes[0].data, (Bytes{1, 2}));
+
+    h.core->apply(vellora::XcpCommand(vellora::xcpcommand::DataRanges{{{0x2000, 4, 1}}}));
+    EXPECT_EQ(listener->ranges, (std::vector<XcpAddressRange>{{0x2000, 4, 1}}));
+
+    h.core->apply(vellora::XcpCommand(vellora::xcpcommand::MeasurementRate{25.0}));
+    EXPECT_EQ(h.core->measurementRate(), 25.0);
+    EXPECT_EQ(listener->periods, (std::vector<double>{10.0, 25.0}));
+
+    // An empty settings block is ignored; a new one replaces the old.
+    h.core->apply(vellora::XcpCommand(std::unique_ptr<vellora::XcpSettings>()));
+    EXPECT_EQ(h.core->settings().commandTimeoutMs(), 500u);
+    auto settings = std::make_unique<vellora::XcpSettings>();
+    settings->timeouts[0] = 900;
+    h.core->apply(vellora::XcpCommand(std::move(settings)));
+    EXPECT_EQ(h.core->allocateSlot(nullptr)->timeoutMs, 900u);
+
+    auto request = std::make_unique<ScriptedRequest>(*h.core, 44, std::vector<Bytes>{});
+    ScriptedRequest& r = *request;
+    h.core->apply(vellora::XcpCommand(std::unique_ptr<XcpRequest>(std::move(request))));
+    EXPECT_EQ(h.core->requestCount(), 1u);
+    h.core->apply(vellora::XcpCommand(vellora::xcpcommand::Cancel{44}));
+    EXPECT_EQ(r.completion(), XcpRequest::kCancelled);
+}
+
+TEST_F(MasterCoreTest, WriteWithoutWriteQueueIsAnError)
+{
+    try {
+        h.core->apply(vellora::XcpCommand(vellora::XcpWrite{}));
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_STREQ(e.what(), "Write queue not assigned");
+    }
+}
+
+TEST_F(MasterCoreTest, BurstYieldsAfterTwoMilliseconds)
+{
+    auto& r = add(1, std::vector<Bytes>(20, Bytes{0xF0, 1, 0}));
+    r.burst = true;
+    r.noReply = true;
+    h.transport->sendCostUs = 700;
+    h.transport->advanceOnIdle = false;
+    h.steps();
+    // 700 µs a send on a millisecond clock: after the fifth send more than
+    // 2 ms have passed.
+    EXPECT_EQ(h.transport->sent.size(), 5u);
+    h.steps(10);
+    EXPECT_EQ(h.transport->sent.size(), 20u);
+}
+
+TEST_F(MasterCoreTest, OwnerThatKeepsAFailedSlotIsAnError)
+{
+    auto& r = add(1, {{0xFD}});
+    r.onDone = [](XcpCommandSlot& slot) { slot.resend = true; };
+    h.steps();
+    EXPECT_THROW(h.core->resetLink(), korr::InternalException);
+}
+
+TEST_F(MasterCoreTest, ResetLinkFailsPendingCommandsAndClearsTheParameters)
+{
+    vellora::XcpConnectionParameters p;
+    p.maxCto = 8;
+    h.core->applyConnectionParameters(p);
+    auto& r = add(1, {{0xFD}, {0xFC}});
+    r.burst = true;
+    h.transport->advanceOnIdle = false;
+    h.steps();
+    h.core->resetLink();
+    EXPECT_EQ(r.statuses, (std::vector<EcuError>{0x20, 0x20}));
+    EXPECT_EQ(h.core->connectionParameters(), vellora::XcpConnectionParameters{});
+    EXPECT_EQ(h.core->connectionParameters().reserved, -1);
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
 }
 
 } // namespace

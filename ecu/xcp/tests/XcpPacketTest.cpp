@@ -198,3 +198,121 @@ TEST(XcpConnectionParameters, BlockLayout)
 }
 
 } // namespace
+
+namespace {
+
+// Command frames as the standard lays them out, built with the builder in
+// both byte orders and compared with frames written down by hand.
+TEST(XcpPacketBuilder, GoldenCommandFrames)
+{
+    using Build = void (*)(XcpPacketBuilder&);
+    const struct
+    {
+        const char* name;
+        std::uint16_t code;
+        std::size_t size;
+        Build build;
+        PacketBytes intel, motorola;
+    } cases[] = {
+        {"CONNECT", 0xFF, 2, [](XcpPacketBuilder& b) { b.putByte(0); }, {0xFF, 0x00}, {0xFF, 0x00}},
+        {"SYNCH", 0xFC, 1, [](XcpPacketBuilder&) {}, {0xFC}, {0xFC}},
+        {"GET_COMM_MODE_INFO", 0xFB, 1, [](XcpPacketBuilder&) {}, {0xFB}, {0xFB}},
+        {"GET_ID", 0xFA, 2, [](XcpPacketBuilder& b) { b.putByte(4); }, {0xFA, 4}, {0xFA, 4}},
+        {"GET_SEED first",
+         0xF8,
+         3,
+         [](XcpPacketBuilder& b) {
+             b.putByte(0);
+             b.putByte(0x01);
+         },
+         {0xF8, 0x00, 0x01},
+         {0xF8, 0x00, 0x01}},
+        {"GET_SEED rest",
+         0xF8,
+         3,
+         [](XcpPacketBuilder& b) {
+             b.putByte(1);
+             b.putByte(0x10);
+         },
+         {0xF8, 0x01, 0x10},
+         {0xF8, 0x01, 0x10}},
+        {"UNLOCK",
+         0xF7,
+         5,
+         [](XcpPacketBuilder& b) {
+             b.putByte(3);
+             b.putByte(0xA1);
+             b.putByte(0xA2);
+             b.putByte(0xA3);
+         },
+         {0xF7, 3, 0xA1, 0xA2, 0xA3},
+         {0xF7, 3, 0xA1, 0xA2, 0xA3}},
+        {"SET_MTA",
+         0xF6,
+         8,
+         [](XcpPacketBuilder& b) {
+             b.putWord(0);
+             b.putByte(2);
+             b.putDword(0x12345678);
+         },
+         {0xF6, 0, 0, 2, 0x78, 0x56, 0x34, 0x12},
+         {0xF6, 0, 0, 2, 0x12, 0x34, 0x56, 0x78}},
+        {"SHORT_UPLOAD",
+         0xF4,
+         8,
+         [](XcpPacketBuilder& b) {
+             b.putByte(4);
+             b.putByte(0);
+             b.putByte(1);
+             b.putDword(0xA0001000);
+         },
+         {0xF4, 4, 0, 1, 0x00, 0x10, 0x00, 0xA0},
+         {0xF4, 4, 0, 1, 0xA0, 0x00, 0x10, 0x00}},
+        {"UPLOAD", 0xF5, 2, [](XcpPacketBuilder& b) { b.putByte(7); }, {0xF5, 7}, {0xF5, 7}},
+        {"DOWNLOAD",
+         0xF0,
+         4,
+         [](XcpPacketBuilder& b) {
+             b.putByte(2);
+             b.putByte(0xAA);
+             b.putByte(0xBB);
+         },
+         {0xF0, 2, 0xAA, 0xBB},
+         {0xF0, 2, 0xAA, 0xBB}},
+        {"SHORT_DOWNLOAD",
+         0xED,
+         9,
+         [](XcpPacketBuilder& b) {
+             b.putByte(1);
+             b.putByte(0);
+             b.putByte(0);
+             b.putDword(0x00002000);
+             b.putByte(0x5A);
+         },
+         {0xED, 1, 0, 0, 0x00, 0x20, 0x00, 0x00, 0x5A},
+         {0xED, 1, 0, 0, 0x00, 0x00, 0x20, 0x00, 0x5A}},
+        {"SET_REQUEST",
+         0xF9,
+         4,
+         [](XcpPacketBuilder& b) {
+             b.putByte(1);
+             b.putWord(0x0102);
+         },
+         {0xF9, 0x01, 0x02, 0x01},
+         {0xF9, 0x01, 0x01, 0x02}},
+        {"GET_STATUS", 0xFD, 1, [](XcpPacketBuilder&) {}, {0xFD}, {0xFD}},
+        {"DISCONNECT", 0xFE, 1, [](XcpPacketBuilder&) {}, {0xFE}, {0xFE}},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint8_t mode : {0x00, 0x01}) {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " Motorola" : " Intel"));
+            XcpPacket p(c.code);
+            p.resize(c.size);
+            XcpPacketBuilder b(p, mode);
+            c.build(b);
+            EXPECT_EQ(p, mode ? c.motorola : c.intel);
+        }
+    }
+}
+
+} // namespace

@@ -6,7 +6,10 @@
 // It answers CONNECT, DISCONNECT, GET_STATUS, SYNCH, GET_COMM_MODE_INFO,
 // GET_ID, GET_SEED, UNLOCK, SET_MTA, UPLOAD, SHORT_UPLOAD, DOWNLOAD,
 // DOWNLOAD_NEXT, SHORT_DOWNLOAD and SET_REQUEST from a sparse memory it keeps,
-// in Intel or Motorola byte order and with address granularity 1, 2 or 4.
+// in Intel or Motorola byte order and with address granularity 1, 2 or 4
+// (addresses count bytes; an element is AG bytes and moves the MTA by them;
+// UPLOAD replies carry AG - 1 alignment bytes after the 0xFF, DOWNLOAD data
+// start at byte 4 when AG is 4).
 // Other commands answer ERR_CMD_UNKNOWN; commands before CONNECT are ignored.
 // Slave block mode sends a long UPLOAD as several replies; master block mode
 // takes a DOWNLOAD whose data continue in DOWNLOAD_NEXT commands and answers
@@ -115,7 +118,7 @@ struct XcpSlaveRule
         Pending,   // send EV_CMD_PENDING (FD 05), wait `delayMs`, then answer as usual
         Delay,     // wait `delayMs`, then answer as usual
         Raw,       // write `raw` to the transport as it is (Ethernet bytes or CAN payloads)
-        Foreign,   // UDP: send the usual answer from another socket first, then answer as usual
+        Foreign,   // UDP and CAN over UDP: the usual answer from another socket first, then as usual
         Close      // TCP: drop the connection instead of answering
     };
 

@@ -92,8 +92,9 @@ TEST(XmlCharRefs, NumericReferenceCodes)
     for (const auto& c : cases) {
         EXPECT_EQ(korr::xml::numericReferenceCode(c.body), c.code) << String(c.body);
         const std::string narrow(c.body.begin(), c.body.end());
-        if (String(c.body).IsAscii())
+        if (String(c.body).IsAscii()) {
             EXPECT_EQ(korr::xml::numericReferenceCode(narrow), c.code) << narrow;
+        }
     }
 }
 

@@ -117,10 +117,12 @@ TEST(A2lImportMeasurements, KindsFromMatrixDimAndArraySize)
             continue;
         }
         ASSERT_NE(object, nullptr);
-        if (c.points0)
+        if (c.points0) {
             EXPECT_EQ(object->axis(0)->siteCount(), c.points0);
-        if (c.points1)
+        }
+        if (c.points1) {
             EXPECT_EQ(object->axis(1)->siteCount(), c.points1);
+        }
     }
 }
 

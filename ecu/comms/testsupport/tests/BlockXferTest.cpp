@@ -130,7 +130,7 @@ struct Driver
 {
     Request& request;
     BlockEcu& ecu;
-    std::function<void(Operation&)> local; // code 24: the request's executeLocal
+    std::function<void(Operation&)> local = {}; // code 24: the request's executeLocal
 
     void exchange(Operation& op)
     {

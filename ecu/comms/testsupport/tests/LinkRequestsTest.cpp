@@ -287,8 +287,9 @@ TEST_F(LinkRequests, SecurityCheck)
         for (const Frame& f : frames())
             probed = probed || (!f.write && f.address == 0x70);
         EXPECT_EQ(probed, c.probeRead) << c.what;
-        if (c.code == 0 && (c.secstat || c.probeRead))
+        if (c.code == 0 && (c.secstat || c.probeRead)) {
             EXPECT_TRUE(hasMessage(id, "ECU is not locked.")) << c.what;
+        }
         TearDown();
     }
 }

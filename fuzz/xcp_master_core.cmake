@@ -1,0 +1,1 @@
+korr_fuzzer(xcp_master_core DEPS ecu_xcp)

@@ -8,7 +8,8 @@
 // data blocks (region bytes, masked and full states, log-map cells, states,
 // targets and mod maps) with the ZP5_ calls, saves it to a path, opens it and
 // reads every block back. Counter "ratio" is calibration time / baseline
-// time. Files go to $TMPDIR.
+// time; the save and load parts of each side are counted apart. The two
+// sides take turns at running first. Files go to $TMPDIR.
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -87,8 +88,21 @@ std::uint64_t readBlock(ZP5_Item* item, std::vector<std::uint8_t>& into)
     return ZP5_getValue(item, 1063, into.data(), into.size());
 }
 
-void baseline(const fs::path& path)
+// Milliseconds of the baseline's save and of its read-back, added up.
+struct BaselineTimes
 {
+    double save = 0;
+    double load = 0;
+};
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void baseline(const fs::path& path, BaselineTimes& times)
+{
+    const auto start = Clock::now();
     const std::vector<std::uint8_t> region(kRegionSize, 0x5A);
     const std::vector<std::uint8_t> cells(kCells * 8, 1), states(kCells, 2),
         target(kCells * 2, 3), mod(kCells * 4, 4);
@@ -116,7 +130,9 @@ void baseline(const fs::path& path)
     if (ZP5_save(session, &io) != ZP5_OK)
         throw std::runtime_error("baseline save failed");
     ZP5_remRefCount(session);
+    times.save += msSince(start);
 
+    const auto loadStart = Clock::now();
     session = ZP5_newSession();
     ZP5_addRefCount(session);
     if (ZP5_open(session, &io) != ZP5_OK)
@@ -139,6 +155,7 @@ void baseline(const fs::path& path)
     }
     benchmark::DoNotOptimize(total);
     ZP5_remRefCount(session);
+    times.load += msSince(loadStart);
 }
 
 void BM_CalibrationFileVsStore(benchmark::State& state)
@@ -147,29 +164,44 @@ void BM_CalibrationFileVsStore(benchmark::State& state)
     auto cal = vellora::newCalibration(*vdf);
     const fs::path calPath = fs::temp_directory_path() / "bench_calibration.cal";
     const fs::path storePath = fs::temp_directory_path() / "bench_calibration_store.bin";
-    double calMs = 0, storeMs = 0;
+    double saveMs = 0, loadMs = 0;
+    BaselineTimes store;
+    // Whichever side runs first in a round pays for the memory the process
+    // has not touched yet (page faults of fresh allocations, which dominate
+    // here) and leaves freed memory to the other: the order alternates.
+    bool calibrationFirst = true;
     for (auto _ : state) {
+        if (!calibrationFirst)
+            baseline(storePath, store);
         const auto start = Clock::now();
         std::vector<korr::String> warnings;
         if (cal->saveToPath(korr::String(calPath.string().c_str()), warnings) != 0)
             state.SkipWithError("save failed");
+        saveMs += msSince(start);
+        const auto loadStart = Clock::now();
         auto back =
             vellora::loadCalibrationFile(korr::String(calPath.string().c_str()), *vdf, warnings);
         benchmark::DoNotOptimize(back.get());
-        const auto middle = Clock::now();
-        baseline(storePath);
-        const auto end = Clock::now();
-        calMs += std::chrono::duration<double, std::milli>(middle - start).count();
-        storeMs += std::chrono::duration<double, std::milli>(end - middle).count();
+        loadMs += msSince(loadStart);
+        back.reset();
+        if (calibrationFirst)
+            baseline(storePath, store);
+        calibrationFirst = !calibrationFirst;
     }
     const double n = double(state.iterations());
+    const double calMs = saveMs + loadMs;
+    const double storeMs = store.save + store.load;
     state.counters["calibration_ms"] = calMs / n;
     state.counters["store_ms"] = storeMs / n;
+    state.counters["save_ms"] = saveMs / n;
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["store_save_ms"] = store.save / n;
+    state.counters["store_load_ms"] = store.load / n;
     state.counters["ratio"] = storeMs > 0 ? calMs / storeMs : 0;
     fs::remove(calPath);
     fs::remove(storePath);
 }
-BENCHMARK(BM_CalibrationFileVsStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalibrationFileVsStore)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

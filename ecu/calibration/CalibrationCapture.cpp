@@ -13,6 +13,7 @@
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/VdfItem.h"
+#include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
 #include <cmath>
@@ -693,21 +694,36 @@ void CalibrationAspect::refreshFromCalibration()
 // The container groups
 // ---------------------------------------------------------------------------
 
-std::vector<korr::String> CalibrationAspect::groupNames(std::uint16_t group) const
+void CalibrationAspect::writeRecord(ZP5_Item* record) const
 {
-    std::vector<korr::String> names;
-    auto k = objects_.find(kindOfGroup(group));
-    if (k != objects_.end())
-        for (const auto& [name, item] : k->second.names)
-            names.push_back(item->name);
-    return names;
+    for (std::uint16_t group : {kOptionGroup, kTableGroup, kMapGroup}) {
+        auto k = objects_.find(kindOfGroup(group));
+        if (k == objects_.end())
+            continue;
+        for (const auto& [name, item] : k->second.names) {
+            if (ZP5_appendItems(record, group, 1) != ZP5_OK)
+                throw korr::Exception(
+                    korr::String(ZP5_lastErrorString(ZP5_getItemSession(record))));
+            ZP5_Item* entry = ZP5_getItem(record, group, ZP5_getItemCount(record, group) - 1);
+            const std::u16string text = item->name.toUtf16();
+            if (ZP5_setUtf16(entry, kNameKey, text.c_str()) != ZP5_OK)
+                throw korr::Exception(
+                    korr::String(ZP5_lastErrorString(ZP5_getItemSession(record))));
+        }
+    }
 }
 
-void CalibrationAspect::addGroupItem(std::uint16_t group, const korr::String& name)
+void CalibrationAspect::readRecord(ZP5_Item* record)
 {
-    const std::int32_t kind = kindOfGroup(group);
-    if (kind >= 0 && !name.empty())
-        createItem(kind, name);
+    for (std::uint16_t group : {kOptionGroup, kTableGroup, kMapGroup}) {
+        const std::uint32_t count = CalibrationFile::itemCount(record, group);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const korr::String name =
+                CalibrationFile::utf16Value(CalibrationFile::itemAt(record, group, i), kNameKey);
+            if (!name.empty())
+                createItem(kindOfGroup(group), name);
+        }
+    }
 }
 
 void CalibrationAspect::buildCalibration()

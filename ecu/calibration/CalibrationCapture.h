@@ -44,6 +44,7 @@
 namespace korr {
 class ArchiveXml;
 }
+struct ZP5_Item;
 
 namespace vellora {
 
@@ -144,11 +145,15 @@ public:
     static korr::String valueText(MetaObject& object, int element, Calibration& calibration);
     static korr::String escapeText(const korr::String& text);
 
-    // ---- The container groups (the calibration calls these) ----
-    // The names of the Items of a group's kind (option, table or map).
-    std::vector<korr::String> groupNames(std::uint16_t group) const;
-    // An empty Item of the group's kind, named.
-    void addGroupItem(std::uint16_t group, const korr::String& name);
+    // ---- The aspect record of a container file (the calibration file
+    // calls these with the record's item) ----
+    // Writes one child per option, table and map Item, of the group's type
+    // (kOptionGroup, kTableGroup, kMapGroup), holding the Item's name under
+    // kNameKey (UTF-16). ECU strings and channels are not listed there.
+    void writeRecord(ZP5_Item* record) const;
+    // Gives the aspect one empty Item per named child of the three groups;
+    // children without a name are passed over.
+    void readRecord(ZP5_Item* record);
 
 private:
     void writeXml(korr::ArchiveXml& ar) const;

@@ -38,8 +38,10 @@ void CalibrationFile::open(const korr::String& path)
             throw korr::Exception(korr::String("Failed to create session"));
         ZP5_addRefCount(session_);
         const std::u16string wide = path.toUtf16();
+        // Streamed: large values (the region blocks) stay in the file until
+        // they are read, straight into the calibration.
         ZP5_IoOptions options{};
-        options.flags = ZP5_IO_PATH;
+        options.flags = ZP5_IO_PATH | ZP5_IO_STREAMED;
         options.path = wide.c_str();
         if (ZP5_open(session_, &options) != ZP5_OK)
             throw BadCalibration(

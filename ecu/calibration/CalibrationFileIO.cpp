@@ -79,6 +79,27 @@ std::uint32_t getUInt32LE(const std::uint8_t* p)
            std::uint32_t(p[3]) << 24;
 }
 
+// The length of the item's data block when its declared size (1066) equals
+// the size of the stored bytes; -1 otherwise (also for no item).
+std::int64_t checkedDataLength(ZP5_Item* item)
+{
+    const std::int64_t declared = CalibrationFile::declaredDataSize(item);
+    if (declared < 0 || std::uint64_t(declared) != ZP5_getValueSize(item, VID_DATA))
+        return -1;
+    return declared;
+}
+
+// Reads `size` bytes of the item's data block from `offset` straight into
+// `out`; false when fewer came. Region blocks are read this way, without a
+// copy of the whole block in between.
+bool readDataRange(ZP5_Item* item, std::uint64_t offset, void* out, std::uint64_t size)
+{
+    if (size == 0)
+        return true;
+    ZP5_Value* value = ZP5_valueHandle(item, VID_DATA);
+    return value && ZP5_readValue(ZP5_getItemSession(item), value, offset, out, size) == size;
+}
+
 // An address range of the region mapping: [start, end) of one extension.
 struct Span
 {
@@ -215,18 +236,15 @@ bool Calibration::writeTo(Zephrin5::Session& session, std::vector<korr::String>&
     version.resize(5, '\0');
     check(identity, ZP5_setValue(identity, VID_VERSION, version.data(), 5));
 
-    if (aspect_) {
-        ZP5_Item* groups = appendItem(root, TID_ASPECT);
-        for (std::uint16_t group : {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                                    CalibrationAspect::kMapGroup})
-            for (const korr::String& itemName : aspect_->groupNames(group))
-                putText(appendItem(groups, group), CalibrationAspect::kNameKey, itemName);
-    }
+    if (aspect_)
+        aspect_->writeRecord(appendItem(root, TID_ASPECT));
     if (!layout_.empty()) {
         const std::string text = layout_.toUtf8();
         putData(appendItem(root, TID_ASPECT_TEXT), text.data(), text.size());
     }
 
+    // One buffer for the masked states of every region.
+    std::vector<std::uint8_t> masked;
     for (const Block& block : blocks_) {
         if (!block.dataRegion)
             continue;
@@ -237,9 +255,9 @@ bool Calibration::writeTo(Zephrin5::Session& session, std::vector<korr::String>&
         putUInt32(item, VID_ADDRESS_EXT, block.page);
         putUInt32(item, VID_SIZE, std::uint32_t(block.data.size()));
         putData(appendItem(item, TID_DATA), block.data.data(), block.data.size());
-        std::vector<std::uint8_t> masked = block.states;
-        for (std::uint8_t& s : masked)
-            s &= 0x1F;
+        masked.resize(block.states.size());
+        for (std::size_t i = 0; i < masked.size(); ++i)
+            masked[i] = block.states[i] & 0x1F;
         putData(appendItem(item, TID_STATE), masked.data(), masked.size());
         putData(appendItem(item, TID_STATE_FULL), block.states.data(), block.states.size());
     }
@@ -398,17 +416,9 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     writerStrings_.vendor = CalibrationFile::utf16Value(root, VID_VENDOR);
 
     if (aspect_) {
-        ZP5_Item* groups = CalibrationFile::itemAt(root, TID_ASPECT, 0);
-        if (CalibrationFile::isValid(groups))
-            for (std::uint16_t group :
-                 {CalibrationAspect::kOptionGroup, CalibrationAspect::kTableGroup,
-                  CalibrationAspect::kMapGroup}) {
-                const std::uint32_t n = CalibrationFile::itemCount(groups, group);
-                for (std::uint32_t i = 0; i < n; ++i)
-                    aspect_->addGroupItem(group, CalibrationFile::utf16Value(
-                                                     CalibrationFile::itemAt(groups, group, i),
-                                                     CalibrationAspect::kNameKey));
-            }
+        if (ZP5_Item* record = CalibrationFile::itemAt(root, TID_ASPECT, 0);
+            CalibrationFile::isValid(record))
+            aspect_->readRecord(record);
     }
     if (ZP5_Item* text = CalibrationFile::itemAt(root, TID_ASPECT_TEXT, 0);
         CalibrationFile::isValid(text) && CalibrationFile::declaredDataSize(text) > 0) {
@@ -491,16 +501,17 @@ void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>
         const std::uint64_t start = CalibrationFile::uint32Value(item, VID_ADDRESS, 0);
         const std::uint16_t extension =
             std::uint16_t(CalibrationFile::uint32Value(item, VID_ADDRESS_EXT, 0) & 0xFFFF);
-        std::vector<std::uint8_t> data;
-        if (!CalibrationFile::checkedDataBlock(CalibrationFile::itemAt(item, TID_DATA, 0), data))
+        ZP5_Item* dataItem = CalibrationFile::itemAt(item, TID_DATA, 0);
+        const std::int64_t dataLength = checkedDataLength(dataItem);
+        if (dataLength < 0)
             continue;
         ZP5_Item* stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
         if (!CalibrationFile::isValid(stateItem))
             stateItem = CalibrationFile::itemAt(item, TID_STATE, 0);
-        std::vector<std::uint8_t> states;
-        const bool haveStates =
-            CalibrationFile::isValid(stateItem) && CalibrationFile::checkedDataBlock(stateItem, states);
-        const std::uint64_t end = start + data.size();
+        const std::int64_t stateLength =
+            CalibrationFile::isValid(stateItem) ? checkedDataLength(stateItem) : -1;
+        const bool haveStates = stateLength >= 0;
+        const std::uint64_t end = start + std::uint64_t(dataLength);
         if (end > start)
             found.push_back({extension, start, end});
         for (Block& block : blocks_) {
@@ -520,18 +531,15 @@ void Calibration::loadRegionsByAddress(ZP5_Item* root, std::vector<korr::String>
                 warnings.push_back(
                     korr::String(korr::translate("Region #%0 unexpected data overrun (program error)."))
                         .arg(name));
-            } else {
-                std::memcpy(block.data.data() + into, data.data() + out, std::size_t(length));
-                if (haveStates) {
-                    if (into + length > block.states.size() || out + length > states.size())
-                        warnings.push_back(
-                            korr::String(korr::translate(
-                                             "Region #%0 unexpected state overrun (program error)."))
-                                .arg(name));
-                    else
-                        std::memcpy(block.states.data() + into, states.data() + out,
-                                    std::size_t(length));
-                }
+            } else if (readDataRange(dataItem, out, block.data.data() + into, length) &&
+                       haveStates) {
+                if (into + length > block.states.size() ||
+                    out + length > std::uint64_t(stateLength) ||
+                    !readDataRange(stateItem, out, block.states.data() + into, length))
+                    warnings.push_back(
+                        korr::String(korr::translate(
+                                         "Region #%0 unexpected state overrun (program error)."))
+                            .arg(name));
             }
             removeSpan(wanted, extension, from, to);
             removeSpan(found, extension, from, to);
@@ -569,10 +577,10 @@ void Calibration::loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& w
     const auto readRegion = [&](ZP5_Item* item, std::size_t index, bool named) {
         Block& block = blocks_[index];
         ZP5_Item* dataItem = CalibrationFile::itemAt(item, TID_DATA, 0);
-        std::vector<std::uint8_t> data;
-        if (!CalibrationFile::checkedDataBlock(dataItem, data))
+        const std::int64_t dataLength = checkedDataLength(dataItem);
+        if (dataLength < 0)
             return;
-        if (data.size() != block.data.size()) {
+        if (std::uint64_t(dataLength) != block.data.size()) {
             const Region* region = vdf_->regionAt(std::int64_t(index));
             if (named)
                 warnings.push_back(
@@ -588,16 +596,15 @@ void Calibration::loadRegionsByName(ZP5_Item* root, std::vector<korr::String>& w
                                      "defined in VDF."))
                         .arg(korr::String(std::to_string(index))));
         }
-        const std::size_t length = std::min(data.size(), block.data.size());
-        std::memcpy(block.data.data(), data.data(), length);
+        const std::uint64_t length = std::min<std::uint64_t>(std::uint64_t(dataLength),
+                                                             block.data.size());
+        readDataRange(dataItem, 0, block.data.data(), length);
         block.baseline = block.data;
         ZP5_Item* stateItem = CalibrationFile::itemAt(item, TID_STATE_FULL, 0);
         if (!CalibrationFile::isValid(stateItem))
             stateItem = CalibrationFile::itemAt(item, TID_STATE, 0);
-        std::vector<std::uint8_t> states;
-        if (CalibrationFile::checkedDataBlock(stateItem, states) &&
-            states.size() == block.states.size())
-            block.states = std::move(states);
+        if (checkedDataLength(stateItem) == std::int64_t(block.states.size()))
+            readDataRange(stateItem, 0, block.states.data(), block.states.size());
     };
 
     const std::uint32_t count = CalibrationFile::itemCount(root, TID_REGION);

@@ -106,6 +106,9 @@ public:
     }
     // Asks the user to stop the controlled system; true when confirmed.
     virtual bool requestEngineStop() { return false; }
+    // Before a log download of an unsecured ECU: false when the ECU's
+    // internal logging list is not valid and the user did not go on.
+    virtual bool validateLogList() { return true; }
 
     // ---- What the calibration transactions ask of the host ----
     // Offers the user an ECU reset for the kind (7 and 9 ask; every other

@@ -412,6 +412,14 @@ TEST_F(AspectFiles, ExtensionsChooseTheForm)
     file.open(path("x.JevAspect"));
     EXPECT_EQ(file.kind(), "aspect");
     EXPECT_EQ(file.identities().at(0).name(), "KX9ECU");
+    // The aspect's record lists the table by name in the table group.
+    ZP5_Item* record = CalibrationFile::itemAt(file.root(), 113, 0);
+    ASSERT_TRUE(CalibrationFile::isValid(record));
+    ASSERT_EQ(CalibrationFile::itemCount(record, CalibrationAspect::kTableGroup), 1u);
+    EXPECT_EQ(CalibrationFile::utf16Value(
+                  CalibrationFile::itemAt(record, CalibrationAspect::kTableGroup, 0), 1002),
+              "T1");
+    EXPECT_EQ(CalibrationFile::itemCount(record, CalibrationAspect::kOptionGroup), 0u);
 }
 
 TEST_F(AspectFiles, ContainerNeedsAnInstalledDefinition)

@@ -7,15 +7,18 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "platform/zephrin5/Zephrin5.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace calibration_file_test {
@@ -142,6 +145,7 @@ struct FileRegion
     std::uint32_t size;
     bool addressed = true;
     const char16_t* name = u"";
+    std::int64_t stateSize = -1; // -1: as many states as bytes
 };
 
 std::vector<std::uint8_t> regionFile(const std::vector<FileRegion>& regions)
@@ -160,7 +164,8 @@ std::vector<std::uint8_t> regionFile(const std::vector<FileRegion>& regions)
         for (std::uint32_t i = 0; i < r.size; ++i)
             data[i] = char(i + 1);
         insert(append(item, 135), data);
-        insert(append(item, 123), std::string(r.size, '\x41'));
+        insert(append(item, 123),
+               std::string(r.stateSize < 0 ? r.size : std::size_t(r.stateSize), '\x41'));
     }
     return store.image();
 }
@@ -601,6 +606,190 @@ TEST_F(CalibrationFiles, InstalledDefinitionsAreLookedUp)
     auto copy = vellora::copyCalibration(*cal);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->sameData(*cal));
+}
+
+// The saved image of fullCalibration with one change made through raw
+// calls on the tree.
+std::vector<std::uint8_t> changedImage(const std::function<void(ZP5_Item* root)>& change)
+{
+    auto cal = fullCalibration(fileDefinition());
+    std::vector<std::uint8_t> image;
+    Warnings warnings;
+    EXPECT_EQ(cal->saveToBuffer(image, warnings), 0);
+    RawStore raw;
+    ZP5_IoOptions options{};
+    options.flags = ZP5_IO_MEMORY;
+    options.buffer = image.data();
+    options.size = image.size();
+    EXPECT_EQ(ZP5_open(raw.session, &options), ZP5_OK);
+    change(raw.root());
+    return raw.image();
+}
+
+// Replaces the data block child `tid` of the item by `data`.
+void replaceBlock(ZP5_Item* item, std::uint16_t tid, const std::string& data)
+{
+    ZP5_deleteItems(item, tid);
+    insert(append(item, tid), data);
+}
+
+TEST_F(CalibrationFiles, LogMapMismatchesEachEndTheirLogMap)
+{
+    const auto logMap = [](ZP5_Item* root) { return ZP5_getItem(root, 168, 0); };
+    const auto target = [&](ZP5_Item* root) { return ZP5_getItem(logMap(root), 169, 0); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZP5_Item*)> change;
+        std::string warning; // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"states", [&](ZP5_Item* root) { replaceBlock(logMap(root), 167, std::string(5, '\0')); },
+         "Log Map LM: State size in calibration file does not match ECU definition file."},
+        {"target size",
+         [&](ZP5_Item* root) {
+             ZP5_Item* data = ZP5_getItem(target(root), 135, 0);
+             std::string bytes(22, '\0');
+             ZP5_DataSource source{ZP5_DATA_MEMORY, bytes.size(), bytes.data(), nullptr};
+             ZP5_insertData(data, &source, 0, 0);
+         },
+         "Log Map LM: Target size in calibration file does not match ECU definition file."},
+        {"data type",
+         [&](ZP5_Item* root) {
+             const std::uint8_t type = 1;
+             ZP5_setValue(ZP5_getItem(target(root), 135, 0), 6050, &type, 1);
+         },
+         "Log Map LM: Data type in calibration file does not match ECU definition file."},
+        // A signed 16-bit target is assumed to be of byte 9 without the value,
+        // which is its own byte.
+        {"no data type",
+         [&](ZP5_Item* root) { ZP5_deleteValue(ZP5_getItem(target(root), 135, 0), 6050); }, ""},
+        {"mod map", [&](ZP5_Item* root) { replaceBlock(target(root), 167, std::string(47, '\0')); },
+         "Log Map LM: Mod map size in calibration file does not match ECU definition file."},
+        {"declared size differs from the stored bytes",
+         [&](ZP5_Item* root) {
+             const std::string size = le32(12 * 8 + 1);
+             ZP5_setValue(ZP5_getItem(logMap(root), 135, 0), 1066, size.data(), 4);
+         },
+         "Log Map LM: Data size in calibration file does not match ECU definition file."},
+    };
+    auto vdf = fileDefinition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> image = changedImage(c.change);
+        Warnings warnings;
+        auto back = vellora::loadCalibrationBuffer(image.data(), image.size(), *vdf, warnings);
+        ASSERT_NE(back, nullptr);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].toUtf8(), c.warning);
+        }
+        // The target is read only when everything before it matched.
+        const vellora::LogMap& lm = *back->definition()->findLogMap("LM");
+        vellora::Var value;
+        ASSERT_TRUE(back->getLogMapTarget(lm, 0, 1, value));
+        const bool targetRead = c.warning.empty() || std::string(c.name) == "mod map";
+        EXPECT_EQ(value.payload(), targetRead ? 0x1234u : 0u);
+    }
+}
+
+TEST_F(CalibrationFiles, StatesShorterThanTheirDataAreAnOverrun)
+{
+    auto vdf = fileDefinition();
+    const std::vector<std::uint8_t> image =
+        regionFile({{0x4000, 0, 0x100, true, u"CAL", 0x80}, {0x20000, 0, 0x10}});
+    Warnings warnings;
+    auto cal = vellora::loadCalibrationBuffer(image.data(), image.size(), *vdf, warnings);
+    ASSERT_NE(cal, nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Region #CAL unexpected state overrun (program error).");
+    std::uint8_t data = 0, state = 0;
+    ASSERT_TRUE(cal->readBytes({0x4000, 1, 0}, &data, &state));
+    EXPECT_EQ(data, 1) << "the data still loads";
+    EXPECT_EQ(state, 0) << "no state is taken from a short block";
+}
+
+TEST_F(CalibrationFiles, MoreThan65535LogMapsCannotBeSaved)
+{
+    auto vdf = fileDefinition();
+    for (int i = 0; i < 65535; ++i)
+        vdf->createLogMap()->setName(korr::String(("X" + std::to_string(i)).c_str()));
+    vdf->finishLoading();
+    ASSERT_EQ(vdf->logMapCount(), 65536);
+    Calibration cal(vdf);
+    const vellora::LogMap& lm = *vdf->findLogMap("LM");
+    ASSERT_TRUE(cal.setLogMapCell(lm, 0, 0, 1.0f, 1, 0));
+    Warnings warnings;
+    Zephrin5::Session session;
+    EXPECT_THROW(cal.writeTo(session, warnings), std::overflow_error);
+    std::vector<std::uint8_t> image;
+    EXPECT_EQ(cal.saveToBuffer(image, warnings), 4);
+}
+
+TEST_F(CalibrationFiles, IdentityOfAFileWithoutLoadingIt)
+{
+    auto vdf = fileDefinition();
+    auto cal = fullCalibration(vdf);
+    Warnings warnings;
+    const fs::path native = dir_ / "native.cal";
+    ASSERT_EQ(cal->saveToPath(pathText(native), warnings), 0);
+    // A read-only file is read all the same.
+    fs::permissions(native, fs::perms::owner_read);
+    vellora::EcuIdentityList identities;
+    ASSERT_TRUE(vellora::readCalibrationIdentity(pathText(native), identities));
+    ASSERT_EQ(identities.size(), 1u);
+    EXPECT_TRUE(vellora::EcuIdentity::matches(identities[0], vdf->identity()));
+
+    // The legacy name and version stand in for the JSON identity.
+    const std::vector<std::uint8_t> legacy = regionFile({{0x4000, 0, 0x100}});
+    korr::testing::writeFile(dir_ / "legacy.cal", std::string(legacy.begin(), legacy.end()));
+    identities.clear();
+    ASSERT_TRUE(vellora::readCalibrationIdentity(pathText(dir_ / "legacy.cal"), identities));
+    ASSERT_EQ(identities.size(), 1u);
+    EXPECT_EQ(identities[0].name(), "FILEECU1");
+    EXPECT_EQ(identities[0].version(), "1.02");
+
+    // Never an exception: a missing file, XML, a broken container, no identity.
+    RawStore empty;
+    const std::vector<std::uint8_t> anonymous = empty.image();
+    korr::testing::writeFile(dir_ / "anonymous.cal",
+                             std::string(anonymous.begin(), anonymous.end()));
+    korr::testing::writeFile(dir_ / "aspect.xml", "<?xml version=\"1.0\"?><aspect/>");
+    korr::testing::writeFile(dir_ / "broken.cal", "ZEPHRIN v but broken");
+    for (const char* name : {"missing.cal", "aspect.xml", "broken.cal", "anonymous.cal"}) {
+        SCOPED_TRACE(name);
+        identities.clear();
+        EXPECT_FALSE(vellora::readCalibrationIdentity(pathText(dir_ / name), identities));
+        EXPECT_TRUE(identities.empty());
+    }
+}
+
+// Writes the seed inputs of the calibration file fuzz target (its definition
+// has the identity FUZZCAL and the regions and log map of fileDefinition)
+// into the folder named by KORR_CALIBRATION_SEEDS. Run on demand:
+//   ecu_calibration_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*WriteFuzzSeeds'
+TEST_F(CalibrationFiles, DISABLED_WriteFuzzSeeds)
+{
+    const char* folder = std::getenv("KORR_CALIBRATION_SEEDS");
+    if (!folder)
+        GTEST_SKIP() << "KORR_CALIBRATION_SEEDS is not set";
+    auto vdf = fileDefinition();
+    vdf->setName("FUZZCAL");
+    vdf->setIdentity(vellora::EcuIdentity::legacy("FUZZCAL", "1.00"));
+    const auto write = [&](const char* name, Calibration& cal) {
+        std::vector<std::uint8_t> image;
+        Warnings warnings;
+        ASSERT_EQ(cal.saveToBuffer(image, warnings), 0);
+        korr::testing::writeFile(fs::path(folder) / name,
+                                 std::string(image.begin(), image.end()));
+    };
+    write("empty", *vellora::newCalibration(*vdf));
+    write("full", *fullCalibration(vdf));
+    Calibration::setProgramStrings({"TXv4", "4.0.0.0", "JEV"});
+    write("vendor_jev", *fullCalibration(vdf));
 }
 
 } // namespace calibration_file_test

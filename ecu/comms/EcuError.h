@@ -39,6 +39,7 @@ constexpr EcuError kEraseFailed = 27;
 constexpr EcuError kBusy = 28;
 constexpr EcuError kPortChanged = 31;
 constexpr EcuError kParameterOutOfRange = 36; // command parameter(s) out of range
+constexpr EcuError kGenericError = 45;
 constexpr EcuError kUnitNotCommissioned = 53;
 constexpr EcuError kClosedConnection = 55;
 constexpr EcuError kKindMask = 0xFF;

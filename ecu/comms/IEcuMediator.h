@@ -132,6 +132,12 @@ public:
         return 17;
     }
 
+    // ---- What firmware programming asks of the host ----
+    // The baud rate the host's connection runs at; 0 when unknown.
+    virtual std::uint32_t currentBaudRate() { return 0; }
+    // Switches the connection to the baud rate (and keeps it for the port).
+    virtual void changeBaudRate(std::uint32_t rate) {}
+
     // Writes a text to the comms monitor as a text record of kind 3 (level
     // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing
     // happens without a monitor.

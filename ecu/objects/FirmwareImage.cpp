@@ -189,6 +189,11 @@ FirmwareImageInfo identifyFirmwareBytes(const std::uint8_t* p, std::size_t size)
     return info;
 }
 
+EcuIdentity findEmbeddedIdentity(const std::uint8_t* data, std::size_t size)
+{
+    return findIdentity(data, size);
+}
+
 FirmwareImageInfo identifyFirmwareImage(const korr::String& path)
 {
     try {

@@ -39,5 +39,9 @@ constexpr std::size_t kMaxIdentityBytes = 64 * 1024;
 FirmwareImageInfo identifyFirmwareImage(const korr::String& path);
 // The same over bytes in memory (the file's contents).
 FirmwareImageInfo identifyFirmwareBytes(const std::uint8_t* data, std::size_t size);
+// The first JSON object with a "Name" member embedded in the bytes (the
+// identity search of the identification above, marker or not); empty when
+// there is none.
+EcuIdentity findEmbeddedIdentity(const std::uint8_t* data, std::size_t size);
 
 } // namespace vellora

@@ -348,40 +348,6 @@ void EcuConnect::onIdentify(EcuError code)
     afterIdentified(identity);
 }
 
-EcuError EcuConnect::selectDefinition(const EcuIdentity& identity)
-{
-    IEcuMediator* h = host();
-    if (!h)
-        return ecuerror::kException;
-    std::shared_ptr<Vdf> found;
-    try {
-        found = h->findDefinition(EcuIdentityList{identity});
-    } catch (const EcuInstallationInProgress&) {
-        return ecuerror::kBusy;
-    } catch (const korr::Exception& error) {
-        log(error.message(), CommsMsgError);
-        return ecuerror::kException;
-    }
-    if (!found) {
-        complete(ecuerror::kDefinitionFileError);
-        return ecuerror::kDefinitionFileError;
-    }
-    const Vdf* loaded = ecu() ? ecu()->vdf() : nullptr;
-    if (loaded &&
-        (loaded == found.get() || EcuIdentity::matches(loaded->identity(), found->identity()))) {
-        const korr::String version = loaded->version();
-        if (!version.empty() && version == found->version())
-            return 0;
-    }
-    if (!h->closeCalibration()) {
-        complete(ecuerror::kAbortedByUser);
-        return ecuerror::kAbortedByUser;
-    }
-    h->setVdf(found);
-    refreshEcu();
-    return 0;
-}
-
 bool EcuConnect::checkNewerDefinition(const EcuIdentity& identity)
 {
     IEcuMediator* h = host();

@@ -144,9 +144,6 @@ private:
     // retries are used up.
     void retryIdentify();
     void scheduleIdentify();
-    // 0, or the code of the failure (5 and 8 have completed the
-    // transaction; 28 and 14 have not).
-    EcuError selectDefinition(const EcuIdentity& identity);
     // Whether a newer definition was selected.
     bool checkNewerDefinition(const EcuIdentity& identity);
     void afterIdentified(EcuIdentity identity);

@@ -2,6 +2,7 @@
 
 #include "ecu/comms/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRaw.h"
 #include "ecu/objects/Var.h"
@@ -288,6 +289,42 @@ void EcuTransaction::handleException(std::exception_ptr error)
     }
     if (isPending())
         complete(ecuerror::kException);
+}
+
+// ---- Definition selection ----
+
+EcuError EcuTransaction::selectDefinition(const EcuIdentity& identity)
+{
+    IEcuMediator* h = host();
+    if (!h)
+        return ecuerror::kException;
+    std::shared_ptr<Vdf> found;
+    try {
+        found = h->findDefinition(EcuIdentityList{identity});
+    } catch (const EcuInstallationInProgress&) {
+        return ecuerror::kBusy;
+    } catch (const korr::Exception& error) {
+        log(error.message(), CommsMsgError);
+        return ecuerror::kException;
+    }
+    if (!found) {
+        complete(ecuerror::kDefinitionFileError);
+        return ecuerror::kDefinitionFileError;
+    }
+    const Vdf* loaded = ecu() ? ecu()->vdf() : nullptr;
+    if (loaded &&
+        (loaded == found.get() || EcuIdentity::matches(loaded->identity(), found->identity()))) {
+        const korr::String version = loaded->version();
+        if (!version.empty() && version == found->version())
+            return 0;
+    }
+    if (!h->closeCalibration()) {
+        complete(ecuerror::kAbortedByUser);
+        return ecuerror::kAbortedByUser;
+    }
+    h->setVdf(found);
+    refreshEcu();
+    return 0;
 }
 
 // ---- EE programming ----

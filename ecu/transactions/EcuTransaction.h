@@ -27,6 +27,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/comms/EcuError.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/TransactionSignals.h"
 
@@ -156,6 +157,13 @@ protected:
 
     // Takes the host's ECU again (after the host changed the definition).
     void refreshEcu();
+    // Selects the installed definition for the ECU's identity through the
+    // host: 0 when it is in place (loaded already, or loaded now after the
+    // host closed the calibration); 28 while a definition installation is
+    // in progress and 14 after another lookup failure (the transaction goes
+    // on); 5 when none is installed and 8 when the user keeps the
+    // calibration open (both have completed the transaction).
+    EcuError selectDefinition(const EcuIdentity& identity);
     // Labels the current request signal set (TransactionSignals::tag).
     void setRequestTag(std::int32_t tag) { requestSignals_.tag = tag; }
 

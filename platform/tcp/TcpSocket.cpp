@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -252,6 +253,16 @@ long tcpReadSome(int fd, void* buffer, std::size_t size, int timeoutMs)
     if (n < 0)
         setTcpError();
     return long(n);
+}
+
+bool tcpSetNoDelay(int fd)
+{
+    const int on = 1;
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+        setTcpError();
+        return false;
+    }
+    return true;
 }
 
 void tcpCloseDescriptor(int fd)

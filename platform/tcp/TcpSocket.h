@@ -71,5 +71,8 @@ private:
 long tcpWriteAll(int fd, const void* data, std::size_t size);
 long tcpReadSome(int fd, void* buffer, std::size_t size, int timeoutMs);
 void tcpCloseDescriptor(int fd);
+// Sends small writes at once instead of gathering them (TCP_NODELAY): a peer
+// that answers in several writes is not held up by delayed acknowledgements.
+bool tcpSetNoDelay(int fd);
 
 } // namespace korr::platform

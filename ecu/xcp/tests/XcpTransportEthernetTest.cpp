@@ -201,6 +201,36 @@ TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
     EXPECT_EQ(f.transport->receive(record), 0x5000000u);
 }
 
+// A slave that reads nothing fills the socket: sends then fail with 28
+// ("Busy") or, for a frame only partly taken, 18; a connection the slave
+// reset fails with 18. The counter advances over failed sends too.
+TEST(XcpTransportTcp, SendFailures)
+{
+    TcpPeerFixture f;
+    ASSERT_TRUE(f.open());
+    const XcpCommandSlot big = netSlot(XcpNetBytes(60000, 0x5A));
+    vellora::EcuError result = 0;
+    for (int i = 0; i < 4000 && result == 0; ++i)
+        result = f.transport->send(big);
+    ASSERT_NE(result, 0u);
+    EXPECT_TRUE(result == (0x2000000u | 28) || result == (0x2000000u | 18)) << std::hex << result;
+    const std::uint16_t before = f.transport->counter();
+    EXPECT_EQ(f.transport->send(big), 0x2000000u | 28);
+    EXPECT_EQ(f.transport->counter(), std::uint16_t(before + 1));
+    EXPECT_TRUE(f.sink->hasText("XCP TCP write: EWOULDBLOCK"));
+
+    // The slave goes away without reading: the connection is reset.
+    korr::platform::tcpCloseDescriptor(f.peer);
+    f.peer = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        result = f.transport->send(netSlot({0xFD}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (result == (0x2000000u | 28) && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(result, 0x2000000u | 18);
+    EXPECT_TRUE(f.sink->hasText("XCP TCP write failed: "));
+}
+
 TEST(XcpTransportTcp, ASlaveThatClosesTheStreamClosesTheTransport)
 {
     TcpPeerFixture f;

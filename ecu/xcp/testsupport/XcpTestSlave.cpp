@@ -599,6 +599,7 @@ void XcpTestSlave::State::serve()
             if (client < 0) {
                 const int fd = listener.accept(kSlavePollMs);
                 if (fd >= 0) {
+                    korr::platform::tcpSetNoDelay(fd);
                     stream.clear();
                     counter = 0;
                     client = fd;

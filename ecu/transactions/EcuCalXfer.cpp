@@ -98,12 +98,7 @@ bool EcuMemoryTransaction::readStep(const std::function<RequestId()>& queue, Rea
                        handler(code, *bytes, *answered);
                    });
     const RequestId id = queue();
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 RequestId EcuMemoryTransaction::queueRangeRead(const EcuDataRef& range)
@@ -440,12 +435,7 @@ bool EcuUploadCal::transfer()
     }
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onWritten(code); });
     const RequestId id = e->writeCalibration(source.get(), false);
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 void EcuUploadCal::onWritten(EcuError code)
@@ -514,12 +504,7 @@ bool EcuVerifyCal::transfer()
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onRead(code); });
     const RequestId id = e->readCalibration(readBack.get());
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 void EcuVerifyCal::onRead(EcuError code)
@@ -586,12 +571,7 @@ bool EcuClearCal::transfer()
     } else if (e) {
         id = e->clearCalibration();
     }
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 void EcuClearCal::onCleared(EcuError code)

@@ -55,12 +55,7 @@ bool EcuDownloadEngineHistoryLog::run()
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onRead(code); });
     restartClock();
     const RequestId id = ecu()->commsApi().readEngineHistoryLog(targetPath_);
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 void EcuDownloadEngineHistoryLog::onRead(EcuError code)

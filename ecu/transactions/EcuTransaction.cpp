@@ -94,6 +94,15 @@ void EcuTransaction::attachRequestSignals(RequestId id)
         e->commsApi().attachSignals(id, requestSignals_);
 }
 
+bool EcuTransaction::requestQueued(RequestId id)
+{
+    attachRequestSignals(id);
+    if (id != 0)
+        return true;
+    complete(ecuerror::kRequestNotCreated);
+    return false;
+}
+
 void EcuTransaction::complete(EcuError code)
 {
     EcuTransactionPtr self;

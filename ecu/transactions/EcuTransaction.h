@@ -154,6 +154,9 @@ protected:
     // Queues the request signals for the request id (the comms API's
     // attachSignals) and keeps the id as the pending request.
     void attachRequestSignals(RequestId id);
+    // attachRequestSignals, then for an id of 0 (the request was not queued)
+    // completes with 15. Answers whether the request was queued.
+    bool requestQueued(RequestId id);
 
     // Takes the host's ECU again (after the host changed the definition).
     void refreshEcu();
@@ -232,12 +235,7 @@ bool EcuTransaction::requestStep(Queue&& queue, Continuation&& continuation)
     connectRequestSignals();
     connectGuarded(*requestSignals_.completed, std::forward<Continuation>(continuation));
     const RequestId id = std::forward<Queue>(queue)();
-    attachRequestSignals(id);
-    if (id == 0) {
-        complete(ecuerror::kRequestNotCreated);
-        return false;
-    }
-    return true;
+    return requestQueued(id);
 }
 
 } // namespace vellora

@@ -451,8 +451,9 @@ TEST_F(FirmwareTest, FinStepFailures)
         c.arrange(*this);
         start(new EcuUploadFirmware(image("app.fin", 64, kAppIdentity)));
         EXPECT_EQ(txn->resultCode(), c.code);
-        if (*c.line)
+        if (*c.line) {
             EXPECT_TRUE(logged(c.line));
+        }
         EXPECT_EQ(engine().count("identify"), 0);
     }
 }
@@ -869,11 +870,13 @@ TEST_F(CoProTest, ResetPathFailures)
         startImage(401409);
         advance(2000);
         EXPECT_EQ(txn->resultCode(), c.code);
-        if (*c.line)
+        if (*c.line) {
             EXPECT_TRUE(logged(c.line));
+        }
         EXPECT_EQ(engine().count("block"), c.sends ? 1 : 0);
-        if (std::string(c.name) == "the loaded definition is the bootloader's already")
+        if (std::string(c.name) == "the loaded definition is the bootloader's already") {
             EXPECT_EQ(int(host->lookedUp.size()), lookupsBefore);
+        }
     }
 }
 

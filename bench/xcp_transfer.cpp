@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 using namespace vellora;
@@ -114,8 +115,10 @@ public:
     double roundTrip()
     {
         const auto start = Clock::now();
-        if (run(std::make_unique<Pinger>(*core_, kPings)) != 0)
+        if (const EcuError code = run(std::make_unique<Pinger>(*core_, kPings)); code != 0) {
+            std::fprintf(stderr, "GET_STATUS failed with 0x%x\n", unsigned(code));
             return 0;
+        }
         return std::chrono::duration<double>(Clock::now() - start).count() / kPings;
     }
 
@@ -216,6 +219,7 @@ BENCHMARK(BM_XcpGetStatusRoundTrip)
     ->ArgNames({"medium"})
     ->Arg(kTcp)
     ->Arg(kUdp)
+    ->Iterations(20)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 BENCHMARK(BM_XcpCalibrationTransfer)

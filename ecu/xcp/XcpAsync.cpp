@@ -2,8 +2,12 @@
 
 #include "core/runtime/threads/Thread.h"
 #include "ecu/xcp/XcpRequestConnect.h"
+#include "ecu/xcp/XcpRequestMemory.h"
+#include "ecu/xcp/XcpRequestRawPacket.h"
+#include "ecu/xcp/XcpRequestStoreCal.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
+#include "ecu/xcp/XcpStatusMonitor.h"
 
 namespace vellora {
 
@@ -14,6 +18,8 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     core_.setTraceSink(std::move(trace));
     // Commands refused with ERR_ACCESS_LOCKED queue the seed-and-key unlock.
     core_.setUnlockFactory(&XcpRequestUnlock::create);
+    // The GET_STATUS poll of the idle link (the store request waits on it).
+    core_.setStatusMonitor(std::make_unique<XcpStatusMonitor>(core_));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -41,6 +47,43 @@ void XcpAsync::postConnect(XcpTransactionId id)
 void XcpAsync::postVerifyEpk(XcpTransactionId id, std::uint32_t address, std::string expected)
 {
     postRequest(std::make_unique<XcpRequestVerifyEPK>(core_, id, address, std::move(expected)));
+}
+
+void XcpAsync::postRead(XcpTransactionId id, const XcpAddressRange& range, std::uint16_t retries)
+{
+    postRequest(std::make_unique<XcpRequestRead>(core_, id, range, retries));
+}
+
+void XcpAsync::postWrite(XcpTransactionId id, const XcpAddressRange& range,
+                         std::vector<std::uint8_t> data, std::uint16_t retries)
+{
+    postRequest(std::make_unique<XcpRequestWrite>(core_, id, range, std::move(data), retries));
+}
+
+void XcpAsync::postReadCalibration(XcpTransactionId id,
+                                   std::shared_ptr<CalibrationTransfer> transfer,
+                                   CalibrationCompletion completion)
+{
+    postRequest(
+        std::make_unique<XcpRequestReadCal>(core_, id, std::move(transfer), std::move(completion)));
+}
+
+void XcpAsync::postWriteCalibration(XcpTransactionId id,
+                                    std::shared_ptr<CalibrationTransfer> transfer,
+                                    CalibrationCompletion completion)
+{
+    postRequest(std::make_unique<XcpRequestWriteCal>(core_, id, std::move(transfer),
+                                                     std::move(completion)));
+}
+
+void XcpAsync::postStoreCalibration(XcpTransactionId id)
+{
+    postRequest(std::make_unique<XcpRequestStoreCal>(core_, id));
+}
+
+void XcpAsync::postRawPacket(XcpTransactionId id, const std::vector<std::uint8_t>& packet)
+{
+    postRequest(std::make_unique<XcpRequestRawPacket>(core_, id, packet));
 }
 
 void XcpAsync::postCommand(XcpCommand command)

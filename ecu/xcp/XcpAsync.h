@@ -17,6 +17,7 @@
 #include "ecu/xcp/XcpCommand.h"
 #include "ecu/xcp/XcpEvent.h"
 #include "ecu/xcp/XcpMasterCore.h"
+#include "ecu/xcp/XcpRequestCalibration.h"
 #include "ecu/xcp/XcpTransport.h"
 
 #include <atomic>
@@ -60,6 +61,18 @@ public:
     // expects at `address`.
     void postConnect(XcpTransactionId id);
     void postVerifyEpk(XcpTransactionId id, std::uint32_t address, std::string expected);
+    // Memory and calibration: a read or write of one range (data: range.size
+    // bytes), a whole-calibration read or write through a shared transfer,
+    // the store request, and one command packet built by the caller.
+    void postRead(XcpTransactionId id, const XcpAddressRange& range, std::uint16_t retries);
+    void postWrite(XcpTransactionId id, const XcpAddressRange& range,
+                   std::vector<std::uint8_t> data, std::uint16_t retries);
+    void postReadCalibration(XcpTransactionId id, std::shared_ptr<CalibrationTransfer> transfer,
+                             CalibrationCompletion completion);
+    void postWriteCalibration(XcpTransactionId id, std::shared_ptr<CalibrationTransfer> transfer,
+                              CalibrationCompletion completion);
+    void postStoreCalibration(XcpTransactionId id);
+    void postRawPacket(XcpTransactionId id, const std::vector<std::uint8_t>& packet);
     void postCommand(XcpCommand command);
     // Appends an event and notifies the GUI once (also used by the GUI side
     // for its own events, e.g. 9).

@@ -6,9 +6,9 @@
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpRequestCalibration.h"
+#include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestStoreCal.h"
-#include "ecu/xcp/XcpStatusMonitor.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
@@ -26,9 +26,7 @@ namespace xcp_memory_link_test {
 using vellora::CalibrationTransfer;
 using vellora::EcuError;
 using vellora::XcpAddressRange;
-using vellora::XcpCommandSlot;
 using vellora::XcpEvent;
-using vellora::XcpMasterCore;
 using vellora::XcpRequest;
 using vellora::XcpTransactionId;
 using vellora::test::XcpSlaveMedium;
@@ -36,46 +34,6 @@ using vellora::test::XcpTestSlave;
 using vellora::test::XcpTestSlaveOptions;
 namespace xcpevent = vellora::xcpevent;
 using LinkBytes = std::vector<std::uint8_t>;
-
-// CONNECT as far as these tests need it: the parameters of the reply go to
-// the core, the link counts as connected, and the status monitor is
-// installed (on the worker thread).
-class MiniConnect : public XcpRequest
-{
-public:
-    MiniConnect(XcpMasterCore& core, XcpTransactionId id) : XcpRequest(core, id) {}
-    bool issue() override
-    {
-        if (sent_)
-            return false;
-        XcpCommandSlot* slot = core().allocateSlot(this);
-        if (!slot)
-            return false;
-        slot->packet = LinkBytes{0xFF, 0x00};
-        sent_ = true;
-        return true;
-    }
-    void onSlotDone(XcpCommandSlot& slot) override
-    {
-        if (slot.status != 0 || slot.reply.size() < 8) {
-            setCompletion(slot.status ? slot.status : 25);
-            return;
-        }
-        vellora::XcpConnectionParameters p;
-        p.resource = slot.reply[1];
-        p.commModeBasic = slot.reply[2];
-        p.maxCto = slot.reply[3];
-        p.maxDto = (p.commModeBasic & 1) ? std::uint16_t(slot.reply[4] << 8 | slot.reply[5])
-                                         : std::uint16_t(slot.reply[5] << 8 | slot.reply[4]);
-        core().applyConnectionParameters(p);
-        core().setLinkState(XcpMasterCore::kConnected);
-        core().setStatusMonitor(std::make_unique<vellora::XcpStatusMonitor>(core()));
-        setCompletion(0);
-    }
-
-private:
-    bool sent_ = false;
-};
 
 class Callback : public vellora::XcpThreadCallback
 {
@@ -112,7 +70,7 @@ struct Link
                 transport = std::make_unique<vellora::XcpTransportUdp>(settings);
         }
         async = std::make_unique<vellora::XcpAsync>(std::move(transport), callback);
-        EXPECT_EQ(run(std::make_unique<MiniConnect>(async->core(), 1)), 0u);
+        EXPECT_EQ(run(std::make_unique<vellora::XcpRequestConnect>(async->core(), 1)), 0u);
     }
 
     ~Link()

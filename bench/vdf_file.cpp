@@ -132,6 +132,7 @@ void timedBeside(benchmark::State& state, Work work, Plain plain)
         auto result = work();
         workSeconds += secondsOf(BenchClock::now() - start);
         state.PauseTiming();
+        benchmark::DoNotOptimize(result);
         result = {};
         const auto plainStart = BenchClock::now();
         plain();

@@ -234,7 +234,7 @@ std::string EcuIdentity::displayName() const
         const std::string ver = trimBlanks(version());
         return ver.empty() ? ecu : ecu + " " + ver;
     }
-    for (const char* key : {"ModuleName", "ProjectName"})
+    for (const char* key : {"ModuleName", "ProjectName", "FileName", "EPK", "ECU"})
         if (auto value = stringValue(key); value && !value->empty())
             return *value;
     return std::string();

@@ -97,7 +97,8 @@ public:
     // "ModuleName" and "_"; else empty.
     std::string version() const;
     // "DisplayName"; else the name with the version after a blank; else
-    // "ModuleName"; else "ProjectName"; else empty.
+    // "ModuleName"; else "ProjectName"; else what an XCP slave reports that
+    // can name its description file: "FileName", "EPK", "ECU"; else empty.
     std::string displayName() const;
     // The display name, or "Unknown".
     korr::String displayNameOrUnknown() const;

@@ -37,6 +37,11 @@ TEST(EcuIdentityTest, NamesAndDisplayNames)
     const EcuIdentity shown = EcuIdentity::fromJson(R"({"Name": "M84", "DisplayName": "Race"})");
     EXPECT_EQ(shown.displayNameOrUnknown(), "Race");
     EXPECT_EQ(EcuIdentity::fromJson(R"({"ModuleName": "Mod"})").displayName(), "Mod");
+    // What an XCP slave reports of itself.
+    EXPECT_EQ(EcuIdentity::fromJson(R"({"XcpStationID": "S", "EPK": "E1", "ECU": "C"})")
+                  .displayName(),
+              "E1");
+    EXPECT_EQ(EcuIdentity::fromJson(R"({"XcpStationID": "S", "URL": "u"})").displayName(), "");
 }
 
 TEST(EcuIdentityTest, JsonThatIsNotAnObject)

@@ -167,10 +167,25 @@ TEST(XcpIdentify, IdentificationsFillTheIdentityAndTheLog)
     for (const std::string& m : h.log.messages())
         EXPECT_EQ(m.find("POD Identifier"), std::string::npos);
 
-    // None of these names the definition, so the request sweeps five times
-    // and then says so.
+    // The file name and the EPK name the description: one sweep is enough.
+    EXPECT_EQ(slave.asked, sweeps(1));
+    EXPECT_FALSE(identity.has("IsXcpIdentityNotSupported"));
+    EXPECT_EQ(h.log.all<vellora::xcpevent::Identity>().size(), 1u);
+}
+
+TEST(XcpIdentify, IdentificationsThatNameNoDescriptionSweepFiveTimes)
+{
+    IdSlave slave;
+    slave.ids = {{0, {1, "S"}}, {2, {1, "P"}}, {3, {1, "U"}}};
+    IdentifyHarness h(slave);
+    h.identify();
+    ASSERT_TRUE(h.run(20000));
+    EXPECT_EQ(h.completion(), 0u);
+    // Types the slave does not offer answer ERR_OUT_OF_RANGE: asked once per
+    // sweep, never again.
     EXPECT_EQ(slave.asked, sweeps(5));
-    EXPECT_TRUE(identity.boolValue("IsXcpIdentityNotSupported"));
+    EXPECT_EQ(member(h.posted(), "XcpStationID"), "S");
+    EXPECT_TRUE(h.posted().boolValue("IsXcpIdentityNotSupported"));
     EXPECT_TRUE(h.log.hasMessage("No ID information could be read from the ECU that this software "
                                  "can use to identify the A2L file automatically."));
     EXPECT_EQ(h.log.all<vellora::xcpevent::Identity>().size(), 1u);
@@ -189,19 +204,6 @@ TEST(XcpIdentify, ASlaveWithoutGetIdIsMarkedAtOnce)
     EXPECT_TRUE(h.log.hasMessage("Identified ECU"));
     // The MTA is given back.
     EXPECT_EQ(h.core->mtaOwner(), nullptr);
-}
-
-TEST(XcpIdentify, TypesTheSlaveDoesNotOfferAreSkipped)
-{
-    IdSlave slave;
-    slave.ids = {{0, {1, "S"}}, {1, {1, "F"}}, {2, {1, "P"}}, {3, {1, "U"}}, {5, {1, "E"}}};
-    IdentifyHarness h(slave);
-    h.identify();
-    ASSERT_TRUE(h.run(20000));
-    EXPECT_EQ(h.completion(), 0u);
-    // 6 and 7 answer ERR_OUT_OF_RANGE: asked once per sweep, never again.
-    EXPECT_EQ(slave.asked, sweeps(5));
-    EXPECT_EQ(member(h.posted(), "EPK"), "E");
 }
 
 TEST(XcpIdentify, AnIdentificationAtTheMtaIsUploaded)

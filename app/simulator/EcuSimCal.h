@@ -55,7 +55,8 @@ public:
     // Takes another definition: every page is dropped. The same definition
     // again keeps the pages. The caller attaches the image to it.
     void setDefinition(vellora::Vdf* definition);
-    vellora::Vdf* definition() const { return definitionPointer_; }
+    // Null once the definition has died.
+    vellora::Vdf* definition() const { return definition_.get(); }
 
     // ---- Raw memory ----
     // Copies the range's data bytes out (zero where never written); true
@@ -103,7 +104,7 @@ public:
     void notifyChanges();
 
     // ---- vellora::ICalibration ----
-    vellora::Vdf* vdf() const override { return definitionPointer_; }
+    vellora::Vdf* vdf() const override { return definition_.get(); }
     // The image has no revisions to count.
     std::uint32_t changeCount() const override { return 10; }
     bool readBytes(const vellora::EcuDataRef& ref, std::uint8_t* data,
@@ -134,7 +135,6 @@ private:
     void noteWritten(const vellora::EcuDataRef& ref);
 
     korr::GuardedPtr<vellora::Vdf> definition_;
-    vellora::Vdf* definitionPointer_ = nullptr;
 
     mutable std::recursive_mutex lock_;
     std::map<PageKey, std::unique_ptr<Page>> pages_;

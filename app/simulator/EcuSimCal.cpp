@@ -9,7 +9,6 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace txcore {
 
 namespace ecu_sim_cal_detail {
 
@@ -49,13 +48,20 @@ EcuSimCal::EcuSimCal()
 EcuSimCal::~EcuSimCal()
 {
     destroyed(this);
+    if (vellora::Vdf* definition = definition_.get(); definition && definition->calibration() == this)
+        definition->attachCalibration(nullptr);
 }
 
 void EcuSimCal::setDefinition(vellora::Vdf* definition)
 {
     std::lock_guard guard(lock_);
-    if (definition_.get() == definition && definition)
+    vellora::Vdf* old = definition_.get();
+    if (old == definition && definition)
         return;
+    // The old definition must not keep pointing at memory laid out for
+    // another.
+    if (old && old->calibration() == this)
+        old->attachCalibration(nullptr);
     definition_ = definition;
     pages_.clear();
     pendingRanges_.clear();
@@ -289,4 +295,3 @@ void EcuSimCal::updateRegionChecksums()
     }
 }
 
-} // namespace txcore

@@ -1,5 +1,5 @@
 #pragma once
-// txcore::EcuSimCal: the whole memory of a simulated ECU, a sparse image of
+// EcuSimCal: the whole memory of a simulated ECU, a sparse image of
 // 4096-byte pages, each made on first touch with data bytes 0x00 and state
 // bytes 0x40 (never written). It is a calibration (vellora::ICalibration)
 // attached to the simulated definition, so the definition's objects read and
@@ -37,7 +37,6 @@ namespace vellora {
 class Vdf;
 }
 
-namespace txcore {
 
 class EcuSimCal : public vellora::ICalibration, public korr::GuardedObject
 {
@@ -52,8 +51,10 @@ public:
     EcuSimCal& operator=(const EcuSimCal&) = delete;
 
     // ---- Definition ----
-    // Takes another definition: every page is dropped. The same definition
-    // again keeps the pages. The caller attaches the image to it.
+    // Takes another definition: every page is dropped and the old
+    // definition, when the image is its calibration, is detached. The same
+    // definition again keeps the pages. The caller attaches the image to
+    // the new one; the image detaches itself when it dies.
     void setDefinition(vellora::Vdf* definition);
     // Null once the definition has died.
     vellora::Vdf* definition() const { return definition_.get(); }
@@ -147,4 +148,3 @@ private:
     korr::Signal0 changeSignal_;
 };
 
-} // namespace txcore

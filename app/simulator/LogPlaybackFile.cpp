@@ -8,7 +8,6 @@
 #include <cstring>
 #include <set>
 
-namespace txcore {
 
 namespace log_playback_detail {
 
@@ -70,17 +69,17 @@ private:
 bool readSensor(Zephrin5::LegacySession& session, LogDataOutput& output)
 {
     ReturnToItem back(session);
-    if (!session.followReference(stf::kRefSensor))
+    if (!session.followReference(stfids::kRefSensor))
         return false;
     korr::RCPtr<LogDataSensor> sensor;
     switch (ZP5_getTid(session.currentItem(), nullptr)) {
-    case stf::kScalarSensor:
+    case stfids::kScalarSensor:
         sensor = korr::makeRC<LogDataSensorScalar>(&output);
         break;
-    case stf::kFunctionSensor:
+    case stfids::kFunctionSensor:
         sensor = korr::makeRC<LogDataSensorFunction>(&output);
         break;
-    case stf::kBitmaskSensor:
+    case stfids::kBitmaskSensor:
         sensor = korr::makeRC<LogDataSensorBitmask>(&output);
         break;
     default:
@@ -101,10 +100,10 @@ bool readData(Zephrin5::LegacySession& session, LogDataOutput& output)
     std::set<ZP5_Item*> visited{session.currentItem()};
     for (;;) {
         ZP5_Item* current = session.currentItem();
-        if (!session.followReference(stf::kRefDataSource))
+        if (!session.followReference(stfids::kRefDataSource))
             return false;
         ZP5_Item* target = session.currentItem();
-        if (ZP5_getTid(target, nullptr) != stf::kOutputKind || target == current)
+        if (ZP5_getTid(target, nullptr) != stfids::kOutputKind || target == current)
             break;
         if (!visited.insert(target).second)
             return false;
@@ -112,32 +111,32 @@ bool readData(Zephrin5::LegacySession& session, LogDataOutput& output)
             return false;
     }
 
-    const std::u16string name = session.getString(stf::kValueName);
+    const std::u16string name = session.getString(stfids::kValueName);
     if (!session.leaveItem())
         return false;
     std::uint64_t rate = output.period;
     {
         ReturnToItem parent(session);
-        if (session.findChild(stf::kDataDescriptionKind, name)) {
+        if (session.findChild(stfids::kDataDescriptionKind, name)) {
             std::uint64_t bytes = 0;
-            if (readUnsigned(session, stf::kValueShift, bytes))
+            if (readUnsigned(session, stfids::kValueShift, bytes))
                 output.byteSamples = bytes != 0;
-            readUnsigned(session, stf::kValueRate, rate);
+            readUnsigned(session, stfids::kValueRate, rate);
         }
     }
     // An index past the table has no period: the output is refused rather
     // than played with a period of 0.
-    if (rate >= stf::kRatePeriods.size())
+    if (rate >= stfids::kRatePeriods.size())
         return false;
-    output.period = stf::kRatePeriods[rate];
+    output.period = stfids::kRatePeriods[rate];
 
-    if (!session.findChild(stf::kSampleDataKind, name))
+    if (!session.findChild(stfids::kSampleDataKind, name))
         return false;
-    const void* bytes = ZP5_getValuePtr(session.currentItem(), stf::kValueSamples);
-    const std::uint64_t stored = ZP5_getValueSize(session.currentItem(), stf::kValueSamples);
+    const void* bytes = ZP5_getValuePtr(session.currentItem(), stfids::kValueSamples);
+    const std::uint64_t stored = ZP5_getValueSize(session.currentItem(), stfids::kValueSamples);
     std::uint64_t count = stored;
     // The count is believed only as far as the store holds bytes.
-    if (readUnsigned(session, stf::kValueSampleCount, count))
+    if (readUnsigned(session, stfids::kValueSampleCount, count))
         count = std::min(count, stored);
     if (!bytes || count == 0)
         return false;
@@ -154,27 +153,27 @@ using namespace log_playback_detail;
 
 void LogDataSensor::read(Zephrin5::LegacySession& session)
 {
-    readByte(session, stf::kValueShift, shift);
-    readByte(session, stf::kValueSensorByte, extra);
-    readDouble(session, stf::kValueLowerLimit, lowerLimit);
-    readDouble(session, stf::kValueUpperLimit, upperLimit);
+    readByte(session, stfids::kValueShift, shift);
+    readByte(session, stfids::kValueSensorByte, extra);
+    readDouble(session, stfids::kValueLowerLimit, lowerLimit);
+    readDouble(session, stfids::kValueUpperLimit, upperLimit);
 }
 
 void LogDataSensorScalar::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
-    readDouble(session, stf::kValueGain, gain);
-    readDouble(session, stf::kValueOffset, offset);
+    readDouble(session, stfids::kValueGain, gain);
+    readDouble(session, stfids::kValueOffset, offset);
 }
 
 void LogDataSensorBitmask::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
     std::uint64_t value = 0;
-    if (readUnsigned(session, stf::kValueMask, value))
+    if (readUnsigned(session, stfids::kValueMask, value))
         mask = std::uint16_t(value);
-    readDouble(session, stf::kValueGain, gain);
-    readDouble(session, stf::kValueOffset, offset);
+    readDouble(session, stfids::kValueGain, gain);
+    readDouble(session, stfids::kValueOffset, offset);
 }
 
 double LogDataSensorBitmask::convert(double raw) const
@@ -187,15 +186,15 @@ void LogDataSensorFunction::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
     breakpoints.clear();
-    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stf::kBreakpointKind);
+    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stfids::kBreakpointKind);
     for (std::uint32_t i = 0; i < count; ++i) {
         ReturnToItem back(session);
-        if (!session.enterItem(stf::kBreakpointKind, i))
+        if (!session.enterItem(stfids::kBreakpointKind, i))
             break;
         std::uint64_t x = 0;
         double y = 0;
-        if (!readUnsigned(session, stf::kValueBreakpointX, x) ||
-            !readDouble(session, stf::kValueBreakpointY, y)) {
+        if (!readUnsigned(session, stfids::kValueBreakpointX, x) ||
+            !readDouble(session, stfids::kValueBreakpointY, y)) {
             x = 0;
             y = 0;
         }
@@ -254,8 +253,8 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
 {
     topKind_ = 0;
     hasOutputs_ = 0;
-    for (std::uint16_t kind = stf::kTopKindFirst; kind <= stf::kTopKindLast; ++kind) {
-        if (kind == stf::kTopKindSkipped)
+    for (std::uint16_t kind = stfids::kTopKindFirst; kind <= stfids::kTopKindLast; ++kind) {
+        if (kind == stfids::kTopKindSkipped)
             continue;
         if (session.enterItem(kind, 0)) {
             topKind_ = kind;
@@ -265,27 +264,27 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
     if (topKind_ == 0)
         return false;
     std::uint64_t value = 0;
-    if (!readUnsigned(session, stf::kValueHasOutputs, value) || value == 0)
+    if (!readUnsigned(session, stfids::kValueHasOutputs, value) || value == 0)
         return false;
     hasOutputs_ = std::uint32_t(value);
     readOutputs(session);
-    return ZP5_getItemCount(session.currentItem(), stf::kOutputKind) > 0;
+    return ZP5_getItemCount(session.currentItem(), stfids::kOutputKind) > 0;
 }
 
 void LogPlaybackFile::readOutputs(Zephrin5::LegacySession& session)
 {
     outputs_.clear();
-    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stf::kOutputKind);
+    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stfids::kOutputKind);
     for (std::uint32_t i = 0; i < count; ++i) {
         ReturnToItem back(session);
-        if (!session.enterItem(stf::kOutputKind, i))
+        if (!session.enterItem(stfids::kOutputKind, i))
             break;
         std::uint64_t rate = 0;
-        if (!readUnsigned(session, stf::kValueRate, rate) || session.hasValue(stf::kValueIgnored))
+        if (!readUnsigned(session, stfids::kValueRate, rate) || session.hasValue(stfids::kValueIgnored))
             continue;
         auto output = korr::makeRC<LogDataOutput>();
         output->period = std::uint32_t(std::min<std::uint64_t>(rate, 0xFFFFFFFFu));
-        const std::u16string name = session.getString(stf::kValueName);
+        const std::u16string name = session.getString(stfids::kValueName);
         output->name = korr::String::fromUtf16(name.data(), name.size());
         if (readSensor(session, *output) && readData(session, *output))
             outputs_.push_back(output);
@@ -354,4 +353,3 @@ LogPlaybackSample LogPlaybackFile::sampleAt(std::size_t index, std::uint64_t tim
     return result;
 }
 
-} // namespace txcore

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-using txcore::EcuSimCal;
 using vellora::ChangeDetail;
 using vellora::EcuDataRef;
 

@@ -40,7 +40,7 @@ std::uint32_t addressAt(std::uint64_t i, std::uint32_t size)
     return kBase + std::uint32_t((i * 4099) % (kSpan - size));
 }
 
-void pump(EcuSimCal& cal)
+void pump(txcore::EcuSimCal& cal)
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->ProcessPendingEvents();
@@ -51,7 +51,7 @@ void BM_SimMemoryRead(benchmark::State& state)
 {
     const auto size = std::uint32_t(state.range(0));
     auto vdf = benchDefinition();
-    EcuSimCal cal;
+    txcore::EcuSimCal cal;
     cal.setDefinition(vdf.get());
     std::vector<std::uint8_t> fill(kSpan, 0x5A);
     cal.write(kBase, fill.data(), kSpan);
@@ -82,7 +82,7 @@ void BM_SimMemoryWrite(benchmark::State& state)
 {
     const auto size = std::uint32_t(state.range(0));
     auto vdf = benchDefinition();
-    EcuSimCal cal;
+    txcore::EcuSimCal cal;
     cal.setDefinition(vdf.get());
     const std::vector<std::uint8_t> a(size, 0xA5), b(size, 0x5A);
     std::uint64_t i = 0;

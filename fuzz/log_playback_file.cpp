@@ -35,7 +35,7 @@ std::unique_ptr<vellora::Vdf> fuzzDefinition()
 
 void play(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
 {
-    LogPlaybackFile file;
+    txcore::LogPlaybackFile file;
     if (!file.loadFromMemory(data, size))
         return;
     file.bind(vdf);
@@ -46,7 +46,7 @@ void play(const vellora::Vdf& vdf, const std::uint8_t* data, std::size_t size)
             (void)file.sampleAt(i, t);
         }
         if (i < file.outputCount()) {
-            const LogDataOutput& output = *file.outputs()[i];
+            const txcore::LogDataOutput& output = *file.outputs()[i];
             if (output.period == 0 || output.samples.empty() || output.sensors.empty())
                 std::abort();
             for (const auto& sensor : output.sensors)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace txcore {
 
 namespace ecu_sim_cal_detail {
 
@@ -295,3 +296,4 @@ void EcuSimCal::updateRegionChecksums()
     }
 }
 
+} // namespace txcore

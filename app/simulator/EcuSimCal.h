@@ -1,5 +1,5 @@
 #pragma once
-// EcuSimCal: the whole memory of a simulated ECU, a sparse image of
+// txcore::EcuSimCal: the whole memory of a simulated ECU, a sparse image of
 // 4096-byte pages, each made on first touch with data bytes 0x00 and state
 // bytes 0x40 (never written). It is a calibration (vellora::ICalibration)
 // attached to the simulated definition, so the definition's objects read and
@@ -37,6 +37,7 @@ namespace vellora {
 class Vdf;
 }
 
+namespace txcore {
 
 class EcuSimCal : public vellora::ICalibration, public korr::GuardedObject
 {
@@ -148,3 +149,4 @@ private:
     korr::Signal0 changeSignal_;
 };
 
+} // namespace txcore

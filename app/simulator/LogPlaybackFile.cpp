@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+namespace txcore {
 
 namespace log_playback_detail {
 
@@ -69,17 +70,17 @@ private:
 bool readSensor(Zephrin5::LegacySession& session, LogDataOutput& output)
 {
     ReturnToItem back(session);
-    if (!session.followReference(stfids::kRefSensor))
+    if (!session.followReference(stf::kRefSensor))
         return false;
     korr::RCPtr<LogDataSensor> sensor;
     switch (ZP5_getTid(session.currentItem(), nullptr)) {
-    case stfids::kScalarSensor:
+    case stf::kScalarSensor:
         sensor = korr::makeRC<LogDataSensorScalar>(&output);
         break;
-    case stfids::kFunctionSensor:
+    case stf::kFunctionSensor:
         sensor = korr::makeRC<LogDataSensorFunction>(&output);
         break;
-    case stfids::kBitmaskSensor:
+    case stf::kBitmaskSensor:
         sensor = korr::makeRC<LogDataSensorBitmask>(&output);
         break;
     default:
@@ -100,10 +101,10 @@ bool readData(Zephrin5::LegacySession& session, LogDataOutput& output)
     std::set<ZP5_Item*> visited{session.currentItem()};
     for (;;) {
         ZP5_Item* current = session.currentItem();
-        if (!session.followReference(stfids::kRefDataSource))
+        if (!session.followReference(stf::kRefDataSource))
             return false;
         ZP5_Item* target = session.currentItem();
-        if (ZP5_getTid(target, nullptr) != stfids::kOutputKind || target == current)
+        if (ZP5_getTid(target, nullptr) != stf::kOutputKind || target == current)
             break;
         if (!visited.insert(target).second)
             return false;
@@ -111,32 +112,32 @@ bool readData(Zephrin5::LegacySession& session, LogDataOutput& output)
             return false;
     }
 
-    const std::u16string name = session.getString(stfids::kValueName);
+    const std::u16string name = session.getString(stf::kValueName);
     if (!session.leaveItem())
         return false;
     std::uint64_t rate = output.period;
     {
         ReturnToItem parent(session);
-        if (session.findChild(stfids::kDataDescriptionKind, name)) {
+        if (session.findChild(stf::kDataDescriptionKind, name)) {
             std::uint64_t bytes = 0;
-            if (readUnsigned(session, stfids::kValueShift, bytes))
+            if (readUnsigned(session, stf::kValueShift, bytes))
                 output.byteSamples = bytes != 0;
-            readUnsigned(session, stfids::kValueRate, rate);
+            readUnsigned(session, stf::kValueRate, rate);
         }
     }
     // An index past the table has no period: the output is refused rather
     // than played with a period of 0.
-    if (rate >= stfids::kRatePeriods.size())
+    if (rate >= stf::kRatePeriods.size())
         return false;
-    output.period = stfids::kRatePeriods[rate];
+    output.period = stf::kRatePeriods[rate];
 
-    if (!session.findChild(stfids::kSampleDataKind, name))
+    if (!session.findChild(stf::kSampleDataKind, name))
         return false;
-    const void* bytes = ZP5_getValuePtr(session.currentItem(), stfids::kValueSamples);
-    const std::uint64_t stored = ZP5_getValueSize(session.currentItem(), stfids::kValueSamples);
+    const void* bytes = ZP5_getValuePtr(session.currentItem(), stf::kValueSamples);
+    const std::uint64_t stored = ZP5_getValueSize(session.currentItem(), stf::kValueSamples);
     std::uint64_t count = stored;
     // The count is believed only as far as the store holds bytes.
-    if (readUnsigned(session, stfids::kValueSampleCount, count))
+    if (readUnsigned(session, stf::kValueSampleCount, count))
         count = std::min(count, stored);
     if (!bytes || count == 0)
         return false;
@@ -153,27 +154,27 @@ using namespace log_playback_detail;
 
 void LogDataSensor::read(Zephrin5::LegacySession& session)
 {
-    readByte(session, stfids::kValueShift, shift);
-    readByte(session, stfids::kValueSensorByte, extra);
-    readDouble(session, stfids::kValueLowerLimit, lowerLimit);
-    readDouble(session, stfids::kValueUpperLimit, upperLimit);
+    readByte(session, stf::kValueShift, shift);
+    readByte(session, stf::kValueSensorByte, extra);
+    readDouble(session, stf::kValueLowerLimit, lowerLimit);
+    readDouble(session, stf::kValueUpperLimit, upperLimit);
 }
 
 void LogDataSensorScalar::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
-    readDouble(session, stfids::kValueGain, gain);
-    readDouble(session, stfids::kValueOffset, offset);
+    readDouble(session, stf::kValueGain, gain);
+    readDouble(session, stf::kValueOffset, offset);
 }
 
 void LogDataSensorBitmask::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
     std::uint64_t value = 0;
-    if (readUnsigned(session, stfids::kValueMask, value))
+    if (readUnsigned(session, stf::kValueMask, value))
         mask = std::uint16_t(value);
-    readDouble(session, stfids::kValueGain, gain);
-    readDouble(session, stfids::kValueOffset, offset);
+    readDouble(session, stf::kValueGain, gain);
+    readDouble(session, stf::kValueOffset, offset);
 }
 
 double LogDataSensorBitmask::convert(double raw) const
@@ -186,15 +187,15 @@ void LogDataSensorFunction::read(Zephrin5::LegacySession& session)
 {
     LogDataSensor::read(session);
     breakpoints.clear();
-    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stfids::kBreakpointKind);
+    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stf::kBreakpointKind);
     for (std::uint32_t i = 0; i < count; ++i) {
         ReturnToItem back(session);
-        if (!session.enterItem(stfids::kBreakpointKind, i))
+        if (!session.enterItem(stf::kBreakpointKind, i))
             break;
         std::uint64_t x = 0;
         double y = 0;
-        if (!readUnsigned(session, stfids::kValueBreakpointX, x) ||
-            !readDouble(session, stfids::kValueBreakpointY, y)) {
+        if (!readUnsigned(session, stf::kValueBreakpointX, x) ||
+            !readDouble(session, stf::kValueBreakpointY, y)) {
             x = 0;
             y = 0;
         }
@@ -253,8 +254,8 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
 {
     topKind_ = 0;
     hasOutputs_ = 0;
-    for (std::uint16_t kind = stfids::kTopKindFirst; kind <= stfids::kTopKindLast; ++kind) {
-        if (kind == stfids::kTopKindSkipped)
+    for (std::uint16_t kind = stf::kTopKindFirst; kind <= stf::kTopKindLast; ++kind) {
+        if (kind == stf::kTopKindSkipped)
             continue;
         if (session.enterItem(kind, 0)) {
             topKind_ = kind;
@@ -264,27 +265,27 @@ bool LogPlaybackFile::loadSession(Zephrin5::LegacySession& session)
     if (topKind_ == 0)
         return false;
     std::uint64_t value = 0;
-    if (!readUnsigned(session, stfids::kValueHasOutputs, value) || value == 0)
+    if (!readUnsigned(session, stf::kValueHasOutputs, value) || value == 0)
         return false;
     hasOutputs_ = std::uint32_t(value);
     readOutputs(session);
-    return ZP5_getItemCount(session.currentItem(), stfids::kOutputKind) > 0;
+    return ZP5_getItemCount(session.currentItem(), stf::kOutputKind) > 0;
 }
 
 void LogPlaybackFile::readOutputs(Zephrin5::LegacySession& session)
 {
     outputs_.clear();
-    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stfids::kOutputKind);
+    const std::uint32_t count = ZP5_getItemCount(session.currentItem(), stf::kOutputKind);
     for (std::uint32_t i = 0; i < count; ++i) {
         ReturnToItem back(session);
-        if (!session.enterItem(stfids::kOutputKind, i))
+        if (!session.enterItem(stf::kOutputKind, i))
             break;
         std::uint64_t rate = 0;
-        if (!readUnsigned(session, stfids::kValueRate, rate) || session.hasValue(stfids::kValueIgnored))
+        if (!readUnsigned(session, stf::kValueRate, rate) || session.hasValue(stf::kValueIgnored))
             continue;
         auto output = korr::makeRC<LogDataOutput>();
         output->period = std::uint32_t(std::min<std::uint64_t>(rate, 0xFFFFFFFFu));
-        const std::u16string name = session.getString(stfids::kValueName);
+        const std::u16string name = session.getString(stf::kValueName);
         output->name = korr::String::fromUtf16(name.data(), name.size());
         if (readSensor(session, *output) && readData(session, *output))
             outputs_.push_back(output);
@@ -353,3 +354,4 @@ LogPlaybackSample LogPlaybackFile::sampleAt(std::size_t index, std::uint64_t tim
     return result;
 }
 
+} // namespace txcore

@@ -1,5 +1,5 @@
 #pragma once
-// LogPlaybackFile: reads an STF log (a zephrin5 store) back as raw
+// txcore::LogPlaybackFile: reads an STF log (a zephrin5 store) back as raw
 // samples so that the simulator can play it into its memory: every output of
 // the log with a rate, a known sensor and sample data becomes a
 // LogDataOutput; bind() ties each output to the definition object of the
@@ -31,11 +31,12 @@ namespace Zephrin5 {
 class LegacySession;
 }
 
+namespace txcore {
 
 class LogDataOutput;
 
 // The ids of the log store that the reader uses.
-namespace stfids {
+namespace stf {
 inline constexpr std::uint16_t kTopKindFirst = 1;
 inline constexpr std::uint16_t kTopKindLast = 33;
 inline constexpr std::uint16_t kTopKindSkipped = 9;
@@ -70,7 +71,7 @@ inline constexpr std::uint16_t kValueIgnored = 1086;
 // Sample period in milliseconds of each rate index.
 inline constexpr std::array<std::uint32_t, 17> kRatePeriods = {
     1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 30000, 60000, 120000, 300000};
-} // namespace stfids
+} // namespace stf
 
 // How an output's raw samples become engineering values; the simulator only
 // keeps them (the limits and the extra byte have no use here).
@@ -201,3 +202,4 @@ private:
     std::vector<korr::RCPtr<LogDataOutput>> outputs_;
 };
 
+} // namespace txcore

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using txcore::EcuSimCal;
 using vellora::ChangeDetail;
 using vellora::EcuDataRef;
 

@@ -9,7 +9,9 @@
 
 #include <fstream>
 
-using simtest::StfFixture;
+using txcore::LogPlaybackFile;
+using txcore::testing::StfFixture;
+namespace stf = txcore::stf;
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST(LogPlaybackFile, OutputsItCannotUseAreLeftOut)
     {
         ZP5_Item* ignored = store.channel("Ignored", true, 3, {1});
         const std::uint8_t one = 1;
-        ZP5_setValue(ignored, stfids::kValueIgnored, &one, 1);
+        ZP5_setValue(ignored, stf::kValueIgnored, &one, 1);
     }
     {
         ZP5_Item* unknown = store.output("UnknownSensor", 3);
@@ -111,12 +113,12 @@ TEST(LogPlaybackFile, OutputsItCannotUseAreLeftOut)
     }
     {
         ZP5_Item* noData = store.output("NoData", 3);
-        store.sensor(noData, stfids::kScalarSensor);
+        store.sensor(noData, stf::kScalarSensor);
         store.source(noData, "NoData", true, 3, {});
     }
     {
         ZP5_Item* noSource = store.output("NoSource", 3);
-        store.sensor(noSource, stfids::kScalarSensor);
+        store.sensor(noSource, stf::kScalarSensor);
     }
     // Rate indexes past the 17-entry table have no period.
     store.channel("Rate16", true, 16, {1});
@@ -141,7 +143,7 @@ TEST(LogPlaybackFile, TheDescriptionsRateGivesThePeriod)
 {
     StfFixture store;
     ZP5_Item* output = store.output("RPM", 2);
-    store.sensor(output, stfids::kScalarSensor);
+    store.sensor(output, stf::kScalarSensor);
     store.source(output, "RPM", true, 9, {1});
     LogPlaybackFile file;
     ASSERT_TRUE(loadImage(file, store));
@@ -152,22 +154,22 @@ TEST(LogPlaybackFile, SensorsReadTheirValuesWithDefaults)
 {
     StfFixture store;
     ZP5_Item* scalar = store.output("Scalar", 0);
-    ZP5_Item* scalarSensor = store.sensor(scalar, stfids::kScalarSensor, 3);
+    ZP5_Item* scalarSensor = store.sensor(scalar, stf::kScalarSensor, 3);
     const double gain = 0.5, offset = -10, lower = -1, upper = 99;
-    ZP5_setValue(scalarSensor, stfids::kValueGain, &gain, 8);
-    ZP5_setValue(scalarSensor, stfids::kValueOffset, &offset, 8);
-    ZP5_setValue(scalarSensor, stfids::kValueLowerLimit, &lower, 8);
-    ZP5_setValue(scalarSensor, stfids::kValueUpperLimit, &upper, 8);
+    ZP5_setValue(scalarSensor, stf::kValueGain, &gain, 8);
+    ZP5_setValue(scalarSensor, stf::kValueOffset, &offset, 8);
+    ZP5_setValue(scalarSensor, stf::kValueLowerLimit, &lower, 8);
+    ZP5_setValue(scalarSensor, stf::kValueUpperLimit, &upper, 8);
     store.source(scalar, "Scalar", true, 0, {1});
 
     ZP5_Item* mask = store.output("Mask", 0);
-    ZP5_Item* maskSensor = store.sensor(mask, stfids::kBitmaskSensor);
+    ZP5_Item* maskSensor = store.sensor(mask, stf::kBitmaskSensor);
     const std::uint16_t bits = 0x0F0;
-    ZP5_setValue(maskSensor, stfids::kValueMask, &bits, 2);
+    ZP5_setValue(maskSensor, stf::kValueMask, &bits, 2);
     store.source(mask, "Mask", true, 0, {1});
 
     ZP5_Item* plain = store.output("Plain", 0);
-    store.sensor(plain, stfids::kBitmaskSensor);
+    store.sensor(plain, stf::kBitmaskSensor);
     store.source(plain, "Plain", true, 0, {1});
 
     LogPlaybackFile file;
@@ -189,12 +191,12 @@ TEST(LogPlaybackFile, FunctionSensorsInterpolateBetweenSortedBreakpoints)
 {
     StfFixture store;
     ZP5_Item* output = store.output("Fn", 0);
-    ZP5_Item* sensor = store.sensor(output, stfids::kFunctionSensor);
+    ZP5_Item* sensor = store.sensor(output, stf::kFunctionSensor);
     store.breakpoint(sensor, 200, 3.0);
     store.breakpoint(sensor, 100, 1.0);
     store.source(output, "Fn", true, 0, {1});
     ZP5_Item* empty = store.output("Empty", 0);
-    store.sensor(empty, stfids::kFunctionSensor);
+    store.sensor(empty, stf::kFunctionSensor);
     store.source(empty, "Empty", true, 0, {1});
     LogPlaybackFile file;
     ASSERT_TRUE(loadImage(file, store));
@@ -245,9 +247,9 @@ TEST(LogPlaybackFile, AChainOfOutputsEndsAtItsDataSource)
 {
     StfFixture store;
     ZP5_Item* first = store.output("First", 0);
-    store.sensor(first, stfids::kScalarSensor, 1);
+    store.sensor(first, stf::kScalarSensor, 1);
     ZP5_Item* second = store.output("Second", 0);
-    store.sensor(second, stfids::kBitmaskSensor, 4);
+    store.sensor(second, stf::kBitmaskSensor, 4);
     StfFixture::link(first, second);
     store.source(second, "Src", false, 0, {0x12, 0x34});
     LogPlaybackFile file;
@@ -262,9 +264,9 @@ TEST(LogPlaybackFile, AChainThatComesBackToAnEarlierOutputIsRefused)
 {
     StfFixture store;
     ZP5_Item* a = store.output("A", 0);
-    store.sensor(a, stfids::kScalarSensor);
+    store.sensor(a, stf::kScalarSensor);
     ZP5_Item* b = store.output("B", 0);
-    store.sensor(b, stfids::kScalarSensor);
+    store.sensor(b, stf::kScalarSensor);
     StfFixture::link(a, b);
     StfFixture::link(b, a);
     store.channel("C", true, 0, {5});
@@ -279,15 +281,15 @@ TEST(LogPlaybackFile, SampleCountsAreBelievedOnlyAsFarAsTheStoreHoldsBytes)
     ZP5_Item* output = store.channel("RPM", true, 0, {1, 2, 3});
     (void)output;
     // Claim more bytes than stored, on the sample data item.
-    ZP5_Item* data = ZP5_getItem(store.top(), stfids::kSampleDataKind, 0);
+    ZP5_Item* data = ZP5_getItem(store.top(), stf::kSampleDataKind, 0);
     const std::uint32_t huge = 0x7FFFFFFF;
-    ZP5_setValue(data, stfids::kValueSampleCount, &huge, 4);
+    ZP5_setValue(data, stf::kValueSampleCount, &huge, 4);
     LogPlaybackFile file;
     ASSERT_TRUE(loadImage(file, store));
     EXPECT_EQ(file.outputs()[0]->samples.size(), 3u);
     // A smaller count uses fewer bytes.
     const std::uint32_t two = 2;
-    ZP5_setValue(data, stfids::kValueSampleCount, &two, 4);
+    ZP5_setValue(data, stf::kValueSampleCount, &two, 4);
     ASSERT_TRUE(loadImage(file, store));
     EXPECT_EQ(file.outputs()[0]->samples.size(), 2u);
     EXPECT_EQ(file.rawSampleAt(0, 100), 2);
@@ -330,12 +332,12 @@ TEST(LogPlaybackFile, OutputsBindToObjectsOfTheirName)
         EXPECT_EQ(out[i]->mask, 0u);
     }
 
-    const LogPlaybackSample word = file.sampleAt(0, 0);
+    const txcore::LogPlaybackSample word = file.sampleAt(0, 0);
     EXPECT_EQ(word.range, (vellora::EcuDataRef{0x2000, 2, 0}));
     EXPECT_EQ(word.value.type, 2u);
     EXPECT_EQ(word.value.value, rpm->rawField().insert(0x1234) & 0xFFFF);
     EXPECT_EQ(word.mask, 0u);
-    const LogPlaybackSample bits = file.sampleAt(1, 0);
+    const txcore::LogPlaybackSample bits = file.sampleAt(1, 0);
     EXPECT_EQ(bits.value.value, flag->rawField().insert(5) & 0xFF);
     EXPECT_EQ(bits.mask, flag->rawField().insert(0x0F) & 0xFF);
     EXPECT_FALSE(file.sampleAt(2, 0).range.hasAddress());

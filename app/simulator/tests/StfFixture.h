@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace simtest {
+namespace txcore::testing {
 
 class StfFixture
 {
@@ -25,7 +25,7 @@ public:
         ZP5_addRefCount(session_);
         top_ = append(ZP5_getRoot(session_), topKind);
         if (hasOutputs != 0xFFFFFFFFu)
-            ZP5_setValue(top_, stfids::kValueHasOutputs, &hasOutputs, 4);
+            ZP5_setValue(top_, stf::kValueHasOutputs, &hasOutputs, 4);
     }
     ~StfFixture() { ZP5_remRefCount(session_); }
     StfFixture(const StfFixture&) = delete;
@@ -36,11 +36,11 @@ public:
     // An output item with a rate value (none for rate < 0) and a name.
     ZP5_Item* output(const std::string& name, int rate)
     {
-        ZP5_Item* item = append(top_, stfids::kOutputKind);
+        ZP5_Item* item = append(top_, stf::kOutputKind);
         setName(item, name);
         if (rate >= 0) {
             const auto value = std::uint16_t(rate);
-            ZP5_setValue(item, stfids::kValueRate, &value, 2);
+            ZP5_setValue(item, stf::kValueRate, &value, 2);
         }
         return item;
     }
@@ -50,16 +50,16 @@ public:
     ZP5_Item* sensor(ZP5_Item* output, std::uint16_t typeId, std::uint8_t shift = 0)
     {
         ZP5_Item* item = append(top_, typeId);
-        ZP5_setValue(item, stfids::kValueShift, &shift, 1);
-        ZP5_createReference(output, stfids::kRefSensor, 0, item);
+        ZP5_setValue(item, stf::kValueShift, &shift, 1);
+        ZP5_createReference(output, stf::kRefSensor, 0, item);
         return item;
     }
 
     void breakpoint(ZP5_Item* sensor, std::uint16_t x, double y)
     {
-        ZP5_Item* item = append(sensor, stfids::kBreakpointKind);
-        ZP5_setValue(item, stfids::kValueBreakpointX, &x, 2);
-        ZP5_setValue(item, stfids::kValueBreakpointY, &y, 8);
+        ZP5_Item* item = append(sensor, stf::kBreakpointKind);
+        ZP5_setValue(item, stf::kValueBreakpointX, &x, 2);
+        ZP5_setValue(item, stf::kValueBreakpointY, &y, 8);
     }
 
     // A data source of the name with its description (byte or 16-bit
@@ -69,21 +69,21 @@ public:
     {
         ZP5_Item* item = append(top_, kSourceKind);
         setName(item, name);
-        ZP5_createReference(output, stfids::kRefDataSource, 0, item);
-        ZP5_Item* description = append(top_, stfids::kDataDescriptionKind);
+        ZP5_createReference(output, stf::kRefDataSource, 0, item);
+        ZP5_Item* description = append(top_, stf::kDataDescriptionKind);
         setName(description, name);
         const std::uint8_t bytes = byteSamples ? 1 : 0;
-        ZP5_setValue(description, stfids::kValueShift, &bytes, 1);
+        ZP5_setValue(description, stf::kValueShift, &bytes, 1);
         if (rate >= 0) {
             const auto value = std::uint16_t(rate);
-            ZP5_setValue(description, stfids::kValueRate, &value, 2);
+            ZP5_setValue(description, stf::kValueRate, &value, 2);
         }
-        ZP5_Item* data = append(top_, stfids::kSampleDataKind);
+        ZP5_Item* data = append(top_, stf::kSampleDataKind);
         setName(data, name);
         if (!samples.empty())
-            ZP5_setValue(data, stfids::kValueSamples, samples.data(), samples.size());
+            ZP5_setValue(data, stf::kValueSamples, samples.data(), samples.size());
         const auto count = std::uint32_t(samples.size());
-        ZP5_setValue(data, stfids::kValueSampleCount, &count, 4);
+        ZP5_setValue(data, stf::kValueSampleCount, &count, 4);
         return item;
     }
 
@@ -92,14 +92,14 @@ public:
                       const std::vector<std::uint8_t>& samples, std::uint8_t shift = 0)
     {
         ZP5_Item* item = output(name, rate);
-        sensor(item, stfids::kScalarSensor, shift);
+        sensor(item, stf::kScalarSensor, shift);
         source(item, name, byteSamples, rate, samples);
         return item;
     }
 
     static void link(ZP5_Item* from, ZP5_Item* to)
     {
-        ZP5_createReference(from, stfids::kRefDataSource, 0, to);
+        ZP5_createReference(from, stf::kRefDataSource, 0, to);
     }
 
     // The store as the bytes of a file.
@@ -124,7 +124,7 @@ public:
     static void setName(ZP5_Item* item, const std::string& name)
     {
         const std::u16string text(name.begin(), name.end());
-        ZP5_setUtf16(item, stfids::kValueName, text.c_str());
+        ZP5_setUtf16(item, stf::kValueName, text.c_str());
     }
 
 private:
@@ -132,4 +132,4 @@ private:
     ZP5_Item* top_ = nullptr;
 };
 
-} // namespace simtest
+} // namespace txcore::testing

@@ -21,6 +21,7 @@
 #include "app/simulator/EcuSimulation.h"
 
 #include "core/foundation/streams/Stream.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IProtocol.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuComCode.h"
@@ -135,10 +136,11 @@ void appendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-// Keeps a block transfer's waits going: the thread runs.
+// Keeps a block transfer's waits going: the thread runs, or a caller
+// drives the steps itself (tests, fuzzing).
 bool transferGoesOn(const EcuSimulation& sim)
 {
-    return sim.keepRunning();
+    return sim.keepRunning() || sim.drivenSteps_.load();
 }
 
 // Reads one byte from the host; false on a time-out.

@@ -168,7 +168,7 @@ TEST(EcuSimulationRequests, GoldenTable)
         {"command cell write goes to its target", nothing, withXor({0x20, 0x60, 0x10, 0x55}),
          {0x20, 0x60, 0x10, xorOf({0x20, 0x60, 0x10, 0x55})}, [](Stepped& s) {
              EXPECT_EQ(s.peek(kSystem0, 1), Bytes{0});
-             EXPECT_EQ(s.peek(kSystem1, 2), (Bytes{0x55, 0x00}));
+             EXPECT_EQ(s.peek(kSystem1, 1), Bytes{0x55});
          }},
         // FTR_ACK: a write into it (with the sixth ECU string present) sets it to 1.
         {"FTR_ACK acknowledges a write", nothing, withXor({0x20, 0x60, 0x02, 0x00}),

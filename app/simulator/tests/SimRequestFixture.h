@@ -8,7 +8,7 @@
 //   region 1 "DATA" 0x5000..0x503F
 //   0x6000 "secstat" (bit 7: secured), 0x6001 "comok", 0x6002 "FTR_ACK",
 //   0x6003 "ISP Enable Code", 0x6004 "Run Time" (2 bytes)
-//   0x6010 system object 0 (1 byte), 0x6012 system object 1 (2 bytes)
+//   0x6010 system object 0 (1 byte), 0x6012 system object 1 (1 byte)
 //   0x6020 the sixth ECU string (8 bytes)
 //   0x6100 the log table: 4 entries of 2 bytes, little-endian
 //   blobs: 1 "CFG" 16 bytes, 3 "BIG" 64 bytes
@@ -130,7 +130,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
     for (int i = 0; i < Vdf::kSecurityCharCount; ++i)
         vdf->securityCharAt(i)->setAddress(kPasswordAddress + std::uint32_t(i), 1);
     vdf->registerAt(0)->setAddress(kSystem0, 1);
-    vdf->registerAt(1)->setAddress(kSystem1, 2);
+    vdf->registerAt(1)->setAddress(kSystem1, 1);
     for (int i = 0; i < 6; ++i) {
         EcuString* s = vdf->createEcuString();
         s->setName(korr::String::fromUtf8("String" + std::to_string(i)));

@@ -621,8 +621,7 @@ void EcuSimulation::receiveCalibration()
         }
         const std::uint64_t left = region.size() - position;
         const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(blockSize, left));
-        writeMemory(region.start() + std::uint32_t(position), region.addressExtension(),
-                    block.data(), n);
+        writeMemory(region.start() + std::uint32_t(position), 0, block.data(), n);
         position += blockSize;
         if (position < region.size()) {
             deviceWriteByte(kGo);
@@ -717,7 +716,7 @@ void EcuSimulation::sendCalibration()
     runBlockSender(*this, region.size(), blockSize,
                    [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
                        readMemory(region.start() + std::uint32_t(position),
-                                  region.addressExtension(), out, n);
+                                  0, out, n);
                    });
 }
 

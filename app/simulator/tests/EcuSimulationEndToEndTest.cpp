@@ -147,7 +147,7 @@ protected:
     void TearDown() override
     {
         host.ecu()->setCalibration(nullptr);
-        host.ecu()->commsApi().close();
+        host.ecu()->commsApi().destroyProtocol();
         korr::testing::pumpEvents();
         sim.stop();
         korr::testing::pumpEvents();
@@ -198,7 +198,7 @@ protected:
     // An image of the definition holding the simulator's region bytes.
     std::shared_ptr<Calibration> imageWith(const Bytes& cal)
     {
-        auto image = std::make_shared<Calibration>(vdf.get());
+        auto image = std::make_shared<Calibration>(vdf);
         image->writeBytes(EcuDataRef{kCalStart, std::uint32_t(cal.size()), 0}, cal.data(), 0, 31);
         return image;
     }
@@ -207,14 +207,6 @@ protected:
     EcuSimulation sim{EcuSimulation::kSerialMode};
     SimEcuHost host;
 };
-
-Bytes pattern(std::size_t n, std::uint8_t seed)
-{
-    Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = std::uint8_t(seed * 3 + i * 5);
-    return out;
-}
 
 } // namespace simendtoendtest
 

@@ -47,22 +47,18 @@ public:
         sim.idleStep();
         return drain();
     }
+    // Byte by byte: a read waits only when nothing is left (25 ms).
     Bytes drain()
     {
         Bytes out;
         for (;;) {
-            std::uint8_t b[64];
+            std::uint8_t b = 0;
             std::size_t got = 0;
             korr::PortCanRunCheckerAlways checker;
-            sim.read(b, 1, got, checker);
+            sim.read(&b, 1, got, checker);
             if (got == 0)
                 return out;
-            out.push_back(b[0]);
-            std::size_t more = 0;
-            sim.read(b, sizeof b, more, checker);
-            out.insert(out.end(), b, b + more);
-            if (more < sizeof b)
-                return out;
+            out.push_back(b);
         }
     }
     void allowSpecials() { poke(kComok, {0}); }
@@ -72,8 +68,6 @@ public:
     EcuSimulation sim;
     Host host;
 };
-
-const Bytes kError{0xFF, 0xFF, 0xFF, 0xFF};
 
 struct Row
 {

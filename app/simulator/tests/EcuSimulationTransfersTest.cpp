@@ -18,8 +18,6 @@ using namespace simtest;
 
 namespace simtransferstest {
 
-const Bytes kError{0xFF, 0xFF, 0xFF, 0xFF};
-
 // Transfers start at once: no "comok" to count down first.
 Options withoutComok(Options options)
 {
@@ -75,14 +73,6 @@ Bytes block(const Bytes& data, std::uint8_t check)
 std::uint8_t crcLow(const Bytes& data)
 {
     return std::uint8_t(vellora::crc16CcittFalse(data.data(), data.size()));
-}
-
-Bytes pattern(std::size_t n, std::uint8_t seed)
-{
-    Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = std::uint8_t(seed + i * 7);
-    return out;
 }
 
 } // namespace simtransferstest
@@ -278,7 +268,8 @@ TEST(EcuSimulationTransfers, ReceiveCalibration)
     EXPECT_EQ(r.host.exchange(blockOf(0), 1), Bytes{'G'});
     // A block that arrives only in part: 'f'; sent again it lands at the
     // same position.
-    const Bytes part(blockOf(1).begin(), blockOf(1).begin() + 30);
+    const Bytes second = blockOf(1);
+    const Bytes part(second.begin(), second.begin() + 30);
     EXPECT_EQ(r.host.exchange(part, 1), Bytes{'f'});
     EXPECT_EQ(r.host.exchange(blockOf(1), 1), Bytes{'G'});
     EXPECT_EQ(r.host.exchange(blockOf(2), 1), Bytes{'G'});

@@ -14,6 +14,7 @@
 //   blobs: 1 "CFG" 16 bytes, 3 "BIG" 64 bytes
 // The protocol of the "COM" port is the extended one.
 #include "app/simulator/EcuSimulation.h"
+#include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/definition/ProtocolRecord.h"
 #include "ecu/definition/Region.h"
@@ -205,6 +206,18 @@ inline Bytes withXor(Bytes bytes)
 {
     bytes.push_back(xorOf(bytes));
     return bytes;
+}
+
+// The refusal the simulator answers with.
+inline const Bytes kError{0xFF, 0xFF, 0xFF, 0xFF};
+
+// n bytes that differ from their neighbours, from a seed.
+inline Bytes pattern(std::size_t n, std::uint8_t seed)
+{
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::uint8_t(seed + i * 7);
+    return out;
 }
 
 inline std::uint8_t sum8(const std::uint8_t* data, std::size_t n)

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace simenginetest {
@@ -539,6 +540,30 @@ TEST_F(ExtendedBaud, NothingChangesInProcess)
     sim.checkBaudTimeout();
     EXPECT_EQ(sim.currentBaud(), 0u);
     EXPECT_TRUE(shown().empty());
+}
+
+// An external port whose reads fail by raising.
+class ThrowingPort : public BaudRecordingPort
+{
+public:
+    using BaudRecordingPort::BaudRecordingPort;
+    vellora::EcuError read(std::uint8_t*, std::size_t, std::size_t&,
+                           korr::PortCanRunChecker&) override
+    {
+        throw std::runtime_error("line gone");
+    }
+};
+
+TEST_F(Engine, AnExceptionEndsTheThreadAndPostsStopped)
+{
+    std::vector<std::uint32_t> rates;
+    int stoppedCount = 0;
+    sim.stopped.connect([&] { ++stoppedCount; });
+    sim.setExternalPort(std::make_unique<ThrowingPort>(rates));
+    sim.start();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return stoppedCount == 1 && !sim.isRunning(); }));
+    sim.stop();
+    sim.setExternalPort(nullptr);
 }
 
 // ---------------------------------------------------------------------------

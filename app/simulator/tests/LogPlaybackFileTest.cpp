@@ -218,7 +218,7 @@ TEST(LogPlaybackFile, FunctionSensorsInterpolateBetweenSortedBreakpoints)
 TEST(LogPlaybackFile, RawSamplesRepeatTheLastOnePastTheEnd)
 {
     StfFixture store;
-    store.channel("Bytes", true, 3, {10, 20, 30});            // 10 ms
+    store.channel("Bytes", true, 3, {10, 20, 30});              // 10 ms
     store.channel("Words", false, 3, {0x12, 0x34, 0x56, 0x78}); // 10 ms
     store.channel("Shifted", false, 3, {0x12, 0x34}, 4);
     store.channel("Odd", false, 3, {0x12, 0x34, 0x56});
@@ -234,10 +234,10 @@ TEST(LogPlaybackFile, RawSamplesRepeatTheLastOnePastTheEnd)
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {0, 0, 10},         {0, 9, 10},         {0, 10, 20},       {0, 29, 30},
-        {0, 1000000, 30},   {1, 0, 0x1234},     {1, 10, 0x5678},   {1, 20, 0x5678},
-        {1, ~0ull, 0x5678}, {2, 0, 0x0123},     {3, 0, 0x1234},    {3, 10, 0x1234},
-        {4, 0, 0},          {5, 0, 0x0123},     {6, 0, 0},         {7, 0, 0},
+        {0, 0, 10},         {0, 9, 10},     {0, 10, 20},     {0, 29, 30},
+        {0, 1000000, 30},   {1, 0, 0x1234}, {1, 10, 0x5678}, {1, 20, 0x5678},
+        {1, ~0ull, 0x5678}, {2, 0, 0x0123}, {3, 0, 0x1234},  {3, 10, 0x1234},
+        {4, 0, 0},          {5, 0, 0x0123}, {6, 0, 0},       {7, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.output << " at " << c.time);

@@ -239,17 +239,16 @@ void BM_ShortReadRoundTrips(benchmark::State& state)
     sim.start();
     double simSeconds = 0, echoSeconds = 0;
     {
-        Host host(sim, *simVdf);
-        for (auto _ : state)
-            simSeconds += host.roundTrips(kRoundTrips, state);
+        EchoAdapter echo;
+        Host echoHost(echo, *simVdf);
+        Host simHost(sim, *simVdf);
+        // Alternating, so that both see the same load of the machine.
+        for (auto _ : state) {
+            echoSeconds += echoHost.roundTrips(kRoundTrips, state);
+            simSeconds += simHost.roundTrips(kRoundTrips, state);
+        }
     }
     sim.stop();
-    {
-        EchoAdapter echo;
-        Host host(echo, *simVdf);
-        for (int i = 0; i < int(state.iterations()); ++i)
-            echoSeconds += host.roundTrips(kRoundTrips, state);
-    }
     const double trips = double(kRoundTrips) * double(state.iterations());
     state.counters["sim_trips_per_s"] = trips / simSeconds;
     state.counters["echo_trips_per_s"] = trips / echoSeconds;

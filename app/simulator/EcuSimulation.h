@@ -431,6 +431,13 @@ public:
     // The definition (guarded: a definition that dies leaves it null).
     korr::GuardedPtr<vellora::Vdf> definition_;
 
+    // ---- Request handling: steps driven by the caller ----
+    // While set, the block transfers' waits go on as if the thread ran, so
+    // that a caller driving loopStep on its own thread over a device side of
+    // its own (tests, fuzzing) reaches every state; it clears the flag when
+    // its input ends.
+    std::atomic<bool> drivenSteps_{false};
+
 private:
     ClockFn clock_;
     mutable std::mutex clockMutex_;

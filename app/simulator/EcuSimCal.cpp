@@ -49,7 +49,8 @@ EcuSimCal::EcuSimCal()
 EcuSimCal::~EcuSimCal()
 {
     destroyed(this);
-    if (vellora::Vdf* definition = definition_.get(); definition && definition->calibration() == this)
+    if (vellora::Vdf* definition = definition_.get();
+        definition && definition->calibration() == this)
         definition->attachCalibration(nullptr);
 }
 
@@ -230,8 +231,8 @@ std::uint64_t EcuSimCal::readValue(const vellora::EcuDataRef& ref, std::uint8_t*
     return value;
 }
 
-bool EcuSimCal::writeMasked(const vellora::EcuDataRef& ref, std::uint64_t value,
-                            std::uint64_t mask, std::uint8_t state, std::uint8_t option)
+bool EcuSimCal::writeMasked(const vellora::EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                            std::uint8_t state, std::uint8_t option)
 {
     const std::uint32_t size = std::min<std::uint32_t>(ref.size, 8);
     const vellora::EcuDataRef range{ref.address, size, ref.page};

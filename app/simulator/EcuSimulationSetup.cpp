@@ -191,7 +191,10 @@ void EcuSimulation::setup(const korr::String& portKindName, vellora::Vdf* defini
             for (const vellora::Enumeration::Entry& entry : rates->entries()) {
                 std::uint32_t rate = 0;
                 if (decimalValue(entry.name, rate))
-                    baudTable_[std::uint32_t(entry.value.isFloating() ? std::uint64_t(vellora::truncateToInt64(entry.value.toDouble())) : entry.value.payload())] = rate;
+                    baudTable_[std::uint32_t(
+                        entry.value.isFloating()
+                            ? std::uint64_t(vellora::truncateToInt64(entry.value.toDouble()))
+                            : entry.value.payload())] = rate;
             }
         } else if (const vellora::FunctionTable* table = baud->functionTable()) {
             auto copy = std::make_shared<vellora::FunctionTable>(*table);
@@ -309,14 +312,14 @@ void EcuSimulation::readMemory(std::uint32_t address, std::uint16_t bank, std::u
     memory_->readRaw({address, std::uint32_t(size), bank}, out);
 }
 
-void EcuSimulation::writeMemory(std::uint32_t address, std::uint16_t bank,
-                                const std::uint8_t* data, std::size_t size)
+void EcuSimulation::writeMemory(std::uint32_t address, std::uint16_t bank, const std::uint8_t* data,
+                                std::size_t size)
 {
     memory_->writeRaw({address, std::uint32_t(size), bank}, data);
 }
 
-void EcuSimulation::writeMemoryMasked(std::uint32_t address, std::uint16_t bank,
-                                      std::uint32_t size, std::uint64_t value, std::uint64_t mask)
+void EcuSimulation::writeMemoryMasked(std::uint32_t address, std::uint16_t bank, std::uint32_t size,
+                                      std::uint64_t value, std::uint64_t mask)
 {
     memory_->writeMasked({address, size, bank}, value, mask, kWriteFlags, 0);
 }

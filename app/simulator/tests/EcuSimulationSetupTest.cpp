@@ -71,8 +71,8 @@ std::unique_ptr<vellora::Vdf> unitDefinition(const char* version = "1.00", bool 
         const auto field = [](const std::string& text) {
             return text + std::string(32 - text.size(), ' ');
         };
-        vdf->addTextRecord(korr::String::fromUtf8(field("BLOB") + field("Map A") + field("300") +
-                                                  field("2")));
+        vdf->addTextRecord(
+            korr::String::fromUtf8(field("BLOB") + field("Map A") + field("300") + field("2")));
         vdf->addTextRecord(korr::String::fromUtf8(field("BLOB") + field("Unreachable") +
                                                   field("10") + field("20")));
     }
@@ -133,11 +133,16 @@ TEST(EcuSimulationSetup, FindsTheObjectsItDrives)
         std::uint32_t address;
     };
     const Case cases[] = {
-        {"secstat", sim.secstat_, 0x1F30},          {"comok", sim.comok_, 0x1F31},
-        {"FTR_ACK", sim.ftrAck_, 0x1F32},           {"EHL Edit Enable", sim.ehlEditEnable_, 0x1F33},
-        {"Run Time", sim.runTime_, 0x1F34},         {"TxBaudEx", sim.txBaudEx_, 0x1F38},
-        {"ISP Enable Code", sim.ispEnableCode_, 0x1F39}, {"system 0", sim.systemObject0_, 0x1F50},
-        {"system 1", sim.systemObject1_, 0x1F51},   {"serial", sim.serialNumberRef_, 0x1F40},
+        {"secstat", sim.secstat_, 0x1F30},
+        {"comok", sim.comok_, 0x1F31},
+        {"FTR_ACK", sim.ftrAck_, 0x1F32},
+        {"EHL Edit Enable", sim.ehlEditEnable_, 0x1F33},
+        {"Run Time", sim.runTime_, 0x1F34},
+        {"TxBaudEx", sim.txBaudEx_, 0x1F38},
+        {"ISP Enable Code", sim.ispEnableCode_, 0x1F39},
+        {"system 0", sim.systemObject0_, 0x1F50},
+        {"system 1", sim.systemObject1_, 0x1F51},
+        {"serial", sim.serialNumberRef_, 0x1F40},
         {"security 5", sim.securityTable_[5], 0x1F65},
     };
     for (const Case& c : cases) {
@@ -169,9 +174,9 @@ TEST(EcuSimulationSetup, ADefinitionWithoutTheObjectsLeavesThemAbsent)
     EcuSimulation sim(EcuSimulation::kSerialMode);
     sim.setup("COM", full.get());
     sim.setup("COM", bare.get());
-    for (const SimChannelRef* ref : {&sim.secstat_, &sim.comok_, &sim.txBaudEx_, &sim.ftrAck_,
-                                     &sim.runTime_, &sim.ispEnableCode_, &sim.serialNumberRef_,
-                                     &sim.systemObject0_, &sim.securityTable_[0]})
+    for (const SimChannelRef* ref :
+         {&sim.secstat_, &sim.comok_, &sim.txBaudEx_, &sim.ftrAck_, &sim.runTime_,
+          &sim.ispEnableCode_, &sim.serialNumberRef_, &sim.systemObject0_, &sim.securityTable_[0]})
         EXPECT_FALSE(ref->isPresent());
     EXPECT_TRUE(sim.baudTable_.empty());
     EXPECT_TRUE(sim.blobs_.empty());
@@ -252,7 +257,8 @@ TEST(EcuSimulationSetup, CalibrationFilesLoadOnlyForTheSameUnit)
     const korr::String saved = korr::String::fromUtf8((dir / "saved.cal").string());
     sim.saveCalibration(saved);
     std::vector<korr::String> warnings;
-    std::unique_ptr<vellora::Calibration> back = vellora::loadCalibrationFile(saved, *vdf, warnings);
+    std::unique_ptr<vellora::Calibration> back =
+        vellora::loadCalibrationFile(saved, *vdf, warnings);
     ASSERT_TRUE(back);
     std::vector<std::uint8_t> bytes(4);
     ASSERT_TRUE(back->readBytes({0x401F, 4, 0}, bytes.data()));

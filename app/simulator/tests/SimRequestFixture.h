@@ -78,6 +78,8 @@ struct Options
     bool withIspEnable = true;
     int protocolKind = 1;
     std::uint32_t calSize = kCalSize;
+    // The second region ("DATA").
+    bool withDataRegion = true;
 };
 
 inline vellora::Parameter* addParameter(vellora::Vdf& vdf, const char* name, std::uint32_t address,
@@ -114,10 +116,12 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
         checksum.address = kChecksumAddress;
         cal->setChecksum(checksum);
     }
-    Region* data = vdf->createRegion();
-    data->setName(korr::String("DATA"));
-    data->setRange(kDataStart, 0x40);
-    data->setPresent(true);
+    if (options.withDataRegion) {
+        Region* data = vdf->createRegion();
+        data->setName(korr::String("DATA"));
+        data->setRange(kDataStart, 0x40);
+        data->setPresent(true);
+    }
 
     if (options.withSecstat)
         addParameter(*vdf, "secstat", kSecstat, 1);

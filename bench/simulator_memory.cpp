@@ -102,8 +102,7 @@ void BM_FlatVectorWrite(benchmark::State& state)
     const std::vector<std::uint8_t> a(size, 0xA5), b(size, 0x5A);
     std::uint64_t i = 0;
     for (auto _ : state) {
-        std::memcpy(memory.data() + addressAt(i, size), ((i / 16) & 1) ? a.data() : b.data(),
-                    size);
+        std::memcpy(memory.data() + addressAt(i, size), ((i / 16) & 1) ? a.data() : b.data(), size);
         ++i;
         benchmark::ClobberMemory();
     }

@@ -4,10 +4,10 @@
 // consistent, so mutations reach the log reader instead of stopping at a
 // checksum. Bad input makes load() answer false or leaves outputs out; never
 // a crash, a hang or a huge allocation.
-#include "fuzz/Zephrin5Input.h"
 #include "app/simulator/LogPlaybackFile.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
+#include "fuzz/Zephrin5Input.h"
 
 #include <cstdint>
 #include <cstdlib>

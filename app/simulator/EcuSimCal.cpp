@@ -49,13 +49,21 @@ EcuSimCal::EcuSimCal()
 EcuSimCal::~EcuSimCal()
 {
     destroyed(this);
+    if (vellora::Vdf* definition = definition_.get();
+        definition && definition->calibration() == this)
+        definition->attachCalibration(nullptr);
 }
 
 void EcuSimCal::setDefinition(vellora::Vdf* definition)
 {
     std::lock_guard guard(lock_);
-    if (definition_.get() == definition && definition)
+    vellora::Vdf* old = definition_.get();
+    if (old == definition && definition)
         return;
+    // The old definition must not keep pointing at memory laid out for
+    // another.
+    if (old && old->calibration() == this)
+        old->attachCalibration(nullptr);
     definition_ = definition;
     pages_.clear();
     pendingRanges_.clear();
@@ -223,8 +231,8 @@ std::uint64_t EcuSimCal::readValue(const vellora::EcuDataRef& ref, std::uint8_t*
     return value;
 }
 
-bool EcuSimCal::writeMasked(const vellora::EcuDataRef& ref, std::uint64_t value,
-                            std::uint64_t mask, std::uint8_t state, std::uint8_t option)
+bool EcuSimCal::writeMasked(const vellora::EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                            std::uint8_t state, std::uint8_t option)
 {
     const std::uint32_t size = std::min<std::uint32_t>(ref.size, 8);
     const vellora::EcuDataRef range{ref.address, size, ref.page};

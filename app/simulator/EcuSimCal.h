@@ -52,8 +52,10 @@ public:
     EcuSimCal& operator=(const EcuSimCal&) = delete;
 
     // ---- Definition ----
-    // Takes another definition: every page is dropped. The same definition
-    // again keeps the pages. The caller attaches the image to it.
+    // Takes another definition: every page is dropped and the old
+    // definition, when the image is its calibration, is detached. The same
+    // definition again keeps the pages. The caller attaches the image to
+    // the new one; the image detaches itself when it dies.
     void setDefinition(vellora::Vdf* definition);
     // Null once the definition has died.
     vellora::Vdf* definition() const { return definition_.get(); }

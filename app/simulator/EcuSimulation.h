@@ -52,8 +52,12 @@ namespace vellora {
 class IProtocol;
 } // namespace vellora
 
+namespace txcore {
 class EcuSimCal;
 class LogPlaybackFile;
+} // namespace txcore
+using txcore::EcuSimCal;
+using txcore::LogPlaybackFile;
 
 class EcuSimulation : public korr::Thread, public vellora::comms::PortAdapter
 {

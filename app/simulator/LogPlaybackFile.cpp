@@ -13,8 +13,7 @@ namespace txcore {
 namespace log_playback_detail {
 
 // An unsigned number stored in 1 to 8 bytes, least significant first.
-bool readUnsigned(const Zephrin5::LegacySession& session, std::uint16_t valueId,
-                  std::uint64_t& out)
+bool readUnsigned(const Zephrin5::LegacySession& session, std::uint16_t valueId, std::uint64_t& out)
 {
     std::uint8_t bytes[8] = {};
     const std::uint64_t size = ZP5_getValue(session.currentItem(), valueId, bytes, sizeof bytes);
@@ -343,10 +342,10 @@ LogPlaybackSample LogPlaybackFile::sampleAt(std::size_t index, std::uint64_t tim
     if (index >= outputs_.size())
         return result;
     const LogDataOutput& output = *outputs_[index];
-    const std::uint64_t width = output.size >= 8 ? ~std::uint64_t(0)
-                                                 : (std::uint64_t(1) << (8 * output.size)) - 1;
-    result.value = korr::TypedNumber(output.placement.insert(rawSampleAt(index, time)) & width,
-                                     output.size);
+    const std::uint64_t width =
+        output.size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * output.size)) - 1;
+    result.value =
+        korr::TypedNumber(output.placement.insert(rawSampleAt(index, time)) & width, output.size);
     result.range = {output.isBound() ? std::uint32_t(output.address)
                                      : vellora::EcuDataRef::kNoAddress,
                     output.size, output.page};

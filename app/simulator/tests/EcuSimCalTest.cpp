@@ -41,7 +41,8 @@ struct Announcements
 {
     explicit Announcements(EcuSimCal& cal)
     {
-        cal.calChanged.connect([this](const std::vector<ChangeDetail>& r) { regions.push_back(r); });
+        cal.calChanged.connect(
+            [this](const std::vector<ChangeDetail>& r) { regions.push_back(r); });
         cal.volatileChanged.connect(
             [this](const std::vector<ChangeDetail>& r) { others.push_back(r); });
         cal.valuesChanged.connect([this](const std::vector<ChangeDetail>&) { ++values; });
@@ -183,7 +184,7 @@ TEST(EcuSimCal, MaskedWritesKeepTheBitsOutsideTheMask)
     const Case cases[] = {
         {0x0000, 0x00F0, 0x0F00},
         {0xFFFF, 0x000F, 0x0F0F},
-        {0x1234, 0x0000, 0x1234}, // no mask: the whole value
+        {0x1234, 0x0000, 0x1234},   // no mask: the whole value
         {0xABCDEF, 0x0000, 0xCDEF}, // the range's width
     };
     for (const Case& c : cases) {

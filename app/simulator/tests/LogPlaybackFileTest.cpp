@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using txcore::LogPlaybackFile;
@@ -216,7 +218,7 @@ TEST(LogPlaybackFile, FunctionSensorsInterpolateBetweenSortedBreakpoints)
 TEST(LogPlaybackFile, RawSamplesRepeatTheLastOnePastTheEnd)
 {
     StfFixture store;
-    store.channel("Bytes", true, 3, {10, 20, 30});            // 10 ms
+    store.channel("Bytes", true, 3, {10, 20, 30});              // 10 ms
     store.channel("Words", false, 3, {0x12, 0x34, 0x56, 0x78}); // 10 ms
     store.channel("Shifted", false, 3, {0x12, 0x34}, 4);
     store.channel("Odd", false, 3, {0x12, 0x34, 0x56});
@@ -232,10 +234,10 @@ TEST(LogPlaybackFile, RawSamplesRepeatTheLastOnePastTheEnd)
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {0, 0, 10},         {0, 9, 10},         {0, 10, 20},       {0, 29, 30},
-        {0, 1000000, 30},   {1, 0, 0x1234},     {1, 10, 0x5678},   {1, 20, 0x5678},
-        {1, ~0ull, 0x5678}, {2, 0, 0x0123},     {3, 0, 0x1234},    {3, 10, 0x1234},
-        {4, 0, 0},          {5, 0, 0x0123},     {6, 0, 0},         {7, 0, 0},
+        {0, 0, 10},         {0, 9, 10},     {0, 10, 20},     {0, 29, 30},
+        {0, 1000000, 30},   {1, 0, 0x1234}, {1, 10, 0x5678}, {1, 20, 0x5678},
+        {1, ~0ull, 0x5678}, {2, 0, 0x0123}, {3, 0, 0x1234},  {3, 10, 0x1234},
+        {4, 0, 0},          {5, 0, 0x0123}, {6, 0, 0},       {7, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.output << " at " << c.time);
@@ -342,4 +344,56 @@ TEST(LogPlaybackFile, OutputsBindToObjectsOfTheirName)
     EXPECT_EQ(bits.mask, flag->rawField().insert(0x0F) & 0xFF);
     EXPECT_FALSE(file.sampleAt(2, 0).range.hasAddress());
     EXPECT_FALSE(file.sampleAt(9, 0).value.isSet());
+}
+
+// Writes the stores of these tests as seeds of the log reader's fuzz target:
+//   KORR_LOG_PLAYBACK_SEEDS=fuzz/corpus/log_playback_file \
+//     app_simulator_tests --gtest_also_run_disabled_tests \
+//       --gtest_filter='*WriteLogPlaybackSeeds'
+TEST(LogPlaybackFile, DISABLED_WriteLogPlaybackSeeds)
+{
+    const char* folder = std::getenv("KORR_LOG_PLAYBACK_SEEDS");
+    if (!folder)
+        GTEST_SKIP() << "KORR_LOG_PLAYBACK_SEEDS is not set";
+    const auto write = [&](const char* name, const StfFixture& store) {
+        const std::vector<std::uint8_t> bytes = store.image();
+        korr::testing::writeFile(std::filesystem::path(folder) / name,
+                                 std::string(bytes.begin(), bytes.end()));
+    };
+    {
+        StfFixture store;
+        store.channel("RPM", false, 3, {0x12, 0x34, 0x56, 0x78}, 4);
+        store.channel("TPS", true, 6, {1, 2, 3});
+        write("channels", store);
+    }
+    {
+        StfFixture store;
+        ZP5_Item* fn = store.output("Flag", 0);
+        ZP5_Item* sensor = store.sensor(fn, stf::kFunctionSensor);
+        store.breakpoint(sensor, 100, 1.0);
+        store.breakpoint(sensor, 200, 3.0);
+        store.source(fn, "Flag", true, 0, {5, 6});
+        ZP5_Item* mask = store.output("TPS", 2);
+        ZP5_Item* maskSensor = store.sensor(mask, stf::kBitmaskSensor);
+        const std::uint16_t bits = 0x0F0;
+        ZP5_setValue(maskSensor, stf::kValueMask, &bits, 2);
+        store.source(mask, "TPS", false, 2, {0xAB, 0xCD});
+        write("sensors", store);
+    }
+    {
+        StfFixture store;
+        ZP5_Item* first = store.output("RPM", 0);
+        store.sensor(first, stf::kScalarSensor, 1);
+        ZP5_Item* second = store.output("TPS", 0);
+        store.sensor(second, stf::kScalarSensor, 2);
+        StfFixture::link(first, second);
+        store.source(second, "Src", false, 0, {0x12, 0x34});
+        ZP5_Item* a = store.output("A", 0);
+        store.sensor(a, stf::kScalarSensor);
+        ZP5_Item* b = store.output("B", 0);
+        store.sensor(b, stf::kScalarSensor);
+        StfFixture::link(a, b);
+        StfFixture::link(b, a);
+        write("chains", store);
+    }
 }

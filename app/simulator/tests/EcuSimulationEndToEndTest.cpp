@@ -88,7 +88,10 @@ public:
             signals.completed->emit(ecuerror::kOperationFailed);
         return started;
     }
-    void transactionComplete(EcuTransaction* transaction, EcuError) override { forget(transaction); }
+    void transactionComplete(EcuTransaction* transaction, EcuError) override
+    {
+        forget(transaction);
+    }
     void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
     std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
     void setVdf(const std::shared_ptr<Vdf>& definition) override

@@ -653,10 +653,11 @@ void XcpRequestPGM::onProgramSlot(XcpCommandSlot& slot)
         return;
     const std::uint32_t state = programmer_.state();
     const EcuError status = programmer_.failure();
+    if (state == XcpProgrammer::kCompleted)
+        updateProgress(true);
     programmer_.reset();
     programStarted_ = false;
     if (state == XcpProgrammer::kCompleted) {
-        updateProgress(true);
         log(CommsMsgDetail, korr::translate("Program Succeeded"));
         ++planIndex_;
         nextPlanOperation();

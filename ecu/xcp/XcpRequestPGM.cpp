@@ -423,16 +423,14 @@ void XcpRequestPGM::onCommandReply(XcpCommandSlot& slot)
     default:
         break;
     }
-    XcpCommandSlot failed = slot;
-    failed.status = status;
-    applyRetryRule(failed);
+    applyRetryRule(status);
 }
 
-void XcpRequestPGM::applyRetryRule(const XcpCommandSlot& slot)
+void XcpRequestPGM::applyRetryRule(EcuError status)
 {
-    if (slot.status == kUnknownCommand) {
+    if (status == kUnknownCommand) {
         fail(kUnknownCommand);
-    } else if (slot.status == kAccessLocked) {
+    } else if (status == kAccessLocked) {
         // Once after the unlock of the PGM resource the command goes
         // again; a second refusal means the unlock did not help.
         if (lockedRetried_) {

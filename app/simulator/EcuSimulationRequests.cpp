@@ -69,8 +69,8 @@ bool headerFlagsValid(std::uint8_t flags)
 
 // The block size of a transfer in `state` for the identity header; 0 when
 // the header names a size code without a size.
-std::uint32_t blockSizeFor(const std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header,
-                           int state)
+std::uint32_t
+blockSizeFor(const std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header, int state)
 {
     const std::uint8_t flags = header[20];
     if (headerFlagsValid(flags) && (flags & 0x04)) {
@@ -119,7 +119,8 @@ bool readWholeFile(const korr::String& path, std::vector<std::uint8_t>& out)
         out.resize(std::size_t(size));
         std::size_t at = 0;
         while (at < out.size()) {
-            const std::uint32_t chunk = std::uint32_t(std::min<std::size_t>(out.size() - at, 1u << 20));
+            const std::uint32_t chunk =
+                std::uint32_t(std::min<std::size_t>(out.size() - at, 1u << 20));
             file.read(out.data() + at, chunk);
             at += chunk;
         }
@@ -163,9 +164,9 @@ bool readExactly(EcuSimulation& sim, std::vector<std::uint8_t>& buffer, std::siz
 // The block sender of states 3 to 6: the count, then one block per 'G',
 // the last one again on 'f', an echo of 'X' or 'Z' ends. `fill` puts the
 // data bytes of the block at a position (none past the end).
-void runBlockSender(EcuSimulation& sim, std::uint64_t length, std::uint32_t blockSize,
-                    const std::function<void(std::uint64_t position, std::uint8_t* out,
-                                             std::size_t count)>& fill)
+void runBlockSender(
+    EcuSimulation& sim, std::uint64_t length, std::uint32_t blockSize,
+    const std::function<void(std::uint64_t position, std::uint8_t* out, std::size_t count)>& fill)
 {
     const std::uint64_t count = blockCountOf(length, blockSize);
     const std::uint8_t countBytes[4] = {std::uint8_t(count >> 24), std::uint8_t(count >> 16),
@@ -200,7 +201,8 @@ void runBlockSender(EcuSimulation& sim, std::uint64_t length, std::uint32_t bloc
         }
         block.assign(std::size_t(blockSize) + 1, 0);
         if (position < length) {
-            const std::size_t n = std::size_t(std::min<std::uint64_t>(blockSize, length - position));
+            const std::size_t n =
+                std::size_t(std::min<std::uint64_t>(blockSize, length - position));
             fill(position, block.data(), n);
         }
         block[blockSize] = checkByte(sim.header_, block.data(), blockSize);
@@ -388,8 +390,9 @@ bool EcuSimulation::handleRequest(SimRequest& request)
     std::vector<std::uint8_t> data;
     if (extended) {
         const std::size_t available = rx.size() > 4 ? rx.size() - 4 : 0;
-        data.assign(rx.begin() + 3, rx.begin() + 3 + std::ptrdiff_t(std::min<std::size_t>(
-                                                         request.size, available)));
+        data.assign(rx.begin() + 3,
+                    rx.begin() + 3 +
+                        std::ptrdiff_t(std::min<std::size_t>(request.size, available)));
         data.resize(request.size, 0);
         reply.push_back(rx[2]);
         reply.push_back(rx.back());
@@ -715,8 +718,7 @@ void EcuSimulation::sendCalibration()
     const vellora::Region region = regions_.front();
     runBlockSender(*this, region.size(), blockSize,
                    [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
-                       readMemory(region.start() + std::uint32_t(position),
-                                  0, out, n);
+                       readMemory(region.start() + std::uint32_t(position), 0, out, n);
                    });
 }
 

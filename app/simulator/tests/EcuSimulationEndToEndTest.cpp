@@ -32,12 +32,20 @@ constexpr std::uint32_t kSerialAddress = 0x6200;
 constexpr std::uint32_t kCoProAddress = 0x6210;
 
 // The request tests' definition with what connecting and programming look
-// for: "SERIAL_OEM", "copro version", "isp enable code" (the host's name),
-// and "STAT1" (the controlled system is not running).
+// for: a password-protected unit, "SERIAL_OEM", "copro version", "isp
+// enable code" (the host's name) and "STAT1" (the controlled system is not
+// running). The host reads the security state from "SECSTAT", the
+// simulator keeps it in "secstat": both name the same byte here.
+//
+// One calibration region: the host's calibration block transfer moves every
+// region of the definition in one stream, the simulated ECU only the first.
 std::shared_ptr<Vdf> makeEndToEndDefinition()
 {
     Options options;
+    options.withDataRegion = false;
     auto vdf = makeDefinition(options);
+    vdf->security().setWord(Security::kSecurable);
+    addParameter(*vdf, "SECSTAT", kSecstat, 1);
     addParameter(*vdf, "SERIAL_OEM", kSerialAddress, 4);
     addParameter(*vdf, "isp enable code", kIspEnable, 1);
     EcuString* copro = vdf->createEcuString();
@@ -80,7 +88,10 @@ public:
             signals.completed->emit(ecuerror::kOperationFailed);
         return started;
     }
-    void transactionComplete(EcuTransaction* transaction, EcuError) override { forget(transaction); }
+    void transactionComplete(EcuTransaction* transaction, EcuError) override
+    {
+        forget(transaction);
+    }
     void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
     std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
     void setVdf(const std::shared_ptr<Vdf>& definition) override
@@ -92,7 +103,7 @@ public:
     korr::String promptPassword(int, int& action) override
     {
         ++passwordPrompts;
-        action = 2;
+        action = 1; // cancel
         return korr::String();
     }
     EcuError showVerifyResult(ICalibration* readBack, bool) override
@@ -231,10 +242,10 @@ TEST_F(EndToEnd, ConnectWithAWrongPasswordLeavesTheUnitSecured)
     poke(kSecstat, {0x80});
     host.password = korr::String("WRONG1");
     run(0x90);
-    const EcuError code = connect();
-    EXPECT_NE(code, 0u);
+    // The stored and the default password fail; the user cancels.
+    EXPECT_EQ(connect(), ecuerror::kAbortedByUser);
     EXPECT_TRUE(sim.isSecured());
-    EXPECT_GE(host.passwordPrompts, 1);
+    EXPECT_EQ(host.passwordPrompts, 1);
 }
 
 TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
@@ -255,9 +266,9 @@ TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        const Bytes inEcu = pattern(kCalSize, 1);
-        poke(kCalStart, inEcu);
+        poke(kCalStart, pattern(kCalSize, 1));
         run(c.flags, c.sizeCode);
+        const Bytes inEcu = peek(kCalStart, kCalSize); // with the password
         ASSERT_EQ(connect(), 0u);
 
         // Read.

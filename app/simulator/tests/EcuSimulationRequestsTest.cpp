@@ -4,6 +4,7 @@
 // one idle step at a time on the test's thread through the in-process port.
 #include "app/simulator/tests/SimRequestFixture.h"
 
+#include "app/simulator/EcuSimCal.h"
 #include "ecu/comms/IProtocol.h"
 #include "ecu/objects/EcuComCode.h"
 #include "testing/HexText.h"
@@ -103,70 +104,129 @@ TEST(EcuSimulationRequests, GoldenTable)
         // Memory reads.
         {"short read of 1 byte", nothing, {0xC1, 0x00}, {0xC1, 0x00, 0x00, 0x12}, nullptr},
         {"short read of 2 bytes", nothing, {0xE1, 0x00}, {0xE1, 0x00, 0x12, 0x34}, nullptr},
-        {"extended read of 4 bytes", nothing, {0x32, 0x70, 0x00},
-         withXor({0x32, 0x70, 0x00, 1, 2, 3, 4}), nullptr},
-        {"extended read of 1 byte", nothing, {0x30, 0x70, 0x00},
-         withXor({0x30, 0x70, 0x00, 1}), nullptr},
-        {"extended read of unwritten memory", nothing, {0x33, 0x78, 0x00},
-         withXor({0x33, 0x78, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}), nullptr},
+        {"extended read of 4 bytes",
+         nothing,
+         {0x32, 0x70, 0x00},
+         withXor({0x32, 0x70, 0x00, 1, 2, 3, 4}),
+         nullptr},
+        {"extended read of 1 byte",
+         nothing,
+         {0x30, 0x70, 0x00},
+         withXor({0x30, 0x70, 0x00, 1}),
+         nullptr},
+        {"extended read of unwritten memory",
+         nothing,
+         {0x33, 0x78, 0x00},
+         withXor({0x33, 0x78, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}),
+         nullptr},
         // Memory writes.
-        {"short write of 1 byte", nothing, {0x82, 0x00, 0x00, 0x5A}, {0x82, 0x00, 0x00, 0x5A},
+        {"short write of 1 byte",
+         nothing,
+         {0x82, 0x00, 0x00, 0x5A},
+         {0x82, 0x00, 0x00, 0x5A},
          expectAt(0x0200, {0x5A})},
-        {"short write of 2 bytes", nothing, {0xA2, 0x02, 0xAB, 0xCD}, {0xA2, 0x02, 0xAB, 0xCD},
+        {"short write of 2 bytes",
+         nothing,
+         {0xA2, 0x02, 0xAB, 0xCD},
+         {0xA2, 0x02, 0xAB, 0xCD},
          expectAt(0x0202, {0xAB, 0xCD})},
-        {"extended write of 2 bytes", nothing, withXor({0x21, 0x71, 0x00, 0x11, 0x22}),
-         {0x21, 0x71, 0x00, xorOf({0x21, 0x71, 0x00, 0x11, 0x22})}, expectAt(0x7100, {0x11, 0x22})},
+        {"extended write of 2 bytes",
+         nothing,
+         withXor({0x21, 0x71, 0x00, 0x11, 0x22}),
+         {0x21, 0x71, 0x00, xorOf({0x21, 0x71, 0x00, 0x11, 0x22})},
+         expectAt(0x7100, {0x11, 0x22})},
         // Read-only.
         {"read-only: extended write refused", readOnly, withXor({0x20, 0x70, 0x00, 0x99}), kError,
          expectAt(0x7000, {1})},
-        {"read-only: short 2-byte write shows memory", readOnly, {0xA1, 0x00, 0xEE, 0xEE},
-         {0xA1, 0x00, 0x12, 0x34}, expectAt(0x0100, {0x12, 0x34})},
-        {"read-only: short 1-byte write shows memory", readOnly, {0x81, 0x00, 0x07, 0xEE},
-         {0x81, 0x00, 0x07, 0x12}, expectAt(0x0100, {0x12})},
+        {"read-only: short 2-byte write shows memory",
+         readOnly,
+         {0xA1, 0x00, 0xEE, 0xEE},
+         {0xA1, 0x00, 0x12, 0x34},
+         expectAt(0x0100, {0x12, 0x34})},
+        {"read-only: short 1-byte write shows memory",
+         readOnly,
+         {0x81, 0x00, 0x07, 0xEE},
+         {0x81, 0x00, 0x07, 0x12},
+         expectAt(0x0100, {0x12})},
         // The security gate.
         {"secured: read inside a region refused", secured, {0x30, 0x40, 0x00}, kError, nullptr},
         {"secured: write inside a region refused", secured, withXor({0x20, 0x50, 0x00, 0x01}),
          kError, expectAt(0x5000, {0})},
-        {"secured: identity header readable", secured, {0xDF, 0x05}, {0xDF, 0x05, 0x00, 'S'},
+        {"secured: identity header readable",
+         secured,
+         {0xDF, 0x05},
+         {0xDF, 0x05, 0x00, 'S'},
          nullptr},
-        {"secured: last open byte 0x1F1E readable", secured, {0x30, 0x1F, 0x1E},
-         withXor({0x30, 0x1F, 0x1E, 0}), nullptr},
-        {"secured: outside every region readable", secured, {0x30, 0x70, 0x00},
-         withXor({0x30, 0x70, 0x00, 1}), nullptr},
+        {"secured: last open byte 0x1F1E readable",
+         secured,
+         {0x30, 0x1F, 0x1E},
+         withXor({0x30, 0x1F, 0x1E, 0}),
+         nullptr},
+        {"secured: outside every region readable",
+         secured,
+         {0x30, 0x70, 0x00},
+         withXor({0x30, 0x70, 0x00, 1}),
+         nullptr},
         // Blobs.
-        {"blob write", nothing, withXor({0x02, 0x12, 0, 0, 0, 4, 0xAA, 0xBB, 0xCC, 0xDD}),
+        {"blob write",
+         nothing,
+         withXor({0x02, 0x12, 0, 0, 0, 4, 0xAA, 0xBB, 0xCC, 0xDD}),
          {0x02, 0x12, 0, 0, 0, 4, xorOf({0x02, 0x12, 0, 0, 0, 4, 0xAA, 0xBB, 0xCC, 0xDD})},
          nullptr},
-        {"blob read of a fresh blob gives zeros", nothing, {0x03, 0x33, 0, 0, 0, 8},
-         withXor({0x03, 0x33, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0}), nullptr},
+        {"blob read of a fresh blob gives zeros",
+         nothing,
+         {0x03, 0x33, 0, 0, 0, 8},
+         withXor({0x03, 0x33, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0}),
+         nullptr},
         {"blob query is echoed", nothing, withXor({0x02, 0x1F, 0, 0, 0, 0}),
          withXor({0x02, 0x1F, 0, 0, 0, 0}), nullptr},
         {"blob read past the declared size", nothing, {0x03, 0x12, 0, 0, 0, 14}, kError, nullptr},
-        {"blob read at the declared end", nothing, {0x03, 0x12, 0, 0, 0, 12},
-         withXor({0x03, 0x12, 0, 0, 0, 12, 0, 0, 0, 0}), nullptr},
-        {"blob offset + size wraps 32 bits", nothing, {0x03, 0x12, 0xFF, 0xFF, 0xFF, 0xFE}, kError,
+        {"blob read at the declared end",
+         nothing,
+         {0x03, 0x12, 0, 0, 0, 12},
+         withXor({0x03, 0x12, 0, 0, 0, 12, 0, 0, 0, 0}),
+         nullptr},
+        {"blob offset + size wraps 32 bits",
+         nothing,
+         {0x03, 0x12, 0xFF, 0xFF, 0xFF, 0xFE},
+         kError,
          nullptr},
         {"blob number beyond the table", nothing, {0x03, 0x52, 0, 0, 0, 0}, kError, nullptr},
         {"blob number without a declaration", nothing, {0x03, 0x22, 0, 0, 0, 0}, kError, nullptr},
-        {"blob while secured is served", secured, {0x03, 0x31, 0, 0, 0, 0},
-         withXor({0x03, 0x31, 0, 0, 0, 0, 0, 0}), nullptr},
+        {"blob while secured is served",
+         secured,
+         {0x03, 0x31, 0, 0, 0, 0},
+         withXor({0x03, 0x31, 0, 0, 0, 0, 0, 0}),
+         nullptr},
         // Log-table reads.
         {"log codes from entry 2", specials, {0x62}, {0x62, 0x12, 0x34, 0x56}, nullptr},
         {"log codes skip zero entries", specials, {0x60}, {0x60, 0x12, 0x34, 0x56}, nullptr},
         {"log codes from the last entry", specials, {0x63}, {0x63, 0x56}, nullptr},
         {"log codes past the table", specials, {0x64}, kError, nullptr},
         {"log codes while comok counts", nothing, {0x62}, kError, nullptr},
-        {"log codes while secured", [](Stepped& s) { s.allowSpecials(); s.secure(true); }, {0x62},
-         kError, nullptr},
+        {"log codes while secured",
+         [](Stepped& s) {
+             s.allowSpecials();
+             s.secure(true);
+         },
+         {0x62},
+         kError,
+         nullptr},
         // The first system object: cleared, redirected to the second.
-        {"command cell write goes to its target", nothing, withXor({0x20, 0x60, 0x10, 0x55}),
-         {0x20, 0x60, 0x10, xorOf({0x20, 0x60, 0x10, 0x55})}, [](Stepped& s) {
+        {"command cell write goes to its target",
+         nothing,
+         withXor({0x20, 0x60, 0x10, 0x55}),
+         {0x20, 0x60, 0x10, xorOf({0x20, 0x60, 0x10, 0x55})},
+         [](Stepped& s) {
              EXPECT_EQ(s.peek(kSystem0, 1), Bytes{0});
              EXPECT_EQ(s.peek(kSystem1, 1), Bytes{0x55});
          }},
         // FTR_ACK: a write into it (with the sixth ECU string present) sets it to 1.
-        {"FTR_ACK acknowledges a write", nothing, withXor({0x20, 0x60, 0x02, 0x00}),
-         {0x20, 0x60, 0x02, xorOf({0x20, 0x60, 0x02, 0x00})}, expectAt(kFtrAck, {1})},
+        {"FTR_ACK acknowledges a write",
+         nothing,
+         withXor({0x20, 0x60, 0x02, 0x00}),
+         {0x20, 0x60, 0x02, xorOf({0x20, 0x60, 0x02, 0x00})},
+         expectAt(kFtrAck, {1})},
         // Requests that decode as nothing served.
         {"special 0x00 refused", specials, {0x00}, kError, nullptr},
     };
@@ -185,9 +245,9 @@ TEST(EcuSimulationRequests, GoldenTable)
 TEST(EcuSimulationRequests, CrcCheckByteIsTheLowByteOfCcittFalse)
 {
     const std::string text = "123456789";
-    EXPECT_EQ(vellora::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                       text.size()),
-              0x29B1);
+    EXPECT_EQ(
+        vellora::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        0x29B1);
 }
 
 TEST(EcuSimulationRequests, SpecialRequestsChooseTheState)
@@ -244,8 +304,7 @@ TEST(EcuSimulationRequests, UnlockSequence)
                      std::uint8_t(0x20 ^ (address >> 8) ^ (address & 0xFF) ^ value)};
     };
     const auto shortWrite = [](std::uint32_t address, std::uint8_t value) {
-        return Bytes{std::uint8_t(0x80 | ((address >> 8) & 0x1F)), std::uint8_t(address), 0,
-                     value};
+        return Bytes{std::uint8_t(0x80 | ((address >> 8) & 0x1F)), std::uint8_t(address), 0, value};
     };
     const Bytes regionRead{0x30, 0x40, 0x00};
     const std::string password = kPassword;
@@ -348,4 +407,20 @@ TEST(EcuSimulationRequests, ThirteenBitProtocolAnswersShortFrames)
     EXPECT_EQ(s.ask({0xE1, 0x00}), (Bytes{0xE1, 0x00, 0x12, 0x34}));
     EXPECT_EQ(s.ask({0xA1, 0x10, 0x01, 0x02}), (Bytes{0xA1, 0x10, 0x01, 0x02}));
     EXPECT_EQ(s.peek(0x0110, 2), (Bytes{0x01, 0x02}));
+}
+
+TEST(EcuSimulationRequests, CommandCellWriteBringsTheRegionChecksumUpToDate)
+{
+    Stepped s;
+    s.poke(kCalStart, {0x10, 0x20});
+    std::int64_t expected = -1;
+    ASSERT_TRUE(s.sim.memory()->regionChecksum(0, expected));
+    ASSERT_NE(s.peek(kChecksumAddress, 2),
+              (Bytes{std::uint8_t(expected >> 8), std::uint8_t(expected)}));
+    s.ask(withXor({0x20, 0x60, 0x10, 0x80}));
+    // Stored most significant byte first.
+    EXPECT_EQ(s.peek(kChecksumAddress, 2),
+              (Bytes{std::uint8_t(expected >> 8), std::uint8_t(expected)}));
+    EXPECT_EQ(s.peek(kSystem0, 1), Bytes{0});
+    EXPECT_EQ(s.peek(kSystem1, 1), Bytes{0x80});
 }

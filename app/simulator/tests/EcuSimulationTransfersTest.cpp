@@ -174,7 +174,8 @@ TEST(EcuSimulationTransfers, DefaultRawLog)
         const Bytes entry(first.begin() + 26 + 4 * i, first.begin() + 30 + 4 * i);
         EXPECT_EQ(entry, (Bytes{0x20, 0x04, 0x00, std::uint8_t(i < 7 ? 1 : 8)}));
     }
-    EXPECT_TRUE(std::all_of(first.begin() + 86, first.end() - 1, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(first.begin() + 86, first.end() - 1, [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(first.back(), sum8(first.data(), 256));
     EXPECT_EQ(r.host.exchange({'Z'}, 1), Bytes{'Z'});
     EXPECT_TRUE(r.backToIdle());
@@ -200,8 +201,8 @@ TEST(EcuSimulationTransfers, RawSetupAndLogFiles)
         return all;
     };
     const auto word = [](const Bytes& b, std::size_t at) {
-        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-               std::uint32_t(b[at + 3]) << 24;
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
+               std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
     };
     {
         SCOPED_TRACE("setup and log");

@@ -78,6 +78,8 @@ struct Options
     bool withIspEnable = true;
     int protocolKind = 1;
     std::uint32_t calSize = kCalSize;
+    // The second region ("DATA").
+    bool withDataRegion = true;
 };
 
 inline vellora::Parameter* addParameter(vellora::Vdf& vdf, const char* name, std::uint32_t address,
@@ -94,8 +96,8 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
 {
     using namespace vellora;
     auto vdf = std::make_shared<Vdf>();
-    vdf->setIdentity(EcuIdentity::fromJson(
-        R"({"Name":"SIMTEST","Version":"1.00","DefinitionType":"vdf"})"));
+    vdf->setIdentity(
+        EcuIdentity::fromJson(R"({"Name":"SIMTEST","Version":"1.00","DefinitionType":"vdf"})"));
     vdf->setName(korr::String("SIMTEST"));
     vdf->setEndianMode(1);
     vdf->setProtocolForPort(korr::String("COM"), protocolSpecForKind(options.protocolKind));
@@ -114,10 +116,12 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
         checksum.address = kChecksumAddress;
         cal->setChecksum(checksum);
     }
-    Region* data = vdf->createRegion();
-    data->setName(korr::String("DATA"));
-    data->setRange(kDataStart, 0x40);
-    data->setPresent(true);
+    if (options.withDataRegion) {
+        Region* data = vdf->createRegion();
+        data->setName(korr::String("DATA"));
+        data->setRange(kDataStart, 0x40);
+        data->setPresent(true);
+    }
 
     if (options.withSecstat)
         addParameter(*vdf, "secstat", kSecstat, 1);
@@ -146,8 +150,8 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
 
 // The 21-byte identity header: name, version, flags byte 20 and the
 // block-size code in byte 18.
-inline std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> makeHeader(std::uint8_t flags,
-                                                                             std::uint8_t sizeCode)
+inline std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>
+makeHeader(std::uint8_t flags, std::uint8_t sizeCode)
 {
     std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> h{};
     const char name[] = "SIMTEST";

@@ -277,3 +277,43 @@ TEST(EcuSimulationSetup, RegionChecksumsFollowTheData)
     EXPECT_EQ(memoryBytes(sim, 0x40FE, 2), (std::vector<std::uint8_t>{0x30, 0x00}));
     korr::testing::pumpEvents();
 }
+
+namespace sim_setup_test {
+
+// Records what the simulator asks of its device-side transport.
+class RecordingTransport : public ISimDeviceTransport
+{
+public:
+    explicit RecordingTransport(std::vector<std::string>* calls) : calls_(calls) {}
+    void start() override { calls_->push_back("start"); }
+    void read(std::vector<std::uint8_t>&, std::size_t, const std::function<bool()>&) override {}
+    void write(const std::vector<std::uint8_t>&) override {}
+    void purge() override {}
+    void stopEventLoop() override { calls_->push_back("stop"); }
+    void clearStopped() override { calls_->push_back("clear"); }
+    void setListenAddress(const korr::String& address) override
+    {
+        calls_->push_back("listen " + address.toUtf8());
+    }
+    void refreshBeacon(EcuSimulation& simulation) override
+    {
+        calls_->push_back("beacon " + std::to_string(simulation.serialNumber()));
+    }
+
+private:
+    std::vector<std::string>* calls_;
+};
+
+} // namespace sim_setup_test
+
+TEST(EcuSimulationSetup, ANewSerialNumberRefreshesTheEthernetTransport)
+{
+    EcuSimulation sim(EcuSimulation::kEthernetMode);
+    std::vector<std::string> calls;
+    sim.setListenAddress("192.168.1.20");
+    sim.ethernet_ = std::make_unique<RecordingTransport>(&calls);
+    sim.setSerialNumber(1234, 0);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"listen 192.168.1.20", "beacon 1234", "stop", "clear"}));
+    sim.ethernet_.reset();
+}

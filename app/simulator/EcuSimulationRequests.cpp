@@ -18,6 +18,8 @@
 //
 // Bounds: a blob's offset + size is compared in 64 bits; firmware images
 // are at most 64 MiB; an 'f' before any block was sent repeats nothing.
+// The unlock sequence starts again from its first character once it has
+// unsecured the unit, so that a unit secured again can be unlocked again.
 #include "app/simulator/EcuSimulation.h"
 
 #include "core/foundation/streams/Stream.h"

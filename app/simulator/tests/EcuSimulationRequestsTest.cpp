@@ -329,6 +329,11 @@ TEST(EcuSimulationRequests, UnlockSequence)
         EXPECT_EQ(s.ask(regionRead), withXor({0x30, 0x40, 0x00, 0x77}));
         // The characters were compared, never written.
         EXPECT_EQ(s.peek(kPasswordAddress, 6), Bytes(password.begin(), password.end()));
+        // Secured again, the same sequence unlocks again.
+        s.secure(true);
+        for (int i = 0; i < 6; ++i)
+            s.ask(write(kPasswordAddress + i, std::uint8_t(password[i])));
+        EXPECT_FALSE(s.sim.isSecured());
     }
     {
         SCOPED_TRACE("a wrong character keeps it secured");

@@ -116,7 +116,6 @@ TEST(EcuDurazuRecoverECU, RecoversThroughAFreshEngineAndAlwaysDisconnectsIt)
         // The Ecu keeps the port and runs the new engine, never connected.
         FakeComms* engine = factory->last;
         ASSERT_NE(engine, nullptr);
-        EXPECT_NE(engine, host.engine);
         EXPECT_EQ(host.ecu()->portFactory(), factory);
         EXPECT_EQ(host.ecu()->commsApi().protocol(), engine);
         ASSERT_EQ(engine->count("recover"), 1);

@@ -202,11 +202,14 @@ protected:
         korr::logging::setGlobalLogger(nullptr);
     }
 
-    // Puts a fake library into the trusted folder under the library's name.
+    // Puts a fake library under the library's name into a fresh trusted
+    // folder (the loader keeps a library it loaded once by its path).
     void install(const char* library = XCP_TEST_DURAZU_LIBRARY)
     {
-        std::filesystem::copy_file(library, dir / "vendor" / "DurazuFlash.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path vendor = dir / ("vendor" + std::to_string(++installs));
+        std::filesystem::create_directory(vendor);
+        std::filesystem::copy_file(library, vendor / "DurazuFlash.so");
+        folder = korr::String::fromUtf8(vendor.string());
     }
     korr::String script(const std::vector<std::string>& lines)
     {
@@ -252,6 +255,7 @@ protected:
 
     korr::testing::TempDir dir;
     korr::String folder;
+    int installs = 0;
     DurazuTraceLog* trace = nullptr;
     DurazuCallback callback;
     DurazuCanTransport* link = nullptr;
@@ -328,9 +332,13 @@ TEST(DurazuFlashLibrary, LoadsOnlyFromTheTrustedFolderWithBothExports)
     EXPECT_EQ(missing.handle(), nullptr);
     EXPECT_FALSE(missing.errorText().empty());
 
-    std::filesystem::copy_file(XCP_TEST_DURAZU_NODESTROY_LIBRARY, dir / "DurazuFlash.so");
+    // (Each library in its own folder: the loader keeps a library it loaded
+    // once by its path.)
+    std::filesystem::create_directory(dir / "partial");
+    std::filesystem::copy_file(XCP_TEST_DURAZU_NODESTROY_LIBRARY,
+                               dir / "partial" / "DurazuFlash.so");
     DurazuFlashDll partial;
-    EXPECT_FALSE(partial.loadFrom(folder));
+    EXPECT_FALSE(partial.loadFrom(korr::String::fromUtf8((dir / "partial").string())));
     EXPECT_EQ(partial.handle(), nullptr);
     EXPECT_EQ(partial.createFunction(), nullptr);
     EXPECT_NE(partial.errorText().toUtf8().find("DestroyDurazuFlash"), std::string::npos);
@@ -498,7 +506,6 @@ TEST_F(DurazuFlashTest, ALibraryThatCannotRunFails)
                           {XCP_TEST_DURAZU_NODESTROY_LIBRARY}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library ? c.library : "none");
-        std::filesystem::remove(dir / "vendor" / "DurazuFlash.so");
         if (c.library)
             install(c.library);
         const DurazuOutcome outcome = run(script({"status 9 100 0 ReflashEvent"}));

@@ -473,6 +473,30 @@ TEST_F(DurazuFlashTest, CancelGoesToTheLibrary)
     ASSERT_TRUE(outcome.code);
     EXPECT_EQ(*outcome.code, 0x1000000u);
     EXPECT_EQ(outcome.count("Cancelled"), 1);
+    EXPECT_TRUE(trace->has("Assembly: cancelled"));
+}
+
+TEST_F(DurazuFlashTest, AWorkerThatEndsStopsTheLibraryStillRunning)
+{
+    install();
+    auto request = std::make_unique<XcpRequestDurazuFlash>(
+        async->core(), 7, script({"log 0 Fake waiting", "wait-cancel"}), EcuIdentity(),
+        XcpRequestDurazuFlash::kModeFlash, folder);
+    async->postRequest(std::move(request));
+    bool running = false;
+    for (int i = 0; i < 5000 && !running; ++i) {
+        async->deliverEvents([&](vellora::XcpEvent& event) {
+            running = running || event.get<xcpevent::Message>() != nullptr;
+        });
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(running);
+    // The request goes with the worker: the library is cancelled, not
+    // waited for.
+    async.reset();
+    EXPECT_TRUE(trace->has("Assembly: cancelled"));
+    EXPECT_FALSE(trace->has("Assembly: not cancelled"));
+    EXPECT_TRUE(trace->has("Assembly: finished"));
 }
 
 TEST_F(DurazuFlashTest, ALibraryThatEndsWithoutAFinalStateFailsAfterTheGraceTime)

@@ -8,8 +8,9 @@
 //                                          received, else status 11 and return
 //   received                               logs "received <n>" (frames so far)
 //   ids                                    logs "ids <tool> <ecu>" (hexadecimal)
-//   wait-cancel                            waits up to 5 s for cancel, then
-//                                          status 10 "Cancelled" and return
+//   wait-cancel                            waits up to 5 s for cancel, traces
+//                                          "cancelled" or "not cancelled",
+//                                          then status 10 and return
 //   late <ms> <state>                      another thread reports the state
 //                                          after <ms> (joined at destroy)
 //   return                                 returns at once
@@ -129,8 +130,10 @@ public:
                              fakeWide("ids " + fakeHex(toolId) + " " + fakeHex(ecuId)).c_str());
             } else if (command == "wait-cancel") {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait_for(lock, std::chrono::seconds(5), [this] { return cancelled_; });
+                const bool cancelled = changed_.wait_for(lock, std::chrono::seconds(5),
+                                                         [this] { return cancelled_; });
                 lock.unlock();
+                client_->trace(cancelled ? L"cancelled" : L"not cancelled");
                 client_->status(Durazu::StateCancelled, -1, 0, L"ReflashEvent");
                 return;
             } else if (command == "late") {

@@ -129,6 +129,17 @@ void XcpAsync::notifyOnce()
         callback_.notify();
 }
 
+bool XcpAsync::takeEvent(XcpEvent& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (events_.empty())
+        return false;
+    out = std::move(events_.front());
+    events_.front().value = std::monostate{};
+    freeEvents_.splice(freeEvents_.end(), events_, events_.begin());
+    return true;
+}
+
 bool XcpAsync::deliverEvents(const std::function<void(XcpEvent&)>& handler)
 {
     notified_.store(false, std::memory_order_release);

@@ -1,0 +1,364 @@
+// The XCP comms engine end to end: XcpComms driven through vellora::Comms
+// as the comms API drives it, with a fake mediator, its worker thread, the
+// UDP transport and the test slave on loopback. Events reach the GUI side
+// through the main-thread queue, which the tests pump.
+#include "core/foundation/base/Exception.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/Operation.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/xcp/XcpComms.h"
+#include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/testsupport/XcpTestSlave.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace xcp_comms_on_slave_test {
+
+using korr::testing::pumpUntil;
+using vellora::CommsCommand;
+using vellora::EcuError;
+using vellora::RequestId;
+using vellora::TransactionSignals;
+using vellora::XcpComms;
+using vellora::test::XcpSlaveMedium;
+using vellora::test::XcpTestSlave;
+using vellora::test::XcpTestSlaveOptions;
+using Bytes = std::vector<std::uint8_t>;
+
+class Mediator : public vellora::IEcuMediator
+{
+public:
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override {}
+    void requestProgress(RequestId, double) override { ++progressReports; }
+    void onCommsStatus(RequestId id, EcuError code) override
+    {
+        if (id == 0)
+            statuses.push_back(code);
+        else
+            completions[id] = code;
+    }
+    void onStatusMessage(RequestId, const korr::String& text, vellora::CommsMsgLevel) override
+    {
+        messages.push_back(text.toUtf8());
+    }
+    void countCommsFailure(RequestId, EcuError) override {}
+    void onCommsEvent(RequestId, const vellora::Operation&) override {}
+    void onMemoryResult(RequestId id, const vellora::Operation& record) override
+    {
+        memory[id] = record.data.toVector();
+    }
+    void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
+    RequestId nextTransactionId() override { return ++lastId; }
+    void onIdentified(const vellora::EcuIdentity& identity, int portKind, std::uint32_t) override
+    {
+        identities.push_back(identity);
+        ports.push_back(portKind);
+    }
+
+    int count(const std::string& message) const
+    {
+        return int(std::count(messages.begin(), messages.end(), message));
+    }
+
+    RequestId lastId = 0;
+    int progressReports = 0;
+    std::vector<std::uint32_t> flags;
+    std::vector<std::string> messages;
+    std::vector<EcuError> statuses; // id 0
+    std::map<RequestId, EcuError> completions;
+    std::map<RequestId, Bytes> memory;
+    std::vector<vellora::EcuIdentity> identities;
+    std::vector<int> ports;
+};
+
+// A slave on UDP and an engine of the UDP factory for it.
+struct Bench
+{
+    explicit Bench(XcpTestSlaveOptions options = {}) : slave(withUdp(options))
+    {
+        EXPECT_TRUE(slave.isRunning());
+        vellora::XcpEthernetSettings address;
+        address.host = "127.0.0.1";
+        address.remotePort = slave.port();
+        factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
+        factory->setPortWord(14);
+        comms = factory->createComms(vellora::CommsOwner{&mediator, &registry});
+        xcp = dynamic_cast<XcpComms*>(comms.get());
+    }
+    ~Bench() { comms.reset(); }
+
+    static XcpTestSlaveOptions withUdp(XcpTestSlaveOptions options)
+    {
+        options.medium = XcpSlaveMedium::Udp;
+        return options;
+    }
+
+    // Connects and waits until the slave answered CONNECT.
+    bool connect()
+    {
+        if (comms->connect() != 0)
+            return false;
+        const RequestId id = mediator.lastId;
+        return pumpUntil([&] { return mediator.completions.count(id) != 0; }) &&
+               mediator.completions[id] == 0;
+    }
+
+    // Waits for the request's completion; its code, or 1 when none came.
+    EcuError wait(RequestId id)
+    {
+        if (!pumpUntil([&] { return mediator.completions.count(id) != 0; }))
+            return 1;
+        return mediator.completions[id];
+    }
+
+    XcpTestSlave slave;
+    Mediator mediator;
+    vellora::DataListenerRegistry registry;
+    std::shared_ptr<vellora::XcpPortUdpFactory> factory;
+    std::unique_ptr<vellora::Comms> comms;
+    XcpComms* xcp = nullptr;
+};
+
+Bytes pattern(std::size_t n, std::uint8_t seed)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = std::uint8_t(seed + i * 13);
+    return b;
+}
+
+CommsCommand memoryCommand(std::uint16_t code, std::uint32_t address, std::uint32_t size,
+                           const Bytes& data = {})
+{
+    CommsCommand command;
+    command.code = code;
+    command.address = address;
+    command.size = size;
+    command.data.assign(data);
+    return command;
+}
+
+// A definition with two calibration regions (0x4000, 64 bytes and 0x5000,
+// 300 bytes) and the given identity text.
+std::shared_ptr<vellora::Vdf> makeDefinition(const std::string& identityJson)
+{
+    auto definition = std::make_shared<vellora::Vdf>();
+    definition->setIdentity(vellora::EcuIdentity::fromJson(identityJson));
+    definition->setName(korr::String("XCPDEF"));
+    for (auto [start, size] : {std::pair<std::uint32_t, std::uint32_t>{0x4000, 64}, {0x5000, 300}}) {
+        vellora::Region* region = definition->createRegion();
+        region->setName(korr::String(start == 0x4000 ? "CAL" : "MAP"));
+        region->setRange(start, size);
+        region->setPresent(true);
+    }
+    definition->finishLoading();
+    return definition;
+}
+
+TEST(XcpCommsOnSlave, ConnectTwiceThenStopAndDisconnect)
+{
+    Bench b;
+    ASSERT_NE(b.xcp, nullptr);
+    ASSERT_TRUE(b.connect());
+    EXPECT_EQ(b.comms->connect(), 10u);
+    EXPECT_EQ(b.slave.count(0xFF), 1u); // one CONNECT
+    EXPECT_EQ(b.comms->status() & XcpComms::kStateRunning, XcpComms::kStateRunning);
+    // The connection parameters of CONNECT reached the engine.
+    EXPECT_EQ(b.xcp->connectionParameters().maxCto, 8);
+
+    auto definition = makeDefinition(R"({"Name":"X"})");
+    b.comms->onEcuDefinitionLoaded(definition.get());
+    EXPECT_EQ(b.comms->status(), 3u);
+
+    // Stopping only: the next delivery after the thread ended reports it.
+    b.comms->disconnect(0);
+    ASSERT_TRUE(pumpUntil([&] { return b.mediator.count("Disconnected") == 1; }));
+    EXPECT_EQ(b.comms->status(), 2u);
+    EXPECT_EQ(b.mediator.statuses, std::vector<EcuError>{21});
+    b.comms->disconnect(1);
+    EXPECT_EQ(b.comms->status(), 0u);
+    EXPECT_EQ(b.xcp->worker(), nullptr);
+    EXPECT_EQ(b.mediator.count("Disconnected"), 1);
+    EXPECT_EQ(b.mediator.statuses, std::vector<EcuError>{21});
+    EXPECT_EQ(b.mediator.flags, (std::vector<std::uint32_t>{1, 3, 2, 0}));
+
+    // A new connection after the old one.
+    ASSERT_TRUE(b.connect());
+    b.comms->disconnect(1);
+    EXPECT_EQ(b.mediator.count("Disconnected"), 2);
+}
+
+TEST(XcpCommsOnSlave, IdentifyReportsTheIdentity)
+{
+    Bench b;
+    b.slave.setIdentification(0, {'S', 'T', '9'}, true);
+    b.slave.setIdentification(1, {'e', 'c', 'u', '.', 'a', '2', 'l'});
+    b.slave.setUnknownIdentificationError(0x22);
+    ASSERT_TRUE(b.connect());
+    TransactionSignals signals;
+    std::vector<EcuError> heard;
+    signals.completed->connect([&](EcuError code) { heard.push_back(code); });
+    const RequestId id = b.comms->identify();
+    ASSERT_NE(b.comms->attachSignals(id, signals), nullptr);
+    EXPECT_EQ(b.comms->attachSignals(id + 1000, signals), nullptr);
+    EXPECT_EQ(b.wait(id), 0u);
+    EXPECT_EQ(heard, std::vector<EcuError>{0});
+    ASSERT_FALSE(b.mediator.identities.empty());
+    EXPECT_EQ(b.mediator.identities.back().stringValue("XcpStationID").value_or(""), "ST9");
+    EXPECT_EQ(b.mediator.ports.back(), 14);
+    EXPECT_EQ(b.comms->baseIdentity().stringValue("FileName").value_or(""), "ecu.a2l");
+    // The finished request keeps no signal set.
+    TransactionSignals out;
+    EXPECT_FALSE(b.comms->requestResult(id, out));
+}
+
+TEST(XcpCommsOnSlave, TheEpkIsCheckedWhenTheDefinitionNamesIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* identity;
+        bool checked;
+        EcuError code;
+    };
+    const std::string epk = "EPK-7";
+    const Case cases[] = {
+        {"matching", R"({"Name":"E","ADDR_EPK":12288,"EPK":"EPK-7"})", true, 0},
+        {"different", R"({"Name":"E","ADDR_EPK":12288,"EPK":"EPK-8"})", true, 51},
+        {"no text", R"({"Name":"E","ADDR_EPK":12288})", false, 0},
+        {"empty text", R"({"Name":"E","ADDR_EPK":12288,"EPK":""})", false, 0},
+        {"no address", R"({"Name":"E","EPK":"EPK-7"})", false, 0},
+        {"address not a number", R"({"Name":"E","ADDR_EPK":"x","EPK":"EPK-7"})", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.slave.setMemory(0x3000, Bytes(epk.begin(), epk.end()));
+        auto definition = makeDefinition(c.identity);
+        // Before connect the definition reaches nobody.
+        b.comms->onEcuDefinitionLoaded(definition.get());
+        EXPECT_EQ(b.mediator.lastId, 0u);
+        ASSERT_TRUE(b.connect());
+        const RequestId before = b.mediator.lastId;
+        b.comms->onEcuDefinitionLoaded(definition.get());
+        if (!c.checked) {
+            EXPECT_EQ(b.mediator.lastId, before);
+            continue;
+        }
+        ASSERT_EQ(b.mediator.lastId, before + 1);
+        EXPECT_EQ(b.wait(before + 1), c.code);
+    }
+}
+
+TEST(XcpCommsOnSlave, MemoryRequestsByCommandCode)
+{
+    Bench b;
+    ASSERT_TRUE(b.connect());
+    const Bytes data = pattern(20, 3);
+    const RequestId write = b.comms->memoryRequest(
+        memoryCommand(vellora::commscode::kWrite, 0x2000, 20, data), 4, -1);
+    ASSERT_NE(write, 0u);
+    EXPECT_EQ(b.wait(write), 0u);
+    EXPECT_EQ(b.slave.memory(0x2000, 20), data);
+
+    TransactionSignals signals;
+    Bytes result;
+    signals.memoryResult->connect(
+        [&](const vellora::MemoryResult& r) { result = r.command.data.toVector(); });
+    const RequestId read =
+        b.comms->memoryRequest(memoryCommand(vellora::commscode::kRead, 0x2004, 9), 4, -1);
+    b.comms->attachSignals(read, signals);
+    EXPECT_EQ(b.wait(read), 0u);
+    EXPECT_EQ(result, Bytes(data.begin() + 4, data.begin() + 13));
+    EXPECT_EQ(b.mediator.memory[read], result);
+
+    // A raw command packet: GET_STATUS.
+    const RequestId raw =
+        b.comms->writeMemory(memoryCommand(vellora::commscode::kRaw, 0, 1, Bytes{0xFD}));
+    ASSERT_NE(raw, 0u);
+    EXPECT_EQ(b.wait(raw), 0u);
+    EXPECT_EQ(b.slave.count(0xFD) >= 1, true);
+    EXPECT_EQ(b.comms->writeMemory(memoryCommand(vellora::commscode::kPortCommand, 0, 4)), 0u);
+    EXPECT_EQ(b.xcp->requestSignalCount(), 0u);
+}
+
+TEST(XcpCommsOnSlave, CalibrationReadAndWrite)
+{
+    Bench b;
+    auto definition = makeDefinition(R"({"Name":"C"})");
+    const Bytes first = pattern(64, 1);
+    const Bytes second = pattern(300, 2);
+    b.slave.setMemory(0x4000, first);
+    b.slave.setMemory(0x5000, second);
+    ASSERT_TRUE(b.connect());
+    b.comms->onEcuDefinitionLoaded(definition.get());
+
+    vellora::Calibration calibration(definition);
+    const RequestId read = b.comms->readCalibration(&calibration);
+    ASSERT_NE(read, 0u);
+    EXPECT_EQ(b.wait(read), 0u);
+    Bytes got(64);
+    calibration.readBytes(vellora::EcuDataRef{0x4000, 64, 0}, got.data());
+    EXPECT_EQ(got, first);
+    got.resize(300);
+    calibration.readBytes(vellora::EcuDataRef{0x5000, 300, 0}, got.data());
+    EXPECT_EQ(got, second);
+    EXPECT_GT(b.mediator.progressReports, 0);
+
+    const Bytes changed = pattern(300, 9);
+    calibration.writeBytes(vellora::EcuDataRef{0x5000, 300, 0}, changed.data());
+    const RequestId write = b.comms->writeCalibration(&calibration, false);
+    ASSERT_NE(write, 0u);
+    EXPECT_EQ(b.wait(write), 0u);
+    EXPECT_EQ(b.slave.memory(0x5000, 300), changed);
+    EXPECT_EQ(b.slave.memory(0x4000, 64), first);
+
+    // A calibration gone before its read completes is left alone.
+    auto gone = std::make_unique<vellora::Calibration>(definition);
+    const RequestId orphan = b.comms->readCalibration(gone.get());
+    gone.reset();
+    EXPECT_EQ(b.wait(orphan), 0u);
+}
+
+// Every queued request holds a signal set only until it completes: a long
+// session of reads leaves none behind.
+TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
+{
+    Bench b;
+    b.slave.setMemory(0x100, {1, 2, 3, 4});
+    ASSERT_TRUE(b.connect());
+    constexpr int kReads = 100000;
+    constexpr int kBatch = 500;
+    std::size_t most = 0;
+    int failures = 0;
+    for (int done = 0; done < kReads; done += kBatch) {
+        RequestId last = 0;
+        for (int i = 0; i < kBatch; ++i) {
+            TransactionSignals signals;
+            last = b.comms->memoryRequest(memoryCommand(vellora::commscode::kRead, 0x100, 4), 4,
+                                          -1);
+            b.comms->attachSignals(last, signals);
+        }
+        most = std::max(most, b.xcp->requestSignalCount());
+        if (b.wait(last) != 0)
+            ++failures;
+        if (failures > 3)
+            break;
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_LE(most, std::size_t(kBatch + 1));
+    ASSERT_TRUE(pumpUntil([&] { return b.xcp->requestSignalCount() == 0; }));
+    EXPECT_GE(b.mediator.completions.size(), std::size_t(kReads));
+}
+
+} // namespace xcp_comms_on_slave_test

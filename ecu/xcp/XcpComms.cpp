@@ -17,6 +17,7 @@
 #include "ecu/xcp/XcpRequestCalibration.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
 #include "ecu/xcp/XcpRequestMemory.h"
+#include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
 
 #include <atomic>
@@ -466,11 +467,15 @@ RequestId XcpComms::openForRecovery(const korr::String& path, const EcuIdentityL
 RequestId XcpComms::queueFirmware(const korr::String& path, int argument,
                                   const EcuIdentityList* recovery)
 {
-    (void)path;
-    (void)argument;
-    (void)recovery;
+    if (isRpgFile(path)) {
+        (void)argument;
+        (void)recovery;
+        requireWorker();
+        return 0;
+    }
     requireWorker();
-    return 0;
+    const RequestId id = beginRequest();
+    return queueRequest(std::make_unique<XcpRequestPGM>(worker_->core(), id, path), id);
 }
 
 // ---- Write cache ----

@@ -11,6 +11,7 @@
 #include "ecu/objects/DataListenerRegistry.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
 
@@ -359,6 +360,33 @@ TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
     EXPECT_LE(most, std::size_t(kBatch + 1));
     ASSERT_TRUE(pumpUntil([&] { return b.xcp->requestSignalCount() == 0; }));
     EXPECT_GE(b.mediator.completions.size(), std::size_t(kReads));
+}
+
+TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
+{
+    XcpTestSlaveOptions options;
+    options.maxCto = 64;
+    options.maxDto = 64;
+    options.pgmProcessorInfo = false;
+    Bench b(options);
+    korr::testing::TempDir dir;
+    const Bytes app = pattern(3000, 5);
+    const auto path = dir / "flash.pgm";
+    vellora::test::writePgmTestPackage(
+        path, R"({"firmware":[{"name":"app","file":"app.bin","address":8192}]})",
+        {{"app.bin", app}});
+    ASSERT_TRUE(b.connect());
+    const RequestId id = b.comms->uploadFirmware(korr::String::fromUtf8(path.string()), 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(b.wait(id), 0u);
+    EXPECT_EQ(b.slave.memory(0x2000, app.size()), app);
+    EXPECT_TRUE(std::any_of(b.mediator.messages.begin(), b.mediator.messages.end(),
+                            [](const std::string& m) { return m.rfind("Step ", 0) == 0; }));
+
+    // A package that cannot be read ends the request, not the engine.
+    const RequestId bad =
+        b.comms->uploadFirmware(korr::String::fromUtf8((dir / "missing.pgm").string()), 0);
+    EXPECT_EQ(b.wait(bad), 45u);
 }
 
 } // namespace xcp_comms_on_slave_test

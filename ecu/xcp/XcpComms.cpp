@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace vellora {
@@ -65,29 +66,47 @@ struct CalibrationRef
     bool guarded;
 };
 
-// The named constants the EPK check reads: the number (NaN when absent or
+// The named constants the EPK check reads: the number (none when absent or
 // not a number) and the text (empty when absent) of a definition's identity
-// member, else of its system constant of that name.
-double definitionNumber(const Vdf& definition, const char* name)
+// member, else of its system constant of that name. The number is taken as
+// a 64-bit integer.
+std::optional<std::int64_t> numberOf(const korr::JsonValue& value)
+{
+    if (!value.isNumber())
+        return std::nullopt;
+    const korr::JsonNumber& n = value.number();
+    switch (n.kind) {
+    case korr::JsonNumber::Signed:
+        return n.i;
+    case korr::JsonNumber::Unsigned:
+        return std::int64_t(n.u);
+    default:
+        if (!std::isfinite(n.d) || n.d <= -9.2e18 || n.d >= 9.2e18)
+            return std::nullopt;
+        return std::int64_t(n.d);
+    }
+}
+
+std::optional<std::int64_t> definitionNumber(const Vdf& definition, const char* name)
 {
     for (const korr::JsonMember& m : definition.identity().members())
         if (m.key == name)
-            return m.value.isNumber() ? m.value.asDouble() : std::nan("");
+            return numberOf(m.value);
     if (const std::vector<korr::String>* row = definition.findSystemConstant(korr::String(name))) {
         if (row->size() < 2)
-            return std::nan("");
+            return std::nullopt;
         const std::string text = (*row)[1].toUtf8();
         if (text.empty())
-            return std::nan("");
+            return std::nullopt;
         try {
             std::size_t used = 0;
             const long long value = std::stoll(text, &used, 0);
             if (used == text.size())
-                return double(value);
+                return std::int64_t(value);
         } catch (const std::exception&) {
         }
     }
-    return std::nan("");
+    return std::nullopt;
 }
 
 std::string definitionText(const Vdf& definition, const char* name)
@@ -249,11 +268,11 @@ void XcpComms::onEcuDefinitionLoaded(Vdf* definition)
         return;
     worker_->postCommand(XcpCommand(settingsFor(definition)));
     if (definition && !epkInIdentity_) {
-        const double address = definitionNumber(*definition, "ADDR_EPK");
+        const std::optional<std::int64_t> address = definitionNumber(*definition, "ADDR_EPK");
         const std::string expected = definitionText(*definition, "EPK");
-        if (!std::isnan(address) && !expected.empty()) {
+        if (address && !expected.empty()) {
             const RequestId id = beginRequest();
-            worker_->postVerifyEpk(id, std::uint32_t(std::int64_t(address)), expected);
+            worker_->postVerifyEpk(id, std::uint32_t(*address), expected);
         }
     }
     applyState(definition ? (state_ | kStateDefinition) : (state_ & ~kStateDefinition));

@@ -169,7 +169,7 @@ TEST(XcpComms, EventsReachTheMediator)
          {"memory 10 kind 2 size 3"}},
         {"status", xcpevent::SlaveStatus{5, 0, 0, 0}, {"message 0 0 Status updated: 05 00 00 0000"}},
         {"status digits", xcpevent::SlaveStatus{0xAB, 0x1F, 3, 0x12C},
-         {"message 0 0 Status updated: ab 1f 03 012c"}},
+         {"message 0 0 Status updated: AB 1F 03 012C"}},
         {"identity", xcpevent::Identity{plain}, {"identified port 14 baud 0"}},
         {"identity not supported", xcpevent::Identity{unsupported}, {}},
         {"identity not supported with EPK", xcpevent::Identity{withEpk},

@@ -171,8 +171,13 @@ TEST(XcpCommsOnSlave, ConnectTwiceThenStopAndDisconnect)
     Bench b;
     ASSERT_NE(b.xcp, nullptr);
     ASSERT_TRUE(b.connect());
+    const unsigned connects = b.slave.count(0xFF);
+    const RequestId idsBefore = b.mediator.lastId;
     EXPECT_EQ(b.comms->connect(), 10u);
-    EXPECT_EQ(b.slave.count(0xFF), 1u); // one CONNECT
+    // Nothing more is queued: no id taken, no CONNECT sent.
+    EXPECT_EQ(b.mediator.lastId, idsBefore);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(b.slave.count(0xFF), connects);
     EXPECT_EQ(b.comms->status() & XcpComms::kStateRunning, XcpComms::kStateRunning);
     // The connection parameters of CONNECT reached the engine.
     EXPECT_EQ(b.xcp->connectionParameters().maxCto, 8);
@@ -317,7 +322,7 @@ TEST(XcpCommsOnSlave, CalibrationReadAndWrite)
     EXPECT_GT(b.mediator.progressReports, 0);
 
     const Bytes changed = pattern(300, 9);
-    calibration.writeBytes(vellora::EcuDataRef{0x5000, 300, 0}, changed.data());
+    calibration.writeBytes(vellora::EcuDataRef{0x5000, 300, 0}, changed.data(), 0, 0);
     const RequestId write = b.comms->writeCalibration(&calibration, false);
     ASSERT_NE(write, 0u);
     EXPECT_EQ(b.wait(write), 0u);

@@ -13,6 +13,7 @@
 #include "ecu/objects/ICalibration.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/XcpDataListener.h"
 #include "ecu/xcp/XcpMonitorTrace.h"
 #include "ecu/xcp/XcpRequestCalibration.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
@@ -148,7 +149,7 @@ XcpComms::XcpComms(const CommsOwner& owner, std::shared_ptr<XcpCommsFactory> fac
     if (owner_.client)
         monitor_ = owner_.client->commsMonitor();
     notifySignal_.connect(this, &XcpComms::notifyMainThread);
-    // The write cache is created with the engine.
+    writeCache_ = std::make_unique<XcpWriteCache>(static_cast<XcpWriteCacheOwner&>(*this));
 }
 
 XcpComms::~XcpComms()
@@ -191,9 +192,11 @@ void XcpComms::destroyWorker()
     old->stop();
     old->join();
     old.reset();
-    // Requests of the old worker never complete.
+    // Requests and writes of the old worker never complete: the cache frees
+    // the writes' places and its store decides about their bytes.
     signals_.clear();
     rangesPending_ = false;
+    writeCache_->workerEnded();
 }
 
 EcuError XcpComms::connect()
@@ -333,10 +336,13 @@ void XcpComms::notifyMainThread()
     if (!worker_ || worker_.get() != worker)
         return;
     std::uint32_t state = state_;
-    if (worker->finished())
+    if (worker->finished()) {
         state &= ~kStateRunning;
-    else
+        // The ended worker carries out no more writes.
+        writeCache_->workerEnded();
+    } else {
         state |= kStateRunning;
+    }
     applyState(state);
 }
 
@@ -499,21 +505,45 @@ RequestId XcpComms::queueFirmware(const korr::String& path, int argument,
 
 // ---- Write cache ----
 
-void XcpComms::writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) {}
-
-void XcpComms::writeCacheFlush() {}
-
-bool XcpComms::writeCacheContains(const EcuDataRef&)
+void XcpComms::writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes)
 {
-    return false;
+    writeCache_->store(ref, bytes);
+    pumpWrites();
+}
+
+void XcpComms::writeCacheFlush()
+{
+    writeCache_->flush();
+}
+
+bool XcpComms::writeCacheContains(const EcuDataRef& ref)
+{
+    return writeCache_->contains(ref);
 }
 
 bool XcpComms::writeCacheIdle()
 {
-    return true;
+    return writeCache_->idle();
 }
 
-void XcpComms::writeCachePump() {}
+void XcpComms::pumpWrites()
+{
+    // Before connect, and after the worker ended, the writes stay stored.
+    if (worker_ && !worker_->finished())
+        writeCache_->pumpTo(*worker_);
+}
+
+void XcpComms::onWriteFailed(const Operation& record)
+{
+    if (owner_.client)
+        owner_.client->onCommsEvent(0, record);
+}
+
+void XcpComms::writeGivenUp(const Operation&, const korr::String& text)
+{
+    if (owner_.client)
+        owner_.client->onStatusMessage(0, text, CommsMsgError);
+}
 
 // ---- Live data ----
 
@@ -542,18 +572,8 @@ void XcpComms::rebuildRanges()
     xcpcommand::DataRanges command;
     if ((state_ & kStateDefinition) && owner_.registry) {
         const unsigned limit = pollRangeLimit(parameters_);
-        if (limit > 0) {
-            DataRequestListBuilder constraints;
-            constraints.sizeLimit = std::uint16_t(limit);
-            constraints.alignmentExponent = 0;
-            constraints.sizeMode = 0;
-            constraints.merge = 1;
-            std::vector<DataReadRequest> requests;
-            owner_.registry->buildRequests(requests, constraints);
-            command.ranges.reserve(requests.size());
-            for (const DataReadRequest& r : requests)
-                command.ranges.push_back(XcpAddressRange{r.address, r.size, std::uint8_t(r.page)});
-        }
+        if (limit > 0)
+            command.ranges = xcpPolledRanges(*owner_.registry, std::uint16_t(limit));
     }
     worker_->postCommand(XcpCommand(std::move(command)));
 }
@@ -670,10 +690,8 @@ void XcpComms::handleEvent(XcpEvent& event)
         break;
     case 10: {
         const auto& e = *event.get<xcpevent::LiveData>();
-        if (owner_.registry && e.bytes.size() >= e.range.size)
-            owner_.registry->dispatch(EcuDataRef{e.range.address, e.range.size, e.range.extension},
-                                      e.bytes.data(), std::uint32_t(e.replyTimeUs),
-                                      std::uint32_t(e.replyTimeUs >> 32));
+        if (owner_.registry)
+            xcpDeliverLiveData(*owner_.registry, e.range, e.bytes, e.replyTimeUs);
         break;
     }
     case 11: {

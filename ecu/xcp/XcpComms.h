@@ -25,6 +25,7 @@
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpSettings.h"
 #include "ecu/xcp/XcpTransport.h"
+#include "ecu/xcp/XcpWriteCache.h"
 
 #include <array>
 #include <cstdint>
@@ -36,7 +37,10 @@ namespace vellora {
 class XcpCommsFactory;
 struct Operation;
 
-class XcpComms : public Comms, public korr::GuardedObject, public XcpThreadCallback
+class XcpComms : public Comms,
+                 public korr::GuardedObject,
+                 public XcpThreadCallback,
+                 private XcpWriteCacheOwner
 {
 public:
     static constexpr std::uint32_t kStateRunning = 0x1;
@@ -141,6 +145,7 @@ public:
     // Request signal sets held (queued requests not yet completed).
     std::size_t requestSignalCount() const { return signals_.size(); }
     bool rangesPending() const { return rangesPending_; }
+    XcpWriteCache& writeCache() { return *writeCache_; }
 
     // The most bytes of one polled range: one UPLOAD reply's data,
     // (MAX_CTO / AG - 1) x AG; 0 (nothing polled) while the slave's
@@ -161,7 +166,10 @@ private:
                             const EcuIdentityList* recovery);
     TransactionSignals* signalsOf(RequestId id);
     void rebuildRanges();
-    void writeCachePump();
+    // ---- XcpWriteCacheOwner ----
+    void pumpWrites() override;
+    void onWriteFailed(const Operation& record) override;
+    void writeGivenUp(const Operation& record, const korr::String& text) override;
 
     CommsOwner owner_;
     std::shared_ptr<XcpCommsFactory> factory_;
@@ -172,6 +180,7 @@ private:
     korr::Signal<> notifySignal_;
     XcpConnectionParameters parameters_;
     std::map<RequestId, TransactionSignals> signals_;
+    std::unique_ptr<XcpWriteCache> writeCache_;
     std::uint32_t state_ = 0;
     bool rangesPending_ = false;
     bool epkInIdentity_ = false;

@@ -367,6 +367,78 @@ TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
     EXPECT_GE(b.mediator.completions.size(), std::size_t(kReads));
 }
 
+TEST(XcpCommsOnSlave, CachedWritesReachTheSlave)
+{
+    Bench b;
+    // Before connect a write is stored, not posted.
+    const Bytes early = {1, 2, 3, 4};
+    b.comms->writeCacheAdd(vellora::EcuDataRef{0x6000, 4, 0}, early);
+    EXPECT_FALSE(b.comms->writeCacheIdle());
+    EXPECT_TRUE(b.comms->writeCacheContains(vellora::EcuDataRef{0x6002, 1, 0}));
+    EXPECT_FALSE(b.comms->writeCacheContains(vellora::EcuDataRef{0x6010, 1, 0}));
+    EXPECT_EQ(b.xcp->writeCache().inFlightCount(), 0u);
+    ASSERT_TRUE(b.connect());
+
+    // Four more apart from each other: at most three go out at once; the
+    // rest follow as they complete.
+    std::vector<Bytes> written;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        written.push_back(pattern(6, std::uint8_t(40 + i)));
+        b.comms->writeCacheAdd(vellora::EcuDataRef{0x6100 + i * 0x20, 6, 0}, written.back());
+        EXPECT_LE(b.xcp->writeCache().inFlightCount(), 3u);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return b.comms->writeCacheIdle(); }));
+    EXPECT_EQ(b.xcp->writeCache().inFlightCount(), 0u);
+    EXPECT_EQ(b.slave.memory(0x6000, 4), early);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(b.slave.memory(0x6100 + i * 0x20, 6), written[i]) << i;
+}
+
+class LiveDataSink
+{
+public:
+    void onData(const vellora::DataListenerRecord& record, std::uint32_t, std::uint32_t)
+    {
+        received[record.address] = Bytes(record.data, record.data + record.size);
+    }
+    std::map<std::uint32_t, Bytes> received;
+};
+
+TEST(XcpCommsOnSlave, LiveDataIsPolledForTheRegistry)
+{
+    Bench b;
+    // A listener larger than one reply is never whole in one block: these
+    // two merge into blocks of 7 bytes at most.
+    const Bytes near = pattern(6, 3);
+    const Bytes far = pattern(3, 9);
+    b.slave.setMemory(0x7000, near);
+    b.slave.setMemory(0x7100, far);
+    LiveDataSink sink;
+    const auto callback =
+        vellora::DataListenerCallback::of<LiveDataSink, &LiveDataSink::onData>(&sink);
+    vellora::DataListener first{callback, 0x7000, 6, 0, 1, 0, 1};
+    vellora::DataListener second{callback, 0x7100, 3, 0, 2, 0, 1};
+    b.registry.add(first);
+    b.registry.add(second);
+    ASSERT_TRUE(b.connect());
+    // Without a definition nothing is polled.
+    b.comms->refreshLiveData();
+    b.comms->refreshLiveData();
+    EXPECT_TRUE(b.xcp->rangesPending());
+    auto definition = makeDefinition(R"({"Name":"L"})");
+    b.comms->onEcuDefinitionLoaded(definition.get());
+    b.comms->refreshLiveData();
+    ASSERT_TRUE(pumpUntil([&] { return sink.received.size() == 2; }))
+        << sink.received.size() << " " << b.slave.commands().size();
+    EXPECT_EQ(sink.received[0x7000], near);
+    EXPECT_EQ(sink.received[0x7100], far);
+    // Each poll fits one reply of MAX_CTO 8: at most 7 bytes.
+    for (const auto& command : b.slave.commands()) {
+        if (command.packet.size() >= 2 && (command.packet[0] == 0xF4 || command.packet[0] == 0xF5))
+            EXPECT_LE(command.packet[1], 7) << int(command.packet[0]);
+    }
+}
+
 TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
 {
     XcpTestSlaveOptions options;

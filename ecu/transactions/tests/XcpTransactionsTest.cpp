@@ -75,9 +75,14 @@ struct XcpBench
         host.factory = udp;
         host.installed = definition;
         slave.setIdentification(0, {'K', 'X', '9'}, true);
+        slave.setIdentification(1, {'k', 'x', '9', '.', 'a', '2', 'l'});
         slave.setUnknownIdentificationError(0x22);
         slave.setMemory(0x4000, cal);
         slave.setMemory(0x5000, data);
+        // The host starts with a fake engine of its own: no engine until
+        // the XCP one is opened.
+        host.ecu()->commsApi().destroyProtocol();
+        host.engine = nullptr;
     }
     ~XcpBench()
     {
@@ -138,14 +143,16 @@ TEST(XcpTransactions, ConnectIdentifiesSelectsTheDefinitionAndReadsTheSerial)
     EXPECT_TRUE(e->commsApi().isOpen());
     EXPECT_EQ(e->vdf(), b.definition.get());
     EXPECT_EQ(e->commsApi().identity().stringValue("XcpStationID").value_or(""), "KX9");
-    // The engine's report and the transaction's.
-    ASSERT_FALSE(b.host.portKinds.empty());
+    EXPECT_EQ(e->commsApi().identity().stringValue("FileName").value_or(""), "kx9.a2l");
+    // The engine's report (with the factory's port word), then the
+    // transaction's.
+    ASSERT_EQ(b.host.portKinds.size(), 2u);
     EXPECT_EQ(b.host.portKinds.front(), XcpCommsFactory::kSelectedUdp);
     // The definition reached the engine: state bits 0 and 1.
     EXPECT_EQ(e->commsApi().statusWord() & 3u, 3u);
 }
 
-TEST(XcpTransactions, CalibrationReadAndWriteThroughTheTransactions)
+TEST(XcpTransactions, TheCalibrationReadThroughTheTransaction)
 {
     XcpBench b;
     b.host.ecu()->setDefinition(b.definition.get());

@@ -16,6 +16,7 @@
 #include "ecu/xcp/XcpDataListener.h"
 #include "ecu/xcp/XcpMonitorTrace.h"
 #include "ecu/xcp/XcpRequestCalibration.h"
+#include "ecu/xcp/XcpRequestDurazuFlash.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestPGM.h"
@@ -124,18 +125,6 @@ std::uint32_t mappingWord(const Region::XcpMapping& block, std::size_t at)
 {
     return std::uint32_t(block[at]) | (std::uint32_t(block[at + 1]) << 8) |
            (std::uint32_t(block[at + 2]) << 16) | (std::uint32_t(block[at + 3]) << 24);
-}
-
-bool isRpgFile(const korr::String& path)
-{
-    const std::string text = path.toUtf8();
-    const std::size_t dot = text.rfind('.');
-    if (dot == std::string::npos || text.find('/', dot) != std::string::npos)
-        return false;
-    std::string extension = text.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "rpg";
 }
 
 } // namespace xcpcomms_detail
@@ -479,24 +468,35 @@ void XcpComms::setMeasurementRate(double rate)
 
 // ---- Firmware ----
 
-RequestId XcpComms::uploadFirmware(const korr::String& path, int argument)
+RequestId XcpComms::uploadFirmware(const korr::String& path, int)
 {
-    return queueFirmware(path, argument, nullptr);
+    return queueFirmware(path, EcuIdentity(), XcpRequestDurazuFlash::kModeFlash);
+}
+
+RequestId XcpComms::uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity)
+{
+    return queueFirmware(path, identity, XcpRequestDurazuFlash::kModeFlash);
 }
 
 RequestId XcpComms::openForRecovery(const korr::String& path, const EcuIdentityList& identities)
 {
-    return queueFirmware(path, 0, &identities);
+    return queueFirmware(path, identities.empty() ? EcuIdentity() : identities.front(),
+                         XcpRequestDurazuFlash::kModeRecover);
 }
 
-RequestId XcpComms::queueFirmware(const korr::String& path, int argument,
-                                  const EcuIdentityList* recovery)
+RequestId XcpComms::queueFirmware(const korr::String& path, const EcuIdentity& identity,
+                                  std::uint32_t mode)
 {
-    if (isRpgFile(path)) {
-        (void)argument;
-        (void)recovery;
-        requireWorker();
-        return 0;
+    if (XcpRequestDurazuFlash::isLibraryImage(path)) {
+        // The flash library brings up its own link: a worker is started
+        // when none runs (a recovery has no connection to start from).
+        if (!worker_) {
+            createWorker();
+            notifyMainThread();
+        }
+        const RequestId id = beginRequest();
+        return queueRequest(
+            std::make_unique<XcpRequestDurazuFlash>(worker_->core(), id, path, identity, mode), id);
     }
     requireWorker();
     const RequestId id = beginRequest();

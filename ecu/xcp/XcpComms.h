@@ -81,6 +81,8 @@ public:
     // Flash programming: an ".rpg" file goes to the external flash library
     // (a worker is started when none runs), any other file is a PGM package.
     RequestId uploadFirmware(const korr::String& path, int argument) override;
+    // As uploadFirmware; the flash library gets the firmware's identity.
+    RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity) override;
     RequestId uploadFirmwareParts(const korr::String&, int) override { return 0; }
     RequestId programFirmware(const korr::String&) override { return 0; }
     RequestId downloadEcuLog(const korr::String&, bool) override { return 0; }
@@ -109,6 +111,8 @@ public:
     RequestId writeMemory(const CommsCommand& command) override;
     RequestId memoryRequest(const CommsCommand& command, int retries, int maxOpLength) override;
     TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
+    // As uploadFirmwareFile; the flash library runs in recovery mode for
+    // the first identity of the list.
     RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities) override;
     void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
     void writeCacheFlush() override;
@@ -162,8 +166,8 @@ private:
     // Takes an id from the mediator and opens the request's signal set.
     RequestId beginRequest();
     RequestId queueRequest(std::unique_ptr<XcpRequest> request, RequestId id);
-    RequestId queueFirmware(const korr::String& path, int argument,
-                            const EcuIdentityList* recovery);
+    RequestId queueFirmware(const korr::String& path, const EcuIdentity& identity,
+                            std::uint32_t mode);
     TransactionSignals* signalsOf(RequestId id);
     void rebuildRanges();
     // ---- XcpWriteCacheOwner ----

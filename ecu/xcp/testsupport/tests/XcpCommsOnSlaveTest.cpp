@@ -11,6 +11,7 @@
 #include "ecu/objects/DataListenerRegistry.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
@@ -464,6 +465,34 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
     const RequestId bad =
         b.comms->uploadFirmware(korr::String::fromUtf8((dir / "missing.pgm").string()), 0);
     EXPECT_EQ(b.wait(bad), 45u);
+}
+
+// ".rpg" images go to the external flash library, which brings up its own
+// link: a recovery starts a worker without CONNECT. Here the trusted folder
+// holds no library, so the request ends with 45.
+TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
+{
+    korr::testing::TempDir dir;
+    const korr::String oldFolder = vellora::DurazuFlashDll::folder();
+    vellora::DurazuFlashDll::setFolder(korr::String::fromUtf8(dir.path().string()));
+    {
+        Bench b;
+        // Any other file needs a connection.
+        EXPECT_THROW(b.comms->openForRecovery(korr::String("image.pgm"), {}),
+                     korr::InternalException);
+        const RequestId id = b.comms->openForRecovery(
+            korr::String::fromUtf8((dir / "image.RPG").string()), {vellora::EcuIdentity()});
+        ASSERT_NE(id, 0u);
+        EXPECT_NE(b.xcp->worker(), nullptr);
+        EXPECT_EQ(b.wait(id), 45u);
+        EXPECT_EQ(b.slave.count(0xFF), 0u); // no CONNECT
+        // A second image while the worker runs shares it.
+        const RequestId again =
+            b.comms->uploadFirmwareFile(korr::String::fromUtf8((dir / "x.rpg").string()),
+                                        vellora::EcuIdentity());
+        EXPECT_EQ(b.wait(again), 45u);
+    }
+    vellora::DurazuFlashDll::setFolder(oldFolder);
 }
 
 } // namespace xcp_comms_on_slave_test

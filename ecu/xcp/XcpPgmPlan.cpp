@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
 namespace vellora {
@@ -12,9 +13,12 @@ namespace pgmplan {
 
 constexpr std::uint64_t kAddressSpace = std::uint64_t(1) << 32;
 
+// At least 8 hexadecimal digits.
 korr::String hex8(std::uint64_t value)
 {
-    return korr::FormatArgs::unsignedText(value, 8, 16, '0');
+    char text[24];
+    std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
+    return korr::String(text);
 }
 
 // Whether [address, address + size) lies in the 32-bit address space.

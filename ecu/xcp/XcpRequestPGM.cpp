@@ -423,16 +423,14 @@ void XcpRequestPGM::onCommandReply(XcpCommandSlot& slot)
     default:
         break;
     }
-    XcpCommandSlot failed = slot;
-    failed.status = status;
-    applyRetryRule(failed);
+    applyRetryRule(status);
 }
 
-void XcpRequestPGM::applyRetryRule(const XcpCommandSlot& slot)
+void XcpRequestPGM::applyRetryRule(EcuError status)
 {
-    if (slot.status == kUnknownCommand) {
+    if (status == kUnknownCommand) {
         fail(kUnknownCommand);
-    } else if (slot.status == kAccessLocked) {
+    } else if (status == kAccessLocked) {
         // Once after the unlock of the PGM resource the command goes
         // again; a second refusal means the unlock did not help.
         if (lockedRetried_) {
@@ -653,10 +651,11 @@ void XcpRequestPGM::onProgramSlot(XcpCommandSlot& slot)
         return;
     const std::uint32_t state = programmer_.state();
     const EcuError status = programmer_.failure();
+    if (state == XcpProgrammer::kCompleted)
+        updateProgress(true);
     programmer_.reset();
     programStarted_ = false;
     if (state == XcpProgrammer::kCompleted) {
-        updateProgress(true);
         log(CommsMsgDetail, korr::translate("Program Succeeded"));
         ++planIndex_;
         nextPlanOperation();

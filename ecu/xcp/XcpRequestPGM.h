@@ -86,7 +86,7 @@ private:
     XcpPacket commandOfStep(std::uint32_t& timeoutMs, korr::String& logText) const;
     void onCommandReply(XcpCommandSlot& slot);
     void onStepSuccess(const XcpCommandSlot& slot);
-    void applyRetryRule(const XcpCommandSlot& slot);
+    void applyRetryRule(EcuError status);
     void onLoaderSlot(XcpCommandSlot& slot);
     void onProgramSlot(XcpCommandSlot& slot);
     void startLoaderDownload();

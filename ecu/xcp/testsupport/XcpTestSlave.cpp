@@ -142,6 +142,10 @@ struct XcpTestSlave::State
     // Memory, guarded.
     std::uint8_t readByte(std::uint8_t extension, std::uint32_t address) const;
     void writeByte(std::uint8_t extension, std::uint32_t address, std::uint8_t value);
+    // A run of bytes page by page: stored, or (flash) ANDed with what is
+    // there; `bytes` null fills with `fill`.
+    void writeRun(std::uint8_t extension, std::uint32_t address, const std::uint8_t* bytes,
+                  std::size_t count, bool flash, std::uint8_t fill = 0);
 
     std::uint32_t word32(const SlaveBytes& p, std::size_t at) const
     {
@@ -199,6 +203,29 @@ void XcpTestSlave::State::writeByte(std::uint8_t extension, std::uint32_t addres
     if (it == pages.end())
         it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
     it->second[address % kSlavePage] = value;
+}
+
+void XcpTestSlave::State::writeRun(std::uint8_t extension, std::uint32_t address,
+                                   const std::uint8_t* bytes, std::size_t count, bool flash,
+                                   std::uint8_t fill)
+{
+    while (count > 0) {
+        const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
+        auto it = pages.find(key);
+        if (it == pages.end())
+            it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
+        const std::size_t at = address % kSlavePage;
+        const std::size_t n = std::min(count, kSlavePage - at);
+        std::uint8_t* page = it->second.data() + at;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t value = bytes ? bytes[i] : fill;
+            page[i] = flash ? std::uint8_t(page[i] & value) : value;
+        }
+        if (bytes)
+            bytes += n;
+        count -= n;
+        address += std::uint32_t(n);
+    }
 }
 
 std::vector<SlaveBytes> XcpTestSlave::State::upload(std::size_t elements)
@@ -284,10 +311,7 @@ SlaveBytes XcpTestSlave::State::program(const SlaveBytes& packet)
         (code == kCmdProgramMax && wanted > room))
         return slaveError(xcperr::kOutOfRange);
     const std::size_t n = std::min(wanted, room);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto address = std::uint32_t(mta + i);
-        writeByte(mtaExtension, address, std::uint8_t(readByte(mtaExtension, address) & packet[at + i]));
-    }
+    writeRun(mtaExtension, mta, packet.data() + at, n, true);
     mta += std::uint32_t(n);
     if (n < wanted) {
         programRemaining = (wanted - n) / g;
@@ -344,8 +368,7 @@ std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packe
         const std::uint32_t range = word32(packet, 4);
         if (packet[1] != 0 || range > kMaxClearRange)
             return {slaveError(xcperr::kOutOfRange)};
-        for (std::uint32_t i = 0; i < range; ++i)
-            writeByte(mtaExtension, mta + i, 0xFF);
+        writeRun(mtaExtension, mta, nullptr, range, false, 0xFF);
         return {{0xFF}};
     }
     case kCmdProgram:

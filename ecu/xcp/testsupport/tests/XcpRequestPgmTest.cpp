@@ -527,14 +527,21 @@ TEST_F(PgmOnSlave, WithoutSectorsTheFilesProgramWhereTheyAre)
     test::XcpTestSlave slave(options);
     ASSERT_TRUE(slave.isRunning());
     const Bytes app = counting(5000, 3);
+    // A loader with its own address goes with SET_MTA and DOWNLOAD.
+    const Bytes loader = counting(300, 9);
     const auto path = dir / "flash.pgm";
-    test::writePgmTestPackage(path, R"({"firmware":[{"name":"app","file":"app.bin","address":8192}]})",
-                              {{"app.bin", app}});
+    test::writePgmTestPackage(
+        path,
+        R"({"loader":{"file":"l.bin","address":40960},
+            "firmware":[{"name":"app","file":"app.bin","address":8192}]})",
+        {{"app.bin", app}, {"l.bin", loader}});
     auto core = connect(slave);
     core->addRequest(
         std::make_unique<XcpRequestPGM>(*core, 9, korr::String::fromUtf8(path.string())));
     ASSERT_TRUE(runAll(*core));
     EXPECT_EQ(completion(9), 0u);
     EXPECT_EQ(slave.memory(0x2000, app.size()), app);
+    EXPECT_EQ(slave.memory(0xA000, loader.size()), loader);
     EXPECT_EQ(slave.count(0xCD), 0u);
+    EXPECT_TRUE(log.hasMessage("Step 3 of 8: Program Loader Application"));
 }

@@ -84,6 +84,8 @@ class XcpWriteQueueBase : public XcpRequest
 public:
     using XcpRequest::XcpRequest;
     virtual void add(XcpWrite write) = 0;
+    // Drops the pending and in-flight writes (flash programming starts).
+    virtual void clear() {}
 };
 
 // The standing request that polls the live-data ranges.
@@ -91,7 +93,7 @@ class XcpDataListenerBase : public XcpRequest
 {
 public:
     using XcpRequest::XcpRequest;
-    virtual void setRanges(std::vector<XcpAddressRange> ranges) = 0;
+    virtual void setRanges(std::vector<XcpPolledRange> ranges) = 0;
     // Milliseconds; reschedules every range from now.
     virtual void setBasePeriod(double period) = 0;
 };

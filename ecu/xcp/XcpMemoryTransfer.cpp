@@ -104,6 +104,13 @@ void XcpMemoryTransfer::reset()
     failureErrorCode_ = 0x31;
 }
 
+void XcpMemoryTransfer::abandon()
+{
+    outstanding_ = 0;
+    holder_.release();
+    reset();
+}
+
 bool XcpMemoryTransfer::startUpload(const XcpAddressRange& range, XcpRequest& request)
 {
     XcpMasterCore& core = request.core();
@@ -302,6 +309,21 @@ bool XcpMemoryTransfer::startDownload(const XcpAddressRange& range,
         offset_ = 0;
     }
     ++outstanding_;
+    state_ = kRunning;
+    return true;
+}
+
+bool XcpMemoryTransfer::downloadFromMta(std::vector<std::uint8_t>&& data, XcpRequest& request)
+{
+    XcpMasterCore& core = request.core();
+    if (data.empty() || !takeParameters(core) || core.freeSlotCount() == 0)
+        return false;
+    if (!XcpLockMTA(holder_, request))
+        return false;
+    reset();
+    buffer_ = std::move(data);
+    offset_ = 0;
+    queueDownload(request);
     state_ = kRunning;
     return true;
 }

@@ -127,6 +127,15 @@ public:
         (void)signals;
         return nullptr;
     }
+    // Uploads a firmware file together with the identity the file names
+    // (engines that program by identity: the XCP engine's flash programming
+    // or its external flash library). By default the plain upload to the
+    // main processor.
+    virtual RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity)
+    {
+        (void)identity;
+        return uploadFirmware(path, 0);
+    }
     // Uploads a recovery image to a unit that cannot identify itself; 0
     // when the engine has no recovery.
     virtual RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities)

@@ -403,6 +403,11 @@ RequestId CommsApi::uploadFirmwareFile(const korr::String& path, int target)
     return requireProtocol().uploadFirmware(path, target);
 }
 
+RequestId CommsApi::uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity)
+{
+    return requireProtocol().uploadFirmwareFile(path, identity);
+}
+
 RequestId CommsApi::openForRecovery(const korr::String& path, IEcuMediator* host,
                                     const std::shared_ptr<CommsFactory>& factory,
                                     const EcuIdentityList& identities)

@@ -167,6 +167,8 @@ public:
     RequestId writeCalibration(ICalibration* source, bool flag);
     RequestId clearCalibration(ICalibration* target);
     RequestId uploadFirmwareFile(const korr::String& path, int target);
+    // The engine's upload of a firmware file with the file's identity.
+    RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity);
     // Creates the engine as open does, then starts its recovery upload.
     RequestId openForRecovery(const korr::String& path, IEcuMediator* host,
                               const std::shared_ptr<CommsFactory>& factory,

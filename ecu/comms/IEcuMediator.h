@@ -47,6 +47,9 @@ public:
     virtual void countCommsFailure(RequestId id, EcuError code) = 0;
     virtual void onCommsEvent(RequestId id, const Operation& operation) = 0;
     virtual void onCommsStatusFlags(std::uint32_t status) = 0;
+    // A memory request brought back its record (the range, its kind and the
+    // bytes); by default nothing.
+    virtual void onMemoryResult(RequestId id, const Operation& record) {}
     virtual RequestId nextTransactionId() = 0;
 
     // Whether corrupted log blocks may be ignored: 1 yes, 0 no, 2 cancel.

@@ -31,6 +31,14 @@ int Ecu::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)
     return commsApi_.open(host, factory);
 }
 
+RequestId Ecu::openForRecovery(const korr::String& path, IEcuMediator* host,
+                               const std::shared_ptr<CommsFactory>& factory,
+                               const EcuIdentity& identity)
+{
+    portFactory_ = factory;
+    return commsApi_.openForRecovery(path, host, factory, EcuIdentityList{identity});
+}
+
 int Ecu::portKind() const
 {
     const KorrCommsFactory* factory = korrFactory(portFactory_);

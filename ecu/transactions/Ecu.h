@@ -135,6 +135,14 @@ public:
     RequestId writeValue(const EcuObject& object, int element, const EcuRaw& raw,
                          std::uint64_t mask, int mode, std::uint32_t width);
 
+    // The recovery of a unit that cannot start its application: records the
+    // factory's port, then the comms API builds the engine from the factory
+    // (without connecting) and queues its recovery upload of `path` for the
+    // unit of `identity` (CommsApi::openForRecovery).
+    RequestId openForRecovery(const korr::String& path, IEcuMediator* host,
+                              const std::shared_ptr<CommsFactory>& factory,
+                              const EcuIdentity& identity);
+
     // The definition's "STAT1" register with an address, or none.
     EcuObject* stat1Object() const;
     // The read of "STAT1"; 0 without one.

@@ -8,6 +8,8 @@
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpStatusMonitor.h"
+#include "ecu/xcp/XcpDataListener.h"
+#include "ecu/xcp/XcpWriteQueue.h"
 
 namespace vellora {
 
@@ -20,6 +22,9 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     core_.setUnlockFactory(&XcpRequestUnlock::create);
     // The GET_STATUS poll of the idle link (the store request waits on it).
     core_.setStatusMonitor(std::make_unique<XcpStatusMonitor>(core_));
+    // The standing requests of the GUI's cached writes and of live data.
+    core_.setWriteQueue(std::make_unique<XcpWriteQueue>(core_, callback_.nextTransactionId()));
+    core_.setDataListener(std::make_unique<XcpDataListener>(core_, callback_.nextTransactionId()));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -127,6 +132,17 @@ void XcpAsync::notifyOnce()
 {
     if (!notified_.exchange(true, std::memory_order_acq_rel))
         callback_.notify();
+}
+
+bool XcpAsync::takeEvent(XcpEvent& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (events_.empty())
+        return false;
+    out = std::move(events_.front());
+    events_.front().value = std::monostate{};
+    freeEvents_.splice(freeEvents_.end(), events_, events_.begin());
+    return true;
 }
 
 bool XcpAsync::deliverEvents(const std::function<void(XcpEvent&)>& handler)

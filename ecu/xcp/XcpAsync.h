@@ -81,6 +81,11 @@ public:
     // GUI thread: hands every queued event to `handler`, then returns the
     // finished flag (the worker has ended).
     bool deliverEvents(const std::function<void(XcpEvent&)>& handler);
+    // GUI thread, for a caller that must look at itself between events (a
+    // handler may end the worker): beginDelivery once, then takeEvent until
+    // it answers false.
+    void beginDelivery() { notified_.store(false, std::memory_order_release); }
+    bool takeEvent(XcpEvent& out);
 
     // Clears the run flag and wakes the worker.
     void stop();

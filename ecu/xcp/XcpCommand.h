@@ -25,7 +25,7 @@ struct Cancel
 
 struct DataRanges
 {
-    std::vector<XcpAddressRange> ranges;
+    std::vector<XcpPolledRange> ranges;
 };
 
 struct MeasurementRate

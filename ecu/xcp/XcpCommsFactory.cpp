@@ -5,6 +5,8 @@
 #include "core/ports/KvaserCanPort.h"
 #include "core/ports/PCanPort.h"
 #include "core/ports/PellmarCanPort.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/a2l/XcpCanSettingsModel.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
@@ -75,6 +77,113 @@ XcpPortUdpFactory::createTransport(std::shared_ptr<korr::CaptureSink> monitor)
     auto transport = std::make_unique<XcpTransportUdp>(settings_);
     transport->setMonitor(std::move(monitor));
     return transport;
+}
+
+} // namespace vellora
+
+// ---- Construction from the port settings ----
+
+namespace vellora {
+namespace xcpfactory_detail {
+
+std::uint32_t settingWord(const korr::ISettings& settings, const wchar_t* key,
+                          std::uint32_t fallback)
+{
+    const korr::Variant stored = settings.value(korr::String(key));
+    if (stored.isNull())
+        return fallback;
+    const std::int64_t value = stored.toInt64();
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        return fallback;
+    return std::uint32_t(value);
+}
+
+std::uint16_t settingPort(const korr::ISettings& settings, const korr::String& key,
+                          std::uint16_t fallback)
+{
+    const korr::Variant stored = settings.value(key);
+    if (stored.isNull())
+        return fallback;
+    const std::int64_t value = stored.toInt64();
+    if (value < 0 || value > 0xFFFF)
+        return fallback;
+    return std::uint16_t(value);
+}
+
+bool settingFlag(const korr::ISettings& settings, const korr::String& key)
+{
+    return settings.value(key, korr::Variant(false)).toBool();
+}
+
+} // namespace xcpfactory_detail
+
+std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISettings& settings,
+                                                               int selectedType)
+{
+    using namespace xcpfactory_detail;
+    std::shared_ptr<XcpCommsFactory> factory;
+    if (selectedType == kSelectedCan) {
+        const korr::Variant storedKind = settings.value(korr::String(L"port/xcp/can/type"));
+        if (storedKind.isNull())
+            return nullptr;
+        const int kind = storedKind.toInt();
+        XcpCanSettings can;
+        const korr::String channelKey = txcore::XcpCanSettingsModel::channelKey(kind);
+        if (!channelKey.empty()) {
+            const korr::Variant channel = settings.value(channelKey);
+            if (!channel.isNull() && channel.toInt64() >= 0 && channel.toInt64() <= 0xFFFFFFFFLL)
+                can.channel = std::uint32_t(channel.toInt64());
+        }
+        can.bitRate = settingWord(settings, L"port/xcp/can/bitrate", can.bitRate);
+        can.dataBitRate = can.bitRate;
+        can.commandId = settingWord(settings, L"port/xcp/can/host_id", can.commandId);
+        can.responseId = settingWord(settings, L"port/xcp/can/client_id", can.responseId);
+        can.broadcastId = settingWord(settings, L"port/xcp/can/broadcast_id", can.broadcastId);
+        can.blockMode = settingFlag(settings, korr::String(L"port/xcp/can/client_block_mode")) ? 1 : 0;
+        can.incrementalIds =
+            settingFlag(settings, korr::String(L"port/xcp/can/block_mode_incremental_can_id")) ? 1 : 0;
+        switch (kind) {
+        case kCanPCan:
+            factory = std::make_shared<XcpPortPCanFactory>(can);
+            break;
+        case kCanPellmar:
+            factory = std::make_shared<XcpPortPellmarCanFactory>(can);
+            break;
+        case kCanKvaser:
+            factory = std::make_shared<XcpPortKvaserCanFactory>(can);
+            break;
+        case kCanVector:
+            factory = std::make_shared<XcpPortVectorCanFactory>(can);
+            break;
+        case kCanZCanUdp: {
+            korr::String host =
+                settings.value(korr::String(L"port/zcanudp/remote_host")).toString();
+            if (host.empty())
+                host = korr::String(L"localhost");
+            factory = std::make_shared<XcpPortZCanUdpFactory>(
+                can, host.toUtf8(), settingPort(settings, korr::String(L"port/zcanudp/remote_port"), 26384),
+                settingPort(settings, korr::String(L"port/zcanudp/local_port"), 0));
+            break;
+        }
+        default:
+            return nullptr;
+        }
+    } else if (selectedType == kSelectedTcp || selectedType == kSelectedUdp) {
+        const korr::String prefix(selectedType == kSelectedTcp ? L"port/xcp/tcp/"
+                                                               : L"port/xcp/udp/");
+        XcpEthernetSettings address;
+        address.host = settings.value(prefix + korr::String(L"host")).toString().toUtf8();
+        address.remotePort = settingPort(settings, prefix + korr::String(L"port"), 0);
+        address.blockMode = settingFlag(settings, prefix + korr::String(L"client_block_mode")) ? 1 : 0;
+        if (selectedType == kSelectedTcp)
+            factory = std::make_shared<XcpPortTcpFactory>(address);
+        else
+            factory = std::make_shared<XcpPortUdpFactory>(address);
+    } else {
+        return nullptr;
+    }
+    factory->setPortWord(selectedType);
+    return factory;
 }
 
 } // namespace vellora

@@ -7,9 +7,13 @@
 // Vector, or CAN over UDP to a host and UDP ports of its own); the TCP and
 // UDP factories keep the Ethernet address record.
 //
+// fromSettings builds the factory of the selected XCP port from the
+// "port/xcp/" settings (and "port/zcanudp/" for CAN over UDP); the factory
+// keeps the port word the engine hands the mediator with the identity.
+//
 // A factory is always held by a std::shared_ptr and outlives every engine
 // built from it. createTransport may be called on any one thread at a time;
-// the factories keep no mutable state.
+// the factories keep no mutable state after construction.
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
@@ -18,6 +22,7 @@
 
 namespace korr {
 class CanPort;
+class ISettings;
 }
 
 namespace vellora {
@@ -32,6 +37,43 @@ public:
     // device cannot be made.
     virtual std::unique_ptr<XcpTransport>
     createTransport(std::shared_ptr<korr::CaptureSink> monitor) = 0;
+
+    // The selected port types of the XCP ports.
+    static constexpr int kSelectedCan = 10;
+    static constexpr int kSelectedTcp = 13;
+    static constexpr int kSelectedUdp = 14;
+    // The CAN adapter kinds of "port/xcp/can/type".
+    static constexpr int kCanPCan = 6;
+    static constexpr int kCanPellmar = 8;
+    static constexpr int kCanKvaser = 11;
+    static constexpr int kCanZCanUdp = 12;
+    static constexpr int kCanVector = 15;
+
+    // The factory of a selected port type (10 XCP on CAN, 13 on TCP, 14 on
+    // UDP) from the settings, with that type as its port word. Null for
+    // another type, or a CAN adapter kind that is none of the five.
+    //  CAN: "port/xcp/can/type" (-1) and the kind's channel key (0),
+    //  "port/xcp/can/bitrate" (500000), "port/xcp/can/host_id" (512, the
+    //  command identifier), "port/xcp/can/client_id" (768, the response
+    //  identifier), "port/xcp/can/broadcast_id" (256),
+    //  "port/xcp/can/client_block_mode" (false),
+    //  "port/xcp/can/block_mode_incremental_can_id" (false); CAN over UDP
+    //  also "port/zcanudp/remote_host" ("localhost"),
+    //  "port/zcanudp/remote_port" (26384), "port/zcanudp/local_port" (0).
+    //  TCP and UDP: "port/xcp/tcp/host" (""), "port/xcp/tcp/port" (0),
+    //  "port/xcp/tcp/client_block_mode" (false), or the same under
+    //  "port/xcp/udp/".
+    // Values out of their range keep the default.
+    static std::shared_ptr<XcpCommsFactory> fromSettings(const korr::ISettings& settings,
+                                                         int selectedType);
+
+    // What the engine hands the mediator with the identity as the port
+    // kind: the selected port type; -1 when not set.
+    int portWord() const { return portWord_; }
+    void setPortWord(int word) { portWord_ = word; }
+
+private:
+    int portWord_ = -1;
 };
 
 class XcpCanCommsFactory : public XcpCommsFactory

@@ -465,6 +465,7 @@ void XcpMasterCore::receiveDirect(XcpRequest& request)
     record_.packet.clear();
     record_.replyTimeUs = 0;
     record_.directDelivery = true;
+    record_.canId = 0;
     record_.doNotWait = false;
     record_.waitMs = kIdleWaitConnectedMs;
     const EcuError status = transport_->receive(record_);
@@ -478,6 +479,10 @@ void XcpMasterCore::receiveDirect(XcpRequest& request)
     slot.reply.assign(record_.packet);
     slot.replyTimeUs = record_.replyTimeUs ? record_.replyTimeUs : clock_->microseconds();
     slot.repliesRemaining = 0;
+    // A CAN frame keeps the identifier it came with (raw frames of an
+    // external flash tool).
+    if (transport_->kind() == XcpTransport::kKindCan)
+        slot.canId = record_.canId;
     request.onSlotDone(slot);
     slot.owner = nullptr;
 }

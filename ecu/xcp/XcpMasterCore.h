@@ -93,7 +93,7 @@ class XcpDataListenerBase : public XcpRequest
 {
 public:
     using XcpRequest::XcpRequest;
-    virtual void setRanges(std::vector<XcpAddressRange> ranges) = 0;
+    virtual void setRanges(std::vector<XcpPolledRange> ranges) = 0;
     // Milliseconds; reschedules every range from now.
     virtual void setBasePeriod(double period) = 0;
 };

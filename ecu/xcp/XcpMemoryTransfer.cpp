@@ -104,6 +104,13 @@ void XcpMemoryTransfer::reset()
     failureErrorCode_ = 0x31;
 }
 
+void XcpMemoryTransfer::abandon()
+{
+    outstanding_ = 0;
+    holder_.release();
+    reset();
+}
+
 bool XcpMemoryTransfer::startUpload(const XcpAddressRange& range, XcpRequest& request)
 {
     XcpMasterCore& core = request.core();

@@ -85,6 +85,9 @@ public:
 
     // Back to idle: offset 0, state 0, no failure.
     void reset();
+    // Back to idle whatever runs: the commands still out are forgotten (the
+    // owner has detached from their slots) and the MTA is given back.
+    void abandon();
 
     std::uint32_t state() const { return state_; }
     bool idle() const { return state_ == kIdle; }

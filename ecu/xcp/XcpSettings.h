@@ -6,7 +6,8 @@
 // Built on the GUI thread, owned by the worker once posted.
 //
 // vellora::XcpAddressRange: an ECU memory range as the master reads and
-// writes it. Plain value types.
+// writes it; vellora::XcpPolledRange: one range of live data with its rate.
+// Plain value types.
 #include "ecu/a2l/XcpSeedAndKey.h"
 
 #include <array>
@@ -24,6 +25,16 @@ struct XcpAddressRange
     std::uint8_t extension = 0;
 
     friend bool operator==(const XcpAddressRange&, const XcpAddressRange&) = default;
+};
+
+// One range the data listener polls: read every base period x 2^rateExponent
+// milliseconds.
+struct XcpPolledRange
+{
+    XcpAddressRange range;
+    std::uint32_t rateExponent = 0;
+
+    friend bool operator==(const XcpPolledRange&, const XcpPolledRange&) = default;
 };
 
 // One region's address mapping: addresses in [source, source + length) are

@@ -3,6 +3,7 @@
 // opened with dlopen under their Linux names. Failures set the thread's last
 // error (platform/errors) to ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND.
 #include <string>
+#include <vector>
 
 namespace korr::platform {
 
@@ -25,5 +26,9 @@ bool bindSymbol(void* library, const char* name, F& function)
     function = reinterpret_cast<F>(librarySymbol(library, name));
     return function != nullptr;
 }
+
+// The files of the shared objects loaded into the process (the program
+// first), in the loader's order; objects without a file name are left out.
+std::vector<std::string> loadedModulePaths();
 
 } // namespace korr::platform

@@ -155,6 +155,18 @@ public:
     RequestId writeCalibration(ICalibration*, bool) override { return queue("writeCal"); }
     RequestId clearCalibration(ICalibration*) override { return queue("clearCal"); }
     RequestId uploadFirmware(const korr::String&, int) override { return queue("block"); }
+    RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity) override
+    {
+        firmwarePaths.push_back(path.toUtf8());
+        firmwareIdentities.push_back(identity);
+        return queue("firmware");
+    }
+    RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities) override
+    {
+        firmwarePaths.push_back(path.toUtf8());
+        recoveryIdentities.push_back(identities);
+        return queue("recover");
+    }
     RequestId uploadFirmwareParts(const korr::String&, int) override { return queue("block"); }
     RequestId programFirmware(const korr::String&) override { return queue("block"); }
     RequestId downloadEcuLog(const korr::String&, bool) override { return queue("block"); }
@@ -219,6 +231,11 @@ public:
     int disconnects = 0;
     // The file types of the file erases, in order.
     std::vector<int> erasedFiles;
+    // The files of the firmware uploads and recoveries, with the identities
+    // they were given.
+    std::vector<std::string> firmwarePaths;
+    std::vector<EcuIdentity> firmwareIdentities;
+    std::vector<EcuIdentityList> recoveryIdentities;
     // The texts of the password writes, in order.
     std::vector<std::string> passwordsWritten;
     // Requests beyond this many are refused (negative: no limit).
@@ -318,6 +335,10 @@ public:
         removed.push_back(transaction);
         forget(transaction);
     }
+
+    // The factory of the selected port (none unless a test sets one).
+    std::shared_ptr<CommsFactory> commsFactory() override { return portFactory; }
+    std::shared_ptr<CommsFactory> portFactory;
 
     // ---- Comms client ----
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

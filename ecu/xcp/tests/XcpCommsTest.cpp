@@ -1,73 +1,333 @@
 #include "ecu/xcp/XcpComms.h"
+#include "core/foundation/base/Exception.h"
 #include "core/ports/CanPortUDP.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/calibration/Calibration.h"
 #include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/Operation.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/XcpMonitorTrace.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
 #include <vector>
 
-namespace {
+namespace xcp_comms_test {
 
 using vellora::CommsOwner;
 using vellora::EcuError;
 using vellora::RequestId;
+using vellora::XcpComms;
+using vellora::XcpEvent;
+namespace xcpevent = vellora::xcpevent;
 
-// Records the state words and disconnection reports.
+// Records what the engine tells its client.
 class XcpFakeMediator : public vellora::IEcuMediator
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
     void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId id, EcuError code) override { statuses.emplace_back(id, code); }
-    void onStatusMessage(RequestId, const korr::String& text, vellora::CommsMsgLevel) override
+    void requestProgress(RequestId id, double fraction) override
     {
-        messages.push_back(text);
+        lines.push_back("progress " + std::to_string(id) + " " + std::to_string(fraction));
     }
-    void countCommsFailure(RequestId, EcuError) override {}
+    void onCommsStatus(RequestId id, EcuError code) override { statuses.emplace_back(id, code); }
+    void onStatusMessage(RequestId id, const korr::String& text,
+                         vellora::CommsMsgLevel level) override
+    {
+        lines.push_back("message " + std::to_string(id) + " " + std::to_string(int(level)) + " " +
+                        text.toUtf8());
+    }
+    void countCommsFailure(RequestId id, EcuError code) override
+    {
+        lines.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
+    }
     void onCommsEvent(RequestId, const vellora::Operation&) override {}
+    void onMemoryResult(RequestId id, const vellora::Operation& record) override
+    {
+        lines.push_back("memory " + std::to_string(id) + " kind " +
+                        std::to_string(record.command.code) + " size " +
+                        std::to_string(record.command.size));
+    }
     void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
     RequestId nextTransactionId() override { return ++lastId; }
+    void onIdentified(const vellora::EcuIdentity& identity, int portKind,
+                      std::uint32_t baudRate) override
+    {
+        identified.push_back(identity);
+        lines.push_back("identified port " + std::to_string(portKind) + " baud " +
+                        std::to_string(baudRate));
+    }
 
     RequestId lastId = 0;
     std::vector<std::uint32_t> flags;
-    std::vector<korr::String> messages;
+    std::vector<std::string> lines;
+    std::vector<vellora::EcuIdentity> identified;
     std::vector<std::pair<RequestId, EcuError>> statuses;
 };
 
-TEST(XcpComms, ConnectMakesTheTransportAndDisconnectReports)
+struct EngineFixture
 {
-    vellora::XcpEthernetSettings address;
-    address.host = "127.0.0.1";
-    address.remotePort = 5555;
-    auto factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
-    XcpFakeMediator client;
-    std::unique_ptr<vellora::Comms> comms = factory->createComms(CommsOwner{&client, nullptr});
-    auto* xcp = dynamic_cast<vellora::XcpComms*>(comms.get());
-    ASSERT_NE(xcp, nullptr);
-    EXPECT_EQ(xcp->factory(), factory);
-    EXPECT_EQ(vellora::protocolKind(comms->protocolSpec()), 2);
+    EngineFixture()
+    {
+        vellora::XcpEthernetSettings address;
+        address.host = "127.0.0.1";
+        address.remotePort = 9; // nothing answers: the tests here never connect
+        factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
+        factory->setPortWord(14);
+        comms = factory->createComms(CommsOwner{&mediator, nullptr});
+        xcp = dynamic_cast<XcpComms*>(comms.get());
+    }
 
-    EXPECT_EQ(comms->connect(), 0u);
-    ASSERT_NE(xcp->transport(), nullptr);
-    EXPECT_EQ(xcp->transport()->kind(), 1);
-    EXPECT_EQ(comms->status(), 1u);
-    EXPECT_EQ(comms->connect(), 10u); // already in progress
-    EXPECT_EQ(comms->identify(), 0u); // no requests without the master
+    std::shared_ptr<vellora::XcpPortUdpFactory> factory;
+    XcpFakeMediator mediator;
+    std::unique_ptr<vellora::Comms> comms;
+    XcpComms* xcp = nullptr;
+};
 
-    comms->onEcuDefinitionLoaded(nullptr);
-    comms->disconnect(0); // stop only: the transport stays
-    EXPECT_NE(xcp->transport(), nullptr);
-    comms->disconnect(1);
-    EXPECT_EQ(xcp->transport(), nullptr);
-    EXPECT_EQ(client.flags, (std::vector<std::uint32_t>{1, 0}));
-    EXPECT_EQ(client.messages, std::vector<korr::String>{korr::String("Disconnected")});
-    EXPECT_EQ(client.statuses, (std::vector<std::pair<RequestId, EcuError>>{{0, 21}}));
+TEST(XcpComms, WithoutAWorkerNothingIsQueued)
+{
+    EngineFixture f;
+    ASSERT_NE(f.xcp, nullptr);
+    EXPECT_EQ(f.xcp->factory(), f.factory);
+    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), 2);
+    EXPECT_EQ(f.comms->status(), 0u);
+    for (int i = 0; i < int(XcpComms::kStatusBlockSize); ++i)
+        EXPECT_EQ(f.xcp->statusBlock()[i], 0);
+    EXPECT_EQ(f.xcp->connectionParameters().maxCto, 0);
+    EXPECT_EQ(std::uint16_t(f.xcp->connectionParameters().reserved), 0xFFFF);
+
+    try {
+        f.comms->identify();
+        ADD_FAILURE() << "identify queued without a worker";
+    } catch (const korr::InternalException& e) {
+        EXPECT_EQ(std::string(e.what()), "Can't queue requests until after connect has been called");
+    }
+    vellora::CommsCommand read;
+    read.code = vellora::commscode::kRead;
+    EXPECT_THROW(f.comms->memoryRequest(read, 1, -1), korr::InternalException);
+    // Codes the engine has no request for answer 0 in any state.
+    read.code = vellora::commscode::kPortCommand;
+    EXPECT_EQ(f.comms->memoryRequest(read, 1, -1), 0u);
+
+    // A calibration transfer needs a live definition; without one: 0.
+    auto definition = std::make_shared<vellora::Vdf>();
+    vellora::Calibration calibration(definition);
+    EXPECT_EQ(f.comms->readCalibration(&calibration), 0u);
+    EXPECT_EQ(f.comms->writeCalibration(&calibration, false), 0u);
+
+    // A definition given before connect stays with the engine only.
+    f.comms->onEcuDefinitionLoaded(definition.get());
+    EXPECT_EQ(f.comms->definition(), definition.get());
+    EXPECT_EQ(f.comms->status(), 0u);
+    EXPECT_TRUE(f.mediator.flags.empty());
+
+    // Controls without a worker do nothing; the rest of the interface is
+    // inert for XCP.
+    f.comms->refreshLiveData();
+    EXPECT_FALSE(f.xcp->rangesPending());
+    f.comms->setMeasurementRate(20.0);
+    f.comms->cancelRequest(5);
+    f.comms->disconnect(1);
+    EXPECT_EQ(f.comms->currentBaudRate(), 0u);
+    EXPECT_DOUBLE_EQ(f.comms->measurementRate(), 0.0);
+    EXPECT_EQ(f.comms->maxPacketSize(), 0u);
+    EXPECT_FALSE(f.comms->isStopping());
+    EXPECT_EQ(f.comms->readSecurityState(), 0u);
+    EXPECT_EQ(f.comms->downloadEcuLog(korr::String("x"), false), 0u);
+    EXPECT_TRUE(f.mediator.lines.empty());
+    EXPECT_EQ(f.mediator.lastId, 0u);
 }
+
+TEST(XcpComms, EventsReachTheMediator)
+{
+    EngineFixture f;
+    struct Case
+    {
+        const char* name;
+        XcpEvent event;
+        std::vector<std::string> lines;
+    };
+    vellora::EcuIdentity plain = vellora::EcuIdentity::fromJson(R"({"Name":"A"})");
+    vellora::EcuIdentity unsupported =
+        vellora::EcuIdentity::fromJson(R"({"Name":"B","IsXcpIdentityNotSupported":true})");
+    vellora::EcuIdentity withEpk = vellora::EcuIdentity::fromJson(
+        R"({"Name":"C","EPK":"v1","IsXcpIdentityNotSupported":true})");
+    const std::vector<Case> cases = {
+        {"message", xcpevent::Message{7, vellora::CommsMsgWarning, korr::String("careful")},
+         {"message 7 2 careful"}},
+        {"failure", xcpevent::Failure{8, 0x4002000}, {"failure 8 67117056"}},
+        {"progress", xcpevent::Progress{9, 0.25}, {"progress 9 0.250000"}},
+        {"memory", xcpevent::MemoryResult{10, 2, {0x100, 3, 0}, {1, 2, 3}},
+         {"memory 10 kind 2 size 3"}},
+        {"status", xcpevent::SlaveStatus{5, 0, 0, 0}, {"message 0 0 Status updated: 05 00 00 0000"}},
+        {"status digits", xcpevent::SlaveStatus{0xAB, 0x1F, 3, 0x12C},
+         {"message 0 0 Status updated: AB 1F 03 012C"}},
+        {"identity", xcpevent::Identity{plain}, {"identified port 14 baud 0"}},
+        {"identity not supported", xcpevent::Identity{unsupported}, {}},
+        {"identity not supported with EPK", xcpevent::Identity{withEpk},
+         {"identified port 14 baud 0"}},
+        {"none", XcpEvent(), {}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        f.mediator.lines.clear();
+        f.xcp->handleEvent(c.event);
+        EXPECT_EQ(f.mediator.lines, c.lines);
+    }
+    // The identity is what the comms API reports.
+    EXPECT_EQ(f.comms->baseIdentity().name(), "C");
+
+    // A completion runs its function, then reports the code.
+    std::vector<EcuError> ran;
+    XcpEvent done(xcpevent::Completion{11, 9, [&](EcuError code) { ran.push_back(code); }});
+    f.xcp->handleEvent(done);
+    EXPECT_EQ(ran, std::vector<EcuError>{9});
+    ASSERT_FALSE(f.mediator.statuses.empty());
+    EXPECT_EQ(f.mediator.statuses.back(), (std::pair<RequestId, EcuError>{11, 9}));
+
+    // The degraded flag (event 12) is bit 3 of the state word.
+    XcpEvent degraded(xcpevent::ConnectionState{3, true});
+    f.xcp->handleEvent(degraded);
+    EXPECT_EQ(f.xcp->state(), XcpComms::kStateDegraded);
+    XcpEvent healthy(xcpevent::ConnectionState{3, false});
+    f.xcp->handleEvent(healthy);
+    EXPECT_EQ(f.xcp->state(), 0u);
+    EXPECT_EQ(f.mediator.flags, (std::vector<std::uint32_t>{8, 0}));
+}
+
+TEST(XcpComms, PolledRangesFitOneUploadReply)
+{
+    struct Case
+    {
+        std::uint8_t maxCto;
+        std::uint8_t commModeBasic;
+        unsigned limit;
+    };
+    for (const Case& c : {Case{8, 0x00, 7}, Case{8, 0x02, 6}, Case{8, 0x04, 4}, Case{8, 0x06, 0},
+                          Case{255, 0x00, 254}, Case{0, 0x00, 0}, Case{1, 0x00, 0}}) {
+        vellora::XcpConnectionParameters parameters;
+        parameters.maxCto = c.maxCto;
+        parameters.commModeBasic = c.commModeBasic;
+        EXPECT_EQ(XcpComms::pollRangeLimit(parameters), c.limit)
+            << int(c.maxCto) << " " << int(c.commModeBasic);
+    }
+}
+
+// ---- The settings block ----
+
+TEST(XcpSettingsBlock, CopiedFromTheDefinition)
+{
+    const std::unique_ptr<vellora::XcpSettings> defaults = XcpComms::settingsFor(nullptr);
+    for (std::uint32_t t : defaults->timeouts)
+        EXPECT_EQ(t, 500u);
+    EXPECT_TRUE(defaults->segmentMappings.empty());
+    EXPECT_FALSE(defaults->seedAndKeyProvider);
+
+    vellora::Vdf definition;
+    definition.xcp.addressOffset = -0x100;
+    definition.xcp.timeouts = {100, 0, 300, 0, 5000, 600, 7};
+    definition.xcp.can[40] = 1;
+    definition.xcp.tcp[5] = 2;
+    definition.xcp.udp[111] = 3;
+    int made = 0;
+    definition.xcpSettings.seedAndKeyFactory = [&made] {
+        ++made;
+        return std::vector<std::unique_ptr<vellora::XcpSeedAndKey>>();
+    };
+    vellora::Region* mapped = definition.createRegion();
+    vellora::Region::XcpMapping block{};
+    block[2] = 0x7;
+    const std::uint8_t words[12] = {0x00, 0x40, 0, 0, 0x00, 0x00, 0x81, 0x80, 0x00, 0x01, 0, 0};
+    std::copy(words, words + 12, block.begin() + 12);
+    block[0] = 0x55; // not read
+    mapped->setXcpMapping(block);
+    definition.createRegion(); // an unmapped region gives an empty entry
+
+    const std::unique_ptr<vellora::XcpSettings> s = XcpComms::settingsFor(&definition);
+    EXPECT_EQ(s->addressOffset, 0xFFFFFF00u);
+    // Time-outs the definition leaves at 0 keep the default.
+    EXPECT_EQ(s->timeouts, (std::array<std::uint32_t, 7>{100, 500, 300, 500, 5000, 600, 7}));
+    EXPECT_EQ(s->canBlock[40], 1);
+    EXPECT_EQ(s->tcpBlock[5], 2);
+    EXPECT_EQ(s->udpBlock[111], 3);
+    ASSERT_EQ(s->segmentMappings.size(), 2u);
+    EXPECT_EQ(s->segmentMappings[0].extension, 7);
+    EXPECT_EQ(s->segmentMappings[0].source, 0x4000u);
+    EXPECT_EQ(s->segmentMappings[0].mapped, 0x80810000u);
+    EXPECT_EQ(s->segmentMappings[0].length, 0x100u);
+    EXPECT_EQ(s->segmentMappings[1].length, 0u);
+    ASSERT_TRUE(s->seedAndKeyProvider);
+    s->seedAndKeyProvider();
+    EXPECT_EQ(made, 1);
+}
+
+// ---- The monitor's event trace ----
+
+class RecordingSink : public korr::CaptureSink
+{
+public:
+    bool isRunning() const override { return true; }
+    void write(const korr::CaptureRecordInfo& info, const korr::CaptureChunk* chunks,
+               std::uint32_t count) override
+    {
+        std::string text;
+        for (std::uint32_t i = 0; i < count; ++i)
+            text.append(static_cast<const char*>(chunks[i].data), chunks[i].size);
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(std::to_string(int(info.type)) + " " + text);
+        times.push_back(info.time);
+    }
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    std::vector<std::uint64_t> times;
+};
+
+TEST(XcpMonitorTrace, WritesTheEventsThatCarryText)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    vellora::XcpMonitorTrace trace(sink);
+    struct Case
+    {
+        XcpEvent event;
+        const char* entry; // null: none
+    };
+    const std::vector<Case> cases = {
+        {xcpevent::Message{1, vellora::CommsMsgInfo, korr::String("info")}, "3 info"},
+        {xcpevent::Message{1, vellora::CommsMsgDetail, korr::String("detail")}, nullptr},
+        {xcpevent::Message{1, vellora::CommsMsgWarning, korr::String("warn")}, "4 warn"},
+        {xcpevent::Message{1, vellora::CommsMsgError, korr::String("bad")}, "5 bad"},
+        {xcpevent::Failure{1, 0x20}, "5 Error 0x00000020"},
+        {xcpevent::SlaveStatus{5, 0, 0, 0}, "3 XCP Status: 05 00 00 0000"},
+        {xcpevent::ConnectionState{0, false}, "3 XCP: Disconnected"},
+        {xcpevent::ConnectionState{1, false}, "3 XCP: Disconnecting"},
+        {xcpevent::ConnectionState{2, false}, "3 XCP: Connecting"},
+        {xcpevent::ConnectionState{3, false}, "3 XCP: Connected"},
+        {xcpevent::ConnectionState{3, true}, nullptr},
+        {xcpevent::Progress{1, 0.5}, nullptr},
+        {xcpevent::RebuildRanges{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        sink->entries.clear();
+        trace.onEvent(c.event);
+        if (c.entry)
+            EXPECT_EQ(sink->entries, std::vector<std::string>{c.entry});
+        else
+            EXPECT_TRUE(sink->entries.empty()) << sink->entries.front();
+    }
+    ASSERT_FALSE(sink->times.empty());
+    for (std::uint64_t t : sink->times)
+        EXPECT_LT(t, 86400ull * 1000000ull);
+}
+
+// ---- The factories ----
 
 TEST(XcpCommsFactory, TransportsPerKind)
 {
@@ -104,4 +364,78 @@ TEST(XcpCommsFactory, TransportsPerKind)
     EXPECT_FALSE(onTcp->isOpen());
 }
 
-} // namespace
+TEST(XcpCommsFactory, BuiltFromThePortSettings)
+{
+    korr::Settings settings;
+    // Nothing stored: a CAN port without an adapter kind is no port; TCP
+    // and UDP take the defaults.
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 10), nullptr);
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 3), nullptr);
+    auto tcp = std::dynamic_pointer_cast<vellora::XcpPortTcpFactory>(
+        vellora::XcpCommsFactory::fromSettings(settings, 13));
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->portWord(), 13);
+    EXPECT_EQ(tcp->settings().host, "");
+    EXPECT_EQ(tcp->settings().remotePort, 0);
+    EXPECT_EQ(tcp->settings().blockMode, 0u);
+
+    settings.setValue(korr::String(L"port/xcp/udp/host"), korr::Variant(korr::String(L"10.0.0.2")));
+    settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(5556));
+    settings.setValue(korr::String(L"port/xcp/udp/client_block_mode"), korr::Variant(true));
+    auto udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
+        vellora::XcpCommsFactory::fromSettings(settings, 14));
+    ASSERT_NE(udp, nullptr);
+    EXPECT_EQ(udp->portWord(), 14);
+    EXPECT_EQ(udp->settings().host, "10.0.0.2");
+    EXPECT_EQ(udp->settings().remotePort, 5556);
+    EXPECT_EQ(udp->settings().blockMode, 1u);
+    // A port out of range keeps the default.
+    settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(70000));
+    udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
+        vellora::XcpCommsFactory::fromSettings(settings, 14));
+    EXPECT_EQ(udp->settings().remotePort, 0);
+
+    settings.setValue(korr::String(L"port/xcp/can/bitrate"), korr::Variant(1000000));
+    settings.setValue(korr::String(L"port/xcp/can/host_id"), korr::Variant(0x7E0));
+    settings.setValue(korr::String(L"port/xcp/can/client_id"), korr::Variant(0x7E8));
+    settings.setValue(korr::String(L"port/xcp/can/broadcast_id"), korr::Variant(0x7DF));
+    settings.setValue(korr::String(L"port/xcp/can/client_block_mode"), korr::Variant(true));
+    settings.setValue(korr::String(L"port/xcp/can/block_mode_incremental_can_id"),
+                      korr::Variant(true));
+    settings.setValue(korr::String(L"port/xcp/can/kvaser_id"), korr::Variant(2));
+    settings.setValue(korr::String(L"port/xcp/can/zcanudp_id"), korr::Variant(4));
+    settings.setValue(korr::String(L"port/zcanudp/remote_port"), korr::Variant(27000));
+    settings.setValue(korr::String(L"port/zcanudp/local_port"), korr::Variant(27001));
+    struct Case
+    {
+        int kind;
+        bool made;
+        std::uint32_t channel;
+    };
+    for (const Case& c : {Case{6, true, 0}, Case{8, true, 0}, Case{11, true, 2}, Case{12, true, 4},
+                          Case{15, true, 0}, Case{7, false, 0}}) {
+        SCOPED_TRACE(c.kind);
+        settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(c.kind));
+        auto made = std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(
+            vellora::XcpCommsFactory::fromSettings(settings, 10));
+        ASSERT_EQ(made != nullptr, c.made);
+        if (!made)
+            continue;
+        EXPECT_EQ(made->portWord(), 10);
+        const vellora::XcpCanSettings& can = made->settings();
+        EXPECT_EQ(can.bitRate, 1000000u);
+        EXPECT_EQ(can.commandId, 0x7E0u);
+        EXPECT_EQ(can.responseId, 0x7E8u);
+        EXPECT_EQ(can.broadcastId, 0x7DFu);
+        EXPECT_EQ(can.blockMode, 1);
+        EXPECT_EQ(can.incrementalIds, 1);
+        EXPECT_EQ(can.channel, c.channel);
+        if (auto* zcan = dynamic_cast<vellora::XcpPortZCanUdpFactory*>(made.get())) {
+            EXPECT_EQ(zcan->host(), "localhost");
+            EXPECT_EQ(zcan->remotePort(), 27000);
+            EXPECT_EQ(zcan->localPort(), 27001);
+        }
+    }
+}
+
+} // namespace xcp_comms_test

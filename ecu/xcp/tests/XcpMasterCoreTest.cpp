@@ -614,9 +614,9 @@ class FakeListener : public IdleWork<vellora::XcpDataListenerBase>
 {
 public:
     using IdleWork::IdleWork;
-    void setRanges(std::vector<XcpAddressRange> r) override { ranges = std::move(r); }
+    void setRanges(std::vector<vellora::XcpPolledRange> r) override { ranges = std::move(r); }
     void setBasePeriod(double period) override { periods.push_back(period); }
-    std::vector<XcpAddressRange> ranges;
+    std::vector<vellora::XcpPolledRange> ranges;
     std::vector<double> periods;
 };
 
@@ -662,8 +662,8 @@ TEST_F(IdleWorkTest, CommandsReachTheirTargets)
     ASSERT_EQ(writes->writes.size(), 1u);
     EXPECT_EQ(writes->writes[0].data, (Bytes{1, 2}));
 
-    h.core->apply(vellora::XcpCommand(vellora::xcpcommand::DataRanges{{{0x2000, 4, 1}}}));
-    EXPECT_EQ(listener->ranges, (std::vector<XcpAddressRange>{{0x2000, 4, 1}}));
+    h.core->apply(vellora::XcpCommand(vellora::xcpcommand::DataRanges{{{{0x2000, 4, 1}, 3}}}));
+    EXPECT_EQ(listener->ranges, (std::vector<vellora::XcpPolledRange>{{{0x2000, 4, 1}, 3}}));
 
     h.core->apply(vellora::XcpCommand(vellora::xcpcommand::MeasurementRate{25.0}));
     EXPECT_EQ(h.core->measurementRate(), 25.0);

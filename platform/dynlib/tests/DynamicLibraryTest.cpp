@@ -27,3 +27,19 @@ TEST(DynamicLibrary, MissingLibraryGivesNullAndModuleNotFound)
     EXPECT_FALSE(libraryErrorText().empty());
     EXPECT_EQ(librarySymbol(nullptr, "cos"), nullptr);
 }
+
+TEST(DynamicLibrary, LoadedModulesStartWithTheProgramAndListLoadedLibraries)
+{
+    void* lib = loadLibrary("libm.so.6");
+    ASSERT_NE(lib, nullptr);
+    const std::vector<std::string> paths = loadedModulePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_NE(paths.front().find("platform_dynlib_tests"), std::string::npos);
+    bool hasLibm = false;
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(path.empty());
+        hasLibm = hasLibm || path.find("libm.so") != std::string::npos;
+    }
+    EXPECT_TRUE(hasLibm);
+    freeLibrary(lib);
+}

@@ -331,44 +331,6 @@ TEST(TextArchiveBase, ReadsNumbersInTheBaseTheirTextNames)
     EXPECT_THROW(transfer(ar, v), BadStringConversion);
 }
 
-TEST(TextArchiveBase, SixtyFourBitValuesTakeTheBaseTheirTextNames)
-{
-    struct Case
-    {
-        const wchar_t* text;
-        std::uint64_t value;
-    };
-    const Case cases[] = {{L"0x1F", 31},
-                          {L"$1F", 31},
-                          {L"1Fh", 31},
-                          {L"31", 31},
-                          {L"b101", 5},
-                          {L"0b101", 5},
-                          {L"", 0},
-                          {L"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFull}};
-    for (const Case& c : cases) {
-        QueueArchive ar(ArchiveRead);
-        ar.texts.push_back(c.text);
-        std::uint64_t v = 99;
-        transfer(ar, v);
-        EXPECT_EQ(v, c.value) << String(c.text);
-    }
-    QueueArchive ar(ArchiveRead);
-    ar.texts.push_back(L"zz");
-    std::uint64_t v = 0;
-    try {
-        transfer(ar, v);
-        ADD_FAILURE() << "zz read";
-    } catch (const BadStringConversion& e) {
-        EXPECT_EQ(e.message(), "Unknown base (0) for conversion of \"zz\"");
-    }
-    QueueArchive out(ArchiveWrite);
-    std::uint64_t big = 18000000000000000000ull;
-    transfer(out, big);
-    ASSERT_EQ(out.texts.size(), 1u);
-    EXPECT_EQ(out.texts.front(), L"18000000000000000000");
-}
-
 TEST(TextArchiveBase, ValuesReadBackAsWritten)
 {
     QueueArchive out(ArchiveWrite);

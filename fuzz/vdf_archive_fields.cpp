@@ -25,11 +25,11 @@ struct FuzzRecord
 };
 
 using TextMap = std::map<korr::String, korr::String>;
-using Field = std::variant<std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t,
-                           std::pair<std::uint64_t, std::uint64_t>, korr::String,
-                           std::vector<std::uint8_t>, std::int32_t, std::vector<korr::String>,
-                           std::vector<std::int32_t>, std::vector<std::uint32_t>, TextMap,
-                           std::vector<FuzzRecord>>;
+using Field =
+    std::variant<std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t,
+                 std::pair<std::uint64_t, std::uint64_t>, korr::String, std::vector<std::uint8_t>,
+                 std::int32_t, std::vector<korr::String>, std::vector<std::int32_t>,
+                 std::vector<std::uint32_t>, TextMap, std::vector<FuzzRecord>>;
 
 constexpr int kFieldKinds = 15;
 
@@ -141,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    static const std::int32_t versions[] = {vellora::vdfversion::kV200, vellora::vdfversion::v3(13),
-                                            vellora::vdfversion::v3(22), vellora::vdfversion::kLatest,
-                                            vellora::vdfversion::kCurrent};
+    static const std::int32_t versions[] = {
+        vellora::vdfversion::kV200, vellora::vdfversion::v3(13), vellora::vdfversion::v3(22),
+        vellora::vdfversion::kLatest, vellora::vdfversion::kCurrent};
     const std::int32_t version = versions[data[0] % std::size(versions)];
     try {
         vellora::VdfArchive in;

@@ -147,8 +147,7 @@ bool LogMapTarget::setRaw(const Var& raw, int element, ICalibration* calibration
     if (raw.isUndefined() || !logMap_ || !cal || !logMap_->cellOf(element, row, column, cal))
         return false;
     try {
-        return cal->setLogMapTarget(*logMap_, row, column,
-                                    raw.convertedTo(logMap_->rawType(cal)));
+        return cal->setLogMapTarget(*logMap_, row, column, raw.convertedTo(logMap_->rawType(cal)));
     } catch (const korr::Exception&) {
         return false;
     }

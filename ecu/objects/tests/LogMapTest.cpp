@@ -379,7 +379,8 @@ TEST_F(LogMapTargetFixture, WithoutTargetTheLoggedParameterConverts)
     EXPECT_EQ(low, parameterLow);
     EXPECT_EQ(high, parameterHigh);
     bool ok = false;
-    EXPECT_EQ(target.textToRaw(target.rawToText(raw), ok), logMap->textToRaw(target.rawToText(raw), ok));
+    EXPECT_EQ(target.textToRaw(target.rawToText(raw), ok),
+              logMap->textToRaw(target.rawToText(raw), ok));
     EXPECT_TRUE(ok);
 }
 

@@ -212,9 +212,9 @@ TEST(UInt64Archive, TextsNameTheirBase)
         const char* text;
         std::uint64_t value;
     };
-    const Case cases[] = {{"0x1F", 31}, {"$1F", 31},  {"1Fh", 31},
-                          {"31", 31},   {"b101", 5},  {"0b101", 5},
-                          {"", 0},      {"0xFFFFFFFFFFFFFFFF", ~std::uint64_t(0)}};
+    const Case cases[] = {
+        {"0x1F", 31}, {"$1F", 31},  {"1Fh", 31}, {"31", 31},
+        {"b101", 5},  {"0b101", 5}, {"", 0},     {"0xFFFFFFFFFFFFFFFF", ~std::uint64_t(0)}};
     for (const Case& c : cases) {
         UInt64TextQueue in(korr::ArchiveRead);
         in.texts.push_back(c.text);

@@ -327,7 +327,9 @@ TEST(VdfArchiveValues, CountedFieldsInBothDirections)
     std::int32_t wide = 0x12345;
     std::map<korr::String, korr::String> map{{"b", "2"}, {"a", "1"}};
     const Case cases[] = {
-        {"words", [&](VdfArchive& a) { a.uint32List(words); }, {2, 0, 0, 0, 4, 3, 2, 1, 7, 0, 0, 0}},
+        {"words",
+         [&](VdfArchive& a) { a.uint32List(words); },
+         {2, 0, 0, 0, 4, 3, 2, 1, 7, 0, 0, 0}},
         {"bytes", [&](VdfArchive& a) { a.byteList(smalls); }, {3, 0, 0, 0, 9, 8, 7}},
         {"records",
          [&](VdfArchive& a) { a.recordList(records, 6, record); },
@@ -370,8 +372,8 @@ TEST(VdfArchiveValues, CountedFieldsInBothDirections)
     EXPECT_EQ(map, (std::map<korr::String, korr::String>{{"a", "1"}, {"b", "2"}}));
 
     // A repeated key keeps the value read last.
-    const Bytes repeated = {2, 0, 0, 0, 1, 0, 0, 0, 'k', 1, 0, 0, 0, '1',
-                            1, 0, 0, 0, 'k', 1, 0, 0, 0, '2'};
+    const Bytes repeated = {2, 0,   0, 0, 1, 0, 0,   0, 'k', 1, 0, 0,
+                            0, '1', 1, 0, 0, 0, 'k', 1, 0,   0, 0, '2'};
     VdfArchive in;
     in.resetForReading(repeated.data(), repeated.size());
     in.setVersion(vellora::vdfversion::kLatest);

@@ -563,7 +563,7 @@ Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
     }
     const std::size_t cells = std::size_t(store.rows) * std::size_t(store.columns);
     LogMapTarget* target = logMap.existingTarget();
-    MetaObject* mapped = target ? target->targetMap() : nullptr;
+    MetaObject* mapped = target ? target->targetObject() : nullptr;
     std::uint32_t type = mapped ? mapped->rawType(self) : map.rawType(self);
     std::uint32_t size = type & 0x3F;
     if (size < 2) {

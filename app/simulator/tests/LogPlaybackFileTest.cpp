@@ -347,8 +347,7 @@ TEST(LogPlaybackFile, OutputsBindToObjectsOfTheirName)
 }
 
 // Writes the stores of these tests as seeds of the log reader's fuzz target:
-//   KORR_LOG_PLAYBACK_SEEDS=fuzz/corpus/log_playback_file app_simulator_tests --gtest_also_run_disabled_tests \
-//       --gtest_filter='*WriteLogPlaybackSeeds'
+//   KORR_LOG_PLAYBACK_SEEDS=fuzz/corpus/log_playback_file app_simulator_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteLogPlaybackSeeds'
 TEST(LogPlaybackFile, DISABLED_WriteLogPlaybackSeeds)
 {
     const char* folder = std::getenv("KORR_LOG_PLAYBACK_SEEDS");

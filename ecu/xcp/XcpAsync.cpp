@@ -1,6 +1,7 @@
 #include "ecu/xcp/XcpAsync.h"
 
 #include "core/runtime/threads/Thread.h"
+#include "ecu/xcp/XcpDataListener.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
@@ -8,6 +9,7 @@
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpStatusMonitor.h"
+#include "ecu/xcp/XcpWriteQueue.h"
 
 namespace vellora {
 
@@ -20,6 +22,9 @@ XcpAsync::XcpAsync(std::unique_ptr<XcpTransport> transport, XcpThreadCallback& c
     core_.setUnlockFactory(&XcpRequestUnlock::create);
     // The GET_STATUS poll of the idle link (the store request waits on it).
     core_.setStatusMonitor(std::make_unique<XcpStatusMonitor>(core_));
+    // The standing requests of the GUI's cached writes and of live data.
+    core_.setWriteQueue(std::make_unique<XcpWriteQueue>(core_, callback_.nextTransactionId()));
+    core_.setDataListener(std::make_unique<XcpDataListener>(core_, callback_.nextTransactionId()));
     thread_ = std::thread([this] { run(); });
 }
 

@@ -55,7 +55,10 @@ struct RangeCacheTest : ::testing::Test
         cache.completeWrite(r, status);
         return r;
     }
-    static Bytes bytesOf(const Operation& op) { return Bytes(op.command.data.begin(), op.command.data.end()); }
+    static Bytes bytesOf(const Operation& op)
+    {
+        return Bytes(op.command.data.begin(), op.command.data.end());
+    }
 
     RangeWriteCache cache;
     Status status;
@@ -112,7 +115,8 @@ TEST_F(RangeCacheTest, AFailedWriteGoesAgainFiveTimesThenIsGivenUp)
     const Operation r = result(*op, 18);
     EXPECT_EQ(r.error, RangeWriteCache::kDroppedError);
     EXPECT_EQ(r.error & 0xFF, 18u);
-    EXPECT_EQ(status.reports, (std::vector<std::string>{"Write failed to address 0x00002000, size 2"}));
+    EXPECT_EQ(status.reports,
+              (std::vector<std::string>{"Write failed to address 0x00002000, size 2"}));
     EXPECT_EQ(dropped, (std::vector<EcuDataRef>{{0x2000, 2, 0}}));
 
     // The newer byte goes now.

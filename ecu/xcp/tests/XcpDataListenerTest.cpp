@@ -136,26 +136,24 @@ TEST_F(ListenerTest, RefusedRangesAndTheirOverlapsAreNeverReadAgain)
         bool excluded;
     };
     const Case cases[] = {
-        {"out of range", 0x22, true},
-        {"access denied", 0x24, true},
-        {"page not valid", 0x26, true},
-        {"busy", 0x10, false},
+        {"out of range", 0x22, true},     {"access denied", 0x24, true},
+        {"page not valid", 0x26, true},   {"busy", 0x10, false},
         {"write protected", 0x23, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListenerRig t;
-        t.bench.transport->responder = [&](const Bytes& command) -> std::optional<std::vector<Bytes>> {
-            if (command[0] == 0xF4 && command[3] == 0 && t.bench.slave.value32(&command[4]) == 0x100)
+        t.bench.transport->responder =
+            [&](const Bytes& command) -> std::optional<std::vector<Bytes>> {
+            if (command[0] == 0xF4 && command[3] == 0 &&
+                t.bench.slave.value32(&command[4]) == 0x100)
                 return std::vector<Bytes>{{0xFE, c.errorCode}};
             return std::nullopt;
         };
         // 0x102 overlaps the refused range; 0x200 does not; 0x100 on
         // extension 1 is another range.
-        t.listener->setRanges({{{0x100, 4, 0}, 0},
-                               {{0x102, 4, 0}, 0},
-                               {{0x200, 4, 0}, 0},
-                               {{0x100, 4, 1}, 0}});
+        t.listener->setRanges(
+            {{{0x100, 4, 0}, 0}, {{0x102, 4, 0}, 0}, {{0x200, 4, 0}, 0}, {{0x100, 4, 1}, 0}});
         t.runFor(20);
         t.takeReads();
         t.runFor(200);

@@ -127,7 +127,8 @@ TEST_F(WriteCacheTest, WriteFailedReachesTheStoreAndTheMediator)
     // mediator; the place is free.
     for (std::size_t i = 2; i < 6; ++i)
         finish(i, 36);
-    EXPECT_EQ(owner.reports, (std::vector<std::string>{"Write failed to address 0x00000100, size 2"}));
+    EXPECT_EQ(owner.reports,
+              (std::vector<std::string>{"Write failed to address 0x00000100, size 2"}));
     EXPECT_EQ(owner.failedCodes.back(), 18u);
     EXPECT_EQ(cache.inFlightCount(), 0u);
     EXPECT_TRUE(cache.idle());
@@ -136,7 +137,8 @@ TEST_F(WriteCacheTest, WriteFailedReachesTheStoreAndTheMediator)
 TEST_F(WriteCacheTest, ASuccessReachesOnlyTheStore)
 {
     std::vector<EcuDataRef> confirmed;
-    cache.cache().written->connect([&](EcuDataRef r, const std::uint8_t*) { confirmed.push_back(r); });
+    cache.cache().written->connect(
+        [&](EcuDataRef r, const std::uint8_t*) { confirmed.push_back(r); });
     add(0x100, Bytes{1, 2, 3});
     finish(0, 0);
     EXPECT_TRUE(owner.failed.empty());

@@ -99,7 +99,8 @@ TEST_F(QueueTest, AFailedDownloadCompletesWithTheSlotsStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QueueRig t;
-        t.bench.transport->responder = [&](const Bytes& command) -> std::optional<std::vector<Bytes>> {
+        t.bench.transport->responder =
+            [&](const Bytes& command) -> std::optional<std::vector<Bytes>> {
             if (command[0] == 0xED || command[0] == 0xF0) {
                 if (c.reply.empty())
                     return std::vector<Bytes>{};

@@ -38,7 +38,8 @@ public:
     void writeGivenUp(const vellora::Operation&, const korr::String&) override { ++givenUp; }
 
     // Drains the worker's events until `done` or the time limit.
-    bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::seconds limit = std::chrono::seconds(20))
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
@@ -102,8 +103,7 @@ TEST(XcpWritesOnSlave, CachedWritesAndLiveDataThroughTheWorker)
     EXPECT_EQ(slave.memory(0x1000, 64), expected);
 
     // Live data: the range is polled and follows the slave's memory.
-    worker.postCommand(vellora::XcpCommand(
-        vellora::xcpcommand::DataRanges{{{{0x300, 4, 0}, 0}}}));
+    worker.postCommand(vellora::XcpCommand(vellora::xcpcommand::DataRanges{{{{0x300, 4, 0}, 0}}}));
     ASSERT_TRUE(gui.runUntil([&] { return !gui.live.empty(); }));
     EXPECT_EQ(gui.live[0].bytes, (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(gui.live[0].range, (vellora::XcpAddressRange{0x300, 4, 0}));

@@ -131,6 +131,11 @@ void PgmPackage::open(const korr::String& path)
 
 void PgmPackage::extract(const PgmSection& section, std::vector<std::uint8_t>& out)
 {
+    if (section.entrySize > kMaxSectionBytes)
+        throw korr::Exception(
+            korr::String(korr::translate("File %0 in PGM file is larger than %1 bytes"))
+                .arg(korr::String::fromUtf8(section.file))
+                .arg(static_cast<unsigned long long>(kMaxSectionBytes)));
     std::ostringstream bytes;
     if (!archive_ || section.entryIndex < 0 ||
         !archive_->extractTo(section.entryIndex, bytes, kMaxSectionBytes))

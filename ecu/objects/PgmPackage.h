@@ -7,8 +7,10 @@
 //
 // Packages come from outside: "firmware.json" and "identity.json" are read
 // only up to kMaxJsonBytes, and a section is extracted only up to
-// kMaxSectionBytes; numbers go through the checked narrowing of
-// PgmJsonReaders.h.
+// kMaxSectionBytes (a section whose declared size is larger is refused with
+// "File %0 in PGM file is larger than %1 bytes" before anything is read;
+// flash programming plans refuse such sizes too); numbers go through the
+// checked narrowing of PgmJsonReaders.h.
 //
 // Errors are korr::Exception with "Failed to open PGM file %0", "Failed to
 // find firmware.json in PGM file %0", "Failed to parse firmware.json in PGM

@@ -84,6 +84,8 @@ class XcpWriteQueueBase : public XcpRequest
 public:
     using XcpRequest::XcpRequest;
     virtual void add(XcpWrite write) = 0;
+    // Drops the pending and in-flight writes (flash programming starts).
+    virtual void clear() {}
 };
 
 // The standing request that polls the live-data ranges.

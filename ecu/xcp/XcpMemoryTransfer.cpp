@@ -313,6 +313,21 @@ bool XcpMemoryTransfer::startDownload(const XcpAddressRange& range,
     return true;
 }
 
+bool XcpMemoryTransfer::downloadFromMta(std::vector<std::uint8_t>&& data, XcpRequest& request)
+{
+    XcpMasterCore& core = request.core();
+    if (data.empty() || !takeParameters(core) || core.freeSlotCount() == 0)
+        return false;
+    if (!XcpLockMTA(holder_, request))
+        return false;
+    reset();
+    buffer_ = std::move(data);
+    offset_ = 0;
+    queueDownload(request);
+    state_ = kRunning;
+    return true;
+}
+
 bool XcpMemoryTransfer::queueDownload(XcpRequest& request)
 {
     if (offset_ >= buffer_.size())

@@ -78,6 +78,10 @@ public:
     bool startDownload(const XcpAddressRange& range, std::vector<std::uint8_t>&& data,
                        XcpRequest& request);
     bool onDownloadSlot(XcpCommandSlot& slot, XcpRequest& request);
+    // Writes `data` with DOWNLOAD commands from where the slave's MTA stands
+    // (no SET_MTA: the slave set it, as after PROGRAM_PREPARE); the data is
+    // moved in only when the download starts. Empty data starts nothing.
+    bool downloadFromMta(std::vector<std::uint8_t>&& data, XcpRequest& request);
 
     // Back to idle: offset 0, state 0, no failure.
     void reset();

@@ -39,6 +39,19 @@ constexpr std::uint8_t kCmdShortUpload = 0xF4;
 constexpr std::uint8_t kCmdDownload = 0xF0;
 constexpr std::uint8_t kCmdDownloadNext = 0xEF;
 constexpr std::uint8_t kCmdShortDownload = 0xED;
+constexpr std::uint8_t kCmdProgramStart = 0xD2;
+constexpr std::uint8_t kCmdProgramClear = 0xD1;
+constexpr std::uint8_t kCmdProgram = 0xD0;
+constexpr std::uint8_t kCmdProgramReset = 0xCF;
+constexpr std::uint8_t kCmdGetPgmProcessorInfo = 0xCE;
+constexpr std::uint8_t kCmdGetSectorInfo = 0xCD;
+constexpr std::uint8_t kCmdProgramPrepare = 0xCC;
+constexpr std::uint8_t kCmdProgramFormat = 0xCB;
+constexpr std::uint8_t kCmdProgramNext = 0xCA;
+constexpr std::uint8_t kCmdProgramMax = 0xC9;
+constexpr std::uint8_t kCmdProgramVerify = 0xC8;
+// The largest range one PROGRAM_CLEAR erases.
+constexpr std::uint32_t kMaxClearRange = 64u << 20;
 
 SlaveBytes slaveError(std::uint8_t code)
 {
@@ -95,6 +108,10 @@ struct XcpTestSlave::State
     std::size_t keyRemaining = 0;
     // Master block download: elements still to come.
     std::size_t downloadRemaining = 0;
+    // Flash programming: after PROGRAM_START; elements of a master block
+    // PROGRAM still to come.
+    bool pgmActive = false;
+    std::size_t programRemaining = 0;
 
     // The socket side: the slave's thread only (the ports are set once).
     korr::platform::TcpListener listener;
@@ -125,6 +142,10 @@ struct XcpTestSlave::State
     // Memory, guarded.
     std::uint8_t readByte(std::uint8_t extension, std::uint32_t address) const;
     void writeByte(std::uint8_t extension, std::uint32_t address, std::uint8_t value);
+    // A run of bytes page by page: stored, or (flash) ANDed with what is
+    // there; `bytes` null fills with `fill`.
+    void writeRun(std::uint8_t extension, std::uint32_t address, const std::uint8_t* bytes,
+                  std::size_t count, bool flash, std::uint8_t fill = 0);
 
     std::uint32_t word32(const SlaveBytes& p, std::size_t at) const
     {
@@ -162,6 +183,9 @@ struct XcpTestSlave::State
     }
     std::vector<SlaveBytes> upload(std::size_t elements);
     SlaveBytes download(const SlaveBytes& packet, bool next);
+    std::vector<SlaveBytes> programming(const SlaveBytes& packet);
+    SlaveBytes program(const SlaveBytes& packet);
+    std::size_t maxCtoPgm() const { return session.maxCtoPgm ? session.maxCtoPgm : session.maxCto; }
 };
 
 std::uint8_t XcpTestSlave::State::readByte(std::uint8_t extension, std::uint32_t address) const
@@ -179,6 +203,29 @@ void XcpTestSlave::State::writeByte(std::uint8_t extension, std::uint32_t addres
     if (it == pages.end())
         it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
     it->second[address % kSlavePage] = value;
+}
+
+void XcpTestSlave::State::writeRun(std::uint8_t extension, std::uint32_t address,
+                                   const std::uint8_t* bytes, std::size_t count, bool flash,
+                                   std::uint8_t fill)
+{
+    while (count > 0) {
+        const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
+        auto it = pages.find(key);
+        if (it == pages.end())
+            it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
+        const std::size_t at = address % kSlavePage;
+        const std::size_t n = std::min(count, kSlavePage - at);
+        std::uint8_t* page = it->second.data() + at;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t value = bytes ? bytes[i] : fill;
+            page[i] = flash ? std::uint8_t(page[i] & value) : value;
+        }
+        if (bytes)
+            bytes += n;
+        count -= n;
+        address += std::uint32_t(n);
+    }
 }
 
 std::vector<SlaveBytes> XcpTestSlave::State::upload(std::size_t elements)
@@ -240,6 +287,115 @@ SlaveBytes XcpTestSlave::State::download(const SlaveBytes& packet, bool next)
     return {0xFF};
 }
 
+SlaveBytes XcpTestSlave::State::program(const SlaveBytes& packet)
+{
+    const std::uint8_t code = packet[0];
+    const std::size_t g = ag();
+    if (packet.size() < 2 && code != kCmdProgramMax)
+        return slaveError(xcperr::kCmdSyntax);
+    const bool next = code == kCmdProgramNext;
+    if (next && (programRemaining == 0 || packet[1] != programRemaining)) {
+        programRemaining = 0;
+        return slaveError(xcperr::kSequence);
+    }
+    if (!next)
+        programRemaining = 0;
+    // PROGRAM_MAX: data after AG - 1 reserved bytes, as many elements as fit.
+    const std::size_t at = code == kCmdProgramMax ? g : (g == 4 ? 4 : 2);
+    const std::size_t room = packet.size() > at ? (packet.size() - at) / g * g : 0;
+    const std::size_t wanted = code == kCmdProgramMax ? (maxCtoPgm() / g - 1) * g
+                                                      : std::size_t(packet[1]) * g;
+    if (code == kCmdProgram && packet[1] == 0)
+        return {0xFF}; // the end of a programming sequence
+    if (wanted == 0 || room == 0 || (wanted > room && !session.pgmMasterBlockMode) ||
+        (code == kCmdProgramMax && wanted > room))
+        return slaveError(xcperr::kOutOfRange);
+    const std::size_t n = std::min(wanted, room);
+    writeRun(mtaExtension, mta, packet.data() + at, n, true);
+    mta += std::uint32_t(n);
+    if (n < wanted) {
+        programRemaining = (wanted - n) / g;
+        return {};
+    }
+    return {0xFF};
+}
+
+std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packet)
+{
+    const std::uint8_t code = packet[0];
+    if (packet.size() > maxCtoPgm() && pgmActive)
+        return {slaveError(xcperr::kCmdSyntax)};
+    auto needs = [&](std::size_t size) { return packet.size() >= size; };
+    switch (code) {
+    case kCmdGetPgmProcessorInfo:
+        if (!session.pgmProcessorInfo)
+            return {slaveError(xcperr::kCmdUnknown)};
+        return {{0xFF, session.pgmProperties, std::uint8_t(session.sectors.size())}};
+    case kCmdGetSectorInfo: {
+        if (!needs(3))
+            return {slaveError(xcperr::kCmdSyntax)};
+        if (packet[2] >= session.sectors.size() || packet[1] > 1)
+            return {slaveError(xcperr::kOutOfRange)};
+        const XcpSlaveSector& sector = session.sectors[packet[2]];
+        SlaveBytes reply{0xFF, sector.clearSequence, sector.programSequence, sector.method};
+        put32(reply, packet[1] == 0 ? sector.address : sector.size);
+        return {reply};
+    }
+    case kCmdProgramPrepare:
+        mta = session.loaderAddress;
+        mtaExtension = 0;
+        mtaIdentification.reset();
+        return {{0xFF}};
+    case kCmdProgramStart: {
+        if ((protection & xcpres::kPgm) != 0)
+            return {slaveError(xcperr::kAccessLocked)};
+        pgmActive = true;
+        programRemaining = 0;
+        return {{0xFF, 0, std::uint8_t(session.pgmMasterBlockMode ? 0x01 : 0x00), session.maxCtoPgm,
+                 session.maxBsPgm, session.minStPgm, session.queueSizePgm}};
+    }
+    default:
+        break;
+    }
+    if (!pgmActive)
+        return {slaveError(xcperr::kSequence)};
+    if (code != kCmdProgramNext)
+        programRemaining = 0;
+    switch (code) {
+    case kCmdProgramClear: {
+        if (!needs(8))
+            return {slaveError(xcperr::kCmdSyntax)};
+        const std::uint32_t range = word32(packet, 4);
+        if (packet[1] != 0 || range > kMaxClearRange)
+            return {slaveError(xcperr::kOutOfRange)};
+        writeRun(mtaExtension, mta, nullptr, range, false, 0xFF);
+        return {{0xFF}};
+    }
+    case kCmdProgram:
+    case kCmdProgramMax:
+    case kCmdProgramNext: {
+        SlaveBytes reply = program(packet);
+        if (reply.empty())
+            return {};
+        return {reply};
+    }
+    case kCmdProgramFormat:
+        if (!needs(5))
+            return {slaveError(xcperr::kCmdSyntax)};
+        return {{0xFF}};
+    case kCmdProgramVerify:
+        if (!needs(8))
+            return {slaveError(xcperr::kCmdSyntax)};
+        return {{0xFF}};
+    case kCmdProgramReset:
+        pgmActive = false;
+        connected = false;
+        return {{0xFF}};
+    default:
+        return {slaveError(xcperr::kCmdUnknown)};
+    }
+}
+
 std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
 {
     const std::uint8_t code = packet[0];
@@ -253,6 +409,8 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
         seedGiven = false;
         keyRemaining = 0;
         downloadRemaining = 0;
+        pgmActive = false;
+        programRemaining = 0;
         SlaveBytes reply{0xFF, session.resources};
         std::uint8_t basic = session.motorola ? 0x01 : 0x00;
         basic |= std::uint8_t((ag() == 4 ? 2 : ag() == 2 ? 1 : 0) << 1);
@@ -428,6 +586,8 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
         return {{0xFF}};
     }
     default:
+        if (code >= kCmdProgramVerify && code <= kCmdProgramStart)
+            return programming(packet);
         return {slaveError(xcperr::kCmdUnknown)};
     }
 }

@@ -18,6 +18,19 @@
 // SET_REQUEST with STORE_CAL_REQ sets bit 0 of the session status for a
 // number of GET_STATUS polls.
 //
+// Flash programming: GET_PGM_PROCESSOR_INFO and GET_SECTOR_INFO report the
+// sectors of the options; PROGRAM_PREPARE sets the MTA to the options'
+// loader address; after PROGRAM_START (refused with ERR_ACCESS_LOCKED while
+// the PGM resource is locked) PROGRAM_CLEAR erases the range from the MTA
+// (bytes read 0xFF), PROGRAM, PROGRAM_MAX and PROGRAM_NEXT write like flash
+// (a byte keeps only the bits both old and new value have, so a range
+// programmed without an erase reads wrong), PROGRAM_FORMAT and
+// PROGRAM_VERIFY answer positively and PROGRAM_RESET answers and ends the
+// connection. PGM commands before PROGRAM_START answer ERR_SEQUENCE; a
+// command longer than MAX_CTO_PGM answers ERR_CMD_SYNTAX. In PGM master
+// block mode a PROGRAM whose data continue in PROGRAM_NEXT commands is
+// answered only at the end.
+//
 // Scripted rules come before the built-in answers: a rule matches a command
 // code (optionally only its n-th occurrence) and replies with given bytes, an
 // error, nothing at all (a time-out), EV_CMD_PENDING first, a delay, or
@@ -66,6 +79,16 @@ inline constexpr std::uint8_t kStim = 0x08;
 inline constexpr std::uint8_t kPgm = 0x10;
 } // namespace xcpres
 
+// One flash sector as GET_SECTOR_INFO reports it.
+struct XcpSlaveSector
+{
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+    std::uint8_t clearSequence = 0;
+    std::uint8_t programSequence = 0;
+    std::uint8_t method = 0;
+};
+
 struct XcpTestSlaveOptions
 {
     XcpSlaveMedium medium = XcpSlaveMedium::Tcp;
@@ -105,6 +128,21 @@ struct XcpTestSlaveOptions
     bool incrementalIds = false;
     // XCP on CAN: pad every reply to 8 bytes.
     bool padFrames = false;
+
+    // Flash programming: GET_PGM_PROCESSOR_INFO is known (else it answers
+    // ERR_CMD_UNKNOWN), its properties and the sectors.
+    bool pgmProcessorInfo = true;
+    std::uint8_t pgmProperties = 0x01;
+    std::vector<XcpSlaveSector> sectors;
+    // PROGRAM_START's answer: master block mode (COMM_MODE_PGM bit 0),
+    // MAX_CTO_PGM (0: MAX_CTO), MAX_BS_PGM, MIN_ST_PGM, QUEUE_SIZE_PGM.
+    bool pgmMasterBlockMode = false;
+    std::uint8_t maxCtoPgm = 0;
+    std::uint8_t maxBsPgm = 0;
+    std::uint8_t minStPgm = 0;
+    std::uint8_t queueSizePgm = 0;
+    // Where PROGRAM_PREPARE sets the MTA.
+    std::uint32_t loaderAddress = 0;
 };
 
 // One scripted answer.

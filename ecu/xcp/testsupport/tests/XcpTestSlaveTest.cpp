@@ -139,7 +139,7 @@ TEST(XcpTestSlave, AnswersTheBasicCommandsOnEveryMediumInBothByteOrders)
             EXPECT_EQ(link.one({0xFD}), (SlaveTestBytes{0xFF, 0, 0, 0, id[0], id[1]}));
             EXPECT_EQ(link.one({0xFC}), (SlaveTestBytes{0xFE, 0x00}));
             EXPECT_EQ(link.one({0xFB}), (SlaveTestBytes{0xFF, 0, 1, 0, 16, 2, 0, 0x10}));
-            EXPECT_EQ(link.one({0xD0}), (SlaveTestBytes{0xFE, 0x20}));
+            EXPECT_EQ(link.one({0xE3}), (SlaveTestBytes{0xFE, 0x20}));
             EXPECT_EQ(link.one({0xFE}), (SlaveTestBytes{0xFF}));
             EXPECT_FALSE(link.slave.isConnected());
             EXPECT_EQ(link.slave.count(0xFF), 1u);

@@ -1,0 +1,1 @@
+korr_benchmark(xcp_program DEPS ecu_xcp_testsupport ecu_xcp)

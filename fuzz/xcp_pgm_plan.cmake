@@ -1,0 +1,1 @@
+korr_fuzzer(xcp_pgm_plan DEPS ecu_xcp)

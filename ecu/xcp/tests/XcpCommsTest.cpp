@@ -146,6 +146,27 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EXPECT_EQ(f.mediator.lastId, 0u);
 }
 
+class NoTransportFactory : public vellora::XcpCommsFactory
+{
+public:
+    std::unique_ptr<vellora::XcpTransport> createTransport(std::shared_ptr<korr::CaptureSink>) override
+    {
+        return nullptr;
+    }
+};
+
+TEST(XcpComms, APortThatCannotBeMadeIsNotConnected)
+{
+    auto factory = std::make_shared<NoTransportFactory>();
+    XcpFakeMediator mediator;
+    std::unique_ptr<vellora::Comms> comms = factory->createComms(CommsOwner{&mediator, nullptr});
+    EXPECT_EQ(comms->connect(), vellora::ecuerror::kInvalidPort);
+    EXPECT_EQ(dynamic_cast<XcpComms*>(comms.get())->worker(), nullptr);
+    EXPECT_EQ(comms->status(), 0u);
+    EXPECT_THROW(comms->openForRecovery(korr::String("a.rpg"), {}), korr::InternalException);
+    EXPECT_EQ(mediator.lastId, 0u);
+}
+
 TEST(XcpComms, EventsReachTheMediator)
 {
     EngineFixture f;

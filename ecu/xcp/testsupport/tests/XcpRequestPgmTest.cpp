@@ -286,6 +286,23 @@ TEST_F(PgmRequestTest, RetryRuleAndRefusals)
     }
 }
 
+TEST_F(PgmRequestTest, CancelStopsTheRun)
+{
+    Harness h;
+    PgmScript script = twoSectors();
+    h.transport->slave = [&script, &h](const Bytes& p) {
+        if (p[0] == 0xD2)
+            h.core->cancelRequest(5);
+        return script(p);
+    };
+    h.core->addRequest(std::make_unique<XcpRequestPGM>(
+        *h.core, 5, korr::String::fromUtf8(standardPackage().string())));
+    ASSERT_TRUE(h.run(2000));
+    EXPECT_EQ(h.completion(), XcpRequest::kCancelled);
+    EXPECT_EQ(h.transport->sent.back(), Bytes{0xD2});
+    EXPECT_EQ(h.core->mtaOwner(), nullptr);
+}
+
 TEST_F(PgmRequestTest, WithoutProcessorInfoTheSectorsComeFromThePackage)
 {
     Harness h;
@@ -502,6 +519,16 @@ TEST_F(PgmOnSlave, ProgramsTheFlashWithLoaderAndMasterBlocks)
     EXPECT_EQ(completion(0), 0u); // the unlock of PGM after PROGRAM_START was refused
     EXPECT_EQ(slave.protection(), 0);
 
+    // PROGRAM_PREPARE with the loader's size, SET_MTA to its entry point.
+    std::vector<Bytes> prepare, entry;
+    for (const test::XcpSlaveCommand& command : slave.commands()) {
+        if (command.packet[0] == 0xCC)
+            prepare.push_back(command.packet);
+        if (command.packet == Bytes{0xF6, 0, 0, 0, 0x00, 0x90, 0, 0})
+            entry.push_back(command.packet);
+    }
+    EXPECT_EQ(prepare, (std::vector<Bytes>{{0xCC, 0, 40, 0}}));
+    EXPECT_EQ(entry.size(), 1u);
     EXPECT_EQ(slave.memory(0x9000, loader.size()), loader);
     EXPECT_EQ(slave.memory(0x10000, app.size()), app);
     EXPECT_EQ(slave.memory(0x20000, cal.size()), cal);

@@ -272,10 +272,11 @@ void RangeWriteCache::dropWrite(Operation& record, WriteCacheStatus& status)
         giveNode(inFlight_, flight);
     promote();
     record.error = kDroppedError;
-    status.writeGivenUp(record, korr::String(korr::translate("Write failed to address 0x%0, size %1"))
-                                    .arg(unsigned(record.command.address), 8, 16, '0')
-                                    .arg(unsigned(record.command.size))
-                                    .str());
+    status.writeGivenUp(record,
+                        korr::String(korr::translate("Write failed to address 0x%0, size %1"))
+                            .arg(unsigned(record.command.address), 8, 16, '0')
+                            .arg(unsigned(record.command.size))
+                            .str());
     writeDropped(ref);
 }
 

@@ -137,8 +137,7 @@ private:
     void join(RangeList& list, RangeList::iterator at);
     void promote();
     void recomputeTotal();
-    RangeList::iterator insertInFlight(std::uint64_t key, const std::uint8_t* bytes,
-                                       std::size_t n);
+    RangeList::iterator insertInFlight(std::uint64_t key, const std::uint8_t* bytes, std::size_t n);
     void removeFromPending(RangeList::iterator range, std::uint64_t start, std::uint64_t end);
     RangeList::iterator findInFlight(const Operation& record);
 

@@ -37,7 +37,8 @@ void WriteCache::onOpDone(Operation& op, bool& again)
         else
             again = true;
     } else {
-        confirmWrite(op, EcuDataRef{op.command.address, std::uint32_t(op.data.size()), op.command.page},
+        confirmWrite(op,
+                     EcuDataRef{op.command.address, std::uint32_t(op.data.size()), op.command.page},
                      op.data.empty() ? nullptr : op.data.data());
     }
     engine().keepAliveRequest().markUnconfirmed();

@@ -1,6 +1,7 @@
 #include "ecu/xcp/XcpAsync.h"
 
 #include "core/runtime/threads/Thread.h"
+#include "ecu/xcp/XcpDataListener.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
@@ -8,7 +9,6 @@
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
 #include "ecu/xcp/XcpStatusMonitor.h"
-#include "ecu/xcp/XcpDataListener.h"
 #include "ecu/xcp/XcpWriteQueue.h"
 
 namespace vellora {

@@ -62,7 +62,8 @@ void XcpDataListener::setBasePeriod(double period)
 void XcpDataListener::schedule(const XcpPolledRange& range, std::uint32_t now)
 {
     // Exponents beyond 31 are taken as 31: the period stays finite.
-    const double period = std::ldexp(basePeriod_, int(std::min<std::uint32_t>(range.rateExponent, 31)));
+    const double period =
+        std::ldexp(basePeriod_, int(std::min<std::uint32_t>(range.rateExponent, 31)));
     double ms = std::isfinite(period) && period > 0.0 ? period : 0.0;
     ms = std::min(ms, double(0x7FFFFFFF));
     dueTimes_[keyOf(range.range)] = now + std::uint32_t(ms);
@@ -135,8 +136,8 @@ void XcpDataListener::onSlotDone(XcpCommandSlot& slot)
     transfer_.onUploadSlot(slot, *this);
     switch (transfer_.state()) {
     case XcpMemoryTransfer::kUploadCompleted:
-        core().postEvent(
-            xcpevent::LiveData{transactionId(), current_, transfer_.takeBuffer(), slot.replyTimeUs});
+        core().postEvent(xcpevent::LiveData{transactionId(), current_, transfer_.takeBuffer(),
+                                            slot.replyTimeUs});
         transfer_.reset();
         break;
     case XcpMemoryTransfer::kUploadFailed:
@@ -162,8 +163,7 @@ std::vector<XcpPolledRange> xcpPolledRanges(const DataListenerRegistry& registry
     registry.buildRequests(requests, constraints);
     out.reserve(requests.size());
     for (const DataReadRequest& r : requests)
-        out.push_back(
-            XcpPolledRange{{r.address, r.size, std::uint8_t(r.page)}, r.requestClass});
+        out.push_back(XcpPolledRange{{r.address, r.size, std::uint8_t(r.page)}, r.requestClass});
     return out;
 }
 

@@ -62,12 +62,12 @@ bool DurazuFlashDll::loadFrom(const korr::String& folder)
                      .str();
         return false;
     }
-    const bool complete = korr::platform::bindSymbol(handle(), Durazu::kCreateExport, create_) &
-                          korr::platform::bindSymbol(handle(), Durazu::kDestroyExport, destroy_);
-    if (!complete) {
+    const bool hasCreate = korr::platform::bindSymbol(handle(), Durazu::kCreateExport, create_);
+    const bool hasDestroy = korr::platform::bindSymbol(handle(), Durazu::kDestroyExport, destroy_);
+    if (!hasCreate || !hasDestroy) {
         error_ = korr::String(korr::translate("%0 lacks the export %1"))
                      .arg(path)
-                     .arg(create_ ? Durazu::kDestroyExport : Durazu::kCreateExport)
+                     .arg(hasCreate ? Durazu::kDestroyExport : Durazu::kCreateExport)
                      .str();
         create_ = nullptr;
         destroy_ = nullptr;

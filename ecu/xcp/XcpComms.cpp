@@ -161,7 +161,8 @@ void XcpComms::requireWorker() const
 
 bool XcpComms::createWorker()
 {
-    std::unique_ptr<XcpTransport> transport = factory_ ? factory_->createTransport(monitor_) : nullptr;
+    std::unique_ptr<XcpTransport> transport =
+        factory_ ? factory_->createTransport(monitor_) : nullptr;
     if (!transport)
         return false;
     std::shared_ptr<XcpTraceSink> trace;
@@ -701,8 +702,8 @@ void XcpComms::handleEvent(XcpEvent& event)
     }
     case 11: {
         const auto& e = *event.get<xcpevent::SlaveStatus>();
-        XcpEvent message(xcpevent::Message{0, CommsMsgInfo, XcpMonitorTrace::statusText(
-                                                                "Status updated: %0 %1 %2 %3", e)});
+        XcpEvent message(xcpevent::Message{
+            0, CommsMsgInfo, XcpMonitorTrace::statusText("Status updated: %0 %1 %2 %3", e)});
         handleEvent(message);
         break;
     }

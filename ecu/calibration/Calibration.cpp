@@ -449,32 +449,9 @@ korr::String Calibration::getCalDataHash() const
 
 namespace calibration_checksums {
 
-// Most significant byte first.
-constexpr std::int32_t kMsbFirst = 2;
-
-struct Field
+std::optional<RegionChecksumField> fieldOf(const Vdf& definition, std::int64_t regionIndex)
 {
-    EcuDataRef ref;
-    bool msbFirst = false;
-};
-
-std::optional<Field> fieldOf(const Vdf& definition, std::int64_t regionIndex)
-{
-    const Region* region = definition.regionAt(regionIndex);
-    if (!region || !region->hasChecksum())
-        return std::nullopt;
-    const Region::Checksum& checksum = region->checksum();
-    const std::uint32_t size = std::min<std::uint32_t>(checksum.size == 0 ? 1 : checksum.size, 4);
-    // Without an address of its own the field is the region's last bytes.
-    std::uint32_t address = checksum.address;
-    if (address == EcuDataRef::kNoAddress) {
-        if (region->size() < size)
-            return std::nullopt;
-        address = region->start() + region->size() - size;
-    }
-    const std::int32_t order =
-        checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
-    return Field{{address, size, region->addressExtension()}, order == kMsbFirst};
+    return regionChecksumField(definition, regionIndex);
 }
 
 } // namespace calibration_checksums
@@ -586,7 +563,7 @@ Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
     }
     const std::size_t cells = std::size_t(store.rows) * std::size_t(store.columns);
     LogMapTarget* target = logMap.existingTarget();
-    MetaObject* mapped = target ? target->targetMap() : nullptr;
+    MetaObject* mapped = target ? target->targetObject() : nullptr;
     std::uint32_t type = mapped ? mapped->rawType(self) : map.rawType(self);
     std::uint32_t size = type & 0x3F;
     if (size < 2) {

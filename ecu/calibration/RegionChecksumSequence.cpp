@@ -5,6 +5,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vellora {
@@ -145,6 +146,27 @@ bool computeRegionChecksum(const ICalibration& calibration, std::int64_t regionI
     } catch (const korr::Exception&) {
         return false;
     }
+}
+
+std::optional<RegionChecksumField> regionChecksumField(const Vdf& definition,
+                                                       std::int64_t regionIndex)
+{
+    const Region* region = definition.regionAt(regionIndex);
+    if (!region || !region->hasChecksum())
+        return std::nullopt;
+    const Region::Checksum& checksum = region->checksum();
+    const std::uint32_t size = std::min<std::uint32_t>(checksum.size == 0 ? 1 : checksum.size, 4);
+    // Without an address of its own the field is the region's last bytes.
+    std::uint32_t address = checksum.address;
+    if (address == EcuDataRef::kNoAddress) {
+        if (region->size() < size)
+            return std::nullopt;
+        address = region->start() + region->size() - size;
+    }
+    const std::int32_t order =
+        checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
+    return RegionChecksumField{{address, size, region->addressExtension()},
+                               order == region_checksum_detail::kMsbFirst};
 }
 
 } // namespace vellora

@@ -15,8 +15,11 @@
 // answers false (value -1) for an index outside the regions, a region without
 // a computable checksum, or a block too short for its region. Main thread
 // only, like the calibration.
+#include "ecu/objects/EcuDataRef.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace vellora {
 
@@ -70,5 +73,17 @@ private:
 // False, with `value` -1, when it cannot be computed.
 bool computeRegionChecksum(const ICalibration& calibration, std::int64_t regionIndex,
                            std::int64_t& value);
+
+// Where a region's checksum is stored: its own address, else the region's
+// last bytes; 1 to 4 bytes (a size of 0 counts as 1), most significant first
+// when the checksum's byte order (its own, else the definition's) is 2. None
+// for a region without a checksum or too small to hold one.
+struct RegionChecksumField
+{
+    EcuDataRef ref;
+    bool msbFirst = false;
+};
+std::optional<RegionChecksumField> regionChecksumField(const Vdf& definition,
+                                                       std::int64_t regionIndex);
 
 } // namespace vellora

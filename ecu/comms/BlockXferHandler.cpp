@@ -34,7 +34,7 @@ void setOpProgress(Operation& op, std::uint64_t value)
 namespace {
 
 constexpr std::uint8_t kCapabilityByte = 20;
-constexpr std::uint8_t kBlockSizeCodeByte = 19;
+constexpr std::uint8_t kBlockSizeCodeByte = 18;
 constexpr std::uint32_t kMaxAnnouncedBlocks = 0xFFFFFF; // 3 bytes in the header
 
 bool headerValid(const KorrComms& comms, std::uint8_t& flags)

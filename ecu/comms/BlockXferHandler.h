@@ -25,7 +25,8 @@
 //
 // The ECU header: the capability byte is identity byte 20 (high nibble
 // 0x9 when valid; bit 1 one-byte CRC checksums, bit 2 a block-size code
-// present); the block-size code is identity byte 19.
+// present); the block-size code is identity byte 18 (byte 19 is the ROM
+// security byte).
 //
 // Threads: fillOp and onOpDone on the main thread, fillDataOp and
 // threadNotify on the engine's thread, all under the handler's recursive

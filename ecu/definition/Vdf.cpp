@@ -601,6 +601,13 @@ Option* Vdf::findMspb() const
     return nullptr;
 }
 
+EcuObject* Vdf::serialNumberObject() const
+{
+    VdfItem* item = findItem(korr::String("SERIAL_OEM"));
+    EcuObject* object = item ? item->asEcuObject() : nullptr;
+    return object && object->baseAddress() != EcuDataRef::kNoAddress ? object : nullptr;
+}
+
 void Vdf::reindex(VdfItem* item)
 {
     if (!item)

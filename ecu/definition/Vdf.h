@@ -230,6 +230,9 @@ public:
     // The injection scale factor: the option "mspb", "microsec/bit" or
     // "inj microsec/bit", in that order.
     Option* findMspb() const;
+    // The object that holds the ECU's serial number ("SERIAL_OEM", any
+    // kind) when it has an address, else none.
+    EcuObject* serialNumberObject() const;
 
     // An item was renamed: its kind's name index is rebuilt before the next
     // lookup.

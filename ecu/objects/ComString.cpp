@@ -8,7 +8,9 @@ void copyStringFields(const Source& source, Target& target)
 {
     target.setName(source.name());
     target.setAddress(source.baseAddress(), source.elementSize(), source.elementGap());
-    target.setAddressWord(source.addressWord());
+    // The third word carried the length of old records; it means nothing
+    // to the other class.
+    target.setAddressWord(0);
     target.setFlag(EcuObject::kReadOnly, source.flags() & EcuObject::kReadOnly);
     target.setFlag(EcuObject::kSigned, source.flags() & EcuObject::kSigned);
     target.setLength(source.length());

@@ -32,7 +32,8 @@ public:
     std::uint16_t length() const { return length_; }
     void setLength(std::uint16_t length) { length_ = length; }
 
-    // Name, memory reference, read-only and signed flags and length.
+    // Name, memory reference, read-only and signed flags and length; the
+    // target's third address word is cleared.
     static void copyTo(const ComString& source, EcuString& target);
     static void copyTo(const EcuString& source, ComString& target);
 

@@ -160,6 +160,10 @@ public:
     // The target when it was made, else null.
     LogMapTarget* existingTarget() const { return target_.get(); }
 
+    // The cell position of an element: (row, column) over the base map;
+    // false without a base map, for a negative element or an empty row.
+    bool cellOf(int element, int& row, int& column, ICalibration* calibration) const;
+
     // Every setting equal (doubles as numbers, the enabled flags and both
     // indices) and equal names; the identifier and the target do not count.
     bool isEqual(const LogMap& other) const;
@@ -169,8 +173,6 @@ private:
     {
         return std::uint16_t(value > 100 ? 100 : value);
     }
-    // The cell position of an element: (row, column) over the base map.
-    bool cellOf(int element, int& row, int& column, ICalibration* calibration) const;
     void transferSettings(VdfArchive& ar, bool current);
 
     std::int32_t baseMap_ = 0;

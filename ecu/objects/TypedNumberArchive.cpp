@@ -2,6 +2,8 @@
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/StringToNumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -162,6 +164,49 @@ void serializeTablePoint(korr::Archive& archive, Var& raw, Var& real)
 {
     archiveTypedNumber(archive, L"raw_t", L"raw", raw);
     archiveTypedNumber(archive, L"real_t", L"real", real);
+}
+
+void archiveUInt64(korr::Archive& archive, std::uint64_t& value)
+{
+    if (archive.binary()) {
+        std::uint8_t bytes[8];
+        if (archive.loading()) {
+            archive.readBytes(bytes, sizeof bytes);
+            value = 0;
+            for (int i = 7; i >= 0; --i)
+                value = (value << 8) | bytes[i];
+        } else {
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = std::uint8_t(value >> (8 * i));
+            archive.writeBytes(bytes, sizeof bytes);
+        }
+        return;
+    }
+    if (archive.mode() & korr::ArchiveTypedText) {
+        if (archive.loading())
+            archive.readUInt64(value);
+        else
+            archive.writeUInt64(value);
+        return;
+    }
+    if (!archive.loading()) {
+        archive.writeText(korr::String(std::to_string(value)));
+        return;
+    }
+    korr::String text;
+    archive.readText(text);
+    if (text.empty()) {
+        value = 0;
+        return;
+    }
+    korr::String digits;
+    const int base = korr::detectNumberBase(text, &digits);
+    if (base == 0)
+        throw korr::BadStringConversion(
+            korr::String(korr::translate("Unknown base (%1) for conversion of \"%2\""))
+                .arg(base)
+                .arg(text));
+    value = digits.toUInt64(nullptr, base);
 }
 
 } // namespace vellora

@@ -19,6 +19,8 @@
 // 0.0.
 #include "ecu/objects/Var.h"
 
+#include <cstdint>
+
 namespace korr {
 class Archive;
 }
@@ -30,5 +32,14 @@ void archiveTypedNumber(korr::Archive& archive, const wchar_t* typeName, const w
                         Var& value);
 
 void serializeTablePoint(korr::Archive& archive, Var& raw, Var& real);
+
+// A 64-bit unsigned member of the definition: a binary archive carries its 8
+// bytes (little-endian), an archive with typed text (mode 0x10) its own
+// 64-bit operations, any other text archive the decimal text. Reading a text
+// takes the base it names ("b101", "0b101", "$1F", "0x1F", "1Fh", decimal;
+// empty is 0); a text of no base throws korr::BadStringConversion "Unknown
+// base (0) for conversion of \"<text>\"", digits the base cannot read the
+// conversion failure of korr::String.
+void archiveUInt64(korr::Archive& archive, std::uint64_t& value);
 
 } // namespace vellora

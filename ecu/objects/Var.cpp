@@ -586,6 +586,14 @@ std::int32_t Var::toInt32() const
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(payload_));
 }
 
+std::int32_t Var::toInt24() const
+{
+    const std::int32_t value = toInt32();
+    if (value >= 0)
+        return value & 0xFFFFFF;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) | 0xFF000000u);
+}
+
 Var Var::makeSigned() const
 {
     if (type_ & (VarType::FloatingBit | VarType::CommCodeBit))

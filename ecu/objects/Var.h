@@ -132,6 +132,9 @@ public:
 
     EcuComCode toComCode() const;
     std::int32_t toInt32() const;
+    // toInt32 held to 24 bits for integer settings: a non-negative value
+    // keeps its low 24 bits, a negative one has its top 8 bits set.
+    std::int32_t toInt24() const;
     // Payload and type code equal bit for bit.
     bool isIdentical(const Var& other) const
     {

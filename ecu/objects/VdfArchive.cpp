@@ -523,6 +523,31 @@ void VdfArchive::indexList(std::vector<std::int32_t>& values)
         int32(v);
 }
 
+void VdfArchive::uint32List(std::vector<std::uint32_t>& values)
+{
+    std::uint32_t n = std::uint32_t(values.size());
+    count(n, 4);
+    if (loading())
+        values.assign(n, 0);
+    for (std::uint32_t& v : values)
+        uint32(v);
+}
+
+void VdfArchive::byteList(std::vector<std::uint8_t>& values)
+{
+    std::uint32_t n = std::uint32_t(values.size());
+    count(n, 1);
+    if (loading())
+        values.assign(n, 0);
+    bytes(values.data(), values.size());
+}
+
+void VdfArchive::uint64Pair(std::pair<std::uint64_t, std::uint64_t>& value)
+{
+    uint64(value.first);
+    uint64(value.second);
+}
+
 void VdfArchive::textList(std::vector<korr::String>& values)
 {
     std::uint32_t n = std::uint32_t(values.size());

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -162,9 +163,31 @@ public:
     // A count of items each taking at least `minimumItemBytes`: refused as
     // corrupted when the bytes left cannot hold them.
     void count(std::uint32_t& value, std::size_t minimumItemBytes);
+    // Counted vectors: a 4-byte count, then each element; reading empties
+    // the vector and sizes it to the count, which must fit the bytes left.
     void indexList(std::vector<std::int32_t>& values);
+    void uint32List(std::vector<std::uint32_t>& values);
+    void byteList(std::vector<std::uint8_t>& values);
     void textList(std::vector<korr::String>& values);
+    // Each record through `each(archive, record)`; every record takes at
+    // least `minimumRecordBytes` (counted as 1 when given 0).
+    template <class T, class Each>
+    void recordList(std::vector<T>& values, std::size_t minimumRecordBytes, Each each)
+    {
+        std::uint32_t n = std::uint32_t(values.size());
+        count(n, minimumRecordBytes > 0 ? minimumRecordBytes : 1);
+        if (loading()) {
+            values.clear();
+            values.resize(n);
+        }
+        for (T& value : values)
+            each(*this, value);
+    }
+    // A count, then each key and its value as texts in key order; reading
+    // empties the map and keeps the value read last for a repeated key.
     void attributeMap(std::map<korr::String, korr::String>& values);
+    // Two 8-byte values, first then second.
+    void uint64Pair(std::pair<std::uint64_t, std::uint64_t>& value);
 
     // ---- Header and digest ----
     // Reads 64 bytes at 0, takes the version of the header text, sets the

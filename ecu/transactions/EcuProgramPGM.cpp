@@ -18,9 +18,11 @@ bool EcuProgramPGM::run()
     try {
         // Only the main-processor reader reports a file it cannot open; a
         // package or an image that cannot be opened is reported the same way.
-        { korr::TFileStream probe(firmwarePath, korr::TFileStream::ModeRead |
-                                                     korr::TFileStream::ModeShare |
-                                                     korr::TFileStream::ModeOpenRead); }
+        {
+            korr::TFileStream probe(firmwarePath, korr::TFileStream::ModeRead |
+                                                      korr::TFileStream::ModeShare |
+                                                      korr::TFileStream::ModeOpenRead);
+        }
         readFirmwareIdentity(firmwarePath, identity);
     } catch (const korr::Exception& e) {
         log(korr::String(korr::translate("Failed to ready ECU identity from firmware file: ")) +

@@ -23,9 +23,8 @@ constexpr std::size_t kDurazuMaxData = 8;
 constexpr int kDurazuRecoverySeconds = 12;
 
 const wchar_t* const kDurazuStateNames[] = {
-    L"None",        L"Initializing", L"Begin",        L"Connecting",
-    L"SoftBoot",    L"Erasing",      L"Application",  L"Verification",
-    L"ShuttingDown", L"Finished",    L"Cancelled",    L"Error",
+    L"None",        L"Initializing", L"Begin",        L"Connecting", L"SoftBoot",  L"Erasing",
+    L"Application", L"Verification", L"ShuttingDown", L"Finished",   L"Cancelled", L"Error",
 };
 
 // The library's level as the comms message level: 0 and 1 inform.
@@ -59,13 +58,14 @@ std::optional<std::uint32_t> durazuIdMember(const EcuIdentity& identity, const c
 std::uint64_t durazuSteadyMs()
 {
     using namespace std::chrono;
-    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return std::uint64_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
 
-XcpRequestDurazuFlash::Identifiers XcpRequestDurazuFlash::chooseIdentifiers(
-    const EcuIdentity& identity, std::uint32_t mode)
+XcpRequestDurazuFlash::Identifiers
+XcpRequestDurazuFlash::chooseIdentifiers(const EcuIdentity& identity, std::uint32_t mode)
 {
     Identifiers ids;
     const std::optional<std::string> name = identity.stringValue("Name");
@@ -119,10 +119,7 @@ XcpRequestDurazuFlash::XcpRequestDurazuFlash(XcpMasterCore& core, XcpTransaction
                                              const korr::String& firmwarePath,
                                              const EcuIdentity& identity, std::uint32_t mode,
                                              const korr::String& libraryFolder)
-    : XcpRequest(core, id),
-      firmwarePath_(firmwarePath),
-      identity_(identity),
-      mode_(mode),
+    : XcpRequest(core, id), firmwarePath_(firmwarePath), identity_(identity), mode_(mode),
       libraryFolder_(libraryFolder)
 {
     setExclusive(true);

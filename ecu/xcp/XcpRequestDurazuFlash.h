@@ -85,8 +85,9 @@ public:
 
     // `libraryFolder`: the trusted folder (DurazuFlashDll::folder() unless a
     // test gives one).
-    XcpRequestDurazuFlash(XcpMasterCore& core, XcpTransactionId id, const korr::String& firmwarePath,
-                          const EcuIdentity& identity, std::uint32_t mode,
+    XcpRequestDurazuFlash(XcpMasterCore& core, XcpTransactionId id,
+                          const korr::String& firmwarePath, const EcuIdentity& identity,
+                          std::uint32_t mode,
                           const korr::String& libraryFolder = DurazuFlashDll::folder());
     ~XcpRequestDurazuFlash() override;
 

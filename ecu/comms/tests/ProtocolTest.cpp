@@ -384,6 +384,38 @@ TEST(Protocol, ChecksumsAndKinds)
             << code;
 }
 
+// The codec of an XCP definition leaves every framing question to the XCP
+// master: neutral answers throughout, the whole 32-bit address space.
+TEST(Protocol, XcpAnswersNeutrally)
+{
+    const ProtocolSpec xcp = protocolSpecForKind(2);
+    const IProtocol& p = protocolForCode(2);
+    EXPECT_EQ(&p, &protocolOf(xcp));
+    EXPECT_EQ(protocolCode(p), 2);
+    EXPECT_EQ(p.maxAddress(), 0xFFFFFFFFu);
+    for (const CommsCommand& c : {command(2, 0x12345678, 4), command(3, 0x10, 2), command(5)}) {
+        std::vector<std::uint8_t> out{1, 2, 3};
+        p.encodeRequest(xcp, out, c);
+        EXPECT_TRUE(out.empty());
+        const FrameBytes reply{0x34, 0x01, 0x00, 0x02};
+        EXPECT_EQ(p.decodeReply(xcp, reply, nullptr, nullptr), 0u);
+        std::size_t needed = 99;
+        EXPECT_FALSE(p.replyBytesNeeded(xcp, c, reply, needed));
+        EXPECT_EQ(needed, 0u);
+        needed = 99;
+        EXPECT_FALSE(p.requestBytesNeeded(xcp, c, reply, needed));
+        EXPECT_EQ(needed, 0u);
+        EXPECT_EQ(p.replyLength(xcp, c), 0u);
+        EXPECT_EQ(p.requestLength(xcp, c, 8), 0u);
+        EXPECT_EQ(p.replyValidator(xcp, c), nullptr);
+        CommsCommand clamped = c;
+        p.clampSize(xcp, clamped);
+        EXPECT_EQ(clamped.size, c.size);
+        EXPECT_FALSE(p.isSingleByteCommand(xcp, c));
+        EXPECT_FALSE(p.usesExtendedForm(xcp, c));
+    }
+}
+
 TEST(Protocol, ReplyCompletenessAndTheErrorMarker)
 {
     const ProtocolSpec ext = protocolExtended();

@@ -1,7 +1,9 @@
 #include "ecu/definition/EcuItemCollection.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfAddressIndex.h"
+#include "ecu/definition/VdfFile.h"
 #include "ecu/definition/VdfNameIndex.h"
+#include "ecu/objects/Category.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
@@ -69,6 +71,30 @@ TEST(EcuItemCollectionTest, FindSeesNewItemsAndCopiesBind)
     EXPECT_EQ(copy.at(1)->vdf(), &vdf);
     EXPECT_EQ(copy.find("Second", true, false), copy.at(1));
     EXPECT_EQ(copy.at(2), nullptr);
+}
+
+TEST(EcuItemCollectionTest, ProfilesAndCategoriesReadBackInOrder)
+{
+    Vdf vdf;
+    for (const char* name : {"Idle", "Cruise", "Boost"})
+        vdf.createProfile()->setName(name);
+    for (const char* name : {"Fuel", "Spark", "Limits"})
+        vdf.createCategory()->setName(name);
+    for (std::int32_t version : {vdfversion::kLatest, vdfversion::v3(22)}) {
+        const VdfBytes bytes = vdfFileBytes(vdf, version);
+        const std::unique_ptr<Vdf> back = loadVdfBytes(bytes.data(), bytes.size());
+        ASSERT_EQ(back->profileCount(), 3) << version;
+        ASSERT_EQ(back->categoryCount(), 3) << version;
+        const char* profiles[] = {"Idle", "Cruise", "Boost"};
+        const char* categories[] = {"Fuel", "Spark", "Limits"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(back->profileAt(i)->vdfIndex(), i);
+            EXPECT_EQ(back->profileAt(i)->name(), profiles[i]);
+            EXPECT_EQ(back->profileAt(i)->vdf(), back.get());
+            EXPECT_EQ(back->categoryAt(i)->vdfIndex(), i);
+            EXPECT_EQ(back->categoryAt(i)->name(), categories[i]);
+        }
+    }
 }
 
 TEST(VdfNameIndexTest, CaseOldNamesAndExactDisplayNames)

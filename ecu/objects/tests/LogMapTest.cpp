@@ -6,6 +6,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
 #include "ecu/objects/VdfArchive.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,140 @@ TEST_F(LogMapFixture, DefinitionRecordsKeepTheSettings)
         EXPECT_EQ(back->isTertiaryEnabled(), id == 0x10000) << id;
         EXPECT_EQ(back->tertiaryMinimum(), id == 0x10000 ? -3.0 : 0.0) << id;
     }
+}
+
+// ---- The target item ----
+
+// The log map "LM" over the 16 x 16 base map, a calibration attached, the
+// 16 x 16 map "Same" in memory at 0x100 (16-bit cells) and the 16-site table
+// "Line".
+struct LogMapTargetFixture : LogMapFixture
+{
+    LogMapTargetFixture()
+    {
+        vdf.attachCalibration(&cal);
+        logMap = vdf.createLogMap();
+        logMap->setName("LM");
+        logMap->setBaseMap(base);
+        same = vdf.findMap("Same");
+        same->setDataType(7);
+        same->setAddress(0x100, 2);
+        vellora::Table* line = vdf.createTable();
+        line->setName("Line");
+        line->xAxis().setCount(16);
+    }
+    ~LogMapTargetFixture() override { vdf.attachCalibration(nullptr); }
+    vellora::testing::MemoryCalibration cal{0, 0x1000, &vdf};
+    LogMap* logMap = nullptr;
+    vellora::Map* same = nullptr;
+};
+
+TEST_F(LogMapTargetFixture, WithoutTargetOrValueTypeTheFixedAnswersApply)
+{
+    vellora::LogMapTarget& target = logMap->target();
+    EXPECT_EQ(target.asLogMapTarget(), &target);
+    EXPECT_EQ(target.logMap(), logMap);
+    EXPECT_EQ(target.name(), "LM");
+    EXPECT_EQ(target.vdf(), &vdf);
+    EXPECT_EQ(target.axisCount(), 2);
+    EXPECT_EQ(target.siteCount(), 256);
+    EXPECT_EQ(target.getDependency(1), logMap);
+    EXPECT_EQ(target.getDependency(2), nullptr);
+    EXPECT_EQ(target.getDependency(5), nullptr);
+    EXPECT_EQ(target.dependencyCount(), 2);
+    EXPECT_TRUE(target.isWritable());
+
+    EXPECT_EQ(target.decimals(), 68);
+    const Var raw(0x1234, vellora::VarType::UInt16);
+    EXPECT_EQ(target.realFromRaw(raw), raw);
+    EXPECT_EQ(target.rawFromReal(raw), raw);
+    EXPECT_EQ(target.adjustRaw(raw, 10.0), raw);
+    EXPECT_TRUE(target.rawToText(raw).empty());
+    bool ok = true;
+    EXPECT_EQ(target.textToRaw("12", ok).payload(), 0u);
+    EXPECT_FALSE(ok);
+    Var low, high;
+    target.rawRange(low, high);
+    EXPECT_EQ(low.toDouble(), 0.0);
+    EXPECT_EQ(high.toDouble(), 255.0);
+    low = high = Var();
+    target.realRange(low, high, 0);
+    EXPECT_EQ(low.toDouble(), 0.0);
+    EXPECT_EQ(high.toDouble(), 255.0);
+    EXPECT_EQ(target.realStep(raw).toDouble(), 1.0);
+
+    // Values are the calibration's target cells of the log map.
+    EXPECT_TRUE(target.getRaw(17, nullptr).isUndefined()) << "no cell yet";
+    ASSERT_TRUE(target.setRaw(Var::ofFloat(2.5f), 17));
+    Var cell;
+    ASSERT_TRUE(cal.getLogMapTarget(*logMap, 1, 1, cell));
+    EXPECT_EQ(cell.toDouble(), 2.5);
+    EXPECT_EQ(target.getRaw(17, nullptr).toDouble(), 2.5);
+    EXPECT_EQ(target.getReal(17).toDouble(), 2.5);
+    EXPECT_FALSE(target.setRaw(Var(), 17)) << "nothing to store";
+    EXPECT_FALSE(target.setRaw(Var::ofFloat(1.0f), -1));
+}
+
+TEST_F(LogMapTargetFixture, WithoutTargetTheLoggedParameterConverts)
+{
+    vellora::Parameter* p = vdf.parameterAt(0);
+    p->setDataType(7);
+    p->setAddress(0x40, 2);
+    logMap->setLoggedParameter(p);
+    vellora::LogMapTarget& target = logMap->target();
+    const Var raw(300, p->rawType());
+    EXPECT_EQ(target.realFromRaw(raw), logMap->realFromRaw(raw));
+    EXPECT_EQ(target.rawToText(raw), logMap->rawToText(raw));
+    EXPECT_EQ(target.decimals(), p->decimals());
+    Var low, high, parameterLow, parameterHigh;
+    target.rawRange(low, high);
+    p->rawRange(parameterLow, parameterHigh);
+    EXPECT_EQ(low, parameterLow);
+    EXPECT_EQ(high, parameterHigh);
+    bool ok = false;
+    EXPECT_EQ(target.textToRaw(target.rawToText(raw), ok),
+              logMap->textToRaw(target.rawToText(raw), ok));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(LogMapTargetFixture, AResolvedTargetAnswersForTheItem)
+{
+    logMap->setAttribute("target_map", "Same");
+    vellora::LogMapTarget& target = logMap->target();
+    ASSERT_EQ(target.targetObject(), same);
+    EXPECT_EQ(target.targetMap(), same);
+    EXPECT_EQ(target.name(), "LM") << "the item keeps its own name";
+    EXPECT_EQ(target.logMap(), logMap);
+
+    ASSERT_TRUE(target.setRaw(Var(0xBEEF, same->rawType()), 17));
+    EXPECT_EQ(cal.peek(0x100 + 2 * 17, 2), (std::vector<std::uint8_t>{0xEF, 0xBE}));
+    EXPECT_EQ(target.getRaw(17, nullptr), same->getRaw(17, nullptr));
+    EXPECT_EQ(target.getReal(17), same->getReal(17));
+    EXPECT_EQ(target.rawType(), same->rawType());
+    EXPECT_EQ(target.address(17).address, same->address(17).address);
+    EXPECT_EQ(target.decimals(), same->decimals());
+    EXPECT_EQ(target.rawToText(Var(5, same->rawType())), same->rawToText(Var(5, same->rawType())));
+    EXPECT_EQ(target.axis(1), same->axis(1));
+    EXPECT_EQ(target.dependencyCount(), same->dependencyCount() + 3);
+    EXPECT_EQ(target.getDependency(2), same);
+    EXPECT_EQ(target.getDependency(3), same->getDependency(0));
+    Var cell;
+    EXPECT_FALSE(cal.getLogMapTarget(*logMap, 1, 1, cell)) << "no cell of its own";
+
+    // The target dies with its definition entry: the item falls back.
+    vdf.removeMap(same->vdfIndex());
+    EXPECT_EQ(target.targetObject(), nullptr);
+    EXPECT_EQ(target.dependencyCount(), 2);
+    EXPECT_EQ(target.decimals(), 68);
+}
+
+TEST_F(LogMapTargetFixture, ATableOfOneAxisIsNoTargetOfATwoAxisLogMap)
+{
+    CapturedTrace trace;
+    logMap->setAttribute("target_map", "Line");
+    EXPECT_EQ(logMap->target().targetObject(), nullptr);
+    EXPECT_TRUE(logged(trace.lines, "<Error> :LogMapTarget: Target map 'Line' dimensionality "
+                                    "does not match log map 'LM'."));
 }
 
 } // namespace

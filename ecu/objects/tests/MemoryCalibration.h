@@ -65,6 +65,22 @@ public:
         return true;
     }
 
+    // The target cells of log maps without a target object, per (log map,
+    // row, column).
+    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override
+    {
+        auto it = targets_.find({&logMap, row, column});
+        if (it == targets_.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override
+    {
+        targets_[{&logMap, row, column}] = value;
+        return true;
+    }
+
     // Region blocks of the given sizes, and a hash of their bytes.
     void setRegionBlocks(std::vector<std::size_t> sizes)
     {
@@ -115,6 +131,7 @@ private:
         std::uint8_t state = 0;
     };
     std::map<std::tuple<const LogMap*, int, int>, Cell> cells_;
+    std::map<std::tuple<const LogMap*, int, int>, Var> targets_;
     std::vector<std::vector<std::uint8_t>> blocks_;
 
     bool inside(const EcuDataRef& ref) const

@@ -2,6 +2,7 @@
 #include "ecu/objects/Category.h"
 #include "ecu/objects/ComString.h"
 #include "ecu/objects/EcuComCodeResolver.h"
+#include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/NameVersionSuffix.h"
 #include "ecu/objects/Parameter.h"
@@ -278,6 +279,36 @@ TEST(ComStringRecord, LengthTravelsInTheThirdWordUpToV313)
         EXPECT_EQ(back.length(), 12) << id;
         EXPECT_EQ(back.addressWord(), id <= 14 ? 0xFFFFFFFFu : 0u) << id;
     }
+}
+
+TEST(ComStringRecord, ConvertsToAndFromEcuString)
+{
+    vellora::legacy::ComString s("Serial", nullptr);
+    s.setAddress(0x40, 1);
+    s.setLength(12);
+    s.setFlag(vellora::EcuObject::kReadOnly, true);
+    vellora::legacy::ComString old;
+    readRecord(old, writeRecord(s, 14, false).bytes, 14);
+    ASSERT_EQ(old.addressWord(), 0xFFFFFFFFu);
+
+    vellora::EcuString text;
+    vellora::legacy::ComString::copyTo(old, text);
+    EXPECT_EQ(text.name(), "Serial");
+    EXPECT_EQ(text.baseAddress(), 0x40u);
+    EXPECT_EQ(text.elementSize(), 1u);
+    EXPECT_EQ(text.length(), 12);
+    EXPECT_EQ(text.addressWord(), 0u);
+    EXPECT_TRUE(text.flags() & vellora::EcuObject::kReadOnly);
+    EXPECT_FALSE(text.flags() & vellora::EcuObject::kSigned);
+
+    text.setFlag(vellora::EcuObject::kSigned, true);
+    text.setAddressWord(7);
+    vellora::legacy::ComString back;
+    vellora::legacy::ComString::copyTo(text, back);
+    EXPECT_EQ(back.length(), 12);
+    EXPECT_EQ(back.addressWord(), 0u);
+    EXPECT_TRUE(back.flags() & vellora::EcuObject::kSigned);
+    EXPECT_TRUE(back.flags() & vellora::EcuObject::kReadOnly);
 }
 
 // ---- Comms-code resolution ------------------------------------------------------

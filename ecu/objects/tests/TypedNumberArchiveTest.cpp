@@ -3,6 +3,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
 #include "ecu/objects/FunctionTable.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -186,6 +188,74 @@ TEST(FunctionTableArchive, PointsAreSortedAndStartAsZeros)
     EXPECT_TRUE(table->entries()[1].raw.isIdentical(Var::ofInt32(5)));
     EXPECT_TRUE(table->entries()[1].real.isIdentical(Var::ofDouble(1.0)));
     EXPECT_TRUE(table->interpolates());
+}
+
+// A text archive that hands out and collects whole texts.
+class UInt64TextQueue : public korr::Archive
+{
+public:
+    explicit UInt64TextQueue(std::int32_t mode) : korr::Archive(mode | korr::ArchiveText) {}
+    void writeText(const korr::String& text) override { texts.push_back(text); }
+    void readText(korr::String& text) override
+    {
+        text = texts.front();
+        texts.erase(texts.begin());
+    }
+    bool isText() const override { return true; }
+    std::vector<korr::String> texts;
+};
+
+TEST(UInt64Archive, TextsNameTheirBase)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"0x1F", 31}, {"$1F", 31},  {"1Fh", 31}, {"31", 31},
+        {"b101", 5},  {"0b101", 5}, {"", 0},     {"0xFFFFFFFFFFFFFFFF", ~std::uint64_t(0)}};
+    for (const Case& c : cases) {
+        UInt64TextQueue in(korr::ArchiveRead);
+        in.texts.push_back(c.text);
+        std::uint64_t value = 99;
+        vellora::archiveUInt64(in, value);
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    UInt64TextQueue in(korr::ArchiveRead);
+    in.texts.push_back("zz");
+    std::uint64_t value = 0;
+    try {
+        vellora::archiveUInt64(in, value);
+        ADD_FAILURE() << "zz read";
+    } catch (const korr::BadStringConversion& e) {
+        EXPECT_EQ(e.message(), "Unknown base (0) for conversion of \"zz\"");
+    }
+    in.texts.push_back("0xZZ");
+    EXPECT_THROW(vellora::archiveUInt64(in, value), korr::BadStringConversion);
+
+    UInt64TextQueue out(korr::ArchiveWrite);
+    std::uint64_t big = 18000000000000000000ull;
+    vellora::archiveUInt64(out, big);
+    ASSERT_EQ(out.texts.size(), 1u);
+    EXPECT_EQ(out.texts.front(), "18000000000000000000");
+}
+
+TEST(UInt64Archive, BinaryArchivesCarryTheEightBytes)
+{
+    std::ostringstream bytes;
+    {
+        korr::Archive out(bytes, korr::ArchiveWrite);
+        std::uint64_t value = 0x0102030405060708ull;
+        vellora::archiveUInt64(out, value);
+    }
+    EXPECT_EQ(bytes.str(), std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
+    std::istringstream in(bytes.str());
+    korr::Archive back(in, korr::ArchiveRead);
+    std::uint64_t value = 0;
+    vellora::archiveUInt64(back, value);
+    EXPECT_EQ(value, 0x0102030405060708ull);
+    EXPECT_THROW(vellora::archiveUInt64(back, value), korr::ArchiveReadFailException);
 }
 
 } // namespace

@@ -221,6 +221,11 @@ TEST(VarTest, FloatingValuesWithoutAnIntegerGetDefinedResults)
     EXPECT_EQ(Var::ofDouble(-1e20).toInt32(), -2147483647 - 1);
     EXPECT_EQ(Var::ofDouble(-3.9).toInt32(), -3);
     EXPECT_EQ(Var::ofUInt64(0x100000005ull).toInt32(), 5);
+    // The 24-bit form of integer settings.
+    EXPECT_EQ(Var::ofUInt32(0x12345678).toInt24(), 0x345678);
+    EXPECT_EQ(Var::ofFloat(70000.9f).toInt24(), 70000);
+    EXPECT_EQ(Var::ofInt32(-2).toInt24(), -2);
+    EXPECT_EQ(Var::ofInt32(-0x7FFFFFFF).toInt24(), std::int32_t(0xFF000001u));
 }
 
 TEST(VarTest, SignAndShift)

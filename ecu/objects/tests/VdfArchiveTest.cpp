@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -297,6 +299,102 @@ TEST(VdfArchiveValues, CountsAreBoundedByTheBytesLeft)
     ar.setVersion(24);
     std::map<korr::String, korr::String> map;
     EXPECT_THROW(ar.attributeMap(map), vellora::VdfArchiveCorruptedException);
+}
+
+// The counted fields: bytes written, read back, and a count the bytes left
+// cannot hold refused before the vector is sized.
+TEST(VdfArchiveValues, CountedFieldsInBothDirections)
+{
+    struct Record
+    {
+        std::uint16_t number = 0;
+        korr::String label;
+    };
+    auto record = [](VdfArchive& a, Record& r) {
+        a.uint16(r.number);
+        a.text(r.label);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(VdfArchive&)> transfer;
+        Bytes bytes;
+    };
+    std::vector<std::uint32_t> words{0x01020304, 7};
+    std::vector<std::uint8_t> smalls{9, 8, 7};
+    std::vector<Record> records{{5, "ab"}};
+    std::pair<std::uint64_t, std::uint64_t> pair{1, 0x0200000000000000ull};
+    std::int32_t wide = 0x12345;
+    std::map<korr::String, korr::String> map{{"b", "2"}, {"a", "1"}};
+    const Case cases[] = {
+        {"words",
+         [&](VdfArchive& a) { a.uint32List(words); },
+         {2, 0, 0, 0, 4, 3, 2, 1, 7, 0, 0, 0}},
+        {"bytes", [&](VdfArchive& a) { a.byteList(smalls); }, {3, 0, 0, 0, 9, 8, 7}},
+        {"records",
+         [&](VdfArchive& a) { a.recordList(records, 6, record); },
+         {1, 0, 0, 0, 5, 0, 2, 0, 0, 0, 'a', 'b'}},
+        {"pair",
+         [&](VdfArchive& a) { a.uint64Pair(pair); },
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
+        {"two bytes", [&](VdfArchive& a) { a.unsigned16(wide); }, {0x45, 0x23}},
+        {"map in key order",
+         [&](VdfArchive& a) { a.attributeMap(map); },
+         {2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1', 1, 0, 0, 0, 'b', 1, 0, 0, 0, '2'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VdfArchive out(vellora::vdfversion::kLatest);
+        c.transfer(out);
+        EXPECT_EQ(written(out), c.bytes);
+    }
+    words.clear();
+    smalls = {1};
+    records.assign(4, {});
+    pair = {};
+    wide = -1;
+    map = {{"stale", "x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VdfArchive in;
+        in.resetForReading(c.bytes.data(), c.bytes.size());
+        in.setVersion(vellora::vdfversion::kLatest);
+        c.transfer(in);
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{0x01020304, 7}));
+    EXPECT_EQ(smalls, (std::vector<std::uint8_t>{9, 8, 7}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 5);
+    EXPECT_EQ(records[0].label, "ab");
+    EXPECT_EQ(pair.second, 0x0200000000000000ull);
+    EXPECT_EQ(wide, 0x2345) << "two bytes read zero-extended";
+    EXPECT_EQ(map, (std::map<korr::String, korr::String>{{"a", "1"}, {"b", "2"}}));
+
+    // A repeated key keeps the value read last.
+    const Bytes repeated = {2, 0,   0, 0, 1, 0, 0,   0, 'k', 1, 0, 0,
+                            0, '1', 1, 0, 0, 0, 'k', 1, 0,   0, 0, '2'};
+    VdfArchive in;
+    in.resetForReading(repeated.data(), repeated.size());
+    in.setVersion(vellora::vdfversion::kLatest);
+    in.attributeMap(map);
+    EXPECT_EQ(map, (std::map<korr::String, korr::String>{{"k", "2"}}));
+
+    // Counts of four billion in a few bytes.
+    const Bytes huge = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4};
+    const std::function<void(VdfArchive&)> refused[] = {
+        [&](VdfArchive& a) { a.uint32List(words); },
+        [&](VdfArchive& a) { a.byteList(smalls); },
+        [&](VdfArchive& a) { a.recordList(records, 0, record); },
+        [&](VdfArchive& a) {
+            std::vector<korr::String> texts;
+            a.textList(texts);
+        },
+    };
+    for (const auto& transfer : refused) {
+        in.resetForReading(huge.data(), huge.size());
+        EXPECT_THROW(transfer(in), vellora::VdfArchiveCorruptedException);
+    }
 }
 
 TEST(VdfArchiveValues, ReadingPastTheEndFails)

@@ -2,8 +2,8 @@
 // file's identity, and recovering a unit through an engine opened for that
 // alone: what each queues, the codes they end with and that a recovery
 // always leaves the engine disconnected.
-#include "ecu/transactions/EcuDurazuRecoverECU.h"
 #include "ecu/transactions/EcuProgramPGM.h"
+#include "ecu/transactions/EcuDurazuRecoverECU.h"
 
 #include "ecu/transactions/tests/TransactionFakes.h"
 #include "testing/TestSupport.h"
@@ -53,8 +53,8 @@ TEST(EcuProgramPGM, AFileWhoseIdentityCannotBeReadQueuesNothing)
 TEST(EcuProgramPGM, UploadsWithTheFileIdentityAndEndsWithTheRequestCode)
 {
     korr::testing::TempDir dir;
-    const std::string path =
-        pgmWrite(dir, "unit.fin", std::string("\x01\x02") + R"({"Name":"RIV275 VCU","Version":"2"})");
+    const std::string path = pgmWrite(
+        dir, "unit.fin", std::string("\x01\x02") + R"({"Name":"RIV275 VCU","Version":"2"})");
     for (EcuError code : {EcuError(0), EcuError(45), EcuError(0x1000000)}) {
         SCOPED_TRACE(code);
         FakeHost host;

@@ -78,10 +78,7 @@ struct FlashLibraryBench
             return false;
         return pumpUntil([&] { return !t->isPending(); });
     }
-    XcpComms* engine()
-    {
-        return dynamic_cast<XcpComms*>(host.ecu()->commsApi().protocol());
-    }
+    XcpComms* engine() { return dynamic_cast<XcpComms*>(host.ecu()->commsApi().protocol()); }
 
     korr::testing::TempDir dir;
     korr::String oldFolder;
@@ -120,8 +117,7 @@ TEST(XcpFlashLibraryTransactions, ARecoveryRunsOnAnEngineOfItsOwnAndEndsItWhatev
     for (const char* last : {"status 9 100 0 ReflashEvent", "status 11 -1 3 Failed"}) {
         SCOPED_TRACE(last);
         FlashLibraryBench b;
-        const EcuIdentity unit =
-            EcuIdentity::fromJson(R"({"Name":"VCU","DurazuToolID":"0x7E0"})");
+        const EcuIdentity unit = EcuIdentity::fromJson(R"({"Name":"VCU","DurazuToolID":"0x7E0"})");
         auto recover = korr::RefCountedGuardedPtr<EcuDurazuRecoverECU>(
             new EcuDurazuRecoverECU(b.image("", {"ids", last}), unit));
         ASSERT_TRUE(b.run(recover.get()));

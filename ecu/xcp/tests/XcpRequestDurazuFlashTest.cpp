@@ -266,9 +266,9 @@ protected:
 
 TEST(DurazuFlashNames, StatesAndLibraryImages)
 {
-    const char* const names[] = {"None",         "Initializing", "Begin",    "Connecting",
+    const char* const names[] = {"None",         "Initializing", "Begin",       "Connecting",
                                  "SoftBoot",     "Erasing",      "Application", "Verification",
-                                 "ShuttingDown", "Finished",     "Cancelled", "Error"};
+                                 "ShuttingDown", "Finished",     "Cancelled",   "Error"};
     for (int state = 0; state < 12; ++state)
         EXPECT_EQ(XcpRequestDurazuFlash::stateName(state).toUtf8(), names[state]);
     EXPECT_TRUE(XcpRequestDurazuFlash::stateName(12).empty());
@@ -399,7 +399,7 @@ TEST_F(DurazuFlashTest, AFlashReportsOnceEachTextProgressAndItsFrames)
     ASSERT_TRUE(outcome.code);
     EXPECT_EQ(*outcome.code, 0u);
     const std::vector<std::pair<int, std::string>> expected = {
-        {0, "Fake: ids F9 FC"}, {0, "Src: hello"}, {3, "Src: bad"},
+        {0, "Fake: ids F9 FC"}, {0, "Src: hello"},         {3, "Src: bad"},
         {0, "Erasing"},         {0, "Application: Block"}, {0, "Finished"},
     };
     EXPECT_EQ(outcome.messages, expected);
@@ -502,18 +502,16 @@ TEST_F(DurazuFlashTest, AWorkerThatEndsStopsTheLibraryStillRunning)
 TEST_F(DurazuFlashTest, ALibraryThatEndsWithoutAFinalStateFailsAfterTheGraceTime)
 {
     install();
-    const DurazuOutcome silent =
-        run(script({"log 0 Fake working", "return"}), EcuIdentity(),
-            XcpRequestDurazuFlash::kModeFlash, {2000, 150});
+    const DurazuOutcome silent = run(script({"log 0 Fake working", "return"}), EcuIdentity(),
+                                     XcpRequestDurazuFlash::kModeFlash, {2000, 150});
     ASSERT_TRUE(silent.code);
     EXPECT_EQ(*silent.code, 45u);
     EXPECT_EQ(silent.count("The flash library ended without reporting a final state."), 1);
 
     // A report that comes from another thread after run returned still
     // counts within the grace time.
-    const DurazuOutcome late =
-        run(script({"late 100 9", "return"}), EcuIdentity(), XcpRequestDurazuFlash::kModeFlash,
-            {2000, 3000});
+    const DurazuOutcome late = run(script({"late 100 9", "return"}), EcuIdentity(),
+                                   XcpRequestDurazuFlash::kModeFlash, {2000, 3000});
     ASSERT_TRUE(late.code);
     EXPECT_EQ(*late.code, 0u);
     EXPECT_EQ(late.count("Finished"), 1);
@@ -525,9 +523,8 @@ TEST_F(DurazuFlashTest, ALibraryThatCannotRunFails)
     {
         const char* library; // null: none installed
     };
-    const Case cases[] = {{nullptr},
-                          {XCP_TEST_DURAZU_NOCREATE_LIBRARY},
-                          {XCP_TEST_DURAZU_NODESTROY_LIBRARY}};
+    const Case cases[] = {
+        {nullptr}, {XCP_TEST_DURAZU_NOCREATE_LIBRARY}, {XCP_TEST_DURAZU_NODESTROY_LIBRARY}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library ? c.library : "none");
         if (c.library)
@@ -565,9 +562,8 @@ TEST_F(DurazuFlashTest, RecoveryWakesTheUnitUntilItAnswersOnTheToolId)
                 ++wakes == 3)
                 self.deliver(c.answerId, Bytes{0x02, 0x50, 0x02});
         });
-        const DurazuOutcome outcome =
-            run(script({"ids", "status 9 100 0 ReflashEvent"}), unit,
-                XcpRequestDurazuFlash::kModeRecover, {40, 5000});
+        const DurazuOutcome outcome = run(script({"ids", "status 9 100 0 ReflashEvent"}), unit,
+                                          XcpRequestDurazuFlash::kModeRecover, {40, 5000});
         ASSERT_TRUE(outcome.code);
         EXPECT_EQ(*outcome.code, 0u);
         std::vector<std::string> expected;

@@ -192,7 +192,7 @@ protected:
     void setHeader(std::uint8_t capability, std::uint8_t sizeCode)
     {
         std::vector<std::uint8_t> bytes(21, ' ');
-        bytes[19] = sizeCode;
+        bytes[18] = sizeCode;
         bytes[20] = capability;
         engine->setIdentity(bytes, EcuIdentity(), EcuIdentity());
     }

@@ -130,8 +130,8 @@ public:
                              fakeWide("ids " + fakeHex(toolId) + " " + fakeHex(ecuId)).c_str());
             } else if (command == "wait-cancel") {
                 std::unique_lock<std::mutex> lock(mutex_);
-                const bool cancelled = changed_.wait_for(lock, std::chrono::seconds(5),
-                                                         [this] { return cancelled_; });
+                const bool cancelled =
+                    changed_.wait_for(lock, std::chrono::seconds(5), [this] { return cancelled_; });
                 lock.unlock();
                 client_->trace(cancelled ? L"cancelled" : L"not cancelled");
                 client_->status(Durazu::StateCancelled, -1, 0, L"ReflashEvent");
@@ -162,8 +162,7 @@ private:
                     std::equal(frame.data, frame.data + frame.length, wanted.data))
                     return true;
             }
-            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout &&
-                received_.empty())
+            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && received_.empty())
                 return false;
         }
     }

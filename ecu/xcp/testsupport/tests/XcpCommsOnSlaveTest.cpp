@@ -436,8 +436,9 @@ TEST(XcpCommsOnSlave, LiveDataIsPolledForTheRegistry)
     EXPECT_EQ(sink.received[0x7100], far);
     // Each poll fits one reply of MAX_CTO 8: at most 7 bytes.
     for (const auto& command : b.slave.commands()) {
-        if (command.packet.size() >= 2 && (command.packet[0] == 0xF4 || command.packet[0] == 0xF5))
+        if (command.packet.size() >= 2 && (command.packet[0] == 0xF4 || command.packet[0] == 0xF5)) {
             EXPECT_LE(command.packet[1], 7) << int(command.packet[0]);
+        }
     }
 }
 

@@ -1,0 +1,41 @@
+#include "app/simulator/EcuSimPortFactory.h"
+
+#include "app/simulator/EcuSimulation.h"
+#include "core/ports/PortType.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "core/runtime/threads/Thread.h"
+#include "ecu/comms/PortProxy.h"
+
+EcuSimPortFactory::EcuSimPortFactory(const korr::String& portName, std::uint32_t baudRate,
+                                     double timeoutMultiplier)
+    : vellora::KorrCommsFactory(portName, korr::PortSimulator, baudRate, timeoutMultiplier)
+{}
+
+EcuSimPortFactory::~EcuSimPortFactory()
+{
+    delete made_.exchange(nullptr);
+}
+
+std::unique_ptr<vellora::comms::Port> EcuSimPortFactory::createPort()
+{
+    if (korr::isMainThread()) {
+        makePort();
+    } else {
+        korr::MessageDelegateServer::instance().send(
+            korr::makeMessageDelegate([this] { makePort(); }));
+    }
+    return std::unique_ptr<vellora::comms::Port>(made_.exchange(nullptr));
+}
+
+void EcuSimPortFactory::makePort()
+{
+    delete made_.exchange(nullptr);
+    EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::kSerialMode);
+    if (!simulation)
+        return;
+    if (!simulation->isRunning()) {
+        if (auto front = simhooks::front())
+            front->showAndRun(*simulation);
+    }
+    delete made_.exchange(new vellora::comms::PortProxy(simulation));
+}

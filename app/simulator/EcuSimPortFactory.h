@@ -1,0 +1,36 @@
+#pragma once
+// EcuSimPortFactory: the comms factory of the "simulator" port type. Its
+// ports forward to simulator instance 0's in-process port adapter; making
+// one starts the simulator (through the simulator front, which shows its
+// window) when it is not running. The making runs on the main thread: from
+// another thread createPort hands it to the main thread and waits; the made
+// port is handed over through an atomic exchange.
+#include "core/foundation/base/GuardedObject.h"
+#include "ecu/comms/CommsFactory.h"
+
+#include <atomic>
+
+namespace vellora::comms {
+class Port;
+}
+
+class EcuSimPortFactory : public vellora::KorrCommsFactory, public korr::GuardedObject
+{
+public:
+    EcuSimPortFactory(const korr::String& portName, std::uint32_t baudRate,
+                      double timeoutMultiplier = 1.0);
+    ~EcuSimPortFactory() override;
+    EcuSimPortFactory(const EcuSimPortFactory&) = delete;
+    EcuSimPortFactory& operator=(const EcuSimPortFactory&) = delete;
+
+    // A port proxy over the simulator's adapter; null when the main thread
+    // did not make one (it did not answer in time).
+    std::unique_ptr<vellora::comms::Port> createPort() override;
+
+private:
+    // Main thread: drops a port not taken, starts the simulator when it is
+    // not running and stores a new proxy.
+    void makePort();
+
+    std::atomic<vellora::comms::Port*> made_{nullptr};
+};

@@ -1,0 +1,635 @@
+// The simulated ECU's engine: the two instances, the thread loop, the port
+// adapter's host side, the device side, fault switches, the extended baud
+// rate and the paths.
+#include "app/simulator/EcuSimulation.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/ports/PortCanRunChecker.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/EcuRaw.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+namespace simengine {
+
+std::mutex instancesMutex;
+EcuSimulation* instances[2] = {nullptr, nullptr};
+bool exitRegistered = false;
+
+void exitRoutine()
+{
+    EcuSimulation::shutdown();
+}
+
+// Asks the running flag of the simulator thread.
+class RunCheck : public korr::PortCanRunChecker
+{
+public:
+    explicit RunCheck(const EcuSimulation& simulation) : simulation_(simulation) {}
+    bool canRun() override { return simulation_.keepRunning(); }
+
+private:
+    const EcuSimulation& simulation_;
+};
+
+// Shows a text through the message sink on the main thread.
+void postUserMessage(const korr::String& text)
+{
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
+        [](const korr::String& message) {
+            if (auto sink = simhooks::messageSink())
+                sink->showMessage(message);
+        },
+        text));
+}
+
+std::uint64_t steadyMs()
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
+}
+
+} // namespace simengine
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Process-wide hooks.
+
+namespace simhooks {
+namespace {
+std::mutex hooksMutex;
+std::shared_ptr<ISimMessageSink> sinkHook;
+std::shared_ptr<ISimulatorFront> frontHook;
+TransportFactory transportHook;
+} // namespace
+
+void setMessageSink(std::shared_ptr<ISimMessageSink> sink)
+{
+    std::lock_guard guard(hooksMutex);
+    sinkHook = std::move(sink);
+}
+
+std::shared_ptr<ISimMessageSink> messageSink()
+{
+    std::lock_guard guard(hooksMutex);
+    return sinkHook;
+}
+
+void setFront(std::shared_ptr<ISimulatorFront> front)
+{
+    std::lock_guard guard(hooksMutex);
+    frontHook = std::move(front);
+}
+
+std::shared_ptr<ISimulatorFront> front()
+{
+    std::lock_guard guard(hooksMutex);
+    return frontHook;
+}
+
+void setTransportFactory(TransportFactory factory)
+{
+    std::lock_guard guard(hooksMutex);
+    transportHook = std::move(factory);
+}
+
+std::unique_ptr<ISimDeviceTransport> makeTransport()
+{
+    TransportFactory factory;
+    {
+        std::lock_guard guard(hooksMutex);
+        factory = transportHook;
+    }
+    return factory ? factory() : nullptr;
+}
+
+} // namespace simhooks
+
+// ---------------------------------------------------------------------------
+// Channel references.
+
+SimChannelRef SimChannelRef::fromObject(const vellora::EcuObject* object)
+{
+    SimChannelRef ref;
+    if (!object || object->baseAddress() == kNoAddress || object->elementSize() == 0)
+        return ref;
+    ref.address = object->baseAddress();
+    ref.size = object->elementSize();
+    ref.bank = object->page();
+    ref.typeCode = int(object->rawType());
+    ref.field = object->rawField();
+    return ref;
+}
+
+korr::TypedNumber EcuSimulation::readChannel(const SimChannelRef& ref)
+{
+    if (!ref.isPresent())
+        return {};
+    const std::size_t size = std::min<std::size_t>(ref.size, 8);
+    std::uint8_t bytes[8] = {};
+    readMemory(ref.address, std::uint16_t(ref.bank), bytes, size);
+    const vellora::EcuRaw raw(bytes, size);
+    const std::uint32_t type = ref.typeCode ? std::uint32_t(ref.typeCode) : 0x08;
+    return korr::TypedNumber(ref.field.extract(raw), type);
+}
+
+std::int64_t EcuSimulation::readChannelInt(const SimChannelRef& ref)
+{
+    return ref.isPresent() ? readChannel(ref).toInt64() : 0;
+}
+
+void EcuSimulation::writeChannel(const SimChannelRef& ref, std::uint64_t raw)
+{
+    if (!ref.isPresent())
+        return;
+    const std::uint32_t size = std::min<std::uint32_t>(ref.size, 8);
+    const std::uint64_t value = ref.field.insert(raw);
+    const std::uint64_t mask = ref.field.insert(ref.field.valueMask);
+    writeMemoryMasked(ref.address, std::uint16_t(ref.bank), size, value, mask);
+}
+
+void EcuSimulation::writeChannelNumber(const SimChannelRef& ref, const korr::TypedNumber& value)
+{
+    if (!ref.isPresent())
+        return;
+    if (ref.typeCode == 0) {
+        writeChannel(ref, std::uint64_t(value.toInt64()));
+        return;
+    }
+    writeChannel(ref, value.convertedTo(std::uint32_t(ref.typeCode)).value);
+}
+
+// ---------------------------------------------------------------------------
+// Instances and lifetime.
+
+EcuSimulation* EcuSimulation::instance(int index)
+{
+    if (index != kSerialMode && index != kEthernetMode)
+        return nullptr;
+    std::lock_guard guard(simengine::instancesMutex);
+    if (!simengine::instances[index]) {
+        simengine::instances[index] = new EcuSimulation(index);
+        if (!simengine::exitRegistered) {
+            simengine::exitRegistered = true;
+            std::atexit(&simengine::exitRoutine);
+        }
+    }
+    return simengine::instances[index];
+}
+
+void EcuSimulation::shutdown()
+{
+    EcuSimulation* serial = nullptr;
+    EcuSimulation* ethernet = nullptr;
+    {
+        std::lock_guard guard(simengine::instancesMutex);
+        serial = simengine::instances[kSerialMode];
+        ethernet = simengine::instances[kEthernetMode];
+    }
+    if (ethernet) {
+        ethernet->clearRunFlag();
+        ethernet->requestStop();
+    }
+    if (serial) {
+        serial->stop();
+        delete serial;
+    }
+    if (ethernet) {
+        ethernet->stop();
+        delete ethernet;
+    }
+    std::lock_guard guard(simengine::instancesMutex);
+    simengine::instances[kSerialMode] = nullptr;
+    simengine::instances[kEthernetMode] = nullptr;
+}
+
+EcuSimulation::EcuSimulation(int mode)
+    : mode_(mode), portKindName_(mode == kEthernetMode ? "Ethernet" : "COM")
+{
+    typeName_ = portKindName_.toUtf8();
+    memory_ = makeMemoryImage();
+}
+
+EcuSimulation::~EcuSimulation()
+{
+    stop();
+    ethernet_.reset();
+    externalPort_.reset();
+}
+
+void EcuSimulation::setClock(ClockFn clock)
+{
+    std::lock_guard guard(clockMutex_);
+    clock_ = std::move(clock);
+}
+
+std::uint64_t EcuSimulation::nowMs() const
+{
+    ClockFn clock;
+    {
+        std::lock_guard guard(clockMutex_);
+        if (!clock_)
+            return simengine::steadyMs();
+        clock = clock_;
+    }
+    return clock();
+}
+
+vellora::Vdf* EcuSimulation::definition() const
+{
+    return definition_.get();
+}
+
+// ---------------------------------------------------------------------------
+// Thread.
+
+void EcuSimulation::start()
+{
+    korr::Thread::stop();
+    if (mode_ == kEthernetMode)
+        recreateEthernetTransport();
+    korr::Thread::start();
+}
+
+void EcuSimulation::requestStop()
+{
+    if (ethernet_)
+        ethernet_->stopEventLoop();
+}
+
+void EcuSimulation::recreateEthernetTransport()
+{
+    if (ethernet_) {
+        ethernet_->stopEventLoop();
+        ethernet_.reset();
+    }
+    ethernet_ = simhooks::makeTransport();
+    if (!ethernet_)
+        return;
+    ethernet_->setListenAddress(listenAddress());
+    if (definition())
+        ethernet_->refreshBeacon(*this);
+    ethernet_->clearStopped();
+}
+
+void EcuSimulation::run()
+{
+    korr::setCurrentThreadName("EcuSimulation Thread");
+    try {
+        resetForRun();
+        if (ethernet_)
+            ethernet_->start();
+        while (isRunning())
+            loopStep();
+    } catch (...) {
+        korr::postSignalToMainThread(stopped);
+    }
+    if (ethernet_)
+        ethernet_->stopEventLoop();
+}
+
+void EcuSimulation::resetForRun()
+{
+    securityPosition_.store(0);
+    state_.store(kIdle);
+    writeChannel(comok_, kComokReset);
+    currentBaud_.store(0);
+    resetTxBaudEx();
+    const std::uint64_t now = nowMs();
+    runTimeStartMs_.store(now);
+    replyTimerMs_.store(now);
+}
+
+void EcuSimulation::loopStep()
+{
+    checkBaudTimeout();
+    switch (state_.load()) {
+    case kIdle:
+        idleStep();
+        break;
+    case kReceiveCalibration:
+        receiveCalibration();
+        break;
+    case kReceiveFirmware:
+        receiveFirmware();
+        break;
+    case kSendCalibration:
+        sendCalibration();
+        break;
+    case kSendRawLog:
+        sendRawLog();
+        break;
+    case kSendBootloader:
+        sendBootloader();
+        break;
+    case kSendFirmware:
+        sendFirmware();
+        break;
+    default:
+        errorReply();
+        state_.store(kIdle);
+        break;
+    }
+}
+
+void EcuSimulation::idleStep()
+{
+    if (runTime_.isPresent()) {
+        const double seconds = double(nowMs() - runTimeStartMs_.load()) / 1000.0;
+        const double scale = runTimeScale_ == 0.0 ? 1.0 : runTimeScale_;
+        writeChannelNumber(runTime_,
+                           korr::TypedNumber::fromDouble((seconds - runTimeOffset_) / scale));
+    }
+    rxBuffer_.clear();
+    scratchBuffer_.clear();
+    SimRequest request;
+
+    if (slowComms_.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
+
+    if (!deviceRead(rxBuffer_, 1) && rxBuffer_.empty())
+        return;
+
+    if (dropNextByte_.load() && !rxBuffer_.empty()) {
+        rxBuffer_.erase(rxBuffer_.begin());
+        dropNextByte_.store(false);
+    } else if (repeatNextByte_.load() && !rxBuffer_.empty()) {
+        rxBuffer_.insert(rxBuffer_.begin(), rxBuffer_.front());
+        repeatNextByte_.store(false);
+    }
+    if (rxBuffer_.empty())
+        return;
+
+    std::size_t needed = vellora::comms::decodeRequest(extendedCodec_, rxBuffer_, request);
+    while (needed > 0) {
+        if (!deviceRead(rxBuffer_, needed)) {
+            errorReply();
+            return;
+        }
+        needed = vellora::comms::decodeRequest(extendedCodec_, rxBuffer_, request);
+    }
+
+    if ((request.kind == vellora::comms::requestkind::kRead ||
+         request.kind == vellora::comms::requestkind::kWrite) &&
+        request.address == SimRequest::kNoAddress) {
+        errorReply();
+        return;
+    }
+    if (!handleRequest(request))
+        devicePurge(20);
+}
+
+// ---------------------------------------------------------------------------
+// Replies and the extended baud rate.
+
+void EcuSimulation::errorReply()
+{
+    static const std::uint8_t kError[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    deviceWrite(kError, 4);
+    writeChannel(comok_, kComokReset);
+}
+
+void EcuSimulation::noteGoodReply()
+{
+    if (comok_.isPresent()) {
+        const std::int64_t value = readChannelInt(comok_);
+        if (value != 0)
+            writeChannel(comok_, std::uint64_t(value - 1));
+    }
+    replyTimerMs_.store(nowMs());
+}
+
+void EcuSimulation::handleTxBaudEx()
+{
+    if (!externalPort_ || !txBaudEx_.isPresent())
+        return;
+    const korr::TypedNumber channel = readChannel(txBaudEx_);
+    std::uint64_t rate = 0;
+    if (!baudTable_.empty()) {
+        const auto it = baudTable_.find(std::uint32_t(channel.toInt64()));
+        rate = it == baudTable_.end() ? 0 : it->second;
+    } else if (txBaudExConversion_) {
+        const double converted = txBaudExConversion_(channel.value);
+        rate = converted > 0.0 && converted < 4294967296.0 ? std::uint64_t(converted) : 0;
+    } else {
+        const std::int64_t value = channel.toInt64();
+        rate = value > 0 && value <= 0xFFFFFFFF ? std::uint64_t(value) : 0;
+    }
+    if (rate == 0) {
+        resetTxBaudEx();
+        return;
+    }
+    if (rate == currentBaud_.load())
+        return;
+    currentBaud_.store(std::uint32_t(rate));
+    externalPort_->setBaudRate(std::uint32_t(rate));
+    simengine::postUserMessage(
+        korr::String(korr::translate("Simulator baud rate set to %1")).arg(unsigned(rate)));
+}
+
+void EcuSimulation::resetTxBaudEx()
+{
+    if (!externalPort_ || state_.load() != kIdle)
+        return;
+    const std::uint32_t base = baseBaud_.load();
+    if (base == currentBaud_.load())
+        return;
+    externalPort_->setBaudRate(base);
+    currentBaud_.store(base);
+    simengine::postUserMessage(
+        korr::String(korr::translate("Simulator baud rate reset to %1")).arg(unsigned(base)));
+}
+
+void EcuSimulation::checkBaudTimeout()
+{
+    if (!externalPort_)
+        return;
+    if (nowMs() - replyTimerMs_.load() > kBaudFallbackMs)
+        resetTxBaudEx();
+}
+
+// ---------------------------------------------------------------------------
+// Device side.
+
+bool EcuSimulation::deviceRead(std::vector<std::uint8_t>& buffer, std::size_t count)
+{
+    const std::size_t target = buffer.size() + count;
+    if (ethernet_) {
+        const std::function<bool()> keepRunning = [this] { return isRunning(); };
+        while (buffer.size() < target && isRunning())
+            ethernet_->read(buffer, target - buffer.size(), keepRunning);
+        return buffer.size() >= target;
+    }
+    if (externalPort_) {
+        simengine::RunCheck check(*this);
+        externalPort_->readAppend(buffer, count, check);
+        return buffer.size() >= target;
+    }
+    // In-process: each wait is at most 100 ms; keep taking while bytes come.
+    while (buffer.size() < target) {
+        const std::size_t before = buffer.size();
+        takeOutgoing(buffer, target - buffer.size());
+        if (buffer.size() == before || !isRunning())
+            break;
+    }
+    return buffer.size() >= target;
+}
+
+bool EcuSimulation::deviceWrite(const std::vector<std::uint8_t>& bytes)
+{
+    if (ethernet_) {
+        ethernet_->write(bytes);
+        return true;
+    }
+    if (externalPort_)
+        return externalPort_->write(bytes) == 0;
+    return deliverIncoming(bytes);
+}
+
+bool EcuSimulation::deviceWrite(const std::uint8_t* bytes, std::size_t count)
+{
+    return deviceWrite(std::vector<std::uint8_t>(bytes, bytes + count));
+}
+
+void EcuSimulation::devicePurge(unsigned milliseconds)
+{
+    if (ethernet_) {
+        ethernet_->purge();
+        return;
+    }
+    if (externalPort_) {
+        simengine::RunCheck check(*this);
+        externalPort_->wait(milliseconds, false, check);
+        return;
+    }
+    clearOutgoing();
+}
+
+void EcuSimulation::beforeRead()
+{
+    if (!externalPort_) {
+        const std::uint64_t now = nowMs();
+        if (now - paceStartMs_ > kPaceIntervalMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPacePauseMs));
+            paceStartMs_ = nowMs();
+        }
+    }
+    playbackStep();
+}
+
+// ---------------------------------------------------------------------------
+// Host side of the port adapter.
+
+vellora::EcuError EcuSimulation::open()
+{
+    if (!definition())
+        return 5;
+    return isRunning() ? 0 : 3;
+}
+
+vellora::EcuError EcuSimulation::reopen()
+{
+    return open();
+}
+
+void EcuSimulation::setBaudRate(std::uint32_t bitsPerSecond)
+{
+    if (bitsPerSecond == baseBaud_.load())
+        return;
+    const bool wasRunning = isRunning();
+    if (wasRunning)
+        korr::Thread::stop();
+    baseBaud_.store(bitsPerSecond);
+    if (wasRunning)
+        start();
+}
+
+const char* EcuSimulation::typeName()
+{
+    return typeName_.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Settings of the windows.
+
+void EcuSimulation::setListenAddress(const korr::String& address)
+{
+    std::lock_guard guard(lock_);
+    listenAddress_ = address;
+}
+
+korr::String EcuSimulation::listenAddress() const
+{
+    std::lock_guard guard(lock_);
+    return listenAddress_;
+}
+
+void EcuSimulation::setExternalPort(std::unique_ptr<vellora::comms::Port> port)
+{
+    const bool wasRunning = isRunning();
+    korr::Thread::stop();
+    externalPort_ = std::move(port);
+    if (wasRunning)
+        start();
+}
+
+void EcuSimulation::setPath(PathIndex index, const korr::String& path)
+{
+    if (index <= kPathUnused || index >= kPathCount)
+        return;
+    std::lock_guard guard(lock_);
+    paths_[index] = path;
+}
+
+korr::String EcuSimulation::path(PathIndex index) const
+{
+    if (index <= kPathUnused || index >= kPathCount)
+        return {};
+    std::lock_guard guard(lock_);
+    return paths_[index];
+}
+
+bool EcuSimulation::isSecured()
+{
+    bool changed = false;
+    bool flag = false;
+    {
+        std::lock_guard guard(lock_);
+        flag = secured_.load();
+        if (definition() && secstat_.isPresent()) {
+            const bool now = (readChannelInt(secstat_) & 0x80) != 0;
+            if (now != flag) {
+                secured_.store(now);
+                flag = now;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        securedChanged(flag);
+    return flag;
+}
+
+void EcuSimulation::setSecured(bool secured)
+{
+    {
+        std::lock_guard guard(lock_);
+        if (secured == secured_.load())
+            return;
+        secured_.store(secured);
+        if (secstat_.isPresent()) {
+            std::int64_t value = readChannelInt(secstat_);
+            value = secured ? (value | 0x80) : (value & ~std::int64_t(0x80));
+            writeChannel(secstat_, std::uint64_t(value));
+        }
+    }
+    securedChanged(secured);
+}

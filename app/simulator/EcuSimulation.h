@@ -1,0 +1,445 @@
+#pragma once
+// EcuSimulation: the simulated ECU. One object is both a thread (the ECU
+// itself: it reads request bytes from the device side of its own port
+// adapter, decodes them and answers from its memory image) and a port
+// adapter (its host side is what a comms engine talks to when it connects
+// in-process). The device side can instead be bound to an external port
+// (the simulator then answers on a serial line) or to a device-side
+// transport (the Ethernet instance).
+//
+// There are two instances in the process: 0 ("COM", serial and in-process)
+// and 1 ("Ethernet"). Both are created on first use and destroyed by
+// EcuSimulation::shutdown (also registered to run at process exit).
+//
+// The implementation is split by file:
+//   EcuSimulation.cpp          instances, thread loop, port adapter, device
+//                              side, fault switches, baud switching, paths
+//   EcuSimulationPlayback.cpp  log playback into memory
+//   EcuSimulationSetup.cpp     setup from a definition, memory access, header,
+//                              serial number, calibration files
+//   EcuSimulationRequests.cpp  request handling and block transfers
+//
+// Threads: the main thread (setup, switches, paths), the simulator thread
+// (requests), the host's comms-engine thread (host side, beforeRead and
+// playback). setup, setExternalPort and setBaudRate are made with the thread
+// stopped. The fault switches, state and flags read across threads are
+// atomics; `lock_` guards paths, playback, the secured flag with its
+// read-modify-write and the calibration file load/save.
+#include "app/simulator/SimChannelRef.h"
+#include "app/simulator/SimInterfaces.h"
+#include "app/simulator/SimRequest.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/foundation/values/TypedNumber.h"
+#include "core/runtime/threads/Thread.h"
+#include "ecu/comms/PortAdapter.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vellora {
+class IProtocol;
+} // namespace vellora
+
+namespace txcore {
+class EcuSimCal;
+class LogPlaybackFile;
+} // namespace txcore
+using txcore::EcuSimCal;
+using txcore::LogPlaybackFile;
+
+class EcuSimulation : public korr::Thread, public vellora::comms::PortAdapter
+{
+public:
+    // Modes (and instance indices).
+    static constexpr int kSerialMode = 0;
+    static constexpr int kEthernetMode = 1;
+
+    // Request states.
+    enum State : int
+    {
+        kIdle = 0,
+        kReceiveCalibration = 1,
+        kReceiveFirmware = 2,
+        kSendCalibration = 3,
+        kSendRawLog = 4,
+        kSendBootloader = 5,
+        kSendFirmware = 6,
+    };
+
+    // The file paths, by index; 0 is kept but nothing reads or writes it.
+    enum PathIndex : int
+    {
+        kPathUnused = 0,
+        kPathRawSetup,
+        kPathRawLog,
+        kPathEhl,
+        kPathFirmware,
+        kPathBootloader,
+        kPathCoProFirmware,
+        kPathCoProBootloader,
+        kPathQls,
+        kPathQld,
+        kPathQli,
+        kPathQlr,
+        kPathQlb,
+        kPathCount
+    };
+
+    static constexpr std::uint32_t kBaseBaud = 38400;
+    static constexpr unsigned kTimeoutMs = 150;
+    static constexpr int kPortKind = 3;
+    // "comok" after an error reply and at thread start.
+    static constexpr std::uint32_t kComokReset = 31;
+    // The write flags of every memory write the simulator makes.
+    static constexpr std::uint8_t kWriteFlags = 31;
+    // Device reads in-process wait at most this long.
+    static constexpr unsigned kDeviceReadWaitMs = 100;
+    // In-process pacing: a pause of kPacePauseMs every kPaceIntervalMs.
+    static constexpr unsigned kPaceIntervalMs = 100;
+    static constexpr unsigned kPacePauseMs = 10;
+    static constexpr unsigned kSlowCommsMs = 200;
+    // An extended baud rate falls back after this long without a good reply.
+    static constexpr std::uint64_t kBaudFallbackMs = 10000;
+    static constexpr std::uint32_t kIdentityHeaderAddress = 0x1F00;
+    static constexpr std::size_t kIdentityHeaderSize = 21;
+    // The range that stays readable while secured.
+    static constexpr std::uint32_t kOpenRangeFirst = 0x1F00;
+    static constexpr std::uint32_t kOpenRangeLast = 0x1F1E;
+    // Largest firmware image a download may announce (64 MiB).
+    static constexpr std::uint64_t kMaxFirmwareBytes = 0x4000000;
+
+    // ---- Instances ----
+    // The instance of index 0 or 1, created on first use; null for others.
+    static EcuSimulation* instance(int index);
+    // The exit routine: clears the Ethernet instance's running flag and
+    // wakes it, stops, joins and destroys the serial instance, then the
+    // Ethernet instance. Does nothing when there are none.
+    static void shutdown();
+
+    // A free-standing simulator (tests, benchmarks); the instances are made
+    // with it too.
+    explicit EcuSimulation(int mode);
+    ~EcuSimulation() override;
+
+    int mode() const { return mode_; }
+
+    // ---- Thread ----
+    // Stops and joins a running thread; in Ethernet mode recreates the
+    // transport; then starts the thread.
+    void start() override;
+    // Stops the device-side transport's event loop, if there is one.
+    void requestStop() override;
+
+    // ---- Set-up and memory (EcuSimulationSetup.cpp) ----
+    // Lays the simulator out from a definition (thread stopped). The
+    // definition must outlive its use here.
+    void setup(const korr::String& portKindName, vellora::Vdf* definition);
+    // Writes the 21-byte identity header at 0x1F00 and keeps a copy.
+    void setHeader(const std::array<std::uint8_t, kIdentityHeaderSize>& header);
+    void setSerialNumber(std::uint32_t low, std::uint32_t high);
+    void loadCalibration(const korr::String& path);
+    void saveCalibration(const korr::String& path);
+    // The old value of the memory-changed flag, which is cleared.
+    bool takeMemoryChanged();
+
+    // Raw memory access by address (no state reported; unwritten bytes are 0).
+    void readMemory(std::uint32_t address, std::uint16_t bank, std::uint8_t* out,
+                    std::size_t size);
+    void writeMemory(std::uint32_t address, std::uint16_t bank, const std::uint8_t* data,
+                     std::size_t size);
+    // A masked write of up to 8 bytes (little-endian value), write flags 31.
+    void writeMemoryMasked(std::uint32_t address, std::uint16_t bank, std::uint32_t size,
+                           std::uint64_t value, std::uint64_t mask);
+    // Drops every page of the image (the security wipe).
+    void clearMemory();
+    // Brings the stored region checksums in line with the image.
+    void updateRegionChecksums();
+    // The image itself (an ICalibration attached to the definition).
+    EcuSimCal* memory() const { return memory_.get(); }
+    vellora::Vdf* definition() const;
+
+    // ---- Channel references ----
+    // The reference's raw bits as a number of its type (no scaling).
+    korr::TypedNumber readChannel(const SimChannelRef& ref);
+    // Its integer value (floating types truncated); 0 when absent.
+    std::int64_t readChannelInt(const SimChannelRef& ref);
+    // Inserts a raw value into the object's bits (masked write, flags 31).
+    void writeChannel(const SimChannelRef& ref, std::uint64_t raw);
+    void writeChannelNumber(const SimChannelRef& ref, const korr::TypedNumber& value);
+
+    // ---- Port settings and the device side's binding ----
+    void setListenAddress(const korr::String& address);
+    korr::String listenAddress() const;
+    // Replaces the external port (stopping the thread around it). Null
+    // returns the device side to the in-process adapter.
+    void setExternalPort(std::unique_ptr<vellora::comms::Port> port);
+    vellora::comms::Port* externalPort() const { return externalPort_.get(); }
+
+    // ---- Paths ----
+    void setPath(PathIndex index, const korr::String& path);
+    korr::String path(PathIndex index) const;
+    void setRawSetupPath(const korr::String& p) { setPath(kPathRawSetup, p); }
+    korr::String rawSetupPath() const { return path(kPathRawSetup); }
+    void setRawLogPath(const korr::String& p) { setPath(kPathRawLog, p); }
+    korr::String rawLogPath() const { return path(kPathRawLog); }
+    void setEhlPath(const korr::String& p) { setPath(kPathEhl, p); }
+    korr::String ehlPath() const { return path(kPathEhl); }
+    void setFirmwarePath(const korr::String& p) { setPath(kPathFirmware, p); }
+    korr::String firmwarePath() const { return path(kPathFirmware); }
+    void setBootloaderPath(const korr::String& p) { setPath(kPathBootloader, p); }
+    korr::String bootloaderPath() const { return path(kPathBootloader); }
+    void setCoProFirmwarePath(const korr::String& p) { setPath(kPathCoProFirmware, p); }
+    korr::String coProFirmwarePath() const { return path(kPathCoProFirmware); }
+    void setCoProBootloaderPath(const korr::String& p) { setPath(kPathCoProBootloader, p); }
+    korr::String coProBootloaderPath() const { return path(kPathCoProBootloader); }
+    void setQlsPath(const korr::String& p) { setPath(kPathQls, p); }
+    korr::String qlsPath() const { return path(kPathQls); }
+    void setQldPath(const korr::String& p) { setPath(kPathQld, p); }
+    korr::String qldPath() const { return path(kPathQld); }
+    void setQliPath(const korr::String& p) { setPath(kPathQli, p); }
+    korr::String qliPath() const { return path(kPathQli); }
+    void setQlrPath(const korr::String& p) { setPath(kPathQlr, p); }
+    korr::String qlrPath() const { return path(kPathQlr); }
+    void setQlbPath(const korr::String& p) { setPath(kPathQlb, p); }
+    korr::String qlbPath() const { return path(kPathQlb); }
+
+    // ---- Fault switches ----
+    void setReadOnly(bool on) { readOnly_.store(on); }
+    void setSlowComms(bool on) { slowComms_.store(on); }
+    void repeatNextByte() { repeatNextByte_.store(true); }
+    void dropNextByte() { dropNextByte_.store(true); }
+    bool isReadOnly() const { return readOnly_.load(); }
+    bool isSlowComms() const { return slowComms_.load(); }
+
+    // ---- Security ----
+    // Reads "secstat" (when present): bit 7 becomes the secured flag;
+    // securedChanged is emitted when it changes. Returns the flag.
+    bool isSecured();
+    void setSecured(bool secured);
+
+    // ---- Log playback (EcuSimulationPlayback.cpp) ----
+    bool loadPlaybackLog(const korr::String& path);
+    bool startPlayback();
+    void stopPlayback();
+    bool isPlaying() const { return playing_.load(); }
+
+    // ---- Clocks (settable for tests) ----
+    // A millisecond clock; the default is the steady clock.
+    using ClockFn = std::function<std::uint64_t()>;
+    void setClock(ClockFn clock);
+    std::uint64_t nowMs() const;
+
+    // ---- Observers ----
+    int state() const { return state_.load(); }
+    std::uint32_t currentBaud() const { return currentBaud_.load(); }
+    std::uint8_t securityPosition() const { return securityPosition_.load(); }
+    const std::array<std::uint8_t, kIdentityHeaderSize>& header() const { return header_; }
+    std::uint64_t serialNumber() const { return serialNumber_; }
+
+    // ---- Signals ----
+    // The secured flag changed (emitted on the thread that changed it).
+    korr::Signal<bool> securedChanged;
+    // Posted to the main thread when an exception ended the state loop.
+    korr::Signal0 stopped;
+    // Posted to the main thread when a firmware image has been received.
+    korr::Signal0 ispSignal;
+    korr::Signal0 coProIspSignal;
+
+    // ---- Port (host side) ----
+    vellora::EcuError open() override;
+    vellora::EcuError reopen() override;
+    vellora::EcuError close() override { return 0; }
+    bool isPresent() override { return true; }
+    void setTimeout(unsigned milliseconds) override { timeoutMs_.store(milliseconds); }
+    unsigned timeout() override { return timeoutMs_.load(); }
+    bool isUsbDevice() override { return false; }
+    bool supportsBatching() override { return true; }
+    bool fastBlockTransfer() override { return false; }
+    int deviceValue() override { return 0; }
+    std::uint32_t baudRate() override { return baseBaud_.load(); }
+    // Stops a running thread, stores the rate and starts it again.
+    void setBaudRate(std::uint32_t bitsPerSecond) override;
+    const char* typeName() override;
+    int portKind() override { return kPortKind; }
+    std::uint32_t maxFrameSize() override { return 0; }
+    void setMonitorChannel(std::uint16_t channel) override { setMonitorChannelNumber(channel); }
+
+    // ---- Device side (simulator thread, and the request handling) ----
+    // Appends up to `count` bytes to `buffer`; true when all arrived.
+    // In-process it waits at most 100 ms.
+    bool deviceRead(std::vector<std::uint8_t>& buffer, std::size_t count);
+    // Sends bytes towards the host; false when refused (in-process: the
+    // host's buffer is past 4096 bytes).
+    bool deviceWrite(const std::vector<std::uint8_t>& bytes);
+    bool deviceWrite(const std::uint8_t* bytes, std::size_t count);
+    bool deviceWriteByte(std::uint8_t byte) { return deviceWrite(&byte, 1); }
+    // Drops pending request bytes (waiting `milliseconds` on an external
+    // port).
+    void devicePurge(unsigned milliseconds);
+    // FF FF FF FF, and "comok" := 31.
+    void errorReply();
+    // After every answered request: "comok" counts down, replyTimer restarts.
+    void noteGoodReply();
+    // The running flag as the device reads see it.
+    bool keepRunning() const { return isRunning(); }
+
+    // ---- Thread steps (tests and fuzzing may drive them directly) ----
+    // One pass of the state loop (baud check, then the state's handler).
+    void loopStep();
+    // The idle step: read, apply faults, decode, handle.
+    void idleStep();
+    // The reset at thread start (security position, state, "comok", baud).
+    void resetForRun();
+    void checkBaudTimeout();
+    void handleTxBaudEx();
+    void resetTxBaudEx();
+    void playbackStep();
+    // Sets the state (request handling and tests).
+    void setState(int state) { state_.store(state); }
+
+    // ---- Request handling (EcuSimulationRequests.cpp) ----
+    // True when answered; false asks the idle step to purge.
+    bool handleRequest(SimRequest& request);
+    bool dispatchSpecial(SimRequest& request);
+    bool answerLogCodes(SimRequest& request, unsigned start);
+    bool handleBlob(SimRequest& request);
+    void receiveCalibration();
+    void receiveFirmware();
+    void sendCalibration();
+    void sendRawLog();
+    void sendBootloader();
+    void sendFirmware();
+    void sendFile(const korr::String& path);
+    void sendBlocks(const std::vector<std::uint8_t>& bytes);
+
+    // The byte the "ISP Enable Code" channel must hold before a firmware
+    // download (the value the host's programming writes).
+    static const std::uint8_t kIspEnableValue;
+
+protected:
+    void run() override;
+    // Port adapter hooks (engine thread).
+    void afterWrite() override {}
+    void beforeRead() override;
+
+private:
+    friend class EcuSimulationTestAccess;
+    // Made by EcuSimulationSetup.cpp (the image type lives there).
+    static std::shared_ptr<EcuSimCal> makeMemoryImage();
+    // Stops the transport, makes a new one with the listen address.
+    void recreateEthernetTransport();
+
+public:
+    // ================= State (declaration order of the engine) =========
+    // Member fields are public to the simulator's own files through this
+    // block; the windows use the operations above.
+    const int mode_;
+    std::atomic<int> state_{kIdle};
+    std::atomic<std::uint32_t> baseBaud_{kBaseBaud};
+    std::shared_ptr<EcuSimCal> memory_;
+    std::uint16_t logCodeCount_ = 0;
+    std::atomic<std::uint8_t> securityPosition_{0};
+    std::atomic<bool> secured_{false};
+
+    // Channel references (absent until setup finds the object).
+    SimChannelRef secstat_;
+    SimChannelRef comok_;
+    SimChannelRef systemObject0_;
+    SimChannelRef systemObject1_;
+    SimChannelRef runTime_;
+    SimChannelRef ecuString5_;
+    SimChannelRef ftrAck_;
+    SimChannelRef ispEnableCode_;
+    SimChannelRef txBaudEx_;
+    SimChannelRef ehlEditEnable_;
+    // The serial-number object (setup step 15).
+    SimChannelRef serialNumberRef_;
+
+    std::atomic<bool> dropNextByte_{false};
+    std::atomic<bool> repeatNextByte_{false};
+    std::atomic<bool> slowComms_{false};
+    std::atomic<bool> readOnly_{false};
+
+    // Run time: started when the thread starts (milliseconds on the clock).
+    std::atomic<std::uint64_t> runTimeStartMs_{0};
+    double runTimeScale_ = 1.0;
+    double runTimeOffset_ = 0.0;
+
+    // "TxBaudEx" enumeration: channel value -> baud rate.
+    std::map<std::uint32_t, std::uint32_t> baudTable_;
+    // Used when "TxBaudEx" has no enumeration: raw -> rate. Empty: the raw
+    // value is the rate.
+    std::function<double(std::uint64_t raw)> txBaudExConversion_;
+
+    // Blob memory, index = blob number; a buffer is sized on first access.
+    struct Blob
+    {
+        std::uint32_t declaredSize = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Blob> blobs_;
+    std::vector<vellora::Region> regions_;
+    std::array<std::uint8_t, kIdentityHeaderSize> header_{};
+    // The six security characters in order.
+    std::array<SimChannelRef, 6> securityTable_;
+    std::atomic<std::uint32_t> currentBaud_{0};
+
+    mutable std::recursive_mutex lock_;
+
+    // Playback (under lock_).
+    std::shared_ptr<LogPlaybackFile> playback_;
+    std::atomic<bool> playing_{false};
+    std::uint64_t playbackStartMs_ = 0;
+    std::int64_t playbackLastMs_ = -1;
+    korr::String playbackPath_;
+
+    korr::String portKindName_;
+    // portKindName_ as the port's type name (narrow text).
+    std::string typeName_;
+    std::atomic<unsigned> timeoutMs_{kTimeoutMs};
+    // The request decoder of the definition's protocol for the port kind.
+    const vellora::IProtocol* codec_ = nullptr;
+    bool extendedCodec_ = false;
+    std::vector<std::uint8_t> firmwareBuffer_;
+
+    std::unique_ptr<vellora::comms::Port> externalPort_;
+    std::vector<std::uint8_t> rxBuffer_;
+    std::vector<std::uint8_t> blockBuffer_;
+    std::vector<std::uint8_t> scratchBuffer_;
+    std::vector<std::uint8_t> replyBuffer_;
+    std::unique_ptr<ISimDeviceTransport> ethernet_;
+    std::uint64_t serialNumber_ = 0;
+    korr::String listenAddress_;
+    std::array<korr::String, kPathCount> paths_;
+    // Restarted after every good reply (milliseconds on the clock).
+    std::atomic<std::uint64_t> replyTimerMs_{0};
+    // In-process pacing (engine thread).
+    std::uint64_t paceStartMs_ = 0;
+
+    // The definition (guarded: a definition that dies leaves it null).
+    korr::GuardedPtr<vellora::Vdf> definition_;
+
+    // ---- Request handling: steps driven by the caller ----
+    // While set, the block transfers' waits go on as if the thread ran, so
+    // that a caller driving loopStep on its own thread over a device side of
+    // its own (tests, fuzzing) reaches every state; it clears the flag when
+    // its input ends.
+    std::atomic<bool> drivenSteps_{false};
+
+private:
+    ClockFn clock_;
+    mutable std::mutex clockMutex_;
+};
+

@@ -1,0 +1,335 @@
+// The ECU operations end to end: the program's comms engine and its
+// transactions against the simulated ECU in-process, through a PortProxy
+// on the simulator's port adapter. Connect (identify, unlock, serial
+// number), calibration read, write and verify in memory mode and in block
+// mode, log download and firmware programming.
+#include "app/simulator/tests/SimRequestFixture.h"
+
+#include "ecu/calibration/Calibration.h"
+#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/TransactionSignals.h"
+#include "ecu/objects/EcuString.h"
+#include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuCalXfer.h"
+#include "ecu/transactions/EcuConnect.h"
+#include "ecu/transactions/EcuDownloadLog.h"
+#include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/EcuUploadFirmware.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace simtest;
+using namespace vellora;
+
+namespace simendtoendtest {
+
+constexpr std::uint32_t kSerialAddress = 0x6200;
+constexpr std::uint32_t kCoProAddress = 0x6210;
+
+// The request tests' definition with what connecting and programming look
+// for: a password-protected unit, "SERIAL_OEM", "copro version", "isp
+// enable code" (the host's name) and "STAT1" (the controlled system is not
+// running). The host reads the security state from "SECSTAT", the
+// simulator keeps it in "secstat": both name the same byte here.
+//
+// One calibration region: the host's calibration block transfer moves every
+// region of the definition in one stream, the simulated ECU only the first.
+std::shared_ptr<Vdf> makeEndToEndDefinition()
+{
+    Options options;
+    options.withDataRegion = false;
+    auto vdf = makeDefinition(options);
+    vdf->security().setWord(Security::kSecurable);
+    addParameter(*vdf, "SECSTAT", kSecstat, 1);
+    addParameter(*vdf, "SERIAL_OEM", kSerialAddress, 4);
+    addParameter(*vdf, "isp enable code", kIspEnable, 1);
+    EcuString* copro = vdf->createEcuString();
+    copro->setName(korr::String("copro version"));
+    copro->setAddress(kCoProAddress, 1);
+    copro->setLength(5);
+    vdf->registerAt(2)->setAddress(0x6014, 1);
+    return vdf;
+}
+
+// The simulator's port for the engine, as the simulator port type gives it.
+class SimPortFactory : public KorrCommsFactory
+{
+public:
+    explicit SimPortFactory(EcuSimulation& sim)
+        : KorrCommsFactory(korr::String("Simulator"), 3, EcuSimulation::kBaseBaud), sim_(sim)
+    {}
+    std::unique_ptr<comms::Port> createPort() override
+    {
+        return std::make_unique<comms::PortProxy>(&sim_);
+    }
+
+private:
+    EcuSimulation& sim_;
+};
+
+// The ECU mediator of the tests: runs transactions, answers the connect's
+// questions and keeps what it is told.
+class SimEcuHost : public IEcuMediator
+{
+public:
+    Ecu* ecu() override { return &ecu_; }
+    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
+    {
+        EcuTransactionPtr keep(transaction);
+        const bool started = transaction->start(this, signals);
+        if (started && transaction->isPending())
+            active.push_back(keep);
+        if (!started)
+            signals.completed->emit(ecuerror::kOperationFailed);
+        return started;
+    }
+    void transactionComplete(EcuTransaction* transaction, EcuError) override
+    {
+        forget(transaction);
+    }
+    void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
+    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
+    void setVdf(const std::shared_ptr<Vdf>& definition) override
+    {
+        ecu_.setDefinition(definition.get());
+    }
+    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
+    korr::String storedPassword() override { return password; }
+    korr::String promptPassword(int, int& action) override
+    {
+        ++passwordPrompts;
+        action = 1; // cancel
+        return korr::String();
+    }
+    EcuError showVerifyResult(ICalibration* readBack, bool) override
+    {
+        Calibration* pc = ecu_.calibration() ? ecu_.calibration()->fileCalibration() : nullptr;
+        Calibration* ecu = readBack ? readBack->fileCalibration() : nullptr;
+        return pc && ecu && pc->sameData(*ecu) ? 0 : 19;
+    }
+
+    // ---- Comms client ----
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override {}
+    void requestProgress(RequestId, double) override {}
+    void onCommsStatus(RequestId, EcuError) override {}
+    void onStatusMessage(RequestId, const korr::String& text, CommsMsgLevel) override
+    {
+        messages.push_back(text.toUtf8());
+    }
+    void countCommsFailure(RequestId, EcuError) override {}
+    void onCommsEvent(RequestId, const Operation&) override {}
+    void onCommsStatusFlags(std::uint32_t) override {}
+    RequestId nextTransactionId() override { return ++lastId_; }
+
+    std::shared_ptr<CommsFactory> factory;
+    std::shared_ptr<Vdf> installed;
+    korr::String password;
+    int passwordPrompts = 0;
+    std::vector<EcuTransactionPtr> active;
+    std::vector<std::string> messages;
+
+private:
+    void forget(EcuTransaction* transaction)
+    {
+        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
+    }
+
+    Ecu ecu_;
+    RequestId lastId_ = 0;
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vdf = makeEndToEndDefinition();
+        sim.setup(korr::String("COM"), vdf.get());
+        host.factory = std::make_shared<SimPortFactory>(sim);
+        host.installed = vdf;
+        host.password = korr::String(kPassword);
+    }
+    void TearDown() override
+    {
+        host.ecu()->setCalibration(nullptr);
+        host.ecu()->commsApi().destroyProtocol();
+        korr::testing::pumpEvents();
+        sim.stop();
+        korr::testing::pumpEvents();
+    }
+    // Identity header flags: bit 0 calibration block transfers, bit 1 CRC
+    // check bytes, bit 2 the block-size code in byte 18.
+    void run(std::uint8_t flags, std::uint8_t sizeCode = 0)
+    {
+        sim.setHeader(makeHeader(flags, sizeCode));
+        const std::string password = kPassword;
+        poke(kPasswordAddress, Bytes(password.begin(), password.end()));
+        poke(kSerialAddress, {0x00, 0x12, 0x34, 0x56});
+        poke(kCoProAddress, {'0', '3', 'X', '0', '5'});
+        sim.start();
+    }
+    void poke(std::uint32_t address, const Bytes& bytes)
+    {
+        sim.writeMemory(address, 0, bytes.data(), bytes.size());
+    }
+    Bytes peek(std::uint32_t address, std::size_t size)
+    {
+        Bytes out(size);
+        sim.readMemory(address, 0, out.data(), size);
+        return out;
+    }
+    // Runs a transaction to its end: its completion code (0xDEAD when it
+    // never completes).
+    EcuError complete(EcuTransaction* transaction)
+    {
+        EcuTransactionPtr keep(transaction);
+        TransactionSignals signals;
+        EcuError result = 0xDEAD;
+        bool done = false;
+        signals.completed->connect([&](EcuError code) {
+            if (!done)
+                result = code;
+            done = true;
+        });
+        host.runImmediately(transaction, signals);
+        korr::testing::pumpUntil([&] { return done; }, std::chrono::seconds(60));
+        return result;
+    }
+    EcuError connect()
+    {
+        auto* c = new EcuConnect(5);
+        return complete(c);
+    }
+    // An image of the definition holding the simulator's region bytes.
+    std::shared_ptr<Calibration> imageWith(const Bytes& cal)
+    {
+        auto image = std::make_shared<Calibration>(vdf);
+        image->writeBytes(EcuDataRef{kCalStart, std::uint32_t(cal.size()), 0}, cal.data(), 0, 31);
+        return image;
+    }
+
+    std::shared_ptr<Vdf> vdf;
+    EcuSimulation sim{EcuSimulation::kSerialMode};
+    SimEcuHost host;
+};
+
+} // namespace simendtoendtest
+
+using namespace simendtoendtest;
+
+TEST_F(EndToEnd, ConnectIdentifiesUnlocksAndReadsTheSerialNumber)
+{
+    poke(kSecstat, {0x80});
+    run(0x90);
+    ASSERT_TRUE(sim.isSecured());
+    EXPECT_EQ(connect(), 0u);
+    EXPECT_FALSE(sim.isSecured());
+    EXPECT_EQ(host.ecu()->serialNumber(), (Bytes{0x00, 0x12, 0x34, 0x56}));
+    EXPECT_EQ(host.ecu()->coProVersion(), korr::String("03X05"));
+    EXPECT_EQ(host.passwordPrompts, 0);
+    // The connect wrote the programming-enable value.
+    EXPECT_EQ(peek(kIspEnable, 1), Bytes{EcuSimulation::kIspEnableValue});
+}
+
+TEST_F(EndToEnd, ConnectWithAWrongPasswordLeavesTheUnitSecured)
+{
+    poke(kSecstat, {0x80});
+    host.password = korr::String("WRONG1");
+    run(0x90);
+    // The stored and the default password fail; the user cancels.
+    EXPECT_EQ(connect(), ecuerror::kAbortedByUser);
+    EXPECT_TRUE(sim.isSecured());
+    EXPECT_EQ(host.passwordPrompts, 1);
+}
+
+TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
+{
+    // Flags without bit 0: the calibration moves in memory reads and writes.
+    // With bit 0 it moves in blocks (a 256-byte region: one 256-byte block,
+    // or four of 64 with the size code 2), with sum or CRC check bytes.
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flags;
+        std::uint8_t sizeCode;
+    };
+    const Case cases[] = {{"memory requests", 0x90, 0},
+                          {"blocks of 256, sum", 0x91, 0},
+                          {"blocks of 64, CRC", 0x97, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        poke(kCalStart, pattern(kCalSize, 1));
+        run(c.flags, c.sizeCode);
+        const Bytes inEcu = peek(kCalStart, kCalSize); // with the password
+        ASSERT_EQ(connect(), 0u);
+
+        // Read.
+        auto* read = new EcuDownloadCal();
+        EcuTransactionPtr keepRead(read);
+        ASSERT_EQ(complete(read), 0u);
+        ASSERT_TRUE(read->result());
+        Bytes got(kCalSize);
+        read->result()->readBytes(EcuDataRef{kCalStart, kCalSize, 0}, got.data());
+        EXPECT_EQ(got, inEcu);
+
+        // Write another image.
+        const Bytes fromPc = pattern(kCalSize, 77);
+        auto* write = new EcuUploadCal(imageWith(fromPc));
+        EcuTransactionPtr keepWrite(write);
+        EXPECT_EQ(complete(write), 0u);
+        EXPECT_EQ(peek(kCalStart, kCalSize - 2), Bytes(fromPc.begin(), fromPc.end() - 2));
+
+        // Verify against the PC's copy.
+        host.ecu()->attachCalibration(imageWith(peek(kCalStart, kCalSize)));
+        EXPECT_EQ(complete(new EcuVerifyCal()), 0u);
+        poke(kCalStart + 5, {0xEE});
+        EXPECT_EQ(complete(new EcuVerifyCal()), 19u);
+        host.ecu()->setCalibration(nullptr);
+    }
+}
+
+TEST_F(EndToEnd, LogDownload)
+{
+    korr::testing::TempDir dir;
+    const Bytes log = pattern(1000, 9);
+    korr::testing::writeFile(dir / "raw.log", std::string(log.begin(), log.end()));
+    sim.setRawLogPath(korr::testing::pathText(dir / "raw.log"));
+    run(0x90);
+    ASSERT_EQ(connect(), 0u);
+    host.ecu()->setSynchronised(true);
+    const korr::String target = korr::testing::pathText(dir / "downloaded.log");
+    auto* download = new EcuDownloadLog(target);
+    download->setAskEraseLog([] { return 0; });
+    EXPECT_EQ(complete(download), 0u);
+    // Whole blocks: the file padded with zeros to 1024 bytes.
+    const std::string got = korr::testing::readFile(dir / "downloaded.log");
+    ASSERT_GE(got.size(), log.size());
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + std::ptrdiff_t(log.size())), log);
+}
+
+TEST_F(EndToEnd, FirmwareProgramming)
+{
+    korr::testing::TempDir dir;
+    const Bytes image = pattern(200, 4);
+    korr::testing::writeFile(dir / "new.bin", std::string(image.begin(), image.end()));
+    int reloads = 0;
+    sim.ispSignal.connect([&] { ++reloads; });
+    run(0x90);
+    ASSERT_EQ(connect(), 0u);
+    auto* program = new EcuUploadFirmware(korr::testing::pathText(dir / "new.bin"), EcuIdentity());
+    program->verifyAfter = false;
+    EXPECT_EQ(complete(program), 0u);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+    // 64-byte blocks, the last one padded with 0xFF by the host.
+    Bytes expected = image;
+    expected.resize(256, 0xFF);
+    EXPECT_EQ(sim.firmwareBuffer_, expected);
+}

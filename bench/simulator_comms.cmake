@@ -1,0 +1,1 @@
+korr_benchmark(simulator_comms DEPS app_simulator ecu_comms ecu_model core_runtime_threads korr_wx_base)

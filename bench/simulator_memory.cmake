@@ -1,0 +1,1 @@
+korr_benchmark(simulator_memory DEPS app_simulator ecu_model core_runtime_threads korr_wx_base)

@@ -1,0 +1,1 @@
+korr_fuzzer(log_playback_file DEPS app_simulator ecu_model platform_zephrin5)

@@ -1,0 +1,1 @@
+korr_fuzzer(vdf_archive_fields DEPS ecu_model)

@@ -159,11 +159,12 @@ void XcpComms::requireWorker() const
             korr::translate("Can't queue requests until after connect has been called"));
 }
 
-void XcpComms::createWorker()
+bool XcpComms::createWorker()
 {
-    std::unique_ptr<XcpTransport> transport = factory_->createTransport(monitor_);
+    std::unique_ptr<XcpTransport> transport =
+        factory_ ? factory_->createTransport(monitor_) : nullptr;
     if (!transport)
-        throw korr::InternalException(korr::translate("Could not create the XCP transport"));
+        return false;
     std::shared_ptr<XcpTraceSink> trace;
     if (monitor_)
         trace = std::make_shared<XcpMonitorTrace>(monitor_);
@@ -171,6 +172,7 @@ void XcpComms::createWorker()
     // signal sets.
     destroyWorker();
     worker_ = std::make_unique<XcpAsync>(std::move(transport), *this, std::move(trace));
+    return true;
 }
 
 void XcpComms::destroyWorker()
@@ -192,7 +194,9 @@ EcuError XcpComms::connect()
 {
     if (worker_)
         return kAlreadyInProgress;
-    createWorker();
+    // A port the factory cannot make (a missing CAN adapter driver).
+    if (!createWorker())
+        return ecuerror::kInvalidPort;
     const RequestId id = beginRequest();
     worker_->postConnect(id);
     notifyMainThread();
@@ -491,7 +495,9 @@ RequestId XcpComms::queueFirmware(const korr::String& path, const EcuIdentity& i
         // The flash library brings up its own link: a worker is started
         // when none runs (a recovery has no connection to start from).
         if (!worker_) {
-            createWorker();
+            if (!createWorker())
+                throw korr::InternalException(
+                    korr::translate("Could not create the XCP transport"));
             notifyMainThread();
         }
         const RequestId id = beginRequest();
@@ -696,8 +702,8 @@ void XcpComms::handleEvent(XcpEvent& event)
     }
     case 11: {
         const auto& e = *event.get<xcpevent::SlaveStatus>();
-        XcpEvent message(xcpevent::Message{0, CommsMsgInfo, XcpMonitorTrace::statusText(
-                                                                "Status updated: %0 %1 %2 %3", e)});
+        XcpEvent message(xcpevent::Message{
+            0, CommsMsgInfo, XcpMonitorTrace::statusText("Status updated: %0 %1 %2 %3", e)});
         handleEvent(message);
         break;
     }

@@ -54,8 +54,9 @@ public:
     XcpComms& operator=(const XcpComms&) = delete;
 
     // ---- vellora::Comms ----
-    // 10 ("Already in progress") while a worker exists; else starts the
-    // worker, queues CONNECT and answers 0.
+    // 10 ("Already in progress") while a worker exists; 2 when the factory
+    // makes no transport; else starts the worker, queues CONNECT and
+    // answers 0.
     EcuError connect() override;
     // Stops the worker; 1 also joins and destroys it and clears the state.
     void disconnect(int how) override;
@@ -160,7 +161,8 @@ public:
 
 private:
     void requireWorker() const;
-    void createWorker();
+    // False when the factory makes no transport.
+    bool createWorker();
     void destroyWorker();
     void applyState(std::uint32_t state);
     // Takes an id from the mediator and opens the request's signal set.

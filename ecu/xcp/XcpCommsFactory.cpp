@@ -139,9 +139,11 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
         can.commandId = settingWord(settings, L"port/xcp/can/host_id", can.commandId);
         can.responseId = settingWord(settings, L"port/xcp/can/client_id", can.responseId);
         can.broadcastId = settingWord(settings, L"port/xcp/can/broadcast_id", can.broadcastId);
-        can.blockMode = settingFlag(settings, korr::String(L"port/xcp/can/client_block_mode")) ? 1 : 0;
+        can.blockMode =
+            settingFlag(settings, korr::String(L"port/xcp/can/client_block_mode")) ? 1 : 0;
         can.incrementalIds =
-            settingFlag(settings, korr::String(L"port/xcp/can/block_mode_incremental_can_id")) ? 1 : 0;
+            settingFlag(settings, korr::String(L"port/xcp/can/block_mode_incremental_can_id")) ? 1
+                                                                                               : 0;
         switch (kind) {
         case kCanPCan:
             factory = std::make_shared<XcpPortPCanFactory>(can);
@@ -161,7 +163,8 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
             if (host.empty())
                 host = korr::String(L"localhost");
             factory = std::make_shared<XcpPortZCanUdpFactory>(
-                can, host.toUtf8(), settingPort(settings, korr::String(L"port/zcanudp/remote_port"), 26384),
+                can, host.toUtf8(),
+                settingPort(settings, korr::String(L"port/zcanudp/remote_port"), 26384),
                 settingPort(settings, korr::String(L"port/zcanudp/local_port"), 0));
             break;
         }
@@ -174,7 +177,8 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
         XcpEthernetSettings address;
         address.host = settings.value(prefix + korr::String(L"host")).toString().toUtf8();
         address.remotePort = settingPort(settings, prefix + korr::String(L"port"), 0);
-        address.blockMode = settingFlag(settings, prefix + korr::String(L"client_block_mode")) ? 1 : 0;
+        address.blockMode =
+            settingFlag(settings, prefix + korr::String(L"client_block_mode")) ? 1 : 0;
         if (selectedType == kSelectedTcp)
             factory = std::make_shared<XcpPortTcpFactory>(address);
         else

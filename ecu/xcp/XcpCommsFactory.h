@@ -23,7 +23,7 @@
 namespace korr {
 class CanPort;
 class ISettings;
-}
+} // namespace korr
 
 namespace vellora {
 

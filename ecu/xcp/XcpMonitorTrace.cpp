@@ -17,8 +17,8 @@ std::int64_t localOffsetUs()
     try {
         const korr::DateTime utc = korr::utcNow();
         const korr::DateTime local = korr::localNow();
-        const std::int64_t seconds = (local.day - utc.day) * 86400 +
-                                     (local.timeOfDay - utc.timeOfDay) / 1000000000LL;
+        const std::int64_t seconds =
+            (local.day - utc.day) * 86400 + (local.timeOfDay - utc.timeOfDay) / 1000000000LL;
         // Zones differ by whole minutes; the two readings may straddle a
         // second.
         return (seconds + (seconds >= 0 ? 30 : -30)) / 60 * 60 * 1000000LL;

@@ -108,7 +108,8 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
         f.comms->identify();
         ADD_FAILURE() << "identify queued without a worker";
     } catch (const korr::InternalException& e) {
-        EXPECT_EQ(std::string(e.what()), "Can't queue requests until after connect has been called");
+        EXPECT_EQ(std::string(e.what()),
+                  "Can't queue requests until after connect has been called");
     }
     vellora::CommsCommand read;
     read.code = vellora::commscode::kRead;
@@ -146,6 +147,28 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EXPECT_EQ(f.mediator.lastId, 0u);
 }
 
+class NoTransportFactory : public vellora::XcpCommsFactory
+{
+public:
+    std::unique_ptr<vellora::XcpTransport>
+    createTransport(std::shared_ptr<korr::CaptureSink>) override
+    {
+        return nullptr;
+    }
+};
+
+TEST(XcpComms, APortThatCannotBeMadeIsNotConnected)
+{
+    auto factory = std::make_shared<NoTransportFactory>();
+    XcpFakeMediator mediator;
+    std::unique_ptr<vellora::Comms> comms = factory->createComms(CommsOwner{&mediator, nullptr});
+    EXPECT_EQ(comms->connect(), vellora::ecuerror::kInvalidPort);
+    EXPECT_EQ(dynamic_cast<XcpComms*>(comms.get())->worker(), nullptr);
+    EXPECT_EQ(comms->status(), 0u);
+    EXPECT_THROW(comms->openForRecovery(korr::String("a.rpg"), {}), korr::InternalException);
+    EXPECT_EQ(mediator.lastId, 0u);
+}
+
 TEST(XcpComms, EventsReachTheMediator)
 {
     EngineFixture f;
@@ -161,18 +184,24 @@ TEST(XcpComms, EventsReachTheMediator)
     vellora::EcuIdentity withEpk = vellora::EcuIdentity::fromJson(
         R"({"Name":"C","EPK":"v1","IsXcpIdentityNotSupported":true})");
     const std::vector<Case> cases = {
-        {"message", xcpevent::Message{7, vellora::CommsMsgWarning, korr::String("careful")},
+        {"message",
+         xcpevent::Message{7, vellora::CommsMsgWarning, korr::String("careful")},
          {"message 7 2 careful"}},
         {"failure", xcpevent::Failure{8, 0x4002000}, {"failure 8 67117056"}},
         {"progress", xcpevent::Progress{9, 0.25}, {"progress 9 0.250000"}},
-        {"memory", xcpevent::MemoryResult{10, 2, {0x100, 3, 0}, {1, 2, 3}},
+        {"memory",
+         xcpevent::MemoryResult{10, 2, {0x100, 3, 0}, {1, 2, 3}},
          {"memory 10 kind 2 size 3"}},
-        {"status", xcpevent::SlaveStatus{5, 0, 0, 0}, {"message 0 0 Status updated: 05 00 00 0000"}},
-        {"status digits", xcpevent::SlaveStatus{0xAB, 0x1F, 3, 0x12C},
+        {"status",
+         xcpevent::SlaveStatus{5, 0, 0, 0},
+         {"message 0 0 Status updated: 05 00 00 0000"}},
+        {"status digits",
+         xcpevent::SlaveStatus{0xAB, 0x1F, 3, 0x12C},
          {"message 0 0 Status updated: AB 1F 03 012C"}},
         {"identity", xcpevent::Identity{plain}, {"identified port 14 baud 0"}},
         {"identity not supported", xcpevent::Identity{unsupported}, {}},
-        {"identity not supported with EPK", xcpevent::Identity{withEpk},
+        {"identity not supported with EPK",
+         xcpevent::Identity{withEpk},
          {"identified port 14 baud 0"}},
         {"none", XcpEvent(), {}},
     };

@@ -9,9 +9,9 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpCommsFactory.h"
-#include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
@@ -157,7 +157,8 @@ std::shared_ptr<vellora::Vdf> makeDefinition(const std::string& identityJson)
     auto definition = std::make_shared<vellora::Vdf>();
     definition->setIdentity(vellora::EcuIdentity::fromJson(identityJson));
     definition->setName(korr::String("XCPDEF"));
-    for (auto [start, size] : {std::pair<std::uint32_t, std::uint32_t>{0x4000, 64}, {0x5000, 300}}) {
+    for (auto [start, size] :
+         {std::pair<std::uint32_t, std::uint32_t>{0x4000, 64}, {0x5000, 300}}) {
         vellora::Region* region = definition->createRegion();
         region->setName(korr::String(start == 0x4000 ? "CAL" : "MAP"));
         region->setRange(start, size);
@@ -272,8 +273,8 @@ TEST(XcpCommsOnSlave, MemoryRequestsByCommandCode)
     Bench b;
     ASSERT_TRUE(b.connect());
     const Bytes data = pattern(20, 3);
-    const RequestId write = b.comms->memoryRequest(
-        memoryCommand(vellora::commscode::kWrite, 0x2000, 20, data), 4, -1);
+    const RequestId write =
+        b.comms->memoryRequest(memoryCommand(vellora::commscode::kWrite, 0x2000, 20, data), 4, -1);
     ASSERT_NE(write, 0u);
     EXPECT_EQ(b.wait(write), 0u);
     EXPECT_EQ(b.slave.memory(0x2000, 20), data);
@@ -352,8 +353,8 @@ TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
         RequestId last = 0;
         for (int i = 0; i < kBatch; ++i) {
             TransactionSignals signals;
-            last = b.comms->memoryRequest(memoryCommand(vellora::commscode::kRead, 0x100, 4), 4,
-                                          -1);
+            last =
+                b.comms->memoryRequest(memoryCommand(vellora::commscode::kRead, 0x100, 4), 4, -1);
             b.comms->attachSignals(last, signals);
         }
         most = std::max(most, b.xcp->requestSignalCount());
@@ -488,9 +489,8 @@ TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
         EXPECT_EQ(b.wait(id), 45u);
         EXPECT_EQ(b.slave.count(0xFF), 0u); // no CONNECT
         // A second image while the worker runs shares it.
-        const RequestId again =
-            b.comms->uploadFirmwareFile(korr::String::fromUtf8((dir / "x.rpg").string()),
-                                        vellora::EcuIdentity());
+        const RequestId again = b.comms->uploadFirmwareFile(
+            korr::String::fromUtf8((dir / "x.rpg").string()), vellora::EcuIdentity());
         EXPECT_EQ(b.wait(again), 45u);
     }
     vellora::DurazuFlashDll::setFolder(oldFolder);

@@ -105,6 +105,48 @@ std::uint64_t blockCountOf(std::uint64_t length, std::uint32_t blockSize)
     return (length + blockSize - 1) / blockSize;
 }
 
+// The calibration as the host's block transfer streams it: the block count
+// covers every region, the data walks the calibration-data regions one after
+// the other, and what lies past their end is padding.
+class CalibrationWalk
+{
+public:
+    explicit CalibrationWalk(const std::vector<vellora::Region>& regions)
+    {
+        for (const vellora::Region& region : regions) {
+            total_ += region.size();
+            if (region.isCalibrationData() && region.size() != 0)
+                spans_.push_back({region.start(), region.size()});
+        }
+    }
+
+    std::uint64_t total() const { return total_; }
+
+    // Calls visit(address, offset into the piece, length) for each part of
+    // [position, position + length) that lies in a calibration region.
+    template <typename Visit>
+    void forEach(std::uint64_t position, std::uint64_t length, Visit&& visit) const
+    {
+        std::uint64_t base = 0;
+        for (const Span& span : spans_) {
+            const std::uint64_t begin = std::max(position, base);
+            const std::uint64_t end = std::min(position + length, base + span.size);
+            if (begin < end)
+                visit(std::uint32_t(span.start + (begin - base)), begin - position, end - begin);
+            base += span.size;
+        }
+    }
+
+private:
+    struct Span
+    {
+        std::uint32_t start;
+        std::uint64_t size;
+    };
+    std::vector<Span> spans_;
+    std::uint64_t total_ = 0;
+};
+
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const korr::String& path, std::vector<std::uint8_t>& out)
 {
@@ -592,9 +634,9 @@ void EcuSimulation::receiveCalibration()
         refuse();
         return;
     }
-    const vellora::Region region = regions_.front();
+    const CalibrationWalk walk(regions_);
     const std::uint32_t blockSize = blockSizeFor(header_, kReceiveCalibration);
-    if (blockSize == 0 || count != blockCountOf(region.size(), blockSize)) {
+    if (blockSize == 0 || count != blockCountOf(walk.total(), blockSize)) {
         refuse();
         return;
     }
@@ -624,11 +666,12 @@ void EcuSimulation::receiveCalibration()
             deviceWriteByte(kFailed);
             continue;
         }
-        const std::uint64_t left = region.size() - position;
-        const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(blockSize, left));
-        writeMemory(region.start() + std::uint32_t(position), 0, block.data(), n);
+        const std::uint64_t n = std::min<std::uint64_t>(blockSize, walk.total() - position);
+        walk.forEach(position, n, [&](std::uint32_t address, std::uint64_t offset, std::uint64_t length) {
+            writeMemory(address, 0, block.data() + offset, std::uint32_t(length));
+        });
         position += blockSize;
-        if (position < region.size()) {
+        if (position < walk.total()) {
             deviceWriteByte(kGo);
         } else {
             deviceWriteByte(kEndZ);
@@ -717,10 +760,14 @@ void EcuSimulation::sendCalibration()
         setState(kIdle);
         return;
     }
-    const vellora::Region region = regions_.front();
-    runBlockSender(*this, region.size(), blockSize,
+    const CalibrationWalk walk(regions_);
+    runBlockSender(*this, walk.total(), blockSize,
                    [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
-                       readMemory(region.start() + std::uint32_t(position), 0, out, n);
+                       std::fill(out, out + n, std::uint8_t(0));
+                       walk.forEach(position, n, [&](std::uint32_t address, std::uint64_t offset,
+                                                     std::uint64_t length) {
+                           readMemory(address, 0, out + offset, std::uint32_t(length));
+                       });
                    });
 }
 

@@ -36,13 +36,11 @@ constexpr std::uint32_t kCoProAddress = 0x6210;
 // enable code" (the host's name) and "STAT1" (the controlled system is not
 // running). The host reads the security state from "SECSTAT", the
 // simulator keeps it in "secstat": both name the same byte here.
-//
-// One calibration region: the host's calibration block transfer moves every
-// region of the definition in one stream, the simulated ECU only the first.
+// Two calibration regions: the block transfer moves them one after the
+// other in one stream.
 std::shared_ptr<Vdf> makeEndToEndDefinition()
 {
     Options options;
-    options.withDataRegion = false;
     auto vdf = makeDefinition(options);
     vdf->security().setWord(Security::kSecurable);
     addParameter(*vdf, "SECSTAT", kSecstat, 1);
@@ -207,10 +205,11 @@ protected:
         return complete(c);
     }
     // An image of the definition holding the simulator's region bytes.
-    std::shared_ptr<Calibration> imageWith(const Bytes& cal)
+    std::shared_ptr<Calibration> imageWith(const Bytes& cal, const Bytes& data = Bytes(kDataSize))
     {
         auto image = std::make_shared<Calibration>(vdf);
         image->writeBytes(EcuDataRef{kCalStart, std::uint32_t(cal.size()), 0}, cal.data(), 0, 31);
+        image->writeBytes(EcuDataRef{kDataStart, std::uint32_t(data.size()), 0}, data.data(), 0, 31);
         return image;
     }
 
@@ -267,8 +266,10 @@ TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
         TearDown();
         SetUp();
         poke(kCalStart, pattern(kCalSize, 1));
+        poke(kDataStart, pattern(kDataSize, 9));
         run(c.flags, c.sizeCode);
         const Bytes inEcu = peek(kCalStart, kCalSize); // with the password
+        const Bytes dataInEcu = peek(kDataStart, kDataSize);
         ASSERT_EQ(connect(), 0u);
 
         // Read.
@@ -279,16 +280,22 @@ TEST_F(EndToEnd, CalibrationReadWriteAndVerify)
         Bytes got(kCalSize);
         read->result()->readBytes(EcuDataRef{kCalStart, kCalSize, 0}, got.data());
         EXPECT_EQ(got, inEcu);
+        Bytes gotData(kDataSize);
+        read->result()->readBytes(EcuDataRef{kDataStart, kDataSize, 0}, gotData.data());
+        EXPECT_EQ(gotData, dataInEcu);
 
         // Write another image.
         const Bytes fromPc = pattern(kCalSize, 77);
-        auto* write = new EcuUploadCal(imageWith(fromPc));
+        const Bytes dataFromPc = pattern(kDataSize, 33);
+        auto* write = new EcuUploadCal(imageWith(fromPc, dataFromPc));
         EcuTransactionPtr keepWrite(write);
         EXPECT_EQ(complete(write), 0u);
         EXPECT_EQ(peek(kCalStart, kCalSize - 2), Bytes(fromPc.begin(), fromPc.end() - 2));
+        EXPECT_EQ(peek(kDataStart, kDataSize), dataFromPc);
 
         // Verify against the PC's copy.
-        host.ecu()->attachCalibration(imageWith(peek(kCalStart, kCalSize)));
+        host.ecu()->attachCalibration(
+            imageWith(peek(kCalStart, kCalSize), peek(kDataStart, kDataSize)));
         EXPECT_EQ(complete(new EcuVerifyCal()), 0u);
         poke(kCalStart + 5, {0xEE});
         EXPECT_EQ(complete(new EcuVerifyCal()), 19u);

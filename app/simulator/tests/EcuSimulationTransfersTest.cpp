@@ -25,10 +25,18 @@ Options withoutComok(Options options)
     return options;
 }
 
+// The calibration region alone: block counts below cover its 256 bytes.
+Options oneRegion()
+{
+    Options options;
+    options.withDataRegion = false;
+    return options;
+}
+
 class Running
 {
 public:
-    explicit Running(std::uint8_t flags, std::uint8_t sizeCode = 0, Options options = Options())
+    explicit Running(std::uint8_t flags, std::uint8_t sizeCode = 0, Options options = oneRegion())
         : vdf(makeDefinition(withoutComok(options))), sim(EcuSimulation::kSerialMode), host(sim)
     {
         sim.setup(korr::String("COM"), vdf.get());
@@ -279,9 +287,45 @@ TEST(EcuSimulationTransfers, ReceiveCalibration)
     EXPECT_EQ(r.peek(kCalStart, kCalSize), image);
 }
 
+TEST(EcuSimulationTransfers, CalibrationBlocksWalkEveryRegionInTurn)
+{
+    // As the host streams it: 256 + 64 bytes in 64-byte blocks, the fifth
+    // block is the second region.
+    const Bytes image = pattern(kCalSize + kDataSize, 7);
+    const auto blockOf = [&](int i) {
+        const Bytes data(image.begin() + 64 * i, image.begin() + 64 * (i + 1));
+        return block(data, sum8(data.data(), data.size()));
+    };
+    {
+        SCOPED_TRACE("receive");
+        Running r(0x94, 2, Options());
+        EXPECT_EQ(r.host.exchange({'\\', 0, 0, 4}, 4), kError);
+        EXPECT_TRUE(r.backToIdle());
+        EXPECT_EQ(r.host.exchange({'\\', 0, 0, 5}, 4), (Bytes{'\\', 0, 0, 5}));
+        EXPECT_EQ(r.host.exchange({'G'}, 1), Bytes{'G'});
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.host.exchange(blockOf(i), 1), Bytes{'G'});
+        EXPECT_EQ(r.host.exchange(blockOf(4), 1), Bytes{'Z'});
+        EXPECT_TRUE(r.backToIdle());
+        EXPECT_EQ(r.peek(kCalStart, kCalSize), Bytes(image.begin(), image.begin() + kCalSize));
+        EXPECT_EQ(r.peek(kDataStart, kDataSize), Bytes(image.begin() + kCalSize, image.end()));
+    }
+    {
+        SCOPED_TRACE("send");
+        Running r(0x94, 2, Options());
+        r.poke(kCalStart, Bytes(image.begin(), image.begin() + kCalSize));
+        r.poke(kDataStart, Bytes(image.begin() + kCalSize, image.end()));
+        EXPECT_EQ(r.host.exchange({'L'}, 4), (Bytes{0, 0, 0, 5}));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(r.host.exchange({'G'}, 65), blockOf(i));
+        EXPECT_EQ(r.host.exchange({'X'}, 1), Bytes{'X'});
+        EXPECT_TRUE(r.backToIdle());
+    }
+}
+
 TEST(EcuSimulationTransfers, ReceiveCalibrationIntoARegionSmallerThanABlock)
 {
-    Options options;
+    Options options = oneRegion();
     options.calSize = 20;
     Running r(0x90, 0, options);
     r.poke(kCalStart + 20, {0x99});

@@ -42,6 +42,7 @@ constexpr std::uint32_t kCalSize = 0x100;
 constexpr std::uint32_t kChecksumAddress = 0x40FE;
 constexpr std::uint32_t kPasswordAddress = 0x4020;
 constexpr std::uint32_t kDataStart = 0x5000;
+constexpr std::uint32_t kDataSize = 0x40;
 constexpr std::uint32_t kSecstat = 0x6000;
 constexpr std::uint32_t kComok = 0x6001;
 constexpr std::uint32_t kFtrAck = 0x6002;
@@ -119,7 +120,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
     if (options.withDataRegion) {
         Region* data = vdf->createRegion();
         data->setName(korr::String("DATA"));
-        data->setRange(kDataStart, 0x40);
+        data->setRange(kDataStart, kDataSize);
         data->setPresent(true);
     }
 

@@ -1,0 +1,153 @@
+// The Ethernet instance on 127.0.0.1: the simulator thread with its UDP
+// transport, and the host's Ethernet port adapter as the client (requests,
+// file streams, uploads), plus the discovery beacon.
+#include "app/simulator/EthernetEcuSimulator.h"
+
+#include "app/simulator/EthernetSimProtocol.h"
+#include "app/simulator/tests/SimRequestFixture.h"
+#include "core/ports/PortCanRunChecker.h"
+#include "ecu/comms/PortAdapterZEthernet.h"
+#include "ecu/comms/PortFileStreams.h"
+#include "ecu/comms/ZEthernetSettings.h"
+#include "platform/udp/UdpSocket.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+using namespace simtest;
+
+namespace ethsimtest {
+
+class EthernetEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(beacons.open());
+        ASSERT_TRUE(beacons.bind(0));
+        EthernetEcuSimulator::Options options;
+        options.beaconPort = beacons.localPort();
+        simhooks::setTransportFactory([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
+            return std::make_unique<EthernetEcuSimulator>(sim, options);
+        });
+        vdf = makeDefinition(Options());
+        sim.setup(korr::String("COM"), vdf.get());
+        sim.writeMemory(0x0100, 0, std::vector<std::uint8_t>{0x12, 0x34}.data(), 2);
+    }
+    void TearDown() override
+    {
+        if (client)
+            client->close();
+        sim.stop();
+        simhooks::setTransportFactory(nullptr);
+        korr::testing::pumpEvents();
+    }
+    // Starts the simulator and connects the host's adapter to its port.
+    void connect()
+    {
+        sim.start();
+        auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+        ASSERT_NE(transport, nullptr);
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
+        vellora::ZEthernetSettings settings;
+        settings.host = korr::String("127.0.0.1");
+        settings.port = transport->localPort();
+        client = std::make_unique<vellora::PortAdapterZEthernet>(settings);
+        ASSERT_EQ(client->open(), 0u);
+    }
+    Bytes exchange(const Bytes& request, std::size_t replyLength)
+    {
+        std::size_t written = 0;
+        EXPECT_EQ(client->writeBlock(request.data(), request.size(), written), 0u);
+        Bytes out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (out.size() < replyLength && std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::uint8_t> part(replyLength - out.size());
+            std::size_t got = 0;
+            client->read(part.data(), part.size(), got, checker);
+            out.insert(out.end(), part.begin(), part.begin() + std::ptrdiff_t(got));
+        }
+        return out;
+    }
+
+    korr::PortCanRunCheckerAlways checker;
+    korr::platform::UdpSocket beacons;
+    std::shared_ptr<vellora::Vdf> vdf;
+    EcuSimulation sim{EcuSimulation::kEthernetMode};
+    std::unique_ptr<vellora::PortAdapterZEthernet> client;
+    korr::testing::TempDir dir;
+};
+
+} // namespace ethsimtest
+
+using namespace ethsimtest;
+
+TEST_F(EthernetEndToEnd, MemoryReadsAndWritesThroughTheHostsAdapter)
+{
+    connect();
+    EXPECT_EQ(exchange({0xE1, 0x00}, 4), (Bytes{0xE1, 0x00, 0x12, 0x34}));
+    EXPECT_EQ(exchange({0xC1, 0x00}, 4), (Bytes{0xC1, 0x00, 0x00, 0x12}));
+}
+
+TEST_F(EthernetEndToEnd, BeaconAnnouncesTheDefinition)
+{
+    connect();
+    std::uint8_t buffer[64];
+    std::size_t length = 0;
+    korr::platform::Ipv4Endpoint from;
+    ASSERT_EQ(beacons.receive(buffer, sizeof buffer, length, from, 10000),
+              korr::platform::ReceiveResult::Datagram);
+    ASSERT_EQ(length, 30u);
+    EXPECT_EQ(std::memcmp(buffer, "VELLORA", 7), 0);
+    EXPECT_EQ(buffer[28], 127); // the bound address, first octet last
+    EXPECT_EQ(buffer[25], 1);
+    EXPECT_EQ(from.address, 0x7F000001u);
+}
+
+TEST_F(EthernetEndToEnd, RawLogDownloadThroughTheStreams)
+{
+    Bytes log = pattern(1500, 3);
+    korr::testing::writeFile(dir / "raw.log", std::string(log.begin(), log.end()));
+    sim.setRawLogPath(korr::String::fromUtf8((dir / "raw.log").string()));
+    connect();
+    auto stream = client->openInputStream(ethsim::kStreamRawLog);
+    ASSERT_TRUE(stream);
+    std::uint64_t size = 0;
+    ASSERT_EQ(stream->open(size, checker), 0u);
+    ASSERT_EQ(size, log.size());
+    Bytes got(log.size());
+    std::size_t at = 0;
+    while (at < got.size()) {
+        std::uint32_t n = 0;
+        ASSERT_EQ(stream->read(got.data() + at, std::uint32_t(got.size() - at), n, checker), 0u);
+        ASSERT_GT(n, 0u);
+        at += n;
+    }
+    EXPECT_EQ(got, log);
+    stream->close(checker);
+}
+
+TEST_F(EthernetEndToEnd, CoProcessorUploadThroughTheStreams)
+{
+    int reloads = 0;
+    sim.coProIspSignal.connect([&] { ++reloads; });
+    connect();
+    auto stream = client->openOutputStream(ethsim::kStreamCoProFirmware);
+    ASSERT_TRUE(stream);
+    const Bytes image = pattern(1200, 9);
+    std::uint32_t chunk = 0;
+    ASSERT_EQ(stream->open(image.size(), chunk, checker), 0u);
+    std::size_t at = 0;
+    while (at < image.size()) {
+        std::uint32_t written = 0;
+        const std::uint32_t n = std::uint32_t(std::min<std::size_t>(chunk ? chunk : 512, image.size() - at));
+        ASSERT_EQ(stream->write(image.data() + at, n, written, checker), 0u);
+        ASSERT_GT(written, 0u);
+        at += written;
+    }
+    ASSERT_EQ(stream->close(checker), 0u);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+}

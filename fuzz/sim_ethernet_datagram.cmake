@@ -1,0 +1,1 @@
+korr_fuzzer(sim_ethernet_datagram DEPS app_simulator)

@@ -70,7 +70,11 @@ struct EthernetEcuSimulator::Impl
               [this] { openSocket(); },
               [this](int kind) { return streamPathOf(this->owner, kind); },
               [this] { return ehlWriteAllowed(); },
-              [] { return korr::userDataFolder() + korr::String(L"/SimCoProISP.bin"); },
+              [this] {
+                  return this->options.coProImagePath.empty()
+                             ? korr::userDataFolder() + korr::String(L"/SimCoProISP.bin")
+                             : this->options.coProImagePath;
+              },
               [this] { korr::postSignalToMainThread(this->owner.coProIspSignal); }})
     {
     }

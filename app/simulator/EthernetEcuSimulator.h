@@ -34,6 +34,9 @@ public:
         std::uint16_t beaconPort = 37372;
         // Local port to bind (0: the system chooses).
         std::uint16_t localPort = 0;
+        // The file co-processor uploads go to; empty: "SimCoProISP.bin" in
+        // the per-user application-data folder.
+        korr::String coProImagePath;
     };
 
     EthernetEcuSimulator(EcuSimulation& owner, Options options);

@@ -485,7 +485,7 @@ bool EthernetSimProtocol::commandWrite(std::uint8_t* datagram, std::size_t size,
 bool EthernetSimProtocol::commandEndUpload(std::uint8_t* datagram, std::size_t size, int kind)
 {
     (void)size;
-    const bool abort = datagram[10] == 1;
+    const bool abort = datagram[10] == 0;
     std::uint8_t status = 1;
     auto found = uploads_.find(kind);
     if (found != uploads_.end()) {

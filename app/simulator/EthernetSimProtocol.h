@@ -16,6 +16,10 @@
 //   7     XOR of bytes 0-6
 //   8..   payload
 //
+// Ending an upload (stream command 5): byte 10 is 1 when the host finishes
+// the file (the upload is checked for completeness) and 0 when it cancels
+// (answered 0, nothing kept), as the host's Ethernet client sends it.
+//
 // Uploads (stream command 4) land chunk i at byte offset i * 512 of the sink
 // whatever the order they arrive in; chunks already received are counted
 // once and not written again; a total above kMaxUploadBytes is refused.
@@ -52,10 +56,12 @@ constexpr std::uint64_t kMaxUploadBytes = 0x4000000;
 // one the host's engine history log writing stores there.
 constexpr std::int64_t kEhlEditEnableValue = 1;
 
+// Kinds 0 and 1 as the host's Ethernet client reads them: the log is kind 0
+// and the logger setup kind 1.
 enum StreamKind : int
 {
-    kStreamRawSetup = 0,
-    kStreamRawLog = 1,
+    kStreamRawLog = 0,
+    kStreamRawSetup = 1,
     kStreamCoProFirmware = 2,
     kStreamDefinition = 3,
     kStreamCoProBootloader = 4,

@@ -30,6 +30,7 @@ protected:
         ASSERT_TRUE(beacons.bind(0));
         EthernetEcuSimulator::Options options;
         options.beaconPort = beacons.localPort();
+        options.coProImagePath = korr::String::fromUtf8((dir / "SimCoProISP.bin").string());
         simhooks::setTransportFactory([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
             return std::make_unique<EthernetEcuSimulator>(sim, options);
         });
@@ -107,18 +108,23 @@ TEST_F(EthernetEndToEnd, BeaconAnnouncesTheDefinition)
     EXPECT_EQ(from.address, 0x7F000001u);
 }
 
+// The host reads the log (kind 0) and the logger setup (kind 1) as one file
+// behind a 44-byte header.
 TEST_F(EthernetEndToEnd, RawLogDownloadThroughTheStreams)
 {
-    Bytes log = pattern(1500, 3);
+    const Bytes log = pattern(1500, 3);
+    const Bytes setup = pattern(700, 5);
     korr::testing::writeFile(dir / "raw.log", std::string(log.begin(), log.end()));
+    korr::testing::writeFile(dir / "raw.setup", std::string(setup.begin(), setup.end()));
     sim.setRawLogPath(korr::String::fromUtf8((dir / "raw.log").string()));
+    sim.setRawSetupPath(korr::String::fromUtf8((dir / "raw.setup").string()));
     connect();
-    auto stream = client->openInputStream(ethsim::kStreamRawLog);
+    auto stream = client->openInputStream(1);
     ASSERT_TRUE(stream);
     std::uint64_t size = 0;
     ASSERT_EQ(stream->open(size, checker), 0u);
-    ASSERT_EQ(size, log.size());
-    Bytes got(log.size());
+    ASSERT_EQ(size, 44 + log.size() + setup.size());
+    Bytes got(size);
     std::size_t at = 0;
     while (at < got.size()) {
         std::uint32_t n = 0;
@@ -126,7 +132,8 @@ TEST_F(EthernetEndToEnd, RawLogDownloadThroughTheStreams)
         ASSERT_GT(n, 0u);
         at += n;
     }
-    EXPECT_EQ(got, log);
+    EXPECT_EQ(Bytes(got.begin() + 44, got.begin() + 44 + std::ptrdiff_t(log.size())), log);
+    EXPECT_EQ(Bytes(got.end() - std::ptrdiff_t(setup.size()), got.end()), setup);
     stream->close(checker);
 }
 
@@ -150,4 +157,6 @@ TEST_F(EthernetEndToEnd, CoProcessorUploadThroughTheStreams)
     }
     ASSERT_EQ(stream->close(checker), 0u);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+    const std::string kept = korr::testing::readFile(dir / "SimCoProISP.bin");
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
 }

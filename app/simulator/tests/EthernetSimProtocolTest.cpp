@@ -356,7 +356,7 @@ TEST_F(ProtocolFixture, CoProcessorUploadLandsEachChunkAtItsOffset)
         EXPECT_EQ(u32At(sent[0], 8), step.chunk);
         EXPECT_EQ(sent[0][12], step.status);
     }
-    next(5, kStreamCoProFirmware, {0});
+    next(5, kStreamCoProFirmware, {1});
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].size(), 9u);
     EXPECT_EQ(sent[0][8], 0);
@@ -372,13 +372,13 @@ TEST_F(ProtocolFixture, UploadWithAChunkMissingIsIncompleteAndTriggersNothing)
         std::string data = image.substr(chunk * 512, 512);
         next(4, kStreamCoProFirmware, cat(le32(chunk), Bytes(data.begin(), data.end())));
     }
-    next(5, kStreamCoProFirmware, {0});
+    next(5, kStreamCoProFirmware, {1});
     EXPECT_EQ(sent.at(0)[8], 1);
     EXPECT_EQ(uploadsDone, 0);
 
     // An aborted upload answers 0 and triggers nothing either.
     next(3, kStreamCoProFirmware, le64(10));
-    next(5, kStreamCoProFirmware, {1});
+    next(5, kStreamCoProFirmware, {0});
     EXPECT_EQ(sent.at(0)[8], 0);
     EXPECT_EQ(uploadsDone, 0);
 }
@@ -392,7 +392,7 @@ TEST_F(ProtocolFixture, EngineHistoryLogWritesNeedTheEditEnableValue)
     ehlAllowed = true;
     next(4, kStreamEngineHistoryLog, cat(le32(0), {1, 2, 3, 4}));
     EXPECT_EQ(sent.at(0)[12], 0);
-    next(5, kStreamEngineHistoryLog, {0});
+    next(5, kStreamEngineHistoryLog, {1});
     EXPECT_EQ(sent.at(0)[8], 0);
     EXPECT_EQ(uploadsDone, 0);
 }

@@ -216,6 +216,7 @@ EcuSimulation::EcuSimulation(int mode)
 {
     typeName_ = portKindName_.toUtf8();
     memory_ = makeMemoryImage();
+    connectIspSlots();
 }
 
 EcuSimulation::~EcuSimulation()

@@ -328,6 +328,32 @@ public:
     // download (the value the host's programming writes).
     static const std::uint8_t kIspEnableValue;
 
+    // ================= In-system programming (EcuSimulationIsp.cpp) ====
+    // A firmware image programmed into the simulator is kept as a file in the
+    // per-user application-data folder, identified, and the simulator restarts
+    // on the installed definition of that ECU. Both reloads run on the main
+    // thread, in slots connected to ispSignal and coProIspSignal.
+    //
+    // The full paths of the two kept images ("SimISP.fin", "SimCoProISP.bin");
+    // the folder is created when missing.
+    static korr::String ispImagePath();
+    static korr::String coProImagePath();
+    // Called by the Ethernet upload (stream kind 2, any thread) once every
+    // chunk of the co-processor image is in coProImagePath(): posts
+    // coProIspSignal to the main thread, whose slot reloads.
+    void coProImageUploaded();
+    // The slots (main thread): stop the thread, keep the image, identify it,
+    // set up from its installed definition (keeping the port kind and serial
+    // number), start the thread again.
+    void applyIspImage();
+    void applyCoProIspImage();
+    // The pause before the installed definition is looked up (tests shorten it).
+    std::atomic<unsigned> ispWaitMs_{200};
+    // Connects the two ISP signals to their slots (the constructor does).
+    void connectIspSlots();
+    // The definition a reload set the simulator up from, kept alive here.
+    std::shared_ptr<vellora::Vdf> ispDefinition_;
+
 protected:
     void run() override;
     // Port adapter hooks (engine thread).

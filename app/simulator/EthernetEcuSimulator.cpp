@@ -72,10 +72,10 @@ struct EthernetEcuSimulator::Impl
               [this] { return ehlWriteAllowed(); },
               [this] {
                   return this->options.coProImagePath.empty()
-                             ? korr::userDataFolder() + korr::String(L"/SimCoProISP.bin")
+                             ? EcuSimulation::coProImagePath()
                              : this->options.coProImagePath;
               },
-              [this] { korr::postSignalToMainThread(this->owner.coProIspSignal); }})
+              [this] { this->owner.coProImageUploaded(); }})
     {
     }
 

@@ -1,0 +1,135 @@
+// In-system programming of the simulated ECU: a firmware image received by
+// the block transfer of state 2, or a co-processor image uploaded over
+// Ethernet, is kept as a file in the per-user application-data folder. The
+// slots (main thread) identify the image, look up the installed definition
+// of that ECU and set the simulator up from it, keeping the port kind and the
+// serial number, then start the simulator thread again. Nothing is shown to
+// the user: the windows see the result through the definition's name.
+#include "app/simulator/EcuSimulation.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/files/ReplacingFile.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/objects/FirmwareIdentity.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+namespace sim_isp_detail {
+
+const char* const kIspFileName = "SimISP.fin";
+const char* const kCoProIspFileName = "SimCoProISP.bin";
+
+korr::String keptImagePath(const char* fileName)
+{
+    // Kind 1: the program's folder below the user's application data,
+    // created when missing.
+    return korr::combinePath(korr::specialFolderPath(1, true), korr::String(fileName));
+}
+
+// Copies up to `size` bytes of the text into the header at `offset`, the rest
+// of the field zero.
+void putHeaderField(std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header,
+                    std::size_t offset, std::size_t size, const korr::String& text)
+{
+    const std::string bytes = text.toUtf8();
+    for (std::size_t i = 0; i < size; ++i)
+        header[offset + i] = i < bytes.size() ? std::uint8_t(bytes[i]) : 0;
+}
+
+} // namespace sim_isp_detail
+} // namespace
+
+korr::String EcuSimulation::ispImagePath()
+{
+    return sim_isp_detail::keptImagePath(sim_isp_detail::kIspFileName);
+}
+
+korr::String EcuSimulation::coProImagePath()
+{
+    return sim_isp_detail::keptImagePath(sim_isp_detail::kCoProIspFileName);
+}
+
+void EcuSimulation::coProImageUploaded()
+{
+    korr::postSignalToMainThread(coProIspSignal);
+}
+
+void EcuSimulation::connectIspSlots()
+{
+    ispSignal.connect(this, &EcuSimulation::applyIspImage);
+    coProIspSignal.connect(this, &EcuSimulation::applyCoProIspImage);
+}
+
+namespace {
+namespace sim_isp_detail {
+
+// The steps both reloads share once the image is on the disk.
+void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath,
+                     std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> header,
+                     std::shared_ptr<vellora::Vdf>& keptDefinition, unsigned waitMs)
+{
+    try {
+        vellora::EcuIdentity identity;
+        if (!vellora::readFirmwareIdentity(imagePath, identity))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        std::shared_ptr<vellora::Vdf> definition = vellora::loadVdfForIdentity(identity);
+        if (!definition)
+            return;
+        const std::uint64_t serial = sim.serialNumber();
+        sim.setup(sim.portKindName_, definition.get());
+        // The old definition may still be what the memory image was built
+        // for until setup has moved it on; only then is it let go.
+        keptDefinition = std::move(definition);
+        sim.setSerialNumber(std::uint32_t(serial), std::uint32_t(serial >> 32));
+        putHeaderField(header, 0, 8, keptDefinition->name());
+        putHeaderField(header, 8, 5, keptDefinition->version());
+        sim.setHeader(header);
+    } catch (const std::exception&) {
+        // An image that cannot be read or a definition that cannot be loaded
+        // leaves the simulator as it was.
+    }
+}
+
+} // namespace sim_isp_detail
+} // namespace
+
+void EcuSimulation::applyIspImage()
+{
+    const auto header = header_;
+    korr::Thread::stop();
+    playing_.store(false);
+    setState(kIdle);
+    const korr::String path = ispImagePath();
+    bool written = false;
+    try {
+        korr::ReplacingFileStream file;
+        file.openFor(path, korr::TFileStream::ModeCreate);
+        if (!firmwareBuffer_.empty())
+            file.write(firmwareBuffer_.data(), std::uint32_t(firmwareBuffer_.size()));
+        file.commit();
+        written = true;
+    } catch (const std::exception&) {
+        // Without the file there is nothing to identify.
+    }
+    if (written)
+        sim_isp_detail::reloadFromImage(*this, path, header, ispDefinition_, ispWaitMs_.load());
+    start();
+}
+
+void EcuSimulation::applyCoProIspImage()
+{
+    const auto header = header_;
+    korr::Thread::stop();
+    playing_.store(false);
+    setState(kIdle);
+    sim_isp_detail::reloadFromImage(*this, coProImagePath(), header, ispDefinition_,
+                                    ispWaitMs_.load());
+    start();
+}

@@ -1,0 +1,371 @@
+// In-system programming of the simulated ECU: the host's firmware
+// transaction programs an image through the block transfer in-process; the
+// simulator keeps it, identifies it and restarts on the installed definition
+// of that ECU. The co-processor reload is driven through the hook the
+// Ethernet upload calls.
+#include "app/simulator/tests/SimRequestFixture.h"
+
+#include "core/runtime/files/Files.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/TransactionSignals.h"
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/objects/EcuString.h"
+#include "ecu/transactions/Ecu.h"
+#include "ecu/transactions/EcuConnect.h"
+#include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/EcuUploadFirmware.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+using namespace simtest;
+using namespace vellora;
+
+namespace simisptest {
+
+// The images the simulator keeps go to a folder of the test run, for every
+// test of this binary (the transfer tests program images too).
+class UserDataFolderEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        dir_.emplace();
+        korr::setRoamingDataOverride(korr::testing::pathText(dir_->path()));
+    }
+    void TearDown() override
+    {
+        korr::setRoamingDataOverride(korr::String());
+        dir_.reset();
+    }
+
+private:
+    std::optional<korr::testing::TempDir> dir_;
+};
+
+const auto* const userDataEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UserDataFolderEnvironment);
+
+constexpr std::uint32_t kSerialAddress = 0x6200;
+constexpr std::uint32_t kNextSerialAddress = 0x6220;
+constexpr std::uint32_t kCoProAddress = 0x6210;
+
+// A definition the host can connect to and program (see the end-to-end
+// tests): password protected, serial number, co-processor version, the ISP
+// enable code and "STAT1".
+std::shared_ptr<Vdf> makeIspDefinition(const char* name, const char* version,
+                                       std::uint32_t serialAddress)
+{
+    Options options;
+    auto vdf = makeDefinition(options);
+    vdf->setName(korr::String(name));
+    vdf->setVersion(korr::String(version));
+    vdf->security().setWord(Security::kSecurable);
+    addParameter(*vdf, "SECSTAT", kSecstat, 1);
+    addParameter(*vdf, "SERIAL_OEM", serialAddress, 4);
+    addParameter(*vdf, "isp enable code", kIspEnable, 1);
+    EcuString* copro = vdf->createEcuString();
+    copro->setName(korr::String("copro version"));
+    copro->setAddress(kCoProAddress, 1);
+    copro->setLength(5);
+    vdf->registerAt(2)->setAddress(0x6014, 1);
+    return vdf;
+}
+
+class SimPortFactory : public KorrCommsFactory
+{
+public:
+    explicit SimPortFactory(EcuSimulation& sim)
+        : KorrCommsFactory(korr::String("Simulator"), 3, EcuSimulation::kBaseBaud), sim_(sim)
+    {}
+    std::unique_ptr<comms::Port> createPort() override
+    {
+        return std::make_unique<comms::PortProxy>(&sim_);
+    }
+
+private:
+    EcuSimulation& sim_;
+};
+
+// The ECU mediator: runs transactions and answers the connect's questions.
+class IspHost : public IEcuMediator
+{
+public:
+    Ecu* ecu() override { return &ecu_; }
+    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
+    {
+        EcuTransactionPtr keep(transaction);
+        const bool started = transaction->start(this, signals);
+        if (started && transaction->isPending())
+            active.push_back(keep);
+        if (!started)
+            signals.completed->emit(ecuerror::kOperationFailed);
+        return started;
+    }
+    void transactionComplete(EcuTransaction* transaction, EcuError) override
+    {
+        forget(transaction);
+    }
+    void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
+    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
+    void setVdf(const std::shared_ptr<Vdf>& definition) override
+    {
+        ecu_.setDefinition(definition.get());
+    }
+    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return connected; }
+    korr::String storedPassword() override { return korr::String(kPassword); }
+    korr::String promptPassword(int, int& action) override
+    {
+        action = 1;
+        return korr::String();
+    }
+    EcuError showVerifyResult(ICalibration*, bool) override { return 0; }
+    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
+    void requestData(RequestId, std::int64_t) override {}
+    void requestProgress(RequestId, double) override {}
+    void onCommsStatus(RequestId, EcuError) override {}
+    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
+    void countCommsFailure(RequestId, EcuError) override {}
+    void onCommsEvent(RequestId, const Operation&) override {}
+    void onCommsStatusFlags(std::uint32_t) override {}
+    RequestId nextTransactionId() override { return ++lastId_; }
+
+    std::shared_ptr<CommsFactory> factory;
+    std::shared_ptr<Vdf> connected;
+    std::vector<EcuTransactionPtr> active;
+
+private:
+    void forget(EcuTransaction* transaction)
+    {
+        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
+    }
+
+    Ecu ecu_;
+    RequestId lastId_ = 0;
+};
+
+// An image with the identity JSON embedded between filler bytes; no JSON:
+// filler only. `marker` starts the image (the co-processor reader needs one).
+std::string imageWith(const std::string& json, const std::string& marker = std::string())
+{
+    std::string image = marker;
+    image += std::string(37, '\x5A');
+    image += json;
+    image += std::string(90, '\xA5');
+    return image;
+}
+
+using Header = std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>;
+
+Header headerNamed(Header header, const std::string& name, const std::string& version)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        header[i] = i < name.size() ? std::uint8_t(name[i]) : 0;
+    for (std::size_t i = 0; i < 5; ++i)
+        header[8 + i] = i < version.size() ? std::uint8_t(version[i]) : 0;
+    return header;
+}
+
+class IspTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        current = makeIspDefinition("SIMTEST", "1.00", kSerialAddress);
+        next = makeIspDefinition("SIMNEXT", "02X01", kNextSerialAddress);
+        setVdfLookupHook([this](const EcuIdentityList& identities) -> std::shared_ptr<Vdf> {
+            ++lookups;
+            for (const EcuIdentity& id : identities)
+                for (const auto& vdf : {current, next})
+                    if (id.name() == vdf->name().toUtf8() && id.version() == vdf->version().toUtf8())
+                        return vdf;
+            return nullptr;
+        });
+        sim.ispWaitMs_.store(5);
+        sim.setup(korr::String("COM"), current.get());
+        host.factory = std::make_shared<SimPortFactory>(sim);
+        host.connected = current;
+        if (!countersConnected) {
+            // After the simulator's own slots: counted once the reload is done.
+            sim.ispSignal.connect([this] { ++reloads; });
+            sim.coProIspSignal.connect([this] { ++reloads; });
+            countersConnected = true;
+        }
+    }
+    void TearDown() override
+    {
+        host.ecu()->setCalibration(nullptr);
+        host.ecu()->commsApi().destroyProtocol();
+        korr::testing::pumpEvents();
+        sim.stop();
+        korr::testing::pumpEvents();
+        setVdfLookupHook(nullptr);
+    }
+    void run()
+    {
+        sim.setHeader(makeHeader(0x90, 0));
+        const std::string password = kPassword;
+        poke(kPasswordAddress, Bytes(password.begin(), password.end()));
+        poke(kCoProAddress, {'0', '3', 'X', '0', '5'});
+        poke(kCalStart + 0x40, pattern(16, 3));
+        sim.setSerialNumber(0x00123456, 0);
+        sim.start();
+    }
+    void poke(std::uint32_t address, const Bytes& bytes)
+    {
+        sim.writeMemory(address, 0, bytes.data(), bytes.size());
+    }
+    Bytes peek(std::uint32_t address, std::size_t size)
+    {
+        Bytes out(size);
+        sim.readMemory(address, 0, out.data(), size);
+        return out;
+    }
+    EcuError complete(EcuTransaction* transaction)
+    {
+        EcuTransactionPtr keep(transaction);
+        TransactionSignals signals;
+        EcuError result = 0xDEAD;
+        bool done = false;
+        signals.completed->connect([&](EcuError code) {
+            if (!done)
+                result = code;
+            done = true;
+        });
+        host.runImmediately(transaction, signals);
+        korr::testing::pumpUntil([&] { return done; }, std::chrono::seconds(60));
+        return result;
+    }
+    // Programs the image through the host's firmware transaction and waits
+    // for the reload.
+    void program(const std::string& image)
+    {
+        korr::testing::TempDir dir;
+        korr::testing::writeFile(dir / "image.fin", image);
+        ASSERT_EQ(complete(new EcuConnect(5)), 0u);
+        auto* upload =
+            new EcuUploadFirmware(korr::testing::pathText(dir / "image.fin"), EcuIdentity());
+        upload->verifyAfter = false;
+        ASSERT_EQ(complete(upload), 0u);
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+    }
+
+    std::shared_ptr<Vdf> current;
+    std::shared_ptr<Vdf> next;
+    EcuSimulation sim{EcuSimulation::kSerialMode};
+    IspHost host;
+    int reloads = 0;
+    int lookups = 0;
+    bool countersConnected = false;
+};
+
+const Bytes kSerialBytes{0x00, 0x12, 0x34, 0x56};
+
+
+TEST_F(IspTest, AnotherVersionReloadsTheInstalledDefinition)
+{
+    run();
+    const Header before = sim.header();
+    program(imageWith(R"({"Name":"SIMNEXT","Version":"02X01"})"));
+
+    EXPECT_EQ(sim.definition(), next.get());
+    EXPECT_TRUE(sim.isRunning());
+    EXPECT_EQ(sim.portKindName_, korr::String("COM"));
+    // Memory laid out afresh: the calibration bytes are gone.
+    EXPECT_EQ(peek(kCalStart + 0x40, 16), Bytes(16, 0));
+    // The serial number stays, in the new definition's place for it.
+    EXPECT_EQ(sim.serialNumber(), 0x00123456u);
+    EXPECT_EQ(peek(kNextSerialAddress, 4), kSerialBytes);
+    // The identity header: new name and version, zero-padded, the rest kept.
+    const Header expected = headerNamed(before, "SIMNEXT", "02X01");
+    EXPECT_EQ(sim.header(), expected);
+    EXPECT_EQ(peek(EcuSimulation::kIdentityHeaderAddress, expected.size()),
+              Bytes(expected.begin(), expected.end()));
+    // The received image is kept, as the block transfer delivered it.
+    const std::string kept = korr::testing::readFile(
+        std::filesystem::path(EcuSimulation::ispImagePath().toUtf8()));
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), sim.firmwareBuffer_);
+    // Still answering after the restart.
+    ASSERT_EQ(complete(new EcuConnect(5)), 0u);
+}
+
+TEST_F(IspTest, ImagesThatChangeNothingRestartTheSimulatorAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::string image;
+        int lookups;
+    };
+    const Case cases[] = {
+        {"the same version", imageWith(R"({"Name":"SIMTEST","Version":"1.00"})"), 1},
+        {"no identity", imageWith(""), 0},
+        {"no installed definition", imageWith(R"({"Name":"OTHER","Version":"9.99"})"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        reloads = 0;
+        lookups = 0;
+        SetUp();
+        run();
+        const Header before = sim.header();
+        program(c.image);
+        EXPECT_EQ(lookups, c.lookups);
+        EXPECT_EQ(sim.definition(), current.get());
+        EXPECT_TRUE(sim.isRunning());
+        EXPECT_EQ(peek(kCalStart + 0x40, 16), pattern(16, 3));
+        EXPECT_EQ(peek(kSerialAddress, 4), kSerialBytes);
+        EXPECT_EQ(sim.header(), headerNamed(before, "SIMTEST", "1.00"));
+        ASSERT_EQ(complete(new EcuConnect(5)), 0u);
+    }
+}
+
+TEST_F(IspTest, CoProcessorUploadReloadsFromTheKeptImage)
+{
+    run();
+    const Header before = sim.header();
+    korr::testing::writeFile(
+        std::filesystem::path(EcuSimulation::coProImagePath().toUtf8()),
+        imageWith(R"({"Name":"SIMNEXT","Version":"02X01"})", std::string("KORR FIRMWARE CoPro 02X01") + '\0'));
+    // The Ethernet upload calls this on the simulator thread.
+    std::thread uploader([this] { sim.coProImageUploaded(); });
+    uploader.join();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+    EXPECT_EQ(sim.definition(), next.get());
+    EXPECT_TRUE(sim.isRunning());
+    EXPECT_EQ(peek(kNextSerialAddress, 4), kSerialBytes);
+    EXPECT_EQ(sim.header(), headerNamed(before, "SIMNEXT", "02X01"));
+}
+
+TEST_F(IspTest, CoProcessorImageWithoutAMarkerRestartsUnchanged)
+{
+    // The ".bin" reader wants a marked firmware image: the identity of an
+    // unmarked file is not taken.
+    run();
+    korr::testing::writeFile(std::filesystem::path(EcuSimulation::coProImagePath().toUtf8()),
+                             imageWith(R"({"Name":"SIMNEXT","Version":"02X01"})"));
+    sim.coProImageUploaded();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(sim.definition(), current.get());
+    EXPECT_TRUE(sim.isRunning());
+}
+
+TEST(EcuSimulationIspPaths, KeptImagesLieInTheUserDataFolder)
+{
+    const korr::String folder = korr::specialFolderPath(1, false);
+    EXPECT_EQ(EcuSimulation::ispImagePath(), korr::combinePath(folder, korr::String("SimISP.fin")));
+    EXPECT_EQ(EcuSimulation::coProImagePath(),
+              korr::combinePath(folder, korr::String("SimCoProISP.bin")));
+    EXPECT_TRUE(korr::pathExists(folder));
+}
+
+} // namespace simisptest

@@ -25,7 +25,8 @@ Bytes datagram(std::uint8_t flags, std::uint32_t sequence, const Bytes& payload)
     for (int i = 0; i < 4; ++i)
         d[3 + i] = std::uint8_t(sequence >> (8 * i));
     d[7] = headerXor(d.data());
-    std::memcpy(d.data() + 8, payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(d.data() + 8, payload.data(), payload.size());
     return d;
 }
 

@@ -160,3 +160,80 @@ TEST_F(EthernetEndToEnd, CoProcessorUploadThroughTheStreams)
     const std::string kept = korr::testing::readFile(dir / "SimCoProISP.bin");
     EXPECT_EQ(Bytes(kept.begin(), kept.end()), image);
 }
+
+namespace ethsimtest {
+Bytes framed(std::uint8_t flags, std::uint32_t sequence, const Bytes& payload)
+{
+    Bytes d(8, 0);
+    d[0] = flags;
+    d[1] = std::uint8_t(payload.size());
+    d[2] = std::uint8_t(payload.size() >> 8);
+    for (int i = 0; i < 4; ++i)
+        d[3 + i] = std::uint8_t(sequence >> (8 * i));
+    d[7] = ethsim::headerXor(d.data());
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+}
+} // namespace ethsimtest
+
+// While one peer uploads, the datagrams of another are ignored.
+TEST_F(EthernetEndToEnd, AnUploadBindsThePeer)
+{
+    sim.start();
+    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
+    const korr::platform::Ipv4Endpoint simulator{0x7F000001, transport->localPort()};
+    korr::platform::UdpSocket a;
+    korr::platform::UdpSocket b;
+    ASSERT_TRUE(a.open() && a.bind(0) && b.open() && b.bind(0));
+    std::uint8_t buffer[600];
+    std::size_t length = 0;
+    korr::platform::Ipv4Endpoint from;
+    const auto answered = [&](korr::platform::UdpSocket& s, int ms) {
+        return s.receive(buffer, sizeof buffer, length, from, ms) == korr::platform::ReceiveResult::Datagram;
+    };
+    const Bytes status = framed(0x83, 1, {2, 0});
+    b.sendTo(status.data(), status.size(), simulator);
+    ASSERT_TRUE(answered(b, 5000));
+
+    const Bytes begin = framed(0x83, 2, {3, 2, 10, 0, 0, 0, 0, 0, 0, 0});
+    a.sendTo(begin.data(), begin.size(), simulator);
+    ASSERT_TRUE(answered(a, 5000)); // the 12-byte reply
+    ASSERT_TRUE(answered(a, 5000)); // the echo
+    const Bytes ignored = framed(0x83, 3, {2, 0});
+    b.sendTo(ignored.data(), ignored.size(), simulator);
+    EXPECT_FALSE(answered(b, 300));
+
+    const Bytes end = framed(0x83, 4, {5, 2, 0});
+    a.sendTo(end.data(), end.size(), simulator);
+    ASSERT_TRUE(answered(a, 5000));
+    const Bytes again = framed(0x83, 5, {2, 0});
+    b.sendTo(again.data(), again.size(), simulator);
+    EXPECT_TRUE(answered(b, 5000));
+}
+
+TEST_F(EthernetEndToEnd, ANewControlWordReopensTheSocket)
+{
+    sim.start();
+    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
+    const std::uint16_t first = transport->localPort();
+    korr::platform::UdpSocket client;
+    ASSERT_TRUE(client.open() && client.bind(0));
+    std::uint8_t buffer[600];
+    std::size_t length = 0;
+    korr::platform::Ipv4Endpoint from;
+    const Bytes keep = framed(0x81, 1, {0xFD, 0x91});
+    client.sendTo(keep.data(), keep.size(), {0x7F000001, first});
+    ASSERT_EQ(client.receive(buffer, sizeof buffer, length, from, 5000), korr::platform::ReceiveResult::Datagram);
+    EXPECT_EQ(transport->localPort(), first);
+
+    const Bytes other = framed(0x81, 2, {0x01, 0x00});
+    client.sendTo(other.data(), other.size(), {0x7F000001, first});
+    ASSERT_EQ(client.receive(buffer, sizeof buffer, length, from, 5000), korr::platform::ReceiveResult::Datagram);
+    EXPECT_EQ(Bytes(buffer, buffer + length), other);
+    EXPECT_NE(transport->localPort(), first);
+    EXPECT_EQ(from.port, transport->localPort());
+}

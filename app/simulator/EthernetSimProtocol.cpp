@@ -444,12 +444,10 @@ bool EthernetSimProtocol::commandBeginUpload(std::uint8_t* datagram, std::size_t
     const std::uint64_t total = getU64(datagram + 10);
     if (total > kMaxUploadBytes)
         return false;
+    // A window begun again without its end starts afresh.
     UploadWindow& window = uploads_[kind];
-    if (!window.sink && uploadsOpen_ > 0)
-        --uploadsOpen_; // a window restarted without its end
     window = UploadWindow{};
     window.total = total;
-    ++uploadsOpen_;
     std::uint8_t reply[4];
     putU32(reply, kChunkBytes);
     sendSeparate(datagram, reply, 4);
@@ -491,8 +489,6 @@ bool EthernetSimProtocol::commandEndUpload(std::uint8_t* datagram, std::size_t s
     if (found != uploads_.end()) {
         UploadWindow window = std::move(found->second);
         uploads_.erase(found);
-        if (uploadsOpen_ > 0)
-            --uploadsOpen_;
         const bool hadSink = window.sink != nullptr;
         if (window.sink) {
             window.sink->flush();

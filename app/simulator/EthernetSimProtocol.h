@@ -146,8 +146,7 @@ public:
     void setDefinition(const korr::String& definitionPath, const std::string& infoText);
 
     // True while a stream read or an upload binds the peer.
-    bool peerLocked() const { return uploadsOpen_ > 0 || readingStream_; }
-    void setReadingDone() { readingStream_ = false; }
+    bool peerLocked() const { return !uploads_.empty() || readingStream_; }
 
     std::uint32_t lastSequence() const { return lastSequence_; }
     std::uint16_t lastControlWord() const { return lastControlWord_; }
@@ -179,11 +178,9 @@ private:
     std::deque<std::uint8_t> input_;
     std::vector<std::uint8_t> reply_;
     std::uint32_t lastSequence_ = 0;
-    bool haveSequence_ = false;
     std::uint16_t lastControlWord_ = kKeepSocketWord;
     std::map<int, Stream> streams_;
     std::map<int, UploadWindow> uploads_;
-    int uploadsOpen_ = 0;
     bool readingStream_ = false;
     korr::String definitionPath_;
     std::string infoText_;

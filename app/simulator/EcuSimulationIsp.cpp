@@ -83,13 +83,14 @@ void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath,
         if (!definition)
             return;
         const std::uint64_t serial = sim.serialNumber();
+        // The previous definition may be what the memory image is built for
+        // until setup has moved it on: it is let go only at the end.
+        const std::shared_ptr<vellora::Vdf> previous = std::move(keptDefinition);
+        keptDefinition = definition;
         sim.setup(sim.portKindName_, definition.get());
-        // The old definition may still be what the memory image was built
-        // for until setup has moved it on; only then is it let go.
-        keptDefinition = std::move(definition);
         sim.setSerialNumber(std::uint32_t(serial), std::uint32_t(serial >> 32));
-        putHeaderField(header, 0, 8, keptDefinition->name());
-        putHeaderField(header, 8, 5, keptDefinition->version());
+        putHeaderField(header, 0, 8, definition->name());
+        putHeaderField(header, 8, 5, definition->version());
         sim.setHeader(header);
     } catch (const std::exception&) {
         // An image that cannot be read or a definition that cannot be loaded

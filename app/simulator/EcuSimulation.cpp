@@ -2,6 +2,7 @@
 // adapter's host side, the device side, fault switches, the extended baud
 // rate and the paths.
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/ports/PortCanRunChecker.h"
@@ -273,6 +274,17 @@ void EcuSimulation::recreateEthernetTransport()
         ethernet_.reset();
     }
     ethernet_ = simhooks::makeTransport();
+    if (!ethernet_) {
+        // The process's Ethernet instance answers on UDP unless a test or
+        // the windows put another transport in its place.
+        bool processInstance = false;
+        {
+            std::lock_guard guard(simengine::instancesMutex);
+            processInstance = simengine::instances[kEthernetMode] == this;
+        }
+        if (processInstance)
+            ethernet_ = std::make_unique<EthernetEcuSimulator>(*this, EthernetEcuSimulator::Options());
+    }
     if (!ethernet_)
         return;
     ethernet_->setListenAddress(listenAddress());

@@ -61,8 +61,8 @@ void setMessageSink(std::shared_ptr<ISimMessageSink> sink);
 std::shared_ptr<ISimMessageSink> messageSink();
 void setFront(std::shared_ptr<ISimulatorFront> front);
 std::shared_ptr<ISimulatorFront> front();
-// Makes the Ethernet instance's transport; none set: the instance runs
-// without one.
+// Makes the Ethernet instance's transport; none set: the process's
+// Ethernet instance answers on UDP, other simulations run without one.
 using TransportFactory = std::function<std::unique_ptr<ISimDeviceTransport>()>;
 void setTransportFactory(TransportFactory factory);
 std::unique_ptr<ISimDeviceTransport> makeTransport();

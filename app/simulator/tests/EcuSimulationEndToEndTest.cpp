@@ -3,7 +3,7 @@
 // on the simulator's port adapter. Connect (identify, unlock, serial
 // number), calibration read, write and verify in memory mode and in block
 // mode, log download and firmware programming.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/tests/SimHostFixture.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/CommsFactory.h"
@@ -28,126 +28,12 @@ using namespace vellora;
 
 namespace simendtoendtest {
 
-constexpr std::uint32_t kSerialAddress = 0x6200;
-constexpr std::uint32_t kCoProAddress = 0x6210;
-
-// The request tests' definition with what connecting and programming look
-// for: a password-protected unit, "SERIAL_OEM", "copro version", "isp
-// enable code" (the host's name) and "STAT1" (the controlled system is not
-// running). The host reads the security state from "SECSTAT", the
-// simulator keeps it in "secstat": both name the same byte here.
-// Two calibration regions: the block transfer moves them one after the
-// other in one stream.
-std::shared_ptr<Vdf> makeEndToEndDefinition()
-{
-    Options options;
-    auto vdf = makeDefinition(options);
-    vdf->security().setWord(Security::kSecurable);
-    addParameter(*vdf, "SECSTAT", kSecstat, 1);
-    addParameter(*vdf, "SERIAL_OEM", kSerialAddress, 4);
-    addParameter(*vdf, "isp enable code", kIspEnable, 1);
-    EcuString* copro = vdf->createEcuString();
-    copro->setName(korr::String("copro version"));
-    copro->setAddress(kCoProAddress, 1);
-    copro->setLength(5);
-    vdf->registerAt(2)->setAddress(0x6014, 1);
-    return vdf;
-}
-
-// The simulator's port for the engine, as the simulator port type gives it.
-class SimPortFactory : public KorrCommsFactory
-{
-public:
-    explicit SimPortFactory(EcuSimulation& sim)
-        : KorrCommsFactory(korr::String("Simulator"), 3, EcuSimulation::kBaseBaud), sim_(sim)
-    {}
-    std::unique_ptr<comms::Port> createPort() override
-    {
-        return std::make_unique<comms::PortProxy>(&sim_);
-    }
-
-private:
-    EcuSimulation& sim_;
-};
-
-// The ECU mediator of the tests: runs transactions, answers the connect's
-// questions and keeps what it is told.
-class SimEcuHost : public IEcuMediator
-{
-public:
-    Ecu* ecu() override { return &ecu_; }
-    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
-    {
-        EcuTransactionPtr keep(transaction);
-        const bool started = transaction->start(this, signals);
-        if (started && transaction->isPending())
-            active.push_back(keep);
-        if (!started)
-            signals.completed->emit(ecuerror::kOperationFailed);
-        return started;
-    }
-    void transactionComplete(EcuTransaction* transaction, EcuError) override
-    {
-        forget(transaction);
-    }
-    void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    void setVdf(const std::shared_ptr<Vdf>& definition) override
-    {
-        ecu_.setDefinition(definition.get());
-    }
-    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
-    korr::String storedPassword() override { return password; }
-    korr::String promptPassword(int, int& action) override
-    {
-        ++passwordPrompts;
-        action = 1; // cancel
-        return korr::String();
-    }
-    EcuError showVerifyResult(ICalibration* readBack, bool) override
-    {
-        Calibration* pc = ecu_.calibration() ? ecu_.calibration()->fileCalibration() : nullptr;
-        Calibration* ecu = readBack ? readBack->fileCalibration() : nullptr;
-        return pc && ecu && pc->sameData(*ecu) ? 0 : 19;
-    }
-
-    // ---- Comms client ----
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId, const korr::String& text, CommsMsgLevel) override
-    {
-        messages.push_back(text.toUtf8());
-    }
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId_; }
-
-    std::shared_ptr<CommsFactory> factory;
-    std::shared_ptr<Vdf> installed;
-    korr::String password;
-    int passwordPrompts = 0;
-    std::vector<EcuTransactionPtr> active;
-    std::vector<std::string> messages;
-
-private:
-    void forget(EcuTransaction* transaction)
-    {
-        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
-    }
-
-    Ecu ecu_;
-    RequestId lastId_ = 0;
-};
-
 class EndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        vdf = makeEndToEndDefinition();
+        vdf = makeHostDefinition();
         sim.setup(korr::String("COM"), vdf.get());
         host.factory = std::make_shared<SimPortFactory>(sim);
         host.installed = vdf;
@@ -184,21 +70,7 @@ protected:
     }
     // Runs a transaction to its end: its completion code (0xDEAD when it
     // never completes).
-    EcuError complete(EcuTransaction* transaction)
-    {
-        EcuTransactionPtr keep(transaction);
-        TransactionSignals signals;
-        EcuError result = 0xDEAD;
-        bool done = false;
-        signals.completed->connect([&](EcuError code) {
-            if (!done)
-                result = code;
-            done = true;
-        });
-        host.runImmediately(transaction, signals);
-        korr::testing::pumpUntil([&] { return done; }, std::chrono::seconds(60));
-        return result;
-    }
+    EcuError complete(EcuTransaction* transaction) { return completeTransaction(host, transaction); }
     EcuError connect()
     {
         auto* c = new EcuConnect(5);

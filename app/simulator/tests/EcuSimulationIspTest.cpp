@@ -3,7 +3,7 @@
 // simulator keeps it, identifies it and restarts on the installed definition
 // of that ECU. The co-processor reload is driven through the hook the
 // Ethernet upload calls.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/tests/SimHostFixture.h"
 
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
@@ -53,103 +53,17 @@ private:
 const auto* const userDataEnvironment =
     ::testing::AddGlobalTestEnvironment(new UserDataFolderEnvironment);
 
-constexpr std::uint32_t kSerialAddress = 0x6200;
 constexpr std::uint32_t kNextSerialAddress = 0x6220;
-constexpr std::uint32_t kCoProAddress = 0x6210;
 
-// A definition the host can connect to and program (see the end-to-end
-// tests): password protected, serial number, co-processor version, the ISP
-// enable code and "STAT1".
+// A definition the host can connect to and program, named.
 std::shared_ptr<Vdf> makeIspDefinition(const char* name, const char* version,
                                        std::uint32_t serialAddress)
 {
-    Options options;
-    auto vdf = makeDefinition(options);
+    auto vdf = makeHostDefinition(serialAddress);
     vdf->setName(korr::String(name));
     vdf->setVersion(korr::String(version));
-    vdf->security().setWord(Security::kSecurable);
-    addParameter(*vdf, "SECSTAT", kSecstat, 1);
-    addParameter(*vdf, "SERIAL_OEM", serialAddress, 4);
-    addParameter(*vdf, "isp enable code", kIspEnable, 1);
-    EcuString* copro = vdf->createEcuString();
-    copro->setName(korr::String("copro version"));
-    copro->setAddress(kCoProAddress, 1);
-    copro->setLength(5);
-    vdf->registerAt(2)->setAddress(0x6014, 1);
     return vdf;
 }
-
-class SimPortFactory : public KorrCommsFactory
-{
-public:
-    explicit SimPortFactory(EcuSimulation& sim)
-        : KorrCommsFactory(korr::String("Simulator"), 3, EcuSimulation::kBaseBaud), sim_(sim)
-    {}
-    std::unique_ptr<comms::Port> createPort() override
-    {
-        return std::make_unique<comms::PortProxy>(&sim_);
-    }
-
-private:
-    EcuSimulation& sim_;
-};
-
-// The ECU mediator: runs transactions and answers the connect's questions.
-class IspHost : public IEcuMediator
-{
-public:
-    Ecu* ecu() override { return &ecu_; }
-    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
-    {
-        EcuTransactionPtr keep(transaction);
-        const bool started = transaction->start(this, signals);
-        if (started && transaction->isPending())
-            active.push_back(keep);
-        if (!started)
-            signals.completed->emit(ecuerror::kOperationFailed);
-        return started;
-    }
-    void transactionComplete(EcuTransaction* transaction, EcuError) override
-    {
-        forget(transaction);
-    }
-    void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    void setVdf(const std::shared_ptr<Vdf>& definition) override
-    {
-        ecu_.setDefinition(definition.get());
-    }
-    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return connected; }
-    korr::String storedPassword() override { return korr::String(kPassword); }
-    korr::String promptPassword(int, int& action) override
-    {
-        action = 1;
-        return korr::String();
-    }
-    EcuError showVerifyResult(ICalibration*, bool) override { return 0; }
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId_; }
-
-    std::shared_ptr<CommsFactory> factory;
-    std::shared_ptr<Vdf> connected;
-    std::vector<EcuTransactionPtr> active;
-
-private:
-    void forget(EcuTransaction* transaction)
-    {
-        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
-    }
-
-    Ecu ecu_;
-    RequestId lastId_ = 0;
-};
 
 // An image with the identity JSON embedded between filler bytes; no JSON:
 // filler only. `marker` starts the image (the co-processor reader needs one).
@@ -191,7 +105,8 @@ protected:
         sim.ispWaitMs_.store(5);
         sim.setup(korr::String("COM"), current.get());
         host.factory = std::make_shared<SimPortFactory>(sim);
-        host.connected = current;
+        host.installed = current;
+        host.password = korr::String(kPassword);
         if (!countersConnected) {
             // After the simulator's own slots: counted once the reload is done.
             sim.ispSignal.connect([this] { ++reloads; });
@@ -228,21 +143,7 @@ protected:
         sim.readMemory(address, 0, out.data(), size);
         return out;
     }
-    EcuError complete(EcuTransaction* transaction)
-    {
-        EcuTransactionPtr keep(transaction);
-        TransactionSignals signals;
-        EcuError result = 0xDEAD;
-        bool done = false;
-        signals.completed->connect([&](EcuError code) {
-            if (!done)
-                result = code;
-            done = true;
-        });
-        host.runImmediately(transaction, signals);
-        korr::testing::pumpUntil([&] { return done; }, std::chrono::seconds(60));
-        return result;
-    }
+    EcuError complete(EcuTransaction* transaction) { return completeTransaction(host, transaction); }
     // Programs the image through the host's firmware transaction and waits
     // for the reload.
     void program(const std::string& image)
@@ -260,7 +161,7 @@ protected:
     std::shared_ptr<Vdf> current;
     std::shared_ptr<Vdf> next;
     EcuSimulation sim{EcuSimulation::kSerialMode};
-    IspHost host;
+    SimEcuHost host;
     int reloads = 0;
     int lookups = 0;
     bool countersConnected = false;

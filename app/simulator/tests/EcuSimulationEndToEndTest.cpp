@@ -58,16 +58,8 @@ protected:
         poke(kCoProAddress, {'0', '3', 'X', '0', '5'});
         sim.start();
     }
-    void poke(std::uint32_t address, const Bytes& bytes)
-    {
-        sim.writeMemory(address, 0, bytes.data(), bytes.size());
-    }
-    Bytes peek(std::uint32_t address, std::size_t size)
-    {
-        Bytes out(size);
-        sim.readMemory(address, 0, out.data(), size);
-        return out;
-    }
+    void poke(std::uint32_t address, const Bytes& bytes) { pokeMemory(sim, address, bytes); }
+    Bytes peek(std::uint32_t address, std::size_t size) { return peekMemory(sim, address, size); }
     // Runs a transaction to its end: its completion code (0xDEAD when it
     // never completes).
     EcuError complete(EcuTransaction* transaction) { return completeTransaction(host, transaction); }

@@ -133,16 +133,8 @@ protected:
         sim.setSerialNumber(0x00123456, 0);
         sim.start();
     }
-    void poke(std::uint32_t address, const Bytes& bytes)
-    {
-        sim.writeMemory(address, 0, bytes.data(), bytes.size());
-    }
-    Bytes peek(std::uint32_t address, std::size_t size)
-    {
-        Bytes out(size);
-        sim.readMemory(address, 0, out.data(), size);
-        return out;
-    }
+    void poke(std::uint32_t address, const Bytes& bytes) { pokeMemory(sim, address, bytes); }
+    Bytes peek(std::uint32_t address, std::size_t size) { return peekMemory(sim, address, size); }
     EcuError complete(EcuTransaction* transaction) { return completeTransaction(host, transaction); }
     // Programs the image through the host's firmware transaction and waits
     // for the reload.

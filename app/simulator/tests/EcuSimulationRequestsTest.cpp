@@ -30,16 +30,8 @@ public:
     }
     ~Stepped() { korr::testing::pumpEvents(); }
 
-    void poke(std::uint32_t address, const Bytes& bytes)
-    {
-        sim.writeMemory(address, 0, bytes.data(), bytes.size());
-    }
-    Bytes peek(std::uint32_t address, std::size_t size)
-    {
-        Bytes out(size);
-        sim.readMemory(address, 0, out.data(), size);
-        return out;
-    }
+    void poke(std::uint32_t address, const Bytes& bytes) { pokeMemory(sim, address, bytes); }
+    Bytes peek(std::uint32_t address, std::size_t size) { return peekMemory(sim, address, size); }
     // One request through one idle step; the reply is everything the
     // simulator wrote back.
     Bytes ask(const Bytes& request)

@@ -49,16 +49,8 @@ public:
         korr::testing::pumpEvents();
     }
 
-    void poke(std::uint32_t address, const Bytes& bytes)
-    {
-        sim.writeMemory(address, 0, bytes.data(), bytes.size());
-    }
-    Bytes peek(std::uint32_t address, std::size_t size)
-    {
-        Bytes out(size);
-        sim.readMemory(address, 0, out.data(), size);
-        return out;
-    }
+    void poke(std::uint32_t address, const Bytes& bytes) { pokeMemory(sim, address, bytes); }
+    Bytes peek(std::uint32_t address, std::size_t size) { return peekMemory(sim, address, size); }
     // True when nothing arrives for a while.
     bool quiet(int ms = 300) { return host.receive(1, ms).empty(); }
     bool backToIdle()

@@ -214,6 +214,18 @@ inline Bytes withXor(Bytes bytes)
 }
 
 // The refusal the simulator answers with.
+// Raw memory access of the simulated ECU, as the tests set and check it.
+inline void pokeMemory(EcuSimulation& sim, std::uint32_t address, const Bytes& bytes)
+{
+    sim.writeMemory(address, 0, bytes.data(), bytes.size());
+}
+inline Bytes peekMemory(EcuSimulation& sim, std::uint32_t address, std::size_t size)
+{
+    Bytes out(size);
+    sim.readMemory(address, 0, out.data(), size);
+    return out;
+}
+
 inline const Bytes kError{0xFF, 0xFF, 0xFF, 0xFF};
 
 // n bytes that differ from their neighbours, from a seed.

@@ -11,8 +11,9 @@
 #include "app/simulator/tests/SimRequestFixture.h"
 #include "platform/udp/UdpSocket.h"
 
+#include "bench/WxBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
@@ -207,13 +208,4 @@ BENCHMARK(BM_StreamReads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxInitializer wx;
-    if (!wx.IsOk())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithWx(argc, argv); }

@@ -20,9 +20,9 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 
+#include "bench/WxBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <atomic>
 #include <chrono>
@@ -321,13 +321,4 @@ BENCHMARK(BM_CalibrationUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxInitializer wx;
-    if (!wx.IsOk())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithWx(argc, argv); }

@@ -10,9 +10,9 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 
+#include "bench/WxBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstring>
 #include <memory>
@@ -116,13 +116,4 @@ BENCHMARK(BM_FlatVectorWrite)->Arg(1)->Arg(4)->Arg(64);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxInitializer wx;
-    if (!wx.IsOk())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithWx(argc, argv); }

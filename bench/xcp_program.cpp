@@ -15,6 +15,8 @@
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 
+#include "bench/XcpStatusPinger.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,37 +55,6 @@ public:
     }
     EcuError code = 1;
     Clock::time_point start, end;
-};
-
-// GET_STATUS, one after the other, each queued when the one before it is
-// answered.
-class StatusPinger : public XcpRequest
-{
-public:
-    StatusPinger(XcpMasterCore& core, int count) : XcpRequest(core, 1), left_(count) {}
-    bool issue() override
-    {
-        if (out_)
-            return false;
-        XcpCommandSlot* slot = core().allocateSlot(this);
-        if (!slot)
-            return false;
-        slot->packet = XcpPacket(xcp::kGetStatus);
-        out_ = true;
-        return true;
-    }
-    void onSlotDone(XcpCommandSlot& slot) override
-    {
-        out_ = false;
-        if (slot.status != 0)
-            setCompletion(slot.status);
-        else if (--left_ == 0)
-            setCompletion(0);
-    }
-
-private:
-    int left_;
-    bool out_ = false;
 };
 
 class ProgramLink
@@ -140,7 +111,7 @@ public:
     double roundTrip()
     {
         const auto start = Clock::now();
-        if (run(std::make_unique<StatusPinger>(*core_, kPings)) != 0)
+        if (run(std::make_unique<XcpStatusPinger>(*core_, kPings)) != 0)
             return 0;
         return std::chrono::duration<double>(Clock::now() - start).count() / kPings;
     }

@@ -16,6 +16,8 @@
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 
+#include "bench/XcpStatusPinger.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,37 +44,6 @@ public:
             code = done->code;
     }
     EcuError code = 1;
-};
-
-// GET_STATUS, one after the other, each queued when the one before it is
-// answered (as the transfers queue their commands).
-class Pinger : public XcpRequest
-{
-public:
-    Pinger(XcpMasterCore& core, int count) : XcpRequest(core, 1), left_(count) {}
-    bool issue() override
-    {
-        if (out_)
-            return false;
-        XcpCommandSlot* slot = core().allocateSlot(this);
-        if (!slot)
-            return false;
-        slot->packet = XcpPacket(xcp::kGetStatus);
-        out_ = true;
-        return true;
-    }
-    void onSlotDone(XcpCommandSlot& slot) override
-    {
-        out_ = false;
-        if (slot.status != 0)
-            setCompletion(slot.status);
-        else if (--left_ == 0)
-            setCompletion(0);
-    }
-
-private:
-    int left_;
-    bool out_ = false;
 };
 
 class Link
@@ -115,7 +86,7 @@ public:
     double roundTrip()
     {
         const auto start = Clock::now();
-        if (const EcuError code = run(std::make_unique<Pinger>(*core_, kPings)); code != 0) {
+        if (const EcuError code = run(std::make_unique<XcpStatusPinger>(*core_, kPings)); code != 0) {
             std::fprintf(stderr, "GET_STATUS failed with 0x%x\n", unsigned(code));
             return 0;
         }

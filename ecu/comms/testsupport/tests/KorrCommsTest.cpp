@@ -454,8 +454,12 @@ TEST_F(KorrCommsTest, AnIdleEnginePollsAtMostEveryHundredMilliseconds)
     std::lock_guard g(state->lock);
     for (std::size_t i = 0; i < state->writes.size(); ++i)
         EXPECT_EQ(state->writes[i], kIdlePoll);
+    // The port stamps each write when it arrives, a little after the engine
+    // decided on it: allow that scheduling jitter, no more.
+    constexpr auto kStampJitter = std::chrono::milliseconds(2);
     for (std::size_t i = 1; i < state->writeTimes.size(); ++i)
-        EXPECT_GE(state->writeTimes[i] - state->writeTimes[i - 1], std::chrono::milliseconds(100));
+        EXPECT_GE(state->writeTimes[i] - state->writeTimes[i - 1],
+                  std::chrono::milliseconds(100) - kStampJitter);
 }
 
 TEST_F(KorrCommsTest, StatusBitsFollowFailuresAndRecovery)

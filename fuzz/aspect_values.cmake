@@ -1,1 +1,1 @@
-korr_fuzzer(capture_values DEPS ecu_calibration)
+korr_fuzzer(aspect_values DEPS ecu_calibration)

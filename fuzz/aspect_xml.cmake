@@ -1,1 +1,1 @@
-korr_fuzzer(capture_xml DEPS ecu_calibration)
+korr_fuzzer(aspect_xml DEPS ecu_calibration)

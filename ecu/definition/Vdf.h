@@ -22,7 +22,7 @@
 #include "core/units/UnitPreferences.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/EcuItemCollection.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/objects/EcuComCode.h"

@@ -244,27 +244,14 @@ TEST(VdfTest, RegionKinds)
     EXPECT_FALSE(p->isInRegionB());
 }
 
-TEST(VdfTest, ProtocolRecords)
+TEST(VdfTest, ProtocolRecordsPerPort)
 {
-    for (int kind : {-1, 0, 1, 2})
-        EXPECT_EQ(protocolKind(protocolSpecForKind(kind)), kind);
-    EXPECT_EQ(protocolSpecForKind(-1).readLength, 0u);
-    EXPECT_EQ(protocolSpecForKind(1).readLength, 2u);
-    for (int kind : {3, -2, 100}) {
-        try {
-            protocolSpecForKind(kind);
-            FAIL() << kind;
-        } catch (const InvalidProtocolException& e) {
-            EXPECT_EQ(e.message(), "Invalid KorrComms Protocol");
-        }
-    }
     Vdf vdf;
     EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 0);
     vdf.setProtocolForPort("COM", protocolSpecForKind(1));
     vdf.setProtocolForPort("Ethernet", protocolSpecForKind(-1));
     EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 1);
     EXPECT_EQ(vdf.protocolSpecForPort("Ethernet").kind, 0);
-    EXPECT_EQ(protocolKind(ProtocolSpec{7, 1, 1, 1}), -1);
 }
 
 TEST(VdfTest, BlobRecords)

@@ -308,7 +308,10 @@ public:
 
     // ---- Comms data ----
     const ProtocolSpec& defaultProtocol() const { return defaultProtocol_; }
-    void setDefaultProtocol(const ProtocolSpec& protocolRecord) { defaultProtocol_ = protocolRecord; }
+    void setDefaultProtocol(const ProtocolSpec& protocolRecord)
+    {
+        defaultProtocol_ = protocolRecord;
+    }
     void setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& protocolRecord);
     // The record of the port type when there is one whose kind is not -1,
     // else the default.
@@ -339,6 +342,11 @@ public:
     const std::vector<korr::String>* findStringList(const korr::String& name) const;
     // Fixed-width text records: the first 32 characters name the record.
     void addTextRecord(const korr::String& record) { textRecords_.push_back(record); }
+    // A record of four 32-character fields, each text blank-padded or cut
+    // to its field: ("BLOB", name, size, number) or ("BLOB_RW_SIZE", port
+    // type, read chunk, write chunk).
+    void addTextRecord(const korr::String& kind, const korr::String& first,
+                       const korr::String& second, const korr::String& third);
     // The "BLOB" records of at least 128 characters: name at character 32,
     // size at 64 and number at 96, both decimal.
     std::vector<BlobEntry> blobs() const;

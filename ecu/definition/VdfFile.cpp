@@ -228,16 +228,12 @@ void Vdf::serialize(VdfArchive& ar)
         ar, regionCount(), 40, 0, [&] { return createRegion(); },
         [&](std::uint32_t i) { return regionAt(i); });
     if (id >= v3(16)) {
-        transferSection(
-            ar, profileCount(), 4, 0, [&] { return createProfile(); },
-            [&](std::uint32_t i) { return profileAt(i); });
+        profiles_.readWriteProfiles(ar, this);
     } else if (report) {
         reportLost(ar, profileCount() > 0, "Profiles cannot be stored in Vdf file versions < 3.16");
     }
     if (id >= v3(22)) {
-        transferSection(
-            ar, categoryCount(), 12, 0, [&] { return createCategory(); },
-            [&](std::uint32_t i) { return categoryAt(i); });
+        categories_.readWriteCategories(ar, this);
     } else if (report) {
         reportLost(ar, categoryCount() > 0,
                    "Categories cannot be stored in Vdf file versions < 3.22");
@@ -422,8 +418,7 @@ std::unique_ptr<Vdf> loadVdfImage(const std::uint8_t* data, std::size_t size, st
     if (size < VdfArchive::kHeaderSize ||
         std::memcmp(data, expected.data(), expected.size()) != 0) {
         const std::size_t shown = std::min<std::size_t>(size, 19);
-        throw VdfArchiveVersionNotSupportedException(
-            korr::String::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), shown)));
+        throw VdfArchiveVersionNotSupportedException(vdfHeaderString(data, shown));
     }
     ar.setVersion(kCurrent);
     ar.verifySignature();

@@ -149,7 +149,8 @@ TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
     const std::string constants = "System constants cannot be stored in Vdf file versions < 3.19";
     const std::string axisTable =
         "Indirect axis table options cannot be stored in Vdf file versions < 3.27";
-    const std::string axisFormat = "Axis formatter strings cannot be stored in Vdf file versions < 3.29";
+    const std::string axisFormat =
+        "Axis formatter strings cannot be stored in Vdf file versions < 3.29";
     const Case cases[] = {
         {0,
          {identity, xcp, attributes, profiles, profileSection, categories, constants, axisTable,
@@ -226,6 +227,18 @@ TEST(VdfImage, CurrentFormKeepsEverything)
     const Bytes file = golden_vdf::build(35);
     EXPECT_THROW(vellora::loadVdfImage(file.data(), file.size()),
                  vellora::VdfArchiveVersionNotSupportedException);
+    // A header that is not the image's is quoted in the file's narrow code
+    // page, whatever bytes it holds.
+    Bytes foreign = image;
+    foreign[15] = 0xB5;
+    foreign[16] = 0xC0;
+    try {
+        vellora::loadVdfImage(foreign.data(), foreign.size());
+        ADD_FAILURE();
+    } catch (const vellora::VdfArchiveVersionNotSupportedException& e) {
+        EXPECT_EQ(e.message(),
+                  korr::String(L"VDF file version not supported (KORR INI File V\u00B5\u00C000)"));
+    }
     Bytes tampered = image;
     tampered.back() ^= 0x40;
     EXPECT_THROW(vellora::loadVdfImage(tampered.data(), tampered.size()),

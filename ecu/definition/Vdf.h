@@ -426,8 +426,12 @@ public:
     bool save(VdfArchive& writer);
     // After loading or an import: the name indexes and the address index
     // are rebuilt on next use, categories' parents checked, parameter
-    // tables resolved and every item refreshed.
+    // tables resolved, every item refreshed and the axes linked.
     void finishLoading();
+    // Attaches every axis of the tables, maps and parameter tables to the
+    // definition and tells each table whether an axis of another object can
+    // take its values from it (Table::usedAsAxisTable), in one pass.
+    void linkAxes();
     const std::vector<korr::String>& textRecords() const { return textRecords_; }
     const std::map<korr::String, ProtocolSpec>& portProtocols() const { return portProtocols_; }
     const std::vector<std::vector<korr::String>>& stringLists() const { return stringLists_; }

@@ -321,6 +321,28 @@ void Vdf::finishLoading()
             table->setParameters(table->parameterIndices());
     objectsChanged();
     forEachItem([](VdfItem& item) { item.refresh(); });
+    linkAxes();
+}
+
+void Vdf::linkAxes()
+{
+    for (const auto& item : tables_)
+        if (const Table* table = item->asTable())
+            table->setUsedAsAxisTable(false);
+    forEachItem([this](VdfItem& item) {
+        for (int i = 0; i < item.axisCount(); ++i) {
+            MetaObject* a = item.axis(i);
+            Axis* axis = a ? a->asAxis() : nullptr;
+            if (!axis)
+                continue;
+            axis->setVdf(this);
+            axis->forEachSourceTable([axis](Table& table) {
+                // A table's own axis does not make it an axis table.
+                if (&table.xAxis() != axis)
+                    table.setUsedAsAxisTable(true);
+            });
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
@@ -98,6 +99,24 @@ Table* Axis::indirectTable(ICalibration* calibration) const
         current = next.selectIndirectTable(calibration);
     }
     return chosen;
+}
+
+void Axis::forEachSourceTable(const std::function<void(Table&)>& visit) const
+{
+    if (!isIndirect() || !vdf_)
+        return;
+    if (indirectTableOption_ < 0) {
+        if (Table* table = vdf_->tableAt(channel_))
+            visit(*table);
+        return;
+    }
+    ComType* option = valueObject(vdf_, indirectTableOption_);
+    const Enumeration* names = option ? vdf_->enumerationAt(option->enumerationIndex()) : nullptr;
+    if (!names)
+        return;
+    for (const korr::String& name : names->names())
+        if (Table* table = vdf_->findTable(name))
+            visit(*table);
 }
 
 Parameter* Axis::channel(ICalibration* calibration) const

@@ -25,6 +25,7 @@
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/VdfItem.h"
 
+#include <functional>
 #include <vector>
 
 namespace vellora {
@@ -227,6 +228,11 @@ public:
     // axes lead back to this axis or on for more than 64 tables.
     Table* indirectTable(ICalibration* calibration = nullptr) const;
     static constexpr int kMaxIndirection = 64;
+    // Every table an indirect axis can take its values from, whatever the
+    // option values: the table at the channel index, or with an
+    // indirect-table option each table its enumeration names. Nothing for a
+    // plain axis.
+    void forEachSourceTable(const std::function<void(Table&)>& visit) const;
     // The channel chosen by the indirect-channel option, else the indirect
     // table's own axis channel, else the parameter at the channel index.
     Parameter* channel(ICalibration* calibration = nullptr) const;

@@ -25,10 +25,12 @@ bool Table::usedAsAxisTable() const
                 for (int i = 0; i < item.axisCount(); ++i) {
                     MetaObject* a = item.axis(i);
                     Axis* axis = a ? a->asAxis() : nullptr;
-                    if (axis && axis->indirectTable() == this) {
-                        usedAsAxis_ = 1;
-                        return;
-                    }
+                    if (!axis || axis == &axis_)
+                        continue;
+                    axis->forEachSourceTable([this](Table& table) {
+                        if (&table == this)
+                            usedAsAxis_ = 1;
+                    });
                 }
             });
         }

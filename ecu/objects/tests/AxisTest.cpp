@@ -228,6 +228,53 @@ TEST(TableTest, InvertLookupRules)
     }
 }
 
+// Every table an option can choose for an axis serves as an axis table,
+// whichever one the option's value chooses at the moment; the definition
+// links them all when it finishes loading.
+TEST(TableTest, TablesAnAxisCanChooseAreAxisTables)
+{
+    AxisFixture f;
+    Enumeration* choices = f.vdf.createEnumeration();
+    choices->addEntry("TA", Var::ofInt32(0));
+    choices->addEntry("TB", Var::ofInt32(1));
+    choices->addEntry("Missing", Var::ofInt32(2));
+    Option* chooser = f.option("Axis choice", 0x20);
+    chooser->setEnumerationIndex(choices->vdfIndex());
+    f.cal.poke(0x20, {0}); // TA chosen now
+    Table* ta = f.vdf.createTable();
+    ta->setName("TA");
+    Table* tb = f.vdf.createTable();
+    tb->setName("TB");
+    Table* other = f.vdf.createTable();
+    other->setName("Other");
+    Table* self = f.vdf.createTable();
+    self->setName("Self");
+    self->xAxis().setKind(Axis::kCodeIndirect);
+    self->xAxis().setChannelIndex(self->vdfIndex());
+    Map* m = f.vdf.createMap();
+    m->axisObject(0).setKind(Axis::kCodeIndirect);
+    m->axisObject(0).setIndirectTableOption(0); // value object 0: the option
+    ASSERT_EQ(m->axisObject(0).indirectTable(), ta);
+
+    struct Case
+    {
+        Table* table;
+        bool axisTable;
+    };
+    const Case cases[] = {{ta, true}, {tb, true}, {other, false}, {self, false}};
+    for (bool linked : {false, true}) {
+        if (linked)
+            f.vdf.finishLoading();
+        else
+            for (const Case& c : cases)
+                c.table->resetCache();
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.table->usedAsAxisTable(), c.axisTable) << c.table->name() << linked;
+            EXPECT_EQ(c.table->hasInvertLookup(), c.axisTable) << c.table->name() << linked;
+        }
+    }
+}
+
 TEST(MapTest, FuelDependenciesAndCode)
 {
     AxisFixture f;

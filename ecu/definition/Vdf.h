@@ -418,8 +418,10 @@ public:
     // Reads or writes the whole definition after the header and digest
     // (ecu/definition/FORMAT.md); a writer gets every report of what its
     // version loses on the archive's warnings signal. Loading expects a
-    // new, empty definition.
-    void serialize(VdfArchive& ar);
+    // new, empty definition. `fixedLayout` writes a V3.06 archive in the
+    // fixed layout of the oldest records; a reader finds the layout in the
+    // file.
+    void serialize(VdfArchive& ar, bool fixedLayout = false);
     // Writes the whole file into a writer opened in a file version (header,
     // digest slot, definition); the caller saves it (VdfArchive::save).
     // False for a version no file has.
@@ -444,6 +446,9 @@ private:
     EcuItemCollection* collectionOf(VdfObjectId kind) const;
     EcuItemCollection* collectionOf(IndexKind kind) const;
     void buildAddressIndex() const;
+    // The enumerations, user scalars, parameters, options, tables and maps
+    // of a V3.06 file in the fixed layout.
+    void serializeFixedLayoutSections(VdfArchive& ar);
     void initialiseFixedObjects();
 
     std::shared_ptr<korr::Signal<Vdf*>> releaseSignal_ = std::make_shared<korr::Signal<Vdf*>>();

@@ -819,15 +819,7 @@ void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
         ar.int32(count_);
         ar.int32(kind_);
     }
-    // An option index travels in a single-precision float.
-    if (startFromOption())
-        ar.int32AsFloat(startIndex_);
-    else
-        ar.floatAsDouble(start_);
-    if (stepFromOption())
-        ar.int32AsFloat(stepIndex_);
-    else
-        ar.floatAsDouble(step_);
+    serializeStartAndStepSingles(ar);
     ar.unsigned16(channel_);
     if (ar.loading() && channel_ == 0xFFFF)
         channel_ = -1;
@@ -848,6 +840,19 @@ void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
         tableSelection = nullptr;
     }
     reportVersionRules(ar);
+}
+
+void Axis::serializeStartAndStepSingles(VdfArchive& ar)
+{
+    // An option index travels in a single-precision float.
+    if (startFromOption())
+        ar.int32AsFloat(startIndex_);
+    else
+        ar.floatAsDouble(start_);
+    if (stepFromOption())
+        ar.int32AsFloat(stepIndex_);
+    else
+        ar.floatAsDouble(step_);
 }
 
 void Axis::reportVersionRules(VdfArchive& ar) const

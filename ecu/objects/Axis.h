@@ -268,6 +268,9 @@ public:
     void serializeCurrent(VdfArchive& ar);
     // The versioned record: count and kind as u16 (`tableForm`) or i32.
     void serializeVersioned(VdfArchive& ar, bool tableForm);
+    // Start and step as singles, an option index held in a single (the
+    // kind, read before, decides which); both record forms before V4.00.
+    void serializeStartAndStepSingles(VdfArchive& ar);
     // The saving reports of what an older file loses.
     void reportVersionRules(VdfArchive& ar) const;
 

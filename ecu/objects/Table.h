@@ -83,8 +83,11 @@ public:
     // and the axis's current record.
     void serializeRecord(VdfArchive& ar) override;
     void serialize(VdfArchive& ar) override;
-    // The oldest fixed layout, after the ComType export record (write only).
-    void writeV306Record(VdfArchive& ar);
+    // The fixed V3.06 layout: the export record, 3 zero bytes, the axis
+    // (u16 count and kind, singles start and step, u16 channel), the axis's
+    // user scalar twice as i32 (its low 16 bits sign-extended, then whole;
+    // reading takes the second), the function table part.
+    void serializeV306Record(VdfArchive& ar) override;
 
     // Values stored column after column (true) or row after row.
     bool columnDirection() const { return columnDirection_; }

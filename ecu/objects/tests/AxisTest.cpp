@@ -394,7 +394,7 @@ TEST(MapTest, RecordKeepsItsAxesAndRefusesLargeCodes)
 
 // The oldest fixed layout: after the export record, 3 zero bytes, the axis
 // (table: u16 count and kind, singles start and step, u16 channel) and the
-// user scalar twice as i32.
+// user scalar twice as i32; read back, the axis is the same.
 TEST(TableTest, OldestLayoutRecord)
 {
     Table t(korr::String("T"), nullptr);
@@ -405,7 +405,7 @@ TEST(TableTest, OldestLayoutRecord)
     VdfArchive head(35);
     t.writeExportRecord(head);
     VdfArchive ar(35);
-    t.writeV306Record(ar);
+    t.serializeV306Record(ar);
     ASSERT_EQ(ar.size(), head.size() + 3 + 2 + 2 + 4 + 4 + 2 + 4 + 4);
     const std::uint8_t* p = ar.data() + head.size();
     auto u16 = [](const std::uint8_t* q) { return std::uint32_t(q[0] | q[1] << 8); };
@@ -424,6 +424,35 @@ TEST(TableTest, OldestLayoutRecord)
     EXPECT_EQ(u16(p + 15), 3u);
     EXPECT_EQ(i32(p + 17), 0x2345);
     EXPECT_EQ(i32(p + 21), 0x12345);
+
+    VdfArchive in;
+    in.resetForReading(ar.data(), ar.size());
+    Table back;
+    back.serializeV306Record(in);
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.name(), "T");
+    EXPECT_EQ(back.xAxis().count(), 4);
+    EXPECT_DOUBLE_EQ(back.xAxis().start(), 1.5);
+    EXPECT_DOUBLE_EQ(back.xAxis().step(), 0.5);
+    EXPECT_EQ(back.xAxis().channelIndex(), 3);
+    EXPECT_EQ(back.xAxis().userScalarIndex(), 0x12345);
+
+    // Start and step from options travel as their option indices; no
+    // channel reads back as none.
+    Table options(korr::String("O"), nullptr);
+    options.xAxis().setKind(Axis::kCodeOptions);
+    options.xAxis().setStartOptionIndex(7);
+    options.xAxis().setStepOptionIndex(9);
+    VdfArchive out(35);
+    options.serializeV306Record(out);
+    VdfArchive again;
+    again.resetForReading(out.data(), out.size());
+    Table optionsBack;
+    optionsBack.serializeV306Record(again);
+    EXPECT_EQ(optionsBack.xAxis().startOptionIndex(), 7);
+    EXPECT_EQ(optionsBack.xAxis().stepOptionIndex(), 9);
+    EXPECT_EQ(optionsBack.xAxis().channelIndex(), -1);
+    EXPECT_EQ(optionsBack.xAxis().userScalarIndex(), -1);
 }
 
 } // namespace axis_test

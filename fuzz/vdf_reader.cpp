@@ -13,12 +13,18 @@
 
 namespace {
 
+vellora::VdfBytes writeLikeItsFile(const vellora::Vdf& vdf)
+{
+    if (vdf.fileHasFixedLayout())
+        return vellora::vdfFixedLayoutBytes(vdf, nullptr, false);
+    return vellora::vdfFileBytes(vdf, vdf.fileVersion(), nullptr, false);
+}
+
 void roundTrip(const vellora::Vdf& vdf)
 {
-    const std::int32_t id = vdf.fileVersion();
-    const vellora::VdfBytes first = vellora::vdfFileBytes(vdf, id, nullptr, false);
+    const vellora::VdfBytes first = writeLikeItsFile(vdf);
     std::unique_ptr<vellora::Vdf> again = vellora::loadVdfBytes(first.data(), first.size());
-    const vellora::VdfBytes second = vellora::vdfFileBytes(*again, id, nullptr, false);
+    const vellora::VdfBytes second = writeLikeItsFile(*again);
     if (first != second)
         std::abort();
 }

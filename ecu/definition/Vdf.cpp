@@ -96,6 +96,7 @@ Vdf::Vdf(const Vdf& other)
       textRecords_(other.textRecords_), descriptionsXml_(other.descriptionsXml_),
       descriptionsLoaded_(other.descriptionsLoaded_), extensionSources_(other.extensionSources_)
 {
+    fileHasFixedLayout_ = other.fileHasFixedLayout_;
     isChannelsOnly = other.isChannelsOnly;
     isFirmwareOnly = other.isFirmwareOnly;
     isFromA2l = other.isFromA2l;

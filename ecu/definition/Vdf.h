@@ -415,6 +415,10 @@ public:
     // definition); the writer saves in it unless told otherwise.
     std::int32_t fileVersion() const { return fileVersion_; }
     void setFileVersion(std::int32_t id) { fileVersion_ = id; }
+    // The file it was read from had the fixed V3.06 layout (which keeps less
+    // than the versioned V3.06 form: write it back with the fixed layout's
+    // writer to keep what it held).
+    bool fileHasFixedLayout() const { return fileHasFixedLayout_; }
     // Reads or writes the whole definition after the header and digest
     // (ecu/definition/FORMAT.md); a writer gets every report of what its
     // version loses on the archive's warnings signal. Loading expects a
@@ -478,6 +482,7 @@ private:
     Security security_;
     std::unique_ptr<EcuLogBuffer> logBuffer_;
     std::int32_t fileVersion_ = 35;
+    bool fileHasFixedLayout_ = false;
     // (kind, index) of every value object in creation order.
     std::vector<std::pair<IndexKind, std::int32_t>> valueObjects_;
 

@@ -318,6 +318,7 @@ void Vdf::serialize(VdfArchive& ar, bool fixedLayout)
     restrictedToIsp = flags & kFlagRestrictedToIsp;
     writeMode = std::uint32_t(writeFlag) + 1;
     fileVersion_ = current ? vdfversion::kLatest : id;
+    fileHasFixedLayout_ = fixed;
     EcuIdentity identity;
     if (!identityJson.empty())
         identity = EcuIdentity::fromJson(identityJson);

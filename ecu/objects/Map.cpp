@@ -85,14 +85,19 @@ void Map::serializeV306Record(VdfArchive& ar)
     if (loading) {
         // A code of 128 or more is refused and the map keeps code 0.
         setMapCode(code);
-        setScalingSourceIndex(scaling);
+        // The writer keeps 16 bits of each index; so does the reader.
+        scaling = std::int16_t(scaling & 0xFFFF);
+        scalingSourceIndex_ = scaling < 0 ? -1 : scaling;
     }
     for (Axis& a : axes_) {
         std::int32_t scalar = std::int16_t(a.userScalarIndex() & 0xFFFF);
         ar.int32(scalar);
+        scalar = std::int16_t(scalar & 0xFFFF);
         if (loading)
             a.setUserScalarIndex(scalar < 0 ? -1 : scalar);
     }
+    if (loading)
+        afterRecordLoaded();
     serializeFunctionTable(ar);
 }
 

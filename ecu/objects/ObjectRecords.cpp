@@ -698,15 +698,16 @@ void ComType::readExportRecord(VdfArchive& ar)
     if (type != 255)
         dataType_ = type;
     functionTableFollows_ = hasTable;
-    afterRecordLoaded();
 }
 
 void ComType::serializeV306Record(VdfArchive& ar)
 {
-    if (ar.loading())
+    if (ar.loading()) {
         readExportRecord(ar);
-    else
+        afterRecordLoaded();
+    } else {
         writeExportRecord(ar);
+    }
     serializeFunctionTable(ar);
 }
 
@@ -719,8 +720,10 @@ void Option::serializeV306Record(VdfArchive& ar)
     ar.zeroFill(3);
     std::int32_t scaling = scalingSourceIndex();
     ar.int32(scaling);
-    if (ar.loading())
-        setScalingSourceIndex(scaling);
+    if (ar.loading()) {
+        scalingSourceIndex_ = scaling < 0 ? -1 : scaling;
+        afterRecordLoaded();
+    }
     serializeFunctionTable(ar);
 }
 

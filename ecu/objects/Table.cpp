@@ -132,6 +132,7 @@ void Table::serializeV306Record(VdfArchive& ar)
     if (loading) {
         axis_.setChannelIndex(channel == 0xFFFF ? -1 : channel);
         axis_.setUserScalarIndex(full < 0 ? -1 : full);
+        afterRecordLoaded();
     }
     serializeFunctionTable(ar);
 }

@@ -152,6 +152,7 @@ TEST(VdfFixedLayoutFile, WriterAndReaderMatchTheGoldenBytes)
 
     std::unique_ptr<Vdf> vdf = vellora::loadVdfBytes(golden.data(), golden.size());
     EXPECT_EQ(vdf->fileVersion(), 7);
+    EXPECT_TRUE(vdf->fileHasFixedLayout());
     EXPECT_EQ(vdf->name(), "KX9ECU");
     EXPECT_TRUE(vdf->newModifiers);
     EXPECT_EQ(vdf->registerAt(0)->baseAddress(), 0x10u);
@@ -215,6 +216,7 @@ TEST(VdfFixedLayoutFile, OnlyV306HasIt)
     ASSERT_EQ(flagged[flagsAt], 0x10);
     flagged[flagsAt] |= 0x40;
     std::unique_ptr<Vdf> vdf = vellora::loadVdfBytes(flagged.data(), flagged.size());
+    EXPECT_FALSE(vdf->fileHasFixedLayout());
     EXPECT_EQ(vdf->findParameter("RPM")->formatText(), "%.1f");
     EXPECT_EQ(firstDifference(vellora::vdfFileBytes(*vdf, 8, nullptr, false), golden_vdf::build(8)),
               -1);

@@ -455,4 +455,36 @@ TEST(TableTest, OldestLayoutRecord)
     EXPECT_EQ(optionsBack.xAxis().userScalarIndex(), -1);
 }
 
+// A map's V3.06 record keeps 16 bits of its scaling source and axis user
+// scalars (sign-extended), when written and when read, so that a record
+// holding wider values reads as its writer would write it.
+TEST(MapTest, OldestLayoutRecordKeepsSixteenBitIndices)
+{
+    Map m(korr::String("M"), nullptr);
+    m.setScalingSourceIndex(0x12345);
+    m.axisObject(0).setCount(2);
+    m.axisObject(1).setUserScalarIndex(0x10003);
+    m.setMapCode(9);
+    m.setCarriedWords({4, 5, 6});
+    VdfArchive out(7);
+    m.serializeV306Record(out);
+    // The scaling source after the export record (81 bytes), 3 zero bytes,
+    // two axes (18 bytes each), the carried words and the map code.
+    const std::size_t scalingAt = 81 + 3 + 2 * 18 + 12 + 1;
+    std::vector<std::uint8_t> bytes(out.data(), out.data() + out.size());
+    ASSERT_EQ(bytes[scalingAt] | bytes[scalingAt + 1] << 8, 0x2345);
+    bytes[scalingAt + 2] = 0x01; // a wider value than any writer writes
+    VdfArchive in;
+    in.resetForReading(bytes.data(), bytes.size());
+    Map back;
+    back.serializeV306Record(in);
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.scalingSourceIndex(), 0x2345);
+    EXPECT_EQ(back.axisObject(0).count(), 2);
+    EXPECT_EQ(back.axisObject(0).userScalarIndex(), -1);
+    EXPECT_EQ(back.axisObject(1).userScalarIndex(), 3);
+    EXPECT_EQ(back.mapCode(), 9);
+    EXPECT_EQ(back.carriedWords()[1], 5);
+}
+
 } // namespace axis_test

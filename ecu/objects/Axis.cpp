@@ -569,26 +569,7 @@ Var Axis::toRangeIntegerType(const Var& real, ICalibration* calibration)
 {
     Var low, high;
     realRangeAt(low, high, 0, calibration);
-    const double a = low.toDouble(), b = high.toDouble();
-    const bool negative = a < 0 || b < 0;
-    const double largest = std::max(std::fabs(a), std::fabs(b));
-    std::uint32_t size = 8;
-    if (negative) {
-        if (largest <= 128.0)
-            size = 1;
-        else if (largest <= 32768.0)
-            size = 2;
-        else if (largest <= 2147483648.0)
-            size = 4;
-    } else {
-        if (largest <= 255.0)
-            size = 1;
-        else if (largest <= 65535.0)
-            size = 2;
-        else if (largest <= 4294967295.0)
-            size = 4;
-    }
-    return real.convertedTo((negative ? VarType::SignedBit : 0) | size);
+    return real.convertedTo(integerTypeForRange(low.toDouble(), high.toDouble()));
 }
 
 korr::String Axis::formatReal(const Var& real, ICalibration* calibration)

@@ -1,7 +1,6 @@
 #include "ecu/objects/ComType.h"
 
 #include "core/foundation/base/StringToNumber.h"
-#include "core/foundation/base/StringToNumber.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuComCode.h"
 #include "ecu/objects/EcuDefExtension.h"
@@ -160,9 +159,16 @@ korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
     const Var real = realFromRaw(raw, calibration);
     if (real.isUndefined())
         return korr::String();
-    UserScalar* source = scalingSource(calibration);
-    if (source && source->scales() && source->isFloatingPoint(calibration))
-        return formatRealWithDecimals(real, -1, calibration);
+    if (UserScalar* source = scalingSource(calibration); source && source->scales()) {
+        if (source->formatter())
+            return source->formatValue(real);
+        if (source->isFloatingPoint(calibration))
+            return formatRealWithDecimals(real, -1, calibration);
+    }
+    // A scaling source that neither formats nor is floating point leaves
+    // the text to the object's own format, as if it had none.
+    if (formatter_)
+        return formatWithFormatter(real, calibration);
     if (isFloatingPoint(calibration))
         return formatRealWithDecimals(real, decimals(calibration), calibration);
     if (isBit(calibration))
@@ -268,6 +274,8 @@ korr::String ComType::formatRealWithDecimals(const Var& real, int decimals,
 {
     if (real.isUndefined())
         return korr::String();
+    if (decimals < 0 && formatter_)
+        return formatWithFormatter(real, calibration);
     if (!real.isDouble() && !real.isFloat())
         return real.toString();
     if (decimals < 0) {
@@ -292,8 +300,34 @@ korr::String ComType::formatReal(const Var& real, ICalibration* calibration)
     return rawToText(rawFromReal(real, calibration), calibration);
 }
 
+korr::String ComType::formatWithFormatter(const Var& real, ICalibration* calibration)
+{
+    Var value = real;
+    if (formatter_->mode() != NumberFormat::kDecimal && value.isFloating() &&
+        !isFloatingPoint(calibration))
+        value.convertTo(
+            integerTypeForRange(minimum(calibration).toDouble(), maximum(calibration).toDouble()));
+    return formatter_->format(value);
+}
+
+void ComType::setFormatText(const korr::String& text)
+{
+    formatText_ = text;
+    rebuildFormatter();
+}
+
+void ComType::rebuildFormatter()
+{
+    if (formatText_.empty())
+        formatter_.reset();
+    else
+        formatter_.emplace(formatText_);
+}
+
 int ComType::decimals(ICalibration* calibration)
 {
+    if (formatter_)
+        return formatter_->fractionDigits();
     if (isBit(calibration))
         return 0;
     return MetaObject::decimals(calibration);

@@ -6,6 +6,7 @@
 #include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/PinModel.h"
 #include "ecu/objects/UserScalar.h"
 
 #include <algorithm>
@@ -156,6 +157,12 @@ korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
             }
         }
     }
+    if (PinModel* pins = pinModel(calibration)) {
+        Var id = raw;
+        if (const std::uint32_t type = rawType(calibration))
+            id.convertTo(type);
+        return pins->textOf(id.toInt32());
+    }
     const Var real = realFromRaw(raw, calibration);
     if (real.isUndefined())
         return korr::String();
@@ -239,6 +246,11 @@ Var ComType::textToRaw(const korr::String& text, bool& ok, ICalibration* calibra
         }
     }
     if (isSwitchInput() || isPwmSelector() || isAnalogInput() || isOutputPin()) {
+        // A pin name first; 0 is also the id of the models' first row
+        // ("Unassigned", "Always OFF"), which reads the same as a number.
+        if (PinModel* pins = pinModel(calibration))
+            if (const std::int32_t id = pins->idOf(text))
+                return Var::ofInt32(id);
         bool read = false;
         const std::int32_t value = text.toInt(&read, 10);
         return Var::ofInt32(read ? value : 0);
@@ -604,6 +616,22 @@ void ComType::setViewRange(const RangeValue& minimum, const RangeValue& maximum)
 {
     viewMin_ = minimum;
     viewMax_ = maximum;
+}
+
+PinModel* ComType::pinModel(ICalibration* calibration) const
+{
+    ICalibration* cal = resolve(calibration);
+    if (!cal)
+        return nullptr;
+    if (isSwitchInput())
+        return &cal->switchModel();
+    if (isPwmSelector())
+        return &cal->pwmPinModel();
+    if (isAnalogInput())
+        return &cal->a2dPinModel();
+    if (isOutputPin())
+        return &cal->outPinModel();
+    return nullptr;
 }
 
 bool ComType::inputKind(int which, const char* attributeName) const

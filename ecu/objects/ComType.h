@@ -12,7 +12,10 @@
 // rounded half away from zero.
 //
 // Texts: an object with a format text shows its values through the number
-// format built from it (NumberFormat). Main thread only.
+// format built from it (NumberFormat); the four input kinds (switch input,
+// PWM selector, analogue input, output pin) show the pin names of the
+// calibration's pin model of their kind and read them back. Main thread
+// only.
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/FunctionTable.h"
 #include "ecu/objects/NumberFormat.h"
@@ -30,6 +33,7 @@ struct RangeValue
 };
 
 struct ComTypeConversion;
+class PinModel;
 
 class ComType : public EcuObject
 {
@@ -303,8 +307,10 @@ public:
     void resetConversionCache() { resetCache(); }
 
     // The answers of the input kinds: the attributes "swt_in", "pwm_sel",
-    // "a2d_in", "out_pin" read as booleans (empty: false); false without
-    // the attribute, as no definition extension filters exist yet.
+    // "a2d_in", "out_pin" read as booleans (empty: false); without the
+    // attribute, whether the option filter of that kind of the calibration's
+    // definition extension accepts the object (false, and asked again, while
+    // there is no extension).
     bool isSwitchInput() const { return inputKind(0, "swt_in"); }
     bool isPwmSelector() const { return inputKind(1, "pwm_sel"); }
     bool isAnalogInput() const { return inputKind(2, "a2d_in"); }
@@ -323,6 +329,10 @@ protected:
     Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
     bool inputKind(int which, const char* attributeName) const;
+    // The calibration's pin model of the object's input kind (the first of
+    // switch input, PWM selector, analogue input, output pin that it is);
+    // null for other objects and without a calibration.
+    PinModel* pinModel(ICalibration* calibration) const;
     // The formatter's text of a real; a floating real of an object that is
     // not floating point is first made the smallest integer type that holds
     // the object's range for a hexadecimal or base-2 format, whose digits

@@ -14,8 +14,9 @@
 // Texts: an object with a format text shows its values through the number
 // format built from it (NumberFormat); the four input kinds (switch input,
 // PWM selector, analogue input, output pin) show the pin names of the
-// calibration's pin model of their kind and read them back. Main thread
-// only.
+// calibration's pin model of their kind and read them back. An enumeration
+// index that names no enumeration of the definition leaves the object's
+// values numeric. Main thread only.
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/FunctionTable.h"
 #include "ecu/objects/NumberFormat.h"

@@ -434,6 +434,27 @@ TEST(ComTypeTest, EnumerationTextsAndRemapping)
     EXPECT_EQ(gear->enumerationIndex(), 4);
 }
 
+// An enumeration index that names no enumeration leaves the values numeric
+// both ways, so that captures and grids still carry the raw value.
+TEST(ComTypeTest, AMissingEnumerationLeavesValuesNumeric)
+{
+    Fixture f;
+    Option* gear = f.vdf.createOption();
+    gear->setDataType(11);
+    gear->setAddress(0x60, 1);
+    gear->setEnumerationIndex(4);
+    ASSERT_EQ(gear->enumeration(), nullptr);
+    EXPECT_EQ(gear->rawToText(Var(3, T::UInt8)), "3");
+    bool ok = false;
+    const Var raw = gear->textToRaw("3", ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(raw.isIdentical(Var(3, T::UInt8)));
+    EXPECT_TRUE(gear->setText("7", 0));
+    EXPECT_EQ(gear->getText(0), "7");
+    gear->textToRaw("First", ok);
+    EXPECT_FALSE(ok);
+}
+
 TEST(ComTypeTest, ReadAndWriteThroughTheCalibration)
 {
     Fixture f;

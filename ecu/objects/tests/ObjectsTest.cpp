@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -199,6 +200,42 @@ TEST(MetaObjectTest, VisitorsGetTheMostSpecificTarget)
     EXPECT_EQ(both.values, 1);
     korr::Visitor nothing;
     EXPECT_THROW(text->accept(nothing), std::bad_cast);
+}
+
+// A description import sets the raw type, the sign, the byte order and the
+// bit shift after the address: the object reads its values with them.
+TEST(EcuObjectTest, TheRawFieldFollowsSettersAfterTheAddress)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::function<void(Parameter&)> set;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"signed raw type",
+         {0xFB},
+         [](Parameter& p) {
+             p.setRawType(T::Int8);
+             p.setFlag(EcuObject::kSigned, true);
+         },
+         -5},
+        {"byte order", {0x12, 0x34}, [](Parameter& p) { p.setEndianMode(2); }, 0x1234},
+        {"bit shift", {0xF0}, [](Parameter& p) { p.setBitShift(-4); }, 0x0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Parameter* p = f.parameter("p", 0x20, c.bytes.size() == 1 ? 11 : 7);
+        f.cal.poke(0x20, c.bytes);
+        c.set(*p);
+        EXPECT_EQ(p->getRaw(0, nullptr).toDouble(), double(c.value));
+        // Written back the same way.
+        f.cal.poke(0x20, std::vector<std::uint8_t>(c.bytes.size(), 0));
+        EXPECT_TRUE(p->setRaw(Var::ofInt64(c.value), 0));
+        EXPECT_EQ(f.cal.peek(0x20, c.bytes.size()), c.bytes);
+    }
 }
 
 // ---- ComType ----

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exercise(v);
 
     // The same text typed into value objects of a few kinds.
-    static vellora::Parameter* objects[3] = {};
+    static vellora::Parameter* objects[5] = {};
     if (!objects[0]) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 5; ++i)
             objects[i] = new vellora::Parameter(korr::String("p"), nullptr);
         objects[0]->setDataType(9); // int16
         objects[0]->setAddress(0x100, 2);
@@ -66,6 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         objects[2]->setAddress(0x104, 4);
         objects[2]->setReciprocal(true);
         objects[2]->setFloatingPoint(true);
+        // Shown in number formats: a scaled hexadecimal one and a decimal one.
+        objects[3]->setDataType(9); // int16
+        objects[3]->setAddress(0x108, 2);
+        objects[3]->setScale(vellora::Var::ofDouble(0.5));
+        objects[3]->setFormatText(korr::String("x"));
+        objects[4]->setDataType(3); // uint32
+        objects[4]->setAddress(0x10C, 4);
+        objects[4]->setScale(vellora::Var::ofDouble(0.001));
+        objects[4]->setFloatingPoint(true);
+        objects[4]->setFormatText(korr::String("-9999.999"));
     }
     for (vellora::Parameter* p : objects) {
         bool ok = false;
@@ -74,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)p->realFromRaw(raw);
         (void)p->rawFromReal(v);
         (void)p->formatReal(v);
+        (void)p->formatRealWithDecimals(v, -1);
         (void)p->adjustReal(v, 1);
         (void)p->encodeRaw(raw, p->rawType());
     }

@@ -1,7 +1,8 @@
 #include "ecu/a2l/LargeArray.h"
 
+#include "platform/mmap/MappedMemory.h"
+
 #include <new>
-#include <sys/mman.h>
 
 namespace A2L {
 
@@ -15,7 +16,7 @@ void* allocateLargeBytes(std::size_t bytes)
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         p = std::aligned_alloc(kHugePage, rounded);
         if (p)
-            madvise(p, rounded, MADV_HUGEPAGE); // advice only: failure changes nothing
+            korr::platform::adviseLargePages(p, rounded); // advice only: failure changes nothing
     } else {
         p = std::malloc(bytes);
     }

@@ -1,10 +1,10 @@
 #include "ecu/a2l/SourceSet.h"
 
 #include "ecu/a2l/Utf8.h"
+#include "platform/fileio/FileIo.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace A2L {
 namespace {
@@ -12,13 +12,24 @@ namespace {
 // Closes the file on every way out.
 struct SourceFileCloser
 {
-    std::FILE* file;
-    ~SourceFileCloser()
-    {
-        if (file)
-            std::fclose(file);
-    }
+    int fd;
+    ~SourceFileCloser() { korr::platform::closeFile(fd); }
 };
+
+// Reads exactly `length` bytes; false on a read error or an early end.
+bool readWhole(int fd, char* into, std::size_t length)
+{
+    // The system reads at most a little under 2 GiB at a time.
+    constexpr std::size_t kChunk = std::size_t(1) << 30;
+    while (length) {
+        const auto want = static_cast<std::uint32_t>(std::min(length, kChunk));
+        if (korr::platform::readFully(fd, into, want) != long(want))
+            return false;
+        into += want;
+        length -= want;
+    }
+    return true;
+}
 
 LargeArray<char> sourceBuffer(std::size_t size)
 {
@@ -83,20 +94,20 @@ SourceSet::LoadResult SourceSet::loadFile(const std::string& name)
         return {existing, 0};
     if (!fileAccess_)
         return {nullptr, 3000};
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    SourceFileCloser closer{file};
-    if (!file)
-        return {nullptr, 3000};
-    struct stat info;
     // Only regular files: a device or a pipe could block or never end.
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    korr::platform::FileOpenOptions options;
+    options.sequential = true;
+    options.regularOnly = true;
+    const int fd = korr::platform::openFile(name, options);
+    SourceFileCloser closer{fd};
+    std::uint64_t size = 0;
+    if (fd < 0 || !korr::platform::fileSize(fd, size))
         return {nullptr, 3000};
-    const auto size = static_cast<std::uint64_t>(info.st_size);
     if (totalBytes_ + size > maxTotalBytes_)
         return {nullptr, 3001};
     const auto length = static_cast<std::size_t>(size);
     LargeArray<char> bytes = sourceBuffer(length);
-    if (length && std::fread(bytes.get(), 1, length, file) != length)
+    if (!readWhole(fd, bytes.get(), length))
         return {nullptr, 3001};
     // A file that grew while being read is read as far as its size said.
     if (rawBytesObserver_)

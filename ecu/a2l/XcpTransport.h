@@ -20,7 +20,14 @@
 // A number that does not fit its field raises A2L::bad_numeric_cast (fields
 // set before stay set); conversions are those of IfDataReaders.h. CAN ids are
 // kept as the file gives them (bit 31, the extended-identifier mark, stays).
+//
+// A definition keeps each record as a fixed little-endian image (toImage,
+// fromImage), which its files store and the XCP master reads: see the
+// records for the layouts. What has no place in an image (the DAQ list CAN
+// ids, the end of a text too long for its field) is not kept.
 // Pure functions over a loaded file; single-threaded.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +65,18 @@ struct XcpCanSettings
     std::vector<XcpDaqListCanId> daqListCanIds;
 
     bool operator==(const XcpCanSettings&) const = default;
+
+    // The 56-byte image. An optional field is a flag byte (1 present, 0
+    // absent) with its value at the next multiple of the value's width:
+    // master id 0/4, slave id 8/12, broadcast id 16/20, baud rate 24/28,
+    // sample point 32/33, BTL cycles 34/35, SJW 36/37; then sample rate 38,
+    // synchronisation edge 39 and the maximum-DLC flag 40, the byte by which
+    // the XCP master pads every CAN frame to 8 bytes. Bytes 41-55 are zero.
+    using Image = std::array<std::uint8_t, 56>;
+    static constexpr std::size_t kImageMaxDlcRequired = 40;
+    Image toImage() const;
+    // Any non-zero flag byte reads as set; no DAQ list CAN ids.
+    static XcpCanSettings fromImage(const Image& image);
 };
 
 // XCP_ON_TCP_IP and XCP_ON_UDP_IP alike.
@@ -75,6 +94,21 @@ struct XcpEthernetSettings
     std::int32_t packetAlignment = 0;
 
     bool operator==(const XcpEthernetSettings&) const = default;
+
+    // The 112-byte image: version 0-1, port 2-3; maximum bus load flag 4 and
+    // value 8-11, maximum bit rate flag 12 and value 16-19; packet alignment
+    // 20-23; host name flag 24 and text 25-54 (30 bytes), address flag 55 and
+    // text 56-70 (15 bytes, a dotted IPv4 address), IPv6 address flag 71 and
+    // text 72-111 (40 bytes). A text is zero-filled after its end; a longer
+    // one keeps the whole UTF-8 characters that fit.
+    using Image = std::array<std::uint8_t, 112>;
+    static constexpr std::size_t kImageHostNameBytes = 30;
+    static constexpr std::size_t kImageAddressBytes = 15;
+    static constexpr std::size_t kImageIpv6Bytes = 40;
+    Image toImage() const;
+    // Any non-zero flag byte reads as present; a text ends at its first zero
+    // byte or at the end of its field.
+    static XcpEthernetSettings fromImage(const Image& image);
 };
 
 // The names the XCP port panels first gave these records.

@@ -217,7 +217,9 @@ BlockXferRequest::createHandler(KorrComms& engine, std::uint16_t code, int fileT
     if (rangeLength != 0)
         throw korr::InternalException(
             korr::translate("Partial transfer of non-custom stream not supported"));
-    if (code == 25)
+    // Writes other than firmware (fin) have no block-protocol form: the
+    // ECU's block header only announces firmware and calibration uploads.
+    if (code == 25 || code == 32 || code == 36)
         return nullptr;
     auto handler = std::make_unique<BlockXferHandler>();
     const bool streaming = code == 8 || code == 9 || code == 10 || code == 27 || code == 35 ||
@@ -229,6 +231,27 @@ BlockXferRequest::createHandler(KorrComms& engine, std::uint16_t code, int fileT
     handler->start(stream, code, BlockXferHandler::checksumKindFor(engine),
                    streaming && engine.portFastBlockTransfer(), engine);
     return handler;
+}
+
+void BlockXferRequest::failWithoutPortUpload()
+{
+    if (code_ == 25) {
+        message(
+            korr::translate("Programming firmware (bin) needs a port that uploads firmware files"),
+            CommsMsgError);
+        complete(ecuerror::kRequestNotCreated);
+        return;
+    }
+    if (code_ == 32)
+        message(korr::translate("This port cannot send the engine history log to the ECU; "
+                                "connect through a port that transfers files."),
+                CommsMsgError);
+    else
+        message(korr::String(korr::translate("This port cannot send files (type %0) to the ECU; "
+                                             "connect through a port that transfers files."))
+                    .arg(fileTypeName(fileType_)),
+                CommsMsgError);
+    complete(ecuerror::kNotSupported);
 }
 
 void BlockXferRequest::cancel()
@@ -256,10 +279,7 @@ bool BlockXferRequest::fillOp(Operation& op)
         threadHandler_.store(handler_.get(), std::memory_order_release);
         if (!handler_) {
             closed_ = true;
-            message(korr::translate(
-                        "Programming firmware (bin) needs a port that uploads firmware files"),
-                    CommsMsgError);
-            complete(ecuerror::kRequestNotCreated);
+            failWithoutPortUpload();
             return false;
         }
     }

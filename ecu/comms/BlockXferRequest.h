@@ -17,7 +17,11 @@
 // Firmware (bin) programming only exists as a port file upload of type 2:
 // on a port without it the request completes with 15 ("Request could not
 // be created") after "Programming firmware (bin) needs a port that uploads
-// firmware files" at level 3.
+// firmware files" at level 3. Engine history log and file uploads (32, 36)
+// likewise exist only as port file uploads: on a port without them the
+// request completes with 16 ("Operation not supported") after "This port
+// cannot send ... to the ECU; connect through a port that transfers files."
+// at level 3, and nothing reaches the ECU.
 //
 // Threads: as Request.h; the handler guards what it shares.
 #include "ecu/comms/BlockXferHandlerBase.h"
@@ -43,9 +47,9 @@ public:
     static korr::String startText(std::uint16_t code, int fileType);
     static korr::String completionText(std::uint16_t code, EcuError result);
     // The handler for a transfer (the port's file transfer or the block
-    // protocol); null when none exists (firmware (bin) without port
-    // support). korr::InternalException for a missing file type or a range
-    // that cannot be honoured.
+    // protocol); null when none exists (firmware (bin), engine history log
+    // and file uploads without port support). korr::InternalException for a
+    // missing file type or a range that cannot be honoured.
     static std::unique_ptr<BlockXferHandlerBase> createHandler(KorrComms& engine,
                                                                std::uint16_t code, int fileType,
                                                                int flags, XferStream* stream,
@@ -72,6 +76,8 @@ public:
 
 private:
     bool prepare();
+    // Ends an upload that only a port file transfer could carry.
+    void failWithoutPortUpload();
 
     int kind_;
     korr::String path_;

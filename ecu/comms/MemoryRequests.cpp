@@ -6,6 +6,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/UserScalar.h"
 
 #include <algorithm>
 
@@ -132,6 +133,14 @@ DownloadUnsecureDataRequest::DownloadUnsecureDataRequest(KorrComms& engine, Vdf*
     std::vector<EcuDataRef> ranges;
     if (definition) {
         ranges = definition->unsecurePages();
+        // A user scalar's scaling follows the values of its two options:
+        // without them every value it scales would show wrongly.
+        for (int i = 0; i < definition->userScalarCount(); ++i)
+            if (const UserScalar* scalar = definition->userScalarAt(i))
+                for (const MetaObject* source :
+                     {scalar->scaleOptionObject(), scalar->offsetOptionObject()})
+                    if (source)
+                        ranges.push_back(source->address());
         if (ComType* logRate = definition->findValueObject("log rate"))
             ranges.push_back(logRate->address());
     }

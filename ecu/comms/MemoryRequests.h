@@ -53,8 +53,9 @@ public:
     static constexpr std::uint32_t kRetries = 4; // retried more often: the range is skipped
     static constexpr EcuError kSkippedError = ecuerror::kRx | ecuerror::kReadFailed;
 
-    // The ranges come from the definition: those readable without unlocking
-    // and the "log rate" value; ranges that touch are read as one.
+    // The ranges come from the definition: those readable without unlocking,
+    // the two options each user scalar takes its scaling from and the "log
+    // rate" value; ranges that touch are read as one.
     DownloadUnsecureDataRequest(KorrComms& engine, Vdf* definition);
 
     bool fillOp(Operation& operation) override;

@@ -71,7 +71,8 @@ struct BlobEntry
 // The XCP settings of a definition (filled by the A2L import): the address
 // offset, the protocol-layer time-outs T1 to T7 in milliseconds and the
 // blocks of XCP on CAN (56 bytes; byte 40 pads frames to the largest DLC),
-// on TCP and on UDP (112 bytes each).
+// on TCP and on UDP (112 bytes each): the images of the A2L transport
+// records (ecu/a2l/XcpTransport.h).
 struct VdfXcpBlock
 {
     std::int32_t addressOffset = 0;

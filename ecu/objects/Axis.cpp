@@ -9,6 +9,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -391,6 +392,88 @@ Var Axis::breakpoint(int site, ICalibration* calibration)
     return Var::ofDouble(start.toDouble() + stepValue(calibration).toDouble() * double(site));
 }
 
+std::optional<Axis::Position> Axis::positionOf(const Var& input, ICalibration* calibration)
+{
+    const double v = input.toDouble();
+    if (input.isUndefined() || std::isnan(v))
+        return std::nullopt;
+    const int n = siteCount(calibration);
+    if (n <= 0)
+        return std::nullopt;
+    std::optional<Position> found;
+    if (isIndirect() || isExplicit()) {
+        if (isIndirect() && !indirectTable(calibration))
+            return std::nullopt;
+        found = positionAmong(v, n, [&](int i) { return getReal(i, calibration).toDouble(); });
+    } else {
+        // Doubles throughout: integral start and step values must not
+        // divide as integers.
+        const double start = startValue(calibration).toDouble();
+        const double step = stepValue(calibration).toDouble();
+        if (step == 0.0 || !std::isfinite(step) || !std::isfinite(start))
+            return std::nullopt;
+        const double x = (v - start) / step;
+        if (std::isnan(x))
+            return std::nullopt;
+        if (x < -0.25)
+            found = Position{0, -0.25};
+        else if (x > double(n) - 0.75)
+            found = Position{n - 1, 0.25};
+        else {
+            const int i = int(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5));
+            found = Position{i, x - double(i)};
+        }
+    }
+    if (!found || std::isnan(found->fraction))
+        return std::nullopt;
+    return found;
+}
+
+std::optional<Axis::Position> Axis::positionAmong(double v, int n,
+                                                  const std::function<double(int)>& at)
+{
+    // The first breakpoint not below the value, or the last: c, with p the
+    // one before it. Beyond either end the missing neighbour lies one
+    // interval out, as wide as the interval next to it.
+    int i = 0;
+    double c = at(0);
+    while (c < v && i < n - 1)
+        c = at(++i);
+    double p = 0.0;
+    if (v <= c && i == 0) {
+        p = n > 1 ? c - (at(1) - c) : c;
+    } else if (v > c) {
+        p = c;
+        c = n > 1 ? c + (c - at(n - 2)) : c;
+        i = n;
+    } else {
+        p = at(i - 1);
+    }
+    if (v == c && i <= n - 1)
+        return Position{i, 0.0};
+    const double span = c - p;
+    const double offset = v - p;
+    if (span == 0.0) {
+        // Equal end breakpoints (or a single one): no interval to measure in.
+        const double fraction = std::fabs(offset) < 1e-6 ? 0.0 : offset > 0 ? 0.5 : -0.5;
+        return Position{std::min(i, n - 1), fraction};
+    }
+    if (v < p)
+        return Position{std::max(i - 1, 0), -0.5};
+    const double t = offset / span;
+    Position result;
+    if (t < 0.5) {
+        // Nearer the lower breakpoint; below the first one it is the
+        // virtual one, so the first breakpoint half an interval away.
+        result = i == 0 ? Position{0, -0.5} : Position{i - 1, t};
+    } else {
+        // A tie half-way goes to the upper breakpoint.
+        result = i > n - 1 ? Position{n - 1, 0.5} : Position{i, t - 1.0};
+    }
+    result.fraction = std::clamp(result.fraction, -0.5, 0.5);
+    return result;
+}
+
 Var Axis::getRaw(int element, std::uint8_t* status, ICalibration* calibration)
 {
     if (Table* t = delegate(calibration))
@@ -588,26 +671,7 @@ Var Axis::toRangeIntegerType(const Var& real, ICalibration* calibration)
 {
     Var low, high;
     realRangeAt(low, high, 0, calibration);
-    const double a = low.toDouble(), b = high.toDouble();
-    const bool negative = a < 0 || b < 0;
-    const double largest = std::max(std::fabs(a), std::fabs(b));
-    std::uint32_t size = 8;
-    if (negative) {
-        if (largest <= 128.0)
-            size = 1;
-        else if (largest <= 32768.0)
-            size = 2;
-        else if (largest <= 2147483648.0)
-            size = 4;
-    } else {
-        if (largest <= 255.0)
-            size = 1;
-        else if (largest <= 65535.0)
-            size = 2;
-        else if (largest <= 4294967295.0)
-            size = 4;
-    }
-    return real.convertedTo((negative ? VarType::SignedBit : 0) | size);
+    return real.convertedTo(integerTypeForRange(low.toDouble(), high.toDouble()));
 }
 
 korr::String Axis::formatReal(const Var& real, ICalibration* calibration)

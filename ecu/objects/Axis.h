@@ -26,6 +26,7 @@
 #include "ecu/objects/VdfItem.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vellora {
@@ -154,6 +155,28 @@ public:
     void realRangeAt(Var& minimum, Var& maximum, int site, ICalibration* calibration = nullptr);
     // Breakpoint i of a computed axis in engineering units.
     Var breakpoint(int site, ICalibration* calibration = nullptr);
+
+    // ---- Position of a value among the breakpoints ----
+    // The breakpoint nearest to a value (engineering units) and the signed
+    // distance from it, in units of the interval towards the neighbour on
+    // that side: 0 on the breakpoint, +0.5 half-way to the next one.
+    struct Position
+    {
+        int index = 0;
+        double fraction = 0.0;
+    };
+    // A computed axis: x = (value - start) / step; below -0.25 index 0 and
+    // -0.25, above count - 0.75 the last index and +0.25, else the nearest
+    // whole number (halves away from zero) and the rest. Breakpoints of an
+    // object (an indirect axis's table) or listed explicitly, expected in
+    // ascending order: the nearest one and a fraction within -0.5..+0.5,
+    // the intervals beyond either end taken as wide as the one inside it
+    // (so a value half an interval or more beyond the end gives -0.5 at
+    // index 0 or +0.5 at the last); a zero-width interval gives 0 within
+    // 1e-6 and -0.5 or +0.5 beyond. Nothing for an axis without
+    // breakpoints, an indirect axis without its table, a computed step of
+    // 0 (a step option's value) and a NaN value or breakpoint.
+    std::optional<Position> positionOf(const Var& value, ICalibration* calibration = nullptr);
 
     // ---- Fields ----
     void setVdf(Vdf* vdf) { vdf_ = vdf; }
@@ -288,6 +311,10 @@ private:
     Var stepValue(ICalibration* calibration) const;
     // The value converted to the smallest integer type holding the range.
     Var toRangeIntegerType(const Var& real, ICalibration* calibration);
+    // The position of v among n breakpoints, breakpoint i read by `at` as
+    // the search needs it.
+    static std::optional<Position> positionAmong(double v, int n,
+                                                 const std::function<double(int)>& at);
 
     korr::String name_;
     Vdf* vdf_ = nullptr;

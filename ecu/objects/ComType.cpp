@@ -1,12 +1,12 @@
 #include "ecu/objects/ComType.h"
 
 #include "core/foundation/base/StringToNumber.h"
-#include "core/foundation/base/StringToNumber.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuComCode.h"
 #include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/PinModel.h"
 #include "ecu/objects/UserScalar.h"
 
 #include <algorithm>
@@ -157,12 +157,25 @@ korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
             }
         }
     }
+    if (PinModel* pins = pinModel(calibration)) {
+        Var id = raw;
+        if (const std::uint32_t type = rawType(calibration))
+            id.convertTo(type);
+        return pins->textOf(id.toInt32());
+    }
     const Var real = realFromRaw(raw, calibration);
     if (real.isUndefined())
         return korr::String();
-    UserScalar* source = scalingSource(calibration);
-    if (source && source->scales() && source->isFloatingPoint(calibration))
-        return formatRealWithDecimals(real, -1, calibration);
+    if (UserScalar* source = scalingSource(calibration); source && source->scales()) {
+        if (source->formatter())
+            return source->formatValue(real);
+        if (source->isFloatingPoint(calibration))
+            return formatRealWithDecimals(real, -1, calibration);
+    }
+    // A scaling source that neither formats nor is floating point leaves
+    // the text to the object's own format, as if it had none.
+    if (formatter_)
+        return formatWithFormatter(real, calibration);
     if (isFloatingPoint(calibration))
         return formatRealWithDecimals(real, decimals(calibration), calibration);
     if (isBit(calibration))
@@ -233,6 +246,11 @@ Var ComType::textToRaw(const korr::String& text, bool& ok, ICalibration* calibra
         }
     }
     if (isSwitchInput() || isPwmSelector() || isAnalogInput() || isOutputPin()) {
+        // A pin name first; 0 is also the id of the models' first row
+        // ("Unassigned", "Always OFF"), which reads the same as a number.
+        if (PinModel* pins = pinModel(calibration))
+            if (const std::int32_t id = pins->idOf(text))
+                return Var::ofInt32(id);
         bool read = false;
         const std::int32_t value = text.toInt(&read, 10);
         return Var::ofInt32(read ? value : 0);
@@ -268,6 +286,8 @@ korr::String ComType::formatRealWithDecimals(const Var& real, int decimals,
 {
     if (real.isUndefined())
         return korr::String();
+    if (decimals < 0 && formatter_)
+        return formatWithFormatter(real, calibration);
     if (!real.isDouble() && !real.isFloat())
         return real.toString();
     if (decimals < 0) {
@@ -292,8 +312,34 @@ korr::String ComType::formatReal(const Var& real, ICalibration* calibration)
     return rawToText(rawFromReal(real, calibration), calibration);
 }
 
+korr::String ComType::formatWithFormatter(const Var& real, ICalibration* calibration)
+{
+    Var value = real;
+    if (formatter_->mode() != NumberFormat::kDecimal && value.isFloating() &&
+        !isFloatingPoint(calibration))
+        value.convertTo(
+            integerTypeForRange(minimum(calibration).toDouble(), maximum(calibration).toDouble()));
+    return formatter_->format(value);
+}
+
+void ComType::setFormatText(const korr::String& text)
+{
+    formatText_ = text;
+    rebuildFormatter();
+}
+
+void ComType::rebuildFormatter()
+{
+    if (formatText_.empty())
+        formatter_.reset();
+    else
+        formatter_.emplace(formatText_);
+}
+
 int ComType::decimals(ICalibration* calibration)
 {
+    if (formatter_)
+        return formatter_->fractionDigits();
     if (isBit(calibration))
         return 0;
     return MetaObject::decimals(calibration);
@@ -570,6 +616,22 @@ void ComType::setViewRange(const RangeValue& minimum, const RangeValue& maximum)
 {
     viewMin_ = minimum;
     viewMax_ = maximum;
+}
+
+PinModel* ComType::pinModel(ICalibration* calibration) const
+{
+    ICalibration* cal = resolve(calibration);
+    if (!cal)
+        return nullptr;
+    if (isSwitchInput())
+        return &cal->switchModel();
+    if (isPwmSelector())
+        return &cal->pwmPinModel();
+    if (isAnalogInput())
+        return &cal->a2dPinModel();
+    if (isOutputPin())
+        return &cal->outPinModel();
+    return nullptr;
 }
 
 bool ComType::inputKind(int which, const char* attributeName) const

@@ -9,11 +9,20 @@
 // reciprocal denominator gives an undefined real, a NaN real an undefined
 // raw, and a real beyond the raw type is clamped to the type's range (an
 // infinity to its end). Unless the object is floating point, reals are
-// rounded half away from zero. Main thread only.
+// rounded half away from zero.
+//
+// Texts: an object with a format text shows its values through the number
+// format built from it (NumberFormat); the four input kinds (switch input,
+// PWM selector, analogue input, output pin) show the pin names of the
+// calibration's pin model of their kind and read them back. An enumeration
+// index that names no enumeration of the definition leaves the object's
+// values numeric. Main thread only.
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/FunctionTable.h"
+#include "ecu/objects/NumberFormat.h"
 
 #include <array>
+#include <optional>
 
 namespace vellora {
 
@@ -25,6 +34,7 @@ struct RangeValue
 };
 
 struct ComTypeConversion;
+class PinModel;
 
 class ComType : public EcuObject
 {
@@ -230,7 +240,10 @@ public:
     }
     void setCommCode(bool on) { commCode_ = on; }
     void setUnits(const UnitsRecord& units) { units_ = units; }
-    void setFormatText(const korr::String& text) { formatText_ = text; }
+    // Rebuilds the formatter (none for an empty text).
+    void setFormatText(const korr::String& text);
+    // The number format built from the format text; null without one.
+    const NumberFormat* formatter() const { return formatter_ ? &*formatter_ : nullptr; }
     void setFloatingPoint(bool on)
     {
         floatingPoint_ = on;
@@ -304,8 +317,10 @@ public:
     void resetConversionCache() { resetCache(); }
 
     // The answers of the input kinds: the attributes "swt_in", "pwm_sel",
-    // "a2d_in", "out_pin" read as booleans (empty: false); false without
-    // the attribute, as no definition extension filters exist yet.
+    // "a2d_in", "out_pin" read as booleans (empty: false); without the
+    // attribute, whether the option filter of that kind of the calibration's
+    // definition extension accepts the object (false, and asked again, while
+    // there is no extension).
     bool isSwitchInput() const { return inputKind(0, "swt_in"); }
     bool isPwmSelector() const { return inputKind(1, "pwm_sel"); }
     bool isAnalogInput() const { return inputKind(2, "a2d_in"); }
@@ -313,8 +328,9 @@ public:
 
 protected:
     // What a loaded record derives: a display mode outside 0-3 becomes 0,
-    // the scaling source and enumeration are set again, the raw field and
-    // the caches rebuilt, the stored minimum and maximum computed anew.
+    // the scaling source and enumeration are set again, the formatter, the
+    // raw field and the caches rebuilt, the stored minimum and maximum
+    // computed anew.
     void afterRecordLoaded();
 
     // The real of a raw before any rounding.
@@ -323,6 +339,16 @@ protected:
     Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
     bool inputKind(int which, const char* attributeName) const;
+    // The calibration's pin model of the object's input kind (the first of
+    // switch input, PWM selector, analogue input, output pin that it is);
+    // null for other objects and without a calibration.
+    PinModel* pinModel(ICalibration* calibration) const;
+    // The formatter's text of a real; a floating real of an object that is
+    // not floating point is first made the smallest integer type that holds
+    // the object's range for a hexadecimal or base-2 format, whose digits
+    // would otherwise be those of the floating-point bits.
+    korr::String formatWithFormatter(const Var& real, ICalibration* calibration);
+    void rebuildFormatter();
     // The calibration's change count for the caches (-1 without one).
     static std::int64_t changeCountOf(ICalibration* calibration);
 
@@ -340,6 +366,7 @@ protected:
     std::int32_t enumerationIndex_ = -1;
     FunctionTablePtr functionTable_;
     korr::String formatText_;
+    std::optional<NumberFormat> formatter_;
     UnitsRecord units_;
     std::vector<Var> defaults_;
     RangeValue validMin_, validMax_, viewMin_, viewMax_;

@@ -56,9 +56,12 @@ DataType dataTypeFromNumber(std::uint32_t number)
 std::uint8_t storageTypeCode(std::uint32_t code, bool bigEndian)
 {
     // Types of one byte have a single number; take it whichever order is asked.
+    // The numbers that name no type (code 0) stand for nothing, so an
+    // undefined or unknown code finds no number among them.
     const bool singleByte = (code & VarType::SizeMask) == 1;
     for (std::uint32_t i = 0; i < kDataTypes.size(); ++i)
-        if (kDataTypes[i].code == code && (singleByte || kDataTypes[i].bigEndian == bigEndian))
+        if (kDataTypes[i].code != 0 && kDataTypes[i].code == code &&
+            (singleByte || kDataTypes[i].bigEndian == bigEndian))
             return static_cast<std::uint8_t>(i);
     return 255;
 }

@@ -18,7 +18,8 @@ struct DataType
 // The Var type code and byte order of a data type number.
 DataType dataTypeFromNumber(std::uint32_t number);
 // The data type number of a Var type code in one byte order; 255 for a code
-// without one (single-byte types and bool have one number for both orders).
+// without one, the undefined code 0 included (single-byte types and bool
+// have one number for both orders).
 std::uint8_t storageTypeCode(std::uint32_t code, bool bigEndian);
 // The Var type code of a stored data type number (0 when unknown).
 inline std::uint32_t rawTypeToTypeCode(std::uint32_t number)

@@ -77,7 +77,13 @@ public:
     bool isStaticLayout() const override { return flags_ & kStaticLayout; }
     Enumeration* enumeration(ICalibration* calibration = nullptr) const override;
     int elementGap() const override { return gap_; }
-    void setEndianMode(int mode) override { endianMode_ = mode; }
+    // The raw field follows the byte order, the raw type, the sign flag and
+    // the bit shift, whichever is set last.
+    void setEndianMode(int mode) override
+    {
+        endianMode_ = mode;
+        buildRawField();
+    }
     Var decodeRaw(const EcuRaw& raw) const override;
     EcuRaw encodeRaw(const Var& value, std::uint32_t type) const override;
     bool matchesFilter(const std::vector<std::int32_t>& indices) const override;
@@ -123,17 +129,31 @@ public:
     void setDataType(std::uint32_t number);
     std::uint32_t dataType() const { return dataType_; }
     // Sets the raw type code directly.
-    void setRawType(std::uint32_t code) { rawType_ = code; }
+    void setRawType(std::uint32_t code)
+    {
+        rawType_ = code;
+        buildRawField();
+    }
     // Big-endian from the data type unless the object's own mode says so.
     int endianMode() const;
     std::uint16_t flags() const { return flags_; }
-    void setFlags(std::uint16_t flags) { flags_ = flags; }
+    void setFlags(std::uint16_t flags)
+    {
+        const bool signChanged = (flags ^ flags_) & kSigned;
+        flags_ = flags;
+        if (signChanged)
+            buildRawField();
+    }
     void setFlag(std::uint16_t flag, bool on)
     {
-        flags_ = on ? std::uint16_t(flags_ | flag) : std::uint16_t(flags_ & ~flag);
+        setFlags(on ? std::uint16_t(flags_ | flag) : std::uint16_t(flags_ & ~flag));
     }
     std::int16_t bitShift() const { return shift_; }
-    void setBitShift(std::int16_t shift) { shift_ = shift; }
+    void setBitShift(std::int16_t shift)
+    {
+        shift_ = shift;
+        buildRawField();
+    }
     virtual void setMask(std::uint64_t mask);
     const RawField& rawField() const { return field_; }
     void setRawField(const RawField& field) { field_ = field; }

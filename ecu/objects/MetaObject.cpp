@@ -4,6 +4,7 @@
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ICalibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,29 @@ int decimalsForStep(double step)
     if (step >= 1.0)
         return last > 0 ? 1 : 0;
     return last;
+}
+
+std::uint32_t integerTypeForRange(double low, double high)
+{
+    const bool negative = low < 0 || high < 0;
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    std::uint32_t size = 8;
+    if (negative) {
+        if (largest <= 128.0)
+            size = 1;
+        else if (largest <= 32768.0)
+            size = 2;
+        else if (largest <= 2147483648.0)
+            size = 4;
+    } else {
+        if (largest <= 255.0)
+            size = 1;
+        else if (largest <= 65535.0)
+            size = 2;
+        else if (largest <= 4294967295.0)
+            size = 4;
+    }
+    return (negative ? VarType::SignedBit : 0) | size;
 }
 
 Var MetaObject::adjustReal(const Var& real, double amount)

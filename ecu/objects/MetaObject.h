@@ -262,6 +262,11 @@ private:
 // step of at least 1 that has any such digit using 1.
 int decimalsForStep(double step);
 
+// The Var type code of the smallest integer type (1, 2, 4 or 8 bytes) that
+// holds the values from low to high: signed when either end is negative.
+// What hexadecimal and base-2 formats show integral values of a range in.
+std::uint32_t integerTypeForRange(double low, double high);
+
 // accept() of a class T with base Base: the visitor's VTarget<T> when it
 // offers one, else the base's accept.
 template <class T, class Base>

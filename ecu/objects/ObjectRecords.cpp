@@ -615,6 +615,7 @@ void ComType::afterRecordLoaded()
     cDouble_ = c_.toDouble();
     setScalingSourceIndex(scalingSourceIndex_);
     setEnumerationIndex(enumerationIndex_);
+    rebuildFormatter();
     rawType_ = 0;
     buildRawField();
     const Var keptMinimum = storedMinimum_, keptMaximum = storedMaximum_;
@@ -752,6 +753,7 @@ void ComType::fillFromOldestLayout(const OldestLayoutFields& fields)
     scalingSourceIndex_ = -1;
     enumerationIndex_ = -1;
     formatText_ = korr::String();
+    formatter_.reset();
     const Var keptMinimum = storedMinimum_, keptMaximum = storedMaximum_;
     resetCache();
     resetConverters();

@@ -9,6 +9,7 @@
 // writes it; vellora::XcpPolledRange: one range of live data with its rate.
 // Plain value types.
 #include "ecu/a2l/XcpSeedAndKey.h"
+#include "ecu/a2l/XcpTransport.h"
 
 #include <array>
 #include <cstdint>
@@ -53,17 +54,17 @@ struct XcpSettings
 {
     static constexpr std::uint32_t kDefaultTimeoutMs = 500;
     // Offset of the CAN block's flag that pads every CAN frame to the
-    // maximum DLC.
-    static constexpr std::size_t kCanPadFlag = 40;
+    // maximum DLC (the block is the image of the A2L XCP_ON_CAN record).
+    static constexpr std::size_t kCanPadFlag = A2L::XcpCanSettings::kImageMaxDlcRequired;
 
     std::uint32_t addressOffset = 0;
     // T1..T7 at [0]..[6].
     std::array<std::uint32_t, 7> timeouts{kDefaultTimeoutMs, kDefaultTimeoutMs, kDefaultTimeoutMs,
                                           kDefaultTimeoutMs, kDefaultTimeoutMs, kDefaultTimeoutMs,
                                           kDefaultTimeoutMs};
-    std::array<std::uint8_t, 56> canBlock{};
-    std::array<std::uint8_t, 112> tcpBlock{};
-    std::array<std::uint8_t, 112> udpBlock{};
+    A2L::XcpCanSettings::Image canBlock{};
+    A2L::XcpEthernetSettings::Image tcpBlock{};
+    A2L::XcpEthernetSettings::Image udpBlock{};
     std::vector<XcpSegmentMapping> segmentMappings;
     XcpSeedAndKeyProvider seedAndKeyProvider;
 

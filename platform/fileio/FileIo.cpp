@@ -33,6 +33,18 @@ int openFile(const std::string& path, const FileOpenOptions& o)
         flags |= O_TRUNC;
         break;
     }
+    if (o.regularOnly) {
+        // Opening a pipe waits for its writer and opening a device may act on
+        // it: look first. The open itself does not wait (O_NONBLOCK), and the
+        // check after it catches a path swapped in between.
+        struct stat before
+        {};
+        if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+            setLastError(ERROR_ACCESS_DENIED);
+            return -1;
+        }
+        flags |= O_NONBLOCK;
+    }
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
@@ -43,11 +55,14 @@ int openFile(const std::string& path, const FileOpenOptions& o)
     }
     struct stat st
     {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if ((known && S_ISDIR(st.st_mode)) || (o.regularOnly && (!known || !S_ISREG(st.st_mode)))) {
         ::close(fd);
         setLastError(ERROR_ACCESS_DENIED); // a folder is not a file
         return -1;
     }
+    if (o.regularOnly)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, o.sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
     return fd;
 }

@@ -22,9 +22,14 @@ struct FileOpenOptions
     bool write = false;
     Creation creation = Creation::OpenExisting;
     bool sequential = false; // access-pattern hint
+    // Opens regular files only: a pipe, socket or device is refused (as a
+    // folder always is) without waiting for a writer or touching the device.
+    bool regularOnly = false;
 };
 
-// Opens a UTF-8 path; returns the descriptor or -1 (last error set).
+// Opens a UTF-8 path; returns the descriptor or -1 (last error set; a folder,
+// and with `regularOnly` anything but a regular file, gives
+// ERROR_ACCESS_DENIED).
 int openFile(const std::string& path, const FileOpenOptions& options);
 void closeFile(int fd);
 

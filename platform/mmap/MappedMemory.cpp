@@ -133,6 +133,15 @@ void unmapView(void* base, std::size_t length, bool flushToFile)
     ::munmap(base, length);
 }
 
+bool adviseLargePages(void* base, std::size_t length)
+{
+    if (::madvise(base, length, MADV_HUGEPAGE) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 void setMapFailureForTesting(bool fail)
 {
     failMaps.store(fail);

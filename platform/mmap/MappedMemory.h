@@ -37,6 +37,13 @@ void* mapView(int mappingFd, std::uint64_t offset, std::size_t length, std::uint
 // writing its changed pages out.
 void unmapView(void* base, std::size_t length, bool flushToFile);
 
+// Stands in for the large-page request of VirtualAlloc: asks the system to
+// back [base, base + length) with huge pages (2 MiB) from now on. Advice
+// only: the bytes stay as they are whatever the answer. False (last error
+// set) when the system declines, as it does for a base not aligned to a page,
+// a range that is not mapped, or a kernel without huge pages.
+bool adviseLargePages(void* base, std::size_t length);
+
 // Tests only: while set, mapView refuses every view with
 // ERROR_NOT_ENOUGH_MEMORY, as the system does when address space runs out.
 void setMapFailureForTesting(bool fail);

@@ -116,15 +116,24 @@ void LoaderA2L::readXcpIfData(const A2L::MODULE& xcpModule)
             definition->xcp.timeouts = timeouts;
             readSeedAndKey(*protocol);
         }
+        // The definition keeps each record twice: as read, and as the fixed
+        // image its files store and the XCP master reads (the CAN image
+        // carries the flag that pads frames to 8 bytes).
         A2L::XcpCanSettings can;
-        if (A2L::readCan(can, ifData))
+        if (A2L::readCan(can, ifData)) {
+            definition->xcp.can = can.toImage();
             definition->xcpSettings.can = std::make_shared<const A2L::XcpCanSettings>(can);
+        }
         A2L::XcpEthernetSettings tcp;
-        if (A2L::readTcp(tcp, ifData))
+        if (A2L::readTcp(tcp, ifData)) {
+            definition->xcp.tcp = tcp.toImage();
             definition->xcpSettings.tcp = std::make_shared<const A2L::XcpEthernetSettings>(tcp);
+        }
         A2L::XcpEthernetSettings udp;
-        if (A2L::readUdp(udp, ifData))
+        if (A2L::readUdp(udp, ifData)) {
+            definition->xcp.udp = udp.toImage();
             definition->xcpSettings.udp = std::make_shared<const A2L::XcpEthernetSettings>(udp);
+        }
     }
 }
 

@@ -169,6 +169,129 @@ TEST(AxisTest, IndirectCyclesGiveNoTable)
     EXPECT_EQ(a->xAxis().displayName(), "");
 }
 
+struct PositionCase
+{
+    double value;
+    int index;
+    double fraction;
+};
+
+void expectPositions(Axis& axis, std::initializer_list<PositionCase> cases)
+{
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::optional<Axis::Position> at = axis.positionOf(Var::ofDouble(c.value));
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(at->index, c.index);
+        EXPECT_NEAR(at->fraction, c.fraction, 1e-9);
+    }
+}
+
+// A computed axis places a value by (value - start) / step, held a quarter
+// step beyond either end.
+TEST(AxisTest, PositionOnAComputedAxis)
+{
+    AxisFixture f;
+    f.option("step", 0x20); // value object 0
+    Table* t = f.vdf.createTable();
+    Axis& axis = t->xAxis();
+    axis.setCount(5);
+    axis.setStartAndStep(0.0, 10.0);
+    expectPositions(axis, {{12, 1, 0.2},
+                           {-5, 0, -0.25},
+                           {-2, 0, -0.2},
+                           {-2.5, 0, -0.25},
+                           {15, 2, -0.5}, // halves away from zero
+                           {14.9, 1, 0.49},
+                           {42, 4, 0.2},
+                           {43, 4, 0.25},
+                           {1e300, 4, 0.25},
+                           {-HUGE_VAL, 0, -0.25}});
+    // Integral values divide as reals.
+    const std::optional<Axis::Position> integral = axis.positionOf(Var::ofInt32(12));
+    ASSERT_TRUE(integral.has_value());
+    EXPECT_DOUBLE_EQ(integral->fraction, 0.2);
+    EXPECT_FALSE(axis.positionOf(Var::ofDouble(std::nan(""))).has_value());
+    EXPECT_FALSE(axis.positionOf(Var()).has_value());
+
+    axis.setStartAndStep(100.0, 50.0);
+    expectPositions(axis, {{90, 0, -0.2}, {80, 0, -0.25}, {325, 4, 0.25}, {212, 2, 0.24}});
+    // A stored step of 0 counts as 1.
+    axis.setStartAndStep(0.0, 0.0);
+    expectPositions(axis, {{2.3, 2, 0.3}});
+    // The user scalar's breakpoints 20, 22, 24, 26, 28.
+    UserScalar* us = f.vdf.createUserScalar();
+    us->setM(Var::ofDouble(2.0));
+    us->setC(Var::ofDouble(10.0));
+    us->setScaled(true);
+    axis.setUserScalarIndex(us->vdfIndex());
+    axis.setStartAndStep(5.0, 1.0);
+    expectPositions(axis, {{23, 2, -0.5}, {27.5, 4, -0.25}});
+
+    // A step option at 0 places nothing; no breakpoints place nothing.
+    axis.setUserScalarIndex(-1);
+    axis.setKind(Axis::kFlagForm | Axis::kStepFromOption);
+    axis.setStepOptionIndex(0);
+    EXPECT_FALSE(axis.positionOf(Var::ofDouble(3.0)).has_value());
+    f.cal.poke(0x20, {4});
+    expectPositions(axis, {{13, 2, 0.0}});
+    axis.setCount(0);
+    EXPECT_FALSE(axis.positionOf(Var::ofDouble(3.0)).has_value());
+}
+
+// Breakpoints of a table, or listed: the nearest one and a fraction within
+// half an interval, the missing intervals beyond the ends as wide as the
+// ones inside them.
+TEST(AxisTest, PositionAmongBreakpoints)
+{
+    AxisFixture f;
+    // The breakpoint table shows its values through its input channel.
+    Parameter* input = f.parameter("Input");
+    input->setDataType(11);
+    input->setAddress(0x300, 1);
+    Table* source = f.vdf.createTable();
+    source->setName("Breakpoints");
+    source->setDataType(11);
+    source->setAddress(0x100, 1);
+    source->xAxis().setCount(4);
+    source->xAxis().setChannelIndex(input->vdfIndex());
+    f.cal.poke(0x100, {0, 10, 20, 30});
+    Table* indirect = f.vdf.createTable();
+    indirect->xAxis().setKind(Axis::kCodeIndirect);
+    indirect->xAxis().setCount(4);
+    indirect->xAxis().setChannelIndex(source->vdfIndex());
+    Table* listed = f.vdf.createTable();
+    listed->xAxis().setExplicitValues(
+        {Var::ofDouble(0), Var::ofDouble(10), Var::ofDouble(20), Var::ofDouble(30)});
+    for (Axis* axis : {&indirect->xAxis(), &listed->xAxis()}) {
+        SCOPED_TRACE(axis->isIndirect() ? "indirect" : "listed");
+        expectPositions(*axis, {{10, 1, 0.0},
+                                {14, 1, 0.4},
+                                {15, 2, -0.5},
+                                {16, 2, -0.4},
+                                {-3, 0, -0.3},
+                                {-5, 0, -0.5},
+                                {-20, 0, -0.5},
+                                {33, 3, 0.3},
+                                {35, 3, 0.5},
+                                {100, 3, 0.5},
+                                {0, 0, 0.0},
+                                {30, 3, 0.0}});
+        EXPECT_FALSE(axis->positionOf(Var::ofDouble(std::nan(""))).has_value());
+    }
+    // Equal end breakpoints: no interval beyond them, within 1e-6 is on them.
+    f.cal.poke(0x100, {0, 10, 20, 20});
+    expectPositions(indirect->xAxis(), {{20.0000001, 3, 0.0}, {21, 3, 0.5}, {20, 2, 0.0}});
+    f.cal.poke(0x100, {5, 5, 20, 30});
+    expectPositions(indirect->xAxis(), {{4.9999999, 0, 0.0}, {4, 0, -0.5}});
+    // One breakpoint.
+    listed->xAxis().setExplicitValues({Var::ofDouble(7)});
+    expectPositions(listed->xAxis(), {{7, 0, 0.0}, {8, 0, 0.5}, {6, 0, -0.5}});
+    // An indirect axis without its table places nothing.
+    indirect->xAxis().setChannelIndex(99);
+    EXPECT_FALSE(indirect->xAxis().positionOf(Var::ofDouble(3.0)).has_value());
+}
+
 TEST(AxisTest, HexFormatUsesTheSmallestIntegerOfTheRange)
 {
     AxisFixture f;

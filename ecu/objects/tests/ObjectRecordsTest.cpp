@@ -5,6 +5,7 @@
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/NameVersionSuffix.h"
+#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/VdfArchive.h"
@@ -190,6 +191,35 @@ TEST(ComTypeRecord, LoadedDisplayModesBeyondThreeBecomeZero)
     Parameter back;
     readRecord(back, writeRecord(p, 35, false).bytes, 35);
     EXPECT_EQ(back.auxWord(), 0);
+}
+
+// A loaded record builds the formatter from its format text, in every form:
+// the fixed text of old files, the text of newer ones and the current form.
+TEST(ComTypeRecord, LoadingRebuildsTheFormatter)
+{
+    for (const int id : {vellora::vdfversion::v3(22), vellora::vdfversion::kLatest,
+                         vellora::vdfversion::kCurrent}) {
+        SCOPED_TRACE(id);
+        Parameter p("P", nullptr);
+        p.setFormatText("#.99");
+        Parameter back;
+        back.setFormatText("x");
+        readRecord(back, writeRecord(p, id, false).bytes, id);
+        ASSERT_NE(back.formatter(), nullptr);
+        EXPECT_EQ(back.formatter()->fractionDigits(), 2);
+        EXPECT_EQ(back.formatReal(Var::ofDouble(1.0)), "1.00");
+
+        // A record without a format text leaves the object without one.
+        Parameter plain("P", nullptr);
+        readRecord(back, writeRecord(plain, id, false).bytes, id);
+        EXPECT_EQ(back.formatter(), nullptr);
+        EXPECT_EQ(back.formatReal(Var::ofDouble(1.0)), "1");
+    }
+    vellora::ComType::OldestLayoutFields fields;
+    Parameter old;
+    old.setFormatText("x");
+    old.fillFromOldestLayout(fields);
+    EXPECT_EQ(old.formatter(), nullptr);
 }
 
 TEST(ComTypeRecord, OldestLayoutFillsAValueObject)

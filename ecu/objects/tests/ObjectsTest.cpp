@@ -6,6 +6,7 @@
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/ParameterTable.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -200,6 +202,42 @@ TEST(MetaObjectTest, VisitorsGetTheMostSpecificTarget)
     EXPECT_THROW(text->accept(nothing), std::bad_cast);
 }
 
+// A description import sets the raw type, the sign, the byte order and the
+// bit shift after the address: the object reads its values with them.
+TEST(EcuObjectTest, TheRawFieldFollowsSettersAfterTheAddress)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::function<void(Parameter&)> set;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"signed raw type",
+         {0xFB},
+         [](Parameter& p) {
+             p.setRawType(T::Int8);
+             p.setFlag(EcuObject::kSigned, true);
+         },
+         -5},
+        {"byte order", {0x12, 0x34}, [](Parameter& p) { p.setEndianMode(2); }, 0x1234},
+        {"bit shift", {0xF0}, [](Parameter& p) { p.setBitShift(-4); }, 0x0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Parameter* p = f.parameter("p", 0x20, c.bytes.size() == 1 ? 11 : 7);
+        f.cal.poke(0x20, c.bytes);
+        c.set(*p);
+        EXPECT_EQ(p->getRaw(0, nullptr).toDouble(), double(c.value));
+        // Written back the same way.
+        f.cal.poke(0x20, std::vector<std::uint8_t>(c.bytes.size(), 0));
+        EXPECT_TRUE(p->setRaw(Var::ofInt64(c.value), 0));
+        EXPECT_EQ(f.cal.peek(0x20, c.bytes.size()), c.bytes);
+    }
+}
+
 // ---- ComType ----
 
 TEST(ComTypeTest, LinearScalingAndItsText)
@@ -215,6 +253,95 @@ TEST(ComTypeTest, LinearScalingAndItsText)
     EXPECT_EQ(p->decimals(), 1);
     EXPECT_EQ(p->rawToText(Var(505, T::UInt16)), "10.5");
     EXPECT_EQ(p->rawFromReal(Var::ofDouble(10.5)).payload(), 505u);
+}
+
+// An object's format text is a number format: it gives the texts of values
+// and the decimals, follows changes of the text and is copied with the
+// object.
+TEST(ComTypeTest, FormatTextsShowValues)
+{
+    struct Case
+    {
+        std::uint32_t dataType;
+        double m;
+        bool floating;
+        const char* format;
+        std::int64_t raw;
+        const char* text;
+        int decimals;
+    };
+    const Case cases[] = {
+        // m = 1 keeps the raw type: the hexadecimal digits of a uint16.
+        {7, 1.0, false, "x", 255, "0x00FF", 0},
+        {7, 0.1, true, "#.999", 1234, "123.400", 3},
+        {7, 0.1, true, "9999.9", 1234, "0123.4", 1},
+        {11, 1.0, false, "-99", 7, "+07", 0},
+        {11, 1.0, false, "b", 5, "0b00000101", 0},
+        // A scaled integral value in hexadecimal: the whole number, in the
+        // smallest integer type holding the object's range (-16384 to
+        // 16383.5), not the bits of a double.
+        {9, 0.5, false, "x", -3, "0xFFFE", 0},
+        {9, 0.5, false, "x", 600, "0x012C", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Fixture f;
+        Parameter* p = f.parameter("value", 0x20, c.dataType);
+        p->setScale(Var::ofDouble(c.m));
+        p->setFloatingPoint(c.floating);
+        p->setFormatText(c.format);
+        ASSERT_NE(p->formatter(), nullptr);
+        const Var raw(std::uint64_t(c.raw), p->rawType());
+        EXPECT_EQ(p->rawToText(raw).toUtf8(), c.text);
+        EXPECT_EQ(p->decimals(), c.decimals);
+        const Var real = p->realFromRaw(raw);
+        EXPECT_EQ(p->formatRealWithDecimals(real, -1).toUtf8(), c.text);
+        EXPECT_EQ(p->formatReal(real).toUtf8(), c.text);
+        const std::unique_ptr<MetaObject> copy = p->clone();
+        EXPECT_EQ(copy->rawToText(raw).toUtf8(), c.text);
+    }
+
+    Fixture f;
+    Parameter* p = f.parameter("word", 0x20, 7);
+    EXPECT_EQ(NumberFormat("x").format(Var(255, T::UInt16)), "0x00FF");
+    p->setFormatText("x");
+    EXPECT_EQ(p->rawToText(Var(255, T::UInt16)), NumberFormat("x").format(Var(255, T::UInt16)));
+    EXPECT_EQ(p->describeRange(), "0x0000 to 0xFFFF");
+    EXPECT_EQ(p->getText(0), "0x0000");
+    // Given decimals format the value themselves.
+    p->setScale(Var::ofDouble(0.1));
+    p->setFloatingPoint(true);
+    p->setFormatText("#.999");
+    EXPECT_EQ(p->formatRealWithDecimals(Var::ofDouble(1.25), 1), "1.2");
+    EXPECT_EQ(p->formatRaw(Var(15, T::UInt16), -1), "1.500");
+    // The copy has a formatter of its own; the text gone, so is the formatter.
+    const std::unique_ptr<MetaObject> copy = p->clone();
+    p->setFormatText("");
+    EXPECT_EQ(p->formatter(), nullptr);
+    EXPECT_EQ(p->decimals(), 1);
+    EXPECT_EQ(p->rawToText(Var(15, T::UInt16)), "1.5");
+    EXPECT_EQ(copy->rawToText(Var(15, T::UInt16)), "1.500");
+}
+
+// A scaling source that formats, or is floating point, decides the text; one
+// that does neither (as the unit scalars of imported descriptions) leaves it
+// to the object's own format.
+TEST(ComTypeTest, ScalingSourcesAndOwnFormats)
+{
+    Fixture f;
+    Parameter* p = f.parameter("pressure", 0x20, 7);
+    p->setFormatText("#.99");
+    UserScalar* scalar = f.vdf.createUserScalar();
+    scalar->setM(Var::ofDouble(2.0));
+    scalar->setScaled(true);
+    p->setScalingSourceIndex(scalar->vdfIndex());
+    EXPECT_EQ(p->rawToText(Var(10, T::UInt16)), "20.00");
+    scalar->setFormatString("#.9");
+    EXPECT_EQ(p->rawToText(Var(10, T::UInt16)), "20.0");
+    scalar->setFormatString("");
+    scalar->setFloatingPoint(true);
+    // Floating point: the object's formatter through the decimals -1 path.
+    EXPECT_EQ(p->rawToText(Var(10, T::UInt16)), "20.00");
 }
 
 TEST(ComTypeTest, ReciprocalScaling)
@@ -342,6 +469,27 @@ TEST(ComTypeTest, EnumerationTextsAndRemapping)
     gear->setEnumerationIndex(4);
     gear->remapEnumeration(3, 5);
     EXPECT_EQ(gear->enumerationIndex(), 4);
+}
+
+// An enumeration index that names no enumeration leaves the values numeric
+// both ways, so that captures and grids still carry the raw value.
+TEST(ComTypeTest, AMissingEnumerationLeavesValuesNumeric)
+{
+    Fixture f;
+    Option* gear = f.vdf.createOption();
+    gear->setDataType(11);
+    gear->setAddress(0x60, 1);
+    gear->setEnumerationIndex(4);
+    ASSERT_EQ(gear->enumeration(), nullptr);
+    EXPECT_EQ(gear->rawToText(Var(3, T::UInt8)), "3");
+    bool ok = false;
+    const Var raw = gear->textToRaw("3", ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(raw.isIdentical(Var(3, T::UInt8)));
+    EXPECT_TRUE(gear->setText("7", 0));
+    EXPECT_EQ(gear->getText(0), "7");
+    gear->textToRaw("First", ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST(ComTypeTest, ReadAndWriteThroughTheCalibration)

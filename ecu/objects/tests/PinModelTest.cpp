@@ -123,6 +123,65 @@ TEST(PinModelTest, TextsAndIds)
     EXPECT_EQ(switches.indexOfId(-128), 1);
 }
 
+// Options of the four input kinds show the pin names of the calibration's
+// model of their kind and read them back; a text no model knows is read as
+// a number.
+TEST(PinModelTest, InputKindOptionsShowAndReadPinNames)
+{
+    PinFixture f;
+    f.channel("A00: %1", 0x100);
+    f.channel("A01: %1", 0x101);
+    f.channel("Out PWM1", 0x200);
+    struct Case
+    {
+        const char* kind;
+        std::int8_t raw;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"out_pin", 5, "O5"},
+        {"out_pin", -5, "!O5 (Inverted)"},
+        {"out_pin", 0, "Unassigned"},
+        {"swt_in", -128, "Always ON"},
+        {"swt_in", -3, "!S3 (Inverted)"},
+        {"pwm_sel", 1, "PWM1"},
+        {"pwm_sel", -1, "!PWM1 (Inverted)"},
+        {"a2d_in", 1, "A01: %1"},
+        // Ids without a row are numbers.
+        {"out_pin", 127, "127"},
+        {"pwm_sel", 3, "3"},
+    };
+    std::uint32_t address = 0x10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.text);
+        Option* o = f.option(c.text, address++, c.raw, c.kind);
+        EXPECT_EQ(o->getText(0).toUtf8(), c.text);
+        bool ok = false;
+        const Var raw = o->textToRaw(c.text, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(raw.isIdentical(Var::ofInt32(c.raw)));
+        f.setValue(o->baseAddress(), 9);
+        EXPECT_TRUE(o->setText(c.text, 0));
+        EXPECT_EQ(f.cal.peek(o->baseAddress(), 1)[0], std::uint8_t(c.raw));
+    }
+
+    Option* out = f.option("Fan", 0x40, 0, "out_pin");
+    struct Read
+    {
+        const char* text;
+        std::int32_t id;
+    };
+    for (const Read& r :
+         {Read{"!O7", -7}, Read{"12", 12}, Read{"-7", -7}, Read{"O500", 0}, Read{"nothing", 0}}) {
+        bool ok = false;
+        EXPECT_TRUE(out->textToRaw(r.text, ok).isIdentical(Var::ofInt32(r.id))) << r.text;
+        EXPECT_TRUE(ok);
+    }
+    // An option of no input kind keeps its numbers.
+    Option* plain = f.option("Plain", 0x41, -5);
+    EXPECT_EQ(plain->getText(0), "-5");
+}
+
 TEST(PinModelTest, SwitchWordsNameTheSwitches)
 {
     PinFixture f;

@@ -22,16 +22,18 @@ std::string nameOf(const Zephrin5::Item& item)
     return korr::String::fromUtf16(name.data(), name.size()).toStdString();
 }
 
+// Unknown codes, the undefined code 0 among them, have no number: the
+// numbers that name no type match nothing.
 TEST(StoreItems, StorageTypeCodesByByteOrder)
 {
     const struct
     {
         std::uint32_t code;
         std::uint8_t little, big;
-    } table[] = {{1, 11, 11},   {2, 7, 6},        {3, 24, 23},   {4, 3, 2},     {8, 20, 19},
-                 {17, 35, 35},  {34, 27, 30},     {35, 28, 31},  {36, 29, 32},  {68, 1, 34},
-                 {72, 0, 33},   {129, 10, 10},    {130, 9, 8},   {131, 26, 25}, {132, 5, 4},
-                 {136, 22, 21}, {0x42, 255, 255}, {99, 255, 255}};
+    } table[] = {{1, 11, 11},   {2, 7, 6},        {3, 24, 23},    {4, 3, 2},     {8, 20, 19},
+                 {17, 35, 35},  {34, 27, 30},     {35, 28, 31},   {36, 29, 32},  {68, 1, 34},
+                 {72, 0, 33},   {129, 10, 10},    {130, 9, 8},    {131, 26, 25}, {132, 5, 4},
+                 {136, 22, 21}, {0x42, 255, 255}, {99, 255, 255}, {0, 255, 255}};
     for (const auto& row : table) {
         EXPECT_EQ(vellora::storageTypeCode(row.code, false), row.little) << row.code;
         EXPECT_EQ(vellora::storageTypeCode(row.code, true), row.big) << row.code;
@@ -89,6 +91,28 @@ TEST(StoreItems, FunctionTablesAreItem102WithOneEntryEach)
     EXPECT_EQ(back.entries()[1].raw.toDouble(), 300.0);
     EXPECT_EQ(back.entries()[1].real.toDouble(), 7.5);
     EXPECT_TRUE(vellora::readFunctionTableItem(Zephrin5::Item()).empty());
+}
+
+// A point whose raw value is undefined is stored with no type rather than as
+// one of the numbers that name none; read back it takes its 16-bit raw.
+TEST(StoreItems, AnUndefinedRawPointIsStoredWithoutAType)
+{
+    StoreSession s;
+    vellora::FunctionTable table;
+    table.append(Var(), Var::ofDouble(2.0));
+    table.append(Var::ofDouble(10.0), Var::ofDouble(4.0));
+    const Zephrin5::Item item = vellora::writeFunctionTableItem(s.root(), "Gap", table);
+    ASSERT_EQ(item.childCount(108), 2u);
+    const std::uint8_t expected[] = {255, 0};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        std::uint8_t type = 0;
+        ASSERT_EQ(ZP5_getValue(ZP5_getItem(item.handle(), 108, i), 6056, &type, 1), 1u);
+        EXPECT_EQ(type, expected[i]) << i;
+    }
+    const vellora::FunctionTable back = vellora::readFunctionTableItem(item);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back.entries()[1].raw.code(), vellora::VarType::Double);
+    EXPECT_EQ(back.entries()[1].raw.toDouble(), 10.0);
 }
 
 } // namespace

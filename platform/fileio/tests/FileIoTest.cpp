@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace korr::platform;
 
 TEST(FileIo, CreationRules)
@@ -66,4 +69,49 @@ TEST(FileIo, FoldersAreNotFiles)
     korr::testing::TempDir dir;
     EXPECT_EQ(openFile(dir.path().string(), {}), -1);
     EXPECT_EQ(lastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST(FileIo, RegularOnlyRefusesWhatIsNotARegularFile)
+{
+    korr::testing::TempDir dir;
+    const std::string file = (dir / "f.bin").string();
+    closeFile(openFile(file, {true, true, Creation::CreateAlways, false}));
+    // Opening a pipe for reading would wait for a writer.
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool write;
+        bool opens;
+        std::uint32_t error;
+    } cases[] = {
+        {"regular file", file, false, true, 0},
+        {"regular file for writing", file, true, true, 0},
+        {"pipe", fifo, false, false, ERROR_ACCESS_DENIED},
+        {"pipe for writing", fifo, true, false, ERROR_ACCESS_DENIED},
+        {"device", "/dev/null", false, false, ERROR_ACCESS_DENIED},
+        {"folder", dir.path().string(), false, false, ERROR_ACCESS_DENIED},
+        {"missing", (dir / "missing").string(), false, false, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileOpenOptions options;
+        options.write = c.write;
+        options.regularOnly = true;
+        const int fd = openFile(c.path, options);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd < 0) {
+            EXPECT_EQ(lastError(), c.error);
+            continue;
+        }
+        // The descriptor blocks as usual once open.
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        closeFile(fd);
+    }
+    // Without the option a device opens.
+    const int device = openFile("/dev/null", {});
+    EXPECT_GE(device, 0);
+    closeFile(device);
 }

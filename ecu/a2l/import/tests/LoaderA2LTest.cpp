@@ -316,6 +316,39 @@ TEST(A2lImportXcp, TransportRecordsReachTheDefinition)
     // A copy of the definition shares them.
     vellora::Vdf copy(*vdf);
     EXPECT_EQ(copy.xcpSettings.tcp, vdf->xcpSettings.tcp);
+    // The fixed blocks, which definition files keep and the XCP master
+    // reads, are their images.
+    EXPECT_EQ(vdf->xcp.can, vdf->xcpSettings.can->toImage());
+    EXPECT_EQ(vdf->xcp.tcp, vdf->xcpSettings.tcp->toImage());
+    EXPECT_EQ(vdf->xcp.udp, vdf->xcpSettings.udp->toImage());
+    EXPECT_EQ(copy.xcp, vdf->xcp);
+}
+
+TEST(A2lImportXcp, TheCanBlockCarriesTheMaximumDlcFlag)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ifData;
+        std::uint8_t flag;
+    };
+    const Case cases[] = {
+        {"required", "/begin XCP_ON_CAN 0x100 CAN_ID_MASTER 1 MAX_DLC_REQUIRED /end XCP_ON_CAN", 1},
+        {"not required", "/begin XCP_ON_CAN 0x100 CAN_ID_MASTER 1 /end XCP_ON_CAN", 0},
+        {"no CAN block", "/begin XCP_ON_TCP_IP 0x100 5555 /end XCP_ON_TCP_IP", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vdf =
+            importText(inModule(std::string("/begin IF_DATA XCP ") + c.ifData + " /end IF_DATA"));
+        EXPECT_EQ(vdf->xcp.can[A2L::XcpCanSettings::kImageMaxDlcRequired], c.flag);
+    }
+    // A later XCP IF_DATA replaces the block of an earlier one.
+    auto vdf = importText(inModule(
+        "/begin IF_DATA XCP /begin XCP_ON_CAN MAX_DLC_REQUIRED /end XCP_ON_CAN /end IF_DATA\n"
+        "/begin IF_DATA XCP /begin XCP_ON_CAN CAN_ID_SLAVE 2 /end XCP_ON_CAN /end IF_DATA"));
+    EXPECT_EQ(vdf->xcp.can[A2L::XcpCanSettings::kImageMaxDlcRequired], 0);
+    EXPECT_EQ(A2L::XcpCanSettings::fromImage(vdf->xcp.can).slaveId, 2u);
 }
 
 TEST(A2lImportSegments, RegionsFromMemorySegments)

@@ -8,6 +8,7 @@
 #include "testing/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace vellora;
 using namespace vellora::commstest;
@@ -119,6 +120,39 @@ TEST_F(BlockTransfersTest, AnEmptyLogAndItsErase)
     const RequestId erase = engine->eraseEcuLog();
     EXPECT_EQ(waitFor(erase), 0);
     EXPECT_TRUE(said(erase, "Log erase completed."));
+}
+
+TEST_F(BlockTransfersTest, UploadsOnlyAPortFileTransferCarriesFailWithoutTouchingTheEcu)
+{
+    korr::testing::writeFile(dir / "up.bin", std::string(300, 'u'));
+    struct Case
+    {
+        const char* name;
+        std::function<RequestId()> queue;
+        const char* reason;
+        const char* failed;
+    };
+    start();
+    const Case cases[] = {
+        {"engine history log", [&] { return engine->uploadHistoryLog(path("up.bin")); },
+         "This port cannot send the engine history log to the ECU; connect through a port that "
+         "transfers files.",
+         "Engine History Log upload failed with code 0x00000010."},
+        {"file", [&] { return engine->uploadFile(10, path("up.bin")); },
+         "This port cannot send files (type QLS) to the ECU; connect through a port that "
+         "transfers files.",
+         "File upload failed with code 0x00000010."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RequestId id = c.queue();
+        EXPECT_EQ(waitFor(id), ecuerror::kNotSupported);
+        EXPECT_TRUE(said(id, c.reason));
+        EXPECT_TRUE(said(id, c.failed));
+    }
+    std::lock_guard g(port->lock);
+    EXPECT_TRUE(blocks->letters.empty());
+    EXPECT_TRUE(blocks->uploaded.empty());
 }
 
 TEST_F(BlockTransfersTest, CalibrationReadGoesInBlocksWhenTheEcuOffersThem)

@@ -494,7 +494,7 @@ TEST_F(BlockXferTest, RepeatedBlocksAreDroppedAndAGapEndsTheTransfer)
 TEST_F(BlockXferTest, CancelBeforeTheUploadStartSendsNoZ)
 {
     korr::testing::writeFile(dir / "up.bin", std::string(100, 'x'));
-    auto r = request(9, "up.bin");
+    auto r = request(0, "up.bin");
     Operation op;
     op.init(r.get(), nullptr);
     ASSERT_TRUE(r->fillOp(op)); // the first synchronisation read

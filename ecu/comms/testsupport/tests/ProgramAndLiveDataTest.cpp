@@ -6,6 +6,7 @@
 #include "ecu/comms/testsupport/tests/RequestTestFixture.h"
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuRegister.h"
+#include "ecu/objects/UserScalar.h"
 
 #include <map>
 
@@ -198,6 +199,46 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
     for (const auto& m : client.messages)
         said = said || m.text == "Failed to read address 0x00000340, size 64";
     EXPECT_TRUE(said);
+    vdf->attachCalibration(nullptr);
+}
+
+TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
+{
+    const auto valueIndexOf = [&](const ComType* object) {
+        for (std::int64_t i = 0; vdf->valueObjectAt(i); ++i)
+            if (vdf->valueObjectAt(i) == object)
+                return std::int32_t(i);
+        return std::int32_t(-1);
+    };
+    UserScalar* both = vdf->createUserScalar();
+    both->setScaleOption(valueIndexOf(value("gain", 0x500)));
+    both->setOffsetOption(valueIndexOf(value("shift", 0x510, 2)));
+    UserScalar* scaleOnly = vdf->createUserScalar();
+    scaleOnly->setScaleOption(valueIndexOf(value("rate", 0x520)));
+    scaleOnly->setOffsetOption(4000); // names no object: nothing to read
+    value("unrelated", 0x530);
+    value("log rate", 0x540);
+    MemoryCalibration calibration(vdf);
+    vdf->attachCalibration(&calibration);
+    withEcu([](FakeEcu& ecu) {
+        for (std::uint32_t a : {0x500u, 0x510u, 0x511u, 0x520u, 0x530u, 0x540u})
+            ecu.memory[a] = std::uint8_t(a >> 4);
+        return 0;
+    });
+    start();
+    EXPECT_EQ(waitFor(engine->downloadUnsecureData(nullptr)), 0);
+    struct Case
+    {
+        std::uint32_t address;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {0x500, 0x50}, {0x510, 0x51}, {0x511, 0x51}, {0x520, 0x52}, {0x530, 0}, {0x540, 0x54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(int(calibration.bytes[c.address]), int(c.expected));
+    }
     vdf->attachCalibration(nullptr);
 }
 

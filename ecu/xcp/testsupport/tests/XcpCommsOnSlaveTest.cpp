@@ -1,13 +1,17 @@
 // The XCP comms engine end to end: XcpComms driven through vellora::Comms
 // as the comms API drives it, with a fake mediator, its worker thread, the
-// UDP transport and the test slave on loopback. Events reach the GUI side
-// through the main-thread queue, which the tests pump.
+// UDP transport (CAN over UDP for the definitions of A2L descriptions) and
+// the test slave on loopback. Events reach the GUI side through the
+// main-thread queue, which the tests pump.
 #include "core/foundation/base/Exception.h"
+#include "ecu/a2l/XcpTransport.h"
+#include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
 #include "ecu/objects/DataListenerRegistry.h"
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpComms.h"
@@ -18,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,25 +90,38 @@ public:
     std::vector<int> ports;
 };
 
-// A slave on UDP and an engine of the UDP factory for it.
+// A slave on UDP and an engine of the UDP factory for it; or, when the
+// options ask for it, a slave on CAN over UDP and an engine of the CAN-over-UDP
+// factory whose port settings take the slave's identifiers and `padCanFrames`.
 struct Bench
 {
-    explicit Bench(XcpTestSlaveOptions options = {}) : slave(withUdp(options))
+    explicit Bench(XcpTestSlaveOptions options = {}, bool padCanFrames = true)
+        : slave(udpUnlessCan(options))
     {
         EXPECT_TRUE(slave.isRunning());
-        vellora::XcpEthernetSettings address;
-        address.host = "127.0.0.1";
-        address.remotePort = slave.port();
-        factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
+        if (options.medium == XcpSlaveMedium::CanOverUdp) {
+            vellora::XcpCanSettings can;
+            can.commandId = options.commandId;
+            can.responseId = options.responseId;
+            can.padFrames = padCanFrames ? 1 : 0;
+            factory =
+                std::make_shared<vellora::XcpPortZCanUdpFactory>(can, "127.0.0.1", slave.port(), 0);
+        } else {
+            vellora::XcpEthernetSettings address;
+            address.host = "127.0.0.1";
+            address.remotePort = slave.port();
+            factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
+        }
         factory->setPortWord(14);
         comms = factory->createComms(vellora::CommsOwner{&mediator, &registry});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }
     ~Bench() { comms.reset(); }
 
-    static XcpTestSlaveOptions withUdp(XcpTestSlaveOptions options)
+    static XcpTestSlaveOptions udpUnlessCan(XcpTestSlaveOptions options)
     {
-        options.medium = XcpSlaveMedium::Udp;
+        if (options.medium != XcpSlaveMedium::CanOverUdp)
+            options.medium = XcpSlaveMedium::Udp;
         return options;
     }
 
@@ -126,7 +146,7 @@ struct Bench
     XcpTestSlave slave;
     Mediator mediator;
     vellora::DataListenerRegistry registry;
-    std::shared_ptr<vellora::XcpPortUdpFactory> factory;
+    std::shared_ptr<vellora::XcpCommsFactory> factory;
     std::unique_ptr<vellora::Comms> comms;
     XcpComms* xcp = nullptr;
 };
@@ -494,6 +514,124 @@ TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
         EXPECT_EQ(b.wait(again), 45u);
     }
     vellora::DurazuFlashDll::setFolder(oldFolder);
+}
+
+// The definition an A2L description gives, saved to a definition file and
+// loaded again, as an installed definition reaches the engine.
+std::unique_ptr<vellora::Vdf> definitionFromA2l(const std::string& text,
+                                                const korr::testing::TempDir& dir)
+{
+    const std::shared_ptr<vellora::Vdf> imported = vellora::importA2lBuffer(
+        korr::String("ecu.a2l"), text.data(), text.size(), vellora::LoaderA2L::Options());
+    const korr::String path = korr::String::fromUtf8((dir / "ecu.vdf").string());
+    EXPECT_TRUE(vellora::saveVdfFile(*imported, path, vellora::vdfversion::kLatest).empty());
+    std::unique_ptr<vellora::Vdf> loaded = vellora::loadVdfFile(path);
+    EXPECT_EQ(loaded->xcp, imported->xcp);
+    return loaded;
+}
+
+std::string a2lFixture(const char* name)
+{
+    return korr::testing::readFile(std::filesystem::path(XCP_TEST_A2L_DATA) / name);
+}
+
+// An ECU whose A2L description says MAX_DLC_REQUIRED gets every CAN frame
+// padded to 8 bytes, whatever the port settings say; without it, frames are
+// as long as their packets.
+TEST(XcpCommsOnSlave, TheA2lDescriptionDecidesWhetherCanFramesArePadded)
+{
+    struct Case
+    {
+        const char* name;
+        bool maxDlcRequired;
+        bool portPads;
+    };
+    const Case cases[] = {
+        {"MAX_DLC_REQUIRED, port settings without padding", true, false},
+        {"no MAX_DLC_REQUIRED, port settings with padding", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = a2lFixture("xcp_can.a2l");
+        ASSERT_FALSE(text.empty());
+        if (!c.maxDlcRequired) {
+            const std::string tag = "MAX_DLC_REQUIRED";
+            const auto at = text.find(tag);
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, tag.size());
+        }
+        korr::testing::TempDir dir;
+        const std::unique_ptr<vellora::Vdf> definition = definitionFromA2l(text, dir);
+        // The identifiers the description names.
+        XcpTestSlaveOptions options;
+        options.medium = XcpSlaveMedium::CanOverUdp;
+        options.commandId = 0x7E0;
+        options.responseId = 0x7E8;
+        Bench b(options, c.portPads);
+        ASSERT_TRUE(b.connect());
+        b.comms->onEcuDefinitionLoaded(definition.get());
+        EXPECT_EQ(b.wait(b.comms->identify()), 0u);
+
+        const auto commands = b.slave.commands();
+        ASSERT_FALSE(commands.empty());
+        // CONNECT went out before the definition arrived: as the port says.
+        EXPECT_EQ(commands.front().packet[0], 0xFF);
+        EXPECT_EQ(commands.front().canLength, c.portPads ? 8 : 2);
+        // From the first GET_ID on, as the description says.
+        const auto first = std::find_if(commands.begin(), commands.end(), [](const auto& command) {
+            return command.packet[0] == 0xFA;
+        });
+        ASSERT_NE(first, commands.end());
+        for (auto it = first; it != commands.end(); ++it) {
+            SCOPED_TRACE(int(it->packet[0]));
+            EXPECT_EQ(it->canId, 0x7E0u);
+            if (c.maxDlcRequired) {
+                EXPECT_EQ(it->canLength, 8);
+                EXPECT_EQ(it->packet.size(), 8u);
+            } else {
+                EXPECT_LT(it->canLength, 8);
+            }
+        }
+        const Bytes getId = {first->packet.begin(), first->packet.end()};
+        EXPECT_EQ(getId,
+                  c.maxDlcRequired ? Bytes({0xFA, 0x00, 0, 0, 0, 0, 0, 0}) : Bytes({0xFA, 0x00}));
+    }
+}
+
+// The XCP_ON_TCP_IP and XCP_ON_UDP_IP settings of a description travel in the
+// definition's blocks through its file into the engine's settings.
+TEST(XcpCommsOnSlave, EthernetSettingsOfTheA2lDescriptionReachTheEngine)
+{
+    struct Case
+    {
+        const char* fixture;
+        bool udp;
+        std::uint16_t port;
+        const char* address;
+        std::optional<std::string> hostName;
+    };
+    const Case cases[] = {
+        {"xcp_tcp.a2l", false, 5555, "192.168.1.20", std::nullopt},
+        {"xcp_udp.a2l", true, 0x15B3, "10.0.0.2", "ecu.local"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string text = a2lFixture(c.fixture);
+        ASSERT_FALSE(text.empty());
+        korr::testing::TempDir dir;
+        const std::unique_ptr<vellora::Vdf> definition = definitionFromA2l(text, dir);
+        const std::unique_ptr<vellora::XcpSettings> settings =
+            XcpComms::settingsFor(definition.get());
+        const A2L::XcpEthernetSettings ip =
+            A2L::XcpEthernetSettings::fromImage(c.udp ? settings->udpBlock : settings->tcpBlock);
+        EXPECT_EQ(ip.port, c.port);
+        EXPECT_EQ(ip.address, c.address);
+        EXPECT_EQ(ip.hostName, c.hostName);
+        // The other transport's block stays empty, and so does the CAN one.
+        EXPECT_EQ(c.udp ? settings->tcpBlock : settings->udpBlock,
+                  A2L::XcpEthernetSettings::Image{});
+        EXPECT_EQ(settings->canBlock, A2L::XcpCanSettings::Image{});
+    }
 }
 
 } // namespace xcp_comms_on_slave_test

@@ -15,7 +15,7 @@
 #include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortProxy.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"

@@ -1,7 +1,9 @@
 // Reads untrusted bytes as an ECU definition file and as a current-form
 // image. A file that reads must write back in its own version and read again
-// to the same bytes; anything else must be refused with an archive failure
-// (or an unknown protocol kind), never a crash, a hang or a huge allocation.
+// to the same bytes (and, after one pass through the fixed V3.06 layout,
+// keep its bytes in that layout too); anything else must be refused with an
+// archive failure (or an unknown protocol kind), never a crash, a hang or a
+// huge allocation.
 // Signed versions are read without their digest check, so that the reader
 // behind the header is explored too.
 #include "ecu/definition/VdfFile.h"
@@ -11,14 +13,38 @@
 
 namespace {
 
+vellora::VdfBytes writeLikeItsFile(const vellora::Vdf& vdf)
+{
+    if (vdf.fileHasFixedLayout())
+        return vellora::vdfFixedLayoutBytes(vdf, nullptr, false);
+    return vellora::vdfFileBytes(vdf, vdf.fileVersion(), nullptr, false);
+}
+
 void roundTrip(const vellora::Vdf& vdf)
 {
-    const std::int32_t id = vdf.fileVersion();
-    const vellora::VdfBytes first = vellora::vdfFileBytes(vdf, id, nullptr, false);
+    const vellora::VdfBytes first = writeLikeItsFile(vdf);
     std::unique_ptr<vellora::Vdf> again = vellora::loadVdfBytes(first.data(), first.size());
-    const vellora::VdfBytes second = vellora::vdfFileBytes(*again, id, nullptr, false);
+    const vellora::VdfBytes second = writeLikeItsFile(*again);
     if (first != second)
         std::abort();
+}
+
+// The fixed V3.06 layout keeps less than a definition may hold: once a
+// definition has been through it, it must write, read and write again to the
+// same bytes.
+void fixedLayoutRoundTrip(const vellora::Vdf& vdf)
+{
+    try {
+        const vellora::VdfBytes first = vellora::vdfFixedLayoutBytes(vdf, nullptr, false);
+        std::unique_ptr<vellora::Vdf> once = vellora::loadVdfBytes(first.data(), first.size());
+        const vellora::VdfBytes second = vellora::vdfFixedLayoutBytes(*once, nullptr, false);
+        std::unique_ptr<vellora::Vdf> twice = vellora::loadVdfBytes(second.data(), second.size());
+        if (vellora::vdfFixedLayoutBytes(*twice, nullptr, false) != second)
+            std::abort();
+    } catch (const korr::Exception&) {
+        // What the writer wrote must read.
+        std::abort();
+    }
 }
 
 } // namespace
@@ -29,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<vellora::Vdf> vdf = vellora::loadVdfBytes(
             data, size, vellora::VdfArchive::kReading | vellora::VdfArchive::kNoVerify);
         roundTrip(*vdf);
+        fixedLayoutRoundTrip(*vdf);
     } catch (const korr::Exception&) {
     }
     try {

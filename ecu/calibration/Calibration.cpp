@@ -4,7 +4,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/crypto/Digest.h"
 #include "core/runtime/files/ReplacingFile.h"
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"

@@ -2,7 +2,7 @@
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"

@@ -15,7 +15,7 @@
 #include "ecu/comms/EcuError.h"
 #include "ecu/comms/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,9 @@
 #include "ecu/definition/EcuItemCollection.h"
 
 #include "core/foundation/base/Exception.h"
+#include "ecu/objects/Category.h"
+#include "ecu/objects/Profile.h"
+#include "ecu/objects/VdfArchive.h"
 
 namespace vellora {
 
@@ -65,6 +68,39 @@ void EcuItemCollection::removeAt(std::uint32_t index)
     items_.erase(items_.begin() + std::ptrdiff_t(index));
     for (std::size_t i = index; i < items_.size(); ++i)
         items_[i]->setVdfIndex(std::int32_t(i));
+}
+
+void EcuItemCollection::transferItems(VdfArchive& ar, std::size_t minimumRecordBytes,
+                                      const std::function<std::unique_ptr<VdfItem>()>& make)
+{
+    std::uint32_t n = count();
+    ar.count(n, minimumRecordBytes);
+    if (ar.loading()) {
+        clear();
+        items_.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            VdfItem* item = add(make());
+            ar.beginRecord();
+            item->serializeRecord(ar);
+        }
+        return;
+    }
+    for (const auto& item : items_) {
+        ar.beginRecord();
+        item->serializeRecord(ar);
+    }
+}
+
+void EcuItemCollection::readWriteProfiles(VdfArchive& ar, Vdf* vdf)
+{
+    // A profile record is at least a text's count.
+    transferItems(ar, 4, [vdf] { return std::make_unique<Profile>(korr::String(), vdf); });
+}
+
+void EcuItemCollection::readWriteCategories(VdfArchive& ar, Vdf* vdf)
+{
+    // The item part's category count, then the name's and the title's counts.
+    transferItems(ar, 12, [vdf] { return std::make_unique<Category>(korr::String(), vdf); });
 }
 
 } // namespace vellora

@@ -6,14 +6,22 @@
 //
 // erase() of an item whose index does not point back at it throws
 // korr::Exception "EcuItemCollection::erase: Object index was not valid.".
+//
+// The profile and category collections have an archive form of their own:
+// a u32 count, then each item's record. Reading refuses a count the bytes
+// left cannot hold (VdfArchiveCorruptedException), empties the collection
+// and reads the count of new items, each bound to the definition.
 // Main thread only.
 #include "ecu/definition/VdfNameIndex.h"
 #include "ecu/objects/VdfItem.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace vellora {
+
+class VdfArchive;
 
 class EcuItemCollection
 {
@@ -44,10 +52,18 @@ public:
     void removeAt(std::uint32_t index);
     void markStale() { indexStale_ = true; }
 
+    // The archive forms of a collection of profiles and of categories.
+    void readWriteProfiles(VdfArchive& ar, Vdf* vdf);
+    void readWriteCategories(VdfArchive& ar, Vdf* vdf);
+
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 private:
+    // The count, then each record; reading makes each item with `make`.
+    void transferItems(VdfArchive& ar, std::size_t minimumRecordBytes,
+                       const std::function<std::unique_ptr<VdfItem>()>& make);
+
     std::vector<std::unique_ptr<VdfItem>> items_;
     mutable bool indexStale_ = true;
     mutable VdfNameIndex nameIndex_;

@@ -4,6 +4,7 @@
 #include "core/foundation/xml/Dom.h"
 #include "core/units/UnitConversion.h"
 #include "core/units/UnitSystem.h"
+#include "ecu/definition/PaddedArg.h"
 #include "ecu/definition/Region.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/DataStream.h"
@@ -95,6 +96,7 @@ Vdf::Vdf(const Vdf& other)
       textRecords_(other.textRecords_), descriptionsXml_(other.descriptionsXml_),
       descriptionsLoaded_(other.descriptionsLoaded_), extensionSources_(other.extensionSources_)
 {
+    fileHasFixedLayout_ = other.fileHasFixedLayout_;
     isChannelsOnly = other.isChannelsOnly;
     isFirmwareOnly = other.isFirmwareOnly;
     isFromA2l = other.isFromA2l;
@@ -817,6 +819,17 @@ const std::vector<korr::String>* Vdf::findStringList(const korr::String& name) c
         if (!list.empty() && list.front() == name)
             return &list;
     return nullptr;
+}
+
+void Vdf::addTextRecord(const korr::String& kind, const korr::String& first,
+                        const korr::String& second, const korr::String& third)
+{
+    // Left-aligned fields: the blanks follow the text.
+    constexpr int kField = -32;
+    const korr::String format("%1%2%3%4");
+    textRecords_.push_back(paddedArg(
+        paddedArg(paddedArg(paddedArg(format, kind, kField), first, kField), second, kField), third,
+        kField));
 }
 
 std::vector<BlobEntry> Vdf::blobs() const

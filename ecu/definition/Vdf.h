@@ -22,7 +22,7 @@
 #include "core/units/UnitPreferences.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/EcuItemCollection.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/objects/EcuComCode.h"
@@ -309,7 +309,10 @@ public:
 
     // ---- Comms data ----
     const ProtocolSpec& defaultProtocol() const { return defaultProtocol_; }
-    void setDefaultProtocol(const ProtocolSpec& protocolRecord) { defaultProtocol_ = protocolRecord; }
+    void setDefaultProtocol(const ProtocolSpec& protocolRecord)
+    {
+        defaultProtocol_ = protocolRecord;
+    }
     void setProtocolForPort(const korr::String& portTypeName, const ProtocolSpec& protocolRecord);
     // The record of the port type when there is one whose kind is not -1,
     // else the default.
@@ -340,6 +343,11 @@ public:
     const std::vector<korr::String>* findStringList(const korr::String& name) const;
     // Fixed-width text records: the first 32 characters name the record.
     void addTextRecord(const korr::String& record) { textRecords_.push_back(record); }
+    // A record of four 32-character fields, each text blank-padded or cut
+    // to its field: ("BLOB", name, size, number) or ("BLOB_RW_SIZE", port
+    // type, read chunk, write chunk).
+    void addTextRecord(const korr::String& kind, const korr::String& first,
+                       const korr::String& second, const korr::String& third);
     // The "BLOB" records of at least 128 characters: name at character 32,
     // size at 64 and number at 96, both decimal.
     std::vector<BlobEntry> blobs() const;
@@ -408,19 +416,29 @@ public:
     // definition); the writer saves in it unless told otherwise.
     std::int32_t fileVersion() const { return fileVersion_; }
     void setFileVersion(std::int32_t id) { fileVersion_ = id; }
+    // The file it was read from had the fixed V3.06 layout (which keeps less
+    // than the versioned V3.06 form: write it back with the fixed layout's
+    // writer to keep what it held).
+    bool fileHasFixedLayout() const { return fileHasFixedLayout_; }
     // Reads or writes the whole definition after the header and digest
     // (ecu/definition/FORMAT.md); a writer gets every report of what its
     // version loses on the archive's warnings signal. Loading expects a
-    // new, empty definition.
-    void serialize(VdfArchive& ar);
+    // new, empty definition. `fixedLayout` writes a V3.06 archive in the
+    // fixed layout of the oldest records; a reader finds the layout in the
+    // file.
+    void serialize(VdfArchive& ar, bool fixedLayout = false);
     // Writes the whole file into a writer opened in a file version (header,
     // digest slot, definition); the caller saves it (VdfArchive::save).
     // False for a version no file has.
     bool save(VdfArchive& writer);
     // After loading or an import: the name indexes and the address index
     // are rebuilt on next use, categories' parents checked, parameter
-    // tables resolved and every item refreshed.
+    // tables resolved, every item refreshed and the axes linked.
     void finishLoading();
+    // Attaches every axis of the tables, maps and parameter tables to the
+    // definition and tells each table whether an axis of another object can
+    // take its values from it (Table::usedAsAxisTable), in one pass.
+    void linkAxes();
     const std::vector<korr::String>& textRecords() const { return textRecords_; }
     const std::map<korr::String, ProtocolSpec>& portProtocols() const { return portProtocols_; }
     const std::vector<std::vector<korr::String>>& stringLists() const { return stringLists_; }
@@ -433,6 +451,9 @@ private:
     EcuItemCollection* collectionOf(VdfObjectId kind) const;
     EcuItemCollection* collectionOf(IndexKind kind) const;
     void buildAddressIndex() const;
+    // The enumerations, user scalars, parameters, options, tables and maps
+    // of a V3.06 file in the fixed layout.
+    void serializeFixedLayoutSections(VdfArchive& ar);
     void initialiseFixedObjects();
 
     std::shared_ptr<korr::Signal<Vdf*>> releaseSignal_ = std::make_shared<korr::Signal<Vdf*>>();
@@ -462,6 +483,7 @@ private:
     Security security_;
     std::unique_ptr<EcuLogBuffer> logBuffer_;
     std::int32_t fileVersion_ = 35;
+    bool fileHasFixedLayout_ = false;
     // (kind, index) of every value object in creation order.
     std::vector<std::pair<IndexKind, std::int32_t>> valueObjects_;
 

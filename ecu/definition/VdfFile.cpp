@@ -34,7 +34,16 @@ constexpr std::uint32_t kFlagFromA2l = 0x04;
 constexpr std::uint32_t kFlagNoDefaultValues = 0x08;
 constexpr std::uint32_t kFlagNewModifiers = 0x10;
 constexpr std::uint32_t kFlagRestrictedToIsp = 0x20;
+// A V3.06 file whose value objects, enumerations and user scalars have the
+// records of the oldest fixed layout.
+constexpr std::uint32_t kFlagFixedLayout = 0x40;
 constexpr std::uint32_t kNoFlag = 0;
+constexpr std::int32_t kFixedLayoutVersion = v3(6);
+// The least bytes of a record in the fixed layout: the export record of a
+// value object, an enumeration's name and count, a user scalar's fields.
+constexpr std::size_t kExportRecordSize = 20 + 6 + 12 + 8 + 4 + 2 + 8 + 4 + 1 + 16;
+constexpr std::size_t kOldestEnumerationSize = 20 + 2;
+constexpr std::size_t kOldestUserScalarSize = 20 + 6 + 8 + 3;
 
 // The text's UTF-8 bytes cut to at most `width` bytes, never inside a
 // character.
@@ -115,11 +124,27 @@ void reportLost(VdfArchive& ar, bool condition, const char* text)
 
 } // namespace
 
-void Vdf::serialize(VdfArchive& ar)
+// One section of value objects in the fixed layout: a count, then each
+// object's V3.06 record.
+template <class Create, class Each>
+void transferFixedSection(VdfArchive& ar, std::uint32_t existing, Create create, Each each)
+{
+    std::uint32_t n = existing;
+    ar.count(n, kExportRecordSize);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ComType* object = ar.loading() ? create() : each(i);
+        ar.beginRecord();
+        object->serializeV306Record(ar);
+    }
+}
+
+void Vdf::serialize(VdfArchive& ar, bool fixedLayout)
 {
     const std::int32_t id = ar.version();
     const bool loading = ar.loading();
     const bool current = id >= kCurrent;
+    if (!loading && fixedLayout && id != kFixedLayoutVersion)
+        throw VdfArchiveVersionNotSupportedException(korr::String::fromUtf8(vdfVersionNumber(id)));
 
     // ---- The definition block ----
     korr::String versionText = loading ? korr::String() : version();
@@ -137,8 +162,11 @@ void Vdf::serialize(VdfArchive& ar)
                           (isFromA2l ? kFlagFromA2l : kNoFlag) |
                           (noDefaultValues ? kFlagNoDefaultValues : kNoFlag) |
                           (newModifiers ? kFlagNewModifiers : kNoFlag) |
-                          (restrictedToIsp ? kFlagRestrictedToIsp : kNoFlag);
+                          (restrictedToIsp ? kFlagRestrictedToIsp : kNoFlag) |
+                          (fixedLayout ? kFlagFixedLayout : kNoFlag);
     ar.uint32(flags);
+    // The layout flag counts in V3.06 files only.
+    const bool fixed = id == kFixedLayoutVersion && (flags & kFlagFixedLayout) != 0;
     std::uint8_t writeFlag = std::uint8_t(writeMode > 1 ? writeMode - 1 : 0);
     ar.byte(writeFlag);
     ar.uint16(logBufferSize);
@@ -228,38 +256,38 @@ void Vdf::serialize(VdfArchive& ar)
         ar, regionCount(), 40, 0, [&] { return createRegion(); },
         [&](std::uint32_t i) { return regionAt(i); });
     if (id >= v3(16)) {
-        transferSection(
-            ar, profileCount(), 4, 0, [&] { return createProfile(); },
-            [&](std::uint32_t i) { return profileAt(i); });
+        profiles_.readWriteProfiles(ar, this);
     } else if (report) {
         reportLost(ar, profileCount() > 0, "Profiles cannot be stored in Vdf file versions < 3.16");
     }
     if (id >= v3(22)) {
-        transferSection(
-            ar, categoryCount(), 12, 0, [&] { return createCategory(); },
-            [&](std::uint32_t i) { return categoryAt(i); });
+        categories_.readWriteCategories(ar, this);
     } else if (report) {
         reportLost(ar, categoryCount() > 0,
                    "Categories cannot be stored in Vdf file versions < 3.22");
     }
-    transferSection(
-        ar, enumerationCount(), 4, 0, [&] { return createEnumeration(); },
-        [&](std::uint32_t i) { return enumerationAt(i); });
-    transferSection(
-        ar, userScalarCount(), 4, 0, [&] { return createUserScalar(); },
-        [&](std::uint32_t i) { return userScalarAt(i); });
-    transferSection(
-        ar, parameterCount(), 40, kLegacyRecordSize, [&] { return createParameter(); },
-        [&](std::uint32_t i) { return parameterAt(i); });
-    transferSection(
-        ar, optionCount(), 40, kLegacyRecordSize, [&] { return createOption(); },
-        [&](std::uint32_t i) { return optionAt(i); });
-    transferSection(
-        ar, tableCount(), 40, kLegacyRecordSize, [&] { return createTable(); },
-        [&](std::uint32_t i) { return tableAt(i); });
-    transferSection(
-        ar, mapCount(), 40, kLegacyRecordSize, [&] { return createMap(); },
-        [&](std::uint32_t i) { return mapAt(i); });
+    if (fixed) {
+        serializeFixedLayoutSections(ar);
+    } else {
+        transferSection(
+            ar, enumerationCount(), 4, 0, [&] { return createEnumeration(); },
+            [&](std::uint32_t i) { return enumerationAt(i); });
+        transferSection(
+            ar, userScalarCount(), 4, 0, [&] { return createUserScalar(); },
+            [&](std::uint32_t i) { return userScalarAt(i); });
+        transferSection(
+            ar, parameterCount(), 40, kLegacyRecordSize, [&] { return createParameter(); },
+            [&](std::uint32_t i) { return parameterAt(i); });
+        transferSection(
+            ar, optionCount(), 40, kLegacyRecordSize, [&] { return createOption(); },
+            [&](std::uint32_t i) { return optionAt(i); });
+        transferSection(
+            ar, tableCount(), 40, kLegacyRecordSize, [&] { return createTable(); },
+            [&](std::uint32_t i) { return tableAt(i); });
+        transferSection(
+            ar, mapCount(), 40, kLegacyRecordSize, [&] { return createMap(); },
+            [&](std::uint32_t i) { return mapAt(i); });
+    }
     transferSection(
         ar, ecuStringCount(), 40, kLegacyRecordSize, [&] { return createEcuString(); },
         [&](std::uint32_t i) { return ecuStringAt(i); });
@@ -290,6 +318,7 @@ void Vdf::serialize(VdfArchive& ar)
     restrictedToIsp = flags & kFlagRestrictedToIsp;
     writeMode = std::uint32_t(writeFlag) + 1;
     fileVersion_ = current ? vdfversion::kLatest : id;
+    fileHasFixedLayout_ = fixed;
     EcuIdentity identity;
     if (!identityJson.empty())
         identity = EcuIdentity::fromJson(identityJson);
@@ -298,6 +327,40 @@ void Vdf::serialize(VdfArchive& ar)
     setIdentity(identity);
     if (!identity.stringValue("Version") || identity.version().empty())
         setVersion(versionText);
+}
+
+void Vdf::serializeFixedLayoutSections(VdfArchive& ar)
+{
+    // Enumerations: the name in 20 bytes, then the oldest record.
+    std::uint32_t n = std::uint32_t(enumerationCount());
+    ar.count(n, kOldestEnumerationSize);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Enumeration* e = ar.loading() ? createEnumeration() : enumerationAt(i);
+        ar.beginRecord();
+        korr::String name = e->name();
+        ar.fixedText(name, 20);
+        if (ar.loading())
+            e->setName(name);
+        e->serializeOldestRecord(ar);
+    }
+    n = std::uint32_t(userScalarCount());
+    ar.count(n, kOldestUserScalarSize);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        UserScalar* u = ar.loading() ? createUserScalar() : userScalarAt(i);
+        ar.beginRecord();
+        u->serializeOldestRecord(ar);
+    }
+    transferFixedSection(
+        ar, parameterCount(), [&] { return createParameter(); },
+        [&](std::uint32_t i) { return parameterAt(i); });
+    transferFixedSection(
+        ar, optionCount(), [&] { return createOption(); },
+        [&](std::uint32_t i) { return optionAt(i); });
+    transferFixedSection(
+        ar, tableCount(), [&] { return createTable(); },
+        [&](std::uint32_t i) { return tableAt(i); });
+    transferFixedSection(
+        ar, mapCount(), [&] { return createMap(); }, [&](std::uint32_t i) { return mapAt(i); });
 }
 
 bool Vdf::save(VdfArchive& writer)
@@ -325,6 +388,28 @@ void Vdf::finishLoading()
             table->setParameters(table->parameterIndices());
     objectsChanged();
     forEachItem([](VdfItem& item) { item.refresh(); });
+    linkAxes();
+}
+
+void Vdf::linkAxes()
+{
+    for (const auto& item : tables_)
+        if (const Table* table = item->asTable())
+            table->setUsedAsAxisTable(false);
+    forEachItem([this](VdfItem& item) {
+        for (int i = 0; i < item.axisCount(); ++i) {
+            MetaObject* a = item.axis(i);
+            Axis* axis = a ? a->asAxis() : nullptr;
+            if (!axis)
+                continue;
+            axis->setVdf(this);
+            axis->forEachSourceTable([axis](Table& table) {
+                // A table's own axis does not make it an axis table.
+                if (&table.xAxis() != axis)
+                    table.setUsedAsAxisTable(true);
+            });
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -346,7 +431,7 @@ std::unique_ptr<Vdf> readDefinition(VdfArchive& ar)
 }
 
 VdfBytes writeDefinition(const Vdf& vdf, std::int32_t version, std::vector<korr::String>* reports,
-                         bool reportDowngrade)
+                         bool reportDowngrade, bool fixedLayout = false)
 {
     VdfArchive ar(version);
     ar.setReportDowngrade(reportDowngrade);
@@ -356,7 +441,7 @@ VdfBytes writeDefinition(const Vdf& vdf, std::int32_t version, std::vector<korr:
     ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 256);
     ar.writeHeader();
     skipDigestSlot(ar);
-    const_cast<Vdf&>(vdf).serialize(ar);
+    const_cast<Vdf&>(vdf).serialize(ar, fixedLayout);
     ar.sign();
     return VdfBytes(ar.data(), ar.data() + ar.size());
 }
@@ -409,6 +494,26 @@ std::vector<korr::String> saveVdfFile(const Vdf& vdf, const korr::String& path,
     return reports;
 }
 
+VdfBytes vdfFixedLayoutBytes(const Vdf& vdf, std::vector<korr::String>* reports,
+                             bool reportDowngrade)
+{
+    return writeDefinition(vdf, kFixedLayoutVersion, reports, reportDowngrade, true);
+}
+
+std::vector<korr::String> saveVdfFixedLayoutFile(const Vdf& vdf, const korr::String& path,
+                                                 bool reportDowngrade)
+{
+    std::vector<korr::String> reports;
+    VdfArchive ar(kFixedLayoutVersion);
+    ar.setReportDowngrade(reportDowngrade);
+    ar.warnings().connect([&reports](const korr::String& text) { reports.push_back(text); });
+    ar.reserve(4096 + std::size_t(vdf.valueObjectCount()) * 128);
+    ar.writeHeader();
+    const_cast<Vdf&>(vdf).serialize(ar, true);
+    ar.save(path);
+    return reports;
+}
+
 VdfBytes vdfImageBytes(const Vdf& vdf)
 {
     return writeDefinition(vdf, kCurrent, nullptr, false);
@@ -422,8 +527,7 @@ std::unique_ptr<Vdf> loadVdfImage(const std::uint8_t* data, std::size_t size, st
     if (size < VdfArchive::kHeaderSize ||
         std::memcmp(data, expected.data(), expected.size()) != 0) {
         const std::size_t shown = std::min<std::size_t>(size, 19);
-        throw VdfArchiveVersionNotSupportedException(
-            korr::String::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), shown)));
+        throw VdfArchiveVersionNotSupportedException(vdfHeaderString(data, shown));
     }
     ar.setVersion(kCurrent);
     ar.verifySignature();

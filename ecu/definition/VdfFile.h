@@ -6,8 +6,10 @@
 // Loading identifies the header, checks the keyed digest of signed versions
 // (unless the mode asks for no check) and reads the whole definition; any
 // fault of the file raises a korr::ArchiveException (the texts of
-// VdfArchive.h and VdfVersion.h) or vellora::InvalidProtocolException for an
-// unknown protocol kind, and no definition is returned.
+// VdfArchive.h and VdfVersion.h), vellora::InvalidProtocolException for an
+// unknown protocol kind, or korr::Exception "Enumeration: Invalid length
+// value" for a negative name length of an enumeration in the fixed V3.06
+// layout; no definition is returned.
 //
 // Saving writes the requested version. With `reportDowngrade` every
 // property the version cannot store is reported (the reports are returned
@@ -41,6 +43,16 @@ VdfBytes vdfFileBytes(const Vdf& vdf, std::int32_t version,
 // Writes the file; returns the reports.
 std::vector<korr::String> saveVdfFile(const Vdf& vdf, const korr::String& path,
                                       std::int32_t version, bool reportDowngrade = true);
+
+// A V3.06 file in the fixed layout of the oldest records (FORMAT.md): it
+// keeps less than the versioned V3.06 file (no display formats, no
+// enumerations or scaling sources of parameters, one scaling stage per user
+// scalar); the readers above take both. The definition's own losses are
+// reported as for V3.06.
+VdfBytes vdfFixedLayoutBytes(const Vdf& vdf, std::vector<korr::String>* reports = nullptr,
+                             bool reportDowngrade = true);
+std::vector<korr::String> saveVdfFixedLayoutFile(const Vdf& vdf, const korr::String& path,
+                                                 bool reportDowngrade = true);
 
 // The current-form image: the V4.00 header, its digest and the current
 // records.

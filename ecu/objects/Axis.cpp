@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
@@ -99,6 +100,24 @@ Table* Axis::indirectTable(ICalibration* calibration) const
         current = next.selectIndirectTable(calibration);
     }
     return chosen;
+}
+
+void Axis::forEachSourceTable(const std::function<void(Table&)>& visit) const
+{
+    if (!isIndirect() || !vdf_)
+        return;
+    if (indirectTableOption_ < 0) {
+        if (Table* table = vdf_->tableAt(channel_))
+            visit(*table);
+        return;
+    }
+    ComType* option = valueObject(vdf_, indirectTableOption_);
+    const Enumeration* names = option ? vdf_->enumerationAt(option->enumerationIndex()) : nullptr;
+    if (!names)
+        return;
+    for (const korr::String& name : names->names())
+        if (Table* table = vdf_->findTable(name))
+            visit(*table);
 }
 
 Parameter* Axis::channel(ICalibration* calibration) const
@@ -864,15 +883,7 @@ void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
         ar.int32(count_);
         ar.int32(kind_);
     }
-    // An option index travels in a single-precision float.
-    if (startFromOption())
-        ar.int32AsFloat(startIndex_);
-    else
-        ar.floatAsDouble(start_);
-    if (stepFromOption())
-        ar.int32AsFloat(stepIndex_);
-    else
-        ar.floatAsDouble(step_);
+    serializeStartAndStepSingles(ar);
     ar.unsigned16(channel_);
     if (ar.loading() && channel_ == 0xFFFF)
         channel_ = -1;
@@ -893,6 +904,19 @@ void Axis::serializeVersioned(VdfArchive& ar, bool tableForm)
         tableSelection = nullptr;
     }
     reportVersionRules(ar);
+}
+
+void Axis::serializeStartAndStepSingles(VdfArchive& ar)
+{
+    // An option index travels in a single-precision float.
+    if (startFromOption())
+        ar.int32AsFloat(startIndex_);
+    else
+        ar.floatAsDouble(start_);
+    if (stepFromOption())
+        ar.int32AsFloat(stepIndex_);
+    else
+        ar.floatAsDouble(step_);
 }
 
 void Axis::reportVersionRules(VdfArchive& ar) const

@@ -251,6 +251,11 @@ public:
     // axes lead back to this axis or on for more than 64 tables.
     Table* indirectTable(ICalibration* calibration = nullptr) const;
     static constexpr int kMaxIndirection = 64;
+    // Every table an indirect axis can take its values from, whatever the
+    // option values: the table at the channel index, or with an
+    // indirect-table option each table its enumeration names. Nothing for a
+    // plain axis.
+    void forEachSourceTable(const std::function<void(Table&)>& visit) const;
     // The channel chosen by the indirect-channel option, else the indirect
     // table's own axis channel, else the parameter at the channel index.
     Parameter* channel(ICalibration* calibration = nullptr) const;
@@ -286,6 +291,9 @@ public:
     void serializeCurrent(VdfArchive& ar);
     // The versioned record: count and kind as u16 (`tableForm`) or i32.
     void serializeVersioned(VdfArchive& ar, bool tableForm);
+    // Start and step as singles, an option index held in a single (the
+    // kind, read before, decides which); both record forms before V4.00.
+    void serializeStartAndStepSingles(VdfArchive& ar);
     // The saving reports of what an older file loses.
     void reportVersionRules(VdfArchive& ar) const;
 

@@ -47,8 +47,7 @@ public:
     // A conversion in another calibration, or without one, takes the
     // general path, which computes the same composition deciding each step
     // as it goes.
-    using Converter = Var (*)(ComType& object, const Var& value, int site,
-                              ICalibration* context);
+    using Converter = Var (*)(ComType& object, const Var& value, int site, ICalibration* context);
     enum class ConversionKind : std::uint8_t
     {
         Delegated,
@@ -151,8 +150,18 @@ public:
     // Saving: the function table's record when the object has one. Loading:
     // reads one when the record said it is present and attaches it.
     void serializeFunctionTable(VdfArchive& ar);
-    // The export record in the oldest fixed layout (write only).
+    // The export record of the oldest fixed layout, and its reader (which
+    // fills the object as fillFromOldestLayout does, the extremes taken as
+    // doubles).
     void writeExportRecord(VdfArchive& ar);
+    void readExportRecord(VdfArchive& ar);
+    // The whole record of the fixed V3.06 layout, both directions: the
+    // export record, the fields of the class, then the function table part
+    // when the export record says one follows. A parameter has no fields of
+    // its own; an option adds 3 zero bytes and its scaling source (i32).
+    // Once the fields are read, the object derives what a loaded record
+    // derives (the stored extremes computed anew).
+    virtual void serializeV306Record(VdfArchive& ar);
 
     // The fields of the oldest fixed layout of a value object.
     struct OldestLayoutFields

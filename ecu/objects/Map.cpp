@@ -54,20 +54,27 @@ void Map::serializeRecord(VdfArchive& ar)
     serializeFunctionTable(ar);
 }
 
-void Map::writeV306Record(VdfArchive& ar)
+void Map::serializeV306Record(VdfArchive& ar)
 {
-    writeExportRecord(ar);
+    const bool loading = ar.loading();
+    if (loading)
+        readExportRecord(ar);
+    else
+        writeExportRecord(ar);
     ar.zeroFill(3);
     for (Axis& a : axes_) {
         std::int32_t count = a.count(), kind = a.kind();
         ar.int32(count);
         ar.int32(kind);
-        double start = a.startFromOption() ? double(a.startOptionIndex()) : a.start();
-        double step = a.stepFromOption() ? double(a.stepOptionIndex()) : a.step();
-        ar.floatAsDouble(start);
-        ar.floatAsDouble(step);
+        if (loading) {
+            a.setCount(count);
+            a.setKind(kind);
+        }
+        a.serializeStartAndStepSingles(ar);
         std::int32_t channel = a.channelIndex();
         ar.unsigned16(channel);
+        if (loading)
+            a.setChannelIndex(channel == 0xFFFF ? -1 : channel);
     }
     for (std::int32_t& word : carried_)
         ar.int32(word);
@@ -75,10 +82,23 @@ void Map::writeV306Record(VdfArchive& ar)
     ar.byte(code);
     std::int32_t scaling = std::int16_t(scalingSourceIndex() & 0xFFFF);
     ar.int32(scaling);
+    if (loading) {
+        // A code of 128 or more is refused and the map keeps code 0.
+        setMapCode(code);
+        // The writer keeps 16 bits of each index; so does the reader.
+        scaling = std::int16_t(scaling & 0xFFFF);
+        scalingSourceIndex_ = scaling < 0 ? -1 : scaling;
+    }
     for (Axis& a : axes_) {
         std::int32_t scalar = std::int16_t(a.userScalarIndex() & 0xFFFF);
         ar.int32(scalar);
+        scalar = std::int16_t(scalar & 0xFFFF);
+        if (loading)
+            a.setUserScalarIndex(scalar < 0 ? -1 : scalar);
     }
+    if (loading)
+        afterRecordLoaded();
+    serializeFunctionTable(ar);
 }
 
 } // namespace vellora

@@ -73,8 +73,12 @@ public:
     // both axes' current records, the carried words.
     void serializeRecord(VdfArchive& ar) override;
     void serialize(VdfArchive& ar) override;
-    // The oldest fixed layout, after the ComType export record (write only).
-    void writeV306Record(VdfArchive& ar);
+    // The fixed V3.06 layout: the export record, 3 zero bytes, per axis i32
+    // count, i32 kind, singles start and step, u16 channel; the carried
+    // words, the map code (byte), as i32 the scaling source and both axes'
+    // user scalars (low 16 bits sign-extended, also when read), the function
+    // table part.
+    void serializeV306Record(VdfArchive& ar) override;
 
     // Values stored column after column (true) or row after row.
     bool columnDirection() const { return columnDirection_; }

@@ -8,12 +8,14 @@
 #include "ecu/objects/DataTypes.h"
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuString.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/ParameterTable.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/VdfArchive.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vellora {
@@ -26,6 +28,28 @@ using vdfversion::v3;
 bool isCurrentForm(const VdfArchive& ar)
 {
     return ar.version() >= kCurrent;
+}
+
+// A field of `size` bytes of the oldest layout: at most size - 1 Latin-1
+// characters ('?' for any other), zero-filled, so always terminated.
+void writeTerminatedLatin1(VdfArchive& ar, const korr::String& text, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    const std::wstring wide = text.toStdWString();
+    for (std::size_t i = 0; i < wide.size() && i + 1 < size; ++i)
+        bytes[i] = char(std::uint32_t(wide[i]) < 256 ? wide[i] : L'?');
+    ar.bytes(bytes.data(), size);
+}
+
+// Its reader: the characters before the first zero byte, at most size - 1.
+korr::String readTerminatedLatin1(VdfArchive& ar, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    ar.bytes(bytes.data(), size);
+    std::wstring wide;
+    for (std::size_t i = 0; i + 1 < size && bytes[i]; ++i)
+        wide += wchar_t(std::uint8_t(bytes[i]));
+    return korr::String(wide);
 }
 
 // A range record: from V3.30 a typed Var (undefined when not set); before it
@@ -610,17 +634,8 @@ void ComType::afterRecordLoaded()
 
 void ComType::writeExportRecord(VdfArchive& ar)
 {
-    const korr::String shown = displayName(nullptr);
-    std::string name(20, '\0');
-    std::string unitText(6, '\0');
-    const std::string narrowName = shown.toStdString();
-    const std::string narrowUnits = units_.unit.toStdString();
-    name.replace(0, std::min<std::size_t>(19, narrowName.size()), narrowName, 0,
-                 std::min<std::size_t>(19, narrowName.size()));
-    unitText.replace(0, std::min<std::size_t>(5, narrowUnits.size()), narrowUnits, 0,
-                     std::min<std::size_t>(5, narrowUnits.size()));
-    ar.bytes(name.data(), 20);
-    ar.bytes(unitText.data(), 6);
+    writeTerminatedLatin1(ar, displayName(nullptr), 20);
+    writeTerminatedLatin1(ar, units_.unit, 6);
     serializeAddress(ar, false);
     double m = m_.toDouble();
     if (d_.isDefined() && d_.toDouble() != 0.0)
@@ -648,6 +663,69 @@ void ComType::writeExportRecord(VdfArchive& ar)
     std::uint64_t low = minimum.payload(), high = maximum.payload();
     ar.uint64(low);
     ar.uint64(high);
+}
+
+void ComType::readExportRecord(VdfArchive& ar)
+{
+    OldestLayoutFields fields;
+    fields.name = readTerminatedLatin1(ar, 20);
+    fields.units = readTerminatedLatin1(ar, 6);
+    ar.uint32(fields.base);
+    ar.uint32(fields.elementSize);
+    ar.uint32(fields.thirdWord);
+    ar.float32(fields.m);
+    ar.float32(fields.c);
+    bool masked = false;
+    ar.flag(fields.readOnly);
+    ar.flag(masked); // the mask decides
+    ar.flag(fields.isSigned);
+    ar.flag(fields.floatingPoint);
+    ar.uint16(fields.displayMode);
+    ar.uint64(fields.mask);
+    std::uint32_t zero = 0;
+    ar.uint32(zero);
+    bool hasTable = false;
+    ar.flag(hasTable);
+    // The extremes were written as the payloads of whatever type they had;
+    // taken as doubles, they stand only until the object computes its own.
+    std::uint64_t low = 0, high = 0;
+    ar.uint64(low);
+    ar.uint64(high);
+    std::memcpy(&fields.minimum, &low, sizeof low);
+    std::memcpy(&fields.maximum, &high, sizeof high);
+    fillFromOldestLayout(fields);
+    const std::uint8_t type =
+        derivedDataType(elementSize_, fields.isSigned, fields.floatingPoint, commCode_);
+    if (type != 255)
+        dataType_ = type;
+    functionTableFollows_ = hasTable;
+}
+
+void ComType::serializeV306Record(VdfArchive& ar)
+{
+    if (ar.loading()) {
+        readExportRecord(ar);
+        afterRecordLoaded();
+    } else {
+        writeExportRecord(ar);
+    }
+    serializeFunctionTable(ar);
+}
+
+void Option::serializeV306Record(VdfArchive& ar)
+{
+    if (ar.loading())
+        readExportRecord(ar);
+    else
+        writeExportRecord(ar);
+    ar.zeroFill(3);
+    std::int32_t scaling = scalingSourceIndex();
+    ar.int32(scaling);
+    if (ar.loading()) {
+        scalingSourceIndex_ = scaling < 0 ? -1 : scaling;
+        afterRecordLoaded();
+    }
+    serializeFunctionTable(ar);
 }
 
 void ComType::fillFromOldestLayout(const OldestLayoutFields& fields)

@@ -20,6 +20,10 @@ public:
     VdfObjectId objectId() const override { return VdfObjectId::Option; }
     const char* className() const override { return "vellora::Option"; }
 
+    // The export record, 3 zero bytes, the scaling source (i32), the
+    // function table part.
+    void serializeV306Record(VdfArchive& ar) override;
+
     std::uint32_t optionWord() const { return optionWord_; }
     void setOptionWord(std::uint32_t word) { optionWord_ = word; }
 

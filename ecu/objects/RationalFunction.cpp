@@ -50,6 +50,22 @@ RationalFunction RationalFunction::compose(const RationalFunction& inner) const
     return RationalFunction(a_ * p + b_ * r, a_ * q + b_ * s, c_ * p + d_ * r, c_ * q + d_ * s);
 }
 
+korr::String RationalFunction::text() const
+{
+    if (isLinear())
+        return linearTermText(a_, b_);
+    return korr::String("(") + linearTermText(a_, b_) + korr::String(") / (") +
+           linearTermText(c_, d_) + korr::String(")");
+}
+
+korr::String linearTermText(const Var& m, const Var& c)
+{
+    const korr::String term = m.toString() + korr::String(" * x");
+    if (c.toDouble() < 0.0)
+        return term + korr::String(" - ") + (Var(0, c.type()) - c).toString();
+    return term + korr::String(" + ") + c.toString();
+}
+
 RationalFunction RationalFunction::signedTyped() const
 {
     return RationalFunction(a_.makeSigned(), b_.makeSigned(), c_.makeSigned(), d_.makeSigned());

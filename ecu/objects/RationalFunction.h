@@ -1,6 +1,8 @@
 #pragma once
 // RationalFunction: value(x) = (a x + b) / (c x + d) in Var arithmetic, the
-// scaling of a sensor or an output. Plain value type; any thread.
+// scaling of a sensor or an output. Its text is "a * x + b" for a linear
+// function, else "(a * x + b) / (c * x + d)", each coefficient in the Var's
+// display text. Plain value type; any thread.
 #include "ecu/objects/Var.h"
 
 namespace vellora {
@@ -32,9 +34,15 @@ public:
     // The same function with a signed integer type in each coefficient
     // (floating coefficients are left alone).
     RationalFunction signedTyped() const;
+    // The function as text (above).
+    korr::String text() const;
 
 private:
     Var a_, b_, c_, d_;
 };
+
+// The text of the linear term m x + c: "m * x + c", or "m * x - |c|" for a
+// negative offset (the offset negated in its own type).
+korr::String linearTermText(const Var& m, const Var& c);
 
 } // namespace vellora

@@ -25,10 +25,12 @@ bool Table::usedAsAxisTable() const
                 for (int i = 0; i < item.axisCount(); ++i) {
                     MetaObject* a = item.axis(i);
                     Axis* axis = a ? a->asAxis() : nullptr;
-                    if (axis && axis->indirectTable() == this) {
-                        usedAsAxis_ = 1;
-                        return;
-                    }
+                    if (!axis || axis == &axis_)
+                        continue;
+                    axis->forEachSourceTable([this](Table& table) {
+                        if (&table == this)
+                            usedAsAxis_ = 1;
+                    });
                 }
             });
         }
@@ -105,23 +107,34 @@ void Table::serializeRecord(VdfArchive& ar)
     serializeFunctionTable(ar);
 }
 
-void Table::writeV306Record(VdfArchive& ar)
+void Table::serializeV306Record(VdfArchive& ar)
 {
-    writeExportRecord(ar);
+    const bool loading = ar.loading();
+    if (loading)
+        readExportRecord(ar);
+    else
+        writeExportRecord(ar);
     ar.zeroFill(3);
     std::int32_t count = axis_.count(), kind = axis_.kind();
     ar.unsigned16(count);
     ar.unsigned16(kind);
-    double start = axis_.startFromOption() ? double(axis_.startOptionIndex()) : axis_.start();
-    double step = axis_.stepFromOption() ? double(axis_.stepOptionIndex()) : axis_.step();
-    ar.floatAsDouble(start);
-    ar.floatAsDouble(step);
+    if (loading) {
+        axis_.setCount(count);
+        axis_.setKind(kind);
+    }
+    axis_.serializeStartAndStepSingles(ar);
     std::int32_t channel = axis_.channelIndex();
     ar.unsigned16(channel);
     std::int32_t low = std::int16_t(axis_.userScalarIndex() & 0xFFFF);
     std::int32_t full = axis_.userScalarIndex();
     ar.int32(low);
     ar.int32(full);
+    if (loading) {
+        axis_.setChannelIndex(channel == 0xFFFF ? -1 : channel);
+        axis_.setUserScalarIndex(full < 0 ? -1 : full);
+        afterRecordLoaded();
+    }
+    serializeFunctionTable(ar);
 }
 
 } // namespace vellora

@@ -5,8 +5,11 @@
 // A table read from value to position (an inverted lookup) is one that
 // serves as an axis: the attribute "invert_lookup" decides when present
 // (a boolean word or a number; any other text counts as true), else whether
-// some axis of the definition uses this table as its indirect table. Both
-// answers are cached once known. Main thread only.
+// some other object's axis takes its values from this table (by index, or
+// through an indirect-table option whose enumeration names it, whichever
+// table the option's value chooses now). Both answers are cached once known;
+// the definition sets the first for every table when it finishes loading.
+// Main thread only.
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
 
@@ -49,9 +52,11 @@ public:
     bool usesInvertedLookup(int axisIndex = 0) const override { return hasInvertLookup(); }
     void resetCache() override;
 
-    // Whether an axis of the definition has this table as its indirect
-    // table (cached).
+    // Whether an axis of another object of the definition can take its
+    // values from this table (cached).
     bool usedAsAxisTable() const;
+    // The answer above, known from a pass over every axis.
+    void setUsedAsAxisTable(bool on) const { usedAsAxis_ = on ? 1 : 0; }
     // The axis's channel index as the axis reports it.
     std::int32_t axisChannel() const;
     bool hasIndirectAxisOptions() const
@@ -78,8 +83,11 @@ public:
     // and the axis's current record.
     void serializeRecord(VdfArchive& ar) override;
     void serialize(VdfArchive& ar) override;
-    // The oldest fixed layout, after the ComType export record (write only).
-    void writeV306Record(VdfArchive& ar);
+    // The fixed V3.06 layout: the export record, 3 zero bytes, the axis
+    // (u16 count and kind, singles start and step, u16 channel), the axis's
+    // user scalar twice as i32 (its low 16 bits sign-extended, then whole;
+    // reading takes the second), the function table part.
+    void serializeV306Record(VdfArchive& ar) override;
 
     // Values stored column after column (true) or row after row.
     bool columnDirection() const { return columnDirection_; }

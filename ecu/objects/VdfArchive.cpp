@@ -593,7 +593,7 @@ void VdfArchive::readHeader()
         const std::size_t end = found.find_last_not_of(" \0", std::string::npos, 2);
         found.resize(end == std::string::npos ? 0 : end + 1);
         throw VdfArchiveVersionNotSupportedException(
-            latin1Text(reinterpret_cast<const std::uint8_t*>(found.data()), found.size()));
+            vdfHeaderString(reinterpret_cast<const std::uint8_t*>(found.data()), found.size()));
     }
     setVersion(id);
     verifySignature();

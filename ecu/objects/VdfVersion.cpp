@@ -31,6 +31,16 @@ std::string vdfVersionNumber(std::int32_t id)
     return {};
 }
 
+korr::String vdfHeaderString(const std::uint8_t* bytes, std::size_t length)
+{
+    // Latin-1 maps every byte to the character of the same code, the ASCII
+    // bytes included.
+    std::wstring text(length, L'\0');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = wchar_t(bytes[i]);
+    return korr::String(text);
+}
+
 std::int32_t nextVdfVersionId(std::int32_t id)
 {
     if (id >= 0 && id <= 13)

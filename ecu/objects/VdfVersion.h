@@ -48,6 +48,10 @@ std::int32_t nextVdfVersionId(std::int32_t id);
 // "3.22" for id 23, "2.00" for 0, "4.00" for 65536; empty for ids without a
 // header.
 std::string vdfVersionNumber(std::int32_t id);
+// The text of header bytes, one character per byte: bytes below 0x80 as
+// they are, higher ones as the characters of the definition files' narrow
+// code page (Latin-1, whatever the locale). Messages quote headers in it.
+korr::String vdfHeaderString(const std::uint8_t* bytes, std::size_t length);
 
 // A header with the storage signature of the old calibration container.
 class VdfArchiveZephrinNotSupportedException : public korr::ArchiveException

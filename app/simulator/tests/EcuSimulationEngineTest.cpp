@@ -8,7 +8,7 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/comms/testsupport/FakeEcuLine.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"

@@ -16,7 +16,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortProxy.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuLogBuffer.h"

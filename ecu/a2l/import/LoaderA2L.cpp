@@ -9,7 +9,7 @@
 #include "ecu/a2l/References.h"
 #include "ecu/a2l/import/ModuleIndex.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/definition/ProtocolRecord.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"

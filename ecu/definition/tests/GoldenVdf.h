@@ -432,8 +432,44 @@ inline void protocol(Builder& b, std::int32_t kind, std::uint32_t read, std::uin
     b.u32(write);
 }
 
-// The whole file of the sample in version `id`.
-inline Bytes build(int id)
+// The export record of a value object in the fixed V3.06 layout: name and
+// units terminated in fields of 20 and 6 bytes, the address record, m and c
+// as singles, the four flag bytes, the display mode, the 64-bit mask, a
+// zero word, the function-table byte and the payloads of the extremes.
+inline void exportRecord(Builder& b, const ValueFields& f, std::uint64_t minimum,
+                         std::uint64_t maximum)
+{
+    std::string name = f.name.substr(0, 19);
+    name.resize(20, '\0');
+    std::string units = f.units.substr(0, 5);
+    units.resize(6, '\0');
+    b.raw(name.data(), 20);
+    b.raw(units.data(), 6);
+    b.u32(f.base);
+    b.u32(f.size);
+    b.u32(f.thirdWord);
+    b.f32(float(f.m));
+    b.f32(0.0f);
+    b.zeros(4); // read-only, masked, signed, floating point
+    b.u16(0);   // display mode
+    b.u64(0);   // mask
+    b.u32(0);
+    b.u8(f.hasTable ? 1 : 0);
+    b.u64(minimum);
+    b.u64(maximum);
+}
+
+inline std::uint64_t doubleBits(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return bits;
+}
+
+// The whole file of the sample in version `id`; with `fixedLayout` (V3.06
+// only) the enumerations, user scalars, parameters, options, tables and maps
+// have the records of the oldest fixed layout.
+inline Bytes build(int id, bool fixedLayout = false)
 {
     Builder b(id);
     std::string header = "KORR INI File V" + versionNumber(id);
@@ -447,9 +483,9 @@ inline Bytes build(int id)
     name.resize(8, '\0');
     b.raw(name.data(), 8);
     b.raw("1.02\0", 5);
-    b.u8(1);     // byte order
-    b.u32(0x10); // flags: new modifiers
-    b.u8(1);     // write mode 2
+    b.u8(1);                          // byte order
+    b.u32(fixedLayout ? 0x50 : 0x10); // flags: new modifiers, fixed layout
+    b.u8(1);                          // write mode 2
     b.u16(512);
     b.u16(16);
     protocol(b, 1, 64, 32);
@@ -487,8 +523,7 @@ inline Bytes build(int id)
         smallObject(b, registers[i], i == 0 ? 0x10 : 0xFFFFFFFF, 1, 11);
     b.u32(1); // security word
     for (int i = 0; i < 6; ++i)
-        smallObject(b, "Security" + std::to_string(i), i == 0 ? 0x20 : 0xFFFFFFFF, 1,
-                    11);
+        smallObject(b, "Security" + std::to_string(i), i == 0 ? 0x20 : 0xFFFFFFFF, 1, 11);
     b.u32(0x30);
     b.u32(2);
     b.u16(0);
@@ -526,116 +561,187 @@ inline Bytes build(int id)
         b.text("Engine management");
         b.i32(-1);
     }
-    // Enumerations: name, entries (typed value and upper bound from V3.32,
-    // an int32 before), the invalid text from V3.32, identifiers and
-    // attributes from V3.33.
-    b.u32(1);
-    b.text("OnOff");
-    b.u32(2);
-    for (const char* entry : {"Off", "On"}) {
-        b.text(entry);
-        const std::int32_t value = entry[1] == 'f' ? 0 : 1;
-        if (id >= 33) {
-            b.typed(0x84, std::uint32_t(value));
-            b.u16(0);
-        } else {
-            b.i32(value);
-        }
-    }
-    if (id >= 33)
-        b.text("-");
-    if (id >= 34) {
-        b.text("");
-        b.text("");
-        b.text("");
-        b.u32(0);
-    }
-    // User scalars: layout A up to V3.29 (singles and doubles, 207 bytes up
-    // to V3.15), layout B from V3.30 (typed numbers).
-    b.u32(1);
-    b.mark();
-    if (id <= 30) {
-        b.fixed("Temp", 20);
-        if (id > 24) {
-            b.text("degC");
-            b.text("");
-        } else {
-            b.fixed("degC", 6);
-        }
+    if (fixedLayout) {
+        // Enumerations: the name in 20 bytes, u16 count, per entry the value
+        // and the name's length as 16 bits and the name's bytes.
+        b.u32(1);
+        b.fixed("OnOff", 20);
+        b.u16(2);
+        b.u16(0);
+        b.u16(3);
+        b.raw("Off", 3);
+        b.u16(1);
+        b.u16(2);
+        b.raw("On", 2);
+        // User scalars: name (20) and units (6) terminated, m and c as
+        // singles, scaled, floating point, function table.
+        b.u32(1);
+        b.raw("Temp\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20);
+        b.raw("degC\0\0", 6);
         b.f32(0.5f);
         b.f32(-40.0f);
-        b.u8(1); // scaled
-        b.u8(1); // floating point
-        b.u8(0); // function table
-        for (int i = 0; i < 2; ++i) {
-            b.f64(1.0);
-            b.f64(0.0);
-            b.u8(1);
-            b.i32(-1);
-        }
-        b.i32(-1); // parent
-        if (id <= 16)
-            b.padTo(207);
-        if (id >= 28)
-            b.i32(-1); // dynamic units option
-        if (id >= 30)
-            b.text("#.#");
+        b.u8(1);
+        b.u8(1);
+        b.u8(0);
+        // Parameters: the export record alone.
+        b.u32(1);
+        exportRecord(b, {"RPM", "rpm", 0x4000, 2, 0.5}, doubleBits(0.0), doubleBits(32768.0));
+        // Options: 3 zero bytes and the scaling source after it, then the
+        // function table.
+        b.u32(1);
+        exportRecord(b, {"Mode", "", 0x4002, 1, 1.0, true}, doubleBits(0.0), doubleBits(100.0));
+        b.zeros(3);
+        b.i32(-1);
+        b.u32(2);
+        b.u8(1);
+        b.typed(0x01, 0);
+        b.typedDouble(0.0);
+        b.typed(0x01, 255);
+        b.typedDouble(100.0);
+        // Tables: an unscaled value's extremes are uint8 payloads.
+        b.u32(1);
+        exportRecord(b, {"T1", "", 0x4010, 1, 1.0}, 0, 255);
+        b.zeros(3);
+        b.u16(4);
+        b.u16(0);
+        b.f32(10.0f);
+        b.f32(2.5f);
+        b.u16(0);
+        b.i32(-1); // the axis's user scalar, low 16 bits
+        b.i32(-1); // and whole
+        // Maps.
+        b.u32(1);
+        exportRecord(b, {"M1", "", 0x4020, 1, 1.0}, 0, 255);
+        b.zeros(3);
+        b.i32(2);
+        b.i32(0);
+        b.f32(0.0f);
+        b.f32(1.0f);
+        b.u16(0);
+        b.i32(3);
+        b.i32(0);
+        b.f32(100.0f);
+        b.f32(50.0f);
+        b.u16(0xFFFF);
+        b.i32(1);
+        b.i32(2);
+        b.i32(3);
+        b.u8(5);   // map code
+        b.i32(-1); // scaling source
+        b.i32(-1); // the axes' user scalars
+        b.i32(-1);
     } else {
-        b.text("Temp");
-        b.text("degC");
-        b.text("");
-        b.typedDouble(0.5);
-        b.typedDouble(-40.0);
-        b.u8(1);
-        b.u8(1);
-        for (int i = 0; i < 2; ++i) {
-            b.typed(0x84, 1);
-            b.typed(0x84, 0);
-            b.u8(1);
-            b.i32(-1);
+        // Enumerations: name, entries (typed value and upper bound from V3.32,
+        // an int32 before), the invalid text from V3.32, identifiers and
+        // attributes from V3.33.
+        b.u32(1);
+        b.text("OnOff");
+        b.u32(2);
+        for (const char* entry : {"Off", "On"}) {
+            b.text(entry);
+            const std::int32_t value = entry[1] == 'f' ? 0 : 1;
+            if (id >= 33) {
+                b.typed(0x84, std::uint32_t(value));
+                b.u16(0);
+            } else {
+                b.i32(value);
+            }
         }
-        b.i32(-1); // parent
-        b.u8(0);   // function table
-        b.i32(-1); // dynamic units option
-        b.text("#.#");
+        if (id >= 33)
+            b.text("-");
         if (id >= 34) {
-            b.u8(0); // hidden
             b.text("");
             b.text("");
             b.text("");
             b.u32(0);
         }
+        // User scalars: layout A up to V3.29 (singles and doubles, 207 bytes up
+        // to V3.15), layout B from V3.30 (typed numbers).
+        b.u32(1);
+        b.mark();
+        if (id <= 30) {
+            b.fixed("Temp", 20);
+            if (id > 24) {
+                b.text("degC");
+                b.text("");
+            } else {
+                b.fixed("degC", 6);
+            }
+            b.f32(0.5f);
+            b.f32(-40.0f);
+            b.u8(1); // scaled
+            b.u8(1); // floating point
+            b.u8(0); // function table
+            for (int i = 0; i < 2; ++i) {
+                b.f64(1.0);
+                b.f64(0.0);
+                b.u8(1);
+                b.i32(-1);
+            }
+            b.i32(-1); // parent
+            if (id <= 16)
+                b.padTo(207);
+            if (id >= 28)
+                b.i32(-1); // dynamic units option
+            if (id >= 30)
+                b.text("#.#");
+        } else {
+            b.text("Temp");
+            b.text("degC");
+            b.text("");
+            b.typedDouble(0.5);
+            b.typedDouble(-40.0);
+            b.u8(1);
+            b.u8(1);
+            for (int i = 0; i < 2; ++i) {
+                b.typed(0x84, 1);
+                b.typed(0x84, 0);
+                b.u8(1);
+                b.i32(-1);
+            }
+            b.i32(-1); // parent
+            b.u8(0);   // function table
+            b.i32(-1); // dynamic units option
+            b.text("#.#");
+            if (id >= 34) {
+                b.u8(0); // hidden
+                b.text("");
+                b.text("");
+                b.text("");
+                b.u32(0);
+            }
+        }
+        // Parameters.
+        b.u32(1);
+        // Reals are rounded half away from zero: the largest is 65535 x 0.5 rounded.
+        comType(b, {"RPM", "rpm", 0x4000, 2, 0.5, false, 0x48, 0.0, 32768.0, "%.1f"});
+        b.u16(0); // modifier map
+        // Options, with their function table.
+        b.u32(1);
+        comType(b, {"Mode", "", 0x4002, 1, 1.0, true, 0x48, 0.0, 100.0, ""});
+        b.u32(2);
+        b.u8(1);
+        b.typed(0x01, 0);
+        b.typedDouble(0.0);
+        b.typed(0x01, 255);
+        b.typedDouble(100.0);
+        // Tables, maps.
+        b.u32(1);
+        // An unscaled value's extremes keep the raw type (uint8).
+        comType(b, {"T1", "", 0x4010, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
+        axisRecord(b, {4, 10.0, 2.5, 0, "#.#", 8}, true);
+        b.u16(0xFFFF); // the axis's user scalar
+        b.u32(1);
+        comType(b, {"M1", "", 0x4020, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
+        axisRecord(b, {2, 0.0, 1.0, 0, "", 0}, false);
+        axisRecord(b, {3, 100.0, 50.0, 0xFFFF, "", 0}, false);
+        b.i32(1);
+        b.i32(2);
+        b.i32(3);
+        b.u8(5);       // map code
+        b.u16(0xFFFF); // the axes' user scalars
+        b.u16(0xFFFF);
     }
-    // Parameters.
-    b.u32(1);
-    // Reals are rounded half away from zero: the largest is 65535 x 0.5 rounded.
-    comType(b, {"RPM", "rpm", 0x4000, 2, 0.5, false, 0x48, 0.0, 32768.0, "%.1f"});
-    b.u16(0); // modifier map
-    // Options, with their function table.
-    b.u32(1);
-    comType(b, {"Mode", "", 0x4002, 1, 1.0, true, 0x48, 0.0, 100.0, ""});
-    b.u32(2);
-    b.u8(1);
-    b.typed(0x01, 0);
-    b.typedDouble(0.0);
-    b.typed(0x01, 255);
-    b.typedDouble(100.0);
-    // Tables, maps.
-    b.u32(1);
-    // An unscaled value's extremes keep the raw type (uint8).
-    comType(b, {"T1", "", 0x4010, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
-    axisRecord(b, {4, 10.0, 2.5, 0, "#.#", 8}, true);
-    b.u16(0xFFFF); // the axis's user scalar
-    b.u32(1);
-    comType(b, {"M1", "", 0x4020, 1, 1.0, false, 0x01, 0.0, 255.0, ""});
-    axisRecord(b, {2, 0.0, 1.0, 0, "", 0}, false);
-    axisRecord(b, {3, 100.0, 50.0, 0xFFFF, "", 0}, false);
-    b.i32(1);
-    b.i32(2);
-    b.i32(3);
-    b.u8(5);          // map code
-    b.u16(0xFFFF);    // the axes' user scalars
-    b.u16(0xFFFF);
     // ECU strings as legacy string records; before V3.14 the length travels
     // in the third word of the address record.
     b.u32(1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -126,6 +127,128 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, VdfVersionFile,
 
 namespace {
 
+// The V3.06 file in the fixed layout of the oldest records: the writer's
+// bytes equal the builder's and the fixture's; reading gives the sample as
+// far as the layout holds it, and writing that again gives the same bytes.
+TEST(VdfFixedLayoutFile, WriterAndReaderMatchTheGoldenBytes)
+{
+    const Bytes golden = golden_vdf::build(7, true);
+    std::vector<korr::String> reports;
+    const Bytes written = vellora::vdfFixedLayoutBytes(*golden_vdf::makeSample(), &reports);
+    EXPECT_EQ(firstDifference(written, golden), -1)
+        << "written " << written.size() << " bytes, golden " << golden.size();
+    const auto fixture = korr::testing::dataPath("vdf/sample_v3.06_fixed.vdf");
+    if (const char* out = std::getenv("KORR_WRITE_VDF_FIXTURES")) {
+        std::ofstream(std::filesystem::path(out) / fixture.filename(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(golden.data()), std::streamsize(golden.size()));
+    } else {
+        EXPECT_EQ(firstDifference(readFile(fixture), golden), -1) << fixture;
+    }
+    // The definition's losses are those of V3.06.
+    EXPECT_NE(std::find(reports.begin(), reports.end(),
+                        korr::String("Port protocol records cannot be stored in Vdf file versions "
+                                     "< 3.17")),
+              reports.end());
+
+    std::unique_ptr<Vdf> vdf = vellora::loadVdfBytes(golden.data(), golden.size());
+    EXPECT_EQ(vdf->fileVersion(), 7);
+    EXPECT_TRUE(vdf->fileHasFixedLayout());
+    EXPECT_EQ(vdf->name(), "KX9ECU");
+    EXPECT_TRUE(vdf->newModifiers);
+    EXPECT_EQ(vdf->registerAt(0)->baseAddress(), 0x10u);
+    EXPECT_EQ(vdf->regionAt(0)->checksum().address, 0x40FEu);
+    ASSERT_EQ(vdf->enumerationCount(), 1);
+    const vellora::Enumeration* onOff = vdf->enumerationAt(0);
+    EXPECT_EQ(onOff->name(), "OnOff");
+    EXPECT_EQ(onOff->names(), (std::vector<korr::String>{"Off", "On"}));
+    EXPECT_EQ(onOff->valueAt(1).toDouble(), 1.0);
+    vellora::UserScalar* temp = vdf->findUserScalar("Temp");
+    ASSERT_NE(temp, nullptr);
+    EXPECT_DOUBLE_EQ(temp->m().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(temp->c().toDouble(), -40.0);
+    EXPECT_EQ(temp->ownUnitsRecord().unit, "degC");
+    EXPECT_EQ(temp->formatString(), "");
+    vellora::Parameter* rpm = vdf->findParameter("RPM");
+    ASSERT_NE(rpm, nullptr);
+    EXPECT_EQ(rpm->baseAddress(), 0x4000u);
+    EXPECT_EQ(rpm->rawType(), vellora::VarType::UInt16);
+    EXPECT_DOUBLE_EQ(rpm->scale().toDouble(), 0.5);
+    EXPECT_EQ(rpm->ownUnitsRecord().unit, "rpm");
+    EXPECT_EQ(rpm->formatText(), "");
+    vellora::Option* mode = vdf->findOption("Mode");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->functionTable(), nullptr);
+    EXPECT_EQ(mode->functionTable()->size(), 2u);
+    EXPECT_EQ(mode->scalingSourceIndex(), -1);
+    const vellora::Axis& t1Axis = vdf->findTable("T1")->xAxis();
+    EXPECT_EQ(t1Axis.count(), 4);
+    EXPECT_DOUBLE_EQ(t1Axis.start(), 10.0);
+    EXPECT_DOUBLE_EQ(t1Axis.step(), 2.5);
+    EXPECT_EQ(t1Axis.channelIndex(), 0);
+    EXPECT_EQ(t1Axis.userScalarIndex(), -1);
+    const vellora::Map* m1 = vdf->findMap("M1");
+    ASSERT_NE(m1, nullptr);
+    EXPECT_EQ(m1->mapCode(), 5);
+    EXPECT_EQ(m1->axisObject(0).count(), 2);
+    EXPECT_EQ(m1->axisObject(1).channelIndex(), -1);
+    EXPECT_DOUBLE_EQ(m1->axisObject(1).start(), 100.0);
+    EXPECT_EQ(m1->carriedWords()[2], 3);
+    EXPECT_EQ(vdf->ecuStringAt(0)->length(), 8);
+    EXPECT_EQ(vdf->parameterTableAt(0)->currentParameter(), rpm);
+    EXPECT_EQ(vdf->dataStream()->elementCount(), 4);
+    EXPECT_EQ(vdf->findLogMap("LM1")->loggedParameter(), rpm);
+
+    EXPECT_EQ(firstDifference(vellora::vdfFixedLayoutBytes(*vdf), golden), -1);
+    // Written in the versioned form, it is the sample's V3.06 file less what
+    // the fixed layout dropped (the formats).
+    const Bytes versioned = vellora::vdfFileBytes(*vdf, 7, nullptr, false);
+    std::unique_ptr<Vdf> again = vellora::loadVdfBytes(versioned.data(), versioned.size());
+    EXPECT_EQ(again->findParameter("RPM")->formatText(), "");
+    EXPECT_EQ(again->enumerationAt(0)->names().size(), 2u);
+}
+
+// Only V3.06 has the fixed layout: the flag means nothing to another
+// version, and no other version is written in it.
+TEST(VdfFixedLayoutFile, OnlyV306HasIt)
+{
+    Bytes flagged = golden_vdf::build(8);
+    const std::size_t flagsAt = 64 + 8 + 5 + 1;
+    ASSERT_EQ(flagged[flagsAt], 0x10);
+    flagged[flagsAt] |= 0x40;
+    std::unique_ptr<Vdf> vdf = vellora::loadVdfBytes(flagged.data(), flagged.size());
+    EXPECT_FALSE(vdf->fileHasFixedLayout());
+    EXPECT_EQ(vdf->findParameter("RPM")->formatText(), "%.1f");
+    EXPECT_EQ(firstDifference(vellora::vdfFileBytes(*vdf, 8, nullptr, false), golden_vdf::build(8)),
+              -1);
+    vellora::VdfArchive writer(8);
+    EXPECT_THROW(vdf->serialize(writer, true), vellora::VdfArchiveVersionNotSupportedException);
+
+    // The oldest enumeration record refuses a negative name length.
+    Bytes bad = golden_vdf::build(7, true);
+    const std::string off("\x03\0Off", 5); // the first entry's name length and name
+    auto at = std::search(bad.begin(), bad.end(), off.begin(), off.end());
+    ASSERT_NE(at, bad.end());
+    at[0] = 0xFF;
+    at[1] = 0xFF;
+    try {
+        vellora::loadVdfBytes(bad.data(), bad.size());
+        ADD_FAILURE();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Enumeration: Invalid length value");
+    }
+}
+
+// Saving and loading through the disk.
+TEST(VdfFixedLayoutFile, SavesThroughTheDisk)
+{
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "fixed.vdf").wstring());
+    std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+    vellora::saveVdfFixedLayoutFile(*sample, path, false);
+    EXPECT_EQ(firstDifference(readFile(dir / "fixed.vdf"), golden_vdf::build(7, true)), -1);
+    EXPECT_EQ(vellora::loadVdfFile(path)->findMap("M1")->mapCode(), 5);
+}
+
 // Saving the sample into each older version reports what that version
 // loses and keeps the rest.
 TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
@@ -149,7 +272,8 @@ TEST(VdfDowngrade, ReportsWhatEachVersionLoses)
     const std::string constants = "System constants cannot be stored in Vdf file versions < 3.19";
     const std::string axisTable =
         "Indirect axis table options cannot be stored in Vdf file versions < 3.27";
-    const std::string axisFormat = "Axis formatter strings cannot be stored in Vdf file versions < 3.29";
+    const std::string axisFormat =
+        "Axis formatter strings cannot be stored in Vdf file versions < 3.29";
     const Case cases[] = {
         {0,
          {identity, xcp, attributes, profiles, profileSection, categories, constants, axisTable,
@@ -226,6 +350,18 @@ TEST(VdfImage, CurrentFormKeepsEverything)
     const Bytes file = golden_vdf::build(35);
     EXPECT_THROW(vellora::loadVdfImage(file.data(), file.size()),
                  vellora::VdfArchiveVersionNotSupportedException);
+    // A header that is not the image's is quoted in the file's narrow code
+    // page, whatever bytes it holds.
+    Bytes foreign = image;
+    foreign[15] = 0xB5;
+    foreign[16] = 0xC0;
+    try {
+        vellora::loadVdfImage(foreign.data(), foreign.size());
+        ADD_FAILURE();
+    } catch (const vellora::VdfArchiveVersionNotSupportedException& e) {
+        EXPECT_EQ(e.message(),
+                  korr::String(L"VDF file version not supported (KORR INI File V\u00B5\u00C000)"));
+    }
     Bytes tampered = image;
     tampered.back() ^= 0x40;
     EXPECT_THROW(vellora::loadVdfImage(tampered.data(), tampered.size()),

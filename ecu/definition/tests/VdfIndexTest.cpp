@@ -9,6 +9,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/VdfArchive.h"
 
 #include "core/foundation/base/Exception.h"
 
@@ -95,6 +96,55 @@ TEST(EcuItemCollectionTest, ProfilesAndCategoriesReadBackInOrder)
             EXPECT_EQ(back->categoryAt(i)->name(), categories[i]);
         }
     }
+}
+
+TEST(EcuItemCollectionTest, ArchiveFormsReplaceWhatTheCollectionHeld)
+{
+    Vdf vdf;
+    EcuItemCollection profiles;
+    for (const char* name : {"Idle", "Cruise", "Boost"})
+        profiles.add(profile(name));
+    EcuItemCollection categories;
+    auto fuel = std::make_unique<Category>(korr::String("Engine.Fuel"), nullptr);
+    fuel->setTitle("Fuel");
+    categories.add(std::make_unique<Category>(korr::String("Engine"), nullptr));
+    categories.add(std::move(fuel));
+    static_cast<Category*>(categories.at(1))->setParent(0);
+
+    VdfArchive writer(vdfversion::kLatest);
+    profiles.readWriteProfiles(writer, &vdf);
+    categories.readWriteCategories(writer, &vdf);
+
+    VdfArchive reader;
+    reader.resetForReading(writer.data(), writer.size());
+    reader.setVersion(vdfversion::kLatest);
+    EcuItemCollection backProfiles;
+    backProfiles.add(profile("Stale"));
+    EcuItemCollection backCategories;
+    backProfiles.readWriteProfiles(reader, &vdf);
+    backCategories.readWriteCategories(reader, &vdf);
+    EXPECT_EQ(reader.remaining(), 0u);
+    ASSERT_EQ(backProfiles.count(), 3u);
+    const char* names[] = {"Idle", "Cruise", "Boost"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(backProfiles.at(i)->name(), names[i]);
+        EXPECT_EQ(backProfiles.at(i)->vdfIndex(), i);
+        EXPECT_EQ(backProfiles.at(i)->vdf(), &vdf);
+    }
+    EXPECT_EQ(backProfiles.find("Stale", true, false), nullptr);
+    ASSERT_EQ(backCategories.count(), 2u);
+    const Category* back = backCategories.at(1)->asCategory();
+    EXPECT_EQ(back->name(), "Engine.Fuel");
+    EXPECT_EQ(back->title(), "Fuel");
+    EXPECT_EQ(back->parentIndex(), 0);
+
+    // A count that the bytes left cannot hold is refused before anything is
+    // made.
+    const std::uint8_t hostile[] = {0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0, 0};
+    VdfArchive bad;
+    bad.resetForReading(hostile, sizeof hostile);
+    EXPECT_THROW(backProfiles.readWriteProfiles(bad, &vdf), VdfArchiveCorruptedException);
+    EXPECT_EQ(backProfiles.count(), 3u);
 }
 
 TEST(VdfNameIndexTest, CaseOldNamesAndExactDisplayNames)

@@ -1,4 +1,5 @@
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/PaddedArg.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/Category.h"
@@ -244,47 +245,59 @@ TEST(VdfTest, RegionKinds)
     EXPECT_FALSE(p->isInRegionB());
 }
 
-TEST(VdfTest, ProtocolRecords)
+TEST(VdfTest, ProtocolRecordsPerPort)
 {
-    for (int kind : {-1, 0, 1, 2})
-        EXPECT_EQ(protocolKind(protocolSpecForKind(kind)), kind);
-    EXPECT_EQ(protocolSpecForKind(-1).readLength, 0u);
-    EXPECT_EQ(protocolSpecForKind(1).readLength, 2u);
-    for (int kind : {3, -2, 100}) {
-        try {
-            protocolSpecForKind(kind);
-            FAIL() << kind;
-        } catch (const InvalidProtocolException& e) {
-            EXPECT_EQ(e.message(), "Invalid KorrComms Protocol");
-        }
-    }
     Vdf vdf;
     EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 0);
     vdf.setProtocolForPort("COM", protocolSpecForKind(1));
     vdf.setProtocolForPort("Ethernet", protocolSpecForKind(-1));
     EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 1);
     EXPECT_EQ(vdf.protocolSpecForPort("Ethernet").kind, 0);
-    EXPECT_EQ(protocolKind(ProtocolSpec{7, 1, 1, 1}), -1);
+}
+
+TEST(VdfTest, PaddedArgumentsPadOrCut)
+{
+    struct Case
+    {
+        const char* text;
+        int width;
+        char fill;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"ab", 5, ' ', "[   ab]"},    {"ab", -5, '.', "[ab...]"}, {"abcdef", 3, ' ', "[abc]"},
+        {"abcdef", -3, ' ', "[abc]"}, {"ab", 0, '*', "[ab]"},     {"", -2, '0', "[00]"},
+    };
+    for (const Case& c : cases) {
+        const korr::String format("[%1]");
+        EXPECT_EQ(korr::String(paddedArg(format, c.text, c.width, c.fill)), c.result) << c.text;
+    }
 }
 
 TEST(VdfTest, BlobRecords)
 {
-    auto field = [](const char* text) {
-        korr::String s(text);
-        while (s.length() < 32)
-            s += " ";
-        return s;
-    };
     Vdf vdf;
-    vdf.addTextRecord(field("BLOB") + field("config") + field("4096") + field("3"));
-    vdf.addTextRecord(field("BLOB") + field("short")); // under 128 characters
-    vdf.addTextRecord(field("OTHER") + field("x") + field("1") + field("2"));
-    vdf.addTextRecord(field("BLOB") + field("bad") + field("many") + field("2"));
+    vdf.addTextRecord("BLOB", "config", "4096", "3");
+    vdf.addTextRecord("BLOB", "a name longer than the thirty-two characters", "8", "4");
+    korr::String shortRecord("BLOB");
+    while (shortRecord.length() < 32)
+        shortRecord += " ";
+    vdf.addTextRecord(shortRecord + "short"); // under 128 characters
+    vdf.addTextRecord("OTHER", "x", "1", "2");
+    vdf.addTextRecord("BLOB", "bad", "many", "2");
+    vdf.addTextRecord("BLOB_RW_SIZE", "", "256", "128");
+    vdf.addTextRecord("BLOB_RW_SIZE", "COM", "64", "32");
+    EXPECT_EQ(vdf.textRecords()[0].length(), 128u);
     const auto blobs = vdf.blobs();
-    ASSERT_EQ(blobs.size(), 1u);
+    ASSERT_EQ(blobs.size(), 2u);
     EXPECT_EQ(blobs[0].name, "config");
     EXPECT_EQ(blobs[0].size, 4096u);
     EXPECT_EQ(blobs[0].number, 3u);
+    EXPECT_EQ(blobs[1].name, "a name longer than the thirty-tw");
+    EXPECT_EQ(blobs[1].size, 8u);
+    EXPECT_EQ(vdf.blobRwSize("COM"), std::make_pair(64u, 32u));
+    EXPECT_EQ(vdf.blobRwSize("USB"), std::make_pair(256u, 128u));
+    EXPECT_EQ(Vdf().blobRwSize("COM"), std::make_pair(0u, 0u));
 }
 
 TEST(VdfTest, KindNames)

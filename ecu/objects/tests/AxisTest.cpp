@@ -351,6 +351,53 @@ TEST(TableTest, InvertLookupRules)
     }
 }
 
+// Every table an option can choose for an axis serves as an axis table,
+// whichever one the option's value chooses at the moment; the definition
+// links them all when it finishes loading.
+TEST(TableTest, TablesAnAxisCanChooseAreAxisTables)
+{
+    AxisFixture f;
+    Enumeration* choices = f.vdf.createEnumeration();
+    choices->addEntry("TA", Var::ofInt32(0));
+    choices->addEntry("TB", Var::ofInt32(1));
+    choices->addEntry("Missing", Var::ofInt32(2));
+    Option* chooser = f.option("Axis choice", 0x20);
+    chooser->setEnumerationIndex(choices->vdfIndex());
+    f.cal.poke(0x20, {0}); // TA chosen now
+    Table* ta = f.vdf.createTable();
+    ta->setName("TA");
+    Table* tb = f.vdf.createTable();
+    tb->setName("TB");
+    Table* other = f.vdf.createTable();
+    other->setName("Other");
+    Table* self = f.vdf.createTable();
+    self->setName("Self");
+    self->xAxis().setKind(Axis::kCodeIndirect);
+    self->xAxis().setChannelIndex(self->vdfIndex());
+    Map* m = f.vdf.createMap();
+    m->axisObject(0).setKind(Axis::kCodeIndirect);
+    m->axisObject(0).setIndirectTableOption(0); // value object 0: the option
+    ASSERT_EQ(m->axisObject(0).indirectTable(), ta);
+
+    struct Case
+    {
+        Table* table;
+        bool axisTable;
+    };
+    const Case cases[] = {{ta, true}, {tb, true}, {other, false}, {self, false}};
+    for (bool linked : {false, true}) {
+        if (linked)
+            f.vdf.finishLoading();
+        else
+            for (const Case& c : cases)
+                c.table->resetCache();
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.table->usedAsAxisTable(), c.axisTable) << c.table->name() << linked;
+            EXPECT_EQ(c.table->hasInvertLookup(), c.axisTable) << c.table->name() << linked;
+        }
+    }
+}
+
 TEST(MapTest, FuelDependenciesAndCode)
 {
     AxisFixture f;
@@ -470,7 +517,7 @@ TEST(MapTest, RecordKeepsItsAxesAndRefusesLargeCodes)
 
 // The oldest fixed layout: after the export record, 3 zero bytes, the axis
 // (table: u16 count and kind, singles start and step, u16 channel) and the
-// user scalar twice as i32.
+// user scalar twice as i32; read back, the axis is the same.
 TEST(TableTest, OldestLayoutRecord)
 {
     Table t(korr::String("T"), nullptr);
@@ -481,7 +528,7 @@ TEST(TableTest, OldestLayoutRecord)
     VdfArchive head(35);
     t.writeExportRecord(head);
     VdfArchive ar(35);
-    t.writeV306Record(ar);
+    t.serializeV306Record(ar);
     ASSERT_EQ(ar.size(), head.size() + 3 + 2 + 2 + 4 + 4 + 2 + 4 + 4);
     const std::uint8_t* p = ar.data() + head.size();
     auto u16 = [](const std::uint8_t* q) { return std::uint32_t(q[0] | q[1] << 8); };
@@ -500,6 +547,67 @@ TEST(TableTest, OldestLayoutRecord)
     EXPECT_EQ(u16(p + 15), 3u);
     EXPECT_EQ(i32(p + 17), 0x2345);
     EXPECT_EQ(i32(p + 21), 0x12345);
+
+    VdfArchive in;
+    in.resetForReading(ar.data(), ar.size());
+    Table back;
+    back.serializeV306Record(in);
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.name(), "T");
+    EXPECT_EQ(back.xAxis().count(), 4);
+    EXPECT_DOUBLE_EQ(back.xAxis().start(), 1.5);
+    EXPECT_DOUBLE_EQ(back.xAxis().step(), 0.5);
+    EXPECT_EQ(back.xAxis().channelIndex(), 3);
+    EXPECT_EQ(back.xAxis().userScalarIndex(), 0x12345);
+
+    // Start and step from options travel as their option indices; no
+    // channel reads back as none.
+    Table options(korr::String("O"), nullptr);
+    options.xAxis().setKind(Axis::kCodeOptions);
+    options.xAxis().setStartOptionIndex(7);
+    options.xAxis().setStepOptionIndex(9);
+    VdfArchive out(35);
+    options.serializeV306Record(out);
+    VdfArchive again;
+    again.resetForReading(out.data(), out.size());
+    Table optionsBack;
+    optionsBack.serializeV306Record(again);
+    EXPECT_EQ(optionsBack.xAxis().startOptionIndex(), 7);
+    EXPECT_EQ(optionsBack.xAxis().stepOptionIndex(), 9);
+    EXPECT_EQ(optionsBack.xAxis().channelIndex(), -1);
+    EXPECT_EQ(optionsBack.xAxis().userScalarIndex(), -1);
+}
+
+// A map's V3.06 record keeps 16 bits of its scaling source and axis user
+// scalars (sign-extended), when written and when read, so that a record
+// holding wider values reads as its writer would write it.
+TEST(MapTest, OldestLayoutRecordKeepsSixteenBitIndices)
+{
+    Map m(korr::String("M"), nullptr);
+    m.setScalingSourceIndex(0x12345);
+    m.axisObject(0).setCount(2);
+    m.axisObject(1).setUserScalarIndex(0x10003);
+    m.setMapCode(9);
+    m.setCarriedWords({4, 5, 6});
+    VdfArchive out(7);
+    m.serializeV306Record(out);
+    // The scaling source after the export record (81 bytes), 3 zero bytes,
+    // two axes (18 bytes each), the carried words and the map code.
+    const std::size_t scalingAt = 81 + 3 + 2 * 18 + 12 + 1;
+    std::vector<std::uint8_t> bytes(out.data(), out.data() + out.size());
+    ASSERT_EQ(bytes[scalingAt] | bytes[scalingAt + 1] << 8, 0x2345);
+    bytes[scalingAt + 2] = 0x01; // a wider value than any writer writes
+    VdfArchive in;
+    in.resetForReading(bytes.data(), bytes.size());
+    Map back;
+    back.serializeV306Record(in);
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.scalingSourceIndex(), 0x2345);
+    EXPECT_EQ(back.axisObject(0).count(), 2);
+    EXPECT_EQ(back.axisObject(0).userScalarIndex(), -1);
+    EXPECT_EQ(back.axisObject(1).userScalarIndex(), 3);
+    EXPECT_EQ(back.mapCode(), 9);
+    EXPECT_EQ(back.carriedWords()[1], 5);
 }
 
 } // namespace axis_test

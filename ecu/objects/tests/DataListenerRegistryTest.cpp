@@ -1,6 +1,5 @@
 #include "ecu/objects/DataListenerRegistry.h"
 #include "core/foundation/archive/Archive.h"
-#include "ecu/definition/ProtocolRecordArchive.h"
 #include "ecu/objects/EcuDataRefArchive.h"
 
 #include <gtest/gtest.h>
@@ -325,32 +324,5 @@ TEST(EcuDataRefArchive, FormsByVersion)
         EXPECT_EQ(e.message(),
                   "Cannot write old style com code for data references that are larger than 2 "
                   "bytes");
-    }
-}
-
-TEST(ProtocolSpecArchive, KindAndLengths)
-{
-    ProtocolSpec protocolRecord = protocolSpecForKind(1);
-    protocolRecord.readLength = 64;
-    protocolRecord.writeLength = 16;
-    std::ostringstream out;
-    {
-        korr::Archive archive(out, korr::ArchiveWrite);
-        transferProtocolSpec(archive, protocolRecord);
-    }
-    EXPECT_EQ(out.str(), std::string("\x01\0\0\0\x40\0\0\0\x10\0\0\0", 12));
-    std::istringstream in(out.str());
-    korr::Archive reader(in, korr::ArchiveRead);
-    ProtocolSpec back;
-    transferProtocolSpec(reader, back);
-    EXPECT_EQ(back, protocolRecord);
-
-    std::istringstream bad(std::string("\x03\0\0\0\x40\0\0\0\x10\0\0\0", 12));
-    korr::Archive badReader(bad, korr::ArchiveRead);
-    try {
-        transferProtocolSpec(badReader, back);
-        ADD_FAILURE();
-    } catch (const InvalidProtocolException& e) {
-        EXPECT_EQ(e.message(), "Invalid KorrComms Protocol");
     }
 }

@@ -88,6 +88,30 @@ TEST(RationalFunctionTest, DenominatorRules)
     EXPECT_DOUBLE_EQ(linear.inverse(14), 4.0);
 }
 
+TEST(RationalFunctionTest, TextsOfLinearAndRationalFunctions)
+{
+    struct Case
+    {
+        RationalFunction function;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{Var::ofDouble(0.5), Var::ofDouble(-40.0), Var::ofInt32(0), Var::ofInt32(1)},
+         "0.5 * x - 40"},
+        {{Var::ofInt32(3), Var::ofInt32(2), Var::ofInt32(0), Var::ofInt32(1)}, "3 * x + 2"},
+        {{Var::ofInt32(3), Var::ofInt32(0), Var::ofInt32(0), Var::ofInt32(1)}, "3 * x + 0"},
+        // A negative multiplier keeps its sign; only the offset is negated.
+        {{Var::ofInt32(-2), Var::ofInt32(-7), Var::ofInt32(0), Var::ofInt32(1)}, "-2 * x - 7"},
+        {{Var::ofDouble(2.0), Var::ofDouble(1.0), Var::ofDouble(4.0), Var::ofDouble(-0.25)},
+         "(2 * x + 1) / (4 * x - 0.25)"},
+        {RationalFunction(), "1 * x + 0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.function.text(), c.text) << c.text;
+    // An unsigned offset is never negative.
+    EXPECT_EQ(linearTermText(Var::ofUInt32(5), Var(0xFFFFFFFFu, T::UInt32)), "5 * x + 4294967295");
+}
+
 TEST(DataTypesTest, TableIsTheInverseOfTheStorageCodes)
 {
     struct Case

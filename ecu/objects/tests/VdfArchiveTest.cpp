@@ -86,6 +86,17 @@ TEST(VdfArchiveHeader, RefusalsNameTheirCause)
     ar.resetForReading(unknown.data(), unknown.size());
     EXPECT_EQ(messageOf([&] { ar.readHeader(); }),
               "VDF file version not supported (KORR INI File V3.14)");
+    // Bytes beyond ASCII are quoted as their Latin-1 characters.
+    Bytes accented = header("KORR INI File V\xC9\xB5 2.00");
+    ar.resetForReading(accented.data(), accented.size());
+    try {
+        ar.readHeader();
+        ADD_FAILURE();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(
+            e.message(),
+            korr::String(L"VDF file version not supported (KORR INI File V\u00C9\u00B5 2.00)"));
+    }
     Bytes current = header("KORR INI File V4.00");
     ar.resetForReading(current.data(), current.size());
     EXPECT_THROW(ar.readHeader(), vellora::VdfArchiveVersionNotSupportedException);

@@ -1,4 +1,4 @@
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"

@@ -3,11 +3,20 @@
 // built-in wire protocols the ECU speaks (its kind: 0 the 13-bit protocol,
 // 1 the extended protocol, 2 XCP, -1 none) and the largest byte counts of
 // one read and one write. The protocol objects themselves belong to the
-// comms layer, which maps the kind to its shared protocol object. Plain
-// value type; any thread.
+// comms layer, which maps the kind to its shared protocol object.
+//
+// Archive form in ECU definitions: three 32-bit integers, kind, read length
+// and write length. Reading takes the short frames flag from the built-in
+// record of the kind; a kind that is not -1, 0, 1 or 2 throws
+// InvalidProtocolException ("Invalid KorrComms Protocol").
+// Plain value type; any thread (one archive at a time).
 #include "core/foundation/base/Exception.h"
 
 #include <cstdint>
+
+namespace korr {
+class Archive;
+}
 
 namespace vellora {
 
@@ -33,5 +42,7 @@ struct ProtocolSpec
 ProtocolSpec protocolSpecForKind(std::int32_t kind);
 // The record's kind: -1, 0, 1 or 2 (-1 for any other).
 std::int32_t protocolKind(const ProtocolSpec& protocolRecord);
+// Reads or writes the record's archive form.
+void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord);
 
 } // namespace vellora

@@ -1,7 +1,7 @@
 // Reads untrusted bytes as the XML form of a calibration aspect. Whatever
 // reads must write back and read again to the same text; bad input is
 // reported, never a crash, a hang or a huge allocation.
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 
 #include "core/foundation/base/Exception.h"
 

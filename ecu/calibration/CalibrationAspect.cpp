@@ -1,4 +1,4 @@
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -892,7 +892,7 @@ void CalibrationAspect::writeXml(korr::ArchiveXml& ar) const
     ar.endElement();
 }
 
-namespace capture_xml_detail {
+namespace aspect_xml_detail {
 
 // Dims from their text form "[3, 4]"; false for a text that is not one, or
 // sizes whose product the document could not hold.
@@ -946,9 +946,9 @@ korr::String textOf(const korr::DomElement* element)
     return text;
 }
 
-} // namespace capture_xml_detail
+} // namespace aspect_xml_detail
 
-using namespace capture_xml_detail;
+using namespace aspect_xml_detail;
 
 void CalibrationAspect::readXmlText(const korr::String& text, korr::parsers::Reporter* reporter)
 {

@@ -2,7 +2,7 @@
 // first three bytes give the sizes of up to three dimensions, the rest is
 // the text. Reading stays within the dims; what reads writes back to a text
 // that reads to the same values.
-#include "ecu/calibration/CalibrationCapture.h"
+#include "ecu/calibration/CalibrationAspect.h"
 
 #include <cstdint>
 #include <cstdlib>

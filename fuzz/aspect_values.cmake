@@ -1,0 +1,1 @@
+korr_fuzzer(aspect_values DEPS ecu_calibration)

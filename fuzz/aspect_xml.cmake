@@ -1,0 +1,1 @@
+korr_fuzzer(aspect_xml DEPS ecu_calibration)

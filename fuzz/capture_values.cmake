@@ -1,1 +1,0 @@
-korr_fuzzer(capture_values DEPS ecu_calibration)

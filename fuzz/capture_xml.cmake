@@ -1,1 +1,0 @@
-korr_fuzzer(capture_xml DEPS ecu_calibration)

@@ -66,6 +66,30 @@ const Texts* textsOf(std::uint16_t code)
 
 constexpr std::uint16_t kCodes[13] = {7, 8, 9, 10, 29, 28, 25, 27, 31, 32, 36, 35, 37};
 
+// What a port without file transfers cannot do (%0 the file type's name).
+struct WithoutPort
+{
+    std::uint16_t code;
+    const char* text;
+};
+
+constexpr WithoutPort kWithoutPort[] = {
+    {28, "This port cannot read the application code (bin) from the ECU; connect through a port "
+         "that transfers files."},
+    {29, "This port cannot read the bootloader code (bin) from the ECU; connect through a port "
+         "that transfers files."},
+    {31, "This port cannot read the engine history log from the ECU; connect through a port that "
+         "transfers files."},
+    {32, "This port cannot send the engine history log to the ECU; connect through a port that "
+         "transfers files."},
+    {35, "This port cannot read files (type %0) from the ECU; connect through a port that "
+         "transfers files."},
+    {36, "This port cannot send files (type %0) to the ECU; connect through a port that "
+         "transfers files."},
+    {37, "This port cannot erase files (type %0) on the ECU; connect through a port that "
+         "transfers files."},
+};
+
 korr::String hex8(EcuError code)
 {
     char text[9];
@@ -217,23 +241,28 @@ BlockXferRequest::createHandler(KorrComms& engine, std::uint16_t code, int fileT
     if (rangeLength != 0)
         throw korr::InternalException(
             korr::translate("Partial transfer of non-custom stream not supported"));
-    // Writes other than firmware (fin) have no block-protocol form: the
-    // ECU's block header only announces firmware and calibration uploads.
-    if (code == 25 || code == 32 || code == 36)
+    // The ECU's block header only announces the firmware (fin) upload, the
+    // log download and erase and the code (fin) downloads: the other
+    // transfers exist only as port file transfers.
+    if (!hasBlockForm(code))
         return nullptr;
     auto handler = std::make_unique<BlockXferHandler>();
-    const bool streaming = code == 8 || code == 9 || code == 10 || code == 27 || code == 35 ||
-                           code == 37;
+    const bool streaming = code == 8 || code == 9 || code == 10 || code == 27;
     if (code == 8)
         handler->setFinishWithZ((flags & 1) == 0);
     else
-        handler->setFinishWithZ(code != 27 && code != 37);
+        handler->setFinishWithZ(code != 27);
     handler->start(stream, code, BlockXferHandler::checksumKindFor(engine),
                    streaming && engine.portFastBlockTransfer(), engine);
     return handler;
 }
 
-void BlockXferRequest::failWithoutPortUpload()
+bool BlockXferRequest::hasBlockForm(std::uint16_t code)
+{
+    return code == 7 || code == 8 || code == 9 || code == 10 || code == 27;
+}
+
+void BlockXferRequest::failWithoutPortTransfer()
 {
     if (code_ == 25) {
         message(
@@ -242,15 +271,12 @@ void BlockXferRequest::failWithoutPortUpload()
         complete(ecuerror::kRequestNotCreated);
         return;
     }
-    if (code_ == 32)
-        message(korr::translate("This port cannot send the engine history log to the ECU; "
-                                "connect through a port that transfers files."),
-                CommsMsgError);
-    else
-        message(korr::String(korr::translate("This port cannot send files (type %0) to the ECU; "
-                                             "connect through a port that transfers files."))
-                    .arg(fileTypeName(fileType_)),
-                CommsMsgError);
+    const char* text = nullptr;
+    for (const WithoutPort& w : kWithoutPort)
+        if (w.code == code_)
+            text = w.text;
+    if (text)
+        message(korr::String(korr::translate(text)).arg(fileTypeName(fileType_)), CommsMsgError);
     complete(ecuerror::kNotSupported);
 }
 
@@ -279,7 +305,7 @@ bool BlockXferRequest::fillOp(Operation& op)
         threadHandler_.store(handler_.get(), std::memory_order_release);
         if (!handler_) {
             closed_ = true;
-            failWithoutPortUpload();
+            failWithoutPortTransfer();
             return false;
         }
     }

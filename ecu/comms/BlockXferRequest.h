@@ -14,14 +14,17 @@
 // (27), 8 engine history log download (31), 9 its upload (32), 10 file upload
 // (36), 11 file download (35), 12 file erase (37).
 //
-// Firmware (bin) programming only exists as a port file upload of type 2:
-// on a port without it the request completes with 15 ("Request could not
-// be created") after "Programming firmware (bin) needs a port that uploads
-// firmware files" at level 3. Engine history log and file uploads (32, 36)
-// likewise exist only as port file uploads: on a port without them the
-// request completes with 16 ("Operation not supported") after "This port
-// cannot send ... to the ECU; connect through a port that transfers files."
-// at level 3, and nothing reaches the ECU.
+// The wire block protocol carries only what the ECU's block header can
+// announce: the firmware (fin) upload (7), the log download and erase (8,
+// 27) and the code (fin) downloads (9, 10). Every other transfer exists only
+// as a port file transfer. Firmware (bin) programming on a port without it
+// completes with 15 ("Request could not be created") after "Programming
+// firmware (bin) needs a port that uploads firmware files" at level 3; the
+// code (bin) downloads, the engine history log and the file transfers
+// (28, 29, 31, 32, 35, 36, 37) complete with 16 ("Operation not supported")
+// after "This port cannot read ... from the ECU" (send ... to, erase ...
+// on) "; connect through a port that transfers files." at level 3. Nothing
+// reaches the ECU.
 //
 // Threads: as Request.h; the handler guards what it shares.
 #include "ecu/comms/BlockXferHandlerBase.h"
@@ -47,9 +50,9 @@ public:
     static korr::String startText(std::uint16_t code, int fileType);
     static korr::String completionText(std::uint16_t code, EcuError result);
     // The handler for a transfer (the port's file transfer or the block
-    // protocol); null when none exists (firmware (bin), engine history log
-    // and file uploads without port support). korr::InternalException for a
-    // missing file type or a range that cannot be honoured.
+    // protocol); null when none exists (a transfer without a block form on
+    // a port without file transfers of its type). korr::InternalException
+    // for a missing file type or a range that cannot be honoured.
     static std::unique_ptr<BlockXferHandlerBase> createHandler(KorrComms& engine,
                                                                std::uint16_t code, int fileType,
                                                                int flags, XferStream* stream,
@@ -76,8 +79,10 @@ public:
 
 private:
     bool prepare();
-    // Ends an upload that only a port file transfer could carry.
-    void failWithoutPortUpload();
+    // Whether the block protocol can carry the transfer of a code.
+    static bool hasBlockForm(std::uint16_t code);
+    // Ends a transfer that only a port file transfer could carry.
+    void failWithoutPortTransfer();
 
     int kind_;
     korr::String path_;

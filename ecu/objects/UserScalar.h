@@ -111,7 +111,11 @@ public:
     const Var& defaultOffset() const { return defaultOffset_; }
     void setDefaultScale(const Var& v);
     void setDefaultOffset(const Var& v);
-    // Plain stores (no generation change).
+    // The three option indexes count all value objects of the definition
+    // together (Vdf::valueObjectAt), as the axes' option indexes and the
+    // dynamic name sources do, and follow them when value objects are
+    // removed. The first two setters are plain stores (no generation
+    // change).
     void setScaleOption(std::int32_t index) { scaleOption_ = index; }
     void setOffsetOption(std::int32_t index) { offsetOption_ = index; }
     std::int32_t scaleOption() const { return scaleOption_; }

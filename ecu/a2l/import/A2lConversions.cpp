@@ -41,7 +41,14 @@ std::optional<long long> decimalNumber(std::string_view text)
     return negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
 }
 
+bool hasFraction(double value)
+{
+    return std::isfinite(value) && value != std::floor(value);
+}
+
 } // namespace a2l_conversions_detail
+
+using a2l_conversions_detail::hasFraction;
 
 A2lConversions::A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
                                ReportFunction report, Maps maps, Lookups lookups)
@@ -84,6 +91,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         }
         object.setFactor(a);
         object.setOffsetValue(b);
+        noteFractions(object, hasFraction(a) || hasFraction(b));
         return;
     }
     if (type == "RAT_FUNC") {
@@ -102,6 +110,7 @@ void A2lConversions::applyConversion(ComType& object, const A2L::COMPU_METHOD& m
         }
         object.setFactor(factor);
         object.setOffsetValue(offset);
+        noteFractions(object, hasFraction(factor) || hasFraction(offset));
         return;
     }
     if (type == "TAB_INTP" || type == "TAB_NOINTP") {
@@ -130,16 +139,31 @@ void A2lConversions::applyFunctionTable(ComType& object, const A2L::COMPU_METHOD
         return;
     }
     auto table = std::make_shared<FunctionTable>();
-    table->setInterpolates(m.ConversionType.name() == "TAB_INTP");
+    const bool interpolates = m.ConversionType.name() == "TAB_INTP";
+    table->setInterpolates(interpolates);
+    // Between two points an interpolating table gives fractions; one that
+    // does not gives its own values only.
+    bool fractions = interpolates;
     if (tab->DEFAULT_VALUE_NUMERIC) {
         korr::String text;
         if (tab->DEFAULT_VALUE)
             text = a2lText(tab->DEFAULT_VALUE->DisplayString.value());
-        table->setDefault(Var::ofDouble(tab->DEFAULT_VALUE_NUMERIC->DisplayValue.value), text);
+        const double value = tab->DEFAULT_VALUE_NUMERIC->DisplayValue.value;
+        table->setDefault(Var::ofDouble(value), text);
+        fractions = fractions || hasFraction(value);
     }
-    for (const A2L::COMPU_TAB::VAL& pair : tab->Pair)
+    for (const A2L::COMPU_TAB::VAL& pair : tab->Pair) {
         table->append(Var::ofDouble(pair.InVal.value), Var::ofDouble(pair.OutVal.value));
+        fractions = fractions || hasFraction(pair.OutVal.value);
+    }
     object.setFunctionTable(std::move(table));
+    noteFractions(object, fractions);
+}
+
+void A2lConversions::noteFractions(ComType& object, bool fractions)
+{
+    if (fractions && !object.floatingPointFlag())
+        object.setFloatingPoint(true);
 }
 
 void A2lConversions::applyEnumeration(ComType& object, const A2L::COMPU_METHOD& m,
@@ -292,14 +316,31 @@ void A2lConversions::createUnitScalar(ComType& object)
             source->setUnits(object.unitRef());
             source->setActive(true);
             scalar->setParent(source->vdfIndex());
-            linked = linkedScalars_.emplace(key, scalar->vdfIndex()).first;
+            linked = linkedScalars_.emplace(key, LinkedScalar{scalar->vdfIndex(), true}).first;
         } else {
             const UserScalar* scalar = definition_.findUserScalar(scalarName);
-            linked = linkedScalars_.emplace(key, scalar ? scalar->vdfIndex() : -1).first;
+            linked =
+                linkedScalars_.emplace(key, LinkedScalar{scalar ? scalar->vdfIndex() : -1, false})
+                    .first;
         }
     }
-    if (linked->second >= 0)
-        object.setUserScalarIndex(linked->second);
+    if (linked->second.index < 0)
+        return;
+    // The object's own answer, before the scalar answers for it.
+    const bool floating = object.isFloatingPoint();
+    object.setUserScalarIndex(linked->second.index);
+    if (floating && linked->second.made)
+        markFloatingPoint(definition_.userScalarAt(linked->second.index));
+}
+
+void A2lConversions::markFloatingPoint(UserScalar* scalar)
+{
+    if (!scalar)
+        return;
+    // The pair answers through its source: both say the same.
+    for (UserScalar* s : {scalar, definition_.userScalarAt(scalar->parent())})
+        if (s && !s->floatingPointFlag())
+            s->setFloatingPoint(true);
 }
 
 korr::String A2lConversions::convertFormat(std::string_view text, const A2L::Object* at)

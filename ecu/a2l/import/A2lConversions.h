@@ -12,6 +12,16 @@
 // an infinite or undefined scaling and are refused with 4004 like the other
 // rational functions the import cannot map.
 //
+// Fractions: a value object whose conversion can give physical values with
+// a fraction (a factor or offset with one, a lookup table that interpolates
+// or holds one) is floating point, as one of a floating-point raw type is,
+// so that its values are not rounded to whole numbers; the caller sets the
+// raw type's answer first. A unit's pair of user scalars answers for the
+// objects it serves: made floating point by the first such object, it
+// leaves whole-numbered values beside it whole (their conversions give no
+// fractions) and their texts as they were. A user scalar the import did not
+// make is not changed.
+//
 // The object is made for one module of one import by the loader, whose maps
 // (enumerations, units by name, unit scalar names) and table look-ups it
 // uses. Single-threaded.
@@ -48,6 +58,7 @@ namespace vellora {
 class Axis;
 class ComType;
 class Enumeration;
+class UserScalar;
 class Vdf;
 
 class A2lConversions
@@ -107,6 +118,10 @@ public:
 
 private:
     void report(int code, const std::string& text, const A2L::Object* at) const;
+    // Makes the object floating point when its conversion gives fractions.
+    void noteFractions(ComType& object, bool fractions);
+    // The user scalar and its source, made floating point.
+    void markFloatingPoint(UserScalar* scalar);
     void applyFunctionTable(ComType& object, const A2L::COMPU_METHOD& method,
                             const korr::String& objectName);
     void applyEnumeration(ComType& object, const A2L::COMPU_METHOD& method,
@@ -120,8 +135,13 @@ private:
     Maps maps_;
     Lookups lookups_;
     // The user scalar each scalar name links to (-1: an item of another
-    // kind has the name).
-    std::map<std::string, std::int32_t, std::less<>> linkedScalars_;
+    // kind has the name), and whether this import made it.
+    struct LinkedScalar
+    {
+        std::int32_t index = -1;
+        bool made = false;
+    };
+    std::map<std::string, LinkedScalar, std::less<>> linkedScalars_;
 };
 
 } // namespace vellora

@@ -11,6 +11,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/tests/ValueObjectIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -205,12 +206,12 @@ TEST(CalibrationConstantsTest, UserScalarCheckNamesExistingObjectsOnly)
     vellora::Vdf vdf;
     vellora::UserScalar* first = vdf.createUserScalar();
     vellora::UserScalar* scalar = vdf.createUserScalar();
+    vdf.createOption()->setName("First");
     vellora::Parameter* option = vdf.createParameter();
     option->setName("Option");
     vdf.finishLoading();
-    const std::int32_t optionIndex = vdf.indexOf(vellora::VdfObjectId::Parameter, option->name());
-    ASSERT_GE(optionIndex, 0);
-    ASSERT_NE(vdf.valueObjectAt(optionIndex), nullptr);
+    const std::int32_t optionIndex = vellora::testing::valueObjectIndexOf(vdf, option);
+    ASSERT_EQ(optionIndex, 1);
     struct Case
     {
         const char* what;

@@ -1,6 +1,7 @@
 // Number formats, function strings, enumerations, user scalars and fuel
 // scalars.
 #include "MemoryCalibration.h"
+#include "ValueObjectIndex.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/units/UnitSystem.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace vellora;
 using vellora::testing::MemoryCalibration;
+using vellora::testing::valueObjectIndexOf;
 namespace T = VarType;
 
 struct ScalingFixture
@@ -379,15 +381,24 @@ TEST(UserScalarTest, DisplayUnitsConvertLastAndFirstBack)
     EXPECT_EQ(us->nativeUnits().unit.toStdString(), "K");
 }
 
+// Option indexes count all value objects of the definition together, as
+// every option reference does; here the options are not the first ones.
 TEST(UserScalarTest, OptionStages)
 {
     ScalingFixture f;
+    Parameter* before = f.vdf.createParameter();
+    before->setName("before");
+    f.option("first option", 0x13);
     Option* scale = f.option("scale", 0x10);
     Option* offset = f.option("offset", 0x11);
+    ASSERT_EQ(valueObjectIndexOf(f.vdf, scale), 2);
+    ASSERT_EQ(scale->vdfIndex(), 1);
     UserScalar* us = f.vdf.createUserScalar();
     us->setScaled(true);
-    us->setScaleOption(scale->vdfIndex());
-    us->setOffsetOption(offset->vdfIndex());
+    us->setScaleOption(valueObjectIndexOf(f.vdf, scale));
+    us->setOffsetOption(valueObjectIndexOf(f.vdf, offset));
+    EXPECT_EQ(us->scaleOptionObject(), scale);
+    EXPECT_EQ(us->offsetOptionObject(), offset);
     us->setScaleOptionFactor(Var::ofDouble(8.0));
     us->setScaleOptionMultiplies(false);
     us->setOffsetOptionFactor(Var::ofDouble(0.5));
@@ -411,6 +422,11 @@ TEST(UserScalarTest, OptionStages)
     EXPECT_DOUBLE_EQ(us->apply(Var::ofInt32(2)).toDouble(), 6.0 + 0.5);
     EXPECT_EQ(us->getDependency(2), scale);
     EXPECT_EQ(us->getDependency(3), offset);
+    // Removing a value object before them moves the indexes with the objects.
+    f.vdf.removeParameter(before->vdfIndex());
+    EXPECT_EQ(us->scaleOption(), 1);
+    EXPECT_EQ(us->scaleOptionObject(), scale);
+    EXPECT_EQ(us->offsetOptionObject(), offset);
 }
 
 TEST(UserScalarTest, SolveOptionValues)
@@ -468,6 +484,7 @@ TEST(UserScalarTest, ParentChainsOf255AcceptedLongerAndLoopsRefused)
 TEST(UserScalarTest, DynamicParentFollowsTheOption)
 {
     ScalingFixture f;
+    f.vdf.createParameter()->setName("before");
     Option* units = f.option("units", 0x20);
     Enumeration* e = f.vdf.createEnumeration();
     e->addEntry("kPa", Var::ofInt32(0));
@@ -478,7 +495,8 @@ TEST(UserScalarTest, DynamicParentFollowsTheOption)
     UserScalar* psi = f.vdf.createUserScalar();
     psi->setName("psi");
     UserScalar* us = f.vdf.createUserScalar();
-    us->setDynamicUnitsOption(units->vdfIndex());
+    us->setDynamicUnitsOption(valueObjectIndexOf(f.vdf, units));
+    EXPECT_EQ(us->dynamicUnitsOptionObject(), units);
     f.cal.poke(0x20, {1});
     EXPECT_EQ(us->parentUserScalar(), psi);
     f.cal.poke(0x20, {0});

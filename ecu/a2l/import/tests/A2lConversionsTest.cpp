@@ -119,6 +119,48 @@ TEST(A2lConversions, ScalingsFromLinearAndRationalFunctions)
     }
 }
 
+// A conversion that can give fractions makes the object floating point, so
+// that its values are not rounded to whole numbers; one that gives whole
+// numbers leaves the raw type's answer.
+TEST(A2lConversions, ConversionsWithFractionsMakeFloatingPointValues)
+{
+    struct Case
+    {
+        const char* method;
+        bool floatingRaw;
+        bool floating;
+    };
+    const Case cases[] = {
+        {"LINEAR \"\" \"\" COEFFS_LINEAR 0.1 0", false, true},
+        {"LINEAR \"\" \"\" COEFFS_LINEAR 1 0.5", false, true},
+        {"LINEAR \"\" \"\" COEFFS_LINEAR 2 -40", false, false},
+        {"LINEAR \"\" \"\" COEFFS_LINEAR 2 -40", true, true},
+        {"RAT_FUNC \"\" \"\" COEFFS 0 2 4 0 0 1", false, true},    // factor 0.5
+        {"RAT_FUNC \"\" \"\" COEFFS 0 1 -40 0 0 1", false, false}, // offset 40
+        {"RAT_FUNC \"\" \"\" COEFFS 1 2 4 0 0 1", false, false},   // refused
+        {"IDENTICAL \"\" \"\"", false, false},
+        {"TAB_INTP \"\" \"\" COMPU_TAB_REF whole", false, true},
+        {"TAB_NOINTP \"\" \"\" COMPU_TAB_REF whole", false, false},
+        {"TAB_NOINTP \"\" \"\" COMPU_TAB_REF half", false, true},
+        {"TAB_NOINTP \"\" \"\" COMPU_TAB_REF halfDefault", false, true},
+        {"TAB_VERB \"\" \"\" COMPU_TAB_REF verbs", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.floatingRaw ? " floating raw" : ""));
+        Fixture f(std::string("/begin COMPU_METHOD cm \"\" ") + c.method +
+                  "\n/end COMPU_METHOD\n"
+                  "/begin COMPU_TAB whole \"\" TAB_NOINTP 2 0 0 10 20 /end COMPU_TAB\n"
+                  "/begin COMPU_TAB half \"\" TAB_NOINTP 2 0 0 10 2.5 /end COMPU_TAB\n"
+                  "/begin COMPU_TAB halfDefault \"\" TAB_NOINTP 1 0 0 "
+                  "DEFAULT_VALUE_NUMERIC 0.5 /end COMPU_TAB\n"
+                  "/begin COMPU_VTAB verbs \"\" TAB_VERB 1 0.5 \"half\" /end COMPU_VTAB\n");
+        vellora::Parameter& p = f.parameter();
+        p.setFloatingPoint(c.floatingRaw);
+        f.conversions.applyConversion(p, f.method(), "obj");
+        EXPECT_EQ(p.floatingPointFlag() && p.isFloatingPoint(), c.floating);
+    }
+}
+
 TEST(A2lConversions, FunctionTablesFromCompuTab)
 {
     Fixture f(
@@ -339,6 +381,46 @@ TEST(A2lConversions, UnitUserScalarsOnePairPerUnit)
               "Distance [Metres] Scalar;Distance [Metres];Distance [Kilometres] Scalar;Distance "
               "[Kilometres];Lengths Scalar;Lengths;Distance2 Scalar;Distance2;Distance3 "
               "Scalar;Distance3;");
+}
+
+// A unit's pair answers for the objects it serves: floating point once one
+// of them is, whichever comes first; a user scalar that was there before
+// the import keeps its answer.
+TEST(A2lConversions, UnitScalarsAreFloatingPointForFloatingPointObjects)
+{
+    Fixture f;
+    vellora::UserScalar* existing = f.vdf.createUserScalar();
+    existing->setName("Time [Seconds] Scalar");
+    struct Case
+    {
+        const char* name;
+        korr::units::UnitRef unit;
+        bool floating;
+        bool scalarFloating;
+    };
+    const Case cases[] = {
+        {"whole", korr::units::UnitRef("m", "distance"), false, false},
+        {"real", korr::units::UnitRef("m", "distance"), true, true},
+        {"whole again", korr::units::UnitRef("m", "distance"), false, true},
+        {"kilometres", korr::units::UnitRef("km", "distance"), false, false},
+        {"time", korr::units::UnitRef("s", "time"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vellora::Parameter& p = f.parameter(c.name);
+        p.setUnitRef(c.unit);
+        p.setFloatingPoint(c.floating);
+        f.conversions.createUnitScalar(p);
+        vellora::UserScalar* scalar = p.scalingSource();
+        ASSERT_NE(scalar, nullptr);
+        EXPECT_EQ(scalar->isFloatingPoint(), c.scalarFloating);
+        EXPECT_EQ(scalar->floatingPointFlag(), c.scalarFloating);
+    }
+    // The pair says the same through its source; the earlier whole-numbered
+    // object now answers through it.
+    EXPECT_TRUE(f.vdf.findUserScalar("Distance [Metres]")->floatingPointFlag());
+    EXPECT_TRUE(f.vdf.findParameter("whole")->isFloatingPoint());
+    EXPECT_EQ(f.vdf.findParameter("time")->scalingSource(), existing);
 }
 
 } // namespace a2l_conversions_tests

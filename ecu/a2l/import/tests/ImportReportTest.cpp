@@ -1,9 +1,10 @@
 // Golden import reports: each fixture is imported with a collecting reporter
-// and described as text (identity, categories, the objects as sorted lines,
-// user scalars, enumerations, regions, XCP settings, string lists and the
-// messages). The text is compared with the reviewed report beside the
-// fixture ("<fixture>.report"). Set KORR_UPDATE_GOLDEN=1 to write the reports
-// anew (then review the difference before committing it).
+// and described as text (identity, categories, the objects as sorted lines
+// with whether their values have fractions, user scalars, enumerations,
+// regions, XCP settings, string lists and the messages). The text is
+// compared with the reviewed report beside the fixture ("<fixture>.report").
+// Set KORR_UPDATE_GOLDEN=1 to write the reports anew (then review the
+// difference before committing it).
 #include "core/units/UnitSystem.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/XcpSeedAndKeyDLL.h"
@@ -84,15 +85,24 @@ std::string conversionOf(const vellora::Vdf& vdf, vellora::EcuObject& object)
     return text.empty() ? "-" : text;
 }
 
+// Whether values are shown with their fractions ("real") or as whole
+// numbers ("whole"); "-" for objects without values.
+std::string numbersOf(vellora::EcuObject& object)
+{
+    if (!dynamic_cast<vellora::ComType*>(&object))
+        return "-";
+    return object.isFloatingPoint() ? "real" : "whole";
+}
+
 std::string objectLine(const vellora::Vdf& vdf, vellora::EcuObject& object)
 {
     const vellora::EcuDataRef ref = object.address();
     std::ostringstream line;
     line << u8(object.name()) << " | " << object.className() << " | " << ref.page << ":"
          << hex(ref.address) << " | " << ref.size << " | "
-         << vellora::Var::typeName(object.rawType()) << " | " << conversionOf(vdf, object) << " | "
-         << u8(object.unitsRecord().scriptId()) << " | " << categoriesOf(vdf, object) << " | "
-         << u8(object.attribute(korr::String("_f")));
+         << vellora::Var::typeName(object.rawType()) << " | " << numbersOf(object) << " | "
+         << conversionOf(vdf, object) << " | " << u8(object.unitsRecord().scriptId()) << " | "
+         << categoriesOf(vdf, object) << " | " << u8(object.attribute(korr::String("_f")));
     return line.str();
 }
 
@@ -125,8 +135,9 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
         for (int i = 0; i < vdf->userScalarCount(); ++i) {
             const vellora::UserScalar* s = vdf->userScalarAt(i);
             out << "  " << u8(s->name()) << " factor " << s->defaultScale().toDouble() << " offset "
-                << s->defaultOffset().toDouble() << " unit " << u8(s->ownUnitsRecord().scriptId()) << " source "
-                << s->parent() << " active " << s->isActive() << "\n";
+                << s->defaultOffset().toDouble() << " unit " << u8(s->ownUnitsRecord().scriptId())
+                << " source " << s->parent() << " active " << s->isActive() << " floating "
+                << s->floatingPointFlag() << "\n";
         }
         out << "enumerations\n";
         for (int i = 0; i < vdf->enumerationCount(); ++i)

@@ -103,6 +103,55 @@ TEST(A2lImportedValues, ShownInTheirDisplayFormats)
     EXPECT_EQ(d.cal->peek(0x4010, 2), (std::vector<std::uint8_t>{0x84, 0x03}));
 }
 
+// Conversions that give fractions show them in their formats, also beside a
+// unit that whole-numbered values share; a text typed in goes back to the
+// nearest raw value, and whole-numbered values stay whole.
+TEST(A2lImportedValues, FractionsOfTheirConversionsAreShownAndTypedBack)
+{
+    Display d;
+    ASSERT_NE(d.vdf, nullptr);
+    EXPECT_TRUE(d.reporter.messages.empty());
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> raw;
+        const char* text;
+        const char* typed;
+        std::vector<std::uint8_t> typedRaw;
+    };
+    const auto floatBytes = [](float value) {
+        std::vector<std::uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    };
+    const Case cases[] = {
+        // Factor 0.1: 1234 is 123.4; 123.46 is 1234.6, nearest 1235.
+        {"Lambda.Target", {0xD2, 0x04}, "123.400", "123.46", {0xD3, 0x04}},
+        // Offset -273.15: 300 is 26.85; -20.5 is 252.65, nearest 253.
+        {"Coolant.Limit", {0x2C, 0x01}, "26.85", "-20.5", {0xFD, 0x00}},
+        // Interpolated between 100 -> 50.5 and 200 -> 75.25.
+        {"Pump.Duty", {0x64, 0x00}, "50.5", "75.25", {0xC8, 0x00}},
+        // A floating-point value with a unit.
+        {"Boost.Target", floatBytes(12.345f), "12.345", "7.25", floatBytes(7.25f)},
+        // Factor 2 and no conversion beside it, in the same unit: whole.
+        {"Boost.Step", {0x69, 0x02}, "1234", "1235", {0x6A, 0x02}},
+        {"Boost.Trim", {0xFB}, "-5", "-6.4", {0xFA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vellora::ComType* o = d.object(c.name);
+        ASSERT_NE(o, nullptr);
+        const std::uint32_t address = o->baseAddress();
+        d.cal->poke(address, c.raw);
+        EXPECT_EQ(o->getText(0).toUtf8(), c.text);
+        EXPECT_TRUE(o->setText(c.typed, 0));
+        EXPECT_EQ(d.cal->peek(address, c.typedRaw.size()), c.typedRaw);
+    }
+    // The unit's scalar serves both kinds.
+    EXPECT_EQ(d.object("Boost.Target")->scalingSource(), d.object("Boost.Step")->scalingSource());
+    EXPECT_NE(d.object("Boost.Target")->scalingSource(), nullptr);
+}
+
 // The curve's fixed breakpoints 0, 10, ..., 40 place the engine speed.
 TEST(A2lImportedValues, TheEngineSpeedOnTheFixedAxis)
 {

@@ -122,31 +122,64 @@ TEST_F(BlockTransfersTest, AnEmptyLogAndItsErase)
     EXPECT_TRUE(said(erase, "Log erase completed."));
 }
 
-TEST_F(BlockTransfersTest, UploadsOnlyAPortFileTransferCarriesFailWithoutTouchingTheEcu)
+// Transfers the ECU's block header cannot announce exist only as port file
+// transfers: on a port without them each ends at once and says why.
+TEST_F(BlockTransfersTest, TransfersOnlyAPortFileTransferCarriesFailWithoutTouchingTheEcu)
 {
     korr::testing::writeFile(dir / "up.bin", std::string(300, 'u'));
     struct Case
     {
         const char* name;
         std::function<RequestId()> queue;
+        EcuError code;
         const char* reason;
         const char* failed;
     };
     start();
     const Case cases[] = {
-        {"engine history log", [&] { return engine->uploadHistoryLog(path("up.bin")); },
+        {"firmware (bin)", [&] { return engine->programFirmware(path("up.bin")); },
+         ecuerror::kRequestNotCreated,
+         "Programming firmware (bin) needs a port that uploads firmware files",
+         "Co-processor Firmware upload failed with code 0x0000000F."},
+        {"application code (bin)",
+         [&] { return engine->downloadApplicationImage(path("app.bin")); }, ecuerror::kNotSupported,
+         "This port cannot read the application code (bin) from the ECU; connect through a port "
+         "that transfers files.",
+         "Receiving Co-processor Application Code download failed with code 0x00000010."},
+        {"bootloader code (bin)", [&] { return engine->downloadBootloaderImage(path("boot.bin")); },
+         ecuerror::kNotSupported,
+         "This port cannot read the bootloader code (bin) from the ECU; connect through a port "
+         "that transfers files.",
+         "Co-processor Bootloader Code download failed with code 0x00000010."},
+        {"engine history log download",
+         [&] { return engine->downloadHistoryLog(path("history.bin")); }, ecuerror::kNotSupported,
+         "This port cannot read the engine history log from the ECU; connect through a port that "
+         "transfers files.",
+         "Engine History Log download failed with code 0x00000010."},
+        {"engine history log upload", [&] { return engine->uploadHistoryLog(path("up.bin")); },
+         ecuerror::kNotSupported,
          "This port cannot send the engine history log to the ECU; connect through a port that "
          "transfers files.",
          "Engine History Log upload failed with code 0x00000010."},
-        {"file", [&] { return engine->uploadFile(10, path("up.bin")); },
+        {"file download", [&] { return engine->downloadFile(11, path("file.bin")); },
+         ecuerror::kNotSupported,
+         "This port cannot read files (type QLD) from the ECU; connect through a port that "
+         "transfers files.",
+         "File download failed with code 0x00000010."},
+        {"file upload", [&] { return engine->uploadFile(10, path("up.bin")); },
+         ecuerror::kNotSupported,
          "This port cannot send files (type QLS) to the ECU; connect through a port that "
          "transfers files.",
          "File upload failed with code 0x00000010."},
+        {"file erase", [&] { return engine->eraseFile(12); }, ecuerror::kNotSupported,
+         "This port cannot erase files (type QLI) on the ECU; connect through a port that "
+         "transfers files.",
+         "File erase failed with code 0x00000010."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RequestId id = c.queue();
-        EXPECT_EQ(waitFor(id), ecuerror::kNotSupported);
+        EXPECT_EQ(waitFor(id), c.code);
         EXPECT_TRUE(said(id, c.reason));
         EXPECT_TRUE(said(id, c.failed));
     }

@@ -761,10 +761,27 @@ TEST_F(BlockXferTest, PartialOrImpossibleTransfersOnAPortWithoutFiles)
     EXPECT_THROW(partial->fillOp(op), korr::InternalException);
 
     korr::testing::writeFile(dir / "fw.bin", std::string(10, 'f'));
-    auto program = request(6, "fw.bin");
-    op.init(program.get(), nullptr);
-    EXPECT_FALSE(program->fillOp(op));
-    EXPECT_EQ(result(program->id()), 15u);
+    // Kinds whose transfers only a port file transfer carries: no operation
+    // is ever built for them.
+    struct Case
+    {
+        int kind;
+        const char* file;
+        int fileType;
+        EcuError code;
+    };
+    for (const Case& c :
+         {Case{6, "fw.bin", -1, 15}, Case{4, "down.bin", -1, 16}, Case{5, "down.bin", -1, 16},
+          Case{8, "down.bin", -1, 16}, Case{9, "fw.bin", -1, 16}, Case{10, "fw.bin", 3, 16},
+          Case{11, "down.bin", 3, 16}, Case{12, "", 3, 16}}) {
+        SCOPED_TRACE(c.kind);
+        auto r = request(c.kind, c.file, c.fileType);
+        op.init(r.get(), nullptr);
+        EXPECT_FALSE(r->fillOp(op));
+        EXPECT_EQ(r->handler(), nullptr);
+        EXPECT_FALSE(r->hasWork());
+        EXPECT_EQ(result(r->id()), c.code);
+    }
 
     auto missing = request(0, "missing.fin");
     op.init(missing.get(), nullptr);

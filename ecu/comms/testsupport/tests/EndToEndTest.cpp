@@ -316,3 +316,84 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
     ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 }
+
+// The engine's ECU announces itself from a new port and stops answering at
+// the old one: when the link there fails, the engine says where it goes,
+// re-opens there and carries on.
+TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
+{
+    ZEthernetBroadcastListenerThread::Options options;
+    options.bindAddress = "127.0.0.1";
+    options.port = 0;
+    options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
+    ZEthernetBroadcastListenerSvc::setOptions(options);
+    {
+        ZEthernetBroadcastListener witness;
+        std::vector<ZEthernetBroadcast> heard;
+        witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
+        vellora::test::ZEthernetEcuOptions ecuOptions;
+        ecuOptions.beaconPort = witness.service()->thread().localPort();
+        // One unit's memory behind both of its addresses.
+        std::mutex lock;
+        FakeEcu ecu;
+        ecu.memory[0x2000] = 0x42;
+        const auto answer = [&](const Bytes& payload, std::uint16_t) -> std::optional<Bytes> {
+            std::lock_guard g(lock);
+            Bytes reply;
+            ecu.feed(payload.data(), payload.size(), reply);
+            if (reply.empty())
+                return std::nullopt;
+            return reply;
+        };
+        vellora::test::ZEthernetEcu before(ecuOptions);
+        vellora::test::ZEthernetEcu after(ecuOptions);
+        before.setDataHandler(answer);
+        after.setDataHandler(answer);
+
+        ZEthernetSettings settings;
+        settings.port = before.port();
+        settings.serialNumber = 4242;
+        vdf.setDefaultProtocol(extendedRecord(16));
+        start(std::make_shared<ZEthernetPortFactory>(settings));
+        ScriptedRequest* first = submit({readCommand(0x2000, 1)});
+        ASSERT_TRUE(pumpUntil([&] { return first->results.size() == 1; }));
+        EXPECT_EQ(first->results[0], 0u);
+
+        vellora::test::ZEthernetBeaconFields fields;
+        fields.serial = 4242;
+        after.sendBeacon(fields);
+        ASSERT_TRUE(pumpUntil([&] { return engine->announcedPort() == after.port(); }));
+        // Nothing changes while the link works.
+        ScriptedRequest* still = submit({readCommand(0x2000, 1)});
+        ASSERT_TRUE(pumpUntil([&] { return still->results.size() == 1; }));
+        EXPECT_EQ(still->results[0], 0u);
+        EXPECT_EQ(after.receivedCount(), 0u);
+        before.setDataHandler(
+            [](const Bytes&, std::uint16_t) -> std::optional<Bytes> { return std::nullopt; });
+
+        const korr::String moved = korr::String::fromUtf8("Change of address detected: 127.0.0.1:" +
+                                                          std::to_string(after.port()));
+        ScriptedRequest* lost = submit({readCommand(0x2000, 1)});
+        ASSERT_TRUE(pumpUntil([&] { return lost->results.size() == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return client.hasMessage(moved); }));
+        // The new address hears a hello first, then the reads.
+        ASSERT_TRUE(after.waitReceived(1, 5000));
+        EXPECT_EQ(after.received().front().at(0), 0xFE);
+        ScriptedRequest* there = submit({readCommand(0x2000, 1)});
+        ASSERT_TRUE(pumpUntil([&] { return there->results.size() == 1; }));
+        EXPECT_EQ(there->results[0], 0u);
+        EXPECT_EQ(there->data[0], Bytes{0x42});
+        int said = 0;
+        for (const auto& m : client.messages)
+            if (m.text == moved) {
+                ++said;
+                EXPECT_EQ(m.id, 0u);
+                EXPECT_EQ(m.level, CommsMsgInfo);
+            }
+        EXPECT_EQ(said, 1);
+        engine->disconnect(1);
+        engine.reset();
+    }
+    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
+    korr::testing::pumpEvents();
+}

@@ -7,6 +7,7 @@
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/tests/ValueObjectIndex.h"
 
 #include <map>
 
@@ -205,10 +206,7 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
 TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
 {
     const auto valueIndexOf = [&](const ComType* object) {
-        for (std::int64_t i = 0; vdf->valueObjectAt(i); ++i)
-            if (vdf->valueObjectAt(i) == object)
-                return std::int32_t(i);
-        return std::int32_t(-1);
+        return vellora::testing::valueObjectIndexOf(*vdf, object);
     };
     UserScalar* both = vdf->createUserScalar();
     both->setScaleOption(valueIndexOf(value("gain", 0x500)));

@@ -55,6 +55,9 @@ const char* const kDescription = R"(ASAP2_VERSION 1 71
     /end CHARACTERISTIC
     /begin CHARACTERISTIC Fan.Pin "" VALUE 0x4030 RL.SBYTE 0 NO_COMPU_METHOD -127 127
     /end CHARACTERISTIC
+    /begin COMPU_METHOD CM.Tenth "" LINEAR "%8.3" "" COEFFS_LINEAR 0.1 0 /end COMPU_METHOD
+    /begin CHARACTERISTIC Lambda.Target "" VALUE 0x4034 RL.UWORD 0 CM.Tenth 0 6553.5
+    /end CHARACTERISTIC
   /end MODULE
 /end PROJECT
 )";
@@ -115,6 +118,7 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     slave.setMemory(0x4010, {0x52, 0x03});
     slave.setMemory(0x4018, {0xFF, 0x00});
     slave.setMemory(0x4030, {0xFB});
+    slave.setMemory(0x4034, {0xD2, 0x04});
 
     Mediator mediator;
     vellora::DataListenerRegistry registry;
@@ -139,7 +143,8 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     };
     for (const Case& c :
          {Case{"Rail.Pressure", "12.346"}, Case{"Engine.Speed", "12"}, Case{"Idle.Target", "850.0"},
-          Case{"Fan.Flags", "0x00FF"}, Case{"Fan.Pin", "!O5 (Inverted)"}}) {
+          Case{"Fan.Flags", "0x00FF"}, Case{"Fan.Pin", "!O5 (Inverted)"},
+          Case{"Lambda.Target", "123.400"}}) {
         vellora::VdfItem* item = definition->findItem(c.name);
         ASSERT_NE(item, nullptr) << c.name;
         EXPECT_EQ(item->asComType()->getText(0, &calibration).toUtf8(), c.text) << c.name;
@@ -157,9 +162,12 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     vellora::Option* pin = definition->findOption("Fan.Pin");
     ASSERT_TRUE(pin->setText("!O12 (Inverted)", 0, &calibration));
     ASSERT_TRUE(definition->findOption("Idle.Target")->setText("900.0", 0, &calibration));
+    // 123.46 at a factor of 0.1: the nearest raw value, 1235.
+    ASSERT_TRUE(definition->findOption("Lambda.Target")->setText("123.46", 0, &calibration));
     ASSERT_EQ(mediator.wait(comms->writeCalibration(&calibration, false)), 0u);
     EXPECT_EQ(slave.memory(0x4030, 1), Bytes{0xF4});
     EXPECT_EQ(slave.memory(0x4010, 2), (Bytes{0x84, 0x03}));
+    EXPECT_EQ(slave.memory(0x4034, 2), (Bytes{0xD3, 0x04}));
 
     comms->disconnect(1);
     definition->attachCalibration(nullptr);

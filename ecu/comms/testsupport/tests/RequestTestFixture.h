@@ -53,6 +53,8 @@ protected:
         std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, &registry});
         engine.reset(dynamic_cast<comms::KorrComms*>(comms.release()));
         ASSERT_NE(engine, nullptr);
+        // The scripted port changes its rate at once: no settling pause.
+        engine->gateway().setBaudSettleTime(0);
         ASSERT_EQ(engine->connect(), 0u);
         ASSERT_TRUE(pumpUntil([&] { return engine->isPortOpen(); }));
         if (withDefinition)

@@ -7,8 +7,7 @@
 
 namespace vellora::comms {
 
-PctlRequest::PctlRequest(KorrComms& engine)
-    : KorrCommsRequest(engine), start_(engine.tickMs())
+PctlRequest::PctlRequest(KorrComms& engine) : KorrCommsRequest(engine), start_(engine.tickMs())
 {
     if (Vdf* definition = engine.definition()) {
         pctl_ = EcuValue::of(definition->registerAt(0));

@@ -95,6 +95,21 @@ void PortAdapter::purge()
     readBuffer_.clear();
 }
 
+std::size_t PortAdapter::takeBuffered(std::vector<std::uint8_t>& bytes)
+{
+    std::size_t taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken = readBuffer_.size();
+        bytes.insert(bytes.end(), readBuffer_.begin(), readBuffer_.end());
+        readBuffer_.clear();
+    }
+    if (taken)
+        monitor_.traceData(monitorChannel(), korr::CommsDirection::Receive,
+                           bytes.data() + (bytes.size() - taken), taken);
+    return taken;
+}
+
 void PortAdapter::wait(unsigned milliseconds, bool noSleep, korr::PortCanRunChecker&)
 {
     if (!noSleep)

@@ -59,6 +59,9 @@ public:
     void purge() override;
     // Sleeps the given time unless `noSleep`, then empties the read buffer.
     void wait(unsigned milliseconds, bool noSleep, korr::PortCanRunChecker& checker) override;
+    // Moves every buffered reply byte to the end of `bytes` without waiting
+    // (for a caller that runs the device side itself); answers how many.
+    std::size_t takeBuffered(std::vector<std::uint8_t>& bytes);
     void setMonitor(std::shared_ptr<korr::qcap::Sink> monitor) override;
 
     // --- Device side ---

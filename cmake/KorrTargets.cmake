@@ -202,7 +202,9 @@ function(korr_include_fragments)
 endfunction()
 
 # The header check: korr_header_check builds one object library per library,
-# <name>_header_check, of generated files that each include one header.
+# <name>_header_check, of generated files that each include one header. It is
+# not part of a build of everything: a change to a header many others include
+# would compile all of those again.
 function(korr_setup_header_check)
     if(KORR_HEADER_CHECK)
         add_custom_target(korr_header_check)
@@ -236,7 +238,8 @@ function(korr_header_check target)
     if(NOT sources)
         return()
     endif()
-    add_library(${target}_header_check OBJECT ${sources})
+    # Built only through korr_header_check (the test command builds it).
+    add_library(${target}_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
     target_link_libraries(${target}_header_check PRIVATE ${target})
     if(ARG_TEST)
         korr_test_compile(${target}_header_check)

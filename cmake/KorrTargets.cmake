@@ -14,6 +14,13 @@
 # With KORR_HEADER_CHECK on, every library's public headers (the *.h files of
 # its folders) are each compiled alone in a translation unit of their own.
 
+# Thin static libraries: an archive names its object files instead of holding
+# a copy of them (the linker reads them where they lie in the build folder).
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # lld links the many test programs in well under the time of the default
 # linker, with either compiler.
 find_program(KORR_LLD ld.lld)

@@ -7,6 +7,19 @@
 #       One GoogleTest executable from the tests/*.cpp of the library's folders,
 #       registered with CTest; <name> is the library's name and "_tests".
 #   korr_executable(<name> [DEPS ...] SOURCES ...)
+#
+# With KORR_TEST_WHOLE_PROGRAMS on, each test program is one CTest test.
+# With KORR_TESTS off the test programs and their helpers (targets built only
+# from tests/ or testing/ sources) are left out of the default build.
+# With KORR_HEADER_CHECK on, every library's public headers (the *.h files of
+# its folders) are each compiled alone in a translation unit of their own.
+
+# Thin static libraries: an archive names its object files instead of holding
+# a copy of them (the linker reads them where they lie in the build folder).
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # lld links the many test programs in well under the time of the default
 # linker, with either compiler.
@@ -54,6 +67,9 @@ function(korr_setup_pch)
     target_compile_options(korr_test_pch PRIVATE ${KORR_TEST_OPTIMIZATION} ${KORR_TEST_NO_COVERAGE})
     target_link_libraries(korr_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(korr_test_pch PRIVATE ${KORR_PCH_HEADERS} ${KORR_TEST_PCH_HEADERS})
+    if(NOT KORR_TESTS)
+        set_target_properties(korr_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
 endfunction()
 
 function(korr_use_pch target)
@@ -91,6 +107,7 @@ function(korr_library name)
     if(ARG_INTERFACE)
         add_library(${name} INTERFACE)
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        korr_header_check(${name} FOLDERS ${folders})
         return()
     endif()
     if(NOT ARG_SOURCES)
@@ -106,6 +123,7 @@ function(korr_library name)
         korr_use_pch(${name})
     endif()
     korr_use_unity(${name})
+    korr_header_check(${name} FOLDERS ${folders})
 endfunction()
 
 function(korr_tests name)
@@ -123,7 +141,11 @@ function(korr_tests name)
             list(APPEND ARG_SOURCES ${found})
         endforeach()
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+    if(KORR_TESTS)
+        add_executable(${name} ${ARG_SOURCES})
+    else()
+        add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    endif()
     set_property(GLOBAL APPEND PROPERTY KORR_TEST_TARGETS ${name})
     set_property(GLOBAL PROPERTY KORR_TEST_OWNER_${name} ${owner})
     if(ARG_GUI)
@@ -132,11 +154,22 @@ function(korr_tests name)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} korr_test_main)
     endif()
     korr_test_compile(${name})
+    if(NOT KORR_TESTS)
+        return()
+    endif()
     set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-        PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+    if(KORR_TEST_WHOLE_PROGRAMS)
+        add_test(NAME ${name}
+            COMMAND ${name} --gtest_brief=1
+                --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${name}.json
+            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+            PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+    endif()
 endfunction()
 
 function(korr_executable name)
@@ -173,4 +206,89 @@ function(korr_include_fragments)
     foreach(fragment ${fragments})
         include(${fragment})
     endforeach()
+endfunction()
+
+# The header check: korr_header_check builds one object library per library,
+# <name>_header_check, of generated files that each include one header. It is
+# not part of a build of everything: a change to a header many others include
+# would compile all of those again.
+function(korr_setup_header_check)
+    if(KORR_HEADER_CHECK)
+        add_custom_target(korr_header_check)
+    endif()
+endfunction()
+
+#   korr_header_check(<target> FOLDERS <folder>... [TEST])
+# Each *.h file of the folders (relative to the root) alone in a translation
+# unit that sees what <target> sees, with the precompiled header every file of
+# <target> gets (the test programs' one with TEST).
+function(korr_header_check target)
+    if(NOT KORR_HEADER_CHECK)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "TEST" "" "FOLDERS" ${ARGN})
+    if(ARG_TEST AND NOT KORR_TESTS)
+        return()
+    endif()
+    set(sources)
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+            ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+        foreach(header IN LISTS headers)
+            string(MAKE_C_IDENTIFIER ${header} id)
+            set(unit ${CMAKE_BINARY_DIR}/header_check/${id}.cpp)
+            # Written only when it changes, so a configure run rebuilds nothing.
+            file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n")
+            list(APPEND sources ${unit})
+        endforeach()
+    endforeach()
+    if(NOT sources)
+        return()
+    endif()
+    # Built only through korr_header_check (the test command builds it).
+    add_library(${target}_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
+    target_link_libraries(${target}_header_check PRIVATE ${target})
+    if(ARG_TEST)
+        korr_test_compile(${target}_header_check)
+    else()
+        korr_use_pch(${target}_header_check)
+    endif()
+    # One file per header, never batched.
+    set_target_properties(${target}_header_check PROPERTIES UNITY_BUILD OFF)
+    add_dependencies(korr_header_check ${target}_header_check)
+endfunction()
+
+# Targets built only from sources in a tests/ folder or in testing/ (the test
+# entry points, fake libraries the tests load) are helpers of the tests: with
+# KORR_TESTS off they are built only when something asks for them.
+function(korr_exclude_test_helpers)
+    if(KORR_TESTS)
+        return()
+    endif()
+    set(pending ${PROJECT_SOURCE_DIR})
+    while(pending)
+        list(POP_FRONT pending dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND pending ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            set(helper TRUE)
+            foreach(source IN LISTS sources)
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE source)
+                if(NOT source MATCHES "/tests/" AND
+                   NOT source MATCHES "^${PROJECT_SOURCE_DIR}/testing/")
+                    set(helper FALSE)
+                    break()
+                endif()
+            endforeach()
+            if(helper)
+                set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+            endif()
+        endforeach()
+    endwhile()
 endfunction()

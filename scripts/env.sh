@@ -46,3 +46,31 @@ korr_ensure_display() {
         fi
     done
 }
+
+# Stage timing for scripts/test: korr_stage_begin NAME ... korr_stage_end prints
+# the wall time and the CPU time (user plus system of every program the stage
+# ran and waited for) and appends "NAME WALL CPU" to $KORR_STAGE_LOG when set.
+korr_cpu_seconds() {
+    # Fields 14-17 of /proc/<pid>/stat: the shell's own and its waited-for
+    # children's user and system time, in clock ticks. The pid is the
+    # caller's BASHPID (the shell or subshell that runs the stage).
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15 + $16 + $17) / hz }' \
+        "/proc/$1/stat"
+}
+korr_stage_begin() {
+    local shell=$BASHPID
+    KORR_STAGE_NAME="$1"
+    KORR_STAGE_WALL=$(date +%s.%N)
+    KORR_STAGE_CPU=$(korr_cpu_seconds "$shell")
+    echo "== $KORR_STAGE_NAME"
+}
+korr_stage_end() {
+    local wall cpu shell=$BASHPID
+    wall=$(awk -v a="$KORR_STAGE_WALL" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
+    cpu=$(awk -v a="$KORR_STAGE_CPU" -v b="$(korr_cpu_seconds "$shell")" \
+        'BEGIN { printf "%.0f", b - a }')
+    echo "== $KORR_STAGE_NAME: wall $wall s, CPU $cpu s"
+    if [ -n "${KORR_STAGE_LOG:-}" ]; then
+        echo "${KORR_STAGE_NAME// /_} $wall $cpu" >>"$KORR_STAGE_LOG"
+    fi
+}

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <wx/app.h>
@@ -36,8 +37,11 @@ TempDir::~TempDir()
 
 std::string readFile(const std::filesystem::path& path)
 {
+    // In one piece: a byte at a time is slow in the sanitizer build.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes)

@@ -368,7 +368,11 @@ void EcuSimulation::idleStep()
     if (slowComms_.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
 
-    if (!deviceRead(rxBuffer_, 1) && rxBuffer_.empty())
+    // Waiting for the first byte of a request: nothing is owed to the host.
+    setDeviceIdle(true);
+    const bool got = deviceRead(rxBuffer_, 1);
+    setDeviceIdle(false);
+    if (!got && rxBuffer_.empty())
         return;
 
     if (dropNextByte_.load() && !rxBuffer_.empty()) {

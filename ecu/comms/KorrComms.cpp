@@ -14,6 +14,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
+#include "platform/clock/Clock.h"
 
 namespace vellora::comms {
 namespace {
@@ -54,7 +55,8 @@ void CommsThrottle::reset()
 KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory)
     : client_(owner.client), registry_(owner.registry), factory_(std::move(factory)),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
-      protocolSpec_(gateway_.protocolSpec()), engineStart_(EngineClock::now())
+      protocolSpec_(gateway_.protocolSpec()), tick_(&korr::platform::timeGetTime),
+      engineStart_(EngineClock::now())
 {
     for (std::size_t i = 0; i < queues_.size(); ++i)
         queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));

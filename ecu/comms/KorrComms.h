@@ -43,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,13 @@ public:
     // The gateway; only while no thread runs, or from the engine's thread.
     Gateway& gateway() { return gateway_; }
 
+    // The millisecond tick (32 bits, wrapping) that spaces the idle poll and
+    // times the limits of requests: the system's timer unless another tick
+    // is set before connect. Read on the engine's thread and the main thread.
+    using Tick = std::function<std::uint32_t()>;
+    void setTick(Tick tick) { tick_ = std::move(tick); }
+    std::uint32_t tickMs() const { return tick_(); }
+
     // The three signals: open failure (first attempt, port name) and message
     // (text, level) are emitted on the main thread by the notifier; the
     // notifier signal's emission is what the main-thread queue carries.
@@ -382,6 +390,7 @@ private:
     int roundRobin_ = 0;
     int idleBackoff_ = 0;
     std::uint32_t lastIdlePoll_ = 0;
+    Tick tick_;
     Operation idlePoll_;
     Operation ispOperation_;
     // The "isp enable code" object (queue lock) and its retries.

@@ -553,7 +553,7 @@ EcuError KorrComms::step()
     }
 
     // The idle tail: a tiny read at most every 100 ms probes the link.
-    const std::uint32_t now = korr::platform::timeGetTime();
+    const std::uint32_t now = tickMs();
     if (std::int32_t(now - lastIdlePoll_) > std::int32_t(kIdlePollIntervalMs)) {
         lastIdlePoll_ = now;
         EcuError poll = 0;

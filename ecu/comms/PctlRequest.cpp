@@ -7,8 +7,7 @@
 
 namespace vellora::comms {
 
-PctlRequest::PctlRequest(KorrComms& engine)
-    : KorrCommsRequest(engine), start_(std::chrono::steady_clock::now())
+PctlRequest::PctlRequest(KorrComms& engine) : KorrCommsRequest(engine), start_(engine.tickMs())
 {
     if (Vdf* definition = engine.definition()) {
         pctl_ = EcuValue::of(definition->registerAt(0));
@@ -18,7 +17,7 @@ PctlRequest::PctlRequest(KorrComms& engine)
 
 double PctlRequest::elapsedSeconds() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return double(std::uint32_t(engine().tickMs() - start_)) / 1000.0;
 }
 
 bool PctlRequest::fillOp(Operation& op)
@@ -48,7 +47,7 @@ bool PctlRequest::fillOp(Operation& op)
         op.command.set(pctl_->ref, commscode::kRead, 1, true);
         op.needsConfirmedLink = 0;
         if (state_ == 0)
-            start_ = std::chrono::steady_clock::now();
+            start_ = engine().tickMs();
         return true;
     case 1:
         message(korr::translate("Writing PCTL"), CommsMsgDetail);

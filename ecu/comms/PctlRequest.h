@@ -4,13 +4,13 @@
 // read 0, writes 0x80 to it, waits for 0 again and checks that the
 // acknowledge register "PACK" reads 0x80. Failed operations are sent again
 // for 5 s; the whole commit may take 30 s, or 5 s when the definition has
-// no "stat prog ee" value.
+// no "stat prog ee" value. Time runs on the engine's tick.
 //
 // Main thread, like the engine's requests.
 #include "ecu/comms/EcuValue.h"
 #include "ecu/comms/KorrCommsRequest.h"
 
-#include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace vellora::comms {
@@ -39,7 +39,7 @@ private:
     bool ready_ = true;
     bool started_ = false;
     double limitSeconds_ = 30.0;
-    std::chrono::steady_clock::time_point start_;
+    std::uint32_t start_ = 0; // the engine's tick
     double lastAnswer_ = 0.0;
     std::optional<EcuValue> pctl_;
     std::optional<EcuValue> pack_;

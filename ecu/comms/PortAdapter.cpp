@@ -26,8 +26,10 @@ EcuError PortAdapter::read(std::uint8_t* buffer, std::size_t count, std::size_t&
             // One timed wait: count x 25 ms, then whatever is there.
             const auto deadline = std::chrono::steady_clock::now() +
                                   std::chrono::milliseconds(std::uint64_t(count) * kReadWaitPerByteMs);
-            readCondition_.wait_until(lock, deadline,
-                                      [&] { return readBuffer_.size() >= wanted_; });
+            readCondition_.wait_until(lock, deadline, [&] {
+                return readBuffer_.size() >= wanted_ ||
+                       (endReadsWhenDeviceIdle_ && deviceIdle_ && writeBuffer_.empty());
+            });
         }
         taken = std::min(readBuffer_.size(), count);
         if (taken) {
@@ -95,11 +97,45 @@ void PortAdapter::purge()
     readBuffer_.clear();
 }
 
+void PortAdapter::setEndReadsWhenDeviceIdle(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    endReadsWhenDeviceIdle_ = on;
+}
+
+void PortAdapter::setDeviceIdle(bool idle)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    deviceIdle_ = idle;
+    if (idle)
+        readCondition_.notify_all();
+}
+
+std::size_t PortAdapter::takeBuffered(std::vector<std::uint8_t>& bytes)
+{
+    std::size_t taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken = readBuffer_.size();
+        bytes.insert(bytes.end(), readBuffer_.begin(), readBuffer_.end());
+        readBuffer_.clear();
+    }
+    if (taken)
+        monitor_.traceData(monitorChannel(), korr::CommsDirection::Receive,
+                           bytes.data() + (bytes.size() - taken), taken);
+    return taken;
+}
+
 void PortAdapter::wait(unsigned milliseconds, bool noSleep, korr::PortCanRunChecker&)
 {
-    if (!noSleep)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    purge();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!noSleep) {
+        // Lets the line go quiet; it is once the device side waits idle.
+        readCondition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+            return endReadsWhenDeviceIdle_ && deviceIdle_ && writeBuffer_.empty();
+        });
+    }
+    readBuffer_.clear();
 }
 
 void PortAdapter::setMonitor(std::shared_ptr<korr::qcap::Sink> monitor)
@@ -114,6 +150,8 @@ bool PortAdapter::takeOutgoing(std::vector<std::uint8_t>& bytes, std::size_t cou
         writeCondition_.wait_for(lock, std::chrono::milliseconds(kTakeWaitMs),
                                  [&] { return !writeBuffer_.empty(); });
     const std::size_t moved = std::min(writeBuffer_.size(), count);
+    if (moved)
+        deviceIdle_ = false;
     bytes.insert(bytes.end(), writeBuffer_.begin(), writeBuffer_.begin() + std::ptrdiff_t(moved));
     writeBuffer_.erase(writeBuffer_.begin(), writeBuffer_.begin() + std::ptrdiff_t(moved));
     return moved == count;

@@ -57,8 +57,17 @@ public:
                         std::size_t& written) override;
     // Empties the read buffer.
     void purge() override;
-    // Sleeps the given time unless `noSleep`, then empties the read buffer.
+    // Sleeps the given time unless `noSleep` (with setEndReadsWhenDeviceIdle,
+    // no longer than until the device side waits idle), then empties the read
+    // buffer.
     void wait(unsigned milliseconds, bool noSleep, korr::PortCanRunChecker& checker) override;
+    // Moves every buffered reply byte to the end of `bytes` without waiting
+    // (for a caller that runs the device side itself); answers how many.
+    std::size_t takeBuffered(std::vector<std::uint8_t>& bytes);
+    // On (tests; off by default): a read or a wait also ends, a read with
+    // what is there, once the device side waits for a new request with
+    // nothing queued for it, as no byte can come before the next write.
+    void setEndReadsWhenDeviceIdle(bool on);
     void setMonitor(std::shared_ptr<korr::qcap::Sink> monitor) override;
 
     // --- Device side ---
@@ -72,6 +81,9 @@ public:
     bool deliverIncoming(const std::vector<std::uint8_t>& bytes);
     // Empties the write buffer.
     void clearOutgoing();
+    // The device side marks the time it waits for the first byte of a new
+    // request (owing the engine nothing); taking request bytes clears it.
+    void setDeviceIdle(bool idle);
 
     std::uint16_t monitorChannel() const { return channel_.load(std::memory_order_relaxed); }
 
@@ -94,6 +106,8 @@ private:
     std::vector<std::uint8_t> readBuffer_;
     std::vector<std::uint8_t> writeBuffer_;
     std::size_t wanted_ = 0;
+    bool deviceIdle_ = false;
+    bool endReadsWhenDeviceIdle_ = false;
     korr::PortMonitor monitor_;
     std::atomic<std::uint16_t> channel_{kDefaultMonitorChannel};
 };

@@ -11,6 +11,7 @@
 #include <boost/asio/post.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -75,8 +76,8 @@ struct ZEthernetAsync::Impl
 };
 
 ZEthernetAsync::ZEthernetAsync(const std::string& host, const std::string& port,
-                               ZEthernetPort& owner)
-    : impl_(std::make_unique<Impl>()), owner_(owner)
+                               ZEthernetPort& owner, ZEthernetClock& clock)
+    : impl_(std::make_unique<Impl>()), owner_(owner), clock_(clock)
 {
     if (impl_->worker.joinable())
         throw korr::Exception(L"Thread already running");
@@ -109,7 +110,7 @@ ZEthernetAsync::ZEthernetAsync(const std::string& host, const std::string& port,
     impl_->armReceive();
     impl_->worker = std::thread([impl = impl_.get()] { impl->io.run(); });
     outgoing_.reserve(zethernet::kMaxDatagram);
-    created_ = std::chrono::steady_clock::now();
+    createdMs_ = clock_.nowMs();
 }
 
 ZEthernetAsync::~ZEthernetAsync()
@@ -145,9 +146,7 @@ bool ZEthernetAsync::socketOpen() const
 
 std::uint64_t ZEthernetAsync::elapsedMs() const
 {
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - created_)
-                             .count());
+    return clock_.nowMs() - createdMs_;
 }
 
 EcuError ZEthernetAsync::send(const std::uint8_t* header, const std::uint8_t* payload,
@@ -235,8 +234,7 @@ bool ZEthernetAsync::takeDatagram(std::vector<std::uint8_t>& datagram, unsigned 
     Impl& impl = *impl_;
     std::unique_lock lock(impl.mutex);
     if (impl.received.empty() && waitMs > 0)
-        impl.datagramReceived.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                       [&] { return !impl.received.empty(); });
+        clock_.waitFor(impl.datagramReceived, lock, waitMs, [&] { return !impl.received.empty(); });
     if (impl.received.empty())
         return false;
     if (datagram.capacity() != 0)

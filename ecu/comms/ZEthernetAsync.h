@@ -9,11 +9,12 @@
 // taking datagrams and the reception rules) runs on the thread that uses the
 // port (the comms engine's thread).
 //
-// The socket work is done with Boost.Asio, kept inside the .cpp file.
+// The socket work is done with Boost.Asio, kept inside the .cpp file. The
+// waits for datagrams and the connection's age run on its clock.
 #include "ecu/comms/EcuError.h"
+#include "ecu/comms/ZEthernetClock.h"
 #include "ecu/comms/ZEthernetLink.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +34,10 @@ public:
 
     // Opens, binds and resolves, then starts the worker thread. Raises
     // korr::Exception ("Unable to resolve ECU host", socket errors).
-    // `owner` receives the monitor reports and outlives the connection.
-    ZEthernetAsync(const std::string& host, const std::string& port, ZEthernetPort& owner);
+    // `owner` receives the monitor reports and, like `clock`, outlives the
+    // connection.
+    ZEthernetAsync(const std::string& host, const std::string& port, ZEthernetPort& owner,
+                   ZEthernetClock& clock = ZEthernetClock::system());
     // Stops the connection.
     ~ZEthernetAsync();
     ZEthernetAsync(const ZEthernetAsync&) = delete;
@@ -46,7 +49,7 @@ public:
 
     std::uint16_t localPort() const;
     bool socketOpen() const;
-    // Milliseconds since the connection was created.
+    // Milliseconds of its clock since the connection was created.
     std::uint64_t elapsedMs() const;
 
     // Sends one datagram (the header and the payload); waits at most 5 s for
@@ -78,10 +81,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     ZEthernetPort& owner_;
+    ZEthernetClock& clock_;
     zethernet::ZEthernetLink link_;
     std::vector<std::uint8_t> receiveBytes_;
     std::vector<std::uint8_t> outgoing_;
-    std::chrono::steady_clock::time_point created_;
+    std::uint64_t createdMs_ = 0;
 };
 
 } // namespace vellora

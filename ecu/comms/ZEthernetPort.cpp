@@ -71,7 +71,7 @@ std::vector<std::uint8_t> gpsPayload(const GpsBeaconStartLine& line)
 using namespace zethernet;
 
 ZEthernetPort::ZEthernetPort(const korr::String& host, std::uint16_t port)
-    : host_(host), port_(port)
+    : host_(host), port_(port), clock_(&ZEthernetClock::system())
 {}
 
 ZEthernetPort::~ZEthernetPort()
@@ -83,7 +83,8 @@ EcuError ZEthernetPort::open()
 {
     try {
         connection_.reset();
-        connection_ = std::make_unique<ZEthernetAsync>(host_.toUtf8(), std::to_string(port_), *this);
+        connection_ =
+            std::make_unique<ZEthernetAsync>(host_.toUtf8(), std::to_string(port_), *this, *clock_);
         connection_->link().sequence = startSequence_;
         connection_->hello();
         reportText(korr::formatMessage(L"Ethernet ECU Connection is using local port: %0",

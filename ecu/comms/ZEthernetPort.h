@@ -18,6 +18,7 @@
 namespace vellora {
 
 class ZEthernetAsync;
+class ZEthernetClock;
 
 // Results of the link and the command channel.
 namespace zethernet {
@@ -126,6 +127,9 @@ public:
 
     // The connection, for the streams and tests; null while closed.
     ZEthernetAsync* connection() { return connection_.get(); }
+    // The clock of the connections opened from now on (the system's steady
+    // clock unless set); it outlives them.
+    void setClock(ZEthernetClock& clock) { clock_ = &clock; }
 
     // Monitor reports of the connection.
     void reportText(const korr::String& text) const;
@@ -150,6 +154,7 @@ private:
     unsigned readTimeoutMs_ = zethernet::kDefaultReadTimeoutMs;
     std::int32_t timeoutAdjust_ = 0;
     std::uint32_t startSequence_ = 0;
+    ZEthernetClock* clock_;
     std::unique_ptr<ZEthernetAsync> connection_;
     std::vector<std::uint8_t> taken_;
 };

@@ -15,6 +15,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "ecu/comms/CommsApi.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuRaw.h"
 
 #include <cstdint>
@@ -28,7 +29,6 @@ class CommsFactory;
 class EcuObject;
 class ICalibration;
 class IEcuMediator;
-class Vdf;
 
 class Ecu : public korr::GuardedObject
 {

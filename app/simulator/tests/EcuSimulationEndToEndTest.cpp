@@ -35,6 +35,9 @@ protected:
     {
         vdf = makeHostDefinition();
         sim.setup(korr::String("COM"), vdf.get());
+        // A refused read ends once the simulator waits for the next request
+        // instead of waiting out its time-out.
+        sim.setEndReadsWhenDeviceIdle(true);
         host.factory = std::make_shared<SimPortFactory>(sim);
         host.installed = vdf;
         host.password = korr::String(kPassword);

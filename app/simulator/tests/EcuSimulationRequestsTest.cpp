@@ -40,19 +40,13 @@ public:
         sim.idleStep();
         return drain();
     }
-    // Byte by byte: a read waits only when nothing is left (25 ms).
+    // Everything the simulator wrote back: it ran on this thread, so all of
+    // it is there and nothing more is to come.
     Bytes drain()
     {
         Bytes out;
-        for (;;) {
-            std::uint8_t b = 0;
-            std::size_t got = 0;
-            korr::PortCanRunCheckerAlways checker;
-            sim.read(&b, 1, got, checker);
-            if (got == 0)
-                return out;
-            out.push_back(b);
-        }
+        sim.takeBuffered(out);
+        return out;
     }
     void allowSpecials() { poke(kComok, {0}); }
     void secure(bool on) { poke(kSecstat, {std::uint8_t(on ? 0x80 : 0x00)}); }

@@ -8,6 +8,7 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/KorrComms.h"
 #include "ecu/comms/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
@@ -15,6 +16,7 @@
 #include "testing/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace simtest {
@@ -57,6 +59,15 @@ public:
     std::unique_ptr<comms::Port> createPort() override
     {
         return std::make_unique<comms::PortProxy>(&sim_);
+    }
+    // The engine's tick moves on 50 ms each time it is read: the idle polls
+    // between the retries of a refused read come at once.
+    std::unique_ptr<Comms> createComms(const CommsOwner& owner) override
+    {
+        std::unique_ptr<Comms> comms = KorrCommsFactory::createComms(owner);
+        auto now = std::make_shared<std::atomic<std::uint32_t>>(0);
+        static_cast<comms::KorrComms&>(*comms).setTick([now] { return now->fetch_add(50) + 50; });
+        return comms;
     }
 
 private:

@@ -49,7 +49,8 @@ void FileLoggerPolicy::flush()
     stream_.flush();
 }
 
-Logger::Logger(std::unique_ptr<LoggerPolicy> policy) : policy_(std::move(policy))
+Logger::Logger(std::unique_ptr<LoggerPolicy> policy, std::uint32_t firstLine)
+    : policy_(std::move(policy)), lineNumber_(firstLine)
 {
     line_.imbue(std::locale::classic());
 }

@@ -55,7 +55,8 @@ private:
 class Logger
 {
 public:
-    explicit Logger(std::unique_ptr<LoggerPolicy> policy);
+    // Lines are numbered from `firstLine` (0 for the program's log).
+    explicit Logger(std::unique_ptr<LoggerPolicy> policy, std::uint32_t firstLine = 0);
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 

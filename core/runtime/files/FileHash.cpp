@@ -18,7 +18,6 @@ namespace FileHash {
 namespace {
 
 constexpr std::uint32_t kStreamPiece = 8192;
-constexpr std::uint64_t kFilePiece = 64ull << 20;
 
 template <class Context, class Update>
 void hashStream(TStream& stream, std::uint64_t count, Context& ctx, Update update)
@@ -46,12 +45,13 @@ void feedPiece(void* context)
     piece->ctx->update(piece->data, piece->length);
 }
 
-void hashFile(const String& path, DigestContext& ctx)
+void hashFile(const String& path, std::uint64_t viewBytes, DigestContext& ctx)
 {
+    viewBytes = std::max<std::uint64_t>(viewBytes, 1);
     MemoryMappedFile file(path, TFileStream::ModeShare | TFileStream::ModeOpenRead);
     const std::uint64_t size = file.size();
     for (std::uint64_t offset = 0; offset < size;) {
-        const auto piece = static_cast<std::size_t>(std::min(size - offset, kFilePiece));
+        const auto piece = static_cast<std::size_t>(std::min(size - offset, viewBytes));
         void* view = file.map(offset, piece);
         if (!view)
             throw EReadError(translate("FileHash: failed to map memory from file"),
@@ -98,19 +98,19 @@ Sha1Digest sha1(TStream& stream)
     return sha1(stream, stream.remaining());
 }
 
-Sha256Digest sha256File(const String& path)
+Sha256Digest sha256File(const String& path, std::uint64_t viewBytes)
 {
     sha256::Context ctx;
-    hashFile(path, ctx);
+    hashFile(path, viewBytes, ctx);
     Sha256Digest digest;
     sha256::final(ctx, digest.data());
     return digest;
 }
 
-Sha1Digest sha1File(const String& path)
+Sha1Digest sha1File(const String& path, std::uint64_t viewBytes)
 {
     sha1::Context ctx;
-    hashFile(path, ctx);
+    hashFile(path, viewBytes, ctx);
     Sha1Digest digest;
     sha1::final(ctx, digest.data());
     return digest;

@@ -28,9 +28,13 @@ std::string lastComponent(const std::string& path)
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-std::string joinName(const std::string& base, const std::string& name)
+// Adds a name to a path in place: a path built a name at a time grows
+// without a copy of the whole per name.
+void appendName(std::string& path, const std::string& name)
 {
-    return !base.empty() && base.back() == '/' ? base + name : base + "/" + name;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
 }
 
 // A name that stands for one entry of its folder.
@@ -216,7 +220,7 @@ bool ShellFolder::resolve(const ShellIdList& relative, String& out) const
     for (std::size_t i = first; i < items.size(); ++i) {
         if (!isPlainName(items[i]))
             return false;
-        path = joinName(path, items[i]);
+        appendName(path, items[i]);
     }
     out = String::fromUtf8(path);
     return true;
@@ -328,7 +332,7 @@ bool ShellFolder::parseDisplayName(const String& name, ShellIdList& relative) co
     for (const std::string& part : parts) {
         if (!isPlainName(part) || !result.append(part))
             return false;
-        path = joinName(path, part);
+        appendName(path, part);
     }
     if (!entryExists(path))
         return false;

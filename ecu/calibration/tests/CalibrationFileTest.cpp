@@ -714,12 +714,12 @@ TEST_F(CalibrationFiles, StatesShorterThanTheirDataAreAnOverrun)
 TEST_F(CalibrationFiles, MoreThan65535LogMapsCannotBeSaved)
 {
     auto vdf = fileDefinition();
+    const vellora::LogMap& lm = *vdf->findLogMap("LM");
     for (int i = 0; i < 65535; ++i)
         vdf->createLogMap()->setName(korr::String(("X" + std::to_string(i)).c_str()));
     vdf->finishLoading();
     ASSERT_EQ(vdf->logMapCount(), 65536);
     Calibration cal(vdf);
-    const vellora::LogMap& lm = *vdf->findLogMap("LM");
     ASSERT_TRUE(cal.setLogMapCell(lm, 0, 0, 1.0f, 1, 0));
     Warnings warnings;
     Zephrin5::Session session;

@@ -403,7 +403,8 @@ TEST(Zephrin5File, DamagedFilesFailCleanly)
     Image good(s);
     const std::size_t size = good.bytes.size();
 
-    // Every shorter file is refused.
+    // Every shorter file is refused (each in a buffer of its own length, so
+    // a read past its end is caught).
     for (std::size_t length = 0; length < size; ++length) {
         std::vector<std::uint8_t> cut(good.bytes.begin(), good.bytes.begin() + length);
         Session reader;
@@ -416,11 +417,12 @@ TEST(Zephrin5File, DamagedFilesFailCleanly)
     std::uint64_t treeOffset = 0;
     for (int i = 0; i < 8; ++i)
         treeOffset |= std::uint64_t(good.bytes[40 + i]) << (8 * i);
+    std::vector<std::uint8_t> bad = good.bytes;
     for (std::size_t at = 0; at < size; ++at) {
-        std::vector<std::uint8_t> bad = good.bytes;
         bad[at] ^= 0x5A;
         Session reader;
         int result = openMemory(reader, bad);
+        bad[at] ^= 0x5A;
         if (at < 128 || at >= treeOffset)
             ASSERT_NE(result, ZP5_OK) << "byte " << at;
         else

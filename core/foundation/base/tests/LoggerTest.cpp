@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <thread>
+#include <vector>
 
 using namespace korr::logging;
 using korr::testing::readFile;
@@ -106,16 +107,19 @@ TEST(Logger, LinesFromManyThreadsDoNotInterleave)
 
 TEST(Logger, LineNumbersWidenPastSevenDigits)
 {
-    struct Last : LoggerPolicy
+    struct Lines : LoggerPolicy
     {
-        std::string line;
-        void write(const std::string& l) override { line = l; }
+        std::vector<std::string> lines;
+        void write(const std::string& l) override { lines.push_back(l); }
         void flush() override {}
     };
-    auto policy = std::make_unique<Last>();
-    Last* p = policy.get();
-    Logger log(std::move(policy));
-    for (int i = 0; i <= 1000000; ++i)
+    auto policy = std::make_unique<Lines>();
+    Lines* p = policy.get();
+    Logger log(std::move(policy), 9999998);
+    for (int i = 0; i < 3; ++i)
         log.writeInfo("");
-    EXPECT_EQ(p->line.substr(0, 8), "1000000 ");
+    ASSERT_EQ(p->lines.size(), 3u);
+    EXPECT_EQ(p->lines[0].substr(0, 8), "9999998 ");
+    EXPECT_EQ(p->lines[1].substr(0, 8), "9999999 ");
+    EXPECT_EQ(p->lines[2].substr(0, 9), "10000000 ");
 }

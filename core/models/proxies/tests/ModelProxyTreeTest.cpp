@@ -251,7 +251,9 @@ TEST(ModelProxyTree, PositionsMatchANaiveFlatteningOfALargeTree)
             ASSERT_EQ(proxy.mapFromSource(s), ModelIndex(r, 0)) << "row " << r;
         }
         EXPECT_TRUE(view.errors.empty()) << "step " << step;
-        ASSERT_EQ(view.dump(), Mirror::dump(Mirror::read(proxy, 1))) << "step " << step;
+        ASSERT_TRUE(view.matchesModel()) << "step " << step << ": the view has\n"
+                                         << view.dump() << "the proxy shows\n"
+                                         << Mirror::dump(Mirror::read(proxy, 1));
         // Toggle a row, or insert or remove source rows under one.
         const int row = static_cast<int>(random() % static_cast<unsigned>(proxy.rowCount()));
         const ModelIndex s = proxy.mapToSource(ModelIndex(row, 0));

@@ -263,6 +263,32 @@ std::vector<Mirror::Row> Mirror::read(const Model& model, int depth)
     return readRows(model, ModelIndex::root(), depth);
 }
 
+bool Mirror::rowsMatch(const Model& model, const ModelIndex& parent, int depth,
+                       const std::vector<Row>& rows)
+{
+    if (model.rowCount(parent) != static_cast<int>(rows.size()))
+        return false;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const Row& row = rows[static_cast<std::size_t>(r)];
+        if (model.columnCount(parent) != static_cast<int>(row.cells.size()))
+            return false;
+        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
+            if (model.text(model.index(r, c, parent), DisplayRole) !=
+                row.cells[static_cast<std::size_t>(c)])
+                return false;
+        if (depth > 1 && !rowsMatch(model, model.index(r, 0, parent), depth - 1, row.children))
+            return false;
+        if (depth <= 1 && !row.children.empty())
+            return false;
+    }
+    return true;
+}
+
+bool Mirror::matchesModel() const
+{
+    return rowsMatch(model_, ModelIndex::root(), depth_, rows);
+}
+
 std::string Mirror::dump(const std::vector<Row>& rows)
 {
     std::string out;

@@ -102,6 +102,9 @@ public:
     // What the model shows now.
     static std::vector<Row> read(const Model& model, int depth);
     std::string dump() const { return dump(rows); }
+    // Whether the rows kept are what the model shows now (read(model_, depth)
+    // without copying it).
+    bool matchesModel() const;
 
     std::vector<Row> rows;
     // Signals that named rows the view does not have.
@@ -111,6 +114,8 @@ public:
 private:
     static std::vector<Row> readRows(const Model& model, const ModelIndex& parent, int depth);
     static Row readRow(const Model& model, const ModelIndex& parent, int row, int depth);
+    static bool rowsMatch(const Model& model, const ModelIndex& parent, int depth,
+                          const std::vector<Row>& rows);
     // The list of rows under a parent; null when the parent lies deeper than
     // the view goes. Records an error when the parent is not in the view.
     std::vector<Row>* rowsUnder(const ModelIndex& parent, int& level);

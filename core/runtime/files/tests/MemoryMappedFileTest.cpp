@@ -188,11 +188,13 @@ TEST(FileHash, FilesAndStreams)
     EXPECT_EQ(toHex(FileHash::sha1File(pathText(dir / "empty"))),
               "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 
-    // 100 MiB: a whole 64 MiB view and a rest of 36 MiB.
-    const std::string bytes = pattern(100u << 20);
+    // 100 KiB in views of 64 KiB: a whole view and a rest of 36 KiB; in the
+    // largest views, one partial view.
+    const std::string bytes = pattern(100u << 10);
     writeFile(dir / "big", bytes);
     std::uint8_t expected[32];
     sha256::sha256(bytes.data(), bytes.size(), expected);
+    EXPECT_EQ(toHex(FileHash::sha256File(pathText(dir / "big"), 64u << 10)), toHex(expected, 32));
     EXPECT_EQ(toHex(FileHash::sha256File(pathText(dir / "big"))), toHex(expected, 32));
 
     TFileStream stream(pathText(dir / "big"), kReadShared);
@@ -209,5 +211,6 @@ TEST(FileHash, FilesAndStreams)
     EXPECT_EQ(toHex(FileHash::sha1(memory, 12345)), toHex(part, 20));
     EXPECT_EQ(memory.position(), 13345u);
     TConstMemRefStream whole(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    EXPECT_EQ(toHex(FileHash::sha1File(pathText(dir / "big"))), toHex(FileHash::sha1(whole)));
+    EXPECT_EQ(toHex(FileHash::sha1File(pathText(dir / "big"), 64u << 10)),
+              toHex(FileHash::sha1(whole)));
 }

@@ -3,6 +3,7 @@
 #include "core/foundation/base/Logger.h"
 #include "testing/TestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -158,7 +159,9 @@ namespace {
 class Job : public korr::Runnable
 {
 public:
-    Job(std::vector<int>& log, std::mutex& m, int id, int* deleted = nullptr)
+    // `deleted` counts destroyed jobs: the worker destroys them while the
+    // test thread waits on the count.
+    Job(std::vector<int>& log, std::mutex& m, int id, std::atomic<int>* deleted = nullptr)
         : log_(log), mutex_(m), id_(id), deleted_(deleted)
     {}
     ~Job() override
@@ -176,7 +179,7 @@ private:
     std::vector<int>& log_;
     std::mutex& mutex_;
     int id_;
-    int* deleted_;
+    std::atomic<int>* deleted_;
 };
 
 class LambdaJob : public korr::Runnable
@@ -195,7 +198,7 @@ TEST(RunnableThread, RunsJobsInOrderOnTheWorkerAndDeletesOnlyOwnedOnes)
 {
     std::vector<int> log;
     std::mutex m;
-    int deleted = 0;
+    std::atomic<int> deleted{0};
     Job kept(log, m, 2, &deleted);
     {
         korr::RunnableThread t;
@@ -211,7 +214,7 @@ TEST(RunnableThread, RunsJobsInOrderOnTheWorkerAndDeletesOnlyOwnedOnes)
     }
     // Positive ids: none of the jobs ran on the main thread.
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(deleted.load(), 2);
 }
 
 TEST(RunnableThread, JobRunsOutsideTheLockSoItCanQueueMore)
@@ -239,7 +242,7 @@ TEST(RunnableThread, DestroyingAWaitingThreadStopsItAndDropsQueuedJobs)
 {
     std::vector<int> log;
     std::mutex m;
-    int deleted = 0;
+    std::atomic<int> deleted{0};
     auto* t = new korr::RunnableThread;
     t->start();
     // Holds the worker in a job so that the next ones stay queued.
@@ -264,7 +267,7 @@ TEST(RunnableThread, DestroyingAWaitingThreadStopsItAndDropsQueuedJobs)
     });
     ASSERT_TRUE(finished);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(deleted.load(), 2);
 
     // An idle worker blocked on its wake-up must not hold up the destructor.
     auto* idle = new korr::RunnableThread;

@@ -249,6 +249,7 @@ TEST_F(LinkRequests, WithoutComokNothingIsPolled)
 
 TEST_F(LinkRequests, SecurityCheck)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     struct Case
     {
         const char* what;
@@ -345,6 +346,7 @@ TEST_F(LinkRequests, PasswordsGoToTheSixCharacterObjects)
 
 TEST_F(LinkRequests, PasswordWritesRestartEightTimesThenFail)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     vdf->security().setWord(Security::kSecurable);
     for (int i = 0; i < 6; ++i)
         vdf->security().charAt(i)->setAddress(0x50 + i, 1);

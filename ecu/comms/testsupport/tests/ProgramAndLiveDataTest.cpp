@@ -105,16 +105,34 @@ TEST_F(Requests, ProgramControlNeedsBothRegisters)
 
 TEST_F(Requests, ProgramControlWithoutStatProgEeGivesUpAfterFiveSeconds)
 {
-    registers();
-    withEcu([](FakeEcu& ecu) {
-        ecu.scriptReads(0x60, std::vector<std::uint8_t>(100000, 1)); // never ready
-        return 0;
-    });
-    start();
-    const auto begin = std::chrono::steady_clock::now();
-    const RequestId id = engine->programControl();
-    EXPECT_EQ(waitFor(id), ecuerror::kTimeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
+    // Each exchange with the ECU takes 100 ms of the engine's tick, so the
+    // number of PCTL reads before giving up shows the time limit.
+    struct Case
+    {
+        bool statProgEe;
+        std::size_t fewest, most; // PCTL reads
+    } cases[] = {{false, 40, 52}, {true, 250, 302}};
+    for (const Case& c : cases) {
+        SetUp();
+        registers();
+        if (c.statProgEe)
+            value("stat prog ee", 0x70);
+        withEcu([](FakeEcu& ecu) {
+            ecu.scriptReads(0x60, std::vector<std::uint8_t>(100000, 1)); // never ready
+            return 0;
+        });
+        auto wire = std::make_shared<std::atomic<std::uint32_t>>(0);
+        port->beforeWrite = [wire](const Bytes&) { *wire += 100; };
+        tick = [wire] { return wire->load(); };
+        start();
+        const RequestId id = engine->programControl();
+        EXPECT_EQ(waitFor(id), ecuerror::kTimeout) << c.statProgEe;
+        const std::size_t reads = pctlTraffic().size();
+        EXPECT_GE(reads, c.fewest) << c.statProgEe;
+        EXPECT_LE(reads, c.most) << c.statProgEe;
+        TearDown();
+        tick = nullptr;
+    }
 }
 
 TEST_F(Requests, MemoryReadInPiecesIsAssembledInOrder)
@@ -149,6 +167,7 @@ TEST_F(Requests, MemoryReadInPiecesIsAssembledInOrder)
 
 TEST_F(Requests, MemoryWriteThatKeepsFailingEndsWithTheError)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     withEcu([](FakeEcu& ecu) {
         ecu.standingFault = FakeEcu::Fault::Lost;
         ecu.faultFilter = [](std::span<const std::uint8_t> f) { return (f[0] & 0xF0) == 0x20; };
@@ -179,6 +198,7 @@ TEST(UnsecuredDownload, RangesThatTouchAreReadAsOne)
 
 TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     vdf->addSystemConstant({"UNSECURE_PAGES", "1", "3"});
     MemoryCalibration calibration(vdf);
     vdf->attachCalibration(&calibration);
@@ -310,6 +330,7 @@ TEST_F(Requests, LiveDataCapacityMovesTheLastEntriesToSingleReads)
 
 TEST_F(Requests, NineFailedUploadsDisableTheDataList)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     vdf->logBuffer()->setAddress(0x400, 2);
     vdf->logBufferSize = 4;
     Recorder recorder;

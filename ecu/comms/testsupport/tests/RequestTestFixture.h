@@ -11,6 +11,15 @@
 
 namespace vellora::commstest {
 
+// A millisecond tick that moves on by `step` each time it is read: the
+// engine's idle-poll spacing and request time limits pass as quickly as the
+// engine looks at the time.
+inline comms::KorrComms::Tick steppingTick(std::uint32_t step)
+{
+    auto now = std::make_shared<std::atomic<std::uint32_t>>(0);
+    return [now, step] { return now->fetch_add(step) + step; };
+}
+
 class EngineFixture : public ::testing::Test
 {
 protected:
@@ -53,6 +62,10 @@ protected:
         std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, &registry});
         engine.reset(dynamic_cast<comms::KorrComms*>(comms.release()));
         ASSERT_NE(engine, nullptr);
+        // The scripted port changes its rate at once: no settling pause.
+        engine->gateway().setBaudSettleTime(0);
+        if (tick)
+            engine->setTick(tick);
         ASSERT_EQ(engine->connect(), 0u);
         ASSERT_TRUE(pumpUntil([&] { return engine->isPortOpen(); }));
         if (withDefinition)
@@ -104,6 +117,8 @@ protected:
         return out;
     }
 
+    // The engine's tick when set before start (the system's timer otherwise).
+    comms::KorrComms::Tick tick;
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
     FakeMediator client;

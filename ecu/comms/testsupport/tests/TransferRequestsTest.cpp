@@ -109,6 +109,7 @@ TEST_F(Transfers, CalibrationWriteAndClearSendTheImage)
 
 TEST_F(Transfers, LostAndCorruptedRepliesAreSentAgain)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     region(0x1000, 256);
     withEcu([](FakeEcu& ecu) {
         ecu.memory[0x10FF] = 0x5A;
@@ -124,6 +125,7 @@ TEST_F(Transfers, LostAndCorruptedRepliesAreSentAgain)
 
 TEST_F(Transfers, AnUnansweredCalibrationReadEndsWithItsError)
 {
+    tick = steppingTick(50); // the idle polls between retries come at once
     region(0x1000, 64);
     withEcu([](FakeEcu& ecu) {
         ecu.faultFilter = [](std::span<const std::uint8_t> f) { return (f[0] & 0xF0) == 0x30; };
@@ -193,6 +195,7 @@ TEST_F(Transfers, BlobFailures)
         {"sink full", false, 100, {0, 0, 0, 44}, 0, {}, 8, ecuerror::kFailedWritingFile, nullptr},
         {"ECU silent", false, 100, {}, 0, {}, {}, ecuerror::kRx | ecuerror::kTimeout, nullptr, true},
     };
+    tick = steppingTick(50); // the idle polls between retries come at once
     for (const Case& c : cases) {
         SetUp();
         withEcu([&](FakeEcu& ecu) {

@@ -7,6 +7,7 @@
 #include "ecu/comms/ZEthernetBroadcast.h"
 #include "ecu/comms/ZEthernetBroadcastListener.h"
 #include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/comms/ZEthernetClock.h"
 #include "ecu/comms/ZEthernetLink.h"
 #include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace vellora;
@@ -36,6 +38,25 @@ Bytes concat(Bytes a, const Bytes& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// A connection's time for tests where no datagram is to come: a wait for
+// one ends at once and moves the time on by its length.
+class SilentClock : public ZEthernetClock
+{
+public:
+    std::uint64_t nowMs() override { return now_.load(); }
+    bool waitFor(std::condition_variable&, std::unique_lock<std::mutex>&, unsigned ms,
+                 const std::function<bool()>& ready) override
+    {
+        if (!ready())
+            now_ += ms;
+        return ready();
+    }
+    void advance(std::uint64_t ms) { now_ += ms; }
+
+private:
+    std::atomic<std::uint64_t> now_{1000};
+};
 
 struct EthernetFixture : ::testing::Test
 {
@@ -182,13 +203,14 @@ TEST_F(EthernetFixture, LateRepliesWidenTheWait)
 
 TEST_F(EthernetFixture, ALinkSilentForTenSecondsSaysSo)
 {
+    SilentClock clock;
+    port().setClock(clock);
     ecu.setIgnoreHello(true);
     ASSERT_EQ(adapter->open(), 0u);
     std::size_t got = 0;
     Bytes buffer(1);
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10100) -
-                                std::chrono::milliseconds(port().connection()->elapsedMs()));
+    clock.advance(10100 - port().connection()->elapsedMs());
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut | kSilentLink);
     std::vector<std::uint32_t> words;
     for (const auto& r : sink->records())
@@ -252,6 +274,9 @@ TEST_F(EthernetFixture, SendFailuresAreReportedOnce)
     settings.port = 0; // nowhere to send to
     PortAdapterZEthernet nowhere(settings);
     nowhere.setMonitor(sink);
+    // The hello's acknowledgement cannot come: its waits end at once.
+    SilentClock clock;
+    nowhere.port()->setClock(clock);
     // The hello fails, the port is still open.
     ASSERT_EQ(nowhere.open(), 0u);
     std::size_t written = 0;

@@ -358,14 +358,15 @@ TEST(XcpCommsOnSlave, CalibrationReadAndWrite)
     EXPECT_EQ(b.wait(orphan), 0u);
 }
 
-// Every queued request holds a signal set only until it completes: a long
-// session of reads leaves none behind.
+// Every queued request holds a signal set only until it completes: a session
+// of reads leaves none behind. Four batches, each more than the 256 command
+// slots: sets kept past their requests would add up beyond one batch.
 TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
 {
     Bench b;
     b.slave.setMemory(0x100, {1, 2, 3, 4});
     ASSERT_TRUE(b.connect());
-    constexpr int kReads = 100000;
+    constexpr int kReads = 2000;
     constexpr int kBatch = 500;
     std::size_t most = 0;
     int failures = 0;

@@ -3,7 +3,9 @@
 #
 #   korr_add_layers()         adds every library folder in layer order
 #   korr_check_layer_links()  after all targets exist: refuses a link from a
-#                             library (or its tests) to a library declared later
+#                             library (or its tests) to a library declared
+#                             later, and a link from a library or a program to
+#                             a test-support library (marked `test`)
 
 function(korr_read_layers)
     file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/Layers.txt lines)
@@ -11,6 +13,7 @@ function(korr_read_layers)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/cmake/Layers.txt)
     set(names)
+    set(test_names)
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "#.*" "" line "${line}")
         string(STRIP "${line}" line)
@@ -19,7 +22,18 @@ function(korr_read_layers)
         endif()
         string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
         list(GET fields 0 name)
-        list(SUBLIST fields 1 -1 folders)
+        list(SUBLIST fields 1 -1 rest)
+        # Folders are paths below a layer root; a word without "/" is a marker.
+        set(folders)
+        foreach(field IN LISTS rest)
+            if(field MATCHES "/")
+                list(APPEND folders ${field})
+            elseif(field STREQUAL "test")
+                list(APPEND test_names ${name})
+            else()
+                message(FATAL_ERROR "cmake/Layers.txt: ${name}: unknown marker ${field}")
+            endif()
+        endforeach()
         if(NOT folders)
             message(FATAL_ERROR "cmake/Layers.txt: ${name} names no folder")
         endif()
@@ -27,6 +41,7 @@ function(korr_read_layers)
         set_property(GLOBAL PROPERTY KORR_LAYER_FOLDERS_${name} ${folders})
     endforeach()
     set_property(GLOBAL PROPERTY KORR_LAYERS ${names})
+    set_property(GLOBAL PROPERTY KORR_TEST_LAYERS ${test_names})
 endfunction()
 
 function(korr_add_layers)
@@ -50,9 +65,12 @@ function(korr_layer_index name out)
 endfunction()
 
 # Checks the libraries one target links (directly) against the highest layer
-# it may reach.
+# it may reach. Options: NO_TEST_SUPPORT refuses every test-support library;
+# ALSO <library> allows one library beyond the highest layer.
 function(korr_check_links target highest)
+    cmake_parse_arguments(ARG "NO_TEST_SUPPORT" "ALSO" "" ${ARGN})
     get_property(names GLOBAL PROPERTY KORR_LAYERS)
+    get_property(test_names GLOBAL PROPERTY KORR_TEST_LAYERS)
     get_target_property(type ${target} TYPE)
     set(links)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -68,7 +86,12 @@ function(korr_check_links target highest)
     foreach(link IN LISTS links)
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
         list(FIND names ${link} i)
-        if(i GREATER_EQUAL 0)
+        if(ARG_NO_TEST_SUPPORT AND link IN_LIST test_names)
+            message(FATAL_ERROR "${target} links ${link}, a test-support library: "
+                "only test programs, benchmarks and fuzz targets may")
+        elseif(link STREQUAL "${ARG_ALSO}")
+            # allowed beyond the highest layer
+        elseif(i GREATER_EQUAL 0)
             if(i GREATER highest)
                 message(FATAL_ERROR "${target} links ${link}, which cmake/Layers.txt puts above it")
             endif()
@@ -80,13 +103,21 @@ endfunction()
 
 function(korr_check_layer_links)
     get_property(names GLOBAL PROPERTY KORR_LAYERS)
+    get_property(test_names GLOBAL PROPERTY KORR_TEST_LAYERS)
     set(i 0)
     foreach(name IN LISTS names)
-        # A library sits above what it links; itself it may not link.
+        # A library sits above what it links; itself it may not link. Only a
+        # test-support library may link another.
         math(EXPR below "${i} - 1")
-        korr_check_links(${name} ${below})
+        if(name IN_LIST test_names)
+            korr_check_links(${name} ${below})
+        else()
+            korr_check_links(${name} ${below} NO_TEST_SUPPORT)
+        endif()
         math(EXPR i "${i} + 1")
     endforeach()
+    # A library's tests may also link the library's own test support, which
+    # sits above it.
     get_property(tests GLOBAL PROPERTY KORR_TEST_TARGETS)
     foreach(test IN LISTS tests)
         get_property(owner GLOBAL PROPERTY KORR_TEST_OWNER_${test})
@@ -94,6 +125,16 @@ function(korr_check_layer_links)
         if(i LESS 0)
             message(FATAL_ERROR "${test}: its library ${owner} is not in cmake/Layers.txt")
         endif()
-        korr_check_links(${test} ${i})
+        set(support)
+        if(${owner}_testsupport IN_LIST test_names)
+            set(support ALSO ${owner}_testsupport)
+        endif()
+        korr_check_links(${test} ${i} ${support})
+    endforeach()
+    # The program itself is production code.
+    list(LENGTH names count)
+    get_property(programs GLOBAL PROPERTY KORR_PROGRAMS)
+    foreach(program IN LISTS programs)
+        korr_check_links(${program} ${count} NO_TEST_SUPPORT)
     endforeach()
 endfunction()

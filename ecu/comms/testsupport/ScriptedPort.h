@@ -1,8 +1,8 @@
 #pragma once
 // Test doubles of the request tests: a scripted Port (answered by the fake
 // ECU unless a responder or read hook replaces it) and its factory, a
-// recording client, a scripted request, and bounded waits that pump the
-// main-thread queue.
+// recording client, a scripted request, and the bounded waits of
+// testing/TestSupport.h.
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/IEcuMediator.h"
@@ -24,33 +24,9 @@
 
 namespace vellora::commstest {
 
-// Waits for a condition without running the main thread's queue, for at
-// most 20 s.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Waits for a condition, pumping the main-thread queue, for at most 20 s.
-inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        korr::testing::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// The bounded waits of every test, by their short names.
+using korr::testing::pumpUntil;
+using korr::testing::waitUntil;
 
 // What a scripted port does; shared between the test and the ports that the
 // factory makes. Every member is guarded by `lock`.

@@ -2,7 +2,7 @@
 // bytes in flight, batches, retries and the pages of ranges.
 #include "ecu/comms/Operation.h"
 #include "ecu/comms/WriteCache.h"
-#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/comms/tests/RequestTestFixture.h"
 
 using namespace vellora;
 using namespace vellora::comms;

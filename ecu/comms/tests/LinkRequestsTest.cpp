@@ -2,7 +2,7 @@
 // baud-rate switch, through the engine against the fake ECU.
 #include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/Operation.h"
-#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/definition/Region.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/SecurityChar.h"

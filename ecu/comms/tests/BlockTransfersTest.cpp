@@ -2,7 +2,7 @@
 // block-transfer extension: downloads, uploads, streaming grants and the
 // corrupted-log question.
 #include "ecu/comms/testsupport/FakeEcuBlocks.h"
-#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/definition/Region.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"

@@ -1,6 +1,6 @@
 // Calibration and blob transfers through the engine against the fake ECU.
 #include "ecu/comms/CalibrationRequests.h"
-#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/definition/Region.h"
 
 using namespace vellora;

@@ -3,7 +3,7 @@
 #include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/MemoryRequests.h"
 #include "ecu/comms/PctlRequest.h"
-#include "ecu/comms/testsupport/tests/RequestTestFixture.h"
+#include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/UserScalar.h"

@@ -14,7 +14,7 @@ using namespace vellora;
 
 namespace zethernetstreamsloopback {
 
-std::vector<std::uint8_t> readAll(comms::PortCustomFileIStream& s, std::uint64_t size)
+std::vector<std::uint8_t> readStream(comms::PortCustomFileIStream& s, std::uint64_t size)
 {
     korr::PortCanRunCheckerAlways go;
     std::vector<std::uint8_t> out;
@@ -82,7 +82,7 @@ TEST(ZEthernetStreamsLoopback, FilesComeWholeThroughLossDuplicatesAndReordering)
         ASSERT_EQ(stream->open(size, go), 0u);
         ASSERT_EQ(size, bytes.size());
         c.fault(rig.ecu);
-        EXPECT_EQ(readAll(*stream, size), bytes);
+        EXPECT_EQ(readStream(*stream, size), bytes);
         rig.ecu.flush();
     }
 }
@@ -99,7 +99,7 @@ TEST(ZEthernetStreamsLoopback, TheLogAndSetupStreamAndAWrittenFile)
     std::uint64_t size = 0;
     ASSERT_EQ(las->open(size, go), 0u);
     ASSERT_EQ(size, 44u + 3000 + 700);
-    const auto all = readAll(*las, size);
+    const auto all = readStream(*las, size);
     ASSERT_EQ(all.size(), size);
     EXPECT_EQ(std::string(all.begin(), all.begin() + 23), "ECU LOG AND SETUP 00v01");
     EXPECT_TRUE(std::equal(log.begin(), log.end(), all.begin() + 44));

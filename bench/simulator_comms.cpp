@@ -12,9 +12,9 @@
 //   clock frozen), and the aim is 90% of that bound. Reported as bytes/s,
 //   the unpaced rate, the bound and the ratio to the bound.
 #include "app/simulator/EcuSimulation.h"
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortProxy.h"
+#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"

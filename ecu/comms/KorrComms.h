@@ -31,12 +31,12 @@
 // the general queue) and, when the owner has a data listener registry, the
 // live-data handler (served through the live-data queue).
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/ComokRequest.h"
 #include "ecu/comms/Gateway.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/OperationQueue.h"
 #include "ecu/comms/SecurityRequest.h"
+#include "ecu/commsapi/Comms.h"
 #include "ecu/objects/RawField.h"
 
 #include <array>

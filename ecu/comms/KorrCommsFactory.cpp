@@ -1,4 +1,4 @@
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 
 #include "ecu/comms/KorrComms.h"
 

@@ -8,7 +8,7 @@
 // Every call answers an EcuError word (0 success) and runs in the calling
 // (comms) thread. Replies are untrusted bytes off the network: the streams
 // check every length and index before they use one.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 // share it through a shared pointer.
 #include "core/foundation/base/String.h"
 #include "core/ports/MonitoredPort.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/GpsBeaconStartLine.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/GpsBeaconStartLine.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,7 @@
 // after reading chose its way), 25 (block size above 2048, a block count
 // that does not fit, or a reply index outside the burst) and 0x1000000
 // (stopped by the run checker). Used by one comms thread at a time.
-#include "ecu/comms/PortFileStreams.h"
+#include "ecu/commsapi/PortFileStreams.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,7 +11,7 @@
 // 2048, or bytes beyond the announced size), 0x10000000 (write while not
 // open) and 0x1000000 (stopped by the run checker). `close` ends the write
 // on the ECU with flag 1, `cancel` with flag 0. One comms thread at a time.
-#include "ecu/comms/PortFileStreams.h"
+#include "ecu/commsapi/PortFileStreams.h"
 
 #include <cstdint>
 #include <memory>

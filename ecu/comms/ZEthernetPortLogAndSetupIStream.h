@@ -8,7 +8,7 @@
 // Answers: those of the inner streams, 12 when no log file exists, 16 for
 // seek, 0x10000000 for a read before a successful open. The inner streams
 // are read strictly in order. Used by one comms thread at a time.
-#include "ecu/comms/PortFileStreams.h"
+#include "ecu/commsapi/PortFileStreams.h"
 
 #include <array>
 #include <cstdint>

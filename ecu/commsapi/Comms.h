@@ -11,9 +11,9 @@
 // behind it.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/CommsCommand.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/ProtocolSpec.h"
 

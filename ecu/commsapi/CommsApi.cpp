@@ -1,9 +1,8 @@
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IdentifyRequest.h"
-#include "ecu/comms/PortOptions.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -112,15 +111,15 @@ bool CommsApi::setNotificationPending(bool on)
     return gCommsApiNotificationPending.exchange(on);
 }
 
-// The identify request's baud search reads the same list, so there is one
-// store, replaced as a whole under its lock.
+// The identify request's baud search reads the same list (PortOptions), so
+// there is one store.
 void CommsApi::setPermittedBaudRates(std::vector<std::uint32_t> rates)
 {
-    comms::IdentifyRequest::setAllowedBaudRates(std::move(rates));
+    PortOptions::setPermittedBaudRates(std::move(rates));
 }
 std::vector<std::uint32_t> CommsApi::permittedBaudRates()
 {
-    return comms::IdentifyRequest::allowedBaudRates();
+    return PortOptions::permittedBaudRates();
 }
 bool CommsApi::isBaudRatePermitted(std::uint32_t rate)
 {

@@ -15,8 +15,8 @@
 // engine's thread reads them.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/objects/DataListenerRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 
 namespace vellora {
 

@@ -3,7 +3,7 @@
 // asks of the ECU), and the numbers of the command codes. The protocols of
 // IProtocol.h turn it into request bytes and know its reply. Plain value
 // type; one thread at a time.
-#include "ecu/comms/SmallBuffer.h"
+#include "ecu/commsapi/SmallBuffer.h"
 #include "ecu/objects/EcuDataRef.h"
 
 #include <cstdint>

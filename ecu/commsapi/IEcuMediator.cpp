@@ -1,4 +1,4 @@
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/commsapi/IEcuMediator.h"
 
 #include "core/runtime/capture/CommsCapture.h"
 #include "ecu/definition/VdfLookup.h"

@@ -14,8 +14,8 @@
 // and complete. The comms engine never calls those operations.
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 
 #include <cstdint>

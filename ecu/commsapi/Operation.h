@@ -3,18 +3,29 @@
 // and result. Operations are pooled by the engine and reused; "init" makes
 // a pooled record fresh for a request. Owned by the engine; touched by the
 // thread that holds it in the queue protocol (see KorrComms).
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/Request.h"
+#include "ecu/commsapi/CommsCommand.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/Request.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vellora {
 
+struct Operation;
+
 namespace comms {
-class OperationQueue;
-}
+// Where an operation was filled into (one of the engine's queues): a
+// resubmitted operation goes back to its end.
+class OperationHome
+{
+public:
+    virtual void pushBack(Operation* operation) = 0;
+
+protected:
+    ~OperationHome() = default;
+};
+} // namespace comms
 
 struct Operation
 {
@@ -31,7 +42,7 @@ struct Operation
     std::uint32_t timeout = 0;
     korr::GuardedPtr<Request> owner;
     // The queue it was filled into; a resubmission goes back there.
-    comms::OperationQueue* homeQueue = nullptr;
+    comms::OperationHome* homeQueue = nullptr;
     std::int32_t privateA = -1;
     std::uint32_t retryCount = 0;
     std::int32_t privateB = -1;
@@ -42,7 +53,7 @@ struct Operation
     // non-zero rate that differs from the port's switches the port to it.
     std::uint32_t baudRate = 0;
 
-    void init(Request* request, comms::OperationQueue* home)
+    void init(Request* request, comms::OperationHome* home)
     {
         owner = request;
         homeQueue = home;

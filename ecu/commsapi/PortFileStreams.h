@@ -11,7 +11,7 @@
 // definition, 4 bootloader, 5 engine history log, 6 log stream setup, 7
 // enhanced logger setup, 8 extension ECU definition, 9 ECU identity, 10-14
 // QLS, QLD, QLI, QLR, QLB.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
-#include "ecu/comms/PortOptions.h"
+#include "ecu/commsapi/PortOptions.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace vellora {
 namespace {
@@ -9,6 +10,13 @@ std::atomic<bool> gPortHotplug{true};
 std::atomic<bool> gPortHighBaud{true};
 std::atomic<bool> gPortHighBaudOnCom{false};
 std::atomic<bool> gPortCommsThrottling{true};
+
+std::mutex gPermittedBaudRatesLock;
+std::vector<std::uint32_t>& permittedRates()
+{
+    static std::vector<std::uint32_t> rates;
+    return rates;
+}
 
 } // namespace
 
@@ -43,6 +51,16 @@ bool PortOptions::commsThrottling()
 void PortOptions::setCommsThrottling(bool on)
 {
     gPortCommsThrottling.store(on, std::memory_order_relaxed);
+}
+void PortOptions::setPermittedBaudRates(std::vector<std::uint32_t> rates)
+{
+    std::lock_guard g(gPermittedBaudRatesLock);
+    permittedRates() = std::move(rates);
+}
+std::vector<std::uint32_t> PortOptions::permittedBaudRates()
+{
+    std::lock_guard g(gPermittedBaudRatesLock);
+    return permittedRates();
 }
 
 } // namespace vellora

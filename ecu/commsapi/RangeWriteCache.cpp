@@ -1,7 +1,7 @@
-#include "ecu/comms/RangeWriteCache.h"
+#include "ecu/commsapi/RangeWriteCache.h"
 
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/CommsCommand.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <algorithm>
 #include <cstring>

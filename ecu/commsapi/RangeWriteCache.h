@@ -26,7 +26,7 @@
 // No lock: one thread (the main thread) at a time.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/objects/EcuDataRef.h"
 
 #include <cstdint>

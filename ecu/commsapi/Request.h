@@ -10,8 +10,8 @@
 // between the two threads guards it itself. The engine never destroys a
 // request while one of its operations is on the wire.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/TransactionSignals.h"
 
 namespace vellora {
 

@@ -10,8 +10,8 @@
 // fresh set); copies carry the tag along.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/CommsCommand.h"
+#include "ecu/commsapi/EcuError.h"
 
 #include <cstdint>
 #include <memory>

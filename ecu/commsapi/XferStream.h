@@ -10,7 +10,7 @@
 //
 // One thread at a time: the handler that owns the transfer serialises its
 // calls.
-#include "ecu/comms/SmallBuffer.h"
+#include "ecu/commsapi/SmallBuffer.h"
 
 #include <cstdint>
 

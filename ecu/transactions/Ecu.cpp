@@ -2,8 +2,8 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"

@@ -19,8 +19,8 @@
 // except notify, which the worker calls from its thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpSettings.h"

@@ -14,7 +14,7 @@
 // A factory is always held by a std::shared_ptr and outlives every engine
 // built from it. createTransport may be called on any one thread at a time;
 // the factories keep no mutable state after construction.
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/commsapi/CommsFactory.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
 

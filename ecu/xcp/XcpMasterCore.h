@@ -24,7 +24,7 @@
 // sink (XcpAsync, or a test recorder) and to the trace sink when set.
 #include "core/foundation/base/String.h"
 #include "ecu/a2l/XcpSeedAndKey.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/xcp/XcpCommand.h"
 #include "ecu/xcp/XcpCommandSlot.h"

@@ -6,9 +6,9 @@
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"

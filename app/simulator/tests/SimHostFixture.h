@@ -6,10 +6,10 @@
 #include "app/simulator/tests/SimRequestFixture.h"
 
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"

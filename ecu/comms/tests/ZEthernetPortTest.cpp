@@ -1,7 +1,7 @@
 // The Ethernet ECU port adapter against the in-test ECU on loopback UDP.
+#include "ecu/comms/ZEthernetPort.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/ports/tests/PortTestSupport.h"
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
 #include "ecu/comms/ZEthernetAsync.h"
 #include "ecu/comms/ZEthernetBroadcast.h"
@@ -9,9 +9,9 @@
 #include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetClock.h"
 #include "ecu/comms/ZEthernetLink.h"
-#include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
 #include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/IEcuMediator.h"
 
 #include <gtest/gtest.h>
 

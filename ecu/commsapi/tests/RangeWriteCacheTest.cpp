@@ -2,9 +2,9 @@
 // it (nextWrite / completeWrite): a failed write stays in flight and goes
 // again first, with the same bytes, five times; the sixth failure gives it
 // up with the report; newer bytes for the same place wait behind it.
-#include "ecu/comms/RangeWriteCache.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/RangeWriteCache.h"
+#include "ecu/commsapi/CommsCommand.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // name; a pin name typed in reaches the slave as its number.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/DataListenerRegistry.h"

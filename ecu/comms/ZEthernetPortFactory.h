@@ -10,7 +10,7 @@
 // is refused); each move is written to the comms monitor. Main thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/comms/KorrCommsFactory.h"
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 
 #include <functional>
 #include <memory>

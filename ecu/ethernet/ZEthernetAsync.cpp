@@ -1,9 +1,9 @@
-#include "ecu/comms/ZEthernetAsync.h"
+#include "ecu/ethernet/ZEthernetAsync.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/FormatMessage.h"
 #include "core/foundation/base/Logger.h"
-#include "ecu/comms/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetPort.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

@@ -11,9 +11,9 @@
 //
 // The socket work is done with Boost.Asio, kept inside the .cpp file. The
 // waits for datagrams and the connection's age run on its clock.
-#include "ecu/comms/ZEthernetClock.h"
-#include "ecu/comms/ZEthernetLink.h"
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/ethernet/ZEthernetClock.h"
+#include "ecu/ethernet/ZEthernetLink.h"
 
 #include <cstdint>
 #include <memory>

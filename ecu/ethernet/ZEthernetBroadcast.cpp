@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
 
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "platform/clock/Clock.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 // have left the list are forgotten first.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
 
 #include <cstddef>
 #include <cstdint>

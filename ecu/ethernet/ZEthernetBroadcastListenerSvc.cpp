@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 
 #include <chrono>
 

@@ -9,8 +9,8 @@
 // and error text. The beacon time and flag are atomic. The thread's signals
 // reach the service on the main thread.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/ZEthernetBroadcast.h"
-#include "ecu/comms/ZEthernetBroadcastListenerThread.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
 #include <atomic>
 #include <cstdint>

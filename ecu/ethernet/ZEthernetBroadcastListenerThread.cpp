@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetBroadcastListenerThread.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"

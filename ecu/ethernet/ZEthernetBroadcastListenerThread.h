@@ -21,7 +21,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
-#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetClock.h"
+#include "ecu/ethernet/ZEthernetClock.h"
 
 #include <chrono>
 

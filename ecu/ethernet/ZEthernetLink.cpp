@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetLink.h"
+#include "ecu/ethernet/ZEthernetLink.h"
 
 namespace vellora::zethernet {
 

@@ -1,8 +1,8 @@
-#include "ecu/comms/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetPort.h"
 
 #include "core/foundation/base/FormatMessage.h"
 #include "core/foundation/base/Logger.h"
-#include "ecu/comms/ZEthernetAsync.h"
+#include "ecu/ethernet/ZEthernetAsync.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // vellora::ZEthernetPortCoProFirmwareOStream: writes the co-processor
 // firmware (file kind 2) of an Ethernet ECU; it behaves exactly as the file
 // output stream.
-#include "ecu/comms/ZEthernetPortFileOStream.h"
+#include "ecu/ethernet/ZEthernetPortFileOStream.h"
 
 namespace vellora {
 

@@ -1,6 +1,6 @@
-#include "ecu/comms/ZEthernetPortFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortFileChannel.h"
 
-#include "ecu/comms/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetPort.h"
 
 #include <algorithm>
 #include <cstring>

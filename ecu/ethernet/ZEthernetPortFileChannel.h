@@ -3,7 +3,7 @@
 // (ZEthernetFileChannel) over a ZEthernetPort. A burst reply is taken with
 // the port's read; the read time-out the streams set is the port's own.
 // Runs in the comms thread, like the port's command exchange.
-#include "ecu/comms/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
 
 #include <memory>
 #include <vector>

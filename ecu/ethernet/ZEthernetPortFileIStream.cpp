@@ -1,7 +1,7 @@
-#include "ecu/comms/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
 
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "ecu/comms/ZEthernetPortFileOStream.h"
+#include "ecu/ethernet/ZEthernetPortFileOStream.h"
 
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ecu/comms/ZEthernetPortLogAndSetupIStream.h"
+#include "ecu/ethernet/ZEthernetPortLogAndSetupIStream.h"
 
-#include "ecu/comms/ZEthernetFileChannel.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
 
 #include <algorithm>
 #include <cstring>

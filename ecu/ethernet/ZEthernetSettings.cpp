@@ -1,4 +1,4 @@
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 
 #include "core/runtime/settings/Settings.h"
 

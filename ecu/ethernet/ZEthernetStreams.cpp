@@ -1,10 +1,10 @@
-#include "ecu/comms/ZEthernetStreams.h"
+#include "ecu/ethernet/ZEthernetStreams.h"
 
-#include "ecu/comms/ZEthernetPortCoProFirmwareOStream.h"
-#include "ecu/comms/ZEthernetPortFileChannel.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
-#include "ecu/comms/ZEthernetPortFileOStream.h"
-#include "ecu/comms/ZEthernetPortLogAndSetupIStream.h"
+#include "ecu/ethernet/ZEthernetPortCoProFirmwareOStream.h"
+#include "ecu/ethernet/ZEthernetPortFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetPortFileOStream.h"
+#include "ecu/ethernet/ZEthernetPortLogAndSetupIStream.h"
 
 namespace vellora {
 

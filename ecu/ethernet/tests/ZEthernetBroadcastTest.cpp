@@ -1,6 +1,6 @@
-#include "ecu/comms/ZEthernetBroadcast.h"
-#include "ecu/comms/ZEthernetBroadcastListener.h"
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 
 #include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"

@@ -1,8 +1,8 @@
 // Discovery against the in-test Ethernet ECU: its beacons, sent to the
 // listener's loopback port, find it, and a new version of it is a change.
-#include "ecu/comms/ZEthernetBroadcastListener.h"
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include "testing/TestSupport.h"
 

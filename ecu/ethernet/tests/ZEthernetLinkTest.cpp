@@ -1,9 +1,9 @@
 // The framing, reception rules, wait rule and GPS payload of the Ethernet ECU
 // link, without a socket.
-#include "ecu/comms/ZEthernetLink.h"
+#include "ecu/ethernet/ZEthernetLink.h"
 #include "core/runtime/settings/Settings.h"
-#include "ecu/comms/ZEthernetPort.h"
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/ethernet/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // in-test ECU on loopback UDP: files read in bursts through lost, duplicated
 // and reordered datagrams, the log and setup stream, and a file written.
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetPort.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
-#include "ecu/comms/ZEthernetStreams.h"
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
 #include "ecu/commsapi/PortFileStreams.h"
+#include "ecu/ethernet/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetStreams.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include <gtest/gtest.h>
 

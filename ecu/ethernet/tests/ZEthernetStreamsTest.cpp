@@ -3,11 +3,11 @@
 // assembled and repaired, when the streams fall back to smaller bursts and
 // to single blocks, and which blocks a write sends.
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetFileChannel.h"
-#include "ecu/comms/ZEthernetPortCoProFirmwareOStream.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
-#include "ecu/comms/ZEthernetPortFileOStream.h"
-#include "ecu/comms/ZEthernetPortLogAndSetupIStream.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortCoProFirmwareOStream.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetPortFileOStream.h"
+#include "ecu/ethernet/ZEthernetPortLogAndSetupIStream.h"
 
 #include <gtest/gtest.h>
 

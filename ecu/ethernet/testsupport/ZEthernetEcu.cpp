@@ -1,4 +1,4 @@
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

@@ -9,7 +9,7 @@
 #include "ecu/comms/MemoryRequests.h"
 #include "ecu/comms/PctlRequest.h"
 #include "ecu/comms/WriteCache.h"
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"

@@ -182,7 +182,7 @@ public:
     // Removes every queued or finished operation of the request (they go
     // back to the pool undelivered).
     void removeOperationsOf(const Request* request);
-    IEcuMediator* client() const { return client_; }
+    ICommsClient* client() const { return client_; }
     DataListenerRegistry* dataListeners() const { return registry_; }
     ComokRequest& keepAliveRequest() { return *keepAlive_; }
     SecurityState& securityState() { return security_; }
@@ -339,7 +339,7 @@ private:
     std::uint64_t engineMs() const;
 
     // Owner and factory.
-    IEcuMediator* client_;
+    ICommsClient* client_;
     DataListenerRegistry* registry_;
     std::shared_ptr<KorrCommsFactory> factory_;
 

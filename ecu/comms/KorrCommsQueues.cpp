@@ -5,7 +5,7 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/WriteCache.h"
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 
 #include "core/runtime/threads/MainThreadQueue.h"
 

@@ -135,9 +135,9 @@ std::vector<CommsApi*> CommsApi::instances()
 
 // ---- Opening and closing ----
 
-int CommsApi::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)
+int CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
 {
-    createProtocol(host, factory);
+    createProtocol(client, factory);
     const EcuError code = protocol_->connect();
     if (code != 0) {
         protocol_.reset();
@@ -146,18 +146,18 @@ int CommsApi::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& fact
     return int(code);
 }
 
-void CommsApi::createProtocol(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)
+void CommsApi::createProtocol(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
 {
     protocol_.reset();
     owner_ = nullptr;
     std::unique_ptr<Comms> created;
     if (factory)
-        created = factory->createComms(CommsOwner{host, &dataListeners_});
+        created = factory->createComms(CommsOwner{client, &dataListeners_});
     if (!created)
         throw korr::InternalException(korr::translate("Could not create comms protocol layer"));
     protocol_ = std::move(created);
     protocol_->setMeasurementRate(double(measurementRate_));
-    owner_ = host;
+    owner_ = client;
 }
 
 void CommsApi::destroyProtocol()
@@ -208,7 +208,7 @@ bool CommsApi::hasBusyObserver() const
                        [](const DataListenerObserver* o) { return o->isBusy(); });
 }
 
-IEcuMediator* CommsApi::owner() const
+ICommsClient* CommsApi::owner() const
 {
     return protocol_ ? owner_ : nullptr;
 }
@@ -407,11 +407,11 @@ RequestId CommsApi::uploadFirmwareFile(const korr::String& path, const EcuIdenti
     return requireProtocol().uploadFirmwareFile(path, identity);
 }
 
-RequestId CommsApi::openForRecovery(const korr::String& path, IEcuMediator* host,
+RequestId CommsApi::openForRecovery(const korr::String& path, ICommsClient* client,
                                     const std::shared_ptr<CommsFactory>& factory,
                                     const EcuIdentityList& identities)
 {
-    createProtocol(host, factory);
+    createProtocol(client, factory);
     return protocol_->openForRecovery(path, identities);
 }
 

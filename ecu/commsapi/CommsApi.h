@@ -28,7 +28,7 @@
 namespace vellora {
 
 class CommsFactory;
-class IEcuMediator;
+class ICommsClient;
 
 namespace comms {
 class XferStream;
@@ -90,11 +90,11 @@ public:
     // Creates the engine and connects it. A non-zero connect code discards
     // the engine and is answered; 0: the engine is starting. Throws what
     // createProtocol throws.
-    int open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory);
-    // Replaces the engine with a new one from the factory, for the host.
+    int open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
+    // Replaces the engine with a new one from the factory, for the client.
     // korr::InternalException "Could not create comms protocol layer" when
     // the factory builds none.
-    void createProtocol(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory);
+    void createProtocol(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
     // Deletes the engine (it shuts down in its destructor).
     void destroyProtocol();
     // The engine, or null.
@@ -109,8 +109,8 @@ public:
     int state() const;
     std::uint32_t statusWord() const;
     bool hasBusyObserver() const;
-    // The host that opened the current engine; null without one.
-    IEcuMediator* owner() const;
+    // The client that opened the current engine; null without one.
+    ICommsClient* owner() const;
     std::uint32_t currentBaudRate() const;
     std::uint32_t maxPacketSize() const;
     bool isStopping() const;
@@ -170,7 +170,7 @@ public:
     // The engine's upload of a firmware file with the file's identity.
     RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity);
     // Creates the engine as open does, then starts its recovery upload.
-    RequestId openForRecovery(const korr::String& path, IEcuMediator* host,
+    RequestId openForRecovery(const korr::String& path, ICommsClient* client,
                               const std::shared_ptr<CommsFactory>& factory,
                               const EcuIdentityList& identities);
     RequestId uploadCoProcessorFile(const korr::String& path);
@@ -209,7 +209,7 @@ private:
     std::unique_ptr<Comms> protocol_;
     DataListenerRegistry dataListeners_;
     std::vector<DataListenerObserver*> observers_;
-    IEcuMediator* owner_ = nullptr;
+    ICommsClient* owner_ = nullptr;
     std::uint32_t measurementRate_ = kDefaultMeasurementRate;
 };
 

@@ -11,7 +11,7 @@
 namespace vellora {
 
 class Comms;
-class IEcuMediator;
+class ICommsClient;
 class DataListenerRegistry;
 
 // The owner record an engine is built for: its client (the ECU's mediator,
@@ -19,7 +19,7 @@ class DataListenerRegistry;
 // none.
 struct CommsOwner
 {
-    IEcuMediator* client = nullptr;
+    ICommsClient* client = nullptr;
     DataListenerRegistry* registry = nullptr;
 };
 

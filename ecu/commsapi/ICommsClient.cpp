@@ -1,30 +1,18 @@
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 
 #include "core/runtime/capture/CommsCapture.h"
-#include "ecu/definition/VdfLookup.h"
 
 #include <chrono>
 #include <string>
 
 namespace vellora {
 
-std::shared_ptr<Vdf> IEcuMediator::findDefinition(const EcuIdentityList& identities)
-{
-    return findInstalledDefinition(identities);
-}
-
-bool IEcuMediator::runImmediately(EcuTransaction*, const TransactionSignals& signals)
-{
-    signals.completed->emit(ecuerror::kOperationFailed);
-    return false;
-}
-
-korr::String IEcuMediator::errorText(EcuError code)
+korr::String ICommsClient::errorText(EcuError code)
 {
     return korr::String(korr::translate("Error 0x%0")).argHex8(code).str();
 }
 
-int IEcuMediator::monitorRecordKind(CommsMsgLevel level)
+int ICommsClient::monitorRecordKind(CommsMsgLevel level)
 {
     switch (level) {
     case CommsMsgInfo:
@@ -38,21 +26,7 @@ int IEcuMediator::monitorRecordKind(CommsMsgLevel level)
     }
 }
 
-int IEcuMediator::stateCodeLevel(int code)
-{
-    switch (code) {
-    case 1:
-        return 3;
-    case 2:
-        return 2;
-    case 4:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void IEcuMediator::commsMonitorText(const korr::String& text, CommsMsgLevel level)
+void ICommsClient::commsMonitorText(const korr::String& text, CommsMsgLevel level)
 {
     const int kind = monitorRecordKind(level);
     if (kind == 0)

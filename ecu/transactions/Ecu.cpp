@@ -9,6 +9,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/SecurityChar.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <array>
 

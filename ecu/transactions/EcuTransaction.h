@@ -27,9 +27,9 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/commsapi/EcuError.h"
-#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <cstdint>
 #include <exception>

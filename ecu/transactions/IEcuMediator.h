@@ -1,20 +1,16 @@
 #pragma once
-// vellora::IEcuMediator: the comms engine's client (the ECU mediator of the
-// GUI implements it; tests use a fake). It hears of request results,
-// messages, progress, failures and the engine's status word, hands out
-// transaction ids and owns the comms monitor that receives text and error
-// records.
+// vellora::IEcuMediator: the ECU mediator as the ECU transactions see it (the
+// GUI's mediator implements it; tests use a fake). It is the comms engine's
+// client (ICommsClient: the engine holds it as that and calls nothing else)
+// and the host of the transactions: it gives them their ECU, starts them,
+// keeps the active ones and hears when they start and complete, and it
+// answers what connecting, the calibration transactions and firmware
+// programming ask of the user and of the connection.
 //
-// The engine calls every operation on the main thread only: what its own
-// thread has to tell travels through the main-thread call queue first.
-// nextTransactionId is asked when a request is built (main thread).
-//
-// It is also the host of the ECU transactions (main thread): it gives them
-// their ECU, starts them, keeps the active ones and hears when they start
-// and complete. The comms engine never calls those operations.
+// Main thread only.
 #include "core/foundation/base/String.h"
-#include "core/ports/CaptureSink.h"
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -28,39 +24,10 @@ class Ecu;
 class EcuTransaction;
 class ICalibration;
 class Vdf;
-struct Operation;
 
-using RequestId = std::uint64_t;
-
-class IEcuMediator
+class IEcuMediator : public ICommsClient
 {
 public:
-    virtual ~IEcuMediator() = default;
-
-    // The traffic monitor, or none.
-    virtual std::shared_ptr<korr::CaptureSink> commsMonitor() = 0;
-    virtual void requestData(RequestId id, std::int64_t value) = 0;
-    virtual void requestProgress(RequestId id, double fraction) = 0;
-    // A request finished; id 0 with 21 ("Disconnected") when the link closed.
-    virtual void onCommsStatus(RequestId id, EcuError code) = 0;
-    virtual void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) = 0;
-    virtual void countCommsFailure(RequestId id, EcuError code) = 0;
-    virtual void onCommsEvent(RequestId id, const Operation& operation) = 0;
-    virtual void onCommsStatusFlags(std::uint32_t status) = 0;
-    // A memory request brought back its record (the range, its kind and the
-    // bytes); by default nothing.
-    virtual void onMemoryResult(RequestId id, const Operation& record) {}
-    virtual RequestId nextTransactionId() = 0;
-
-    // Whether corrupted log blocks may be ignored: 1 yes, 0 no, 2 cancel.
-    virtual int requestIgnoreCorruptedLogBlocks() { return 0; }
-    // The installed definition for the identities: by default the
-    // definition model's process-wide lookup.
-    virtual std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities);
-    // The text of an error word, from the mediator's error-text table; by
-    // default "Error 0x" and the word in 8 hexadecimal digits.
-    virtual korr::String errorText(EcuError code);
-
     // ---- Host of the ECU transactions ----
     // The ECU the transactions work on, or none.
     virtual Ecu* ecu() { return nullptr; }
@@ -78,6 +45,9 @@ public:
     // Forgets an active transaction without completing it (it handed
     // itself to a sub-transaction).
     virtual void removeTransaction(EcuTransaction* transaction) {}
+    // The installed definition for the identities: by default the
+    // definition model's process-wide lookup.
+    virtual std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities);
 
     // ---- What connecting asks of the host (each default answers as a
     // host without a user would) ----
@@ -94,9 +64,6 @@ public:
     virtual void setVdf(const std::shared_ptr<Vdf>& definition) {}
     // Whether a newer installed definition applies to the identity.
     virtual bool hasNewerDefinition(const EcuIdentity& identity) { return false; }
-    // The ECU was identified: its identity, the port kind of the port
-    // settings (-1 when none) and the current baud rate.
-    virtual void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t baudRate) {}
     // The password the host keeps for the ECU; empty when none.
     virtual korr::String storedPassword() { return korr::String(); }
     // Asks the user for the password of a secured ECU (for the connect
@@ -141,12 +108,6 @@ public:
     // Switches the connection to the baud rate (and keeps it for the port).
     virtual void changeBaudRate(std::uint32_t rate) {}
 
-    // Writes a text to the comms monitor as a text record of kind 3 (level
-    // 0), 4 (level 2) or 5 (level 3); level 1 writes nothing, and nothing
-    // happens without a monitor.
-    void commsMonitorText(const korr::String& text, CommsMsgLevel level);
-    // The record kind of a message level (3, 4, 5), or 0 for none.
-    static int monitorRecordKind(CommsMsgLevel level);
     // The level of a mediator state code: 3 for 1, 2 for 2, 1 for 4, else 0.
     static int stateCodeLevel(int code);
 };

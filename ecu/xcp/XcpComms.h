@@ -144,7 +144,7 @@ public:
     std::uint32_t state() const { return state_; }
     const XcpConnectionParameters& connectionParameters() const { return parameters_; }
     XcpAsync* worker() const { return worker_.get(); }
-    IEcuMediator* mediator() const { return owner_.client; }
+    ICommsClient* mediator() const { return owner_.client; }
     DataListenerRegistry* registry() const { return owner_.registry; }
     const std::shared_ptr<XcpCommsFactory>& factory() const { return factory_; }
     // Request signal sets held (queued requests not yet completed).

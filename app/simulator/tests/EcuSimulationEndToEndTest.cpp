@@ -7,7 +7,6 @@
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
@@ -16,6 +15,7 @@
 #include "ecu/transactions/EcuDownloadLog.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/EcuUploadFirmware.h"
+#include "ecu/transactions/IEcuMediator.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

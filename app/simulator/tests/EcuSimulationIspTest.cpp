@@ -8,7 +8,6 @@
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuString.h"
@@ -16,6 +15,7 @@
 #include "ecu/transactions/EcuConnect.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/EcuUploadFirmware.h"
+#include "ecu/transactions/IEcuMediator.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

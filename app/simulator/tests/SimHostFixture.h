@@ -8,11 +8,11 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsFactory.h"
-#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/IEcuMediator.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/Port.h"
 #include "ecu/comms/testsupport/FakeEcu.h"
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/commsapi/PortFileStreams.h"
 #include "testing/TestSupport.h"
@@ -277,7 +277,7 @@ public:
 
 // Records what the engine tells its client, and whether it was told on the
 // thread that built it.
-class FakeMediator : public IEcuMediator
+class FakeMediator : public ICommsClient
 {
 public:
     struct Message

@@ -1,7 +1,7 @@
 #include "ecu/commsapi/CommsApi.h"
 
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class QuietMediator : public IEcuMediator
+class QuietMediator : public ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

@@ -6,10 +6,10 @@
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/IEcuMediator.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "core/ports/CanPortUDP.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/commsapi/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -29,7 +29,7 @@ using vellora::XcpEvent;
 namespace xcpevent = vellora::xcpevent;
 
 // Records what the engine tells its client.
-class XcpFakeMediator : public vellora::IEcuMediator
+class XcpFakeMediator : public vellora::ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

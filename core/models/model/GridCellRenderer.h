@@ -9,8 +9,8 @@
 // renderers decide what to draw and ask the painter to draw it. The toolkit
 // builds its own bitmap renderers on this class rather than declaring another.
 #include "core/foundation/values/Variant.h"
+#include "core/models/model/GridCellPainter.h"
 #include "core/models/model/ModelIndex.h"
-#include "core/foundation/ui/GridCellPainter.h"
 
 namespace korr {
 

@@ -1,4 +1,4 @@
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -35,6 +35,16 @@ korr::String XcpSeedAndKeyDLL::libraryPath(const korr::String& name, const korr:
     if (stem.empty())
         return korr::String();
     return korr::combinePath(folder, korr::String::fromUtf8(stem + ".so"));
+}
+
+std::vector<std::unique_ptr<XcpSeedAndKey>>
+XcpSeedAndKeyDLL::loadLibraries(const std::vector<korr::String>& names, const korr::String& folder)
+{
+    const korr::String from = folder.empty() ? defaultFolder() : folder;
+    std::vector<std::unique_ptr<XcpSeedAndKey>> handlers;
+    for (const korr::String& name : names)
+        handlers.push_back(std::make_unique<XcpSeedAndKeyDLL>(name, from));
+    return handlers;
 }
 
 XcpSeedAndKeyDLL::XcpSeedAndKeyDLL(const korr::String& name, const korr::String& folder)

@@ -40,10 +40,9 @@ korr::String XcpSeedAndKeyDLL::libraryPath(const korr::String& name, const korr:
 std::vector<std::unique_ptr<XcpSeedAndKey>>
 XcpSeedAndKeyDLL::loadLibraries(const std::vector<korr::String>& names, const korr::String& folder)
 {
-    const korr::String from = folder.empty() ? defaultFolder() : folder;
     std::vector<std::unique_ptr<XcpSeedAndKey>> handlers;
     for (const korr::String& name : names)
-        handlers.push_back(std::make_unique<XcpSeedAndKeyDLL>(name, from));
+        handlers.push_back(std::make_unique<XcpSeedAndKeyDLL>(name, folder));
     return handlers;
 }
 

@@ -43,9 +43,9 @@ public:
     static korr::String defaultFolder();
     // The file `name` stands for in `folder`; empty when the name is refused.
     static korr::String libraryPath(const korr::String& name, const korr::String& folder);
-    // One handler per name, in order, each loaded from `folder` (empty:
-    // defaultFolder()): the seed-and-key libraries an ECU definition names,
-    // as the XCP master loads them when it first unlocks a resource.
+    // One handler per name, in order, each loaded from `folder`: the
+    // seed-and-key libraries an ECU definition names, as the XCP master loads
+    // them when it first unlocks a resource.
     static std::vector<std::unique_ptr<XcpSeedAndKey>>
     loadLibraries(const std::vector<korr::String>& names, const korr::String& folder);
 

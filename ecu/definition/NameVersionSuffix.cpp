@@ -1,4 +1,4 @@
-#include "ecu/objects/NameVersionSuffix.h"
+#include "ecu/definition/NameVersionSuffix.h"
 
 namespace vellora {
 

@@ -1,9 +1,9 @@
-#include "ecu/objects/FirmwareIdentity.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/MemoryMappedFile.h"
-#include "ecu/objects/FirmwareImage.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/FirmwareImage.h"
+#include "ecu/firmware/PgmPackage.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/FirmwareImage.h"
+#include "ecu/firmware/FirmwareImage.h"
 
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "ecu/definition/VdfLookup.h"

@@ -1,9 +1,9 @@
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/PgmPackage.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
 #include "core/foundation/json/JsonValue.h"
-#include "ecu/objects/PgmJsonReaders.h"
+#include "ecu/firmware/PgmJsonReaders.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/DiskBufferedChannel.h"
+#include "ecu/logfiles/DiskBufferedChannel.h"
 
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/streams/Stream.h"

@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuLogFile.h"
+#include "ecu/logfiles/EcuLogFile.h"
 
 #include <cstring>
 

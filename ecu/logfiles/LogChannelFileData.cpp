@@ -1,4 +1,4 @@
-#include "ecu/objects/LogChannelFileData.h"
+#include "ecu/logfiles/LogChannelFileData.h"
 
 #include <cstring>
 

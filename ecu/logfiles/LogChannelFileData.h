@@ -7,7 +7,7 @@
 //
 // One thread (the log decoder).
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/DiskBufferedChannel.h"
+#include "ecu/logfiles/DiskBufferedChannel.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 // divide, or one of 0, throws korr::InternalException. No lock: main thread
 // only.
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <memory>

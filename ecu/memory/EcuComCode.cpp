@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <stdexcept>
 

@@ -10,7 +10,7 @@
 // - 24 bits: address in bits 0-15, size code in 16-18, flags >> 3 in 21-23.
 // - 32 bits: address in bits 0-23, size code in 24-26, flags >> 3 in 29-31.
 // Plain value type; any thread.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <optional>

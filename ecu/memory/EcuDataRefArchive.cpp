@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuDataRefArchive.h"
+#include "ecu/memory/EcuDataRefArchive.h"
 
 #include "core/foundation/archive/Archive.h"
 

@@ -7,7 +7,7 @@
 // 33 reports "Address extension can't be stored in VDF versions prior to
 // 3.32" to the archive's reporter and goes on without it; saving more than 2
 // bytes in the old form throws korr::ArchiveException. One thread at a time.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 

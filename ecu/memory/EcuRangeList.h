@@ -8,7 +8,7 @@
 // is an address space of its own. Joining keeps the union of two ranges, so a
 // range that lies inside the one before it leaves that one as it was. Plain
 // value type; one thread at a time.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ecu/objects/DataTypes.h"
+#include "ecu/values/DataTypes.h"
 
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <array>
 

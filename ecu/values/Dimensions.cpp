@@ -1,4 +1,4 @@
-#include "ecu/objects/Dimensions.h"
+#include "ecu/values/Dimensions.h"
 
 #include "core/foundation/base/Exception.h"
 

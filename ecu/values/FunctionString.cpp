@@ -1,4 +1,4 @@
-#include "ecu/objects/FunctionString.h"
+#include "ecu/values/FunctionString.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "platform/zephrin5/Zephrin5.h"

@@ -16,7 +16,7 @@
 // Reference counted; used by one thread at a time.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ecu/objects/FunctionTable.h"
+#include "ecu/values/FunctionTable.h"
 
 #include "core/foundation/archive/Archive.h"
-#include "ecu/objects/ByteWriter.h"
-#include "ecu/objects/TypedNumberArchive.h"
+#include "ecu/values/ByteWriter.h"
+#include "ecu/values/TypedNumberArchive.h"
 
 #include <algorithm>
 #include <cmath>

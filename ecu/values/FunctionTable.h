@@ -36,7 +36,7 @@
 // as float, every point's raw value as float. Reals are truncated toward
 // zero and held to the int32 range (NaN 0); raws go through the Var
 // conversion to float.
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <memory>
 #include <vector>
@@ -47,7 +47,6 @@ class Archive;
 
 namespace vellora {
 
-class VdfArchive;
 class ByteWriter;
 
 class FunctionTable
@@ -120,11 +119,6 @@ private:
 };
 
 using FunctionTablePtr = std::shared_ptr<FunctionTable>;
-
-// The function table's record in a definition file: u32 count, byte
-// interpolate, then count pairs of typed Vars (raw, real); a count the file
-// cannot hold is refused as corrupted.
-void transferFunctionTableRecord(VdfArchive& ar, FunctionTable& table);
 
 // The element "function_table" holding the table: written when there is a
 // table; reading makes a new, empty table and reads it when the element

@@ -1,4 +1,4 @@
-#include "ecu/objects/NumberFormat.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <string>
 

@@ -19,7 +19,7 @@
 //
 // Plain value type; any thread.
 #include "core/foundation/base/String.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 

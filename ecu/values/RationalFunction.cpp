@@ -1,4 +1,4 @@
-#include "ecu/objects/RationalFunction.h"
+#include "ecu/values/RationalFunction.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 // scaling of a sensor or an output. Its text is "a * x + b" for a linear
 // function, else "(a * x + b) / (c * x + d)", each coefficient in the Var's
 // display text. Plain value type; any thread.
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 namespace vellora {
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/RawField.h"
+#include "ecu/values/RawField.h"
 
 #include "core/foundation/base/Exception.h"
 

@@ -4,7 +4,7 @@
 // and put back. Filled once per object from its definition entry by build().
 // Plain value type; any thread.
 #include "core/foundation/base/String.h"
-#include "ecu/objects/EcuRaw.h"
+#include "ecu/values/EcuRaw.h"
 
 #include <array>
 #include <cstdint>

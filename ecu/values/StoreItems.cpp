@@ -1,6 +1,6 @@
-#include "ecu/objects/StoreItems.h"
+#include "ecu/values/StoreItems.h"
 
-#include "ecu/objects/DataTypes.h"
+#include "ecu/values/DataTypes.h"
 
 namespace vellora {
 namespace {

@@ -15,8 +15,8 @@
 //   (1031, double).
 // Readers take what they find; missing values keep the defaults (gain 1,
 // offset 0). Items are used by one thread at a time, like their session.
-#include "ecu/objects/FunctionTable.h"
-#include "ecu/objects/RationalFunction.h"
+#include "ecu/values/FunctionTable.h"
+#include "ecu/values/RationalFunction.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
 namespace vellora {

@@ -1,4 +1,4 @@
-#include "ecu/objects/TypedNumberArchive.h"
+#include "ecu/values/TypedNumberArchive.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"

@@ -17,7 +17,7 @@
 // serializeTablePoint is a function-table point: "raw_t"/"raw" and
 // "real_t"/"real"; a point read without values is the int32 0 and the double
 // 0.0.
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 

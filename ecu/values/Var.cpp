@@ -1,7 +1,7 @@
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include "core/foundation/base/StringToNumber.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ecu/objects/IdentityFileNames.h"
+#include "ecu/definition/IdentityFileNames.h"
 
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"

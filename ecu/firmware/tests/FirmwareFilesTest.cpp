@@ -4,8 +4,8 @@
 #include "core/foundation/compression/Compression.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/FirmwareImage.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/FirmwareImage.h"
+#include "ecu/firmware/PgmPackage.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The firmware identity reader: the reader by extension, the fin reader's
 // embedded identity and its error for a file it cannot read.
-#include "ecu/objects/FirmwareIdentity.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 #include "core/foundation/base/Exception.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"

@@ -2,7 +2,7 @@
 // cap is refused before anything is extracted.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/PgmPackage.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

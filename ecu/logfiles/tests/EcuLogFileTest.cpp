@@ -1,9 +1,9 @@
 // ECU log file recognition, the disk-buffered channels and the per-channel
 // record of the log processor.
+#include "ecu/logfiles/EcuLogFile.h"
 #include "core/foundation/paths/Paths.h"
-#include "ecu/objects/DiskBufferedChannel.h"
-#include "ecu/objects/EcuLogFile.h"
-#include "ecu/objects/LogChannelFileData.h"
+#include "ecu/logfiles/DiskBufferedChannel.h"
+#include "ecu/logfiles/LogChannelFileData.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "core/foundation/archive/Archive.h"
-#include "ecu/objects/EcuDataRefArchive.h"
+#include "ecu/memory/EcuDataRefArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuRangeList.h"
+#include "ecu/memory/EcuRangeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/json/JsonxParser.h"

@@ -20,7 +20,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/parsers/ParseSource.h"
-#include "ecu/objects/NamePattern.h"
+#include "ecu/objects/extensions/NamePattern.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ecu/objects/ExtensionFileSource.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/crypto/Digest.h"

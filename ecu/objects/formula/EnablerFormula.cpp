@@ -1,4 +1,4 @@
-#include "ecu/objects/EnablerFormula.h"
+#include "ecu/objects/formula/EnablerFormula.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "ecu/objects/FormulaA2L.h"
+#include "ecu/objects/formula/FormulaA2L.h"
 
 #include "core/foundation/parsers/ParseSource.h"
 #include "ecu/definition/Vdf.h"
@@ -7,7 +7,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "ecu/objects/PinModel.h"
+#include "ecu/objects/pins/PinModel.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 #include <limits>

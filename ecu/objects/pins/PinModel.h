@@ -28,7 +28,7 @@
 // placeholder of its name with the channel's "input_name" text, or with the
 // channel number when there is none: "A03: Throttle", "A03: 3".
 #include "core/models/model/Model.h"
-#include "ecu/objects/PinUsage.h"
+#include "ecu/objects/pins/PinUsage.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "ecu/objects/PinUsage.h"
+#include "ecu/objects/pins/PinUsage.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/Var.h"
+#include "ecu/objects/formula/FormulaA2L.h"
+#include "ecu/values/Var.h"
 
 #include <cmath>
 #include <cstdio>

@@ -11,7 +11,7 @@
 // or without an extension leaves the usage uncomputed. Main thread only,
 // like the objects it reads.
 #include "core/foundation/base/String.h"
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 #include <cstdint>
 #include <optional>

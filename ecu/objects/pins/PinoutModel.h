@@ -35,9 +35,9 @@
 #include "core/foundation/ui/GridCellPainter.h"
 #include "core/foundation/ui/ModelEditorFactory.h"
 #include "core/models/model/Model.h"
-#include "ecu/objects/ChangeDetail.h"
-#include "ecu/objects/EcuDefExtension.h"
-#include "ecu/objects/PinUsage.h"
+#include "ecu/memory/ChangeDetail.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
+#include "ecu/objects/pins/PinUsage.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "ecu/objects/ByteWriter.h"
-#include "ecu/objects/FunctionTable.h"
+#include "ecu/values/ByteWriter.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <gtest/gtest.h>
 

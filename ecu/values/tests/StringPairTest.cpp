@@ -1,4 +1,4 @@
-#include "ecu/objects/StringPair.h"
+#include "ecu/values/StringPair.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ecu/objects/TypedNumberArchive.h"
+#include "ecu/values/TypedNumberArchive.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/FunctionTable.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ecu/objects/Var.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/values/Var.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/Option.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ecu/objects/NamePattern.h"
+#include "ecu/objects/extensions/NamePattern.h"
 
 #include "core/foundation/base/Exception.h"
 

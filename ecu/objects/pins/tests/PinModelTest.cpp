@@ -1,6 +1,6 @@
-#include "ecu/objects/PinModel.h"
+#include "ecu/objects/pins/PinModel.h"
 
-#include "ecu/objects/tests/PinTestFixture.h"
+#include "ecu/objects/pins/tests/PinTestFixture.h"
 
 #include <gtest/gtest.h>
 

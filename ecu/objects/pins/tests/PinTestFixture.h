@@ -3,9 +3,9 @@
 // a definition extension read from a small text: what the pin usage and the
 // pin model tests share.
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "ecu/objects/PinUsage.h"
+#include "ecu/objects/pins/PinUsage.h"
 
-#include "ecu/objects/Var.h"
-#include "ecu/objects/tests/PinTestFixture.h"
+#include "ecu/objects/pins/tests/PinTestFixture.h"
+#include "ecu/values/Var.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/definition/XcpTransportSettings.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <array>
 #include <functional>

@@ -121,15 +121,12 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 150; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return true; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 38400; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 3; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    PortTraits traits() const override
+    {
+        return {.typeName = "COM", .kind = PortKind::Simulator, .batching = true};
+    }
     void setMonitorChannel(std::uint16_t) override {}
 
 protected:
@@ -145,7 +142,7 @@ class ProxyFactory : public KorrCommsFactory
 {
 public:
     explicit ProxyFactory(Port& target)
-        : KorrCommsFactory(korr::String("Simulator"), 3, 38400), target_(target)
+        : KorrCommsFactory(korr::String("Simulator"), PortKind::Simulator, 38400), target_(target)
     {}
     std::unique_ptr<Port> createPort() override { return std::make_unique<PortProxy>(&target_); }
 

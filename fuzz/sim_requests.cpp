@@ -67,15 +67,12 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 0; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return EcuSimulation::kBaseBaud; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 0; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    vellora::comms::PortTraits traits() const override
+    {
+        return {.typeName = "COM", .kind = vellora::PortKind::Com};
+    }
     void setMonitorChannel(std::uint16_t) override {}
 
     std::size_t written = 0;

@@ -569,9 +569,9 @@ void EcuSimulation::setBaudRate(std::uint32_t bitsPerSecond)
         start();
 }
 
-const char* EcuSimulation::typeName()
+vellora::comms::PortTraits EcuSimulation::traits() const
 {
-    return typeName_.c_str();
+    return {.typeName = typeName_.c_str(), .kind = kPortKind, .batching = true};
 }
 
 // ---------------------------------------------------------------------------

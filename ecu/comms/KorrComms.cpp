@@ -19,7 +19,6 @@
 namespace vellora::comms {
 namespace {
 
-constexpr int kEngineEthernetKind = 7;
 using EngineClock = std::chrono::steady_clock;
 
 } // namespace
@@ -629,7 +628,7 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == kEngineEthernetKind;
+        const bool retrying = PortOptions::hotplug() || factory_->portKind() == PortKind::Ethernet;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)

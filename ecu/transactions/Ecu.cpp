@@ -40,10 +40,10 @@ RequestId Ecu::openForRecovery(const korr::String& path, IEcuMediator* host,
     return commsApi_.openForRecovery(path, host, factory, EcuIdentityList{identity});
 }
 
-int Ecu::portKind() const
+PortKind Ecu::portKind() const
 {
     const KorrCommsFactory* factory = korrFactory(portFactory_);
-    return factory ? factory->portKind() : -1;
+    return factory ? factory->portKind() : PortKind::None;
 }
 
 korr::String Ecu::portDescription() const

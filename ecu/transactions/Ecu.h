@@ -14,6 +14,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/commsapi/CommsApi.h"
+#include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/values/EcuRaw.h"
@@ -72,9 +73,9 @@ public:
     // (CommsApi::open): 0, or the code that kept it from opening.
     int open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory);
     const std::shared_ptr<CommsFactory>& portFactory() const { return portFactory_; }
-    // The port kind of the recorded port's settings (0 serial, 3 simulator,
-    // 4 FTDI, 7 Ethernet ECU, ...); -1 when none is recorded.
-    int portKind() const;
+    // The port kind of the recorded port's settings (Com, Simulator, Ftdi,
+    // Ethernet ECU, ...); None when no native port is recorded.
+    PortKind portKind() const;
     // The recorded port's name; empty when none.
     korr::String portDescription() const;
     // The serial number of the Ethernet ECU the port settings chose; 0

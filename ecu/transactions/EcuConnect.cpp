@@ -24,8 +24,6 @@ namespace {
 const char* const kSerialObjectName = "SERIAL_OEM";
 const char* const kCoProObjectName = "copro version";
 const char* const kSystemConstantsList = "SYSTEM_CONSTANTS";
-// The port kind of Ethernet ECU ports.
-constexpr int kEthernetEcuPortKind = 7;
 
 std::atomic<bool> gUnitCommissioningCheck{false};
 
@@ -182,8 +180,8 @@ bool EcuConnect::run()
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onIdentify(code); });
     if (e) {
-        const int kind = e->portKind();
-        if (kind == 0 || kind == 1 || kind == 4)
+        const PortKind kind = e->portKind();
+        if (kind == PortKind::Com || kind == PortKind::Zsb || kind == PortKind::Ftdi)
             requestSignals().guiMessage->emit(korr::String());
     }
     const RequestId id = e ? e->commsApi().identify() : 0;
@@ -230,7 +228,7 @@ bool EcuConnect::openPort()
         return false;
     }
     targetSerial_ = e->portSerialNumber();
-    if (e->portKind() == kEthernetEcuPortKind && !broadcastListener_)
+    if (e->portKind() == PortKind::Ethernet && !broadcastListener_)
         if (const BeaconListenerFactory& make = beaconListenerFactory()) {
             broadcastListener_ = make();
             if (broadcastListener_)
@@ -381,7 +379,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     e->commsApi().onDefinitionLoaded(e->vdf());
     doneFlags_ |= kDoneIdentified;
     if (IEcuMediator* h = host())
-        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
     refreshEcu();
     e = ecu();
     if (!e) {

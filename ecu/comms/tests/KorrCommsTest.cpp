@@ -82,7 +82,7 @@ protected:
         PortOptions::setCommsThrottling(true);
     }
 
-    void make(int kind = 0)
+    void make(PortKind kind = PortKind::Com)
     {
         engine.reset();
         state = std::make_shared<FakePortState>();

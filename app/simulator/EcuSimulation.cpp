@@ -394,8 +394,8 @@ void EcuSimulation::idleStep()
         needed = vellora::comms::decodeRequest(extendedCodec_, rxBuffer_, request);
     }
 
-    if ((request.kind == vellora::comms::requestkind::kRead ||
-         request.kind == vellora::comms::requestkind::kWrite) &&
+    if ((request.kind == vellora::comms::RequestKind::Read ||
+         request.kind == vellora::comms::RequestKind::Write) &&
         request.address == SimRequest::kNoAddress) {
         errorReply();
         return;

@@ -126,15 +126,23 @@ public:
     // The one-byte write of 0x80 to "secstat" (count 16): the ECU secures
     // itself with the password its calibration holds. 0 without the object.
     RequestId writeSecstat();
-    // The write of one element's raw bytes (ECU memory order). Mode 2 merges
+    // How writeValue writes an element.
+    enum class WriteMode : std::uint8_t
+    {
+        // Throws korr::Exception "Not yet implemented!".
+        Direct = 1,
+        // Merges the bytes under the mask into the calibration image and
+        // sends the element's resulting bytes.
+        Merged = 2,
+    };
+    // The write of one element's raw bytes (ECU memory order). Merged merges
     // the bytes under `mask` (a little-endian word over the element's bytes;
     // 0 stands for every bit) into the Ecu's calibration image and sends
-    // the resulting bytes of the element to the ECU; mode 1 throws
-    // korr::Exception "Not yet implemented!". `width` is the caller's access
-    // width code (2: the element's own size); the engine sizes the write by
-    // the element. 0 without definition, comms or address.
+    // the resulting bytes of the element to the ECU. `width` is the caller's
+    // access width code (2: the element's own size); the engine sizes the
+    // write by the element. 0 without definition, comms or address.
     RequestId writeValue(const EcuObject& object, int element, const EcuRaw& raw,
-                         std::uint64_t mask, int mode, std::uint32_t width);
+                         std::uint64_t mask, WriteMode mode, std::uint32_t width);
 
     // The recovery of a unit that cannot start its application: records the
     // factory's port, then the comms API builds the engine from the factory

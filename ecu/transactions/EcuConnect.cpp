@@ -120,14 +120,14 @@ korr::String EcuConnect::definitionSetting(const Vdf& definition, const korr::St
     return korr::String();
 }
 
-int EcuConnect::definitionSwitch(const Vdf& definition, const korr::String& name)
+EcuConnect::Switch EcuConnect::definitionSwitch(const Vdf& definition, const korr::String& name)
 {
     const std::string text = definitionSetting(definition, name).trimmed().lower().toUtf8();
     if (text == "1" || text == "true" || text == "on" || text == "yes")
-        return 1;
+        return Switch::On;
     if (text == "0" || text == "false" || text == "off" || text == "no")
-        return 2;
-    return 0;
+        return Switch::Off;
+    return Switch::Absent;
 }
 
 EcuConnect::BeaconListenerFactory EcuConnect::currentBeaconListenerFactory()
@@ -710,21 +710,21 @@ void EcuConnect::applyCompatibilitySettings()
     const Vdf* definition = e ? e->vdf() : nullptr;
     if (!definition || !isNativeIdentity(definition->identity()))
         return;
-    const int readSetting = definitionSwitch(*definition, CommsApi::kReadOptimizeSetting);
-    const int writeSetting = definitionSwitch(*definition, CommsApi::kWriteOptimizeSetting);
-    bool readOpt = readSetting != 2;
-    bool writeOpt = writeSetting != 2;
+    const Switch readSetting = definitionSwitch(*definition, CommsApi::kReadOptimizeSetting);
+    const Switch writeSetting = definitionSwitch(*definition, CommsApi::kWriteOptimizeSetting);
+    bool readOpt = readSetting != Switch::Off;
+    bool writeOpt = writeSetting != Switch::Off;
     bool multiPackets = true;
-    if (readSetting == 0 || writeSetting == 0) {
+    if (readSetting == Switch::Absent || writeSetting == Switch::Absent) {
         const bool isZr80m =
             korr::String::fromUtf8(definition->identity().name()).trimmed() == "ZR80_M";
         const korr::String text = e->coProVersion().trimmed();
         const CoProVersion version(text);
         if ((!text.empty() || isZr80m) && version.isValid()) {
             if (version < CoProVersion(isZr80m ? "02S12" : "03x00")) {
-                if (readSetting == 0)
+                if (readSetting == Switch::Absent)
                     readOpt = false;
-                if (writeSetting == 0)
+                if (writeSetting == Switch::Absent)
                     writeOpt = false;
                 if (!readOpt || !writeOpt)
                     log(korr::translate("Disabling comms read/write optimizations due to legacy "

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using korr::String;
 
@@ -171,10 +172,20 @@ TEST(String, EncodeRefusesOtherCodePages)
     EXPECT_THROW(korr::DecodeString(nullptr, 0, text, 437), korr::Exception);
 }
 
-TEST(String, BytesToHex)
+TEST(String, BytesToHexWritesTwoLowerCaseDigitsPerByte)
 {
-    const std::uint8_t b[] = {0x00, 0xAB};
-    EXPECT_EQ(korr::bytesToHex(b, 2), "00ab");
+    const struct
+    {
+        std::vector<std::uint8_t> bytes;
+        const char* hex;
+    } cases[] = {
+        {{}, ""},
+        {{0x00, 0xAB}, "00ab"},
+        {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, "0123456789abcdef"},
+        {{0xFF, 0x0F, 0xF0}, "ff0ff0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(korr::bytesToHex(c.bytes.data(), c.bytes.size()), c.hex) << c.hex;
 }
 
 TEST(String, TranslateReturnsItsArgumentAndCanBeHooked)

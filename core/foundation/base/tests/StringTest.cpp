@@ -83,7 +83,23 @@ TEST(String, LowerChangesOnlyAsciiLetters)
 {
     EXPECT_EQ(String(L"ABC").lower(), L"abc");
     EXPECT_EQ(String(L"\u00C9\u0100Z").lower(), L"\u00C9\u0100z");
-    EXPECT_EQ(korr::toLower("AbC\xC3\x89"), "abc\xC3\x89");
+    // The neighbours of 'A'..'Z' and bytes of 128 and more stay as they are.
+    const struct
+    {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"", ""},
+        {"AbC\xC3\x89", "abc\xC3\x89"},
+        {"@AZ[`az{", "@az[`az{"},
+        {"09.BIN", "09.bin"},
+        {"\xC9\xDE\xFF", "\xC9\xDE\xFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(korr::toLower(c.text), c.lower) << c.text;
+    EXPECT_EQ(korr::toLowerUnit(L'Q'), L'q');
+    EXPECT_EQ(korr::toLowerUnit(L'['), L'[');
+    EXPECT_EQ(korr::toLowerUnit(L'\u00C9'), L'\u00C9');
 }
 
 TEST(String, StartsEndsAndCompare)

@@ -1,4 +1,5 @@
 // The Ethernet ECU port adapter against the in-test ECU on loopback UDP.
+#include "ecu/comms/ZEthernetPort.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/ports/tests/PortTestSupport.h"
 #include "ecu/comms/Operation.h"
@@ -9,9 +10,9 @@
 #include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetClock.h"
 #include "ecu/comms/ZEthernetLink.h"
-#include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
 #include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,26 @@ private:
     std::atomic<std::uint64_t> now_{1000};
 };
 
+// The system's time, counting the waits for datagrams.
+class CountingClock : public ZEthernetClock
+{
+public:
+    std::uint64_t nowMs() override { return ZEthernetClock::system().nowMs(); }
+    bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                 unsigned ms, const std::function<bool()>& ready) override
+    {
+        ++waits;
+        return ZEthernetClock::system().waitFor(condition, lock, ms, ready);
+    }
+    std::atomic<int> waits{0};
+};
+
 struct EthernetFixture : ::testing::Test
 {
     ZEthernetEcu ecu;
     std::shared_ptr<korr::testing::RecordingSink> sink = std::make_shared<korr::testing::RecordingSink>();
+    // Outlives the adapter's connections.
+    CountingClock countingClock;
     std::unique_ptr<PortAdapterZEthernet> adapter;
     korr::PortCanRunCheckerAlways always;
 
@@ -75,6 +92,15 @@ struct EthernetFixture : ::testing::Test
         adapter->setTimeout(400);
     }
     ZEthernetPort& port() { return *adapter->port(); }
+    // Waits until the connection holds `count` datagrams not taken yet, so
+    // that a read finds what the ECU sent without racing its own wait.
+    bool waitDatagrams(std::size_t count)
+    {
+        return korr::testing::waitUntil([&] {
+            ZEthernetAsync* connection = port().connection();
+            return connection && connection->waitingDatagrams() >= count;
+        });
+    }
     // The payload of the last datagram the ECU received.
     Bytes lastReceived()
     {
@@ -113,6 +139,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
     std::size_t written = 0;
     ASSERT_EQ(adapter->writeBlock(Bytes{1, 2, 3}.data(), 3, written), 0u);
     EXPECT_EQ(written, 3u);
+    ASSERT_TRUE(waitDatagrams(1));
     Bytes reply(3);
     std::size_t got = 0;
     ASSERT_EQ(adapter->read(reply.data(), 3, got, always), 0u);
@@ -125,6 +152,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
 
 TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
 {
+    port().setClock(countingClock);
     adapter->setTimeout(50);
     EXPECT_EQ(adapter->timeout(), 400u);
     adapter->setTimeout(150);
@@ -143,10 +171,11 @@ TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
     std::size_t written = 0;
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     ASSERT_TRUE(ecu.waitReceived(2, 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitDatagrams(1));
+    const int waits = countingClock.waits.load();
     adapter->wait(1000, false, always);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(countingClock.waits.load(), waits);
+    EXPECT_EQ(port().connection()->waitingDatagrams(), 0u);
     EXPECT_EQ(adapter->read(buffer.data(), 4, got, always), kReadTimedOut);
 }
 
@@ -160,6 +189,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
 
     ecu.setReplySequenceOffset(-1);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
     EXPECT_EQ(port().connection()->link().outOfSequence, 1u);
     EXPECT_EQ(port().sequence(), 1u);
@@ -167,6 +197,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
     ecu.setReplySequenceOffset(0x01000000);
     ecu.clearReceived();
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     adapter->read(buffer.data(), 1, got, always);
     // The data frame had sequence 2; the hello that follows carries 1002.
     const auto seen = ecu.received();
@@ -176,6 +207,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
 
     ecu.setReplySequenceOffset(0);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), 0u);
     EXPECT_EQ(buffer[0], 5);
 }
@@ -193,6 +225,7 @@ TEST_F(EthernetFixture, LateRepliesWidenTheWait)
     // The answer to the first request comes after the second was sent.
     ecu.setReplySequenceOffset(-1);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
     EXPECT_EQ(port().connection()->link().lateReplies, 1u);
     EXPECT_EQ(port().timeoutAdjust(), 0);
@@ -226,7 +259,7 @@ TEST_F(EthernetFixture, SixtyFourRepliesWithoutDataEndTheRead)
     for (int i = 0; i < 64; ++i)
         ecu.sendTo("127.0.0.1", port().localPort(), header(0xFF, 0, q));
     ecu.sendTo("127.0.0.1", port().localPort(), concat(header(0xFF, 0, q), {1}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitDatagrams(65));
     std::size_t got = 0;
     Bytes buffer(1);
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kNoData);
@@ -361,6 +394,7 @@ TEST_F(EthernetFixture, CommandChannel)
     EXPECT_EQ(port().requestFileBlocks(3, 0, 2, 2048), 0u);
     ASSERT_TRUE(ecu.waitReceived(count + 1, 1000));
     EXPECT_EQ(lastReceived(), concat(header(0xFB, 2052, before + 1), {7, 3, 0, 0, 0, 0, 2, 0}));
+    ASSERT_TRUE(waitDatagrams(2));
     for (std::uint32_t index = 0; index < 2; ++index) {
         Bytes reply(2052);
         std::size_t got = 0;

@@ -27,6 +27,9 @@ namespace zethernetporttest {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The bound of a wait for datagrams: that of every wait for an event.
+constexpr unsigned kWaitMs = unsigned(korr::testing::kEventWait.count());
+
 Bytes header(std::uint8_t kind, std::uint16_t tag, std::uint32_t sequence)
 {
     Bytes out(kHeaderSize);
@@ -130,7 +133,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
     });
     ASSERT_EQ(adapter->open(), 0u);
     EXPECT_TRUE(adapter->isPresent());
-    ASSERT_TRUE(ecu.waitReceived(1, 1000));
+    ASSERT_TRUE(ecu.waitReceived(1, kWaitMs));
     EXPECT_EQ(ecu.received().front(), (Bytes{0xFE, 0, 0, 0, 0, 0, 0, 0xFE}));
     EXPECT_TRUE(monitorHas("Ethernet ECU Connection is using local port: " +
                            std::to_string(port().localPort())));
@@ -170,7 +173,7 @@ TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
     ecu.setDataHandler([](const Bytes&, std::uint16_t) -> std::optional<Bytes> { return Bytes{5}; });
     std::size_t written = 0;
     adapter->writeBlock(Bytes{1}.data(), 1, written);
-    ASSERT_TRUE(ecu.waitReceived(2, 1000));
+    ASSERT_TRUE(ecu.waitReceived(2, kWaitMs));
     ASSERT_TRUE(waitDatagrams(1));
     const int waits = countingClock.waits.load();
     adapter->wait(1000, false, always);
@@ -392,7 +395,7 @@ TEST_F(EthernetFixture, CommandChannel)
     const std::uint32_t before = port().sequence();
     const std::size_t count = ecu.receivedCount();
     EXPECT_EQ(port().requestFileBlocks(3, 0, 2, 2048), 0u);
-    ASSERT_TRUE(ecu.waitReceived(count + 1, 1000));
+    ASSERT_TRUE(ecu.waitReceived(count + 1, kWaitMs));
     EXPECT_EQ(lastReceived(), concat(header(0xFB, 2052, before + 1), {7, 3, 0, 0, 0, 0, 2, 0}));
     ASSERT_TRUE(waitDatagrams(2));
     for (std::uint32_t index = 0; index < 2; ++index) {
@@ -432,7 +435,7 @@ TEST_F(EthernetFixture, NewAddressReopensWithTheSequenceMovedOn)
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     ZEthernetEcu other;
     ASSERT_EQ(adapter->setEndpoint(L"127.0.0.1", other.port()), 0u);
-    ASSERT_TRUE(other.waitReceived(1, 1000));
+    ASSERT_TRUE(other.waitReceived(1, kWaitMs));
     EXPECT_EQ(other.received().front(), header(0xFE, 0, 1002));
     korr::String host;
     std::uint16_t portNumber = 0;
@@ -443,7 +446,7 @@ TEST_F(EthernetFixture, NewAddressReopensWithTheSequenceMovedOn)
     adapter->close();
     other.clearReceived();
     ASSERT_EQ(adapter->open(), 0u);
-    ASSERT_TRUE(other.waitReceived(1, 1000));
+    ASSERT_TRUE(other.waitReceived(1, kWaitMs));
     EXPECT_EQ(other.received().front(), header(0xFE, 0, 1002));
 }
 
@@ -458,15 +461,15 @@ TEST(ZEthernetEcuFaults, DropDuplicateReorder)
     ecu.dropNext(1);
     ask(1);
     ask(2);
-    ASSERT_TRUE(client.waitReceived(1, 1000));
+    ASSERT_TRUE(client.waitReceived(1, kWaitMs));
     ecu.setDuplicate(true);
     ask(3);
-    ASSERT_TRUE(client.waitReceived(3, 1000));
+    ASSERT_TRUE(client.waitReceived(3, kWaitMs));
     ecu.setDuplicate(false);
     ecu.setReorder(true);
     ask(4);
     ask(5);
-    ASSERT_TRUE(client.waitReceived(5, 1000));
+    ASSERT_TRUE(client.waitReceived(5, kWaitMs));
     std::vector<int> order;
     for (const auto& d : client.received())
         order.push_back(d.back());

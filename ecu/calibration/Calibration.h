@@ -185,8 +185,8 @@ public:
     // leaves its text as a message (code 1) and the next source is read.
     // Then the system constants are rebuilt, the extension's functions
     // replace the runtime functions (the old ones first enable again what
-    // they had disabled), are applied at once, and constantsChanged
-    // (definitionChanged) is emitted.
+    // they had disabled), are applied at once, and constantsChanged is
+    // emitted.
     void rebuildExtension();
     // The runtime functions of the current extension, or null before the
     // first rebuild.

@@ -481,7 +481,7 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
     return true;
 }
 

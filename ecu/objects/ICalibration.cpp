@@ -9,9 +9,9 @@ namespace vellora {
 
 ICalibration::ICalibration(const ICalibration& other)
     : destroyed(other.destroyed), calChanged(other.calChanged),
-      volatileChanged(other.volatileChanged), valuesChanged(other.valuesChanged),
+      volatileChanged(other.volatileChanged), changed(other.changed),
       logMapChanged(other.logMapChanged), detailsChanged(other.detailsChanged),
-      definitionChanged(other.definitionChanged), pinModelSlot_(other.pinModelSlot_),
+      constantsChanged(other.constantsChanged), pinModelSlot_(other.pinModelSlot_),
       callback_(other.callback_)
 {}
 

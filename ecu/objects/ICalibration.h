@@ -132,11 +132,6 @@ public:
     // and a write option. False when refused.
     virtual bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                             std::uint8_t option) = 0;
-    // The same range of the reference image, where the calibration keeps one.
-    virtual bool readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const
-    {
-        return false;
-    }
     // A system constant's formula text by name, or none.
     virtual std::optional<korr::String> systemConstant(const korr::String& name) const
     {
@@ -250,16 +245,14 @@ public:
     // Emitted after values of the calibration changed, with the changed
     // ranges (a calibration that does not know them sends an empty list):
     // after each calChanged and volatileChanged, with the same list.
-    korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
-    korr::Signal<const std::vector<ChangeDetail>&>& changed = valuesChanged;
+    korr::Signal<const std::vector<ChangeDetail>&> changed;
     // One log-map cell changed; row and column -1 for the whole log map.
     korr::Signal<LogMap*, int, int> logMapChanged;
     // The notes or a file setting changed.
     korr::Signal<ICalibration*> detailsChanged;
     // Emitted after the definition or its extension was replaced (and the
     // system constants rebuilt).
-    korr::Signal<> definitionChanged;
-    korr::Signal<>& constantsChanged = definitionChanged;
+    korr::Signal<> constantsChanged;
 
     // The pin models of the calibration, each made on first use and kept
     // while the calibration lives (ecu/objects/PinModel.cpp). A copy of a

@@ -40,9 +40,9 @@ void PinRow::resetUsage()
 PinModel::PinModel(ICalibration* calibration) : calibration_(calibration)
 {
     if (calibration_) {
-        valuesConnection_ = calibration_->valuesChanged.connect(this, &PinModel::onValuesChanged);
+        valuesConnection_ = calibration_->changed.connect(this, &PinModel::onValuesChanged);
         definitionConnection_ =
-            calibration_->definitionChanged.connect(this, &PinModel::onDefinitionChanged);
+            calibration_->constantsChanged.connect(this, &PinModel::onDefinitionChanged);
     }
 }
 

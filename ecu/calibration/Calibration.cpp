@@ -1011,4 +1011,19 @@ std::optional<korr::String> Calibration::systemConstant(const korr::String& name
     return found->second;
 }
 
+Calibration* asCalibration(ICalibration& calibration)
+{
+    return dynamic_cast<Calibration*>(&calibration);
+}
+
+const Calibration* asCalibration(const ICalibration& calibration)
+{
+    return dynamic_cast<const Calibration*>(&calibration);
+}
+
+Calibration* fileCalibration(ICalibration& calibration)
+{
+    return asCalibration(calibration);
+}
+
 } // namespace vellora

@@ -826,9 +826,7 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
 
 std::unique_ptr<Calibration> copyCalibration(ICalibration& source)
 {
-    if (Calibration* own = source.asCalibration())
-        return own->clone();
-    if (Calibration* own = source.fileCalibration())
+    if (Calibration* own = fileCalibration(source))
         return own->clone();
     const Vdf* vdf = source.vdf();
     if (!vdf)

@@ -6,7 +6,10 @@
 //
 // The ECU model declares it; the calibrations of the layers above implement
 // it. Objects read and write their elements through readBytes and
-// writeBytes. Main thread only, like the objects.
+// writeBytes. The casts to a particular kind of calibration are free
+// functions of the library that defines the kind (asCalibration and
+// fileCalibration of the calibration library). Main thread only, like the
+// objects.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
@@ -15,7 +18,6 @@
 #include "ecu/objects/Var.h"
 #include <vector>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,8 +28,6 @@
 namespace vellora {
 
 class A2DPinModel;
-class Calibration;
-class Ecu;
 class EcuDefExtension;
 class LogMap;
 class OutPinModel;
@@ -63,25 +63,6 @@ public:
     static constexpr std::uint8_t kStateWriteCleared = 0x20;
     static constexpr std::uint8_t kStateCodeMask = 0x1F;
 
-    // The process-wide lock switch of the calibration editors: while it is
-    // on, writes skip bytes and log-map cells whose state is locked. Off
-    // until an editor turns it on.
-    static bool lockSwitch() { return lockSwitch_.load(std::memory_order_relaxed); }
-    static void setLockSwitch(bool on) { lockSwitch_.store(on, std::memory_order_relaxed); }
-    // Turns the switch off for a write that changes lock bits itself, and
-    // back to what it was when it ends.
-    class LockSwitchOff
-    {
-    public:
-        LockSwitchOff() : was_(lockSwitch()) { setLockSwitch(false); }
-        ~LockSwitchOff() { setLockSwitch(was_); }
-        LockSwitchOff(const LockSwitchOff&) = delete;
-        LockSwitchOff& operator=(const LockSwitchOff&) = delete;
-
-    private:
-        bool was_;
-    };
-
     // The stored callable a client leaves with the calibration; it travels
     // with copies and the calibration never calls it.
     using Callback = std::function<void()>;
@@ -92,13 +73,6 @@ public:
     ICalibration(const ICalibration& other);
     ICalibration& operator=(const ICalibration&) = delete;
     virtual ~ICalibration() = default;
-
-    // ---- Kinds ----
-    // The file image behind the calibration: itself for a file image; the
-    // connected ECU forwards to its attached one. Null by default.
-    virtual Calibration* asCalibration() { return nullptr; }
-    virtual Ecu* asEcu() { return nullptr; }
-    virtual Calibration* fileCalibration() { return nullptr; }
 
     // ---- File settings ----
     // Calibrations that keep settings override these three; the base
@@ -275,7 +249,6 @@ private:
 
     PinModelSlot pinModelSlot_;
     Callback callback_;
-    inline static std::atomic<bool> lockSwitch_{false};
 };
 
 } // namespace vellora

@@ -37,11 +37,11 @@ std::string message(const std::function<void()>& call)
 // Restores the process-wide lock switch when a test ends.
 struct LockSwitchGuard
 {
-    explicit LockSwitchGuard(bool on) : was(ICalibration::lockSwitch())
+    explicit LockSwitchGuard(bool on) : was(Calibration::lockSwitch())
     {
-        ICalibration::setLockSwitch(on);
+        Calibration::setLockSwitch(on);
     }
-    ~LockSwitchGuard() { ICalibration::setLockSwitch(was); }
+    ~LockSwitchGuard() { Calibration::setLockSwitch(was); }
     bool was;
 };
 
@@ -144,8 +144,8 @@ TEST(CalibrationModelTest, LockSwitchSkipsLockedBytes)
         EXPECT_EQ(std::vector<std::uint8_t>(stored, stored + 4),
                   (std::vector<std::uint8_t>{2, 0x80, 0x81, 2}));
         // A routine that changes lock bits turns the switch off for its write.
-        ICalibration::LockSwitchOff off;
-        EXPECT_FALSE(ICalibration::lockSwitch());
+        Calibration::LockSwitchOff off;
+        EXPECT_FALSE(Calibration::lockSwitch());
         EXPECT_TRUE(cal.writeBytes({0x4020, 4, 0}, bytes, 0, 0));
     }
     std::uint8_t data[4] = {};

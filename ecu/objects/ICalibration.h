@@ -6,10 +6,11 @@
 //
 // The ECU model declares it; the calibrations of the layers above implement
 // it. Objects read and write their elements through readBytes and
-// writeBytes. The casts to a particular kind of calibration are free
-// functions of the library that defines the kind (asCalibration and
-// fileCalibration of the calibration library). Main thread only, like the
-// objects.
+// writeBytes. What other libraries keep per calibration (the pin models,
+// for one) hangs off it as an attachment keyed by its type, and the casts
+// to a particular kind of calibration are free functions of the library
+// that defines the kind (asCalibration, fileCalibration). Main thread only,
+// like the objects.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
@@ -23,17 +24,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
+#include <typeindex>
+#include <typeinfo>
 
 namespace vellora {
 
-class A2DPinModel;
 class EcuDefExtension;
 class LogMap;
-class OutPinModel;
-class PinModelSet;
-class PwmPinModel;
-class SwitchModel;
 class Vdf;
 
 // Told of every value read of a calibration that keeps snoopers, before the
@@ -69,8 +66,9 @@ public:
 
     ICalibration() = default;
     // A copy gets its own signals, each starting with the source's
-    // connections, and the source's stored callable.
-    ICalibration(const ICalibration& other);
+    // connections, and the source's stored callable; it starts without
+    // attachments.
+    ICalibration(const ICalibration& other) = default;
     ICalibration& operator=(const ICalibration&) = delete;
     virtual ~ICalibration() = default;
 
@@ -228,26 +226,48 @@ public:
     // system constants rebuilt).
     korr::Signal<> constantsChanged;
 
-    // The pin models of the calibration, each made on first use and kept
-    // while the calibration lives (ecu/objects/PinModel.cpp). A copy of a
-    // calibration makes its own.
-    A2DPinModel& a2dPinModel();
-    OutPinModel& outPinModel();
-    PwmPinModel& pwmPinModel();
-    SwitchModel& switchModel();
+    // ---- Attachments ----
+    // The object of type T that hangs off this calibration: made on first
+    // use as T(*this), kept while the calibration lives and destroyed with
+    // it, the latest made first (after the implementing class's destructor
+    // has run, while the signals still work). A copy of a calibration starts
+    // without any.
+    template <class T>
+    T& attachment()
+    {
+        if (void* found = attachments_.find(typeid(T)))
+            return *static_cast<T*>(found);
+        Attachments::Owned made(new T(*this), [](void* object) { delete static_cast<T*>(object); });
+        T& object = *static_cast<T*>(made.get());
+        attachments_.add(typeid(T), std::move(made));
+        return object;
+    }
 
 private:
-    // Holds the pin models; a copy starts without any.
-    struct PinModelSlot
+    // The attachments, one per type, in the order they were made.
+    class Attachments
     {
-        PinModelSlot() = default;
-        PinModelSlot(const PinModelSlot&) {}
-        PinModelSlot& operator=(const PinModelSlot&) { return *this; }
-        std::shared_ptr<PinModelSet> models;
-    };
-    PinModelSet& pinModels();
+    public:
+        using Owned = std::unique_ptr<void, void (*)(void*)>;
 
-    PinModelSlot pinModelSlot_;
+        Attachments() = default;
+        Attachments(const Attachments&) {}
+        Attachments& operator=(const Attachments&) = delete;
+        ~Attachments();
+
+        void* find(std::type_index type) const;
+        void add(std::type_index type, Owned object);
+
+    private:
+        struct Entry
+        {
+            std::type_index type;
+            Owned object;
+        };
+        std::vector<Entry> entries_;
+    };
+
+    Attachments attachments_;
     Callback callback_;
 };
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace calibration_model_test {
 
@@ -354,6 +355,58 @@ TEST(CalibrationModelTest, TheBaseRefusesSettings)
     EXPECT_EQ(message([&] { bare.valueForKey("k"); }), "ICalibration::valueForKey Not implemented");
     EXPECT_EQ(message([&] { bare.clearValueForKey("k"); }),
               "ICalibration::clearValueForKey Not implemented");
+}
+
+// What the attachments of the test went through, in order.
+std::vector<std::string>& attachmentLog()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+// Destroyed, it emits detailsChanged of its calibration, which must still
+// be there.
+template <char Name>
+struct NotedAttachment
+{
+    explicit NotedAttachment(ICalibration& owner) : calibration(owner)
+    {
+        attachmentLog().push_back(std::string("made ") + Name);
+    }
+    ~NotedAttachment()
+    {
+        calibration.detailsChanged(&calibration);
+        attachmentLog().push_back(std::string("gone ") + Name);
+    }
+    ICalibration& calibration;
+};
+
+TEST(CalibrationModelTest, AttachmentsAreOnePerTypeAndCalibration)
+{
+    using A = NotedAttachment<'a'>;
+    using B = NotedAttachment<'b'>;
+    attachmentLog().clear();
+    int details = 0;
+    {
+        BareCalibration bare;
+        bare.detailsChanged.connect([&](ICalibration*) { ++details; });
+        A& a = bare.attachment<A>();
+        EXPECT_EQ(&a.calibration, &bare);
+        EXPECT_EQ(&bare.attachment<A>(), &a);
+        bare.attachment<B>();
+
+        // A copy starts without attachments and makes its own.
+        BareCalibration copy(bare);
+        A& copied = copy.attachment<A>();
+        EXPECT_NE(&copied, &a);
+        EXPECT_EQ(&copied.calibration, &copy);
+        EXPECT_EQ(attachmentLog(), (std::vector<std::string>{"made a", "made b", "made a"}));
+    }
+    // Each calibration's attachments go with it, the latest first, while its
+    // signals still work.
+    EXPECT_EQ(attachmentLog(), (std::vector<std::string>{"made a", "made b", "made a", "gone a",
+                                                         "gone b", "gone a"}));
+    EXPECT_EQ(details, 3);
 }
 
 TEST(CalibrationModelTest, SetAllStatesAndMaskedWrites)

@@ -426,12 +426,12 @@ TEST(PinModelTest, TheCalibrationMakesEachModelOnce)
         f.option("Fan", 0x10, 3, "out_pin");
         f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
             "pins": {"id": "J1-4", "out_pin": 3}}}})");
-        OutPinModel& out = f.cal.outPinModel();
-        EXPECT_EQ(&out, &f.cal.outPinModel());
+        OutPinModel& out = outPinModel(f.cal);
+        EXPECT_EQ(&out, &outPinModel(f.cal));
         EXPECT_EQ(out.calibration(), &f.cal);
-        EXPECT_EQ(f.cal.a2dPinModel().rowCount(), 0);
-        EXPECT_EQ(f.cal.pwmPinModel().rowCount(), 1);
-        EXPECT_EQ(f.cal.switchModel().rowCount(), 129);
+        EXPECT_EQ(a2dPinModel(f.cal).rowCount(), 0);
+        EXPECT_EQ(pwmPinModel(f.cal).rowCount(), 1);
+        EXPECT_EQ(switchModel(f.cal).rowCount(), 129);
         EXPECT_EQ(cell(out, 3, 1), "Fan");
         kept = &out;
         f.setValue(0x10, 4);

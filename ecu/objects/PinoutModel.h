@@ -32,9 +32,9 @@
 // 64-bit widths.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
-#include "core/foundation/ui/GridCellPainter.h"
-#include "core/foundation/ui/ModelEditorFactory.h"
+#include "core/models/model/GridCellPainter.h"
 #include "core/models/model/Model.h"
+#include "core/models/model/ModelEditorFactory.h"
 #include "ecu/objects/ChangeDetail.h"
 #include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/PinUsage.h"

@@ -2,11 +2,11 @@
 // What the grid toolkit does for the cell renderers of core models: the
 // drawing of bitmap cells and the weight of the font a cell is drawn with.
 //
-// The drawing needs the GUI library, which core code does not link: the
-// grid's per-cell drawing context (GridCellRenderInfo) stays opaque here, and
-// the toolkit installs a painter and a font hook at start-up. Main thread
-// only; without an installed painter or hook, renderers draw nothing and read
-// the font weight as normal.
+// The drawing needs the GUI library, which core code does not link: core
+// renderers hold the cell being drawn as a GridCellRenderInfo, which they do
+// not read, and the toolkit installs a painter and a font hook at start-up
+// that do. Main thread only; without an installed painter or hook, renderers
+// draw nothing and read the font weight as normal.
 #include "core/foundation/base/GuardedObject.h"
 
 namespace korr {
@@ -17,9 +17,18 @@ class Variant;
 
 namespace korr::ui {
 
-// The grid's drawing context of one cell: window, device context, rectangle,
-// fonts and colours. Defined by the grid toolkit.
-class GridCellRenderInfo;
+// The grid's drawing context of one cell, as core renderers hold it: they
+// pass it on to the painter and the font hook and never read it. The grid
+// toolkit's render record (window, device context, rectangle, fonts and
+// colours) derives from it; an installed painter is handed only the records
+// of its own toolkit.
+class GridCellRenderInfo
+{
+protected:
+    GridCellRenderInfo() = default;
+    GridCellRenderInfo(const GridCellRenderInfo&) = default;
+    ~GridCellRenderInfo() = default;
+};
 
 // A cell renderer, held by counted pointer.
 class IGridCellRenderer : public RCObject

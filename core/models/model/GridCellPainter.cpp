@@ -1,4 +1,4 @@
-#include "core/foundation/ui/GridCellPainter.h"
+#include "core/models/model/GridCellPainter.h"
 
 namespace korr::ui {
 

@@ -9,7 +9,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
+#include "ecu/values/EcuRaw.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "core/runtime/files/ReplacingFile.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/FirmwareIdentity.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 
 #include <algorithm>
 #include <chrono>

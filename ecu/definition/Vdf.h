@@ -25,7 +25,7 @@
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <array>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "ecu/comms/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommsFactory.h"

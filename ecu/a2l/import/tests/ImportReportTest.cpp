@@ -18,7 +18,7 @@
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

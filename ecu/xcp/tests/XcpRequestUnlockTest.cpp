@@ -4,8 +4,8 @@
 #include "ecu/xcp/XcpRequestUnlock.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpCommandSlot.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/tests/XcpRequestHarness.h"
 #include "testing/TestSupport.h"
 

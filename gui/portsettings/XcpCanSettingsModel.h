@@ -15,8 +15,8 @@
 // (26384), "port/zcanudp/local_port" (0); save also writes
 // "port/selected_type" = 10 and "port/selected_name" = "XCP Over CAN: <port>".
 // Main thread only.
-#include "ecu/a2l/CanPortSource.h"
-#include "ecu/a2l/XcpA2lFill.h"
+#include "gui/portsettings/CanPortSource.h"
+#include "gui/portsettings/XcpA2lFill.h"
 
 #include "core/runtime/settings/Settings.h"
 
@@ -66,7 +66,8 @@ public:
     int localPort = 0;
     bool modified = false;
 
-    // The key of an adapter kind's channel; empty for another kind.
+    // The key of an adapter kind's channel, the one the XCP comms factory
+    // reads; empty for another kind.
     static korr::String channelKey(int kind);
 
 private:

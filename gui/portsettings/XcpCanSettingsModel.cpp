@@ -1,7 +1,8 @@
-#include "ecu/a2l/XcpCanSettingsModel.h"
+#include "gui/portsettings/XcpCanSettingsModel.h"
 
 #include "ecu/a2l/File.h"
-#include "ecu/a2l/XcpTransport.h"
+#include "ecu/a2l/import/XcpTransportReaders.h"
+#include "ecu/xcp/XcpCommsFactory.h"
 
 namespace txcore {
 namespace {
@@ -25,20 +26,7 @@ XcpCanSettingsModel::XcpCanSettingsModel(korr::Settings& settings, ICanPortSourc
 
 korr::String XcpCanSettingsModel::channelKey(int kind)
 {
-    switch (kind) {
-    case 6:
-        return L"port/xcp/can/pcan_id";
-    case 8:
-        return L"port/xcp/can/pellmar_id";
-    case 11:
-        return L"port/xcp/can/kvaser_id";
-    case 12:
-        return L"port/xcp/can/zcanudp_id";
-    case 15:
-        return L"port/xcp/can/vector_id";
-    default:
-        return korr::String();
-    }
+    return vellora::XcpCommsFactory::canChannelKey(kind);
 }
 
 int XcpCanSettingsModel::findPort(int kind, int channel) const

@@ -1,31 +1,18 @@
 #pragma once
-// The XCP transport settings an A2L file gives in the IF_DATA named XCP of a
-// MODULE, read generically (A2L::DynamicBlock): the first child block
-// XCP_ON_CAN, XCP_ON_TCP_IP or XCP_ON_UDP_IP (a second of the same name is
-// ignored). The records belong to their callers: the XCP port panels' working
-// copies and the ECU definitions the A2L import builds.
-//
-// Every reader answers true when it found and read the block, false (record
-// untouched) when the IF_DATA, the block, the PROJECT or the MODULE is
-// missing. A reader overwrites only the fields it names:
-// - the optional numbers of XCP_ON_CAN and the host texts and optional
-//   numbers of XCP_ON_TCP_IP / XCP_ON_UDP_IP become present with the tag's
-//   value, or absent when the tag is missing, last, or its value does not
-//   convert (also when the record held a value before);
-// - sample rate, synchronisation edge and packet alignment change only when
-//   their tag is followed by one of their words;
-// - the maximum-DLC flag is whether MAX_DLC_REQUIRED stands in the block;
-// - every DAQ_LIST_CAN_ID block appends an entry (reading a record twice
-//   doubles them).
-// A number that does not fit its field raises A2L::bad_numeric_cast (fields
-// set before stay set); conversions are those of IfDataReaders.h. CAN ids are
-// kept as the file gives them (bit 31, the extended-identifier mark, stays).
+// A2L::XcpCanSettings and A2L::XcpEthernetSettings: the XCP transport
+// settings an A2L file gives in the IF_DATA named XCP of a MODULE, one record
+// for XCP_ON_CAN and one for XCP_ON_TCP_IP and XCP_ON_UDP_IP alike. The A2L
+// import reads them (ecu/a2l/import/XcpTransportReaders.h); the records belong
+// to their callers: the XCP port panels' working copies and the ECU
+// definitions the import builds. They keep the namespace of the A2L reader
+// they come from (the XCP master has transport settings of its own by these
+// names).
 //
 // A definition keeps each record as a fixed little-endian image (toImage,
 // fromImage), which its files store and the XCP master reads: see the
 // records for the layouts. What has no place in an image (the DAQ list CAN
-// ids, the end of a text too long for its field) is not kept.
-// Pure functions over a loaded file; single-threaded.
+// ids, the end of a text too long for its field) is not kept. Plain value
+// types; any thread.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +21,6 @@
 #include <vector>
 
 namespace A2L {
-
-class File;
-class IF_DATA;
-class MODULE;
 
 struct XcpDaqListCanId
 {
@@ -114,30 +97,5 @@ struct XcpEthernetSettings
 // The names the XCP port panels first gave these records.
 using XcpOnCan = XcpCanSettings;
 using XcpOnIp = XcpEthernetSettings;
-
-// From an IF_DATA named XCP.
-bool readCan(XcpCanSettings& settings, const IF_DATA& ifData);
-bool readTcp(XcpEthernetSettings& settings, const IF_DATA& ifData);
-bool readUdp(XcpEthernetSettings& settings, const IF_DATA& ifData);
-// From the first IF_DATA named XCP of a module.
-bool readCanFromModule(XcpCanSettings& settings, const MODULE& module);
-// From the first MODULE of the document's PROJECT.
-bool readCanFromFile(XcpCanSettings& settings, const File& file);
-bool readTcpFromFile(XcpEthernetSettings& settings, const File& file);
-bool readUdpFromFile(XcpEthernetSettings& settings, const File& file);
-
-// The panels' names of the file readers.
-inline bool readXcpOnCan(const File& file, XcpCanSettings& out)
-{
-    return readCanFromFile(out, file);
-}
-inline bool readXcpOnTcpIp(const File& file, XcpEthernetSettings& out)
-{
-    return readTcpFromFile(out, file);
-}
-inline bool readXcpOnUdpIp(const File& file, XcpEthernetSettings& out)
-{
-    return readUdpFromFile(out, file);
-}
 
 } // namespace A2L

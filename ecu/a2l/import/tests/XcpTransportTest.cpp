@@ -1,18 +1,22 @@
-// The XCP transport records read from small A2L files.
-#include "ecu/a2l/XcpTransport.h"
+// The XCP transport records read from small A2L files and from the fixtures
+// of the A2L reader's tests.
+#include "ecu/a2l/import/XcpTransportReaders.h"
+
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/References.h"
-#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <filesystem>
 
+namespace xcptransporttest {
+
+// A fixture of the A2L reader's tests.
 std::unique_ptr<A2L::File> loadData(const std::string& name)
 {
     auto file = std::make_unique<A2L::File>();
-    EXPECT_EQ(file->load(korr::testing::dataPath(name).string()), 0) << name;
+    EXPECT_EQ(file->load((std::filesystem::path(A2L_TEST_DATA) / name).string()), 0) << name;
     return file;
 }
 
@@ -22,6 +26,33 @@ std::unique_ptr<A2L::File> loadText(const std::string& text)
     EXPECT_EQ(file->load("t.a2l", text.data(), text.size()), 0);
     return file;
 }
+
+std::string xcpModule(const std::string& body)
+{
+    return "/begin PROJECT p \"\" /begin MODULE m \"\" /begin IF_DATA XCP " + body +
+           " /end IF_DATA /end MODULE /end PROJECT";
+}
+
+// Bytes of an image as "at:value" pairs for the non-zero bytes, so a layout
+// difference shows where it is.
+template <std::size_t N>
+std::string nonZeroBytes(const std::array<std::uint8_t, N>& image)
+{
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i)
+        if (image[i])
+            text += std::to_string(i) + ":" + std::to_string(image[i]) + " ";
+    return text;
+}
+
+} // namespace xcptransporttest
+
+namespace {
+
+using xcptransporttest::loadData;
+using xcptransporttest::loadText;
+using xcptransporttest::nonZeroBytes;
+using xcptransporttest::xcpModule;
 
 TEST(A2lXcpTransport, OnCan)
 {
@@ -96,21 +127,22 @@ TEST(A2lXcpTransport, ValuesThatDoNotFitRaise)
     EXPECT_THROW(A2L::readXcpOnUdpIp(*file, ip), A2L::bad_numeric_cast);
 }
 
-} // namespace
-
-namespace xcptransporttest {
-
-std::string xcpModule(const std::string& body)
+TEST(A2lXcpTransport, TheFullEcuDescription)
 {
-    return "/begin PROJECT p \"\" /begin MODULE m \"\" /begin IF_DATA XCP " + body +
-           " /end IF_DATA /end MODULE /end PROJECT";
+    const auto file = loadData("ecu_full.a2l");
+    A2L::XcpOnCan can;
+    ASSERT_TRUE(A2L::readXcpOnCan(*file, can));
+    EXPECT_EQ(can.masterId, 0x7E0u);
+    EXPECT_EQ(can.baudRate, 500000u);
+    ASSERT_EQ(can.daqListCanIds.size(), 1u);
+    EXPECT_EQ(can.daqListCanIds[0].fixedId, 0x300u);
+    A2L::XcpOnIp tcp, udp;
+    ASSERT_TRUE(A2L::readXcpOnTcpIp(*file, tcp));
+    EXPECT_EQ(tcp.port, 5555);
+    EXPECT_EQ(tcp.address, "192.168.0.10");
+    ASSERT_TRUE(A2L::readXcpOnUdpIp(*file, udp));
+    EXPECT_EQ(udp.hostName, "ecu.local");
 }
-
-} // namespace xcptransporttest
-
-namespace {
-
-using xcptransporttest::xcpModule;
 
 TEST(A2lXcpTransport, CanFieldsArePresentAbsentOrKept)
 {
@@ -208,72 +240,18 @@ TEST(A2lXcpTransport, NumbersOutOfRangeRaise)
     }
 }
 
-// Bytes of an image as "at:value" pairs for the non-zero bytes, so a layout
-// difference shows where it is.
-template <std::size_t N>
-std::string nonZeroBytes(const std::array<std::uint8_t, N>& image)
+// What the definition keeps of the fixtures' records (the image layouts are
+// the definition's tests).
+TEST(A2lXcpTransport, FixtureRecordsInTheirImages)
 {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i)
-        if (image[i])
-            text += std::to_string(i) + ":" + std::to_string(image[i]) + " ";
-    return text;
-}
-
-TEST(A2lXcpTransport, CanImageLayout)
-{
-    struct Case
-    {
-        const char* name;
-        A2L::XcpCanSettings settings;
-        const char* bytes;
-    };
-    A2L::XcpCanSettings full;
-    full.masterId = 0x80000712;
-    full.slaveId = 0x7E8;
-    full.broadcastId = 0x100;
-    full.baudRate = 500000;
-    full.samplePoint = 75;
-    full.btlCycles = 16;
-    full.sjw = 0;
-    full.sampleRate = 3;
-    full.syncEdge = 2;
-    full.maxDlcRequired = true;
-    A2L::XcpCanSettings dlcOnly;
-    dlcOnly.maxDlcRequired = true;
-    const Case cases[] = {
-        {"nothing given", {}, ""},
-        {"only MAX_DLC_REQUIRED", dlcOnly, "40:1 "},
-        {"every field", full,
-         "0:1 4:18 5:7 7:128 8:1 12:232 13:7 16:1 21:1 24:1 28:32 29:161 30:7 32:1 33:75 "
-         "34:1 35:16 36:1 38:3 39:2 40:1 "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const A2L::XcpCanSettings::Image image = c.settings.toImage();
-        EXPECT_EQ(nonZeroBytes(image), c.bytes);
-        EXPECT_EQ(A2L::XcpCanSettings::fromImage(image), c.settings);
-    }
-
     // The DAQ list CAN ids have no place in the image.
     A2L::XcpOnCan can;
     ASSERT_TRUE(A2L::readXcpOnCan(*loadData("xcp_can.a2l"), can));
-    A2L::XcpCanSettings back = A2L::XcpCanSettings::fromImage(can.toImage());
+    const A2L::XcpCanSettings back = A2L::XcpCanSettings::fromImage(can.toImage());
     EXPECT_TRUE(back.daqListCanIds.empty());
     can.daqListCanIds.clear();
     EXPECT_EQ(back, can);
-    // A flag byte other than 1 (a file written elsewhere) still reads as set.
-    A2L::XcpCanSettings::Image odd{};
-    odd[8] = 0xFF;
-    odd[12] = 5;
-    odd[A2L::XcpCanSettings::kImageMaxDlcRequired] = 2;
-    back = A2L::XcpCanSettings::fromImage(odd);
-    EXPECT_EQ(back.slaveId, 5u);
-    EXPECT_TRUE(back.maxDlcRequired);
-}
 
-TEST(A2lXcpTransport, EthernetImageLayout)
-{
     A2L::XcpEthernetSettings tcp;
     ASSERT_TRUE(A2L::readXcpOnTcpIp(*loadData("xcp_tcp.a2l"), tcp));
     const A2L::XcpEthernetSettings::Image image = tcp.toImage();
@@ -285,36 +263,6 @@ TEST(A2lXcpTransport, EthernetImageLayout)
     A2L::XcpEthernetSettings udp;
     ASSERT_TRUE(A2L::readXcpOnUdpIp(*loadData("xcp_udp.a2l"), udp));
     EXPECT_EQ(A2L::XcpEthernetSettings::fromImage(udp.toImage()), udp);
-
-    struct TextCase
-    {
-        const char* name;
-        std::string given;
-        std::string kept;
-    };
-    const std::string host30(30, 'h');
-    const std::string ipv6Longest = "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
-    const TextCase cases[] = {
-        {"empty but present", "", ""},
-        {"exactly the field", host30, host30},
-        {"one byte over", host30 + "x", host30},
-        // "é" is two bytes: the first would be the field's last byte.
-        {"cut before a whole character", std::string(29, 'h') + "\xC3\xA9", std::string(29, 'h')},
-        {"three-byte character that fits", std::string(27, 'h') + "\xE2\x82\xAC",
-         std::string(27, 'h') + "\xE2\x82\xAC"},
-    };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        A2L::XcpEthernetSettings ip;
-        ip.hostName = c.given;
-        ip.address = "255.255.255.255";
-        ip.ipv6 = ipv6Longest;
-        const A2L::XcpEthernetSettings back = A2L::XcpEthernetSettings::fromImage(ip.toImage());
-        EXPECT_EQ(back.hostName, c.kept);
-        EXPECT_EQ(back.address, "255.255.255.255");
-        EXPECT_EQ(back.ipv6, ipv6Longest);
-        EXPECT_FALSE(back.maxBusLoad);
-    }
 }
 
 } // namespace

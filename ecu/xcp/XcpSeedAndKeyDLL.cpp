@@ -1,4 +1,4 @@
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -35,6 +35,15 @@ korr::String XcpSeedAndKeyDLL::libraryPath(const korr::String& name, const korr:
     if (stem.empty())
         return korr::String();
     return korr::combinePath(folder, korr::String::fromUtf8(stem + ".so"));
+}
+
+std::vector<std::unique_ptr<XcpSeedAndKey>>
+XcpSeedAndKeyDLL::loadLibraries(const std::vector<korr::String>& names, const korr::String& folder)
+{
+    std::vector<std::unique_ptr<XcpSeedAndKey>> handlers;
+    for (const korr::String& name : names)
+        handlers.push_back(std::make_unique<XcpSeedAndKeyDLL>(name, folder));
+    return handlers;
 }
 
 XcpSeedAndKeyDLL::XcpSeedAndKeyDLL(const korr::String& name, const korr::String& folder)

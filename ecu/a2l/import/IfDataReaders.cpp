@@ -1,4 +1,4 @@
-#include "ecu/a2l/IfDataReaders.h"
+#include "ecu/a2l/import/IfDataReaders.h"
 
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/String.h"

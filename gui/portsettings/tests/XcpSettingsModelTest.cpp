@@ -1,14 +1,12 @@
 // The headless XCP port settings: keys, defaults, load, save, reset and the
 // fill from A2L files, against a settings store in a temporary folder.
-#include "A2lTestSupport.h"
-
-#include "ecu/a2l/XcpCanSettingsModel.h"
-#include "ecu/a2l/XcpIpSettingsModel.h"
+#include "gui/portsettings/XcpCanSettingsModel.h"
+#include "gui/portsettings/XcpIpSettingsModel.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace xcpsettingsmodeltest {
 
 using txcore::CanPortEntry;
 using txcore::XcpCanSettingsModel;
@@ -45,9 +43,11 @@ public:
 class XcpSettingsModels : public ::testing::Test
 {
 protected:
+    // The A2L files of the A2L reader's tests.
+    static std::filesystem::path dataFolder() { return A2L_TEST_DATA; }
     korr::String data(const std::string& name) const
     {
-        return korr::String::fromUtf8(korr::testing::dataPath(name).string());
+        return korr::String::fromUtf8((dataFolder() / name).string());
     }
     // A chooser that answers `path` and records the folder it was started in.
     txcore::A2lFileChooser choose(const korr::String& path)
@@ -163,12 +163,11 @@ TEST_F(XcpSettingsModels, CanFromA2lChangesOnlyWhatTheFileHas)
     // The values reach the settings only on save.
     EXPECT_TRUE(stored(L"port/xcp/can/host_id").isEmpty() ||
                 stored(L"port/xcp/can/host_id").isNull());
-    EXPECT_EQ(settings.getLastFolder(L"a2l"),
-              korr::String::fromUtf8(korr::testing::dataPath().string()));
+    EXPECT_EQ(settings.getLastFolder(L"a2l"), korr::String::fromUtf8(dataFolder().string()));
 
     // The next chooser starts in the remembered folder.
     can.loadFromA2l(choose(data("xcp_can.a2l")));
-    EXPECT_EQ(startedIn, korr::String::fromUtf8(korr::testing::dataPath().string()));
+    EXPECT_EQ(startedIn, korr::String::fromUtf8(dataFolder().string()));
 }
 
 TEST_F(XcpSettingsModels, A2lProblemsBecomeErrorTexts)
@@ -255,10 +254,10 @@ TEST_F(XcpSettingsModels, TcpAndUdp)
 
 TEST_F(XcpSettingsModels, AValueTooLargeForItsFieldIsAnErrorText)
 {
-    a2ltest::writeFile(dir / "big_port.a2l",
-                       "/begin PROJECT p \"\" /begin MODULE m \"\" /begin IF_DATA XCP "
-                       "/begin XCP_ON_TCP_IP 1 70000 /end XCP_ON_TCP_IP /end IF_DATA "
-                       "/end MODULE /end PROJECT");
+    korr::testing::writeFile(dir / "big_port.a2l",
+                             "/begin PROJECT p \"\" /begin MODULE m \"\" /begin IF_DATA XCP "
+                             "/begin XCP_ON_TCP_IP 1 70000 /end XCP_ON_TCP_IP /end IF_DATA "
+                             "/end MODULE /end PROJECT");
     XcpIpSettingsModel tcp(settings, XcpIpSettingsModel::Transport::Tcp);
     tcp.load();
     const auto result =
@@ -268,4 +267,4 @@ TEST_F(XcpSettingsModels, AValueTooLargeForItsFieldIsAnErrorText)
     EXPECT_EQ(tcp.port, 0);
 }
 
-} // namespace
+} // namespace xcpsettingsmodeltest

@@ -1,4 +1,4 @@
-#include "ecu/a2l/XcpA2lFill.h"
+#include "gui/portsettings/XcpA2lFill.h"
 
 #include "ecu/a2l/File.h"
 

@@ -9,7 +9,7 @@
 // "port/xcp/tcp/client_block_mode" or "port/xcp/udp/client_block_mode"
 // (false); save also writes "port/selected_type" = 13 (TCP) or 14 (UDP) and
 // "port/selected_name" = "XCP Over TCP: host:port" (or UDP). Main thread only.
-#include "ecu/a2l/XcpA2lFill.h"
+#include "gui/portsettings/XcpA2lFill.h"
 
 #include "core/runtime/settings/Settings.h"
 

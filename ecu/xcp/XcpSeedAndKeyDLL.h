@@ -20,11 +20,14 @@
 // korr::Exception "Seed & Key DLL does not contain XCP_ComputeKeyFromSeed
 // function" (or "... XCP_GetAvailablePrivileges function"). Destruction
 // frees the library when one was loaded. One thread at a time.
-#include "ecu/a2l/XcpSeedAndKey.h"
+#include "ecu/xcp/XcpSeedAndKey.h"
 
 #include "core/foundation/base/String.h"
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/system/DllHandler.h"
+
+#include <memory>
+#include <vector>
 
 namespace vellora {
 
@@ -40,6 +43,11 @@ public:
     static korr::String defaultFolder();
     // The file `name` stands for in `folder`; empty when the name is refused.
     static korr::String libraryPath(const korr::String& name, const korr::String& folder);
+    // One handler per name, in order, each loaded from `folder`: the
+    // seed-and-key libraries an ECU definition names, as the XCP master loads
+    // them when it first unlocks a resource.
+    static std::vector<std::unique_ptr<XcpSeedAndKey>>
+    loadLibraries(const std::vector<korr::String>& names, const korr::String& folder);
 
     XcpSeedAndKeyDLL(const korr::String& name, const korr::String& folder);
     ~XcpSeedAndKeyDLL() override = default;

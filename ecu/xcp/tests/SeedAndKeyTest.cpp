@@ -1,6 +1,6 @@
 // Seed-and-key libraries: loading from the configured folder only, names the
 // wrapper refuses, the two exports and what a missing one does.
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -25,19 +25,19 @@ public:
     std::vector<std::string> lines;
 };
 
-class A2lSeedAndKey : public ::testing::Test
+class XcpSeedAndKeyLibrary : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy_file(A2L_TEST_SEEDKEY_LIBRARY, dir / "SeedNKey.so");
-        std::filesystem::copy_file(A2L_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "KeyOnly.so");
+        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "SeedNKey.so");
+        std::filesystem::copy_file(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "KeyOnly.so");
         // A library outside the folder that a path in a name would reach.
         std::filesystem::create_directory(dir / "keys");
-        std::filesystem::copy_file(A2L_TEST_SEEDKEY_LIBRARY, dir / "Outside.so");
+        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "Outside.so");
         folder = korr::String::fromUtf8((dir / "keys").string());
-        std::filesystem::copy_file(A2L_TEST_SEEDKEY_LIBRARY, dir / "keys" / "SeedNKey.so");
-        std::filesystem::copy_file(A2L_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "keys" / "KeyOnly.so");
+        std::filesystem::copy_file(XCP_TEST_SEEDKEY_LIBRARY, dir / "keys" / "SeedNKey.so");
+        std::filesystem::copy_file(XCP_TEST_SEEDKEY_KEYONLY_LIBRARY, dir / "keys" / "KeyOnly.so");
     }
 
     korr::testing::TempDir dir;
@@ -75,7 +75,7 @@ bool seedKeyLogHas(const std::vector<std::string>& lines, const std::string& tex
     return false;
 }
 
-TEST_F(A2lSeedAndKey, ALibraryInTheFolderAnswersPrivilegesAndKeys)
+TEST_F(XcpSeedAndKeyLibrary, ALibraryInTheFolderAnswersPrivilegesAndKeys)
 {
     std::unique_ptr<XcpSeedAndKeyDLL> loaded;
     const std::vector<std::string> lines = seedKeyLogLines(
@@ -104,7 +104,7 @@ TEST_F(A2lSeedAndKey, ALibraryInTheFolderAnswersPrivilegesAndKeys)
     EXPECT_TRUE(XcpSeedAndKeyDLL(L"SeedNKey", folder).isLoaded());
 }
 
-TEST_F(A2lSeedAndKey, AMissingExportLeavesItsFunctionOut)
+TEST_F(XcpSeedAndKeyLibrary, AMissingExportLeavesItsFunctionOut)
 {
     XcpSeedAndKeyDLL keyOnly(L"KeyOnly.DLL", folder);
     ASSERT_TRUE(keyOnly.isLoaded());
@@ -117,7 +117,7 @@ TEST_F(A2lSeedAndKey, AMissingExportLeavesItsFunctionOut)
               "Seed & Key DLL does not contain XCP_GetAvailablePrivileges function");
 }
 
-TEST_F(A2lSeedAndKey, NamesThatResolveToNothingOrAreRefused)
+TEST_F(XcpSeedAndKeyLibrary, NamesThatResolveToNothingOrAreRefused)
 {
     const wchar_t* const names[] = {
         L"Missing.dll",
@@ -153,7 +153,7 @@ TEST_F(A2lSeedAndKey, NamesThatResolveToNothingOrAreRefused)
     EXPECT_FALSE(XcpSeedAndKeyDLL(L"SeedNKey.dll", korr::String()).isLoaded());
 }
 
-TEST_F(A2lSeedAndKey, AFileThatIsNoLibraryLoadsNothingAndTheLogSaysWhy)
+TEST_F(XcpSeedAndKeyLibrary, AFileThatIsNoLibraryLoadsNothingAndTheLogSaysWhy)
 {
     korr::testing::writeFile(dir / "keys" / "Broken.so", "MZ this is no shared object");
     std::unique_ptr<XcpSeedAndKeyDLL> broken;
@@ -170,7 +170,7 @@ TEST_F(A2lSeedAndKey, AFileThatIsNoLibraryLoadsNothingAndTheLogSaysWhy)
     EXPECT_TRUE(seedKeyLogHas(refused, "refused"));
 }
 
-TEST_F(A2lSeedAndKey, WrappersOwnTheirLoad)
+TEST_F(XcpSeedAndKeyLibrary, WrappersOwnTheirLoad)
 {
     auto first = std::make_unique<XcpSeedAndKeyDLL>(L"SeedNKey.dll", folder);
     {
@@ -202,7 +202,7 @@ public:
     std::map<std::string, korr::Variant> values;
 };
 
-TEST_F(A2lSeedAndKey, TheFolderIsASetting)
+TEST_F(XcpSeedAndKeyLibrary, TheFolderIsASetting)
 {
     FolderSettings settings;
     EXPECT_EQ(XcpSeedAndKeyDLL::folder(settings), XcpSeedAndKeyDLL::defaultFolder());

@@ -1,6 +1,6 @@
 // The typed readers of generic IF_DATA content: items after tags, nested
 // blocks by name, and the integer conversions with their range checks.
-#include "ecu/a2l/IfDataReaders.h"
+#include "ecu/a2l/import/IfDataReaders.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/References.h"

@@ -1,7 +1,7 @@
-#include "ecu/a2l/XcpIpSettingsModel.h"
+#include "gui/portsettings/XcpIpSettingsModel.h"
 
 #include "ecu/a2l/File.h"
-#include "ecu/a2l/XcpTransport.h"
+#include "ecu/a2l/import/XcpTransportReaders.h"
 
 namespace txcore {
 

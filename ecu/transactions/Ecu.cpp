@@ -2,13 +2,14 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/SecurityChar.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <array>
 

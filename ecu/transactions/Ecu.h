@@ -13,7 +13,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/values/EcuRaw.h"

@@ -111,7 +111,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
     if (options.calSize == kCalSize) {
         cal->setTailLength(2);
         Region::Checksum checksum;
-        checksum.kind = 0;
+        checksum.kind = Region::ChecksumKind::Sum;
         checksum.size = 2;
         checksum.byteOrder = 2;
         checksum.address = kChecksumAddress;

@@ -127,7 +127,7 @@ bool DataListenerHandler::fillOp(Operation& op)
         const std::uint32_t readLength = engine().protocolSpec().readLength;
         constraints.sizeLimit = std::uint16_t(std::min<std::uint32_t>(readLength, 0xFFFF));
         constraints.alignmentExponent = 0;
-        constraints.sizeMode = 1;
+        constraints.sizeMode = DataRequestListBuilder::SizeMode::PowersOfTwo;
         constraints.merge = std::uint8_t(merge_);
         registry_.buildRequests(current_, constraints);
         haveCurrent_ = true;

@@ -156,7 +156,7 @@ void pump()
         app->ProcessPendingEvents();
 }
 
-std::unique_ptr<Vdf> makeDefinition(int protocolKind)
+std::unique_ptr<Vdf> makeDefinition(ProtocolKind protocolKind)
 {
     auto vdf = std::make_unique<Vdf>();
     vdf->setName(korr::String("SIMBENCH"));
@@ -230,7 +230,7 @@ std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> benchHeader()
 
 void BM_ShortReadRoundTrips(benchmark::State& state)
 {
-    auto simVdf = makeDefinition(0);
+    auto simVdf = makeDefinition(ProtocolKind::Korr13Bit);
     EcuSimulation sim(0);
     sim.setup(korr::String("COM"), simVdf.get());
     sim.start();
@@ -257,7 +257,7 @@ BENCHMARK(BM_ShortReadRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3)-
 // region; `paced` false freezes the simulator's pacing clock.
 double transfer(bool download, bool paced, benchmark::State& state)
 {
-    auto vdf = makeDefinition(1);
+    auto vdf = makeDefinition(ProtocolKind::KorrExtended);
     EcuSimulation sim(0);
     sim.setup(korr::String("COM"), vdf.get());
     sim.setHeader(benchHeader());

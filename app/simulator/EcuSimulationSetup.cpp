@@ -132,7 +132,7 @@ void EcuSimulation::setup(const korr::String& portKindName, vellora::Vdf* defini
     secstat_ = SimChannelRef::fromObject(parameterNamed(*definition, "secstat"));
 
     codec_ = &vellora::protocolOf(definition->protocolSpecForPort(portKindName));
-    extendedCodec_ = vellora::protocolCode(*codec_) == 1;
+    extendedCodec_ = vellora::protocolCode(*codec_) == vellora::ProtocolKind::KorrExtended;
 
     // 5. The unlock characters.
     for (int i = 0; i < int(securityTable_.size()); ++i)

@@ -19,7 +19,7 @@ constexpr unsigned kNoBaudTimeoutMs = 500;
 
 Gateway::Gateway(std::shared_ptr<KorrCommsFactory> factory,
                  std::shared_ptr<korr::CaptureSink> monitor)
-    : factory_(std::move(factory)), protocolRecord_(protocolSpecForKind(0)),
+    : factory_(std::move(factory)), protocolRecord_(protocolSpecForKind(ProtocolKind::Korr13Bit)),
       protocol_(&protocolOf(protocolRecord_)), monitorSink_(std::move(monitor))
 {
     monitor_.setMonitor(monitorSink_);

@@ -52,8 +52,9 @@ std::shared_ptr<vellora::Vdf> makeDefinition()
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName(korr::String("SIMENGINE"));
     vdf->setEndianMode(1);
-    vdf->setProtocolForPort(korr::String("COM"), vellora::protocolSpecForKind(1));
-    vdf->setDefaultProtocol(vellora::protocolSpecForKind(1));
+    vdf->setProtocolForPort(korr::String("COM"),
+                            vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
+    vdf->setDefaultProtocol(vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
     vellora::Region* cal = vdf->createRegion();
     cal->setName(korr::String("CAL"));
     cal->setRange(0x4000, 0x100);

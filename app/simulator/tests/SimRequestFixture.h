@@ -77,7 +77,7 @@ struct Options
     bool withComok = true;
     bool withFtrAck = true;
     bool withIspEnable = true;
-    int protocolKind = 1;
+    vellora::ProtocolKind protocolKind = vellora::ProtocolKind::KorrExtended;
     std::uint32_t calSize = kCalSize;
     // The second region ("DATA").
     bool withDataRegion = true;

@@ -24,7 +24,7 @@ namespace endtoendtest {
 
 ProtocolSpec extendedRecord(std::uint32_t length)
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = s.writeLength = length;
     return s;
 }

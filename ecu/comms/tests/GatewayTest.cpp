@@ -46,7 +46,7 @@ struct GatewayFixture
 
 ProtocolSpec gatewayExtended()
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = s.writeLength = 64;
     return s;
 }

@@ -85,7 +85,7 @@ private:
 
 struct Simulated
 {
-    explicit Simulated(int protocolKind)
+    explicit Simulated(vellora::ProtocolKind protocolKind)
     {
         simtest::Options options;
         options.protocolKind = protocolKind;
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 3 || size > 65536)
         return 0;
-    static Simulated extended(1);
-    static Simulated thirteenBit(0);
+    static Simulated extended(vellora::ProtocolKind::KorrExtended);
+    static Simulated thirteenBit(vellora::ProtocolKind::Korr13Bit);
     Simulated& s = (data[2] & 0x08) ? thirteenBit : extended;
     EcuSimulation& sim = s.sim;
     sim.clearMemory();

@@ -1,61 +1,66 @@
-// Log playback into the simulated ECU's memory: while playing, every host
-// read (beforeRead) places each bound output's sample at the elapsed time
-// into the image.
-#include "app/simulator/EcuSimulation.h"
+// Log playback into the simulated ECU's memory (SimPlayback).
+#include "app/simulator/SimPlayback.h"
 
+#include "app/simulator/EcuSimulation.h"
 #include "app/simulator/LogPlaybackFile.h"
 
-bool EcuSimulation::loadPlaybackLog(const korr::String& path)
+SimPlayback::SimPlayback(EcuSimulation& engine, std::recursive_mutex& lock)
+    : engine_(engine), lock_(lock)
+{}
+
+SimPlayback::~SimPlayback() = default;
+
+bool SimPlayback::load(const korr::String& path)
 {
-    stopPlayback();
-    auto reader = std::make_shared<LogPlaybackFile>();
+    stop();
+    auto reader = std::make_shared<txcore::LogPlaybackFile>();
     if (!reader->load(path))
         return false;
-    if (vellora::Vdf* vdf = definition())
+    if (vellora::Vdf* vdf = engine_.definition())
         reader->bind(*vdf);
     std::lock_guard guard(lock_);
-    playback_ = std::move(reader);
+    reader_ = std::move(reader);
     playing_.store(false);
-    playbackPath_ = path;
+    path_ = path;
     return true;
 }
 
-bool EcuSimulation::startPlayback()
+bool SimPlayback::start()
 {
     std::lock_guard guard(lock_);
-    if (!playback_)
+    if (!reader_)
         return false;
-    playbackStartMs_ = nowMs();
-    playbackLastMs_ = -1;
+    startMs_ = engine_.nowMs();
+    lastMs_ = -1;
     playing_.store(true);
     return true;
 }
 
-void EcuSimulation::stopPlayback()
+void SimPlayback::stop()
 {
     std::lock_guard guard(lock_);
     playing_.store(false);
 }
 
-void EcuSimulation::playbackStep()
+void SimPlayback::step()
 {
     if (!playing_.load())
         return;
     std::lock_guard guard(lock_);
-    if (!playback_ || !playing_.load())
+    if (!reader_ || !playing_.load())
         return;
-    const std::int64_t elapsed = std::int64_t(nowMs() - playbackStartMs_);
-    if (elapsed == playbackLastMs_)
+    const std::int64_t elapsed = std::int64_t(engine_.nowMs() - startMs_);
+    if (elapsed == lastMs_)
         return;
-    playbackLastMs_ = elapsed;
-    for (std::size_t i = 0; i < playback_->outputCount(); ++i) {
-        const txcore::LogPlaybackSample sample = playback_->sampleAt(i, std::uint64_t(elapsed));
+    lastMs_ = elapsed;
+    for (std::size_t i = 0; i < reader_->outputCount(); ++i) {
+        const txcore::LogPlaybackSample sample = reader_->sampleAt(i, std::uint64_t(elapsed));
         if (!sample.range.hasAddress() || sample.range.size == 0 || sample.range.size > 8)
             continue;
         const std::uint64_t all = sample.range.size >= 8
                                       ? ~std::uint64_t(0)
                                       : (std::uint64_t(1) << (8 * sample.range.size)) - 1;
-        writeMemoryMasked(sample.range.address, sample.range.page, sample.range.size,
-                          sample.value.value, sample.mask ? sample.mask : all);
+        engine_.writeMemoryMasked(sample.range.address, sample.range.page, sample.range.size,
+                                  sample.value.value, sample.mask ? sample.mask : all);
     }
 }

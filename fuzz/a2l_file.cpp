@@ -8,7 +8,7 @@
 // Includes cannot reach the file system here.
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/File.h"
-#include "ecu/a2l/XcpTransport.h"
+#include "ecu/a2l/import/XcpTransportReaders.h"
 
 #include <cstdint>
 #include <cstdlib>

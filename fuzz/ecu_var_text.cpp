@@ -1,9 +1,9 @@
 // Reads untrusted text as ECU values: typed Var texts and numbers, and the
 // texts a value object turns into raw values. Whatever is read must convert,
 // compute, compare and print without a crash or undefined behaviour.
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // so includes, include cycles and depth limits are reached. Every problem must
 // end as a message or a korr::Exception, never a crash or a hang.
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,1 +1,1 @@
-korr_fuzzer(firmware_image DEPS ecu_model)
+korr_fuzzer(firmware_image DEPS ecu_firmware)

@@ -2,7 +2,7 @@
 // the marker text stays within its 64 bytes and the identity search stays
 // linear however many "Name": keys the file holds, with or without a marker
 // (the main-processor images are searched for their identity alone).
-#include "ecu/objects/FirmwareImage.h"
+#include "ecu/firmware/FirmwareImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,1 +1,1 @@
-korr_fuzzer(function_table_archive DEPS ecu_model core_foundation_archivexml)
+korr_fuzzer(function_table_archive DEPS ecu_values core_foundation_archivexml)

@@ -5,7 +5,7 @@
 // writes back to a table of the same points.
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "ecu/objects/FunctionTable.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <cstdint>
 #include <cstdlib>

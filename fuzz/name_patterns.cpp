@@ -4,7 +4,7 @@
 // korr::Exception; matching must end quickly whatever the wildcards.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
-#include "ecu/objects/NamePattern.h"
+#include "ecu/objects/extensions/NamePattern.h"
 
 #include <cstdint>
 #include <cstdlib>

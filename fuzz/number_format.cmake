@@ -1,1 +1,1 @@
-korr_fuzzer(number_format DEPS ecu_model)
+korr_fuzzer(number_format DEPS ecu_values)

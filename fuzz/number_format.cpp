@@ -2,7 +2,7 @@
 // and formats edge values with the result: parsing may refuse the text but
 // must never crash, and formatting must give a bounded text.
 #include "core/foundation/base/String.h"
-#include "ecu/objects/NumberFormat.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <cstdint>
 #include <cstdlib>

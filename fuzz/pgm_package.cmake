@@ -1,1 +1,1 @@
-korr_fuzzer(pgm_package DEPS ecu_model)
+korr_fuzzer(pgm_package DEPS ecu_firmware)

@@ -1,9 +1,9 @@
 // PGM packages come from outside: any bytes open as a package or are refused
 // with the package's exception; every section of an opened package extracts
 // or fails with its exception.
-#include "fuzz/ScratchFolder.h"
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/PgmPackage.h"
+#include "fuzz/ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,9 +7,9 @@
 // a hang or a huge allocation.
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/Enumeration.h"
-#include "ecu/objects/FunctionString.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/FunctionString.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // compiles it as function templates do and matches the rest of the input
 // against it as a whole text. Raw "${...}" blocks put any expression here:
 // compiling may fail, but matching must stay linear in the subject.
-#include "ecu/objects/NamePattern.h"
+#include "ecu/objects/extensions/NamePattern.h"
 
 #include <re2/re2.h>
 

@@ -19,8 +19,8 @@
 // notification runs on the main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/objects/ChangeDetail.h"
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/ChangeDetail.h"
+#include "ecu/memory/EcuDataRef.h"
 #include "ecu/objects/ICalibration.h"
 
 #include <array>

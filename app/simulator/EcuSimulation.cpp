@@ -14,7 +14,7 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
+#include "ecu/values/EcuRaw.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -16,8 +16,8 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/TypedNumber.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/RawField.h"
+#include "ecu/memory/EcuDataRef.h"
+#include "ecu/values/RawField.h"
 
 #include <array>
 #include <cstdint>

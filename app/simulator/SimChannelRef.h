@@ -3,7 +3,7 @@
 // writes ("comok", "secstat", "TxBaudEx", ...) lies in the memory image, and
 // how its raw bits sit in its bytes. Absent (address 0xFFFFFFFF, size 1)
 // until set-up finds the object. Plain value type.
-#include "ecu/objects/RawField.h"
+#include "ecu/values/RawField.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/FirmwareIdentity.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 
 #include <algorithm>
 #include <chrono>

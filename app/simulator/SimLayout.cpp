@@ -8,10 +8,10 @@
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
-#include "ecu/objects/FunctionTable.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/SecurityChar.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <algorithm>
 #include <cmath>

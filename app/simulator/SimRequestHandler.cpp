@@ -28,7 +28,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IProtocol.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/EcuLogBuffer.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
-#include "ecu/objects/IdentityFileNames.h"
+#include "ecu/definition/IdentityFileNames.h"
 
 #include <cstdio>
 #include <exception>

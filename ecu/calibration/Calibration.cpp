@@ -9,14 +9,14 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/Map.h"
-#include "ecu/objects/ExtensionFileSource.h"
-#include "ecu/objects/RuntimeFunction.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
+#include "ecu/objects/formula/RuntimeFunction.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>

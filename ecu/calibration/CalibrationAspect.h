@@ -33,8 +33,8 @@
 #include "core/foundation/parsers/ParseError.h"
 #include "core/units/UnitRef.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/objects/Dimensions.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Dimensions.h"
+#include "ecu/values/Var.h"
 
 #include <map>
 #include <memory>

@@ -15,7 +15,7 @@
 // answers false (value -1) for an index outside the regions, a region without
 // a computable checksum, or a block too short for its region. Main thread
 // only, like the calibration.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Uuid.h"
 #include "core/models/model/CommandHistory.h"
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <memory>

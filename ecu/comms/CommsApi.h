@@ -18,7 +18,7 @@
 #include "ecu/comms/Comms.h"
 #include "ecu/comms/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 
 #include <array>
 #include <cstdint>

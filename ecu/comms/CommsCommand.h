@@ -4,7 +4,7 @@
 // IProtocol.h turn it into request bytes and know its reply. Plain value
 // type; one thread at a time.
 #include "ecu/comms/SmallBuffer.h"
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <optional>

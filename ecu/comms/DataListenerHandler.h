@@ -21,7 +21,7 @@
 // lists and the schedule are guarded by the handler's lock.
 #include "ecu/comms/DataListUploader.h"
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // object is not defined), its byte order and its raw field. A plain copy, so
 // the engine's thread may decode with it while the definition changes.
 #include "ecu/comms/SmallBuffer.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/RawField.h"
+#include "ecu/memory/EcuDataRef.h"
+#include "ecu/values/RawField.h"
 
 #include <cstdint>
 #include <optional>

@@ -37,7 +37,7 @@
 #include "ecu/comms/Gateway.h"
 #include "ecu/comms/OperationQueue.h"
 #include "ecu/comms/SecurityRequest.h"
-#include "ecu/objects/RawField.h"
+#include "ecu/values/RawField.h"
 
 #include <array>
 #include <atomic>

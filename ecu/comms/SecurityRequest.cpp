@@ -5,7 +5,7 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/values/EcuRaw.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/Var.h"
+#include "ecu/memory/EcuDataRef.h"
+#include "ecu/values/Var.h"
 
 #include <concepts>
 #include <vector>

@@ -7,7 +7,7 @@
 // password characters are to be stored in the calibration. Copying copies
 // the word, the probe, the flag and each of the six characters (the copies
 // bound to no definition until the owner binds them). Main thread only.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 #include "ecu/objects/SecurityChar.h"
 
 #include <array>

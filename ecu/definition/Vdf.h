@@ -25,7 +25,8 @@
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Security.h"
 #include "ecu/definition/VdfAddressIndex.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/definition/XcpTransportSettings.h"
+#include "ecu/memory/EcuComCode.h"
 
 #include <array>
 #include <functional>
@@ -37,14 +38,6 @@ namespace korr::units {
 class UnitSystem;
 }
 
-// The XCP transport records of the A2L reader (ecu/a2l/XcpTransport.h). A
-// definition holds them without knowing their contents; the A2L import fills
-// them and the XCP master reads them.
-namespace A2L {
-struct XcpCanSettings;
-struct XcpEthernetSettings;
-} // namespace A2L
-
 namespace vellora {
 
 class ExtensionFileSource;
@@ -54,11 +47,6 @@ class EcuLogBuffer;
 class EcuRegister;
 class SecurityChar;
 class VdfArchive;
-class XcpSeedAndKey;
-
-// Makes the seed-and-key handlers of an ECU, one per library its definition
-// names, in order.
-using XcpSeedAndKeyFactory = std::function<std::vector<std::unique_ptr<XcpSeedAndKey>>()>;
 
 // One "BLOB" text record of a definition.
 struct BlobEntry
@@ -72,7 +60,7 @@ struct BlobEntry
 // offset, the protocol-layer time-outs T1 to T7 in milliseconds and the
 // blocks of XCP on CAN (56 bytes; byte 40 pads frames to the largest DLC),
 // on TCP and on UDP (112 bytes each): the images of the A2L transport
-// records (ecu/a2l/XcpTransport.h).
+// records (ecu/definition/XcpTransportSettings.h).
 struct VdfXcpBlock
 {
     std::int32_t addressOffset = 0;
@@ -85,15 +73,19 @@ struct VdfXcpBlock
 
 // The XCP settings an A2L import gives a definition, beside the fixed block
 // above: the transport records as read (none when the file has no such
-// block) and the seed-and-key factory (empty when the file names no
-// library). Records are shared, never changed after the import; copies of a
-// definition share them.
+// block), and the names of the seed-and-key libraries the file gives
+// (SEED_AND_KEY_EXTERNAL_FUNCTION, in file order; none when it gives none)
+// with the folder they load from (empty: the XCP master's default folder).
+// The XCP master loads the libraries itself, from that folder only, when it
+// first unlocks a resource. Records are shared, never changed after the
+// import; copies of a definition share them.
 struct VdfXcpSettings
 {
     std::shared_ptr<const A2L::XcpCanSettings> can;
     std::shared_ptr<const A2L::XcpEthernetSettings> tcp;
     std::shared_ptr<const A2L::XcpEthernetSettings> udp;
-    XcpSeedAndKeyFactory seedAndKeyFactory;
+    std::vector<korr::String> seedAndKeyLibraries;
+    korr::String seedAndKeyFolder;
 };
 
 class Vdf : public korr::GuardedObject, public korr::units::UnitPreferencesDefinition

@@ -5,7 +5,7 @@
 // its place in definition order; results come in that order. Objects
 // without an address or without bytes are left out. The definition rebuilds
 // it on the first query after its object set changed. Main thread only.
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <vector>

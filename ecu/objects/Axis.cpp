@@ -3,11 +3,11 @@
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
-#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuComCode.h"
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
-#include "ecu/objects/PinModel.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
+#include "ecu/objects/pins/PinModel.h"
 
 #include <algorithm>
 #include <cmath>

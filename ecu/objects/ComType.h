@@ -18,8 +18,8 @@
 // index that names no enumeration of the definition leaves the object's
 // values numeric. Main thread only.
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/FunctionTable.h"
-#include "ecu/objects/NumberFormat.h"
+#include "ecu/values/FunctionTable.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <array>
 #include <optional>

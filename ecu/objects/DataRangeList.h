@@ -5,8 +5,8 @@
 // the extension in the top 16 bits. Adding merges ranges of one extension
 // that overlap or touch; removing cuts a range out, splitting where needed.
 // Empty ranges are never kept. Plain value type; one thread at a time.
-#include "ecu/objects/ChangeDetail.h"
-#include "ecu/objects/EcuDataRef.h"
+#include "ecu/memory/ChangeDetail.h"
+#include "ecu/memory/EcuDataRef.h"
 
 #include <cstdint>
 #include <vector>

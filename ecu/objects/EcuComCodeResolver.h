@@ -12,7 +12,7 @@
 // definition of another byte order throws korr::Exception
 // "EcuComCodeResolver::makeBytePack: Unsupported Endian Mode". Main thread
 // only.
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/EcuObject.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "ecu/objects/EcuDefExtensionReader.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/NamePattern.h"
+#include "ecu/objects/extensions/NamePattern.h"
 
 #include <re2/re2.h>
 
@@ -188,7 +188,8 @@ void EcuDefExtensionReader::raise(ErrorCode code, const std::string& message,
                                   const korr::parsers::SourceView& span)
 {
     stopped_ = true;
-    Location location = span.first ? parser_.locationOf(span) : parser_.currentLocation();
+    korr::parsers::Location location =
+        span.first ? parser_.locationOf(span) : parser_.currentLocation();
     parser_.raise({code, std::move(location), message});
 }
 

@@ -24,7 +24,7 @@
 #include "core/foundation/json/JsonxParser.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/parsers/ParseSource.h"
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "ecu/objects/EcuObject.h"
 
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/DataTypes.h"
-#include "ecu/objects/Dimensions.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/values/DataTypes.h"
+#include "ecu/values/Dimensions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // refuses, answers status 7 and an undefined value. Writing an element of a
 // field that does not fill its bytes keeps the bytes' other bits. Main
 // thread only.
-#include "ecu/objects/RawField.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/values/RawField.h"
 
 namespace vellora {
 

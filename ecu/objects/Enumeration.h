@@ -9,8 +9,8 @@
 // an unmatched value steps to the first entry's value), reads and writes
 // texts and answers its range: the smallest entry value to the largest
 // entry's upper bound (or value). Main thread only.
-#include "ecu/objects/FunctionString.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/values/FunctionString.h"
 
 namespace vellora {
 

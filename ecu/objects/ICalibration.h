@@ -10,9 +10,9 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
-#include "ecu/objects/ChangeDetail.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/Var.h"
+#include "ecu/memory/ChangeDetail.h"
+#include "ecu/memory/EcuDataRef.h"
+#include "ecu/values/Var.h"
 #include <vector>
 
 #include <atomic>

@@ -16,9 +16,9 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/base/Visitor.h"
 #include "core/units/UnitRef.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/EcuRaw.h"
-#include "ecu/objects/Var.h"
+#include "ecu/memory/EcuDataRef.h"
+#include "ecu/values/EcuRaw.h"
+#include "ecu/values/Var.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include "ecu/objects/Category.h"
 #include "ecu/objects/ComString.h"
 #include "ecu/objects/DataStream.h"
-#include "ecu/objects/DataTypes.h"
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Option.h"
@@ -13,6 +12,7 @@
 #include "ecu/objects/ParameterTable.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/DataTypes.h"
 
 #include <cmath>
 #include <cstring>

@@ -22,10 +22,10 @@
 // generation number (scalingRevision), so that objects choose their
 // converters again. Main thread only.
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/FunctionTable.h"
-#include "ecu/objects/NumberFormat.h"
-#include "ecu/objects/RationalFunction.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/values/FunctionTable.h"
+#include "ecu/values/NumberFormat.h"
+#include "ecu/values/RationalFunction.h"
 
 #include <memory>
 

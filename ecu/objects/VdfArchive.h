@@ -38,6 +38,8 @@
 
 namespace vellora {
 
+class FunctionTable;
+
 class VdfArchive
 {
 public:
@@ -230,5 +232,10 @@ private:
     std::uint32_t recordStart_ = 0;
     std::uint32_t legacySize_ = 0;
 };
+
+// The function table's record in a definition file: u32 count, byte
+// interpolate, then count pairs of typed Vars (raw, real); a count the file
+// cannot hold is refused as corrupted.
+void transferFunctionTableRecord(VdfArchive& ar, FunctionTable& table);
 
 } // namespace vellora

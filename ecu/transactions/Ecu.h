@@ -16,7 +16,7 @@
 #include "ecu/comms/CommsApi.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuRaw.h"
+#include "ecu/values/EcuRaw.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,9 +12,9 @@
 // transactions prepare the images, order the steps, time them and report.
 // Main thread only (see vellora::EcuTransaction).
 #include "core/foundation/base/String.h"
-#include "ecu/objects/EcuDataRef.h"
-#include "ecu/objects/Var.h"
+#include "ecu/memory/EcuDataRef.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 #include <functional>

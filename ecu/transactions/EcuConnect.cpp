@@ -6,12 +6,12 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
 #include "ecu/objects/EcuString.h"
-#include "ecu/objects/Var.h"
 #include "ecu/transactions/CoProVersion.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuConnectBeacons.h"
+#include "ecu/values/EcuRaw.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 #include <atomic>

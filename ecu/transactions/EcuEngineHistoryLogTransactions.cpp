@@ -8,10 +8,10 @@
 #include "ecu/calibration/EngineHistoryLog.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/Var.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuFileTransactions.h"
 #include "ecu/transactions/EcuSynchroniseStep.h"
+#include "ecu/values/Var.h"
 
 #include <vector>
 

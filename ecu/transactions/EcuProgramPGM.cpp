@@ -2,7 +2,7 @@
 
 #include "core/foundation/streams/Stream.h"
 #include "ecu/comms/CommsApi.h"
-#include "ecu/objects/FirmwareIdentity.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/transactions/Ecu.h"
 
 namespace vellora {

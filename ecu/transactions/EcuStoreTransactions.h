@@ -10,9 +10,9 @@
 // disconnect, which does nothing without a connection. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "ecu/objects/Var.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuLogTransfer.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 #include <deque>

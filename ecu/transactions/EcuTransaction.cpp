@@ -4,10 +4,10 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
-#include "ecu/objects/Var.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTxnControl.h"
+#include "ecu/values/EcuRaw.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 

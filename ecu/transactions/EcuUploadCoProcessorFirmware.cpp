@@ -4,12 +4,12 @@
 #include "ecu/comms/CommsApi.h"
 #include "ecu/comms/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/EcuRaw.h"
-#include "ecu/objects/FirmwareIdentity.h"
-#include "ecu/objects/Var.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuConnect.h"
+#include "ecu/values/EcuRaw.h"
+#include "ecu/values/Var.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,8 +4,8 @@
 #include "ecu/comms/CommsApi.h"
 #include "ecu/comms/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/objects/EcuObject.h"
-#include "ecu/objects/FirmwareIdentity.h"
 #include "ecu/transactions/Ecu.h"
 
 namespace vellora {

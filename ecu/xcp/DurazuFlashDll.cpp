@@ -1,6 +1,6 @@
 #include "ecu/xcp/DurazuFlashDll.h"
 
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <mutex>

@@ -9,7 +9,7 @@
 #include "ecu/comms/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommsFactory.h"
@@ -21,6 +21,7 @@
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 
 #include <atomic>
 #include <chrono>
@@ -240,7 +241,17 @@ std::unique_ptr<XcpSettings> XcpComms::settingsFor(const Vdf* definition)
     settings->canBlock = definition->xcp.can;
     settings->tcpBlock = definition->xcp.tcp;
     settings->udpBlock = definition->xcp.udp;
-    settings->seedAndKeyProvider = definition->xcpSettings.seedAndKeyFactory;
+    // The definition names the seed-and-key libraries and their folder (none:
+    // the default one); the master loads them through the provider when it
+    // first unlocks a resource.
+    const VdfXcpSettings& xcp = definition->xcpSettings;
+    if (!xcp.seedAndKeyLibraries.empty()) {
+        const korr::String folder =
+            xcp.seedAndKeyFolder.empty() ? XcpSeedAndKeyDLL::defaultFolder() : xcp.seedAndKeyFolder;
+        settings->seedAndKeyProvider = [names = xcp.seedAndKeyLibraries, folder] {
+            return XcpSeedAndKeyDLL::loadLibraries(names, folder);
+        };
+    }
     const int regions = definition->regionCount();
     for (int i = 0; i < regions; ++i) {
         const Region* region = definition->regionAt(i);

@@ -6,7 +6,6 @@
 #include "core/ports/PCanPort.h"
 #include "core/ports/PellmarCanPort.h"
 #include "core/runtime/settings/Settings.h"
-#include "ecu/a2l/XcpCanSettingsModel.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
@@ -117,6 +116,24 @@ bool settingFlag(const korr::ISettings& settings, const korr::String& key)
 
 } // namespace xcpfactory_detail
 
+korr::String XcpCommsFactory::canChannelKey(int kind)
+{
+    switch (kind) {
+    case kCanPCan:
+        return L"port/xcp/can/pcan_id";
+    case kCanPellmar:
+        return L"port/xcp/can/pellmar_id";
+    case kCanKvaser:
+        return L"port/xcp/can/kvaser_id";
+    case kCanZCanUdp:
+        return L"port/xcp/can/zcanudp_id";
+    case kCanVector:
+        return L"port/xcp/can/vector_id";
+    default:
+        return korr::String();
+    }
+}
+
 std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISettings& settings,
                                                                int selectedType)
 {
@@ -128,7 +145,7 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
             return nullptr;
         const int kind = storedKind.toInt();
         XcpCanSettings can;
-        const korr::String channelKey = txcore::XcpCanSettingsModel::channelKey(kind);
+        const korr::String channelKey = canChannelKey(kind);
         if (!channelKey.empty()) {
             const korr::Variant channel = settings.value(channelKey);
             if (!channel.isNull() && channel.toInt64() >= 0 && channel.toInt64() <= 0xFFFFFFFFLL)

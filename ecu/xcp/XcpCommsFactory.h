@@ -14,6 +14,7 @@
 // A factory is always held by a std::shared_ptr and outlives every engine
 // built from it. createTransport may be called on any one thread at a time;
 // the factories keep no mutable state after construction.
+#include "core/foundation/base/String.h"
 #include "ecu/comms/CommsFactory.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
@@ -48,6 +49,11 @@ public:
     static constexpr int kCanKvaser = 11;
     static constexpr int kCanZCanUdp = 12;
     static constexpr int kCanVector = 15;
+    // The setting that holds the channel of a CAN adapter kind
+    // ("port/xcp/can/pcan_id", "pellmar_id", "kvaser_id", "zcanudp_id",
+    // "vector_id"); empty for another kind. The XCP on CAN port panel writes
+    // it.
+    static korr::String canChannelKey(int kind);
 
     // The factory of a selected port type (10 XCP on CAN, 13 on TCP, 14 on
     // UDP) from the settings, with that type as its port word. Null for

@@ -1,6 +1,6 @@
 #include "ecu/xcp/XcpDataListener.h"
 
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpEvent.h"
 

@@ -23,7 +23,6 @@
 // call the operations below on the worker thread. Events go to the event
 // sink (XcpAsync, or a test recorder) and to the trace sink when set.
 #include "core/foundation/base/String.h"
-#include "ecu/a2l/XcpSeedAndKey.h"
 #include "ecu/comms/EcuError.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/xcp/XcpCommand.h"
@@ -32,6 +31,7 @@
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpEvent.h"
 #include "ecu/xcp/XcpRequest.h"
+#include "ecu/xcp/XcpSeedAndKey.h"
 #include "ecu/xcp/XcpSettings.h"
 #include "ecu/xcp/XcpTransport.h"
 

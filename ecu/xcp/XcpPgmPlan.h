@@ -18,7 +18,7 @@
 // log function with their level. Pure functions; any thread.
 #include "core/foundation/base/String.h"
 #include "ecu/comms/EcuError.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/PgmPackage.h"
 
 #include <cstdint>
 #include <functional>

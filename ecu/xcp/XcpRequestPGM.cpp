@@ -1,7 +1,7 @@
 #include "ecu/xcp/XcpRequestPGM.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/PgmPackage.h"
+#include "ecu/firmware/PgmPackage.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"

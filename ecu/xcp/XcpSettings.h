@@ -2,14 +2,15 @@
 // vellora::XcpSettings: what the XCP master takes from the loaded ECU
 // definition: address offset and segment mappings (address translation),
 // the protocol-layer time-outs T1..T7 (T1 is the time-out of ordinary
-// commands), the CAN, TCP and UDP blocks and the seed-and-key provider.
+// commands), the CAN, TCP and UDP blocks and the seed-and-key provider
+// (which loads the libraries the definition names, XcpSeedAndKeyDLL).
 // Built on the GUI thread, owned by the worker once posted.
 //
 // vellora::XcpAddressRange: an ECU memory range as the master reads and
 // writes it; vellora::XcpPolledRange: one range of live data with its rate.
 // Plain value types.
-#include "ecu/a2l/XcpSeedAndKey.h"
-#include "ecu/a2l/XcpTransport.h"
+#include "ecu/definition/XcpTransportSettings.h"
+#include "ecu/xcp/XcpSeedAndKey.h"
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,7 @@ namespace korr::gui::wx {
 namespace {
 
 // The image of the cell, or the null bitmap.
-wxBitmap cellBitmapOf(const ui::GridCellRenderInfo& info)
+wxBitmap cellBitmapOf(const GridCellRenderInfo& info)
 {
     wxBitmap bitmap;
     if (const Model* model = info.model())
@@ -20,7 +20,7 @@ wxBitmap cellBitmapOf(const ui::GridCellRenderInfo& info)
     return bitmap;
 }
 
-wxString cellTextOf(const ui::GridCellRenderInfo& info)
+wxString cellTextOf(const GridCellRenderInfo& info)
 {
     const Model* model = info.model();
     return model ? wxString(model->text(info.index(), DisplayRole))
@@ -31,21 +31,22 @@ wxString cellTextOf(const ui::GridCellRenderInfo& info)
 
 const Model* GridCellPainter::gridModel(const ui::GridCellRenderInfo& info) const
 {
-    return info.model();
+    return GridCellRenderInfo::of(info).model();
 }
 
 ModelIndex GridCellPainter::cellIndex(const ui::GridCellRenderInfo& info) const
 {
-    return info.index();
+    return GridCellRenderInfo::of(info).index();
 }
 
 bool GridCellPainter::isSelected(const ui::GridCellRenderInfo& info) const
 {
-    return info.selected;
+    return GridCellRenderInfo::of(info).selected;
 }
 
-void GridCellPainter::drawBackground(ui::GridCellRenderInfo& info)
+void GridCellPainter::drawBackground(ui::GridCellRenderInfo& context)
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxDC& dc = info.dc;
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.SetBrush(wxBrush(info.backgroundColour(), wxBRUSHSTYLE_SOLID));
@@ -53,8 +54,9 @@ void GridCellPainter::drawBackground(ui::GridCellRenderInfo& info)
     dc.DrawRectangle(info.rect);
 }
 
-void GridCellPainter::drawImage(ui::GridCellRenderInfo& info, const Variant& image)
+void GridCellPainter::drawImage(ui::GridCellRenderInfo& context, const Variant& image)
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxBitmap bitmap;
     if (!image.tryGetBitmap(bitmap) || !bitmap.IsOk())
         return;
@@ -64,12 +66,13 @@ void GridCellPainter::drawImage(ui::GridCellRenderInfo& info, const Variant& ima
     info.dc.DrawBitmap(bitmap, rect.x + kMargin, y, true);
 }
 
-void GridCellPainter::drawContent(ui::GridCellRenderInfo& info)
+void GridCellPainter::drawContent(ui::GridCellRenderInfo& context)
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxRect rect = info.rect;
     const wxBitmap bitmap = cellBitmapOf(info);
     if (bitmap.IsOk()) {
-        drawImage(info, Variant(bitmap));
+        drawImage(context, Variant(bitmap));
         rect.x += bitmap.GetWidth() + kMargin;
         rect.width -= bitmap.GetWidth() + kMargin;
     }
@@ -85,8 +88,9 @@ void GridCellPainter::drawContent(ui::GridCellRenderInfo& info)
     info.grid.DrawTextRectangle(dc, cellTextOf(info), rect, horizontal, vertical);
 }
 
-int GridCellPainter::contentWidth(ui::GridCellRenderInfo& info)
+int GridCellPainter::contentWidth(ui::GridCellRenderInfo& context)
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxDC& dc = info.dc;
     dc.SetFont(info.attr.GetFont());
     const wxSize text = dc.GetMultiLineTextExtent(cellTextOf(info));
@@ -101,14 +105,16 @@ int GridCellPainter::imageWidth(const Variant& image) const
     return image.tryGetBitmap(bitmap) && bitmap.IsOk() ? bitmap.GetWidth() : 0;
 }
 
-int GridCellPainter::fontWeight(const ui::GridCellRenderInfo& info) const
+int GridCellPainter::fontWeight(const ui::GridCellRenderInfo& context) const
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     const wxFont font = info.dc.GetFont();
     return font.IsOk() ? font.GetNumericWeight() : ui::kFontWeightNormal;
 }
 
-void GridCellPainter::setFontWeight(ui::GridCellRenderInfo& info, int weight)
+void GridCellPainter::setFontWeight(ui::GridCellRenderInfo& context, int weight)
 {
+    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxFont font = info.dc.GetFont();
     if (!font.IsOk())
         font = info.attr.GetFont();

@@ -1,13 +1,13 @@
 #pragma once
 // The default drawing of core cell renderers in a wxGrid (the painter and the
-// font hook that core code declares in core/foundation/ui/GridCellPainter.h):
+// font hook that core code declares in core/models/model/GridCellPainter.h):
 // the background in the cell's colours, a Bitmap image of the model's
 // ImageRole at the left, and the display text, inset by the margin.
 //
 // installGridCellPainter() installs one process-wide painter and font hook
 // unless others are installed; ModelGridCellRenderer calls it, so a grid that
 // draws core renderers always has them. Main thread only.
-#include "core/foundation/ui/GridCellPainter.h"
+#include "core/models/model/GridCellPainter.h"
 
 namespace korr::gui::wx {
 

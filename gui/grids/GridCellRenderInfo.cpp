@@ -5,11 +5,11 @@
 
 #include <wx/grid.h>
 
-namespace korr::ui {
+namespace korr::gui::wx {
 
 const Model* GridCellRenderInfo::model() const
 {
-    auto* table = dynamic_cast<gui::wx::ModelGridTable*>(grid.GetTable());
+    auto* table = dynamic_cast<ModelGridTable*>(grid.GetTable());
     return table ? table->model() : nullptr;
 }
 
@@ -29,4 +29,4 @@ wxColour GridCellRenderInfo::textColour() const
     return selected ? grid.GetSelectionForeground() : attr.GetTextColour();
 }
 
-} // namespace korr::ui
+} // namespace korr::gui::wx

@@ -18,7 +18,7 @@ void ModelGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, c
         wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
         return;
     }
-    ui::GridCellRenderInfo info(grid, attr, dc, rect, row, col, isSelected);
+    GridCellRenderInfo info(grid, attr, dc, rect, row, col, isSelected);
     wxDCClipper clip(dc, rect);
     renderer_->draw(info);
 }
@@ -30,7 +30,7 @@ wxSize ModelGridCellRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wx
     const int height = dc.GetCharHeight() + 2 * GridCellPainter::kMargin;
     if (!renderer_)
         return wxSize(0, height);
-    ui::GridCellRenderInfo info(grid, attr, dc, grid.CellToRect(row, col), row, col, false);
+    GridCellRenderInfo info(grid, attr, dc, grid.CellToRect(row, col), row, col, false);
     return wxSize(renderer_->preferredWidth(info), height);
 }
 

@@ -8,7 +8,7 @@
 // grid makes. Constructing one installs the toolkit's default cell painter
 // (GridCellPainter.h). Main thread only.
 #include "core/foundation/base/GuardedObject.h"
-#include "core/foundation/ui/GridCellPainter.h"
+#include "core/models/model/GridCellPainter.h"
 
 #include <wx/grid.h>
 

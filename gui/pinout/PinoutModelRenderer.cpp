@@ -1,6 +1,6 @@
 #include "gui/pinout/PinoutModelRenderer.h"
 
-#include "ecu/objects/PinoutModel.h"
+#include "ecu/objects/pins/PinoutModel.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -121,7 +121,7 @@ void PinoutModelRenderer::drawDefault(korr::ui::GridCellRenderInfo& info)
 }
 
 bool PinoutModelRenderer::drawCell(const korr::ModelIndex& index,
-                                   korr::ui::GridCellRenderInfo& info)
+                                   korr::ui::GridCellRenderInfo& context)
 {
     PinoutModel* model = model_.get();
     if (!model)
@@ -129,6 +129,7 @@ bool PinoutModelRenderer::drawCell(const korr::ModelIndex& index,
     const std::shared_ptr<const EcuDefExtension::Pin> pin = model->wirePinAt(index);
     if (!pin)
         return false;
+    const korr::gui::wx::GridCellRenderInfo& info = korr::gui::wx::GridCellRenderInfo::of(context);
     info.dc.SetFont(info.attr.GetFont());
     double scale = 1;
     if (wxWindow* window = info.grid.GetGridWindow())

@@ -20,7 +20,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/ModelIndex.h"
-#include "ecu/objects/EcuDefExtension.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
 
 class wxDC;
 class wxColour;

@@ -5,7 +5,7 @@
 // and position kept under "PortSelectionDialog/geometry", and keeps them there
 // again when destroyed. OK saves the shown panel and the settings file and
 // closes with wxID_OK. Main thread only.
-#include "ecu/a2l/CanPortSource.h"
+#include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/PortSettingsPanel.h"
 
 #include "core/runtime/settings/Settings.h"

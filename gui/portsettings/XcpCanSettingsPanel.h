@@ -6,8 +6,8 @@
 // XcpCanSettingsModel; they reach the user settings only through
 // saveSettings(). Every change of a control marks the panel modified.
 // Main thread only.
-#include "ecu/a2l/XcpCanSettingsModel.h"
 #include "gui/portsettings/SettingsPanel.h"
+#include "gui/portsettings/XcpCanSettingsModel.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -21,7 +21,7 @@
 // Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 #include "gui/controls/Buddyable.h"
 #include "gui/frame/Panel.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/simulator/EcuSimCal.h"
 #include "ecu/comms/IProtocol.h"
-#include "ecu/objects/EcuComCode.h"
+#include "ecu/memory/EcuComCode.h"
 #include "testing/HexText.h"
 #include "testing/TestSupport.h"
 

@@ -3,14 +3,15 @@
 //
 // Models hand the grid a renderer (ui::IGridCellRenderer) that draws their cells.
 // The drawing itself needs the GUI library, which core code does not link:
-// the grid's per-cell drawing context (ui::GridCellRenderInfo) stays opaque here,
-// and the default drawing of AbstractBitmapGridCellRenderer (background,
-// image, text) is done by the painter that the grid toolkit installs. Core
-// renderers decide what to draw and ask the painter to draw it. The toolkit
-// builds its own bitmap renderers on this class rather than declaring another.
+// core renderers pass the grid's per-cell drawing context
+// (ui::GridCellRenderInfo) on without reading it, and the default drawing of
+// AbstractBitmapGridCellRenderer (background, image, text) is done by the
+// painter that the grid toolkit installs. Core renderers decide what to draw
+// and ask the painter to draw it. The toolkit builds its own bitmap renderers
+// on this class rather than declaring another.
 #include "core/foundation/values/Variant.h"
+#include "core/models/model/GridCellPainter.h"
 #include "core/models/model/ModelIndex.h"
-#include "core/foundation/ui/GridCellPainter.h"
 
 namespace korr {
 

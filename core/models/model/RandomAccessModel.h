@@ -24,11 +24,11 @@
 // operation throws on its own. Slots and setters may destroy the model: the
 // operations notice it through a guarded pointer and then emit nothing more.
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/ui/DestroyLater.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/Model.h"
-#include "core/foundation/ui/ModelEditorFactory.h"
-#include "core/foundation/ui/DestroyLater.h"
+#include "core/models/model/ModelEditorFactory.h"
 
 #include <algorithm>
 #include <deque>

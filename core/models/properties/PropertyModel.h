@@ -16,7 +16,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/model/BasicGridCellRenderer.h"
 #include "core/models/model/Model.h"
-#include "core/foundation/ui/ModelEditorFactory.h"
+#include "core/models/model/ModelEditorFactory.h"
 #include "core/models/properties/Property.h"
 
 #include <vector>

@@ -8,8 +8,8 @@
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
-#include "ecu/objects/FunctionTable.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <charconv>
 #include <cmath>

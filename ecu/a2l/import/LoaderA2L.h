@@ -99,8 +99,8 @@ public:
         bool excludeEmptyRegions = false;
         // Segments whose regions are never part of the calibration.
         std::set<std::string> excludedSegments{"BSW_Cals"};
-        // The folder seed-and-key libraries load from; empty: the default
-        // folder of XcpSeedAndKeyDLL.
+        // The folder seed-and-key libraries load from, kept in the
+        // definition; empty: the XCP master's default seed-and-key folder.
         korr::String seedAndKeyFolder;
         // Hash indexes for look-ups by name (off: scans in file order).
         bool moduleIndexes = true;

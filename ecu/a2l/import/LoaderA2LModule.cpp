@@ -1,10 +1,9 @@
 // The module-wide part of the A2L import: XCP settings from the module's
 // IF_DATA "XCP", module parameters (calibration offset, memory segments,
 // system constants).
-#include "ecu/a2l/IfDataReaders.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
-#include "ecu/a2l/XcpTransport.h"
+#include "ecu/a2l/import/IfDataReaders.h"
 #include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/import/XcpTransportReaders.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 
@@ -150,14 +149,9 @@ void LoaderA2L::readSeedAndKey(const A2L::DynamicBlock& protocolLayer)
     }
     if (names.empty())
         return;
-    const korr::String folder = options.seedAndKeyFolder.empty() ? XcpSeedAndKeyDLL::defaultFolder()
-                                                                 : options.seedAndKeyFolder;
-    definition->xcpSettings.seedAndKeyFactory = [names, folder]() {
-        std::vector<std::unique_ptr<XcpSeedAndKey>> handlers;
-        for (const korr::String& name : names)
-            handlers.push_back(std::make_unique<XcpSeedAndKeyDLL>(name, folder));
-        return handlers;
-    };
+    // The XCP master loads them when it first unlocks a resource.
+    definition->xcpSettings.seedAndKeyLibraries = std::move(names);
+    definition->xcpSettings.seedAndKeyFolder = options.seedAndKeyFolder;
 }
 
 void LoaderA2L::readModPar(const A2L::MODULE& parModule)

@@ -5,7 +5,6 @@
 
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/References.h"
-#include "ecu/a2l/XcpTransport.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +133,7 @@ TEST_F(A2lFullEcu, ModuleParametersAndMemorySegments)
     EXPECT_EQ(module().MOD_COMMON->DEPOSIT->Mode.value, 1u);
 }
 
-TEST_F(A2lFullEcu, XcpProtocolAndTransports)
+TEST_F(A2lFullEcu, XcpProtocolLayerAndDaq)
 {
     const A2L::IF_DATA* xcp = A2L::findIfData(module(), "XCP");
     ASSERT_NE(xcp, nullptr);
@@ -148,19 +147,6 @@ TEST_F(A2lFullEcu, XcpProtocolAndTransports)
     ASSERT_NE(daq, nullptr);
     EXPECT_EQ(A2L::asIdentifier(daq->item(0))->value(), "DYNAMIC");
     EXPECT_NE(daq->findBlock("TIMESTAMP_SUPPORTED"), nullptr);
-
-    A2L::XcpOnCan can;
-    ASSERT_TRUE(A2L::readXcpOnCan(file, can));
-    EXPECT_EQ(can.masterId, 0x7E0u);
-    EXPECT_EQ(can.baudRate, 500000u);
-    ASSERT_EQ(can.daqListCanIds.size(), 1u);
-    EXPECT_EQ(can.daqListCanIds[0].fixedId, 0x300u);
-    A2L::XcpOnIp tcp, udp;
-    ASSERT_TRUE(A2L::readXcpOnTcpIp(file, tcp));
-    EXPECT_EQ(tcp.port, 5555);
-    EXPECT_EQ(tcp.address, "192.168.0.10");
-    ASSERT_TRUE(A2L::readXcpOnUdpIp(file, udp));
-    EXPECT_EQ(udp.hostName, "ecu.local");
 }
 
 TEST_F(A2lFullEcu, MeasurementsAndTheirReferences)

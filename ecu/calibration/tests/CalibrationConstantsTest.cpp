@@ -6,11 +6,11 @@
 #include "ecu/calibration/CalibrationConstant.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 #include "ecu/objects/tests/ValueObjectIndex.h"
 
 #include <gtest/gtest.h>

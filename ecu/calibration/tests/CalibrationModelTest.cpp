@@ -2,12 +2,12 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ExtensionFileSource.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/extensions/ExtensionFileSource.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Parameter.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
-#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/ParameterTable.h"
@@ -10,6 +9,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/values/NumberFormat.h"
 
 #include "core/foundation/base/Exception.h"
 

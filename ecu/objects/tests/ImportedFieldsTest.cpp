@@ -2,10 +2,10 @@
 // of lists and of other tables (and their indexes when tables are removed),
 // and breakpoint inputs.
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/FunctionTable.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/values/FunctionTable.h"
 
 #include <gtest/gtest.h>
 

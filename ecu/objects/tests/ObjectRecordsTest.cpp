@@ -1,14 +1,14 @@
+#include "ecu/definition/NameVersionSuffix.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/ComString.h"
 #include "ecu/objects/EcuComCodeResolver.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
-#include "ecu/objects/NameVersionSuffix.h"
-#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

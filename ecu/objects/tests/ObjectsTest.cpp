@@ -6,7 +6,6 @@
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
-#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/ParameterTable.h"
@@ -14,6 +13,7 @@
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/values/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/FuelScalars.h"
-#include "ecu/objects/FunctionString.h"
-#include "ecu/objects/NumberFormat.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/FunctionString.h"
+#include "ecu/values/NumberFormat.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <gtest/gtest.h>

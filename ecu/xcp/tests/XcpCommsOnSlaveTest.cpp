@@ -4,7 +4,6 @@
 // the test slave on loopback. Events reach the GUI side through the
 // main-thread queue, which the tests pump.
 #include "core/foundation/base/Exception.h"
-#include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/IEcuMediator.h"
@@ -12,7 +11,8 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/definition/XcpTransportSettings.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpCommsFactory.h"

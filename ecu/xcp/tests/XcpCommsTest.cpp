@@ -9,6 +9,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/xcp/XcpCommsFactory.h"
 #include "ecu/xcp/XcpMonitorTrace.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
@@ -266,11 +267,9 @@ TEST(XcpSettingsBlock, CopiedFromTheDefinition)
     definition.xcp.can[40] = 1;
     definition.xcp.tcp[5] = 2;
     definition.xcp.udp[111] = 3;
-    int made = 0;
-    definition.xcpSettings.seedAndKeyFactory = [&made] {
-        ++made;
-        return std::vector<std::unique_ptr<vellora::XcpSeedAndKey>>();
-    };
+    definition.xcpSettings.seedAndKeyLibraries = {korr::String("First.dll"),
+                                                  korr::String("Second.dll")};
+    definition.xcpSettings.seedAndKeyFolder = korr::String("/nonexistent/seedkey");
     vellora::Region* mapped = definition.createRegion();
     vellora::Region::XcpMapping block{};
     block[2] = 0x7;
@@ -293,9 +292,30 @@ TEST(XcpSettingsBlock, CopiedFromTheDefinition)
     EXPECT_EQ(s->segmentMappings[0].mapped, 0x80810000u);
     EXPECT_EQ(s->segmentMappings[0].length, 0x100u);
     EXPECT_EQ(s->segmentMappings[1].length, 0u);
+    // The provider loads the libraries the definition names, anew on every
+    // call, from the definition's folder only.
     ASSERT_TRUE(s->seedAndKeyProvider);
-    s->seedAndKeyProvider();
-    EXPECT_EQ(made, 1);
+    for (int round = 0; round < 2; ++round) {
+        const auto handlers = s->seedAndKeyProvider();
+        ASSERT_EQ(handlers.size(), 2u);
+        auto* first = dynamic_cast<vellora::XcpSeedAndKeyDLL*>(handlers[0].get());
+        auto* second = dynamic_cast<vellora::XcpSeedAndKeyDLL*>(handlers[1].get());
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->name(), korr::String("First.dll"));
+        EXPECT_EQ(second->name(), korr::String("Second.dll"));
+        EXPECT_FALSE(first->isLoaded());
+        EXPECT_EQ(first->path(), korr::String("/nonexistent/seedkey/First.so"));
+    }
+    // A definition without a folder loads from the default one; one without
+    // libraries has no provider.
+    definition.xcpSettings.seedAndKeyFolder = korr::String();
+    const auto handlers = XcpComms::settingsFor(&definition)->seedAndKeyProvider();
+    ASSERT_EQ(handlers.size(), 2u);
+    EXPECT_EQ(dynamic_cast<vellora::XcpSeedAndKeyDLL&>(*handlers[0]).path(),
+              vellora::XcpSeedAndKeyDLL::libraryPath(korr::String("First.dll"),
+                                                     vellora::XcpSeedAndKeyDLL::defaultFolder()));
+    definition.xcpSettings.seedAndKeyLibraries.clear();
+    EXPECT_FALSE(XcpComms::settingsFor(&definition)->seedAndKeyProvider);
 }
 
 // ---- The monitor's event trace ----

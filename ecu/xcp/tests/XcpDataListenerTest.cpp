@@ -4,7 +4,7 @@
 // that build its range list and deliver its results.
 #include "ecu/xcp/XcpDataListener.h"
 #include "XcpMemoryTestSupport.h"
-#include "ecu/objects/DataListenerRegistry.h"
+#include "ecu/memory/DataListenerRegistry.h"
 
 #include <gtest/gtest.h>
 

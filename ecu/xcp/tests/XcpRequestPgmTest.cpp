@@ -4,12 +4,12 @@
 // none, a loader, master blocks, a locked PGM resource unlocked with the
 // project's seed-and-key library).
 #include "core/foundation/base/String.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestPGM.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"

@@ -4,9 +4,9 @@
 #include "ecu/xcp/XcpRequestUnlock.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpCommands.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/tests/XcpRequestHarness.h"
 #include "testing/TestSupport.h"
 

@@ -2,7 +2,6 @@
 // every medium: the master core with a real transport on loopback, the
 // vendor seed-and-key library the project builds, loaded from its folder.
 #include "core/ports/CanPortUDP.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"
@@ -11,6 +10,7 @@
 #include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestUnlock.h"
 #include "ecu/xcp/XcpRequestVerifyEPK.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"

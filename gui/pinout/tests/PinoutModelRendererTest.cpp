@@ -1,7 +1,7 @@
 #include "gui/pinout/PinoutModelRenderer.h"
 
-#include "ecu/objects/PinoutModel.h"
-#include "ecu/objects/tests/PinTestFixture.h"
+#include "ecu/objects/pins/PinoutModel.h"
+#include "ecu/objects/pins/tests/PinTestFixture.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGridCellRenderer.h"
@@ -124,7 +124,7 @@ TEST_F(PinoutRendererTest, OnlyWireCellsAreDrawnByTheModel)
 
     wxBitmap bitmap(60, 20, 24);
     wxMemoryDC dc(bitmap);
-    korr::ui::GridCellRenderInfo info(*grid, *attr, dc, wxRect(0, 0, 60, 20), 2, 0, false);
+    korr::gui::wx::GridCellRenderInfo info(*grid, *attr, dc, wxRect(0, 0, 60, 20), 2, 0, false);
     EXPECT_FALSE(renderer->drawCell(model->index(2, 0), info));
     EXPECT_TRUE(renderer->drawCell(model->index(2, 1), info));
     EXPECT_FALSE(renderer->drawCell(model->index(7, 1), info));

@@ -465,20 +465,20 @@ TEST(RandomAccessModel, EditorsForRecordsAndTheAppendRow)
 namespace {
 
 // A grid cell as the fake painter sees it.
-struct Cell
+struct Cell : ui::GridCellRenderInfo
 {
-    const Model* grid = nullptr;
+    Cell(const Model* grid, ModelIndex index, bool selected = false)
+        : grid(grid), index(index), selected(selected)
+    {}
+
+    const Model* grid;
     ModelIndex index;
-    bool selected = false;
+    bool selected;
 };
 
-ui::GridCellRenderInfo& infoOf(Cell& cell)
-{
-    return *reinterpret_cast<ui::GridCellRenderInfo*>(&cell);
-}
 const Cell& cellOf(const ui::GridCellRenderInfo& info)
 {
-    return *reinterpret_cast<const Cell*>(&info);
+    return static_cast<const Cell&>(info);
 }
 
 struct FakePainter : ui::BitmapCellPainter
@@ -554,18 +554,18 @@ TEST(ModelTraitsRenderer, DrawsThroughTheFieldOrTheDefault)
     for (const Case& c : cases) {
         Cell cell{c.grid, ModelIndex(c.row, c.column), c.selected};
         painter.log.clear();
-        renderer->draw(infoOf(cell));
+        renderer->draw(cell);
         EXPECT_EQ(painter.log, c.log) << c.row << "," << c.column;
-        EXPECT_EQ(renderer->preferredWidth(infoOf(cell)), c.width);
+        EXPECT_EQ(renderer->preferredWidth(cell), c.width);
     }
 
     // Once the model is gone the base draws the cell.
     delete m;
     Cell cell{&proxy, ModelIndex(0, 0)};
     painter.log.clear();
-    renderer->draw(infoOf(cell));
+    renderer->draw(cell);
     EXPECT_EQ(painter.log, (std::vector<std::string>{"background", "content"}));
-    EXPECT_EQ(renderer->preferredWidth(infoOf(cell)), 54);
+    EXPECT_EQ(renderer->preferredWidth(cell), 54);
 }
 
 // ---------------------------------------------------------------------------

@@ -141,8 +141,10 @@ TEST(StandardItemModelTest, SortAndRemoveRow)
     EXPECT_EQ(model.text(ModelIndex(1, 0), DisplayRole), "a");
 }
 
-struct ItemCell
+struct ItemCell : ui::GridCellRenderInfo
 {
+    ItemCell(const Model* model, ModelIndex index) : model(model), index(index) {}
+
     const Model* model;
     ModelIndex index;
 };
@@ -153,7 +155,7 @@ struct Painter : ui::BitmapCellPainter
     ~Painter() override { ui::setBitmapCellPainter(previous); }
     static const ItemCell& cellOf(const ui::GridCellRenderInfo& info)
     {
-        return *reinterpret_cast<const ItemCell*>(&info);
+        return static_cast<const ItemCell&>(info);
     }
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
@@ -191,10 +193,10 @@ TEST(StandardItemModelTest, RendererDrawsTheIconBeforeTheText)
 
     ItemCell cells[] = {{model.get(), ModelIndex(0, 0)}, {model.get(), ModelIndex(1, 0)}};
     for (ItemCell& c : cells)
-        renderer->draw(*reinterpret_cast<ui::GridCellRenderInfo*>(&c));
+        renderer->draw(c);
     EXPECT_EQ(painter.log,
               (std::vector<std::string>{"background", "image doc", "text", "background", "text"}));
-    auto& info = *reinterpret_cast<ui::GridCellRenderInfo*>(&cells[0]);
+    ui::GridCellRenderInfo& info = cells[0];
     EXPECT_EQ(renderer->preferredWidth(info), 66);
     painter.marginValue = 4;
     EXPECT_EQ(renderer->preferredWidth(info), 66);

@@ -325,21 +325,23 @@ TEST(PropertyModelEditors, RowsCreateTheirPropertysEditor)
     EXPECT_EQ(t.model.createEditor(nullptr, nullptr, t.model.index(9, 1), 0, 0, 0), nullptr);
 }
 
-struct Cell
+struct Cell : ui::GridCellRenderInfo
 {
+    Cell(const Model* model, ModelIndex index) : model(model), index(index) {}
+
     const Model* model;
     ModelIndex index;
     int weight = 400;
 };
 
-ui::GridCellRenderInfo& infoOf(Cell& cell)
+Cell& cellOf(ui::GridCellRenderInfo& info)
 {
-    return *reinterpret_cast<ui::GridCellRenderInfo*>(&cell);
+    return static_cast<Cell&>(info);
 }
 
 const Cell& cellOf(const ui::GridCellRenderInfo& info)
 {
-    return *reinterpret_cast<const Cell*>(&info);
+    return static_cast<const Cell&>(info);
 }
 
 struct Painter : ui::BitmapCellPainter, ui::CellFontHook
@@ -377,7 +379,7 @@ struct Painter : ui::BitmapCellPainter, ui::CellFontHook
     }
     void setFontWeight(ui::GridCellRenderInfo& info, int weight) override
     {
-        const_cast<Cell&>(cellOf(info)).weight = weight;
+        cellOf(info).weight = weight;
     }
 
     std::vector<int> drawn;
@@ -397,7 +399,7 @@ TEST(PropertyGridRenderer, ValuesOffTheirDefaultAreBold)
         {&t.model, t.model.index(0, 0, general)}, // a name
     };
     for (Cell& cell : cells)
-        renderer->draw(infoOf(cell));
+        renderer->draw(cell);
     EXPECT_EQ(painter.drawn, (std::vector<int>{700, 400, 400}));
     // The former weight is back.
     EXPECT_EQ(cells[0].weight, 400);

@@ -7,18 +7,17 @@
 // difference before committing it).
 #include "core/units/UnitSystem.h"
 #include "ecu/a2l/Error.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
-#include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/XcpTransportSettings.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/Var.h"
+#include "ecu/values/Var.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,11 +183,10 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
                     << optionalText(ip->address) << " ipv6 " << optionalText(ip->ipv6)
                     << " bus load " << optionalText(ip->maxBusLoad) << " bit rate "
                     << optionalText(ip->maxBitRate) << " alignment " << ip->packetAlignment << "\n";
-        if (vdf->xcpSettings.seedAndKeyFactory) {
+        if (!vdf->xcpSettings.seedAndKeyLibraries.empty()) {
             out << "seed and key";
-            for (const auto& handler : vdf->xcpSettings.seedAndKeyFactory())
-                if (auto* dll = dynamic_cast<vellora::XcpSeedAndKeyDLL*>(handler.get()))
-                    out << " " << u8(dll->name());
+            for (const korr::String& name : vdf->xcpSettings.seedAndKeyLibraries)
+                out << " " << u8(name);
             out << "\n";
         }
         for (const auto& list : vdf->stringLists()) {

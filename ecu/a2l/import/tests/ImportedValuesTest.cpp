@@ -7,13 +7,13 @@
 #include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
-#include "ecu/objects/DataTypes.h"
-#include "ecu/objects/EcuDefExtension.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/StoreItems.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/tests/PinTestFixture.h"
+#include "ecu/objects/extensions/EcuDefExtension.h"
+#include "ecu/objects/pins/tests/PinTestFixture.h"
+#include "ecu/values/DataTypes.h"
+#include "ecu/values/StoreItems.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

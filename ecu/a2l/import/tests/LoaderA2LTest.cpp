@@ -4,12 +4,11 @@
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/Error.h"
-#include "ecu/a2l/XcpSeedAndKeyDLL.h"
-#include "ecu/a2l/XcpTransport.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/tests/A2lImportTestSupport.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/XcpTransportSettings.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/Parameter.h"
 #include "testing/TestSupport.h"
@@ -286,21 +285,14 @@ TEST(A2lImportXcp, SeedAndKeyLibrariesInFileOrder)
                                    "SEED_AND_KEY_EXTERNAL_FUNCTION \"Second.dll\" "
                                    "/end PROTOCOL_LAYER /end IF_DATA"),
                           nullptr, options);
-    ASSERT_TRUE(vdf->xcpSettings.seedAndKeyFactory);
-    for (int round = 0; round < 2; ++round) {
-        auto handlers = vdf->xcpSettings.seedAndKeyFactory();
-        ASSERT_EQ(handlers.size(), 2u);
-        auto* first = dynamic_cast<vellora::XcpSeedAndKeyDLL*>(handlers[0].get());
-        auto* second = dynamic_cast<vellora::XcpSeedAndKeyDLL*>(handlers[1].get());
-        ASSERT_TRUE(first && second);
-        EXPECT_EQ(first->name(), korr::String("First.dll"));
-        EXPECT_EQ(second->name(), korr::String("Second.dll"));
-        EXPECT_FALSE(first->isLoaded());
-        EXPECT_EQ(first->path(), korr::String("/nonexistent/seedkey/First.so"));
-    }
-    EXPECT_FALSE(importText(inModule("/begin IF_DATA XCP /begin PROTOCOL_LAYER 1 /end "
-                                     "PROTOCOL_LAYER /end IF_DATA"))
-                     ->xcpSettings.seedAndKeyFactory);
+    // Only the names, in file order, and the folder: the XCP master loads
+    // the libraries.
+    EXPECT_EQ(vdf->xcpSettings.seedAndKeyLibraries,
+              (std::vector<korr::String>{korr::String("First.dll"), korr::String("Second.dll")}));
+    EXPECT_EQ(vdf->xcpSettings.seedAndKeyFolder, korr::String("/nonexistent/seedkey"));
+    EXPECT_TRUE(importText(inModule("/begin IF_DATA XCP /begin PROTOCOL_LAYER 1 /end "
+                                    "PROTOCOL_LAYER /end IF_DATA"))
+                    ->xcpSettings.seedAndKeyLibraries.empty());
 }
 
 TEST(A2lImportXcp, TransportRecordsReachTheDefinition)

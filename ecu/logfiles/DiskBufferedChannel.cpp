@@ -1,0 +1,142 @@
+#include "ecu/logfiles/DiskBufferedChannel.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "core/foundation/streams/Stream.h"
+#include "core/runtime/files/TempFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vellora {
+
+DiskBufferedChannel::DiskBufferedChannel(std::uint8_t recordSize)
+    : recordSize_(recordSize ? recordSize : 1)
+{}
+
+DiskBufferedChannel::~DiskBufferedChannel()
+{
+    try {
+        close();
+    } catch (const std::exception&) {
+    }
+    deleteFile();
+}
+
+DiskBufferedChannel::DiskBufferedChannel(DiskBufferedChannel& other)
+    : flushed_(other.flushed_), recordSize_(other.recordSize_), chunks_(other.chunks_),
+      memoryBytes_(other.memoryBytes_), fileName_(other.fileName_), file_(std::move(other.file_))
+{
+    // The file belongs to one channel: the source no longer deletes it.
+    other.fileName_ = korr::String();
+}
+
+DiskBufferedChannel& DiskBufferedChannel::operator=(DiskBufferedChannel& other)
+{
+    if (this != &other) {
+        flushed_ = other.flushed_;
+        recordSize_ = other.recordSize_;
+        chunks_ = other.chunks_;
+        memoryBytes_ = other.memoryBytes_;
+        close();
+        deleteFile();
+        fileName_ = other.fileName_;
+        file_ = std::move(other.file_);
+        other.fileName_ = korr::String();
+    }
+    return *this;
+}
+
+void DiskBufferedChannel::copyMemory(const std::uint8_t* data, std::size_t n)
+{
+    while (n > 0) {
+        if (chunks_.empty() || chunks_.back().size() == kChunkBytes) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(std::min(kChunkBytes, std::max<std::size_t>(n, 4096)));
+        }
+        auto& chunk = chunks_.back();
+        const std::size_t take = std::min(n, kChunkBytes - chunk.size());
+        chunk.insert(chunk.end(), data, data + take);
+        memoryBytes_ += take;
+        data += take;
+        n -= take;
+    }
+}
+
+void DiskBufferedChannel::append(const std::uint8_t* record)
+{
+    if (file_) {
+        if (memoryBytes_ >= kFlushBytes)
+            flush();
+        copyMemory(record, recordSize_);
+        return;
+    }
+    copyMemory(record, recordSize_);
+    if (memoryBytes_ >= kSpillBytes)
+        spill();
+}
+
+void DiskBufferedChannel::spill()
+{
+    fileName_ = korr::newTempFileName(korr::String("DiskBufferedChannel"));
+    file_ = std::make_unique<korr::TFileStream>(
+        fileName_, korr::TFileStream::ModeWrite | korr::TFileStream::ModeCreate |
+                       korr::TFileStream::ModeShare);
+    flush();
+}
+
+void DiskBufferedChannel::flush()
+{
+    if (!file_)
+        return;
+    for (const auto& chunk : chunks_)
+        if (!chunk.empty())
+            file_->write(chunk.data(), std::uint32_t(chunk.size()));
+    flushed_ += memoryBytes_;
+    chunks_.clear();
+    memoryBytes_ = 0;
+}
+
+void DiskBufferedChannel::removeLast()
+{
+    if (memoryBytes_ > 0) {
+        std::size_t drop = std::min<std::size_t>(recordSize_, memoryBytes_);
+        memoryBytes_ -= drop;
+        while (drop > 0 && !chunks_.empty()) {
+            auto& chunk = chunks_.back();
+            const std::size_t take = std::min(drop, chunk.size());
+            chunk.resize(chunk.size() - take);
+            drop -= take;
+            if (chunk.empty())
+                chunks_.pop_back();
+        }
+        return;
+    }
+    if (file_ && std::int64_t(flushed_) > std::int64_t(recordSize_)) {
+        flushed_ -= recordSize_;
+        file_->seek(-std::int64_t(recordSize_), korr::TStream::FromCurrent);
+    }
+}
+
+std::uint64_t DiskBufferedChannel::recordCount() const
+{
+    return byteCount() / recordSize_;
+}
+
+void DiskBufferedChannel::close()
+{
+    if (!file_)
+        return;
+    flush();
+    file_->close();
+    file_.reset();
+}
+
+void DiskBufferedChannel::deleteFile()
+{
+    if (fileName_.empty())
+        return;
+    korr::deleteFile(fileName_);
+    fileName_ = korr::String();
+}
+
+} // namespace vellora

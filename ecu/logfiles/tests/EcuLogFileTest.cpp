@@ -1,0 +1,195 @@
+// ECU log file recognition, the disk-buffered channels and the per-channel
+// record of the log processor.
+#include "ecu/logfiles/EcuLogFile.h"
+#include "core/foundation/paths/Paths.h"
+#include "ecu/logfiles/DiskBufferedChannel.h"
+#include "ecu/logfiles/LogChannelFileData.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellora;
+
+namespace eculogfiletest {
+
+std::string signed_(const std::string& signature, std::size_t size)
+{
+    std::string bytes = signature + '\x1A';
+    bytes.resize(size, 'x');
+    return bytes;
+}
+
+struct Recorder : ILogFileProcessor
+{
+    void process(std::int32_t type, std::int64_t size, korr::TStream& stream) override
+    {
+        types.push_back(type);
+        sizes.push_back(size);
+        positions.push_back(stream.position());
+        if (fail)
+            throw korr::Exception(korr::String("bad"));
+    }
+    void processWithTexts(std::int32_t type, std::int64_t size, korr::TStream& stream,
+                          const std::optional<korr::String>& a,
+                          const std::optional<korr::String>& b) override
+    {
+        texts = a.value_or(korr::String()) + b.value_or(korr::String());
+        process(type, size, stream);
+    }
+    std::vector<std::int32_t> types;
+    std::vector<std::int64_t> sizes;
+    std::vector<std::uint64_t> positions;
+    korr::String texts;
+    bool fail = false;
+};
+
+} // namespace eculogfiletest
+
+using eculogfiletest::signed_;
+
+TEST(EcuLogFile, RecognisesTheSignatures)
+{
+    korr::testing::TempDir dir;
+    struct Case
+    {
+        std::string bytes;
+        std::int32_t type;
+        const char* error;
+    };
+    const Case cases[] = {
+        {signed_("ECU LOGGING FILE V0.03", 256), 0, "Log file too small"},
+        {signed_("ECU LOGGING FILE V0.03", 257), 3, nullptr},
+        {signed_("ECU LOGGING FILE V0.07", 400), 0, "Unrecognised file type"},
+        {signed_("ECU LINEAR LOG FILE V0.01", 400), 7, nullptr},
+        {signed_("ECU LOG AND SETUP 00v01", 400), 8, nullptr},
+        {std::string("ECU LOGGING FILE V0.01") + std::string(300, 'x'), 0,
+         "Unrecognised file type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 26));
+        korr::testing::writeFile(dir / "log.bin", c.bytes);
+        const korr::String path = korr::testing::pathText(dir / "log.bin");
+        if (c.error) {
+            try {
+                openLogFile(path);
+                ADD_FAILURE();
+            } catch (const BadLogFile& e) {
+                EXPECT_EQ(e.message(), korr::String(c.error));
+            }
+            continue;
+        }
+        OpenedLogFile file = openLogFile(path);
+        EXPECT_EQ(file.type, c.type);
+        EXPECT_EQ(file.size, std::int64_t(c.bytes.size()));
+        EXPECT_EQ(file.stream->position(), c.bytes.find('\x1A') + 1);
+    }
+}
+
+TEST(EcuLogFile, ProcessingRunsTheProcessorAndClosesTheStream)
+{
+    korr::testing::TempDir dir;
+    korr::testing::writeFile(dir / "log.bin", signed_("ECU LOGGING FILE V0.03", 300));
+    const korr::String path = korr::testing::pathText(dir / "log.bin");
+    eculogfiletest::Recorder recorder;
+    processLogFile(path, recorder);
+    processLogFile(path, recorder, korr::String("a"), std::nullopt);
+    EXPECT_EQ(recorder.types, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_EQ(recorder.positions[0], 23u);
+    EXPECT_EQ(recorder.texts, korr::String("a"));
+    recorder.fail = true;
+    EXPECT_THROW(processLogFile(path, recorder), korr::Exception);
+}
+
+TEST(EcuLogFile, FrameOrderIsSixteenFastThenSlow)
+{
+    const auto frame = logFrameOrder<int>({1, 2}, {9});
+    ASSERT_EQ(frame.size(), 33u);
+    EXPECT_EQ(frame[0], 1);
+    EXPECT_EQ(frame[1], 2);
+    EXPECT_EQ(frame[30], 1);
+    EXPECT_EQ(frame[31], 2);
+    EXPECT_EQ(frame[32], 9);
+}
+
+TEST(DiskBufferedChannel, SpillsAtAMebibyteAndWritesInBlocksAfterwards)
+{
+    const std::uint8_t record[2] = {0xAB, 0xCD};
+    korr::String file;
+    {
+        DiskBufferedChannel channel;
+        for (int i = 0; i < 524287; ++i)
+            channel.append(record);
+        EXPECT_FALSE(channel.hasFile());
+        EXPECT_EQ(channel.byteCount(), 1048574u);
+        channel.append(record);
+        ASSERT_TRUE(channel.hasFile());
+        EXPECT_EQ(channel.flushed(), 1048576u);
+        EXPECT_EQ(channel.memoryBytes(), 0u);
+        file = channel.fileName();
+        EXPECT_TRUE(korr::fileName(file).toStdString().rfind("Dis", 0) == 0);
+        for (int i = 0; i < 2048; ++i)
+            channel.append(record);
+        EXPECT_EQ(channel.memoryBytes(), 4096u);
+        channel.append(record);
+        EXPECT_EQ(channel.memoryBytes(), 2u);
+        EXPECT_EQ(channel.flushed(), 1048576u + 4096u);
+        EXPECT_EQ(channel.recordCount(), (1048576u + 4098u) / 2);
+        channel.close();
+        EXPECT_EQ(korr::fileSize(file), 1048576u + 4098u);
+    }
+    EXPECT_FALSE(korr::pathExists(file)); // destruction deletes it
+}
+
+TEST(DiskBufferedChannel, RemoveLastInMemoryAndOnDisk)
+{
+    const std::uint8_t record[2] = {1, 2};
+    DiskBufferedChannel small;
+    for (int i = 0; i < 10; ++i)
+        small.append(record);
+    EXPECT_EQ(small.recordCount(), 10u);
+    EXPECT_EQ(small.byteCount(), 20u);
+    small.removeLast();
+    EXPECT_EQ(small.recordCount(), 9u);
+
+    DiskBufferedChannel big;
+    for (int i = 0; i < 524288; ++i)
+        big.append(record);
+    ASSERT_EQ(big.memoryBytes(), 0u);
+    big.removeLast();
+    EXPECT_EQ(big.flushed(), 1048574u);
+
+    // A copy takes the file over: the source no longer deletes it.
+    const korr::String name = big.fileName();
+    {
+        DiskBufferedChannel copy(big);
+        EXPECT_EQ(copy.fileName(), name);
+        EXPECT_TRUE(big.fileName().empty());
+    }
+    EXPECT_FALSE(korr::pathExists(name));
+}
+
+TEST(LogChannelFileData, DecodeBufferAndDuration)
+{
+    LogChannelFileData data;
+    data.resizeDecodeBuffer(10);
+    std::uint8_t out[2];
+    EXPECT_TRUE(data.readRecord(out));
+    EXPECT_EQ(data.bytesRead(), 2u);
+    data.trimToRead();
+    EXPECT_EQ(data.decodeBuffer.size(), 2u);
+    data.resizeDecodeBuffer(0);
+    EXPECT_EQ(data.bytesRead(), 0u);
+
+    const std::uint8_t record[2] = {0, 0};
+    for (int i = 0; i < 500; ++i)
+        data.samples.append(record);
+    data.interval = 20000;
+    EXPECT_EQ(data.duration(), 10000u);
+    data.interval = 0;
+    data.fallbackInterval = 2000;
+    EXPECT_EQ(data.duration(), 1000u);
+    data.fallbackInterval = 0;
+    EXPECT_EQ(data.duration(), 0u);
+    EXPECT_EQ(ProcessLogAborted().message(), korr::String("Aborted"));
+}

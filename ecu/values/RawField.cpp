@@ -1,0 +1,90 @@
+#include "ecu/values/RawField.h"
+
+#include "core/foundation/base/Exception.h"
+
+namespace vellora {
+
+std::uint64_t RawField::shuffle(std::uint64_t word, const Shuffle& order)
+{
+    std::uint64_t out = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        const std::uint8_t from = order[i];
+        if (from & 0x80 || from >= 8)
+            continue;
+        out |= ((word >> (8 * from)) & 0xFF) << (8 * i);
+    }
+    return out;
+}
+
+std::uint64_t RawField::extract(const EcuRaw& raw) const
+{
+    std::uint64_t value = shuffle(raw.word(), extractShuffle);
+    value = leftShift >= 64 ? 0 : value << leftShift;
+    value = rightShift >= 64 ? 0 : value >> rightShift;
+    return fit(value);
+}
+
+std::uint64_t RawField::insert(std::uint64_t value) const
+{
+    value &= valueMask;
+    value = rightShift >= 64 ? 0 : value << rightShift;
+    value = leftShift >= 64 ? 0 : value >> leftShift;
+    return shuffle(value, insertShuffle);
+}
+
+RawField RawField::build(unsigned byteCount, int endianMode, const korr::String& swizzle,
+                         unsigned bitCount, std::uint64_t mask, int shift, bool isSigned)
+{
+    RawField field;
+    if (byteCount > 8)
+        byteCount = 8;
+    if (!swizzle.empty()) {
+        if (swizzle.length() > 8)
+            throw korr::Exception(korr::translate("Invalid swizzle string"));
+        Shuffle extract;
+        extract.fill(0x80);
+        for (std::size_t i = 0; i < swizzle.length(); ++i) {
+            const wchar_t ch = swizzle[i];
+            if (ch >= L'0' && ch <= L'7')
+                extract[i] = static_cast<std::uint8_t>(ch - L'0');
+            else if (ch == L'#')
+                extract[i] = 0x80;
+            else
+                throw korr::Exception(korr::translate("Invalid swizzle string"));
+        }
+        Shuffle insert;
+        insert.fill(0x80);
+        for (unsigned i = 0; i < 8; ++i)
+            if (!(extract[i] & 0x80))
+                insert[extract[i]] = static_cast<std::uint8_t>(i);
+        field.extractShuffle = extract;
+        field.insertShuffle = insert;
+    } else if (endianMode == 2 && byteCount > 0) {
+        Shuffle reversed;
+        reversed.fill(0x80);
+        for (unsigned i = 0; i < byteCount; ++i)
+            reversed[i] = static_cast<std::uint8_t>(byteCount - 1 - i);
+        field.extractShuffle = reversed;
+        field.insertShuffle = reversed;
+    }
+    if (mask != 0) {
+        field.valueMask = mask;
+    } else {
+        const unsigned bits = bitCount ? bitCount : byteCount * 8;
+        field.valueMask =
+            bits == 0 || bits >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+    }
+    if (shift > 0)
+        field.leftShift = static_cast<std::uint8_t>(shift > 255 ? 255 : shift);
+    else if (shift < 0)
+        field.rightShift = static_cast<std::uint8_t>(-shift > 255 ? 255 : -shift);
+    if (isSigned) {
+        std::uint64_t top = field.valueMask;
+        while (top & (top - 1))
+            top &= top - 1;
+        field.signMask = top;
+    }
+    return field;
+}
+
+} // namespace vellora

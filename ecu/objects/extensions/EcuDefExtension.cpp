@@ -3,8 +3,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/json/JsonxParser.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/EcuDefExtensionReader.h"
 #include "ecu/objects/EcuObject.h"
+#include "ecu/objects/extensions/EcuDefExtensionReader.h"
 
 #include <re2/re2.h>
 

@@ -1,4 +1,4 @@
-#include "ecu/objects/EcuDefExtensionReader.h"
+#include "ecu/objects/extensions/EcuDefExtensionReader.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/objects/extensions/NamePattern.h"

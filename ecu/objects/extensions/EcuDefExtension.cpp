@@ -37,15 +37,6 @@ std::string tr(const char* text)
     return korr::translate(korr::String(text)).toUtf8();
 }
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 korr::parsers::ErrorCode loadFromDisk(const std::string& path, std::vector<char>& bytes)
 {
     return korr::parsers::readSourceBytes(path, bytes);
@@ -215,7 +206,7 @@ void EcuDefExtension::finishLoad()
 
 EcuDefExtension::PinDirection EcuDefExtension::pinDirectionFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "i")
         return PinDirection::Input;
     if (t == "o")
@@ -228,7 +219,7 @@ EcuDefExtension::PinDirection EcuDefExtension::pinDirectionFromText(std::string_
 
 EcuDefExtension::WirePattern EcuDefExtension::wirePatternFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "solid" || t == "s")
         return WirePattern::Solid;
     if (t == "diagonal" || t == "d")
@@ -245,7 +236,7 @@ EcuDefExtension::WirePattern EcuDefExtension::wirePatternFromText(std::string_vi
 
 std::optional<EcuDefExtension::PinShape> EcuDefExtension::pinShapeFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "rect")
         return PinShape::Rect;
     if (t == "round_rect")

@@ -56,7 +56,8 @@ struct CalibrationWriterStrings
 };
 
 // It is also the context its extension's formulas are evaluated in: the
-// enable conditions of the runtime functions read its values.
+// enable conditions of the runtime functions read its values. Its pins are
+// named by its pin models (attachPinNames), copies' too.
 class Calibration : public ICalibration, public FormulaContext
 {
 public:

@@ -369,6 +369,30 @@ SwitchModel& switchModel(ICalibration& calibration)
     return models.get(models.switches);
 }
 
+namespace {
+
+PinNames& pinModelOfKind(ICalibration& calibration, PinKind kind)
+{
+    switch (kind) {
+    case PinKind::SwitchInput:
+        return switchModel(calibration);
+    case PinKind::PwmSelector:
+        return pwmPinModel(calibration);
+    case PinKind::AnalogInput:
+        return a2dPinModel(calibration);
+    case PinKind::OutputPin:
+        break;
+    }
+    return outPinModel(calibration);
+}
+
+} // namespace
+
+void attachPinNames(ICalibration& calibration)
+{
+    calibration.attachment<PinNameSource>().lookup = &pinModelOfKind;
+}
+
 // ---- A2DPinModel ----
 
 A2DPinModel::A2DPinModel(ICalibration* calibration) : PinModel(calibration)

@@ -4,7 +4,7 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/pins/PinModel.h"
+#include "ecu/pins/PinModel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/RuntimeFunction.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
@@ -16,8 +17,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/formula/RuntimeFunction.h"
-#include "ecu/objects/pins/PinModel.h"
+#include "ecu/pins/PinModel.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>

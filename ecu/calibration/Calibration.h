@@ -14,9 +14,9 @@
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/calibration/CalibrationConstant.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 
 #include <array>
 #include <atomic>

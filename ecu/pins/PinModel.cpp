@@ -1,4 +1,4 @@
-#include "ecu/objects/pins/PinModel.h"
+#include "ecu/pins/PinModel.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"

@@ -33,7 +33,7 @@
 // channel number when there is none: "A03: Throttle", "A03: 3".
 #include "core/models/model/Model.h"
 #include "ecu/objects/PinNames.h"
-#include "ecu/objects/pins/PinUsage.h"
+#include "ecu/pins/PinUsage.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/pins/PinModel.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/pins/PinModel.h"
 
 #include <gtest/gtest.h>
 

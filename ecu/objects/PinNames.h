@@ -4,8 +4,9 @@
 // PWM selector, analogue input, output pin) show for their values and read
 // back. The pin models implement it, in a library above the ECU model; the
 // model finds them through the calibration's PinNameSource, an attachment
-// that library fills when a calibration is made (attachPinNames). Without
-// one the options show and read numbers. Main thread only.
+// that the calibrations fill when they are made (attachPinNames, beside the
+// pin models). Without one the options show and read numbers. Main thread
+// only.
 #include "core/foundation/base/String.h"
 #include "ecu/objects/ICalibration.h"
 

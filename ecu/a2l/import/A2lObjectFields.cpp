@@ -23,7 +23,6 @@ A2lConversions& LoaderA2L::conversions()
             [this](int code, const std::string& text, const A2L::Object* at) {
                 reportAt(code, text, at);
             },
-            A2lConversions::Maps{enumerations, unitsByName, scalarNames},
             A2lConversions::Lookups{[this](std::string_view name) -> const A2L::COMPU_TAB* {
                                         return findCompuTab(name);
                                     },

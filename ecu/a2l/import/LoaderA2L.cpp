@@ -239,8 +239,7 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
 {
     module = &moduleToImport;
     index_ = std::make_unique<loadera2l::ModuleIndex>(moduleToImport, options.moduleIndexes);
-    for (const A2L::UNIT& unit : moduleToImport.UNIT)
-        unitsByName[std::string(unit.Name.value())] = &unit; // a later UNIT replaces
+    conversions().addUnits(moduleToImport.UNIT);
 
     readXcpIfData(moduleToImport);
 

@@ -237,7 +237,6 @@ protected:
     std::map<std::string, EcuObject*, std::less<>> measurements;
     std::map<std::string, EcuObject*, std::less<>> axisPoints;
     std::map<std::string, Category*, std::less<>> categories;
-    std::map<std::string, Enumeration*, std::less<>> enumerations;
     A2L::Message lastMessage;
     std::vector<std::string> sourceFiles;
     std::map<std::string, int, std::less<>> sourceFileIndexes;
@@ -245,7 +244,6 @@ protected:
     Category* categoryMeasurements = nullptr;
     Category* categoryCharacteristics = nullptr;
     Category* categoryAxisPoints = nullptr;
-    std::map<std::string, const A2L::UNIT*, std::less<>> unitsByName;
 
     // ---- Members of the kind hooks (conversions, units, formats,
     // annotations) go below this line ----
@@ -258,8 +256,6 @@ protected:
 
     // Conversions, units and display formats (made on first use).
     A2lConversions& conversions();
-    // Names given to unit user scalars, with the unit each stands for.
-    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames;
 
     // ---- Measurements ----
     A2lAddress measurementAddress(const A2L::MEASUREMENT& measurement) const;

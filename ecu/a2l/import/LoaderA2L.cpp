@@ -5,9 +5,6 @@
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/CodeName.h"
-#include "ecu/a2l/Error.h"
-#include "ecu/a2l/References.h"
-#include "ecu/a2l/import/ModuleIndex.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
@@ -127,7 +124,8 @@ bool LoaderA2L::DeleteVisitor::visit(VdfItem*)
 // ---- Loader ----
 
 LoaderA2L::LoaderA2L(const Options& loaderOptions)
-    : options(loaderOptions), units(loaderOptions.units)
+    : options(loaderOptions), units(loaderOptions.units), messages(options.reporter),
+      lookup(messages)
 {
     document.document().setReporter(this);
 }
@@ -136,31 +134,19 @@ LoaderA2L::~LoaderA2L() = default;
 
 void LoaderA2L::report(const A2L::Message& message)
 {
-    lastMessage = message;
-    if (options.reporter) {
-        options.reporter->report(message);
-        return;
-    }
-    if (message.code >= 1 && message.code <= 3999)
-        throw A2L::ReporterError(message);
+    messages.report(message);
 }
 
 void LoaderA2L::reportAt(int code, const std::string& text, const A2L::Object* object)
 {
-    if (!options.reporter)
-        return;
-    A2L::Location place;
-    if (object)
-        place = object->location();
-    A2L::Message message(text, code, place);
-    lastMessage = message;
-    options.reporter->report(message);
+    messages.reportAt(code, text, object);
 }
 
 std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
                                      const std::string& fileSha1)
 {
     if (parseStatus >= 1 && parseStatus <= 3999) {
+        const A2L::Message& lastMessage = messages.lastMessage();
         const korr::String where =
             korr::String("%0 (%1)").arg(loaderText(lastMessage.file)).arg(lastMessage.line);
         throw korr::ArchiveException(korr::String("Failed to load A2L file: %0\n%1\n%2")
@@ -221,9 +207,7 @@ void LoaderA2L::importModule()
         importModuleContents(project->MODULE[0]);
     }
 
-    std::vector<korr::String>& files = definition->stringList(korr::String("_srcfiles"));
-    for (const std::string& name : sourceFiles)
-        files.push_back(loaderText(name));
+    positions.addSourceFileList(*definition);
 
     const A2L::MOD_PAR* modPar = module ? module->MOD_PAR.object() : nullptr;
     if (options.createRegions)
@@ -238,7 +222,7 @@ void LoaderA2L::importModule()
 void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
 {
     module = &moduleToImport;
-    index_ = std::make_unique<loadera2l::ModuleIndex>(moduleToImport, options.moduleIndexes);
+    lookup.setModule(moduleToImport, options.moduleIndexes);
     conversions().addUnits(moduleToImport.UNIT);
 
     readXcpIfData(moduleToImport);
@@ -333,71 +317,57 @@ EcuObject* LoaderA2L::axisPtsNamed(std::string_view name)
 
 A2L::COMPU_METHOD* LoaderA2L::findConversion(const A2L::Object& at, const A2L::Identifier& name)
 {
-    if (!index_ || !index_->enabled())
-        return A2L::findConversion(at, name);
-    if (name.value() == "NO_COMPU_METHOD" || !A2L::enclosingModule(&at))
-        return nullptr;
-    A2L::COMPU_METHOD* found = index_->compuMethods.find(name.value());
-    if (!found)
-        report(A2L::Message(std::string(name.value()), 2005, name.location()));
-    return found;
+    return lookup.findConversion(at, name);
 }
 
 A2L::RECORD_LAYOUT* LoaderA2L::findRecordLayout(const A2L::Object& at, const A2L::Identifier& name)
 {
-    if (!index_ || !index_->enabled())
-        return A2L::findRecordLayout(at, name);
-    if (!A2L::enclosingModule(&at))
-        return nullptr;
-    A2L::RECORD_LAYOUT* found = index_->recordLayouts.find(name.value());
-    if (!found)
-        report(A2L::Message(std::string(name.value()), 2005, name.location()));
-    return found;
+    return lookup.findRecordLayout(at, name);
 }
 
 A2L::COMPU_TAB* LoaderA2L::findCompuTab(std::string_view name)
 {
-    return index_ ? index_->compuTabs.find(name) : nullptr;
+    return lookup.findCompuTab(name);
 }
 
 A2L::COMPU_VTAB* LoaderA2L::findCompuVtab(std::string_view name)
 {
-    return index_ ? index_->compuVtabs.find(name) : nullptr;
+    return lookup.findCompuVtab(name);
 }
 
 A2L::COMPU_VTAB_RANGE* LoaderA2L::findCompuVtabRange(std::string_view name)
 {
-    return index_ ? index_->compuVtabRanges.find(name) : nullptr;
+    return lookup.findCompuVtabRange(name);
 }
 
 A2L::UNIT* LoaderA2L::findUnit(std::string_view name)
 {
-    return index_ ? index_->units.find(name) : nullptr;
+    return lookup.findUnit(name);
 }
 
 A2L::MEASUREMENT* LoaderA2L::findMeasurementObject(std::string_view name)
 {
-    return index_ ? index_->measurements.find(name) : nullptr;
+    return lookup.findMeasurementObject(name);
 }
 
 A2L::CHARACTERISTIC* LoaderA2L::findCharacteristicObject(std::string_view name)
 {
-    return index_ ? index_->characteristics.find(name) : nullptr;
+    return lookup.findCharacteristicObject(name);
 }
 
 A2L::AXIS_PTS* LoaderA2L::findAxisPtsObject(std::string_view name)
 {
-    return index_ ? index_->axisPts.find(name) : nullptr;
+    return lookup.findAxisPtsObject(name);
 }
 
 A2L::FUNCTION* LoaderA2L::findFunctionObject(std::string_view name)
 {
-    return index_ ? index_->functions.find(name) : nullptr;
+    return lookup.findFunctionObject(name);
 }
 
 A2L::GROUP* LoaderA2L::findGroupObject(std::string_view name)
 {
-    return index_ ? index_->groups.find(name) : nullptr;
+    return lookup.findGroupObject(name);
 }
 
 // ---- Shared steps ----
@@ -424,21 +394,9 @@ bool LoaderA2L::checkDeposit(const A2L::DEPOSIT* deposit)
     return false;
 }
 
-int LoaderA2L::sourceFileIndex(const std::string& fileName)
-{
-    if (auto found = sourceFileIndexes.find(fileName); found != sourceFileIndexes.end())
-        return found->second;
-    const int index = int(sourceFiles.size());
-    sourceFiles.push_back(fileName);
-    sourceFileIndexes.emplace(fileName, index);
-    return index;
-}
-
 void LoaderA2L::setSourcePosition(VdfItem& item, const A2L::Object& object)
 {
-    const A2L::Location place = object.location();
-    const int file = sourceFileIndex(place.file);
-    item.setAttribute(korr::String("_f"), korr::String("%0,%1").arg(file).arg(place.line));
+    positions.setSourcePosition(item, object);
 }
 
 void LoaderA2L::removeObject(VdfItem& item)

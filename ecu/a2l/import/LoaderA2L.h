@@ -42,6 +42,9 @@
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/Reporter.h"
 #include "ecu/a2l/import/A2lAddress.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
+#include "ecu/a2l/import/A2lModuleLookup.h"
+#include "ecu/a2l/import/A2lSourcePositions.h"
 #include "core/units/UnitRef.h"
 
 #include <cstdint>
@@ -75,10 +78,6 @@ class Table;
 class UserScalar;
 class Vdf;
 class VdfItem;
-
-namespace loadera2l {
-class ModuleIndex;
-}
 
 class LoaderA2L : public A2L::Reporter
 {
@@ -151,7 +150,7 @@ public:
     void report(const A2L::Message& message) override;
     // The loader's own message, at `object` when given.
     void reportAt(int code, const std::string& text, const A2L::Object* object = nullptr);
-    const A2L::Message& lastReportedMessage() const { return lastMessage; }
+    const A2L::Message& lastReportedMessage() const { return messages.lastMessage(); }
 
     // ---- Services of the frame for the kind hooks ----
 
@@ -220,7 +219,8 @@ protected:
     void importModuleContents(const A2L::MODULE& module);
     void buildRegionsFromCharacteristics();
     void excludeEmptyRegions();
-    int sourceFileIndex(const std::string& fileName);
+    // The source files met so far, by index.
+    const std::vector<std::string>& sourceFiles() const { return positions.sourceFiles(); }
 
     template <class T>
     EcuObject* findOrImport(std::map<std::string, EcuObject*, std::less<>>& imported,
@@ -237,9 +237,10 @@ protected:
     std::map<std::string, EcuObject*, std::less<>> measurements;
     std::map<std::string, EcuObject*, std::less<>> axisPoints;
     std::map<std::string, Category*, std::less<>> categories;
-    A2L::Message lastMessage;
-    std::vector<std::string> sourceFiles;
-    std::map<std::string, int, std::less<>> sourceFileIndexes;
+    // Where messages go, the source files met and the module's look-ups.
+    A2lImportMessages messages;
+    A2lSourcePositions positions;
+    A2lModuleLookup lookup;
     Category* categoryA2l = nullptr;
     Category* categoryMeasurements = nullptr;
     Category* categoryCharacteristics = nullptr;
@@ -324,9 +325,6 @@ protected:
                      const char* conflictMessage);
 
     std::unique_ptr<A2lConversions> conversions_;
-
-private:
-    std::unique_ptr<loadera2l::ModuleIndex> index_;
 };
 
 } // namespace vellora

@@ -497,8 +497,8 @@ TEST(A2lImportFrame, SourcePositionsNumberFilesInOrderMet)
     EXPECT_EQ(item.attribute(korr::String("_f")), korr::String("1,5"));
     loader.setSourcePosition(item, module.MEASUREMENT[1]);
     EXPECT_EQ(item.attribute(korr::String("_f")), korr::String("0,2"));
-    ASSERT_EQ(loader.sourceFiles.size(), 2u);
-    EXPECT_EQ(loader.sourceFiles[1], mainPath);
+    ASSERT_EQ(loader.sourceFiles().size(), 2u);
+    EXPECT_EQ(loader.sourceFiles()[1], mainPath);
 }
 
 TEST(A2lImportFrame, RegionsBuiltFromCharacteristics)

@@ -4,6 +4,7 @@
 
 #include "core/foundation/base/FormatMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
 #include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
@@ -255,8 +256,8 @@ EcuObject* LoaderA2L::importAxisPts(const A2L::AXIS_PTS& a)
         table->setEndianMode(byteOrderCode(a.BYTE_ORDER->ByteOrder));
     setNames(*table, name, a.LongIdentifier.value(), a.DISPLAY_IDENTIFIER.object());
     applyLinks(*table, a.SYMBOL_LINK.object(), a.MODEL_LINK.object());
-    addToFunctionCategories(*table, a.FUNCTION_LIST.object());
-    setDescriptionFromAnnotations(*table, a.ANNOTATION);
+    functions_->addToFunctionCategories(*table, a.FUNCTION_LIST.object());
+    A2lFunctionImporter::setDescriptionFromAnnotations(*table, a.ANNOTATION);
     conversions().applyUnitAnnotations(*table, a.ANNOTATION);
 
     applyLimits(*table, a.LowerLimit.value, a.UpperLimit.value);

@@ -4,6 +4,7 @@
 
 #include "core/foundation/base/FormatMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
 #include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
@@ -181,8 +182,8 @@ EcuObject* LoaderA2L::importCharacteristic(const A2L::CHARACTERISTIC& c)
         conversions().applyUnitAnnotations(*value, c.ANNOTATION);
     }
     applyLinks(*object, c.SYMBOL_LINK.object(), c.MODEL_LINK.object());
-    addToFunctionCategories(*object, c.FUNCTION_LIST.object());
-    setDescriptionFromAnnotations(*object, c.ANNOTATION);
+    functions_->addToFunctionCategories(*object, c.FUNCTION_LIST.object());
+    A2lFunctionImporter::setDescriptionFromAnnotations(*object, c.ANNOTATION);
 
     if (EcuString* text = object->asEcuString())
         if (stringLength)

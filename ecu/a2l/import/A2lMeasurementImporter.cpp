@@ -3,6 +3,7 @@
 
 #include "core/foundation/base/FormatMessage.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
 #include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
@@ -102,8 +103,8 @@ EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
         conversions().applyUnitAnnotations(*value, m.ANNOTATION);
     }
     applyLinks(*object, m.SYMBOL_LINK.object(), m.MODEL_LINK.object());
-    addToFunctionCategories(*object, m.FUNCTION_LIST.object());
-    setDescriptionFromAnnotations(*object, m.ANNOTATION);
+    functions_->addToFunctionCategories(*object, m.FUNCTION_LIST.object());
+    A2lFunctionImporter::setDescriptionFromAnnotations(*object, m.ANNOTATION);
     if (value)
         applyDisplayBase(*value, m.IF_DATA);
     reportIgnored(name, m,

@@ -1,6 +1,7 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
 
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
@@ -167,6 +168,8 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     vdf.setIdentity(identity);
 
     createCategories();
+    A2lObjectReferences& references = *this;
+    functions_ = std::make_unique<A2lFunctionImporter>(vdf, messages, references);
     importModule();
     vdf.setUserScalarsActive(true);
     return definition;
@@ -245,9 +248,9 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     for (const A2L::CHARACTERISTIC& object : moduleToImport.CHARACTERISTIC)
         characteristic(object);
     for (const A2L::FUNCTION& object : moduleToImport.FUNCTION)
-        importFunction(object);
+        functions_->importFunction(object);
     for (const A2L::GROUP& object : moduleToImport.GROUP)
-        importGroup(object);
+        functions_->importGroup(object);
 }
 
 // ---- Find-or-import ----

@@ -44,6 +44,7 @@
 #include "ecu/a2l/import/A2lAddress.h"
 #include "ecu/a2l/import/A2lImportMessages.h"
 #include "ecu/a2l/import/A2lModuleLookup.h"
+#include "ecu/a2l/import/A2lObjectReferences.h"
 #include "ecu/a2l/import/A2lSourcePositions.h"
 #include "core/units/UnitRef.h"
 
@@ -79,7 +80,9 @@ class UserScalar;
 class Vdf;
 class VdfItem;
 
-class LoaderA2L : public A2L::Reporter
+class A2lFunctionImporter;
+
+class LoaderA2L : public A2L::Reporter, private A2lObjectReferences
 {
 public:
     struct Options
@@ -204,8 +207,6 @@ protected:
     EcuObject* importMeasurement(const A2L::MEASUREMENT& object);
     EcuObject* importAxisPts(const A2L::AXIS_PTS& object);
     EcuObject* importCharacteristic(const A2L::CHARACTERISTIC& object);
-    void importFunction(const A2L::FUNCTION& object);
-    void importGroup(const A2L::GROUP& object);
 
     // ---- Module parameters, memory segments and XCP settings ----
     void readXcpIfData(const A2L::MODULE& module);
@@ -236,7 +237,6 @@ protected:
     std::map<std::string, EcuObject*, std::less<>> characteristics;
     std::map<std::string, EcuObject*, std::less<>> measurements;
     std::map<std::string, EcuObject*, std::less<>> axisPoints;
-    std::map<std::string, Category*, std::less<>> categories;
     // Where messages go, the source files met and the module's look-ups.
     A2lImportMessages messages;
     A2lSourcePositions positions;
@@ -251,9 +251,12 @@ protected:
 
     // The find-or-import of references by name under the names the kind
     // imports use.
-    EcuObject* findMeasurement(std::string_view name) { return measurementNamed(name); }
-    EcuObject* findCharacteristic(std::string_view name) { return characteristicNamed(name); }
-    EcuObject* findAxisPoints(std::string_view name) { return axisPtsNamed(name); }
+    EcuObject* findMeasurement(std::string_view name) override { return measurementNamed(name); }
+    EcuObject* findCharacteristic(std::string_view name) override
+    {
+        return characteristicNamed(name);
+    }
+    EcuObject* findAxisPoints(std::string_view name) override { return axisPtsNamed(name); }
 
     // Conversions, units and display formats (made on first use).
     A2lConversions& conversions();
@@ -313,16 +316,7 @@ protected:
                             std::uint64_t limit = kMaxA2lElements);
 
     // ---- Functions, groups and annotations ----
-    // Get-or-create by name (named and titled with the name).
-    Category* categoryFor(std::string_view name);
-    void addToFunctionCategories(VdfItem& object, const A2L::FUNCTION_LIST* functions);
-    korr::String annotationsToHtml(const A2L::List<A2L::ANNOTATION>& annotations);
-    void setDescriptionFromAnnotations(VdfItem& item,
-                                       const A2L::List<A2L::ANNOTATION>& annotations);
-    // The named category takes `parent` unless it has another parent
-    // (4004 `conflictMessage`) or the parent lies below it.
-    void claimParent(Category& parent, const A2L::Identifier& childName,
-                     const char* conflictMessage);
+    std::unique_ptr<A2lFunctionImporter> functions_;
 
     std::unique_ptr<A2lConversions> conversions_;
 };

@@ -2,6 +2,7 @@
 
 #include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lModuleParameters.h"
 
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
@@ -170,6 +171,9 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     createCategories();
     A2lObjectReferences& references = *this;
     functions_ = std::make_unique<A2lFunctionImporter>(vdf, messages, references);
+    moduleParameters_ = std::make_unique<A2lModuleParameters>(
+        vdf, A2lModuleParameters::Settings{options.importMemorySegments, options.excludedSegments,
+                                           options.seedAndKeyFolder});
     importModule();
     vdf.setUserScalarsActive(true);
     return definition;
@@ -228,7 +232,7 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     lookup.setModule(moduleToImport, options.moduleIndexes);
     conversions().addUnits(moduleToImport.UNIT);
 
-    readXcpIfData(moduleToImport);
+    moduleParameters_->readXcpIfData(moduleToImport);
 
     const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object();
     if (!common)
@@ -238,7 +242,7 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     if (!checkDeposit(common->DEPOSIT.object()))
         return;
 
-    readModPar(moduleToImport);
+    moduleParameters_->readModPar(moduleToImport);
     definition->setName(loaderText(moduleToImport.Name.value()));
 
     for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)

@@ -81,6 +81,7 @@ class Vdf;
 class VdfItem;
 
 class A2lFunctionImporter;
+class A2lModuleParameters;
 
 class LoaderA2L : public A2L::Reporter, private A2lObjectReferences
 {
@@ -208,12 +209,6 @@ protected:
     EcuObject* importAxisPts(const A2L::AXIS_PTS& object);
     EcuObject* importCharacteristic(const A2L::CHARACTERISTIC& object);
 
-    // ---- Module parameters, memory segments and XCP settings ----
-    void readXcpIfData(const A2L::MODULE& module);
-    void readSeedAndKey(const A2L::DynamicBlock& protocolLayer);
-    void readModPar(const A2L::MODULE& module);
-    void importMemorySegment(const A2L::MEMORY_SEGMENT& segment);
-
     // ---- Frame ----
     void createCategories();
     void importModule();
@@ -317,6 +312,8 @@ protected:
 
     // ---- Functions, groups and annotations ----
     std::unique_ptr<A2lFunctionImporter> functions_;
+    // ---- Module parameters, memory segments and XCP settings ----
+    std::unique_ptr<A2lModuleParameters> moduleParameters_;
 
     std::unique_ptr<A2lConversions> conversions_;
 };

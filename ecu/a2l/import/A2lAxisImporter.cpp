@@ -1,11 +1,12 @@
-// Axes of tables and maps (MATRIX_DIM, ARRAY_SIZE, NUMBER, AXIS_DESCR), input
-// quantities, and AXIS_PTS as breakpoint tables.
-#include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/import/A2lAxisImporter.h"
 
 #include "core/foundation/base/FormatMessage.h"
+#include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/import/A2lConversions.h"
-#include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
 #include "ecu/a2l/import/A2lMessage.h"
+#include "ecu/a2l/import/A2lObjectFields.h"
+#include "ecu/a2l/import/A2lObjectReferences.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
@@ -37,14 +38,21 @@ void makeIndexAxis(Axis& axis, std::uint64_t points)
 using loadera2l_axes::axisOf;
 using loadera2l_axes::makeIndexAxis;
 
-bool LoaderA2L::setMatrixAxes(ComType& object, const A2L::MATRIX_DIM& matrix)
+A2lAxisImporter::A2lAxisImporter(Vdf& definition, A2lImportMessages& messages,
+                                 A2lObjectFields& fields, A2lConversions& conversions,
+                                 A2lObjectReferences& references)
+    : definition_(definition), messages_(messages), fields_(fields), conversions_(conversions),
+      references_(references)
+{}
+
+bool A2lAxisImporter::setMatrixAxes(ComType& object, const A2L::MATRIX_DIM& matrix)
 {
     std::vector<std::uint64_t> sizes;
     for (const auto& value : matrix.Dimension)
         if (value.value > 1)
             sizes.push_back(value.value);
     if (int(sizes.size()) != object.axisCount()) {
-        reportAt(4004, "Matrix size does not match object dimensions", &matrix);
+        messages_.reportAt(4004, "Matrix size does not match object dimensions", &matrix);
         return false;
     }
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -53,7 +61,7 @@ bool LoaderA2L::setMatrixAxes(ComType& object, const A2L::MATRIX_DIM& matrix)
     return true;
 }
 
-bool LoaderA2L::importAxes(ComType& object, const A2L::MEASUREMENT& m)
+bool A2lAxisImporter::importAxes(ComType& object, const A2L::MEASUREMENT& m)
 {
     if (m.MATRIX_DIM) {
         if (!setMatrixAxes(object, *m.MATRIX_DIM))
@@ -64,11 +72,11 @@ bool LoaderA2L::importAxes(ComType& object, const A2L::MEASUREMENT& m)
         if (Axis* axis = axisOf(object, 0))
             makeIndexAxis(*axis, m.ARRAY_SIZE->Number.value);
     }
-    return checkElementCount(object, m.Name.value(), m);
+    return fields_.checkElementCount(object, m.Name.value(), m);
 }
 
-bool LoaderA2L::importCharacteristicAxes(ComType& object, const A2L::CHARACTERISTIC& c,
-                                         const A2L::RECORD_LAYOUT& layout)
+bool A2lAxisImporter::importCharacteristicAxes(ComType& object, const A2L::CHARACTERISTIC& c,
+                                               const A2L::RECORD_LAYOUT& layout)
 {
     const std::string_view type = c.Type.name();
     if (type == "VALUE" || type == "ASCII")
@@ -82,81 +90,83 @@ bool LoaderA2L::importCharacteristicAxes(ComType& object, const A2L::CHARACTERIS
         } else {
             return false;
         }
-        return checkElementCount(object, c.Name.value(), c);
+        return fields_.checkElementCount(object, c.Name.value(), c);
     }
     if (int(c.AXIS_DESCR.size()) != object.axisCount()) {
-        reportAt(4004, "AXIS_DESCR size does not match object dimensions", c.MATRIX_DIM.object());
+        messages_.reportAt(4004, "AXIS_DESCR size does not match object dimensions",
+                           c.MATRIX_DIM.object());
         return false;
     }
     for (int i = 0; i < 2 && std::size_t(i) < c.AXIS_DESCR.size(); ++i)
         if (Axis* axis = axisOf(object, i))
             if (!importAxisDescr(*axis, c.AXIS_DESCR[std::size_t(i)], c))
                 return false;
-    return checkElementCount(object, c.Name.value(), c);
+    return fields_.checkElementCount(object, c.Name.value(), c);
 }
 
-Parameter* LoaderA2L::resolveInputQuantity(const A2L::Identifier& identifier)
+Parameter* A2lAxisImporter::resolveInputQuantity(const A2L::Identifier& identifier)
 {
     const std::string_view name = identifier.value();
     if (name == "NO_INPUT_QUANTITY")
         return nullptr;
-    EcuObject* object = measurementNamed(name);
+    EcuObject* object = references_.findMeasurement(name);
     if (!object) {
-        reportAt(2005, a2lMessage("Input Quantity: %0", name), &identifier);
+        messages_.reportAt(2005, a2lMessage("Input Quantity: %0", name), &identifier);
         return nullptr;
     }
     Parameter* parameter = object->asParameter();
     if (!parameter) {
-        reportAt(3010,
-                 a2lMessage("Referenced Input Quantity %0 was not mapped to a measurement", name),
-                 &identifier);
+        messages_.reportAt(
+            3010, a2lMessage("Referenced Input Quantity %0 was not mapped to a measurement", name),
+            &identifier);
         return nullptr;
     }
     return parameter;
 }
 
-void LoaderA2L::bindBreakpointInput(Table& table, Parameter* input,
-                                    const A2L::Identifier& inputQuantity,
-                                    const A2L::Object& reference)
+void A2lAxisImporter::bindBreakpointInput(Table& table, Parameter* input,
+                                          const A2L::Identifier& inputQuantity,
+                                          const A2L::Object& reference)
 {
     if (!input)
         return;
     if (table.breakpointInput() < 0) {
         table.setBreakpointInput(input->vdfIndex());
     } else if (table.breakpointInput() != input->vdfIndex()) {
-        const Parameter* present = definition->parameterAt(table.breakpointInput());
-        reportAt(3010,
-                 a2lMessage("Breakpoint table already has an input \"%0\" that differs from Input "
-                            "Quantity \"%1\"",
-                            present ? present->name() : korr::String(), inputQuantity.value()),
-                 &reference);
+        const Parameter* present = definition_.parameterAt(table.breakpointInput());
+        messages_.reportAt(
+            3010,
+            a2lMessage("Breakpoint table already has an input \"%0\" that differs from Input "
+                       "Quantity \"%1\"",
+                       present ? present->name() : korr::String(), inputQuantity.value()),
+            &reference);
     }
 }
 
-bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
-                                const A2L::CHARACTERISTIC& characteristic)
+bool A2lAxisImporter::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
+                                      const A2L::CHARACTERISTIC& characteristic)
 {
     makeIndexAxis(axis, d.MaxAxisPoints.value);
     Parameter* input = resolveInputQuantity(d.InputQuantity);
     const std::string_view attribute = d.Attribute.name();
     if (attribute == "RES_AXIS" || attribute == "STD_AXIS") {
-        reportAt(4004, std::string(attribute), &d.Attribute);
+        messages_.reportAt(4004, std::string(attribute), &d.Attribute);
         return false;
     }
     if (attribute == "COM_AXIS") {
         const A2L::AXIS_PTS_REF* ref = d.AXIS_PTS_REF.object();
         if (!ref) {
-            reportAt(4004, "COM_AXIS without AXIS_PTS_REF", &d.Attribute);
+            messages_.reportAt(4004, "COM_AXIS without AXIS_PTS_REF", &d.Attribute);
             return false;
         }
-        EcuObject* found = axisPtsNamed(ref->AxisPoints.value());
+        EcuObject* found = references_.findAxisPoints(ref->AxisPoints.value());
         if (!found) {
-            reportAt(2005, std::string(ref->AxisPoints.value()), ref);
+            messages_.reportAt(2005, std::string(ref->AxisPoints.value()), ref);
             return false;
         }
         Table* table = found->asTable();
         if (!table) {
-            reportAt(3010, "Referenced object is not a table", ref);
+            messages_.reportAt(3010, "Referenced object is not a table", ref);
             return false;
         }
         bindBreakpointInput(*table, input, d.InputQuantity, *ref);
@@ -164,14 +174,14 @@ bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
         axis.setSource(table->vdfIndex());
     } else if (attribute == "CURVE_AXIS") {
         if (const A2L::CURVE_AXIS_REF* ref = d.CURVE_AXIS_REF.object()) {
-            EcuObject* found = characteristicNamed(ref->CurveAxis.value());
+            EcuObject* found = references_.findCharacteristic(ref->CurveAxis.value());
             if (!found) {
-                reportAt(2005, std::string(ref->CurveAxis.value()), ref);
+                messages_.reportAt(2005, std::string(ref->CurveAxis.value()), ref);
                 return false;
             }
             Table* table = found->asTable();
             if (!table) {
-                reportAt(3010, "Referenced object is not a curve", ref);
+                messages_.reportAt(3010, "Referenced object is not a curve", ref);
                 return false;
             }
             bindBreakpointInput(*table, input, d.InputQuantity, *ref);
@@ -185,13 +195,13 @@ bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
                 values.push_back(value.value);
             // Axes count their points in 16 bits.
             if (values.size() > 0xFFFF) {
-                reportElementCount(characteristic.Name.value(), *list, 0xFFFF);
+                fields_.reportElementCount(characteristic.Name.value(), *list, 0xFFFF);
                 return false;
             }
             axis.setKind(Axis::kList);
             axis.setValues(std::move(values));
         } else if (d.FIX_AXIS_PAR) {
-            reportAt(4004, "FIX_AXIS_PAR", d.FIX_AXIS_PAR.object());
+            messages_.reportAt(4004, "FIX_AXIS_PAR", d.FIX_AXIS_PAR.object());
             return false;
         } else if (const A2L::FIX_AXIS_PAR_DIST* dist = d.FIX_AXIS_PAR_DIST.object()) {
             axis.setKind(Axis::kNumbered);
@@ -199,7 +209,7 @@ bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
             axis.setStart(dist->Offset.value);
             axis.setStep(dist->Distance.value);
         } else {
-            reportAt(4004, "FIX_AXIS parameters not specified (FIX_AXIS_PAR_?)", &d);
+            messages_.reportAt(4004, "FIX_AXIS parameters not specified (FIX_AXIS_PAR_?)", &d);
             return false;
         }
         if (input)
@@ -207,73 +217,8 @@ bool LoaderA2L::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
     } else if (input) {
         axis.setChannelIndex(input->vdfIndex());
     }
-    conversions().applyAxisFormat(axis, d.FORMAT.object());
+    conversions_.applyAxisFormat(axis, d.FORMAT.object());
     return true;
-}
-
-EcuObject* LoaderA2L::importAxisPts(const A2L::AXIS_PTS& a)
-{
-    const std::string_view name = a.Name.value();
-    const A2L::RECORD_LAYOUT* layout = findRecordLayout(a, a.DepositAr);
-    if (!layout) {
-        reportAt(4004, a2lMessage("%0: Could not find associated RECORD_LAYOUT", name), &a);
-        return nullptr;
-    }
-    if (!layout->AXIS_PTS_X) {
-        reportAt(4004, a2lMessage("%0: AXIS_PTS without AXIS_PTS_X in its record layout.", name),
-                 &a);
-        return nullptr;
-    }
-    const std::uint8_t code = a2lDataTypeCode(layout->AXIS_PTS_X->Datatype);
-    if (!checkDeposit(a.DEPOSIT.object()))
-        return nullptr;
-    if (!recordLayoutSupported(*layout)) {
-        reportAt(4004, a2lMessage("%0: Associated RECORD_LAYOUT is not supported.", name), &a);
-        return nullptr;
-    }
-    A2lAddress address;
-    address.address = a.Address.value;
-    if (a.ECU_ADDRESS_EXTENSION)
-        address.extension = a.ECU_ADDRESS_EXTENSION->Extension.value;
-    address.size =
-        (layout->FNC_VALUES ? a2lDataTypeCode(layout->FNC_VALUES->Datatype) : code) & 0x0F;
-    if (address.address == 0xFFFFFFFFu) {
-        reportAt(4004, a2lMessage("%0: Could not determine object address/size", name), &a);
-        return nullptr;
-    }
-
-    Table* table = definition->createTable();
-    table->setMaxPointCount(a.MaxAxisPoints.value);
-    setDataReference(*table, address, code);
-    setNames(*table, name, a.LongIdentifier.value(), a.DISPLAY_IDENTIFIER.object());
-    table->setFlag(EcuObject::kReadOnly, bool(a.READ_ONLY));
-    applyCalibrationAccess(*table, a.CALIBRATION_ACCESS.object());
-    startConversion(*table);
-
-    applyConversionNamed(*table, a, a.Conversion, name);
-    applyUnitAndFormat(*table, a.PHYS_UNIT.object(), a.FORMAT.object());
-    if (a.BYTE_ORDER)
-        table->setEndianMode(byteOrderCode(a.BYTE_ORDER->ByteOrder));
-    setNames(*table, name, a.LongIdentifier.value(), a.DISPLAY_IDENTIFIER.object());
-    applyLinks(*table, a.SYMBOL_LINK.object(), a.MODEL_LINK.object());
-    functions_->addToFunctionCategories(*table, a.FUNCTION_LIST.object());
-    A2lFunctionImporter::setDescriptionFromAnnotations(*table, a.ANNOTATION);
-    conversions().applyUnitAnnotations(*table, a.ANNOTATION);
-
-    applyLimits(*table, a.LowerLimit.value, a.UpperLimit.value);
-    applyExtendedLimits(*table, a.EXTENDED_LIMITS.object());
-
-    reportIgnored(name, a,
-                  {{bool(a.REF_MEMORY_SEGMENT), "REF_MEMORY_SEGMENT"},
-                   {bool(a.MAX_REFRESH), "MAX_REFRESH"},
-                   {bool(a.GUARD_RAILS), "GUARD_RAILS"},
-                   {!a.IF_DATA.empty(), "IF_DATA"},
-                   {bool(a.MONOTONY), "MONOTONY"},
-                   {bool(a.STEP_SIZE), "STEP_SIZE"}});
-    if (a.MaxDiff.value != 0.0)
-        reportAt(4004, "MaxDiff", &a);
-    conversions().createUnitScalar(*table);
-    return table;
 }
 
 } // namespace vellora

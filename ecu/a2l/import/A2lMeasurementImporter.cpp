@@ -1,10 +1,14 @@
-// MEASUREMENTs become parameters, tables and maps.
-#include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/import/A2lMeasurementImporter.h"
 
 #include "core/foundation/base/FormatMessage.h"
+#include "ecu/a2l/Keywords.h"
+#include "ecu/a2l/import/A2lAxisImporter.h"
 #include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
 #include "ecu/a2l/import/A2lMessage.h"
+#include "ecu/a2l/import/A2lModuleLookup.h"
+#include "ecu/a2l/import/A2lObjectFields.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Map.h"
@@ -13,7 +17,27 @@
 
 namespace vellora {
 
-A2lAddress LoaderA2L::measurementAddress(const A2L::MEASUREMENT& m) const
+A2lMeasurementImporter::A2lMeasurementImporter(const Parts& parts)
+    : definition_(parts.definition), messages_(parts.messages), lookup_(parts.lookup),
+      fields_(parts.fields), conversions_(parts.conversions), functions_(parts.functions),
+      axes_(parts.axes), measurements_(parts.positions, parts.category)
+{}
+
+EcuObject* A2lMeasurementImporter::importMeasurement(const A2L::MEASUREMENT& measurement)
+{
+    return measurements_.findOrImport(
+        measurement, [this](const A2L::MEASUREMENT& m) { return mapMeasurement(m); });
+}
+
+EcuObject* A2lMeasurementImporter::findMeasurement(std::string_view name)
+{
+    if (const std::optional<EcuObject*> found = measurements_.find(name))
+        return *found;
+    const A2L::MEASUREMENT* object = lookup_.findMeasurementObject(name);
+    return object ? importMeasurement(*object) : nullptr;
+}
+
+A2lAddress A2lMeasurementImporter::measurementAddress(const A2L::MEASUREMENT& m)
 {
     A2lAddress address;
     if (m.ECU_ADDRESS) {
@@ -25,7 +49,7 @@ A2lAddress LoaderA2L::measurementAddress(const A2L::MEASUREMENT& m) const
     return address;
 }
 
-EcuObject* LoaderA2L::objectForMeasurement(const A2L::MEASUREMENT& m)
+EcuObject* A2lMeasurementImporter::objectForMeasurement(const A2L::MEASUREMENT& m)
 {
     int dimensions = 0;
     if (m.MATRIX_DIM)
@@ -35,34 +59,35 @@ EcuObject* LoaderA2L::objectForMeasurement(const A2L::MEASUREMENT& m)
     switch (dimensions) {
     case 0:
         if (m.ARRAY_SIZE)
-            return definition->createTable();
-        return definition->createParameter();
+            return definition_.createTable();
+        return definition_.createParameter();
     case 1:
-        return definition->createTable();
+        return definition_.createTable();
     case 2:
-        return definition->createMap();
+        return definition_.createMap();
     default:
-        reportAt(4004, a2lMessage("%0: MEASUREMENTs with > 2 dimensions", m.Name.value()), &m);
+        messages_.reportAt(4004, a2lMessage("%0: MEASUREMENTs with > 2 dimensions", m.Name.value()),
+                           &m);
         return nullptr;
     }
 }
 
-EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
+EcuObject* A2lMeasurementImporter::mapMeasurement(const A2L::MEASUREMENT& m)
 {
     const std::string_view name = m.Name.value();
     if (m.VIRTUAL) {
-        reportAt(4004, a2lMessage("Virtual Measurement %0 not supported", name),
-                 m.VIRTUAL.object());
+        messages_.reportAt(4004, a2lMessage("Virtual Measurement %0 not supported", name),
+                           m.VIRTUAL.object());
         return nullptr;
     }
     if (m.ADDRESS_TYPE && m.ADDRESS_TYPE->AddrType.name() != "DIRECT") {
-        reportAt(4004, a2lMessage("%0: Indirect Addressing not supported", name),
-                 m.ADDRESS_TYPE.object());
+        messages_.reportAt(4004, a2lMessage("%0: Indirect Addressing not supported", name),
+                           m.ADDRESS_TYPE.object());
         return nullptr;
     }
     const A2lAddress address = measurementAddress(m);
     if (!m.ECU_ADDRESS) {
-        reportAt(
+        messages_.reportAt(
             4004,
             a2lMessage("%0: Could not determine object address/size, expected at least ECU_ADDRESS",
                        name),
@@ -72,26 +97,26 @@ EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
     EcuObject* object = objectForMeasurement(m);
     if (!object)
         return nullptr;
-    setDataReference(*object, address, a2lDataTypeCode(m.Datatype));
+    fields_.setDataReference(*object, address, a2lDataTypeCode(m.Datatype));
 
     ComType* value = object->asComType();
-    if (value && !importAxes(*value, m)) {
-        removeObject(*object);
+    if (value && !axes_.importAxes(*value, m)) {
+        fields_.removeObject(*object);
         return nullptr;
     }
-    setNames(*object, name, m.LongIdentifier.value(), m.DISPLAY_IDENTIFIER.object());
+    fields_.setNames(*object, name, m.LongIdentifier.value(), m.DISPLAY_IDENTIFIER.object());
     object->setFlag(EcuObject::kReadOnly, !m.READ_WRITE);
 
     if (value) {
-        startConversion(*value);
-        applyConversionNamed(*value, m, m.Conversion, name);
-        applyUnitAndFormat(*value, m.PHYS_UNIT.object(), m.FORMAT.object());
+        fields_.startConversion(*value);
+        fields_.applyConversionNamed(*value, m, m.Conversion, name);
+        fields_.applyUnitAndFormat(*value, m.PHYS_UNIT.object(), m.FORMAT.object());
         if (m.BIT_MASK)
             value->setMask(m.BIT_MASK->Mask.value);
         if (m.DISCRETE)
             value->setFlag(EcuObject::kDiscrete, true);
         if (m.BYTE_ORDER)
-            value->setEndianMode(byteOrderCode(m.BYTE_ORDER->ByteOrder));
+            value->setEndianMode(a2lByteOrderCode(m.BYTE_ORDER->ByteOrder));
         if (const A2L::BIT_OPERATION* bits = m.BIT_OPERATION.object()) {
             const std::int64_t left = bits->LEFT_SHIFT ? bits->LEFT_SHIFT->Bitcount.value : 0;
             const std::int64_t right = bits->RIGHT_SHIFT ? bits->RIGHT_SHIFT->Bitcount.value : 0;
@@ -99,21 +124,21 @@ EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
             if (bits->SIGN_EXTEND)
                 value->setFlag(EcuObject::kSigned, true);
         }
-        applyLimits(*value, m.LowerLimit.value, m.UpperLimit.value);
-        conversions().applyUnitAnnotations(*value, m.ANNOTATION);
+        fields_.applyLimits(*value, m.LowerLimit.value, m.UpperLimit.value);
+        conversions_.applyUnitAnnotations(*value, m.ANNOTATION);
     }
-    applyLinks(*object, m.SYMBOL_LINK.object(), m.MODEL_LINK.object());
-    functions_->addToFunctionCategories(*object, m.FUNCTION_LIST.object());
+    fields_.applyLinks(*object, m.SYMBOL_LINK.object(), m.MODEL_LINK.object());
+    functions_.addToFunctionCategories(*object, m.FUNCTION_LIST.object());
     A2lFunctionImporter::setDescriptionFromAnnotations(*object, m.ANNOTATION);
     if (value)
-        applyDisplayBase(*value, m.IF_DATA);
-    reportIgnored(name, m,
-                  {{bool(m.ERROR_MASK), "ERROR_MASK"},
-                   {bool(m.REF_MEMORY_SEGMENT), "REF_MEMORY_SEGMENT"},
-                   {bool(m.MAX_REFRESH), "MAX_REFRESH"}});
+        fields_.applyDisplayBase(*value, m.IF_DATA);
+    fields_.reportIgnored(name, m,
+                          {{bool(m.ERROR_MASK), "ERROR_MASK"},
+                           {bool(m.REF_MEMORY_SEGMENT), "REF_MEMORY_SEGMENT"},
+                           {bool(m.MAX_REFRESH), "MAX_REFRESH"}});
     object->setFlag(EcuObject::kMeasurement, true);
     if (value)
-        conversions().createUnitScalar(*value);
+        conversions_.createUnitScalar(*value);
     return object;
 }
 

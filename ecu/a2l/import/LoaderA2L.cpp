@@ -1,12 +1,17 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
-#include "ecu/a2l/import/A2lConversions.h"
-#include "ecu/a2l/import/A2lFunctionImporter.h"
-#include "ecu/a2l/import/A2lModuleParameters.h"
-
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/CodeName.h"
+#include "ecu/a2l/import/A2lAddress.h"
+#include "ecu/a2l/import/A2lAxisImporter.h"
+#include "ecu/a2l/import/A2lAxisPointsImporter.h"
+#include "ecu/a2l/import/A2lCharacteristicImporter.h"
+#include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lMeasurementImporter.h"
+#include "ecu/a2l/import/A2lModuleParameters.h"
+#include "ecu/a2l/import/A2lObjectFields.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
@@ -123,6 +128,54 @@ bool LoaderA2L::DeleteVisitor::visit(VdfItem*)
     throw korr::InternalException(korr::String("DeleteVisitor: unhandled type"));
 }
 
+// ---- The parts that work on the definition ----
+
+// In the order they are made: each is given the parts made before it; the
+// references between the object kinds go through the loader.
+struct LoaderA2L::Importers
+{
+    explicit Importers(LoaderA2L& loader);
+
+    A2lConversions conversions;
+    A2lObjectFields fields;
+    A2lFunctionImporter functions;
+    A2lModuleParameters moduleParameters;
+    A2lAxisImporter axes;
+    A2lMeasurementImporter measurements;
+    A2lAxisPointsImporter axisPoints;
+    A2lCharacteristicImporter characteristics;
+};
+
+LoaderA2L::Importers::Importers(LoaderA2L& loader)
+    : conversions(
+          *loader.definition, loader.units,
+          [&messages = loader.messages](int code, const std::string& text, const A2L::Object* at) {
+              messages.reportAt(code, text, at);
+          },
+          A2lConversions::Lookups{
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_TAB* {
+                  return lookup.findCompuTab(name);
+              },
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_VTAB* {
+                  return lookup.findCompuVtab(name);
+              },
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_VTAB_RANGE* {
+                  return lookup.findCompuVtabRange(name);
+              }}),
+      fields(*loader.definition, loader.messages, loader.lookup, conversions),
+      functions(*loader.definition, loader.messages, loader),
+      moduleParameters(*loader.definition,
+                       {loader.options.importMemorySegments, loader.options.excludedSegments,
+                        loader.options.seedAndKeyFolder}),
+      axes(*loader.definition, loader.messages, fields, conversions, loader),
+      measurements({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                    functions, axes, loader.positions, loader.categoryMeasurements}),
+      axisPoints({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                  functions, loader.positions, loader.categoryAxisPoints}),
+      characteristics({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                       functions, axes, loader.positions, loader.categoryCharacteristics})
+{}
+
 // ---- Loader ----
 
 LoaderA2L::LoaderA2L(const Options& loaderOptions)
@@ -169,11 +222,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     vdf.setIdentity(identity);
 
     createCategories();
-    A2lObjectReferences& references = *this;
-    functions_ = std::make_unique<A2lFunctionImporter>(vdf, messages, references);
-    moduleParameters_ = std::make_unique<A2lModuleParameters>(
-        vdf, A2lModuleParameters::Settings{options.importMemorySegments, options.excludedSegments,
-                                           options.seedAndKeyFolder});
+    importers_ = std::make_unique<Importers>(*this);
     importModule();
     vdf.setUserScalarsActive(true);
     return definition;
@@ -230,94 +279,84 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
 {
     module = &moduleToImport;
     lookup.setModule(moduleToImport, options.moduleIndexes);
-    conversions().addUnits(moduleToImport.UNIT);
+    Importers& parts = *importers_;
+    parts.conversions.addUnits(moduleToImport.UNIT);
 
-    moduleParameters_->readXcpIfData(moduleToImport);
+    parts.moduleParameters.readXcpIfData(moduleToImport);
 
     const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object();
     if (!common)
         return;
     if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
-        definition->setEndianMode(byteOrderCode(order->ByteOrder));
+        definition->setEndianMode(a2lByteOrderCode(order->ByteOrder));
     if (!checkDeposit(common->DEPOSIT.object()))
         return;
 
-    moduleParameters_->readModPar(moduleToImport);
+    parts.moduleParameters.readModPar(moduleToImport);
     definition->setName(loaderText(moduleToImport.Name.value()));
 
     for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)
-        measurement(object);
+        parts.measurements.importMeasurement(object);
     for (const A2L::AXIS_PTS& object : moduleToImport.AXIS_PTS)
-        axisPts(object);
+        parts.axisPoints.importAxisPoints(object);
     for (const A2L::CHARACTERISTIC& object : moduleToImport.CHARACTERISTIC)
-        characteristic(object);
+        parts.characteristics.importCharacteristic(object);
     for (const A2L::FUNCTION& object : moduleToImport.FUNCTION)
-        functions_->importFunction(object);
+        parts.functions.importFunction(object);
     for (const A2L::GROUP& object : moduleToImport.GROUP)
-        functions_->importGroup(object);
+        parts.functions.importGroup(object);
 }
 
 // ---- Find-or-import ----
 
-template <class T>
-EcuObject* LoaderA2L::findOrImport(std::map<std::string, EcuObject*, std::less<>>& imported,
-                                   const T& object, EcuObject* (LoaderA2L::*import)(const T&),
-                                   Category* category)
-{
-    const std::string_view name = object.Name.value();
-    if (auto found = imported.find(name); found != imported.end())
-        return found->second;
-    // The placeholder ends a reference back to this object.
-    auto entry = imported.emplace(std::string(name), nullptr).first;
-    EcuObject* created = (this->*import)(object);
-    if (created) {
-        setSourcePosition(*created, object);
-        if (category)
-            created->addCategory(category->vdfIndex());
-    }
-    // The map may have grown meanwhile; its entries stay where they are.
-    entry->second = created;
-    return created;
-}
-
 EcuObject* LoaderA2L::measurement(const A2L::MEASUREMENT& object)
 {
-    return findOrImport(measurements, object, &LoaderA2L::importMeasurement, categoryMeasurements);
+    return importers_ ? importers_->measurements.importMeasurement(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::characteristic(const A2L::CHARACTERISTIC& object)
 {
-    return findOrImport(characteristics, object, &LoaderA2L::importCharacteristic,
-                        categoryCharacteristics);
+    return importers_ ? importers_->characteristics.importCharacteristic(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::axisPts(const A2L::AXIS_PTS& object)
 {
-    return findOrImport(axisPoints, object, &LoaderA2L::importAxisPts, categoryAxisPoints);
+    return importers_ ? importers_->axisPoints.importAxisPoints(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::measurementNamed(std::string_view name)
 {
-    if (auto found = measurements.find(name); found != measurements.end())
-        return found->second;
-    const A2L::MEASUREMENT* object = findMeasurementObject(name);
-    return object ? measurement(*object) : nullptr;
+    return findMeasurement(name);
 }
 
 EcuObject* LoaderA2L::characteristicNamed(std::string_view name)
 {
-    if (auto found = characteristics.find(name); found != characteristics.end())
-        return found->second;
-    const A2L::CHARACTERISTIC* object = findCharacteristicObject(name);
-    return object ? characteristic(*object) : nullptr;
+    return findCharacteristic(name);
 }
 
 EcuObject* LoaderA2L::axisPtsNamed(std::string_view name)
 {
-    if (auto found = axisPoints.find(name); found != axisPoints.end())
-        return found->second;
-    const A2L::AXIS_PTS* object = findAxisPtsObject(name);
-    return object ? axisPts(*object) : nullptr;
+    return findAxisPoints(name);
+}
+
+EcuObject* LoaderA2L::findMeasurement(std::string_view name)
+{
+    return importers_ ? importers_->measurements.findMeasurement(name) : nullptr;
+}
+
+EcuObject* LoaderA2L::findCharacteristic(std::string_view name)
+{
+    return importers_ ? importers_->characteristics.findCharacteristic(name) : nullptr;
+}
+
+EcuObject* LoaderA2L::findAxisPoints(std::string_view name)
+{
+    return importers_ ? importers_->axisPoints.findAxisPoints(name) : nullptr;
+}
+
+std::map<std::string, EcuObject*, std::less<>>& LoaderA2L::characteristics()
+{
+    return importers_->characteristics.imported().objects();
 }
 
 // ---- Look-ups ----
@@ -381,24 +420,12 @@ A2L::GROUP* LoaderA2L::findGroupObject(std::string_view name)
 
 int LoaderA2L::byteOrderCode(const A2L::ByteOrder& order)
 {
-    const std::string_view word = order.name();
-    if (word == "LITTLE_ENDIAN" || word == "MSB_LAST")
-        return 1;
-    if (word == "BIG_ENDIAN" || word == "MSB_FIRST")
-        return 2;
-    if (word == "MSB_FIRST_MSW_LAST")
-        return 3;
-    if (word == "MSB_LAST_MSW_FIRST")
-        return 4;
-    return 0;
+    return a2lByteOrderCode(order);
 }
 
 bool LoaderA2L::checkDeposit(const A2L::DEPOSIT* deposit)
 {
-    if (!deposit || deposit->Mode.name() == "ABSOLUTE")
-        return true;
-    reportAt(4004, "DEPOSIT mode other than ABSOLUTE is not supported", deposit);
-    return false;
+    return A2lObjectFields::checkDeposit(deposit, messages);
 }
 
 void LoaderA2L::setSourcePosition(VdfItem& item, const A2L::Object& object)
@@ -414,9 +441,8 @@ void LoaderA2L::removeObject(VdfItem& item)
 
 void LoaderA2L::collectCharacteristicRanges(DataRangeList& ranges) const
 {
-    for (const auto& [name, object] : characteristics)
-        if (object)
-            ranges.addObject(*object);
+    if (importers_)
+        importers_->characteristics.collectRanges(ranges);
 }
 
 // ---- Region passes ----

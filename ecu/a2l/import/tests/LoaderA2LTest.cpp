@@ -526,9 +526,9 @@ TEST(A2lImportFrame, RegionsBuiltFromCharacteristics)
     for (const Object& o : objects) {
         vellora::Parameter* p = vdf->createParameter();
         p->setAddress(o.address, o.size);
-        loader.characteristics[o.name] = p;
+        loader.characteristics()[o.name] = p;
     }
-    loader.characteristics["failed"] = nullptr;
+    loader.characteristics()["failed"] = nullptr;
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 4);
     const vellora::Region* built = vdf->regionAt(2);
@@ -558,7 +558,7 @@ TEST(A2lImportFrame, RegionNameCarriesTheExtension)
     vellora::Parameter* p = vdf->createParameter();
     p->setAddress(0xABCD0000u, 0x10);
     p->setPage(2);
-    loader.characteristics["x"] = p;
+    loader.characteristics()["x"] = p;
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 1);
     EXPECT_EQ(vdf->regionAt(0)->name(), korr::String("__rgn_00020000ABCD0000_16"));

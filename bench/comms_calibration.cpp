@@ -7,10 +7,10 @@
 // 68 reply bytes; a 64-byte write: 68 request + 4 reply bytes; a block:
 // 1 command byte + 256 data bytes + 1 checksum byte). Reported as bytes/s
 // and as the ratio to that bound.
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/FakeEcuBlocks.h"
 #include "ecu/comms/testsupport/FakeEcuLine.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
@@ -33,7 +33,7 @@ constexpr std::uint32_t kBaud = 115200;
 constexpr std::uint32_t kSize = 256 * 1024;
 constexpr std::uint32_t kPayload = 64;
 
-class QuietClient : public IEcuMediator
+class QuietClient : public ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

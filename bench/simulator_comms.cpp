@@ -12,9 +12,9 @@
 //   clock frozen), and the aim is 90% of that bound. Reported as bytes/s,
 //   the unpaced rate, the bound and the ratio to the bound.
 #include "app/simulator/EcuSimulation.h"
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortProxy.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -38,7 +38,7 @@ constexpr std::uint32_t kCalStart = 0x8000;
 constexpr std::uint32_t kCalSize = 64 * 1024;
 constexpr int kRoundTrips = 2000;
 
-class QuietClient : public IEcuMediator
+class QuietClient : public ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

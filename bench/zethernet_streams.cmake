@@ -1,1 +1,1 @@
-korr_benchmark(zethernet_streams DEPS ecu_comms_testsupport ecu_comms)
+korr_benchmark(zethernet_streams DEPS ecu_ethernet_testsupport ecu_ethernet)

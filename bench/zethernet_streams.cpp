@@ -13,10 +13,10 @@
 // block-by-block row puts the port's default 100 ms back, the fairer baseline
 // when datagrams get lost.
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetPort.h"
-#include "ecu/comms/ZEthernetPortFileChannel.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "ecu/ethernet/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetPortFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include <benchmark/benchmark.h>
 

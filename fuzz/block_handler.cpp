@@ -6,7 +6,7 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/MemoryXferStream.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <memory>
 

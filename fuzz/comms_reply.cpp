@@ -4,7 +4,7 @@
 // check it against the command's request, reading only what is there; a
 // decode into a buffer never yields more bytes than the reply holds.
 #include "ecu/comms/IProtocol.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <algorithm>
 #include <cstddef>

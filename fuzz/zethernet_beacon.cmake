@@ -1,1 +1,1 @@
-korr_fuzzer(zethernet_beacon DEPS ecu_comms)
+korr_fuzzer(zethernet_beacon DEPS ecu_ethernet)

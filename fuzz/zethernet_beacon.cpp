@@ -3,7 +3,7 @@
 // 30 bytes and the magic, its texts never hold more characters than their
 // fields have bytes, and every recognised beacon survives the listener's
 // comparison and address formatting.
-#include "ecu/comms/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,1 +1,1 @@
-korr_fuzzer(zethernet_bursts DEPS ecu_comms)
+korr_fuzzer(zethernet_bursts DEPS ecu_ethernet)

@@ -3,10 +3,10 @@
 // short or fail. A read must never deliver more than asked or than the file
 // holds, never write outside the caller's buffer, and always end.
 #include "core/ports/PortCanRunChecker.h"
-#include "ecu/comms/ZEthernetFileChannel.h"
-#include "ecu/comms/ZEthernetPortFileIStream.h"
-#include "ecu/comms/ZEthernetPortFileOStream.h"
-#include "ecu/comms/ZEthernetPortLogAndSetupIStream.h"
+#include "ecu/ethernet/ZEthernetFileChannel.h"
+#include "ecu/ethernet/ZEthernetPortFileIStream.h"
+#include "ecu/ethernet/ZEthernetPortFileOStream.h"
+#include "ecu/ethernet/ZEthernetPortLogAndSetupIStream.h"
 
 #include <algorithm>
 #include <cstdlib>

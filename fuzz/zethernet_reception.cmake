@@ -1,1 +1,1 @@
-korr_fuzzer(zethernet_reception DEPS ecu_comms)
+korr_fuzzer(zethernet_reception DEPS ecu_ethernet)

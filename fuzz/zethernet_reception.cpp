@@ -5,7 +5,7 @@
 //
 // Input: the first 4 bytes are our sequence number and flags; the rest is
 // cut into datagrams, each led by a length byte.
-#include "ecu/comms/ZEthernetLink.h"
+#include "ecu/ethernet/ZEthernetLink.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // another thread createPort hands it to the main thread and waits; the made
 // port is handed over through an atomic exchange.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 
 #include <atomic>
 

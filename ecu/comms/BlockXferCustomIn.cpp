@@ -1,9 +1,9 @@
 #include "ecu/comms/BlockXferCustomIn.h"
 
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
-#include "ecu/comms/PortFileStreams.h"
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/PortFileStreams.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include <algorithm>
 #include <cstdio>

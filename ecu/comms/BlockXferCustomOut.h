@@ -16,7 +16,7 @@
 //
 // Threads: as BlockXferCustomIn.
 #include "ecu/comms/BlockXferHandlerBase.h"
-#include "ecu/comms/SmallBuffer.h"
+#include "ecu/commsapi/SmallBuffer.h"
 
 #include <atomic>
 #include <memory>

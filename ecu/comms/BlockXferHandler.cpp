@@ -2,8 +2,8 @@
 
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include <algorithm>
 

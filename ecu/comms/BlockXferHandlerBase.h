@@ -7,7 +7,7 @@
 // The step tag of the operations a handler builds travels in the
 // operation's private A; the 64-bit progress value of port file steps in
 // private B (low half) and private C (high half).
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 
 #include <cstdint>
 

@@ -29,7 +29,7 @@
 // Threads: as Request.h; the handler guards what it shares.
 #include "ecu/comms/BlockXferHandlerBase.h"
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include <atomic>
 #include <memory>

@@ -12,7 +12,7 @@
 //
 // The calibration is not owned and must outlive the stream; one thread at a
 // time.
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 #include "ecu/memory/EcuDataRef.h"
 
 namespace vellora {

@@ -2,7 +2,7 @@
 
 #include "ecu/comms/IProtocol.h"
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"

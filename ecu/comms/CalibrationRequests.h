@@ -25,7 +25,7 @@
 #include "ecu/comms/BlockXferHandler.h"
 #include "ecu/comms/CalXferStream.h"
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ecu/comms/ComokRequest.h"
 
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 namespace vellora::comms {
 

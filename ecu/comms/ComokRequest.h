@@ -10,9 +10,9 @@
 // The flags are atomics read and written by both threads; prepareRead and
 // reset run on the main thread under the engine's queue lock. The request
 // never finishes.
-#include "ecu/comms/CommsCommand.h"
 #include "ecu/comms/EcuValue.h"
 #include "ecu/comms/KorrCommsRequest.h"
+#include "ecu/commsapi/CommsCommand.h"
 
 #include <atomic>
 #include <optional>

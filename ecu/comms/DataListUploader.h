@@ -7,7 +7,7 @@
 // comms engine and the XCP master share it.
 //
 // Plain state; one thread at a time.
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // code (bit 7 signed, bit 6 floating point, low bits the size; 0: the
 // object is not defined), its byte order and its raw field. A plain copy, so
 // the engine's thread may decode with it while the definition changes.
-#include "ecu/comms/SmallBuffer.h"
+#include "ecu/commsapi/SmallBuffer.h"
 #include "ecu/memory/EcuDataRef.h"
 #include "ecu/values/RawField.h"
 

@@ -4,7 +4,7 @@
 // stream's korr::WinApiException "Failed to open file '%0'", or
 // korr::Exception "Failed to open file: %1" when the stream is not open.
 // Only the upload side is meaningful: write does nothing.
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include "core/foundation/base/String.h"
 

@@ -10,7 +10,7 @@
 //
 // Construction throws korr::Exception "Failed to open file: %1" when the
 // file cannot be made.
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include "core/foundation/base/String.h"
 

@@ -1,9 +1,9 @@
 #include "ecu/comms/Gateway.h"
 
 #include "core/foundation/base/Logger.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/PortAdapterCan.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <chrono>
 #include <thread>

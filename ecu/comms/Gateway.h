@@ -22,7 +22,7 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/IProtocol.h"
 #include "ecu/comms/Port.h"
-#include "ecu/comms/PortFileStreams.h"
+#include "ecu/commsapi/PortFileStreams.h"
 
 #include <atomic>
 #include <memory>

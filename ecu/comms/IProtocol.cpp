@@ -1,7 +1,7 @@
 #include "ecu/comms/IProtocol.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <algorithm>
 #include <bit>

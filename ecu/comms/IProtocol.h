@@ -22,7 +22,7 @@
 // protocol sends it extended (its address does not fit the short frame) and
 // counts 3 request and size + 4 reply bytes; the 13-bit protocol, which has
 // no other form, sends the low 13 bits of the address in a short frame.
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/ProtocolSpec.h"
 
 #include <cstddef>

@@ -2,7 +2,8 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
 #include <mutex>
@@ -15,11 +16,6 @@ IdentifyRequest::HandlerMaker& handlerMaker()
 {
     static IdentifyRequest::HandlerMaker maker;
     return maker;
-}
-std::vector<std::uint32_t>& allowedRates()
-{
-    static std::vector<std::uint32_t> rates;
-    return rates;
 }
 
 constexpr std::int64_t kTimeoutForgivenMs = 5000;
@@ -45,14 +41,12 @@ void IdentifyRequest::setExtendedIdentityHandlerMaker(HandlerMaker maker)
 
 void IdentifyRequest::setAllowedBaudRates(std::vector<std::uint32_t> rates)
 {
-    std::lock_guard g(gIdentifyHooksLock);
-    allowedRates() = std::move(rates);
+    PortOptions::setPermittedBaudRates(std::move(rates));
 }
 
 std::vector<std::uint32_t> IdentifyRequest::allowedBaudRates()
 {
-    std::lock_guard g(gIdentifyHooksLock);
-    return allowedRates();
+    return PortOptions::permittedBaudRates();
 }
 
 IdentifyRequest::IdentifyRequest(KorrComms& engine, Completion completion)

@@ -47,7 +47,8 @@ public:
         KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
     static void setExtendedIdentityHandlerMaker(HandlerMaker maker);
 
-    // The process-wide list of allowed baud rates (empty: every rate).
+    // The process-wide list of allowed baud rates (empty: every rate): the
+    // permitted baud rates of PortOptions.
     static void setAllowedBaudRates(std::vector<std::uint32_t> rates);
     static std::vector<std::uint32_t> allowedBaudRates();
 

@@ -31,12 +31,12 @@
 // the general queue) and, when the owner has a data listener registry, the
 // live-data handler (served through the live-data queue).
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/CommsFactory.h"
 #include "ecu/comms/ComokRequest.h"
 #include "ecu/comms/Gateway.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/OperationQueue.h"
 #include "ecu/comms/SecurityRequest.h"
+#include "ecu/commsapi/Comms.h"
 #include "ecu/values/RawField.h"
 
 #include <array>
@@ -182,7 +182,7 @@ public:
     // Removes every queued or finished operation of the request (they go
     // back to the pool undelivered).
     void removeOperationsOf(const Request* request);
-    IEcuMediator* client() const { return client_; }
+    ICommsClient* client() const { return client_; }
     DataListenerRegistry* dataListeners() const { return registry_; }
     ComokRequest& keepAliveRequest() { return *keepAlive_; }
     SecurityState& securityState() { return security_; }
@@ -339,7 +339,7 @@ private:
     std::uint64_t engineMs() const;
 
     // Owner and factory.
-    IEcuMediator* client_;
+    ICommsClient* client_;
     DataListenerRegistry* registry_;
     std::shared_ptr<KorrCommsFactory> factory_;
 

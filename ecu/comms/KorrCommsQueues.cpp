@@ -1,11 +1,11 @@
 // The request side of the engine: submitting and cancelling requests,
 // filling and serving the queues on the main thread, delivering finished
 // operations and the notifier that carries the main thread's turn.
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/WriteCache.h"
+#include "ecu/commsapi/ICommsClient.h"
 
 #include "core/runtime/threads/MainThreadQueue.h"
 

@@ -1,7 +1,7 @@
 #include "ecu/comms/KorrCommsRequest.h"
 
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
+#include "ecu/commsapi/ICommsClient.h"
 
 namespace vellora::comms {
 

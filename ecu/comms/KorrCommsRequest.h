@@ -9,7 +9,7 @@
 // Main thread only, like the engine's requests; the engine must outlive it
 // (it does: the engine owns its requests).
 #include "core/foundation/base/String.h"
-#include "ecu/comms/Request.h"
+#include "ecu/commsapi/Request.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "ecu/comms/KorrComms.h"
 
 #include "ecu/comms/DataListenerHandler.h"
-#include "ecu/comms/PortOptions.h"
+#include "ecu/commsapi/PortOptions.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/PacingTimer.h"
 

@@ -2,7 +2,7 @@
 // vellora::comms::MemoryXferStream: a growable memory buffer that receives a
 // download (the ECU's extended identity, blobs read into memory). Uploads
 // read nothing from it.
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 
 #include "core/foundation/streams/Stream.h"
 

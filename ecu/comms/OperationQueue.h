@@ -9,7 +9,7 @@
 // still append beyond). So the steady state allocates nothing.
 //
 // Not locked: the engine guards every pool and queue with its queue lock.
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <cstddef>
 #include <memory>
@@ -63,7 +63,7 @@ private:
     OperationNode* free_ = nullptr;
 };
 
-class OperationQueue
+class OperationQueue final : public OperationHome
 {
 public:
     static constexpr std::size_t kCapacity = 16;
@@ -79,7 +79,7 @@ public:
     OperationNode* head() const { return head_; }
     Operation* front() const { return head_ ? head_->op : nullptr; }
 
-    void pushBack(Operation* operation);
+    void pushBack(Operation* operation) override;
     // The first operation, unlinked (null when empty).
     Operation* popFront();
     // Unlinks the node and links it at the end of `target`.

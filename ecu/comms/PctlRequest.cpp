@@ -1,7 +1,7 @@
 #include "ecu/comms/PctlRequest.h"
 
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuRegister.h"
 

@@ -12,7 +12,7 @@
 // A port is used by one thread at a time (the comms engine's thread); the
 // device ports below it serialise their own calls.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -13,7 +13,7 @@
 // Used by the comms engine's thread; the device port locks itself.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/ports/HidDeviceHandle.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/Port.h"
 
 namespace korr {

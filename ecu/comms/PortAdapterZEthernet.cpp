@@ -1,10 +1,10 @@
 #include "ecu/comms/PortAdapterZEthernet.h"
 
-#include "ecu/comms/Operation.h"
-#include "ecu/comms/PortFileStreams.h"
-#include "ecu/comms/ZEthernetAsync.h"
-#include "ecu/comms/ZEthernetPort.h"
-#include "ecu/comms/ZEthernetStreams.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/PortFileStreams.h"
+#include "ecu/ethernet/ZEthernetAsync.h"
+#include "ecu/ethernet/ZEthernetPort.h"
+#include "ecu/ethernet/ZEthernetStreams.h"
 
 namespace vellora {
 

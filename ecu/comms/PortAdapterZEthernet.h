@@ -8,7 +8,7 @@
 // Used by the comms engine's thread; only the address copy is guarded (the
 // main thread may read it).
 #include "ecu/comms/Port.h"
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 
 #include <memory>
 #include <mutex>

@@ -6,7 +6,7 @@
 // of each kind. Threading as KorrCommsFactory.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/ports/SerialLineSettings.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/PortAdapterCan.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // word: one table for the serial-like ports (serial, pot-box bus, FTDI,
 // libusb) and one for the CAN ports. A zero status maps to 0. `direction` is
 // ecuerror::kRx for reads, kTx for writes and 0 for opening. Pure functions.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 
 namespace vellora::comms {
 

@@ -1,7 +1,7 @@
 #include "ecu/comms/SecurityRequest.h"
 
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"

@@ -11,7 +11,7 @@
 // hold flag are called on the main thread; fillOp under the engine's
 // refill and onOpDone from its notifier, also on the main thread.
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/RangeWriteCache.h"
+#include "ecu/commsapi/RangeWriteCache.h"
 
 namespace vellora::comms {
 

@@ -4,8 +4,8 @@
 #include "core/ports/MonitoredPort.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
-#include "ecu/comms/ZEthernetBroadcast.h"
-#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
 
 namespace vellora {
 

@@ -9,8 +9,8 @@
 // address the beacon announces (a beacon sent on another machine's behalf
 // is refused); each move is written to the comms monitor. Main thread.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 
 #include <functional>
 #include <memory>

@@ -2,13 +2,14 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsCommand.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/SecurityChar.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <array>
 
@@ -233,6 +234,11 @@ RequestId Ecu::readStat1()
 {
     const EcuObject* object = stat1Object();
     return object ? readObject(*object) : 0;
+}
+
+Ecu* asEcu(ICalibration& calibration)
+{
+    return dynamic_cast<Ecu*>(&calibration);
 }
 
 } // namespace vellora

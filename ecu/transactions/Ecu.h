@@ -13,7 +13,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/values/EcuRaw.h"
@@ -159,5 +159,10 @@ private:
     std::vector<std::uint8_t> serialNumber_;
     korr::String coProVersion_;
 };
+
+// The calibration as the connected ECU, or null. The Ecu is not itself a
+// calibration (it holds one, calibration()), so today every calibration
+// answers null.
+Ecu* asEcu(ICalibration& calibration);
 
 } // namespace vellora

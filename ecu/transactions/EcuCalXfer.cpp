@@ -3,7 +3,7 @@
 #include "core/runtime/files/ReplacingFile.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"

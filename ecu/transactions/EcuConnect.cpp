@@ -1,8 +1,8 @@
 #include "ecu/transactions/EcuConnect.h"
 
 #include "core/runtime/settings/Settings.h"
-#include "ecu/comms/CommsApi.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuObject.h"

@@ -1,6 +1,6 @@
 #include "ecu/transactions/EcuConnectBeacons.h"
 
-#include "ecu/comms/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
 
 namespace vellora {
 

@@ -1,7 +1,7 @@
 #include "ecu/transactions/EcuDurazuRecoverECU.h"
 
-#include "ecu/comms/CommsApi.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/commsapi/CommsApi.h"
+#include "ecu/commsapi/CommsFactory.h"
 #include "ecu/transactions/Ecu.h"
 
 namespace vellora {

@@ -1,6 +1,6 @@
 #include "ecu/transactions/EcuFileTransactions.h"
 
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuSynchroniseStep.h"
 

@@ -17,7 +17,7 @@
 // without completing, and the host reports 17.
 //
 // Main thread only.
-#include "ecu/comms/GpsBeaconStartLine.h"
+#include "ecu/commsapi/GpsBeaconStartLine.h"
 #include "ecu/transactions/EcuTransaction.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ecu/transactions/EcuProgramPGM.h"
 
 #include "core/foundation/streams/Stream.h"
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/transactions/Ecu.h"
 

@@ -1,6 +1,6 @@
 #include "ecu/transactions/EcuTransaction.h"
 
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuObject.h"

@@ -26,10 +26,10 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/time/Clocks.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <cstdint>
 #include <exception>

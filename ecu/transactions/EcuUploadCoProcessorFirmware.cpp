@@ -1,8 +1,8 @@
 #include "ecu/transactions/EcuUploadCoProcessorFirmware.h"
 
 #include "core/foundation/streams/Stream.h"
-#include "ecu/comms/CommsApi.h"
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsApi.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/objects/EcuObject.h"

@@ -1,7 +1,7 @@
 #include "ecu/transactions/EcuUploadFirmware.h"
 
 #include "core/foundation/values/FirmwareVersion.h"
-#include "ecu/comms/CommsApi.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/DataRefRoutines.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"

@@ -1,8 +1,8 @@
 #include "ecu/transactions/EcuUploadFirmwareBase.h"
 
 #include "core/runtime/settings/Settings.h"
-#include "ecu/comms/CommsApi.h"
-#include "ecu/comms/CommsCommand.h"
+#include "ecu/commsapi/CommsApi.h"
+#include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/firmware/FirmwareIdentity.h"
 #include "ecu/objects/EcuObject.h"

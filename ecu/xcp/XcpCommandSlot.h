@@ -5,7 +5,7 @@
 // slot they got from XcpMasterCore::allocateSlot and get it back through
 // XcpRequest::onSlotDone. The transports read the packet, the block index,
 // the no-reply flag and the raw CAN identifier. Worker thread only.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/xcp/XcpPacket.h"
 
 #include <cstdint>

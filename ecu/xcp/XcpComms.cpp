@@ -5,8 +5,8 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/streams/Stream.h"
 #include "core/runtime/threads/MainThreadQueue.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
@@ -295,7 +295,7 @@ void XcpComms::applyState(std::uint32_t state)
     state_ = state;
     publishedStatus_ = state;
     korr::GuardedPtr<XcpComms> self(this);
-    IEcuMediator* client = owner_.client;
+    ICommsClient* client = owner_.client;
     if (client)
         client->onCommsStatusFlags(state);
     if (!self)
@@ -600,7 +600,7 @@ void XcpComms::rebuildRanges()
 void XcpComms::handleEvent(XcpEvent& event)
 {
     korr::GuardedPtr<XcpComms> self(this);
-    IEcuMediator* client = owner_.client;
+    ICommsClient* client = owner_.client;
     switch (event.kind()) {
     case 1: {
         const auto& e = *event.get<xcpevent::Message>();

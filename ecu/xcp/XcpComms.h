@@ -19,8 +19,8 @@
 // except notify, which the worker calls from its thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpSettings.h"
@@ -144,7 +144,7 @@ public:
     std::uint32_t state() const { return state_; }
     const XcpConnectionParameters& connectionParameters() const { return parameters_; }
     XcpAsync* worker() const { return worker_.get(); }
-    IEcuMediator* mediator() const { return owner_.client; }
+    ICommsClient* mediator() const { return owner_.client; }
     DataListenerRegistry* registry() const { return owner_.registry; }
     const std::shared_ptr<XcpCommsFactory>& factory() const { return factory_; }
     // Request signal sets held (queued requests not yet completed).

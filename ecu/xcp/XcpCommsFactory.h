@@ -15,7 +15,7 @@
 // built from it. createTransport may be called on any one thread at a time;
 // the factories keep no mutable state after construction.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/commsapi/CommsFactory.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
 

@@ -7,7 +7,7 @@
 // 0, 5 and 13 are never filled. Events that belong to no request carry the
 // transaction id 0. Plain values, moved through XcpAsync's event queue.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpRequest.h"

@@ -23,7 +23,7 @@
 // call the operations below on the worker thread. Events go to the event
 // sink (XcpAsync, or a test recorder) and to the trace sink when set.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/xcp/XcpCommand.h"
 #include "ecu/xcp/XcpCommandSlot.h"

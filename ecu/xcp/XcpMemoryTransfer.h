@@ -27,7 +27,7 @@
 // "Upload in progress"; a download whose data size differs from the range
 // raises korr::InternalException "XcpDownload: ref size vis buffer size
 // mismatch". Worker thread only.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/xcp/XcpRequest.h"
 #include "ecu/xcp/XcpSettings.h"
 

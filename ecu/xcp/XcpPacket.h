@@ -12,7 +12,7 @@
 // byte) raise korr::InternalException: the master checks a received packet
 // with isEvent / hasErrorCode before asking. Plain value type; one thread at
 // a time.
-#include "ecu/comms/SmallBuffer.h"
+#include "ecu/commsapi/SmallBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

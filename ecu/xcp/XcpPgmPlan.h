@@ -17,7 +17,7 @@
 // not run out; otherwise the plan fails with a message. Messages go to the
 // log function with their level. Pure functions; any thread.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/firmware/PgmPackage.h"
 
 #include <cstdint>

@@ -32,7 +32,7 @@
 // "Programming in progress"; data whose size differs from the range raises
 // korr::InternalException "XcpProgram: ref size vs buffer size mismatch".
 // Worker thread only.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/xcp/XcpRequest.h"
 #include "ecu/xcp/XcpSettings.h"
 

@@ -21,8 +21,8 @@
 //
 // Created on the GUI thread, then used on the worker thread only.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/EcuError.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/TransactionSignals.h"
 
 #include <cstdint>
 #include <functional>

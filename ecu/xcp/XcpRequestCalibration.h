@@ -11,7 +11,7 @@
 // a function that calls the completion function given at creation with the
 // code and the transfer, and the request drops its share of the transfer.
 // Worker thread only once posted.
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpMemoryTransfer.h"
 #include "ecu/xcp/XcpRequest.h"

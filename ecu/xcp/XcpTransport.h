@@ -14,7 +14,7 @@
 // wake-ups a second, not a spinning thread. Frames sent and received,
 // and the transport's log lines, go to the comms monitor when one is set.
 #include "core/ports/CaptureSink.h"
-#include "ecu/comms/EcuError.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ecu/xcp/XcpWriteCache.h"
 
 #include "core/foundation/base/Exception.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/xcp/XcpAsync.h"
 
 namespace vellora {

@@ -19,7 +19,7 @@
 //
 // Errors: a store entry of another kind than write raises
 // korr::InternalException "write expected". GUI thread only; no lock.
-#include "ecu/comms/RangeWriteCache.h"
+#include "ecu/commsapi/RangeWriteCache.h"
 #include "ecu/xcp/XcpSettings.h"
 #include "ecu/xcp/XcpWrite.h"
 

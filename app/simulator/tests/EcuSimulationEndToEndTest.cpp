@@ -6,9 +6,8 @@
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
@@ -16,6 +15,7 @@
 #include "ecu/transactions/EcuDownloadLog.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/EcuUploadFirmware.h"
+#include "ecu/transactions/IEcuMediator.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

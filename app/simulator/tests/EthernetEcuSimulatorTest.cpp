@@ -7,8 +7,8 @@
 #include "app/simulator/tests/SimRequestFixture.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
-#include "ecu/comms/PortFileStreams.h"
-#include "ecu/comms/ZEthernetSettings.h"
+#include "ecu/commsapi/PortFileStreams.h"
+#include "ecu/ethernet/ZEthernetSettings.h"
 #include "platform/udp/UdpSocket.h"
 #include "testing/TestSupport.h"
 

@@ -6,13 +6,13 @@
 #include "app/simulator/tests/SimRequestFixture.h"
 
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/IEcuMediator.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -110,8 +110,8 @@ public:
     }
     EcuError showVerifyResult(ICalibration* readBack, bool) override
     {
-        Calibration* pc = ecu_.calibration() ? ecu_.calibration()->fileCalibration() : nullptr;
-        Calibration* ecu = readBack ? readBack->fileCalibration() : nullptr;
+        Calibration* pc = ecu_.calibration() ? fileCalibration(*ecu_.calibration()) : nullptr;
+        Calibration* ecu = readBack ? fileCalibration(*readBack) : nullptr;
         return pc && ecu && pc->sameData(*ecu) ? 0 : 19;
     }
 

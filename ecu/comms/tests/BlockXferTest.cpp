@@ -7,8 +7,8 @@
 #include "ecu/comms/BlockXferRequest.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/MemoryXferStream.h"
-#include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
+#include "ecu/commsapi/PortFileStreams.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The comms API in front of the real engine, talking to the fake ECU.
-#include "ecu/comms/CommsApi.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
+#include "ecu/commsapi/CommsApi.h"
 #include "ecu/definition/Vdf.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The engine end to end: over a pseudo-terminal pair with the serial adapter
 // against a small ECU on its own thread, and over CAN on UDP loopback.
 #include "core/ports/CanPortUDP.h"
+#include "core/ports/tests/PortTestSupport.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterSerial.h"
-#include "core/ports/tests/PortTestSupport.h"
 #include "ecu/comms/PortFactories.h"
-#include "ecu/comms/ZEthernetBroadcastListener.h"
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/udp/UdpSocket.h"
 

@@ -1,6 +1,6 @@
 #include "ecu/comms/KorrComms.h"
-#include "ecu/comms/PortOptions.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
+#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 

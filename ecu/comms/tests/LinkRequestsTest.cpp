@@ -1,8 +1,8 @@
 // Identification, link confirmation, the security check, passwords and the
 // baud-rate switch, through the engine against the fake ECU.
 #include "ecu/comms/IdentifyRequest.h"
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/tests/RequestTestFixture.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/SecurityChar.h"

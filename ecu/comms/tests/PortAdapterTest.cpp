@@ -5,10 +5,10 @@
 #include "ecu/comms/PortAdapterFtdi.h"
 #include "ecu/comms/PortAdapterSerial.h"
 #include "ecu/comms/PortFactories.h"
-#include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/PortProxy.h"
 #include "ecu/comms/PortStatusMap.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
+#include "ecu/commsapi/PortFileStreams.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <gtest/gtest.h>

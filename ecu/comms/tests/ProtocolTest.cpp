@@ -1,5 +1,5 @@
 #include "ecu/comms/IProtocol.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <gtest/gtest.h>
 

@@ -130,7 +130,7 @@ protected:
 
 } // namespace vellora::commstest
 
-#include "ecu/comms/XferStream.h"
+#include "ecu/commsapi/XferStream.h"
 #include "ecu/objects/ICalibration.h"
 
 #include <cstring>

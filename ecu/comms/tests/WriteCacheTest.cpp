@@ -1,8 +1,8 @@
 // The write cache: merging and splitting of pending writes, chunks around
 // bytes in flight, batches, retries and the pages of ranges.
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/WriteCache.h"
 #include "ecu/comms/tests/RequestTestFixture.h"
+#include "ecu/commsapi/Operation.h"
 
 using namespace vellora;
 using namespace vellora::comms;

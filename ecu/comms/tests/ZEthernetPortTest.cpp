@@ -1,17 +1,17 @@
 // The Ethernet ECU port adapter against the in-test ECU on loopback UDP.
+#include "ecu/ethernet/ZEthernetPort.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/ports/tests/PortTestSupport.h"
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
-#include "ecu/comms/ZEthernetAsync.h"
-#include "ecu/comms/ZEthernetBroadcast.h"
-#include "ecu/comms/ZEthernetBroadcastListener.h"
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
-#include "ecu/comms/ZEthernetClock.h"
-#include "ecu/comms/ZEthernetLink.h"
-#include "ecu/comms/ZEthernetPort.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
-#include "ecu/comms/testsupport/ZEthernetEcu.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/ethernet/ZEthernetAsync.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/ZEthernetClock.h"
+#include "ecu/ethernet/ZEthernetLink.h"
+#include "ecu/ethernet/testsupport/ZEthernetEcu.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // slave side as a serial port (PtyPortFactory). Optionally paced like a
 // real line: every byte each way then takes 11 bit times at the baud rate
 // (start, 8 data, parity, stop).
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/testsupport/FakeEcu.h"
 
 #include <atomic>

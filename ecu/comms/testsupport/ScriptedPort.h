@@ -4,13 +4,13 @@
 // recording client, a scripted request, and the bounded waits of
 // testing/TestSupport.h.
 #include "core/foundation/base/GuardedObject.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/Operation.h"
 #include "ecu/comms/Port.h"
-#include "ecu/comms/PortFileStreams.h"
 #include "ecu/comms/testsupport/FakeEcu.h"
+#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/PortFileStreams.h"
 #include "testing/TestSupport.h"
 
 #include <atomic>
@@ -277,7 +277,7 @@ public:
 
 // Records what the engine tells its client, and whether it was told on the
 // thread that built it.
-class FakeMediator : public IEcuMediator
+class FakeMediator : public ICommsClient
 {
 public:
     struct Message

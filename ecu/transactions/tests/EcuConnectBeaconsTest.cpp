@@ -1,7 +1,7 @@
 #include "ecu/transactions/EcuConnectBeacons.h"
 
-#include "ecu/comms/ZEthernetBroadcastListener.h"
-#include "ecu/comms/ZEthernetBroadcastListenerSvc.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "platform/udp/UdpSocket.h"
 #include "testing/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "ecu/transactions/EcuConnect.h"
 
 #include "core/runtime/settings/Settings.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/Port.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"

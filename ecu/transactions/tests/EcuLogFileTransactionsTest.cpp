@@ -1,7 +1,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/EngineHistoryLog.h"
-#include "ecu/comms/CommsFactory.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"

@@ -4,20 +4,20 @@
 // factory, a host that runs transactions as the ECU mediator does, and a
 // recorder of what a client hears on its signal set.
 #include "core/foundation/base/String.h"
-#include "ecu/comms/Comms.h"
-#include "ecu/comms/CommsFactory.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/TransactionSignals.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -5,7 +5,7 @@
 // name; a pin name typed in reaches the slave as its number.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/IEcuMediator.h"
+#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Axis.h"
@@ -63,7 +63,7 @@ const char* const kDescription = R"(ASAP2_VERSION 1 71
 )";
 
 // Keeps the completion of each request.
-class Mediator : public vellora::IEcuMediator
+class Mediator : public vellora::ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

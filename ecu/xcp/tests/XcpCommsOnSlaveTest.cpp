@@ -6,8 +6,8 @@
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -43,7 +43,7 @@ using vellora::test::XcpTestSlave;
 using vellora::test::XcpTestSlaveOptions;
 using Bytes = std::vector<std::uint8_t>;
 
-class Mediator : public vellora::IEcuMediator
+class Mediator : public vellora::ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

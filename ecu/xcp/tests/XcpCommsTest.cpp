@@ -3,8 +3,8 @@
 #include "core/ports/CanPortUDP.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/comms/IEcuMediator.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/xcp/XcpCommsFactory.h"
@@ -30,7 +30,7 @@ using vellora::XcpEvent;
 namespace xcpevent = vellora::xcpevent;
 
 // Records what the engine tells its client.
-class XcpFakeMediator : public vellora::IEcuMediator
+class XcpFakeMediator : public vellora::ICommsClient
 {
 public:
     std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }

@@ -4,7 +4,7 @@
 // or took with it freeing their places.
 #include "ecu/xcp/XcpWriteCache.h"
 #include "core/foundation/base/Exception.h"
-#include "ecu/comms/Operation.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <gtest/gtest.h>
 

@@ -256,8 +256,10 @@ TEST_F(Engine, ThreadStartResetsComokAndAnswersReads)
 
 TEST_F(Engine, StopIsNoticedWithinAboutOneDeviceRead)
 {
+    // The thread resets "comok" as it starts its loop.
+    setMemoryByte(sim, kComok, 0);
     sim.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return memoryByte(sim, kComok) == 31; }));
     const auto start = Clock::now();
     sim.stop();
     EXPECT_FALSE(sim.isRunning());

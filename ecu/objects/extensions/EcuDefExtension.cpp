@@ -40,15 +40,6 @@ std::string tr(const char* text)
     return korr::translate(korr::String(text)).toUtf8();
 }
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // A number literal of the dialect: decimal, or an integer with a 0x, 0b or
 // 0o prefix, with an optional sign. Anything else is not a number (NaN).
 double numberFromText(std::string_view text)
@@ -1287,7 +1278,7 @@ void EcuDefExtension::finishLoad()
 
 EcuDefExtension::PinDirection EcuDefExtension::pinDirectionFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "i")
         return PinDirection::Input;
     if (t == "o")
@@ -1300,7 +1291,7 @@ EcuDefExtension::PinDirection EcuDefExtension::pinDirectionFromText(std::string_
 
 EcuDefExtension::WirePattern EcuDefExtension::wirePatternFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "solid" || t == "s")
         return WirePattern::Solid;
     if (t == "diagonal" || t == "d")
@@ -1317,7 +1308,7 @@ EcuDefExtension::WirePattern EcuDefExtension::wirePatternFromText(std::string_vi
 
 std::optional<EcuDefExtension::PinShape> EcuDefExtension::pinShapeFromText(std::string_view text)
 {
-    const std::string t = edx::lowerAscii(text);
+    const std::string t = korr::toLower(std::string(text));
     if (t == "rect")
         return PinShape::Rect;
     if (t == "round_rect")

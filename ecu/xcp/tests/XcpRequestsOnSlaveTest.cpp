@@ -243,11 +243,12 @@ TEST_P(XcpRequestsOnSlave, TheWorkerUnlocksWhatAWriteFindsLocked)
     worker.postVerifyEpk(3, 0x100, "EPK");
 
     Recorder recorder;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.completion(3) == 1 && std::chrono::steady_clock::now() < end) {
+    korr::testing::waitUntil([&] {
+        if (recorder.completion(3) != 1)
+            return true;
         worker.deliverEvents([&](vellora::XcpEvent& event) { recorder.postEvent(event); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return false;
+    });
     worker.stop();
     worker.join();
     EXPECT_EQ(recorder.completion(1), 0u);

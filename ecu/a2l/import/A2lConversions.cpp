@@ -214,9 +214,8 @@ Enumeration* A2lConversions::enumerationFor(const A2L::COMPU_VTAB* table,
         // integers up to and including the maximum; others end at it.
         for (const A2L::COMPU_VTAB_RANGE::VAL& v : rangeTable->Triple) {
             const double maximum = v.InValMax.value;
-            const double upper = std::floor(maximum) == maximum && std::isfinite(maximum)
-                                     ? maximum + 1
-                                     : maximum;
+            const double upper =
+                std::floor(maximum) == maximum && std::isfinite(maximum) ? maximum + 1 : maximum;
             e->addRange(a2lText(v.OutVal.value()), Var::ofDouble(v.InValMin.value),
                         Var::ofDouble(upper));
         }

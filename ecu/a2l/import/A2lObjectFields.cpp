@@ -1,13 +1,13 @@
-// What measurements, characteristics and axis points share when they become
-// ECU objects: the conversion import, the data reference and flags, names,
-// limits, links, calibration access, the "KORR" display base, the ignored
-// keywords and the element-count bound.
-#include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/import/A2lObjectFields.h"
 
 #include "core/foundation/base/FormatMessage.h"
+#include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/String.h"
 #include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
 #include "ecu/a2l/import/A2lMessage.h"
+#include "ecu/a2l/import/A2lModuleLookup.h"
+#include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/ComType.h"
@@ -15,30 +15,13 @@
 
 namespace vellora {
 
-A2lConversions& LoaderA2L::conversions()
-{
-    if (!conversions_) {
-        conversions_ = std::make_unique<A2lConversions>(
-            *definition, units,
-            [this](int code, const std::string& text, const A2L::Object* at) {
-                reportAt(code, text, at);
-            },
-            A2lConversions::Maps{enumerations, unitsByName, scalarNames},
-            A2lConversions::Lookups{[this](std::string_view name) -> const A2L::COMPU_TAB* {
-                                        return findCompuTab(name);
-                                    },
-                                    [this](std::string_view name) -> const A2L::COMPU_VTAB* {
-                                        return findCompuVtab(name);
-                                    },
-                                    [this](std::string_view name) -> const A2L::COMPU_VTAB_RANGE* {
-                                        return findCompuVtabRange(name);
-                                    }});
-    }
-    return *conversions_;
-}
+A2lObjectFields::A2lObjectFields(Vdf& definition, A2lImportMessages& messages,
+                                 A2lModuleLookup& lookup, A2lConversions& conversions)
+    : definition_(definition), messages_(messages), lookup_(lookup), conversions_(conversions)
+{}
 
-void LoaderA2L::setDataReference(EcuObject& object, const A2lAddress& address,
-                                 std::uint8_t typeCode)
+void A2lObjectFields::setDataReference(EcuObject& object, const A2lAddress& address,
+                                       std::uint8_t typeCode)
 {
     object.setAddress(address.address, std::uint32_t(address.size));
     object.setPage(std::uint16_t(address.extension));
@@ -47,7 +30,7 @@ void LoaderA2L::setDataReference(EcuObject& object, const A2lAddress& address,
     setTypeFlags(object, typeCode);
 }
 
-void LoaderA2L::setTypeFlags(EcuObject& object, std::uint8_t typeCode)
+void A2lObjectFields::setTypeFlags(EcuObject& object, std::uint8_t typeCode)
 {
     const bool floating = (typeCode & 0x40) != 0;
     object.setFlag(EcuObject::kFloatingRaw, floating);
@@ -56,8 +39,9 @@ void LoaderA2L::setTypeFlags(EcuObject& object, std::uint8_t typeCode)
         value->setFloatingPoint(floating);
 }
 
-void LoaderA2L::setNames(EcuObject& object, std::string_view name, std::string_view longIdentifier,
-                         const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
+void A2lObjectFields::setNames(EcuObject& object, std::string_view name,
+                               std::string_view longIdentifier,
+                               const A2L::DISPLAY_IDENTIFIER* displayIdentifier)
 {
     object.setName(a2lText(name));
     object.setIdentifiers(a2lText(name), a2lText(longIdentifier),
@@ -65,44 +49,44 @@ void LoaderA2L::setNames(EcuObject& object, std::string_view name, std::string_v
                                             : object.displayIdentifier());
 }
 
-void LoaderA2L::startConversion(ComType& object)
+void A2lObjectFields::startConversion(ComType& object)
 {
     object.resetConversionCache();
     object.setPhysicalDisplay(true);
 }
 
-void LoaderA2L::applyConversionNamed(ComType& object, const A2L::Object& owner,
-                                     const A2L::Identifier& conversion, std::string_view name)
+void A2lObjectFields::applyConversionNamed(ComType& object, const A2L::Object& owner,
+                                           const A2L::Identifier& conversion, std::string_view name)
 {
-    if (A2L::COMPU_METHOD* method = findConversion(owner, conversion))
-        conversions().applyConversion(object, *method, a2lText(name));
+    if (A2L::COMPU_METHOD* method = lookup_.findConversion(owner, conversion))
+        conversions_.applyConversion(object, *method, a2lText(name));
 }
 
-void LoaderA2L::applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* unit,
-                                   const A2L::FORMAT* format)
+void A2lObjectFields::applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* unit,
+                                         const A2L::FORMAT* format)
 {
     if (unit)
-        conversions().setUnitFromText(object, a2lText(unit->Unit.value()));
+        conversions_.setUnitFromText(object, a2lText(unit->Unit.value()));
     if (format)
-        conversions().applyFormat(object, format->FormatString.value(), format);
+        conversions_.applyFormat(object, format->FormatString.value(), format);
 }
 
-void LoaderA2L::applyLimits(ComType& object, double lower, double upper)
+void A2lObjectFields::applyLimits(ComType& object, double lower, double upper)
 {
     object.setRawRange(object.scaledToRaw(lower), object.scaledToRaw(upper));
     object.setPhysicalMin(lower);
     object.setPhysicalMax(upper);
 }
 
-void LoaderA2L::applyExtendedLimits(ComType& object, const A2L::EXTENDED_LIMITS* limits)
+void A2lObjectFields::applyExtendedLimits(ComType& object, const A2L::EXTENDED_LIMITS* limits)
 {
     if (limits)
         object.setExtendedRawRange(object.scaledToRaw(limits->LowerLimit.value),
                                    object.scaledToRaw(limits->UpperLimit.value));
 }
 
-void LoaderA2L::applyLinks(EcuObject& object, const A2L::SYMBOL_LINK* symbol,
-                           const A2L::MODEL_LINK* model)
+void A2lObjectFields::applyLinks(EcuObject& object, const A2L::SYMBOL_LINK* symbol,
+                                 const A2L::MODEL_LINK* model)
 {
     if (symbol) {
         object.setAttribute("_v", a2lText(symbol->SymbolName.value()));
@@ -113,7 +97,8 @@ void LoaderA2L::applyLinks(EcuObject& object, const A2L::SYMBOL_LINK* symbol,
         object.setAttribute("_mlnk", a2lText(model->ModelLink.value()));
 }
 
-void LoaderA2L::applyCalibrationAccess(EcuObject& object, const A2L::CALIBRATION_ACCESS* access)
+void A2lObjectFields::applyCalibrationAccess(EcuObject& object,
+                                             const A2L::CALIBRATION_ACCESS* access)
 {
     if (!access)
         return;
@@ -127,11 +112,11 @@ void LoaderA2L::applyCalibrationAccess(EcuObject& object, const A2L::CALIBRATION
         object.setFlag(EcuObject::kHidden, true);
     } else {
         object.setFlag(EcuObject::kReadOnly, true);
-        reportAt(4004, std::string(type), access);
+        messages_.reportAt(4004, std::string(type), access);
     }
 }
 
-void LoaderA2L::applyDisplayBase(ComType& object, const A2L::List<A2L::IF_DATA>& ifData)
+void A2lObjectFields::applyDisplayBase(ComType& object, const A2L::List<A2L::IF_DATA>& ifData)
 {
     for (const A2L::IF_DATA& block : ifData) {
         if (block.name() != "KORR")
@@ -151,15 +136,17 @@ void LoaderA2L::applyDisplayBase(ComType& object, const A2L::List<A2L::IF_DATA>&
     }
 }
 
-void LoaderA2L::reportIgnored(std::string_view name, const A2L::Object& at,
-                              std::initializer_list<std::pair<bool, const char*>> keywords)
+void A2lObjectFields::reportIgnored(std::string_view name, const A2L::Object& at,
+                                    std::initializer_list<std::pair<bool, const char*>> keywords)
 {
     for (const auto& [present, keyword] : keywords)
         if (present)
-            reportAt(4004, korr::formatMessage("%0: Ignored %1", name, keyword).toUtf8(), &at);
+            messages_.reportAt(4004, korr::formatMessage("%0: Ignored %1", name, keyword).toUtf8(),
+                               &at);
 }
 
-bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at)
+bool A2lObjectFields::checkElementCount(EcuObject& object, std::string_view name,
+                                        const A2L::Object& at)
 {
     std::vector<std::uint64_t> counts;
     for (int i = 0; i < object.axisCount(); ++i)
@@ -171,10 +158,24 @@ bool LoaderA2L::checkElementCount(EcuObject& object, std::string_view name, cons
     return false;
 }
 
-void LoaderA2L::reportElementCount(std::string_view name, const A2L::Object& at,
-                                   std::uint64_t limit)
+void A2lObjectFields::reportElementCount(std::string_view name, const A2L::Object& at,
+                                         std::uint64_t limit)
 {
-    reportAt(4004, a2lMessage("%0: Too many elements (more than %1)", name, limit), &at);
+    messages_.reportAt(4004, a2lMessage("%0: Too many elements (more than %1)", name, limit), &at);
+}
+
+bool A2lObjectFields::checkDeposit(const A2L::DEPOSIT* deposit, A2lImportMessages& messages)
+{
+    if (!deposit || deposit->Mode.name() == "ABSOLUTE")
+        return true;
+    messages.reportAt(4004, "DEPOSIT mode other than ABSOLUTE is not supported", deposit);
+    return false;
+}
+
+void A2lObjectFields::removeObject(VdfItem& item)
+{
+    LoaderA2L::DeleteVisitor remover(definition_);
+    item.accept(remover);
 }
 
 } // namespace vellora

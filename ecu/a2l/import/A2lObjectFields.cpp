@@ -126,7 +126,8 @@ void A2lObjectFields::applyDisplayBase(ComType& object, const A2L::List<A2L::IF_
             if (value == "HEX" || value == "BINARY") {
                 object.setDisplayFormat(korr::String());
                 object.setPhysicalDisplay(false);
-                object.setDisplayBase(value == "HEX" ? 1 : 2);
+                object.setDisplayBase(value == "HEX" ? ComType::DisplayBase::Hexadecimal
+                                                     : ComType::DisplayBase::Binary);
             }
         }
         if (const A2L::Dynamic::Impl* item = block.content.valueAfter("FORMAT"))

@@ -212,7 +212,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     definition = std::make_shared<Vdf>();
     Vdf& vdf = *definition;
     vdf.setFilePath(path);
-    vdf.setDefaultProtocol(protocolSpecForKind(2));
+    vdf.setDefaultProtocol(protocolSpecForKind(ProtocolKind::Xcp));
     vdf.setEndianMode(1);
     vdf.isFromA2l = true;
 

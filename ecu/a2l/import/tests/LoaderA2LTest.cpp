@@ -114,7 +114,7 @@ TEST(A2lImportLoad, IdentityOfTheFile)
     EXPECT_EQ(vdf->name(), korr::String("mod"));
     EXPECT_EQ(vdf->version(), korr::String("MV"));
     EXPECT_EQ(vdf->filePath(), korr::String("dir/engine.a2l"));
-    EXPECT_EQ(vdf->defaultProtocol().kind, 2);
+    EXPECT_EQ(vdf->defaultProtocol().kind, vellora::ProtocolKind::Xcp);
     EXPECT_EQ(vdf->endianMode(), 1);
     EXPECT_TRUE(vdf->isFromA2l);
 }

@@ -616,7 +616,7 @@ bool SimRequestHandler::answerLogCodes(SimRequest& request, unsigned start)
         start >= layout.logCodeCount || request.raw.empty())
         return false;
     const std::uint32_t width = std::clamp<std::uint32_t>(table->elementSize(), 2, 8);
-    const bool bigEndian = table->endianMode() == 2;
+    const bool bigEndian = table->endianMode() == vellora::EndianMode::BigEndian;
     const std::uint32_t base = table->baseAddress();
     std::vector<std::uint8_t>& reply = scratchBuffer_;
     reply.assign(1, request.raw[0]);

@@ -52,7 +52,7 @@ std::shared_ptr<vellora::Vdf> makeDefinition()
 {
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName(korr::String("SIMENGINE"));
-    vdf->setEndianMode(1);
+    vdf->setEndianMode(vellora::EndianMode::LittleEndian);
     vdf->setProtocolForPort(korr::String("COM"),
                             vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
     vdf->setDefaultProtocol(vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));

@@ -36,7 +36,7 @@ std::unique_ptr<vellora::Vdf> unitDefinition(const char* version = "1.00", bool 
     vellora::Region::Checksum checksum;
     checksum.kind = vellora::Region::ChecksumKind::Sum;
     checksum.size = 2;
-    checksum.byteOrder = 1;
+    checksum.byteOrder = vellora::EndianMode::LittleEndian;
     region->setChecksum(checksum);
     if (withObjects) {
         const auto add = [&](const char* name, std::uint32_t address, std::uint32_t size) {

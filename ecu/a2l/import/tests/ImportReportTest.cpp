@@ -112,7 +112,7 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
     if (vdf) {
         out << "identity " << vdf->identity().toJson() << "\n";
         out << "name " << u8(vdf->name()) << " version " << u8(vdf->version()) << " byte order "
-            << vdf->endianMode() << " calibration offset " << vdf->calibrationOffset() << "\n";
+            << int(vdf->endianMode()) << " calibration offset " << vdf->calibrationOffset() << "\n";
         out << "categories\n";
         for (int i = 0; i < vdf->categoryCount(); ++i) {
             const vellora::Category* c = vdf->categoryAt(i);

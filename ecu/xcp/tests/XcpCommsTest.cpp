@@ -27,6 +27,7 @@ using vellora::EcuError;
 using vellora::RequestId;
 using vellora::XcpComms;
 using vellora::XcpEvent;
+using vellora::XcpLinkState;
 namespace xcpevent = vellora::xcpevent;
 
 // Records what the engine tells its client.
@@ -224,10 +225,10 @@ TEST(XcpComms, EventsReachTheMediator)
     EXPECT_EQ(f.mediator.statuses.back(), (std::pair<RequestId, EcuError>{11, 9}));
 
     // The degraded flag (event 12) is bit 3 of the state word.
-    XcpEvent degraded(xcpevent::ConnectionState{3, true});
+    XcpEvent degraded(xcpevent::ConnectionState{XcpLinkState::Connected, true});
     f.xcp->handleEvent(degraded);
     EXPECT_EQ(f.xcp->state(), XcpComms::kStateDegraded);
-    XcpEvent healthy(xcpevent::ConnectionState{3, false});
+    XcpEvent healthy(xcpevent::ConnectionState{XcpLinkState::Connected, false});
     f.xcp->handleEvent(healthy);
     EXPECT_EQ(f.xcp->state(), 0u);
     EXPECT_EQ(f.mediator.flags, (std::vector<std::uint32_t>{8, 0}));
@@ -355,11 +356,11 @@ TEST(XcpMonitorTrace, WritesTheEventsThatCarryText)
         {xcpevent::Message{1, vellora::CommsMsgError, korr::String("bad")}, "5 bad"},
         {xcpevent::Failure{1, 0x20}, "5 Error 0x00000020"},
         {xcpevent::SlaveStatus{5, 0, 0, 0}, "3 XCP Status: 05 00 00 0000"},
-        {xcpevent::ConnectionState{0, false}, "3 XCP: Disconnected"},
-        {xcpevent::ConnectionState{1, false}, "3 XCP: Disconnecting"},
-        {xcpevent::ConnectionState{2, false}, "3 XCP: Connecting"},
-        {xcpevent::ConnectionState{3, false}, "3 XCP: Connected"},
-        {xcpevent::ConnectionState{3, true}, nullptr},
+        {xcpevent::ConnectionState{XcpLinkState::Disconnected, false}, "3 XCP: Disconnected"},
+        {xcpevent::ConnectionState{XcpLinkState::Disconnecting, false}, "3 XCP: Disconnecting"},
+        {xcpevent::ConnectionState{XcpLinkState::Connecting, false}, "3 XCP: Connecting"},
+        {xcpevent::ConnectionState{XcpLinkState::Connected, false}, "3 XCP: Connected"},
+        {xcpevent::ConnectionState{XcpLinkState::Connected, true}, nullptr},
         {xcpevent::Progress{1, 0.5}, nullptr},
         {xcpevent::RebuildRanges{}, nullptr},
     };
@@ -398,7 +399,7 @@ TEST(XcpCommsFactory, TransportsPerKind)
     vellora::XcpPortPCanFactory pcan(can);
     transport = pcan.createTransport(nullptr);
     ASSERT_NE(transport, nullptr);
-    EXPECT_EQ(transport->kind(), 0);
+    EXPECT_EQ(transport->kind(), vellora::XcpTransport::Kind::Can);
 
     vellora::XcpEthernetSettings address;
     address.host = "ecu.local";

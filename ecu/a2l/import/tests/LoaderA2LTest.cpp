@@ -416,13 +416,16 @@ TEST(A2lImportSegments, XcpSegmentChecksumMappingAndPages)
     EXPECT_EQ(info.addressExtension, 3);
     EXPECT_EQ(info.compressionMethod, 4);
     EXPECT_EQ(info.encryptionMethod, 5);
-    EXPECT_EQ(info.checksumType, 8u); // an unknown word leaves it
+    EXPECT_EQ(info.checksumType, vellora::XcpChecksumType::Crc16Ccitt); // an unknown word leaves it
     EXPECT_EQ(info.mappingSource, 0x80000000u);
     EXPECT_EQ(info.mappingDestination, 0x10000u);
     EXPECT_EQ(info.mappingLength, 0x100u);
     ASSERT_EQ(info.pages.size(), 2u);
-    EXPECT_EQ(info.pages[0], (vellora::XcpPageInfo{1, 2, 2, 0, -1}));
-    EXPECT_EQ(info.pages[1], (vellora::XcpPageInfo{2, 3, 3, 2, 1}));
+    using A = vellora::XcpPageAccess;
+    EXPECT_EQ(info.pages[0],
+              (vellora::XcpPageInfo{1, A::WithXcpOnly, A::WithXcpOnly, A::NotAllowed, -1}));
+    EXPECT_EQ(info.pages[1],
+              (vellora::XcpPageInfo{2, A::DontCare, A::DontCare, A::WithXcpOnly, 1}));
     EXPECT_EQ(r->addressExtension(), 3);
     EXPECT_EQ(r->start(), 0x80000000u);
     // The definition file's fixed image of the description.

@@ -676,7 +676,7 @@ void XcpComms::handleEvent(XcpEvent& event)
         baseIdentity_ = e.identity;
         extendedIdentity_ = e.identity;
         if ((epkInIdentity_ || !e.identity.has("IsXcpIdentityNotSupported")) && client) {
-            client->onIdentified(e.identity, factory_ ? factory_->portWord() : -1,
+            client->onIdentified(e.identity, int(factory_ ? factory_->portKind() : PortKind::None),
                                  currentBaudRate());
             if (!self)
                 return;

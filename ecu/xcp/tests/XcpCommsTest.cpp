@@ -83,7 +83,7 @@ struct EngineFixture
         address.host = "127.0.0.1";
         address.remotePort = 9; // nothing answers: the tests here never connect
         factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
-        factory->setPortWord(14);
+        factory->setPortKind(vellora::PortKind::XcpUdp);
         comms = factory->createComms(CommsOwner{&mediator, nullptr});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }
@@ -419,12 +419,13 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     korr::Settings settings;
     // Nothing stored: a CAN port without an adapter kind is no port; TCP
     // and UDP take the defaults.
-    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 10), nullptr);
-    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 3), nullptr);
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::Simulator),
+              nullptr);
     auto tcp = std::dynamic_pointer_cast<vellora::XcpPortTcpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 13));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpTcp));
     ASSERT_NE(tcp, nullptr);
-    EXPECT_EQ(tcp->portWord(), 13);
+    EXPECT_EQ(tcp->portKind(), vellora::PortKind::XcpTcp);
     EXPECT_EQ(tcp->settings().host, "");
     EXPECT_EQ(tcp->settings().remotePort, 0);
     EXPECT_EQ(tcp->settings().blockMode, 0u);
@@ -433,16 +434,16 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(5556));
     settings.setValue(korr::String(L"port/xcp/udp/client_block_mode"), korr::Variant(true));
     auto udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 14));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpUdp));
     ASSERT_NE(udp, nullptr);
-    EXPECT_EQ(udp->portWord(), 14);
+    EXPECT_EQ(udp->portKind(), vellora::PortKind::XcpUdp);
     EXPECT_EQ(udp->settings().host, "10.0.0.2");
     EXPECT_EQ(udp->settings().remotePort, 5556);
     EXPECT_EQ(udp->settings().blockMode, 1u);
     // A port out of range keeps the default.
     settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(70000));
     udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 14));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpUdp));
     EXPECT_EQ(udp->settings().remotePort, 0);
 
     settings.setValue(korr::String(L"port/xcp/can/bitrate"), korr::Variant(1000000));
@@ -467,11 +468,11 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
         SCOPED_TRACE(c.kind);
         settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(c.kind));
         auto made = std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(
-            vellora::XcpCommsFactory::fromSettings(settings, 10));
+            vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan));
         ASSERT_EQ(made != nullptr, c.made);
         if (!made)
             continue;
-        EXPECT_EQ(made->portWord(), 10);
+        EXPECT_EQ(made->portKind(), vellora::PortKind::XcpCan);
         const vellora::XcpCanSettings& can = made->settings();
         EXPECT_EQ(can.bitRate, 1000000u);
         EXPECT_EQ(can.commandId, 0x7E0u);

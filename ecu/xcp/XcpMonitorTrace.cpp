@@ -52,7 +52,7 @@ korr::String XcpMonitorTrace::statusText(const char* pattern, const xcpevent::Sl
         .str();
 }
 
-void XcpMonitorTrace::write(int kind, const korr::String& text)
+void XcpMonitorTrace::write(korr::qcap::RecordType kind, const korr::String& text)
 {
     if (!monitor_)
         return;

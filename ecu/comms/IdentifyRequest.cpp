@@ -3,7 +3,6 @@
 #include "core/foundation/base/Exception.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/commsapi/Operation.h"
-#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
 #include <mutex>
@@ -39,16 +38,6 @@ void IdentifyRequest::setExtendedIdentityHandlerMaker(HandlerMaker maker)
     handlerMaker() = std::move(maker);
 }
 
-void IdentifyRequest::setAllowedBaudRates(std::vector<std::uint32_t> rates)
-{
-    PortOptions::setPermittedBaudRates(std::move(rates));
-}
-
-std::vector<std::uint32_t> IdentifyRequest::allowedBaudRates()
-{
-    return PortOptions::permittedBaudRates();
-}
-
 IdentifyRequest::IdentifyRequest(KorrComms& engine, Completion completion)
     : KorrCommsRequest(engine), completion_(std::move(completion))
 {}
@@ -61,12 +50,11 @@ std::uint32_t IdentifyRequest::nextCandidate()
     for (std::size_t i = 0; i < count; ++i)
         if (kCandidates[i] == toTry_)
             triedMask_ |= 1u << i;
-    const std::vector<std::uint32_t> allowed = allowedBaudRates();
+    const PortOptions& options = engine().portOptions();
     for (std::size_t i = 0; i < count; ++i) {
         if (triedMask_ & (1u << i))
             continue;
-        if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), kCandidates[i]) ==
-                                    allowed.end())
+        if (!options.isBaudRatePermitted(kCandidates[i]))
             continue;
         if (firstTried_ == 0)
             firstTried_ = kCandidates[i];

@@ -3,9 +3,9 @@
 // 0x1F00-0x1F14 (type text 0-7, version 8-12, capability byte 20), one byte
 // per operation, the first three one at a time. A failed byte is sent
 // again; with baud search allowed the rate moves through the candidates
-// (9600, 38400, 115200, 57600, 14400, 19200, 28800, the disallowed skipped)
-// after every third failure at a rate. Identification keeps trying until it
-// is cancelled.
+// (9600, 38400, 115200, 57600, 14400, 19200, 28800, those the engine's port
+// options do not permit skipped) after every third failure at a rate.
+// Identification keeps trying until it is cancelled.
 //
 // When the port offers the extended identity (input stream type 9) and the
 // ECU is no boot loader ("BOOT" / "CPB"), the extended identity is
@@ -46,11 +46,6 @@ public:
     using HandlerMaker = std::function<std::unique_ptr<Request>(
         KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
     static void setExtendedIdentityHandlerMaker(HandlerMaker maker);
-
-    // The process-wide list of allowed baud rates (empty: every rate): the
-    // permitted baud rates of PortOptions.
-    static void setAllowedBaudRates(std::vector<std::uint32_t> rates);
-    static std::vector<std::uint32_t> allowedBaudRates();
 
     IdentifyRequest(KorrComms& engine, Completion completion);
     ~IdentifyRequest() override;

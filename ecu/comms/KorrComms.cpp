@@ -10,7 +10,6 @@
 #include "ecu/comms/PctlRequest.h"
 #include "ecu/comms/WriteCache.h"
 #include "ecu/commsapi/ICommsClient.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
@@ -53,7 +52,8 @@ void CommsThrottle::reset()
 // ---- Construction and destruction ----
 
 KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory)
-    : client_(owner.client), registry_(owner.registry), factory_(std::move(factory)),
+    : client_(owner.client), registry_(owner.registry),
+      services_(servicesOrDefaults(owner.services)), factory_(std::move(factory)),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
       protocolSpec_(gateway_.protocolSpec()), tick_(&korr::platform::timeGetTime),
       engineStart_(EngineClock::now())
@@ -629,7 +629,7 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == kEngineEthernetKind;
+        const bool retrying = portOptions().hotplug || factory_->portKind() == kEngineEthernetKind;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)

@@ -114,6 +114,12 @@ public:
     KorrComms(const KorrComms&) = delete;
     KorrComms& operator=(const KorrComms&) = delete;
 
+    // The ECU services of the owner (the defaults when it gave none); the
+    // thread reads the comms switches and the baud search the permitted
+    // rates.
+    const EcuServices& services() const { return *services_; }
+    const PortOptions& portOptions() const { return services_->portOptions; }
+
     // ---- vellora::Comms ----
     // Starts the thread, which opens the port. korr::InternalException when
     // a thread exists or the gateway holds a port.
@@ -341,6 +347,7 @@ private:
     // Owner and factory.
     ICommsClient* client_;
     DataListenerRegistry* registry_;
+    EcuServicesPtr services_;
     std::shared_ptr<KorrCommsFactory> factory_;
 
     // Locks.

@@ -7,7 +7,6 @@
 #include "ecu/comms/KorrComms.h"
 
 #include "ecu/comms/DataListenerHandler.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/PacingTimer.h"
 
@@ -139,7 +138,7 @@ bool KorrComms::initialOpenPort()
         event.first = first;
         event.text = gateway_.portName();
         postThreadEvent(std::move(event));
-        if (first && !PortOptions::hotplug() && factory_->portKind() != kThreadEthernetKind)
+        if (first && !portOptions().hotplug && factory_->portKind() != kThreadEthernetKind)
             return false;
         first = false;
     }
@@ -173,7 +172,7 @@ void KorrComms::hotplug(korr::DeviceNotifier* notifier)
             addressCheck();
         return;
     }
-    if (!PortOptions::hotplug())
+    if (!portOptions().hotplug)
         return;
     if (deviceChanged_.load() && failures == 0)
         deviceChanged_.store(false); // a change while the link works is ignored
@@ -282,7 +281,7 @@ void KorrComms::backPressure()
         std::lock_guard guard(queueLock_);
         done = queue(CommsQueue::Done).count();
     }
-    if (throttle_.onLoop(done, PortOptions::commsThrottling()))
+    if (throttle_.onLoop(done, portOptions().commsThrottling))
         waitForMainThread();
 }
 
@@ -301,7 +300,7 @@ void KorrComms::waitForMainThread()
 
 void KorrComms::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTimer& timer)
 {
-    const bool throttling = PortOptions::commsThrottling();
+    const bool throttling = portOptions().commsThrottling;
     const int level = throttle_.level();
     if (throttling && level > 0)
         timer.arm(std::int64_t(level) * 5000);

@@ -1,66 +1,28 @@
-#include "ecu/commsapi/PortOptions.h"
+#include "ecu/services/PortOptions.h"
 
-#include <atomic>
-#include <mutex>
+#include "core/runtime/settings/Settings.h"
+
+#include <algorithm>
 
 namespace vellora {
-namespace {
 
-std::atomic<bool> gPortHotplug{true};
-std::atomic<bool> gPortHighBaud{true};
-std::atomic<bool> gPortHighBaudOnCom{false};
-std::atomic<bool> gPortCommsThrottling{true};
-
-std::mutex gPermittedBaudRatesLock;
-std::vector<std::uint32_t>& permittedRates()
+bool PortOptions::isBaudRatePermitted(std::uint32_t rate) const
 {
-    static std::vector<std::uint32_t> rates;
-    return rates;
+    return permittedBaudRates.empty() ||
+           std::find(permittedBaudRates.begin(), permittedBaudRates.end(), rate) !=
+               permittedBaudRates.end();
 }
 
-} // namespace
-
-bool PortOptions::hotplug()
+void applyCommsSwitches(const korr::ISettings& settings, PortOptions& options)
 {
-    return gPortHotplug.load(std::memory_order_relaxed);
-}
-void PortOptions::setHotplug(bool on)
-{
-    gPortHotplug.store(on, std::memory_order_relaxed);
-}
-bool PortOptions::highBaud()
-{
-    return gPortHighBaud.load(std::memory_order_relaxed);
-}
-void PortOptions::setHighBaud(bool on)
-{
-    gPortHighBaud.store(on, std::memory_order_relaxed);
-}
-bool PortOptions::highBaudOnCom()
-{
-    return gPortHighBaudOnCom.load(std::memory_order_relaxed);
-}
-void PortOptions::setHighBaudOnCom(bool on)
-{
-    gPortHighBaudOnCom.store(on, std::memory_order_relaxed);
-}
-bool PortOptions::commsThrottling()
-{
-    return gPortCommsThrottling.load(std::memory_order_relaxed);
-}
-void PortOptions::setCommsThrottling(bool on)
-{
-    gPortCommsThrottling.store(on, std::memory_order_relaxed);
-}
-void PortOptions::setPermittedBaudRates(std::vector<std::uint32_t> rates)
-{
-    std::lock_guard g(gPermittedBaudRatesLock);
-    permittedRates() = std::move(rates);
-}
-std::vector<std::uint32_t> PortOptions::permittedBaudRates()
-{
-    std::lock_guard g(gPermittedBaudRatesLock);
-    return permittedRates();
+    const auto flag = [&settings](const char* key, bool fallback) {
+        return settings.value(korr::String(key), korr::Variant(fallback)).toBool();
+    };
+    const PortOptions defaults;
+    options.hotplug = flag(PortOptions::kHotplugSetting, defaults.hotplug);
+    options.highBaud = flag(PortOptions::kHighBaudSetting, defaults.highBaud);
+    options.highBaudOnCom = flag(PortOptions::kHighBaudOnComSetting, defaults.highBaudOnCom);
+    options.commsThrottling = flag(PortOptions::kCommsThrottlingSetting, defaults.commsThrottling);
 }
 
 } // namespace vellora

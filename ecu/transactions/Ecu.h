@@ -5,7 +5,7 @@
 // the mark that the image matches the ECU ("synchronised"), the port it was
 // opened on, and what connecting learnt of it: the serial number, the
 // co-processor version and whether the user chose to go on without
-// unlocking a secured unit.
+// unlocking a secured unit. It carries the ECU services it was made with.
 //
 // Main thread only. Neither the definition nor the calibration is owned: the
 // definition is observed (null once it is gone); the calibration's owner
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -33,13 +34,17 @@ class IEcuMediator;
 class Ecu : public korr::GuardedObject
 {
 public:
-    Ecu() = default;
+    // An ECU with the services start-up provides (null: the defaults); its
+    // comms API and the transactions that work on it use them.
+    explicit Ecu(EcuServicesPtr services) : commsApi_(std::move(services)) {}
     ~Ecu() override = default;
     Ecu(const Ecu&) = delete;
     Ecu& operator=(const Ecu&) = delete;
 
     CommsApi& commsApi() { return commsApi_; }
     const CommsApi& commsApi() const { return commsApi_; }
+    const EcuServices& services() const { return commsApi_.services(); }
+    const EcuServicesPtr& servicesPtr() const { return commsApi_.servicesPtr(); }
 
     // The loaded ECU definition, or null.
     virtual Vdf* vdf() const { return definition_.get(); }

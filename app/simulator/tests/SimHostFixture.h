@@ -142,7 +142,7 @@ private:
         std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
     }
 
-    Ecu ecu_;
+    Ecu ecu_{nullptr};
     RequestId lastId_ = 0;
 };
 

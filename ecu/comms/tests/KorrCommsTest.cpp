@@ -1,6 +1,5 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 
@@ -67,27 +66,23 @@ const Bytes kIdlePoll{0xDF, 0x00};
 class KorrCommsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
-        make();
-    }
+    void SetUp() override { make(); }
     void TearDown() override
     {
         engine.reset();
         korr::testing::pumpEvents();
         EXPECT_EQ(client.offThreadCalls.load(), 0) << "the client was called off the main thread";
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
     }
 
-    void make(int kind = 0)
+    // A new engine on a new port of the kind, with the comms switches.
+    void make(int kind = 0, const PortOptions& options = PortOptions())
     {
         engine.reset();
         state = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(state, kind);
-        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr}, factory);
+        auto services = std::make_shared<EcuServices>();
+        services->portOptions = options;
+        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr, services}, factory);
         engine->gateway().setBaudSettleTime(0);
     }
 
@@ -420,7 +415,9 @@ TEST_F(KorrCommsTest, OpenFailuresAreRetriedAndReportedToTheIdentifyRequest)
 
 TEST_F(KorrCommsTest, WithoutHotplugTheFirstOpenFailureEndsTheConnection)
 {
-    PortOptions::setHotplug(false);
+    PortOptions withoutHotplug;
+    withoutHotplug.hotplug = false;
+    make(0, withoutHotplug);
     state->openResults = {ecuerror::kInvalidPort};
     submit({readCommand(0x1F00, 1)}, RequestList::Identify);
     ASSERT_EQ(engine->connect(), 0u);

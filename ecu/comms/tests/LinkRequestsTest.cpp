@@ -132,7 +132,7 @@ TEST_F(LinkRequests, BaudSearchTriesTheCandidatesInOrderSkippingDisallowedRates)
                 s->ecu.feed(request.data(), request.size(), reply);
             return reply;
         };
-        IdentifyRequest::setAllowedBaudRates(c.allowed);
+        services->portOptions.permittedBaudRates = c.allowed;
         start(false);
         engine->setBaudSearch(true);
         const RequestId id = engine->identify();
@@ -140,7 +140,6 @@ TEST_F(LinkRequests, BaudSearchTriesTheCandidatesInOrderSkippingDisallowedRates)
         EXPECT_EQ(hasMessage(id, "Baud rate set at 9600"), c.triesNineThousandSixHundred);
         EXPECT_TRUE(hasMessage(id, "Baud rate set at 38400"));
         EXPECT_EQ(engine->baseIdentity().stringValue("Name").value_or(""), "KORRTEST");
-        IdentifyRequest::setAllowedBaudRates({});
         TearDown();
     }
 }

@@ -301,7 +301,8 @@ public:
         CommsMsgLevel level;
     };
 
-    FakeHost()
+    // The host's ECU has the services (null: the defaults).
+    explicit FakeHost(EcuServicesPtr services = nullptr) : ecu_(std::move(services))
     {
         auto factory = std::make_shared<FakeCommsFactory>();
         ecu_.commsApi().open(this, factory);

@@ -220,6 +220,18 @@ EcuSimulation::EcuSimulation(int mode)
     connectIspSlots();
 }
 
+vellora::EcuServicesPtr EcuSimulation::services() const
+{
+    std::lock_guard guard(servicesMutex_);
+    return services_;
+}
+
+void EcuSimulation::setServices(vellora::EcuServicesPtr services)
+{
+    std::lock_guard guard(servicesMutex_);
+    services_ = vellora::servicesOrDefaults(services);
+}
+
 EcuSimulation::~EcuSimulation()
 {
     stop();

@@ -36,6 +36,7 @@
 #include "ecu/comms/PortAdapter.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <atomic>
@@ -134,6 +135,14 @@ public:
     ~EcuSimulation() override;
 
     int mode() const { return mode_; }
+
+    // ---- ECU services ----
+    // The ECU services of the program the simulator runs in (the defaults
+    // until set): the definition lookup that in-system programming and
+    // calibration loading use, the key of the engine history log it serves.
+    // Any thread.
+    vellora::EcuServicesPtr services() const;
+    void setServices(vellora::EcuServicesPtr services);
 
     // ---- Thread ----
     // Stops and joins a running thread; in Ethernet mode recreates the
@@ -423,6 +432,8 @@ public:
     std::atomic<std::uint32_t> currentBaud_{0};
 
     mutable std::recursive_mutex lock_;
+    mutable std::mutex servicesMutex_;
+    vellora::EcuServicesPtr services_ = vellora::EcuServices::defaults();
 
     // Playback (under lock_).
     std::shared_ptr<LogPlaybackFile> playback_;

@@ -256,7 +256,7 @@ void EcuSimulation::loadCalibration(const korr::String& path)
         auto holder = std::make_shared<vellora::Vdf>(*definition);
         std::vector<korr::String> warnings;
         std::unique_ptr<vellora::Calibration> file =
-            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings, services());
         if (!file || !file->vdf())
             return;
         std::lock_guard guard(lock_);

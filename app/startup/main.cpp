@@ -4,10 +4,11 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
-#include "ecu/definition/IdentityFileNames.h"
+#include "ecu/services/EcuServices.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <wx/init.h>
 
 int main(int argc, char** argv)
@@ -17,9 +18,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
-    // Identity filters also find the files of older definitions, whose
-    // names and versions are blank-padded.
-    vellora::identityFilterPadding = true;
+    // What start-up provides to the ECU side. Identity filters also find
+    // the files of older definitions, whose names and versions are
+    // blank-padded.
+    auto ecuServices = std::make_shared<vellora::EcuServices>();
+    ecuServices->identityFilterPadding = true;
+    (void)ecuServices;
     try {
         korr::logging::setUpTraceLog();
         korr::ResourceRegistry resources;

@@ -469,9 +469,9 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
     return nullptr;
 }
 
-void EcuInstallHandler::installAsDefinitionLookup()
+DefinitionLookup EcuInstallHandler::definitionLookup() const
 {
-    setVdfLookupHook([this](const EcuIdentityList& ids) { return loadDefinition(ids); });
+    return [this](const EcuIdentityList& ids) { return loadDefinition(ids); };
 }
 
 void EcuInstallHandler::autoInstallFolder(const korr::String& folder, bool overwrite)

@@ -27,6 +27,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/VdfLookup.h"
 
 #include <atomic>
 #include <deque>
@@ -124,8 +125,9 @@ public:
     // definition file, or the definition item of an archive); none when
     // nothing serves them or it cannot be loaded.
     std::shared_ptr<Vdf> loadDefinition(const EcuIdentityList& identities) const;
-    // Makes loadDefinition the process-wide definition lookup.
-    void installAsDefinitionLookup();
+    // loadDefinition as the definition lookup of the ECU services; the
+    // handler must outlive the lookup.
+    DefinitionLookup definitionLookup() const;
 
     // Installs every definition file directly in `folder` that is not yet
     // installed with the same digest; an ECU installed already is replaced

@@ -8,4 +8,15 @@ const std::shared_ptr<const EcuServices>& EcuServices::defaults()
     return record;
 }
 
+std::shared_ptr<Vdf> findInstalledDefinition(const EcuServices& services,
+                                             const EcuIdentityList& identities)
+{
+    return services.findDefinition ? services.findDefinition(identities) : nullptr;
+}
+
+std::shared_ptr<Vdf> loadVdfForIdentity(const EcuServices& services, const EcuIdentity& identity)
+{
+    return findInstalledDefinition(services, EcuIdentityList{identity});
+}
+
 } // namespace vellora

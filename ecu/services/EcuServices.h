@@ -7,14 +7,48 @@
 //
 // The record is filled on one thread and then shared read-only
 // (EcuServicesPtr): the comms engines read it on their threads.
+#include "core/foundation/base/String.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/services/PortOptions.h"
 
 #include <memory>
+#include <string>
 
 namespace vellora {
 
+class Vdf;
+
+// The product, version and vendor texts a calibration file records of the
+// program that wrote it.
+struct CalibrationWriterStrings
+{
+    korr::String product;
+    korr::String version;
+    korr::String vendor;
+};
+
 struct EcuServices
 {
+    // ---- Definitions ----
+    // The installed definition for ECU identities (main thread); none: no
+    // definition is installed.
+    DefinitionLookup findDefinition;
+    // An empty calibration for a definition; none: no calibration is made.
+    CalibrationFactory makeCalibration;
+    // Whether the identity filters of file names (wildcardFilterFor) list
+    // the blank-padded names and versions of older definitions.
+    bool identityFilterPadding = false;
+
+    // ---- Files ----
+    // The running program's strings, written into every calibration file.
+    CalibrationWriterStrings programStrings{korr::String("TXv4"), korr::String("4.0.0.0"),
+                                            korr::String("KORR")};
+    // The key engine history log files are enciphered with; empty: the
+    // engine history log's built-in key.
+    std::string engineHistoryLogKey;
+
     // ---- Comms ----
     // The comms switches and the permitted baud rates.
     PortOptions portOptions;
@@ -24,6 +58,13 @@ struct EcuServices
 };
 
 using EcuServicesPtr = std::shared_ptr<const EcuServices>;
+
+// The installed definition for the identities through the record's lookup;
+// null without a lookup or without a match. The lookup's exceptions pass
+// through.
+std::shared_ptr<Vdf> findInstalledDefinition(const EcuServices& services,
+                                             const EcuIdentityList& identities);
+std::shared_ptr<Vdf> loadVdfForIdentity(const EcuServices& services, const EcuIdentity& identity);
 
 // The record, or the shared defaults when there is none.
 inline const EcuServicesPtr& servicesOrDefaults(const EcuServicesPtr& services)

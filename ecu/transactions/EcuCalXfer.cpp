@@ -73,9 +73,10 @@ int saveImage(Calibration& image, const korr::String& path,
     return 0;
 }
 
-std::shared_ptr<Calibration> emptyImage(const Vdf& definition)
+// An empty image of the definition, made with the services.
+std::shared_ptr<Calibration> emptyImage(const Vdf& definition, const EcuServicesPtr& services)
 {
-    return std::shared_ptr<Calibration>(newCalibration(definition));
+    return std::shared_ptr<Calibration>(newCalibration(definition, services));
 }
 
 } // namespace cal_xfer_detail
@@ -173,7 +174,7 @@ bool EcuDownloadCal::transfer()
         complete(ecuerror::kDefinitionFileError);
         return false;
     }
-    target = emptyImage(*e->vdf());
+    target = emptyImage(*e->vdf(), e->servicesPtr());
     connectRequestSignals();
     connectGuarded(*requestSignals().completed,
                    [this](EcuError code) { onTransferComplete(code); });
@@ -353,7 +354,7 @@ EcuError EcuUploadCal::convert(const Calibration& source, const Vdf& target,
     const Vdf* theirs = source.definition();
     if (!theirs)
         return ecuerror::kDefinitionFileError;
-    std::shared_ptr<Calibration> image = emptyImage(target);
+    std::shared_ptr<Calibration> image = emptyImage(target, source.servicesPtr());
     const Vdf* mine = image->definition();
     if (!mine)
         return ecuerror::kDefinitionFileError;
@@ -391,7 +392,7 @@ bool EcuUploadCal::transfer()
         // definition of the file's identity.
         std::shared_ptr<Vdf> holder = std::make_shared<Vdf>(definition);
         std::unique_ptr<Calibration> loaded =
-            loadCalibrationFileAnyDefinition(fileName, holder, warnings);
+            loadCalibrationFileAnyDefinition(fileName, holder, warnings, e->servicesPtr());
         for (const korr::String& w : warnings)
             log(w, CommsMsgWarning);
         if (!loaded) {
@@ -500,7 +501,7 @@ bool EcuVerifyCal::transfer()
     }
     e->commsApi().writeCacheFlush();
     // The image lives on a private copy of the definition.
-    readBack = emptyImage(*e->vdf());
+    readBack = emptyImage(*e->vdf(), e->servicesPtr());
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onRead(code); });
     const RequestId id = e->readCalibration(readBack.get());
@@ -560,7 +561,7 @@ bool EcuClearCal::transfer()
             complete(ecuerror::kDefinitionFileError);
             return false;
         }
-        defaults_ = emptyImage(*e->vdf());
+        defaults_ = emptyImage(*e->vdf(), e->servicesPtr());
         {
             // One change set for the whole reset.
             defaults_->retain();

@@ -351,9 +351,8 @@ TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)
 {
     EcuInstallHandler handler(korr::testing::pathText(store));
     vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
-    handler.installAsDefinitionLookup();
-    std::shared_ptr<vellora::Vdf> vdf = vellora::loadVdfForIdentity(identity("KX9", "1"));
-    vellora::setVdfLookupHook({});
+    const vellora::DefinitionLookup lookup = handler.definitionLookup();
+    std::shared_ptr<vellora::Vdf> vdf = lookup({identity("KX9", "1")});
     ASSERT_TRUE(vdf);
     EXPECT_NE(vdf->findParameter("RPM"), nullptr);
     EXPECT_FALSE(handler.loadDefinition({identity("NO", "1")}));

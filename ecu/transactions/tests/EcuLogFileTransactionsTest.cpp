@@ -4,7 +4,6 @@
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -548,10 +547,10 @@ TEST(EcuEngineHistoryLogTest, DownloadCarriesTheEcuCalibration)
 
     // The file's image is a calibration of the ECU's definition.
     auto installed = makeDefinition({"HAS_EHL"});
-    setVdfLookupHook([&](const EcuIdentityList&) { return installed; });
-    EngineHistoryLog log;
+    auto services = std::make_shared<EcuServices>();
+    services->findDefinition = [&](const EcuIdentityList&) { return installed; };
+    EngineHistoryLog log(services);
     log.load(pathText(dir / "e.ehl"));
-    setVdfLookupHook({});
     ASSERT_NE(log.calibration(), nullptr);
     Bytes read(0x20);
     ASSERT_TRUE(log.calibration()->readBytes({0x4000, 0x20, 0}, read.data()));

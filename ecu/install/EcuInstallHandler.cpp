@@ -443,7 +443,8 @@ bool EcuInstallHandler::isInstalled(const EcuIdentityList& identities) const
     return findInstallation(identities, unused);
 }
 
-std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& identities) const
+std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& identities,
+                                                       const EcuDefKeys& keys) const
 {
     InstalledEcu entry;
     if (!findInstallation(identities, entry))
@@ -453,7 +454,7 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
         if (isVdfFile(path))
             return std::shared_ptr<Vdf>(loadVdfFile(path));
         if (isEcuDefArchiveFile(path)) {
-            EcuDefArchive archive(path);
+            EcuDefArchive archive(path, keys);
             for (std::size_t i = 0; i < archive.items().size(); ++i)
                 if (archive.items()[i].kind == std::uint16_t(EcuDefItemKind::Definition)) {
                     const ArchiveBytes bytes = archive.readItem(i);
@@ -469,9 +470,11 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
     return nullptr;
 }
 
-DefinitionLookup EcuInstallHandler::definitionLookup() const
+DefinitionLookup EcuInstallHandler::definitionLookup(EcuDefKeys keys) const
 {
-    return [this](const EcuIdentityList& ids) { return loadDefinition(ids); };
+    return [this, keys = std::move(keys)](const EcuIdentityList& ids) {
+        return loadDefinition(ids, keys);
+    };
 }
 
 void EcuInstallHandler::autoInstallFolder(const korr::String& folder, bool overwrite)

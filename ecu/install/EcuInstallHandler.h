@@ -28,6 +28,7 @@
 #include "core/foundation/values/Uuid.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/VdfLookup.h"
+#include "ecu/services/EcuServices.h"
 
 #include <atomic>
 #include <deque>
@@ -124,10 +125,13 @@ public:
     // The installed definition of the identities, loaded from its file (a
     // definition file, or the definition item of an archive); none when
     // nothing serves them or it cannot be loaded.
-    std::shared_ptr<Vdf> loadDefinition(const EcuIdentityList& identities) const;
-    // loadDefinition as the definition lookup of the ECU services; the
-    // handler must outlive the lookup.
-    DefinitionLookup definitionLookup() const;
+    // `keys`: the definition archive keys in place of or beside the
+    // built-in default key (the ECU services' definitionArchiveKeys).
+    std::shared_ptr<Vdf> loadDefinition(const EcuIdentityList& identities,
+                                        const EcuDefKeys& keys = {}) const;
+    // loadDefinition with the keys as the definition lookup of the ECU
+    // services; the handler must outlive the lookup.
+    DefinitionLookup definitionLookup(EcuDefKeys keys = {}) const;
 
     // Installs every definition file directly in `folder` that is not yet
     // installed with the same digest; an ECU installed already is replaced

@@ -13,6 +13,9 @@
 #include "ecu/objects/CalibrationFactory.h"
 #include "ecu/services/PortOptions.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,10 @@ struct CalibrationWriterStrings
     korr::String version;
     korr::String vendor;
 };
+
+// The material of a definition archive key (AES-256), and keys by id.
+using EcuDefKey = std::array<std::uint8_t, 32>;
+using EcuDefKeys = std::map<std::uint32_t, EcuDefKey>;
 
 struct EcuServices
 {
@@ -48,6 +55,9 @@ struct EcuServices
     // The key engine history log files are enciphered with; empty: the
     // engine history log's built-in key.
     std::string engineHistoryLogKey;
+    // Definition archive keys by id, in place of or beside the archive's
+    // built-in default key (id 1); empty: the built-in key alone.
+    EcuDefKeys definitionArchiveKeys;
 
     // ---- Comms ----
     // The comms switches and the permitted baud rates.

@@ -62,6 +62,10 @@ struct EcuServices
     // ---- Comms ----
     // The comms switches and the permitted baud rates.
     PortOptions portOptions;
+    // The folder trusted for the external flash library (the seed-and-key
+    // folder of the setting "xcp/seed_and_key_folder"); empty: the default
+    // seed-and-key folder.
+    korr::String flashLibraryFolder;
 
     // A shared record of the defaults, for objects made without one.
     static const std::shared_ptr<const EcuServices>& defaults();

@@ -59,6 +59,11 @@ struct EcuServices
     // built-in default key (id 1); empty: the built-in key alone.
     EcuDefKeys definitionArchiveKeys;
 
+    // ---- Connecting ----
+    // The unit-commissioning check: a connect fails with 53 ("Unit Not
+    // Commissioned") when the unit's serial number is blank.
+    bool unitCommissioningCheck = false;
+
     // ---- Comms ----
     // The comms switches and the permitted baud rates.
     PortOptions portOptions;

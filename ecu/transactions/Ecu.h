@@ -19,6 +19,7 @@
 #include "ecu/values/EcuRaw.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,8 +29,13 @@ namespace vellora {
 class Calibration;
 class CommsFactory;
 class EcuObject;
+class EcuTransaction;
 class ICalibration;
 class IEcuMediator;
+
+// Builds the synchronise step for a connect reason; null when none can be
+// built.
+using SynchroniseMaker = std::function<EcuTransaction*(std::int32_t connectReason)>;
 
 class Ecu : public korr::GuardedObject
 {
@@ -85,6 +91,11 @@ public:
     // The serial number of the Ethernet ECU the port settings chose; 0
     // when none.
     std::uint32_t portSerialNumber() const;
+
+    // The maker of the synchronise step the log, file, GPS and
+    // engine-history transactions run (makeSynchroniseTransaction); empty:
+    // an EcuSynchronizeCal.
+    SynchroniseMaker synchroniseMaker;
 
     // The user chose to go on with a secured ECU without unlocking it.
     bool continueWithoutUnlocking() const { return continueWithoutUnlocking_; }

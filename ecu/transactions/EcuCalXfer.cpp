@@ -325,14 +325,6 @@ void EcuSynchronizeCal::onTransferComplete(EcuError code)
 
 // ---- EcuUploadCal ----
 
-namespace {
-EcuUploadCal::Converter& converterSlot()
-{
-    static EcuUploadCal::Converter converter;
-    return converter;
-}
-} // namespace
-
 EcuUploadCal::EcuUploadCal(std::shared_ptr<Calibration> source)
     : EcuCalXfer(korr::translate("Write Calibration")), source(std::move(source))
 {}
@@ -341,16 +333,9 @@ EcuUploadCal::EcuUploadCal(const korr::String& fileName)
     : EcuCalXfer(korr::translate("Write Calibration")), fileName(fileName)
 {}
 
-void EcuUploadCal::setConverter(Converter converter)
-{
-    converterSlot() = std::move(converter);
-}
-
 EcuError EcuUploadCal::convert(const Calibration& source, const Vdf& target,
                                std::shared_ptr<Calibration>& converted)
 {
-    if (const Converter& custom = converterSlot())
-        return custom(source, target, converted);
     const Vdf* theirs = source.definition();
     if (!theirs)
         return ecuerror::kDefinitionFileError;
@@ -415,7 +400,8 @@ bool EcuUploadCal::transfer()
                 .str(),
             CommsMsgInfo);
         std::shared_ptr<Calibration> converted;
-        if (const EcuError code = convert(*source, definition, converted);
+        if (const EcuError code = converter ? converter(*source, definition, converted)
+                                            : convert(*source, definition, converted);
             code != 0 || !converted) {
             log(korr::translate(
                     "Can not program calibration: could not convert calibration for this ECU."),

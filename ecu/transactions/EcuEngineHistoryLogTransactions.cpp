@@ -44,7 +44,7 @@ bool EcuDownloadEngineHistoryLog::run()
 {
     if (needsSynchronise())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     if (!supportsEhl(ecu())) {
         log(korr::translate("ECU definition file does not report that EHL is supported."),
             CommsMsgError);
@@ -133,7 +133,7 @@ bool EcuWriteEngineHistoryLog::run()
     Ecu* e = ecu();
     if (!isReady() || !e || !e->calibration() || !e->synchronised())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     if (!supportsEhl(e)) {
         log(korr::translate("ECU definition file does not report that EHL is supported."),
             CommsMsgError);

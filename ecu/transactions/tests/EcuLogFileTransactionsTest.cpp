@@ -122,12 +122,11 @@ struct Bench
         host.ecu()->setDefinition(definition.get());
         host.ecu()->setCalibration(calibration.get());
         host.ecu()->setSynchronised(true);
-        previousMaker = setSynchroniseMaker([this](std::int32_t reason) {
+        host.ecu()->synchroniseMaker = [this](std::int32_t reason) {
             syncReasons.push_back(reason);
             return new FakeSynchronise(reason, syncMarks);
-        });
+        };
     }
-    ~Bench() { setSynchroniseMaker(previousMaker); }
 
     bool start(EcuTransaction* transaction)
     {
@@ -144,7 +143,6 @@ struct Bench
     EcuTransactionPtr kept;
     std::vector<std::int32_t> syncReasons;
     bool syncMarks = true;
-    SynchroniseMaker previousMaker;
 };
 
 bool matches(const std::string& text, const char* pattern)

@@ -5,17 +5,9 @@
 #include "ecu/commsapi/Operation.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace vellora::comms {
 namespace {
-
-std::mutex gIdentifyHooksLock;
-IdentifyRequest::HandlerMaker& handlerMaker()
-{
-    static IdentifyRequest::HandlerMaker maker;
-    return maker;
-}
 
 constexpr std::int64_t kTimeoutForgivenMs = 5000;
 constexpr std::uint32_t kExtendedRetryLimit = 16;
@@ -31,12 +23,6 @@ korr::String textOf(const std::vector<std::uint8_t>& bytes, std::size_t from, st
 }
 
 } // namespace
-
-void IdentifyRequest::setExtendedIdentityHandlerMaker(HandlerMaker maker)
-{
-    std::lock_guard g(gIdentifyHooksLock);
-    handlerMaker() = std::move(maker);
-}
 
 IdentifyRequest::IdentifyRequest(KorrComms& engine, Completion completion)
     : KorrCommsRequest(engine), completion_(std::move(completion))
@@ -153,11 +139,7 @@ void IdentifyRequest::onOpDone(Operation& op, bool& again)
 void IdentifyRequest::identified()
 {
     const korr::String type = textOf(identity_, 0, 8).trimmed();
-    HandlerMaker maker;
-    {
-        std::lock_guard g(gIdentifyHooksLock);
-        maker = handlerMaker();
-    }
+    const HandlerMaker& maker = engine().extendedIdentityMaker();
     if (maker && engine().canOpenInputStream(9) && !type.endsWith("CPB") &&
         !type.endsWith("BOOT")) {
         message(korr::translate("Read extended identity..."), CommsMsgInfo);

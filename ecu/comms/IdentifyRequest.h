@@ -9,12 +9,13 @@
 //
 // When the port offers the extended identity (input stream type 9) and the
 // ECU is no boot loader ("BOOT" / "CPB"), the extended identity is
-// downloaded into memory by a transfer handler that the block-transfer
-// layer installs (setExtendedIdentityHandlerMaker); from then on the
-// request's hooks are the handler's. Without a maker the base identity is
-// all there is.
+// downloaded into memory by the request the engine's extended identity
+// maker gives (makeExtendedIdentityDownload: a block-transfer handler);
+// from then on the request's hooks are the handler's. Without one the base
+// identity is all there is.
 //
 // Main thread, like the engine's requests.
+#include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -43,9 +44,7 @@ public:
         std::function<void(const std::vector<std::uint8_t>&, const EcuIdentity&, const EcuIdentity&)>;
     // Makes the handler that downloads the extended identity (port file
     // type 9) into `sink`; null when it cannot.
-    using HandlerMaker = std::function<std::unique_ptr<Request>(
-        KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
-    static void setExtendedIdentityHandlerMaker(HandlerMaker maker);
+    using HandlerMaker = KorrComms::ExtendedIdentityMaker;
 
     IdentifyRequest(KorrComms& engine, Completion completion);
     ~IdentifyRequest() override;

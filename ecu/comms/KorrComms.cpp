@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/comms/BlockXferRequest.h"
 #include "ecu/comms/CalibrationRequests.h"
 #include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/IdentifyRequest.h"
@@ -56,7 +57,7 @@ KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> 
       services_(servicesOrDefaults(owner.services)), factory_(std::move(factory)),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
       protocolSpec_(gateway_.protocolSpec()), tick_(&korr::platform::timeGetTime),
-      engineStart_(EngineClock::now())
+      extendedIdentityMaker_(&makeExtendedIdentityDownload), engineStart_(EngineClock::now())
 {
     for (std::size_t i = 0; i < queues_.size(); ++i)
         queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));

@@ -258,6 +258,17 @@ public:
     // The gateway; only while no thread runs, or from the engine's thread.
     Gateway& gateway() { return gateway_; }
 
+    // Makes the request that downloads the extended identity into `sink`
+    // while identifying (null: none); makeExtendedIdentityDownload unless
+    // another is set before identify.
+    using ExtendedIdentityMaker = std::function<std::unique_ptr<Request>(
+        KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
+    void setExtendedIdentityMaker(ExtendedIdentityMaker maker)
+    {
+        extendedIdentityMaker_ = std::move(maker);
+    }
+    const ExtendedIdentityMaker& extendedIdentityMaker() const { return extendedIdentityMaker_; }
+
     // The millisecond tick (32 bits, wrapping) that spaces the idle poll and
     // times the limits of requests: the system's timer unless another tick
     // is set before connect. Read on the engine's thread and the main thread.
@@ -398,6 +409,7 @@ private:
     int idleBackoff_ = 0;
     std::uint32_t lastIdlePoll_ = 0;
     Tick tick_;
+    ExtendedIdentityMaker extendedIdentityMaker_;
     Operation idlePoll_;
     Operation ispOperation_;
     // The "isp enable code" object (queue lock) and its retries.

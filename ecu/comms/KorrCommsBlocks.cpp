@@ -1,7 +1,6 @@
 // The engine operations that queue block transfers, and the transfer
 // handler identification uses for the extended identity.
 #include "ecu/comms/BlockXferRequest.h"
-#include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/KorrComms.h"
 
 namespace vellora::comms {
@@ -66,21 +65,21 @@ private:
     std::unique_ptr<BlockXferHandlerBase> handler_;
 };
 
+} // namespace
+
 // The extended identity is a file download of port file type 9 (code 35).
-[[maybe_unused]] const bool extendedIdentityInstalled = [] {
-    IdentifyRequest::setExtendedIdentityHandlerMaker(
-        [](KorrCommsRequest& owner,
-           std::shared_ptr<std::vector<std::uint8_t>> sink) -> std::unique_ptr<Request> {
-            auto stream = std::make_unique<VectorXferStream>(std::move(sink));
-            auto handler = BlockXferRequest::createHandler(owner.engine(), 35, 9, 0, stream.get(),
-                                                           0, 0);
-            if (!handler)
-                return nullptr;
-            return std::make_unique<HandlerAsRequest>(owner, std::move(stream),
-                                                      std::move(handler));
-        });
-    return true;
-}();
+std::unique_ptr<Request>
+makeExtendedIdentityDownload(KorrCommsRequest& owner,
+                             std::shared_ptr<std::vector<std::uint8_t>> sink)
+{
+    auto stream = std::make_unique<VectorXferStream>(std::move(sink));
+    auto handler = BlockXferRequest::createHandler(owner.engine(), 35, 9, 0, stream.get(), 0, 0);
+    if (!handler)
+        return nullptr;
+    return std::make_unique<HandlerAsRequest>(owner, std::move(stream), std::move(handler));
+}
+
+namespace {
 
 RequestId queueTransfer(KorrComms& engine, int kind, const korr::String& path, int fileType = -1,
                         int flags = 0, std::uint64_t offset = 0, std::uint64_t length = 0)

@@ -1,5 +1,6 @@
 // Identification, link confirmation, the security check, passwords and the
 // baud-rate switch, through the engine against the fake ECU.
+#include "ecu/comms/BlockXferRequest.h"
 #include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/commsapi/Operation.h"
@@ -144,6 +145,15 @@ TEST_F(LinkRequests, BaudSearchTriesTheCandidatesInOrderSkippingDisallowedRates)
     }
 }
 
+TEST_F(LinkRequests, TheExtendedIdentityComesThroughTheBlockTransfersByDefault)
+{
+    start(false);
+    using Make = std::unique_ptr<Request> (*)(KorrCommsRequest&, std::shared_ptr<Bytes>);
+    const Make* make = engine->extendedIdentityMaker().target<Make>();
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(*make, &makeExtendedIdentityDownload);
+}
+
 TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
 {
     struct Case
@@ -181,8 +191,9 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
             bool hasWork() override { return !owner->isFinished(); }
             int queueClass() override { return 1; }
         };
-        IdentifyRequest::setExtendedIdentityHandlerMaker(
-            [&](KorrCommsRequest& owner, std::shared_ptr<Bytes> sink) {
+        start(false);
+        engine->setExtendedIdentityMaker(
+            [&](KorrCommsRequest& owner, std::shared_ptr<Bytes> sink) -> std::unique_ptr<Request> {
                 asked = true;
                 auto h = std::make_unique<Handler>();
                 h->owner = &owner;
@@ -190,7 +201,6 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
                 h->text = c.extended;
                 return h;
             });
-        start(false);
         const RequestId id = engine->identify();
         EXPECT_EQ(waitFor(id), 0) << c.type;
         EXPECT_EQ(asked, c.asked) << c.type;
@@ -205,7 +215,6 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
             EXPECT_TRUE(hasMessage(id, "Build ID: 77"));
             EXPECT_EQ(engine->baseIdentity().stringValue("ModelBuildID").value_or(""), "77");
         }
-        IdentifyRequest::setExtendedIdentityHandlerMaker(nullptr);
         TearDown();
     }
 }

@@ -463,7 +463,7 @@ ArchiveBytes wholeFile(const korr::String& path)
 } // namespace
 
 void packDefinitionArchive(const korr::String& source, const korr::String& destination,
-                           const EcuDefKeys& keys)
+                           const EcuServices& services)
 {
     if (korr::pathExists(destination))
         throw korr::Exception(
@@ -484,7 +484,7 @@ void packDefinitionArchive(const korr::String& source, const korr::String& desti
                 .arg(source));
     }
 
-    EcuDefArchiveWriter writer(EcuDefArchive::kDefaultKeyId, keys);
+    EcuDefArchiveWriter writer(EcuDefArchive::kDefaultKeyId, services.definitionArchiveKeys);
     EcuIdentityList identities;
     bool hasDefinition = false;
     for (const korr::String& file : files) {
@@ -495,7 +495,7 @@ void packDefinitionArchive(const korr::String& source, const korr::String& desti
             identities.push_back(vdf->identity());
             hasDefinition = true;
         } else if (kind == EcuDefItemKind::A2l) {
-            for (EcuIdentity& identity : identitiesOfFile(file))
+            for (EcuIdentity& identity : identitiesOfFile(file, services))
                 identities.push_back(std::move(identity));
             hasDefinition = true;
         }

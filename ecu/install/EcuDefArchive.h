@@ -157,12 +157,12 @@ private:
 // Packs a definition archive at `destination` from `source`: a definition
 // file (.vdf) alone, or a folder whose regular files (not its sub-folders)
 // become the items, in the order of their names; definitions and A2L files
-// are enciphered under the default key (of the ring with `keys`), firmware
-// images (.fin, .finx, .bin) and other files kept plain. The identities are
-// those of the definition and A2L items. Refuses an existing destination, a
-// source without a definition or A2L file, and files it cannot read
-// (korr::Exception).
+// are enciphered under the default key (of the ring with the services'
+// archive keys), firmware images (.fin, .finx, .bin) and other files kept
+// plain. The identities are those of the definition and A2L items (as the
+// services read them). Refuses an existing destination, a source without a
+// definition or A2L file, and files it cannot read (korr::Exception).
 void packDefinitionArchive(const korr::String& source, const korr::String& destination,
-                           const EcuDefKeys& keys = {});
+                           const EcuServices& services = *EcuServices::defaults());
 
 } // namespace vellora

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,17 @@ struct EcuServices
     // Whether the identity filters of file names (wildcardFilterFor) list
     // the blank-padded names and versions of older definitions.
     bool identityFilterPadding = false;
+
+    // ---- Definition files ----
+    // The folder the ECU-definition subsystem keeps below the user's data
+    // folders.
+    korr::String definitionMakerName{"KORR"};
+    // The extension (without the dot) of the edition's definition archives,
+    // besides the fixed ones.
+    korr::String definitionArchiveExtension{"ecudef"};
+    // Reads the identities an A2L file declares (false: none); none: A2L
+    // files declare no identity.
+    std::function<bool(const korr::String& path, EcuIdentityList& out)> readA2lIdentities;
 
     // ---- Files ----
     // The running program's strings, written into every calibration file.

@@ -9,6 +9,7 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/RuntimeFunction.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
@@ -16,7 +17,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/formula/RuntimeFunction.h"
+#include "ecu/pins/PinModel.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ Calibration::Calibration(const Vdf& definition, EcuServicesPtr services)
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::Calibration(std::shared_ptr<Vdf> definition, EcuServicesPtr services)
@@ -45,6 +47,7 @@ Calibration::Calibration(std::shared_ptr<Vdf> definition, EcuServicesPtr service
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::Calibration(const Calibration& other)
@@ -78,6 +81,7 @@ Calibration::Calibration(const Calibration& other)
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::~Calibration()
@@ -318,7 +322,7 @@ void Calibration::deliverPending()
         pendingCal_.clear();
         ++changeCount_;
         calChanged(changes);
-        valuesChanged(changes);
+        changed(changes);
         // The enable conditions of the runtime functions hear of the
         // objects whose memory changed (nothing to look up without any).
         if (runtimeFunctions_ && !runtimeFunctions_->all().empty()) {
@@ -339,7 +343,7 @@ void Calibration::deliverPending()
         const std::vector<ChangeDetail> changes = std::move(pendingVolatile_);
         pendingVolatile_.clear();
         volatileChanged(changes);
-        valuesChanged(changes);
+        changed(changes);
     }
 }
 
@@ -380,7 +384,7 @@ void Calibration::setAllStates(std::uint8_t state)
         std::fill(store.states.begin(), store.states.end(), state);
     ++changeCount_;
     calChanged(changes);
-    valuesChanged(changes);
+    changed(changes);
     for (auto& [logMap, store] : logMaps_)
         logMapChanged(const_cast<LogMap*>(logMap), -1, -1);
 }
@@ -435,13 +439,7 @@ korr::String Calibration::getCalDataHash() const
                 korr::sha256::update(context, block.data.data(), block.data.size());
         std::uint8_t digest[korr::sha256::kDigestSize];
         korr::sha256::final(context, digest);
-        static const char digits[] = "0123456789abcdef";
-        std::string text;
-        for (std::uint8_t byte : digest) {
-            text.push_back(digits[byte >> 4]);
-            text.push_back(digits[byte & 15]);
-        }
-        dataHash_ = korr::String(text.c_str());
+        dataHash_ = korr::String(korr::bytesToHex(digest, sizeof digest).c_str());
     }
     return dataHash_;
 }
@@ -845,7 +843,7 @@ void Calibration::setDescription(const korr::String& text)
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
 }
 
 korr::String Calibration::targetFor(const korr::String& key) const
@@ -872,7 +870,7 @@ void Calibration::targetsChanged()
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
 }
 
 void Calibration::setTarget(const korr::String& key, const korr::String& value)
@@ -985,7 +983,7 @@ void Calibration::rebuildExtension()
         pendingCal_.push_back({ref.address, ref.size, ref.page});
     if (useCount_ == 0 && !pendingCal_.empty())
         deliverPending();
-    definitionChanged();
+    constantsChanged();
 }
 
 void Calibration::rebuildSystemConstants()
@@ -1010,6 +1008,21 @@ std::optional<korr::String> Calibration::systemConstant(const korr::String& name
     if (found == systemConstants_.end())
         return std::nullopt;
     return found->second;
+}
+
+Calibration* asCalibration(ICalibration& calibration)
+{
+    return dynamic_cast<Calibration*>(&calibration);
+}
+
+const Calibration* asCalibration(const ICalibration& calibration)
+{
+    return dynamic_cast<const Calibration*>(&calibration);
+}
+
+Calibration* fileCalibration(ICalibration& calibration)
+{
+    return asCalibration(calibration);
 }
 
 } // namespace vellora

@@ -463,7 +463,7 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
     return true;
 }
 
@@ -818,9 +818,7 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(const std::uint8
 
 std::unique_ptr<Calibration> copyCalibration(ICalibration& source, const EcuServicesPtr& services)
 {
-    if (Calibration* own = source.asCalibration())
-        return own->clone();
-    if (Calibration* own = source.fileCalibration())
+    if (Calibration* own = fileCalibration(source))
         return own->clone();
     const Vdf* vdf = source.vdf();
     if (!vdf)

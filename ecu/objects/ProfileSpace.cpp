@@ -2,6 +2,7 @@
 
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
 #include "platform/zephrin5/Zephrin5.h"
 
@@ -230,6 +231,10 @@ bool ProfileSpace::loadFrom(ZP5_Item* root, const korr::String& path)
     calibration_ = cal;
     definition_ = vdf;
     vdf->attachCalibration(this);
+    // The objects name pins in the profile space as in the calibration it
+    // loaded.
+    if (const PinNameSource* names = cal->findAttachment<PinNameSource>())
+        attachment<PinNameSource>().lookup = names->lookup;
 
     // The name.
     ZP5_Item* group = childOf(root, kItemProfileGroup);
@@ -294,12 +299,6 @@ bool ProfileSpace::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, s
 {
     auto cal = calibration_.lock();
     return cal && cal->writeBytes(ref, data, state, option);
-}
-
-bool ProfileSpace::readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const
-{
-    auto cal = calibration_.lock();
-    return cal && cal->readReferenceBytes(ref, data);
 }
 
 std::optional<korr::String> ProfileSpace::systemConstant(const korr::String& name) const

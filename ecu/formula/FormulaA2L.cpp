@@ -311,7 +311,7 @@ private:
     {
         lexer_.raise({code, at, message});
     }
-    void use(int kind, std::string_view name, const korr::parsers::Location& at)
+    void use(FormulaUsedName::Kind kind, std::string_view name, const korr::parsers::Location& at)
     {
         if (usedNames_)
             usedNames_->push_back({kind, korr::String::fromUtf8(name), at});
@@ -478,7 +478,7 @@ private:
         }
         const std::string name(lexer_.text());
         const korr::parsers::Location at = here();
-        use(1, name, at);
+        use(FormulaUsedName::Kind::SystemConstant, name, at);
         korr::parsers::SourceFiles& files = *source_.files();
         if (!files.findByName(name) && program_.context_) {
             if (auto text = program_.context_->systemConstant(korr::String::fromUtf8(name))) {
@@ -526,7 +526,7 @@ private:
         }
         const std::string name = formula_a2l::printableName(lexer_.text());
         const korr::parsers::Location at = here();
-        use(0, name, at);
+        use(FormulaUsedName::Kind::ObjectOrFunction, name, at);
         MetaObject* object = nullptr;
         Vdf* vdf = program_.context_ ? program_.context_->vdf() : nullptr;
         if (vdf) {
@@ -565,7 +565,7 @@ private:
     {
         const std::string name(lexer_.text());
         const korr::parsers::Location at = here();
-        use(0, name, at);
+        use(FormulaUsedName::Kind::ObjectOrFunction, name, at);
         next();
         if (symbol() != Symbol::LeftParen) {
             expected(Symbol::ArgumentList);

@@ -102,11 +102,16 @@ struct FormulaCell
     static FormulaCell makeInput(std::uint32_t index);
 };
 
-// One name a formula uses, for editors: kind 1 a system constant, kind 0 an
-// object reference (found or not) or a function call.
+// One name a formula uses, for editors.
 struct FormulaUsedName
 {
-    int kind = 0;
+    enum class Kind : int
+    {
+        // An object reference (found or not) or a function call.
+        ObjectOrFunction = 0,
+        SystemConstant = 1,
+    };
+    Kind kind = Kind::ObjectOrFunction;
     korr::String name;
     korr::parsers::Location location;
 };

@@ -310,9 +310,15 @@ public:
     // display base (off).
     bool physicalDisplay() const { return physicalDisplay_; }
     void setPhysicalDisplay(bool on) { physicalDisplay_ = on; }
-    // Digits of the raw display: 0 decimal, 1 hexadecimal, 2 binary.
-    std::uint8_t displayBase() const { return displayBase_; }
-    void setDisplayBase(std::uint8_t base) { displayBase_ = base; }
+    // Digits of the raw display.
+    enum class DisplayBase : std::uint8_t
+    {
+        Decimal = 0,
+        Hexadecimal = 1,
+        Binary = 2,
+    };
+    DisplayBase displayBase() const { return displayBase_; }
+    void setDisplayBase(DisplayBase base) { displayBase_ = base; }
     // Forgets every value derived from the conversion settings.
     void resetConversionCache() { resetCache(); }
 
@@ -373,7 +379,7 @@ protected:
     RangeValue validMin_, validMax_, viewMin_, viewMax_;
     RangeValue extendedMin_, extendedMax_;
     bool physicalDisplay_ = true;
-    std::uint8_t displayBase_ = 0;
+    DisplayBase displayBase_ = DisplayBase::Decimal;
     Var storedMinimum_, storedMaximum_;
     UserScalar* userScalar_ = nullptr;
 

@@ -30,7 +30,7 @@ protected:
         services = std::make_shared<EcuServices>();
         port = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(port);
-        ProtocolSpec protocol = protocolSpecForKind(1);
+        ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = 64;
         vdf->setDefaultProtocol(protocol);
         client.messages.clear();

@@ -330,7 +330,7 @@ TEST(FormulaA2LTest, ObjectValuesAndReferences)
 
     FormulaA2L formula;
     formula.inputs().push_back(FormulaCell::makeObject(d.speed));
-    std::vector<FormulaUsedName> used{{7, "stale", {}}};
+    std::vector<FormulaUsedName> used{{FormulaUsedName::Kind(7), "stale", {}}};
     ListReporter reporter;
     ASSERT_TRUE(formula.compile("X1 + option('Mode') + option('Mode') + hex(table('Rising'))",
                                 &d.context, &reporter, &used));
@@ -342,7 +342,7 @@ TEST(FormulaA2LTest, ObjectValuesAndReferences)
     EXPECT_EQ(formula.referencedObject(3), nullptr);
     ASSERT_EQ(used.size(), 4u);
     EXPECT_EQ(used[0].name, "Mode");
-    EXPECT_EQ(used[0].kind, 0);
+    EXPECT_EQ(used[0].kind, FormulaUsedName::Kind::ObjectOrFunction);
     EXPECT_EQ(used[0].location.column, 13u);
     EXPECT_EQ(used[2].name, "hex");
     EXPECT_EQ(used[3].name, "Rising");
@@ -431,9 +431,9 @@ TEST(FormulaA2LTest, SystemConstants)
     EXPECT_EQ(formula.evaluate(), 6);
     EXPECT_EQ(formula.referencedObjectCount(), 1);
     ASSERT_EQ(used.size(), 4u);
-    EXPECT_EQ(used[0].kind, 1);
+    EXPECT_EQ(used[0].kind, FormulaUsedName::Kind::SystemConstant);
     EXPECT_EQ(used[0].name, "MODE");
-    EXPECT_EQ(used[1].kind, 0);
+    EXPECT_EQ(used[1].kind, FormulaUsedName::Kind::ObjectOrFunction);
     EXPECT_EQ(used[1].name, "Mode");
 
     for (const char* text : {"sysc(SELF)", "sysc(PING)"}) {

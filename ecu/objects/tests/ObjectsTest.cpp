@@ -100,8 +100,8 @@ TEST(VdfItemTest, DynamicNameFollowsTheSourceValue)
     EXPECT_EQ(table->displayName(), "table 1");
     f.cal.poke(0x10, {1});
     EXPECT_EQ(table->displayName(), "Idle");
-    EXPECT_EQ(table->text(0), "Idle");
-    EXPECT_EQ(table->text(4), "table 1");
+    EXPECT_EQ(table->text(MetaObject::TextKind::DisplayName), "Idle");
+    EXPECT_EQ(table->text(MetaObject::TextKind::Name), "table 1");
     // Found by its current display name.
     EXPECT_EQ(f.vdf.findTable("Idle"), table);
     f.cal.poke(0x10, {2});
@@ -161,12 +161,12 @@ TEST(MetaObjectTest, TextKindsAndRegisteredTypeNames)
     option->setName("gear");
     option->setDescription("the gear");
     option->setAttribute("_v", "3");
-    EXPECT_EQ(option->text(1), "the gear");
-    EXPECT_EQ(option->text(2), "vellora::Option");
-    EXPECT_EQ(option->text(5), "3");
-    EXPECT_EQ(option->text(9), "");
+    EXPECT_EQ(option->text(MetaObject::TextKind::Description), "the gear");
+    EXPECT_EQ(option->text(MetaObject::TextKind::TypeName), "vellora::Option");
+    EXPECT_EQ(option->text(MetaObject::TextKind::ValueAttribute), "3");
+    EXPECT_EQ(option->text(MetaObject::TextKind(9)), "");
     registerObjectTypeName(typeid(Option), "Option");
-    EXPECT_EQ(option->text(2), "Option");
+    EXPECT_EQ(option->text(MetaObject::TextKind::TypeName), "Option");
 }
 
 struct EcuObjectOnly : korr::Visitor, korr::VTarget<EcuObject>

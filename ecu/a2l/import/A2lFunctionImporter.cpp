@@ -1,9 +1,10 @@
-// FUNCTIONs and GROUPs become categories; ANNOTATIONs become descriptions.
-#include "ecu/a2l/import/LoaderA2L.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
 
 #include "core/foundation/base/FormatMessage.h"
 #include "core/foundation/xml/XmlTextWriter.h"
-#include "ecu/a2l/import/A2lMessage.h"
+#include "ecu/a2l/Keywords.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
+#include "ecu/a2l/import/A2lObjectReferences.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/EcuObject.h"
@@ -27,19 +28,25 @@ void setLongName(VdfItem& item, std::string_view utf8)
 using loadera2l_functions::escaped;
 using loadera2l_functions::setLongName;
 
-Category* LoaderA2L::categoryFor(std::string_view name)
+A2lFunctionImporter::A2lFunctionImporter(Vdf& definition, A2lImportMessages& messages,
+                                         A2lObjectReferences& references)
+    : definition_(definition), messages_(messages), references_(references)
+{}
+
+Category* A2lFunctionImporter::categoryFor(std::string_view name)
 {
-    if (auto found = categories.find(name); found != categories.end())
+    if (auto found = categories_.find(name); found != categories_.end())
         return found->second;
-    Category* category = definition->createCategory();
+    Category* category = definition_.createCategory();
     const korr::String text = korr::String::fromUtf8(name);
     category->setName(text);
     category->setTitle(text);
-    categories.emplace(std::string(name), category);
+    categories_.emplace(std::string(name), category);
     return category;
 }
 
-void LoaderA2L::addToFunctionCategories(VdfItem& object, const A2L::FUNCTION_LIST* functions)
+void A2lFunctionImporter::addToFunctionCategories(VdfItem& object,
+                                                  const A2L::FUNCTION_LIST* functions)
 {
     if (!functions)
         return;
@@ -47,7 +54,7 @@ void LoaderA2L::addToFunctionCategories(VdfItem& object, const A2L::FUNCTION_LIS
         object.addCategory(categoryFor(name.value())->vdfIndex());
 }
 
-korr::String LoaderA2L::annotationsToHtml(const A2L::List<A2L::ANNOTATION>& annotations)
+korr::String A2lFunctionImporter::annotationsToHtml(const A2L::List<A2L::ANNOTATION>& annotations)
 {
     korr::String html;
     for (const A2L::ANNOTATION& a : annotations) {
@@ -62,14 +69,14 @@ korr::String LoaderA2L::annotationsToHtml(const A2L::List<A2L::ANNOTATION>& anno
     return html;
 }
 
-void LoaderA2L::setDescriptionFromAnnotations(VdfItem& item,
-                                              const A2L::List<A2L::ANNOTATION>& annotations)
+void A2lFunctionImporter::setDescriptionFromAnnotations(
+    VdfItem& item, const A2L::List<A2L::ANNOTATION>& annotations)
 {
     item.setDescription(annotationsToHtml(annotations));
 }
 
-void LoaderA2L::claimParent(Category& parent, const A2L::Identifier& childName,
-                            const char* conflictMessage)
+void A2lFunctionImporter::claimParent(Category& parent, const A2L::Identifier& childName,
+                                      const char* conflictMessage)
 {
     Category* child = categoryFor(childName.value());
     const std::int32_t parentIndex = parent.vdfIndex();
@@ -78,23 +85,24 @@ void LoaderA2L::claimParent(Category& parent, const A2L::Identifier& childName,
         // loop that every walk up the tree would follow for ever.
         for (const Category* up = &parent; up; up = up->parent())
             if (up == child) {
-                reportAt(4004,
-                         korr::formatMessage(korr::String("%0: Categories may not be their own "
-                                                          "parent categories"),
-                                             childName.value())
-                             .toUtf8(),
-                         &childName);
+                messages_.reportAt(
+                    4004,
+                    korr::formatMessage(korr::String("%0: Categories may not be their own "
+                                                     "parent categories"),
+                                        childName.value())
+                        .toUtf8(),
+                    &childName);
                 return;
             }
         child->setParent(parentIndex);
     } else if (child->parentIndex() != parentIndex) {
-        reportAt(4004,
-                 korr::formatMessage(korr::String(conflictMessage), childName.value()).toUtf8(),
-                 &childName);
+        messages_.reportAt(
+            4004, korr::formatMessage(korr::String(conflictMessage), childName.value()).toUtf8(),
+            &childName);
     }
 }
 
-void LoaderA2L::importFunction(const A2L::FUNCTION& function)
+void A2lFunctionImporter::importFunction(const A2L::FUNCTION& function)
 {
     Category* c = categoryFor(function.Name.value());
     c->setDescription(annotationsToHtml(function.ANNOTATION));
@@ -106,7 +114,7 @@ void LoaderA2L::importFunction(const A2L::FUNCTION& function)
                         "categories");
 }
 
-void LoaderA2L::importGroup(const A2L::GROUP& group)
+void A2lFunctionImporter::importGroup(const A2L::GROUP& group)
 {
     Category* g = categoryFor(group.GroupName.value());
     g->setDescription(annotationsToHtml(group.ANNOTATION));
@@ -122,11 +130,11 @@ void LoaderA2L::importGroup(const A2L::GROUP& group)
                         "Group: %0: Categories currently may not have multiple parent categories");
     if (const A2L::REF_CHARACTERISTIC* refs = group.REF_CHARACTERISTIC.object())
         for (const auto& name : refs->Identifier)
-            if (EcuObject* object = characteristicNamed(name.value()))
+            if (EcuObject* object = references_.findCharacteristic(name.value()))
                 object->addCategory(g->vdfIndex());
     if (const A2L::REF_MEASUREMENT* refs = group.REF_MEASUREMENT.object())
         for (const auto& name : refs->Identifier)
-            if (EcuObject* object = measurementNamed(name.value()))
+            if (EcuObject* object = references_.findMeasurement(name.value()))
                 object->addCategory(g->vdfIndex());
 }
 

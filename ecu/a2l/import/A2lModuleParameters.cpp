@@ -1,11 +1,18 @@
-// The module-wide part of the A2L import: XCP settings from the module's
-// IF_DATA "XCP", module parameters (calibration offset, memory segments,
-// system constants).
+#include "ecu/a2l/import/A2lModuleParameters.h"
+
+#include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/import/IfDataReaders.h"
-#include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/a2l/import/XcpTransportReaders.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vellora {
 namespace {
@@ -102,7 +109,11 @@ void readSegment(const A2L::DynamicBlock& segment, XcpSegmentInfo& info)
 
 } // namespace
 
-void LoaderA2L::readXcpIfData(const A2L::MODULE& xcpModule)
+A2lModuleParameters::A2lModuleParameters(Vdf& definition, Settings settings)
+    : definition_(definition), settings_(std::move(settings))
+{}
+
+void A2lModuleParameters::readXcpIfData(const A2L::MODULE& xcpModule)
 {
     for (const A2L::IF_DATA& ifData : xcpModule.IF_DATA) {
         if (ifData.name() != "XCP")
@@ -112,7 +123,7 @@ void LoaderA2L::readXcpIfData(const A2L::MODULE& xcpModule)
             timeouts.fill(500);
             for (std::size_t i = 0; i < timeouts.size(); ++i)
                 A2L::itemU32(protocol->item(i + 1), timeouts[i]);
-            definition->xcp.timeouts = timeouts;
+            definition_.xcp.timeouts = timeouts;
             readSeedAndKey(*protocol);
         }
         // The definition keeps each record twice: as read, and as the fixed
@@ -120,23 +131,23 @@ void LoaderA2L::readXcpIfData(const A2L::MODULE& xcpModule)
         // carries the flag that pads frames to 8 bytes).
         A2L::XcpCanSettings can;
         if (A2L::readCan(can, ifData)) {
-            definition->xcp.can = can.toImage();
-            definition->xcpSettings.can = std::make_shared<const A2L::XcpCanSettings>(can);
+            definition_.xcp.can = can.toImage();
+            definition_.xcpSettings.can = std::make_shared<const A2L::XcpCanSettings>(can);
         }
         A2L::XcpEthernetSettings tcp;
         if (A2L::readTcp(tcp, ifData)) {
-            definition->xcp.tcp = tcp.toImage();
-            definition->xcpSettings.tcp = std::make_shared<const A2L::XcpEthernetSettings>(tcp);
+            definition_.xcp.tcp = tcp.toImage();
+            definition_.xcpSettings.tcp = std::make_shared<const A2L::XcpEthernetSettings>(tcp);
         }
         A2L::XcpEthernetSettings udp;
         if (A2L::readUdp(udp, ifData)) {
-            definition->xcp.udp = udp.toImage();
-            definition->xcpSettings.udp = std::make_shared<const A2L::XcpEthernetSettings>(udp);
+            definition_.xcp.udp = udp.toImage();
+            definition_.xcpSettings.udp = std::make_shared<const A2L::XcpEthernetSettings>(udp);
         }
     }
 }
 
-void LoaderA2L::readSeedAndKey(const A2L::DynamicBlock& protocolLayer)
+void A2lModuleParameters::readSeedAndKey(const A2L::DynamicBlock& protocolLayer)
 {
     std::vector<korr::String> names;
     const auto& items = protocolLayer.items;
@@ -150,21 +161,21 @@ void LoaderA2L::readSeedAndKey(const A2L::DynamicBlock& protocolLayer)
     if (names.empty())
         return;
     // The XCP master loads them when it first unlocks a resource.
-    definition->xcpSettings.seedAndKeyLibraries = std::move(names);
-    definition->xcpSettings.seedAndKeyFolder = options.seedAndKeyFolder;
+    definition_.xcpSettings.seedAndKeyLibraries = std::move(names);
+    definition_.xcpSettings.seedAndKeyFolder = settings_.seedAndKeyFolder;
 }
 
-void LoaderA2L::readModPar(const A2L::MODULE& parModule)
+void A2lModuleParameters::readModPar(const A2L::MODULE& parModule)
 {
     const A2L::MOD_PAR* modPar = parModule.MOD_PAR.object();
     if (!modPar)
         return;
     if (const A2L::ECU_CALIBRATION_OFFSET* offset = modPar->ECU_CALIBRATION_OFFSET.object())
-        definition->setCalibrationOffset(offset->Offset.value);
+        definition_.setCalibrationOffset(offset->Offset.value);
     for (const A2L::MEMORY_SEGMENT& segment : modPar->MEMORY_SEGMENT)
         importMemorySegment(segment);
     for (const A2L::SYSTEM_CONSTANT& constant : modPar->SYSTEM_CONSTANT) {
-        std::vector<korr::String>& list = definition->stringList(korr::String("SYSTEM_CONSTANTS"));
+        std::vector<korr::String>& list = definition_.stringList(korr::String("SYSTEM_CONSTANTS"));
         const korr::String name = korr::String::fromUtf8(std::string(constant.Name.value()));
         const korr::String value = korr::String::fromUtf8(std::string(constant.Value.value()));
         bool replaced = false;
@@ -181,15 +192,15 @@ void LoaderA2L::readModPar(const A2L::MODULE& parModule)
     }
 }
 
-void LoaderA2L::importMemorySegment(const A2L::MEMORY_SEGMENT& segment)
+void A2lModuleParameters::importMemorySegment(const A2L::MEMORY_SEGMENT& segment)
 {
-    if (!options.importMemorySegments)
+    if (!settings_.importMemorySegments)
         return;
-    Region* region = definition->createRegion();
+    Region* region = definition_.createRegion();
     region->setKind(regionKindOf(segment.MemoryType.name()));
     const std::string_view program = segment.PrgType.name();
     bool inCalibration = program == "DATA" || program == "CALIBRATION_VARIABLES";
-    if (options.excludedSegments.count(std::string(segment.Name.value())))
+    if (settings_.excludedSegments.count(std::string(segment.Name.value())))
         inCalibration = false;
     region->setPresent(inCalibration);
     region->setLayoutKind(3);

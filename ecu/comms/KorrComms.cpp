@@ -85,7 +85,7 @@ KorrComms::~KorrComms()
 {
     korr::logging::logInfo("KorrComms::~KorrComms");
     try {
-        disconnect(1);
+        disconnect(DisconnectMode::StopAndWait);
     } catch (const std::exception& e) {
         korr::logging::logError("KorrComms: exception during disconnect: ", e.what());
     } catch (...) {
@@ -149,12 +149,12 @@ void KorrComms::join()
         client_->commsMonitorText(korr::translate("Connection closed"), CommsMsgInfo);
 }
 
-void KorrComms::disconnect(int how)
+void KorrComms::disconnect(DisconnectMode how)
 {
     korr::logging::logInfo("KorrComms::disconnect");
     if (running_.load() && client_)
         client_->onStatusMessage(0, korr::translate("Disconnecting..."), CommsMsgInfo);
-    if (how == 1) {
+    if (how == DisconnectMode::StopAndWait) {
         join();
         workingStatus_ &= ~kStatusConnected;
         publishStatus();
@@ -369,10 +369,10 @@ void KorrComms::resetThrottle()
     throttleResetRequested_.store(true);
 }
 
-void KorrComms::setBatching(bool enabled)
+void KorrComms::setMultiplePackets(bool on)
 {
     std::lock_guard guard(queueLock_);
-    gateway_.setBatching(enabled);
+    gateway_.setBatching(on);
 }
 
 // ---- Requests ----
@@ -394,7 +394,7 @@ RequestId KorrComms::readSecurityState()
     return submit(std::make_unique<SecurityRequest>(*this, security_), RequestList::General);
 }
 
-RequestId KorrComms::setPassword(const korr::String& password)
+RequestId KorrComms::writePassword(const korr::String& password)
 {
     Vdf* vdf = definition();
     if (!vdf)
@@ -449,7 +449,7 @@ RequestId KorrComms::programControl()
     return submit(std::make_unique<PctlRequest>(*this), RequestList::General);
 }
 
-RequestId KorrComms::downloadUnsecureData(EcuObject* object)
+RequestId KorrComms::readUnsecureData(EcuObject* object)
 {
     Vdf* vdf = object ? object->vdf() : definition();
     return submit(std::make_unique<DownloadUnsecureDataRequest>(*this, vdf),
@@ -466,9 +466,9 @@ RequestId KorrComms::writeMemory(const CommsCommand& command)
     return submit(std::make_unique<RwRequest>(*this, command), RequestList::General);
 }
 
-RequestId KorrComms::memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
+RequestId KorrComms::memoryRequest(const CommsCommand& access, int retries, int maxOpLength)
 {
-    auto request = std::make_unique<RwRequest>(*this, command);
+    auto request = std::make_unique<RwRequest>(*this, access);
     request->setMaxRetries(retries);
     request->setMaxOpLength(maxOpLength);
     return submit(std::move(request), RequestList::General);
@@ -495,16 +495,16 @@ RequestId KorrComms::clearCalibration(ICalibration* calibration)
                   RequestList::General);
 }
 
-RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> source)
 {
-    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Write,
+    return submit(std::make_unique<BlobRequest>(*this, std::move(source), BlobRequest::Write,
                                                 blob.name, blob.number, blob.size),
                   RequestList::General);
 }
 
-RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> target)
 {
-    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Read,
+    return submit(std::make_unique<BlobRequest>(*this, std::move(target), BlobRequest::Read,
                                                 blob.name, blob.number, blob.size),
                   RequestList::General);
 }
@@ -532,9 +532,9 @@ bool KorrComms::writeCacheIdle()
     return writeCache_->isIdle();
 }
 
-void KorrComms::setWriteCacheOption(bool hold)
+void KorrComms::setWriteOptimization(bool on)
 {
-    writeCache_->setHold(hold);
+    writeCache_->setHold(on);
 }
 
 void KorrComms::refreshLiveData()
@@ -543,10 +543,10 @@ void KorrComms::refreshLiveData()
         liveData_->reset();
 }
 
-void KorrComms::setLiveDataOption(int value)
+void KorrComms::setReadOptimization(bool on)
 {
     if (liveData_)
-        liveData_->setMergeSetting(value);
+        liveData_->setMergeSetting(on ? 1 : 0);
 }
 
 void KorrComms::setMeasurementRate(double rate)

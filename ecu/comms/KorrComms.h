@@ -30,6 +30,8 @@
 // The engine also owns the security state, the write cache (served through
 // the general queue) and, when the owner has a data listener registry, the
 // live-data handler (served through the live-data queue).
+//
+// It has every capability of CommsCapabilities.h but recovery.
 #include "core/foundation/signals/Signal.h"
 #include "ecu/comms/ComokRequest.h"
 #include "ecu/comms/Gateway.h"
@@ -37,6 +39,9 @@
 #include "ecu/comms/OperationQueue.h"
 #include "ecu/comms/SecurityRequest.h"
 #include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsCapabilities.h"
+#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/values/RawField.h"
 
 #include <array>
@@ -106,7 +111,14 @@ private:
     std::atomic<int> countdown_{0};
 };
 
-class KorrComms : public Comms, public korr::GuardedObject
+class KorrComms : public Comms,
+                  public CommsBaudControl,
+                  public CommsLinkTuning,
+                  public CommsSecurity,
+                  public CommsCalibrationStore,
+                  public CommsTransfers,
+                  public CommsEcuFiles,
+                  public korr::GuardedObject
 {
 public:
     KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory);
@@ -118,62 +130,85 @@ public:
     // Starts the thread, which opens the port. korr::InternalException when
     // a thread exists or the gateway holds a port.
     EcuError connect() override;
-    void disconnect(int how) override;
+    void disconnect(DisconnectMode how) override;
     void onEcuDefinitionLoaded(Vdf* definition) override;
-    const ProtocolSpec& protocolSpec() const override { return protocolSpec_; }
+    bool isStopping() const override { return false; }
+    void cancelRequest(RequestId id) override;
+    bool requestResult(RequestId id, TransactionSignals& out) override;
+    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
+    RequestId identify() override;
+    RequestId readCalibration(ICalibration* calibration) override;
+    RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;
+    using Comms::uploadFirmwareFile;
+    // Block transfer kind 0; the target is not read.
+    RequestId uploadFirmwareFile(const korr::String& path, FirmwareTarget target) override;
+    RequestId memoryRequest(const CommsCommand& access, int retries, int maxOpLength) override;
+    void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
+    void writeCacheFlush() override;
+    bool writeCacheContains(const EcuDataRef& ref) override;
+    bool writeCacheIdle() override;
+    void refreshLiveData() override;
+    void setMeasurementRate(double rate) override;
+    double measurementRate() const override { return measurementRate_; }
+    void notifyMainThread() override;
+
+    // ---- CommsBaudControl ----
     void setBaudSearch(bool allowed) override;
     void changeBaudRate(std::uint32_t rate) override;
     std::uint32_t currentBaudRate() const override { return currentBaud_; }
     std::uint32_t initialBaudRate() const override { return initialBaud_.load(); }
+    RequestId switchBaudRate(std::uint32_t rate) override;
+
+    // ---- CommsLinkTuning ----
     void resetThrottle() override;
     double opsPerSecond() const override { return opsPerSecond_; }
-    void cancelRequest(RequestId id) override;
-    bool requestResult(RequestId id, TransactionSignals& out) override;
-    RequestId identify() override;
+    // The live-data handler's merge setting, then its reset.
+    void setReadOptimization(bool on) override;
+    // The write cache's hold flag.
+    void setWriteOptimization(bool on) override;
+    // The gateway's batching (short frames), under the queue lock.
+    void setMultiplePackets(bool on) override;
+
+    // ---- CommsSecurity ----
     RequestId readSecurityState() override;
-    RequestId setPassword(const korr::String& password) override;
+    RequestId writePassword(const korr::String& password) override;
     RequestId clearPassword() override;
     RequestId destroySecureCalibration() override;
-    RequestId readCalibration(ICalibration* calibration) override;
-    RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;
+    RequestId readUnsecureData(EcuObject* object) override;
+
+    // ---- CommsCalibrationStore ----
     RequestId clearCalibration(ICalibration* calibration) override;
-    RequestId uploadFirmware(const korr::String& path, int target) override;
-    RequestId uploadFirmwareParts(const korr::String& path, int selection) override;
-    RequestId programFirmware(const korr::String& path) override;
-    RequestId downloadEcuLog(const korr::String& path, bool erase) override;
-    RequestId eraseEcuLog() override;
-    RequestId switchBaudRate(std::uint32_t rate) override;
-    RequestId downloadBootloaderCode(const korr::String& path) override;
-    RequestId downloadApplicationCode(const korr::String& path) override;
-    RequestId downloadBootloaderImage(const korr::String& path) override;
-    RequestId downloadApplicationImage(const korr::String& path) override;
     RequestId programControl() override;
-    RequestId downloadUnsecureData(EcuObject* object) override;
-    RequestId writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
-    RequestId readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream) override;
-    RequestId uploadHistoryLog(const korr::String& path) override;
-    RequestId downloadHistoryLog(const korr::String& path) override;
-    RequestId uploadFile(int fileType, const korr::String& path) override;
-    RequestId downloadFile(int fileType, const korr::String& path) override;
-    RequestId downloadFileRange(int fileType, const korr::String& path, std::int64_t offset,
-                                std::int64_t length) override;
-    RequestId eraseFile(int fileType) override;
-    RequestId readMemory(const CommsCommand& command) override;
-    RequestId writeMemory(const CommsCommand& command) override;
-    void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
-    void writeCacheFlush() override;
-    void refreshLiveData() override;
-    bool writeCacheContains(const EcuDataRef& ref) override;
-    bool writeCacheIdle() override;
-    void notifyMainThread() override;
-    void setLiveDataOption(int value) override;
-    void setWriteCacheOption(bool hold) override;
-    void setBatching(bool enabled) override;
-    bool isStopping() const override { return false; }
-    void setMeasurementRate(double rate) override;
-    double measurementRate() const override { return measurementRate_; }
-    RequestId memoryRequest(const CommsCommand& command, int retries, int maxOpLength) override;
-    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
+
+    // ---- CommsTransfers ----
+    RequestId uploadFirmwareParts(const korr::String& path, FirmwareTarget selection) override;
+    RequestId uploadCoProcessorFile(const korr::String& path) override;
+    RequestId downloadLog(const korr::String& path, bool erase) override;
+    RequestId eraseLog() override;
+    RequestId downloadBlock2(const korr::String& path) override;
+    RequestId downloadBlock3(const korr::String& path) override;
+    RequestId downloadBlock4(const korr::String& path) override;
+    RequestId downloadBlock5(const korr::String& path) override;
+    RequestId writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> source) override;
+    RequestId readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> target) override;
+    RequestId writeEngineHistoryLog(const korr::String& path) override;
+    RequestId readEngineHistoryLog(const korr::String& path) override;
+
+    // ---- CommsEcuFiles ----
+    RequestId writeEcuFile(EcuFileType type, const korr::String& path) override;
+    RequestId readEcuFile(EcuFileType type, const korr::String& path) override;
+    RequestId readEcuFilePartial(EcuFileType type, const korr::String& path, std::int64_t offset,
+                                 std::int64_t length) override;
+    RequestId eraseEcuFile(EcuFileType type) override;
+
+    // ---- The engine's own ----
+    // The current protocol record (the gateway's).
+    const ProtocolSpec& protocolSpec() const { return protocolSpec_; }
+    // A memory request queued ahead of the general requests (the priority
+    // list); the command's code says read (2) or write (3).
+    RequestId readMemory(const CommsCommand& command);
+    // A memory request in the general list, with the default retries.
+    RequestId writeMemory(const CommsCommand& command);
 
     // ---- Services of the requests ----
     // Queues a request into a list (ownership passes to the engine) and asks

@@ -94,82 +94,82 @@ RequestId queueTransfer(KorrComms& engine, int kind, const korr::String& path, i
 
 } // namespace
 
-RequestId KorrComms::uploadFirmware(const korr::String& path, int)
+RequestId KorrComms::uploadFirmwareFile(const korr::String& path, FirmwareTarget)
 {
     return queueTransfer(*this, 0, path);
 }
 
-RequestId KorrComms::uploadFirmwareParts(const korr::String& path, int selection)
+RequestId KorrComms::uploadFirmwareParts(const korr::String& path, FirmwareTarget selection)
 {
-    return uploadFirmware(path, selection);
+    return uploadFirmwareFile(path, selection);
 }
 
-RequestId KorrComms::programFirmware(const korr::String& path)
+RequestId KorrComms::uploadCoProcessorFile(const korr::String& path)
 {
     return queueTransfer(*this, 6, path);
 }
 
-RequestId KorrComms::downloadEcuLog(const korr::String& path, bool erase)
+RequestId KorrComms::downloadLog(const korr::String& path, bool erase)
 {
     return queueTransfer(*this, 1, path, -1, erase ? 1 : 0);
 }
 
-RequestId KorrComms::eraseEcuLog()
+RequestId KorrComms::eraseLog()
 {
     return queueTransfer(*this, 7, korr::String(), -1, 1);
 }
 
-RequestId KorrComms::downloadBootloaderCode(const korr::String& path)
+RequestId KorrComms::downloadBlock2(const korr::String& path)
 {
     return queueTransfer(*this, 2, path);
 }
 
-RequestId KorrComms::downloadApplicationCode(const korr::String& path)
+RequestId KorrComms::downloadBlock3(const korr::String& path)
 {
     return queueTransfer(*this, 3, path);
 }
 
-RequestId KorrComms::downloadBootloaderImage(const korr::String& path)
+RequestId KorrComms::downloadBlock4(const korr::String& path)
 {
     return queueTransfer(*this, 4, path);
 }
 
-RequestId KorrComms::downloadApplicationImage(const korr::String& path)
+RequestId KorrComms::downloadBlock5(const korr::String& path)
 {
     return queueTransfer(*this, 5, path);
 }
 
-RequestId KorrComms::uploadHistoryLog(const korr::String& path)
+RequestId KorrComms::writeEngineHistoryLog(const korr::String& path)
 {
     return queueTransfer(*this, 9, path);
 }
 
-RequestId KorrComms::downloadHistoryLog(const korr::String& path)
+RequestId KorrComms::readEngineHistoryLog(const korr::String& path)
 {
     return queueTransfer(*this, 8, path);
 }
 
-RequestId KorrComms::uploadFile(int fileType, const korr::String& path)
+RequestId KorrComms::writeEcuFile(EcuFileType type, const korr::String& path)
 {
-    return queueTransfer(*this, 10, path, fileType);
+    return queueTransfer(*this, 10, path, int(type));
 }
 
-RequestId KorrComms::downloadFile(int fileType, const korr::String& path)
+RequestId KorrComms::readEcuFile(EcuFileType type, const korr::String& path)
 {
-    return queueTransfer(*this, 11, path, fileType);
+    return queueTransfer(*this, 11, path, int(type));
 }
 
-RequestId KorrComms::downloadFileRange(int fileType, const korr::String& path, std::int64_t offset,
-                                       std::int64_t length)
+RequestId KorrComms::readEcuFilePartial(EcuFileType type, const korr::String& path,
+                                        std::int64_t offset, std::int64_t length)
 {
     // Negative values cannot name a range: they fail the open (36).
-    return queueTransfer(*this, 11, path, fileType, 0, std::uint64_t(offset),
+    return queueTransfer(*this, 11, path, int(type), 0, std::uint64_t(offset),
                          std::uint64_t(length));
 }
 
-RequestId KorrComms::eraseFile(int fileType)
+RequestId KorrComms::eraseEcuFile(EcuFileType type)
 {
-    return queueTransfer(*this, 12, korr::String(), fileType);
+    return queueTransfer(*this, 12, korr::String(), int(type));
 }
 
 } // namespace vellora::comms

@@ -582,9 +582,9 @@ std::shared_ptr<PortCustomFileOStream> KorrComms::openOutputStream(int streamTyp
     return gateway_.openOutputStream(streamType);
 }
 
-int KorrComms::requestIgnoreCorruptedLogBlocks()
+IgnoreCorruptBlocks KorrComms::requestIgnoreCorruptedLogBlocks()
 {
-    return client_ ? client_->requestIgnoreCorruptedLogBlocks() : 0;
+    return client_ ? client_->requestIgnoreCorruptedLogBlocks() : IgnoreCorruptBlocks::No;
 }
 
 void KorrComms::setIdentity(std::vector<std::uint8_t> bytes, const EcuIdentity& base,

@@ -241,7 +241,8 @@ public:
     bool canOpenOutputStream(int streamType) const;
     std::shared_ptr<PortCustomFileIStream> openInputStream(int streamType);
     std::shared_ptr<PortCustomFileOStream> openOutputStream(int streamType);
-    int requestIgnoreCorruptedLogBlocks();
+    // The client's answer; No without a client.
+    IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks();
     // The engine's copies of the port's facts (any thread).
     bool portIsUsbDevice() const { return usbDevice_.load(); }
     bool portFastBlockTransfer() const { return fastBlock_.load(); }

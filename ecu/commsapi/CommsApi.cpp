@@ -22,17 +22,17 @@ std::vector<CommsApi*>& commsApiInstances()
 }
 
 // The derived comms state of a status word.
-int commsStateOf(std::uint32_t status)
+CommsState commsStateOf(std::uint32_t status)
 {
     if (!(status & Comms::kStatusConnected))
-        return 0;
+        return CommsState::Closed;
     if (status & Comms::kStatusFailing)
-        return 3;
+        return CommsState::Failing;
     if (status & Comms::kStatusRecentFailure)
-        return 4;
+        return CommsState::RecentlyFailed;
     if (status & Comms::kStatusDefinition)
-        return 2;
-    return 1;
+        return CommsState::Identified;
+    return CommsState::Open;
 }
 
 } // namespace
@@ -135,7 +135,7 @@ std::vector<CommsApi*> CommsApi::instances()
 
 // ---- Opening and closing ----
 
-int CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
+EcuError CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
 {
     createProtocol(client, factory);
     const EcuError code = protocol_->connect();
@@ -143,7 +143,7 @@ int CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& fa
         protocol_.reset();
         owner_ = nullptr;
     }
-    return int(code);
+    return code;
 }
 
 void CommsApi::createProtocol(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
@@ -192,7 +192,7 @@ bool CommsApi::isSecured() const
     return (statusWord() & Comms::kStatusLocked) != 0;
 }
 
-int CommsApi::state() const
+CommsState CommsApi::state() const
 {
     return commsStateOf(statusWord());
 }

@@ -38,6 +38,16 @@ namespace comms {
 class XferStream;
 }
 
+// The comms state of a connection, from its status word.
+enum class CommsState : int
+{
+    Closed = 0,
+    Open = 1,
+    Identified = 2,
+    Failing = 3,
+    RecentlyFailed = 4,
+};
+
 // Told of every change of a CommsApi's data-listener registry.
 class DataListenerObserver
 {
@@ -94,7 +104,7 @@ public:
     // Creates the engine and connects it. A non-zero connect code discards
     // the engine and is answered; 0: the engine is starting. Throws what
     // createProtocol throws.
-    int open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
+    EcuError open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
     // Replaces the engine with a new one from the factory, for the client.
     // korr::InternalException "Could not create comms protocol layer" when
     // the factory builds none.
@@ -109,8 +119,7 @@ public:
     // Open and identified, and not failing.
     bool isReady() const;
     bool isSecured() const;
-    // 0 closed, 1 open, 2 identified, 3 failing, 4 recently failed.
-    int state() const;
+    CommsState state() const;
     std::uint32_t statusWord() const;
     bool hasBusyObserver() const;
     // The client that opened the current engine; null without one.

@@ -99,7 +99,7 @@ TEST_F(BlockTransfersTest, CorruptedLogBlocksAskTheUserAndAreRecorded)
 {
     blocks->image.assign(3 * 256, 1);
     blocks->badBlocks[1] = 1000000; // bad until accepted as corrupt
-    client.corruptedLogAnswer = 1;
+    client.corruptedLogAnswer = IgnoreCorruptBlocks::Yes;
     start();
     const RequestId id = engine->downloadLog(path("log.bin"), false);
     ASSERT_EQ(waitFor(id, std::chrono::seconds(60)), 0);

@@ -211,7 +211,7 @@ class CommsApiTest : public ::testing::Test
 protected:
     void openApi()
     {
-        ASSERT_EQ(api.open(&host, factory), 0);
+        ASSERT_EQ(api.open(&host, factory), 0u);
         engine = factory->last;
         log.clear();
     }
@@ -234,14 +234,18 @@ TEST_F(CommsApiTest, StatusWordGivesReadinessAndState)
     {
         std::uint32_t status;
         bool open, ready, secured;
-        int state;
+        CommsState state;
     };
     const Case cases[] = {
-        {0x03, true, true, false, 2},   {0x07, true, true, true, 2},
-        {0x13, true, false, false, 3},  {0x01, true, false, false, 1},
-        {0x11, true, false, false, 3},  {0x09, true, false, false, 4},
-        {0x02, false, false, false, 0}, {0x19, true, false, false, 3},
-        {0x00, false, false, false, 0},
+        {0x03, true, true, false, CommsState::Identified},
+        {0x07, true, true, true, CommsState::Identified},
+        {0x13, true, false, false, CommsState::Failing},
+        {0x01, true, false, false, CommsState::Open},
+        {0x11, true, false, false, CommsState::Failing},
+        {0x09, true, false, false, CommsState::RecentlyFailed},
+        {0x02, false, false, false, CommsState::Closed},
+        {0x19, true, false, false, CommsState::Failing},
+        {0x00, false, false, false, CommsState::Closed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -259,7 +263,7 @@ TEST_F(CommsApiTest, WithoutAnEngineQueriesAnswerEmpty)
     EXPECT_FALSE(api.isOpen());
     EXPECT_FALSE(api.isReady());
     EXPECT_FALSE(api.isSecured());
-    EXPECT_EQ(api.state(), 0);
+    EXPECT_EQ(api.state(), CommsState::Closed);
     EXPECT_EQ(api.statusWord(), 0u);
     EXPECT_EQ(api.owner(), nullptr);
     EXPECT_EQ(api.currentBaudRate(), 0u);
@@ -311,7 +315,7 @@ TEST_F(CommsApiTest, OpenCreatesTheEngineForTheHost)
     EXPECT_EQ(api.currentBaudRate(), 57600u);
 
     // A second open replaces the engine.
-    ASSERT_EQ(api.open(&host, factory), 0);
+    ASSERT_EQ(api.open(&host, factory), 0u);
     EXPECT_EQ(log, std::vector<std::string>{"destroyed"});
     EXPECT_NE(api.protocol(), nullptr);
 }
@@ -319,7 +323,7 @@ TEST_F(CommsApiTest, OpenCreatesTheEngineForTheHost)
 TEST_F(CommsApiTest, AFailedOpenDiscardsTheEngine)
 {
     factory->connectResult = 21;
-    EXPECT_EQ(api.open(&host, factory), 21);
+    EXPECT_EQ(api.open(&host, factory), 21u);
     EXPECT_EQ(api.protocol(), nullptr);
     EXPECT_EQ(api.owner(), nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"destroyed"});
@@ -486,7 +490,7 @@ TEST_F(CommsApiTest, DestructionStopsTheEngineAndLeavesTheList)
         local.addObserver(&observer);
         const std::vector<CommsApi*> live = CommsApi::instances();
         EXPECT_EQ(std::count(live.begin(), live.end(), &local), 1);
-        ASSERT_EQ(local.open(&host, f), 0);
+        ASSERT_EQ(local.open(&host, f), 0u);
         events.clear();
         // The observer is detached before it goes.
         local.removeObserver(&observer);

@@ -68,10 +68,11 @@ public:
     }
     void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
     RequestId nextTransactionId() override { return ++lastId; }
-    void onIdentified(const vellora::EcuIdentity& identity, int portKind, std::uint32_t) override
+    void onIdentified(const vellora::EcuIdentity& identity, vellora::PortKind portKind,
+                      std::uint32_t) override
     {
         identities.push_back(identity);
-        ports.push_back(portKind);
+        ports.push_back(int(portKind));
     }
 
     int count(const std::string& message) const

@@ -59,11 +59,11 @@ public:
     }
     void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
     RequestId nextTransactionId() override { return ++lastId; }
-    void onIdentified(const vellora::EcuIdentity& identity, int portKind,
+    void onIdentified(const vellora::EcuIdentity& identity, vellora::PortKind portKind,
                       std::uint32_t baudRate) override
     {
         identified.push_back(identity);
-        lines.push_back("identified port " + std::to_string(portKind) + " baud " +
+        lines.push_back("identified port " + std::to_string(int(portKind)) + " baud " +
                         std::to_string(baudRate));
     }
 

@@ -182,12 +182,12 @@ void EcuSimCal::notifyChanges()
     if (!regionRanges_.empty()) {
         const std::vector<vellora::ChangeDetail> ranges = regionRanges_;
         calChanged(ranges);
-        valuesChanged(ranges);
+        changed(ranges);
     }
     if (!otherRanges_.empty()) {
         const std::vector<vellora::ChangeDetail> ranges = otherRanges_;
         volatileChanged(ranges);
-        valuesChanged(ranges);
+        changed(ranges);
     }
 }
 

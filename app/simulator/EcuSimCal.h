@@ -11,7 +11,7 @@
 // untouched) yet always reports its range: the first write of a burst posts
 // one notification to the main thread (korr::postSignalToMainThread), which
 // announces every range written meanwhile, region ranges through calChanged
-// and the others through volatileChanged (each followed by valuesChanged).
+// and the others through volatileChanged (each followed by changed).
 //
 // Threads: every read and write takes the image's recursive lock, so the
 // simulator thread, the host's comms thread (log playback), the main thread

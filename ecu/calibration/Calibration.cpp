@@ -317,7 +317,7 @@ void Calibration::deliverPending()
         pendingCal_.clear();
         ++changeCount_;
         calChanged(changes);
-        valuesChanged(changes);
+        changed(changes);
         // The enable conditions of the runtime functions hear of the
         // objects whose memory changed (nothing to look up without any).
         if (runtimeFunctions_ && !runtimeFunctions_->all().empty()) {
@@ -338,7 +338,7 @@ void Calibration::deliverPending()
         const std::vector<ChangeDetail> changes = std::move(pendingVolatile_);
         pendingVolatile_.clear();
         volatileChanged(changes);
-        valuesChanged(changes);
+        changed(changes);
     }
 }
 
@@ -379,7 +379,7 @@ void Calibration::setAllStates(std::uint8_t state)
         std::fill(store.states.begin(), store.states.end(), state);
     ++changeCount_;
     calChanged(changes);
-    valuesChanged(changes);
+    changed(changes);
     for (auto& [logMap, store] : logMaps_)
         logMapChanged(const_cast<LogMap*>(logMap), -1, -1);
 }
@@ -434,13 +434,7 @@ korr::String Calibration::getCalDataHash() const
                 korr::sha256::update(context, block.data.data(), block.data.size());
         std::uint8_t digest[korr::sha256::kDigestSize];
         korr::sha256::final(context, digest);
-        static const char digits[] = "0123456789abcdef";
-        std::string text;
-        for (std::uint8_t byte : digest) {
-            text.push_back(digits[byte >> 4]);
-            text.push_back(digits[byte & 15]);
-        }
-        dataHash_ = korr::String(text.c_str());
+        dataHash_ = korr::String(korr::bytesToHex(digest, sizeof digest).c_str());
     }
     return dataHash_;
 }
@@ -844,7 +838,7 @@ void Calibration::setDescription(const korr::String& text)
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
 }
 
 korr::String Calibration::targetFor(const korr::String& key) const
@@ -871,7 +865,7 @@ void Calibration::targetsChanged()
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
 }
 
 void Calibration::setTarget(const korr::String& key, const korr::String& value)
@@ -984,7 +978,7 @@ void Calibration::rebuildExtension()
         pendingCal_.push_back({ref.address, ref.size, ref.page});
     if (useCount_ == 0 && !pendingCal_.empty())
         deliverPending();
-    definitionChanged();
+    constantsChanged();
 }
 
 void Calibration::rebuildSystemConstants()
@@ -1009,6 +1003,21 @@ std::optional<korr::String> Calibration::systemConstant(const korr::String& name
     if (found == systemConstants_.end())
         return std::nullopt;
     return found->second;
+}
+
+Calibration* asCalibration(ICalibration& calibration)
+{
+    return dynamic_cast<Calibration*>(&calibration);
+}
+
+const Calibration* asCalibration(const ICalibration& calibration)
+{
+    return dynamic_cast<const Calibration*>(&calibration);
+}
+
+Calibration* fileCalibration(ICalibration& calibration)
+{
+    return asCalibration(calibration);
 }
 
 } // namespace vellora

@@ -19,6 +19,7 @@
 #include "ecu/objects/formula/FormulaA2L.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,6 +63,26 @@ public:
     // Extra memory outside the regions comes in pages of this many bytes.
     static constexpr std::uint32_t kPageSize = 4096;
 
+    // The process-wide lock switch of the calibration editors: while it is
+    // on, writes to every Calibration skip bytes and log-map cells whose
+    // state is locked (as does a raw write command). Off until an editor
+    // turns it on.
+    static bool lockSwitch() { return lockSwitch_.load(std::memory_order_relaxed); }
+    static void setLockSwitch(bool on) { lockSwitch_.store(on, std::memory_order_relaxed); }
+    // Turns the switch off for a write that changes lock bits itself, and
+    // back to what it was when it ends.
+    class LockSwitchOff
+    {
+    public:
+        LockSwitchOff() : was_(lockSwitch()) { setLockSwitch(false); }
+        ~LockSwitchOff() { setLockSwitch(was_); }
+        LockSwitchOff(const LockSwitchOff&) = delete;
+        LockSwitchOff& operator=(const LockSwitchOff&) = delete;
+
+    private:
+        bool was_;
+    };
+
     // A calibration for a copy of the definition, attached to that copy;
     // every block zero-filled.
     explicit Calibration(const Vdf& definition);
@@ -80,8 +101,6 @@ public:
     // ---- ICalibration ----
     Vdf* vdf() const override { return vdf_.get(); }
     Vdf* definition() const { return vdf_.get(); }
-    Calibration* asCalibration() override { return this; }
-    Calibration* fileCalibration() override { return this; }
     // The revision: starts at 1, raised before every calChanged.
     std::uint32_t changeCount() const override { return changeCount_; }
     std::uint32_t revision() const { return changeCount_; }
@@ -185,8 +204,8 @@ public:
     // leaves its text as a message (code 1) and the next source is read.
     // Then the system constants are rebuilt, the extension's functions
     // replace the runtime functions (the old ones first enable again what
-    // they had disabled), are applied at once, and constantsChanged
-    // (definitionChanged) is emitted.
+    // they had disabled), are applied at once, and constantsChanged is
+    // emitted.
     void rebuildExtension();
     // The runtime functions of the current extension, or null before the
     // first rebuild.
@@ -360,6 +379,15 @@ private:
     std::vector<std::unique_ptr<LogMap>> userLogMaps_;
     std::shared_ptr<EcuDefExtension> extension_;
     std::unique_ptr<RuntimeFunctions> runtimeFunctions_;
+    inline static std::atomic<bool> lockSwitch_{false};
 };
+
+// The calibration as a file image: the calibration itself when it is a
+// Calibration, else null.
+Calibration* asCalibration(ICalibration& calibration);
+const Calibration* asCalibration(const ICalibration& calibration);
+// The file image behind a calibration, or null. Every calibration that has
+// one is itself that image, so this answers as asCalibration does.
+Calibration* fileCalibration(ICalibration& calibration);
 
 } // namespace vellora

@@ -481,7 +481,7 @@ bool Calibration::load(CalibrationFile& file, std::vector<korr::String>& warning
     ++changeCount_;
     const std::vector<ChangeDetail> none;
     calChanged(none);
-    valuesChanged(none);
+    changed(none);
     return true;
 }
 
@@ -826,9 +826,7 @@ std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
 
 std::unique_ptr<Calibration> copyCalibration(ICalibration& source)
 {
-    if (Calibration* own = source.asCalibration())
-        return own->clone();
-    if (Calibration* own = source.fileCalibration())
+    if (Calibration* own = fileCalibration(source))
         return own->clone();
     const Vdf* vdf = source.vdf();
     if (!vdf)

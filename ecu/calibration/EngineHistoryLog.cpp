@@ -62,9 +62,7 @@ std::uint32_t getUint32(const std::uint8_t* p)
 // serialise.
 bool calibrationImage(ICalibration& source, std::vector<std::uint8_t>& image)
 {
-    Calibration* file = source.asCalibration();
-    if (!file)
-        file = source.fileCalibration();
+    Calibration* file = fileCalibration(source);
     if (!file)
         return false;
     std::vector<korr::String> warnings;

@@ -1,5 +1,6 @@
 #include "ecu/calibration/WriteRawCommand.h"
 
+#include "ecu/calibration/Calibration.h"
 #include "ecu/objects/ICalibration.h"
 #include "platform/clock/Clock.h"
 
@@ -47,7 +48,7 @@ WriteRawCommand::WriteRawCommand(ICalibration& target, const EcuDataRef& ref,
     // A range the target cannot read is one it refuses to write: no change.
     if (ref.size == 0 || !target.readBytes(ref, current.data(), currentStates.data()))
         return;
-    const bool skipLocked = ICalibration::lockSwitch();
+    const bool skipLocked = Calibration::lockSwitch();
     for (std::size_t i = 0; i < ref.size; ++i) {
         if (skipLocked && (currentStates[i] & ICalibration::kStateLocked))
             continue; // never changes a locked byte
@@ -61,7 +62,7 @@ void WriteRawCommand::execute()
     ICalibration* target = this->target();
     if (!target || ref_.size == 0)
         return;
-    ICalibration::LockSwitchOff unlocked;
+    Calibration::LockSwitchOff unlocked;
     std::vector<std::uint8_t> data(ref_.size, 0);
     std::vector<std::uint8_t> states(ref_.size, 0);
     // Writing back what could not be read would store garbage.

@@ -624,13 +624,13 @@ PinModel* ComType::pinModel(ICalibration* calibration) const
     if (!cal)
         return nullptr;
     if (isSwitchInput())
-        return &cal->switchModel();
+        return &switchModel(*cal);
     if (isPwmSelector())
-        return &cal->pwmPinModel();
+        return &pwmPinModel(*cal);
     if (isAnalogInput())
-        return &cal->a2dPinModel();
+        return &a2dPinModel(*cal);
     if (isOutputPin())
-        return &cal->outPinModel();
+        return &outPinModel(*cal);
     return nullptr;
 }
 

@@ -7,14 +7,6 @@
 
 namespace vellora {
 
-ICalibration::ICalibration(const ICalibration& other)
-    : destroyed(other.destroyed), calChanged(other.calChanged),
-      volatileChanged(other.volatileChanged), valuesChanged(other.valuesChanged),
-      logMapChanged(other.logMapChanged), detailsChanged(other.detailsChanged),
-      definitionChanged(other.definitionChanged), pinModelSlot_(other.pinModelSlot_),
-      callback_(other.callback_)
-{}
-
 bool ICalibration::setValueForKey(const korr::String&, const korr::Variant&)
 {
     throw korr::Exception(korr::String("ICalibration::setValueForKey Not implemented"));
@@ -65,6 +57,28 @@ bool ICalibration::writeMasked(const EcuDataRef& ref, std::uint64_t value, std::
     for (std::uint32_t i = 0; i < size; ++i)
         bytes[i] = std::uint8_t(value >> (8 * i));
     return writeBytes(clipped, bytes, state, option);
+}
+
+ICalibration::Attachments::~Attachments()
+{
+    // Latest first; each leaves the list before it goes.
+    while (!entries_.empty()) {
+        Owned last = std::move(entries_.back().object);
+        entries_.pop_back();
+    }
+}
+
+void* ICalibration::Attachments::find(std::type_index type) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.type == type)
+            return entry.object.get();
+    return nullptr;
+}
+
+void ICalibration::Attachments::add(std::type_index type, Owned object)
+{
+    entries_.push_back(Entry{type, std::move(object)});
 }
 
 } // namespace vellora

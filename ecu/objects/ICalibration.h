@@ -6,7 +6,11 @@
 //
 // The ECU model declares it; the calibrations of the layers above implement
 // it. Objects read and write their elements through readBytes and
-// writeBytes. Main thread only, like the objects.
+// writeBytes. What other libraries keep per calibration (the pin models,
+// for one) hangs off it as an attachment keyed by its type, and the casts
+// to a particular kind of calibration are free functions of the library
+// that defines the kind (asCalibration, fileCalibration). Main thread only,
+// like the objects.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
@@ -15,25 +19,18 @@
 #include "ecu/values/Var.h"
 #include <vector>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
+#include <typeindex>
+#include <typeinfo>
 
 namespace vellora {
 
-class A2DPinModel;
-class Calibration;
-class Ecu;
 class EcuDefExtension;
 class LogMap;
-class OutPinModel;
-class PinModelSet;
-class PwmPinModel;
-class SwitchModel;
 class Vdf;
 
 // Told of every value read of a calibration that keeps snoopers, before the
@@ -63,42 +60,17 @@ public:
     static constexpr std::uint8_t kStateWriteCleared = 0x20;
     static constexpr std::uint8_t kStateCodeMask = 0x1F;
 
-    // The process-wide lock switch of the calibration editors: while it is
-    // on, writes skip bytes and log-map cells whose state is locked. Off
-    // until an editor turns it on.
-    static bool lockSwitch() { return lockSwitch_.load(std::memory_order_relaxed); }
-    static void setLockSwitch(bool on) { lockSwitch_.store(on, std::memory_order_relaxed); }
-    // Turns the switch off for a write that changes lock bits itself, and
-    // back to what it was when it ends.
-    class LockSwitchOff
-    {
-    public:
-        LockSwitchOff() : was_(lockSwitch()) { setLockSwitch(false); }
-        ~LockSwitchOff() { setLockSwitch(was_); }
-        LockSwitchOff(const LockSwitchOff&) = delete;
-        LockSwitchOff& operator=(const LockSwitchOff&) = delete;
-
-    private:
-        bool was_;
-    };
-
     // The stored callable a client leaves with the calibration; it travels
     // with copies and the calibration never calls it.
     using Callback = std::function<void()>;
 
     ICalibration() = default;
     // A copy gets its own signals, each starting with the source's
-    // connections, and the source's stored callable.
-    ICalibration(const ICalibration& other);
+    // connections, and the source's stored callable; it starts without
+    // attachments.
+    ICalibration(const ICalibration& other) = default;
     ICalibration& operator=(const ICalibration&) = delete;
     virtual ~ICalibration() = default;
-
-    // ---- Kinds ----
-    // The file image behind the calibration: itself for a file image; the
-    // connected ECU forwards to its attached one. Null by default.
-    virtual Calibration* asCalibration() { return nullptr; }
-    virtual Ecu* asEcu() { return nullptr; }
-    virtual Calibration* fileCalibration() { return nullptr; }
 
     // ---- File settings ----
     // Calibrations that keep settings override these three; the base
@@ -132,11 +104,6 @@ public:
     // and a write option. False when refused.
     virtual bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                             std::uint8_t option) = 0;
-    // The same range of the reference image, where the calibration keeps one.
-    virtual bool readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const
-    {
-        return false;
-    }
     // A system constant's formula text by name, or none.
     virtual std::optional<korr::String> systemConstant(const korr::String& name) const
     {
@@ -250,39 +217,58 @@ public:
     // Emitted after values of the calibration changed, with the changed
     // ranges (a calibration that does not know them sends an empty list):
     // after each calChanged and volatileChanged, with the same list.
-    korr::Signal<const std::vector<ChangeDetail>&> valuesChanged;
-    korr::Signal<const std::vector<ChangeDetail>&>& changed = valuesChanged;
+    korr::Signal<const std::vector<ChangeDetail>&> changed;
     // One log-map cell changed; row and column -1 for the whole log map.
     korr::Signal<LogMap*, int, int> logMapChanged;
     // The notes or a file setting changed.
     korr::Signal<ICalibration*> detailsChanged;
     // Emitted after the definition or its extension was replaced (and the
     // system constants rebuilt).
-    korr::Signal<> definitionChanged;
-    korr::Signal<>& constantsChanged = definitionChanged;
+    korr::Signal<> constantsChanged;
 
-    // The pin models of the calibration, each made on first use and kept
-    // while the calibration lives (ecu/objects/PinModel.cpp). A copy of a
-    // calibration makes its own.
-    A2DPinModel& a2dPinModel();
-    OutPinModel& outPinModel();
-    PwmPinModel& pwmPinModel();
-    SwitchModel& switchModel();
+    // ---- Attachments ----
+    // The object of type T that hangs off this calibration: made on first
+    // use as T(*this), kept while the calibration lives and destroyed with
+    // it, the latest made first (after the implementing class's destructor
+    // has run, while the signals still work). A copy of a calibration starts
+    // without any.
+    template <class T>
+    T& attachment()
+    {
+        if (void* found = attachments_.find(typeid(T)))
+            return *static_cast<T*>(found);
+        Attachments::Owned made(new T(*this), [](void* object) { delete static_cast<T*>(object); });
+        T& object = *static_cast<T*>(made.get());
+        attachments_.add(typeid(T), std::move(made));
+        return object;
+    }
 
 private:
-    // Holds the pin models; a copy starts without any.
-    struct PinModelSlot
+    // The attachments, one per type, in the order they were made.
+    class Attachments
     {
-        PinModelSlot() = default;
-        PinModelSlot(const PinModelSlot&) {}
-        PinModelSlot& operator=(const PinModelSlot&) { return *this; }
-        std::shared_ptr<PinModelSet> models;
-    };
-    PinModelSet& pinModels();
+    public:
+        using Owned = std::unique_ptr<void, void (*)(void*)>;
 
-    PinModelSlot pinModelSlot_;
+        Attachments() = default;
+        Attachments(const Attachments&) {}
+        Attachments& operator=(const Attachments&) = delete;
+        ~Attachments();
+
+        void* find(std::type_index type) const;
+        void add(std::type_index type, Owned object);
+
+    private:
+        struct Entry
+        {
+            std::type_index type;
+            Owned object;
+        };
+        std::vector<Entry> entries_;
+    };
+
+    Attachments attachments_;
     Callback callback_;
-    inline static std::atomic<bool> lockSwitch_{false};
 };
 
 } // namespace vellora

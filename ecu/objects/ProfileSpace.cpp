@@ -292,12 +292,6 @@ bool ProfileSpace::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, s
     return cal && cal->writeBytes(ref, data, state, option);
 }
 
-bool ProfileSpace::readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const
-{
-    auto cal = calibration_.lock();
-    return cal && cal->readReferenceBytes(ref, data);
-}
-
 std::optional<korr::String> ProfileSpace::systemConstant(const korr::String& name) const
 {
     auto cal = calibration_.lock();

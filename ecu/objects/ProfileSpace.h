@@ -79,7 +79,6 @@ public:
                    std::uint8_t* states = nullptr) const override;
     bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                     std::uint8_t option) override;
-    bool readReferenceBytes(const EcuDataRef& ref, std::uint8_t* data) const override;
     std::optional<korr::String> systemConstant(const korr::String& name) const override;
     bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
                     std::uint8_t* state = nullptr) const override;

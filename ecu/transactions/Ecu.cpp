@@ -236,4 +236,9 @@ RequestId Ecu::readStat1()
     return object ? readObject(*object) : 0;
 }
 
+Ecu* asEcu(ICalibration& calibration)
+{
+    return dynamic_cast<Ecu*>(&calibration);
+}
+
 } // namespace vellora

@@ -160,4 +160,9 @@ private:
     korr::String coProVersion_;
 };
 
+// The calibration as the connected ECU, or null. The Ecu is not itself a
+// calibration (it holds one, calibration()), so today every calibration
+// answers null.
+Ecu* asEcu(ICalibration& calibration);
+
 } // namespace vellora

@@ -45,7 +45,7 @@ struct Announcements
             [this](const std::vector<ChangeDetail>& r) { regions.push_back(r); });
         cal.volatileChanged.connect(
             [this](const std::vector<ChangeDetail>& r) { others.push_back(r); });
-        cal.valuesChanged.connect([this](const std::vector<ChangeDetail>&) { ++values; });
+        cal.changed.connect([this](const std::vector<ChangeDetail>&) { ++values; });
     }
     std::vector<std::vector<ChangeDetail>> regions;
     std::vector<std::vector<ChangeDetail>> others;

@@ -110,8 +110,8 @@ public:
     }
     EcuError showVerifyResult(ICalibration* readBack, bool) override
     {
-        Calibration* pc = ecu_.calibration() ? ecu_.calibration()->fileCalibration() : nullptr;
-        Calibration* ecu = readBack ? readBack->fileCalibration() : nullptr;
+        Calibration* pc = ecu_.calibration() ? fileCalibration(*ecu_.calibration()) : nullptr;
+        Calibration* ecu = readBack ? fileCalibration(*readBack) : nullptr;
         return pc && ecu && pc->sameData(*ecu) ? 0 : 19;
     }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace calibration_model_test {
 
@@ -37,11 +38,11 @@ std::string message(const std::function<void()>& call)
 // Restores the process-wide lock switch when a test ends.
 struct LockSwitchGuard
 {
-    explicit LockSwitchGuard(bool on) : was(ICalibration::lockSwitch())
+    explicit LockSwitchGuard(bool on) : was(Calibration::lockSwitch())
     {
-        ICalibration::setLockSwitch(on);
+        Calibration::setLockSwitch(on);
     }
-    ~LockSwitchGuard() { ICalibration::setLockSwitch(was); }
+    ~LockSwitchGuard() { Calibration::setLockSwitch(was); }
     bool was;
 };
 
@@ -144,8 +145,8 @@ TEST(CalibrationModelTest, LockSwitchSkipsLockedBytes)
         EXPECT_EQ(std::vector<std::uint8_t>(stored, stored + 4),
                   (std::vector<std::uint8_t>{2, 0x80, 0x81, 2}));
         // A routine that changes lock bits turns the switch off for its write.
-        ICalibration::LockSwitchOff off;
-        EXPECT_FALSE(ICalibration::lockSwitch());
+        Calibration::LockSwitchOff off;
+        EXPECT_FALSE(Calibration::lockSwitch());
         EXPECT_TRUE(cal.writeBytes({0x4020, 4, 0}, bytes, 0, 0));
     }
     std::uint8_t data[4] = {};
@@ -354,6 +355,58 @@ TEST(CalibrationModelTest, TheBaseRefusesSettings)
     EXPECT_EQ(message([&] { bare.valueForKey("k"); }), "ICalibration::valueForKey Not implemented");
     EXPECT_EQ(message([&] { bare.clearValueForKey("k"); }),
               "ICalibration::clearValueForKey Not implemented");
+}
+
+// What the attachments of the test went through, in order.
+std::vector<std::string>& attachmentLog()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+// Destroyed, it emits detailsChanged of its calibration, which must still
+// be there.
+template <char Name>
+struct NotedAttachment
+{
+    explicit NotedAttachment(ICalibration& owner) : calibration(owner)
+    {
+        attachmentLog().push_back(std::string("made ") + Name);
+    }
+    ~NotedAttachment()
+    {
+        calibration.detailsChanged(&calibration);
+        attachmentLog().push_back(std::string("gone ") + Name);
+    }
+    ICalibration& calibration;
+};
+
+TEST(CalibrationModelTest, AttachmentsAreOnePerTypeAndCalibration)
+{
+    using A = NotedAttachment<'a'>;
+    using B = NotedAttachment<'b'>;
+    attachmentLog().clear();
+    int details = 0;
+    {
+        BareCalibration bare;
+        bare.detailsChanged.connect([&](ICalibration*) { ++details; });
+        A& a = bare.attachment<A>();
+        EXPECT_EQ(&a.calibration, &bare);
+        EXPECT_EQ(&bare.attachment<A>(), &a);
+        bare.attachment<B>();
+
+        // A copy starts without attachments and makes its own.
+        BareCalibration copy(bare);
+        A& copied = copy.attachment<A>();
+        EXPECT_NE(&copied, &a);
+        EXPECT_EQ(&copied.calibration, &copy);
+        EXPECT_EQ(attachmentLog(), (std::vector<std::string>{"made a", "made b", "made a"}));
+    }
+    // Each calibration's attachments go with it, the latest first, while its
+    // signals still work.
+    EXPECT_EQ(attachmentLog(), (std::vector<std::string>{"made a", "made b", "made a", "gone a",
+                                                         "gone b", "gone a"}));
+    EXPECT_EQ(details, 3);
 }
 
 TEST(CalibrationModelTest, SetAllStatesAndMaskedWrites)

@@ -21,7 +21,7 @@ TEST(CalibrationSignalsTest, WritesAnnounceTheirRanges)
     ASSERT_EQ(calibration.regionBlockSize(0), 0x100u);
 
     std::vector<std::vector<ChangeDetail>> seen;
-    calibration.valuesChanged.connect(
+    calibration.changed.connect(
         [&](const std::vector<ChangeDetail>& changes) { seen.push_back(changes); });
     const std::uint8_t bytes[2] = {1, 2};
     ASSERT_TRUE(calibration.writeBytes({0x4010, 2, 0}, bytes, 0, 0));
@@ -41,7 +41,7 @@ TEST(CalibrationSignalsTest, ANewExtensionAnnouncesTheDefinitionChange)
     Vdf definition;
     Calibration calibration(definition);
     int changes = 0;
-    calibration.definitionChanged.connect([&] { ++changes; });
+    calibration.constantsChanged.connect([&] { ++changes; });
     calibration.rebuildExtension();
     EXPECT_EQ(changes, 1);
     EXPECT_NE(calibration.ecuDefExtension(), nullptr);

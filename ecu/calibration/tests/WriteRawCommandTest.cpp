@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Leaves the process-wide lock switch off whatever a test does.
 struct LockSwitchReset
 {
-    ~LockSwitchReset() { ICalibration::setLockSwitch(false); }
+    ~LockSwitchReset() { Calibration::setLockSwitch(false); }
 };
 
 // A calibration whose region covers 0x100 .. 0x1FF, bytes 0x10, 0x11, ...
@@ -91,7 +91,7 @@ TEST_F(WriteRawCommandTest, RecordsDifferencesSoThatApplyingTwiceRestores)
 TEST_F(WriteRawCommandTest, NeverChangesALockedByteUnderTheLockSwitch)
 {
     ASSERT_TRUE(calibration->writeBytes({0x101, 1, 0}, data(0x101, 1).data(), 0x80, 0));
-    ICalibration::setLockSwitch(true);
+    Calibration::setLockSwitch(true);
 
     auto command = write({0x100, 3, 0}, {0xA0, 0xA1, 0xA2});
     EXPECT_EQ(command->dataDelta()[1], 0);
@@ -100,10 +100,10 @@ TEST_F(WriteRawCommandTest, NeverChangesALockedByteUnderTheLockSwitch)
     command->execute();
     EXPECT_EQ(data(0x100, 3), (Bytes{0xA0, 0x11, 0xA2}));
     EXPECT_EQ(states(0x100, 3), (Bytes{2, 0x80, 2}));
-    EXPECT_TRUE(ICalibration::lockSwitch()) << "the switch is restored after the write";
+    EXPECT_TRUE(Calibration::lockSwitch()) << "the switch is restored after the write";
 
     // With the switch off the recorded write still leaves the byte alone.
-    ICalibration::setLockSwitch(false);
+    Calibration::setLockSwitch(false);
     command->undo();
     command->redo();
     EXPECT_EQ(data(0x100, 3), (Bytes{0xA0, 0x11, 0xA2}));
@@ -114,11 +114,11 @@ TEST_F(WriteRawCommandTest, UndoRestoresBytesLockedAfterTheWrite)
 {
     auto command = write({0x100, 2, 0}, {0xA0, 0xA1}, 0x80);
     command->execute();
-    ICalibration::setLockSwitch(true);
+    Calibration::setLockSwitch(true);
     command->undo();
     EXPECT_EQ(data(0x100, 2), (Bytes{0x10, 0x11}));
     EXPECT_EQ(states(0x100, 2), (Bytes{1, 1}));
-    EXPECT_TRUE(ICalibration::lockSwitch());
+    EXPECT_TRUE(Calibration::lockSwitch());
 }
 
 TEST_F(WriteRawCommandTest, MergesWritesOfTouchingOrOverlappingRanges)

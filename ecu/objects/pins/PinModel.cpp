@@ -40,9 +40,9 @@ void PinRow::resetUsage()
 PinModel::PinModel(ICalibration* calibration) : calibration_(calibration)
 {
     if (calibration_) {
-        valuesConnection_ = calibration_->valuesChanged.connect(this, &PinModel::onValuesChanged);
+        valuesConnection_ = calibration_->changed.connect(this, &PinModel::onValuesChanged);
         definitionConnection_ =
-            calibration_->definitionChanged.connect(this, &PinModel::onDefinitionChanged);
+            calibration_->constantsChanged.connect(this, &PinModel::onDefinitionChanged);
     }
 }
 
@@ -303,9 +303,10 @@ void PinModel::detach()
 
 // ---- The calibration's pin models ----
 
-// The four models of one calibration, made on first use. Views may hold a
-// model longer than its calibration lives: the set keeps one reference to
-// each and detaches them from the calibration when it goes.
+// The four models of one calibration, made on first use; the calibration
+// keeps the set as an attachment. Views may hold a model longer than its
+// calibration lives: the set keeps one reference to each and detaches them
+// from the calibration when it goes.
 class PinModelSet
 {
 public:
@@ -344,31 +345,28 @@ private:
     ICalibration& calibration_;
 };
 
-PinModelSet& ICalibration::pinModels()
+A2DPinModel& a2dPinModel(ICalibration& calibration)
 {
-    if (!pinModelSlot_.models)
-        pinModelSlot_.models = std::make_shared<PinModelSet>(*this);
-    return *pinModelSlot_.models;
+    PinModelSet& models = calibration.attachment<PinModelSet>();
+    return models.get(models.a2d);
 }
 
-A2DPinModel& ICalibration::a2dPinModel()
+OutPinModel& outPinModel(ICalibration& calibration)
 {
-    return pinModels().get(pinModels().a2d);
+    PinModelSet& models = calibration.attachment<PinModelSet>();
+    return models.get(models.outPins);
 }
 
-OutPinModel& ICalibration::outPinModel()
+PwmPinModel& pwmPinModel(ICalibration& calibration)
 {
-    return pinModels().get(pinModels().outPins);
+    PinModelSet& models = calibration.attachment<PinModelSet>();
+    return models.get(models.pwms);
 }
 
-PwmPinModel& ICalibration::pwmPinModel()
+SwitchModel& switchModel(ICalibration& calibration)
 {
-    return pinModels().get(pinModels().pwms);
-}
-
-SwitchModel& ICalibration::switchModel()
-{
-    return pinModels().get(pinModels().switches);
+    PinModelSet& models = calibration.attachment<PinModelSet>();
+    return models.get(models.switches);
 }
 
 // ---- A2DPinModel ----

@@ -20,9 +20,11 @@
 // many changes follow before the next read; a row read afterwards (row,
 // text, colour) computes its own usage again, and no other. A change of the
 // definition or of its extension rebuilds the rows (emitAboutToReset,
-// emitStructureReset). The calibration makes its models (ICalibration) and
-// detaches them when it goes; a model a view still holds then computes
-// nothing more. Main thread only.
+// emitStructureReset). Each calibration has one model of each kind, made on
+// first use (a2dPinModel, outPinModel, pwmPinModel, switchModel below) and
+// kept in an attachment of the calibration, which detaches them when the
+// calibration goes; a model a view still holds then computes nothing more.
+// Main thread only.
 //
 // The text of an analogue row (the selector's list text) fills the open
 // placeholder of its name with the channel's "input_name" text, or with the
@@ -249,5 +251,13 @@ protected:
                                                   std::int32_t id) const override;
     void setResource(EcuDefExtension::Pin& pin, std::int32_t id) const override;
 };
+
+// The pin models of a calibration, one of each kind, each made on first use
+// and kept while the calibration lives. A copy of a calibration makes its
+// own.
+A2DPinModel& a2dPinModel(ICalibration& calibration);
+OutPinModel& outPinModel(ICalibration& calibration);
+PwmPinModel& pwmPinModel(ICalibration& calibration);
+SwitchModel& switchModel(ICalibration& calibration);
 
 } // namespace vellora

@@ -136,11 +136,11 @@ void PinoutModel::attach(ICalibration* calibration)
     calibration_ = calibration;
     calibrationAlive_.reset();
     if (calibration) {
-        calibrationAlive_ = calibration->valuesChanged.impl();
-        valuesConnection_ = calibration->valuesChanged.connect(
+        calibrationAlive_ = calibration->changed.impl();
+        valuesConnection_ = calibration->changed.connect(
             this, [this](const std::vector<ChangeDetail>&) { onValuesChanged(); });
         definitionConnection_ =
-            calibration->definitionChanged.connect(this, &PinoutModel::onDefinitionChanged);
+            calibration->constantsChanged.connect(this, &PinoutModel::onDefinitionChanged);
         if (const std::shared_ptr<EcuDefExtension> extension = calibration->ecuDefExtension()) {
             for (const auto& connector : extension->connectors())
                 for (const auto& section : connector->sections)

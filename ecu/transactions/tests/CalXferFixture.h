@@ -98,8 +98,8 @@ public:
 
     static bool same(ICalibration* a, ICalibration* b)
     {
-        Calibration* x = a ? a->fileCalibration() : nullptr;
-        Calibration* y = b ? b->fileCalibration() : nullptr;
+        Calibration* x = a ? fileCalibration(*a) : nullptr;
+        Calibration* y = b ? fileCalibration(*b) : nullptr;
         return x && y && x->sameData(*y);
     }
 

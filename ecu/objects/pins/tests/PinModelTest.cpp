@@ -288,7 +288,7 @@ TEST(PinModelTest, PwmRowsFollowTheirOutputPin)
     EXPECT_EQ(model.row(3)->pinId, "(O9)");
     EXPECT_TRUE(model.row(3)->shortFunction.empty());
     f.setValue(0x211, 0);
-    f.cal.valuesChanged(std::vector<ChangeDetail>{});
+    f.cal.changed(std::vector<ChangeDetail>{});
     EXPECT_TRUE(model.row(3)->pinId.empty());
 }
 
@@ -319,7 +319,7 @@ TEST(PinModelTest, OneResetPerBurstOneRowPerRead)
 
     f.setValue(0x10, 4);
     for (int i = 0; i < 20; ++i)
-        f.cal.valuesChanged(std::vector<ChangeDetail>{});
+        f.cal.changed(std::vector<ChangeDetail>{});
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(model.isResetPending());
     EXPECT_EQ(model.computedRows(), 0);
@@ -330,7 +330,7 @@ TEST(PinModelTest, OneResetPerBurstOneRowPerRead)
     EXPECT_FALSE(model.isResetPending());
     EXPECT_TRUE(cell(model, 3, 1).empty());
     EXPECT_EQ(model.computedRows(), 2);
-    f.cal.valuesChanged(std::vector<ChangeDetail>{});
+    f.cal.changed(std::vector<ChangeDetail>{});
     EXPECT_EQ(resets, 2);
 }
 
@@ -343,7 +343,7 @@ TEST(PinModelTest, DefinitionChangeRebuilds)
     model.reset.connect([&] { ++structureResets; });
     EXPECT_EQ(model.rowCount(), 2);
     f.channel("Out PWM2", 0x201);
-    f.cal.definitionChanged();
+    f.cal.constantsChanged();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(structureResets, 1);
 }
@@ -426,16 +426,16 @@ TEST(PinModelTest, TheCalibrationMakesEachModelOnce)
         f.option("Fan", 0x10, 3, "out_pin");
         f.extend(R"({"connectors": {"id": "J1", "sections": {"id": "A",
             "pins": {"id": "J1-4", "out_pin": 3}}}})");
-        OutPinModel& out = f.cal.outPinModel();
-        EXPECT_EQ(&out, &f.cal.outPinModel());
+        OutPinModel& out = outPinModel(f.cal);
+        EXPECT_EQ(&out, &outPinModel(f.cal));
         EXPECT_EQ(out.calibration(), &f.cal);
-        EXPECT_EQ(f.cal.a2dPinModel().rowCount(), 0);
-        EXPECT_EQ(f.cal.pwmPinModel().rowCount(), 1);
-        EXPECT_EQ(f.cal.switchModel().rowCount(), 129);
+        EXPECT_EQ(a2dPinModel(f.cal).rowCount(), 0);
+        EXPECT_EQ(pwmPinModel(f.cal).rowCount(), 1);
+        EXPECT_EQ(switchModel(f.cal).rowCount(), 129);
         EXPECT_EQ(cell(out, 3, 1), "Fan");
         kept = &out;
         f.setValue(0x10, 4);
-        f.cal.valuesChanged(std::vector<ChangeDetail>{});
+        f.cal.changed(std::vector<ChangeDetail>{});
     }
     // A view may hold a model beyond its calibration: it computes nothing.
     ASSERT_TRUE(kept);

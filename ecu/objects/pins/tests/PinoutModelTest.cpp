@@ -181,7 +181,7 @@ TEST(PinoutModelTest, BurstOfValueChangesGivesOneResetAndFreshUsages)
 
     f.setValue(0x10, 2); // the sensor now reads input 2
     for (int i = 0; i < 20; ++i)
-        f.cal.valuesChanged(std::vector<vellora::ChangeDetail>{});
+        f.cal.changed(std::vector<vellora::ChangeDetail>{});
     EXPECT_TRUE(f.model->isNotifyPending());
     EXPECT_EQ(f.resets, 0);
     korr::testing::pumpEvents();
@@ -190,7 +190,7 @@ TEST(PinoutModelTest, BurstOfValueChangesGivesOneResetAndFreshUsages)
     EXPECT_EQ(f.cell(0, 3), "");
 
     // A reset still queued when the model dies is dropped.
-    f.cal.valuesChanged(std::vector<vellora::ChangeDetail>{});
+    f.cal.changed(std::vector<vellora::ChangeDetail>{});
     f.model = nullptr;
     korr::testing::pumpEvents();
 }
@@ -209,14 +209,14 @@ TEST(PinoutModelTest, CalibrationChangesRebuildTheRows)
     EXPECT_EQ(f.model->pinAt(0), nullptr);
 
     // The definition change sets the same calibration again and rebuilds.
-    f.cal.definitionChanged();
+    f.cal.constantsChanged();
     EXPECT_EQ(f.resets, 2);
     ASSERT_EQ(f.model->rowCount(), 1);
     EXPECT_EQ(f.cell(0, 0), "Z1");
 
     // Without an extension the model is empty.
     f.cal.extension.reset();
-    f.cal.definitionChanged();
+    f.cal.constantsChanged();
     EXPECT_EQ(f.model->rowCount(), 0);
     f.model->setCalibration(nullptr);
     EXPECT_EQ(f.model->calibration(), nullptr);

@@ -7,12 +7,12 @@
 // evaluating again must give the same value: never a crash, a hang or deep
 // recursion.
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 
 #include <array>
 #include <cmath>

@@ -13,8 +13,8 @@
 //
 // Texts: an object with a format text shows its values through the number
 // format built from it (NumberFormat); the four input kinds (switch input,
-// PWM selector, analogue input, output pin) show the pin names of the
-// calibration's pin model of their kind and read them back. An enumeration
+// PWM selector, analogue input, output pin) show the calibration's pin
+// names of their kind (PinNames) and read them back. An enumeration
 // index that names no enumeration of the definition leaves the object's
 // values numeric. Main thread only.
 #include "ecu/objects/EcuObject.h"
@@ -34,7 +34,7 @@ struct RangeValue
 };
 
 struct ComTypeConversion;
-class PinModel;
+class PinNames;
 
 class ComType : public EcuObject
 {
@@ -339,10 +339,11 @@ protected:
     Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
     bool inputKind(int which, const char* attributeName) const;
-    // The calibration's pin model of the object's input kind (the first of
+    // The calibration's pin names of the object's input kind (the first of
     // switch input, PWM selector, analogue input, output pin that it is);
-    // null for other objects and without a calibration.
-    PinModel* pinModel(ICalibration* calibration) const;
+    // null for other objects, without a calibration and for a calibration
+    // whose pins nothing names.
+    PinNames* pinNames(ICalibration* calibration) const;
     // The formatter's text of a real; a floating real of an object that is
     // not floating point is first made the smallest integer type that holds
     // the object's range for a hexadecimal or base-2 format, whose digits

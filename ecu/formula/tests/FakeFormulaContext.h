@@ -1,7 +1,7 @@
 #pragma once
 // A formula context for the tests: a definition (or none), system constants
 // by name, an object-changed signal and the calibration values are read from.
-#include "ecu/objects/formula/FormulaA2L.h"
+#include "ecu/formula/FormulaA2L.h"
 
 #include <map>
 #include <string>

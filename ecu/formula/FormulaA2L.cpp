@@ -1,4 +1,4 @@
-#include "ecu/objects/formula/FormulaA2L.h"
+#include "ecu/formula/FormulaA2L.h"
 
 #include "core/foundation/parsers/ParseSource.h"
 #include "ecu/definition/Vdf.h"

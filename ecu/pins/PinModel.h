@@ -24,13 +24,16 @@
 // first use (a2dPinModel, outPinModel, pwmPinModel, switchModel below) and
 // kept in an attachment of the calibration, which detaches them when the
 // calibration goes; a model a view still holds then computes nothing more.
-// Main thread only.
+// The models are the calibration's pin names (PinNames) once attachPinNames
+// has run for it: the options of the four input kinds then show and read
+// the names of the model of their kind. Main thread only.
 //
 // The text of an analogue row (the selector's list text) fills the open
 // placeholder of its name with the channel's "input_name" text, or with the
 // channel number when there is none: "A03: Throttle", "A03: 3".
 #include "core/models/model/Model.h"
-#include "ecu/objects/pins/PinUsage.h"
+#include "ecu/objects/PinNames.h"
+#include "ecu/pins/PinUsage.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,7 +70,7 @@ struct PinRow
     void resetUsage();
 };
 
-class PinModel : public korr::Model
+class PinModel : public korr::Model, public PinNames
 {
 public:
     PinModel(const PinModel&) = delete;
@@ -97,10 +100,10 @@ public:
     int indexOfId(std::int32_t id) const;
     // The row's name; "!O5 (Inverted)" for an inverted id; the number in
     // decimal for an id without a row.
-    korr::String textOf(std::int32_t id) const;
+    korr::String textOf(std::int32_t id) const override;
     // The id of the first row with that name; "!" name [" (Inverted)"]
     // gives the negated id; 0 for a text no row has.
-    std::int32_t idOf(const korr::String& text) const;
+    std::int32_t idOf(const korr::String& text) const override;
     std::int32_t lowestId() const { return lowestId_; }
     std::int32_t highestId() const { return highestId_; }
     bool isResetPending() const { return resetPending_; }
@@ -259,5 +262,8 @@ A2DPinModel& a2dPinModel(ICalibration& calibration);
 OutPinModel& outPinModel(ICalibration& calibration);
 PwmPinModel& pwmPinModel(ICalibration& calibration);
 SwitchModel& switchModel(ICalibration& calibration);
+// Makes the pin models the calibration's pin names (PinNameSource): what
+// every calibration runs when it is made, copies included.
+void attachPinNames(ICalibration& calibration);
 
 } // namespace vellora

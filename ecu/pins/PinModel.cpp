@@ -1,4 +1,4 @@
-#include "ecu/objects/pins/PinModel.h"
+#include "ecu/pins/PinModel.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
@@ -367,6 +367,30 @@ SwitchModel& switchModel(ICalibration& calibration)
 {
     PinModelSet& models = calibration.attachment<PinModelSet>();
     return models.get(models.switches);
+}
+
+namespace {
+
+PinNames& pinModelOfKind(ICalibration& calibration, PinKind kind)
+{
+    switch (kind) {
+    case PinKind::SwitchInput:
+        return switchModel(calibration);
+    case PinKind::PwmSelector:
+        return pwmPinModel(calibration);
+    case PinKind::AnalogInput:
+        return a2dPinModel(calibration);
+    case PinKind::OutputPin:
+        break;
+    }
+    return outPinModel(calibration);
+}
+
+} // namespace
+
+void attachPinNames(ICalibration& calibration)
+{
+    calibration.attachment<PinNameSource>().lookup = &pinModelOfKind;
 }
 
 // ---- A2DPinModel ----

@@ -13,8 +13,8 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/signals/Signal.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/memory/ChangeDetail.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 
 #include <functional>
 #include <memory>

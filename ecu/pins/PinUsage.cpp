@@ -1,11 +1,11 @@
-#include "ecu/objects/pins/PinUsage.h"
+#include "ecu/pins/PinUsage.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 #include "ecu/values/Var.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/pins/PinModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,16 @@
 
 namespace vellora::testing {
 
+// Names its pins with its pin models, as the calibrations do.
 class ExtendedCalibration : public MemoryCalibration
 {
 public:
-    using MemoryCalibration::MemoryCalibration;
+    explicit ExtendedCalibration(std::uint32_t base = 0, std::uint32_t size = 0x10000,
+                                 Vdf* vdf = nullptr)
+        : MemoryCalibration(base, size, vdf)
+    {
+        attachPinNames(*this);
+    }
 
     std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension; }
     std::optional<korr::String> systemConstant(const korr::String& name) const override

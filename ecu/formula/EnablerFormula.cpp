@@ -1,4 +1,4 @@
-#include "ecu/objects/formula/EnablerFormula.h"
+#include "ecu/formula/EnablerFormula.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "ecu/objects/pins/PinoutModel.h"
+#include "ecu/pins/PinoutModel.h"
 
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/objects/ICalibration.h"

@@ -1,6 +1,6 @@
-#include "ecu/objects/pins/PinModel.h"
+#include "ecu/pins/PinModel.h"
 
-#include "ecu/objects/pins/tests/PinTestFixture.h"
+#include "ecu/pins/tests/PinTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ecu/objects/formula/FormulaA2L.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "ecu/objects/formula/RuntimeFunction.h"
+#include "ecu/formula/RuntimeFunction.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include <gtest/gtest.h>

@@ -37,7 +37,7 @@
 #include "core/models/model/ModelEditorFactory.h"
 #include "ecu/memory/ChangeDetail.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/pins/PinUsage.h"
+#include "ecu/pins/PinUsage.h"
 
 #include <array>
 #include <cstddef>

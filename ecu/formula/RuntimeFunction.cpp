@@ -1,4 +1,4 @@
-#include "ecu/objects/formula/RuntimeFunction.h"
+#include "ecu/formula/RuntimeFunction.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"

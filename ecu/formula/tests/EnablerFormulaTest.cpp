@@ -1,7 +1,7 @@
-#include "ecu/objects/formula/EnablerFormula.h"
+#include "ecu/formula/EnablerFormula.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/Option.h"
-#include "ecu/objects/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/tests/MemoryCalibration.h"
 
 #include <gtest/gtest.h>

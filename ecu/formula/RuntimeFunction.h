@@ -26,10 +26,10 @@
 // Main thread only; formulas call back on that thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/parsers/ParseError.h"
+#include "ecu/formula/EnablerFormula.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/memory/EcuDataRef.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/formula/EnablerFormula.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 
 #include <memory>
 #include <string>

@@ -104,10 +104,10 @@ public:
     }
     std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
     korr::String storedPassword() override { return password; }
-    korr::String promptPassword(int, int& action) override
+    korr::String promptPassword(int, PasswordPromptAction& action) override
     {
         ++passwordPrompts;
-        action = 1; // cancel
+        action = PasswordPromptAction::Cancel;
         return korr::String();
     }
     EcuError showVerifyResult(ICalibration* readBack, bool) override

@@ -307,7 +307,7 @@ public:
         check();
         flags.push_back(status);
     }
-    int requestIgnoreCorruptedLogBlocks() override
+    IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks() override
     {
         check();
         ++corruptedLogQuestions;
@@ -335,7 +335,7 @@ public:
     }
 
     // The answer to the corrupted-log question, and how often it was asked.
-    int corruptedLogAnswer = 0;
+    IgnoreCorruptBlocks corruptedLogAnswer = IgnoreCorruptBlocks::No;
     int corruptedLogQuestions = 0;
     std::atomic<int> offThreadCalls{0};
     RequestId lastId = 0;

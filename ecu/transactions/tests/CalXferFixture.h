@@ -78,9 +78,9 @@ inline std::uint8_t byteAt(const ICalibration& image, std::uint32_t address)
 class CalXferHost : public FakeHost
 {
 public:
-    bool promptResetEcu(int kind) override
+    bool promptResetEcu(ResetPrompt kind) override
     {
-        resetPrompts.push_back(kind);
+        resetPrompts.push_back(int(kind));
         return true;
     }
     void onConnected(EcuError code) override { connected.push_back(code); }

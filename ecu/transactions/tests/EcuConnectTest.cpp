@@ -107,23 +107,23 @@ public:
             lookupFailure(lookups);
         return installed;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind, std::uint32_t) override
     {
         identified.push_back(identity);
-        identifiedPortKinds.push_back(portKind);
+        identifiedPortKinds.push_back(int(portKind));
         if (dropDefinitionOnIdentified)
             ecu()->setDefinition(nullptr);
     }
     korr::String storedPassword() override { return stored; }
-    korr::String promptPassword(int connectReason, int& action) override
+    korr::String promptPassword(int connectReason, PasswordPromptAction& action) override
     {
         promptReasons.push_back(connectReason);
-        action = 1;
+        action = PasswordPromptAction::Cancel;
         if (promptAnswers.empty())
             return korr::String();
         auto [answer, text] = promptAnswers.front();
         promptAnswers.pop_front();
-        action = answer;
+        action = PasswordPromptAction(answer);
         return korr::String::fromUtf8(text);
     }
     bool requestEngineStop() override
@@ -150,6 +150,7 @@ public:
     std::vector<int> identifiedPortKinds;
     bool dropDefinitionOnIdentified = false;
     korr::String stored;
+    // The actions by their numbers.
     std::deque<std::pair<int, std::string>> promptAnswers;
     std::vector<int> promptReasons;
     std::deque<bool> engineStopAnswers;

@@ -112,14 +112,14 @@ public:
         }
         return installed;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t rate) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind, std::uint32_t rate) override
     {
-        identified.push_back({identity, portKind, rate});
+        identified.push_back({identity, int(portKind), rate});
     }
-    bool promptResetEcu(int kind) override
+    bool promptResetEcu(ResetPrompt kind) override
     {
-        resetPrompts.push_back(kind);
-        return kind == 2 ? resetAnswer : true;
+        resetPrompts.push_back(int(kind));
+        return kind == ResetPrompt::AfterProgramming ? resetAnswer : true;
     }
     std::uint32_t currentBaudRate() override { return baudRate; }
     void changeBaudRate(std::uint32_t rate) override { baudChanges.push_back(rate); }

@@ -43,10 +43,10 @@ public:
         ecu()->setDefinition(definition.get());
     }
     std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind, std::uint32_t) override
     {
         identified.push_back(identity);
-        portKinds.push_back(portKind);
+        portKinds.push_back(int(portKind));
     }
     void onCommsStatus(RequestId id, EcuError code) override
     {

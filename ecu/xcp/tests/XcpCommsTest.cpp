@@ -59,11 +59,11 @@ public:
     }
     void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
     RequestId nextTransactionId() override { return ++lastId; }
-    void onIdentified(const vellora::EcuIdentity& identity, int portKind,
+    void onIdentified(const vellora::EcuIdentity& identity, vellora::PortKind portKind,
                       std::uint32_t baudRate) override
     {
         identified.push_back(identity);
-        lines.push_back("identified port " + std::to_string(portKind) + " baud " +
+        lines.push_back("identified port " + std::to_string(int(portKind)) + " baud " +
                         std::to_string(baudRate));
     }
 
@@ -98,7 +98,7 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EngineFixture f;
     ASSERT_NE(f.xcp, nullptr);
     EXPECT_EQ(f.xcp->factory(), f.factory);
-    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), vellora::ProtocolKind::Xcp);
+    EXPECT_EQ(vellora::protocolKind(f.xcp->protocolSpec()), vellora::ProtocolKind::Xcp);
     EXPECT_EQ(f.comms->status(), 0u);
     for (int i = 0; i < int(XcpComms::kStatusBlockSize); ++i)
         EXPECT_EQ(f.xcp->statusBlock()[i], 0);
@@ -132,18 +132,23 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EXPECT_TRUE(f.mediator.flags.empty());
 
     // Controls without a worker do nothing; the rest of the interface is
-    // inert for XCP.
+    // inert for XCP, and of the capabilities it has recovery only (the comms
+    // API queues nothing for the others).
     f.comms->refreshLiveData();
     EXPECT_FALSE(f.xcp->rangesPending());
     f.comms->setMeasurementRate(20.0);
     f.comms->cancelRequest(5);
-    f.comms->disconnect(1);
-    EXPECT_EQ(f.comms->currentBaudRate(), 0u);
+    f.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_DOUBLE_EQ(f.comms->measurementRate(), 0.0);
     EXPECT_EQ(f.comms->maxPacketSize(), 0u);
     EXPECT_FALSE(f.comms->isStopping());
-    EXPECT_EQ(f.comms->readSecurityState(), 0u);
-    EXPECT_EQ(f.comms->downloadEcuLog(korr::String("x"), false), 0u);
+    EXPECT_EQ(f.comms->capability<vellora::CommsBaudControl>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsLinkTuning>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsSecurity>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsCalibrationStore>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsTransfers>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsEcuFiles>(), nullptr);
+    EXPECT_NE(f.comms->capability<vellora::CommsRecovery>(), nullptr);
     EXPECT_TRUE(f.mediator.lines.empty());
     EXPECT_EQ(f.mediator.lastId, 0u);
 }
@@ -166,7 +171,9 @@ TEST(XcpComms, APortThatCannotBeMadeIsNotConnected)
     EXPECT_EQ(comms->connect(), vellora::ecuerror::kInvalidPort);
     EXPECT_EQ(dynamic_cast<XcpComms*>(comms.get())->worker(), nullptr);
     EXPECT_EQ(comms->status(), 0u);
-    EXPECT_THROW(comms->openForRecovery(korr::String("a.rpg"), {}), korr::InternalException);
+    EXPECT_THROW(
+        comms->capability<vellora::CommsRecovery>()->openForRecovery(korr::String("a.rpg"), {}),
+        korr::InternalException);
     EXPECT_EQ(mediator.lastId, 0u);
 }
 

@@ -235,11 +235,15 @@ public:
     void stopPlayback();
     bool isPlaying() const { return playing_.load(); }
 
-    // ---- Clocks (settable for tests) ----
+    // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
     using ClockFn = std::function<std::uint64_t()>;
     void setClock(ClockFn clock);
     std::uint64_t nowMs() const;
+    // The slow-comms pause of `milliseconds` (kSlowCommsMs) at the start of
+    // an idle step; the default sleeps that long.
+    using PauseFn = std::function<void(unsigned milliseconds)>;
+    void setSlowCommsPause(PauseFn pause);
 
     // ---- Observers ----
     int state() const { return state_.load(); }
@@ -465,7 +469,9 @@ public:
     std::atomic<bool> drivenSteps_{false};
 
 private:
+    void slowCommsPause();
+
     ClockFn clock_;
+    PauseFn slowCommsPause_;
     mutable std::mutex clockMutex_;
 };
-

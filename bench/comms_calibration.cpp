@@ -13,14 +13,13 @@
 #include "ecu/commsapi/ICommsClient.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include "bench/WxBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 using namespace vellora;
@@ -59,31 +58,6 @@ public:
     int failures = 0;
 };
 
-class BigCalibration : public ICalibration
-{
-public:
-    explicit BigCalibration(Vdf* vdf) : vdf_(vdf), bytes(kSize) {}
-    Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 0; }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t*) const override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(data, bytes.data() + ref.address, ref.size);
-        return true;
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t,
-                    std::uint8_t) override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(bytes.data() + ref.address, data, ref.size);
-        return true;
-    }
-    Vdf* vdf_;
-    std::vector<std::uint8_t> bytes;
-};
-
 void pump()
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
@@ -95,7 +69,7 @@ struct Rig
     FakeEcuLine line{kBaud};
     QuietClient client;
     Vdf vdf;
-    BigCalibration calibration{&vdf};
+    test::MemoryCalibration calibration{0, kSize, &vdf};
     std::unique_ptr<KorrComms> engine;
     std::shared_ptr<FakeEcuBlocks> blocks;
 

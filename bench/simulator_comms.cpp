@@ -18,7 +18,7 @@
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include "bench/WxBenchmarkMain.h"
 
@@ -65,33 +65,16 @@ public:
 };
 
 // The host's copy of the calibration region.
-class RegionCalibration : public ICalibration
+class RegionCalibration : public test::MemoryCalibration
 {
 public:
-    explicit RegionCalibration(Vdf* vdf) : vdf_(vdf), bytes(kCalSize)
+    explicit RegionCalibration(Vdf* vdf) : MemoryCalibration(kCalStart, kCalSize, vdf)
     {
+        std::vector<std::uint8_t> bytes(kCalSize);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = std::uint8_t(i * 7 + 3);
+        poke(kCalStart, bytes);
     }
-    Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 0; }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t*) const override
-    {
-        if (ref.address < kCalStart || ref.end() > std::uint64_t(kCalStart) + kCalSize)
-            return false;
-        std::memcpy(data, bytes.data() + (ref.address - kCalStart), ref.size);
-        return true;
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t,
-                    std::uint8_t) override
-    {
-        if (ref.address < kCalStart || ref.end() > std::uint64_t(kCalStart) + kCalSize)
-            return false;
-        std::memcpy(bytes.data() + (ref.address - kCalStart), data, ref.size);
-        return true;
-    }
-    Vdf* vdf_;
-    std::vector<std::uint8_t> bytes;
 };
 
 // A bare port adapter: its device thread answers every two request bytes

@@ -6,7 +6,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,10 @@
 
 namespace vellora::testing {
 
-class ExtendedCalibration : public MemoryCalibration
-{
-public:
-    using MemoryCalibration::MemoryCalibration;
-
-    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension; }
-    std::optional<korr::String> systemConstant(const korr::String& name) const override
-    {
-        return std::nullopt;
-    }
-
-    std::shared_ptr<EcuDefExtension> extension;
-};
-
 struct PinFixture
 {
     Vdf vdf;
-    ExtendedCalibration cal{0, 0x1000, &vdf};
+    test::MemoryCalibration cal{0, 0x1000, &vdf};
 
     PinFixture() { vdf.attachCalibration(&cal); }
 

@@ -328,7 +328,7 @@ TEST(PinUsageTest, NothingWithoutDefinitionOrExtension)
     EXPECT_FALSE(usage.computed);
     EXPECT_FALSE(usage.computeForA2D(f.cal, 1));
 
-    vellora::testing::ExtendedCalibration bare;
+    vellora::test::MemoryCalibration bare;
     bare.extension = EcuDefExtension::create();
     usage.compute(bare, pin);
     EXPECT_FALSE(usage.computed);

@@ -14,7 +14,7 @@
 #include "app/simulator/EcuSimulation.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortProxy.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -38,12 +38,11 @@ constexpr std::uint32_t kCalStart = 0x8000;
 constexpr std::uint32_t kCalSize = 64 * 1024;
 constexpr int kRoundTrips = 2000;
 
-class QuietClient : public ICommsClient
+// Tells when the request it waits for finished (the statuses of the
+// others are not kept).
+class QuietClient : public test::NullCommsClient
 {
 public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
     void onCommsStatus(RequestId id, EcuError code) override
     {
         if (id == waiting) {
@@ -51,17 +50,10 @@ public:
             result = code;
         }
     }
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override { ++failures; }
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++last; }
 
-    RequestId last = 0;
     RequestId waiting = 0;
     bool finished = false;
     EcuError result = 0;
-    int failures = 0;
 };
 
 // The host's copy of the calibration region.

@@ -123,7 +123,7 @@ protected:
         return state->writes.size();
     }
 
-    FakeMediator client;
+    NullCommsClient client;
     Vdf vdf;
     std::shared_ptr<FakePortState> state;
     std::shared_ptr<FakePortFactory> factory;

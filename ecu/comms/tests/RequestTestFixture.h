@@ -32,10 +32,7 @@ protected:
         ProtocolSpec protocol = protocolSpecForKind(1);
         protocol.readLength = protocol.writeLength = 64;
         vdf->setDefaultProtocol(protocol);
-        client.messages.clear();
-        client.statuses.clear();
-        client.progress.clear();
-        client.failures.clear();
+        client.clearRecords();
     }
     void TearDown() override
     {
@@ -89,14 +86,7 @@ protected:
         return code;
     }
 
-    std::vector<korr::String> messagesOf(RequestId id) const
-    {
-        std::vector<korr::String> out;
-        for (const auto& m : client.messages)
-            if (m.id == id)
-                out.push_back(m.text);
-        return out;
-    }
+    std::vector<korr::String> messagesOf(RequestId id) const { return client.messageTexts(id); }
 
     // Under the port's lock.
     template <class F>
@@ -121,7 +111,7 @@ protected:
     comms::KorrComms::Tick tick;
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
-    FakeMediator client;
+    NullCommsClient client;
     DataListenerRegistry registry;
     std::unique_ptr<Vdf> ownedVdf;
     Vdf* vdf = nullptr;

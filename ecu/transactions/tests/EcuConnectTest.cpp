@@ -1,6 +1,6 @@
 #include "ecu/transactions/EcuConnect.h"
 
-#include "core/runtime/settings/Settings.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/Port.h"
 #include "ecu/definition/Vdf.h"
@@ -128,24 +128,6 @@ public:
     std::deque<bool> engineStopAnswers;
 };
 
-// User settings held in memory.
-class MemorySettings : public korr::ISettings
-{
-public:
-    bool setValue(const korr::String& key, const korr::Variant& value) override
-    {
-        values[key] = value;
-        return true;
-    }
-    korr::Variant value(const korr::String& key, const korr::Variant& fallback) const override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? fallback : it->second;
-    }
-    void remove(const korr::String& key) override { values.erase(key); }
-    std::map<korr::String, korr::Variant> values;
-};
-
 // Installs user settings for one test.
 class SettingsScope
 {
@@ -155,7 +137,7 @@ public:
         korr::setUserSettingsAccessor([this] { return &settings; });
     }
     ~SettingsScope() { korr::setUserSettingsAccessor({}); }
-    MemorySettings settings;
+    korr::MemorySettings settings;
 };
 
 // Turns the commissioning check on for one test.

@@ -13,13 +13,12 @@
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace xcp_memory_link_test {
 
@@ -85,10 +84,9 @@ struct Link
     {
         const XcpTransactionId id = request->transactionId();
         async->postRequest(std::move(request));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         EcuError code = 1;
         bool done = false;
-        while (!done && std::chrono::steady_clock::now() < until) {
+        korr::testing::waitUntil([&] {
             async->deliverEvents([&](XcpEvent& event) {
                 if (const auto* c = event.get<xcpevent::Completion>(); c && c->id == id) {
                     code = c->code;
@@ -98,9 +96,8 @@ struct Link
                 }
                 events.push_back(std::move(event));
             });
-            if (!done)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return done;
+        });
         return code;
     }
 

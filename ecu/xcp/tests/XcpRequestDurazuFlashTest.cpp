@@ -234,23 +234,24 @@ protected:
         request->setTiming(timing);
         async->postRequest(std::move(request));
         DurazuOutcome outcome;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
         bool prodded = false;
-        while (!outcome.code && std::chrono::steady_clock::now() < deadline) {
-            async->deliverEvents([&](vellora::XcpEvent& event) {
-                if (const auto* m = event.get<xcpevent::Message>(); m && m->id == kId)
-                    outcome.messages.emplace_back(int(m->level), m->text.toUtf8());
-                if (const auto* p = event.get<xcpevent::Progress>(); p && p->id == kId)
-                    outcome.progress.push_back(p->fraction);
-                if (const auto* c = event.get<xcpevent::Completion>(); c && c->id == kId)
-                    outcome.code = c->code;
-            });
-            if (whileRunning && !prodded && !outcome.messages.empty()) {
-                prodded = true;
-                whileRunning(kId);
-            }
-            std::this_thread::sleep_for(2ms);
-        }
+        korr::testing::waitUntil(
+            [&] {
+                async->deliverEvents([&](vellora::XcpEvent& event) {
+                    if (const auto* m = event.get<xcpevent::Message>(); m && m->id == kId)
+                        outcome.messages.emplace_back(int(m->level), m->text.toUtf8());
+                    if (const auto* p = event.get<xcpevent::Progress>(); p && p->id == kId)
+                        outcome.progress.push_back(p->fraction);
+                    if (const auto* c = event.get<xcpevent::Completion>(); c && c->id == kId)
+                        outcome.code = c->code;
+                });
+                if (whileRunning && !prodded && !outcome.messages.empty()) {
+                    prodded = true;
+                    whileRunning(kId);
+                }
+                return outcome.code.has_value();
+            },
+            limit);
         return outcome;
     }
 

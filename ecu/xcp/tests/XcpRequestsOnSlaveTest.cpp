@@ -21,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace xcp_requests_on_slave_tests {
 
@@ -243,11 +242,10 @@ TEST_P(XcpRequestsOnSlave, TheWorkerUnlocksWhatAWriteFindsLocked)
     worker.postVerifyEpk(3, 0x100, "EPK");
 
     Recorder recorder;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.completion(3) == 1 && std::chrono::steady_clock::now() < end) {
+    korr::testing::waitUntil([&] {
         worker.deliverEvents([&](vellora::XcpEvent& event) { recorder.postEvent(event); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return recorder.completion(3) != 1;
+    });
     worker.stop();
     worker.join();
     EXPECT_EQ(recorder.completion(1), 0u);

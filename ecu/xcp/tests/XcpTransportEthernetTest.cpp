@@ -3,6 +3,7 @@
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "platform/tcp/TcpSocket.h"
 #include "platform/udp/UdpSocket.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,13 @@ public:
 // Waits, with a generous bound, until the transport delivers something.
 vellora::EcuError receiveWithin(vellora::XcpTransport& transport, XcpReceiveRecord& record)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     vellora::EcuError result = 0;
-    do {
-        result = transport.receive(record);
-        if (result != 0x4000001)
-            return result;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < until);
+    korr::testing::waitUntil(
+        [&] {
+            result = transport.receive(record);
+            return result != 0x4000001;
+        },
+        std::chrono::seconds(5));
     return result;
 }
 
@@ -222,11 +222,12 @@ TEST(XcpTransportTcp, SendFailures)
     // The slave goes away without reading: the connection is reset.
     korr::platform::tcpCloseDescriptor(f.peer);
     f.peer = -1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        result = f.transport->send(netSlot({0xFD}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (result == (0x2000000u | 28) && std::chrono::steady_clock::now() < until);
+    korr::testing::waitUntil(
+        [&] {
+            result = f.transport->send(netSlot({0xFD}));
+            return result != (0x2000000u | 28);
+        },
+        std::chrono::seconds(5));
     EXPECT_EQ(result, 0x2000000u | 18);
     EXPECT_TRUE(f.sink->hasText("XCP TCP write failed: "));
 }

@@ -6,12 +6,12 @@
 #include "ecu/xcp/XcpTransportUdp.h"
 #include "ecu/xcp/XcpWriteCache.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace xcp_writes_on_slave_tests {
 
@@ -39,26 +39,26 @@ public:
 
     // Drains the worker's events until `done` or the time limit.
     bool runUntil(const std::function<bool()>& done,
-                  std::chrono::seconds limit = std::chrono::seconds(20))
+                  std::chrono::milliseconds limit = korr::testing::kEventWait)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
+        return korr::testing::waitUntil(
+            [&] {
+                if (done())
+                    return true;
+                worker->deliverEvents([&](vellora::XcpEvent& event) {
+                    if (auto* c = std::get_if<xcpevent::Completion>(&event.value)) {
+                        if (c->function)
+                            c->function(c->code);
+                        completions[c->id] = c->code;
+                    } else if (auto* l = std::get_if<xcpevent::LiveData>(&event.value)) {
+                        live.push_back(*l);
+                    } else if (auto* s = std::get_if<xcpevent::SlaveStatus>(&event.value)) {
+                        statuses.push_back(*s);
+                    }
+                });
                 return false;
-            worker->deliverEvents([&](vellora::XcpEvent& event) {
-                if (auto* c = std::get_if<xcpevent::Completion>(&event.value)) {
-                    if (c->function)
-                        c->function(c->code);
-                    completions[c->id] = c->code;
-                } else if (auto* l = std::get_if<xcpevent::LiveData>(&event.value)) {
-                    live.push_back(*l);
-                } else if (auto* s = std::get_if<xcpevent::SlaveStatus>(&event.value)) {
-                    statuses.push_back(*s);
-                }
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            },
+            limit);
     }
 
     std::atomic<vellora::XcpTransactionId> last{100};

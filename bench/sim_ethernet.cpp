@@ -88,7 +88,7 @@ struct Simulator
         sim.setup(korr::String("COM"), vdf.get());
         sim.setQlsPath(korr::String::fromUtf8((folder / "log.qls").string()));
         sim.start();
-        auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+        auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
         while (transport && transport->localPort() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         port = transport ? transport->localPort() : 0;

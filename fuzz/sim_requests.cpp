@@ -37,7 +37,7 @@ public:
         data_ += got;
         left_ -= got;
         if (left_ == 0)
-            sim_.drivenSteps_.store(false);
+            sim_.setDrivenSteps(false);
         return got == count ? 0 : vellora::ecuerror::kTimeout;
     }
     vellora::EcuError readAppend(std::vector<std::uint8_t>& bytes, std::size_t count,
@@ -126,11 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim.setState(EcuSimulation::kIdle);
 
     s.port->feed(data + 3, size - 3);
-    sim.drivenSteps_.store(s.port->left() > 0);
+    sim.setDrivenSteps(s.port->left() > 0);
     // Every pass takes at least one byte while input is left.
     for (std::size_t pass = 0; pass < size + 8 && s.port->left() > 0; ++pass)
         sim.loopStep();
-    sim.drivenSteps_.store(false);
+    sim.setDrivenSteps(false);
     // A transfer left half-way ends at its next pass (no more input).
     sim.loopStep();
     sim.setState(EcuSimulation::kIdle);

@@ -4,6 +4,7 @@
 // per receive, after a first byte that picks the link's MAX_CTO and byte
 // order. Nothing the slave sends may raise out of a step, crash, or make the
 // core allocate without bound; the run ends after a fixed number of steps.
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
@@ -126,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         core.addRequest(std::make_unique<vellora::XcpRequestConnect>(core, 1));
     }
     if (flavour & 0x08)
-        core.queueUnlock(vellora::XcpRequestUnlock::kCalPag);
+        core.queueUnlock(vellora::xcp::kResourceCalPag);
     core.addRequest(std::make_unique<vellora::XcpRequestIdentify>(core, 2));
     core.addRequest(
         std::make_unique<vellora::XcpRequestVerifyEPK>(core, 3, 0x1000, "EPK text of the ECU"));
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core.addRequest(std::make_unique<vellora::XcpRequestRead>(
         core, 4, vellora::XcpAddressRange{0x2000, (flavour & 0x20) ? 600u : 20u, 0}, 2));
     if (flavour & 0x10)
-        core.queueUnlock(vellora::XcpRequestUnlock::kPgm);
+        core.queueUnlock(vellora::xcp::kResourcePgm);
 
     for (int i = 0; i < 3000 && core.requestCount() > 0; ++i)
         core.step();

@@ -1,18 +1,24 @@
 // The simulated ECU's engine: the two instances, the thread loop, the port
 // adapter's host side, the device side, fault switches, the extended baud
-// rate and the paths.
+// rate, the paths, the set-up from a definition with the identity header,
+// the serial number and calibration files, and the engine's access to the
+// memory image.
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EcuSimCal.h"
 #include "app/simulator/EthernetEcuSimulator.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/values/EcuRaw.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -55,6 +61,21 @@ std::uint64_t steadyMs()
     return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count());
+}
+
+// Same identity text, region count, and per region the same start and size.
+bool sameLayout(const vellora::Vdf& a, const vellora::Vdf& b)
+{
+    if (a.name() != b.name() || a.version() != b.version() || a.regionCount() != b.regionCount())
+        return false;
+    for (int i = 0; i < a.regionCount(); ++i) {
+        const vellora::Region* ra = a.regionAt(i);
+        const vellora::Region* rb = b.regionAt(i);
+        if (!ra || !rb || ra->start() != rb->start() || ra->size() != rb->size() ||
+            ra->addressExtension() != rb->addressExtension())
+            return false;
+    }
+    return true;
 }
 
 } // namespace simengine
@@ -213,10 +234,11 @@ void EcuSimulation::shutdown()
 }
 
 EcuSimulation::EcuSimulation(int mode)
-    : mode_(mode), portKindName_(mode == kEthernetMode ? "Ethernet" : "COM")
+    : mode_(mode), portKindName_(mode == kEthernetMode ? "Ethernet" : "COM"), requests_(*this),
+      playback_(*this, lock_), isp_(*this)
 {
     typeName_ = portKindName_.toUtf8();
-    memory_ = makeMemoryImage();
+    memory_ = std::make_shared<EcuSimCal>();
     connectIspSlots();
 }
 
@@ -330,9 +352,9 @@ void EcuSimulation::run()
 
 void EcuSimulation::resetForRun()
 {
-    securityPosition_.store(0);
+    requests_.resetSecurityPosition();
     state_.store(kIdle);
-    writeChannel(comok_, kComokReset);
+    writeChannel(layout_.comok, kComokReset);
     currentBaud_.store(0);
     resetTxBaudEx();
     const std::uint64_t now = nowMs();
@@ -374,14 +396,14 @@ void EcuSimulation::loopStep()
 
 void EcuSimulation::idleStep()
 {
-    if (runTime_.isPresent()) {
+    if (layout_.runTime.isPresent()) {
         const double seconds = double(nowMs() - runTimeStartMs_.load()) / 1000.0;
-        const double scale = runTimeScale_ == 0.0 ? 1.0 : runTimeScale_;
-        writeChannelNumber(runTime_,
-                           korr::TypedNumber::fromDouble((seconds - runTimeOffset_) / scale));
+        const double scale = layout_.runTimeScale == 0.0 ? 1.0 : layout_.runTimeScale;
+        writeChannelNumber(layout_.runTime, korr::TypedNumber::fromDouble(
+                                                (seconds - layout_.runTimeOffset) / scale));
     }
-    rxBuffer_.clear();
-    scratchBuffer_.clear();
+    requests_.startRequest();
+    std::vector<std::uint8_t>& rxBuffer = requests_.requestBytes();
     SimRequest request;
 
     if (slowComms_.load())
@@ -389,28 +411,28 @@ void EcuSimulation::idleStep()
 
     // Waiting for the first byte of a request: nothing is owed to the host.
     setDeviceIdle(true);
-    const bool got = deviceRead(rxBuffer_, 1);
+    const bool got = deviceRead(rxBuffer, 1);
     setDeviceIdle(false);
-    if (!got && rxBuffer_.empty())
+    if (!got && rxBuffer.empty())
         return;
 
-    if (dropNextByte_.load() && !rxBuffer_.empty()) {
-        rxBuffer_.erase(rxBuffer_.begin());
+    if (dropNextByte_.load() && !rxBuffer.empty()) {
+        rxBuffer.erase(rxBuffer.begin());
         dropNextByte_.store(false);
-    } else if (repeatNextByte_.load() && !rxBuffer_.empty()) {
-        rxBuffer_.insert(rxBuffer_.begin(), rxBuffer_.front());
+    } else if (repeatNextByte_.load() && !rxBuffer.empty()) {
+        rxBuffer.insert(rxBuffer.begin(), rxBuffer.front());
         repeatNextByte_.store(false);
     }
-    if (rxBuffer_.empty())
+    if (rxBuffer.empty())
         return;
 
-    std::size_t needed = vellora::comms::decodeRequest(extendedCodec_, rxBuffer_, request);
+    std::size_t needed = vellora::comms::decodeRequest(layout_.extendedCodec, rxBuffer, request);
     while (needed > 0) {
-        if (!deviceRead(rxBuffer_, needed)) {
+        if (!deviceRead(rxBuffer, needed)) {
             errorReply();
             return;
         }
-        needed = vellora::comms::decodeRequest(extendedCodec_, rxBuffer_, request);
+        needed = vellora::comms::decodeRequest(layout_.extendedCodec, rxBuffer, request);
     }
 
     if ((request.kind == vellora::comms::requestkind::kRead ||
@@ -430,30 +452,30 @@ void EcuSimulation::errorReply()
 {
     static const std::uint8_t kError[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     deviceWrite(kError, 4);
-    writeChannel(comok_, kComokReset);
+    writeChannel(layout_.comok, kComokReset);
 }
 
 void EcuSimulation::noteGoodReply()
 {
-    if (comok_.isPresent()) {
-        const std::int64_t value = readChannelInt(comok_);
+    if (layout_.comok.isPresent()) {
+        const std::int64_t value = readChannelInt(layout_.comok);
         if (value != 0)
-            writeChannel(comok_, std::uint64_t(value - 1));
+            writeChannel(layout_.comok, std::uint64_t(value - 1));
     }
     replyTimerMs_.store(nowMs());
 }
 
 void EcuSimulation::handleTxBaudEx()
 {
-    if (!externalPort_ || !txBaudEx_.isPresent())
+    if (!externalPort_ || !layout_.txBaudEx.isPresent())
         return;
-    const korr::TypedNumber channel = readChannel(txBaudEx_);
+    const korr::TypedNumber channel = readChannel(layout_.txBaudEx);
     std::uint64_t rate = 0;
-    if (!baudTable_.empty()) {
-        const auto it = baudTable_.find(std::uint32_t(channel.toInt64()));
-        rate = it == baudTable_.end() ? 0 : it->second;
-    } else if (txBaudExConversion_) {
-        const double converted = txBaudExConversion_(channel.value);
+    if (!layout_.baudTable.empty()) {
+        const auto it = layout_.baudTable.find(std::uint32_t(channel.toInt64()));
+        rate = it == layout_.baudTable.end() ? 0 : it->second;
+    } else if (layout_.txBaudExConversion) {
+        const double converted = layout_.txBaudExConversion(channel.value);
         rate = converted > 0.0 && converted < 4294967296.0 ? std::uint64_t(converted) : 0;
     } else {
         const std::int64_t value = channel.toInt64();
@@ -640,8 +662,8 @@ bool EcuSimulation::isSecured()
     {
         std::lock_guard guard(lock_);
         flag = secured_.load();
-        if (definition() && secstat_.isPresent()) {
-            const bool now = (readChannelInt(secstat_) & 0x80) != 0;
+        if (definition() && layout_.secstat.isPresent()) {
+            const bool now = (readChannelInt(layout_.secstat) & 0x80) != 0;
             if (now != flag) {
                 secured_.store(now);
                 flag = now;
@@ -661,11 +683,200 @@ void EcuSimulation::setSecured(bool secured)
         if (secured == secured_.load())
             return;
         secured_.store(secured);
-        if (secstat_.isPresent()) {
-            std::int64_t value = readChannelInt(secstat_);
+        if (layout_.secstat.isPresent()) {
+            std::int64_t value = readChannelInt(layout_.secstat);
             value = secured ? (value | 0x80) : (value & ~std::int64_t(0x80));
-            writeChannel(secstat_, std::uint64_t(value));
+            writeChannel(layout_.secstat, std::uint64_t(value));
         }
     }
     securedChanged(secured);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up from a definition.
+
+void EcuSimulation::setup(const korr::String& portKindName, vellora::Vdf* definition)
+{
+    std::lock_guard guard(lock_);
+    // 1. Forget what the last definition gave.
+    layout_.clear();
+    requests_.clearBlobs();
+    definition_ = definition;
+
+    // 2. Memory laid out for another definition starts empty.
+    if (memory_->definition() != definition || !definition) {
+        memory_->setDefinition(definition);
+        if (definition)
+            definition->attachCalibration(memory_.get());
+    }
+
+    // 4. The port kind (its protocol's decoder is in the layout).
+    portKindName_ = portKindName;
+    typeName_ = portKindName.toUtf8();
+    requests_.resetSecurityPosition();
+    if (!definition)
+        return;
+
+    // 3 to 15 but 12: what the simulator drives and reads (SimLayout).
+    layout_.readFrom(*definition, portKindName);
+    // 12. Blob memory: one slot per declared number, buffers made on first
+    // access.
+    requests_.layOutBlobs(definition->blobs());
+    // 15. The serial number, when the definition has a place for it.
+    writeSerialNumber();
+}
+
+void EcuSimulation::writeSerialNumber()
+{
+    const SimChannelRef& ref = layout_.serialNumberRef;
+    if (!ref.isPresent())
+        return;
+    std::vector<std::uint8_t> bytes(ref.size, 0);
+    for (std::uint32_t i = 0; i < ref.size && i < 8; ++i)
+        bytes[ref.size - 1 - i] = std::uint8_t(serialNumber_ >> (8 * i));
+    writeMemory(ref.address, std::uint16_t(ref.bank), bytes.data(), bytes.size());
+}
+
+void EcuSimulation::setHeader(const std::array<std::uint8_t, kIdentityHeaderSize>& header)
+{
+    std::lock_guard guard(lock_);
+    writeMemory(kIdentityHeaderAddress, 0, header.data(), header.size());
+    header_ = header;
+}
+
+void EcuSimulation::setSerialNumber(std::uint32_t low, std::uint32_t high)
+{
+    {
+        std::lock_guard guard(lock_);
+        serialNumber_ = (std::uint64_t(high) << 32) | low;
+        if (definition())
+            writeSerialNumber();
+    }
+    if (ethernet_) {
+        ethernet_->setListenAddress(listenAddress());
+        ethernet_->refreshBeacon(*this);
+        ethernet_->stopEventLoop();
+        ethernet_->clearStopped();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calibration files and the memory image.
+
+void EcuSimulation::loadCalibration(const korr::String& path)
+{
+    vellora::Vdf* definition = this->definition();
+    if (!definition)
+        return;
+    try {
+        // The file's own definition: ours when the identities match, else
+        // the installed one it names.
+        auto holder = std::make_shared<vellora::Vdf>(*definition);
+        std::vector<korr::String> warnings;
+        std::unique_ptr<vellora::Calibration> file =
+            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+        if (!file || !file->vdf())
+            return;
+        std::lock_guard guard(lock_);
+        std::lock_guard memoryGuard(memory_->mutex());
+        if (!simengine::sameLayout(*file->vdf(), *definition))
+            return;
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < definition->regionCount(); ++i) {
+            const vellora::Region* region = definition->regionAt(i);
+            if (!region || region->size() == 0)
+                continue;
+            const vellora::EcuDataRef range{region->start(), region->size(), 0};
+            bytes.assign(region->size(), 0);
+            if (file->readBytes(range, bytes.data()))
+                memory_->writeRaw(range, bytes.data());
+        }
+    } catch (const std::exception&) {
+        // A file that cannot be read leaves the memory as it was.
+    }
+}
+
+void EcuSimulation::saveCalibration(const korr::String& path)
+{
+    std::lock_guard guard(lock_);
+    vellora::Vdf* definition = this->definition();
+    if (!definition)
+        return;
+    vellora::Calibration file(*definition);
+    file.retain();
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < definition->regionCount(); ++i) {
+        const vellora::Region* region = definition->regionAt(i);
+        if (!region || region->size() == 0 || file.regionBlockSize(i) == 0)
+            continue;
+        const vellora::EcuDataRef range{region->start(), region->size(), 0};
+        bytes.assign(region->size(), 0);
+        memory_->readRaw(range, bytes.data());
+        file.writeBytes(range, bytes.data(), vellora::ICalibration::kTransferState, 0);
+    }
+    file.release();
+    // Failures to write the file reach the caller.
+    file.save(path);
+}
+
+bool EcuSimulation::takeMemoryChanged()
+{
+    return memory_->takeChanged();
+}
+
+void EcuSimulation::readMemory(std::uint32_t address, std::uint16_t bank, std::uint8_t* out,
+                               std::size_t size)
+{
+    memory_->readRaw({address, std::uint32_t(size), bank}, out);
+}
+
+void EcuSimulation::writeMemory(std::uint32_t address, std::uint16_t bank, const std::uint8_t* data,
+                                std::size_t size)
+{
+    memory_->writeRaw({address, std::uint32_t(size), bank}, data);
+}
+
+void EcuSimulation::writeMemoryMasked(std::uint32_t address, std::uint16_t bank, std::uint32_t size,
+                                      std::uint64_t value, std::uint64_t mask)
+{
+    memory_->writeMasked({address, size, bank}, value, mask, kWriteFlags, 0);
+}
+
+void EcuSimulation::clearMemory()
+{
+    memory_->clear();
+}
+
+void EcuSimulation::updateRegionChecksums()
+{
+    memory_->updateRegionChecksums();
+}
+
+// ---------------------------------------------------------------------------
+// Log playback and in-system programming.
+
+bool EcuSimulation::loadPlaybackLog(const korr::String& path)
+{
+    return playback_.load(path);
+}
+
+bool EcuSimulation::startPlayback()
+{
+    return playback_.start();
+}
+
+void EcuSimulation::stopPlayback()
+{
+    playback_.stop();
+}
+
+void EcuSimulation::coProImageUploaded()
+{
+    korr::postSignalToMainThread(coProIspSignal);
+}
+
+void EcuSimulation::connectIspSlots()
+{
+    ispSignal.connect(this, &EcuSimulation::applyIspImage);
+    coProIspSignal.connect(this, &EcuSimulation::applyCoProIspImage);
 }

@@ -11,30 +11,39 @@
 // and 1 ("Ethernet"). Both are created on first use and destroyed by
 // EcuSimulation::shutdown (also registered to run at process exit).
 //
-// The implementation is split by file:
-//   EcuSimulation.cpp          instances, thread loop, port adapter, device
-//                              side, fault switches, baud switching, paths
-//   EcuSimulationPlayback.cpp  log playback into memory
-//   EcuSimulationSetup.cpp     setup from a definition, memory access, header,
-//                              serial number, calibration files
-//   EcuSimulationRequests.cpp  request handling and block transfers
+// The engine itself holds the instances, the thread loop, the port adapter,
+// the device side, the fault switches, the extended baud rate, the paths,
+// the secured flag, the set-up from a definition and the memory image. It
+// composes the parts that own the rest of the state:
+//   SimLayout          what set-up takes from the definition (the objects
+//                      the simulator drives, regions, decoder, baud tables)
+//   SimRequestHandler  request handling and block transfers, with the unlock
+//                      position, blobs, the received firmware and buffers
+//   SimPlayback        log playback into memory
+//   SimIspReload       the restart after in-system programming
+// The engine's request, transfer, playback and ISP operations forward to
+// them.
 //
 // Threads: the main thread (setup, switches, paths), the simulator thread
 // (requests), the host's comms-engine thread (host side, beforeRead and
 // playback). setup, setExternalPort and setBaudRate are made with the thread
 // stopped. The fault switches, state and flags read across threads are
-// atomics; `lock_` guards paths, playback, the secured flag with its
-// read-modify-write and the calibration file load/save.
+// atomics; `lock_` guards paths, playback (SimPlayback takes it too), the
+// secured flag with its read-modify-write and the calibration file
+// load/save.
 #include "app/simulator/SimChannelRef.h"
 #include "app/simulator/SimInterfaces.h"
+#include "app/simulator/SimIspReload.h"
+#include "app/simulator/SimLayout.h"
+#include "app/simulator/SimPlayback.h"
 #include "app/simulator/SimRequest.h"
+#include "app/simulator/SimRequestHandler.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/TypedNumber.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortAdapter.h"
-#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 
 #include <array>
@@ -42,15 +51,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-namespace vellora {
-class IProtocol;
-} // namespace vellora
 
 namespace txcore {
 class EcuSimCal;
@@ -142,7 +146,7 @@ public:
     // Stops the device-side transport's event loop, if there is one.
     void requestStop() override;
 
-    // ---- Set-up and memory (EcuSimulationSetup.cpp) ----
+    // ---- Set-up and memory ----
     // Lays the simulator out from a definition (thread stopped). The
     // definition must outlive its use here.
     void setup(const korr::String& portKindName, vellora::Vdf* definition);
@@ -169,6 +173,10 @@ public:
     // The image itself (an ICalibration attached to the definition).
     EcuSimCal* memory() const { return memory_.get(); }
     vellora::Vdf* definition() const;
+    // What set-up took from the definition.
+    const SimLayout& layout() const { return layout_; }
+    // "COM" or "Ethernet" unless set-up named another port kind.
+    korr::String portKindName() const { return portKindName_; }
 
     // ---- Channel references ----
     // The reference's raw bits as a number of its type (no scaling).
@@ -186,6 +194,8 @@ public:
     // returns the device side to the in-process adapter.
     void setExternalPort(std::unique_ptr<vellora::comms::Port> port);
     vellora::comms::Port* externalPort() const { return externalPort_.get(); }
+    // The Ethernet instance's device-side transport while it has one.
+    ISimDeviceTransport* ethernetTransport() const { return ethernet_.get(); }
 
     // ---- Paths ----
     void setPath(PathIndex index, const korr::String& path);
@@ -229,11 +239,12 @@ public:
     bool isSecured();
     void setSecured(bool secured);
 
-    // ---- Log playback (EcuSimulationPlayback.cpp) ----
+    // ---- Log playback (SimPlayback) ----
     bool loadPlaybackLog(const korr::String& path);
     bool startPlayback();
     void stopPlayback();
-    bool isPlaying() const { return playing_.load(); }
+    bool isPlaying() const { return playback_.isPlaying(); }
+    SimPlayback& playback() { return playback_; }
 
     // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
@@ -248,7 +259,7 @@ public:
     // ---- Observers ----
     int state() const { return state_.load(); }
     std::uint32_t currentBaud() const { return currentBaud_.load(); }
-    std::uint8_t securityPosition() const { return securityPosition_.load(); }
+    std::uint8_t securityPosition() const { return requests_.securityPosition(); }
     const std::array<std::uint8_t, kIdentityHeaderSize>& header() const { return header_; }
     std::uint64_t serialNumber() const { return serialNumber_; }
 
@@ -298,6 +309,9 @@ public:
     void noteGoodReply();
     // The running flag as the device reads see it.
     bool keepRunning() const { return isRunning(); }
+    // Clears the running flag: the state loop ends after the current pass
+    // (a firmware download on an external port ends the thread this way).
+    void endRun() { clearRunFlag(); }
 
     // ---- Thread steps (tests and fuzzing may drive them directly) ----
     // One pass of the state loop (baud check, then the state's handler).
@@ -309,30 +323,40 @@ public:
     void checkBaudTimeout();
     void handleTxBaudEx();
     void resetTxBaudEx();
-    void playbackStep();
+    void playbackStep() { playback_.step(); }
     // Sets the state (request handling and tests).
     void setState(int state) { state_.store(state); }
+    // While set, the block transfers' waits go on as if the thread ran
+    // (SimRequestHandler::setDrivenSteps).
+    void setDrivenSteps(bool on) { requests_.setDrivenSteps(on); }
 
-    // ---- Request handling (EcuSimulationRequests.cpp) ----
+    // ---- Request handling (SimRequestHandler) ----
     // True when answered; false asks the idle step to purge.
-    bool handleRequest(SimRequest& request);
-    bool dispatchSpecial(SimRequest& request);
-    bool answerLogCodes(SimRequest& request, unsigned start);
-    bool handleBlob(SimRequest& request);
-    void receiveCalibration();
-    void receiveFirmware();
-    void sendCalibration();
-    void sendRawLog();
-    void sendBootloader();
-    void sendFirmware();
-    void sendFile(const korr::String& path);
-    void sendBlocks(const std::vector<std::uint8_t>& bytes);
+    bool handleRequest(SimRequest& request) { return requests_.handleRequest(request); }
+    bool dispatchSpecial(SimRequest& request) { return requests_.dispatchSpecial(request); }
+    bool answerLogCodes(SimRequest& request, unsigned start)
+    {
+        return requests_.answerLogCodes(request, start);
+    }
+    bool handleBlob(SimRequest& request) { return requests_.handleBlob(request); }
+    void receiveCalibration() { requests_.receiveCalibration(); }
+    void receiveFirmware() { requests_.receiveFirmware(); }
+    void sendCalibration() { requests_.sendCalibration(); }
+    void sendRawLog() { requests_.sendRawLog(); }
+    void sendBootloader() { requests_.sendBootloader(); }
+    void sendFirmware() { requests_.sendFirmware(); }
+    void sendFile(const korr::String& path) { requests_.sendFile(path); }
+    void sendBlocks(const std::vector<std::uint8_t>& bytes) { requests_.sendBlocks(bytes); }
+    const SimRequestHandler& requests() const { return requests_; }
 
-    // The byte the "ISP Enable Code" channel must hold before a firmware
-    // download (the value the host's programming writes).
-    static const std::uint8_t kIspEnableValue;
+    // The programming-enable value: the byte "ISP Enable Code" must hold
+    // before the simulated ECU accepts a firmware image. It is 1, the value
+    // the host's connect writes and the default of the host's programming
+    // setting ("ecu/isp_enable_code"), so an unchanged host programs the
+    // simulator.
+    static constexpr std::uint8_t kIspEnableValue = 1;
 
-    // ================= In-system programming (EcuSimulationIsp.cpp) ====
+    // ================= In-system programming (SimIspReload) ============
     // A firmware image programmed into the simulator is kept as a file in the
     // per-user application-data folder, identified, and the simulator restarts
     // on the installed definition of that ECU. Both reloads run on the main
@@ -340,8 +364,8 @@ public:
     //
     // The full paths of the two kept images ("SimISP.fin", "SimCoProISP.bin");
     // the folder is created when missing.
-    static korr::String ispImagePath();
-    static korr::String coProImagePath();
+    static korr::String ispImagePath() { return SimIspReload::ispImagePath(); }
+    static korr::String coProImagePath() { return SimIspReload::coProImagePath(); }
     // Called by the Ethernet upload (stream kind 2, any thread) once every
     // chunk of the co-processor image is in coProImagePath(): posts
     // coProIspSignal to the main thread, whose slot reloads.
@@ -349,14 +373,10 @@ public:
     // The slots (main thread): stop the thread, keep the image, identify it,
     // set up from its installed definition (keeping the port kind and serial
     // number), start the thread again.
-    void applyIspImage();
-    void applyCoProIspImage();
+    void applyIspImage() { isp_.applyIspImage(requests_.firmwareImage()); }
+    void applyCoProIspImage() { isp_.applyCoProIspImage(); }
     // The pause before the installed definition is looked up (tests shorten it).
-    std::atomic<unsigned> ispWaitMs_{200};
-    // Connects the two ISP signals to their slots (the constructor does).
-    void connectIspSlots();
-    // The definition a reload set the simulator up from, kept alive here.
-    std::shared_ptr<vellora::Vdf> ispDefinition_;
+    void setIspWaitMs(unsigned milliseconds) { isp_.setWaitMs(milliseconds); }
 
 protected:
     void run() override;
@@ -366,36 +386,24 @@ protected:
 
 private:
     friend class EcuSimulationTestAccess;
-    // Made by EcuSimulationSetup.cpp (the image type lives there).
-    static std::shared_ptr<EcuSimCal> makeMemoryImage();
+    // Connects the two ISP signals to their slots (the constructor does).
+    void connectIspSlots();
     // Stops the transport, makes a new one with the listen address.
     void recreateEthernetTransport();
+    // The low bytes of the serial number, as many as its object holds, most
+    // significant first, at the object's address.
+    void writeSerialNumber();
+    // The slow-comms pause at the start of an idle step.
+    void slowCommsPause();
 
-public:
     // ================= State (declaration order of the engine) =========
-    // Member fields are public to the simulator's own files through this
-    // block; the windows use the operations above.
     const int mode_;
     std::atomic<int> state_{kIdle};
     std::atomic<std::uint32_t> baseBaud_{kBaseBaud};
     std::shared_ptr<EcuSimCal> memory_;
-    std::uint16_t logCodeCount_ = 0;
-    std::atomic<std::uint8_t> securityPosition_{0};
     std::atomic<bool> secured_{false};
 
-    // Channel references (absent until setup finds the object).
-    SimChannelRef secstat_;
-    SimChannelRef comok_;
-    SimChannelRef systemObject0_;
-    SimChannelRef systemObject1_;
-    SimChannelRef runTime_;
-    SimChannelRef ecuString5_;
-    SimChannelRef ftrAck_;
-    SimChannelRef ispEnableCode_;
-    SimChannelRef txBaudEx_;
-    SimChannelRef ehlEditEnable_;
-    // The serial-number object (setup step 15).
-    SimChannelRef serialNumberRef_;
+    SimLayout layout_;
 
     std::atomic<bool> dropNextByte_{false};
     std::atomic<bool> repeatNextByte_{false};
@@ -404,51 +412,18 @@ public:
 
     // Run time: started when the thread starts (milliseconds on the clock).
     std::atomic<std::uint64_t> runTimeStartMs_{0};
-    double runTimeScale_ = 1.0;
-    double runTimeOffset_ = 0.0;
 
-    // "TxBaudEx" enumeration: channel value -> baud rate.
-    std::map<std::uint32_t, std::uint32_t> baudTable_;
-    // Used when "TxBaudEx" has no enumeration: raw -> rate. Empty: the raw
-    // value is the rate.
-    std::function<double(std::uint64_t raw)> txBaudExConversion_;
-
-    // Blob memory, index = blob number; a buffer is sized on first access.
-    struct Blob
-    {
-        std::uint32_t declaredSize = 0;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Blob> blobs_;
-    std::vector<vellora::Region> regions_;
     std::array<std::uint8_t, kIdentityHeaderSize> header_{};
-    // The six security characters in order.
-    std::array<SimChannelRef, 6> securityTable_;
     std::atomic<std::uint32_t> currentBaud_{0};
 
     mutable std::recursive_mutex lock_;
-
-    // Playback (under lock_).
-    std::shared_ptr<LogPlaybackFile> playback_;
-    std::atomic<bool> playing_{false};
-    std::uint64_t playbackStartMs_ = 0;
-    std::int64_t playbackLastMs_ = -1;
-    korr::String playbackPath_;
 
     korr::String portKindName_;
     // portKindName_ as the port's type name (narrow text).
     std::string typeName_;
     std::atomic<unsigned> timeoutMs_{kTimeoutMs};
-    // The request decoder of the definition's protocol for the port kind.
-    const vellora::IProtocol* codec_ = nullptr;
-    bool extendedCodec_ = false;
-    std::vector<std::uint8_t> firmwareBuffer_;
 
     std::unique_ptr<vellora::comms::Port> externalPort_;
-    std::vector<std::uint8_t> rxBuffer_;
-    std::vector<std::uint8_t> blockBuffer_;
-    std::vector<std::uint8_t> scratchBuffer_;
-    std::vector<std::uint8_t> replyBuffer_;
     std::unique_ptr<ISimDeviceTransport> ethernet_;
     std::uint64_t serialNumber_ = 0;
     korr::String listenAddress_;
@@ -461,17 +436,12 @@ public:
     // The definition (guarded: a definition that dies leaves it null).
     korr::GuardedPtr<vellora::Vdf> definition_;
 
-    // ---- Request handling: steps driven by the caller ----
-    // While set, the block transfers' waits go on as if the thread ran, so
-    // that a caller driving loopStep on its own thread over a device side of
-    // its own (tests, fuzzing) reaches every state; it clears the flag when
-    // its input ends.
-    std::atomic<bool> drivenSteps_{false};
-
-private:
-    void slowCommsPause();
-
     ClockFn clock_;
     PauseFn slowCommsPause_;
     mutable std::mutex clockMutex_;
+
+    // The parts that own the rest of the state (after the lock they share).
+    SimRequestHandler requests_;
+    SimPlayback playback_;
+    SimIspReload isp_;
 };

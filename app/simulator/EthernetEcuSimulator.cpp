@@ -89,9 +89,9 @@ struct EthernetEcuSimulator::Impl
 
     bool ehlWriteAllowed()
     {
-        if (!owner.ehlEditEnable_.isPresent())
+        if (!owner.layout().ehlEditEnable.isPresent())
             return true;
-        return owner.readChannelInt(owner.ehlEditEnable_) == ethsim::kEhlEditEnableValue;
+        return owner.readChannelInt(owner.layout().ehlEditEnable) == ethsim::kEhlEditEnableValue;
     }
 
     void openSocket()
@@ -279,7 +279,7 @@ void EthernetEcuSimulator::refreshBeacon(EcuSimulation& simulation)
         return;
     }
     std::vector<std::uint8_t> serial;
-    const SimChannelRef& ref = simulation.serialNumberRef_;
+    const SimChannelRef& ref = simulation.layout().serialNumberRef;
     if (ref.isPresent()) {
         serial.resize(std::min<std::uint32_t>(ref.size, 8));
         simulation.readMemory(ref.address, std::uint16_t(ref.bank), serial.data(), serial.size());

@@ -1,5 +1,7 @@
 #include "ecu/a2l/NumberText.h"
 
+#include "core/foundation/base/NarrowCast.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -138,26 +140,16 @@ std::string formatHex(std::uint64_t bits, int digits)
 
 std::int64_t floatToInt64Bits(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    const double truncated = std::trunc(value);
-    if (truncated >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (truncated < -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(truncated);
+    return korr::saturatingCast<std::int64_t>(value);
 }
 
 std::uint64_t doubleToUInt64Bits(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    const double truncated = std::trunc(value);
-    if (truncated >= 18446744073709551616.0)
-        return std::numeric_limits<std::uint64_t>::max();
-    if (truncated >= 9223372036854775808.0)
-        return static_cast<std::uint64_t>(truncated);
-    return static_cast<std::uint64_t>(floatToInt64Bits(truncated));
+    // From 2^63 on the value saturates as unsigned; below, negative values
+    // included, it is the two's complement of the signed one.
+    if (value >= 9223372036854775808.0)
+        return korr::saturatingCast<std::uint64_t>(value);
+    return static_cast<std::uint64_t>(korr::saturatingCast<std::int64_t>(value));
 }
 
 } // namespace A2L

@@ -1,5 +1,6 @@
 #include "ecu/a2l/Utf8.h"
 
+#include "core/foundation/archive/ByteOrderMark.h"
 #include "ecu/a2l/Error.h"
 
 namespace A2L {
@@ -62,37 +63,20 @@ std::uint32_t decodeUtf8(const char*& pos, const char* end)
 
 SourceEncoding detectEncoding(const unsigned char* b, std::size_t size, std::size_t& markLength)
 {
-    auto starts = [&](std::initializer_list<unsigned char> mark) {
-        if (size < mark.size())
-            return false;
-        std::size_t i = 0;
-        for (unsigned char m : mark)
-            if (b[i++] != m)
-                return false;
-        return true;
-    };
-    if (starts({0x00, 0x00, 0xFE, 0xFF})) {
-        markLength = 4;
-        return SourceEncoding::Utf32BE;
-    }
-    if (starts({0xFF, 0xFE, 0x00, 0x00})) {
-        markLength = 4;
-        return SourceEncoding::Utf32LE;
-    }
-    if (starts({0xFE, 0xFF})) {
-        markLength = 2;
-        return SourceEncoding::Utf16BE;
-    }
-    if (starts({0xFF, 0xFE})) {
-        markLength = 2;
-        return SourceEncoding::Utf16LE;
-    }
-    if (starts({0xEF, 0xBB, 0xBF})) {
-        markLength = 3;
+    switch (korr::matchByteOrderMark(b, size, markLength)) {
+    case korr::kCodePageUtf8:
         return SourceEncoding::Utf8;
+    case korr::kCodePageUtf16BE:
+        return SourceEncoding::Utf16BE;
+    case korr::kCodePageUtf16LE:
+        return SourceEncoding::Utf16LE;
+    case korr::kCodePageUtf32BE:
+        return SourceEncoding::Utf32BE;
+    case korr::kCodePageUtf32LE:
+        return SourceEncoding::Utf32LE;
+    default:
+        return SourceEncoding::Latin1;
     }
-    markLength = 0;
-    return SourceEncoding::Latin1;
 }
 
 namespace {

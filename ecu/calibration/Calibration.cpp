@@ -434,13 +434,7 @@ korr::String Calibration::getCalDataHash() const
                 korr::sha256::update(context, block.data.data(), block.data.size());
         std::uint8_t digest[korr::sha256::kDigestSize];
         korr::sha256::final(context, digest);
-        static const char digits[] = "0123456789abcdef";
-        std::string text;
-        for (std::uint8_t byte : digest) {
-            text.push_back(digits[byte >> 4]);
-            text.push_back(digits[byte & 15]);
-        }
-        dataHash_ = korr::String(text.c_str());
+        dataHash_ = korr::String(korr::bytesToHex(digest, sizeof digest).c_str());
     }
     return dataHash_;
 }

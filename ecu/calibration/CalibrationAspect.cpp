@@ -3,6 +3,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/parsers/CLexer.h"
+#include "core/foundation/parsers/ParseSource.h"
 #include "core/foundation/xml/Dom.h"
 #include "core/units/LinearConversion.h"
 #include "core/units/UnitQuantity.h"
@@ -85,17 +86,6 @@ bool isOneOfNoCase(const korr::String& ext, std::initializer_list<const char*> n
     return false;
 }
 
-int hexDigit(char32_t c)
-{
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
-}
-
 // The content of a string literal as written (quotes included), its C
 // escapes and \xHHHH undone; a surrogate pair of two \x escapes joins.
 // False for a literal without its closing quote.
@@ -118,51 +108,27 @@ bool unescapeLiteral(const korr::String& literal, korr::String& result)
             continue;
         }
         const wchar_t e = in[++i];
-        switch (e) {
-        case L'a':
-            out.push_back(L'\a');
-            break;
-        case L'b':
-            out.push_back(L'\b');
-            break;
-        case L'f':
-            out.push_back(L'\f');
-            break;
-        case L'n':
-            out.push_back(L'\n');
-            break;
-        case L'r':
-            out.push_back(L'\r');
-            break;
-        case L't':
-            out.push_back(L'\t');
-            break;
-        case L'v':
-            out.push_back(L'\v');
-            break;
-        case L'x': {
-            std::uint32_t code = 0;
-            int digits = 0;
-            while (digits < 4 && i + 1 < in.size() && hexDigit(char32_t(in[i + 1])) >= 0) {
-                code = code * 16 + std::uint32_t(hexDigit(char32_t(in[++i])));
-                ++digits;
-            }
-            if (digits == 0) {
-                out.push_back(L'x');
-                break;
-            }
-            if (code >= 0xDC00 && code <= 0xDFFF && !out.empty() && out.back() >= 0xD800 &&
-                out.back() <= 0xDBFF) {
-                const std::uint32_t high = std::uint32_t(out.back());
-                out.back() = wchar_t(0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
-            } else {
-                out.push_back(wchar_t(code));
-            }
-            break;
+        if (e != L'x') {
+            // Unlike the lexer, an escape it does not know keeps its character.
+            const int value = korr::parsers::cEscapeValue(char32_t(e));
+            out.push_back(value >= 0 ? wchar_t(value) : e);
+            continue;
         }
-        default:
-            out.push_back(e); // \" \' \? \\ and anything else: the character
-            break;
+        std::uint32_t code = 0;
+        int digits = 0;
+        while (digits < 4 && i + 1 < in.size() &&
+               korr::parsers::hexValue(char32_t(in[i + 1])) >= 0) {
+            code = code * 16 + std::uint32_t(korr::parsers::hexValue(char32_t(in[++i])));
+            ++digits;
+        }
+        if (digits == 0) {
+            out.push_back(L'x');
+        } else if (code >= 0xDC00 && code <= 0xDFFF && !out.empty() && out.back() >= 0xD800 &&
+                   out.back() <= 0xDBFF) {
+            const std::uint32_t high = std::uint32_t(out.back());
+            out.back() = wchar_t(0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+        } else {
+            out.push_back(wchar_t(code));
         }
     }
     return false;

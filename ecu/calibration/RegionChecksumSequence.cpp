@@ -1,5 +1,6 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 
+#include "core/foundation/base/Crc16.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -106,13 +107,7 @@ bool RegionChecksumSequence::updateCrc(const std::uint8_t* bytes, std::size_t le
 {
     if (size_ != 2)
         return false;
-    std::uint16_t crc = std::uint16_t(value_);
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= std::uint16_t(bytes[i] << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000u) ? std::uint16_t((crc << 1) ^ 0x1021u) : std::uint16_t(crc << 1);
-    }
-    value_ = crc;
+    value_ = korr::crc16CcittFalse(bytes, length, std::uint16_t(value_));
     return true;
 }
 

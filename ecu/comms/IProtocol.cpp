@@ -202,17 +202,6 @@ const IProtocolXcp& xcpProtocol()
 
 } // namespace
 
-std::uint16_t crc16CcittFalse(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= std::uint16_t(bytes[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
-    }
-    return crc;
-}
-
 std::size_t checksumLength(std::uint8_t option)
 {
     switch (option) {

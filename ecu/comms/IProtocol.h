@@ -22,6 +22,7 @@
 // protocol sends it extended (its address does not fit the short frame) and
 // counts 3 request and size + 4 reply bytes; the 13-bit protocol, which has
 // no other form, sends the low 13 bits of the address in a short frame.
+#include "core/foundation/base/Crc16.h"
 #include "ecu/commsapi/CommsCommand.h"
 #include "ecu/definition/ProtocolSpec.h"
 
@@ -40,7 +41,7 @@ using ReplyValidator = bool (*)(ByteSpan request, ByteSpan reply);
 
 // CRC-16/CCITT-FALSE: polynomial 0x1021, initial 0xFFFF, no reflection, no
 // final XOR.
-std::uint16_t crc16CcittFalse(const std::uint8_t* bytes, std::size_t count);
+using korr::crc16CcittFalse;
 // The bytes a checksum of the kind adds: 1 for 2 and 3, 2 for 4, else 0.
 std::size_t checksumLength(std::uint8_t option);
 

@@ -24,9 +24,7 @@ EcuError PortAdapter::read(std::uint8_t* buffer, std::size_t count, std::size_t&
         wanted_ = count;
         if (readBuffer_.size() < count) {
             // One timed wait: count x 25 ms, then whatever is there.
-            const auto deadline = std::chrono::steady_clock::now() +
-                                  std::chrono::milliseconds(std::uint64_t(count) * kReadWaitPerByteMs);
-            readCondition_.wait_until(lock, deadline, [&] {
+            waitFor(readCondition_, lock, std::uint64_t(count) * kReadWaitPerByteMs, [&] {
                 return readBuffer_.size() >= wanted_ ||
                        (endReadsWhenDeviceIdle_ && deviceIdle_ && writeBuffer_.empty());
             });
@@ -131,11 +129,16 @@ void PortAdapter::wait(unsigned milliseconds, bool noSleep, korr::PortCanRunChec
     std::unique_lock<std::mutex> lock(mutex_);
     if (!noSleep) {
         // Lets the line go quiet; it is once the device side waits idle.
-        readCondition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
-            return endReadsWhenDeviceIdle_ && deviceIdle_ && writeBuffer_.empty();
-        });
+        waitFor(readCondition_, lock, milliseconds,
+                [&] { return endReadsWhenDeviceIdle_ && deviceIdle_ && writeBuffer_.empty(); });
     }
     readBuffer_.clear();
+}
+
+bool PortAdapter::waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                          std::uint64_t ms, const std::function<bool()>& ready)
+{
+    return condition.wait_for(lock, std::chrono::milliseconds(ms), ready);
 }
 
 void PortAdapter::setMonitor(std::shared_ptr<korr::qcap::Sink> monitor)
@@ -147,8 +150,7 @@ bool PortAdapter::takeOutgoing(std::vector<std::uint8_t>& bytes, std::size_t cou
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (writeBuffer_.empty())
-        writeCondition_.wait_for(lock, std::chrono::milliseconds(kTakeWaitMs),
-                                 [&] { return !writeBuffer_.empty(); });
+        waitFor(writeCondition_, lock, kTakeWaitMs, [&] { return !writeBuffer_.empty(); });
     const std::size_t moved = std::min(writeBuffer_.size(), count);
     if (moved)
         deviceIdle_ = false;

@@ -20,6 +20,7 @@
 #include "ecu/comms/Port.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace vellora::comms {
@@ -92,6 +93,12 @@ protected:
     virtual void afterWrite() = 0;
     // Called at the start of every read (engine thread, no lock held).
     virtual void beforeRead() = 0;
+    // Every wait of both sides: with `lock` held, waits on `condition` until
+    // `ready` answers true or `ms` milliseconds passed; answers ready(). On
+    // the system's steady clock; a test adapter may wait on a clock of its
+    // own.
+    virtual bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                         std::uint64_t ms, const std::function<bool()>& ready);
 
     void setMonitorChannelNumber(std::uint16_t channel)
     {

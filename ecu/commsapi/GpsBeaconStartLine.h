@@ -1,10 +1,11 @@
 #pragma once
 // vellora::GpsBeaconStartLine: the start and finish line an Ethernet ECU
 // watches for with its GPS, all in radians. A request of kind 38 carries it
-// as its data: the five doubles in this order, in the machine's byte order
-// (40 bytes). Plain value type.
+// as its data: the five doubles in this order, each as its IEEE 754 bits,
+// least significant byte first (40 bytes). Plain value type.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 namespace vellora {
@@ -23,12 +24,21 @@ struct GpsBeaconStartLine
     {
         const double values[5] = {startLongitude, startLatitude, endLongitude, endLatitude,
                                   heading};
-        std::memcpy(out, values, kBytes);
+        for (const double value : values) {
+            const auto bits = std::bit_cast<std::uint64_t>(value);
+            for (int i = 0; i < 8; ++i)
+                *out++ = std::uint8_t(bits >> (8 * i));
+        }
     }
     static GpsBeaconStartLine fromBytes(const std::uint8_t* bytes)
     {
         double v[5];
-        std::memcpy(v, bytes, kBytes);
+        for (double& value : v) {
+            std::uint64_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= std::uint64_t(*bytes++) << (8 * i);
+            value = std::bit_cast<double>(bits);
+        }
         return GpsBeaconStartLine{v[0], v[1], v[2], v[3], v[4]};
     }
 };

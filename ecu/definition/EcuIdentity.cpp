@@ -14,14 +14,6 @@ std::string trimBlanks(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 EcuIdentity EcuIdentity::fromJson(std::string_view text, korr::parsers::ParseError* error)
@@ -100,7 +92,7 @@ bool EcuIdentity::boolValue(std::string_view key, bool fallback) const
         if (m.value.isBool())
             return m.value.boolValue();
         if (m.value.isString()) {
-            const std::string text = lowerAscii(trimBlanks(m.value.string()));
+            const std::string text = korr::toLower(trimBlanks(m.value.string()));
             if (text == "true" || text == "1" || text == "yes")
                 return true;
             if (text == "false" || text == "0" || text == "no")
@@ -272,9 +264,9 @@ bool EcuIdentity::isPathIdentity() const
 
 bool EcuIdentity::isA2lIdentity() const
 {
-    if (lowerAscii(stringValue("DefinitionType").value_or(std::string())) == "a2l")
+    if (korr::toLower(stringValue("DefinitionType").value_or(std::string())) == "a2l")
         return true;
-    const std::string path = lowerAscii(stringValue("Path").value_or(std::string()));
+    const std::string path = korr::toLower(stringValue("Path").value_or(std::string()));
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".a2l") == 0;
 }
 

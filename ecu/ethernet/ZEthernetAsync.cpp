@@ -244,6 +244,12 @@ bool ZEthernetAsync::takeDatagram(std::vector<std::uint8_t>& datagram, unsigned 
     return true;
 }
 
+std::size_t ZEthernetAsync::waitingDatagrams() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->received.size();
+}
+
 void ZEthernetAsync::recycle(std::vector<std::uint8_t>&& datagram)
 {
     if (datagram.capacity() == 0)

@@ -65,6 +65,8 @@ public:
     // to the spare list); waits up to `waitMs` when none is there. False when
     // none came.
     bool takeDatagram(std::vector<std::uint8_t>& datagram, unsigned waitMs);
+    // The datagrams received and not taken yet.
+    std::size_t waitingDatagrams() const;
     // Hands a taken buffer back for reuse.
     void recycle(std::vector<std::uint8_t>&& datagram);
     // Moves every received datagram to the spare list and empties the

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/FormatMessage.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/base/NarrowCast.h"
 #include "ecu/ethernet/ZEthernetAsync.h"
 
 #include <algorithm>
@@ -19,15 +20,7 @@ namespace {
 template <class Int>
 Int scaledAngle(double radians, double factor)
 {
-    const double value = radians * 180.0 / M_PI * factor;
-    if (std::isnan(value))
-        return 0;
-    const double truncated = std::trunc(value);
-    if (truncated <= double(std::numeric_limits<Int>::min()))
-        return std::numeric_limits<Int>::min();
-    if (truncated >= double(std::numeric_limits<Int>::max()))
-        return std::numeric_limits<Int>::max();
-    return Int(truncated);
+    return korr::saturatingCast<Int>(radians * 180.0 / M_PI * factor);
 }
 
 void putLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes)

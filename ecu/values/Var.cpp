@@ -1,5 +1,6 @@
 #include "ecu/values/Var.h"
 
+#include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/memory/EcuComCode.h"
 
@@ -14,33 +15,17 @@ namespace vellora {
 
 std::int64_t truncateToInt64(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value < -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
+    return korr::saturatingCast<std::int64_t>(value);
 }
 
 std::uint64_t truncateToUInt64(double value)
 {
-    if (std::isnan(value) || value <= 0.0)
-        return 0;
-    if (value >= 18446744073709551616.0)
-        return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
+    return korr::saturatingCast<std::uint64_t>(value);
 }
 
 std::int32_t truncateToInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483649.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+    return korr::saturatingCast<std::int32_t>(value);
 }
 
 namespace {

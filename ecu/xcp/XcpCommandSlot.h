@@ -6,6 +6,7 @@
 // XcpRequest::onSlotDone. The transports read the packet, the block index,
 // the no-reply flag and the raw CAN identifier. Worker thread only.
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpPacket.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct XcpCommandSlot
     // The status of a slot that has not completed yet.
     static constexpr EcuError kPending = 1;
     // ERR_GENERIC, the error code until an ERR reply arrives.
-    static constexpr std::uint8_t kNoErrorCode = 0x31;
+    static constexpr XcpError kNoErrorCode = XcpError::Generic;
 
     // Back to the state of a fresh slot (owner none, default time-out).
     void reset();
@@ -37,7 +38,7 @@ struct XcpCommandSlot
     // XCP MIN_ST unit); values above 20 count as 20.
     std::uint8_t gap = 0;
     // The XCP error code of the last ERR reply.
-    std::uint8_t errorCode = kNoErrorCode;
+    XcpError errorCode = kNoErrorCode;
     std::uint16_t sendCount = 0;
     // Millisecond clock when sent, and again at each reply.
     std::uint32_t sendTimeMs = 0;

@@ -12,11 +12,13 @@ namespace vellora {
 
 namespace {
 
-constexpr std::uint8_t kErrCmdSynch = 0x00;
-constexpr std::uint8_t kErrCmdBusy = 0x10;
-constexpr std::uint8_t kErrCmdUnknown = 0x20;
-constexpr std::uint8_t kErrGeneric = 0x31;
-constexpr std::uint8_t kEvCmdPending = 0x05;
+// The code of an ERR packet; one without its code byte counts as
+// ERR_GENERIC.
+XcpError errorOf(const XcpPacket& packet)
+{
+    return packet.size() >= 2 ? XcpError(packet[1]) : XcpError::Generic;
+}
+
 // How long a receive may wait while nothing awaits a reply: short while
 // connected, so that the idle work keeps its pace; longer otherwise.
 constexpr std::uint32_t kIdleWaitConnectedMs = 10;
@@ -491,9 +493,8 @@ void XcpMasterCore::handleReply(const XcpPacket& packet, std::uint64_t replyTime
 {
     const std::uint8_t pid = packet[0];
     const bool isErr = pid == xcp::kPidErr;
-    // An ERR without its code byte counts as ERR_GENERIC.
-    const std::uint8_t errCode = isErr ? (packet.size() >= 2 ? packet[1] : kErrGeneric) : 0;
-    const bool isSynchErr = isErr && errCode == kErrCmdSynch;
+    const XcpError errCode = isErr ? errorOf(packet) : XcpError::CmdSynch;
+    const bool isSynchErr = isErr && errCode == XcpError::CmdSynch;
     if (isSynchErr) {
         transport_->flush();
         clock_->sleepMs(kSynchSettleMs);
@@ -510,7 +511,7 @@ void XcpMasterCore::handleReply(const XcpPacket& packet, std::uint64_t replyTime
     XcpCommandSlot& slot = *awaiting_.front();
     slot.replyTimeUs = replyTimeUs;
     if (pid == xcp::kPidEv) {
-        if (packet.size() >= 2 && packet[1] == kEvCmdPending)
+        if (packet.size() >= 2 && packet[1] == xcp::kEvCmdPending)
             slot.sendTimeMs = clock_->milliseconds();
         return;
     }
@@ -556,7 +557,7 @@ void XcpMasterCore::dispatch(XcpCommandSlot& slot)
 {
     if (statusMonitor_)
         statusMonitor_->onSlotDone(slot);
-    if (slot.errorCode == kErrCmdUnknown && !slot.packet.empty())
+    if (slot.errorCode == XcpError::CmdUnknown && !slot.packet.empty())
         markCommandUnsupported(slot.packet.cmd());
     if (slot.owner && slot.owner != statusMonitor_.get())
         slot.owner->onSlotDone(slot);
@@ -673,9 +674,8 @@ void XcpMasterCore::disconnectExchange()
             if (pid == xcp::kPidRes)
                 return;
             if (pid == xcp::kPidErr) {
-                const std::uint8_t code =
-                    record_.packet.size() >= 2 ? record_.packet[1] : kErrGeneric;
-                if (code != kErrCmdBusy) {
+                const XcpError code = errorOf(record_.packet);
+                if (code != XcpError::CmdBusy) {
                     postEvent(xcpevent::Failure{0, ecuErrorOfXcpError(code)});
                     return;
                 }

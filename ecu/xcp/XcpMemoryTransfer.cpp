@@ -14,18 +14,8 @@ namespace vellora {
 namespace memxfer {
 
 constexpr std::uint8_t kShortDownload = 0xED;
-constexpr std::uint8_t kErrAccessLocked = 0x25;
-// The resource of calibration and paging (RESOURCE bit 0).
-constexpr std::uint8_t kResourceCalPag = 0x01;
 // Elements one UPLOAD may ask for (its count is one byte).
 constexpr std::uint32_t kMaxElements = 255;
-
-bool isSoftXcpError(std::uint8_t code)
-{
-    // ERR_CMD_SYNCH, ERR_CMD_BUSY, ERR_DAQ_ACTIVE, ERR_PGM_ACTIVE,
-    // ERR_SEQUENCE: the slave may take the same command later.
-    return code == 0x00 || code == 0x10 || code == 0x11 || code == 0x12 || code == 0x29;
-}
 
 std::uint16_t commandOf(const XcpCommandSlot& slot)
 {
@@ -101,7 +91,7 @@ void XcpMemoryTransfer::reset()
     offset_ = 0;
     state_ = kIdle;
     failure_ = 0;
-    failureErrorCode_ = 0x31;
+    failureErrorCode_ = XcpError::Generic;
 }
 
 void XcpMemoryTransfer::abandon()
@@ -361,9 +351,9 @@ bool XcpMemoryTransfer::onDownloadSlot(XcpCommandSlot& slot, XcpRequest& request
     --outstanding_;
     if (slot.status != 0) {
         fail(slot, slot.status);
-        bool soft = memxfer::isSoftXcpError(slot.errorCode);
-        if (slot.status == ecuerror::kSecured || slot.errorCode == memxfer::kErrAccessLocked) {
-            request.core().queueUnlock(memxfer::kResourceCalPag);
+        bool soft = isSoftXcpError(slot.errorCode);
+        if (slot.status == ecuerror::kSecured || slot.errorCode == XcpError::AccessLocked) {
+            request.core().queueUnlock(xcp::kResourceCalPag);
             // Once after an unlock the same bytes go again; a second refusal
             // means the unlock did not help.
             soft = lockedRefusals_++ == 0;

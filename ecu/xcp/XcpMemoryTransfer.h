@@ -28,6 +28,7 @@
 // raises korr::InternalException "XcpDownload: ref size vis buffer size
 // mismatch". Worker thread only.
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpRequest.h"
 #include "ecu/xcp/XcpSettings.h"
 
@@ -96,9 +97,9 @@ public:
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
     std::vector<std::uint8_t> takeBuffer() { return std::move(buffer_); }
     // The status and XCP error code of the command that failed the
-    // transfer (0 and 0x31 while none did).
+    // transfer (0 and ERR_GENERIC while none did).
     EcuError failure() const { return failure_; }
-    std::uint8_t failureErrorCode() const { return failureErrorCode_; }
+    XcpError failureErrorCode() const { return failureErrorCode_; }
     bool holdsMta() const { return holder_.request != nullptr; }
 
     // Bytes one UPLOAD moves on this link (whole elements; 255 elements in
@@ -131,7 +132,7 @@ private:
     std::uint32_t state_ = kIdle;
     std::vector<std::uint8_t> buffer_;
     EcuError failure_ = 0;
-    std::uint8_t failureErrorCode_ = 0x31;
+    XcpError failureErrorCode_ = XcpError::Generic;
     // ERR_ACCESS_LOCKED refusals seen by downloads of this transfer.
     std::uint32_t lockedRefusals_ = 0;
 };

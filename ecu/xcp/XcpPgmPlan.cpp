@@ -52,10 +52,7 @@ bool hasBinExtension(const std::string& name)
 {
     if (name.size() < 4)
         return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return tail == ".bin";
+    return korr::toLower(name.substr(name.size() - 4)) == ".bin";
 }
 
 } // namespace pgmplan

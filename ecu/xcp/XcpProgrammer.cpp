@@ -12,19 +12,10 @@ namespace vellora {
 
 namespace programmer_detail {
 
-constexpr std::uint8_t kErrAccessLocked = 0x25;
-constexpr std::uint8_t kResourcePgm = 0x10;
 // A block's element count is one byte.
 constexpr std::uint32_t kMaxBlockElements = 255;
 // The T5 time-out of the PROGRAM commands.
 constexpr std::size_t kT5 = 4;
-
-bool isSoftXcpError(std::uint8_t code)
-{
-    // ERR_CMD_SYNCH, ERR_CMD_BUSY, ERR_DAQ_ACTIVE, ERR_PGM_ACTIVE,
-    // ERR_SEQUENCE.
-    return code == 0x00 || code == 0x10 || code == 0x11 || code == 0x12 || code == 0x29;
-}
 
 std::uint16_t commandOf(const XcpCommandSlot& slot)
 {
@@ -80,7 +71,7 @@ void XcpProgrammer::reset()
     blockPending_ = false;
     state_ = kIdle;
     failure_ = 0;
-    failureErrorCode_ = 0x31;
+    failureErrorCode_ = XcpError::Generic;
 }
 
 bool XcpProgrammer::start(const XcpAddressRange& range, std::vector<std::uint8_t>&& data,
@@ -99,7 +90,7 @@ bool XcpProgrammer::start(const XcpAddressRange& range, std::vector<std::uint8_t
     blockStart_ = 0;
     blockPending_ = false;
     failure_ = 0;
-    failureErrorCode_ = 0x31;
+    failureErrorCode_ = XcpError::Generic;
     if (programBytes(maxCto_, granularity_) == 0) {
         // No room for data in a PROGRAM command on this link.
         buffer_ = std::move(data);
@@ -241,10 +232,9 @@ bool XcpProgrammer::onSlot(XcpCommandSlot& slot, XcpRequest& request)
     slot.repliesRemaining = 0;
     --outstanding_;
     if (slot.status != 0) {
-        bool soft = programmer_detail::isSoftXcpError(slot.errorCode);
-        if (slot.status == ecuerror::kSecured ||
-            slot.errorCode == programmer_detail::kErrAccessLocked) {
-            request.core().queueUnlock(programmer_detail::kResourcePgm);
+        bool soft = isSoftXcpError(slot.errorCode);
+        if (slot.status == ecuerror::kSecured || slot.errorCode == XcpError::AccessLocked) {
+            request.core().queueUnlock(xcp::kResourcePgm);
             soft = false;
         }
         fail(slot, slot.status, soft);

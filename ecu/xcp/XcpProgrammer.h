@@ -33,6 +33,7 @@
 // korr::InternalException "XcpProgram: ref size vs buffer size mismatch".
 // Worker thread only.
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpRequest.h"
 #include "ecu/xcp/XcpSettings.h"
 
@@ -97,7 +98,7 @@ public:
     std::uint32_t offset() const { return offset_; }
     std::uint32_t size() const { return std::uint32_t(buffer_.size()); }
     EcuError failure() const { return failure_; }
-    std::uint8_t failureErrorCode() const { return failureErrorCode_; }
+    XcpError failureErrorCode() const { return failureErrorCode_; }
     bool holdsMta() const { return holder_.request != nullptr; }
 
     // Bytes one PROGRAM and one PROGRAM_MAX carry with this MAX_CTO and AG
@@ -127,7 +128,7 @@ private:
     std::uint32_t state_ = kIdle;
     std::vector<std::uint8_t> buffer_;
     EcuError failure_ = 0;
-    std::uint8_t failureErrorCode_ = 0x31;
+    XcpError failureErrorCode_ = XcpError::Generic;
 };
 
 } // namespace vellora

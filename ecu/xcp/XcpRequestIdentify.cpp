@@ -9,9 +9,8 @@
 namespace vellora {
 namespace {
 
-// The status of ERR_CMD_UNKNOWN, and the XCP error code of ERR_OUT_OF_RANGE.
+// The status of ERR_CMD_UNKNOWN.
 constexpr EcuError kCommandUnknown = 16;
-constexpr std::uint8_t kErrOutOfRange = 0x22;
 // Mode bit 0 of the GET_ID reply: the identification follows the reply.
 constexpr std::uint8_t kIdInReply = 0x01;
 constexpr std::uint8_t kTypeNotAsked = 4;
@@ -114,7 +113,7 @@ void XcpRequestIdentify::onGetIdReply(XcpCommandSlot& slot)
         finish();
         return;
     }
-    if (slot.status != 0 && slot.errorCode == kErrOutOfRange) {
+    if (slot.status != 0 && slot.errorCode == XcpError::OutOfRange) {
         // The slave does not offer this type.
         idBytes_.clear();
         processIdentification();

@@ -409,8 +409,8 @@ void XcpRequestPGM::onCommandReply(XcpCommandSlot& slot)
         enterStep(7);
         return;
     case 12:
-        log(CommsMsgError,
-            korr::String(korr::translate("Verify Error 0x%0")).arg(hexText(slot.errorCode, 2)));
+        log(CommsMsgError, korr::String(korr::translate("Verify Error 0x%0"))
+                               .arg(hexText(std::uint8_t(slot.errorCode), 2)));
         break;
     case 13:
         if ((status & kTimeoutBit) != 0) {
@@ -438,7 +438,7 @@ void XcpRequestPGM::applyRetryRule(EcuError status)
             return;
         }
         lockedRetried_ = true;
-        core().queueUnlock(kResourcePgm);
+        core().queueUnlock(xcp::kResourcePgm);
         queuePending_ = true;
     } else if (sends_ < kMaxSends) {
         queuePending_ = true;

@@ -52,8 +52,6 @@ public:
     static constexpr EcuError kFailed = 45;
     static constexpr EcuError kUnknownCommand = 16;
     static constexpr EcuError kAccessLocked = 9;
-    // The PGM resource of GET_SEED / UNLOCK.
-    static constexpr std::uint8_t kResourcePgm = 0x10;
 
     XcpRequestPGM(XcpMasterCore& core, XcpTransactionId id, korr::String packagePath);
     ~XcpRequestPGM() override;

@@ -1,6 +1,7 @@
 #pragma once
 // vellora::XcpRequestUnlock: the seed-and-key exchange that unlocks one
-// protected resource of the slave (1 CAL/PAG, 16 PGM). The master core
+// protected resource of the slave (one bit of the resource byte,
+// xcp::kResourceCalPag or xcp::kResourcePgm, XcpCommands.h). The master core
 // queues it at the head of its request list (queueUnlock) when a command met
 // ERR_ACCESS_LOCKED, so it runs before the request that asked for it.
 //
@@ -40,9 +41,6 @@ public:
         kFailed = 4,
     };
 
-    // Resource bits of the XCP resource mask.
-    static constexpr std::uint8_t kCalPag = 0x01;
-    static constexpr std::uint8_t kPgm = 0x10;
     // "Operation failed" and "An exception occurred".
     static constexpr EcuError kOperationFailed = 17;
     static constexpr EcuError kExceptionOccurred = 14;

@@ -153,6 +153,7 @@ bool XcpTransportEthernet::waitReadable(std::uint32_t waitMs)
     if (socket < 0 || !wakeEvent_->isValid())
         return true;
     const int timeout = int(std::min<std::uint32_t>(waitMs, 60000));
+    ++waitsBegun_;
     const int which = korr::platform::waitForAny({socket, wakeEvent_->fd()}, timeout);
     if (which == 1) {
         wakeEvent_->reset();

@@ -25,6 +25,7 @@
 #include "ecu/xcp/XcpTransport.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 
 namespace korr::platform {
@@ -76,6 +77,12 @@ public:
     bool blockModeAllowed() const override { return settings_.blockMode != 0; }
     void flush() override;
     void setFrameKind(std::uint16_t kind) override { frameKind_ = kind; }
+
+    // The bytes held of a frame begun, for a later read to complete (TCP).
+    std::size_t pendingBytes() const { return frames_.pendingSize(); }
+    // How many times a receive began to wait for the socket or the wake
+    // event; any thread may ask.
+    std::uint64_t waitsBegun() const { return waitsBegun_.load(); }
 
     ~XcpTransportEthernet() override;
 
@@ -129,6 +136,7 @@ private:
     std::array<std::uint8_t, kReceiveBuffer> receiveBuffer_{};
     std::uint16_t counter_ = 0;
     std::uint16_t frameKind_ = kFrameKindXcp;
+    std::atomic<std::uint64_t> waitsBegun_{0};
 };
 
 } // namespace vellora

@@ -249,6 +249,8 @@ Status saveStore(ZP5_Session& session, const ZP5_IoOptions& target);
 Status imageSize(ZP5_Session& session, std::uint64_t& size);
 Status moveToRam(ZP5_Session& session);
 
+// CRC-32 (IEEE 802.3, reflected, as zlib computes it) of the bytes,
+// continuing from `crc` (0 starts a new one).
 std::uint32_t crc32(const void* data, std::size_t size, std::uint32_t crc = 0);
 
 } // namespace zephrin5

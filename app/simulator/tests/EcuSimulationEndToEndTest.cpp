@@ -205,5 +205,5 @@ TEST_F(EndToEnd, FirmwareProgramming)
     // 64-byte blocks, the last one padded with 0xFF by the host.
     Bytes expected = image;
     expected.resize(256, 0xFF);
-    EXPECT_EQ(sim.firmwareBuffer_, expected);
+    EXPECT_EQ(sim.requests().firmwareImage(), expected);
 }

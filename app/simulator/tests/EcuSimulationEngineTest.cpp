@@ -4,6 +4,7 @@
 // fallback, pacing, playback and the simulator port factory.
 #include "app/simulator/EcuSimPortFactory.h"
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/tests/EcuSimulationTestAccess.h"
 #include "app/simulator/tests/StfFixture.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortProxy.h"
@@ -259,8 +260,10 @@ TEST_F(Engine, ThreadStartResetsComokAndAnswersReads)
 
 TEST_F(Engine, StopIsNoticedWithinAboutOneDeviceRead)
 {
+    // The thread resets "comok" as it starts its loop.
+    setMemoryByte(sim, kComok, 0);
     sim.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return memoryByte(sim, kComok) == 31; }));
     const auto start = Clock::now();
     sim.stop();
     EXPECT_FALSE(sim.isRunning());
@@ -485,15 +488,15 @@ TEST_F(Engine, PacingPausesOncePerInterval)
     std::uint8_t byte = 0;
     std::size_t got = 0;
     port.read(&byte, 0, got, always);
-    EXPECT_EQ(sim.paceStartMs_, 1000u);
+    EXPECT_EQ(EcuSimulationTestAccess::paceStartMs(sim), 1000u);
     now = 1050;
     port.read(&byte, 0, got, always);
-    EXPECT_EQ(sim.paceStartMs_, 1000u);
+    EXPECT_EQ(EcuSimulationTestAccess::paceStartMs(sim), 1000u);
     now = 1101;
     const auto start = Clock::now();
     port.read(&byte, 0, got, always);
     EXPECT_GE(msSince(start), 9);
-    EXPECT_EQ(sim.paceStartMs_, 1101u);
+    EXPECT_EQ(EcuSimulationTestAccess::paceStartMs(sim), 1101u);
 }
 
 TEST_F(Engine, SecuredFlagFollowsSecstat)
@@ -537,9 +540,9 @@ protected:
         simhooks::setMessageSink(sink);
         sim.setClock([this] { return now.load(); });
         sim.setExternalPort(std::make_unique<BaudRecordingPort>(rates));
-        sim.txBaudEx_.address = kTxBaudEx;
-        sim.txBaudEx_.size = 1;
-        sim.baudTable_ = {{1, 57600}, {2, 115200}};
+        EcuSimulationTestAccess::layout(sim).txBaudEx.address = kTxBaudEx;
+        EcuSimulationTestAccess::layout(sim).txBaudEx.size = 1;
+        EcuSimulationTestAccess::layout(sim).baudTable = {{1, 57600}, {2, 115200}};
     }
     void TearDown() override
     {
@@ -588,15 +591,17 @@ TEST_F(ExtendedBaud, EnumerationSelectsTheRateAndUnknownValuesReset)
 
 TEST_F(ExtendedBaud, WithoutEnumerationTheValueIsTheRate)
 {
-    sim.baudTable_.clear();
-    sim.txBaudEx_.size = 4;
+    EcuSimulationTestAccess::layout(sim).baudTable.clear();
+    EcuSimulationTestAccess::layout(sim).txBaudEx.size = 4;
     sim.resetForRun();
     shown();
     const std::uint8_t rate[4] = {0x00, 0xC2, 0x01, 0x00}; // 115200
     sim.writeMemory(kTxBaudEx, 0, rate, 4);
     sim.handleTxBaudEx();
     EXPECT_EQ(sim.currentBaud(), 115200u);
-    sim.txBaudExConversion_ = [](std::uint64_t raw) { return double(raw) * 2.0; };
+    EcuSimulationTestAccess::layout(sim).txBaudExConversion = [](std::uint64_t raw) {
+        return double(raw) * 2.0;
+    };
     sim.handleTxBaudEx();
     EXPECT_EQ(sim.currentBaud(), 230400u);
 }

@@ -102,7 +102,7 @@ protected:
                         return vdf;
             return nullptr;
         });
-        sim.ispWaitMs_.store(5);
+        sim.setIspWaitMs(5);
         sim.setup(korr::String("COM"), current.get());
         host.factory = std::make_shared<SimPortFactory>(sim);
         host.installed = current;
@@ -170,7 +170,7 @@ TEST_F(IspTest, AnotherVersionReloadsTheInstalledDefinition)
 
     EXPECT_EQ(sim.definition(), next.get());
     EXPECT_TRUE(sim.isRunning());
-    EXPECT_EQ(sim.portKindName_, korr::String("COM"));
+    EXPECT_EQ(sim.portKindName(), korr::String("COM"));
     // Memory laid out afresh: the calibration bytes are gone.
     EXPECT_EQ(peek(kCalStart + 0x40, 16), Bytes(16, 0));
     // The serial number stays, in the new definition's place for it.
@@ -184,7 +184,7 @@ TEST_F(IspTest, AnotherVersionReloadsTheInstalledDefinition)
     // The received image is kept, as the block transfer delivered it.
     const std::string kept = korr::testing::readFile(
         std::filesystem::path(EcuSimulation::ispImagePath().toUtf8()));
-    EXPECT_EQ(Bytes(kept.begin(), kept.end()), sim.firmwareBuffer_);
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), sim.requests().firmwareImage());
     // Still answering after the restart.
     ASSERT_EQ(complete(new EcuConnect(5)), 0u);
 }

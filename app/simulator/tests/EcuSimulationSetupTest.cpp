@@ -1,5 +1,6 @@
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/tests/EcuSimulationTestAccess.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
@@ -133,38 +134,39 @@ TEST(EcuSimulationSetup, FindsTheObjectsItDrives)
         std::uint32_t address;
     };
     const Case cases[] = {
-        {"secstat", sim.secstat_, 0x1F30},
-        {"comok", sim.comok_, 0x1F31},
-        {"FTR_ACK", sim.ftrAck_, 0x1F32},
-        {"EHL Edit Enable", sim.ehlEditEnable_, 0x1F33},
-        {"Run Time", sim.runTime_, 0x1F34},
-        {"TxBaudEx", sim.txBaudEx_, 0x1F38},
-        {"ISP Enable Code", sim.ispEnableCode_, 0x1F39},
-        {"system 0", sim.systemObject0_, 0x1F50},
-        {"system 1", sim.systemObject1_, 0x1F51},
-        {"serial", sim.serialNumberRef_, 0x1F40},
-        {"security 5", sim.securityTable_[5], 0x1F65},
+        {"secstat", sim.layout().secstat, 0x1F30},
+        {"comok", sim.layout().comok, 0x1F31},
+        {"FTR_ACK", sim.layout().ftrAck, 0x1F32},
+        {"EHL Edit Enable", sim.layout().ehlEditEnable, 0x1F33},
+        {"Run Time", sim.layout().runTime, 0x1F34},
+        {"TxBaudEx", sim.layout().txBaudEx, 0x1F38},
+        {"ISP Enable Code", sim.layout().ispEnableCode, 0x1F39},
+        {"system 0", sim.layout().systemObject0, 0x1F50},
+        {"system 1", sim.layout().systemObject1, 0x1F51},
+        {"serial", sim.layout().serialNumberRef, 0x1F40},
+        {"security 5", sim.layout().securityTable[5], 0x1F65},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.ref.isPresent());
         EXPECT_EQ(c.ref.address, c.address);
     }
-    EXPECT_EQ(sim.systemObject1_.size, 2u);
-    EXPECT_DOUBLE_EQ(sim.runTimeScale_, 0.25);
-    EXPECT_DOUBLE_EQ(sim.runTimeOffset_, 2.0);
-    EXPECT_EQ(sim.baudTable_, (std::map<std::uint32_t, std::uint32_t>{{0, 9600}, {1, 115200}}));
-    EXPECT_FALSE(sim.txBaudExConversion_);
+    EXPECT_EQ(sim.layout().systemObject1.size, 2u);
+    EXPECT_DOUBLE_EQ(sim.layout().runTimeScale, 0.25);
+    EXPECT_DOUBLE_EQ(sim.layout().runTimeOffset, 2.0);
+    EXPECT_EQ(sim.layout().baudTable,
+              (std::map<std::uint32_t, std::uint32_t>{{0, 9600}, {1, 115200}}));
+    EXPECT_FALSE(sim.layout().txBaudExConversion);
     // Blob 2 of 300 bytes; the number 20 is beyond what a blob frame can
     // address.
-    ASSERT_EQ(sim.blobs_.size(), 3u);
-    EXPECT_EQ(sim.blobs_[2].declaredSize, 300u);
-    EXPECT_TRUE(sim.blobs_[2].bytes.empty());
-    ASSERT_EQ(sim.regions_.size(), 1u);
-    EXPECT_EQ(sim.regions_[0].start(), 0x4000u);
-    EXPECT_EQ(sim.portKindName_, korr::String("COM"));
-    EXPECT_FALSE(sim.extendedCodec_);
-    EXPECT_NE(sim.codec_, nullptr);
+    ASSERT_EQ(sim.requests().blobs().size(), 3u);
+    EXPECT_EQ(sim.requests().blobs()[2].declaredSize, 300u);
+    EXPECT_TRUE(sim.requests().blobs()[2].bytes.empty());
+    ASSERT_EQ(sim.layout().regions.size(), 1u);
+    EXPECT_EQ(sim.layout().regions[0].start(), 0x4000u);
+    EXPECT_EQ(sim.portKindName(), korr::String("COM"));
+    EXPECT_FALSE(sim.layout().extendedCodec);
+    EXPECT_NE(sim.layout().codec, nullptr);
 }
 
 TEST(EcuSimulationSetup, ADefinitionWithoutTheObjectsLeavesThemAbsent)
@@ -175,14 +177,15 @@ TEST(EcuSimulationSetup, ADefinitionWithoutTheObjectsLeavesThemAbsent)
     sim.setup("COM", full.get());
     sim.setup("COM", bare.get());
     for (const SimChannelRef* ref :
-         {&sim.secstat_, &sim.comok_, &sim.txBaudEx_, &sim.ftrAck_, &sim.runTime_,
-          &sim.ispEnableCode_, &sim.serialNumberRef_, &sim.systemObject0_, &sim.securityTable_[0]})
+         {&sim.layout().secstat, &sim.layout().comok, &sim.layout().txBaudEx, &sim.layout().ftrAck,
+          &sim.layout().runTime, &sim.layout().ispEnableCode, &sim.layout().serialNumberRef,
+          &sim.layout().systemObject0, &sim.layout().securityTable[0]})
         EXPECT_FALSE(ref->isPresent());
-    EXPECT_TRUE(sim.baudTable_.empty());
-    EXPECT_TRUE(sim.blobs_.empty());
-    EXPECT_DOUBLE_EQ(sim.runTimeScale_, 1.0);
-    EXPECT_DOUBLE_EQ(sim.runTimeOffset_, 0.0);
-    EXPECT_EQ(sim.logCodeCount_, 0u);
+    EXPECT_TRUE(sim.layout().baudTable.empty());
+    EXPECT_TRUE(sim.requests().blobs().empty());
+    EXPECT_DOUBLE_EQ(sim.layout().runTimeScale, 1.0);
+    EXPECT_DOUBLE_EQ(sim.layout().runTimeOffset, 0.0);
+    EXPECT_EQ(sim.layout().logCodeCount, 0u);
 
     sim.setup("COM", nullptr);
     EXPECT_EQ(sim.definition(), nullptr);
@@ -311,9 +314,9 @@ TEST(EcuSimulationSetup, ANewSerialNumberRefreshesTheEthernetTransport)
     EcuSimulation sim(EcuSimulation::kEthernetMode);
     std::vector<std::string> calls;
     sim.setListenAddress("192.168.1.20");
-    sim.ethernet_ = std::make_unique<RecordingTransport>(&calls);
+    EcuSimulationTestAccess::ethernet(sim) = std::make_unique<RecordingTransport>(&calls);
     sim.setSerialNumber(1234, 0);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"listen 192.168.1.20", "beacon 1234", "stop", "clear"}));
-    sim.ethernet_.reset();
+    EcuSimulationTestAccess::ethernet(sim).reset();
 }

@@ -373,7 +373,7 @@ TEST(EcuSimulationTransfers, ReceiveFirmware)
     // The last block is answered at once, before the image is handed on.
     EXPECT_EQ(r.host.exchange(blockOf(1), 1), Bytes{'Z'});
     EXPECT_TRUE(r.backToIdle());
-    EXPECT_EQ(r.sim.firmwareBuffer_, image);
+    EXPECT_EQ(r.sim.requests().firmwareImage(), image);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return reloads == 1; }));
     EXPECT_TRUE(r.sim.isRunning());
 }

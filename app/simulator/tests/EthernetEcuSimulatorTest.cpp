@@ -50,7 +50,7 @@ protected:
     void connect()
     {
         sim.start();
-        auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+        auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
         ASSERT_NE(transport, nullptr);
         ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
         vellora::ZEthernetSettings settings;
@@ -180,7 +180,7 @@ Bytes framed(std::uint8_t flags, std::uint32_t sequence, const Bytes& payload)
 TEST_F(EthernetEndToEnd, AnUploadBindsThePeer)
 {
     sim.start();
-    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
     ASSERT_NE(transport, nullptr);
     ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
     const korr::platform::Ipv4Endpoint simulator{0x7F000001, transport->localPort()};
@@ -216,7 +216,7 @@ TEST_F(EthernetEndToEnd, AnUploadBindsThePeer)
 TEST_F(EthernetEndToEnd, ANewControlWordReopensTheSocket)
 {
     sim.start();
-    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernet_.get());
+    auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
     ASSERT_NE(transport, nullptr);
     ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->localPort() != 0; }));
     const std::uint16_t first = transport->localPort();

@@ -616,9 +616,10 @@ std::int32_t Archive::readByteOrderMark(std::istream& stream)
     stream.read(head, sizeof head);
     const auto got = static_cast<std::uint32_t>(stream.gcount());
     stream.clear();
-    TConstMemRefStream bytes(head, got);
-    const std::int32_t codePage = korr::readByteOrderMark(bytes);
-    stream.seekg(static_cast<std::streamoff>(bytes.position()));
+    std::size_t length = 0;
+    const std::int32_t codePage =
+        matchByteOrderMark(reinterpret_cast<const std::uint8_t*>(head), got, length);
+    stream.seekg(static_cast<std::streamoff>(length));
     return codePage;
 }
 
@@ -639,32 +640,12 @@ void Archive::writeByteOrderMark()
         throw ArchiveException(
             translate("Byte order mark may only be written when stream is at start position"));
     out.seekp(0);
-    static const std::uint8_t utf8[] = {0xEF, 0xBB, 0xBF};
-    static const std::uint8_t utf16le[] = {0xFF, 0xFE};
-    static const std::uint8_t utf16be[] = {0xFE, 0xFF};
-    static const std::uint8_t utf32le[] = {0xFF, 0xFE, 0x00, 0x00};
-    static const std::uint8_t utf32be[] = {0x00, 0x00, 0xFE, 0xFF};
-    switch (codePage_) {
-    case kCodePageUtf8:
-        writeBytes(utf8, sizeof utf8);
-        break;
-    case kCodePageUtf16LE:
-        writeBytes(utf16le, sizeof utf16le);
-        break;
-    case kCodePageUtf16BE:
-        writeBytes(utf16be, sizeof utf16be);
-        break;
-    case kCodePageUtf32LE:
-        writeBytes(utf32le, sizeof utf32le);
-        break;
-    case kCodePageUtf32BE:
-        writeBytes(utf32be, sizeof utf32be);
-        break;
-    case kCodePageLatin1:
-        break;
-    default:
+    if (codePage_ == kCodePageLatin1)
+        return;
+    const std::span<const std::uint8_t> mark = byteOrderMarkBytes(codePage_);
+    if (mark.empty())
         throw ArchiveException(translate("Unsupported encoding when writing byte order mark"));
-    }
+    writeBytes(mark.data(), mark.size());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/streams/Stream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -27,6 +28,27 @@ constexpr std::array<Mark, 5> kMarks{{
 
 } // namespace
 
+std::span<const std::uint8_t> byteOrderMarkBytes(std::int32_t codePage)
+{
+    for (const Mark& mark : kMarks)
+        if (mark.codePage == codePage)
+            return std::span<const std::uint8_t>(mark.bytes.data(), mark.length);
+    return {};
+}
+
+std::int32_t matchByteOrderMark(const std::uint8_t* bytes, std::size_t size,
+                                std::size_t& markLength)
+{
+    const Mark* best = nullptr;
+    for (const Mark& mark : kMarks)
+        if (size >= mark.length &&
+            std::equal(mark.bytes.begin(), mark.bytes.begin() + mark.length, bytes) &&
+            (!best || mark.length > best->length))
+            best = &mark;
+    markLength = best ? best->length : 0;
+    return best ? best->codePage : kCodePageLatin1;
+}
+
 std::int32_t readByteOrderMark(TStream& stream)
 {
     const std::uint64_t start = stream.position();
@@ -37,40 +59,20 @@ std::int32_t readByteOrderMark(TStream& stream)
             translate("Byte order mark may only be read when stream is at start position"));
     }
 
-    // One cursor per mark: how many of its bytes matched, or -1 once it failed.
-    std::array<int, kMarks.size()> matched{};
-    for (std::size_t count = 0;; ++count) {
-        bool partial = false;
-        for (std::size_t m = 0; m < kMarks.size(); ++m)
-            if (matched[m] >= 0 && static_cast<std::size_t>(matched[m]) < kMarks[m].length)
-                partial = true;
-        if (!partial)
-            break;
-        std::uint8_t byte = 0;
+    // No mark is longer than four bytes.
+    std::array<std::uint8_t, 4> head{};
+    std::size_t got = 0;
+    for (; got < head.size(); ++got) {
         try {
-            stream.read(&byte, 1);
+            stream.read(&head[got], 1);
         } catch (const Exception&) {
             break;
         }
-        for (std::size_t m = 0; m < kMarks.size(); ++m) {
-            const auto done = static_cast<std::size_t>(matched[m]);
-            if (matched[m] < 0 || done >= kMarks[m].length)
-                continue;
-            matched[m] = kMarks[m].bytes[done] == byte ? matched[m] + 1 : -1;
-        }
     }
-
-    const Mark* best = nullptr;
-    for (std::size_t m = 0; m < kMarks.size(); ++m)
-        if (matched[m] >= 0 && static_cast<std::size_t>(matched[m]) == kMarks[m].length &&
-            (!best || kMarks[m].length > best->length))
-            best = &kMarks[m];
-    if (!best) {
-        stream.seek(0, TStream::FromStart);
-        return kCodePageLatin1;
-    }
-    stream.seek(static_cast<std::int64_t>(best->length), TStream::FromStart);
-    return best->codePage;
+    std::size_t length = 0;
+    const std::int32_t codePage = matchByteOrderMark(head.data(), got, length);
+    stream.seek(static_cast<std::int64_t>(length), TStream::FromStart);
+    return codePage;
 }
 
 } // namespace korr

@@ -1,6 +1,8 @@
 #pragma once
 // Byte-order marks at the start of text files, and the code page each stands for.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace korr {
 
@@ -16,6 +18,15 @@ enum : std::int32_t
     kCodePageUtf32BE = 12001,
     kCodePageLatin1 = 28591,
 };
+
+// The bytes of the mark that stands for a code page; empty for 28591 and for
+// any code page without a mark.
+std::span<const std::uint8_t> byteOrderMarkBytes(std::int32_t codePage);
+
+// The code page of the longest mark the bytes start with, its length in
+// `markLength`; 28591 and 0 when they start with none.
+std::int32_t matchByteOrderMark(const std::uint8_t* bytes, std::size_t size,
+                                std::size_t& markLength);
 
 // Reads the mark at the start of `stream` and leaves the stream just after it;
 // without a mark the stream is left at its start and the result is 28591. The

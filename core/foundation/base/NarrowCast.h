@@ -1,5 +1,7 @@
 #pragma once
-// korr::narrow_cast: a numeric conversion that must not change the value.
+// korr::narrow_cast: a numeric conversion that must not change the value;
+// korr::saturatingCast: a double truncated to an integral type, with a fixed
+// answer for values outside its range.
 //
 // The value is converted to To; when converting the result back to From does
 // not give the value passed in, or the sign changed on the way, it raises
@@ -126,6 +128,31 @@ To narrow_cast(From value)
             return result;
     }
     detail::throwNarrowCastError(arithmeticTypeName<To>(), arithmeticTypeName<From>());
+}
+
+// What saturatingCast gives for a value outside the integral type's range.
+enum class OutOfRangeRule
+{
+    // NaN gives 0, a value below the range the type's minimum, a value above
+    // it (infinities too) its maximum.
+    Saturate,
+    // NaN and every value outside the range give the type's minimum, as the
+    // x86 truncating conversions do (their "integer indefinite").
+    Indefinite,
+};
+
+// The value truncated toward zero when it fits Int; otherwise what `rule`
+// says. Never undefined, whatever the value.
+template <class Int>
+Int saturatingCast(double value, OutOfRangeRule rule = OutOfRangeRule::Saturate)
+{
+    static_assert(std::is_integral_v<Int> && !std::is_same_v<Int, bool>,
+                  "saturatingCast converts to integers");
+    if (detail::floatFitsIntegral<Int>(value))
+        return static_cast<Int>(value);
+    if (rule == OutOfRangeRule::Indefinite || value < 0)
+        return std::numeric_limits<Int>::min();
+    return std::isnan(value) ? Int(0) : std::numeric_limits<Int>::max();
 }
 
 } // namespace korr

@@ -132,37 +132,9 @@ void LexerBase::scanCString()
         take();
         if (eof_)
             return;
-        switch (ch_) {
-        case '"':
-        case '\'':
-        case '?':
-        case '\\':
-            token_.text += static_cast<char>(ch_);
-            break;
-        case 'a':
-            token_.text += '\a';
-            break;
-        case 'b':
-            token_.text += '\b';
-            break;
-        case 'f':
-            token_.text += '\f';
-            break;
-        case 'n':
-            token_.text += '\n';
-            break;
-        case 'r':
-            token_.text += '\r';
-            break;
-        case 't':
-            token_.text += '\t';
-            break;
-        case 'v':
-            token_.text += '\v';
-            break;
-        default:
-            break; // both dropped
-        }
+        // Any other escaped character is dropped with its backslash.
+        if (const int value = cEscapeValue(ch_); value >= 0)
+            token_.text += static_cast<char>(value);
         take();
     }
 }

@@ -44,6 +44,36 @@ inline int hexValue(char32_t c)
         return static_cast<int>((c | 0x20) - 'a' + 10);
     return -1;
 }
+// The character a C escape stands for, given the letter after its
+// backslash: \a \b \f \n \r \t \v their control characters, \" \' \? \\
+// the character itself; -1 for any other letter (what becomes of those,
+// and of \x, each reader decides).
+inline int cEscapeValue(char32_t letter)
+{
+    switch (letter) {
+    case '"':
+    case '\'':
+    case '?':
+    case '\\':
+        return static_cast<int>(letter);
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    default:
+        return -1;
+    }
+}
 inline bool isSign(char32_t c)
 {
     return c == '+' || c == '-';

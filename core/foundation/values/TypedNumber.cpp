@@ -1,5 +1,7 @@
 #include "core/foundation/values/TypedNumber.h"
 
+#include "core/foundation/base/NarrowCast.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,26 +9,6 @@
 
 namespace korr {
 namespace {
-
-std::int64_t saturatingTruncate(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value < -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
-
-std::uint64_t saturatingTruncateUnsigned(double value)
-{
-    if (std::isnan(value) || value <= 0.0)
-        return 0;
-    if (value >= 18446744073709551616.0)
-        return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
 
 // The low `bytes` bytes of the value, sign- or zero-extended.
 std::uint64_t cutToWidth(std::uint64_t value, unsigned bytes, bool isSigned)
@@ -79,7 +61,7 @@ double TypedNumber::toDouble() const
 std::int64_t TypedNumber::toInt64() const
 {
     if (isFloating())
-        return saturatingTruncate(toDouble());
+        return saturatingCast<std::int64_t>(toDouble());
     return static_cast<std::int64_t>(value);
 }
 
@@ -101,7 +83,7 @@ TypedNumber TypedNumber::convertedTo(std::uint32_t typeCode) const
     } else if (targetSigned) {
         const double d = std::trunc(toDouble());
         if (bytes >= 8 || bytes == 0) {
-            bits = std::uint64_t(saturatingTruncate(d));
+            bits = std::uint64_t(saturatingCast<std::int64_t>(d));
         } else {
             const double limit = std::ldexp(1.0, int(bytes * 8 - 1));
             const double clamped = std::isnan(d) ? 0.0 : std::fmax(-limit, std::fmin(limit - 1, d));
@@ -110,7 +92,7 @@ TypedNumber TypedNumber::convertedTo(std::uint32_t typeCode) const
     } else {
         const double d = std::trunc(toDouble());
         if (bytes >= 8 || bytes == 0) {
-            bits = saturatingTruncateUnsigned(d);
+            bits = saturatingCast<std::uint64_t>(d);
         } else {
             const double limit = std::ldexp(1.0, int(bytes * 8));
             const double clamped = std::isnan(d) ? 0.0 : std::fmax(0.0, std::fmin(limit - 1, d));
@@ -177,12 +159,13 @@ TypedNumber TypedNumber::interpolate(const TypedNumber& a, double weight, const 
             // The difference in unsigned arithmetic: no overflow.
             const std::uint64_t diff = std::uint64_t(y) - std::uint64_t(x);
             const double step = static_cast<double>(static_cast<std::int64_t>(diff)) * weight;
-            return {std::uint64_t(x) + std::uint64_t(saturatingTruncate(step)),
+            return {std::uint64_t(x) + std::uint64_t(saturatingCast<std::int64_t>(step)),
                     (wider.type & ~0xFFu) | 0x88};
         }
         const double step = (b.value >= a.value) ? double(b.value - a.value) * weight
                                                  : -double(a.value - b.value) * weight;
-        return {a.value + std::uint64_t(saturatingTruncate(step)), (wider.type & ~0xFFu) | 0x08};
+        return {a.value + std::uint64_t(saturatingCast<std::int64_t>(step)),
+                (wider.type & ~0xFFu) | 0x08};
     }
     const double x = a.toDouble();
     return fromDouble(x + (b.toDouble() - x) * weight);

@@ -2,6 +2,7 @@
 // JSON forms are in VariantText.cpp.
 #include "core/foundation/values/Variant.h"
 
+#include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "core/foundation/ui/Icon.h"
 
@@ -15,21 +16,16 @@ namespace {
 
 using Kind = Variant::Kind;
 
-// The x86 truncating conversions, with the range checks that C++ leaves to
-// the caller: a value that does not fit, or NaN, gives the "integer
-// indefinite" value (the most negative integer).
+// The x86 truncating conversions: a value that does not fit, or NaN, gives
+// the "integer indefinite" value (the most negative integer).
 std::int32_t truncToInt32(double v)
 {
-    if (!(v > -2147483649.0 && v < 2147483648.0))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    return saturatingCast<std::int32_t>(v, OutOfRangeRule::Indefinite);
 }
 
 std::int64_t truncToInt64(double v)
 {
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
+    return saturatingCast<std::int64_t>(v, OutOfRangeRule::Indefinite);
 }
 
 std::uint64_t truncToUInt64(double v)

@@ -1,5 +1,6 @@
 #include "ecu/a2l/import/ImportA2l.h"
 
+#include "core/foundation/base/String.h"
 #include "core/runtime/crypto/Digest.h"
 #include "ecu/definition/Vdf.h"
 
@@ -14,14 +15,7 @@ std::string sha1Text(const void* bytes, std::size_t length)
     korr::sha1::update(context, bytes, length);
     std::uint8_t digest[korr::sha1::kDigestSize];
     korr::sha1::final(context, digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * sizeof digest);
-    for (std::uint8_t byte : digest) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 15]);
-    }
-    return text;
+    return korr::bytesToHex(digest, sizeof digest);
 }
 
 std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Options& options)

@@ -1,25 +1,21 @@
 #include "core/ports/PortCanRunChecker.h"
 #include "core/ports/tests/PortTestSupport.h"
 #include "ecu/comms/PortAdapter.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace vellora;
 using namespace vellora::comms;
 
 namespace bufferedporttest {
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-long long msSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 Bytes filled(std::size_t n, std::uint8_t first = 0)
 {
@@ -29,12 +25,23 @@ Bytes filled(std::size_t n, std::uint8_t first = 0)
     return b;
 }
 
-// The smallest concrete adapter: counts the hooks.
+// The smallest concrete adapter: counts the hooks and runs its waits on a
+// clock of its own. Each wait is noted; it ends at once, as after its time,
+// unless the adapter is patient: then it lasts until its condition holds
+// (within the bounded wait of the tests).
 class TestAdapter : public PortAdapter
 {
 public:
     std::atomic<int> writes{0};
     std::atomic<int> reads{0};
+    std::atomic<bool> patient{false};
+
+    // The waits asked for since the last call, in milliseconds.
+    std::vector<std::uint64_t> takeWaits()
+    {
+        std::lock_guard guard(waitsLock_);
+        return std::exchange(waits_, {});
+    }
 
     EcuError reopen() override { return 0; }
     bool isPresent() override { return true; }
@@ -54,7 +61,24 @@ public:
 protected:
     void afterWrite() override { ++writes; }
     void beforeRead() override { ++reads; }
+    bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                 std::uint64_t ms, const std::function<bool()>& ready) override
+    {
+        {
+            std::lock_guard guard(waitsLock_);
+            waits_.push_back(ms);
+        }
+        if (patient)
+            return condition.wait_for(lock, korr::testing::kEventWait, ready);
+        return ready();
+    }
+
+private:
+    std::mutex waitsLock_;
+    std::vector<std::uint64_t> waits_;
 };
+
+using Waits = std::vector<std::uint64_t>;
 
 class BufferedPortAdapter : public ::testing::Test
 {
@@ -71,15 +95,16 @@ TEST_F(BufferedPortAdapter, ReadStatusFollowsWhatArrivedWithinCountTimes25Ms)
         std::size_t wanted;
         std::size_t got;
         EcuError status;
-        long long minMs, maxMs;
+        Waits waits;
     } cases[] = {
-        {2, 4, 2, PortAdapter::kTimedOutPartial, 90, 2000},
-        {0, 4, 0, PortAdapter::kTimedOutEmpty, 90, 2000},
-        // Enough there: no wait (a wait would last 1 s).
-        {60, 40, 40, 0, 0, 500},
-        {0, 0, 0, 0, 0, 500},
+        {2, 4, 2, PortAdapter::kTimedOutPartial, {100}},
+        {0, 4, 0, PortAdapter::kTimedOutEmpty, {100}},
+        // Enough there: no wait.
+        {60, 40, 40, 0, {}},
+        {0, 0, 0, 0, {}},
         // Over the capacity: 0x1000 whatever was delivered.
-        {5000, 5000, 5000, PortAdapter::kCapacityExceeded, 0, 2000},
+        {5000, 5000, 5000, PortAdapter::kCapacityExceeded, {}},
+        {0, 5000, 0, PortAdapter::kCapacityExceeded, {125000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.delivered << " delivered, " << c.wanted << " wanted");
@@ -88,15 +113,12 @@ TEST_F(BufferedPortAdapter, ReadStatusFollowsWhatArrivedWithinCountTimes25Ms)
             port.deliverIncoming(filled(c.delivered));
         Bytes buffer(std::max<std::size_t>(c.wanted, 1), 0xEE);
         std::size_t got = 99;
-        const auto start = Clock::now();
         EXPECT_EQ(port.read(buffer.data(), c.wanted, got, always), c.status);
-        const long long ms = msSince(start);
+        EXPECT_EQ(port.takeWaits(), c.waits);
         EXPECT_EQ(got, c.got);
-        EXPECT_GE(ms, c.minMs);
-        EXPECT_LE(ms, c.maxMs);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + std::ptrdiff_t(c.got)), filled(c.got));
     }
-    EXPECT_EQ(port.reads, 5);
+    EXPECT_EQ(port.reads, 6);
 }
 
 TEST_F(BufferedPortAdapter, ReadAppendKeepsWhatArrivedAndZeroAnswersAtOnce)
@@ -131,9 +153,9 @@ TEST_F(BufferedPortAdapter, WritesQueueWhatFitsInTheCapacity)
     EXPECT_EQ(port.write({7, 8}), 0u);
     port.clearOutgoing();
     taken.clear();
-    const auto start = Clock::now();
+    port.takeWaits();
     EXPECT_FALSE(port.takeOutgoing(taken, 1)); // nothing queued: one wait of 100 ms
-    EXPECT_GE(msSince(start), 90);
+    EXPECT_EQ(port.takeWaits(), Waits{100});
     EXPECT_TRUE(taken.empty());
 }
 
@@ -155,17 +177,13 @@ TEST_F(BufferedPortAdapter, WaitSleepsUnlessToldNotToAndDiscardsUnreadBytes)
 {
     for (bool noSleep : {false, true}) {
         port.deliverIncoming({1, 2, 3});
-        const auto start = Clock::now();
         port.wait(300, noSleep, always);
-        const long long ms = msSince(start);
-        if (noSleep)
-            EXPECT_LT(ms, 200);
-        else
-            EXPECT_GE(ms, 299);
+        EXPECT_EQ(port.takeWaits(), noSleep ? Waits{} : Waits{300});
         std::size_t got = 9;
         std::uint8_t b = 0;
         EXPECT_EQ(port.read(&b, 1, got, always), PortAdapter::kTimedOutEmpty);
         EXPECT_EQ(got, 0u);
+        EXPECT_EQ(port.takeWaits(), Waits{25}); // the read's own wait
     }
 }
 
@@ -188,9 +206,11 @@ TEST_F(BufferedPortAdapter, TrafficIsRecordedOnChannel10)
 }
 
 // The engine sends requests while a device thread answers each byte with
-// its complement, in two deliveries and a little late.
+// its complement, in two deliveries and a little late; the reads wait until
+// the reply is whole, however late.
 TEST_F(BufferedPortAdapter, DeviceThreadAnswersWhileTheEngineWaits)
 {
+    port.patient = true;
     std::atomic<bool> stop{false};
     std::thread device([&] {
         while (!stop) {
@@ -216,9 +236,10 @@ TEST_F(BufferedPortAdapter, DeviceThreadAnswersWhileTheEngineWaits)
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_EQ(reply[i], std::uint8_t(~request[i]));
     }
-    stop = true;
-    device.join();
     EXPECT_EQ(port.writes, 20);
+    stop = true;
+    port.write({0}); // ends the device thread's wait for a request
+    device.join();
 }
 
 } // namespace bufferedporttest

@@ -238,13 +238,11 @@ TEST(Gateway, StoppingDuringAReadClosesTheConnection)
             out = {0x33, 0x00};
             return EcuError(0);
         }
-        while (checker.canRun())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(waitUntil([&] { return !checker.canRun(); }));
         return EcuError(0);
     };
     std::thread stopper([&] {
-        while (calls.load() < 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(waitUntil([&] { return calls.load() >= 2; }));
         f.gateway->setRunning(false);
     });
     Operation op = f.op(readCommand(0x10, 8));

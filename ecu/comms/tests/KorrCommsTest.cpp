@@ -64,6 +64,24 @@ ProtocolSpec engineExtended(std::uint32_t readLength = 64, std::uint32_t writeLe
 
 const Bytes kIdlePoll{0xDF, 0x00};
 
+// The engine's millisecond tick, moved on only by the test and, by `step`
+// milliseconds, by each reading of the engine.
+class SteppedTick
+{
+public:
+    explicit SteppedTick(std::uint32_t step = 0) : step_(step) {}
+    KorrComms::Tick tick()
+    {
+        return [this] { return now_.fetch_add(step_); };
+    }
+    std::uint32_t now() const { return now_.load(); }
+    void advance(std::uint32_t ms) { now_ += ms; }
+
+private:
+    const std::uint32_t step_;
+    std::atomic<std::uint32_t> now_{1000};
+};
+
 class KorrCommsTest : public ::testing::Test
 {
 protected:
@@ -124,6 +142,7 @@ protected:
     }
 
     NullCommsClient client;
+    SteppedTick tick;
     Vdf vdf;
     std::shared_ptr<FakePortState> state;
     std::shared_ptr<FakePortFactory> factory;
@@ -449,17 +468,26 @@ TEST_F(KorrCommsTest, AnExceptionEndsTheThreadAndIsReportedBeforeDisconnected)
 
 TEST_F(KorrCommsTest, AnIdleEnginePollsAtMostEveryHundredMilliseconds)
 {
+    // Time passes only as the engine looks at its tick, a millisecond a
+    // look; the port notes the tick of each write.
+    SteppedTick tick(1);
+    engine->setTick(tick.tick());
+    std::vector<std::uint32_t> stamps;
+    {
+        std::lock_guard g(state->lock);
+        state->beforeWrite = [&](const Bytes&) {
+            std::lock_guard stampGuard(state->lock);
+            stamps.push_back(tick.now());
+        };
+    }
     connectAndOpen();
     ASSERT_TRUE(pumpUntil([&] { return writeCount() >= 4; }));
-    std::lock_guard g(state->lock);
+    engine.reset();
     for (std::size_t i = 0; i < state->writes.size(); ++i)
         EXPECT_EQ(state->writes[i], kIdlePoll);
-    // The port stamps each write when it arrives, a little after the engine
-    // decided on it: allow that scheduling jitter, no more.
-    constexpr auto kStampJitter = std::chrono::milliseconds(2);
-    for (std::size_t i = 1; i < state->writeTimes.size(); ++i)
-        EXPECT_GE(state->writeTimes[i] - state->writeTimes[i - 1],
-                  std::chrono::milliseconds(100) - kStampJitter);
+    ASSERT_EQ(stamps.size(), state->writes.size());
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        EXPECT_GE(stamps[i] - stamps[i - 1], 100u) << i;
 }
 
 TEST_F(KorrCommsTest, StatusBitsFollowFailuresAndRecovery)
@@ -610,12 +638,15 @@ TEST_F(KorrCommsTest, OperationsThatNeedAConfirmedLinkWaitForIt)
 
 TEST_F(KorrCommsTest, SixtyFourSingleByteCommandsGiveTheIdlePollATurn)
 {
+    // The first idle poll comes at once; the next is due once the commands
+    // took more than 100 ms.
+    engine->setTick(tick.tick());
     engine->onEcuDefinitionLoaded(&vdf);
     {
         std::lock_guard g(state->lock);
         state->responder = [this](const Bytes& request) {
             if (request.size() == 1 && (request[0] & 0xE0) == 0x60) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                tick.advance(3); // each takes 3 ms of the engine's time
                 return Bytes{request[0], 0};
             }
             Bytes reply;

@@ -12,6 +12,7 @@
 #include "ecu/ethernet/ZEthernetClock.h"
 #include "ecu/ethernet/ZEthernetLink.h"
 #include "ecu/ethernet/testsupport/ZEthernetEcu.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ using vellora::test::ZEthernetEcu;
 namespace zethernetporttest {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The bound of a wait for datagrams: that of every wait for an event.
+constexpr unsigned kWaitMs = unsigned(korr::testing::kEventWait.count());
 
 Bytes header(std::uint8_t kind, std::uint16_t tag, std::uint32_t sequence)
 {
@@ -58,10 +62,26 @@ private:
     std::atomic<std::uint64_t> now_{1000};
 };
 
+// The system's time, counting the waits for datagrams.
+class CountingClock : public ZEthernetClock
+{
+public:
+    std::uint64_t nowMs() override { return ZEthernetClock::system().nowMs(); }
+    bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                 unsigned ms, const std::function<bool()>& ready) override
+    {
+        ++waits;
+        return ZEthernetClock::system().waitFor(condition, lock, ms, ready);
+    }
+    std::atomic<int> waits{0};
+};
+
 struct EthernetFixture : ::testing::Test
 {
     ZEthernetEcu ecu;
     std::shared_ptr<korr::testing::RecordingSink> sink = std::make_shared<korr::testing::RecordingSink>();
+    // Outlives the adapter's connections.
+    CountingClock countingClock;
     std::unique_ptr<PortAdapterZEthernet> adapter;
     korr::PortCanRunCheckerAlways always;
 
@@ -75,6 +95,15 @@ struct EthernetFixture : ::testing::Test
         adapter->setTimeout(400);
     }
     ZEthernetPort& port() { return *adapter->port(); }
+    // Waits until the connection holds `count` datagrams not taken yet, so
+    // that a read finds what the ECU sent without racing its own wait.
+    bool waitDatagrams(std::size_t count)
+    {
+        return korr::testing::waitUntil([&] {
+            ZEthernetAsync* connection = port().connection();
+            return connection && connection->waitingDatagrams() >= count;
+        });
+    }
     // The payload of the last datagram the ECU received.
     Bytes lastReceived()
     {
@@ -104,7 +133,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
     });
     ASSERT_EQ(adapter->open(), 0u);
     EXPECT_TRUE(adapter->isPresent());
-    ASSERT_TRUE(ecu.waitReceived(1, 1000));
+    ASSERT_TRUE(ecu.waitReceived(1, kWaitMs));
     EXPECT_EQ(ecu.received().front(), (Bytes{0xFE, 0, 0, 0, 0, 0, 0, 0xFE}));
     EXPECT_TRUE(monitorHas("Ethernet ECU Connection is using local port: " +
                            std::to_string(port().localPort())));
@@ -113,6 +142,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
     std::size_t written = 0;
     ASSERT_EQ(adapter->writeBlock(Bytes{1, 2, 3}.data(), 3, written), 0u);
     EXPECT_EQ(written, 3u);
+    ASSERT_TRUE(waitDatagrams(1));
     Bytes reply(3);
     std::size_t got = 0;
     ASSERT_EQ(adapter->read(reply.data(), 3, got, always), 0u);
@@ -125,6 +155,7 @@ TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
 
 TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
 {
+    port().setClock(countingClock);
     adapter->setTimeout(50);
     EXPECT_EQ(adapter->timeout(), 400u);
     adapter->setTimeout(150);
@@ -142,11 +173,12 @@ TEST_F(EthernetFixture, TimeoutsAndWaitPurges)
     ecu.setDataHandler([](const Bytes&, std::uint16_t) -> std::optional<Bytes> { return Bytes{5}; });
     std::size_t written = 0;
     adapter->writeBlock(Bytes{1}.data(), 1, written);
-    ASSERT_TRUE(ecu.waitReceived(2, 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ecu.waitReceived(2, kWaitMs));
+    ASSERT_TRUE(waitDatagrams(1));
+    const int waits = countingClock.waits.load();
     adapter->wait(1000, false, always);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(countingClock.waits.load(), waits);
+    EXPECT_EQ(port().connection()->waitingDatagrams(), 0u);
     EXPECT_EQ(adapter->read(buffer.data(), 4, got, always), kReadTimedOut);
 }
 
@@ -160,6 +192,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
 
     ecu.setReplySequenceOffset(-1);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
     EXPECT_EQ(port().connection()->link().outOfSequence, 1u);
     EXPECT_EQ(port().sequence(), 1u);
@@ -167,6 +200,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
     ecu.setReplySequenceOffset(0x01000000);
     ecu.clearReceived();
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     adapter->read(buffer.data(), 1, got, always);
     // The data frame had sequence 2; the hello that follows carries 1002.
     const auto seen = ecu.received();
@@ -176,6 +210,7 @@ TEST_F(EthernetFixture, RepliesOutOfSequenceAreDroppedOrResynchronise)
 
     ecu.setReplySequenceOffset(0);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), 0u);
     EXPECT_EQ(buffer[0], 5);
 }
@@ -193,6 +228,7 @@ TEST_F(EthernetFixture, LateRepliesWidenTheWait)
     // The answer to the first request comes after the second was sent.
     ecu.setReplySequenceOffset(-1);
     adapter->writeBlock(Bytes{1}.data(), 1, written);
+    ASSERT_TRUE(waitDatagrams(1));
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kReadTimedOut);
     EXPECT_EQ(port().connection()->link().lateReplies, 1u);
     EXPECT_EQ(port().timeoutAdjust(), 0);
@@ -226,7 +262,7 @@ TEST_F(EthernetFixture, SixtyFourRepliesWithoutDataEndTheRead)
     for (int i = 0; i < 64; ++i)
         ecu.sendTo("127.0.0.1", port().localPort(), header(0xFF, 0, q));
     ecu.sendTo("127.0.0.1", port().localPort(), concat(header(0xFF, 0, q), {1}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitDatagrams(65));
     std::size_t got = 0;
     Bytes buffer(1);
     EXPECT_EQ(adapter->read(buffer.data(), 1, got, always), kNoData);
@@ -359,8 +395,9 @@ TEST_F(EthernetFixture, CommandChannel)
     const std::uint32_t before = port().sequence();
     const std::size_t count = ecu.receivedCount();
     EXPECT_EQ(port().requestFileBlocks(3, 0, 2, 2048), 0u);
-    ASSERT_TRUE(ecu.waitReceived(count + 1, 1000));
+    ASSERT_TRUE(ecu.waitReceived(count + 1, kWaitMs));
     EXPECT_EQ(lastReceived(), concat(header(0xFB, 2052, before + 1), {7, 3, 0, 0, 0, 0, 2, 0}));
+    ASSERT_TRUE(waitDatagrams(2));
     for (std::uint32_t index = 0; index < 2; ++index) {
         Bytes reply(2052);
         std::size_t got = 0;
@@ -398,7 +435,7 @@ TEST_F(EthernetFixture, NewAddressReopensWithTheSequenceMovedOn)
     adapter->writeBlock(Bytes{1}.data(), 1, written);
     ZEthernetEcu other;
     ASSERT_EQ(adapter->setEndpoint(L"127.0.0.1", other.port()), 0u);
-    ASSERT_TRUE(other.waitReceived(1, 1000));
+    ASSERT_TRUE(other.waitReceived(1, kWaitMs));
     EXPECT_EQ(other.received().front(), header(0xFE, 0, 1002));
     korr::String host;
     std::uint16_t portNumber = 0;
@@ -409,7 +446,7 @@ TEST_F(EthernetFixture, NewAddressReopensWithTheSequenceMovedOn)
     adapter->close();
     other.clearReceived();
     ASSERT_EQ(adapter->open(), 0u);
-    ASSERT_TRUE(other.waitReceived(1, 1000));
+    ASSERT_TRUE(other.waitReceived(1, kWaitMs));
     EXPECT_EQ(other.received().front(), header(0xFE, 0, 1002));
 }
 
@@ -424,15 +461,15 @@ TEST(ZEthernetEcuFaults, DropDuplicateReorder)
     ecu.dropNext(1);
     ask(1);
     ask(2);
-    ASSERT_TRUE(client.waitReceived(1, 1000));
+    ASSERT_TRUE(client.waitReceived(1, kWaitMs));
     ecu.setDuplicate(true);
     ask(3);
-    ASSERT_TRUE(client.waitReceived(3, 1000));
+    ASSERT_TRUE(client.waitReceived(3, kWaitMs));
     ecu.setDuplicate(false);
     ecu.setReorder(true);
     ask(4);
     ask(5);
-    ASSERT_TRUE(client.waitReceived(5, 1000));
+    ASSERT_TRUE(client.waitReceived(5, kWaitMs));
     std::vector<int> order;
     for (const auto& d : client.received())
         order.push_back(d.back());

@@ -70,7 +70,6 @@ struct FakePortState
     // Called before each write, outside the lock (a test may hold the
     // engine's thread there).
     std::function<void(const Bytes&)> beforeWrite;
-    std::vector<std::chrono::steady_clock::time_point> writeTimes;
 };
 
 class FakePort : public comms::Port
@@ -126,7 +125,6 @@ public:
         if (before)
             before(Bytes(data, data + length));
         std::lock_guard g(s_->lock);
-        s_->writeTimes.push_back(std::chrono::steady_clock::now());
         written = 0;
         if (s_->writeError)
             return s_->writeError | ecuerror::kTx;

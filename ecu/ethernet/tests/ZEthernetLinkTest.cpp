@@ -152,6 +152,27 @@ TEST(ZEthernetWaitRule, TimeoutAndAdjustment)
     }
 }
 
+TEST(ZEthernetGps, TheStartLineTravelsAsLittleEndianDoubles)
+{
+    const GpsBeaconStartLine line{1.0, -2.0, 0.5, 0.0, M_PI};
+    const Bytes golden = {
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, // 1.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, // -2.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F, // 0.5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0.0
+        0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40, // pi
+    };
+    Bytes bytes(GpsBeaconStartLine::kBytes);
+    line.toBytes(bytes.data());
+    EXPECT_EQ(bytes, golden);
+    const GpsBeaconStartLine back = GpsBeaconStartLine::fromBytes(golden.data());
+    EXPECT_EQ(back.startLongitude, 1.0);
+    EXPECT_EQ(back.startLatitude, -2.0);
+    EXPECT_EQ(back.endLongitude, 0.5);
+    EXPECT_EQ(back.endLatitude, 0.0);
+    EXPECT_EQ(back.heading, M_PI);
+}
+
 TEST(ZEthernetGps, PayloadOrderScalingAndUndefinedAngles)
 {
     const double degree = M_PI / 180.0;

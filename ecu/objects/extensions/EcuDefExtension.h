@@ -14,7 +14,9 @@
 //
 // Includes are loaded through a file-loading hook (from disk by default). An
 // include that is already being read (a file including itself or one of its
-// includers) is refused with a message instead of being read again.
+// includers) is refused with a message instead of being read again. The
+// file format itself is read by EcuDefExtensionReader (its own header), one
+// reader per file.
 //
 // Built on one thread, then shared read-only; nothing here locks.
 #include "core/foundation/base/String.h"

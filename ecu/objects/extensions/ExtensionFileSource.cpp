@@ -1,6 +1,7 @@
 #include "ecu/objects/extensions/ExtensionFileSource.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/String.h"
 #include "core/runtime/crypto/Digest.h"
 
 #include <cstdint>
@@ -50,14 +51,7 @@ std::string ExtensionFileSource::idForPath(const korr::String& path)
     const std::string utf8 = path.toUtf8();
     std::uint8_t digest[korr::sha256::kDigestSize];
     korr::sha256::sha256(utf8.data(), utf8.size(), digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    id.reserve(2 * sizeof digest);
-    for (const std::uint8_t b : digest) {
-        id += kHex[b >> 4];
-        id += kHex[b & 0x0F];
-    }
-    return id;
+    return korr::bytesToHex(digest, sizeof digest);
 }
 
 } // namespace vellora

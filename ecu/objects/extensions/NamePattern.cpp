@@ -1,6 +1,7 @@
 #include "ecu/objects/extensions/NamePattern.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/String.h"
 
 #include <stdexcept>
 #include <unordered_set>
@@ -49,9 +50,8 @@ std::uint32_t BasicNamePatternSet<Char>::fold(Char c)
         code = static_cast<unsigned char>(c);
     else
         code = static_cast<std::uint32_t>(c);
-    if (code >= 'A' && code <= 'Z')
-        code += 'a' - 'A';
-    return code + kFirstCharLabel;
+    return static_cast<std::uint32_t>(korr::toLowerUnit(static_cast<wchar_t>(code))) +
+           kFirstCharLabel;
 }
 
 template <class Char>

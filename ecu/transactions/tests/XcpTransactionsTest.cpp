@@ -45,7 +45,7 @@ struct XcpBench
         host.installed = definition;
         slave.setIdentification(0, {'K', 'X', '9'}, true);
         slave.setIdentification(1, {'k', 'x', '9', '.', 'a', '2', 'l'});
-        slave.setUnknownIdentificationError(0x22);
+        slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
         slave.setMemory(0x4000, cal);
         slave.setMemory(0x5000, data);
         // The host starts with a fake engine of its own: no engine until

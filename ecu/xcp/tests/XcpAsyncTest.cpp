@@ -1,5 +1,6 @@
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpRequest.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         ++receives;
+        asked_.push_back({record.doNotWait, record.waitMs});
         if (incoming_.empty() && !record.doNotWait) {
             ready_.wait_for(lock, std::chrono::milliseconds(record.waitMs),
                             [&] { return !incoming_.empty() || woken_; });
@@ -86,6 +88,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return receives;
     }
+    // What each receive asked for: no wait, or a wait of so many ms.
+    struct Asked
+    {
+        bool doNotWait;
+        std::uint32_t waitMs;
+    };
+    std::vector<Asked> asked()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asked_;
+    }
     std::vector<AsyncBytes> sentPackets()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +114,7 @@ private:
     std::condition_variable ready_;
     std::deque<AsyncBytes> incoming_;
     std::vector<AsyncBytes> sent;
+    std::vector<Asked> asked_;
     int receives = 0;
     bool woken_ = false;
     std::atomic<bool> open_{false};
@@ -265,12 +279,14 @@ TEST_F(AsyncFixture, ARequestsExceptionEndsTheWorkerWithoutDisconnect)
 
 TEST_F(AsyncFixture, AnIdleLinkWaitsInTheTransport)
 {
-    std::this_thread::sleep_for(50ms);
-    const int before = transport->receiveCount();
-    std::this_thread::sleep_for(300ms);
-    const int during = transport->receiveCount() - before;
-    // Disconnected and idle: one receive about every 100 ms.
-    EXPECT_LE(during, 10);
+    // Disconnected and idle: every receive waits its 100 ms in the
+    // transport, and nothing wakes it early.
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return transport->receiveCount() >= 3; }));
+    for (const WaitingTransport::Asked& asked : transport->asked()) {
+        EXPECT_FALSE(asked.doNotWait);
+        EXPECT_EQ(asked.waitMs, 100u);
+    }
+    EXPECT_EQ(transport->wakes.load(), 0);
     // A posted command wakes the worker.
     async->postRequest(
         std::make_unique<SequenceRequest>(async->core(), 3, std::vector<AsyncBytes>{{0xFD}}));
@@ -281,18 +297,16 @@ TEST_F(AsyncFixture, AnIdleLinkWaitsInTheTransport)
 TEST_F(AsyncFixture, WorkerThreadIsNamed)
 {
     // The worker names itself as it starts.
-    bool found = false;
-    for (int attempt = 0; attempt < 100 && !found; ++attempt) {
+    EXPECT_TRUE(korr::testing::waitUntil([] {
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
             std::ifstream comm(task.path() / "comm");
             std::string name;
             std::getline(comm, name);
-            found = found || name == XcpAsync::kThreadName;
+            if (name == XcpAsync::kThreadName)
+                return true;
         }
-        if (!found)
-            std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(found);
+        return false;
+    }));
 }
 
 } // namespace

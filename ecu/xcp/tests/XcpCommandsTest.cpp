@@ -75,7 +75,7 @@ TEST(XcpErrorMap, ErrorCodesToEcuErrors)
         {0xFF, 45},
     };
     for (const auto& [xcp, ecu] : cases)
-        EXPECT_EQ(vellora::ecuErrorOfXcpError(xcp), ecu) << int(xcp);
+        EXPECT_EQ(vellora::ecuErrorOfXcpError(vellora::XcpError(xcp)), ecu) << int(xcp);
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST(XcpCommsOnSlave, IdentifyReportsTheIdentity)
     Bench b;
     b.slave.setIdentification(0, {'S', 'T', '9'}, true);
     b.slave.setIdentification(1, {'e', 'c', 'u', '.', 'a', '2', 'l'});
-    b.slave.setUnknownIdentificationError(0x22);
+    b.slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
     ASSERT_TRUE(b.connect());
     TransactionSignals signals;
     std::vector<EcuError> heard;

@@ -156,7 +156,7 @@ TEST_F(MasterCoreTest, ErrorReplyPostsTheMappedCode)
         auto owned = std::make_unique<ScriptedRequest>(*hh.core, 5, std::vector<Bytes>{{0xF5, 4}});
         auto& r = *owned;
         std::uint8_t seenCode = 0;
-        r.onDone = [&](XcpCommandSlot& slot) { seenCode = slot.errorCode; };
+        r.onDone = [&](XcpCommandSlot& slot) { seenCode = std::uint8_t(slot.errorCode); };
         hh.core->addRequest(std::move(owned));
         hh.transport->reply(c.reply);
         hh.steps();

@@ -217,7 +217,7 @@ TEST(XcpMemoryTransfer, DownloadErrorsAreSoftOrHardByTheirCode)
         for (int i = 0; i < 100 && watched->running(); ++i)
             bench.core->step();
         EXPECT_EQ(watched->transfer.state(), c.state);
-        EXPECT_EQ(watched->transfer.failureErrorCode(), c.error);
+        EXPECT_EQ(std::uint8_t(watched->transfer.failureErrorCode()), c.error);
         EXPECT_FALSE(watched->transfer.holdsMta());
     }
 }

@@ -172,7 +172,7 @@ TEST(XcpErrorMapping, EveryCode)
         for (const auto& e : expected)
             if (e[0] == code)
                 want = e[1];
-        EXPECT_EQ(vellora::ecuErrorOfXcpError(std::uint8_t(code)), want) << "code " << code;
+        EXPECT_EQ(vellora::ecuErrorOfXcpError(vellora::XcpError(code)), want) << "code " << code;
     }
 }
 

@@ -237,6 +237,8 @@ protected:
         bool prodded = false;
         korr::testing::waitUntil(
             [&] {
+                if (outcome.code)
+                    return true;
                 async->deliverEvents([&](vellora::XcpEvent& event) {
                     if (const auto* m = event.get<xcpevent::Message>(); m && m->id == kId)
                         outcome.messages.emplace_back(int(m->level), m->text.toUtf8());
@@ -249,7 +251,7 @@ protected:
                     prodded = true;
                     whileRunning(kId);
                 }
-                return outcome.code.has_value();
+                return false;
             },
             limit);
         return outcome;
@@ -469,13 +471,12 @@ TEST_F(DurazuFlashTest, AWorkerThatEndsStopsTheLibraryStillRunning)
         XcpRequestDurazuFlash::kModeFlash, folder);
     async->postRequest(std::move(request));
     bool running = false;
-    for (int i = 0; i < 5000 && !running; ++i) {
+    ASSERT_TRUE(korr::testing::waitUntil([&] {
         async->deliverEvents([&](vellora::XcpEvent& event) {
             running = running || event.get<xcpevent::Message>() != nullptr;
         });
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(running);
+        return running;
+    }));
     // The request goes with the worker: the library is cancelled, not
     // waited for.
     async.reset();

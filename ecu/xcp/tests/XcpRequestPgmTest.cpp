@@ -490,10 +490,10 @@ TEST_F(PgmOnSlave, ProgramsTheFlashWithLoaderAndMasterBlocks)
     options.maxCtoPgm = 8;
     options.maxBsPgm = 4;
     options.loaderAddress = 0x9000;
-    options.protection = test::xcpres::kPgm;
+    options.protection = xcp::kResourcePgm;
     test::XcpTestSlave slave(options);
     ASSERT_TRUE(slave.isRunning());
-    slave.setSeed(test::xcpres::kPgm, {1, 2, 3, 4});
+    slave.setSeed(xcp::kResourcePgm, {1, 2, 3, 4});
     slave.setKeyFunction(&libraryKey);
     // Old flash content: programming without an erase would keep zeros.
     slave.setMemory(0x10000, Bytes(0x400, 0x00));

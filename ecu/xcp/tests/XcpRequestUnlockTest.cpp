@@ -5,6 +5,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/xcp/XcpCommandSlot.h"
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "ecu/xcp/tests/XcpRequestHarness.h"
 #include "testing/TestSupport.h"
@@ -138,7 +139,7 @@ TEST(XcpUnlock, SeedAndKeyTravelInPartsOfMaxCtoMinusTwo)
     h.handlers = {&handler};
     const Bytes seed = counting(12, 0x10);
     h.transport->slave = seedSlave(seed, 8);
-    h.core->queueUnlock(XcpRequestUnlock::kCalPag);
+    h.core->queueUnlock(xcp::kResourceCalPag);
     ASSERT_TRUE(h.run());
 
     EXPECT_EQ(h.completion(), 0u);
@@ -164,7 +165,7 @@ TEST(XcpUnlock, ALongerMaxCtoTakesTheWholeSeedAndKeyAtOnce)
     handler.keyBytes = counting(40, 0x00);
     h.handlers = {&handler};
     h.transport->slave = seedSlave(counting(40, 0x50), 64);
-    h.unlock(XcpRequestUnlock::kPgm);
+    h.unlock(xcp::kResourcePgm);
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.completion(), 0u);
     ASSERT_EQ(h.sentWith(0xF8).size(), 1u);
@@ -179,7 +180,7 @@ TEST(XcpUnlock, ASeedOfLengthZeroUnlocksAtOnce)
     FakeHandler handler;
     h.handlers = {&handler};
     h.transport->slave = [](const Bytes&) { return reply({0xFF, 0x00}); };
-    h.unlock(XcpRequestUnlock::kCalPag);
+    h.unlock(xcp::kResourceCalPag);
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.completion(), 0u);
     EXPECT_EQ(h.transport->sent.size(), 1u);
@@ -198,7 +199,7 @@ TEST(XcpUnlock, TheFirstHandlerThatHoldsTheResourceComputesTheKey)
     both.keyBytes = {0x02};
     h.handlers = {&calOnly, &pgmOnly, &both};
     h.transport->slave = seedSlave({1, 2, 3}, 8);
-    h.unlock(XcpRequestUnlock::kPgm);
+    h.unlock(xcp::kResourcePgm);
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.completion(), 0u);
     EXPECT_TRUE(calOnly.seen.empty());
@@ -290,7 +291,7 @@ TEST(XcpUnlock, FailuresCompleteWithTheirCodesAndMessages)
 TEST(XcpUnlock, IssueStartsOnlyOnce)
 {
     UnlockHarness h;
-    XcpRequestUnlock unlock(*h.core, XcpRequestUnlock::kCalPag);
+    XcpRequestUnlock unlock(*h.core, xcp::kResourceCalPag);
     EXPECT_EQ(unlock.state(), XcpRequestUnlock::kIdle);
     EXPECT_TRUE(unlock.issue());
     EXPECT_EQ(unlock.state(), XcpRequestUnlock::kReadingSeed);
@@ -314,7 +315,7 @@ TEST(XcpUnlock, WithoutAFreeSlotTheStartWaits)
     std::vector<vellora::XcpCommandSlot*> taken;
     while (vellora::XcpCommandSlot* s = h.core->allocateSlot(nullptr))
         taken.push_back(s);
-    XcpRequestUnlock unlock(*h.core, XcpRequestUnlock::kCalPag);
+    XcpRequestUnlock unlock(*h.core, xcp::kResourceCalPag);
     EXPECT_FALSE(unlock.issue());
     EXPECT_EQ(unlock.state(), XcpRequestUnlock::kIdle);
     EXPECT_TRUE(unlock.running());

@@ -3,6 +3,7 @@
 // vendor seed-and-key library the project builds, loaded from its folder.
 #include "core/ports/CanPortUDP.h"
 #include "ecu/xcp/XcpAsync.h"
+#include "ecu/xcp/XcpCommands.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestIdentify.h"
@@ -148,14 +149,14 @@ TEST_P(XcpRequestsOnSlave, ConnectUnlockIdentifyAndCheckTheEpk)
     XcpTestSlaveOptions options;
     options.medium = GetParam();
     options.motorola = GetParam() == XcpSlaveMedium::Udp;
-    options.protection = vellora::test::xcpres::kCalPag;
+    options.protection = vellora::xcp::kResourceCalPag;
     XcpTestSlave slave(options);
     ASSERT_TRUE(slave.isRunning());
-    slave.setSeed(vellora::test::xcpres::kCalPag, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    slave.setSeed(vellora::xcp::kResourceCalPag, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     slave.setKeyFunction(&libraryKey);
     slave.setIdentification(0, {'S', 'T', '1'}, true);
     slave.setIdentification(1, {'e', 'n', 'g', 'i', 'n', 'e', '.', 'a', '2', 'l', 0, 'x'});
-    slave.setUnknownIdentificationError(0x22);
+    slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
     const std::string epk = "EPK-2026-12 ";
     slave.setMemory(0x4000, Bytes(epk.begin(), epk.end()));
 
@@ -163,7 +164,7 @@ TEST_P(XcpRequestsOnSlave, ConnectUnlockIdentifyAndCheckTheEpk)
     auto core = makeCore(slave, recorder);
     core->addRequest(std::make_unique<vellora::XcpRequestConnect>(*core, 1));
     core->addRequest(
-        std::make_unique<vellora::XcpRequestUnlock>(*core, vellora::XcpRequestUnlock::kCalPag));
+        std::make_unique<vellora::XcpRequestUnlock>(*core, vellora::xcp::kResourceCalPag));
     core->addRequest(std::make_unique<vellora::XcpRequestIdentify>(*core, 2));
     core->addRequest(std::make_unique<vellora::XcpRequestVerifyEPK>(*core, 3, 0x4000, epk));
     core->addRequest(
@@ -195,19 +196,19 @@ TEST_P(XcpRequestsOnSlave, AWrongKeyLeavesTheResourceLocked)
 {
     XcpTestSlaveOptions options;
     options.medium = GetParam();
-    options.protection = vellora::test::xcpres::kPgm;
+    options.protection = vellora::xcp::kResourcePgm;
     XcpTestSlave slave(options);
     ASSERT_TRUE(slave.isRunning());
-    slave.setSeed(vellora::test::xcpres::kPgm, {9, 8, 7, 6});
+    slave.setSeed(vellora::xcp::kResourcePgm, {9, 8, 7, 6});
     // The slave expects its own default key, not the library's.
     Recorder recorder;
     auto core = makeCore(slave, recorder);
     core->addRequest(std::make_unique<vellora::XcpRequestConnect>(*core, 1));
     core->addRequest(
-        std::make_unique<vellora::XcpRequestUnlock>(*core, vellora::XcpRequestUnlock::kPgm));
+        std::make_unique<vellora::XcpRequestUnlock>(*core, vellora::xcp::kResourcePgm));
     ASSERT_TRUE(runAll(*core));
     EXPECT_EQ(recorder.completion(0), 9u); // ERR_ACCESS_LOCKED
-    EXPECT_EQ(slave.protection(), vellora::test::xcpres::kPgm);
+    EXPECT_EQ(slave.protection(), vellora::xcp::kResourcePgm);
 }
 
 class NoticeCallback : public vellora::XcpThreadCallback
@@ -224,10 +225,10 @@ TEST_P(XcpRequestsOnSlave, TheWorkerUnlocksWhatAWriteFindsLocked)
 {
     XcpTestSlaveOptions options;
     options.medium = GetParam();
-    options.protection = vellora::test::xcpres::kCalPag;
+    options.protection = vellora::xcp::kResourceCalPag;
     XcpTestSlave slave(options);
     ASSERT_TRUE(slave.isRunning());
-    slave.setSeed(vellora::test::xcpres::kCalPag, {0x31, 0x41, 0x59, 0x26, 0x53});
+    slave.setSeed(vellora::xcp::kResourceCalPag, {0x31, 0x41, 0x59, 0x26, 0x53});
     slave.setKeyFunction(&libraryKey);
     slave.setMemory(0x100, {'E', 'P', 'K'});
 
@@ -243,8 +244,10 @@ TEST_P(XcpRequestsOnSlave, TheWorkerUnlocksWhatAWriteFindsLocked)
 
     Recorder recorder;
     korr::testing::waitUntil([&] {
+        if (recorder.completion(3) != 1)
+            return true;
         worker.deliverEvents([&](vellora::XcpEvent& event) { recorder.postEvent(event); });
-        return recorder.completion(3) != 1;
+        return false;
     });
     worker.stop();
     worker.join();

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,13 +63,36 @@ public:
 vellora::EcuError receiveWithin(vellora::XcpTransport& transport, XcpReceiveRecord& record)
 {
     vellora::EcuError result = 0;
-    korr::testing::waitUntil(
-        [&] {
-            result = transport.receive(record);
-            return result != 0x4000001;
-        },
-        std::chrono::seconds(5));
+    korr::testing::waitUntil([&] {
+        result = transport.receive(record);
+        return result != 0x4000001;
+    });
     return result;
+}
+
+// Receives without waiting until the transport holds `bytes` bytes of a
+// frame begun; false when a receive delivered or failed instead, or the
+// bytes did not come.
+bool holdsBegunFrame(vellora::XcpTransportEthernet& transport, std::size_t bytes)
+{
+    XcpReceiveRecord record;
+    record.doNotWait = true;
+    bool nothingWhole = true;
+    const bool held = korr::testing::waitUntil([&] {
+        nothingWhole = transport.receive(record) == 0x4000001u;
+        return !nothingWhole || transport.pendingBytes() == bytes;
+    });
+    return held && nothingWhole;
+}
+
+// Runs `act` on a thread of its own once a receive of the transport began to
+// wait (after this call).
+std::thread onceWaiting(vellora::XcpTransportEthernet& transport, std::function<void()> act)
+{
+    return std::thread([&transport, act = std::move(act), waits = transport.waitsBegun()] {
+        EXPECT_TRUE(korr::testing::waitUntil([&] { return transport.waitsBegun() > waits; }));
+        act();
+    });
 }
 
 XcpCommandSlot netSlot(XcpNetBytes packet)
@@ -159,9 +183,9 @@ TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
 
     // A frame cut inside its header, then inside its packet.
     f.peerSends({0x03, 0x00, 0x08});
-    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    EXPECT_TRUE(holdsBegunFrame(*f.transport, 3));
     f.peerSends({0x00, 0xFF, 0x01});
-    EXPECT_EQ(f.transport->receive(record), 0x4000001u);
+    EXPECT_TRUE(holdsBegunFrame(*f.transport, 6));
     // The rest of it, two whole frames and the start of a fourth.
     f.peerSends({0x02, 0x01, 0x00, 0x09, 0x00, 0xAA, 0x00, 0x00, 0x0A, 0x00, 0x02, 0x00});
     struct Expected
@@ -190,8 +214,9 @@ TEST(XcpTransportTcp, JoinsSplitFramesAndDeliversEveryFrameOfARead)
 
     // A flush drops the frame begun too.
     f.peerSends({0x02, 0x00, 0x0C, 0x00, 0x01});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(holdsBegunFrame(*f.transport, 5));
     f.transport->flush();
+    EXPECT_EQ(f.transport->pendingBytes(), 0u);
     f.peerSends({0x01, 0x00, 0x0D, 0x00, 0xEE});
     EXPECT_EQ(receiveWithin(*f.transport, record), 0u);
     EXPECT_EQ(record.packet, XcpNetBytes{0xEE});
@@ -222,12 +247,10 @@ TEST(XcpTransportTcp, SendFailures)
     // The slave goes away without reading: the connection is reset.
     korr::platform::tcpCloseDescriptor(f.peer);
     f.peer = -1;
-    korr::testing::waitUntil(
-        [&] {
-            result = f.transport->send(netSlot({0xFD}));
-            return result != (0x2000000u | 28);
-        },
-        std::chrono::seconds(5));
+    korr::testing::waitUntil([&] {
+        result = f.transport->send(netSlot({0xFD}));
+        return result != (0x2000000u | 28);
+    });
     EXPECT_EQ(result, 0x2000000u | 18);
     EXPECT_TRUE(f.sink->hasText("XCP TCP write failed: "));
 }
@@ -271,18 +294,14 @@ TEST(XcpTransportTcp, AnIdleReceiveWaitsUntilWoken)
     f.transport->wake();
     EXPECT_EQ(f.transport->receive(record), 0x4000001u);
 
-    std::thread waker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        f.transport->wake();
-    });
+    std::thread waker = onceWaiting(*f.transport, [&] { f.transport->wake(); });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(f.transport->receive(record), 0x4000001u);
     waker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 
     // Data ends the wait too.
-    std::thread sender([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread sender = onceWaiting(*f.transport, [&] {
         f.peerSends({0x01, 0x00, 0x00, 0x00, 0xFC});
     });
     EXPECT_EQ(f.transport->receive(record), 0u);

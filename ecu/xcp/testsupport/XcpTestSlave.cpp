@@ -53,9 +53,9 @@ constexpr std::uint8_t kCmdProgramVerify = 0xC8;
 // The largest range one PROGRAM_CLEAR erases.
 constexpr std::uint32_t kMaxClearRange = 64u << 20;
 
-SlaveBytes slaveError(std::uint8_t code)
+SlaveBytes slaveError(XcpError code)
 {
-    return {0xFE, code};
+    return {0xFE, std::uint8_t(code)};
 }
 
 } // namespace
@@ -76,7 +76,7 @@ struct XcpTestSlave::State
         bool inReply = false;
     };
     std::map<std::uint8_t, Identification> identifications;
-    std::optional<std::uint8_t> unknownIdError;
+    std::optional<XcpError> unknownIdError;
     std::map<std::uint8_t, SlaveBytes> seeds;
     KeyFunction keyFunction = &XcpTestSlave::defaultKey;
     int storeCalPolls = 1;
@@ -234,7 +234,7 @@ std::vector<SlaveBytes> XcpTestSlave::State::upload(std::size_t elements)
     const std::size_t total = elements * g;
     const std::size_t perPacket = session.maxCto > g ? (session.maxCto - g) / g * g : 0;
     if (total == 0 || perPacket == 0 || (total > perPacket && !session.slaveBlockMode))
-        return {slaveError(xcperr::kOutOfRange)};
+        return {slaveError(XcpError::OutOfRange)};
     std::vector<SlaveBytes> replies;
     for (std::size_t done = 0; done < total;) {
         const std::size_t n = std::min(perPacket, total - done);
@@ -259,11 +259,11 @@ SlaveBytes XcpTestSlave::State::download(const SlaveBytes& packet, bool next)
 {
     const std::size_t g = ag();
     if (packet.size() < 2)
-        return slaveError(xcperr::kCmdSyntax);
+        return slaveError(XcpError::CmdSyntax);
     const std::size_t elements = packet[1];
     if (next && (downloadRemaining == 0 || elements != downloadRemaining)) {
         downloadRemaining = 0;
-        return slaveError(xcperr::kSequence);
+        return slaveError(XcpError::Sequence);
     }
     if (!next)
         downloadRemaining = 0;
@@ -271,9 +271,9 @@ SlaveBytes XcpTestSlave::State::download(const SlaveBytes& packet, bool next)
     const std::size_t room = packet.size() > at ? (packet.size() - at) / g * g : 0;
     const std::size_t wanted = elements * g;
     if (elements == 0)
-        return slaveError(xcperr::kOutOfRange);
+        return slaveError(XcpError::OutOfRange);
     if (wanted > room && (!session.masterBlockMode || room == 0))
-        return slaveError(xcperr::kOutOfRange);
+        return slaveError(XcpError::OutOfRange);
     const std::size_t n = std::min(wanted, room);
     for (std::size_t i = 0; i < n; ++i)
         writeByte(mtaExtension, std::uint32_t(mta + i), packet[at + i]);
@@ -292,11 +292,11 @@ SlaveBytes XcpTestSlave::State::program(const SlaveBytes& packet)
     const std::uint8_t code = packet[0];
     const std::size_t g = ag();
     if (packet.size() < 2 && code != kCmdProgramMax)
-        return slaveError(xcperr::kCmdSyntax);
+        return slaveError(XcpError::CmdSyntax);
     const bool next = code == kCmdProgramNext;
     if (next && (programRemaining == 0 || packet[1] != programRemaining)) {
         programRemaining = 0;
-        return slaveError(xcperr::kSequence);
+        return slaveError(XcpError::Sequence);
     }
     if (!next)
         programRemaining = 0;
@@ -309,7 +309,7 @@ SlaveBytes XcpTestSlave::State::program(const SlaveBytes& packet)
         return {0xFF}; // the end of a programming sequence
     if (wanted == 0 || room == 0 || (wanted > room && !session.pgmMasterBlockMode) ||
         (code == kCmdProgramMax && wanted > room))
-        return slaveError(xcperr::kOutOfRange);
+        return slaveError(XcpError::OutOfRange);
     const std::size_t n = std::min(wanted, room);
     writeRun(mtaExtension, mta, packet.data() + at, n, true);
     mta += std::uint32_t(n);
@@ -324,18 +324,18 @@ std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packe
 {
     const std::uint8_t code = packet[0];
     if (packet.size() > maxCtoPgm() && pgmActive)
-        return {slaveError(xcperr::kCmdSyntax)};
+        return {slaveError(XcpError::CmdSyntax)};
     auto needs = [&](std::size_t size) { return packet.size() >= size; };
     switch (code) {
     case kCmdGetPgmProcessorInfo:
         if (!session.pgmProcessorInfo)
-            return {slaveError(xcperr::kCmdUnknown)};
+            return {slaveError(XcpError::CmdUnknown)};
         return {{0xFF, session.pgmProperties, std::uint8_t(session.sectors.size())}};
     case kCmdGetSectorInfo: {
         if (!needs(3))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         if (packet[2] >= session.sectors.size() || packet[1] > 1)
-            return {slaveError(xcperr::kOutOfRange)};
+            return {slaveError(XcpError::OutOfRange)};
         const XcpSlaveSector& sector = session.sectors[packet[2]];
         SlaveBytes reply{0xFF, sector.clearSequence, sector.programSequence, sector.method};
         put32(reply, packet[1] == 0 ? sector.address : sector.size);
@@ -347,8 +347,8 @@ std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packe
         mtaIdentification.reset();
         return {{0xFF}};
     case kCmdProgramStart: {
-        if ((protection & xcpres::kPgm) != 0)
-            return {slaveError(xcperr::kAccessLocked)};
+        if ((protection & xcp::kResourcePgm) != 0)
+            return {slaveError(XcpError::AccessLocked)};
         pgmActive = true;
         programRemaining = 0;
         return {{0xFF, 0, std::uint8_t(session.pgmMasterBlockMode ? 0x01 : 0x00), session.maxCtoPgm,
@@ -358,16 +358,16 @@ std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packe
         break;
     }
     if (!pgmActive)
-        return {slaveError(xcperr::kSequence)};
+        return {slaveError(XcpError::Sequence)};
     if (code != kCmdProgramNext)
         programRemaining = 0;
     switch (code) {
     case kCmdProgramClear: {
         if (!needs(8))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         const std::uint32_t range = word32(packet, 4);
         if (packet[1] != 0 || range > kMaxClearRange)
-            return {slaveError(xcperr::kOutOfRange)};
+            return {slaveError(XcpError::OutOfRange)};
         writeRun(mtaExtension, mta, nullptr, range, false, 0xFF);
         return {{0xFF}};
     }
@@ -381,18 +381,18 @@ std::vector<SlaveBytes> XcpTestSlave::State::programming(const SlaveBytes& packe
     }
     case kCmdProgramFormat:
         if (!needs(5))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         return {{0xFF}};
     case kCmdProgramVerify:
         if (!needs(8))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         return {{0xFF}};
     case kCmdProgramReset:
         pgmActive = false;
         connected = false;
         return {{0xFF}};
     default:
-        return {slaveError(xcperr::kCmdUnknown)};
+        return {slaveError(XcpError::CmdUnknown)};
     }
 }
 
@@ -443,16 +443,16 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     }
     case kCmdSynch:
         downloadRemaining = 0;
-        return {slaveError(xcperr::kCmdSynch)};
+        return {slaveError(XcpError::CmdSynch)};
     case kCmdGetCommModeInfo: {
         if (!session.optionalCommMode)
-            return {slaveError(xcperr::kCmdUnknown)};
+            return {slaveError(XcpError::CmdUnknown)};
         return {{0xFF, 0, std::uint8_t(session.masterBlockMode ? 0x01 : 0x00), 0, session.maxBs,
                  session.minSt, session.queueSize, session.driverVersion}};
     }
     case kCmdGetId: {
         if (!needs(2))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         const auto it = identifications.find(packet[1]);
         if (it == identifications.end() && unknownIdError)
             return {slaveError(*unknownIdError)};
@@ -474,10 +474,10 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     }
     case kCmdSetRequest: {
         if (!needs(4))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         if ((packet[1] & 0x01) != 0) {
-            if ((protection & xcpres::kCalPag) != 0)
-                return {slaveError(xcperr::kAccessLocked)};
+            if ((protection & xcp::kResourceCalPag) != 0)
+                return {slaveError(XcpError::AccessLocked)};
             ++storeCalRequests;
             storeCalLeft = storeCalPolls;
         }
@@ -485,12 +485,12 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     }
     case kCmdGetSeed: {
         if (!needs(3))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         const std::size_t room = session.maxCto - 2;
         if (packet[1] == 0) {
             const std::uint8_t resource = packet[2];
             if (resource == 0 || (resource & (resource - 1)) != 0)
-                return {slaveError(xcperr::kOutOfRange)};
+                return {slaveError(XcpError::OutOfRange)};
             seedResource = resource;
             seedSent = 0;
             seedGiven = true;
@@ -499,11 +499,11 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
             if ((protection & resource) == 0)
                 return {{0xFF, 0}};
         } else if (packet[1] != 1 || !seedGiven) {
-            return {slaveError(xcperr::kSequence)};
+            return {slaveError(XcpError::Sequence)};
         }
         const SlaveBytes& seed = seeds[seedResource];
         if (packet[1] == 1 && seedSent >= seed.size())
-            return {slaveError(xcperr::kSequence)};
+            return {slaveError(XcpError::Sequence)};
         const std::size_t left = seed.size() - seedSent;
         const std::size_t n = std::min(left, room);
         SlaveBytes reply{0xFF, std::uint8_t(std::min<std::size_t>(left, 255))};
@@ -514,10 +514,10 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     }
     case kCmdUnlock: {
         if (!needs(2))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         const SlaveBytes& seed = seeds[seedResource];
         if (!seedGiven || seedSent < seed.size() || (protection & seedResource) == 0)
-            return {slaveError(xcperr::kSequence)};
+            return {slaveError(XcpError::Sequence)};
         const std::size_t length = packet[1];
         if (keyRemaining == 0) {
             keyReceived.clear();
@@ -525,7 +525,7 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
         } else if (length != keyRemaining) {
             keyRemaining = 0;
             seedGiven = false;
-            return {slaveError(xcperr::kSequence)};
+            return {slaveError(XcpError::Sequence)};
         }
         const std::size_t n =
             std::min({length, std::size_t(session.maxCto - 2), packet.size() - 2});
@@ -536,47 +536,47 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
             return {{0xFF, protection}};
         seedGiven = false;
         if (keyReceived != keyFunction(seed, seedResource))
-            return {slaveError(xcperr::kAccessLocked)};
+            return {slaveError(XcpError::AccessLocked)};
         protection = std::uint8_t(protection & ~seedResource);
         return {{0xFF, protection}};
     }
     case kCmdSetMta:
         if (!needs(8))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         mtaExtension = packet[3];
         mta = word32(packet, 4);
         mtaIdentification.reset();
         return {{0xFF}};
     case kCmdUpload:
         if (!needs(2))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         return upload(packet[1]);
     case kCmdShortUpload:
         if (!needs(8))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         if (std::size_t(packet[1]) * ag() > session.maxCto - ag())
-            return {slaveError(xcperr::kOutOfRange)};
+            return {slaveError(XcpError::OutOfRange)};
         mtaExtension = packet[3];
         mta = word32(packet, 4);
         mtaIdentification.reset();
         return upload(packet[1]);
     case kCmdDownload:
     case kCmdDownloadNext: {
-        if ((protection & xcpres::kCalPag) != 0)
-            return {slaveError(xcperr::kAccessLocked)};
+        if ((protection & xcp::kResourceCalPag) != 0)
+            return {slaveError(XcpError::AccessLocked)};
         SlaveBytes reply = download(packet, code == kCmdDownloadNext);
         if (reply.empty())
             return {};
         return {reply};
     }
     case kCmdShortDownload: {
-        if ((protection & xcpres::kCalPag) != 0)
-            return {slaveError(xcperr::kAccessLocked)};
+        if ((protection & xcp::kResourceCalPag) != 0)
+            return {slaveError(XcpError::AccessLocked)};
         if (!needs(8))
-            return {slaveError(xcperr::kCmdSyntax)};
+            return {slaveError(XcpError::CmdSyntax)};
         const std::size_t n = std::size_t(packet[1]) * ag();
         if (n == 0 || 8 + n > packet.size() || 8 + n > session.maxCto)
-            return {slaveError(xcperr::kOutOfRange)};
+            return {slaveError(XcpError::OutOfRange)};
         mtaExtension = packet[3];
         mta = word32(packet, 4);
         mtaIdentification.reset();
@@ -588,7 +588,7 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     default:
         if (code >= kCmdProgramVerify && code <= kCmdProgramStart)
             return programming(packet);
-        return {slaveError(xcperr::kCmdUnknown)};
+        return {slaveError(XcpError::CmdUnknown)};
     }
 }
 
@@ -642,7 +642,7 @@ void XcpTestSlave::State::onPacket(const SlaveBytes& packet, std::uint16_t ctr,
             return;
         case XcpSlaveRule::Action::Pending:
             guard.unlock();
-            send({{0xFD, 0x05}}, false);
+            send({{0xFD, xcp::kEvCmdPending}}, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(rule->delayMs));
             guard.lock();
             break;
@@ -904,7 +904,7 @@ void XcpTestSlave::setIdentification(std::uint8_t type, const std::vector<std::u
     state_->identifications[type] = {bytes, inReply};
 }
 
-void XcpTestSlave::setUnknownIdentificationError(std::optional<std::uint8_t> errorCode)
+void XcpTestSlave::setUnknownIdentificationError(std::optional<XcpError> errorCode)
 {
     std::lock_guard guard(state_->lock);
     state_->unknownIdError = errorCode;

@@ -38,6 +38,8 @@
 // datagram, a datagram from a foreign sender).
 //
 // The slave runs its own thread; every public call may come from any thread.
+#include "ecu/xcp/XcpCommands.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,30 +56,6 @@ enum class XcpSlaveMedium
     Udp,
     CanOverUdp
 };
-
-// Error codes of the XCP standard the slave sends.
-namespace xcperr {
-inline constexpr std::uint8_t kCmdSynch = 0x00;
-inline constexpr std::uint8_t kCmdBusy = 0x10;
-inline constexpr std::uint8_t kDaqActive = 0x11;
-inline constexpr std::uint8_t kPgmActive = 0x12;
-inline constexpr std::uint8_t kCmdUnknown = 0x20;
-inline constexpr std::uint8_t kCmdSyntax = 0x21;
-inline constexpr std::uint8_t kOutOfRange = 0x22;
-inline constexpr std::uint8_t kWriteProtected = 0x23;
-inline constexpr std::uint8_t kAccessDenied = 0x24;
-inline constexpr std::uint8_t kAccessLocked = 0x25;
-inline constexpr std::uint8_t kSequence = 0x29;
-inline constexpr std::uint8_t kGeneric = 0x31;
-} // namespace xcperr
-
-// Resource bits of CONNECT, GET_STATUS, GET_SEED and UNLOCK.
-namespace xcpres {
-inline constexpr std::uint8_t kCalPag = 0x01;
-inline constexpr std::uint8_t kDaq = 0x04;
-inline constexpr std::uint8_t kStim = 0x08;
-inline constexpr std::uint8_t kPgm = 0x10;
-} // namespace xcpres
 
 // One flash sector as GET_SECTOR_INFO reports it.
 struct XcpSlaveSector
@@ -102,7 +80,8 @@ struct XcpTestSlaveOptions
     std::uint8_t addressGranularity = 1; // 1, 2 or 4 bytes per element
     bool slaveBlockMode = false;    // bit 6 of COMM_MODE_BASIC
     bool optionalCommMode = true;   // bit 7: GET_COMM_MODE_INFO is offered
-    std::uint8_t resources = xcpres::kCalPag | xcpres::kDaq | xcpres::kStim | xcpres::kPgm;
+    std::uint8_t resources =
+        xcp::kResourceCalPag | xcp::kResourceDaq | xcp::kResourceStim | xcp::kResourcePgm;
     std::uint8_t protocolLayerVersion = 1;
     std::uint8_t transportLayerVersion = 1;
 
@@ -170,7 +149,7 @@ struct XcpSlaveRule
     Action action = Action::Reply;
     // Reply: packets sent in order (each one XCP packet).
     std::vector<std::vector<std::uint8_t>> packets;
-    std::uint8_t errorCode = 0;
+    XcpError errorCode = XcpError::CmdSynch;
     unsigned delayMs = 0;
     // Raw: written in this many pieces (TCP: separate writes; UDP and CAN:
     // separate datagrams), each the bytes given.
@@ -226,7 +205,7 @@ public:
                            bool inReply = false);
     // GET_ID of a type without identification answers this error instead of
     // length 0 (nullopt: length 0).
-    void setUnknownIdentificationError(std::optional<std::uint8_t> errorCode);
+    void setUnknownIdentificationError(std::optional<XcpError> errorCode);
 
     // Seed and key: the seed of a resource and the key function.
     void setSeed(std::uint8_t resource, const std::vector<std::uint8_t>& seed);

@@ -1,10 +1,12 @@
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archive/ByteOrderMark.h"
 
 #include <cmath>
 #include <deque>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 using namespace korr;
 
@@ -262,6 +264,23 @@ TEST(ArchiveByteOrderMark, ReadsTheLongestMark)
         EXPECT_EQ(ar.codePage(), c.codePage) << testing::PrintToString(c.data);
         EXPECT_EQ(static_cast<std::streamoff>(in.tellg()), c.position);
     }
+}
+
+TEST(ArchiveByteOrderMark, EachMarkReadsBackAsItsCodePage)
+{
+    for (const std::int32_t codePage : {65001, 1200, 1201, 12000, 12001}) {
+        const std::span<const std::uint8_t> mark = byteOrderMarkBytes(codePage);
+        ASSERT_FALSE(mark.empty()) << codePage;
+        std::vector<std::uint8_t> text(mark.begin(), mark.end());
+        text.push_back('x');
+        std::size_t length = 99;
+        EXPECT_EQ(matchByteOrderMark(text.data(), text.size(), length), codePage);
+        EXPECT_EQ(length, mark.size());
+        // Cut short it is no mark of its own code page.
+        EXPECT_NE(matchByteOrderMark(mark.data(), mark.size() - 1, length), codePage);
+    }
+    EXPECT_TRUE(byteOrderMarkBytes(28591).empty());
+    EXPECT_TRUE(byteOrderMarkBytes(437).empty());
 }
 
 TEST(ArchiveByteOrderMark, OnlyAtTheStartOfTheStream)

@@ -1,6 +1,7 @@
 #include "core/foundation/base/NarrowCast.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <limits>
 
 using korr::narrow_cast;
@@ -109,4 +110,67 @@ TEST(NarrowCast, DoubleToFloatOutsideItsRangeFails)
               std::numeric_limits<float>::max());
     for (double value : {1e300, -1e300, 3.5e38, 0.1, kNaN})
         EXPECT_FALSE(survives<float>(value)) << value;
+}
+
+namespace {
+
+template <class Int>
+struct SaturatingCase
+{
+    double value;
+    Int saturated;
+    Int indefinite;
+};
+
+template <class Int>
+void expectSaturatingCasts(std::initializer_list<SaturatingCase<Int>> cases)
+{
+    for (const SaturatingCase<Int>& c : cases) {
+        EXPECT_EQ(korr::saturatingCast<Int>(c.value), c.saturated) << c.value;
+        EXPECT_EQ(korr::saturatingCast<Int>(c.value, korr::OutOfRangeRule::Indefinite),
+                  c.indefinite)
+            << c.value;
+    }
+}
+
+} // namespace
+
+// Values inside the range truncate toward zero under either rule; outside it
+// (NaN, infinities, the first value past each end) they saturate, NaN to 0,
+// or all give the minimum.
+TEST(SaturatingCast, TruncatesInsideTheRangeAndFollowsTheRuleOutside)
+{
+    using I64 = std::numeric_limits<std::int64_t>;
+    expectSaturatingCasts<std::int64_t>({
+        {1.9, 1, 1},
+        {-1.9, -1, -1},
+        {-0.0, 0, 0},
+        {9223372036854774784.0, 9223372036854774784, 9223372036854774784},
+        {-9223372036854775808.0, I64::min(), I64::min()},
+        {9223372036854775808.0, I64::max(), I64::min()},
+        {-9223372036854777856.0, I64::min(), I64::min()},
+        {1e300, I64::max(), I64::min()},
+        {kInf, I64::max(), I64::min()},
+        {-kInf, I64::min(), I64::min()},
+        {kNaN, 0, I64::min()},
+    });
+    using I32 = std::numeric_limits<std::int32_t>;
+    expectSaturatingCasts<std::int32_t>({
+        {2147483647.9, I32::max(), I32::max()},
+        {-2147483648.9, I32::min(), I32::min()},
+        {-2147483647.5, -2147483647, -2147483647},
+        {2147483648.0, I32::max(), I32::min()},
+        {-2147483649.0, I32::min(), I32::min()},
+        {kNaN, 0, I32::min()},
+    });
+    using U64 = std::numeric_limits<std::uint64_t>;
+    expectSaturatingCasts<std::uint64_t>({
+        {18446744073709549568.0, 18446744073709549568u, 18446744073709549568u},
+        {-0.5, 0, 0},
+        {-1.0, 0, 0},
+        {18446744073709551616.0, U64::max(), 0},
+        {kInf, U64::max(), 0},
+        {-kInf, 0, 0},
+        {kNaN, 0, 0},
+    });
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using korr::String;
 
@@ -82,7 +83,23 @@ TEST(String, LowerChangesOnlyAsciiLetters)
 {
     EXPECT_EQ(String(L"ABC").lower(), L"abc");
     EXPECT_EQ(String(L"\u00C9\u0100Z").lower(), L"\u00C9\u0100z");
-    EXPECT_EQ(korr::toLower("AbC\xC3\x89"), "abc\xC3\x89");
+    // The neighbours of 'A'..'Z' and bytes of 128 and more stay as they are.
+    const struct
+    {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"", ""},
+        {"AbC\xC3\x89", "abc\xC3\x89"},
+        {"@AZ[`az{", "@az[`az{"},
+        {"09.BIN", "09.bin"},
+        {"\xC9\xDE\xFF", "\xC9\xDE\xFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(korr::toLower(c.text), c.lower) << c.text;
+    EXPECT_EQ(korr::toLowerUnit(L'Q'), L'q');
+    EXPECT_EQ(korr::toLowerUnit(L'['), L'[');
+    EXPECT_EQ(korr::toLowerUnit(L'\u00C9'), L'\u00C9');
 }
 
 TEST(String, StartsEndsAndCompare)
@@ -171,10 +188,20 @@ TEST(String, EncodeRefusesOtherCodePages)
     EXPECT_THROW(korr::DecodeString(nullptr, 0, text, 437), korr::Exception);
 }
 
-TEST(String, BytesToHex)
+TEST(String, BytesToHexWritesTwoLowerCaseDigitsPerByte)
 {
-    const std::uint8_t b[] = {0x00, 0xAB};
-    EXPECT_EQ(korr::bytesToHex(b, 2), "00ab");
+    const struct
+    {
+        std::vector<std::uint8_t> bytes;
+        const char* hex;
+    } cases[] = {
+        {{}, ""},
+        {{0x00, 0xAB}, "00ab"},
+        {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, "0123456789abcdef"},
+        {{0xFF, 0x0F, 0xF0}, "ff0ff0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(korr::bytesToHex(c.bytes.data(), c.bytes.size()), c.hex) << c.hex;
 }
 
 TEST(String, TranslateReturnsItsArgumentAndCanBeHooked)

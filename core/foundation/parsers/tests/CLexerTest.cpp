@@ -62,6 +62,23 @@ TEST(CLexer, Tokens)
         EXPECT_EQ(cTokens(c.text), c.expected) << c.text;
 }
 
+TEST(CLexer, EscapesOfTheCLanguage)
+{
+    const struct
+    {
+        char32_t letter;
+        int value;
+    } cases[] = {
+        {'a', '\a'}, {'b', '\b'}, {'f', '\f'},  {'n', '\n'},     {'r', '\r'},  {'t', '\t'},
+        {'v', '\v'}, {'"', '"'},  {'\'', '\''}, {'?', '?'},      {'\\', '\\'}, {'x', -1},
+        {'0', -1},   {'q', -1},   {'N', -1},    {U'\u00E9', -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cEscapeValue(c.letter), c.value) << std::uint32_t(c.letter);
+    // In a string literal an escape of another letter is dropped whole.
+    EXPECT_EQ(cTokens("\"\\a\\v\\?\\'\\0x\""), "StringLiteral(\a\v?'x)");
+}
+
 TEST(CLexer, PreprocessorLines)
 {
     struct Case

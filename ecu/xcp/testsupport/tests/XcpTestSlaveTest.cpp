@@ -263,10 +263,10 @@ TEST(XcpTestSlave, UnlocksWithSeedAndKeyInParts)
 {
     XcpTestSlaveOptions options;
     options.medium = XcpSlaveMedium::Udp;
-    options.protection = vellora::test::xcpres::kCalPag;
+    options.protection = vellora::xcp::kResourceCalPag;
     SlaveLink link(options);
     const SlaveTestBytes seed{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    link.slave.setSeed(vellora::test::xcpres::kCalPag, seed);
+    link.slave.setSeed(vellora::xcp::kResourceCalPag, seed);
     link.slave.setKeyFunction([](const SlaveTestBytes& s, std::uint8_t) {
         return SlaveTestBytes(s.begin(), s.begin() + 10);
     });
@@ -319,7 +319,7 @@ TEST(XcpTestSlave, IdentificationAndStoreRequests)
     EXPECT_EQ(link.one({0xFA, 5}), (SlaveTestBytes{0xFF, 0, 0, 0, 7, 0, 0, 0}));
     EXPECT_EQ(link.one({0xF5, 7}), (SlaveTestBytes{0xFF, 'E', 'P', 'K', '_', '1', '2', '3'}));
     EXPECT_EQ(link.one({0xFA, 6}), (SlaveTestBytes{0xFF, 0, 0, 0, 0, 0, 0, 0}));
-    link.slave.setUnknownIdentificationError(0x22);
+    link.slave.setUnknownIdentificationError(vellora::XcpError::OutOfRange);
     EXPECT_EQ(link.one({0xFA, 6}), (SlaveTestBytes{0xFE, 0x22}));
 
     link.slave.setStoreCalPolls(2);
@@ -340,7 +340,7 @@ TEST(XcpTestSlave, ScriptedAnswers)
     // The second GET_STATUS from now answers an error; the rule then ends.
     XcpSlaveRule busy = slaveRule(0xFD, XcpSlaveRule::Action::Error);
     busy.occurrence = 2;
-    busy.errorCode = 0x10;
+    busy.errorCode = vellora::XcpError::CmdBusy;
     link.slave.addRule(busy);
     EXPECT_EQ(link.one({0xFD})[0], 0xFF);
     EXPECT_EQ(link.one({0xFD}), (SlaveTestBytes{0xFE, 0x10}));

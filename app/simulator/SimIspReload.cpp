@@ -1,16 +1,11 @@
-// In-system programming of the simulated ECU: a firmware image received by
-// the block transfer of state 2, or a co-processor image uploaded over
-// Ethernet, is kept as a file in the per-user application-data folder. The
-// slots (main thread) identify the image, look up the installed definition
-// of that ECU and set the simulator up from it, keeping the port kind and the
-// serial number, then start the simulator thread again. Nothing is shown to
-// the user: the windows see the result through the definition's name.
-#include "app/simulator/EcuSimulation.h"
+// In-system programming of the simulated ECU (SimIspReload): the kept image
+// files and the reload from them.
+#include "app/simulator/SimIspReload.h"
 
+#include "app/simulator/EcuSimulation.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/ReplacingFile.h"
-#include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/firmware/FirmwareIdentity.h"
 
@@ -25,6 +20,8 @@ namespace sim_isp_detail {
 const char* const kIspFileName = "SimISP.fin";
 const char* const kCoProIspFileName = "SimCoProISP.bin";
 
+using Header = std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>;
+
 korr::String keptImagePath(const char* fileName)
 {
     // Kind 1: the program's folder below the user's application data,
@@ -34,44 +31,15 @@ korr::String keptImagePath(const char* fileName)
 
 // Copies up to `size` bytes of the text into the header at `offset`, the rest
 // of the field zero.
-void putHeaderField(std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header,
-                    std::size_t offset, std::size_t size, const korr::String& text)
+void putHeaderField(Header& header, std::size_t offset, std::size_t size, const korr::String& text)
 {
     const std::string bytes = text.toUtf8();
     for (std::size_t i = 0; i < size; ++i)
         header[offset + i] = i < bytes.size() ? std::uint8_t(bytes[i]) : 0;
 }
 
-} // namespace sim_isp_detail
-} // namespace
-
-korr::String EcuSimulation::ispImagePath()
-{
-    return sim_isp_detail::keptImagePath(sim_isp_detail::kIspFileName);
-}
-
-korr::String EcuSimulation::coProImagePath()
-{
-    return sim_isp_detail::keptImagePath(sim_isp_detail::kCoProIspFileName);
-}
-
-void EcuSimulation::coProImageUploaded()
-{
-    korr::postSignalToMainThread(coProIspSignal);
-}
-
-void EcuSimulation::connectIspSlots()
-{
-    ispSignal.connect(this, &EcuSimulation::applyIspImage);
-    coProIspSignal.connect(this, &EcuSimulation::applyCoProIspImage);
-}
-
-namespace {
-namespace sim_isp_detail {
-
 // The steps both reloads share once the image is on the disk.
-void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath,
-                     std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> header,
+void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath, Header header,
                      std::shared_ptr<vellora::Vdf>& keptDefinition, unsigned waitMs)
 {
     try {
@@ -87,7 +55,7 @@ void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath,
         // until setup has moved it on: it is let go only at the end.
         const std::shared_ptr<vellora::Vdf> previous = std::move(keptDefinition);
         keptDefinition = definition;
-        sim.setup(sim.portKindName_, definition.get());
+        sim.setup(sim.portKindName(), definition.get());
         sim.setSerialNumber(std::uint32_t(serial), std::uint32_t(serial >> 32));
         putHeaderField(header, 0, 8, definition->name());
         putHeaderField(header, 8, 5, definition->version());
@@ -101,36 +69,49 @@ void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath,
 } // namespace sim_isp_detail
 } // namespace
 
-void EcuSimulation::applyIspImage()
+SimIspReload::SimIspReload(EcuSimulation& engine) : engine_(engine) {}
+
+SimIspReload::~SimIspReload() = default;
+
+korr::String SimIspReload::ispImagePath()
 {
-    const auto header = header_;
-    korr::Thread::stop();
-    playing_.store(false);
-    setState(kIdle);
+    return sim_isp_detail::keptImagePath(sim_isp_detail::kIspFileName);
+}
+
+korr::String SimIspReload::coProImagePath()
+{
+    return sim_isp_detail::keptImagePath(sim_isp_detail::kCoProIspFileName);
+}
+
+void SimIspReload::applyIspImage(const std::vector<std::uint8_t>& image)
+{
+    const auto header = engine_.header();
+    engine_.korr::Thread::stop();
+    engine_.playback().clearPlayingFlag();
+    engine_.setState(EcuSimulation::kIdle);
     const korr::String path = ispImagePath();
     bool written = false;
     try {
         korr::ReplacingFileStream file;
         file.openFor(path, korr::TFileStream::ModeCreate);
-        if (!firmwareBuffer_.empty())
-            file.write(firmwareBuffer_.data(), std::uint32_t(firmwareBuffer_.size()));
+        if (!image.empty())
+            file.write(image.data(), std::uint32_t(image.size()));
         file.commit();
         written = true;
     } catch (const std::exception&) {
         // Without the file there is nothing to identify.
     }
     if (written)
-        sim_isp_detail::reloadFromImage(*this, path, header, ispDefinition_, ispWaitMs_.load());
-    start();
+        sim_isp_detail::reloadFromImage(engine_, path, header, definition_, waitMs_.load());
+    engine_.start();
 }
 
-void EcuSimulation::applyCoProIspImage()
+void SimIspReload::applyCoProIspImage()
 {
-    const auto header = header_;
-    korr::Thread::stop();
-    playing_.store(false);
-    setState(kIdle);
-    sim_isp_detail::reloadFromImage(*this, coProImagePath(), header, ispDefinition_,
-                                    ispWaitMs_.load());
-    start();
+    const auto header = engine_.header();
+    engine_.korr::Thread::stop();
+    engine_.playback().clearPlayingFlag();
+    engine_.setState(EcuSimulation::kIdle);
+    sim_isp_detail::reloadFromImage(engine_, coProImagePath(), header, definition_, waitMs_.load());
+    engine_.start();
 }

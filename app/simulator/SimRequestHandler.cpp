@@ -1,7 +1,7 @@
-// The simulated ECU's answers: memory reads and writes with the security
-// gate and the unlock sequence, blobs, the log-table read, the special
-// requests that start block transfers, and the transfers themselves (states
-// 1 to 6).
+// The simulated ECU's answers (SimRequestHandler): memory reads and writes
+// with the security gate and the unlock sequence, blobs, the log-table read,
+// the special requests that start block transfers, and the transfers
+// themselves (states 1 to 6).
 //
 // Where the host's block handler decides something the ECU must agree with,
 // the simulator follows the host (it stands for the real units):
@@ -20,8 +20,10 @@
 // are at most 64 MiB; an 'f' before any block was sent repeats nothing.
 // The unlock sequence starts again from its first character once it has
 // unsecured the unit, so that a unit secured again can be unlocked again.
-#include "app/simulator/EcuSimulation.h"
+#include "app/simulator/SimRequestHandler.h"
 
+#include "app/simulator/EcuSimulation.h"
+#include "app/simulator/SimLayout.h"
 #include "core/foundation/streams/Stream.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IProtocol.h"
@@ -32,12 +34,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-
-// The programming-enable value: the byte "ISP Enable Code" must hold before
-// the simulated ECU accepts a firmware image. It is 1, the value the host's
-// connect writes and the default of the host's programming setting
-// ("ecu/isp_enable_code"), so an unchanged host programs the simulator.
-const std::uint8_t EcuSimulation::kIspEnableValue = 1;
 
 namespace simrequests {
 
@@ -55,6 +51,9 @@ constexpr unsigned kFirmwarePortTimeoutMs = 100;
 // the header names no block size (the host's default for those transfers).
 constexpr std::uint32_t kDefaultBlockSize = 256;
 constexpr std::uint32_t kSmallBlockSize = 64;
+// Blob numbers travel in 4 bits of a blob frame: a declaration beyond them
+// could never be reached, and would only size the blob table.
+constexpr std::uint32_t kBlobNumberLimit = 16;
 
 std::uint8_t xorOf(const std::uint8_t* bytes, std::size_t count)
 {
@@ -181,58 +180,86 @@ void appendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
+} // namespace simrequests
+
+using namespace simrequests;
+
+SimRequestHandler::SimRequestHandler(EcuSimulation& engine) : engine_(engine) {}
+
+void SimRequestHandler::startRequest()
+{
+    rxBuffer_.clear();
+    scratchBuffer_.clear();
+}
+
+void SimRequestHandler::layOutBlobs(const std::vector<vellora::BlobEntry>& declared)
+{
+    std::uint32_t blobCount = 0;
+    for (const vellora::BlobEntry& blob : declared)
+        if (blob.number < kBlobNumberLimit)
+            blobCount = std::max(blobCount, blob.number + 1);
+    blobs_.resize(blobCount);
+    for (const vellora::BlobEntry& blob : declared)
+        if (blob.number < kBlobNumberLimit)
+            blobs_[blob.number].declaredSize = blob.size;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and sending blocks
+// ---------------------------------------------------------------------------
+
 // Keeps a block transfer's waits going: the thread runs, or a caller
 // drives the steps itself (tests, fuzzing).
-bool transferGoesOn(const EcuSimulation& sim)
+bool SimRequestHandler::transferGoesOn() const
 {
-    return sim.keepRunning() || sim.drivenSteps_.load();
+    return engine_.keepRunning() || drivenSteps_.load();
 }
 
 // Reads one byte from the host; false on a time-out.
-bool readByte(EcuSimulation& sim, std::uint8_t& byte)
+bool SimRequestHandler::readByte(std::uint8_t& byte)
 {
     std::vector<std::uint8_t> one;
-    if (!sim.deviceRead(one, 1) || one.empty())
+    if (!engine_.deviceRead(one, 1) || one.empty())
         return false;
     byte = one[0];
     return true;
 }
 
 // Reads exactly `count` more bytes into `buffer` (one device read).
-bool readExactly(EcuSimulation& sim, std::vector<std::uint8_t>& buffer, std::size_t count)
+bool SimRequestHandler::readExactly(std::vector<std::uint8_t>& buffer, std::size_t count)
 {
     const std::size_t before = buffer.size();
-    return sim.deviceRead(buffer, count) && buffer.size() == before + count;
+    return engine_.deviceRead(buffer, count) && buffer.size() == before + count;
 }
 
 // The block sender of states 3 to 6: the count, then one block per 'G',
 // the last one again on 'f', an echo of 'X' or 'Z' ends. `fill` puts the
 // data bytes of the block at a position (none past the end).
-void runBlockSender(
-    EcuSimulation& sim, std::uint64_t length, std::uint32_t blockSize,
+void SimRequestHandler::runBlockSender(
+    std::uint64_t length, std::uint32_t blockSize,
     const std::function<void(std::uint64_t position, std::uint8_t* out, std::size_t count)>& fill)
 {
     const std::uint64_t count = blockCountOf(length, blockSize);
     const std::uint8_t countBytes[4] = {std::uint8_t(count >> 24), std::uint8_t(count >> 16),
                                         std::uint8_t(count >> 8), std::uint8_t(count)};
-    sim.deviceWrite(countBytes, 4);
-    sim.noteGoodReply();
+    engine_.deviceWrite(countBytes, 4);
+    engine_.noteGoodReply();
     if (count == 0) {
         // The host ends an empty transfer without a finishing byte.
-        sim.setState(EcuSimulation::kIdle);
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
     std::uint64_t position = 0;
     std::uint64_t lastSent = 0;
     bool sentAny = false;
-    std::vector<std::uint8_t>& block = sim.blockBuffer_;
-    while (transferGoesOn(sim)) {
-        sim.checkBaudTimeout();
+    std::vector<std::uint8_t>& block = blockBuffer_;
+    while (transferGoesOn()) {
+        engine_.checkBaudTimeout();
         std::uint8_t command = 0;
-        if (!readByte(sim, command))
+        if (!readByte(command))
             continue;
         if (command == kEndX || command == kEndZ) {
-            sim.deviceWriteByte(command);
+            engine_.deviceWriteByte(command);
             break;
         }
         if (command == kFailed) {
@@ -249,24 +276,24 @@ void runBlockSender(
                 std::size_t(std::min<std::uint64_t>(blockSize, length - position));
             fill(position, block.data(), n);
         }
-        block[blockSize] = checkByte(sim.header_, block.data(), blockSize);
-        sim.deviceWrite(block);
+        block[blockSize] = checkByte(engine_.header(), block.data(), blockSize);
+        engine_.deviceWrite(block);
         lastSent = position;
         sentAny = true;
         position += blockSize;
     }
-    sim.setState(EcuSimulation::kIdle);
+    engine_.setState(EcuSimulation::kIdle);
 }
 
-void sendBuffer(EcuSimulation& sim, const std::vector<std::uint8_t>& bytes, int state)
+void SimRequestHandler::sendBuffer(const std::vector<std::uint8_t>& bytes, int state)
 {
-    const std::uint32_t blockSize = blockSizeFor(sim.header_, state);
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), state);
     if (blockSize == 0) {
-        sim.errorReply();
-        sim.setState(EcuSimulation::kIdle);
+        engine_.errorReply();
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
-    runBlockSender(sim, bytes.size(), blockSize,
+    runBlockSender(bytes.size(), blockSize,
                    [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
                        std::memcpy(out, bytes.data() + position, n);
                    });
@@ -274,10 +301,10 @@ void sendBuffer(EcuSimulation& sim, const std::vector<std::uint8_t>& bytes, int 
 
 // The 24-bit block count that follows the command byte of an upload; reads
 // the three bytes when the decoder left them unread.
-bool readUploadCount(EcuSimulation& sim, std::uint32_t& count)
+bool SimRequestHandler::readUploadCount(std::uint32_t& count)
 {
-    std::vector<std::uint8_t>& rx = sim.rxBuffer_;
-    if (rx.size() == 1 && !readExactly(sim, rx, 3))
+    std::vector<std::uint8_t>& rx = rxBuffer_;
+    if (rx.size() == 1 && !readExactly(rx, 3))
         return false;
     if (rx.size() != 4)
         return false;
@@ -288,37 +315,34 @@ bool readUploadCount(EcuSimulation& sim, std::uint32_t& count)
 // Waits for the host's 'G' that starts an upload. Any other byte is refused
 // and the wait goes on; with `refuseTimeouts` a read that times out is
 // purged and refused too. False when the thread stops.
-bool waitForGo(EcuSimulation& sim, bool refuseTimeouts)
+bool SimRequestHandler::waitForGo(bool refuseTimeouts)
 {
-    while (transferGoesOn(sim)) {
-        sim.checkBaudTimeout();
+    while (transferGoesOn()) {
+        engine_.checkBaudTimeout();
         std::uint8_t byte = 0;
-        if (!readByte(sim, byte)) {
+        if (!readByte(byte)) {
             if (refuseTimeouts) {
-                sim.devicePurge(kPurgeMs);
-                sim.errorReply();
+                engine_.devicePurge(kPurgeMs);
+                engine_.errorReply();
             }
             continue;
         }
         if (byte == kGo) {
-            sim.deviceWriteByte(kGo);
+            engine_.deviceWriteByte(kGo);
             return true;
         }
-        sim.errorReply();
+        engine_.errorReply();
     }
     return false;
 }
-
-} // namespace simrequests
-
-using namespace simrequests;
 
 // ---------------------------------------------------------------------------
 // Requests
 // ---------------------------------------------------------------------------
 
-bool EcuSimulation::handleRequest(SimRequest& request)
+bool SimRequestHandler::handleRequest(SimRequest& request)
 {
+    const SimLayout& layout = engine_.layout();
     const std::vector<std::uint8_t>& rx = request.raw;
     switch (request.kind) {
     case rk::kBlobRead:
@@ -337,30 +361,33 @@ bool EcuSimulation::handleRequest(SimRequest& request)
     std::uint32_t address = request.address;
 
     // The security gate: the identity header and what follows it stay open.
-    if (isSecured() && !(address >= kOpenRangeFirst && address <= kOpenRangeLast)) {
+    if (engine_.isSecured() &&
+        !(address >= EcuSimulation::kOpenRangeFirst && address <= EcuSimulation::kOpenRangeLast)) {
         if (isWrite) {
-            for (std::size_t i = 0; i < securityTable_.size(); ++i) {
-                if (!securityTable_[i].isPresent() || securityTable_[i].address != address)
+            for (std::size_t i = 0; i < layout.securityTable.size(); ++i) {
+                if (!layout.securityTable[i].isPresent() ||
+                    layout.securityTable[i].address != address)
                     continue;
                 if (rx.size() < 4) {
-                    errorReply();
+                    engine_.errorReply();
                     return true;
                 }
                 // An unlock step: never written to memory.
                 const std::uint8_t value = rx[3];
                 if (i == securityPosition_.load()) {
                     if (value == 0xFF && i == 5) {
-                        clearMemory();
+                        engine_.clearMemory();
                         securityPosition_.store(0);
                     } else {
                         std::uint8_t stored = 0;
-                        readMemory(address, std::uint16_t(securityTable_[i].bank), &stored, 1);
+                        engine_.readMemory(address, std::uint16_t(layout.securityTable[i].bank),
+                                           &stored, 1);
                         if (stored == value) {
                             const std::uint8_t next = std::uint8_t(securityPosition_.load() + 1);
                             securityPosition_.store(next);
                             if (next >= 6) {
                                 securityPosition_.store(0);
-                                setSecured(false);
+                                engine_.setSecured(false);
                             }
                         }
                     }
@@ -371,20 +398,20 @@ bool EcuSimulation::handleRequest(SimRequest& request)
                     replyBuffer_.assign({rx[0], rx[1], rx[2], rx.back()});
                 else
                     replyBuffer_.assign(rx.begin(), rx.end());
-                deviceWrite(replyBuffer_);
+                engine_.deviceWrite(replyBuffer_);
                 return true;
             }
         }
-        for (const vellora::Region& region : regions_) {
+        for (const vellora::Region& region : layout.regions) {
             if (region.contains(address)) {
-                errorReply();
+                engine_.errorReply();
                 return true;
             }
         }
     }
 
     if (rx.size() < 2) {
-        errorReply();
+        engine_.errorReply();
         return true;
     }
     std::vector<std::uint8_t>& reply = replyBuffer_;
@@ -393,17 +420,17 @@ bool EcuSimulation::handleRequest(SimRequest& request)
     if (!isWrite) {
         if (extended) {
             if (rx.size() < 3) {
-                errorReply();
+                engine_.errorReply();
                 return true;
             }
             reply.push_back(rx[2]);
             const std::size_t at = reply.size();
             reply.resize(at + request.size);
-            readMemory(address, request.bank, reply.data() + at, request.size);
+            engine_.readMemory(address, request.bank, reply.data() + at, request.size);
             reply.push_back(xorOf(reply.data(), reply.size()));
         } else if (request.size == 2 || request.size == 1) {
             std::uint8_t bytes[2] = {0, 0};
-            readMemory(address, request.bank, bytes, request.size);
+            engine_.readMemory(address, request.bank, bytes, request.size);
             if (request.size == 2) {
                 reply.push_back(bytes[0]);
                 reply.push_back(bytes[1]);
@@ -412,22 +439,22 @@ bool EcuSimulation::handleRequest(SimRequest& request)
                 reply.push_back(bytes[0]);
             }
         } else {
-            errorReply();
+            engine_.errorReply();
             return true;
         }
-        deviceWrite(reply);
-        noteGoodReply();
+        engine_.deviceWrite(reply);
+        engine_.noteGoodReply();
         return true;
     }
 
     // Writes.
     if (rx.size() < 4) {
-        errorReply();
+        engine_.errorReply();
         return true;
     }
-    const bool readOnly = readOnly_.load();
+    const bool readOnly = engine_.isReadOnly();
     if (extended && readOnly) {
-        errorReply();
+        engine_.errorReply();
         return true;
     }
     // The bytes the request writes, and where.
@@ -443,7 +470,7 @@ bool EcuSimulation::handleRequest(SimRequest& request)
     } else if (request.size == 2) {
         if (readOnly) {
             std::uint8_t bytes[2] = {0, 0};
-            readMemory(address, request.bank, bytes, 2);
+            engine_.readMemory(address, request.bank, bytes, 2);
             reply.push_back(bytes[0]);
             reply.push_back(bytes[1]);
         } else {
@@ -455,7 +482,7 @@ bool EcuSimulation::handleRequest(SimRequest& request)
         reply.push_back(rx[2]);
         if (readOnly) {
             std::uint8_t byte = 0;
-            readMemory(address, request.bank, &byte, 1);
+            engine_.readMemory(address, request.bank, &byte, 1);
             reply.push_back(byte);
         } else {
             data.assign({rx[3]});
@@ -469,45 +496,47 @@ bool EcuSimulation::handleRequest(SimRequest& request)
         // A write to the first system object (the command cell) clears it,
         // goes to the second (its target) instead and brings the region
         // checksums up to date.
-        if (systemObject0_.isPresent() && address == systemObject0_.address) {
-            std::vector<std::uint8_t> zeros(systemObject0_.size, 0);
-            writeMemory(systemObject0_.address, std::uint16_t(systemObject0_.bank), zeros.data(),
-                        zeros.size());
-            if (systemObject1_.isPresent()) {
-                target = systemObject1_.address;
-                bank = std::uint16_t(systemObject1_.bank);
-                data.resize(systemObject1_.size, 0);
+        if (layout.systemObject0.isPresent() && address == layout.systemObject0.address) {
+            std::vector<std::uint8_t> zeros(layout.systemObject0.size, 0);
+            engine_.writeMemory(layout.systemObject0.address,
+                                std::uint16_t(layout.systemObject0.bank), zeros.data(),
+                                zeros.size());
+            if (layout.systemObject1.isPresent()) {
+                target = layout.systemObject1.address;
+                bank = std::uint16_t(layout.systemObject1.bank);
+                data.resize(layout.systemObject1.size, 0);
             } else {
                 data.clear();
             }
-            updateRegionChecksums();
+            engine_.updateRegionChecksums();
         }
         if (!data.empty())
-            writeMemory(target, bank, data.data(), data.size());
-        if (ftrAck_.isPresent() && ecuString5_.isPresent() && ftrAck_.contains(target, bank)) {
+            engine_.writeMemory(target, bank, data.data(), data.size());
+        if (layout.ftrAck.isPresent() && layout.ecuString5.isPresent() &&
+            layout.ftrAck.contains(target, bank)) {
             const std::uint8_t one = 1;
-            writeMemory(ftrAck_.address, std::uint16_t(ftrAck_.bank), &one, 1);
+            engine_.writeMemory(layout.ftrAck.address, std::uint16_t(layout.ftrAck.bank), &one, 1);
         }
-        if (txBaudEx_.isPresent() && txBaudEx_.contains(target, bank))
-            handleTxBaudEx();
+        if (layout.txBaudEx.isPresent() && layout.txBaudEx.contains(target, bank))
+            engine_.handleTxBaudEx();
     }
-    deviceWrite(reply);
-    noteGoodReply();
+    engine_.deviceWrite(reply);
+    engine_.noteGoodReply();
     return true;
 }
 
-bool EcuSimulation::handleBlob(SimRequest& request)
+bool SimRequestHandler::handleBlob(SimRequest& request)
 {
     const std::vector<std::uint8_t>& rx = request.raw;
     std::vector<std::uint8_t>& reply = replyBuffer_;
     if (request.kind == rk::kBlobQuery) {
         reply.assign(rx.begin(), rx.end());
-        deviceWrite(reply);
-        noteGoodReply();
+        engine_.deviceWrite(reply);
+        engine_.noteGoodReply();
         return true;
     }
     if (request.blobNumber >= blobs_.size() || rx.size() < 6) {
-        errorReply();
+        engine_.errorReply();
         return true;
     }
     Blob& blob = blobs_[request.blobNumber];
@@ -516,13 +545,13 @@ bool EcuSimulation::handleBlob(SimRequest& request)
     // In 64 bits: a 32-bit offset + size wraps past the bound.
     const std::uint64_t offset = request.address;
     if (offset + std::uint64_t(request.size) > blob.bytes.size()) {
-        errorReply();
+        engine_.errorReply();
         return true;
     }
     reply.assign(rx.begin(), rx.begin() + 6);
     if (request.kind == rk::kBlobWrite) {
         if (rx.size() < std::size_t(request.size) + 7) {
-            errorReply();
+            engine_.errorReply();
             return true;
         }
         std::memcpy(blob.bytes.data() + offset, rx.data() + 6, request.size);
@@ -532,55 +561,59 @@ bool EcuSimulation::handleBlob(SimRequest& request)
                      blob.bytes.begin() + std::ptrdiff_t(offset + request.size));
         reply.push_back(xorOf(reply.data(), reply.size()));
     }
-    deviceWrite(reply);
-    noteGoodReply();
+    engine_.deviceWrite(reply);
+    engine_.noteGoodReply();
     return true;
 }
 
-bool EcuSimulation::dispatchSpecial(SimRequest& request)
+bool SimRequestHandler::dispatchSpecial(SimRequest& request)
 {
+    const SimLayout& layout = engine_.layout();
     if (request.raw.empty()) {
-        errorReply();
+        engine_.errorReply();
         return false;
     }
     const std::uint8_t f = request.raw[0];
-    if (isSecured() || (comok_.isPresent() && readChannelInt(comok_) != 0)) {
-        errorReply();
+    if (engine_.isSecured() ||
+        (layout.comok.isPresent() && engine_.readChannelInt(layout.comok) != 0)) {
+        engine_.errorReply();
         return false;
     }
     if (f >= 0x60 && f <= 0x7F) {
         if (!answerLogCodes(request, f & 0x1F)) {
-            errorReply();
+            engine_.errorReply();
             return false;
         }
         return true;
     }
     if (f & 0x10) {
         if (f & 0x04) {
-            setState(kReceiveCalibration);
+            engine_.setState(EcuSimulation::kReceiveCalibration);
         } else {
             firmwareBuffer_.clear();
-            setState(kReceiveFirmware);
+            engine_.setState(EcuSimulation::kReceiveFirmware);
         }
         return true;
     }
     if ((f & 0x4F) == 0) {
-        errorReply();
+        engine_.errorReply();
         return false;
     }
     if (f & 0x02)
-        setState((f & 0x04) ? kSendBootloader : kSendFirmware);
+        engine_.setState((f & 0x04) ? EcuSimulation::kSendBootloader
+                                    : EcuSimulation::kSendFirmware);
     else
-        setState((f & 0x04) ? kSendCalibration : kSendRawLog);
+        engine_.setState((f & 0x04) ? EcuSimulation::kSendCalibration : EcuSimulation::kSendRawLog);
     return true;
 }
 
-bool EcuSimulation::answerLogCodes(SimRequest& request, unsigned start)
+bool SimRequestHandler::answerLogCodes(SimRequest& request, unsigned start)
 {
-    vellora::Vdf* vdf = definition();
+    const SimLayout& layout = engine_.layout();
+    vellora::Vdf* vdf = engine_.definition();
     const vellora::EcuLogBuffer* table = vdf ? vdf->logBuffer() : nullptr;
     if (!table || table->baseAddress() == vellora::EcuDataRef::kNoAddress ||
-        start >= logCodeCount_ || request.raw.empty())
+        start >= layout.logCodeCount || request.raw.empty())
         return false;
     const std::uint32_t width = std::clamp<std::uint32_t>(table->elementSize(), 2, 8);
     const bool bigEndian = table->endianMode() == 2;
@@ -588,11 +621,11 @@ bool EcuSimulation::answerLogCodes(SimRequest& request, unsigned start)
     std::vector<std::uint8_t>& reply = scratchBuffer_;
     reply.assign(1, request.raw[0]);
     std::uint8_t entry[8] = {};
-    for (std::uint32_t index = start; index < logCodeCount_; ++index) {
+    for (std::uint32_t index = start; index < layout.logCodeCount; ++index) {
         const std::uint64_t at = std::uint64_t(base) + std::uint64_t(index) * width;
         if (at > 0xFFFFFFFFull)
             return false;
-        readMemory(std::uint32_t(at), 0, entry, width);
+        engine_.readMemory(std::uint32_t(at), 0, entry, width);
         std::uint64_t value = 0;
         for (std::uint32_t i = 0; i < width; ++i) {
             const std::uint8_t b = bigEndian ? entry[i] : entry[width - 1 - i];
@@ -612,10 +645,10 @@ bool EcuSimulation::answerLogCodes(SimRequest& request, unsigned start)
             return false;
         const std::size_t here = reply.size();
         reply.resize(here + range.size);
-        readMemory(range.address, range.page, reply.data() + here, range.size);
+        engine_.readMemory(range.address, range.page, reply.data() + here, range.size);
     }
-    deviceWrite(reply);
-    noteGoodReply();
+    engine_.deviceWrite(reply);
+    engine_.noteGoodReply();
     return true;
 }
 
@@ -623,158 +656,165 @@ bool EcuSimulation::answerLogCodes(SimRequest& request, unsigned start)
 // Block transfers
 // ---------------------------------------------------------------------------
 
-void EcuSimulation::receiveCalibration()
+void SimRequestHandler::receiveCalibration()
 {
+    const SimLayout& layout = engine_.layout();
     const auto refuse = [this] {
-        errorReply();
-        setState(kIdle);
+        engine_.errorReply();
+        engine_.setState(EcuSimulation::kIdle);
     };
     std::uint32_t count = 0;
-    if (regions_.empty() || !readUploadCount(*this, count)) {
+    if (layout.regions.empty() || !readUploadCount(count)) {
         refuse();
         return;
     }
-    const CalibrationWalk walk(regions_);
-    const std::uint32_t blockSize = blockSizeFor(header_, kReceiveCalibration);
+    const CalibrationWalk walk(layout.regions);
+    const std::uint32_t blockSize =
+        blockSizeFor(engine_.header(), EcuSimulation::kReceiveCalibration);
     if (blockSize == 0 || count != blockCountOf(walk.total(), blockSize)) {
         refuse();
         return;
     }
-    deviceWrite(rxBuffer_);
-    noteGoodReply();
-    if (!waitForGo(*this, false)) {
-        setState(kIdle);
+    engine_.deviceWrite(rxBuffer_);
+    engine_.noteGoodReply();
+    if (!waitForGo(false)) {
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
     std::uint64_t position = 0;
     std::vector<std::uint8_t>& block = blockBuffer_;
-    while (transferGoesOn(*this)) {
-        checkBaudTimeout();
+    while (transferGoesOn()) {
+        engine_.checkBaudTimeout();
         block.clear();
-        if (!deviceRead(block, 1) || block.empty())
+        if (!engine_.deviceRead(block, 1) || block.empty())
             continue;
-        if (!readExactly(*this, block, blockSize)) {
-            devicePurge(kPurgeMs);
+        if (!readExactly(block, blockSize)) {
+            engine_.devicePurge(kPurgeMs);
             if (block[0] == kEndX || block[0] == kEndZ) {
-                deviceWriteByte(block[0]);
+                engine_.deviceWriteByte(block[0]);
                 break;
             }
-            deviceWriteByte(kFailed);
+            engine_.deviceWriteByte(kFailed);
             continue;
         }
-        if (checkByte(header_, block.data(), blockSize) != block[blockSize]) {
-            deviceWriteByte(kFailed);
+        if (checkByte(engine_.header(), block.data(), blockSize) != block[blockSize]) {
+            engine_.deviceWriteByte(kFailed);
             continue;
         }
         const std::uint64_t n = std::min<std::uint64_t>(blockSize, walk.total() - position);
-        walk.forEach(position, n, [&](std::uint32_t address, std::uint64_t offset, std::uint64_t length) {
-            writeMemory(address, 0, block.data() + offset, std::uint32_t(length));
-        });
+        walk.forEach(
+            position, n, [&](std::uint32_t address, std::uint64_t offset, std::uint64_t length) {
+                engine_.writeMemory(address, 0, block.data() + offset, std::uint32_t(length));
+            });
         position += blockSize;
         if (position < walk.total()) {
-            deviceWriteByte(kGo);
+            engine_.deviceWriteByte(kGo);
         } else {
-            deviceWriteByte(kEndZ);
+            engine_.deviceWriteByte(kEndZ);
             break;
         }
     }
-    setState(kIdle);
+    engine_.setState(EcuSimulation::kIdle);
 }
 
-void EcuSimulation::receiveFirmware()
+void SimRequestHandler::receiveFirmware()
 {
+    const SimLayout& layout = engine_.layout();
     const auto refuse = [this] {
-        errorReply();
-        setState(kIdle);
+        engine_.errorReply();
+        engine_.setState(EcuSimulation::kIdle);
     };
     std::uint32_t count = 0;
-    const std::uint32_t blockSize = blockSizeFor(header_, kReceiveFirmware);
-    if (!readUploadCount(*this, count) || blockSize == 0) {
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), EcuSimulation::kReceiveFirmware);
+    if (!readUploadCount(count) || blockSize == 0) {
         refuse();
         return;
     }
     const std::uint64_t total = std::uint64_t(count) * blockSize;
-    if (total > kMaxFirmwareBytes) {
+    if (total > EcuSimulation::kMaxFirmwareBytes) {
         refuse();
         return;
     }
-    if (ispEnableCode_.isPresent() &&
-        std::uint8_t(readChannelInt(ispEnableCode_)) != kIspEnableValue) {
+    if (layout.ispEnableCode.isPresent() &&
+        std::uint8_t(engine_.readChannelInt(layout.ispEnableCode)) !=
+            EcuSimulation::kIspEnableValue) {
         refuse();
         return;
     }
     firmwareBuffer_.assign(std::size_t(total), 0);
-    deviceWrite(rxBuffer_);
-    noteGoodReply();
-    if (externalPort_)
-        externalPort_->setTimeout(kFirmwarePortTimeoutMs);
-    if (!waitForGo(*this, true)) {
-        setState(kIdle);
+    engine_.deviceWrite(rxBuffer_);
+    engine_.noteGoodReply();
+    if (engine_.externalPort())
+        engine_.externalPort()->setTimeout(kFirmwarePortTimeoutMs);
+    if (!waitForGo(true)) {
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
     std::uint32_t index = 0;
     std::vector<std::uint8_t>& block = blockBuffer_;
-    while (transferGoesOn(*this) && index < count) {
-        checkBaudTimeout();
+    while (transferGoesOn() && index < count) {
+        engine_.checkBaudTimeout();
         block.clear();
-        if (!readExactly(*this, block, std::size_t(blockSize) + 1)) {
-            devicePurge(kPurgeMs);
+        if (!readExactly(block, std::size_t(blockSize) + 1)) {
+            engine_.devicePurge(kPurgeMs);
             if (block.size() == 1 && (block[0] == kEndX || block[0] == kEndZ)) {
-                deviceWriteByte(block[0]);
+                engine_.deviceWriteByte(block[0]);
                 break;
             }
-            deviceWriteByte(kFailed);
+            engine_.deviceWriteByte(kFailed);
             continue;
         }
-        if (checkByte(header_, block.data(), blockSize) != block[blockSize]) {
-            deviceWriteByte(kFailed);
+        if (checkByte(engine_.header(), block.data(), blockSize) != block[blockSize]) {
+            engine_.deviceWriteByte(kFailed);
             continue;
         }
         std::memcpy(firmwareBuffer_.data() + std::size_t(index) * blockSize, block.data(),
                     blockSize);
         ++index;
         if (index < count) {
-            deviceWriteByte(kGo);
+            engine_.deviceWriteByte(kGo);
             continue;
         }
         // The last block: answered before the reload starts.
-        deviceWriteByte(kEndZ);
-        korr::postSignalToMainThread(ispSignal);
-        if (externalPort_)
-            clearRunFlag();
+        engine_.deviceWriteByte(kEndZ);
+        korr::postSignalToMainThread(engine_.ispSignal);
+        if (engine_.externalPort())
+            engine_.endRun();
         break;
     }
-    setState(kIdle);
+    engine_.setState(EcuSimulation::kIdle);
 }
 
-void EcuSimulation::sendCalibration()
+void SimRequestHandler::sendCalibration()
 {
-    if (regions_.empty()) {
-        errorReply();
-        setState(kIdle);
+    const SimLayout& layout = engine_.layout();
+    if (layout.regions.empty()) {
+        engine_.errorReply();
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
-    const std::uint32_t blockSize = blockSizeFor(header_, kSendCalibration);
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), EcuSimulation::kSendCalibration);
     if (blockSize == 0) {
-        errorReply();
-        setState(kIdle);
+        engine_.errorReply();
+        engine_.setState(EcuSimulation::kIdle);
         return;
     }
-    const CalibrationWalk walk(regions_);
-    runBlockSender(*this, walk.total(), blockSize,
-                   [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
-                       std::fill(out, out + n, std::uint8_t(0));
-                       walk.forEach(position, n, [&](std::uint32_t address, std::uint64_t offset,
-                                                     std::uint64_t length) {
-                           readMemory(address, 0, out + offset, std::uint32_t(length));
-                       });
-                   });
+    const CalibrationWalk walk(layout.regions);
+    runBlockSender(
+        walk.total(), blockSize, [&](std::uint64_t position, std::uint8_t* out, std::size_t n) {
+            std::fill(out, out + n, std::uint8_t(0));
+            walk.forEach(position, n,
+                         [&](std::uint32_t address, std::uint64_t offset, std::uint64_t length) {
+                             engine_.readMemory(address, 0, out + offset, std::uint32_t(length));
+                         });
+        });
 }
 
-void EcuSimulation::sendRawLog()
+void SimRequestHandler::sendRawLog()
 {
-    const korr::String setupPath = path(kPathRawSetup);
-    const korr::String logPath = path(kPathRawLog);
+    const SimLayout& layout = engine_.layout();
+    const korr::String setupPath = engine_.path(EcuSimulation::kPathRawSetup);
+    const korr::String logPath = engine_.path(EcuSimulation::kPathRawLog);
     std::vector<std::uint8_t> bytes;
     bool built = false;
     if (!setupPath.empty()) {
@@ -807,8 +847,9 @@ void EcuSimulation::sendRawLog()
         bytes[24] = 0x04;
         bytes[25] = 0x04;
         std::uint16_t code = 0;
-        if (runTime_.isPresent())
-            code = std::uint16_t((runTime_.address & 0x1FFF) | (runTime_.size > 1 ? 0x2000 : 0));
+        if (layout.runTime.isPresent())
+            code = std::uint16_t((layout.runTime.address & 0x1FFF) |
+                                 (layout.runTime.size > 1 ? 0x2000 : 0));
         for (int i = 0; i < 15; ++i) {
             std::uint8_t* entry = bytes.data() + 26 + 4 * i;
             entry[0] = std::uint8_t(code >> 8);
@@ -817,29 +858,29 @@ void EcuSimulation::sendRawLog()
             entry[3] = i < 7 ? 1 : 8;
         }
     }
-    sendBuffer(*this, bytes, kSendRawLog);
+    sendBuffer(bytes, EcuSimulation::kSendRawLog);
 }
 
-void EcuSimulation::sendBootloader()
+void SimRequestHandler::sendBootloader()
 {
-    sendFile(path(kPathBootloader));
+    sendFile(engine_.path(EcuSimulation::kPathBootloader));
 }
 
-void EcuSimulation::sendFirmware()
+void SimRequestHandler::sendFirmware()
 {
-    sendFile(path(kPathFirmware));
+    sendFile(engine_.path(EcuSimulation::kPathFirmware));
 }
 
-void EcuSimulation::sendFile(const korr::String& filePath)
+void SimRequestHandler::sendFile(const korr::String& filePath)
 {
     // A missing or unreadable file sends no blocks: the host sees an empty
     // transfer and the ECU stays ready for the next request.
     std::vector<std::uint8_t> bytes;
     readWholeFile(filePath, bytes);
-    sendBuffer(*this, bytes, state());
+    sendBuffer(bytes, engine_.state());
 }
 
-void EcuSimulation::sendBlocks(const std::vector<std::uint8_t>& bytes)
+void SimRequestHandler::sendBlocks(const std::vector<std::uint8_t>& bytes)
 {
-    sendBuffer(*this, bytes, state());
+    sendBuffer(bytes, engine_.state());
 }

@@ -67,7 +67,7 @@ struct Rig
 
     Rig()
     {
-        ProtocolSpec protocol = protocolSpecForKind(1);
+        ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = kPayload;
         vdf.setDefaultProtocol(protocol);
         // Four regions of 64 KiB; the extended frames carry 16 address bits,

@@ -1,1 +1,1 @@
-korr_benchmark(formula_a2l DEPS ecu_model)
+korr_benchmark(formula_a2l DEPS ecu_formula ecu_model)

@@ -1,7 +1,7 @@
 // A compiled A2L-syntax formula of ten instructions evaluated 1,000,000 times
 // with a changing input, beside the same expression written in C++. Compare
 // the items-per-second rates (or the times) of the two for the ratio.
-#include "ecu/objects/formula/FormulaA2L.h"
+#include "ecu/formula/FormulaA2L.h"
 
 #include <benchmark/benchmark.h>
 

@@ -96,15 +96,12 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 150; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return true; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 38400; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 3; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    PortTraits traits() const override
+    {
+        return {.typeName = "COM", .kind = PortKind::Simulator, .batching = true};
+    }
     void setMonitorChannel(std::uint16_t) override {}
 
 protected:
@@ -120,7 +117,7 @@ class ProxyFactory : public KorrCommsFactory
 {
 public:
     explicit ProxyFactory(Port& target)
-        : KorrCommsFactory(korr::String("Simulator"), 3, 38400), target_(target)
+        : KorrCommsFactory(korr::String("Simulator"), PortKind::Simulator, 38400), target_(target)
     {}
     std::unique_ptr<Port> createPort() override { return std::make_unique<PortProxy>(&target_); }
 
@@ -134,7 +131,7 @@ void pump()
         app->ProcessPendingEvents();
 }
 
-std::unique_ptr<Vdf> makeDefinition(int protocolKind)
+std::unique_ptr<Vdf> makeDefinition(ProtocolKind protocolKind)
 {
     auto vdf = std::make_unique<Vdf>();
     vdf->setName(korr::String("SIMBENCH"));
@@ -208,7 +205,7 @@ std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> benchHeader()
 
 void BM_ShortReadRoundTrips(benchmark::State& state)
 {
-    auto simVdf = makeDefinition(0);
+    auto simVdf = makeDefinition(ProtocolKind::Korr13Bit);
     EcuSimulation sim(0);
     sim.setup(korr::String("COM"), simVdf.get());
     sim.start();
@@ -235,7 +232,7 @@ BENCHMARK(BM_ShortReadRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3)-
 // region; `paced` false freezes the simulator's pacing clock.
 double transfer(bool download, bool paced, benchmark::State& state)
 {
-    auto vdf = makeDefinition(1);
+    auto vdf = makeDefinition(ProtocolKind::KorrExtended);
     EcuSimulation sim(0);
     sim.setup(korr::String("COM"), vdf.get());
     sim.setHeader(benchHeader());

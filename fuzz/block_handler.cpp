@@ -15,7 +15,7 @@ namespace {
 class NoPortFactory : public vellora::KorrCommsFactory
 {
 public:
-    NoPortFactory() : KorrCommsFactory(korr::String("FUZZ"), 0, 19200) {}
+    NoPortFactory() : KorrCommsFactory(korr::String("FUZZ"), vellora::PortKind::Com, 19200) {}
     std::unique_ptr<vellora::comms::Port> createPort() override { return nullptr; }
 };
 

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t kHeader = 15;
     if (size < kHeader)
         return 0;
-    vellora::ProtocolSpec protocolRecord = vellora::protocolSpecForKind(data[0] & 1);
+    vellora::ProtocolSpec protocolRecord =
+        vellora::protocolSpecForKind(vellora::ProtocolKind(data[0] & 1));
     protocolRecord.readLength = 1u << (data[1] & 15);
     protocolRecord.writeLength = 1u << (data[2] & 15);
     protocolRecord.shortFrames = data[3] & 1;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     command.data.assign(payload);
     const vellora::ByteSpan reply(data + kHeader, size - kHeader);
 
-    for (int kind : {0, 1}) {
+    for (vellora::ProtocolKind kind :
+         {vellora::ProtocolKind::Korr13Bit, vellora::ProtocolKind::KorrExtended}) {
         vellora::ProtocolSpec s = protocolRecord;
         s.kind = kind;
         const vellora::IProtocol& protocol = vellora::protocolOf(s);

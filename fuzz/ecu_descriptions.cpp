@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vdf.setDescriptionsDocument(korr::String::fromUtf8(reinterpret_cast<const char*>(data),
                                                        reinterpret_cast<const char*>(data) + size));
     vdf.loadDescriptions();
-    (void)vdf.parameterAt(0)->text(1);
+    (void)vdf.parameterAt(0)->text(vellora::MetaObject::TextKind::Description);
     (void)vdf.logMapTargetAt(0)->description();
     return 0;
 }

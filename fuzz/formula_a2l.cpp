@@ -7,11 +7,11 @@
 // evaluating again must give the same value: never a crash, a hang or deep
 // recursion.
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <cmath>

@@ -67,15 +67,12 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 0; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return EcuSimulation::kBaseBaud; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 0; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    vellora::comms::PortTraits traits() const override
+    {
+        return {.typeName = "COM", .kind = vellora::PortKind::Com};
+    }
     void setMonitorChannel(std::uint16_t) override {}
 
     std::size_t written = 0;
@@ -88,7 +85,7 @@ private:
 
 struct Simulated
 {
-    explicit Simulated(int protocolKind)
+    explicit Simulated(vellora::ProtocolKind protocolKind)
     {
         simtest::Options options;
         options.protocolKind = protocolKind;
@@ -110,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 3 || size > 65536)
         return 0;
-    static Simulated extended(1);
-    static Simulated thirteenBit(0);
+    static Simulated extended(vellora::ProtocolKind::KorrExtended);
+    static Simulated thirteenBit(vellora::ProtocolKind::Korr13Bit);
     Simulated& s = (data[2] & 0x08) ? thirteenBit : extended;
     EcuSimulation& sim = s.sim;
     sim.clearMemory();

@@ -4,6 +4,7 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/pins/PinModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,7 @@ using namespace ecu_sim_cal_detail;
 EcuSimCal::EcuSimCal()
 {
     changeSignal_.connect([this] { notifyChanges(); });
+    vellora::attachPinNames(*this);
 }
 
 EcuSimCal::~EcuSimCal()

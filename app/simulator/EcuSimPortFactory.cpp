@@ -1,14 +1,13 @@
 #include "app/simulator/EcuSimPortFactory.h"
 
 #include "app/simulator/EcuSimulation.h"
-#include "core/ports/PortType.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortProxy.h"
 
 EcuSimPortFactory::EcuSimPortFactory(const korr::String& portName, std::uint32_t baudRate,
                                      double timeoutMultiplier)
-    : vellora::KorrCommsFactory(portName, korr::PortSimulator, baudRate, timeoutMultiplier)
+    : vellora::KorrCommsFactory(portName, vellora::PortKind::Simulator, baudRate, timeoutMultiplier)
 {}
 
 EcuSimPortFactory::~EcuSimPortFactory()

@@ -435,8 +435,8 @@ void EcuSimulation::idleStep()
         needed = vellora::comms::decodeRequest(layout_.extendedCodec, rxBuffer, request);
     }
 
-    if ((request.kind == vellora::comms::requestkind::kRead ||
-         request.kind == vellora::comms::requestkind::kWrite) &&
+    if ((request.kind == vellora::comms::RequestKind::Read ||
+         request.kind == vellora::comms::RequestKind::Write) &&
         request.address == SimRequest::kNoAddress) {
         errorReply();
         return;
@@ -610,9 +610,9 @@ void EcuSimulation::setBaudRate(std::uint32_t bitsPerSecond)
         start();
 }
 
-const char* EcuSimulation::typeName()
+vellora::comms::PortTraits EcuSimulation::traits() const
 {
-    return typeName_.c_str();
+    return {.typeName = typeName_.c_str(), .kind = kPortKind, .batching = true};
 }
 
 // ---------------------------------------------------------------------------

@@ -103,7 +103,7 @@ public:
 
     static constexpr std::uint32_t kBaseBaud = 38400;
     static constexpr unsigned kTimeoutMs = 150;
-    static constexpr int kPortKind = 3;
+    static constexpr vellora::PortKind kPortKind = vellora::PortKind::Simulator;
     // "comok" after an error reply and at thread start.
     static constexpr std::uint32_t kComokReset = 31;
     // The write flags of every memory write the simulator makes.
@@ -279,16 +279,11 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned milliseconds) override { timeoutMs_.store(milliseconds); }
     unsigned timeout() override { return timeoutMs_.load(); }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return true; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return baseBaud_.load(); }
     // Stops a running thread, stores the rate and starts it again.
     void setBaudRate(std::uint32_t bitsPerSecond) override;
-    const char* typeName() override;
-    int portKind() override { return kPortKind; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    // The type name is the port kind name of the set-up ("COM", "Ethernet").
+    vellora::comms::PortTraits traits() const override;
     void setMonitorChannel(std::uint16_t channel) override { setMonitorChannelNumber(channel); }
 
     // ---- Device side (simulator thread, and the request handling) ----

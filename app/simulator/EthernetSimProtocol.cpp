@@ -92,35 +92,36 @@ void setBeaconAddress(Beacon& beacon, std::uint32_t address) { putU32(beacon.dat
 // ---------------------------------------------------------------------------
 // Upload window.
 
-int UploadWindow::receive(std::uint64_t index, const std::uint8_t* data, std::size_t size)
+UploadWindow::ChunkStatus UploadWindow::receive(std::uint64_t index, const std::uint8_t* data,
+                                                std::size_t size)
 {
     if (index < base)
-        return 1;
+        return ChunkStatus::OutsideWindow;
     const std::uint64_t count = chunkCount();
     if (index >= count)
-        return 2;
+        return ChunkStatus::Refused;
     const bool last = index + 1 == count;
     const std::uint64_t expected = last ? total - index * kChunkBytes : kChunkBytes;
     if ((!last && size != kChunkBytes) || (last && size < expected))
-        return 2;
+        return ChunkStatus::Refused;
     if (index - base >= 32)
-        return 1;
+        return ChunkStatus::OutsideWindow;
     const std::uint32_t bit = std::uint32_t(1) << (index - base);
     if (mask & bit)
-        return 0; // a duplicate: received already, not written again
+        return ChunkStatus::Accepted; // a duplicate: received already, not written again
     if (sink) {
         sink->clear();
         sink->seekp(std::streamoff(index * kChunkBytes));
         sink->write(reinterpret_cast<const char*>(data), std::streamsize(expected));
         if (!*sink)
-            return 2;
+            return ChunkStatus::Refused;
     }
     mask |= bit;
     if (mask == 0xFFFFFFFFu) {
         mask = 0;
         base += 32;
     }
-    return 0;
+    return ChunkStatus::Accepted;
 }
 
 bool UploadWindow::complete() const

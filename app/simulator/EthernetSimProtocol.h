@@ -96,9 +96,15 @@ struct UploadWindow
     std::uint32_t mask = 0;
     std::unique_ptr<std::fstream> sink;
 
-    // 0 accepted, 1 old or too far ahead, 2 out of range or a wrong size.
-    // A chunk already received is answered 0 and not written again.
-    int receive(std::uint64_t index, const std::uint8_t* data, std::size_t size);
+    // What a chunk met; the number is the status byte of the reply.
+    enum class ChunkStatus : std::uint8_t
+    {
+        Accepted = 0,
+        OutsideWindow = 1, // old or too far ahead
+        Refused = 2,       // out of range or a wrong size
+    };
+    // A chunk already received is Accepted and not written again.
+    ChunkStatus receive(std::uint64_t index, const std::uint8_t* data, std::size_t size);
     bool complete() const;
     std::uint64_t chunkCount() const { return (total + kChunkBytes - 1) / kChunkBytes; }
 };

@@ -54,7 +54,7 @@ void SimLayout::readFrom(vellora::Vdf& definition, const korr::String& portKindN
 
     // 4. The request decoder of the port kind's protocol.
     codec = &vellora::protocolOf(definition.protocolSpecForPort(portKindName));
-    extendedCodec = vellora::protocolCode(*codec) == 1;
+    extendedCodec = vellora::protocolCode(*codec) == vellora::ProtocolKind::KorrExtended;
 
     // 5. The unlock characters.
     for (int i = 0; i < int(securityTable.size()); ++i)

@@ -37,7 +37,7 @@
 
 namespace simrequests {
 
-namespace rk = vellora::comms::requestkind;
+using rk = vellora::comms::RequestKind;
 
 constexpr std::uint8_t kGo = 'G';
 constexpr std::uint8_t kFailed = 'f';
@@ -345,18 +345,18 @@ bool SimRequestHandler::handleRequest(SimRequest& request)
     const SimLayout& layout = engine_.layout();
     const std::vector<std::uint8_t>& rx = request.raw;
     switch (request.kind) {
-    case rk::kBlobRead:
-    case rk::kBlobWrite:
-    case rk::kBlobQuery:
+    case rk::BlobRead:
+    case rk::BlobWrite:
+    case rk::BlobQuery:
         return handleBlob(request);
-    case rk::kRead:
-    case rk::kWrite:
+    case rk::Read:
+    case rk::Write:
         break;
     default:
         return dispatchSpecial(request);
     }
 
-    const bool isWrite = request.kind == rk::kWrite;
+    const bool isWrite = request.kind == rk::Write;
     const bool extended = request.isExtended();
     std::uint32_t address = request.address;
 
@@ -529,7 +529,7 @@ bool SimRequestHandler::handleBlob(SimRequest& request)
 {
     const std::vector<std::uint8_t>& rx = request.raw;
     std::vector<std::uint8_t>& reply = replyBuffer_;
-    if (request.kind == rk::kBlobQuery) {
+    if (request.kind == rk::BlobQuery) {
         reply.assign(rx.begin(), rx.end());
         engine_.deviceWrite(reply);
         engine_.noteGoodReply();
@@ -549,7 +549,7 @@ bool SimRequestHandler::handleBlob(SimRequest& request)
         return true;
     }
     reply.assign(rx.begin(), rx.begin() + 6);
-    if (request.kind == rk::kBlobWrite) {
+    if (request.kind == rk::BlobWrite) {
         if (rx.size() < std::size_t(request.size) + 7) {
             engine_.errorReply();
             return true;

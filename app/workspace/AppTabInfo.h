@@ -1,7 +1,7 @@
 #pragma once
 // The tab information of an application page: the condition that enables the
 // page. Pages create it with std::make_shared.
-#include "ecu/objects/formula/EnablerFormula.h"
+#include "ecu/formula/EnablerFormula.h"
 #include "gui/wx/ClientTabInfo.h"
 
 namespace txcore {

@@ -9,6 +9,7 @@
 #include "ecu/calibration/RegionChecksumSequence.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/RuntimeFunction.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
@@ -16,7 +17,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/formula/RuntimeFunction.h"
+#include "ecu/pins/PinModel.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ Calibration::Calibration(const Vdf& definition) : vdf_(std::make_shared<Vdf>(def
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::Calibration(std::shared_ptr<Vdf> definition) : vdf_(std::move(definition))
@@ -44,6 +46,7 @@ Calibration::Calibration(std::shared_ptr<Vdf> definition) : vdf_(std::move(defin
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::Calibration(const Calibration& other)
@@ -77,6 +80,7 @@ Calibration::Calibration(const Calibration& other)
     buildLogMapStores();
     buildUserScalarStates();
     rebuildExtension();
+    attachPinNames(*this);
 }
 
 Calibration::~Calibration()

@@ -14,9 +14,9 @@
 #include "core/foundation/parsers/ParseError.h"
 #include "core/foundation/values/Variant.h"
 #include "ecu/calibration/CalibrationConstant.h"
+#include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/formula/FormulaA2L.h"
 
 #include <array>
 #include <atomic>
@@ -56,7 +56,8 @@ struct CalibrationWriterStrings
 };
 
 // It is also the context its extension's formulas are evaluated in: the
-// enable conditions of the runtime functions read its values.
+// enable conditions of the runtime functions read its values. Its pins are
+// named by its pin models (attachPinNames), copies' too.
 class Calibration : public ICalibration, public FormulaContext
 {
 public:

@@ -33,17 +33,17 @@ RegionChecksumSequence::RegionChecksumSequence(const Vdf& definition, std::int64
     if (!last->hasChecksum())
         throw korr::Exception("RegionChecksumSequence: Region does not have a checksum");
     const Region::Checksum& checksum = last->checksum();
-    if (checksum.kind != 0 && checksum.kind != 1)
+    if (checksum.kind != Region::ChecksumKind::Sum && checksum.kind != Region::ChecksumKind::Crc)
         throw korr::Exception("RegionChecksumSequence: Checksum type not handled");
     kind_ = checksum.kind;
     size_ = checksum.size;
     byteOrder_ = checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
-    value_ = kind_ == 1 ? 0xFFFF : 0;
+    value_ = kind_ == Region::ChecksumKind::Crc ? 0xFFFF : 0;
 
     first_ = last_;
     while (first_ > 0) {
         const Region* previous = definition.regionAt(first_ - 1);
-        if (!previous || previous->checksum().kind != 2)
+        if (!previous || previous->checksum().kind != Region::ChecksumKind::InNextRegion)
             break;
         --first_;
     }
@@ -65,7 +65,7 @@ const Region* RegionChecksumSequence::region() const
 
 bool RegionChecksumSequence::update(const std::uint8_t* bytes, std::size_t length)
 {
-    return kind_ == 0 ? updateSum(bytes, length) : updateCrc(bytes, length);
+    return kind_ == Region::ChecksumKind::Sum ? updateSum(bytes, length) : updateCrc(bytes, length);
 }
 
 bool RegionChecksumSequence::updateSum(const std::uint8_t* bytes, std::size_t length)

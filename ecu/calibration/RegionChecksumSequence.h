@@ -15,6 +15,7 @@
 // answers false (value -1) for an index outside the regions, a region without
 // a computable checksum, or a block too short for its region. Main thread
 // only, like the calibration.
+#include "ecu/definition/Region.h"
 #include "ecu/memory/EcuDataRef.h"
 
 #include <cstddef>
@@ -24,7 +25,6 @@
 namespace vellora {
 
 class ICalibration;
-class Region;
 class Vdf;
 
 class RegionChecksumSequence
@@ -34,7 +34,7 @@ public:
     // `regionIndex`. Raises korr::Exception "RegionChecksumSequence: Invalid
     // region index", "RegionChecksumSequence: Region does not have a
     // checksum" or "RegionChecksumSequence: Checksum type not handled" (a
-    // kind other than 0 and 1).
+    // kind other than Sum and Crc).
     RegionChecksumSequence(const Vdf& definition, std::int64_t regionIndex);
 
     // Moves to the next region of the run; false after the last one.
@@ -48,7 +48,7 @@ public:
     // The running value.
     std::uint64_t value() const { return value_; }
 
-    std::int32_t kind() const { return kind_; }
+    Region::ChecksumKind kind() const { return kind_; }
     std::uint32_t size() const { return size_; }
     std::int32_t byteOrder() const { return byteOrder_; }
     std::int64_t firstIndex() const { return first_; }
@@ -62,7 +62,7 @@ private:
     std::int64_t last_ = 0;
     std::int64_t first_ = 0;
     std::int64_t current_ = 0; // first_ - 1 before the first next()
-    std::int32_t kind_ = 0;
+    Region::ChecksumKind kind_ = Region::ChecksumKind::Sum;
     std::uint32_t size_ = 0;
     std::int32_t byteOrder_ = 0;
     std::uint64_t value_ = 0;

@@ -49,21 +49,21 @@ bool BlockXferCustomIn::fillDataOp(Operation& op, KorrComms&)
         return false;
     std::int32_t tag = 0;
     switch (state_.load()) {
-    case 0:
+    case State::Open:
         tag = -1;
         break;
-    case 1:
+    case State::Read:
         if (read_ >= total_)
             return false;
         tag = -4;
         break;
-    case 2:
+    case State::Close:
         tag = -5;
         break;
-    case 3:
+    case State::Erase:
         tag = -6;
         break;
-    case 4:
+    case State::Cancel:
         tag = -3;
         break;
     default:
@@ -135,9 +135,9 @@ EcuError BlockXferCustomIn::executeLocal(Operation& op, KorrComms& comms)
 
 void BlockXferCustomIn::threadNotify(Operation& op, KorrComms&, bool& retry, bool&)
 {
-    const int state = state_.load();
-    busy_.store(state != 1 ? 1 : 0);
-    if ((state == 0 || state == 1) && op.error != 0) {
+    const State state = state_.load();
+    busy_.store(state != State::Read ? 1 : 0);
+    if ((state == State::Open || state == State::Read) && op.error != 0) {
         if (op.error != ecuerror::kNothingToDownload && op.retryCount < kMaxResends)
             retry = true;
         busy_.store(1);
@@ -146,7 +146,7 @@ void BlockXferCustomIn::threadNotify(Operation& op, KorrComms&, bool& retry, boo
 
 void BlockXferCustomIn::finish(EcuError code, KorrCommsRequest& request)
 {
-    state_.store(5);
+    state_.store(State::Done);
     busy_.store(0);
     if (!completed_) {
         completed_ = true;
@@ -160,19 +160,19 @@ void BlockXferCustomIn::onOpDone(Operation& op, KorrComms& comms, bool& again,
     const EcuError error = op.error;
     const std::int32_t tag = opTag(op);
     switch (state_.load()) {
-    case 0:
+    case State::Open:
         if ((error == 0 && opProgress(op) == 0 && rangeLength_ == 0) ||
             error == ecuerror::kNothingToDownload) {
             request.message(korr::translate("Nothing to download"), CommsMsgInfo);
             finish(ecuerror::kNothingToDownload, request);
         } else if (error == ecuerror::kParameterOutOfRange) {
             failure_ = error;
-            state_.store(4);
+            state_.store(State::Cancel);
             busy_.store(0);
         } else if (error != 0) {
             if (op.retryCount >= kMaxResends) {
                 failure_ = error;
-                state_.store(4);
+                state_.store(State::Cancel);
                 busy_.store(0);
             } else {
                 again = true;
@@ -181,10 +181,10 @@ void BlockXferCustomIn::onOpDone(Operation& op, KorrComms& comms, bool& again,
             }
         } else {
             busy_.store(0);
-            state_.store(code_ == 27 || code_ == 37 ? 3 : 1);
+            state_.store(code_ == 27 || code_ == 37 ? State::Erase : State::Read);
         }
         break;
-    case 1:
+    case State::Read:
         if (error == 0 || !op.reply.empty()) {
             if (stream_ && !op.reply.empty())
                 stream_->write(op.reply.data(), std::int32_t(op.reply.size()));
@@ -193,25 +193,25 @@ void BlockXferCustomIn::onOpDone(Operation& op, KorrComms& comms, bool& again,
                 request.progress(double(received_) / double(total_));
             request.message(customxfer::kibText(received_, total_), CommsMsgDetail);
             if (received_ >= total_)
-                state_.store(2);
+                state_.store(State::Close);
         } else {
             // The port gave up on a chunk: stop rather than read past it.
             failure_ = error;
-            state_.store(4);
+            state_.store(State::Cancel);
             busy_.store(0);
         }
         break;
-    case 2:
+    case State::Close:
         if (stream_)
             stream_->close();
         if (eraseAfter_) {
-            state_.store(3);
+            state_.store(State::Erase);
             busy_.store(0);
         } else {
             finish(0, request);
         }
         break;
-    case 3:
+    case State::Erase:
         if (error == 0) {
             finish(0, request);
         } else {
@@ -221,7 +221,7 @@ void BlockXferCustomIn::onOpDone(Operation& op, KorrComms& comms, bool& again,
             finish(ecuerror::kEraseFailed, request);
         }
         break;
-    case 4:
+    case State::Cancel:
         if (tag == -3)
             finish(failure_.value_or(ecuerror::kAborted), request);
         busy_.store(0);

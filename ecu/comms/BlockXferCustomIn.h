@@ -7,8 +7,7 @@
 // bytes, -5 close, -6 erase, -3 cancel; the engine hands them back to
 // executeLocal on its thread.
 //
-// States: 0 open, 1 read, 2 close, 3 erase, 4 cancel, 5 done. Codes 27 and
-// 37 erase without reading.
+// Codes 27 and 37 erase without reading.
 //
 // Bounds: a step the port fails is sent again at most kMaxResends times
 // (not at all for 12, "Nothing to download"); then the transfer is
@@ -36,22 +35,32 @@ public:
     static constexpr std::uint32_t kMaxResends = 16;
     static constexpr std::uint32_t kChunk = 1024;
 
+    enum class State : int
+    {
+        Open = 0,
+        Read = 1,
+        Close = 2,
+        Erase = 3,
+        Cancel = 4,
+        Done = 5,
+    };
+
     BlockXferCustomIn(int fileType, std::uint16_t code, int flags, XferStream* stream,
                       std::uint64_t rangeOffset, std::uint64_t rangeLength);
     ~BlockXferCustomIn() override;
 
-    void cancel() override { state_.store(4); }
+    void cancel() override { state_.store(State::Cancel); }
     bool fillOp(Operation&, KorrComms&, KorrCommsRequest&) override { return false; }
     void onOpDone(Operation& op, KorrComms& comms, bool& again,
                   KorrCommsRequest& request) override;
     bool fillDataOp(Operation& op, KorrComms& comms) override;
     void threadNotify(Operation& op, KorrComms& comms, bool& retry, bool& dropRest) override;
-    bool hasThreadWork(KorrComms&) override { return state_.load() != 5; }
+    bool hasThreadWork(KorrComms&) override { return state_.load() != State::Done; }
     bool suppressKeepAlive(KorrComms&) override { return false; }
     EcuError executeLocal(Operation& op, KorrComms& comms) override;
-    bool isActive() override { return state_.load() != 5; }
+    bool isActive() override { return state_.load() != State::Done; }
 
-    int state() const { return state_.load(); }
+    State state() const { return state_.load(); }
     std::uint64_t total() const { return total_; }
     std::uint64_t received() const { return received_; }
 
@@ -60,7 +69,7 @@ private:
 
     XferStream* stream_;
     std::shared_ptr<PortCustomFileIStream> file_;
-    std::atomic<int> state_{0};
+    std::atomic<State> state_{State::Open};
     int fileType_;
     int flags_;
     std::uint8_t opOutstanding_ = 0;

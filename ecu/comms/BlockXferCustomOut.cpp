@@ -28,18 +28,18 @@ bool BlockXferCustomOut::fillDataOp(Operation& op, KorrComms&)
         return false;
     std::int32_t tag = 0;
     switch (state_.load()) {
-    case 0:
+    case State::Open:
         tag = -1;
         break;
-    case 1:
+    case State::Write:
         if (writeCount_ >= total_)
             return false;
         tag = -4;
         break;
-    case 2:
+    case State::Close:
         tag = -5;
         break;
-    case 3:
+    case State::Cancel:
         tag = -3;
         break;
     default:
@@ -96,9 +96,9 @@ EcuError BlockXferCustomOut::executeLocal(Operation& op, KorrComms& comms)
 
 void BlockXferCustomOut::threadNotify(Operation& op, KorrComms&, bool& retry, bool&)
 {
-    const int state = state_.load();
-    busy_.store(state != 1 ? 1 : 0);
-    if ((state == 0 || state == 1) && op.error != 0) {
+    const State state = state_.load();
+    busy_.store(state != State::Write ? 1 : 0);
+    if ((state == State::Open || state == State::Write) && op.error != 0) {
         // A refused engine history log before anything went is a wrong
         // password: no use repeating it.
         const bool password =
@@ -116,7 +116,7 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
 {
     const EcuError error = op.error;
     const auto complete = [&](EcuError code) {
-        state_.store(4);
+        state_.store(State::Done);
         busy_.store(0);
         if (!completed_) {
             completed_ = true;
@@ -124,10 +124,10 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
         }
     };
     switch (state_.load()) {
-    case 0:
+    case State::Open:
         if (error == 0) {
             busy_.store(0);
-            state_.store(1);
+            state_.store(State::Write);
         } else if ((error & ecuerror::kTimeout) && error != ecuerror::kBusy &&
                    ++openAttempts_ < kMaxOpenAttempts) {
             busy_.store(0);
@@ -140,11 +140,11 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
             again = true;
         } else {
             finalCode_ = error;
-            state_.store(3);
+            state_.store(State::Cancel);
             busy_.store(0);
         }
         break;
-    case 1:
+    case State::Write:
         if (error != 0) {
             const bool nothingWritten = opProgress(op) == 0;
             if (nothingWritten && error == ecuerror::kWriteFailed && fileType_ == 5) {
@@ -164,7 +164,7 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
                                  ? ecuerror::kSecured
                                  : error;
             }
-            state_.store(3);
+            state_.store(State::Cancel);
             busy_.store(0);
         } else {
             written_ = opProgress(op);
@@ -172,10 +172,10 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
                 request.progress(double(written_) / double(total_));
             request.message(customxfer::kibText(written_, total_), CommsMsgDetail);
             if (written_ >= total_)
-                state_.store(2);
+                state_.store(State::Close);
         }
         break;
-    case 2: {
+    case State::Close: {
         if (file_) {
             KorrCommsCanRunChecker checker(comms);
             file_->close(checker);
@@ -183,7 +183,7 @@ void BlockXferCustomOut::onOpDone(Operation& op, KorrComms& comms, bool& again,
         complete(0);
         break;
     }
-    case 3:
+    case State::Cancel:
         if (opTag(op) == -3)
             complete(finalCode_);
         busy_.store(0);

@@ -5,8 +5,6 @@
 // chunk size, 1024 when it names none), -5 close, -3 cancel. Bytes the port
 // did not take are offered again in the next chunk.
 //
-// States: 0 open, 1 write, 2 close, 3 cancel, 4 done.
-//
 // Bounds: an open that keeps timing out is built again at most
 // kMaxOpenAttempts times, other failed steps are sent again at most
 // kMaxResends times; then the transfer is cancelled and completes with the
@@ -32,28 +30,37 @@ public:
     static constexpr std::uint32_t kMaxResends = 64;
     static constexpr std::uint32_t kMaxOpenAttempts = 16;
 
+    enum class State : int
+    {
+        Open = 0,
+        Write = 1,
+        Close = 2,
+        Cancel = 3,
+        Done = 4,
+    };
+
     BlockXferCustomOut(int fileType, int flags, XferStream* stream);
     ~BlockXferCustomOut() override;
 
-    void cancel() override { state_.store(3); }
+    void cancel() override { state_.store(State::Cancel); }
     bool fillOp(Operation&, KorrComms&, KorrCommsRequest&) override { return false; }
     void onOpDone(Operation& op, KorrComms& comms, bool& again,
                   KorrCommsRequest& request) override;
     bool fillDataOp(Operation& op, KorrComms& comms) override;
     void threadNotify(Operation& op, KorrComms& comms, bool& retry, bool& dropRest) override;
-    bool hasThreadWork(KorrComms&) override { return state_.load() != 4; }
+    bool hasThreadWork(KorrComms&) override { return state_.load() != State::Done; }
     bool suppressKeepAlive(KorrComms&) override { return false; }
     EcuError executeLocal(Operation& op, KorrComms& comms) override;
-    bool isActive() override { return state_.load() != 4; }
+    bool isActive() override { return state_.load() != State::Done; }
 
-    int state() const { return state_.load(); }
+    State state() const { return state_.load(); }
     std::uint64_t written() const { return written_; }
     std::uint32_t chunkSize() const { return chunkSize_; }
 
 private:
     XferStream* stream_;
     std::shared_ptr<PortCustomFileOStream> file_;
-    std::atomic<int> state_{0};
+    std::atomic<State> state_{State::Open};
     int fileType_;
     int flags_;
     std::uint8_t opOutstanding_ = 0;

@@ -76,7 +76,7 @@ void BlockXferHandler::start(XferStream* stream, std::uint16_t code, std::uint8_
     lastBlockAcknowledged_ = -1;
     // A window below 2 would grant nothing ("S" of 0) for ever.
     streamWindow_ = streamMode ? std::uint32_t(std::max(comms.portDeviceValue(), 2)) : 0;
-    state_.store(1);
+    state_.store(State::Synchronise);
 }
 
 bool BlockXferHandler::suppressKeepAlive(KorrComms&)
@@ -111,7 +111,7 @@ bool BlockXferHandler::computeBlockSize(KorrComms& comms, Report& report)
 
 void BlockXferHandler::finishWith(EcuError code, Report& report)
 {
-    state_.store(10);
+    state_.store(State::Done);
     started_ = 0;
     if (!report.completion)
         report.completion = code;
@@ -128,7 +128,7 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
             return false;
         CommsCommand& c = op.command;
         switch (state_.load()) {
-        case 1:
+        case State::Synchronise:
             c.reset();
             c.code = commscode::kRead;
             c.address = 0x1F00;
@@ -140,7 +140,7 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
             report.rearm = true;
             built = true;
             break;
-        case 2: {
+        case State::Header: {
             if (blockSize_ == 0 && !computeBlockSize(comms, report))
                 break;
             c.reset();
@@ -163,7 +163,7 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
             built = true;
             break;
         }
-        case 3:
+        case State::UploadStart:
             c.reset();
             c.code = commscode::kCommandG;
             op.timeout = 5000;
@@ -171,7 +171,7 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
             started_ = 1;
             built = true;
             break;
-        case 6:
+        case State::Abort:
             if (started_) {
                 c.reset();
                 c.code = commscode::kCommandZ;
@@ -182,20 +182,20 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
                 finishWith(failure_.value_or(ecuerror::kAborted), report);
             }
             break;
-        case 7:
+        case State::Finish:
             c.reset();
             c.code = finishWithZ_ ? commscode::kCommandZ : commscode::kCommandX;
             setOpTag(op, kTagFinish);
             c.size = blockSize_;
             built = true;
             break;
-        case 8:
+        case State::EndStreamingAfterFailure:
             c.reset();
             c.code = commscode::kCommandY;
             setOpTag(op, 0);
             built = true;
             break;
-        case 9:
+        case State::EndStreaming:
             c.reset();
             c.code = finishWithZ_ ? commscode::kCommandY : commscode::kCommandY2;
             setOpTag(op, 0);
@@ -214,7 +214,7 @@ bool BlockXferHandler::fillOp(Operation& op, KorrComms& comms, KorrCommsRequest&
 bool BlockXferHandler::fillDataOp(Operation& op, KorrComms& comms)
 {
     std::lock_guard guard(lock_);
-    if (state_.load() != 4 || dataOutstanding_)
+    if (state_.load() != State::DataBlocks || dataOutstanding_)
         return false;
     CommsCommand& c = op.command;
     c.reset();
@@ -249,7 +249,7 @@ bool BlockXferHandler::fillDataOp(Operation& op, KorrComms& comms)
         if (got < 0) {
             // The source could not be read: send nothing made up.
             failure_ = ecuerror::kFileRead;
-            state_.store(6);
+            state_.store(State::Abort);
             return false;
         }
     }
@@ -268,7 +268,7 @@ bool BlockXferHandler::fillDataOp(Operation& op, KorrComms& comms)
 void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry, bool&)
 {
     std::lock_guard guard(lock_);
-    if (state_.load() != 4)
+    if (state_.load() != State::DataBlocks)
         return;
     const bool download = isDownloadCode(code_);
     if (op.command.code == commscode::kCommandS) {
@@ -277,7 +277,7 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
             if (!retry) {
                 dataOutstanding_ = 0;
                 failure_ = op.error;
-                state_.store(8);
+                state_.store(State::EndStreamingAfterFailure);
             }
         } else {
             dataOutstanding_ = 0;
@@ -324,7 +324,7 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
                 dataOutstanding_ = 0;
                 if (!retry) {
                     failure_ = ecuerror::kInvalidResponse;
-                    state_.store(6);
+                    state_.store(State::Abort);
                 }
                 return;
             }
@@ -335,9 +335,9 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
     if (good) {
         dataResends_ = 0;
         if (download && nextBlock_ >= blockCount_)
-            state_.store(5);
+            state_.store(State::LastBlocks);
         if (ends)
-            state_.store(5);
+            state_.store(State::LastBlocks);
         dataOutstanding_ = 0;
         return;
     }
@@ -347,7 +347,7 @@ void BlockXferHandler::threadNotify(Operation& op, KorrComms& comms, bool& retry
     if (!waitingForAnswer && ++dataResends_ > kMaxDataResends) {
         dataOutstanding_ = 0;
         failure_ = op.error ? op.error : (ecuerror::kRx | ecuerror::kPartialRead);
-        state_.store(streamMode_ && download ? 8 : 6);
+        state_.store(streamMode_ && download ? State::EndStreamingAfterFailure : State::Abort);
         return;
     }
     retry = true;
@@ -408,7 +408,7 @@ void BlockXferHandler::onDataResult(Operation& op, Report& report)
                                .arg(tag)
                                .arg(lastBlockHandled_);
             failure_ = ecuerror::kInvalidResponse;
-            state_.store(streamMode_ ? 8 : 6);
+            state_.store(streamMode_ ? State::EndStreamingAfterFailure : State::Abort);
             return;
         }
         lastBlockHandled_ = tag;
@@ -429,7 +429,7 @@ void BlockXferHandler::onDataResult(Operation& op, Report& report)
             finishWith(code, report);
         } else if (std::uint32_t(tag) + 1 >= blockCount_) {
             // Every block acknowledged without an end byte: finish.
-            state_.store(7);
+            state_.store(State::Finish);
         }
     }
     if (blockCount_ > 0) {
@@ -438,7 +438,7 @@ void BlockXferHandler::onDataResult(Operation& op, Report& report)
             korr::String(korr::translate("Block %1 of %2")).arg(tag + 1).arg(blockCount_);
     }
     if (isDownloadCode(code_) && std::uint32_t(tag) + 1 == blockCount_)
-        state_.store(streamMode_ ? 9 : 7);
+        state_.store(streamMode_ ? State::EndStreaming : State::Finish);
 }
 
 void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
@@ -450,12 +450,12 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
         finishWith(code ? code : ecuerror::kOperationFailed, report);
     };
     switch (state_.load()) {
-    case 1:
+    case State::Synchronise:
         if (error == 0) {
             if (++syncCount_ < kSyncReads) {
                 again = true;
             } else {
-                state_.store(2);
+                state_.store(State::Header);
                 controlBusy_ = 0;
                 dataOutstanding_ = 0;
             }
@@ -466,7 +466,7 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
                 again = true;
         }
         break;
-    case 2: {
+    case State::Header: {
         if (error != 0 || op.reply.size() != 4) {
             if (op.reply.size() == 4 && op.reply[0] == 0xFF && op.reply[1] == 0xFF &&
                 op.reply[2] == 0xFF && op.reply[3] == 0xFF)
@@ -478,7 +478,7 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
             break;
         }
         if (isUpload()) {
-            state_.store(3);
+            state_.store(State::UploadStart);
             break;
         }
         const std::uint32_t count = (std::uint32_t(op.reply[0]) << 24) |
@@ -493,27 +493,27 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
         dataOutstanding_ = 0;
         streamRemaining_ = count;
         if (code_ == 27)
-            state_.store(streamMode_ ? 9 : 7);
+            state_.store(streamMode_ ? State::EndStreaming : State::Finish);
         else
-            state_.store(4);
+            state_.store(State::DataBlocks);
         break;
     }
-    case 3:
+    case State::UploadStart:
         if (error != 0) {
             if (op.retryCount >= kMaxControlResends)
-                state_.store(6);
+                state_.store(State::Abort);
             else
                 again = true;
         } else {
-            state_.store(4);
+            state_.store(State::DataBlocks);
         }
         break;
-    case 4:
-    case 5:
+    case State::DataBlocks:
+    case State::LastBlocks:
         if (tag >= 0 && error == 0)
             onDataResult(op, report);
         break;
-    case 6:
+    case State::Abort:
         if (tag == kTagAbort) {
             if (error != 0 && op.retryCount < kMaxControlResends)
                 again = true;
@@ -521,7 +521,7 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
                 finishWith(failure_.value_or(ecuerror::kAborted), report);
         }
         break;
-    case 7:
+    case State::Finish:
         if (tag == kTagFinish) {
             if (error != 0 && op.retryCount < kMaxControlResends)
                 again = true;
@@ -529,17 +529,17 @@ void BlockXferHandler::onResult(Operation& op, bool& again, Report& report)
                 finishWith(failure_.value_or(0), report);
         }
         break;
-    case 8:
+    case State::EndStreamingAfterFailure:
         if (error != 0 && op.retryCount < kMaxControlResends)
             again = true;
         else
-            state_.store(6);
+            state_.store(State::Abort);
         break;
-    case 9:
+    case State::EndStreaming:
         if (error != 0 && op.retryCount < kMaxControlResends)
             again = true;
         else
-            state_.store(error ? 6 : 7);
+            state_.store(error ? State::Abort : State::Finish);
         break;
     default:
         break;
@@ -554,13 +554,14 @@ void BlockXferHandler::onOpDone(Operation& op, KorrComms& comms, bool& again,
         std::lock_guard guard(lock_);
         request_ = &request;
         onResult(op, again, report);
-        const bool running = state_.load() != 10 && !completed_ && !report.completion;
+        const bool running = state_.load() != State::Done && !completed_ && !report.completion;
         if (running && !again) {
             controlBusy_ = 0;
-            const int s = state_.load();
+            const State s = state_.load();
             const bool noMore = !stream_ || !stream_->hasMore();
-            if ((s == 4 || s == 5) && noMore && isDownloadCode(code_) && code_ != 27)
-                state_.store(streamMode_ ? 9 : 7);
+            if ((s == State::DataBlocks || s == State::LastBlocks) && noMore &&
+                isDownloadCode(code_) && code_ != 27)
+                state_.store(streamMode_ ? State::EndStreaming : State::Finish);
         }
     }
     publish(report, comms, request);

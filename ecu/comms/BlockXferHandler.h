@@ -6,10 +6,6 @@
 // ("S"), checks each block's sequence number and checksum, and ends with
 // "Z" or "X" (after "Y" when streaming).
 //
-// States: 1 synchronise (five 1-byte reads at 0x1F00), 2 header, 3 upload
-// start "G", 4 data blocks, 5 last blocks in flight, 6 abort "Z", 7 finish,
-// 8 end streaming after a failure, 9 end streaming, 10 done.
-//
 // Retry bounds. Every control step gives up after kMaxControlResends
 // re-sends: synchronisation and header complete with the last operation's
 // error, the start and the end-of-streaming steps go on to the abort, and
@@ -56,9 +52,25 @@ public:
     static constexpr std::int32_t kTagAbort = -3;
     static constexpr std::int32_t kTagSync = -4;
 
+    // The steps of a transfer.
+    enum class State : int
+    {
+        Idle = 0,
+        Synchronise = 1, // five 1-byte reads at 0x1F00
+        Header = 2,
+        UploadStart = 3, // "G"
+        DataBlocks = 4,
+        LastBlocks = 5, // the last blocks in flight
+        Abort = 6,      // "Z"
+        Finish = 7,
+        EndStreamingAfterFailure = 8,
+        EndStreaming = 9,
+        Done = 10,
+    };
+
     BlockXferHandler() = default;
 
-    // Starts a transfer: state 1. The stream window is the port's device
+    // Starts a transfer: Synchronise. The stream window is the port's device
     // value when streaming.
     void start(XferStream* stream, std::uint16_t code, std::uint8_t checksumKind, bool streamMode,
                KorrComms& comms);
@@ -68,19 +80,19 @@ public:
     // The checksum kind the ECU's header asks for: 3 with the CRC bit, else 2.
     static std::uint8_t checksumKindFor(const KorrComms& comms);
 
-    void cancel() override { state_.store(6); }
+    void cancel() override { state_.store(State::Abort); }
     bool fillOp(Operation& op, KorrComms& comms, KorrCommsRequest& request) override;
     void onOpDone(Operation& op, KorrComms& comms, bool& again,
                   KorrCommsRequest& request) override;
     bool fillDataOp(Operation& op, KorrComms& comms) override;
     void threadNotify(Operation& op, KorrComms& comms, bool& retry, bool& dropRest) override;
-    bool hasThreadWork(KorrComms&) override { return state_.load() == 4; }
+    bool hasThreadWork(KorrComms&) override { return state_.load() == State::DataBlocks; }
     bool suppressKeepAlive(KorrComms&) override;
     EcuError executeLocal(Operation&, KorrComms&) override { return ecuerror::kNotSupported; }
-    bool isActive() override { return state_.load() != 10; }
+    bool isActive() override { return state_.load() != State::Done; }
 
     // Diagnostics.
-    int state() const { return state_.load(); }
+    State state() const { return state_.load(); }
     std::uint32_t blockSize() const { return blockSize_; }
     std::uint32_t blockCount() const { return blockCount_; }
     std::uint8_t checksumKind() const { return checksumKind_; }
@@ -106,7 +118,7 @@ private:
     void publish(const Report& report, KorrComms& comms, KorrCommsRequest& request);
     void askAboutCorruptBlocks(KorrComms& comms);
 
-    std::atomic<int> state_{0};
+    std::atomic<State> state_{State::Idle};
     std::uint16_t code_ = 41;
     std::uint8_t checksumKind_ = 0;
     std::uint8_t controlBusy_ = 0;

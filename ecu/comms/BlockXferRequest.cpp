@@ -99,7 +99,7 @@ korr::String hex8(EcuError code)
 
 } // namespace
 
-BlockXferRequest::BlockXferRequest(KorrComms& engine, int kind, const korr::String& path,
+BlockXferRequest::BlockXferRequest(KorrComms& engine, XferKind kind, const korr::String& path,
                                    int fileType, int flags, std::uint64_t rangeOffset,
                                    std::uint64_t rangeLength)
     : KorrCommsRequest(engine), kind_(kind), path_(path), fileType_(fileType), flags_(flags),
@@ -108,9 +108,10 @@ BlockXferRequest::BlockXferRequest(KorrComms& engine, int kind, const korr::Stri
 
 BlockXferRequest::~BlockXferRequest() = default;
 
-std::uint16_t BlockXferRequest::commandCodeOf(int kind)
+std::uint16_t BlockXferRequest::commandCodeOf(XferKind kind)
 {
-    return kind >= 0 && kind <= 12 ? kCodes[kind] : 0;
+    const int index = int(kind);
+    return index >= 0 && index <= 12 ? kCodes[index] : 0;
 }
 
 korr::String BlockXferRequest::fileTypeName(int fileType)
@@ -171,14 +172,14 @@ bool BlockXferRequest::prepare()
             return false;
         stream_.reset();
         switch (kind_) {
-        case 0:
-        case 6:
-        case 9:
-        case 10:
+        case XferKind::FirmwareWrite:
+        case XferKind::FirmwareProgramming:
+        case XferKind::HistoryLogWrite:
+        case XferKind::FileWrite:
             stream_ = std::make_unique<FileXferInputStream>(path_);
             break;
-        case 7:
-        case 12:
+        case XferKind::LogErase:
+        case XferKind::FileErase:
             break;
         default:
             stream_ = std::make_unique<FileXferOutputStream>(path_);

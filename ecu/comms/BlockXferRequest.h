@@ -2,17 +2,11 @@
 // vellora::comms::BlockXferRequest: one whole file-like object moved between
 // the PC and the ECU, or erased on the ECU: firmware, the ECU's log, the
 // engine history log, the code images and the ECU's stored files. The
-// request turns its transfer kind (0-12) into a command code, opens the PC
+// request turns its transfer kind (XferKind) into a command code, opens the PC
 // file as a transfer stream, picks the handler on its first fillOp (a port
 // file transfer when the port moves files of that type itself, else the
 // wire block protocol) and forwards every engine operation to it. Start and
 // completion texts are reported at level 0.
-//
-// Kinds: 0 firmware (fin) upload (7), 1 log download (8), 2 bootloader
-// (fin) (9), 3 application (fin) (10), 4 bootloader (bin) (29), 5
-// application (bin) (28), 6 firmware (bin) programming (25), 7 log erase
-// (27), 8 engine history log download (31), 9 its upload (32), 10 file upload
-// (36), 11 file download (35), 12 file erase (37).
 //
 // The wire block protocol carries only what the ECU's block header can
 // announce: the firmware (fin) upload (7), the log download and erase (8,
@@ -36,15 +30,34 @@
 
 namespace vellora::comms {
 
+// What a block transfer moves (read: ECU to PC, write: PC to ECU), with its
+// command code.
+enum class XferKind : int
+{
+    FirmwareWrite = 0,        // firmware (fin), 7
+    LogRead = 1,              // the ECU's log, 8
+    BootloaderCodeRead = 2,   // bootloader (fin), 9
+    ApplicationCodeRead = 3,  // application (fin), 10
+    BootloaderImageRead = 4,  // bootloader (bin), 29
+    ApplicationImageRead = 5, // application (bin), 28
+    FirmwareProgramming = 6,  // firmware (bin) programming, 25
+    LogErase = 7,             // 27
+    HistoryLogRead = 8,       // the engine history log, 31
+    HistoryLogWrite = 9,      // 32
+    FileWrite = 10,           // a stored file of the ECU, 36
+    FileRead = 11,            // 35
+    FileErase = 12,           // 37
+};
+
 class BlockXferRequest : public KorrCommsRequest
 {
 public:
-    BlockXferRequest(KorrComms& engine, int kind, const korr::String& path, int fileType = -1,
+    BlockXferRequest(KorrComms& engine, XferKind kind, const korr::String& path, int fileType = -1,
                      int flags = 0, std::uint64_t rangeOffset = 0, std::uint64_t rangeLength = 0);
     ~BlockXferRequest() override;
 
     // The command code of a kind; 0 for none.
-    static std::uint16_t commandCodeOf(int kind);
+    static std::uint16_t commandCodeOf(XferKind kind);
     // "Logger Setup" ... "QLB"; "type %0" past 14; empty for -1.
     static korr::String fileTypeName(int fileType);
     static korr::String startText(std::uint16_t code, int fileType);
@@ -69,10 +82,10 @@ public:
     bool hasThreadWork() override;
     bool suppressKeepAlive() override;
     EcuError executeLocal(Operation& op) override;
-    int queueClass() override { return kind_ == 1 ? 1 : 0; }
+    int queueClass() override { return kind_ == XferKind::LogRead ? 1 : 0; }
     void complete(EcuError code) override;
 
-    int kind() const { return kind_; }
+    XferKind kind() const { return kind_; }
     std::uint16_t commandCode() const { return code_; }
     XferStream* stream() const { return stream_.get(); }
     BlockXferHandlerBase* handler() const { return handler_.get(); }
@@ -84,7 +97,7 @@ private:
     // Ends a transfer that only a port file transfer could carry.
     void failWithoutPortTransfer();
 
-    int kind_;
+    XferKind kind_;
     korr::String path_;
     std::unique_ptr<XferStream> stream_;
     std::uint16_t code_ = 0;

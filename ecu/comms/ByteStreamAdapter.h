@@ -29,12 +29,6 @@ public:
     void setMonitor(std::shared_ptr<korr::qcap::Sink> monitor) override;
     void setMonitorChannel(std::uint16_t channel) override;
 
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
-    std::uint32_t maxFrameSize() override { return 0; }
-
 protected:
     // The device port, or null while there is none.
     virtual korr::PortBase* device() = 0;

@@ -140,7 +140,7 @@ bool DataListenerHandler::fillOp(Operation& op)
         const std::uint32_t readLength = engine().protocolSpec().readLength;
         constraints.sizeLimit = std::uint16_t(std::min<std::uint32_t>(readLength, 0xFFFF));
         constraints.alignmentExponent = 0;
-        constraints.sizeMode = 1;
+        constraints.sizeMode = DataRequestListBuilder::SizeMode::PowersOfTwo;
         constraints.merge = std::uint8_t(merge_);
         registry_.buildRequests(current_, constraints);
         haveCurrent_ = true;
@@ -205,14 +205,14 @@ void DataListenerHandler::buildScheduleLocked(std::uint32_t now)
     std::vector<ScheduleEntry> groups;
     for (std::size_t i = 0; i < fast_.size(); ++i)
         if (i > 0 && fast_[i].requestClass > fast_[i - 1].requestClass)
-            groups.push_back({2, i, fast_[i - 1].requestClass, 0});
+            groups.push_back({ReadKind::DataList, i, fast_[i - 1].requestClass, 0});
     if (!fast_.empty())
-        groups.push_back({2, fast_.size(), fast_.back().requestClass, 0});
+        groups.push_back({ReadKind::DataList, fast_.size(), fast_.back().requestClass, 0});
     schedule_.assign(groups.rbegin(), groups.rend());
     const std::uint32_t maxRead = engine().protocolSpec().readLength;
     for (std::size_t i = 0; i < single_.size(); ++i)
         if (single_[i].size <= maxRead)
-            schedule_.push_back({1, i, single_[i].requestClass, 0});
+            schedule_.push_back({ReadKind::Single, i, single_[i].requestClass, 0});
     for (ScheduleEntry& e : schedule_)
         e.due = now + periodOf(e.ratePower);
     lastServed_ = schedule_.size();
@@ -240,8 +240,8 @@ bool DataListenerHandler::fillOpThread(Operation& op)
             continue;
         lastServed_ = i;
         e.due = now + periodOf(e.ratePower);
-        if (e.type == 2) {
-            for (std::size_t j = i + 1; j < count && schedule_[j].type == 2; ++j)
+        if (e.type == ReadKind::DataList) {
+            for (std::size_t j = i + 1; j < count && schedule_[j].type == ReadKind::DataList; ++j)
                 schedule_[j].due = now + periodOf(schedule_[j].ratePower);
             std::uint32_t size = 0;
             for (std::size_t j = 0; j < e.index && j < fast_.size(); ++j)

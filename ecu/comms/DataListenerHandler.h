@@ -46,9 +46,15 @@ public:
     };
     static constexpr int kFailureLimit = 8;
 
+    enum class ReadKind : int
+    {
+        Single = 1,
+        DataList = 2,
+    };
+
     struct ScheduleEntry
     {
-        int type = 1; // 1 single read, 2 data-list read
+        ReadKind type = ReadKind::Single;
         std::size_t index = 0; // single: the index; data list: the entry count
         std::uint32_t ratePower = 0;
         std::uint32_t due = 0;

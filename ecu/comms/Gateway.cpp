@@ -12,7 +12,6 @@ namespace vellora::comms {
 namespace {
 
 namespace cc = commscode;
-constexpr int kGatewayEthernetKind = 7;
 constexpr int kLastStreamType = 14;
 constexpr unsigned kNoBaudTimeoutMs = 500;
 
@@ -20,7 +19,7 @@ constexpr unsigned kNoBaudTimeoutMs = 500;
 
 Gateway::Gateway(std::shared_ptr<KorrCommsFactory> factory,
                  std::shared_ptr<korr::CaptureSink> monitor)
-    : factory_(std::move(factory)), protocolRecord_(protocolSpecForKind(0)),
+    : factory_(std::move(factory)), protocolRecord_(protocolSpecForKind(ProtocolKind::Korr13Bit)),
       protocol_(&protocolOf(protocolRecord_)), monitorSink_(std::move(monitor))
 {
     monitor_.setMonitor(monitorSink_);
@@ -69,11 +68,12 @@ EcuError Gateway::open()
         return result;
     }
 
-    usbDevice_ = port_->isUsbDevice();
-    batchingCapable_ = port_->supportsBatching();
-    fastBlock_ = port_->fastBlockTransfer();
-    deviceValue_ = port_->deviceValue();
-    ethernet_ = factory_->portKind() == kGatewayEthernetKind;
+    const PortTraits traits = port_->traits();
+    usbDevice_ = traits.usbDevice;
+    batchingCapable_ = traits.batching;
+    fastBlock_ = traits.fastBlockTransfer;
+    deviceValue_ = traits.deviceValue;
+    ethernet_ = factory_->portKind() == PortKind::Ethernet;
 
     defaultTimeout_ = 300;
     minimumTimeout_ = 10;

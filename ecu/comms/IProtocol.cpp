@@ -639,36 +639,36 @@ const IProtocolKorrExtended& IProtocolKorrExtended::instance()
     return protocol;
 }
 
-const IProtocol& protocolOfKind(std::int32_t kind)
+const IProtocol& protocolOfKind(ProtocolKind kind)
 {
     switch (kind) {
-    case 0:
+    case ProtocolKind::Korr13Bit:
         return IProtocolKorr13bit::instance();
-    case 1:
+    case ProtocolKind::KorrExtended:
         return IProtocolKorrExtended::instance();
-    case 2:
+    case ProtocolKind::Xcp:
         return xcpProtocol();
     default:
         return invalidProtocol();
     }
 }
 
-const IProtocol& protocolForCode(std::int32_t code)
+const IProtocol& protocolForCode(ProtocolKind code)
 {
-    if (code < -1 || code > 2)
+    if (code < ProtocolKind::Invalid || code > ProtocolKind::Xcp)
         throw InvalidProtocolException();
     return protocolOfKind(code);
 }
 
-std::int32_t protocolCode(const IProtocol& protocol)
+ProtocolKind protocolCode(const IProtocol& protocol)
 {
     if (&protocol == &IProtocolKorr13bit::instance())
-        return 0;
+        return ProtocolKind::Korr13Bit;
     if (&protocol == &IProtocolKorrExtended::instance())
-        return 1;
+        return ProtocolKind::KorrExtended;
     if (&protocol == &xcpProtocol())
-        return 2;
-    return -1;
+        return ProtocolKind::Xcp;
+    return ProtocolKind::Invalid;
 }
 
 const IProtocol& protocolOf(const ProtocolSpec& protocolRecord)

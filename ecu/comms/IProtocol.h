@@ -190,15 +190,15 @@ public:
     static const IProtocolKorrExtended& instance();
 };
 
-// The shared protocol object of a record's kind (-1 invalid, 0 13-bit, 1
-// extended, 2 XCP; any other kind counts as -1).
+// The shared protocol object of a record's kind (a code that is no kind
+// counts as Invalid).
 const IProtocol& protocolOf(const ProtocolSpec& protocolRecord);
-const IProtocol& protocolOfKind(std::int32_t kind);
-// The protocol a definition's protocol code names: 0 the 13-bit protocol, 1
-// the extended one, 2 XCP, -1 the invalid one. Any other code throws
-// InvalidProtocolException.
-const IProtocol& protocolForCode(std::int32_t code);
-// The reverse: 0, 1 or 2 for those three objects, -1 for any other.
-std::int32_t protocolCode(const IProtocol& protocol);
+const IProtocol& protocolOfKind(ProtocolKind kind);
+// The protocol a definition's protocol code names; a code that is no kind
+// throws InvalidProtocolException.
+const IProtocol& protocolForCode(ProtocolKind code);
+// The reverse: Korr13Bit, KorrExtended or Xcp for those three objects,
+// Invalid for any other.
+ProtocolKind protocolCode(const IProtocol& protocol);
 
 } // namespace vellora

@@ -19,7 +19,6 @@
 namespace vellora::comms {
 namespace {
 
-constexpr int kEngineEthernetKind = 7;
 using EngineClock = std::chrono::steady_clock;
 
 } // namespace
@@ -243,10 +242,10 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         if (portOpen_) {
             protocolRecord = definition->protocolSpecForPort(portTypeName_);
             std::uint32_t limit = 0;
-            const std::int32_t kind = protocolKind(protocolRecord);
-            if (kind == 0)
+            const ProtocolKind kind = protocolKind(protocolRecord);
+            if (kind == ProtocolKind::Korr13Bit)
                 limit = 2;
-            else if (kind == 1 && maxFrame_ >= 5)
+            else if (kind == ProtocolKind::KorrExtended && maxFrame_ >= 5)
                 limit = maxFrame_ - 4;
             if (limit != 0 && protocolRecord.readLength > limit) {
                 cutMessages.push_back(
@@ -299,7 +298,7 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         definitionLoaded_.store(false);
         pendingBaud_.store(0);
         definition_ = nullptr;
-        gateway_.setProtocol(protocolSpecForKind(0));
+        gateway_.setProtocol(protocolSpecForKind(ProtocolKind::Korr13Bit));
         protocolSpec_ = gateway_.protocolSpec();
         security_.reset();
         ispRef_.reset();
@@ -629,7 +628,7 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == kEngineEthernetKind;
+        const bool retrying = PortOptions::hotplug() || factory_->portKind() == PortKind::Ethernet;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)

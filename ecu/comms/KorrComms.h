@@ -407,7 +407,7 @@ private:
 
     // Port facts of the last open (queue lock, except the atomics).
     bool portOpen_ = false;
-    int portKind_ = -1;
+    PortKind portKind_ = PortKind::None;
     std::uint32_t maxFrame_ = 8;
     korr::String portTypeName_;
     std::atomic<bool> usbDevice_{false};

@@ -82,8 +82,9 @@ private:
     return true;
 }();
 
-RequestId queueTransfer(KorrComms& engine, int kind, const korr::String& path, int fileType = -1,
-                        int flags = 0, std::uint64_t offset = 0, std::uint64_t length = 0)
+RequestId queueTransfer(KorrComms& engine, XferKind kind, const korr::String& path,
+                        int fileType = -1, int flags = 0, std::uint64_t offset = 0,
+                        std::uint64_t length = 0)
 {
     if (engine.isStopping())
         return 0;
@@ -96,7 +97,7 @@ RequestId queueTransfer(KorrComms& engine, int kind, const korr::String& path, i
 
 RequestId KorrComms::uploadFirmware(const korr::String& path, int)
 {
-    return queueTransfer(*this, 0, path);
+    return queueTransfer(*this, XferKind::FirmwareWrite, path);
 }
 
 RequestId KorrComms::uploadFirmwareParts(const korr::String& path, int selection)
@@ -106,70 +107,70 @@ RequestId KorrComms::uploadFirmwareParts(const korr::String& path, int selection
 
 RequestId KorrComms::programFirmware(const korr::String& path)
 {
-    return queueTransfer(*this, 6, path);
+    return queueTransfer(*this, XferKind::FirmwareProgramming, path);
 }
 
 RequestId KorrComms::downloadEcuLog(const korr::String& path, bool erase)
 {
-    return queueTransfer(*this, 1, path, -1, erase ? 1 : 0);
+    return queueTransfer(*this, XferKind::LogRead, path, -1, erase ? 1 : 0);
 }
 
 RequestId KorrComms::eraseEcuLog()
 {
-    return queueTransfer(*this, 7, korr::String(), -1, 1);
+    return queueTransfer(*this, XferKind::LogErase, korr::String(), -1, 1);
 }
 
 RequestId KorrComms::downloadBootloaderCode(const korr::String& path)
 {
-    return queueTransfer(*this, 2, path);
+    return queueTransfer(*this, XferKind::BootloaderCodeRead, path);
 }
 
 RequestId KorrComms::downloadApplicationCode(const korr::String& path)
 {
-    return queueTransfer(*this, 3, path);
+    return queueTransfer(*this, XferKind::ApplicationCodeRead, path);
 }
 
 RequestId KorrComms::downloadBootloaderImage(const korr::String& path)
 {
-    return queueTransfer(*this, 4, path);
+    return queueTransfer(*this, XferKind::BootloaderImageRead, path);
 }
 
 RequestId KorrComms::downloadApplicationImage(const korr::String& path)
 {
-    return queueTransfer(*this, 5, path);
+    return queueTransfer(*this, XferKind::ApplicationImageRead, path);
 }
 
 RequestId KorrComms::uploadHistoryLog(const korr::String& path)
 {
-    return queueTransfer(*this, 9, path);
+    return queueTransfer(*this, XferKind::HistoryLogWrite, path);
 }
 
 RequestId KorrComms::downloadHistoryLog(const korr::String& path)
 {
-    return queueTransfer(*this, 8, path);
+    return queueTransfer(*this, XferKind::HistoryLogRead, path);
 }
 
 RequestId KorrComms::uploadFile(int fileType, const korr::String& path)
 {
-    return queueTransfer(*this, 10, path, fileType);
+    return queueTransfer(*this, XferKind::FileWrite, path, fileType);
 }
 
 RequestId KorrComms::downloadFile(int fileType, const korr::String& path)
 {
-    return queueTransfer(*this, 11, path, fileType);
+    return queueTransfer(*this, XferKind::FileRead, path, fileType);
 }
 
 RequestId KorrComms::downloadFileRange(int fileType, const korr::String& path, std::int64_t offset,
                                        std::int64_t length)
 {
     // Negative values cannot name a range: they fail the open (36).
-    return queueTransfer(*this, 11, path, fileType, 0, std::uint64_t(offset),
+    return queueTransfer(*this, XferKind::FileRead, path, fileType, 0, std::uint64_t(offset),
                          std::uint64_t(length));
 }
 
 RequestId KorrComms::eraseFile(int fileType)
 {
-    return queueTransfer(*this, 12, korr::String(), fileType);
+    return queueTransfer(*this, XferKind::FileErase, korr::String(), fileType);
 }
 
 } // namespace vellora::comms

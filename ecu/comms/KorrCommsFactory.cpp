@@ -4,7 +4,7 @@
 
 namespace vellora {
 
-KorrCommsFactory::KorrCommsFactory(const korr::String& portName, int portKind,
+KorrCommsFactory::KorrCommsFactory(const korr::String& portName, PortKind portKind,
                                    std::uint32_t baudRate, double timeoutMultiplier,
                                    std::uint32_t deviceSerialNumber)
     : portName_(portName), portKind_(portKind), baudRate_(baudRate),

@@ -5,6 +5,7 @@
 // the engine's thread, so factories keep no mutable state.
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/PortKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ public:
     // The selected port's settings: its name (reported as the port name), its
     // kind in the port-type list, its baud rate, the time-out multiplier and,
     // for Ethernet ECUs, the device's serial number.
-    KorrCommsFactory(const korr::String& portName, int portKind, std::uint32_t baudRate,
+    KorrCommsFactory(const korr::String& portName, PortKind portKind, std::uint32_t baudRate,
                      double timeoutMultiplier = 1.0, std::uint32_t deviceSerialNumber = 0);
 
     // A KorrComms for the owner, sharing this factory. Call only on a factory
@@ -31,14 +32,14 @@ public:
     virtual std::unique_ptr<comms::Port> createPort() = 0;
 
     const korr::String& portName() const { return portName_; }
-    int portKind() const { return portKind_; }
+    PortKind portKind() const { return portKind_; }
     std::uint32_t baudRate() const { return baudRate_; }
     double timeoutMultiplier() const { return timeoutMultiplier_; }
     std::uint32_t deviceSerialNumber() const { return deviceSerialNumber_; }
 
 private:
     korr::String portName_;
-    int portKind_;
+    PortKind portKind_;
     std::uint32_t baudRate_;
     double timeoutMultiplier_;
     std::uint32_t deviceSerialNumber_;

@@ -16,7 +16,6 @@
 namespace vellora::comms {
 namespace {
 
-constexpr int kThreadEthernetKind = 7;
 constexpr auto kOpenRetry = std::chrono::milliseconds(500);
 constexpr std::uint32_t kIdlePollIntervalMs = 100;
 constexpr int kSingleByteRunLimit = 64;
@@ -69,7 +68,7 @@ void KorrComms::threadEntry()
     {
         std::lock_guard guard(queueLock_);
         portOpen_ = false;
-        portKind_ = -1;
+        portKind_ = PortKind::None;
     }
     definitionLoaded_.store(false);
     threadFinished_.store(true);
@@ -139,7 +138,7 @@ bool KorrComms::initialOpenPort()
         event.first = first;
         event.text = gateway_.portName();
         postThreadEvent(std::move(event));
-        if (first && !PortOptions::hotplug() && factory_->portKind() != kThreadEthernetKind)
+        if (first && !PortOptions::hotplug() && factory_->portKind() != PortKind::Ethernet)
             return false;
         first = false;
     }
@@ -154,21 +153,21 @@ void KorrComms::copyPortFacts()
     fastBlock_.store(gateway_.fastBlockTransfer());
     deviceValue_.store(gateway_.deviceValue());
     std::lock_guard guard(queueLock_);
-    portKind_ = -1;
+    portKind_ = PortKind::None;
     portOpen_ = false;
     if (Port* port = gateway_.port()) {
+        const PortTraits traits = port->traits();
         portOpen_ = true;
-        portKind_ = port->portKind();
-        const std::uint32_t frame = port->maxFrameSize();
-        maxFrame_ = frame == 0 ? 65535 : frame;
-        portTypeName_ = korr::String::fromUtf8(port->typeName());
+        portKind_ = traits.kind;
+        maxFrame_ = traits.maxFrameSize == 0 ? 65535 : traits.maxFrameSize;
+        portTypeName_ = korr::String::fromUtf8(traits.typeName);
     }
 }
 
 void KorrComms::hotplug(korr::DeviceNotifier* notifier)
 {
     const int failures = failureCount_.load();
-    if (factory_->portKind() == kThreadEthernetKind) {
+    if (factory_->portKind() == PortKind::Ethernet) {
         if (failures > 0)
             addressCheck();
         return;

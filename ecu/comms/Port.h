@@ -5,13 +5,15 @@
 // reads or in RX (0x4000000), writes TX (0x2000000). Blocking calls take a
 // run checker and give up early, without an error, when it says stop.
 //
-// The operations keep their order (slot numbers count from the destructor
-// as 0): a port proxy forwards 1-21, 30 and 31 and keeps the defaults of
-// 22-29, which only the Ethernet port overrides.
+// What a port is (its type name, kind, flags and frame size) is one
+// PortTraits value; the queries of its fields forward to it. A port proxy
+// forwards every operation but the typed files, the device commands and the
+// network address, whose defaults only the Ethernet port overrides.
 //
 // A port is used by one thread at a time (the comms engine's thread); the
 // device ports below it serialise their own calls.
 #include "core/foundation/base/String.h"
+#include "ecu/comms/PortTraits.h"
 #include "ecu/commsapi/EcuError.h"
 
 #include <algorithm>
@@ -84,19 +86,19 @@ public:
     // Read time-out of one read.
     virtual void setTimeout(unsigned milliseconds) = 0;
     virtual unsigned timeout() = 0;
-    virtual bool isUsbDevice() = 0;
-    // Several requests may travel in one exchange.
-    virtual bool supportsBatching() = 0;
-    virtual bool fastBlockTransfer() = 0;
-    virtual int deviceValue() = 0;
     // Bits per second; 0 where the wire has none.
     virtual std::uint32_t baudRate() = 0;
     // Stored, and applied at once when open; ignored where there is none.
     virtual void setBaudRate(std::uint32_t bitsPerSecond) = 0;
-    // "COM", "FTDI", "LIBUSB", "PCAN", ...
-    virtual const char* typeName() = 0;
-    // The number of the port-type list of the settings (0 "COM", ...).
-    virtual int portKind() = 0;
+    // The port's constant facts.
+    virtual PortTraits traits() const = 0;
+    bool isUsbDevice() const { return traits().usbDevice; }
+    bool supportsBatching() const { return traits().batching; }
+    bool fastBlockTransfer() const { return traits().fastBlockTransfer; }
+    int deviceValue() const { return traits().deviceValue; }
+    const char* typeName() const { return traits().typeName; }
+    PortKind portKind() const { return traits().kind; }
+    std::uint32_t maxFrameSize() const { return traits().maxFrameSize; }
 
     // A hint given before each write.
     virtual void setExpectedReplyLength(std::size_t bytes) {}
@@ -124,8 +126,6 @@ public:
         return ecuerror::kNoCommandExecuted;
     }
 
-    // The largest payload of one link frame; 0 for no limit.
-    virtual std::uint32_t maxFrameSize() = 0;
     // The channel the device port writes into every monitor record.
     virtual void setMonitorChannel(std::uint16_t channel) = 0;
 };

@@ -57,15 +57,13 @@ public:
     bool isPresent() override;
     void setTimeout(unsigned milliseconds) override { timeoutMs_ = milliseconds; }
     unsigned timeout() override { return timeoutMs_; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 0; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "PCAN"; }
-    int portKind() override { return 6; }
-    std::uint32_t maxFrameSize() override { return 8; }
+    // "PCAN", kind PCan, frames of 8 bytes, whatever the CAN device is.
+    PortTraits traits() const override
+    {
+        return {.typeName = "PCAN", .kind = PortKind::PCan, .maxFrameSize = 8};
+    }
     void setMonitorChannel(std::uint16_t channel) override;
 
     // The checker that bounds a write besides its time-out (not owned; null

@@ -33,8 +33,7 @@ public:
     unsigned timeout() override { return settings_.readTimeoutConstant; }
     std::uint32_t baudRate() override { return settings_.baudRate; }
     void setBaudRate(std::uint32_t bitsPerSecond) override;
-    const char* typeName() override { return "FTDI"; }
-    int portKind() override { return 4; }
+    PortTraits traits() const override { return {.typeName = "FTDI", .kind = PortKind::Ftdi}; }
 
 protected:
     korr::PortBase* device() override;

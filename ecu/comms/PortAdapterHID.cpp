@@ -134,7 +134,7 @@ void PortAdapterHID::setMonitorChannel(std::uint16_t channel)
 }
 
 HidPortFactory::HidPortFactory(const korr::String& path, double timeoutMultiplier)
-    : KorrCommsFactory(path, 5, 0, timeoutMultiplier), path_(path)
+    : KorrCommsFactory(path, PortKind::Hid, 0, timeoutMultiplier), path_(path)
 {}
 
 std::shared_ptr<HidPortFactory> HidPortFactory::fromSettings(const korr::ISettings& settings,

@@ -60,16 +60,17 @@ public:
     bool isPresent() override;
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() override;
-    bool isUsbDevice() override { return true; }
-    bool supportsBatching() override { return true; }
-    bool fastBlockTransfer() override { return true; }
-    // Nothing of the device that callers could use: 0.
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 0; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "HID"; }
-    int portKind() override { return 5; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    // A device value of 0: nothing of the device that callers could use.
+    PortTraits traits() const override
+    {
+        return {.typeName = "HID",
+                .kind = PortKind::Hid,
+                .usbDevice = true,
+                .batching = true,
+                .fastBlockTransfer = true};
+    }
     // The device port's monitor channel.
     void setMonitorChannel(std::uint16_t channel) override;
 

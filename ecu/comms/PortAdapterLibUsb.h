@@ -27,10 +27,10 @@ public:
     unsigned timeout() override;
     std::uint32_t baudRate() override { return 0; }
     void setBaudRate(std::uint32_t) override {}
-    bool isUsbDevice() override { return true; }
-    bool supportsBatching() override { return true; }
-    const char* typeName() override { return "LIBUSB"; }
-    int portKind() override { return 2; }
+    PortTraits traits() const override
+    {
+        return {.typeName = "LIBUSB", .kind = PortKind::Usb, .usbDevice = true, .batching = true};
+    }
 
 protected:
     korr::PortBase* device() override;

@@ -29,8 +29,7 @@ public:
     unsigned timeout() override { return settings_.readTimeoutConstant; }
     std::uint32_t baudRate() override { return settings_.baudRate; }
     void setBaudRate(std::uint32_t bitsPerSecond) override;
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 0; }
+    PortTraits traits() const override { return {.typeName = "COM", .kind = PortKind::Com}; }
 
     const korr::String& name() const { return name_; }
     const korr::SerialLineSettings& settings() const { return settings_; }

@@ -20,7 +20,7 @@ class ZEthernetPort;
 class PortAdapterZEthernet : public comms::Port
 {
 public:
-    static constexpr int kPortKind = 7;
+    static constexpr PortKind kPortKind = PortKind::Ethernet;
     static constexpr std::uint32_t kMaxFrameSize = 576;
 
     explicit PortAdapterZEthernet(const ZEthernetSettings& settings);
@@ -41,14 +41,15 @@ public:
     // Values of 100 ms and less are ignored.
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() override;
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return true; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 0; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "Ethernet"; }
-    int portKind() override { return kPortKind; }
+    comms::PortTraits traits() const override
+    {
+        return {.typeName = "Ethernet",
+                .kind = kPortKind,
+                .batching = true,
+                .maxFrameSize = kMaxFrameSize};
+    }
 
     // The data tag of the comms-data datagrams.
     void setExpectedReplyLength(std::size_t bytes) override;
@@ -65,7 +66,6 @@ public:
     // Moves to a new address: the connection reopens with its sequence
     // number + 1000.
     EcuError setEndpoint(const korr::String& address, std::uint16_t port) override;
-    std::uint32_t maxFrameSize() override { return kMaxFrameSize; }
     void setMonitorChannel(std::uint16_t channel) override;
 
     const ZEthernetSettings& settings() const { return settings_; }

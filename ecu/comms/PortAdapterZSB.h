@@ -33,8 +33,7 @@ public:
     unsigned timeout() override { return settings_.readTimeoutConstant; }
     std::uint32_t baudRate() override { return settings_.baudRate; }
     void setBaudRate(std::uint32_t bitsPerSecond) override;
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 1; }
+    PortTraits traits() const override { return {.typeName = "COM", .kind = PortKind::Zsb}; }
 
 protected:
     korr::PortBase* device() override;

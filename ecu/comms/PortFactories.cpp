@@ -42,7 +42,7 @@ korr::SerialLineSettings ftdiPortSettings(std::uint32_t baudRate)
 
 SerialPortFactory::SerialPortFactory(const korr::String& name, std::uint32_t baudRate,
                                      double timeoutMultiplier)
-    : KorrCommsFactory(name, 0, baudRate, timeoutMultiplier),
+    : KorrCommsFactory(name, PortKind::Com, baudRate, timeoutMultiplier),
       settings_(serialPortSettings(baudRate))
 {}
 
@@ -53,7 +53,7 @@ std::unique_ptr<Port> SerialPortFactory::createPort()
 
 ZSBPortFactory::ZSBPortFactory(const korr::String& name, std::uint32_t baudRate,
                                double timeoutMultiplier)
-    : KorrCommsFactory(name, 1, baudRate, timeoutMultiplier),
+    : KorrCommsFactory(name, PortKind::Zsb, baudRate, timeoutMultiplier),
       settings_(potBoxPortSettings(baudRate))
 {}
 
@@ -64,7 +64,7 @@ std::unique_ptr<Port> ZSBPortFactory::createPort()
 
 FtdiPortFactory::FtdiPortFactory(const korr::String& description, std::uint32_t baudRate,
                                  double timeoutMultiplier)
-    : KorrCommsFactory(description, 4, baudRate, timeoutMultiplier),
+    : KorrCommsFactory(description, PortKind::Ftdi, baudRate, timeoutMultiplier),
       settings_(ftdiPortSettings(baudRate))
 {}
 
@@ -74,7 +74,7 @@ std::unique_ptr<Port> FtdiPortFactory::createPort()
 }
 
 LibUsbPortFactory::LibUsbPortFactory(const korr::String& deviceName, double timeoutMultiplier)
-    : KorrCommsFactory(deviceName, 2, 0, timeoutMultiplier)
+    : KorrCommsFactory(deviceName, PortKind::Usb, 0, timeoutMultiplier)
 {}
 
 std::unique_ptr<Port> LibUsbPortFactory::createPort()
@@ -82,8 +82,9 @@ std::unique_ptr<Port> LibUsbPortFactory::createPort()
     return std::make_unique<PortAdapterLibUsb>(portName());
 }
 
-CanPortFactory::CanPortFactory(const korr::String& name, int portKind, CanDeviceFunction device,
-                               const CanLinkSettings& settings, double timeoutMultiplier)
+CanPortFactory::CanPortFactory(const korr::String& name, PortKind portKind,
+                               CanDeviceFunction device, const CanLinkSettings& settings,
+                               double timeoutMultiplier)
     : KorrCommsFactory(name, portKind, 0, timeoutMultiplier), device_(std::move(device)),
       settings_(settings)
 {}

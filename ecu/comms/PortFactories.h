@@ -77,9 +77,9 @@ using CanDeviceFunction = std::function<korr::RefCountedGuardedPtr<korr::CanPort
 class CanPortFactory : public KorrCommsFactory
 {
 public:
-    // `portKind`: the CAN kind of the port-type list (6 PCAN, 8 Pellmar, 11
-    // Kvaser, 12 CAN over UDP, 15 Vector).
-    CanPortFactory(const korr::String& name, int portKind, CanDeviceFunction device,
+    // `portKind`: the CAN entry of the port-type list (PCan, PellmarCan,
+    // KvaserCan, ZCanUdp, VectorCan).
+    CanPortFactory(const korr::String& name, PortKind portKind, CanDeviceFunction device,
                    const CanLinkSettings& settings, double timeoutMultiplier = 1.0);
     // Null when the device function yields nothing.
     std::unique_ptr<Port> createPort() override;

@@ -45,15 +45,9 @@ public:
     bool isPresent() override { return target_->isPresent(); }
     void setTimeout(unsigned milliseconds) override { target_->setTimeout(milliseconds); }
     unsigned timeout() override { return target_->timeout(); }
-    bool isUsbDevice() override { return target_->isUsbDevice(); }
-    bool supportsBatching() override { return target_->supportsBatching(); }
-    bool fastBlockTransfer() override { return target_->fastBlockTransfer(); }
-    int deviceValue() override { return target_->deviceValue(); }
     std::uint32_t baudRate() override { return target_->baudRate(); }
     void setBaudRate(std::uint32_t bitsPerSecond) override { target_->setBaudRate(bitsPerSecond); }
-    const char* typeName() override { return target_->typeName(); }
-    int portKind() override { return target_->portKind(); }
-    std::uint32_t maxFrameSize() override { return target_->maxFrameSize(); }
+    PortTraits traits() const override { return target_->traits(); }
     void setMonitorChannel(std::uint16_t channel) override { target_->setMonitorChannel(channel); }
 
     Port* target() const { return target_; }

@@ -22,43 +22,43 @@ std::size_t decodeRequest(bool extendedProtocol, std::span<const std::uint8_t> r
 
     if (b & 0x80) {
         // Short form, or the error marker.
-        request.kind = (b & 0x40) ? requestkind::kRead : requestkind::kWrite;
+        request.kind = (b & 0x40) ? RequestKind::Read : RequestKind::Write;
         request.size = (b & 0x20) ? 2 : 1;
-        length = request.kind == requestkind::kRead ? 2 : 4;
+        length = request.kind == RequestKind::Read ? 2 : 4;
         if (n >= 4 && received[0] == 0xFF && received[1] == 0xFF && received[2] == 0xFF &&
             received[3] == 0xFF) {
-            request.kind = requestkind::kErrorMarker;
+            request.kind = RequestKind::ErrorMarker;
             request.address = 0;
             return 0;
         }
         request.address = n >= 2 ? ((std::uint32_t(b & 0x1F) << 8) | received[1])
                                  : DecodedRequest::kNoAddress;
-        if (request.kind == requestkind::kWrite && n >= 4)
+        if (request.kind == RequestKind::Write && n >= 4)
             request.data.assign(received.begin() + 2, received.begin() + 4);
     } else if (extendedProtocol && (b & 0xE0) == 0x20) {
         request.flags = DecodedRequest::kExtendedForm;
-        request.kind = (b & 0x10) ? requestkind::kRead : requestkind::kWrite;
+        request.kind = (b & 0x10) ? RequestKind::Read : RequestKind::Write;
         request.size = std::uint32_t(1) << (b & 0x0F);
-        length = request.kind == requestkind::kRead ? 3 : std::size_t(request.size) + 4;
+        length = request.kind == RequestKind::Read ? 3 : std::size_t(request.size) + 4;
         request.address = n >= 3 ? ((std::uint32_t(received[1]) << 8) | received[2])
                                  : DecodedRequest::kNoAddress;
-        if (request.kind == requestkind::kWrite && n >= 3)
+        if (request.kind == RequestKind::Write && n >= 3)
             request.data.assign(received.begin() + 3,
                                 received.begin() + 3 + std::min<std::size_t>(n - 3, request.size));
     } else if (extendedProtocol && (b & 0xFE) == 0x02) {
         request.flags = DecodedRequest::kExtendedForm;
-        request.kind = (b & 1) ? requestkind::kBlobRead : requestkind::kBlobWrite;
+        request.kind = (b & 1) ? RequestKind::BlobRead : RequestKind::BlobWrite;
         length = 6;
         if (n >= 2) {
             request.blobNumber = received[1] >> 4;
             const unsigned code = received[1] & 0x0F;
             if (code == 15) {
-                request.kind = requestkind::kBlobQuery;
+                request.kind = RequestKind::BlobQuery;
                 request.size = 15;
                 length = 7;
             } else {
                 request.size = std::uint32_t(1) << code;
-                if (request.kind == requestkind::kBlobWrite)
+                if (request.kind == RequestKind::BlobWrite)
                     length = std::size_t(request.size) + 7;
             }
         } else {
@@ -68,11 +68,11 @@ std::size_t decodeRequest(bool extendedProtocol, std::span<const std::uint8_t> r
                                        (std::uint32_t(received[3]) << 16) |
                                        (std::uint32_t(received[4]) << 8) | received[5]
                                  : DecodedRequest::kNoAddress;
-        if (request.kind == requestkind::kBlobWrite && n > 6)
+        if (request.kind == RequestKind::BlobWrite && n > 6)
             request.data.assign(received.begin() + 6,
                                 received.begin() + 6 + std::min<std::size_t>(n - 6, request.size));
     } else {
-        request.kind = requestkind::kSpecial;
+        request.kind = RequestKind::Special;
         request.address = 0;
         length = 1;
     }

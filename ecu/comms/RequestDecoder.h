@@ -13,7 +13,7 @@
 //     query), 32-bit big-endian offset; a read is 6 bytes, a write size + 7,
 //     a query 7
 //   four 0xFF bytes: the error marker
-//   anything else: a one-byte special request, kind 0
+//   anything else: a one-byte special request
 //
 // Plain functions over the bytes given; any thread. Sizes come from at most
 // 4 bits of a request, so no count asks for more than 32 KiB + 7 bytes.
@@ -24,6 +24,18 @@
 
 namespace vellora::comms {
 
+// What a request is, by the request types of the comms layer.
+enum class RequestKind : std::uint16_t
+{
+    Special = 0,
+    ErrorMarker = 1,
+    Read = 2,
+    Write = 3,
+    BlobRead = 21,
+    BlobWrite = 22,
+    BlobQuery = 23,
+};
+
 struct DecodedRequest
 {
     static constexpr std::uint8_t kExtendedForm = 0x01;
@@ -32,9 +44,7 @@ struct DecodedRequest
     std::uint32_t address = 0;
     std::uint32_t size = 1;
     std::uint16_t bank = 0;
-    // 0 special, 1 error marker, 2 read, 3 write, 21 blob read, 22 blob
-    // write, 23 blob query.
-    std::uint16_t kind = 0;
+    RequestKind kind = RequestKind::Special;
     // The count byte of a request that carries one (unused by the memory
     // and blob forms).
     std::uint8_t count = 0;
@@ -47,19 +57,9 @@ struct DecodedRequest
     std::vector<std::uint8_t> data;
 
     bool isExtended() const { return (flags & kExtendedForm) != 0; }
-    // address 0, size 1, kind 0, no bytes.
+    // address 0, size 1, kind Special, no bytes.
     void reset();
 };
-
-namespace requestkind {
-constexpr std::uint16_t kSpecial = 0;
-constexpr std::uint16_t kErrorMarker = 1;
-constexpr std::uint16_t kRead = 2;
-constexpr std::uint16_t kWrite = 3;
-constexpr std::uint16_t kBlobRead = 21;
-constexpr std::uint16_t kBlobWrite = 22;
-constexpr std::uint16_t kBlobQuery = 23;
-} // namespace requestkind
 
 // Decodes what has arrived into `request` (raw bytes copied, data cut from
 // them) and answers how many more bytes the request needs (0: complete).

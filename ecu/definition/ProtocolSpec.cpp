@@ -4,28 +4,30 @@
 
 namespace vellora {
 
-ProtocolSpec protocolSpecForKind(std::int32_t kind)
+ProtocolSpec protocolSpecForKind(ProtocolKind kind)
 {
     switch (kind) {
-    case -1:
-        return ProtocolSpec{-1, 0, 0, 1};
-    case 0:
-    case 1:
-    case 2:
+    case ProtocolKind::Invalid:
+        return ProtocolSpec{ProtocolKind::Invalid, 0, 0, 1};
+    case ProtocolKind::Korr13Bit:
+    case ProtocolKind::KorrExtended:
+    case ProtocolKind::Xcp:
         return ProtocolSpec{kind, 2, 1, 1};
     default:
         throw InvalidProtocolException();
     }
 }
 
-std::int32_t protocolKind(const ProtocolSpec& protocolRecord)
+ProtocolKind protocolKind(const ProtocolSpec& protocolRecord)
 {
-    return protocolRecord.kind >= -1 && protocolRecord.kind <= 2 ? protocolRecord.kind : -1;
+    return protocolRecord.kind >= ProtocolKind::Invalid && protocolRecord.kind <= ProtocolKind::Xcp
+               ? protocolRecord.kind
+               : ProtocolKind::Invalid;
 }
 
 void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord)
 {
-    std::int32_t kind = protocolKind(protocolRecord);
+    auto kind = std::int32_t(protocolKind(protocolRecord));
     std::uint32_t readLength = protocolRecord.readLength;
     std::uint32_t writeLength = protocolRecord.writeLength;
     korr::transfer(archive, kind);
@@ -33,7 +35,7 @@ void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord)
     korr::transfer(archive, writeLength);
     if (!archive.loading())
         return;
-    ProtocolSpec read = protocolSpecForKind(kind);
+    ProtocolSpec read = protocolSpecForKind(ProtocolKind(kind));
     read.readLength = readLength;
     read.writeLength = writeLength;
     protocolRecord = read;

@@ -27,9 +27,18 @@ public:
     InvalidProtocolException(const InvalidProtocolException&) = default;
 };
 
+// The protocol a definition names, by its protocol code.
+enum class ProtocolKind : std::int32_t
+{
+    Invalid = -1,
+    Korr13Bit = 0,
+    KorrExtended = 1,
+    Xcp = 2,
+};
+
 struct ProtocolSpec
 {
-    std::int32_t kind = 0;
+    ProtocolKind kind = ProtocolKind::Korr13Bit;
     std::uint32_t readLength = 2;
     std::uint32_t writeLength = 1;
     std::uint8_t shortFrames = 1;
@@ -37,11 +46,11 @@ struct ProtocolSpec
     bool operator==(const ProtocolSpec&) const = default;
 };
 
-// The built-in record of a kind (-1, 0, 1, 2); any other kind throws
+// The built-in record of a kind; a code that is no kind throws
 // InvalidProtocolException "Invalid KorrComms Protocol".
-ProtocolSpec protocolSpecForKind(std::int32_t kind);
-// The record's kind: -1, 0, 1 or 2 (-1 for any other).
-std::int32_t protocolKind(const ProtocolSpec& protocolRecord);
+ProtocolSpec protocolSpecForKind(ProtocolKind kind);
+// The record's kind (Invalid for a code that is no kind).
+ProtocolKind protocolKind(const ProtocolSpec& protocolRecord);
 // Reads or writes the record's archive form.
 void transferProtocolSpec(korr::Archive& archive, ProtocolSpec& protocolRecord);
 

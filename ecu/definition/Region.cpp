@@ -22,7 +22,9 @@ void Region::serializeRecord(VdfArchive& ar)
     ar.uint16(extension_);
     ar.int32(layout_);
     ar.uint32(tail_);
-    ar.int32(checksum_.kind);
+    auto checksumKind = std::int32_t(checksum_.kind);
+    ar.int32(checksumKind);
+    checksum_.kind = ChecksumKind(checksumKind);
     ar.uint32(checksum_.size);
     ar.int32(checksum_.byteOrder);
     ar.uint32(checksum_.address);

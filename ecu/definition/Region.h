@@ -51,12 +51,18 @@ public:
     void setLayoutKind(std::int32_t layout) { layout_ = layout; }
     std::uint32_t tailLength() const { return tail_; }
     void setTailLength(std::uint32_t length) { tail_ = length; }
-    // The checksum: kind -1 none, 0 sum, 1 CRC, 2 included in the next
-    // region's; its size in bytes, byte order (0: the definition's) and the
-    // address where it is stored.
+    // The checksum: its kind, its size in bytes, byte order (0: the
+    // definition's) and the address where it is stored.
+    enum class ChecksumKind : std::int32_t
+    {
+        None = -1,
+        Sum = 0,
+        Crc = 1,
+        InNextRegion = 2, // included in the next region's
+    };
     struct Checksum
     {
-        std::int32_t kind = -1;
+        ChecksumKind kind = ChecksumKind::None;
         std::uint32_t size = 0;
         std::int32_t byteOrder = 0;
         std::uint32_t address = 0xFFFFFFFFu;
@@ -64,7 +70,7 @@ public:
     };
     const Checksum& checksum() const { return checksum_; }
     void setChecksum(const Checksum& checksum) { checksum_ = checksum; }
-    bool hasChecksum() const { return checksum_.kind >= 0; }
+    bool hasChecksum() const { return checksum_.kind >= ChecksumKind::Sum; }
     // The 36-byte XCP address-mapping block (byte 2 the address extension,
     // bytes 12-15 the source address, 16-19 the mapped address, 20-23 the
     // length).

@@ -783,7 +783,7 @@ void Vdf::setProtocolForPort(const korr::String& portTypeName, const ProtocolSpe
 ProtocolSpec Vdf::protocolSpecForPort(const korr::String& portTypeName) const
 {
     auto it = portProtocols_.find(portTypeName);
-    if (it != portProtocols_.end() && protocolKind(it->second) != -1)
+    if (it != portProtocols_.end() && protocolKind(it->second) != ProtocolKind::Invalid)
         return it->second;
     return defaultProtocol_;
 }

@@ -77,14 +77,14 @@ void utf8Field(VdfArchive& ar, korr::String& text, std::size_t width)
 
 void transferProtocol(VdfArchive& ar, ProtocolSpec& protocolRecord)
 {
-    std::int32_t kind = protocolRecord.kind;
+    auto kind = std::int32_t(protocolRecord.kind);
     std::uint32_t readLength = protocolRecord.readLength;
     std::uint32_t writeLength = protocolRecord.writeLength;
     ar.int32(kind);
     ar.uint32(readLength);
     ar.uint32(writeLength);
     if (ar.loading()) {
-        protocolRecord = protocolSpecForKind(kind);
+        protocolRecord = protocolSpecForKind(ProtocolKind(kind));
         protocolRecord.readLength = readLength;
         protocolRecord.writeLength = writeLength;
     }

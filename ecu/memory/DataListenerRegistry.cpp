@@ -174,7 +174,7 @@ void DataListenerRegistry::buildRequests(std::vector<DataReadRequest>& out,
                                     << std::min<unsigned>(constraints.alignmentExponent, 32);
     const std::uint64_t mask = ~(alignment - 1);
     std::uint64_t limit = constraints.sizeLimit;
-    if (constraints.sizeMode == 1 && limit != 0) {
+    if (constraints.sizeMode == DataRequestListBuilder::SizeMode::PowersOfTwo && limit != 0) {
         std::uint64_t p = 1;
         while (p * 2 <= limit)
             p *= 2;
@@ -190,14 +190,15 @@ void DataListenerRegistry::buildRequests(std::vector<DataReadRequest>& out,
         const std::uint64_t joint = std::uint64_t(a.size) + b.size;
         return a.page == b.page && a.requestClass == b.requestClass &&
                std::uint64_t(a.address) + a.size == b.address && joint <= limit &&
-               (constraints.sizeMode != 1 || isPowerOfTwo(joint));
+               (constraints.sizeMode != DataRequestListBuilder::SizeMode::PowersOfTwo ||
+                isPowerOfTwo(joint));
     };
     for (const Entry& e : entries_) {
         const std::uint32_t address = std::uint32_t(e.key);
         const std::uint16_t page = std::uint16_t(e.key >> 48);
         std::uint64_t start = address & mask;
         std::uint64_t n = std::uint64_t(e.group->maxSize) + (address - start);
-        if (constraints.sizeMode == 1)
+        if (constraints.sizeMode == DataRequestListBuilder::SizeMode::PowersOfTwo)
             n = roundUpToPowerOfTwo(n);
         while (n > 0) {
             const std::uint64_t c = std::min(n, limit);

@@ -86,11 +86,16 @@ struct DataReadRequest
 // The constraints of a request list.
 struct DataRequestListBuilder
 {
+    enum class SizeMode : std::uint32_t
+    {
+        Any = 0,
+        PowersOfTwo = 1,
+    };
+
     std::uint16_t sizeLimit = 0;
     // Requests start at multiples of 2 to this power.
     std::uint8_t alignmentExponent = 0;
-    // 1: request sizes are powers of two.
-    std::uint32_t sizeMode = 0;
+    SizeMode sizeMode = SizeMode::Any;
     // Join adjacent requests of one page and class within the limit.
     std::uint8_t merge = 0;
 };

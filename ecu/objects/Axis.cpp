@@ -321,14 +321,14 @@ void Axis::renumber(IndexKind kind, std::int32_t oldIndex, std::int32_t newIndex
 // Queries
 // ---------------------------------------------------------------------------
 
-korr::String Axis::text(int kind) const
+korr::String Axis::text(TextKind kind) const
 {
     switch (kind) {
-    case 0:
+    case TextKind::DisplayName:
         return const_cast<Axis*>(this)->displayName(nullptr);
-    case 4:
+    case TextKind::Name:
         return name();
-    case 6: {
+    case TextKind::ChannelName: {
         if (Parameter* p = channel(nullptr))
             return p->displayName(nullptr);
         if (Table* t = indirectTable(nullptr))

@@ -85,8 +85,9 @@ public:
     std::unique_ptr<MetaObject> clone() const override { return std::make_unique<Axis>(*this); }
     Axis* asAxis() override { return this; }
 
-    // 0 the label, 4 name(), 6 the channel's display name; others empty.
-    korr::String text(int kind) const override;
+    // DisplayName the label, Name name(), ChannelName the channel's display
+    // name; others empty.
+    korr::String text(TextKind kind) const override;
     int axisCount(ICalibration* calibration = nullptr) const override { return 1; }
     int siteCount(ICalibration* calibration = nullptr) const override;
     bool isWritable(ICalibration* calibration = nullptr) const override;

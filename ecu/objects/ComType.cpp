@@ -5,9 +5,9 @@
 #include "ecu/memory/EcuComCode.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/pins/PinModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +157,7 @@ korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
             }
         }
     }
-    if (PinModel* pins = pinModel(calibration)) {
+    if (PinNames* pins = pinNames(calibration)) {
         Var id = raw;
         if (const std::uint32_t type = rawType(calibration))
             id.convertTo(type);
@@ -248,7 +248,7 @@ Var ComType::textToRaw(const korr::String& text, bool& ok, ICalibration* calibra
     if (isSwitchInput() || isPwmSelector() || isAnalogInput() || isOutputPin()) {
         // A pin name first; 0 is also the id of the models' first row
         // ("Unassigned", "Always OFF"), which reads the same as a number.
-        if (PinModel* pins = pinModel(calibration))
+        if (PinNames* pins = pinNames(calibration))
             if (const std::int32_t id = pins->idOf(text))
                 return Var::ofInt32(id);
         bool read = false;
@@ -618,19 +618,19 @@ void ComType::setViewRange(const RangeValue& minimum, const RangeValue& maximum)
     viewMax_ = maximum;
 }
 
-PinModel* ComType::pinModel(ICalibration* calibration) const
+PinNames* ComType::pinNames(ICalibration* calibration) const
 {
     ICalibration* cal = resolve(calibration);
     if (!cal)
         return nullptr;
     if (isSwitchInput())
-        return &switchModel(*cal);
+        return vellora::pinNames(*cal, PinKind::SwitchInput);
     if (isPwmSelector())
-        return &pwmPinModel(*cal);
+        return vellora::pinNames(*cal, PinKind::PwmSelector);
     if (isAnalogInput())
-        return &a2dPinModel(*cal);
+        return vellora::pinNames(*cal, PinKind::AnalogInput);
     if (isOutputPin())
-        return &outPinModel(*cal);
+        return vellora::pinNames(*cal, PinKind::OutputPin);
     return nullptr;
 }
 

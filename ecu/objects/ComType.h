@@ -13,8 +13,8 @@
 //
 // Texts: an object with a format text shows its values through the number
 // format built from it (NumberFormat); the four input kinds (switch input,
-// PWM selector, analogue input, output pin) show the pin names of the
-// calibration's pin model of their kind and read them back. An enumeration
+// PWM selector, analogue input, output pin) show the calibration's pin
+// names of their kind (PinNames) and read them back. An enumeration
 // index that names no enumeration of the definition leaves the object's
 // values numeric. Main thread only.
 #include "ecu/objects/EcuObject.h"
@@ -34,7 +34,7 @@ struct RangeValue
 };
 
 struct ComTypeConversion;
-class PinModel;
+class PinNames;
 
 class ComType : public EcuObject
 {
@@ -310,9 +310,15 @@ public:
     // display base (off).
     bool physicalDisplay() const { return physicalDisplay_; }
     void setPhysicalDisplay(bool on) { physicalDisplay_ = on; }
-    // Digits of the raw display: 0 decimal, 1 hexadecimal, 2 binary.
-    std::uint8_t displayBase() const { return displayBase_; }
-    void setDisplayBase(std::uint8_t base) { displayBase_ = base; }
+    // Digits of the raw display.
+    enum class DisplayBase : std::uint8_t
+    {
+        Decimal = 0,
+        Hexadecimal = 1,
+        Binary = 2,
+    };
+    DisplayBase displayBase() const { return displayBase_; }
+    void setDisplayBase(DisplayBase base) { displayBase_ = base; }
     // Forgets every value derived from the conversion settings.
     void resetConversionCache() { resetCache(); }
 
@@ -339,10 +345,11 @@ protected:
     Var unroundedReal(const Var& raw, int site, ICalibration* calibration);
     Var roundUnlessFloating(const Var& real, ICalibration* calibration) const;
     bool inputKind(int which, const char* attributeName) const;
-    // The calibration's pin model of the object's input kind (the first of
+    // The calibration's pin names of the object's input kind (the first of
     // switch input, PWM selector, analogue input, output pin that it is);
-    // null for other objects and without a calibration.
-    PinModel* pinModel(ICalibration* calibration) const;
+    // null for other objects, without a calibration and for a calibration
+    // whose pins nothing names.
+    PinNames* pinNames(ICalibration* calibration) const;
     // The formatter's text of a real; a floating real of an object that is
     // not floating point is first made the smallest integer type that holds
     // the object's range for a hexadecimal or base-2 format, whose digits
@@ -372,7 +379,7 @@ protected:
     RangeValue validMin_, validMax_, viewMin_, viewMax_;
     RangeValue extendedMin_, extendedMax_;
     bool physicalDisplay_ = true;
-    std::uint8_t displayBase_ = 0;
+    DisplayBase displayBase_ = DisplayBase::Decimal;
     Var storedMinimum_, storedMaximum_;
     UserScalar* userScalar_ = nullptr;
 

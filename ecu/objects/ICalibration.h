@@ -242,6 +242,13 @@ public:
         attachments_.add(typeid(T), std::move(made));
         return object;
     }
+    // The object of type T that hangs off this calibration, or null when
+    // none was made.
+    template <class T>
+    T* findAttachment() const
+    {
+        return static_cast<T*>(attachments_.find(typeid(T)));
+    }
 
 private:
     // The attachments, one per type, in the order they were made.

@@ -58,9 +58,9 @@ LogMap::LogMap(const LogMap& other)
 
 LogMap::~LogMap() = default;
 
-korr::String LogMap::text(int kind) const
+korr::String LogMap::text(TextKind kind) const
 {
-    return kind == 3 ? uuid_ : VdfItem::text(kind);
+    return kind == TextKind::ClassText ? uuid_ : VdfItem::text(kind);
 }
 
 Map* LogMap::baseMap() const

@@ -49,8 +49,8 @@ public:
     VdfObjectId objectId() const override { return VdfObjectId::LogMap; }
     const char* className() const override { return "vellora::LogMap"; }
 
-    // 3: the identifier; other kinds as VdfItem.
-    korr::String text(int kind) const override;
+    // ClassText: the identifier; other kinds as VdfItem.
+    korr::String text(TextKind kind) const override;
     // 2 with a base map, else 0.
     int axisCount(ICalibration* calibration = nullptr) const override;
     int siteCount(ICalibration* calibration = nullptr) const override;

@@ -96,9 +96,18 @@ public:
 
     virtual LogMap* logMap(ICalibration* calibration = nullptr) { return nullptr; }
 
-    // 0 display name, 1 description, 2 type name, 3 a class text, 4 name,
-    // 5 the value attribute.
-    virtual korr::String text(int kind) const = 0;
+    // What text() answers.
+    enum class TextKind : int
+    {
+        DisplayName = 0,
+        Description = 1,
+        TypeName = 2,
+        ClassText = 3, // a class's own text (a log map's identifier)
+        Name = 4,
+        ValueAttribute = 5, // the attribute "_v"
+        ChannelName = 6,    // an axis: its channel's display name
+    };
+    virtual korr::String text(TextKind kind) const = 0;
     virtual int axisCount(ICalibration* calibration = nullptr) const = 0;
     // Number of elements.
     virtual int siteCount(ICalibration* calibration = nullptr) const = 0;

@@ -228,7 +228,7 @@ void VdfItem::serializeVdfItemPart(VdfArchive& ar)
     if (!attributes_.empty() && !asEcuObject())
         ar.warn(formatted("Attributes not supported for objects of type '%0' in VDF versions prior "
                           "to 3.32",
-                          text(2)));
+                          text(TextKind::TypeName)));
 }
 
 void VdfItem::serializeRecord(VdfArchive& ar)

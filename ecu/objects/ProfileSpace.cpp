@@ -4,6 +4,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/CalibrationFactory.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
 #include "platform/zephrin5/Zephrin5.h"
 
@@ -226,6 +227,10 @@ bool ProfileSpace::loadFrom(ZP5_Item* root, const korr::String& path)
     calibration_ = cal;
     definition_ = vdf;
     vdf->attachCalibration(this);
+    // The objects name pins in the profile space as in the calibration it
+    // loaded.
+    if (const PinNameSource* names = cal->findAttachment<PinNameSource>())
+        attachment<PinNameSource>().lookup = names->lookup;
 
     // The name.
     ZP5_Item* group = childOf(root, kItemProfileGroup);

@@ -691,11 +691,11 @@ UserScalar::OptionSolution UserScalar::solveOptionValues(const Var& raw1, const 
 
 // ---- MetaObject ----
 
-korr::String UserScalar::text(int kind) const
+korr::String UserScalar::text(TextKind kind) const
 {
-    if (kind == 0)
+    if (kind == TextKind::DisplayName)
         return const_cast<UserScalar*>(this)->displayName();
-    if (kind == 4)
+    if (kind == TextKind::Name)
         return name();
     return VdfItem::text(kind);
 }

@@ -216,7 +216,7 @@ public:
     bool unitConversionActive() const { return cache_.unitConversionActive; }
 
     // ---- MetaObject ----
-    korr::String text(int kind) const override;
+    korr::String text(TextKind kind) const override;
     Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override
     {
         return apply(raw, -1, calibration);

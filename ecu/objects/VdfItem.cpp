@@ -38,18 +38,18 @@ bool VdfItem::accept(korr::Visitor& visitor)
     return acceptAs<VdfItem, MetaObject>(this, visitor);
 }
 
-korr::String VdfItem::text(int kind) const
+korr::String VdfItem::text(TextKind kind) const
 {
     switch (kind) {
-    case 0:
+    case TextKind::DisplayName:
         return const_cast<VdfItem*>(this)->displayName(nullptr);
-    case 1:
+    case TextKind::Description:
         return description_;
-    case 2:
+    case TextKind::TypeName:
         return typeName();
-    case 4:
+    case TextKind::Name:
         return name();
-    case 5:
+    case TextKind::ValueAttribute:
         return attribute("_v");
     default:
         return korr::String();

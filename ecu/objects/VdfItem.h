@@ -46,9 +46,9 @@ public:
     VdfItem* asVdfItem() override { return this; }
     using MetaObject::asVdfItem;
 
-    // 0 display name, 1 description, 2 type name, 4 name, 5 the attribute
-    // "_v"; any other kind an empty text.
-    korr::String text(int kind) const override;
+    // DisplayName, Description, TypeName, Name and ValueAttribute; any other
+    // kind an empty text.
+    korr::String text(TextKind kind) const override;
     int axisCount(ICalibration* calibration = nullptr) const override { return 0; }
     int siteCount(ICalibration* calibration = nullptr) const override { return 0; }
     bool isWritable(ICalibration* calibration = nullptr) const override { return false; }

@@ -40,10 +40,10 @@ RequestId Ecu::openForRecovery(const korr::String& path, IEcuMediator* host,
     return commsApi_.openForRecovery(path, host, factory, EcuIdentityList{identity});
 }
 
-int Ecu::portKind() const
+PortKind Ecu::portKind() const
 {
     const KorrCommsFactory* factory = korrFactory(portFactory_);
-    return factory ? factory->portKind() : -1;
+    return factory ? factory->portKind() : PortKind::None;
 }
 
 korr::String Ecu::portDescription() const
@@ -151,10 +151,10 @@ RequestId Ecu::writeSecstat()
 }
 
 RequestId Ecu::writeValue(const EcuObject& object, int element, const EcuRaw& raw,
-                          std::uint64_t mask, int mode, std::uint32_t width)
+                          std::uint64_t mask, WriteMode mode, std::uint32_t width)
 {
     (void)width;
-    if (mode == 1)
+    if (mode == WriteMode::Direct)
         throw korr::Exception(korr::translate("Not yet implemented!"));
     if (!vdf() || !commsApi_.protocol())
         return 0;

@@ -14,6 +14,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/commsapi/CommsApi.h"
+#include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/values/EcuRaw.h"
@@ -72,9 +73,9 @@ public:
     // (CommsApi::open): 0, or the code that kept it from opening.
     int open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory);
     const std::shared_ptr<CommsFactory>& portFactory() const { return portFactory_; }
-    // The port kind of the recorded port's settings (0 serial, 3 simulator,
-    // 4 FTDI, 7 Ethernet ECU, ...); -1 when none is recorded.
-    int portKind() const;
+    // The port kind of the recorded port's settings (Com, Simulator, Ftdi,
+    // Ethernet ECU, ...); None when no native port is recorded.
+    PortKind portKind() const;
     // The recorded port's name; empty when none.
     korr::String portDescription() const;
     // The serial number of the Ethernet ECU the port settings chose; 0
@@ -125,15 +126,23 @@ public:
     // The one-byte write of 0x80 to "secstat" (count 16): the ECU secures
     // itself with the password its calibration holds. 0 without the object.
     RequestId writeSecstat();
-    // The write of one element's raw bytes (ECU memory order). Mode 2 merges
+    // How writeValue writes an element.
+    enum class WriteMode : std::uint8_t
+    {
+        // Throws korr::Exception "Not yet implemented!".
+        Direct = 1,
+        // Merges the bytes under the mask into the calibration image and
+        // sends the element's resulting bytes.
+        Merged = 2,
+    };
+    // The write of one element's raw bytes (ECU memory order). Merged merges
     // the bytes under `mask` (a little-endian word over the element's bytes;
     // 0 stands for every bit) into the Ecu's calibration image and sends
-    // the resulting bytes of the element to the ECU; mode 1 throws
-    // korr::Exception "Not yet implemented!". `width` is the caller's access
-    // width code (2: the element's own size); the engine sizes the write by
-    // the element. 0 without definition, comms or address.
+    // the resulting bytes of the element to the ECU. `width` is the caller's
+    // access width code (2: the element's own size); the engine sizes the
+    // write by the element. 0 without definition, comms or address.
     RequestId writeValue(const EcuObject& object, int element, const EcuRaw& raw,
-                         std::uint64_t mask, int mode, std::uint32_t width);
+                         std::uint64_t mask, WriteMode mode, std::uint32_t width);
 
     // The recovery of a unit that cannot start its application: records the
     // factory's port, then the comms API builds the engine from the factory

@@ -24,8 +24,6 @@ namespace {
 const char* const kSerialObjectName = "SERIAL_OEM";
 const char* const kCoProObjectName = "copro version";
 const char* const kSystemConstantsList = "SYSTEM_CONSTANTS";
-// The port kind of Ethernet ECU ports.
-constexpr int kEthernetEcuPortKind = 7;
 
 std::atomic<bool> gUnitCommissioningCheck{false};
 
@@ -122,14 +120,14 @@ korr::String EcuConnect::definitionSetting(const Vdf& definition, const korr::St
     return korr::String();
 }
 
-int EcuConnect::definitionSwitch(const Vdf& definition, const korr::String& name)
+EcuConnect::Switch EcuConnect::definitionSwitch(const Vdf& definition, const korr::String& name)
 {
     const std::string text = definitionSetting(definition, name).trimmed().lower().toUtf8();
     if (text == "1" || text == "true" || text == "on" || text == "yes")
-        return 1;
+        return Switch::On;
     if (text == "0" || text == "false" || text == "off" || text == "no")
-        return 2;
-    return 0;
+        return Switch::Off;
+    return Switch::Absent;
 }
 
 EcuConnect::BeaconListenerFactory EcuConnect::currentBeaconListenerFactory()
@@ -182,8 +180,8 @@ bool EcuConnect::run()
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onIdentify(code); });
     if (e) {
-        const int kind = e->portKind();
-        if (kind == 0 || kind == 1 || kind == 4)
+        const PortKind kind = e->portKind();
+        if (kind == PortKind::Com || kind == PortKind::Zsb || kind == PortKind::Ftdi)
             requestSignals().guiMessage->emit(korr::String());
     }
     const RequestId id = e ? e->commsApi().identify() : 0;
@@ -230,7 +228,7 @@ bool EcuConnect::openPort()
         return false;
     }
     targetSerial_ = e->portSerialNumber();
-    if (e->portKind() == kEthernetEcuPortKind && !broadcastListener_)
+    if (e->portKind() == PortKind::Ethernet && !broadcastListener_)
         if (const BeaconListenerFactory& make = beaconListenerFactory()) {
             broadcastListener_ = make();
             if (broadcastListener_)
@@ -381,7 +379,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     e->commsApi().onDefinitionLoaded(e->vdf());
     doneFlags_ |= kDoneIdentified;
     if (IEcuMediator* h = host())
-        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
     refreshEcu();
     e = ecu();
     if (!e) {
@@ -712,21 +710,21 @@ void EcuConnect::applyCompatibilitySettings()
     const Vdf* definition = e ? e->vdf() : nullptr;
     if (!definition || !isNativeIdentity(definition->identity()))
         return;
-    const int readSetting = definitionSwitch(*definition, CommsApi::kReadOptimizeSetting);
-    const int writeSetting = definitionSwitch(*definition, CommsApi::kWriteOptimizeSetting);
-    bool readOpt = readSetting != 2;
-    bool writeOpt = writeSetting != 2;
+    const Switch readSetting = definitionSwitch(*definition, CommsApi::kReadOptimizeSetting);
+    const Switch writeSetting = definitionSwitch(*definition, CommsApi::kWriteOptimizeSetting);
+    bool readOpt = readSetting != Switch::Off;
+    bool writeOpt = writeSetting != Switch::Off;
     bool multiPackets = true;
-    if (readSetting == 0 || writeSetting == 0) {
+    if (readSetting == Switch::Absent || writeSetting == Switch::Absent) {
         const bool isZr80m =
             korr::String::fromUtf8(definition->identity().name()).trimmed() == "ZR80_M";
         const korr::String text = e->coProVersion().trimmed();
         const CoProVersion version(text);
         if ((!text.empty() || isZr80m) && version.isValid()) {
             if (version < CoProVersion(isZr80m ? "02S12" : "03x00")) {
-                if (readSetting == 0)
+                if (readSetting == Switch::Absent)
                     readOpt = false;
-                if (writeSetting == 0)
+                if (writeSetting == Switch::Absent)
                     writeOpt = false;
                 if (!readOpt || !writeOpt)
                     log(korr::translate("Disabling comms read/write optimizations due to legacy "

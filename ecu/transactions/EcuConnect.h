@@ -104,10 +104,16 @@ public:
 
     // A serial number is blank when it is empty, all 0x00 or all 0xFF.
     static bool isBlankSerial(const std::vector<std::uint8_t>& bytes);
-    // 0 absent, 1 on, 2 off: a definition setting (a system constant, or a
-    // name, value pair of the "SYSTEM_CONSTANTS" list) read as a switch; a
-    // value that reads as neither counts as absent.
-    static int definitionSwitch(const Vdf& definition, const korr::String& name);
+    enum class Switch : int
+    {
+        Absent = 0,
+        On = 1,
+        Off = 2,
+    };
+    // A definition setting (a system constant, or a name, value pair of the
+    // "SYSTEM_CONSTANTS" list) read as a switch; a value that reads as
+    // neither on nor off counts as absent.
+    static Switch definitionSwitch(const Vdf& definition, const korr::String& name);
     // The text of a definition setting; empty when absent.
     static korr::String definitionSetting(const Vdf& definition, const korr::String& name);
     // Whether the definition's identity is a native one: "DefinitionType"

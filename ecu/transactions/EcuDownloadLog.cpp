@@ -14,9 +14,10 @@ namespace {
 constexpr std::int32_t kLogDownloadReason = 1;
 
 // Port kinds whose transfer rate can be raised: serial, simulator, FTDI.
-bool rateCanBeRaised(int portKind)
+bool rateCanBeRaised(PortKind portKind)
 {
-    return portKind == 0 || portKind == 3 || portKind == 4;
+    return portKind == PortKind::Com || portKind == PortKind::Simulator ||
+           portKind == PortKind::Ftdi;
 }
 } // namespace
 

@@ -115,7 +115,7 @@ RequestId EcuWriteEngineHistoryLog::writeLock(const EcuObject& lock, std::uint16
     if (!e)
         return 0;
     const EcuRaw raw = lock.encodeRaw(Var::ofUInt32(value), lock.rawType());
-    return e->writeValue(lock, 0, raw, 0, 2, 2);
+    return e->writeValue(lock, 0, raw, 0, Ecu::WriteMode::Merged, 2);
 }
 
 void EcuWriteEngineHistoryLog::deleteTempFile()

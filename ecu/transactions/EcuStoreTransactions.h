@@ -10,6 +10,7 @@
 // disconnect, which does nothing without a connection. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuLogTransfer.h"
 #include "ecu/values/Var.h"
@@ -47,7 +48,7 @@ public:
 
     korr::GuardedPtr<EcuObject> target;
     std::deque<Var> values;
-    std::uint8_t writeMode = 2;
+    Ecu::WriteMode writeMode = Ecu::WriteMode::Merged;
     std::uint32_t writeWidth = 2;
 
 private:

@@ -239,7 +239,7 @@ void EcuUploadCoProcessorFirmware::onBootloaderIdentity(EcuError code)
             complete(ecuerror::kAborted);
             return;
         }
-        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
         // No port open any more: nothing would ever answer.
         if (e->commsApi().state() == 0) {
             complete(ecuerror::kDisconnected);

@@ -33,7 +33,6 @@ namespace vellora {
 namespace xcpcomms_detail {
 
 constexpr EcuError kAlreadyInProgress = 10;
-constexpr std::int32_t kXcpProtocolKind = 2;
 
 // A fresh name in the temporary folder for a calibration transfer's stream.
 korr::String calibrationTempPath()
@@ -134,7 +133,7 @@ using namespace xcpcomms_detail;
 
 XcpComms::XcpComms(const CommsOwner& owner, std::shared_ptr<XcpCommsFactory> factory)
     : owner_(owner), factory_(std::move(factory)),
-      protocolRecord_(protocolSpecForKind(kXcpProtocolKind))
+      protocolRecord_(protocolSpecForKind(ProtocolKind::Xcp))
 {
     if (owner_.client)
         monitor_ = owner_.client->commsMonitor();

@@ -1,6 +1,6 @@
 #include "gui/pinout/PinoutModelRenderer.h"
 
-#include "ecu/objects/pins/PinoutModel.h"
+#include "ecu/pins/PinoutModel.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"

@@ -29,7 +29,7 @@ std::unique_ptr<vellora::Vdf> checksummedDefinition(const char* name = "SIMCAL")
     region->setName("CAL");
     region->setRange(0x4000, 0x100);
     vellora::Region::Checksum checksum;
-    checksum.kind = 0;
+    checksum.kind = vellora::Region::ChecksumKind::Sum;
     checksum.size = 2;
     checksum.byteOrder = 1;
     region->setChecksum(checksum);

@@ -56,8 +56,9 @@ std::shared_ptr<vellora::Vdf> makeDefinition()
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName(korr::String("SIMENGINE"));
     vdf->setEndianMode(1);
-    vdf->setProtocolForPort(korr::String("COM"), vellora::protocolSpecForKind(1));
-    vdf->setDefaultProtocol(vellora::protocolSpecForKind(1));
+    vdf->setProtocolForPort(korr::String("COM"),
+                            vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
+    vdf->setDefaultProtocol(vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
     vellora::Region* cal = vdf->createRegion();
     cal->setName(korr::String("CAL"));
     cal->setRange(0x4000, 0x100);
@@ -153,15 +154,12 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 100; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return rates_.empty() ? 0 : rates_.back(); }
     void setBaudRate(std::uint32_t rate) override { rates_.push_back(rate); }
-    const char* typeName() override { return "COM"; }
-    int portKind() override { return 0; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    vellora::comms::PortTraits traits() const override
+    {
+        return {.typeName = "COM", .kind = vellora::PortKind::Com};
+    }
     void setMonitorChannel(std::uint16_t) override {}
 
 private:
@@ -229,7 +227,7 @@ TEST(EcuSimulationPort, FixedAnswersOfThePort)
     EXPECT_TRUE(simulation.supportsBatching());
     EXPECT_FALSE(simulation.fastBlockTransfer());
     EXPECT_EQ(simulation.deviceValue(), 0);
-    EXPECT_EQ(simulation.portKind(), 3);
+    EXPECT_EQ(simulation.portKind(), vellora::PortKind::Simulator);
     EXPECT_EQ(simulation.baudRate(), 38400u);
     EXPECT_EQ(simulation.timeout(), 150u);
     EXPECT_EQ(simulation.maxFrameSize(), 0u);
@@ -849,7 +847,7 @@ TEST(EcuSimPortFactoryTest, StartsTheSimulatorAndHandsOutItsAdapter)
     auto front = std::make_shared<RunningFront>(vdf.get());
     simhooks::setFront(front);
     auto factory = std::make_shared<EcuSimPortFactory>(korr::String("Simulator"), 38400);
-    EXPECT_EQ(factory->portKind(), 3);
+    EXPECT_EQ(factory->portKind(), vellora::PortKind::Simulator);
 
     std::unique_ptr<vellora::comms::Port> port = factory->createPort();
     ASSERT_NE(port, nullptr);

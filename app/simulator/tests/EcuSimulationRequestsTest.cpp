@@ -392,7 +392,7 @@ TEST(EcuSimulationRequests, DefinitionWithoutComokOrSecstat)
 TEST(EcuSimulationRequests, ThirteenBitProtocolAnswersShortFrames)
 {
     Options options;
-    options.protocolKind = 0;
+    options.protocolKind = vellora::ProtocolKind::Korr13Bit;
     Stepped s(options);
     s.poke(0x0100, {0x12, 0x34});
     EXPECT_EQ(s.ask({0xE1, 0x00}), (Bytes{0xE1, 0x00, 0x12, 0x34}));

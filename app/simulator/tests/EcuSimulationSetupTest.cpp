@@ -34,7 +34,7 @@ std::unique_ptr<vellora::Vdf> unitDefinition(const char* version = "1.00", bool 
     region->setName("CAL");
     region->setRange(0x4000, 0x100);
     vellora::Region::Checksum checksum;
-    checksum.kind = 0;
+    checksum.kind = vellora::Region::ChecksumKind::Sum;
     checksum.size = 2;
     checksum.byteOrder = 1;
     region->setChecksum(checksum);

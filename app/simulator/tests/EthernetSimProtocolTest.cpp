@@ -403,19 +403,21 @@ TEST(UploadWindowTest, WindowAdvancesAndCompleteness)
     UploadWindow window;
     window.total = 40 * 512;
     for (std::uint32_t i = 0; i < 32; ++i)
-        ASSERT_EQ(window.receive(i, nullptr, 512), 0);
+        ASSERT_EQ(window.receive(i, nullptr, 512), UploadWindow::ChunkStatus::Accepted);
     EXPECT_EQ(window.base, 32u);
     EXPECT_EQ(window.mask, 0u);
-    EXPECT_EQ(window.receive(3, nullptr, 512), 1);  // behind the window
-    EXPECT_EQ(window.receive(64, nullptr, 512), 2); // beyond the total
+    EXPECT_EQ(window.receive(3, nullptr, 512),
+              UploadWindow::ChunkStatus::OutsideWindow); // behind the window
+    EXPECT_EQ(window.receive(64, nullptr, 512),
+              UploadWindow::ChunkStatus::Refused); // beyond the total
     EXPECT_FALSE(window.complete());
     for (std::uint32_t i = 32; i < 40; ++i)
-        ASSERT_EQ(window.receive(i, nullptr, 512), 0);
+        ASSERT_EQ(window.receive(i, nullptr, 512), UploadWindow::ChunkStatus::Accepted);
     EXPECT_TRUE(window.complete());
 
     UploadWindow far;
     far.total = 100 * 512;
-    EXPECT_EQ(far.receive(32, nullptr, 512), 1);
+    EXPECT_EQ(far.receive(32, nullptr, 512), UploadWindow::ChunkStatus::OutsideWindow);
 
     UploadWindow empty;
     EXPECT_TRUE(empty.complete());

@@ -54,7 +54,9 @@ class SimPortFactory : public KorrCommsFactory
 {
 public:
     explicit SimPortFactory(EcuSimulation& sim)
-        : KorrCommsFactory(korr::String("Simulator"), 3, EcuSimulation::kBaseBaud), sim_(sim)
+        : KorrCommsFactory(korr::String("Simulator"), PortKind::Simulator,
+                           EcuSimulation::kBaseBaud),
+          sim_(sim)
     {}
     std::unique_ptr<comms::Port> createPort() override
     {

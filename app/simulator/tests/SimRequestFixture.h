@@ -77,7 +77,7 @@ struct Options
     bool withComok = true;
     bool withFtrAck = true;
     bool withIspEnable = true;
-    int protocolKind = 1;
+    vellora::ProtocolKind protocolKind = vellora::ProtocolKind::KorrExtended;
     std::uint32_t calSize = kCalSize;
     // The second region ("DATA").
     bool withDataRegion = true;
@@ -111,7 +111,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
     if (options.calSize == kCalSize) {
         cal->setTailLength(2);
         Region::Checksum checksum;
-        checksum.kind = 0;
+        checksum.kind = Region::ChecksumKind::Sum;
         checksum.size = 2;
         checksum.byteOrder = 2;
         checksum.address = kChecksumAddress;

@@ -51,12 +51,18 @@ bool hasFraction(double value)
 using a2l_conversions_detail::hasFraction;
 
 A2lConversions::A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
-                               ReportFunction report, Maps maps, Lookups lookups)
-    : definition_(definition), units_(std::move(units)), report_(std::move(report)), maps_(maps),
+                               ReportFunction report, Lookups lookups)
+    : definition_(definition), units_(std::move(units)), report_(std::move(report)),
       lookups_(std::move(lookups))
 {}
 
 A2lConversions::~A2lConversions() = default;
+
+void A2lConversions::addUnits(const A2L::List<A2L::UNIT>& units)
+{
+    for (const A2L::UNIT& unit : units)
+        unitsByName_[std::string(unit.Name.value())] = &unit; // a later UNIT replaces
+}
 
 void A2lConversions::report(int code, const std::string& text, const A2L::Object* at) const
 {
@@ -190,11 +196,11 @@ Enumeration* A2lConversions::enumerationFor(const A2L::COMPU_VTAB* table,
                                             const A2L::COMPU_VTAB_RANGE* rangeTable)
 {
     const std::string_view name = table ? table->Name.value() : rangeTable->Name.value();
-    if (auto it = maps_.enumerations.find(name); it != maps_.enumerations.end())
+    if (auto it = enumerations_.find(name); it != enumerations_.end())
         return it->second;
     Enumeration* e = definition_.createEnumeration();
     e->setName(a2lText(name));
-    maps_.enumerations.emplace(std::string(name), e);
+    enumerations_.emplace(std::string(name), e);
     if (table) {
         if (table->DEFAULT_VALUE)
             e->setDefaultText(a2lText(table->DEFAULT_VALUE->DisplayString.value()));
@@ -208,9 +214,8 @@ Enumeration* A2lConversions::enumerationFor(const A2L::COMPU_VTAB* table,
         // integers up to and including the maximum; others end at it.
         for (const A2L::COMPU_VTAB_RANGE::VAL& v : rangeTable->Triple) {
             const double maximum = v.InValMax.value;
-            const double upper = std::floor(maximum) == maximum && std::isfinite(maximum)
-                                     ? maximum + 1
-                                     : maximum;
+            const double upper =
+                std::floor(maximum) == maximum && std::isfinite(maximum) ? maximum + 1 : maximum;
             e->addRange(a2lText(v.OutVal.value()), Var::ofDouble(v.InValMin.value),
                         Var::ofDouble(upper));
         }
@@ -234,8 +239,8 @@ void A2lConversions::setUnitFromText(ComType& object, const korr::String& text)
 void A2lConversions::applyRefUnit(ComType& object, const A2L::COMPU_METHOD& m,
                                   std::string_view unitName)
 {
-    const auto it = maps_.unitsByName.find(unitName);
-    if (it == maps_.unitsByName.end()) {
+    const auto it = unitsByName_.find(unitName);
+    if (it == unitsByName_.end()) {
         report(2005, std::string(unitName), &m);
         return;
     }
@@ -292,14 +297,14 @@ void A2lConversions::createUnitScalar(ComType& object)
     korr::String name =
         !unit.group.empty() ? unit.group : korr::formatMessage("%0 [%1]", quantityName, unitName);
     const auto takenByAnother = [&](const korr::String& candidate) {
-        const auto it = maps_.scalarNames.find(candidate.toUtf8());
-        return it != maps_.scalarNames.end() &&
+        const auto it = scalarNames_.find(candidate.toUtf8());
+        return it != scalarNames_.end() &&
                (it->second.unit != unit.unit || it->second.quantity != unit.quantity);
     };
     for (int number = 2; takenByAnother(name); ++number)
         name = quantityName + korr::formatMessage("%0", number);
     const std::string key = name.toUtf8();
-    maps_.scalarNames.emplace(key, unit);
+    scalarNames_.emplace(key, unit);
 
     // The definition is searched once per name; later objects of the unit
     // take the scalar found then.

@@ -22,9 +22,10 @@
 // fractions) and their texts as they were. A user scalar the import did not
 // make is not changed.
 //
-// The object is made for one module of one import by the loader, whose maps
-// (enumerations, units by name, unit scalar names) and table look-ups it
-// uses. Single-threaded.
+// The object is made for one module of one import. It keeps what the
+// conversions share over the module: the enumerations made so far, the
+// module's UNITs by name and the names given to unit user scalars; the
+// module's tables come through the look-ups it is given. Single-threaded.
 #include "core/foundation/base/String.h"
 #include "core/units/UnitRef.h"
 
@@ -67,17 +68,6 @@ public:
     // code, text (UTF-8), the A2L object the message is about (may be null).
     using ReportFunction = std::function<void(int, const std::string&, const A2L::Object*)>;
 
-    // The loader's maps that the conversions read and fill.
-    struct Maps
-    {
-        // Enumerations made from COMPU_VTAB and COMPU_VTAB_RANGE, by name.
-        std::map<std::string, Enumeration*, std::less<>>& enumerations;
-        // The module's UNITs by name.
-        std::map<std::string, const A2L::UNIT*, std::less<>>& unitsByName;
-        // Names given to unit user scalars, with the unit each stands for.
-        std::map<std::string, korr::units::UnitRef, std::less<>>& scalarNames;
-    };
-
     // The module's tables by name (the first of a name; null when none).
     struct Lookups
     {
@@ -87,10 +77,14 @@ public:
     };
 
     A2lConversions(Vdf& definition, std::shared_ptr<korr::units::UnitSystem> units,
-                   ReportFunction report, Maps maps, Lookups lookups);
+                   ReportFunction report, Lookups lookups);
     A2lConversions(const A2lConversions&) = delete;
     A2lConversions& operator=(const A2lConversions&) = delete;
     ~A2lConversions();
+
+    // Enters the module's UNITs by name (a later UNIT of a name replaces an
+    // earlier one), for REF_UNIT.
+    void addUnits(const A2L::List<A2L::UNIT>& units);
 
     // The COMPU_METHOD's unit, display format and scaling (see the header
     // comment); `objectName` names the object in the messages.
@@ -132,8 +126,13 @@ private:
     Vdf& definition_;
     std::shared_ptr<korr::units::UnitSystem> units_;
     ReportFunction report_;
-    Maps maps_;
     Lookups lookups_;
+    // Enumerations made from COMPU_VTAB and COMPU_VTAB_RANGE, by name.
+    std::map<std::string, Enumeration*, std::less<>> enumerations_;
+    // The module's UNITs by name.
+    std::map<std::string, const A2L::UNIT*, std::less<>> unitsByName_;
+    // Names given to unit user scalars, with the unit each stands for.
+    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames_;
     // The user scalar each scalar name links to (-1: an item of another
     // kind has the name), and whether this import made it.
     struct LinkedScalar

@@ -1,13 +1,17 @@
 #include "ecu/a2l/import/LoaderA2L.h"
 
-#include "ecu/a2l/import/A2lConversions.h"
-
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/CodeName.h"
-#include "ecu/a2l/Error.h"
-#include "ecu/a2l/References.h"
-#include "ecu/a2l/import/ModuleIndex.h"
+#include "ecu/a2l/import/A2lAddress.h"
+#include "ecu/a2l/import/A2lAxisImporter.h"
+#include "ecu/a2l/import/A2lAxisPointsImporter.h"
+#include "ecu/a2l/import/A2lCharacteristicImporter.h"
+#include "ecu/a2l/import/A2lConversions.h"
+#include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lMeasurementImporter.h"
+#include "ecu/a2l/import/A2lModuleParameters.h"
+#include "ecu/a2l/import/A2lObjectFields.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
@@ -124,10 +128,59 @@ bool LoaderA2L::DeleteVisitor::visit(VdfItem*)
     throw korr::InternalException(korr::String("DeleteVisitor: unhandled type"));
 }
 
+// ---- The parts that work on the definition ----
+
+// In the order they are made: each is given the parts made before it; the
+// references between the object kinds go through the loader.
+struct LoaderA2L::Importers
+{
+    explicit Importers(LoaderA2L& loader);
+
+    A2lConversions conversions;
+    A2lObjectFields fields;
+    A2lFunctionImporter functions;
+    A2lModuleParameters moduleParameters;
+    A2lAxisImporter axes;
+    A2lMeasurementImporter measurements;
+    A2lAxisPointsImporter axisPoints;
+    A2lCharacteristicImporter characteristics;
+};
+
+LoaderA2L::Importers::Importers(LoaderA2L& loader)
+    : conversions(
+          *loader.definition, loader.units,
+          [&messages = loader.messages](int code, const std::string& text, const A2L::Object* at) {
+              messages.reportAt(code, text, at);
+          },
+          A2lConversions::Lookups{
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_TAB* {
+                  return lookup.findCompuTab(name);
+              },
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_VTAB* {
+                  return lookup.findCompuVtab(name);
+              },
+              [&lookup = loader.lookup](std::string_view name) -> const A2L::COMPU_VTAB_RANGE* {
+                  return lookup.findCompuVtabRange(name);
+              }}),
+      fields(*loader.definition, loader.messages, loader.lookup, conversions),
+      functions(*loader.definition, loader.messages, loader),
+      moduleParameters(*loader.definition,
+                       {loader.options.importMemorySegments, loader.options.excludedSegments,
+                        loader.options.seedAndKeyFolder}),
+      axes(*loader.definition, loader.messages, fields, conversions, loader),
+      measurements({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                    functions, axes, loader.positions, loader.categoryMeasurements}),
+      axisPoints({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                  functions, loader.positions, loader.categoryAxisPoints}),
+      characteristics({*loader.definition, loader.messages, loader.lookup, fields, conversions,
+                       functions, axes, loader.positions, loader.categoryCharacteristics})
+{}
+
 // ---- Loader ----
 
 LoaderA2L::LoaderA2L(const Options& loaderOptions)
-    : options(loaderOptions), units(loaderOptions.units)
+    : options(loaderOptions), units(loaderOptions.units), messages(options.reporter),
+      lookup(messages)
 {
     document.document().setReporter(this);
 }
@@ -136,31 +189,19 @@ LoaderA2L::~LoaderA2L() = default;
 
 void LoaderA2L::report(const A2L::Message& message)
 {
-    lastMessage = message;
-    if (options.reporter) {
-        options.reporter->report(message);
-        return;
-    }
-    if (message.code >= 1 && message.code <= 3999)
-        throw A2L::ReporterError(message);
+    messages.report(message);
 }
 
 void LoaderA2L::reportAt(int code, const std::string& text, const A2L::Object* object)
 {
-    if (!options.reporter)
-        return;
-    A2L::Location place;
-    if (object)
-        place = object->location();
-    A2L::Message message(text, code, place);
-    lastMessage = message;
-    options.reporter->report(message);
+    messages.reportAt(code, text, object);
 }
 
 std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
                                      const std::string& fileSha1)
 {
     if (parseStatus >= 1 && parseStatus <= 3999) {
+        const A2L::Message& lastMessage = messages.lastMessage();
         const korr::String where =
             korr::String("%0 (%1)").arg(loaderText(lastMessage.file)).arg(lastMessage.line);
         throw korr::ArchiveException(korr::String("Failed to load A2L file: %0\n%1\n%2")
@@ -171,7 +212,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     definition = std::make_shared<Vdf>();
     Vdf& vdf = *definition;
     vdf.setFilePath(path);
-    vdf.setDefaultProtocol(protocolSpecForKind(2));
+    vdf.setDefaultProtocol(protocolSpecForKind(ProtocolKind::Xcp));
     vdf.setEndianMode(1);
     vdf.isFromA2l = true;
 
@@ -181,6 +222,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     vdf.setIdentity(identity);
 
     createCategories();
+    importers_ = std::make_unique<Importers>(*this);
     importModule();
     vdf.setUserScalarsActive(true);
     return definition;
@@ -221,9 +263,7 @@ void LoaderA2L::importModule()
         importModuleContents(project->MODULE[0]);
     }
 
-    std::vector<korr::String>& files = definition->stringList(korr::String("_srcfiles"));
-    for (const std::string& name : sourceFiles)
-        files.push_back(loaderText(name));
+    positions.addSourceFileList(*definition);
 
     const A2L::MOD_PAR* modPar = module ? module->MOD_PAR.object() : nullptr;
     if (options.createRegions)
@@ -238,208 +278,159 @@ void LoaderA2L::importModule()
 void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
 {
     module = &moduleToImport;
-    index_ = std::make_unique<loadera2l::ModuleIndex>(moduleToImport, options.moduleIndexes);
-    for (const A2L::UNIT& unit : moduleToImport.UNIT)
-        unitsByName[std::string(unit.Name.value())] = &unit; // a later UNIT replaces
+    lookup.setModule(moduleToImport, options.moduleIndexes);
+    Importers& parts = *importers_;
+    parts.conversions.addUnits(moduleToImport.UNIT);
 
-    readXcpIfData(moduleToImport);
+    parts.moduleParameters.readXcpIfData(moduleToImport);
 
     const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object();
     if (!common)
         return;
     if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
-        definition->setEndianMode(byteOrderCode(order->ByteOrder));
+        definition->setEndianMode(a2lByteOrderCode(order->ByteOrder));
     if (!checkDeposit(common->DEPOSIT.object()))
         return;
 
-    readModPar(moduleToImport);
+    parts.moduleParameters.readModPar(moduleToImport);
     definition->setName(loaderText(moduleToImport.Name.value()));
 
     for (const A2L::MEASUREMENT& object : moduleToImport.MEASUREMENT)
-        measurement(object);
+        parts.measurements.importMeasurement(object);
     for (const A2L::AXIS_PTS& object : moduleToImport.AXIS_PTS)
-        axisPts(object);
+        parts.axisPoints.importAxisPoints(object);
     for (const A2L::CHARACTERISTIC& object : moduleToImport.CHARACTERISTIC)
-        characteristic(object);
+        parts.characteristics.importCharacteristic(object);
     for (const A2L::FUNCTION& object : moduleToImport.FUNCTION)
-        importFunction(object);
+        parts.functions.importFunction(object);
     for (const A2L::GROUP& object : moduleToImport.GROUP)
-        importGroup(object);
+        parts.functions.importGroup(object);
 }
 
 // ---- Find-or-import ----
 
-template <class T>
-EcuObject* LoaderA2L::findOrImport(std::map<std::string, EcuObject*, std::less<>>& imported,
-                                   const T& object, EcuObject* (LoaderA2L::*import)(const T&),
-                                   Category* category)
-{
-    const std::string_view name = object.Name.value();
-    if (auto found = imported.find(name); found != imported.end())
-        return found->second;
-    // The placeholder ends a reference back to this object.
-    auto entry = imported.emplace(std::string(name), nullptr).first;
-    EcuObject* created = (this->*import)(object);
-    if (created) {
-        setSourcePosition(*created, object);
-        if (category)
-            created->addCategory(category->vdfIndex());
-    }
-    // The map may have grown meanwhile; its entries stay where they are.
-    entry->second = created;
-    return created;
-}
-
 EcuObject* LoaderA2L::measurement(const A2L::MEASUREMENT& object)
 {
-    return findOrImport(measurements, object, &LoaderA2L::importMeasurement, categoryMeasurements);
+    return importers_ ? importers_->measurements.importMeasurement(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::characteristic(const A2L::CHARACTERISTIC& object)
 {
-    return findOrImport(characteristics, object, &LoaderA2L::importCharacteristic,
-                        categoryCharacteristics);
+    return importers_ ? importers_->characteristics.importCharacteristic(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::axisPts(const A2L::AXIS_PTS& object)
 {
-    return findOrImport(axisPoints, object, &LoaderA2L::importAxisPts, categoryAxisPoints);
+    return importers_ ? importers_->axisPoints.importAxisPoints(object) : nullptr;
 }
 
 EcuObject* LoaderA2L::measurementNamed(std::string_view name)
 {
-    if (auto found = measurements.find(name); found != measurements.end())
-        return found->second;
-    const A2L::MEASUREMENT* object = findMeasurementObject(name);
-    return object ? measurement(*object) : nullptr;
+    return findMeasurement(name);
 }
 
 EcuObject* LoaderA2L::characteristicNamed(std::string_view name)
 {
-    if (auto found = characteristics.find(name); found != characteristics.end())
-        return found->second;
-    const A2L::CHARACTERISTIC* object = findCharacteristicObject(name);
-    return object ? characteristic(*object) : nullptr;
+    return findCharacteristic(name);
 }
 
 EcuObject* LoaderA2L::axisPtsNamed(std::string_view name)
 {
-    if (auto found = axisPoints.find(name); found != axisPoints.end())
-        return found->second;
-    const A2L::AXIS_PTS* object = findAxisPtsObject(name);
-    return object ? axisPts(*object) : nullptr;
+    return findAxisPoints(name);
+}
+
+EcuObject* LoaderA2L::findMeasurement(std::string_view name)
+{
+    return importers_ ? importers_->measurements.findMeasurement(name) : nullptr;
+}
+
+EcuObject* LoaderA2L::findCharacteristic(std::string_view name)
+{
+    return importers_ ? importers_->characteristics.findCharacteristic(name) : nullptr;
+}
+
+EcuObject* LoaderA2L::findAxisPoints(std::string_view name)
+{
+    return importers_ ? importers_->axisPoints.findAxisPoints(name) : nullptr;
+}
+
+std::map<std::string, EcuObject*, std::less<>>& LoaderA2L::characteristics()
+{
+    return importers_->characteristics.imported().objects();
 }
 
 // ---- Look-ups ----
 
 A2L::COMPU_METHOD* LoaderA2L::findConversion(const A2L::Object& at, const A2L::Identifier& name)
 {
-    if (!index_ || !index_->enabled())
-        return A2L::findConversion(at, name);
-    if (name.value() == "NO_COMPU_METHOD" || !A2L::enclosingModule(&at))
-        return nullptr;
-    A2L::COMPU_METHOD* found = index_->compuMethods.find(name.value());
-    if (!found)
-        report(A2L::Message(std::string(name.value()), 2005, name.location()));
-    return found;
+    return lookup.findConversion(at, name);
 }
 
 A2L::RECORD_LAYOUT* LoaderA2L::findRecordLayout(const A2L::Object& at, const A2L::Identifier& name)
 {
-    if (!index_ || !index_->enabled())
-        return A2L::findRecordLayout(at, name);
-    if (!A2L::enclosingModule(&at))
-        return nullptr;
-    A2L::RECORD_LAYOUT* found = index_->recordLayouts.find(name.value());
-    if (!found)
-        report(A2L::Message(std::string(name.value()), 2005, name.location()));
-    return found;
+    return lookup.findRecordLayout(at, name);
 }
 
 A2L::COMPU_TAB* LoaderA2L::findCompuTab(std::string_view name)
 {
-    return index_ ? index_->compuTabs.find(name) : nullptr;
+    return lookup.findCompuTab(name);
 }
 
 A2L::COMPU_VTAB* LoaderA2L::findCompuVtab(std::string_view name)
 {
-    return index_ ? index_->compuVtabs.find(name) : nullptr;
+    return lookup.findCompuVtab(name);
 }
 
 A2L::COMPU_VTAB_RANGE* LoaderA2L::findCompuVtabRange(std::string_view name)
 {
-    return index_ ? index_->compuVtabRanges.find(name) : nullptr;
+    return lookup.findCompuVtabRange(name);
 }
 
 A2L::UNIT* LoaderA2L::findUnit(std::string_view name)
 {
-    return index_ ? index_->units.find(name) : nullptr;
+    return lookup.findUnit(name);
 }
 
 A2L::MEASUREMENT* LoaderA2L::findMeasurementObject(std::string_view name)
 {
-    return index_ ? index_->measurements.find(name) : nullptr;
+    return lookup.findMeasurementObject(name);
 }
 
 A2L::CHARACTERISTIC* LoaderA2L::findCharacteristicObject(std::string_view name)
 {
-    return index_ ? index_->characteristics.find(name) : nullptr;
+    return lookup.findCharacteristicObject(name);
 }
 
 A2L::AXIS_PTS* LoaderA2L::findAxisPtsObject(std::string_view name)
 {
-    return index_ ? index_->axisPts.find(name) : nullptr;
+    return lookup.findAxisPtsObject(name);
 }
 
 A2L::FUNCTION* LoaderA2L::findFunctionObject(std::string_view name)
 {
-    return index_ ? index_->functions.find(name) : nullptr;
+    return lookup.findFunctionObject(name);
 }
 
 A2L::GROUP* LoaderA2L::findGroupObject(std::string_view name)
 {
-    return index_ ? index_->groups.find(name) : nullptr;
+    return lookup.findGroupObject(name);
 }
 
 // ---- Shared steps ----
 
 int LoaderA2L::byteOrderCode(const A2L::ByteOrder& order)
 {
-    const std::string_view word = order.name();
-    if (word == "LITTLE_ENDIAN" || word == "MSB_LAST")
-        return 1;
-    if (word == "BIG_ENDIAN" || word == "MSB_FIRST")
-        return 2;
-    if (word == "MSB_FIRST_MSW_LAST")
-        return 3;
-    if (word == "MSB_LAST_MSW_FIRST")
-        return 4;
-    return 0;
+    return a2lByteOrderCode(order);
 }
 
 bool LoaderA2L::checkDeposit(const A2L::DEPOSIT* deposit)
 {
-    if (!deposit || deposit->Mode.name() == "ABSOLUTE")
-        return true;
-    reportAt(4004, "DEPOSIT mode other than ABSOLUTE is not supported", deposit);
-    return false;
-}
-
-int LoaderA2L::sourceFileIndex(const std::string& fileName)
-{
-    if (auto found = sourceFileIndexes.find(fileName); found != sourceFileIndexes.end())
-        return found->second;
-    const int index = int(sourceFiles.size());
-    sourceFiles.push_back(fileName);
-    sourceFileIndexes.emplace(fileName, index);
-    return index;
+    return A2lObjectFields::checkDeposit(deposit, messages);
 }
 
 void LoaderA2L::setSourcePosition(VdfItem& item, const A2L::Object& object)
 {
-    const A2L::Location place = object.location();
-    const int file = sourceFileIndex(place.file);
-    item.setAttribute(korr::String("_f"), korr::String("%0,%1").arg(file).arg(place.line));
+    positions.setSourcePosition(item, object);
 }
 
 void LoaderA2L::removeObject(VdfItem& item)
@@ -450,9 +441,8 @@ void LoaderA2L::removeObject(VdfItem& item)
 
 void LoaderA2L::collectCharacteristicRanges(DataRangeList& ranges) const
 {
-    for (const auto& [name, object] : characteristics)
-        if (object)
-            ranges.addObject(*object);
+    if (importers_)
+        importers_->characteristics.collectRanges(ranges);
 }
 
 // ---- Region passes ----

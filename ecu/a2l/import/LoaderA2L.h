@@ -9,6 +9,22 @@
 // (whose reporter is the loader), then calls load() once; the definition
 // outlives the loader. importA2lFile / importA2lBuffer (ImportA2l.h) do both.
 //
+// The loader is the frame of the import: it owns the document, the
+// definition and the options, runs the passes in order and composes the
+// parts that do the work, each with its own state:
+// - A2lImportMessages: where messages go, and the last one;
+// - A2lSourcePositions: the source files met, and "_f" of new objects;
+// - A2lModuleLookup: the module's objects by name;
+// - A2lModuleParameters: XCP settings, MOD_PAR, memory segments;
+// - A2lConversions: conversion methods, units, display formats, user scalars;
+// - A2lObjectFields: what the object kinds share;
+// - A2lFunctionImporter: FUNCTION and GROUP categories, annotations;
+// - A2lAxisImporter: the axes of tables and maps;
+// - A2lMeasurementImporter, A2lAxisPointsImporter, A2lCharacteristicImporter:
+//   the object kinds, each with the objects it has imported.
+// The parts that depend on the definition are made by load(); the loader
+// answers their references between kinds (A2lObjectReferences).
+//
 // Messages. report() receives the parser's messages and the loader's own: it
 // keeps the last one and passes it to Options::reporter; without a reporter
 // an error (code 1 to 3999) raises A2L::ReporterError and anything else is
@@ -24,33 +40,29 @@
 // (A2L::NullOptionalError) pass out of load().
 //
 // Objects. MEASUREMENT, AXIS_PTS and CHARACTERISTIC objects are imported at
-// most once each, by name, through find-or-import: the name's map entry is
-// made (null) before the object's import starts, so a reference back to an
-// object being imported finds null and ends there; the entry keeps the new
-// object, or null when the import refused it. The frame gives every new
-// object the property "_f" ("<file index>,<line>") and its fixed category;
-// the kind hooks (importMeasurement, importAxisPts, importCharacteristic,
-// importFunction, importGroup) map one A2L object each.
+// most once each, by name, through find-or-import (A2lImportedObjects): a
+// reference back to an object being imported finds null and ends there. Every
+// new object gets the property "_f" ("<file index>,<line>") and its fixed
+// category.
 //
-// Look-ups of module objects by name (conversions, tables, record layouts,
-// units, measurements, characteristics, axis points, functions, groups) go
-// through per-module hash indexes that keep the first object of a name, as a
-// scan in file order would find it; Options::moduleIndexes off makes them
-// scans again (the baseline of the benchmark). Single-threaded.
+// Look-ups of module objects by name go through per-module hash indexes
+// that keep the first object of a name, as a scan in file order would find
+// it; Options::moduleIndexes off makes them scans again (the baseline of the
+// benchmark). Single-threaded.
 #include "core/foundation/base/String.h"
 #include "core/foundation/base/Visitor.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/Reporter.h"
-#include "ecu/a2l/import/A2lAddress.h"
-#include "core/units/UnitRef.h"
+#include "ecu/a2l/import/A2lImportMessages.h"
+#include "ecu/a2l/import/A2lModuleLookup.h"
+#include "ecu/a2l/import/A2lObjectReferences.h"
+#include "ecu/a2l/import/A2lSourcePositions.h"
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace korr::units {
@@ -59,28 +71,20 @@ class UnitSystem;
 
 namespace vellora {
 
-class A2lConversions;
-class Axis;
 class Category;
-class ComType;
 class DataRangeList;
 class EcuObject;
-class Enumeration;
+class LogMap;
 class Map;
 class Option;
 class Parameter;
 class ParameterTable;
-class LogMap;
 class Table;
 class UserScalar;
 class Vdf;
 class VdfItem;
 
-namespace loadera2l {
-class ModuleIndex;
-}
-
-class LoaderA2L : public A2L::Reporter
+class LoaderA2L : public A2L::Reporter, private A2lObjectReferences
 {
 public:
     struct Options
@@ -151,9 +155,9 @@ public:
     void report(const A2L::Message& message) override;
     // The loader's own message, at `object` when given.
     void reportAt(int code, const std::string& text, const A2L::Object* object = nullptr);
-    const A2L::Message& lastReportedMessage() const { return lastMessage; }
+    const A2L::Message& lastReportedMessage() const { return messages.lastMessage(); }
 
-    // ---- Services of the frame for the kind hooks ----
+    // ---- Steps and look-ups of the import ----
 
     Vdf& vdf() const { return *definition; }
     const A2L::MODULE& currentModule() const { return *module; }
@@ -161,7 +165,7 @@ public:
 
     // Find-or-import of one object, and of a reference by name (null when
     // the module has no object of that kind and name, or its import failed or
-    // is under way).
+    // is under way, or before load()).
     EcuObject* measurement(const A2L::MEASUREMENT& object);
     EcuObject* characteristic(const A2L::CHARACTERISTIC& object);
     EcuObject* axisPts(const A2L::AXIS_PTS& object);
@@ -169,9 +173,7 @@ public:
     EcuObject* characteristicNamed(std::string_view name);
     EcuObject* axisPtsNamed(std::string_view name);
 
-    // Module objects by name (first of that name; null when none). The
-    // conversion look-up keeps the document's rules: "NO_COMPU_METHOD" gives
-    // null silently, an unknown name reports 2005 at the identifier.
+    // Module objects by name (A2lModuleLookup.h).
     A2L::COMPU_METHOD* findConversion(const A2L::Object& at, const A2L::Identifier& name);
     A2L::RECORD_LAYOUT* findRecordLayout(const A2L::Object& at, const A2L::Identifier& name);
     A2L::COMPU_TAB* findCompuTab(std::string_view name);
@@ -184,9 +186,9 @@ public:
     A2L::FUNCTION* findFunctionObject(std::string_view name);
     A2L::GROUP* findGroupObject(std::string_view name);
 
-    // The definition byte order of an A2L byte order: LITTLE_ENDIAN and
-    // MSB_LAST 1, BIG_ENDIAN and MSB_FIRST 2, MSB_FIRST_MSW_LAST 3,
-    // MSB_LAST_MSW_FIRST 4, anything else 0.
+    // The definition byte order of an A2L byte order (a2lByteOrderCode):
+    // LITTLE_ENDIAN and MSB_LAST 1, BIG_ENDIAN and MSB_FIRST 2,
+    // MSB_FIRST_MSW_LAST 3, MSB_LAST_MSW_FIRST 4, anything else 0.
     static int byteOrderCode(const A2L::ByteOrder& order);
     // Absent or ABSOLUTE: true. Any other mode reports 4004 "DEPOSIT mode
     // other than ABSOLUTE is not supported" at the keyword: false.
@@ -199,138 +201,43 @@ public:
     void collectCharacteristicRanges(DataRangeList& ranges) const;
 
 protected:
-    // ---- Kind hooks, one source file each ----
-    // Each maps one object and returns the new definition object, or null
-    // when the object was refused (after its message).
-    EcuObject* importMeasurement(const A2L::MEASUREMENT& object);
-    EcuObject* importAxisPts(const A2L::AXIS_PTS& object);
-    EcuObject* importCharacteristic(const A2L::CHARACTERISTIC& object);
-    void importFunction(const A2L::FUNCTION& object);
-    void importGroup(const A2L::GROUP& object);
-
-    // ---- Module parameters, memory segments and XCP settings ----
-    void readXcpIfData(const A2L::MODULE& module);
-    void readSeedAndKey(const A2L::DynamicBlock& protocolLayer);
-    void readModPar(const A2L::MODULE& module);
-    void importMemorySegment(const A2L::MEMORY_SEGMENT& segment);
-
     // ---- Frame ----
     void createCategories();
     void importModule();
     void importModuleContents(const A2L::MODULE& module);
     void buildRegionsFromCharacteristics();
     void excludeEmptyRegions();
-    int sourceFileIndex(const std::string& fileName);
 
-    template <class T>
-    EcuObject* findOrImport(std::map<std::string, EcuObject*, std::less<>>& imported,
-                            const T& object, EcuObject* (LoaderA2L::*import)(const T&),
-                            Category* category);
+    // The characteristics imported so far, by name (after load()).
+    std::map<std::string, EcuObject*, std::less<>>& characteristics();
+    // The source files met so far, by index.
+    const std::vector<std::string>& sourceFiles() const { return positions.sourceFiles(); }
 
-    // Members in the order of the import's data model.
+    // A2lObjectReferences: the find-or-import by name of the kind importers.
+    EcuObject* findMeasurement(std::string_view name) override;
+    EcuObject* findCharacteristic(std::string_view name) override;
+    EcuObject* findAxisPoints(std::string_view name) override;
+
+    // Members in the order of the import's data model; the parts keep the
+    // rest (the imported objects, categories, enumerations, units and scalar
+    // names).
     A2L::File document;
     std::shared_ptr<Vdf> definition;
     Options options;
     std::shared_ptr<korr::units::UnitSystem> units;
     const A2L::MODULE* module = nullptr;
-    std::map<std::string, EcuObject*, std::less<>> characteristics;
-    std::map<std::string, EcuObject*, std::less<>> measurements;
-    std::map<std::string, EcuObject*, std::less<>> axisPoints;
-    std::map<std::string, Category*, std::less<>> categories;
-    std::map<std::string, Enumeration*, std::less<>> enumerations;
-    A2L::Message lastMessage;
-    std::vector<std::string> sourceFiles;
-    std::map<std::string, int, std::less<>> sourceFileIndexes;
+    A2lImportMessages messages;
+    A2lSourcePositions positions;
+    A2lModuleLookup lookup;
     Category* categoryA2l = nullptr;
     Category* categoryMeasurements = nullptr;
     Category* categoryCharacteristics = nullptr;
     Category* categoryAxisPoints = nullptr;
-    std::map<std::string, const A2L::UNIT*, std::less<>> unitsByName;
-
-    // ---- Members of the kind hooks (conversions, units, formats,
-    // annotations) go below this line ----
-
-    // The find-or-import of references by name under the names the kind
-    // imports use.
-    EcuObject* findMeasurement(std::string_view name) { return measurementNamed(name); }
-    EcuObject* findCharacteristic(std::string_view name) { return characteristicNamed(name); }
-    EcuObject* findAxisPoints(std::string_view name) { return axisPtsNamed(name); }
-
-    // Conversions, units and display formats (made on first use).
-    A2lConversions& conversions();
-    // Names given to unit user scalars, with the unit each stands for.
-    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames;
-
-    // ---- Measurements ----
-    A2lAddress measurementAddress(const A2L::MEASUREMENT& measurement) const;
-    // A parameter, table or map by MATRIX_DIM and ARRAY_SIZE; null (after
-    // 4004) for more than two dimensions.
-    EcuObject* objectForMeasurement(const A2L::MEASUREMENT& measurement);
-
-    // ---- Characteristics and record layouts ----
-    static bool recordLayoutSupported(const A2L::RECORD_LAYOUT& layout);
-    A2lAddress characteristicAddress(const A2L::CHARACTERISTIC& characteristic,
-                                     const A2L::RECORD_LAYOUT& layout) const;
-    EcuObject* objectForCharacteristic(const A2L::CHARACTERISTIC& characteristic);
-
-    // ---- Axes and axis points ----
-    bool importAxes(ComType& object, const A2L::MEASUREMENT& measurement);
-    bool importCharacteristicAxes(ComType& object, const A2L::CHARACTERISTIC& characteristic,
-                                  const A2L::RECORD_LAYOUT& layout);
-    bool importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& axisDescr,
-                         const A2L::CHARACTERISTIC& characteristic);
-    // The measurement an axis takes its input from; null for
-    // "NO_INPUT_QUANTITY", and after 2005 or 3010 when there is no such
-    // parameter.
-    Parameter* resolveInputQuantity(const A2L::Identifier& identifier);
-    bool setMatrixAxes(ComType& object, const A2L::MATRIX_DIM& matrix);
-    void bindBreakpointInput(Table& table, Parameter* input, const A2L::Identifier& inputQuantity,
-                             const A2L::Object& reference);
-
-    // ---- What the object kinds share ----
-    void setDataReference(EcuObject& object, const A2lAddress& address, std::uint8_t typeCode);
-    void setTypeFlags(EcuObject& object, std::uint8_t typeCode);
-    void setNames(EcuObject& object, std::string_view name, std::string_view longIdentifier,
-                  const A2L::DISPLAY_IDENTIFIER* displayIdentifier);
-    void startConversion(ComType& object);
-    void applyConversionNamed(ComType& object, const A2L::Object& owner,
-                              const A2L::Identifier& conversion, std::string_view name);
-    void applyUnitAndFormat(ComType& object, const A2L::PHYS_UNIT* unit,
-                            const A2L::FORMAT* format);
-    // Physical limits to the raw range (through the conversion) and the
-    // physical range.
-    void applyLimits(ComType& object, double lower, double upper);
-    void applyExtendedLimits(ComType& object, const A2L::EXTENDED_LIMITS* limits);
-    void applyLinks(EcuObject& object, const A2L::SYMBOL_LINK* symbol,
-                    const A2L::MODEL_LINK* model);
-    void applyCalibrationAccess(EcuObject& object, const A2L::CALIBRATION_ACCESS* access);
-    // IF_DATA "KORR": BASE HEX or BINARY, FORMAT "text".
-    void applyDisplayBase(ComType& object, const A2L::List<A2L::IF_DATA>& ifData);
-    void reportIgnored(std::string_view name, const A2L::Object& at,
-                       std::initializer_list<std::pair<bool, const char*>> keywords);
-    // The product of the object's axis sizes is at most kMaxA2lElements;
-    // else 4004 at `at` and false.
-    bool checkElementCount(EcuObject& object, std::string_view name, const A2L::Object& at);
-    // 4004 "<name>: Too many elements (more than <limit>)" at `at`.
-    void reportElementCount(std::string_view name, const A2L::Object& at,
-                            std::uint64_t limit = kMaxA2lElements);
-
-    // ---- Functions, groups and annotations ----
-    // Get-or-create by name (named and titled with the name).
-    Category* categoryFor(std::string_view name);
-    void addToFunctionCategories(VdfItem& object, const A2L::FUNCTION_LIST* functions);
-    korr::String annotationsToHtml(const A2L::List<A2L::ANNOTATION>& annotations);
-    void setDescriptionFromAnnotations(VdfItem& item,
-                                       const A2L::List<A2L::ANNOTATION>& annotations);
-    // The named category takes `parent` unless it has another parent
-    // (4004 `conflictMessage`) or the parent lies below it.
-    void claimParent(Category& parent, const A2L::Identifier& childName,
-                     const char* conflictMessage);
-
-    std::unique_ptr<A2lConversions> conversions_;
 
 private:
-    std::unique_ptr<loadera2l::ModuleIndex> index_;
+    // The parts that work on the definition, made by load().
+    struct Importers;
+    std::unique_ptr<Importers> importers_;
 };
 
 } // namespace vellora

@@ -2,10 +2,10 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/formula/RuntimeFunction.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/formula/RuntimeFunction.h"
 
 #include <gtest/gtest.h>
 

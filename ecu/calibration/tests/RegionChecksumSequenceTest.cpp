@@ -14,6 +14,8 @@ using namespace vellora;
 
 namespace {
 
+using K = Region::ChecksumKind;
+
 Region* addRegion(Vdf& definition, std::uint32_t start, std::uint32_t size,
                   Region::Checksum checksum = {})
 {
@@ -30,7 +32,7 @@ TEST(RegionChecksumSequenceTest, FoldsBytesByKindSizeAndByteOrder)
     struct Case
     {
         const char* name;
-        std::int32_t kind;
+        K kind;
         std::uint32_t size;
         std::int32_t byteOrder; // 0: the definition's
         int definitionEndian;
@@ -39,16 +41,16 @@ TEST(RegionChecksumSequenceTest, FoldsBytesByKindSizeAndByteOrder)
     };
     const std::vector<std::uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     const Case cases[] = {
-        {"8-bit sum, size 1", 0, 1, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
-        {"8-bit sum, size 0", 0, 0, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
-        {"16-bit words, MSB first", 0, 2, 2, 1, {0x01, 0x02, 0x03, 0x04}, 0x0406},
-        {"16-bit words, LSB first", 0, 2, 1, 2, {0x01, 0x02, 0x03, 0x04}, 0x0604},
-        {"16-bit words, definition's order", 0, 2, 0, 2, {0x01, 0x02, 0x03, 0x04}, 0x0406},
-        {"16-bit sum wraps", 0, 2, 2, 1, {0xFF, 0xFF, 0x00, 0x02}, 0x0001},
-        {"odd trailing byte ignored", 0, 2, 2, 1, {0x01, 0x02, 0x03}, 0x0102},
-        {"32-bit sum of 16-bit words", 0, 4, 2, 1, {0xFF, 0xFF, 0x00, 0x01}, 65536},
-        {"CRC-16", 1, 2, 0, 1, digits, 0x29B1},
-        {"CRC-16 of nothing", 1, 2, 0, 1, {}, 0xFFFF},
+        {"8-bit sum, size 1", K::Sum, 1, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
+        {"8-bit sum, size 0", K::Sum, 0, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
+        {"16-bit words, MSB first", K::Sum, 2, 2, 1, {0x01, 0x02, 0x03, 0x04}, 0x0406},
+        {"16-bit words, LSB first", K::Sum, 2, 1, 2, {0x01, 0x02, 0x03, 0x04}, 0x0604},
+        {"16-bit words, definition's order", K::Sum, 2, 0, 2, {0x01, 0x02, 0x03, 0x04}, 0x0406},
+        {"16-bit sum wraps", K::Sum, 2, 2, 1, {0xFF, 0xFF, 0x00, 0x02}, 0x0001},
+        {"odd trailing byte ignored", K::Sum, 2, 2, 1, {0x01, 0x02, 0x03}, 0x0102},
+        {"32-bit sum of 16-bit words", K::Sum, 4, 2, 1, {0xFF, 0xFF, 0x00, 0x01}, 65536},
+        {"CRC-16", K::Crc, 2, 0, 1, digits, 0x29B1},
+        {"CRC-16 of nothing", K::Crc, 2, 0, 1, {}, 0xFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,9 +68,9 @@ TEST(RegionChecksumSequenceTest, FoldsBytesByKindSizeAndByteOrder)
 TEST(RegionChecksumSequenceTest, KeepsTheSumAcrossUpdatesAndRefusesUncomputableSizes)
 {
     Vdf definition;
-    addRegion(definition, 0x1000, 0x100, {0, 1, 0});
-    addRegion(definition, 0x2000, 0x100, {1, 4, 0});
-    addRegion(definition, 0x3000, 0x100, {0, 3, 0});
+    addRegion(definition, 0x1000, 0x100, {K::Sum, 1, 0});
+    addRegion(definition, 0x2000, 0x100, {K::Crc, 4, 0});
+    addRegion(definition, 0x3000, 0x100, {K::Sum, 3, 0});
 
     RegionChecksumSequence bytes(definition, 0);
     const std::uint8_t high[] = {0xF0, 0x20};
@@ -88,8 +90,8 @@ TEST(RegionChecksumSequenceTest, RefusesRegionsItCannotCompute)
 {
     Vdf definition;
     addRegion(definition, 0x1000, 0x10);
-    addRegion(definition, 0x2000, 0x10, {2, 2, 0});
-    addRegion(definition, 0x3000, 0x10, {0, 2, 0});
+    addRegion(definition, 0x2000, 0x10, {K::InNextRegion, 2, 0});
+    addRegion(definition, 0x3000, 0x10, {K::Sum, 2, 0});
     const struct
     {
         std::int64_t index;
@@ -111,17 +113,17 @@ TEST(RegionChecksumSequenceTest, RefusesRegionsItCannotCompute)
     }
 }
 
-// Regions 0 (sum of its own), 1 and 2 (kind 2) and 3 (a 16-bit sum): the
+// Regions 0 (sum of its own), 1 and 2 (InNextRegion) and 3 (a 16-bit sum): the
 // checksum of 3 covers 1 to 3, each up to its own checksum field.
 class RegionChecksumRunTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        addRegion(definition, 0x1000, 4, {0, 1, 0});
-        addRegion(definition, 0x2000, 6, {2, 2, 0});
-        addRegion(definition, 0x3000, 4, {2, 0, 0});
-        addRegion(definition, 0x4000, 6, {0, 2, 2});
+        addRegion(definition, 0x1000, 4, {K::Sum, 1, 0});
+        addRegion(definition, 0x2000, 6, {K::InNextRegion, 2, 0});
+        addRegion(definition, 0x3000, 4, {K::InNextRegion, 0, 0});
+        addRegion(definition, 0x4000, 6, {K::Sum, 2, 2});
         definition.finishLoading();
         calibration = std::make_unique<Calibration>(definition);
         fill(0, {0x10, 0x20, 0x30, 0x40});
@@ -168,8 +170,8 @@ TEST_F(RegionChecksumRunTest, AnswersFalseWhereItCannotCompute)
 
     // A region of the run whose block is missing stops the computation.
     Vdf missing;
-    addRegion(missing, 0x1000, 4, {2, 0, 0})->setPresent(false);
-    addRegion(missing, 0x2000, 4, {0, 1, 0});
+    addRegion(missing, 0x1000, 4, {K::InNextRegion, 0, 0})->setPresent(false);
+    addRegion(missing, 0x2000, 4, {K::Sum, 1, 0});
     missing.finishLoading();
     Calibration partial(missing);
     std::int64_t value = 0;

@@ -218,8 +218,8 @@ protected:
             n += m.text == text;
         return n;
     }
-    std::unique_ptr<BlockXferRequest> request(int kind, const std::string& name, int fileType = -1,
-                                              int flags = 0)
+    std::unique_ptr<BlockXferRequest> request(XferKind kind, const std::string& name,
+                                              int fileType = -1, int flags = 0)
     {
         const korr::String path =
             name.empty() ? korr::String() : korr::testing::pathText(dir / name);
@@ -242,8 +242,8 @@ TEST(BlockXferRequestTexts, CodesNamesAndCompletionTexts)
 {
     const std::uint16_t codes[13] = {7, 8, 9, 10, 29, 28, 25, 27, 31, 32, 36, 35, 37};
     for (int kind = 0; kind < 13; ++kind)
-        EXPECT_EQ(BlockXferRequest::commandCodeOf(kind), codes[kind]);
-    EXPECT_EQ(BlockXferRequest::commandCodeOf(13), 0);
+        EXPECT_EQ(BlockXferRequest::commandCodeOf(XferKind(kind)), codes[kind]);
+    EXPECT_EQ(BlockXferRequest::commandCodeOf(XferKind(13)), 0);
     EXPECT_EQ(BlockXferRequest::fileTypeName(10), korr::String("QLS"));
     EXPECT_EQ(BlockXferRequest::fileTypeName(14), korr::String("QLB"));
     EXPECT_EQ(BlockXferRequest::fileTypeName(20), korr::String("type 20"));
@@ -278,7 +278,7 @@ TEST_F(BlockXferTest, DownloadOfThreeBlocksWritesThemAndCountsProgress)
     ecu.image.resize(768);
     for (std::size_t i = 0; i < ecu.image.size(); ++i)
         ecu.image[i] = std::uint8_t(i * 7);
-    auto r = request(2, "boot.fin"); // code 9: 64-byte blocks by default
+    auto r = request(XferKind::BootloaderCodeRead, "boot.fin"); // code 9: 64-byte blocks by default
     ecu.blockSize = 64;
     ecu.image.resize(3 * 64);
     Driver{*r, ecu}.run();
@@ -313,11 +313,11 @@ TEST_F(BlockXferTest, BlockSizesFollowTheEcuHeader)
         MemoryXferStream sink;
         handler.setFinishWithZ(true);
         handler.start(&sink, 31, BlockXferHandler::checksumKindFor(*engine), false, *engine);
-        auto host = request(8, "h.log");
+        auto host = request(XferKind::HistoryLogRead, "h.log");
         Operation op;
         op.init(host.get(), nullptr);
         ASSERT_TRUE(handler.fillOp(op, *engine, *host));
-        for (int i = 0; i < 6 && handler.state() < 2; ++i) {
+        for (int i = 0; i < 6 && handler.state() < BlockXferHandler::State::Header; ++i) {
             op.error = 0;
             bool again = false;
             handler.onOpDone(op, *engine, again, *host); // five reads, sent again
@@ -332,7 +332,7 @@ TEST_F(BlockXferTest, BlockSizesFollowTheEcuHeader)
 TEST_F(BlockXferTest, AnInvalidBlockSizeCodeFailsWith36)
 {
     setHeader(0x94, 4);
-    auto r = request(1, "log.bin");
+    auto r = request(XferKind::LogRead, "log.bin");
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 36u);
     EXPECT_TRUE(client.hasMessage("Invalid block size in ECU header"));
@@ -342,15 +342,15 @@ TEST_F(BlockXferTest, UploadAnnouncesBlocksAndPadsTheLast)
 {
     struct Case
     {
-        int kind;
+        XferKind kind;
         std::uint16_t header;
         std::uint32_t blockSize;
         std::uint8_t pad;
     };
     // Firmware (fin): 64-byte blocks padded with 0xFF.
-    const Case cases[] = {{0, 7, 64, 0xFF}};
+    const Case cases[] = {{XferKind::FirmwareWrite, 7, 64, 0xFF}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(int(c.kind));
         std::string content(300, 'a');
         korr::testing::writeFile(dir / "up.bin", content);
         ecu = BlockEcu{};
@@ -386,7 +386,7 @@ TEST_F(BlockXferTest, TheEndByteOfAnUploadDecides)
             op.reply = {'Z'};
             return true;
         };
-        auto early = request(0, "up.bin");
+        auto early = request(XferKind::FirmwareWrite, "up.bin");
         Driver{*early, ecu}.run();
         EXPECT_EQ(result(early->id()), 0x1000000u);
     }
@@ -401,7 +401,7 @@ TEST_F(BlockXferTest, TheEndByteOfAnUploadDecides)
             op.reply = {std::uint8_t(op.privateA == 1 ? c.answer : 'G')};
             return true;
         };
-        auto r = request(0, "up.bin");
+        auto r = request(XferKind::FirmwareWrite, "up.bin");
         Driver{*r, ecu}.run();
         EXPECT_EQ(result(r->id()), c.code);
     }
@@ -410,7 +410,7 @@ TEST_F(BlockXferTest, TheEndByteOfAnUploadDecides)
 TEST_F(BlockXferTest, EmptyDownloadsAndLogErase)
 {
     ecu.announced = 0;
-    auto log = request(1, "log.bin");
+    auto log = request(XferKind::LogRead, "log.bin");
     Driver{*log, ecu}.run();
     EXPECT_EQ(result(log->id()), 12u);
     EXPECT_TRUE(client.hasMessage("Nothing to download"));
@@ -418,7 +418,7 @@ TEST_F(BlockXferTest, EmptyDownloadsAndLogErase)
 
     client.messages.clear();
     ecu.codes.clear();
-    auto erase = request(7, "");
+    auto erase = request(XferKind::LogErase, "");
     Driver{*erase, ecu}.run();
     EXPECT_EQ(result(erase->id()), 0u);
     EXPECT_FALSE(client.hasMessage("Nothing to download"));
@@ -438,7 +438,7 @@ TEST_F(BlockXferTest, RepeatedBlocksAreDroppedAndAGapEndsTheTransfer)
         BlockXferHandler handler;
         MemoryXferStream sink;
         handler.start(&sink, 9, 2, false, *engine);
-        auto host = request(2, "x.bin");
+        auto host = request(XferKind::BootloaderCodeRead, "x.bin");
         Operation op;
         op.init(host.get(), nullptr);
         // Feed two data results with tag 0 straight to onOpDone in state 4.
@@ -455,7 +455,7 @@ TEST_F(BlockXferTest, RepeatedBlocksAreDroppedAndAGapEndsTheTransfer)
         op.reply = {0, 0, 0, 4};
         bool again = false;
         handler.onOpDone(op, *engine, again, *host);
-        ASSERT_EQ(handler.state(), 4);
+        ASSERT_EQ(handler.state(), BlockXferHandler::State::DataBlocks);
         for (std::int32_t tag : {0, 0, 1}) {
             Operation data;
             data.init(host.get(), nullptr);
@@ -475,11 +475,11 @@ TEST_F(BlockXferTest, RepeatedBlocksAreDroppedAndAGapEndsTheTransfer)
         EXPECT_EQ(sink.memory().size(), 128u);
         EXPECT_TRUE(client.hasMessage(
             "Block mismatch error.  Handling block 3, last block was 1."));
-        EXPECT_EQ(handler.state(), 6);
+        EXPECT_EQ(handler.state(), BlockXferHandler::State::Abort);
     }
     // Through the whole request: the gap completes with 25 after the abort.
     ecu.sent = 0;
-    auto r = request(1, "log.bin");
+    auto r = request(XferKind::LogRead, "log.bin");
     ecu.fault = [](Operation& op) {
         // The block tags come from the handler: move the third one on.
         if (op.command.code == commscode::kChecksummedG && op.privateA == 2)
@@ -494,7 +494,7 @@ TEST_F(BlockXferTest, RepeatedBlocksAreDroppedAndAGapEndsTheTransfer)
 TEST_F(BlockXferTest, CancelBeforeTheUploadStartSendsNoZ)
 {
     korr::testing::writeFile(dir / "up.bin", std::string(100, 'x'));
-    auto r = request(0, "up.bin");
+    auto r = request(XferKind::FirmwareWrite, "up.bin");
     Operation op;
     op.init(r.get(), nullptr);
     ASSERT_TRUE(r->fillOp(op)); // the first synchronisation read
@@ -507,7 +507,7 @@ TEST_F(BlockXferTest, CancelBeforeTheUploadStartSendsNoZ)
     EXPECT_EQ(std::count(ecu.codes.begin(), ecu.codes.end(), commscode::kCommandZ), 0);
 
     // Cancelled before its first fillOp: the file is never opened.
-    auto never = request(1, "never.bin");
+    auto never = request(XferKind::LogRead, "never.bin");
     never->cancel();
     EXPECT_TRUE(never->isFinished());
     EXPECT_FALSE(std::filesystem::exists(dir / "never.bin"));
@@ -522,7 +522,7 @@ TEST_F(BlockXferTest, ControlStepsGiveUpAfterTheirBound)
         op.error = ecuerror::kRx | ecuerror::kTimeout;
         return true;
     };
-    auto r = request(1, "log.bin");
+    auto r = request(XferKind::LogRead, "log.bin");
     Driver{*r, ecu}.run();
     ASSERT_TRUE(r->isFinished());
     EXPECT_EQ(result(r->id()), ecuerror::kRx | ecuerror::kTimeout);
@@ -546,7 +546,7 @@ TEST_F(BlockXferTest, BadBlocksAreAskedAgainWithGOrF)
             ecu.sent++;
         return true;
     };
-    auto r = request(1, "log.bin");
+    auto r = request(XferKind::LogRead, "log.bin");
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 0u);
     EXPECT_GE(std::count(ecu.codes.begin(), ecu.codes.end(), commscode::kChecksummedF), 1);
@@ -680,8 +680,9 @@ protected:
     }
     std::unique_ptr<BlockXferRequest> rangeRequest(std::uint64_t offset, std::uint64_t length)
     {
-        return std::make_unique<BlockXferRequest>(
-            *engine, 11, korr::testing::pathText(dir / "part.bin"), 3, 0, offset, length);
+        return std::make_unique<BlockXferRequest>(*engine, XferKind::FileRead,
+                                                  korr::testing::pathText(dir / "part.bin"), 3, 0,
+                                                  offset, length);
     }
     FakeFiles files;
 };
@@ -693,7 +694,7 @@ TEST_F(PortFileTest, ReadsAFileInChunksAndErasesItAfterwards)
     files.ecuFile.resize(2500);
     for (std::size_t i = 0; i < files.ecuFile.size(); ++i)
         files.ecuFile[i] = std::uint8_t(i);
-    auto r = request(1, "log.bin", -1, 1); // log download, erase after
+    auto r = request(XferKind::LogRead, "log.bin", -1, 1); // log download, erase after
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 0u);
     const std::string got = korr::testing::readFile(dir / "log.bin");
@@ -720,7 +721,7 @@ TEST_F(PortFileTest, RangesAndEmptyFiles)
     EXPECT_EQ(korr::testing::readFile(dir / "part.bin").size(), 20u);
 
     files.ecuFile.clear();
-    auto empty = request(11, "empty.bin", 3);
+    auto empty = request(XferKind::FileRead, "empty.bin", 3);
     Driver{*empty, ecu}.run();
     EXPECT_EQ(result(empty->id()), 12u);
     EXPECT_TRUE(client.hasMessage("File download failed with code 0x0000000C."));
@@ -731,7 +732,7 @@ TEST_F(PortFileTest, WritesOfferTheBytesThePortDidNotTakeAgain)
     std::string content(1500, 'q');
     korr::testing::writeFile(dir / "up.bin", content);
     files.accept = 700;
-    auto r = request(10, "up.bin", 3);
+    auto r = request(XferKind::FileWrite, "up.bin", 3);
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 0u);
     ASSERT_GE(files.offered.size(), 2u);
@@ -744,7 +745,7 @@ TEST_F(PortFileTest, AHistoryLogRefusedAtOnceIsAWrongPassword)
 {
     korr::testing::writeFile(dir / "hist.bin", std::string(10, 'h'));
     files.writeError = ecuerror::kWriteFailed;
-    auto r = request(9, "hist.bin");
+    auto r = request(XferKind::HistoryLogWrite, "hist.bin");
     Driver{*r, ecu}.run();
     EXPECT_EQ(result(r->id()), 9u);
     EXPECT_TRUE(client.hasMessage("File transfer write failure - did you specify the correct "
@@ -755,7 +756,7 @@ TEST_F(PortFileTest, AHistoryLogRefusedAtOnceIsAWrongPassword)
 TEST_F(BlockXferTest, PartialOrImpossibleTransfersOnAPortWithoutFiles)
 {
     auto partial = std::make_unique<BlockXferRequest>(
-        *engine, 11, korr::testing::pathText(dir / "p.bin"), 3, 0, 10, 20);
+        *engine, XferKind::FileRead, korr::testing::pathText(dir / "p.bin"), 3, 0, 10, 20);
     Operation op;
     op.init(partial.get(), nullptr);
     EXPECT_THROW(partial->fillOp(op), korr::InternalException);
@@ -765,16 +766,20 @@ TEST_F(BlockXferTest, PartialOrImpossibleTransfersOnAPortWithoutFiles)
     // is ever built for them.
     struct Case
     {
-        int kind;
+        XferKind kind;
         const char* file;
         int fileType;
         EcuError code;
     };
     for (const Case& c :
-         {Case{6, "fw.bin", -1, 15}, Case{4, "down.bin", -1, 16}, Case{5, "down.bin", -1, 16},
-          Case{8, "down.bin", -1, 16}, Case{9, "fw.bin", -1, 16}, Case{10, "fw.bin", 3, 16},
-          Case{11, "down.bin", 3, 16}, Case{12, "", 3, 16}}) {
-        SCOPED_TRACE(c.kind);
+         {Case{XferKind::FirmwareProgramming, "fw.bin", -1, 15},
+          Case{XferKind::BootloaderImageRead, "down.bin", -1, 16},
+          Case{XferKind::ApplicationImageRead, "down.bin", -1, 16},
+          Case{XferKind::HistoryLogRead, "down.bin", -1, 16},
+          Case{XferKind::HistoryLogWrite, "fw.bin", -1, 16},
+          Case{XferKind::FileWrite, "fw.bin", 3, 16}, Case{XferKind::FileRead, "down.bin", 3, 16},
+          Case{XferKind::FileErase, "", 3, 16}}) {
+        SCOPED_TRACE(int(c.kind));
         auto r = request(c.kind, c.file, c.fileType);
         op.init(r.get(), nullptr);
         EXPECT_FALSE(r->fillOp(op));
@@ -783,7 +788,7 @@ TEST_F(BlockXferTest, PartialOrImpossibleTransfersOnAPortWithoutFiles)
         EXPECT_EQ(result(r->id()), c.code);
     }
 
-    auto missing = request(0, "missing.fin");
+    auto missing = request(XferKind::FirmwareWrite, "missing.fin");
     op.init(missing.get(), nullptr);
     EXPECT_FALSE(missing->fillOp(op));
     EXPECT_EQ(result(missing->id()), 15u);

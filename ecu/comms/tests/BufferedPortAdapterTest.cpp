@@ -47,15 +47,9 @@ public:
     bool isPresent() override { return true; }
     void setTimeout(unsigned) override {}
     unsigned timeout() override { return 0; }
-    bool isUsbDevice() override { return false; }
-    bool supportsBatching() override { return false; }
-    bool fastBlockTransfer() override { return false; }
-    int deviceValue() override { return 0; }
     std::uint32_t baudRate() override { return 0; }
     void setBaudRate(std::uint32_t) override {}
-    const char* typeName() override { return "TEST"; }
-    int portKind() override { return 99; }
-    std::uint32_t maxFrameSize() override { return 0; }
+    PortTraits traits() const override { return {.typeName = "TEST", .kind = PortKind::None}; }
     void setMonitorChannel(std::uint16_t channel) override { setMonitorChannelNumber(channel); }
 
 protected:

@@ -24,7 +24,7 @@ protected:
         std::memcpy(&port->ecu.memory[0x1F00], "KORRTEST", 8);
         std::memcpy(&port->ecu.memory[0x1F08], "01.23", 5);
         port->ecu.memory[0x1F14] = 0x91;
-        ProtocolSpec protocol = protocolSpecForKind(1);
+        ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = 64;
         vdf.setDefaultProtocol(protocol);
     }

@@ -24,7 +24,7 @@ namespace endtoendtest {
 
 ProtocolSpec extendedRecord(std::uint32_t length)
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = s.writeLength = length;
     return s;
 }
@@ -76,7 +76,9 @@ private:
 class PtyPortFactory : public KorrCommsFactory
 {
 public:
-    explicit PtyPortFactory(const korr::String& path) : KorrCommsFactory(path, 0, 19200, 10.0) {}
+    explicit PtyPortFactory(const korr::String& path)
+        : KorrCommsFactory(path, PortKind::Com, 19200, 10.0)
+    {}
     std::unique_ptr<Port> createPort() override
     {
         korr::SerialLineSettings settings = serialPortSettings(19200);
@@ -217,7 +219,7 @@ TEST_F(EndToEnd, CanOverUdpOnLoopback)
     // 64-byte reads do not fit CAN frames: the definition's lengths are cut.
     vdf.setDefaultProtocol(extendedRecord(64));
     start(std::make_shared<CanPortFactory>(
-        "udp", 12,
+        "udp", PortKind::ZCanUdp,
         [&] {
             return korr::RefCountedGuardedPtr<korr::CanPort>(
                 new korr::CanPortUDP("127.0.0.1", ecuPort, enginePort));

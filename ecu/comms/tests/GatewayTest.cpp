@@ -12,7 +12,8 @@ namespace gatewaytest {
 
 struct GatewayFixture
 {
-    explicit GatewayFixture(std::uint32_t baud = 19200, double multiplier = 1.0, int kind = 0)
+    explicit GatewayFixture(std::uint32_t baud = 19200, double multiplier = 1.0,
+                            PortKind kind = PortKind::Com)
     {
         state->baud = baud;
         factory = std::make_shared<FakePortFactory>(state, kind, multiplier);
@@ -45,7 +46,7 @@ struct GatewayFixture
 
 ProtocolSpec gatewayExtended()
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = s.writeLength = 64;
     return s;
 }
@@ -340,7 +341,7 @@ TEST(Gateway, ProtocolFlagsBaudChangesAndStreams)
     EXPECT_EQ(serial.gateway->baudRate(), 57600u);
 
     // Ethernet ports (kind 7) take no short frames and no batches.
-    GatewayFixture ethernet(0, 1.0, 7);
+    GatewayFixture ethernet(0, 1.0, PortKind::Ethernet);
     ASSERT_EQ(ethernet.gateway->open(), 0u);
     EXPECT_TRUE(ethernet.gateway->isEthernet());
     ethernet.gateway->setProtocol(gatewayExtended());

@@ -56,7 +56,7 @@ private:
 
 ProtocolSpec engineExtended(std::uint32_t readLength = 64, std::uint32_t writeLength = 64)
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = readLength;
     s.writeLength = writeLength;
     return s;
@@ -100,7 +100,7 @@ protected:
         PortOptions::setCommsThrottling(true);
     }
 
-    void make(int kind = 0)
+    void make(PortKind kind = PortKind::Com)
     {
         engine.reset();
         state = std::make_shared<FakePortState>();
@@ -362,10 +362,10 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     state->type = "PCAN";
     state->maxFrame = 8;
     connectAndOpen();
-    vdf.setDefaultProtocol(protocolSpecForKind(0));
+    vdf.setDefaultProtocol(protocolSpecForKind(ProtocolKind::Korr13Bit));
     vdf.setProtocolForPort("PCAN", engineExtended(64, 16));
     engine->onEcuDefinitionLoaded(&vdf);
-    EXPECT_EQ(engine->protocolSpec().kind, 1);
+    EXPECT_EQ(engine->protocolSpec().kind, vellora::ProtocolKind::KorrExtended);
     EXPECT_EQ(engine->protocolSpec().readLength, 4u);
     EXPECT_EQ(engine->protocolSpec().writeLength, 4u);
     EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
@@ -382,13 +382,13 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     // A 13-bit definition is cut to 2 on any port; a frame of 4 bytes cuts
     // nothing of an extended one.
     Vdf shortOne;
-    ProtocolSpec s = protocolSpecForKind(0);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::Korr13Bit);
     s.writeLength = 4;
     shortOne.setDefaultProtocol(s);
     engine->onEcuDefinitionLoaded(&shortOne);
     EXPECT_EQ(engine->protocolSpec().writeLength, 2u);
     engine->onEcuDefinitionLoaded(nullptr);
-    EXPECT_EQ(engine->protocolSpec().kind, 0);
+    EXPECT_EQ(engine->protocolSpec().kind, vellora::ProtocolKind::Korr13Bit);
     EXPECT_EQ(engine->status() & Comms::kStatusDefinition, 0u);
     engine->disconnect(1);
 

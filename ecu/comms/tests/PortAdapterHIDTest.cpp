@@ -87,7 +87,7 @@ TEST_F(PortAdapterHIDDevices, GivenPathIsOpenedAndTrafficForwarded)
     FakeDevice& device = add("/dev/hidraw7", 0x1234, L"");
     PortAdapterHID port{korr::String("/dev/hidraw7")};
     EXPECT_STREQ(port.typeName(), "HID");
-    EXPECT_EQ(port.portKind(), 5);
+    EXPECT_EQ(port.portKind(), PortKind::Hid);
     EXPECT_EQ(port.write({1, 2}), 2u); // not open yet
     ASSERT_EQ(port.open(), 0u);
     ASSERT_EQ(port.open(), 0u); // opening again reopens
@@ -138,7 +138,7 @@ TEST_F(PortAdapterHIDDevices, FactoryTakesThePathSetting)
     add("/dev/hidraw5", 0x1234, L"");
     korr::Settings settings;
     auto searching = HidPortFactory::fromSettings(settings);
-    EXPECT_EQ(searching->portKind(), 5);
+    EXPECT_EQ(searching->portKind(), PortKind::Hid);
     std::unique_ptr<Port> none = searching->createPort();
     EXPECT_EQ(none->open(), ecuerror::kInvalidPort); // nothing marked to find
 

@@ -225,7 +225,7 @@ TEST(PortProxy, ForwardsTheByteOperationsAndKeepsTheNetworkDefaults)
 {
     auto state = std::make_shared<vellora::commstest::FakePortState>();
     state->type = "PCAN";
-    state->kind = 6;
+    state->kind = PortKind::PCan;
     state->maxFrame = 8;
     StreamPort target(state);
     ASSERT_NE(target.openInputStream(1), nullptr);
@@ -233,7 +233,7 @@ TEST(PortProxy, ForwardsTheByteOperationsAndKeepsTheNetworkDefaults)
         PortProxy proxy(&target);
         EXPECT_EQ(proxy.open(), 0u);
         EXPECT_STREQ(proxy.typeName(), "PCAN");
-        EXPECT_EQ(proxy.portKind(), 6);
+        EXPECT_EQ(proxy.portKind(), PortKind::PCan);
         EXPECT_EQ(proxy.maxFrameSize(), 8u);
         proxy.setMonitorChannel(19);
         proxy.setTimeout(77);
@@ -291,7 +291,7 @@ TEST(PortAdapterFtdi, RescansOnThe3rd23rdAnd43rdConsecutiveFailure)
     }
     EXPECT_EQ(rescanAt, std::vector<int>{3});
     EXPECT_STREQ(adapter.typeName(), "FTDI");
-    EXPECT_EQ(adapter.portKind(), 4);
+    EXPECT_EQ(adapter.portKind(), PortKind::Ftdi);
 }
 
 TEST(PortAdapterSerial, OpensAPseudoTerminalAndMapsMissingAndBusyPorts)
@@ -354,7 +354,7 @@ TEST(PortAdapterCan, OpenStampsTheMonitorAndMapsFailures)
     busy.device->openStatus = korr::CanStatus::HardwareInUse;
     EXPECT_EQ(busy.adapter->open() & 0xFF, 4u);
     EXPECT_STREQ(f.adapter->typeName(), "PCAN");
-    EXPECT_EQ(f.adapter->portKind(), 6);
+    EXPECT_EQ(f.adapter->portKind(), PortKind::PCan);
     EXPECT_EQ(f.adapter->maxFrameSize(), 8u);
     EXPECT_EQ(f.adapter->baudRate(), 0u);
 }
@@ -448,15 +448,18 @@ TEST(PortAdapterCan, WritesFramesAndGivesUpOnAQueueThatStaysFull)
 TEST(CanPortFactory, NoDeviceNoPort)
 {
     CanPortFactory none(
-        "can0", 6, [] { return korr::RefCountedGuardedPtr<korr::CanPort>(); }, CanLinkSettings{});
+        "can0", PortKind::PCan, [] { return korr::RefCountedGuardedPtr<korr::CanPort>(); },
+        CanLinkSettings{});
     EXPECT_EQ(none.createPort(), nullptr);
     CanPortFactory some(
-        "can0", 12, [] { return korr::RefCountedGuardedPtr<korr::CanPort>(new FakeCanPort); },
+        "can0", PortKind::ZCanUdp,
+        [] { return korr::RefCountedGuardedPtr<korr::CanPort>(new FakeCanPort); },
         CanLinkSettings{});
     auto port = some.createPort();
     ASSERT_NE(port, nullptr);
     EXPECT_STREQ(port->typeName(), "PCAN");
-    EXPECT_EQ(some.portKind(), 12);
+    EXPECT_EQ(port->portKind(), PortKind::PCan);
+    EXPECT_EQ(some.portKind(), PortKind::ZCanUdp);
 }
 
 TEST(PortFactories, RecordsPerKind)
@@ -483,14 +486,14 @@ TEST(PortFactories, RecordsPerKind)
         EXPECT_EQ(c.s.pulseRts, 0u);
     }
     SerialPortFactory serial("/dev/ttyS0", 57600, 2.0);
-    EXPECT_EQ(serial.portKind(), 0);
+    EXPECT_EQ(serial.portKind(), PortKind::Com);
     EXPECT_EQ(serial.portName(), "/dev/ttyS0");
     EXPECT_EQ(serial.timeoutMultiplier(), 2.0);
     auto port = serial.createPort();
     EXPECT_STREQ(port->typeName(), "COM");
     EXPECT_EQ(port->baudRate(), 57600u);
     EXPECT_EQ(port->timeout(), 150u);
-    EXPECT_EQ(ZSBPortFactory("box", 38400).createPort()->portKind(), 1);
+    EXPECT_EQ(ZSBPortFactory("box", 38400).createPort()->portKind(), PortKind::Zsb);
     auto usb = LibUsbPortFactory("1/2").createPort();
     EXPECT_STREQ(usb->typeName(), "LIBUSB");
     EXPECT_TRUE(usb->isUsbDevice());

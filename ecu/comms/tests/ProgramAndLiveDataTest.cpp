@@ -292,13 +292,13 @@ TEST_F(Requests, LiveDataPacksSmallValuesIntoTheDataList)
     EXPECT_EQ(recorder.last[0x3000], (Bytes{0xC0, 0xC1, 0xC2, 0xC3}));
     const auto schedule = handler->schedule();
     ASSERT_EQ(schedule.size(), 3u);
-    EXPECT_EQ(schedule[0].type, 2);
+    EXPECT_EQ(schedule[0].type, DataListenerHandler::ReadKind::DataList);
     EXPECT_EQ(schedule[0].index, 3u);
     EXPECT_EQ(schedule[0].ratePower, 1u);
-    EXPECT_EQ(schedule[1].type, 2);
+    EXPECT_EQ(schedule[1].type, DataListenerHandler::ReadKind::DataList);
     EXPECT_EQ(schedule[1].index, 2u);
     EXPECT_EQ(schedule[1].ratePower, 0u);
-    EXPECT_EQ(schedule[2].type, 1);
+    EXPECT_EQ(schedule[2].type, DataListenerHandler::ReadKind::Single);
     EXPECT_EQ(handler->singleEntries().size(), 1u);
     // The table holds the codes from its end: entry 0 last.
     withEcu([](FakeEcu& ecu) {

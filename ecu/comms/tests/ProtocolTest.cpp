@@ -12,11 +12,11 @@ namespace {
 
 using FrameBytes = std::vector<std::uint8_t>;
 
-const ProtocolSpec kShort = protocolSpecForKind(0);
+const ProtocolSpec kShort = protocolSpecForKind(ProtocolKind::Korr13Bit);
 ProtocolSpec protocolExtended(std::uint32_t readLength = 64, std::uint32_t writeLength = 64,
                               std::uint8_t shortFrames = 1)
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = readLength;
     s.writeLength = writeLength;
     s.shortFrames = shortFrames;
@@ -355,20 +355,20 @@ TEST(Protocol, ChecksumsAndKinds)
     EXPECT_EQ(checksumLength(4), 2u);
     EXPECT_EQ(checksumLength(1), 0u);
 
-    EXPECT_EQ(protocolOfKind(0).maxAddress(), 0x1FFFu);
-    EXPECT_EQ(protocolOfKind(1).maxAddress(), 0xFFFFu);
-    EXPECT_EQ(protocolOfKind(2).maxAddress(), 0xFFFFFFFFu);
-    EXPECT_EQ(protocolOfKind(-1).maxAddress(), 0u);
-    EXPECT_EQ(protocolOfKind(7).maxAddress(), 0u);
+    EXPECT_EQ(protocolOfKind(ProtocolKind::Korr13Bit).maxAddress(), 0x1FFFu);
+    EXPECT_EQ(protocolOfKind(ProtocolKind::KorrExtended).maxAddress(), 0xFFFFu);
+    EXPECT_EQ(protocolOfKind(ProtocolKind::Xcp).maxAddress(), 0xFFFFFFFFu);
+    EXPECT_EQ(protocolOfKind(ProtocolKind::Invalid).maxAddress(), 0u);
+    EXPECT_EQ(protocolOfKind(ProtocolKind(7)).maxAddress(), 0u);
     try {
-        protocolSpecForKind(3);
+        protocolSpecForKind(ProtocolKind(3));
         ADD_FAILURE();
     } catch (const InvalidProtocolException& e) {
         EXPECT_EQ(e.message(), "Invalid KorrComms Protocol");
     }
 
     // The invalid protocol does nothing.
-    const ProtocolSpec invalid = protocolSpecForKind(-1);
+    const ProtocolSpec invalid = protocolSpecForKind(ProtocolKind::Invalid);
     const IProtocol& none = protocolOf(invalid);
     EXPECT_TRUE(encode(invalid, command(2, 0x10, 1)).empty());
     std::size_t needed = 99;
@@ -379,7 +379,8 @@ TEST(Protocol, ChecksumsAndKinds)
     EXPECT_EQ(none.decodeReply(invalid, reply, nullptr, nullptr), 0u);
 
     for (std::uint16_t code = 0; code < 45; ++code)
-        EXPECT_EQ(protocolOfKind(1).isSingleByteCommand(protocolExtended(), command(code)),
+        EXPECT_EQ(protocolOfKind(ProtocolKind::KorrExtended)
+                      .isSingleByteCommand(protocolExtended(), command(code)),
                   code >= 4 && code <= 10)
             << code;
 }
@@ -388,10 +389,10 @@ TEST(Protocol, ChecksumsAndKinds)
 // master: neutral answers throughout, the whole 32-bit address space.
 TEST(Protocol, XcpAnswersNeutrally)
 {
-    const ProtocolSpec xcp = protocolSpecForKind(2);
-    const IProtocol& p = protocolForCode(2);
+    const ProtocolSpec xcp = protocolSpecForKind(ProtocolKind::Xcp);
+    const IProtocol& p = protocolForCode(ProtocolKind::Xcp);
     EXPECT_EQ(&p, &protocolOf(xcp));
-    EXPECT_EQ(protocolCode(p), 2);
+    EXPECT_EQ(protocolCode(p), ProtocolKind::Xcp);
     EXPECT_EQ(p.maxAddress(), 0xFFFFFFFFu);
     for (const CommsCommand& c : {command(2, 0x12345678, 4), command(3, 0x10, 2), command(5)}) {
         std::vector<std::uint8_t> out{1, 2, 3};
@@ -579,7 +580,7 @@ TEST(CommsCommand, ResetSetAndPlace)
 TEST(Protocol, ShortFramesOfThe13BitProtocol)
 {
     const IProtocol& p = IProtocolKorr13bit::instance();
-    EXPECT_EQ(&protocolOfKind(0), &p);
+    EXPECT_EQ(&protocolOfKind(ProtocolKind::Korr13Bit), &p);
     EXPECT_EQ(p.maxAddress(), 0x1FFFu);
     const struct
     {
@@ -625,11 +626,12 @@ TEST(Protocol, ShortFramesOfThe13BitProtocol)
 
 TEST(Protocol, ProtocolCodesAndTheirObjects)
 {
-    for (std::int32_t code : {0, 1, 2, -1})
+    for (ProtocolKind code : {ProtocolKind::Korr13Bit, ProtocolKind::KorrExtended,
+                              ProtocolKind::Xcp, ProtocolKind::Invalid})
         EXPECT_EQ(protocolCode(protocolForCode(code)), code);
-    EXPECT_EQ(&protocolForCode(1), &IProtocolKorrExtended::instance());
+    EXPECT_EQ(&protocolForCode(ProtocolKind::KorrExtended), &IProtocolKorrExtended::instance());
     for (std::int32_t code : {3, -2, 7, 1000})
-        EXPECT_THROW(protocolForCode(code), InvalidProtocolException) << code;
+        EXPECT_THROW(protocolForCode(ProtocolKind(code)), InvalidProtocolException) << code;
     const IProtocolInvalid other;
-    EXPECT_EQ(protocolCode(other), -1);
+    EXPECT_EQ(protocolCode(other), ProtocolKind::Invalid);
 }

@@ -8,7 +8,7 @@ namespace {
 
 using vellora::comms::decodeRequest;
 using vellora::comms::DecodedRequest;
-namespace rk = vellora::comms::requestkind;
+using rk = vellora::comms::RequestKind;
 
 struct DecodeCase
 {
@@ -16,7 +16,7 @@ struct DecodeCase
     bool extended;
     std::vector<std::uint8_t> bytes;
     std::size_t needed;
-    std::uint16_t kind;
+    vellora::comms::RequestKind kind;
     std::uint32_t address;
     std::uint32_t size;
     std::uint8_t flags;
@@ -27,29 +27,49 @@ TEST(RequestDecoder, DecodesEveryFormAndCountsTheMissingBytes)
 {
     const std::uint32_t none = DecodedRequest::kNoAddress;
     const DecodeCase cases[] = {
-        {"nothing yet", true, {}, 1, rk::kSpecial, 0, 1, 0, {}},
-        {"short read size 1, head only", false, {0xC1}, 1, rk::kRead, none, 1, 0, {}},
-        {"short read size 1", false, {0xC1, 0x23}, 0, rk::kRead, 0x123, 1, 0, {}},
-        {"short read size 2", true, {0xFF, 0x00}, 0, rk::kRead, 0x1F00, 2, 0, {}},
-        {"short write, partial", false, {0x81, 0x23, 0x00}, 1, rk::kWrite, 0x123, 1, 0, {}},
-        {"short write size 2", false, {0xA1, 0x23, 0x12, 0x34}, 0, rk::kWrite, 0x123, 2, 0,
+        {"nothing yet", true, {}, 1, rk::Special, 0, 1, 0, {}},
+        {"short read size 1, head only", false, {0xC1}, 1, rk::Read, none, 1, 0, {}},
+        {"short read size 1", false, {0xC1, 0x23}, 0, rk::Read, 0x123, 1, 0, {}},
+        {"short read size 2", true, {0xFF, 0x00}, 0, rk::Read, 0x1F00, 2, 0, {}},
+        {"short write, partial", false, {0x81, 0x23, 0x00}, 1, rk::Write, 0x123, 1, 0, {}},
+        {"short write size 2",
+         false,
+         {0xA1, 0x23, 0x12, 0x34},
+         0,
+         rk::Write,
+         0x123,
+         2,
+         0,
          {0x12, 0x34}},
-        {"error marker", false, {0xFF, 0xFF, 0xFF, 0xFF}, 0, rk::kErrorMarker, 0, 2, 0, {}},
-        {"extended read of 4", true, {0x32, 0x12, 0x34}, 0, rk::kRead, 0x1234, 4, 1, {}},
-        {"extended read, head only", true, {0x32}, 2, rk::kRead, none, 4, 1, {}},
-        {"extended write of 2", true, {0x21, 0x00, 0x10, 0xAA, 0xBB, 0x00}, 0, rk::kWrite, 0x10,
-         2, 1, {0xAA, 0xBB}},
-        {"extended write, data missing", true, {0x22, 0x00, 0x10, 0xAA}, 4, rk::kWrite, 0x10, 4,
-         1, {0xAA}},
-        {"0x2n on the 13-bit protocol is special", false, {0x32}, 0, rk::kSpecial, 0, 1, 0, {}},
-        {"blob read, head only", true, {0x03}, 1, rk::kBlobRead, none, 1, 1, {}},
-        {"blob read", true, {0x03, 0x23, 0, 0, 1, 0}, 0, rk::kBlobRead, 0x100, 8, 1, {}},
-        {"blob write", true, {0x02, 0x11, 0, 0, 0, 4, 9, 8, 0}, 0, rk::kBlobWrite, 4, 2, 1,
-         {9, 8}},
-        {"blob query", true, {0x02, 0x1F, 0, 0, 0, 0}, 1, rk::kBlobQuery, 0, 15, 1, {}},
-        {"blob frame on the 13-bit protocol", false, {0x03}, 0, rk::kSpecial, 0, 1, 0, {}},
-        {"log-table read", true, {0x61}, 0, rk::kSpecial, 0, 1, 0, {}},
-        {"block transfer", true, {0x44}, 0, rk::kSpecial, 0, 1, 0, {}},
+        {"error marker", false, {0xFF, 0xFF, 0xFF, 0xFF}, 0, rk::ErrorMarker, 0, 2, 0, {}},
+        {"extended read of 4", true, {0x32, 0x12, 0x34}, 0, rk::Read, 0x1234, 4, 1, {}},
+        {"extended read, head only", true, {0x32}, 2, rk::Read, none, 4, 1, {}},
+        {"extended write of 2",
+         true,
+         {0x21, 0x00, 0x10, 0xAA, 0xBB, 0x00},
+         0,
+         rk::Write,
+         0x10,
+         2,
+         1,
+         {0xAA, 0xBB}},
+        {"extended write, data missing",
+         true,
+         {0x22, 0x00, 0x10, 0xAA},
+         4,
+         rk::Write,
+         0x10,
+         4,
+         1,
+         {0xAA}},
+        {"0x2n on the 13-bit protocol is special", false, {0x32}, 0, rk::Special, 0, 1, 0, {}},
+        {"blob read, head only", true, {0x03}, 1, rk::BlobRead, none, 1, 1, {}},
+        {"blob read", true, {0x03, 0x23, 0, 0, 1, 0}, 0, rk::BlobRead, 0x100, 8, 1, {}},
+        {"blob write", true, {0x02, 0x11, 0, 0, 0, 4, 9, 8, 0}, 0, rk::BlobWrite, 4, 2, 1, {9, 8}},
+        {"blob query", true, {0x02, 0x1F, 0, 0, 0, 0}, 1, rk::BlobQuery, 0, 15, 1, {}},
+        {"blob frame on the 13-bit protocol", false, {0x03}, 0, rk::Special, 0, 1, 0, {}},
+        {"log-table read", true, {0x61}, 0, rk::Special, 0, 1, 0, {}},
+        {"block transfer", true, {0x44}, 0, rk::Special, 0, 1, 0, {}},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,7 +29,7 @@ protected:
         vdf = ownedVdf.get();
         port = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(port);
-        ProtocolSpec protocol = protocolSpecForKind(1);
+        ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = 64;
         vdf->setDefaultProtocol(protocol);
         client.clearRecords();

@@ -122,7 +122,7 @@ struct EthernetFixture : ::testing::Test
 TEST_F(EthernetFixture, OpensWithHelloThenSendsDataWithSequenceOne)
 {
     EXPECT_EQ(adapter->typeName(), std::string("Ethernet"));
-    EXPECT_EQ(adapter->portKind(), 7);
+    EXPECT_EQ(adapter->portKind(), PortKind::Ethernet);
     EXPECT_EQ(adapter->maxFrameSize(), 576u);
     EXPECT_FALSE(adapter->isPresent());
 
@@ -536,7 +536,7 @@ TEST(ZEthernetFactory, MakesEthernetAdaptersFromItsSettings)
     settings.serialNumber = 99;
     settings.timeoutAdjust = 20;
     auto factory = std::make_shared<ZEthernetPortFactory>(settings);
-    EXPECT_EQ(factory->portKind(), 7);
+    EXPECT_EQ(factory->portKind(), PortKind::Ethernet);
     EXPECT_EQ(factory->deviceSerialNumber(), 99u);
     auto port = factory->createPort();
     auto* adapter = dynamic_cast<PortAdapterZEthernet*>(port.get());

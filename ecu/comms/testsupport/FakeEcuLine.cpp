@@ -71,7 +71,7 @@ void FakeEcuLine::run()
 }
 
 PtyPortFactory::PtyPortFactory(const std::string& path, double timeoutScale, std::uint32_t baud)
-    : KorrCommsFactory(korr::String::fromUtf8(path), 0, baud, timeoutScale), baud_(baud)
+    : KorrCommsFactory(korr::String::fromUtf8(path), PortKind::Com, baud, timeoutScale), baud_(baud)
 {}
 
 std::unique_ptr<comms::Port> PtyPortFactory::createPort()

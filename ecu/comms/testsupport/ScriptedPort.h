@@ -42,7 +42,7 @@ struct FakePortState
     unsigned timeoutMs = 0;
     std::vector<unsigned> timeoutsSet;
     const char* type = "COM";
-    int kind = 0;
+    PortKind kind = PortKind::Com;
     std::uint32_t maxFrame = 0;
     bool batching = false;
     bool usb = false;
@@ -169,16 +169,16 @@ public:
         std::lock_guard g(s_->lock);
         return s_->timeoutMs;
     }
-    bool isUsbDevice() override { return s_->usb; }
-    bool supportsBatching() override
+    comms::PortTraits traits() const override
     {
         std::lock_guard g(s_->lock);
-        return s_->batching;
-    }
-    bool fastBlockTransfer() override
-    {
-        std::lock_guard g(s_->lock);
-        return s_->fastBlock;
+        return {.typeName = s_->type,
+                .kind = s_->kind,
+                .usbDevice = s_->usb,
+                .batching = s_->batching,
+                .fastBlockTransfer = s_->fastBlock,
+                .deviceValue = s_->deviceValue,
+                .maxFrameSize = s_->maxFrame};
     }
     bool canOpenInputStream(int type) override { return hasStreamOf(type, true); }
     bool canOpenOutputStream(int type) override { return hasStreamOf(type, false); }
@@ -200,11 +200,6 @@ public:
         }
         return make ? make(type) : nullptr;
     }
-    int deviceValue() override
-    {
-        std::lock_guard g(s_->lock);
-        return s_->deviceValue;
-    }
     std::uint32_t baudRate() override
     {
         std::lock_guard g(s_->lock);
@@ -216,9 +211,6 @@ public:
         s_->baud = rate;
         s_->baudChanges.push_back(rate);
     }
-    const char* typeName() override { return s_->type; }
-    int portKind() override { return s_->kind; }
-    std::uint32_t maxFrameSize() override { return s_->maxFrame; }
     void setMonitorChannel(std::uint16_t channel) override
     {
         std::lock_guard g(s_->lock);
@@ -257,7 +249,7 @@ private:
 class FakePortFactory : public KorrCommsFactory
 {
 public:
-    explicit FakePortFactory(std::shared_ptr<FakePortState> state, int kind = 0,
+    explicit FakePortFactory(std::shared_ptr<FakePortState> state, PortKind kind = PortKind::Com,
                              double multiplier = 1.0)
         : KorrCommsFactory(korr::String("FAKE1"), kind, 19200, multiplier), state(std::move(state))
     {}

@@ -53,7 +53,8 @@ TEST(DescriptionsTest, ElementsNameKindsAndObjects)
     EXPECT_EQ(vdf.logMapAt(0)->description(), "Lambda log");
     EXPECT_EQ(vdf.logMapTargetAt(0)->description(), "Lambda target");
     EXPECT_EQ(vdf.parameterTableAt(0)->description(), "Temperatures");
-    EXPECT_EQ(vdf.parameterAt(0)->text(1), vdf.parameterAt(0)->description());
+    EXPECT_EQ(vdf.parameterAt(0)->text(MetaObject::TextKind::Description),
+              vdf.parameterAt(0)->description());
     // Once per document.
     vdf.parameterAt(0)->setDescription("changed");
     EXPECT_TRUE(vdf.loadDescriptions());

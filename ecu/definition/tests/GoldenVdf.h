@@ -63,11 +63,11 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     vdf->writeMode = 2;
     vdf->logBufferSize = 512;
     vdf->calibrationNameSize = 16;
-    ProtocolSpec extended = protocolSpecForKind(1);
+    ProtocolSpec extended = protocolSpecForKind(ProtocolKind::KorrExtended);
     extended.readLength = 64;
     extended.writeLength = 32;
     vdf->setDefaultProtocol(extended);
-    vdf->setProtocolForPort("COM", protocolSpecForKind(0));
+    vdf->setProtocolForPort("COM", protocolSpecForKind(ProtocolKind::Korr13Bit));
     vdf->addTextRecord("BLOB_RW_SIZE");
     vdf->loggingSize = 65536;
     vdf->addSystemConstant({"HAS_EHL", "1"});
@@ -90,7 +90,7 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     Region* region = vdf->createRegion();
     region->setName("CAL");
     region->setRange(0x4000, 0x100);
-    region->setChecksum({0, 2, 0, 0x40FE});
+    region->setChecksum({Region::ChecksumKind::Sum, 2, 0, 0x40FE});
 
     vdf->createProfile()->setName("Race");
     Category* category = vdf->createCategory();

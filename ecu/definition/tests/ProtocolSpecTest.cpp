@@ -13,24 +13,25 @@ using namespace vellora;
 
 TEST(ProtocolSpecTest, BuiltInRecordsByKind)
 {
-    for (int kind : {-1, 0, 1, 2})
+    for (ProtocolKind kind : {ProtocolKind::Invalid, ProtocolKind::Korr13Bit,
+                              ProtocolKind::KorrExtended, ProtocolKind::Xcp})
         EXPECT_EQ(protocolKind(protocolSpecForKind(kind)), kind);
-    EXPECT_EQ(protocolSpecForKind(-1).readLength, 0u);
-    EXPECT_EQ(protocolSpecForKind(1).readLength, 2u);
+    EXPECT_EQ(protocolSpecForKind(ProtocolKind::Invalid).readLength, 0u);
+    EXPECT_EQ(protocolSpecForKind(ProtocolKind::KorrExtended).readLength, 2u);
     for (int kind : {3, -2, 100}) {
         try {
-            protocolSpecForKind(kind);
+            protocolSpecForKind(ProtocolKind(kind));
             FAIL() << kind;
         } catch (const InvalidProtocolException& e) {
             EXPECT_EQ(e.message(), "Invalid KorrComms Protocol");
         }
     }
-    EXPECT_EQ(protocolKind(ProtocolSpec{7, 1, 1, 1}), -1);
+    EXPECT_EQ(protocolKind(ProtocolSpec{ProtocolKind(7), 1, 1, 1}), ProtocolKind::Invalid);
 }
 
 TEST(ProtocolSpecTest, ArchiveFormKeepsKindAndLengths)
 {
-    ProtocolSpec protocolRecord = protocolSpecForKind(1);
+    ProtocolSpec protocolRecord = protocolSpecForKind(ProtocolKind::KorrExtended);
     protocolRecord.readLength = 64;
     protocolRecord.writeLength = 16;
     std::ostringstream out;

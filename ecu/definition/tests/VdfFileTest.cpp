@@ -62,11 +62,12 @@ TEST_P(VdfVersionFile, ReaderGivesTheSampleAndWritesItBack)
     EXPECT_EQ(vdf->fileVersion(), id);
     EXPECT_EQ(vdf->name(), "KX9ECU");
     EXPECT_EQ(vdf->version(), "1.02");
-    EXPECT_EQ(vdf->defaultProtocol().kind, 1);
+    EXPECT_EQ(vdf->defaultProtocol().kind, vellora::ProtocolKind::KorrExtended);
     EXPECT_EQ(vdf->defaultProtocol().readLength, 64u);
     EXPECT_EQ(vdf->writeMode, 2u);
     EXPECT_TRUE(vdf->newModifiers);
-    EXPECT_EQ(vdf->protocolSpecForPort("COM").kind, id >= 18 ? 0 : 1);
+    EXPECT_EQ(vdf->protocolSpecForPort("COM").kind,
+              id >= 18 ? vellora::ProtocolKind::Korr13Bit : vellora::ProtocolKind::KorrExtended);
     EXPECT_EQ(vdf->identity().stringValue("ModelBuildID").has_value(), id >= 26);
     EXPECT_EQ(vdf->description, id >= 24 ? "Sample definition" : "");
     EXPECT_EQ(vdf->findSystemConstant("HAS_EHL") != nullptr, id >= 20);

@@ -248,11 +248,11 @@ TEST(VdfTest, RegionKinds)
 TEST(VdfTest, ProtocolRecordsPerPort)
 {
     Vdf vdf;
-    EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 0);
-    vdf.setProtocolForPort("COM", protocolSpecForKind(1));
-    vdf.setProtocolForPort("Ethernet", protocolSpecForKind(-1));
-    EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, 1);
-    EXPECT_EQ(vdf.protocolSpecForPort("Ethernet").kind, 0);
+    EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, vellora::ProtocolKind::Korr13Bit);
+    vdf.setProtocolForPort("COM", protocolSpecForKind(ProtocolKind::KorrExtended));
+    vdf.setProtocolForPort("Ethernet", protocolSpecForKind(ProtocolKind::Invalid));
+    EXPECT_EQ(vdf.protocolSpecForPort("COM").kind, vellora::ProtocolKind::KorrExtended);
+    EXPECT_EQ(vdf.protocolSpecForPort("Ethernet").kind, vellora::ProtocolKind::Korr13Bit);
 }
 
 TEST(VdfTest, PaddedArgumentsPadOrCut)

@@ -13,6 +13,8 @@ using namespace vellora;
 
 namespace {
 
+using Mode = DataRequestListBuilder::SizeMode;
+
 // Records its calls; `then` may act on the registry from inside a call.
 struct Recorder
 {
@@ -121,39 +123,39 @@ TEST(DataListenerRegistry, BuildsRequestLists)
     } cases[] = {
         {"power-of-two merging",
          {listener(r, 0x10, 2), listener(r, 0x12, 2)},
-         {64, 0, 1, 1},
+         {64, 0, Mode::PowersOfTwo, 1},
          {{0x10, 4, 0, 3}}},
         {"six is no power of two",
          {listener(r, 0x10, 2), listener(r, 0x12, 2), listener(r, 0x14, 2)},
-         {64, 0, 1, 1},
+         {64, 0, Mode::PowersOfTwo, 1},
          {{0x14, 2, 0, 3}, {0x10, 4, 0, 3}}},
         {"without size mode six bytes merge",
          {listener(r, 0x10, 2), listener(r, 0x12, 2), listener(r, 0x14, 2)},
-         {64, 0, 0, 1},
+         {64, 0, Mode::Any, 1},
          {{0x10, 6, 0, 3}}},
         {"no merging",
          {listener(r, 0x10, 2), listener(r, 0x12, 2)},
-         {64, 0, 1, 0},
+         {64, 0, Mode::PowersOfTwo, 0},
          {{0x10, 2, 0, 3}, {0x12, 2, 0, 3}}},
         {"aligned and rounded up: four 64-byte requests",
          {listener(r, 0x1001, 200)},
-         {64, 2, 1, 0},
+         {64, 2, Mode::PowersOfTwo, 0},
          {{0x1000, 64, 0, 3}, {0x1040, 64, 0, 3}, {0x1080, 64, 0, 3}, {0x10C0, 64, 0, 3}}},
         {"classes do not merge and sort first",
          {listener(r, 0x10, 2, 12), listener(r, 0x12, 2, 5)},
-         {64, 0, 1, 1},
+         {64, 0, Mode::PowersOfTwo, 1},
          {{0x12, 2, 0, 5}, {0x10, 2, 0, 12}}},
         {"the smallest class of a group",
          {listener(r, 0x10, 2, 12), listener(r, 0x10, 4, 5)},
-         {64, 0, 0, 1},
+         {64, 0, Mode::Any, 1},
          {{0x10, 4, 0, 5}}},
         {"pages stay apart",
          {listener(r, 0x10, 2, 3, 0, 0), listener(r, 0x12, 2, 3, 0, 1)},
-         {64, 0, 0, 1},
+         {64, 0, Mode::Any, 1},
          {{0x10, 2, 0, 3}, {0x12, 2, 1, 3}}},
         {"a limit of 48 in size mode 1 is 32",
          {listener(r, 0x0, 40)},
-         {48, 0, 1, 0},
+         {48, 0, Mode::PowersOfTwo, 0},
          {{0x0, 32, 0, 3}, {0x20, 32, 0, 3}}},
     };
     for (const auto& c : cases) {
@@ -175,9 +177,9 @@ TEST(DataListenerRegistry, RefusesLimitsTheAlignmentDoesNotDivideAndZero)
     std::vector<DataReadRequest> out{{1, 2, 3, 4}};
     const std::vector<DataReadRequest> before = out;
     const DataRequestListBuilder refused[] = {
-        {48, 5, 0, 0}, // 48 is no multiple of 32
-        {0, 0, 0, 0},  // a limit of 0 would loop for ever
-        {1, 1, 0, 1},
+        {48, 5, Mode::Any, 0}, // 48 is no multiple of 32
+        {0, 0, Mode::Any, 0},  // a limit of 0 would loop for ever
+        {1, 1, Mode::Any, 1},
     };
     for (const auto& c : refused) {
         try {
@@ -189,8 +191,8 @@ TEST(DataListenerRegistry, RefusesLimitsTheAlignmentDoesNotDivideAndZero)
         }
         EXPECT_EQ(out, before);
     }
-    // 48 becomes 32 in size mode 1, which 32 divides.
-    registry.buildRequests(out, {48, 5, 1, 0});
+    // 48 becomes 32 with sizes that are powers of two, which 32 divides.
+    registry.buildRequests(out, {48, 5, Mode::PowersOfTwo, 0});
     EXPECT_EQ(out.size(), 1u);
 }
 

@@ -90,8 +90,9 @@ TEST(LogMapSettings, DefaultsAndLimits)
     EXPECT_EQ(m.maxPercentChange(), 50.0);
     EXPECT_EQ(m.maxNegativeAbsoluteChange(), 10.0);
     EXPECT_EQ(m.maxNegativePercentChange(), 50.0);
-    EXPECT_EQ(m.text(3).length(), 36u) << "a new UUID";
-    EXPECT_NE(LogMap().text(3), m.text(3));
+    EXPECT_EQ(m.text(MetaObject::TextKind::ClassText).length(), 36u) << "a new UUID";
+    EXPECT_NE(LogMap().text(MetaObject::TextKind::ClassText),
+              m.text(MetaObject::TextKind::ClassText));
 
     m.setSiteAccuracy(150);
     m.setRemoveTime(-5);
@@ -250,7 +251,8 @@ TEST_F(LogMapFixture, ObjectArchiveKeepsTheSettingsByName)
     in.beginElement(L"logmap");
     back->serialize(static_cast<korr::Archive&>(in));
     EXPECT_TRUE(back->isEqual(*m));
-    EXPECT_EQ(back->text(3), m->text(3));
+    EXPECT_EQ(back->text(MetaObject::TextKind::ClassText),
+              m->text(MetaObject::TextKind::ClassText));
     EXPECT_EQ(back->tertiaryParameterIndex(), -1);
     EXPECT_FALSE(back->isTertiaryEnabled());
 }

@@ -9,6 +9,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
@@ -99,8 +100,8 @@ TEST(VdfItemTest, DynamicNameFollowsTheSourceValue)
     EXPECT_EQ(table->displayName(), "table 1");
     f.cal.poke(0x10, {1});
     EXPECT_EQ(table->displayName(), "Idle");
-    EXPECT_EQ(table->text(0), "Idle");
-    EXPECT_EQ(table->text(4), "table 1");
+    EXPECT_EQ(table->text(MetaObject::TextKind::DisplayName), "Idle");
+    EXPECT_EQ(table->text(MetaObject::TextKind::Name), "table 1");
     // Found by its current display name.
     EXPECT_EQ(f.vdf.findTable("Idle"), table);
     f.cal.poke(0x10, {2});
@@ -160,12 +161,12 @@ TEST(MetaObjectTest, TextKindsAndRegisteredTypeNames)
     option->setName("gear");
     option->setDescription("the gear");
     option->setAttribute("_v", "3");
-    EXPECT_EQ(option->text(1), "the gear");
-    EXPECT_EQ(option->text(2), "vellora::Option");
-    EXPECT_EQ(option->text(5), "3");
-    EXPECT_EQ(option->text(9), "");
+    EXPECT_EQ(option->text(MetaObject::TextKind::Description), "the gear");
+    EXPECT_EQ(option->text(MetaObject::TextKind::TypeName), "vellora::Option");
+    EXPECT_EQ(option->text(MetaObject::TextKind::ValueAttribute), "3");
+    EXPECT_EQ(option->text(MetaObject::TextKind(9)), "");
     registerObjectTypeName(typeid(Option), "Option");
-    EXPECT_EQ(option->text(2), "Option");
+    EXPECT_EQ(option->text(MetaObject::TextKind::TypeName), "Option");
 }
 
 struct EcuObjectOnly : korr::Visitor, korr::VTarget<EcuObject>
@@ -597,6 +598,75 @@ TEST(ComTypeTest, SteppingValues)
     EXPECT_EQ(c.adjustRaw(Var::ofDouble(200.0), 10).toDouble(), 220.0);
     EXPECT_EQ(c.adjustRaw(Var::ofInt32(200), -5).payload(), 190u);
     EXPECT_TRUE(c.adjustRaw(Var(0x2010, T::CC16), 10).isIdentical(Var(0x2010, T::CC16)));
+}
+
+// Resource names of each kind as a letter and the number ("O5"), with a
+// record of the last kind asked.
+struct LetteredPinNames : PinNames
+{
+    explicit LetteredPinNames(char letter) : letter(letter) {}
+    korr::String textOf(std::int32_t id) const override
+    {
+        return korr::String(std::string(1, letter) + std::to_string(id));
+    }
+    std::int32_t idOf(const korr::String& text) const override
+    {
+        const std::string utf8 = text.toUtf8();
+        return utf8.size() > 1 && utf8[0] == letter ? std::stoi(utf8.substr(1)) : 0;
+    }
+    char letter;
+};
+
+PinNames& letteredPinNames(ICalibration&, PinKind kind)
+{
+    static LetteredPinNames names[] = {LetteredPinNames('S'), LetteredPinNames('P'),
+                                       LetteredPinNames('A'), LetteredPinNames('O')};
+    return names[int(kind)];
+}
+
+// The four input kinds show and read their values through the calibration's
+// pin names of their kind; without any, and for a text the names do not
+// know, the values are numbers.
+TEST(ComTypeTest, InputKindsNameTheirValuesThroughTheCalibrationsPinNames)
+{
+    Fixture f;
+    struct Case
+    {
+        const char* attribute;
+        const char* text;
+    };
+    const Case cases[] = {{"swt_in", "S5"}, {"pwm_sel", "P5"}, {"a2d_in", "A5"}, {"out_pin", "O5"}};
+    std::uint32_t address = 0x10;
+    std::vector<Option*> options;
+    for (const Case& c : cases) {
+        Option* o = f.vdf.createOption();
+        o->setName(c.attribute);
+        o->setDataType(10);
+        o->setAddress(address, 1);
+        o->setAttribute(c.attribute, "1");
+        f.cal.poke(address++, {5});
+        options.push_back(o);
+    }
+    f.vdf.objectsChanged();
+    for (Option* o : options) {
+        SCOPED_TRACE(o->name().toUtf8());
+        EXPECT_EQ(o->getText(0), "5");
+        bool ok = false;
+        EXPECT_TRUE(o->textToRaw("7", ok).isIdentical(Var::ofInt32(7)));
+    }
+
+    f.cal.attachment<PinNameSource>().lookup = &letteredPinNames;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        Option* o = options[i];
+        SCOPED_TRACE(o->name().toUtf8());
+        EXPECT_EQ(o->getText(0).toUtf8(), cases[i].text);
+        bool ok = false;
+        EXPECT_TRUE(o->textToRaw(cases[i].text, ok).isIdentical(Var::ofInt32(5)));
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(o->textToRaw("-7", ok).isIdentical(Var::ofInt32(-7)));
+        EXPECT_TRUE(o->setText(korr::String(std::string(1, cases[i].text[0]) + "9"), 0));
+        EXPECT_EQ(f.cal.peek(o->baseAddress(), 1)[0], 9);
+    }
 }
 
 // ---- Category ----

@@ -5,6 +5,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/CalibrationFactory.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "platform/zephrin5/Zephrin5.h"
@@ -69,6 +70,22 @@ struct StoreWriter
     ZP5_Session* session;
 };
 
+// Pin names that record the calibration they were asked for.
+struct RecordingPinNames : vellora::PinNames
+{
+    korr::String textOf(std::int32_t) const override { return "pin"; }
+    std::int32_t idOf(const korr::String&) const override { return 0; }
+};
+
+vellora::ICalibration* askedForPins = nullptr;
+
+vellora::PinNames& recordingPinNames(vellora::ICalibration& calibration, vellora::PinKind)
+{
+    static RecordingPinNames names;
+    askedForPins = &calibration;
+    return names;
+}
+
 struct ProfileSpaceFixture : ::testing::Test
 {
     ProfileSpaceFixture()
@@ -89,6 +106,8 @@ struct ProfileSpaceFixture : ::testing::Test
         vellora::setCalibrationFactory([this](const std::shared_ptr<vellora::Vdf>& v) {
             auto cal = std::make_shared<vellora::test::MemoryCalibration>(0, 16, v.get());
             cal->setRegionBlocks({8});
+            if (namedPins)
+                cal->attachment<vellora::PinNameSource>().lookup = &recordingPinNames;
             made = cal;
             return cal;
         });
@@ -102,6 +121,8 @@ struct ProfileSpaceFixture : ::testing::Test
     std::shared_ptr<vellora::Vdf> vdf;
     vellora::EcuIdentityList asked;
     std::weak_ptr<vellora::test::MemoryCalibration> made;
+    // Whether the calibrations made name their pins.
+    bool namedPins = false;
 };
 
 TEST_F(ProfileSpaceFixture, LoadsNameProfilesAndRegionData)
@@ -174,6 +195,26 @@ TEST_F(ProfileSpaceFixture, ForwardsOnlyWhileTheCalibrationLives)
     EXPECT_EQ(space.dataSize(), 0u);
     std::uint8_t byte = 0;
     EXPECT_FALSE(space.readBytes({0x4000, 1, 0}, &byte));
+}
+
+// The profile space names pins as the calibration it loaded does, asking
+// for its own names.
+TEST_F(ProfileSpaceFixture, NamesPinsAsTheLoadedCalibrationDoes)
+{
+    StoreWriter store;
+    store.identity("KX9", "1.02\0");
+    const korr::String path = store.save(dir / "p.cal");
+    ProfileSpace unnamed;
+    ASSERT_TRUE(unnamed.load(path));
+    EXPECT_EQ(vellora::pinNames(unnamed, vellora::PinKind::OutputPin), nullptr);
+
+    namedPins = true;
+    ProfileSpace space;
+    ASSERT_TRUE(space.load(path));
+    vellora::PinNames* names = vellora::pinNames(space, vellora::PinKind::OutputPin);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->textOf(5), "pin");
+    EXPECT_EQ(askedForPins, &space);
 }
 
 TEST_F(ProfileSpaceFixture, StoreImagesInMemoryLoadAsFilesDo)

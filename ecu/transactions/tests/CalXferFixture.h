@@ -37,7 +37,7 @@ inline std::shared_ptr<Vdf> makeDefinition(const std::string& version = "1.00")
     cal->setPresent(true);
     cal->setTailLength(4);
     Region::Checksum checksum;
-    checksum.kind = 0;
+    checksum.kind = Region::ChecksumKind::Sum;
     checksum.size = 2;
     checksum.byteOrder = 2;
     checksum.address = 0x403E;

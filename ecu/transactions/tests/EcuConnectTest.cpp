@@ -67,7 +67,7 @@ public:
 class FakePortFactory : public KorrCommsFactory
 {
 public:
-    FakePortFactory(const korr::String& name, int kind, std::uint32_t serial)
+    FakePortFactory(const korr::String& name, PortKind kind, std::uint32_t serial)
         : KorrCommsFactory(name, kind, 57600, 1.0, serial)
     {}
     std::unique_ptr<Comms> createComms(const CommsOwner&) override
@@ -451,7 +451,7 @@ TEST(EcuConnectTest, OpensThePortOfTheHostsFactory)
 {
     Bench b;
     b.engine().setStatus(0);
-    auto factory = std::make_shared<FakePortFactory>("COM3", 0, 0);
+    auto factory = std::make_shared<FakePortFactory>("COM3", PortKind::Com, 0);
     b.host.factory = factory;
     b.host.ecu()->setContinueWithoutUnlocking(true);
     b.host.ecu()->setSynchronised(true);
@@ -473,7 +473,7 @@ TEST(EcuConnectTest, OpensThePortOfTheHostsFactory)
     EXPECT_EQ(b.logs().front(), "log 0 Opening Connection on COM3...");
     EXPECT_FALSE(b.host.ecu()->continueWithoutUnlocking());
     EXPECT_FALSE(b.host.ecu()->synchronised());
-    EXPECT_EQ(b.host.ecu()->portKind(), 0);
+    EXPECT_EQ(b.host.ecu()->portKind(), PortKind::Com);
     ASSERT_EQ(b.host.identifications.size(), 1u);
     EXPECT_EQ(b.host.identifications[0].portKind, 0);
     // A serial port shows its hint.
@@ -493,7 +493,7 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
     });
     Bench b;
     b.engine().setStatus(0);
-    auto factory = std::make_shared<FakePortFactory>("ECU 1234", 7, 1234);
+    auto factory = std::make_shared<FakePortFactory>("ECU 1234", PortKind::Ethernet, 1234);
     b.host.factory = factory;
     auto* c = new EcuConnect(0);
     b.txn = c;

@@ -55,7 +55,7 @@ public:
 class KindPortFactory : public KorrCommsFactory
 {
 public:
-    explicit KindPortFactory(int kind) : KorrCommsFactory("port", kind, 57600, 1.0, 0) {}
+    explicit KindPortFactory(PortKind kind) : KorrCommsFactory("port", kind, 57600, 1.0, 0) {}
     std::unique_ptr<Comms> createComms(const CommsOwner&) override
     {
         auto engine = std::make_unique<FakeComms>();
@@ -101,7 +101,8 @@ std::shared_ptr<Vdf> makeDefinition(const std::vector<const char*>& constants,
 // calibration; the synchronise step is the fake one.
 struct Bench
 {
-    explicit Bench(std::shared_ptr<Vdf> vdf, int portKind = 7) : definition(std::move(vdf))
+    explicit Bench(std::shared_ptr<Vdf> vdf, PortKind portKind = PortKind::Ethernet)
+        : definition(std::move(vdf))
     {
         auto factory = std::make_shared<KindPortFactory>(portKind);
         host.ecu()->open(&host, factory);
@@ -268,12 +269,13 @@ TEST(EcuDownloadLogTest, RateIsRaisedOnlyOnSerialSimulatorAndFtdiPorts)
 {
     struct Case
     {
-        int portKind;
+        PortKind portKind;
         bool asked;
     };
-    for (const Case c : {Case{0, true}, Case{3, true}, Case{4, true}, Case{1, false},
-                         Case{7, false}}) {
-        SCOPED_TRACE(c.portKind);
+    for (const Case c :
+         {Case{PortKind::Com, true}, Case{PortKind::Simulator, true}, Case{PortKind::Ftdi, true},
+          Case{PortKind::Zsb, false}, Case{PortKind::Ethernet, false}}) {
+        SCOPED_TRACE(int(c.portKind));
         Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), c.portKind);
         auto* download = new EcuDownloadLog("/tmp/none.log");
         int asked = 0;
@@ -308,7 +310,7 @@ TEST(EcuDownloadLogTest, RateIsRaisedOnlyOnSerialSimulatorAndFtdiPorts)
 
 TEST(EcuDownloadLogTest, ChooserIsNotAskedWithoutTheRateObject)
 {
-    Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}, false, false), 0);
+    Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}, false, false), PortKind::Com);
     auto* download = new EcuDownloadLog("/tmp/none.log");
     int asked = 0;
     download->setChooseTransferRate([&](EcuDownloadLog::RateChoice&) { return ++asked, true; });
@@ -323,7 +325,7 @@ TEST(EcuDownloadLogTest, RateSwitchFailures)
 {
     {
         // The switch itself fails: nothing is downloaded.
-        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), 0);
+        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), PortKind::Com);
         auto* download = new EcuDownloadLog("/tmp/none.log");
         download->setChooseTransferRate([](EcuDownloadLog::RateChoice&) { return true; });
         b.engine->script("baud", {Reply(0x2000)});
@@ -335,7 +337,7 @@ TEST(EcuDownloadLogTest, RateSwitchFailures)
     }
     {
         // The download fails: the rate goes back without waiting.
-        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), 0);
+        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), PortKind::Com);
         auto* download = new EcuDownloadLog("/tmp/none.log");
         download->setChooseTransferRate([](EcuDownloadLog::RateChoice&) { return true; });
         b.engine->script("baud", {Reply(0)});
@@ -410,7 +412,7 @@ TEST(EcuDownloadLogTest, EraseQuestionAfterTheTransfer)
     };
     for (const Case c : {Case{1, 0, 2}, Case{2, ecuerror::kAbortedByUser, 1}, Case{0, 0, 1}}) {
         SCOPED_TRACE(c.answer);
-        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), 0);
+        Bench b(makeDefinition({"NO_LOG_DOWNLOAD_NRF_CHECK"}), PortKind::Com);
         auto* download = new EcuDownloadLog("/tmp/none.log");
         download->setChooseTransferRate([](EcuDownloadLog::RateChoice&) { return true; });
         int asked = 0;

@@ -85,7 +85,7 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EngineFixture f;
     ASSERT_NE(f.xcp, nullptr);
     EXPECT_EQ(f.xcp->factory(), f.factory);
-    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), 2);
+    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), vellora::ProtocolKind::Xcp);
     EXPECT_EQ(f.comms->status(), 0u);
     for (int i = 0; i < int(XcpComms::kStatusBlockSize); ++i)
         EXPECT_EQ(f.xcp->statusBlock()[i], 0);

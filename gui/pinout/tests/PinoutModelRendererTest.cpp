@@ -1,7 +1,7 @@
 #include "gui/pinout/PinoutModelRenderer.h"
 
-#include "ecu/objects/pins/PinoutModel.h"
-#include "ecu/objects/pins/tests/PinTestFixture.h"
+#include "ecu/pins/PinoutModel.h"
+#include "ecu/pins/tests/PinTestFixture.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGridCellRenderer.h"

@@ -1,6 +1,6 @@
 #include "gui/pinout/WireBandPainter.h"
 
-#include "ecu/objects/pins/PinoutModel.h"
+#include "ecu/pins/PinoutModel.h"
 
 #include <gtest/gtest.h>
 

@@ -38,9 +38,6 @@ struct Fixture
     Collecting parserReports;
     vellora::Vdf vdf;
     std::vector<Message> messages;
-    std::map<std::string, vellora::Enumeration*, std::less<>> enumerations;
-    std::map<std::string, const A2L::UNIT*, std::less<>> unitsByName;
-    std::map<std::string, korr::units::UnitRef, std::less<>> scalarNames;
     vellora::A2lConversions conversions;
 
     explicit Fixture(const std::string& body = std::string())
@@ -48,7 +45,6 @@ struct Fixture
                       [this](int code, const std::string& text, const A2L::Object* at) {
                           messages.push_back({code, text, at});
                       },
-                      {enumerations, unitsByName, scalarNames},
                       {[this](std::string_view n) { return module().COMPU_TAB.find(n); },
                        [this](std::string_view n) { return module().COMPU_VTAB.find(n); },
                        [this](std::string_view n) { return module().COMPU_VTAB_RANGE.find(n); }})
@@ -57,9 +53,7 @@ struct Fixture
                                  "\n/end MODULE\n/end PROJECT\n";
         file.document().setReporter(&parserReports);
         EXPECT_EQ(file.load("c.a2l", text.data(), text.size()), 0);
-        // A later UNIT of a name replaces an earlier one.
-        for (const A2L::UNIT& unit : module().UNIT)
-            unitsByName[std::string(unit.Name.value())] = &unit;
+        conversions.addUnits(module().UNIT);
     }
     A2L::MODULE& module() { return file.PROJECT->MODULE[0]; }
     const A2L::COMPU_METHOD& method(std::size_t i = 0) { return module().COMPU_METHOD[i]; }

@@ -11,7 +11,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/pins/tests/PinTestFixture.h"
 #include "ecu/values/DataTypes.h"
 #include "ecu/values/StoreItems.h"
 #include "testing/TestSupport.h"
@@ -26,7 +26,7 @@ struct Display
 {
     a2limporttest::CollectingReporter reporter;
     std::shared_ptr<vellora::Vdf> vdf;
-    std::unique_ptr<vellora::test::MemoryCalibration> cal;
+    std::unique_ptr<vellora::testing::ExtendedCalibration> cal;
 
     Display()
     {
@@ -36,7 +36,7 @@ struct Display
         vdf = vellora::importA2lFile(
             korr::String::fromUtf8(korr::testing::dataPath("display.a2l").string()), options);
         if (vdf) {
-            cal = std::make_unique<vellora::test::MemoryCalibration>(0x4000, 0x100, vdf.get());
+            cal = std::make_unique<vellora::testing::ExtendedCalibration>(0x4000, 0x100, vdf.get());
             vdf->attachCalibration(cal.get());
         }
     }

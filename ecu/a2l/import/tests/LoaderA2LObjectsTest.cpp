@@ -188,7 +188,7 @@ TEST(A2lImportMeasurements, FieldsOfAMeasurement)
     EXPECT_DOUBLE_EQ(lin->rawMaximum().value.toDouble(), 100.0);
     EXPECT_EQ(lin->unitRef(), korr::units::UnitRef("km", "distance"));
     // IF_DATA KORR BASE HEX: raw hexadecimal digits, no format.
-    EXPECT_EQ(lin->displayBase(), 1);
+    EXPECT_EQ(lin->displayBase(), vellora::ComType::DisplayBase::Hexadecimal);
     EXPECT_FALSE(lin->physicalDisplay());
     EXPECT_EQ(lin->displayFormat(), "");
     ASSERT_GE(lin->scalingSourceIndex(), 0);

@@ -114,7 +114,7 @@ TEST(A2lImportLoad, IdentityOfTheFile)
     EXPECT_EQ(vdf->name(), korr::String("mod"));
     EXPECT_EQ(vdf->version(), korr::String("MV"));
     EXPECT_EQ(vdf->filePath(), korr::String("dir/engine.a2l"));
-    EXPECT_EQ(vdf->defaultProtocol().kind, 2);
+    EXPECT_EQ(vdf->defaultProtocol().kind, vellora::ProtocolKind::Xcp);
     EXPECT_EQ(vdf->endianMode(), 1);
     EXPECT_TRUE(vdf->isFromA2l);
 }
@@ -497,8 +497,8 @@ TEST(A2lImportFrame, SourcePositionsNumberFilesInOrderMet)
     EXPECT_EQ(item.attribute(korr::String("_f")), korr::String("1,5"));
     loader.setSourcePosition(item, module.MEASUREMENT[1]);
     EXPECT_EQ(item.attribute(korr::String("_f")), korr::String("0,2"));
-    ASSERT_EQ(loader.sourceFiles.size(), 2u);
-    EXPECT_EQ(loader.sourceFiles[1], mainPath);
+    ASSERT_EQ(loader.sourceFiles().size(), 2u);
+    EXPECT_EQ(loader.sourceFiles()[1], mainPath);
 }
 
 TEST(A2lImportFrame, RegionsBuiltFromCharacteristics)
@@ -526,9 +526,9 @@ TEST(A2lImportFrame, RegionsBuiltFromCharacteristics)
     for (const Object& o : objects) {
         vellora::Parameter* p = vdf->createParameter();
         p->setAddress(o.address, o.size);
-        loader.characteristics[o.name] = p;
+        loader.characteristics()[o.name] = p;
     }
-    loader.characteristics["failed"] = nullptr;
+    loader.characteristics()["failed"] = nullptr;
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 4);
     const vellora::Region* built = vdf->regionAt(2);
@@ -558,7 +558,7 @@ TEST(A2lImportFrame, RegionNameCarriesTheExtension)
     vellora::Parameter* p = vdf->createParameter();
     p->setAddress(0xABCD0000u, 0x10);
     p->setPage(2);
-    loader.characteristics["x"] = p;
+    loader.characteristics()["x"] = p;
     loader.buildRegionsFromCharacteristics();
     ASSERT_EQ(vdf->regionCount(), 1);
     EXPECT_EQ(vdf->regionAt(0)->name(), korr::String("__rgn_00020000ABCD0000_16"));

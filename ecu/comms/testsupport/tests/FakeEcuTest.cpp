@@ -12,7 +12,7 @@ namespace {
 
 ProtocolSpec extendedSpec()
 {
-    ProtocolSpec s = protocolSpecForKind(1);
+    ProtocolSpec s = protocolSpecForKind(ProtocolKind::KorrExtended);
     s.readLength = s.writeLength = 64;
     return s;
 }

@@ -1,0 +1,37 @@
+#pragma once
+// vellora::A2lSourcePositions: the source files of one A2L import, numbered
+// in the order they are first met, and the property "_f" ("<file
+// index>,<line>") that traces an imported item to the first token of its A2L
+// object. The definition lists the files as its "_srcfiles" string list.
+// Single-threaded.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace A2L {
+class Object;
+} // namespace A2L
+
+namespace vellora {
+
+class Vdf;
+class VdfItem;
+
+class A2lSourcePositions
+{
+public:
+    // Sets "_f" from the object's first token.
+    void setSourcePosition(VdfItem& item, const A2L::Object& object);
+    // The index of the file, appending it when it is new.
+    int sourceFileIndex(const std::string& fileName);
+    // The files by index.
+    const std::vector<std::string>& sourceFiles() const { return sourceFiles_; }
+    // Adds the files, in index order, to the definition's "_srcfiles" list.
+    void addSourceFileList(Vdf& definition) const;
+
+private:
+    std::vector<std::string> sourceFiles_;
+    std::map<std::string, int, std::less<>> sourceFileIndexes_;
+};
+
+} // namespace vellora

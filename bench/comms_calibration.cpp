@@ -100,7 +100,7 @@ struct Rig
         identity[20] = on ? 0x91 : 0x00;
         engine->setIdentity(identity, EcuIdentity(), EcuIdentity());
     }
-    ~Rig() { engine->disconnect(1); }
+    ~Rig() { engine->disconnect(DisconnectMode::StopAndWait); }
 
     // Runs a request to its end; its code.
     EcuError run(RequestId id)

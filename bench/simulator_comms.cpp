@@ -163,7 +163,7 @@ struct Host
         }
         engine->onEcuDefinitionLoaded(&vdf);
     }
-    ~Host() { engine->disconnect(1); }
+    ~Host() { engine->disconnect(DisconnectMode::StopAndWait); }
 
     EcuError run(RequestId id)
     {

@@ -594,7 +594,7 @@ void EcuClearCal::onEeCommit(EcuError code)
 {
     if (resetCode == ecuerror::kSecured)
         if (IEcuMediator* h = host())
-            h->promptResetEcu(int(ecuerror::kSecured));
+            h->promptResetEcu(ResetPrompt::AfterSecuredClear);
     complete(code);
 }
 

@@ -379,7 +379,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     e->commsApi().onDefinitionLoaded(e->vdf());
     doneFlags_ |= kDoneIdentified;
     if (IEcuMediator* h = host())
-        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
     refreshEcu();
     e = ecu();
     if (!e) {
@@ -397,7 +397,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     }
     // The comms engine dropped the definition: a closed connection says
     // so itself.
-    if (e->commsApi().state() == 0)
+    if (e->commsApi().state() == CommsState::Closed)
         return;
     log(korr::translate("ECU was reset due to identity mismatch."), CommsMsgError);
     complete(ecuerror::kDefinitionFileError);
@@ -544,9 +544,9 @@ void EcuConnect::unlock()
         complete(ecuerror::kAbortedByUser);
         return;
     }
-    int action = 1;
+    PasswordPromptAction action = PasswordPromptAction::Cancel;
     const korr::String typed = h->promptPassword(connectReason_, action);
-    if (action == 2) {
+    if (action == PasswordPromptAction::DestroySecureCalibration) {
         Ecu* e = ecu();
         requestStep([e] { return e ? e->commsApi().destroySecureCalibration() : RequestId(0); },
                     [this](EcuError) {
@@ -557,13 +557,13 @@ void EcuConnect::unlock()
                     });
         return;
     }
-    if (action == 3) {
+    if (action == PasswordPromptAction::ContinueLocked) {
         if (Ecu* e = ecu())
             e->setContinueWithoutUnlocking(true);
         runChecks();
         return;
     }
-    if (!typed.empty() && action != 1) {
+    if (!typed.empty() && action != PasswordPromptAction::Cancel) {
         if (!tryPassword(typed))
             complete(ecuerror::kRequestNotCreated);
         return;

@@ -171,7 +171,7 @@ TEST_F(EndToEnd, SerialLineOnAPseudoTerminal)
     ScriptedRequest* after = submit({readCommand(0x11, 1)});
     ASSERT_TRUE(pumpUntil([&] { return after->results.size() == 1; }));
     EXPECT_EQ(after->data[0], Bytes{7});
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, 0u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(EndToEnd, CanOverUdpOnLoopback)
     EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
                                   "definition file.  Restricted to 4"));
     exchange(ecu);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 }
 
 TEST_F(EndToEnd, EthernetEcuOnLoopback)
@@ -269,7 +269,7 @@ TEST_F(EndToEnd, EthernetEcuOnLoopback)
     EXPECT_EQ(seen[0], (Bytes{0xFE, 0, 0, 0, 0, 0, 0, 0xFE}));
     EXPECT_EQ(seen[1][0], 0xFF);
     EXPECT_EQ(seen[1][3], 1);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 }
 
 // An engine made by the Ethernet factory follows the beacons of its own ECU,
@@ -312,7 +312,7 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
         for (const auto& r : sink->records())
             traced = traced || r.payload.find("moves to") != std::string::npos;
         EXPECT_TRUE(traced);
-        engine->disconnect(1);
+        engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
     ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
@@ -393,7 +393,7 @@ TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
                 EXPECT_EQ(m.level, CommsMsgInfo);
             }
         EXPECT_EQ(said, 1);
-        engine->disconnect(1);
+        engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
     ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());

@@ -346,14 +346,14 @@ TEST_F(KorrCommsTest, ConnectTwiceThrowsAndDisconnectReports)
         EXPECT_EQ(e.message(), "KorrComms::connect called on running instance");
     }
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, Comms::kStatusConnected);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, 0u);
     EXPECT_TRUE(client.hasMessage("Disconnecting..."));
     EXPECT_TRUE(client.hasMessage("Disconnected"));
     EXPECT_EQ(client.statuses.back(), std::make_pair(RequestId(0), ecuerror::kDisconnected));
     // And again.
     connectAndOpen();
-    engine->disconnect(0);
+    engine->disconnect(DisconnectMode::Stop);
     ASSERT_TRUE(pumpUntil([&] { return !(engine->status() & Comms::kStatusConnected); }));
 }
 
@@ -390,7 +390,7 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     engine->onEcuDefinitionLoaded(nullptr);
     EXPECT_EQ(engine->protocolSpec().kind, vellora::ProtocolKind::Korr13Bit);
     EXPECT_EQ(engine->status() & Comms::kStatusDefinition, 0u);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 
     state->maxFrame = 4;
     connectAndOpen();

@@ -372,7 +372,7 @@ TEST_F(LinkRequests, PasswordWritesRestartEightTimesThenFail)
 TEST_F(LinkRequests, NotSecurableEndsAtOnce)
 {
     start();
-    const RequestId id = engine->setPassword("ab");
+    const RequestId id = engine->writePassword("ab");
     EXPECT_EQ(waitFor(id), 0);
     EXPECT_TRUE(hasMessage(id, "ECU is not securable."));
     EXPECT_TRUE(writes().empty());

@@ -212,7 +212,7 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
         return 0;
     });
     start();
-    const RequestId id = engine->downloadUnsecureData(nullptr);
+    const RequestId id = engine->readUnsecureData(nullptr);
     EXPECT_EQ(waitFor(id), 0);
     EXPECT_EQ(calibration.byteAt(0x100), 0x11);
     EXPECT_EQ(calibration.byteAt(0x300), 0x33);
@@ -244,7 +244,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
         return 0;
     });
     start();
-    EXPECT_EQ(waitFor(engine->downloadUnsecureData(nullptr)), 0);
+    EXPECT_EQ(waitFor(engine->readUnsecureData(nullptr)), 0);
     struct Case
     {
         std::uint32_t address;

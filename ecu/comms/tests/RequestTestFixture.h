@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         if (engine)
-            engine->disconnect(1);
+            engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
         korr::testing::pumpEvents();
         registry.clear();

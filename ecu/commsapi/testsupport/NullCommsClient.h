@@ -22,6 +22,7 @@
 #include "ecu/commsapi/EcuError.h"
 #include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/PortKind.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -63,7 +64,7 @@ public:
     struct Identification
     {
         EcuIdentity identity;
-        int portKind;
+        PortKind portKind;
         std::uint32_t baudRate;
     };
 
@@ -116,12 +117,13 @@ public:
         check();
         return ++lastId;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t baudRate) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind,
+                      std::uint32_t baudRate) override
     {
         check();
         identifications.push_back({identity, portKind, baudRate});
     }
-    int requestIgnoreCorruptedLogBlocks() override
+    IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks() override
     {
         check();
         ++corruptedLogQuestions;
@@ -192,9 +194,8 @@ public:
         return out;
     }
 
-    // The answer to the corrupted-log question (0: not ignored), and how
-    // often it was asked.
-    int corruptedLogAnswer = 0;
+    // The answer to the corrupted-log question, and how often it was asked.
+    IgnoreCorruptBlocks corruptedLogAnswer = IgnoreCorruptBlocks::No;
     int corruptedLogQuestions = 0;
     // The last transaction id handed out.
     RequestId lastId = 0;

@@ -94,20 +94,20 @@ public:
             lookupFailure(int(lookups.size()));
         return found;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t rate) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind, std::uint32_t rate) override
     {
         FakeHost::onIdentified(identity, portKind, rate);
         if (dropDefinitionOnIdentified)
             ecu()->setDefinition(nullptr);
     }
-    korr::String promptPassword(int connectReason, int& action) override
+    korr::String promptPassword(int connectReason, PasswordPromptAction& action) override
     {
         FakeHost::promptPassword(connectReason, action);
         if (promptAnswers.empty())
             return korr::String();
         auto [answer, text] = promptAnswers.front();
         promptAnswers.pop_front();
-        action = answer;
+        action = PasswordPromptAction(answer);
         return korr::String::fromUtf8(text);
     }
     bool requestEngineStop() override
@@ -124,6 +124,7 @@ public:
     std::function<void(int)> lookupFailure;
     bool newer = false;
     bool dropDefinitionOnIdentified = false;
+    // The actions by their numbers.
     std::deque<std::pair<int, std::string>> promptAnswers;
     std::deque<bool> engineStopAnswers;
 };
@@ -475,7 +476,7 @@ TEST(EcuConnectTest, OpensThePortOfTheHostsFactory)
     EXPECT_FALSE(b.host.ecu()->synchronised());
     EXPECT_EQ(b.host.ecu()->portKind(), PortKind::Com);
     ASSERT_EQ(b.host.identifications.size(), 1u);
-    EXPECT_EQ(b.host.identifications[0].portKind, 0);
+    EXPECT_EQ(b.host.identifications[0].portKind, PortKind::Com);
     // A serial port shows its hint.
     EXPECT_EQ(hints, Strings{""});
 }

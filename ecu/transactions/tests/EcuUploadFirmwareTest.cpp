@@ -107,10 +107,10 @@ public:
         }
         return found;
     }
-    bool promptResetEcu(int kind) override
+    bool promptResetEcu(ResetPrompt kind) override
     {
         FakeHost::promptResetEcu(kind);
-        return kind == 2 ? resetAnswer : true;
+        return kind == ResetPrompt::AfterProgramming ? resetAnswer : true;
     }
 
     bool portClosesOnSwitch = false;
@@ -747,7 +747,7 @@ TEST_F(CoProTest, ResetToTheBootloaderThenSend)
     // The host hears of the reset at once, the identify comes 2 s later.
     ASSERT_EQ(host->identifications.size(), 1u);
     EXPECT_TRUE(host->identifications[0].identity.empty());
-    EXPECT_EQ(host->identifications[0].portKind, -1);
+    EXPECT_EQ(host->identifications[0].portKind, PortKind::None);
     advance(1999);
     EXPECT_EQ(engine().count("identify"), 0);
     advance(1);

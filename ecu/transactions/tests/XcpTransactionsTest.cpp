@@ -116,7 +116,7 @@ TEST(XcpTransactions, ConnectIdentifiesSelectsTheDefinitionAndReadsTheSerial)
     // The engine's report (with the factory's port word), then the
     // transaction's.
     ASSERT_EQ(b.host.identifications.size(), 2u);
-    EXPECT_EQ(b.host.identifications.front().portKind, XcpCommsFactory::kSelectedUdp);
+    EXPECT_EQ(int(b.host.identifications.front().portKind), XcpCommsFactory::kSelectedUdp);
     // The definition reached the engine: state bits 0 and 1.
     EXPECT_EQ(e->commsApi().statusWord() & 3u, 3u);
 }

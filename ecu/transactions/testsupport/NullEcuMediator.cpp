@@ -54,10 +54,10 @@ void NullEcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
     ecu_.setDefinition(definition.get());
 }
 
-korr::String NullEcuMediator::promptPassword(int connectReason, int& action)
+korr::String NullEcuMediator::promptPassword(int connectReason, PasswordPromptAction& action)
 {
     passwordPrompts.push_back(connectReason);
-    action = 1;
+    action = PasswordPromptAction::Cancel;
     return korr::String();
 }
 
@@ -73,9 +73,9 @@ bool NullEcuMediator::validateLogList()
     return logListValid;
 }
 
-bool NullEcuMediator::promptResetEcu(int kind)
+bool NullEcuMediator::promptResetEcu(ResetPrompt kind)
 {
-    resetPrompts.push_back(kind);
+    resetPrompts.push_back(int(kind));
     return true;
 }
 

@@ -48,12 +48,12 @@ public:
     void setVdf(const std::shared_ptr<Vdf>& definition) override;
     korr::String storedPassword() override { return password; }
     // Records the reason and cancels.
-    korr::String promptPassword(int connectReason, int& action) override;
+    korr::String promptPassword(int connectReason, PasswordPromptAction& action) override;
     bool requestEngineStop() override;
     bool validateLogList() override;
 
     // ---- Calibration transactions ----
-    bool promptResetEcu(int kind) override;
+    bool promptResetEcu(ResetPrompt kind) override;
     void onConnected(EcuError code) override { connected.push_back(code); }
     // Record the question and answer 17: a host without a user compares
     // nothing.
@@ -80,6 +80,7 @@ public:
     std::vector<int> passwordPrompts;
     int engineStopRequests = 0;
     int logListValidations = 0;
+    // The reasons of the reset prompts, as their numbers.
     std::vector<int> resetPrompts;
     std::vector<EcuError> connected;
     std::vector<bool> verifySilent;

@@ -147,7 +147,7 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     EXPECT_EQ(slave.memory(0x4010, 2), (Bytes{0x84, 0x03}));
     EXPECT_EQ(slave.memory(0x4034, 2), (Bytes{0xD3, 0x04}));
 
-    comms->disconnect(1);
+    comms->disconnect(vellora::DisconnectMode::StopAndWait);
     definition->attachCalibration(nullptr);
 }
 

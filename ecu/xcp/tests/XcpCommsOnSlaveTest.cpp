@@ -163,11 +163,11 @@ TEST(XcpCommsOnSlave, ConnectTwiceThenStopAndDisconnect)
     EXPECT_EQ(b.comms->status(), 3u);
 
     // Stopping only: the next delivery after the thread ended reports it.
-    b.comms->disconnect(0);
+    b.comms->disconnect(vellora::DisconnectMode::Stop);
     ASSERT_TRUE(pumpUntil([&] { return b.mediator.messageCount("Disconnected") == 1; }));
     EXPECT_EQ(b.comms->status(), 2u);
     EXPECT_EQ(b.mediator.statusesOf(0), std::vector<EcuError>{21});
-    b.comms->disconnect(1);
+    b.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_EQ(b.comms->status(), 0u);
     EXPECT_EQ(b.xcp->worker(), nullptr);
     EXPECT_EQ(b.mediator.messageCount("Disconnected"), 1);
@@ -176,7 +176,7 @@ TEST(XcpCommsOnSlave, ConnectTwiceThenStopAndDisconnect)
 
     // A new connection after the old one.
     ASSERT_TRUE(b.connect());
-    b.comms->disconnect(1);
+    b.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_EQ(b.mediator.messageCount("Disconnected"), 2);
 }
 
@@ -198,7 +198,7 @@ TEST(XcpCommsOnSlave, IdentifyReportsTheIdentity)
     ASSERT_FALSE(b.mediator.identifications.empty());
     EXPECT_EQ(b.mediator.identifications.back().identity.stringValue("XcpStationID").value_or(""),
               "ST9");
-    EXPECT_EQ(b.mediator.identifications.back().portKind, 14);
+    EXPECT_EQ(int(b.mediator.identifications.back().portKind), 14);
     EXPECT_EQ(b.comms->baseIdentity().stringValue("FileName").value_or(""), "ecu.a2l");
     // The finished request keeps no signal set.
     TransactionSignals out;
@@ -267,11 +267,11 @@ TEST(XcpCommsOnSlave, MemoryRequestsByCommandCode)
 
     // A raw command packet: GET_STATUS.
     const RequestId raw =
-        b.comms->writeMemory(memoryCommand(vellora::commscode::kRaw, 0, 1, Bytes{0xFD}));
+        b.comms->memoryRequest(memoryCommand(vellora::commscode::kRaw, 0, 1, Bytes{0xFD}));
     ASSERT_NE(raw, 0u);
     EXPECT_EQ(b.wait(raw), 0u);
     EXPECT_EQ(b.slave.count(0xFD) >= 1, true);
-    EXPECT_EQ(b.comms->writeMemory(memoryCommand(vellora::commscode::kPortCommand, 0, 4)), 0u);
+    EXPECT_EQ(b.comms->memoryRequest(memoryCommand(vellora::commscode::kPortCommand, 0, 4)), 0u);
     EXPECT_EQ(b.xcp->requestSignalCount(), 0u);
 }
 
@@ -436,7 +436,8 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
         path, R"({"firmware":[{"name":"app","file":"app.bin","address":8192}]})",
         {{"app.bin", app}});
     ASSERT_TRUE(b.connect());
-    const RequestId id = b.comms->uploadFirmware(korr::String::fromUtf8(path.string()), 0);
+    const RequestId id = b.comms->uploadFirmwareFile(korr::String::fromUtf8(path.string()),
+                                                     vellora::FirmwareTarget::MainProcessor);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(b.wait(id), 0u);
     EXPECT_EQ(b.slave.memory(0x2000, app.size()), app);
@@ -445,7 +446,8 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
 
     // A package that cannot be read ends the request, not the engine.
     const RequestId bad =
-        b.comms->uploadFirmware(korr::String::fromUtf8((dir / "missing.pgm").string()), 0);
+        b.comms->uploadFirmwareFile(korr::String::fromUtf8((dir / "missing.pgm").string()),
+                                    vellora::FirmwareTarget::MainProcessor);
     EXPECT_EQ(b.wait(bad), 45u);
 }
 
@@ -460,9 +462,9 @@ TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
     {
         Bench b;
         // Any other file needs a connection.
-        EXPECT_THROW(b.comms->openForRecovery(korr::String("image.pgm"), {}),
+        EXPECT_THROW(b.xcp->openForRecovery(korr::String("image.pgm"), {}),
                      korr::InternalException);
-        const RequestId id = b.comms->openForRecovery(
+        const RequestId id = b.xcp->openForRecovery(
             korr::String::fromUtf8((dir / "image.RPG").string()), {vellora::EcuIdentity()});
         ASSERT_NE(id, 0u);
         EXPECT_NE(b.xcp->worker(), nullptr);

@@ -46,7 +46,7 @@ std::vector<std::string> heard(const vellora::test::NullCommsClient& client)
         lines.push_back("memory " + std::to_string(r.id) + " kind " +
                         std::to_string(r.command.code) + " size " + std::to_string(r.command.size));
     for (const auto& i : client.identifications)
-        lines.push_back("identified port " + std::to_string(i.portKind) + " baud " +
+        lines.push_back("identified port " + std::to_string(int(i.portKind)) + " baud " +
                         std::to_string(i.baudRate));
     return lines;
 }
@@ -85,7 +85,7 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EngineFixture f;
     ASSERT_NE(f.xcp, nullptr);
     EXPECT_EQ(f.xcp->factory(), f.factory);
-    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), vellora::ProtocolKind::Xcp);
+    EXPECT_EQ(vellora::protocolKind(f.xcp->protocolSpec()), vellora::ProtocolKind::Xcp);
     EXPECT_EQ(f.comms->status(), 0u);
     for (int i = 0; i < int(XcpComms::kStatusBlockSize); ++i)
         EXPECT_EQ(f.xcp->statusBlock()[i], 0);
@@ -119,18 +119,23 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EXPECT_TRUE(f.mediator.flags.empty());
 
     // Controls without a worker do nothing; the rest of the interface is
-    // inert for XCP.
+    // inert for XCP, and of the capabilities it has recovery only (the comms
+    // API queues nothing for the others).
     f.comms->refreshLiveData();
     EXPECT_FALSE(f.xcp->rangesPending());
     f.comms->setMeasurementRate(20.0);
     f.comms->cancelRequest(5);
-    f.comms->disconnect(1);
-    EXPECT_EQ(f.comms->currentBaudRate(), 0u);
+    f.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_DOUBLE_EQ(f.comms->measurementRate(), 0.0);
     EXPECT_EQ(f.comms->maxPacketSize(), 0u);
     EXPECT_FALSE(f.comms->isStopping());
-    EXPECT_EQ(f.comms->readSecurityState(), 0u);
-    EXPECT_EQ(f.comms->downloadEcuLog(korr::String("x"), false), 0u);
+    EXPECT_EQ(f.comms->capability<vellora::CommsBaudControl>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsLinkTuning>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsSecurity>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsCalibrationStore>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsTransfers>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsEcuFiles>(), nullptr);
+    EXPECT_NE(f.comms->capability<vellora::CommsRecovery>(), nullptr);
     EXPECT_TRUE(heard(f.mediator).empty());
     EXPECT_EQ(f.mediator.lastId, 0u);
 }
@@ -153,7 +158,9 @@ TEST(XcpComms, APortThatCannotBeMadeIsNotConnected)
     EXPECT_EQ(comms->connect(), vellora::ecuerror::kInvalidPort);
     EXPECT_EQ(dynamic_cast<XcpComms*>(comms.get())->worker(), nullptr);
     EXPECT_EQ(comms->status(), 0u);
-    EXPECT_THROW(comms->openForRecovery(korr::String("a.rpg"), {}), korr::InternalException);
+    EXPECT_THROW(
+        comms->capability<vellora::CommsRecovery>()->openForRecovery(korr::String("a.rpg"), {}),
+        korr::InternalException);
     EXPECT_EQ(mediator.lastId, 0u);
 }
 

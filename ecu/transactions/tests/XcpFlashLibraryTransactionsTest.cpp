@@ -24,13 +24,6 @@ namespace vellora::txntest::flash_library_test {
 
 using korr::testing::pumpUntil;
 
-class FlashLibraryHost : public FakeHost
-{
-public:
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    std::shared_ptr<CommsFactory> factory;
-};
-
 struct FlashLibraryBench
 {
     FlashLibraryBench() : slave(options())
@@ -83,7 +76,7 @@ struct FlashLibraryBench
     korr::testing::TempDir dir;
     korr::String oldFolder;
     test::XcpTestSlave slave;
-    FlashLibraryHost host;
+    FakeHost host;
     ClientRecorder client;
 };
 

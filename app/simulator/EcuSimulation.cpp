@@ -279,6 +279,25 @@ std::uint64_t EcuSimulation::nowMs() const
     return clock();
 }
 
+void EcuSimulation::setSlowCommsPause(PauseFn pause)
+{
+    std::lock_guard guard(clockMutex_);
+    slowCommsPause_ = std::move(pause);
+}
+
+void EcuSimulation::slowCommsPause()
+{
+    PauseFn pause;
+    {
+        std::lock_guard guard(clockMutex_);
+        pause = slowCommsPause_;
+    }
+    if (pause)
+        pause(kSlowCommsMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
+}
+
 vellora::Vdf* EcuSimulation::definition() const
 {
     return definition_.get();
@@ -400,7 +419,7 @@ void EcuSimulation::idleStep()
     SimRequest request;
 
     if (slowComms_.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
+        slowCommsPause();
 
     // Waiting for the first byte of a request: nothing is owed to the host.
     setDeviceIdle(true);

@@ -255,11 +255,15 @@ public:
     bool isPlaying() const { return playback_.isPlaying(); }
     SimPlayback& playback() { return playback_; }
 
-    // ---- Clocks (settable for tests) ----
+    // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
     using ClockFn = std::function<std::uint64_t()>;
     void setClock(ClockFn clock);
     std::uint64_t nowMs() const;
+    // The slow-comms pause of `milliseconds` (kSlowCommsMs) at the start of
+    // an idle step; the default sleeps that long.
+    using PauseFn = std::function<void(unsigned milliseconds)>;
+    void setSlowCommsPause(PauseFn pause);
 
     // ---- Observers ----
     int state() const { return state_.load(); }
@@ -393,6 +397,8 @@ private:
     // The low bytes of the serial number, as many as its object holds, most
     // significant first, at the object's address.
     void writeSerialNumber();
+    // The slow-comms pause at the start of an idle step.
+    void slowCommsPause();
 
     // ================= State (declaration order of the engine) =========
     const int mode_;
@@ -437,6 +443,7 @@ private:
     korr::GuardedPtr<vellora::Vdf> definition_;
 
     ClockFn clock_;
+    PauseFn slowCommsPause_;
     mutable std::mutex clockMutex_;
 
     // The parts that own the rest of the state (after the lock they share).

@@ -195,7 +195,7 @@ TEST_F(BlockTransfersTest, CalibrationReadGoesInBlocksWhenTheEcuOffersThem)
     r->setRange(0x4000, 512);
     r->setKind(0);
     r->setPresent(true);
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     blocks->image.resize(512);
     for (std::size_t i = 0; i < blocks->image.size(); ++i)
         blocks->image[i] = std::uint8_t(i ^ 0x33);

@@ -49,7 +49,7 @@ protected:
 
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
-    FakeMediator client;
+    NullCommsClient client;
     Vdf vdf;
     std::unique_ptr<CommsApi> api = std::make_unique<CommsApi>(nullptr);
 };

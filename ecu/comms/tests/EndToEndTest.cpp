@@ -138,7 +138,7 @@ protected:
         EXPECT_EQ(ecu.ecu.memory[0x3003], 0x01);
     }
 
-    FakeMediator client;
+    NullCommsClient client;
     Vdf vdf;
     std::unique_ptr<KorrComms> engine;
 };

@@ -136,7 +136,7 @@ protected:
         return state->writes.size();
     }
 
-    FakeMediator client;
+    NullCommsClient client;
     SteppedTick tick;
     Vdf vdf;
     std::shared_ptr<FakePortState> state;

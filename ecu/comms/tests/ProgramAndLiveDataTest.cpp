@@ -200,7 +200,7 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
 {
     tick = steppingTick(50); // the idle polls between retries come at once
     vdf->addSystemConstant({"UNSECURE_PAGES", "1", "3"});
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     vdf->attachCalibration(&calibration);
     withEcu([](FakeEcu& ecu) {
         ecu.memory[0x100] = 0x11;
@@ -214,8 +214,8 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
     start();
     const RequestId id = engine->readUnsecureData(nullptr);
     EXPECT_EQ(waitFor(id), 0);
-    EXPECT_EQ(calibration.bytes[0x100], 0x11);
-    EXPECT_EQ(calibration.bytes[0x300], 0x33);
+    EXPECT_EQ(calibration.byteAt(0x100), 0x11);
+    EXPECT_EQ(calibration.byteAt(0x300), 0x33);
     bool said = false;
     for (const auto& m : client.messages)
         said = said || m.text == "Failed to read address 0x00000340, size 64";
@@ -236,7 +236,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
     scaleOnly->setOffsetOption(4000); // names no object: nothing to read
     value("unrelated", 0x530);
     value("log rate", 0x540);
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     vdf->attachCalibration(&calibration);
     withEcu([](FakeEcu& ecu) {
         for (std::uint32_t a : {0x500u, 0x510u, 0x511u, 0x520u, 0x530u, 0x540u})
@@ -255,7 +255,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(int(calibration.bytes[c.address]), int(c.expected));
+        EXPECT_EQ(int(calibration.byteAt(c.address)), int(c.expected));
     }
     vdf->attachCalibration(nullptr);
 }

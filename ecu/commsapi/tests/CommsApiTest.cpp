@@ -1,7 +1,7 @@
 #include "ecu/commsapi/CommsApi.h"
 
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/Vdf.h"
 
 #include <gtest/gtest.h>
@@ -167,21 +167,6 @@ private:
     std::vector<std::string>& log_;
 };
 
-class QuietMediator : public ICommsClient
-{
-public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId; }
-    RequestId lastId = 0;
-};
-
 class RecordingObserver : public DataListenerObserver
 {
 public:
@@ -218,7 +203,7 @@ protected:
 
     std::vector<std::string> log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
-    QuietMediator host;
+    test::NullCommsClient host;
     CommsApi api{nullptr};
     CoreComms* engine = nullptr;
 };
@@ -509,7 +494,7 @@ TEST(CommsApiOptions, TheEcuServicesReachEveryEngineAndPermitTheirRates)
     services->portOptions.hotplug = false;
     services->portOptions.permittedBaudRates = {CommsApi::kMediatorBaudRates.begin(),
                                                 CommsApi::kMediatorBaudRates.end()};
-    QuietMediator host;
+    test::NullCommsClient host;
     CommsApi api(services);
     EXPECT_EQ(&api.services(), services.get());
     EXPECT_FALSE(api.portOptions().hotplug);

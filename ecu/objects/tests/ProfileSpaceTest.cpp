@@ -1,12 +1,12 @@
 #include "ecu/objects/ProfileSpace.h"
 
-#include "MemoryCalibration.h"
 #include "core/foundation/paths/Paths.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "platform/zephrin5/Zephrin5.h"
 #include "testing/TestSupport.h"
 
@@ -103,7 +103,7 @@ struct ProfileSpaceFixture : ::testing::Test
             return std::shared_ptr<vellora::Vdf>();
         };
         factory = [this](const std::shared_ptr<vellora::Vdf>& v) {
-            auto cal = std::make_shared<vellora::testing::MemoryCalibration>(0, 16, v.get());
+            auto cal = std::make_shared<vellora::test::MemoryCalibration>(0, 16, v.get());
             cal->setRegionBlocks({8});
             if (namedPins)
                 cal->attachment<vellora::PinNameSource>().lookup = &recordingPinNames;
@@ -119,7 +119,7 @@ struct ProfileSpaceFixture : ::testing::Test
     korr::testing::TempDir dir;
     std::shared_ptr<vellora::Vdf> vdf;
     vellora::EcuIdentityList asked;
-    std::weak_ptr<vellora::testing::MemoryCalibration> made;
+    std::weak_ptr<vellora::test::MemoryCalibration> made;
     // Whether the calibrations made name their pins.
     bool namedPins = false;
 };

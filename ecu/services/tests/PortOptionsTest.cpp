@@ -1,37 +1,17 @@
 #include "ecu/services/PortOptions.h"
 
-#include "core/runtime/settings/Settings.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdint>
+#include <vector>
 
 using vellora::PortOptions;
 
-namespace {
-
-class MemorySettings : public korr::ISettings
-{
-public:
-    bool setValue(const korr::String& key, const korr::Variant& value) override
-    {
-        values[key] = value;
-        return true;
-    }
-    korr::Variant value(const korr::String& key, const korr::Variant& fallback) const override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? fallback : it->second;
-    }
-    void remove(const korr::String& key) override { values.erase(key); }
-    std::map<korr::String, korr::Variant> values;
-};
-
-} // namespace
-
 TEST(PortOptions, TheCommsSwitchesComeFromTheirSettingsWithTheirDefaults)
 {
-    MemorySettings settings;
+    korr::MemorySettings settings;
     PortOptions options;
     options.hotplug = false;
     options.highBaud = false;

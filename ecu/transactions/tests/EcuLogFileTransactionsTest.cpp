@@ -65,18 +65,6 @@ public:
     FakeComms* last = nullptr;
 };
 
-class LogHost : public FakeHost
-{
-public:
-    bool validateLogList() override
-    {
-        ++validations;
-        return logListValid;
-    }
-    bool logListValid = true;
-    int validations = 0;
-};
-
 // A definition with a calibration region, "TXBaudEx", "EHL Edit Enable"
 // (one byte at 0x300) and the named system constants.
 std::shared_ptr<Vdf> makeDefinition(const std::vector<const char*>& constants,
@@ -138,7 +126,7 @@ struct Bench
 
     std::shared_ptr<Vdf> definition;
     std::unique_ptr<Calibration> calibration;
-    LogHost host;
+    FakeHost host;
     FakeComms* engine = nullptr;
     ClientRecorder client;
     EcuTransactionPtr kept;
@@ -402,7 +390,7 @@ TEST(EcuDownloadLogTest, LoggingListIsValidatedOnlyOnAnUnsecuredEcu)
         b.engine->script("block", {Reply(0)});
         const bool started = b.start(new EcuDownloadLog("/tmp/none.log"));
         b.engine->pump();
-        EXPECT_EQ(b.host.validations, secured ? 0 : 1);
+        EXPECT_EQ(b.host.logListValidations, secured ? 0 : 1);
         EXPECT_EQ(started, secured);
         EXPECT_EQ(b.kept->resultCode(), secured ? 0u : ecuerror::kAbortedByUser);
         if (!secured) {

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the transaction tests: a scripted comms engine whose
 // requests finish through a main-thread queue that the test pumps, its
-// factory, a host that runs transactions as the ECU mediator does, and a
+// factory, the null mediator with that engine open on its ECU, and a
 // recorder of what a client hears on its signal set.
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/Comms.h"
@@ -11,6 +11,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/IEcuMediator.h"
+#include "ecu/transactions/testsupport/NullEcuMediator.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -300,98 +301,22 @@ public:
     EcuError connectCode = 0;
 };
 
-// Runs transactions as the ECU mediator does: keeps the active ones (with a
-// reference), reports 17 when a start fails, and records what it hears.
-class FakeHost : public IEcuMediator
+// The host of the transaction tests: the null mediator (it runs
+// transactions as the ECU mediator does and records what it hears) with a
+// scripted engine open on its ECU, its status word 0x03.
+class FakeHost : public test::NullEcuMediator
 {
 public:
-    struct Message
-    {
-        RequestId id;
-        korr::String text;
-        CommsMsgLevel level;
-    };
-
     // The host's ECU has the services (null: the defaults).
-    explicit FakeHost(EcuServicesPtr services = nullptr) : ecu_(std::move(services))
+    explicit FakeHost(EcuServicesPtr services = nullptr) : NullEcuMediator(std::move(services))
     {
-        auto factory = std::make_shared<FakeCommsFactory>();
-        ecu_.commsApi().open(this, factory);
-        engine = factory->last;
+        auto engines = std::make_shared<FakeCommsFactory>();
+        ecu()->commsApi().open(this, engines);
+        engine = engines->last;
         engine->setStatus(0x03);
     }
 
-    // ---- Host of the transactions ----
-    Ecu* ecu() override { return &ecu_; }
-    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
-    {
-        EcuTransactionPtr keep(transaction);
-        const bool started = transaction->start(this, signals);
-        if (started && transaction->isPending())
-            active.push_back(keep);
-        if (!started)
-            signals.completed->emit(ecuerror::kOperationFailed);
-        return started;
-    }
-    void transactionStarted(EcuTransaction* transaction) override
-    {
-        started.push_back(transaction);
-    }
-    void transactionComplete(EcuTransaction* transaction, EcuError code) override
-    {
-        completions.emplace_back(transaction, code);
-        forget(transaction);
-    }
-    void removeTransaction(EcuTransaction* transaction) override
-    {
-        removed.push_back(transaction);
-        forget(transaction);
-    }
-
-    // The factory of the selected port (none unless a test sets one).
-    std::shared_ptr<CommsFactory> commsFactory() override { return portFactory; }
-    std::shared_ptr<CommsFactory> portFactory;
-
-    // ---- Comms client ----
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) override
-    {
-        messages.push_back({id, text, level});
-    }
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId_; }
-
-    bool isActive(const EcuTransaction* t) const
-    {
-        return std::any_of(active.begin(), active.end(),
-                           [&](const EcuTransactionPtr& p) { return p.get() == t; });
-    }
-    int completionsOf(const EcuTransaction* t) const
-    {
-        return int(std::count_if(completions.begin(), completions.end(),
-                                 [&](const auto& c) { return c.first == t; }));
-    }
-
     FakeComms* engine = nullptr;
-    std::vector<EcuTransactionPtr> active;
-    std::vector<EcuTransaction*> started;
-    std::vector<std::pair<EcuTransaction*, EcuError>> completions;
-    std::vector<EcuTransaction*> removed;
-    std::vector<Message> messages;
-
-private:
-    void forget(EcuTransaction* transaction)
-    {
-        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
-    }
-
-    Ecu ecu_;
-    RequestId lastId_ = 0;
 };
 
 // What a client hears on its set, as lines: "failed 17", "completed 17",

@@ -24,14 +24,6 @@ namespace vellora::txntest::flash_library_test {
 
 using korr::testing::pumpUntil;
 
-class FlashLibraryHost : public FakeHost
-{
-public:
-    using FakeHost::FakeHost;
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    std::shared_ptr<CommsFactory> factory;
-};
-
 struct FlashLibraryBench
 {
     FlashLibraryBench() : slave(options()), host(services())
@@ -88,7 +80,7 @@ struct FlashLibraryBench
 
     korr::testing::TempDir dir;
     test::XcpTestSlave slave;
-    FlashLibraryHost host;
+    FakeHost host;
     ClientRecorder client;
 };
 

@@ -5,7 +5,6 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/ProfileSpace.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
@@ -46,20 +45,21 @@ std::shared_ptr<vellora::Vdf> fuzzDefinition()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Every identity is served, so that the whole store is read.
+std::unique_ptr<vellora::ProfileSpace> makeSpace()
 {
     static const std::shared_ptr<vellora::Vdf> vdf = fuzzDefinition();
-    // Every identity is served, so that the whole store is read.
-    vellora::setVdfLookupHook([](const vellora::EcuIdentityList&) { return vdf; });
-    vellora::setCalibrationFactory([](const std::shared_ptr<vellora::Vdf>& v) {
-        return std::make_shared<FuzzCalibration>(v.get());
-    });
-    return 0;
+    return std::make_unique<vellora::ProfileSpace>(
+        [](const vellora::EcuIdentityList&) { return vdf; },
+        [](const std::shared_ptr<vellora::Vdf>& v) {
+            return std::make_shared<FuzzCalibration>(v.get());
+        });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    vellora::ProfileSpace space;
+    std::unique_ptr<vellora::ProfileSpace> owned = makeSpace();
+    vellora::ProfileSpace& space = *owned;
     if (space.loadImage(data, size, "fuzz.cal")) {
         for (std::int32_t index : space.profiles())
             if (index < -1 || index > 1)

@@ -242,6 +242,18 @@ EcuSimulation::EcuSimulation(int mode)
     connectIspSlots();
 }
 
+vellora::EcuServicesPtr EcuSimulation::services() const
+{
+    std::lock_guard guard(servicesMutex_);
+    return services_;
+}
+
+void EcuSimulation::setServices(vellora::EcuServicesPtr services)
+{
+    std::lock_guard guard(servicesMutex_);
+    services_ = vellora::servicesOrDefaults(services);
+}
+
 EcuSimulation::~EcuSimulation()
 {
     stop();
@@ -774,7 +786,7 @@ void EcuSimulation::loadCalibration(const korr::String& path)
         auto holder = std::make_shared<vellora::Vdf>(*definition);
         std::vector<korr::String> warnings;
         std::unique_ptr<vellora::Calibration> file =
-            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings, services());
         if (!file || !file->vdf())
             return;
         std::lock_guard guard(lock_);

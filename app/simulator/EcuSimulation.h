@@ -45,6 +45,7 @@
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortAdapter.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <atomic>
@@ -138,6 +139,14 @@ public:
     ~EcuSimulation() override;
 
     int mode() const { return mode_; }
+
+    // ---- ECU services ----
+    // The ECU services of the program the simulator runs in (the defaults
+    // until set): the definition lookup that in-system programming and
+    // calibration loading use, the key of the engine history log it serves.
+    // Any thread.
+    vellora::EcuServicesPtr services() const;
+    void setServices(vellora::EcuServicesPtr services);
 
     // ---- Thread ----
     // Stops and joins a running thread; in Ethernet mode recreates the
@@ -412,6 +421,8 @@ private:
     std::atomic<std::uint32_t> currentBaud_{0};
 
     mutable std::recursive_mutex lock_;
+    mutable std::mutex servicesMutex_;
+    vellora::EcuServicesPtr services_ = vellora::EcuServices::defaults();
 
     korr::String portKindName_;
     // portKindName_ as the port's type name (narrow text).

@@ -6,7 +6,6 @@
 #include "ecu/comms/BlockXferHandler.h"
 #include "ecu/comms/FileXferInputStream.h"
 #include "ecu/comms/FileXferOutputStream.h"
-#include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/KorrComms.h"
 
 #include <cstdio>
@@ -440,21 +439,17 @@ private:
     std::unique_ptr<BlockXferHandlerBase> handler_;
 };
 
-// The extended identity is a file download of port file type 9 (code 35).
-[[maybe_unused]] const bool extendedIdentityInstalled = [] {
-    IdentifyRequest::setExtendedIdentityHandlerMaker(
-        [](KorrCommsRequest& owner,
-           std::shared_ptr<std::vector<std::uint8_t>> sink) -> std::unique_ptr<Request> {
-            auto stream = std::make_unique<VectorXferStream>(std::move(sink));
-            auto handler =
-                BlockXferRequest::createHandler(owner.engine(), 35, 9, 0, stream.get(), 0, 0);
-            if (!handler)
-                return nullptr;
-            return std::make_unique<HandlerAsRequest>(owner, std::move(stream), std::move(handler));
-        });
-    return true;
-}();
-
 } // namespace
+
+// The extended identity is a file download of port file type 9 (code 35).
+std::unique_ptr<Request> makeExtendedIdentityDownload(
+    KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)
+{
+    auto stream = std::make_unique<VectorXferStream>(std::move(sink));
+    auto handler = BlockXferRequest::createHandler(owner.engine(), 35, 9, 0, stream.get(), 0, 0);
+    if (!handler)
+        return nullptr;
+    return std::make_unique<HandlerAsRequest>(owner, std::move(stream), std::move(handler));
+}
 
 } // namespace vellora::comms

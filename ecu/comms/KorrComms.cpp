@@ -11,7 +11,6 @@
 #include "ecu/comms/PctlRequest.h"
 #include "ecu/comms/WriteCache.h"
 #include "ecu/commsapi/ICommsClient.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
@@ -27,7 +26,9 @@ constexpr std::size_t kDeliveriesPerCall = 1026;
 // ---- Construction and destruction ----
 
 KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory)
-    : client_(owner.client), registry_(owner.registry), factory_(std::move(factory)),
+    : client_(owner.client), registry_(owner.registry),
+      services_(servicesOrDefaults(owner.services)), factory_(std::move(factory)),
+      extendedIdentityMaker_(&makeExtendedIdentityDownload),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
       protocolSpec_(gateway_.protocolSpec()), queues_(locks_, throttle_), notifier_(locks_)
 {
@@ -38,7 +39,7 @@ KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> 
     sender_ = std::make_unique<KorrCommsSender>(locks_, gateway_, queues_, *keepAlive_);
     thread_ = std::make_unique<KorrCommsThread>(KorrCommsThread::Parts{
         locks_, gateway_, queues_, *sender_, notifier_, throttle_, *keepAlive_, liveData_.get(),
-        *factory_, definitionLoaded_, liveDataEnabled_, initialBaud_});
+        *factory_, services_->portOptions, definitionLoaded_, liveDataEnabled_, initialBaud_});
 
     korr::logging::logInfo("KorrComms::KorrComms");
 
@@ -542,7 +543,7 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == PortKind::Ethernet;
+        const bool retrying = portOptions().hotplug || factory_->portKind() == PortKind::Ethernet;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)

@@ -55,6 +55,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +82,12 @@ public:
     ~KorrComms() override;
     KorrComms(const KorrComms&) = delete;
     KorrComms& operator=(const KorrComms&) = delete;
+
+    // The ECU services of the owner (the defaults when it gave none); the
+    // thread reads the comms switches and the baud search the permitted
+    // rates.
+    const EcuServices& services() const { return *services_; }
+    const PortOptions& portOptions() const { return services_->portOptions; }
 
     // ---- vellora::Comms ----
     // Starts the thread, which opens the port. korr::InternalException when
@@ -238,6 +245,17 @@ public:
     // The gateway; only while no thread runs, or from the engine's thread.
     Gateway& gateway() { return gateway_; }
 
+    // Makes the request that downloads the extended identity into `sink`
+    // while identifying (null: none); makeExtendedIdentityDownload unless
+    // another is set before identify.
+    using ExtendedIdentityMaker = std::function<std::unique_ptr<Request>(
+        KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
+    void setExtendedIdentityMaker(ExtendedIdentityMaker maker)
+    {
+        extendedIdentityMaker_ = std::move(maker);
+    }
+    const ExtendedIdentityMaker& extendedIdentityMaker() const { return extendedIdentityMaker_; }
+
     // The millisecond tick (32 bits, wrapping) that spaces the idle poll and
     // times the limits of requests: the system's timer unless another tick
     // is set before connect. Read on the engine's thread and the main thread.
@@ -268,7 +286,9 @@ private:
     // Owner and factory.
     ICommsClient* client_;
     DataListenerRegistry* registry_;
+    EcuServicesPtr services_;
     std::shared_ptr<KorrCommsFactory> factory_;
+    ExtendedIdentityMaker extendedIdentityMaker_;
 
     KorrCommsLocks locks_;
     Gateway gateway_;

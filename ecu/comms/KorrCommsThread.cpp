@@ -11,7 +11,6 @@
 #include "ecu/comms/KorrCommsLocks.h"
 #include "ecu/comms/KorrCommsNotifier.h"
 #include "ecu/comms/KorrCommsSender.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/PacingTimer.h"
 
@@ -32,7 +31,8 @@ constexpr std::size_t kLiveDataFills = 16;
 KorrCommsThread::KorrCommsThread(const Parts& parts)
     : locks_(parts.locks), gateway_(parts.gateway), queues_(parts.queues), sender_(parts.sender),
       notifier_(parts.notifier), throttle_(parts.throttle), keepAlive_(parts.keepAlive),
-      liveData_(parts.liveData), factory_(parts.factory), definitionLoaded_(parts.definitionLoaded),
+      liveData_(parts.liveData), factory_(parts.factory), portOptions_(parts.portOptions),
+      definitionLoaded_(parts.definitionLoaded),
       liveDataEnabled_(parts.liveDataEnabled), initialBaud_(parts.initialBaud),
       lastSuccess_(std::chrono::steady_clock::now()), tick_(&korr::platform::timeGetTime)
 {
@@ -217,7 +217,7 @@ bool KorrCommsThread::initialOpenPort()
         event.first = first;
         event.text = gateway_.portName();
         notifier_.post(std::move(event));
-        if (first && !PortOptions::hotplug() && factory_.portKind() != PortKind::Ethernet)
+        if (first && !portOptions_.hotplug && factory_.portKind() != PortKind::Ethernet)
             return false;
         first = false;
     }
@@ -251,7 +251,7 @@ void KorrCommsThread::hotplug(korr::DeviceNotifier* notifier)
             addressCheck();
         return;
     }
-    if (!PortOptions::hotplug())
+    if (!portOptions_.hotplug)
         return;
     if (deviceChanged_.load() && failures == 0)
         deviceChanged_.store(false); // a change while the link works is ignored
@@ -360,7 +360,7 @@ void KorrCommsThread::backPressure()
         std::lock_guard guard(locks_.queue);
         done = queues_.queue(CommsQueue::Done).count();
     }
-    if (throttle_.onLoop(done, PortOptions::commsThrottling()))
+    if (throttle_.onLoop(done, portOptions_.commsThrottling))
         waitForMainThread();
 }
 
@@ -379,7 +379,7 @@ void KorrCommsThread::waitForMainThread()
 
 void KorrCommsThread::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTimer& timer)
 {
-    const bool throttling = PortOptions::commsThrottling();
+    const bool throttling = portOptions_.commsThrottling;
     const int level = throttle_.level();
     if (throttling && level > 0)
         timer.arm(std::int64_t(level) * 5000);

@@ -28,6 +28,7 @@
 #include "ecu/commsapi/Operation.h"
 #include "ecu/commsapi/PortKind.h"
 #include "ecu/memory/EcuDataRef.h"
+#include "ecu/services/PortOptions.h"
 #include "ecu/values/RawField.h"
 
 #include <atomic>
@@ -76,6 +77,8 @@ public:
         // Null without a data listener registry.
         DataListenerHandler* liveData;
         const KorrCommsFactory& factory;
+        // The comms switches of the engine's services.
+        const PortOptions& portOptions;
         // The engine's flags: a definition is loaded (the thread clears it
         // when it ends), live data is served.
         std::atomic<bool>& definitionLoaded;
@@ -172,6 +175,7 @@ private:
     ComokRequest& keepAlive_;
     DataListenerHandler* liveData_;
     const KorrCommsFactory& factory_;
+    const PortOptions& portOptions_;
     std::atomic<bool>& definitionLoaded_;
     const std::atomic<bool>& liveDataEnabled_;
     const std::atomic<std::uint32_t>& initialBaud_;

@@ -2,7 +2,6 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,7 +36,7 @@ CommsState commsStateOf(std::uint32_t status)
 
 } // namespace
 
-CommsApi::CommsApi()
+CommsApi::CommsApi(EcuServicesPtr services) : services_(servicesOrDefaults(services))
 {
     std::lock_guard g(gCommsApiInstancesLock);
     commsApiInstances().push_back(this);
@@ -59,39 +58,11 @@ CommsApi::~CommsApi()
     observers_.clear();
 }
 
-// ---- Process-wide options ----
+// ---- The ECU services and the registry's flags ----
 
-bool CommsApi::hotplug()
+bool CommsApi::isBaudRatePermitted(std::uint32_t rate) const
 {
-    return PortOptions::hotplug();
-}
-void CommsApi::setHotplug(bool on)
-{
-    PortOptions::setHotplug(on);
-}
-bool CommsApi::highBaud()
-{
-    return PortOptions::highBaud();
-}
-void CommsApi::setHighBaud(bool on)
-{
-    PortOptions::setHighBaud(on);
-}
-bool CommsApi::highBaudOnCom()
-{
-    return PortOptions::highBaudOnCom();
-}
-void CommsApi::setHighBaudOnCom(bool on)
-{
-    PortOptions::setHighBaudOnCom(on);
-}
-bool CommsApi::commsThrottling()
-{
-    return PortOptions::commsThrottling();
-}
-void CommsApi::setCommsThrottling(bool on)
-{
-    PortOptions::setCommsThrottling(on);
+    return portOptions().isBaudRatePermitted(rate);
 }
 
 bool CommsApi::dataListenersChangedFlag()
@@ -109,22 +80,6 @@ bool CommsApi::notificationPending()
 bool CommsApi::setNotificationPending(bool on)
 {
     return gCommsApiNotificationPending.exchange(on);
-}
-
-// The identify request's baud search reads the same list (PortOptions), so
-// there is one store.
-void CommsApi::setPermittedBaudRates(std::vector<std::uint32_t> rates)
-{
-    PortOptions::setPermittedBaudRates(std::move(rates));
-}
-std::vector<std::uint32_t> CommsApi::permittedBaudRates()
-{
-    return PortOptions::permittedBaudRates();
-}
-bool CommsApi::isBaudRatePermitted(std::uint32_t rate)
-{
-    const std::vector<std::uint32_t> rates = permittedBaudRates();
-    return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
 
 std::vector<CommsApi*> CommsApi::instances()
@@ -152,7 +107,7 @@ void CommsApi::createProtocol(ICommsClient* client, const std::shared_ptr<CommsF
     owner_ = nullptr;
     std::unique_ptr<Comms> created;
     if (factory)
-        created = factory->createComms(CommsOwner{client, &dataListeners_});
+        created = factory->createComms(CommsOwner{client, &dataListeners_, services_});
     if (!created)
         throw korr::InternalException(korr::translate("Could not create comms protocol layer"));
     protocol_ = std::move(created);

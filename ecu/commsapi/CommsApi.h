@@ -4,7 +4,8 @@
 // opened), forwards every ECU-facing operation to it (to the engine's core or
 // to the capability that holds the operation), keeps the registry of
 // live-data listeners of the connection with the observers that hear of its
-// changes, and holds the process-wide comms options.
+// changes, and hands the ECU services it was made with (the comms switches
+// and permitted baud rates among them) to every engine it makes.
 //
 // Queries and controls never throw: without an engine, or without the
 // capability they need, they answer false, 0 or an empty value and do
@@ -13,8 +14,8 @@
 // korr::InternalException "Comms protocol layer not created" without an
 // engine.
 //
-// Main thread only. The process-wide options are atomics because the
-// engine's thread reads them.
+// Main thread only. The two process-wide flags of the live-data registry
+// are atomics.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/Comms.h"
@@ -23,6 +24,7 @@
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <cstdint>
@@ -71,32 +73,26 @@ public:
     // The measurement rate a new CommsApi gives its engines.
     static constexpr std::uint32_t kDefaultMeasurementRate = 10;
 
-    CommsApi();
+    // The services of the ECU it serves (null: the defaults).
+    explicit CommsApi(EcuServicesPtr services);
     virtual ~CommsApi();
     CommsApi(const CommsApi&) = delete;
     CommsApi& operator=(const CommsApi&) = delete;
 
-    // ---- Process-wide options ("port/hotplug", "port/high_baud",
-    // "port/high_baud_on_com", "port/comms_throttling"; the settings load
-    // them) ----
-    static bool hotplug();
-    static void setHotplug(bool on);
-    static bool highBaud();
-    static void setHighBaud(bool on);
-    static bool highBaudOnCom();
-    static void setHighBaudOnCom(bool on);
-    static bool commsThrottling();
-    static void setCommsThrottling(bool on);
+    // ---- The ECU services: the comms switches ("port/hotplug",
+    // "port/high_baud", "port/high_baud_on_com", "port/comms_throttling")
+    // and the permitted baud rates among them ----
+    const EcuServices& services() const { return *services_; }
+    const EcuServicesPtr& servicesPtr() const { return services_; }
+    const PortOptions& portOptions() const { return services_->portOptions; }
+    // True when the permitted baud rates are empty or hold the rate.
+    bool isBaudRatePermitted(std::uint32_t rate) const;
     // The live-data registry changed / a notification of it is pending.
     // Each setter answers the previous value.
     static bool dataListenersChangedFlag();
     static bool setDataListenersChangedFlag(bool on);
     static bool notificationPending();
     static bool setNotificationPending(bool on);
-    // The permitted baud rates (empty: every rate is permitted).
-    static void setPermittedBaudRates(std::vector<std::uint32_t> rates);
-    static std::vector<std::uint32_t> permittedBaudRates();
-    static bool isBaudRatePermitted(std::uint32_t rate);
     // The live comms APIs of the process, oldest first.
     static std::vector<CommsApi*> instances();
 
@@ -236,6 +232,7 @@ private:
         return requireProtocol().capability<Capability>();
     }
 
+    EcuServicesPtr services_;
     std::unique_ptr<Comms> protocol_;
     DataListenerRegistry dataListeners_;
     std::vector<DataListenerObserver*> observers_;

@@ -20,7 +20,7 @@ bool EcuSingleRequestTransaction::runRequest(const std::function<RequestId()>& q
 {
     if (needsSynchronise())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     connectRequestSignals();
     connectGuarded(*requestSignals().completed,
                    [this, successText](EcuError code) { onRequestDone(code, successText); });

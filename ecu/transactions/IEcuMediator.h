@@ -68,8 +68,8 @@ public:
     // Forgets an active transaction without completing it (it handed
     // itself to a sub-transaction).
     virtual void removeTransaction(EcuTransaction* transaction) {}
-    // The installed definition for the identities: by default the
-    // definition model's process-wide lookup.
+    // The installed definition for the identities: by default the lookup
+    // of the ECU's services (none without an ECU).
     virtual std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities);
 
     // ---- What connecting asks of the host (each default answers as a

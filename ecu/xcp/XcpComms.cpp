@@ -506,8 +506,10 @@ RequestId XcpComms::queueFirmware(const korr::String& path, const EcuIdentity& i
             notifyMainThread();
         }
         const RequestId id = beginRequest();
-        return queueRequest(
-            std::make_unique<XcpRequestDurazuFlash>(worker_->core(), id, path, identity, mode), id);
+        return queueRequest(std::make_unique<XcpRequestDurazuFlash>(
+                                worker_->core(), id, path, identity, mode,
+                                DurazuFlashDll::folder(*servicesOrDefaults(owner_.services))),
+                            id);
     }
     requireWorker();
     const RequestId id = beginRequest();

@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<FakePortFactory> factory;
     NullCommsClient client;
     Vdf vdf;
-    std::unique_ptr<CommsApi> api = std::make_unique<CommsApi>();
+    std::unique_ptr<CommsApi> api = std::make_unique<CommsApi>(nullptr);
 };
 
 } // namespace commsapienginetest

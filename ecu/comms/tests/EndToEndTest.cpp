@@ -280,10 +280,10 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(options);
     {
-        // Shares the engine's discovery service; tells where beacons go.
-        ZEthernetBroadcastListener witness;
+        // Starts the discovery service the engine shares; tells where beacons
+        // go.
+        ZEthernetBroadcastListener witness(options);
         std::vector<ZEthernetBroadcast> heard;
         witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
         vellora::test::ZEthernetEcuOptions ecuOptions;
@@ -315,7 +315,6 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
         engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 }
 
@@ -328,9 +327,8 @@ TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(options);
     {
-        ZEthernetBroadcastListener witness;
+        ZEthernetBroadcastListener witness(options);
         std::vector<ZEthernetBroadcast> heard;
         witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
         vellora::test::ZEthernetEcuOptions ecuOptions;
@@ -396,6 +394,5 @@ TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
         engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 }

@@ -1,6 +1,5 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 
@@ -85,27 +84,23 @@ private:
 class KorrCommsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
-        make();
-    }
+    void SetUp() override { make(); }
     void TearDown() override
     {
         engine.reset();
         korr::testing::pumpEvents();
         EXPECT_EQ(client.offThreadCalls.load(), 0) << "the client was called off the main thread";
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
     }
 
-    void make(PortKind kind = PortKind::Com)
+    // A new engine on a new port of the kind, with the comms switches.
+    void make(PortKind kind = PortKind::Com, const PortOptions& options = PortOptions())
     {
         engine.reset();
         state = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(state, kind);
-        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr}, factory);
+        auto services = std::make_shared<EcuServices>();
+        services->portOptions = options;
+        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr, services}, factory);
         engine->gateway().setBaudSettleTime(0);
     }
 
@@ -439,7 +434,9 @@ TEST_F(KorrCommsTest, OpenFailuresAreRetriedAndReportedToTheIdentifyRequest)
 
 TEST_F(KorrCommsTest, WithoutHotplugTheFirstOpenFailureEndsTheConnection)
 {
-    PortOptions::setHotplug(false);
+    PortOptions withoutHotplug;
+    withoutHotplug.hotplug = false;
+    make(PortKind::Com, withoutHotplug);
     state->openResults = {ecuerror::kInvalidPort};
     submit({readCommand(0x1F00, 1)}, RequestList::Identify);
     ASSERT_EQ(engine->connect(), 0u);

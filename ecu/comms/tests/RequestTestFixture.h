@@ -27,6 +27,7 @@ protected:
     {
         ownedVdf = std::make_unique<Vdf>();
         vdf = ownedVdf.get();
+        services = std::make_shared<EcuServices>();
         port = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(port);
         ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
@@ -56,7 +57,8 @@ protected:
 
     void start(bool withDefinition = true)
     {
-        std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, &registry});
+        std::unique_ptr<Comms> comms =
+            factory->createComms(CommsOwner{&client, &registry, services});
         engine.reset(dynamic_cast<comms::KorrComms*>(comms.release()));
         ASSERT_NE(engine, nullptr);
         // The scripted port changes its rate at once: no settling pause.
@@ -109,6 +111,8 @@ protected:
 
     // The engine's tick when set before start (the system's timer otherwise).
     comms::KorrComms::Tick tick;
+    // The ECU services the engine is made with (changed before start).
+    std::shared_ptr<EcuServices> services;
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
     NullCommsClient client;

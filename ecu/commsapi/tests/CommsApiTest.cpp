@@ -204,7 +204,7 @@ protected:
     std::vector<std::string> log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
     test::NullCommsClient host;
-    CommsApi api;
+    CommsApi api{nullptr};
     CoreComms* engine = nullptr;
 };
 
@@ -470,7 +470,7 @@ TEST_F(CommsApiTest, DestructionStopsTheEngineAndLeavesTheList)
     std::vector<std::string> events;
     auto f = std::make_shared<RecordingFactory>(events);
     {
-        CommsApi local;
+        CommsApi local(nullptr);
         RecordingObserver observer(events, "observer");
         local.addObserver(&observer);
         const std::vector<CommsApi*> live = CommsApi::instances();
@@ -486,41 +486,36 @@ TEST_F(CommsApiTest, DestructionStopsTheEngineAndLeavesTheList)
     EXPECT_EQ(live.size(), 1u);
 }
 
-TEST(CommsApiOptions, ProcessWideOptionsAndPermittedRates)
+TEST(CommsApiOptions, TheEcuServicesReachEveryEngineAndPermitTheirRates)
 {
-    struct Option
-    {
-        const char* name;
-        bool (*get)();
-        void (*set)(bool);
-    };
-    const Option options[] = {
-        {"hotplug", &CommsApi::hotplug, &CommsApi::setHotplug},
-        {"high baud", &CommsApi::highBaud, &CommsApi::setHighBaud},
-        {"high baud on COM", &CommsApi::highBaudOnCom, &CommsApi::setHighBaudOnCom},
-        {"throttling", &CommsApi::commsThrottling, &CommsApi::setCommsThrottling},
-    };
-    for (const Option& o : options) {
-        SCOPED_TRACE(o.name);
-        const bool before = o.get();
-        o.set(!before);
-        EXPECT_EQ(o.get(), !before);
-        o.set(before);
-        EXPECT_EQ(o.get(), before);
-    }
+    std::vector<std::string> log;
+    auto factory = std::make_shared<RecordingFactory>(log);
+    auto services = std::make_shared<EcuServices>();
+    services->portOptions.hotplug = false;
+    services->portOptions.permittedBaudRates = {CommsApi::kMediatorBaudRates.begin(),
+                                                CommsApi::kMediatorBaudRates.end()};
+    test::NullCommsClient host;
+    CommsApi api(services);
+    EXPECT_EQ(&api.services(), services.get());
+    EXPECT_FALSE(api.portOptions().hotplug);
+    EXPECT_TRUE(api.isBaudRatePermitted(28800));
+    EXPECT_FALSE(api.isBaudRatePermitted(4800));
+    EXPECT_FALSE(api.isBaudRatePermitted(230400));
+    ASSERT_EQ(api.open(&host, factory), 0);
+    EXPECT_EQ(factory->lastOwner.services, services);
+    api.destroyProtocol();
+
+    // Without a record the defaults serve: every rate, hotplug and
+    // throttling on, the high rates on except on COM ports.
+    CommsApi plain(nullptr);
+    EXPECT_EQ(plain.servicesPtr(), EcuServices::defaults());
+    EXPECT_TRUE(plain.isBaudRatePermitted(4800));
+    const PortOptions& defaults = plain.portOptions();
+    EXPECT_TRUE(defaults.hotplug);
+    EXPECT_TRUE(defaults.highBaud);
+    EXPECT_FALSE(defaults.highBaudOnCom);
+    EXPECT_TRUE(defaults.commsThrottling);
 
     const bool changed = CommsApi::setDataListenersChangedFlag(true);
     EXPECT_TRUE(CommsApi::setDataListenersChangedFlag(changed));
-
-    const std::vector<std::uint32_t> saved = CommsApi::permittedBaudRates();
-    CommsApi::setPermittedBaudRates({});
-    EXPECT_TRUE(CommsApi::isBaudRatePermitted(4800));
-    CommsApi::setPermittedBaudRates(
-        {CommsApi::kMediatorBaudRates.begin(), CommsApi::kMediatorBaudRates.end()});
-    EXPECT_EQ(CommsApi::permittedBaudRates(),
-              (std::vector<std::uint32_t>{9600, 14400, 19200, 28800, 38400, 57600, 115200}));
-    EXPECT_TRUE(CommsApi::isBaudRatePermitted(28800));
-    EXPECT_FALSE(CommsApi::isBaudRatePermitted(4800));
-    EXPECT_FALSE(CommsApi::isBaudRatePermitted(230400));
-    CommsApi::setPermittedBaudRates(saved);
 }

@@ -86,6 +86,7 @@ public:
 class ConnectHost : public FakeHost
 {
 public:
+    using FakeHost::FakeHost;
     bool hasNewerDefinition(const EcuIdentity&) override { return newer; }
     std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override
     {
@@ -141,22 +142,23 @@ public:
     korr::MemorySettings settings;
 };
 
-// Turns the commissioning check on for one test.
-class CommissioningScope
+// ECU services with the commissioning check on.
+EcuServicesPtr commissioningServices()
 {
-public:
-    CommissioningScope() { EcuConnect::setUnitCommissioningCheck(true); }
-    ~CommissioningScope() { EcuConnect::setUnitCommissioningCheck(false); }
-};
+    auto services = std::make_shared<EcuServices>();
+    services->unitCommissioningCheck = true;
+    return services;
+}
 
 // One connect: a host whose ECU is open with the test definition loaded
 // and installed, an engine reporting that definition's identity, a timer
 // service on a test clock and a client.
 struct Bench
 {
-    Bench()
+    // `services`: the ECU's (null: the defaults).
+    explicit Bench(EcuServicesPtr services = nullptr)
         : timers(std::make_unique<ManualTimer>(), [this] { return now; }),
-          definition(makeConnectDefinition())
+          host(std::move(services)), definition(makeConnectDefinition())
     {
         host.installed = definition;
         host.setVdf(definition);
@@ -413,10 +415,7 @@ TEST(EcuConnectTest, BlankSerialFailsOnlyUnderTheCommissioningCheck)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.serial));
-        std::optional<CommissioningScope> check;
-        if (row.commissioning)
-            check.emplace();
-        Bench b;
+        Bench b(row.commissioning ? commissioningServices() : nullptr);
         b.scriptConnect(row.serial);
         b.connect();
         EXPECT_EQ(b.completions(), Strings{completed(row.code)});
@@ -486,20 +485,18 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
     struct Listener : EcuBeaconListener
     {};
     Listener* made = nullptr;
-    const EcuConnect::BeaconListenerFactory before = EcuConnect::currentBeaconListenerFactory();
-    EcuConnect::setBeaconListenerFactory([&made] {
-        auto listener = std::make_unique<Listener>();
-        made = listener.get();
-        return listener;
-    });
     Bench b;
     b.engine().setStatus(0);
     auto factory = std::make_shared<FakePortFactory>("ECU 1234", PortKind::Ethernet, 1234);
     b.host.factory = factory;
     auto* c = new EcuConnect(0);
+    c->beaconListenerFactory = [&made] {
+        auto listener = std::make_unique<Listener>();
+        made = listener.get();
+        return listener;
+    };
     b.txn = c;
     b.host.runImmediately(c, b.client.signals);
-    EcuConnect::setBeaconListenerFactory(before);
 
     EXPECT_EQ(c->targetSerial(), 1234u);
     ASSERT_NE(made, nullptr);

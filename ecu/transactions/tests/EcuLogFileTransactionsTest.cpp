@@ -4,7 +4,6 @@
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -112,12 +111,11 @@ struct Bench
         host.ecu()->setDefinition(definition.get());
         host.ecu()->setCalibration(calibration.get());
         host.ecu()->setSynchronised(true);
-        previousMaker = setSynchroniseMaker([this](std::int32_t reason) {
+        host.ecu()->synchroniseMaker = [this](std::int32_t reason) {
             syncReasons.push_back(reason);
             return new FakeSynchronise(reason, syncMarks);
-        });
+        };
     }
-    ~Bench() { setSynchroniseMaker(previousMaker); }
 
     bool start(EcuTransaction* transaction)
     {
@@ -134,7 +132,6 @@ struct Bench
     EcuTransactionPtr kept;
     std::vector<std::int32_t> syncReasons;
     bool syncMarks = true;
-    SynchroniseMaker previousMaker;
 };
 
 bool matches(const std::string& text, const char* pattern)
@@ -538,10 +535,10 @@ TEST(EcuEngineHistoryLogTest, DownloadCarriesTheEcuCalibration)
 
     // The file's image is a calibration of the ECU's definition.
     auto installed = makeDefinition({"HAS_EHL"});
-    setVdfLookupHook([&](const EcuIdentityList&) { return installed; });
-    EngineHistoryLog log;
+    auto services = std::make_shared<EcuServices>();
+    services->findDefinition = [&](const EcuIdentityList&) { return installed; };
+    EngineHistoryLog log(services);
     log.load(pathText(dir / "e.ehl"));
-    setVdfLookupHook({});
     ASSERT_NE(log.calibration(), nullptr);
     Bytes read(0x20);
     ASSERT_TRUE(log.calibration()->readBytes({0x4000, 0x20, 0}, read.data()));

@@ -307,7 +307,8 @@ public:
 class FakeHost : public test::NullEcuMediator
 {
 public:
-    FakeHost()
+    // The host's ECU has the services (null: the defaults).
+    explicit FakeHost(EcuServicesPtr services = nullptr) : NullEcuMediator(std::move(services))
     {
         auto engines = std::make_shared<FakeCommsFactory>();
         ecu()->commsApi().open(this, engines);

@@ -26,7 +26,7 @@ using korr::testing::pumpUntil;
 
 struct FlashLibraryBench
 {
-    FlashLibraryBench() : slave(options())
+    FlashLibraryBench() : slave(options()), host(services())
     {
         EXPECT_TRUE(slave.isRunning());
         XcpEthernetSettings address;
@@ -38,14 +38,19 @@ struct FlashLibraryBench
         const std::filesystem::path vendor = dir / "vendor";
         std::filesystem::create_directory(vendor);
         std::filesystem::copy_file(TXN_TEST_DURAZU_LIBRARY, vendor / "DurazuFlash.so");
-        oldFolder = DurazuFlashDll::folder();
-        DurazuFlashDll::setFolder(korr::String::fromUtf8(vendor.string()));
     }
     ~FlashLibraryBench()
     {
         host.ecu()->commsApi().destroyProtocol();
         host.active.clear();
-        DurazuFlashDll::setFolder(oldFolder);
+    }
+
+    // The ECU's services trust the vendor folder of the bench's folder.
+    EcuServicesPtr services()
+    {
+        auto services = std::make_shared<EcuServices>();
+        services->flashLibraryFolder = korr::String::fromUtf8((dir / "vendor").string());
+        return services;
     }
 
     static test::XcpTestSlaveOptions options()
@@ -74,7 +79,6 @@ struct FlashLibraryBench
     XcpComms* engine() { return dynamic_cast<XcpComms*>(host.ecu()->commsApi().protocol()); }
 
     korr::testing::TempDir dir;
-    korr::String oldFolder;
     test::XcpTestSlave slave;
     FakeHost host;
     ClientRecorder client;

@@ -1,10 +1,11 @@
 #include "ecu/transactions/testsupport/NullEcuMediator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellora::test {
 
-NullEcuMediator::NullEcuMediator() = default;
+NullEcuMediator::NullEcuMediator(EcuServicesPtr services) : ecu_(std::move(services)) {}
 
 NullEcuMediator::~NullEcuMediator() = default;
 

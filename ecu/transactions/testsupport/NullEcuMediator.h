@@ -26,7 +26,8 @@ namespace vellora::test {
 class NullEcuMediator : public BasicNullCommsClient<IEcuMediator>
 {
 public:
-    NullEcuMediator();
+    // The mediator's ECU has the services (null: the defaults).
+    explicit NullEcuMediator(EcuServicesPtr services = nullptr);
     ~NullEcuMediator() override;
 
     // ---- Host of the transactions ----
@@ -35,8 +36,8 @@ public:
     void transactionStarted(EcuTransaction* transaction) override;
     void transactionComplete(EcuTransaction* transaction, EcuError code) override;
     void removeTransaction(EcuTransaction* transaction) override;
-    // `installed` when set, otherwise the definition model's process-wide
-    // lookup; every lookup is recorded.
+    // `installed` when set, otherwise the lookup of the ECU's services;
+    // every lookup is recorded.
     std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override;
 
     // ---- Connecting ----
@@ -90,8 +91,8 @@ public:
     // ---- The answers ----
     // The comms factory of the selected port.
     std::shared_ptr<CommsFactory> factory;
-    // The installed definition every lookup answers (none: the process-wide
-    // lookup answers).
+    // The installed definition every lookup answers (none: the lookup of
+    // the ECU's services answers).
     std::shared_ptr<Vdf> installed;
     bool prepareAnswer = true;
     bool closeCalibrationAnswer = true;

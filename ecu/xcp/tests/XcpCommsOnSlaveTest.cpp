@@ -49,7 +49,8 @@ using Bytes = std::vector<std::uint8_t>;
 // factory whose port settings take the slave's identifiers and `padCanFrames`.
 struct Bench
 {
-    explicit Bench(XcpTestSlaveOptions options = {}, bool padCanFrames = true)
+    explicit Bench(XcpTestSlaveOptions options = {}, bool padCanFrames = true,
+                   vellora::EcuServicesPtr services = nullptr)
         : slave(udpUnlessCan(options))
     {
         EXPECT_TRUE(slave.isRunning());
@@ -67,7 +68,7 @@ struct Bench
             factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
         }
         factory->setPortWord(14);
-        comms = factory->createComms(vellora::CommsOwner{&mediator, &registry});
+        comms = factory->createComms(vellora::CommsOwner{&mediator, &registry, services});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }
     ~Bench() { comms.reset(); }
@@ -457,10 +458,10 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
 TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
 {
     korr::testing::TempDir dir;
-    const korr::String oldFolder = vellora::DurazuFlashDll::folder();
-    vellora::DurazuFlashDll::setFolder(korr::String::fromUtf8(dir.path().string()));
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->flashLibraryFolder = korr::String::fromUtf8(dir.path().string());
     {
-        Bench b;
+        Bench b({}, true, services);
         // Any other file needs a connection.
         EXPECT_THROW(b.xcp->openForRecovery(korr::String("image.pgm"), {}),
                      korr::InternalException);
@@ -475,7 +476,6 @@ TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
             korr::String::fromUtf8((dir / "x.rpg").string()), vellora::EcuIdentity());
         EXPECT_EQ(b.wait(again), 45u);
     }
-    vellora::DurazuFlashDll::setFolder(oldFolder);
 }
 
 // The definition an A2L description gives, saved to a definition file and

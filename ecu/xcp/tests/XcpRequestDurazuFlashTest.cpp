@@ -9,6 +9,7 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpMasterCore.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -357,14 +358,17 @@ TEST(DurazuFlashLibrary, LoadsOnlyFromTheTrustedFolderWithBothExports)
 
 TEST(DurazuFlashLibrary, TheFolderFollowsTheSeedAndKeySetting)
 {
-    const korr::String before = DurazuFlashDll::folder();
+    vellora::EcuServices services;
+    const korr::String before = DurazuFlashDll::folder(services);
     EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, vellora::XcpSeedAndKeyDLL::defaultFolder());
     korr::MemorySettings settings;
+    DurazuFlashDll::applyFolderSetting(settings, services);
+    EXPECT_EQ(DurazuFlashDll::folder(services), before);
     settings.setValue(korr::String(L"xcp/seed_and_key_folder"),
                       korr::Variant(korr::String("/opt/vendor")));
-    DurazuFlashDll::applyFolderSetting(settings);
-    EXPECT_EQ(DurazuFlashDll::folder().toUtf8(), "/opt/vendor");
-    DurazuFlashDll::setFolder(before);
+    DurazuFlashDll::applyFolderSetting(settings, services);
+    EXPECT_EQ(DurazuFlashDll::folder(services).toUtf8(), "/opt/vendor");
 }
 
 // --- runs ---

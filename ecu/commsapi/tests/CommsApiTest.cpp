@@ -498,6 +498,8 @@ TEST(CommsApiOptions, TheEcuServicesReachEveryEngineAndPermitTheirRates)
     CommsApi api(services);
     EXPECT_EQ(&api.services(), services.get());
     EXPECT_FALSE(api.portOptions().hotplug);
+    EXPECT_EQ(api.portOptions().permittedBaudRates,
+              (std::vector<std::uint32_t>{9600, 14400, 19200, 28800, 38400, 57600, 115200}));
     EXPECT_TRUE(api.isBaudRatePermitted(28800));
     EXPECT_FALSE(api.isBaudRatePermitted(4800));
     EXPECT_FALSE(api.isBaudRatePermitted(230400));

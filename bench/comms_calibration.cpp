@@ -10,17 +10,16 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/FakeEcuBlocks.h"
 #include "ecu/comms/testsupport/FakeEcuLine.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include "bench/WxBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 using namespace vellora;
@@ -33,12 +32,11 @@ constexpr std::uint32_t kBaud = 115200;
 constexpr std::uint32_t kSize = 256 * 1024;
 constexpr std::uint32_t kPayload = 64;
 
-class QuietClient : public ICommsClient
+// Tells when the request it waits for finished (the statuses of the
+// others are not kept).
+class QuietClient : public test::NullCommsClient
 {
 public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
     void onCommsStatus(RequestId id, EcuError code) override
     {
         if (id == waiting) {
@@ -46,42 +44,10 @@ public:
             result = code;
         }
     }
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override { ++failures; }
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++last; }
 
-    RequestId last = 0;
     RequestId waiting = 0;
     bool finished = false;
     EcuError result = 0;
-    int failures = 0;
-};
-
-class BigCalibration : public ICalibration
-{
-public:
-    explicit BigCalibration(Vdf* vdf) : vdf_(vdf), bytes(kSize) {}
-    Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 0; }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t*) const override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(data, bytes.data() + ref.address, ref.size);
-        return true;
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t,
-                    std::uint8_t) override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(bytes.data() + ref.address, data, ref.size);
-        return true;
-    }
-    Vdf* vdf_;
-    std::vector<std::uint8_t> bytes;
 };
 
 void pump()
@@ -95,7 +61,7 @@ struct Rig
     FakeEcuLine line{kBaud};
     QuietClient client;
     Vdf vdf;
-    BigCalibration calibration{&vdf};
+    test::MemoryCalibration calibration{0, kSize, &vdf};
     std::unique_ptr<KorrComms> engine;
     std::shared_ptr<FakeEcuBlocks> blocks;
 
@@ -134,7 +100,7 @@ struct Rig
         identity[20] = on ? 0x91 : 0x00;
         engine->setIdentity(identity, EcuIdentity(), EcuIdentity());
     }
-    ~Rig() { engine->disconnect(1); }
+    ~Rig() { engine->disconnect(DisconnectMode::StopAndWait); }
 
     // Runs a request to its end; its code.
     EcuError run(RequestId id)
@@ -163,7 +129,7 @@ void report(benchmark::State& state, double seconds, std::uint32_t wireBytes,
     state.counters["bytes_per_s"] = rate;
     state.counters["bound_bytes_per_s"] = bound;
     state.counters["ratio_to_bound"] = rate / bound;
-    state.counters["failures"] = rig().client.failures;
+    state.counters["failures"] = double(rig().client.failures.size());
 }
 
 void BM_CalibrationRead(benchmark::State& state)

@@ -1,1 +1,2 @@
-korr_benchmark(simulator_comms DEPS app_simulator ecu_comms ecu_model core_runtime_threads korr_wx_base)
+korr_benchmark(simulator_comms DEPS app_simulator ecu_comms ecu_commsapi_testsupport ecu_model
+    ecu_model_testsupport core_runtime_threads korr_wx_base)

@@ -14,11 +14,11 @@
 #include "app/simulator/EcuSimulation.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortProxy.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/ProtocolSpec.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include "bench/WxBenchmarkMain.h"
 
@@ -38,12 +38,11 @@ constexpr std::uint32_t kCalStart = 0x8000;
 constexpr std::uint32_t kCalSize = 64 * 1024;
 constexpr int kRoundTrips = 2000;
 
-class QuietClient : public ICommsClient
+// Tells when the request it waits for finished (the statuses of the
+// others are not kept).
+class QuietClient : public test::NullCommsClient
 {
 public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
     void onCommsStatus(RequestId id, EcuError code) override
     {
         if (id == waiting) {
@@ -51,47 +50,23 @@ public:
             result = code;
         }
     }
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override { ++failures; }
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++last; }
 
-    RequestId last = 0;
     RequestId waiting = 0;
     bool finished = false;
     EcuError result = 0;
-    int failures = 0;
 };
 
 // The host's copy of the calibration region.
-class RegionCalibration : public ICalibration
+class RegionCalibration : public test::MemoryCalibration
 {
 public:
-    explicit RegionCalibration(Vdf* vdf) : vdf_(vdf), bytes(kCalSize)
+    explicit RegionCalibration(Vdf* vdf) : MemoryCalibration(kCalStart, kCalSize, vdf)
     {
+        std::vector<std::uint8_t> bytes(kCalSize);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = std::uint8_t(i * 7 + 3);
+        poke(kCalStart, bytes);
     }
-    Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 0; }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t*) const override
-    {
-        if (ref.address < kCalStart || ref.end() > std::uint64_t(kCalStart) + kCalSize)
-            return false;
-        std::memcpy(data, bytes.data() + (ref.address - kCalStart), ref.size);
-        return true;
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t,
-                    std::uint8_t) override
-    {
-        if (ref.address < kCalStart || ref.end() > std::uint64_t(kCalStart) + kCalSize)
-            return false;
-        std::memcpy(bytes.data() + (ref.address - kCalStart), data, ref.size);
-        return true;
-    }
-    Vdf* vdf_;
-    std::vector<std::uint8_t> bytes;
 };
 
 // A bare port adapter: its device thread answers every two request bytes
@@ -188,7 +163,7 @@ struct Host
         }
         engine->onEcuDefinitionLoaded(&vdf);
     }
-    ~Host() { engine->disconnect(1); }
+    ~Host() { engine->disconnect(DisconnectMode::StopAndWait); }
 
     EcuError run(RequestId id)
     {

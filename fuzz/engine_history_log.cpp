@@ -9,7 +9,6 @@
 //   bit 3: a definition is installed for any calibration image.
 // Streams and payloads are padded, digested and enciphered as the writer
 // does, so they pass the digest check.
-#include "fuzz/ScratchFolder.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
 #include "core/runtime/crypto/Blowfish.h"
@@ -17,7 +16,7 @@
 #include "ecu/calibration/EngineHistoryLog.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
+#include "fuzz/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +58,7 @@ std::string wrap(std::vector<std::uint8_t> stream)
     digest.update(stream.data(), padded);
     digest.final(stream.data() + padded);
     korr::Blowfish cipher;
-    const std::string& key = vellora::EngineHistoryLog::cipherKey();
+    const std::string key = vellora::EngineHistoryLog::kDefaultCipherKey;
     cipher.setKey(key.data(), key.size());
     cipher.encryptInPlace(stream.data(), stream.size());
     return std::string(vellora::EngineHistoryLog::kSignature) +
@@ -92,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static const auto definition = smallDefinition();
-    if (flags & 8)
-        vellora::setVdfLookupHook([](const vellora::EcuIdentityList&) { return definition; });
-    else
-        vellora::setVdfLookupHook({});
-
-    vellora::EngineHistoryLog log;
+    static const vellora::EcuServicesPtr finding = [] {
+        auto services = std::make_shared<vellora::EcuServices>();
+        services->findDefinition = [](const vellora::EcuIdentityList&) { return definition; };
+        return services;
+    }();
+    vellora::EngineHistoryLog log((flags & 8) ? finding : nullptr);
     const std::uint8_t before[3] = {1, 2, 3};
     log.setData(before, 3);
     try {

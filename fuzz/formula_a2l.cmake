@@ -1,1 +1,1 @@
-korr_fuzzer(formula_a2l DEPS ecu_formula ecu_model)
+korr_fuzzer(formula_a2l DEPS ecu_formula ecu_model ecu_model_testsupport)

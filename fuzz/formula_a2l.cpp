@@ -8,53 +8,37 @@
 // recursion.
 #include "ecu/definition/Vdf.h"
 #include "ecu/formula/FormulaA2L.h"
-#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// 256 bytes of values at address 0.
-class FuzzValues : public vellora::ICalibration
+// 256 bytes of values at address 0; writes are refused.
+class FuzzValues : public vellora::test::MemoryCalibration
 {
 public:
-    explicit FuzzValues(vellora::Vdf* vdf) : vdf_(vdf)
+    explicit FuzzValues(vellora::Vdf* vdf) : MemoryCalibration(0, 256, vdf)
     {
-        for (std::size_t i = 0; i < bytes_.size(); ++i)
-            bytes_[i] = std::uint8_t(i * 7 + 3);
-    }
-    vellora::Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 1; }
-    bool readBytes(const vellora::EcuDataRef& ref, std::uint8_t* data,
-                   std::uint8_t* states) const override
-    {
-        if (ref.address >= bytes_.size() || ref.size > bytes_.size() - ref.address)
-            return false;
-        std::memcpy(data, bytes_.data() + ref.address, ref.size);
-        if (states)
-            std::memset(states, 0, ref.size);
-        return true;
+        std::vector<std::uint8_t> bytes(256);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 7 + 3);
+        poke(0, bytes);
     }
     bool writeBytes(const vellora::EcuDataRef&, const std::uint8_t*, std::uint8_t,
                     std::uint8_t) override
     {
         return false;
     }
-
-private:
-    vellora::Vdf* vdf_;
-    std::array<std::uint8_t, 256> bytes_{};
 };
 
 class FuzzContext : public vellora::FormulaContext

@@ -1,1 +1,1 @@
-korr_fuzzer(profile_space DEPS ecu_model)
+korr_fuzzer(profile_space DEPS ecu_model ecu_model_testsupport)

@@ -5,49 +5,30 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/ProfileSpace.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
-// Two region blocks of 16 bytes; writes beyond a block are a fault.
-class FuzzCalibration : public vellora::ICalibration
+// Two region blocks of 16 bytes and no image; writes beyond a block are a
+// fault.
+class FuzzCalibration : public vellora::test::MemoryCalibration
 {
 public:
-    explicit FuzzCalibration(vellora::Vdf* vdf) : vdf_(vdf) {}
-    vellora::Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return 1; }
-    bool readBytes(const vellora::EcuDataRef&, std::uint8_t*, std::uint8_t*) const override
+    explicit FuzzCalibration(vellora::Vdf* vdf) : MemoryCalibration(0, 0, vdf)
     {
-        return false;
-    }
-    bool writeBytes(const vellora::EcuDataRef&, const std::uint8_t*, std::uint8_t,
-                    std::uint8_t) override
-    {
-        return false;
-    }
-    std::size_t regionBlockSize(int index) const override
-    {
-        return index >= 0 && index < 2 ? 16 : 0;
+        setRegionBlocks({16, 16});
     }
     bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override
     {
         if (size > regionBlockSize(index))
             std::abort();
-        if (size)
-            std::memcpy(blocks_[std::size_t(index)].data(), data, size);
-        return true;
+        return MemoryCalibration::writeRegionBlock(index, data, size);
     }
-
-private:
-    vellora::Vdf* vdf_;
-    std::array<std::array<std::uint8_t, 16>, 2> blocks_{};
 };
 
 std::shared_ptr<vellora::Vdf> fuzzDefinition()
@@ -64,20 +45,21 @@ std::shared_ptr<vellora::Vdf> fuzzDefinition()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Every identity is served, so that the whole store is read.
+std::unique_ptr<vellora::ProfileSpace> makeSpace()
 {
     static const std::shared_ptr<vellora::Vdf> vdf = fuzzDefinition();
-    // Every identity is served, so that the whole store is read.
-    vellora::setVdfLookupHook([](const vellora::EcuIdentityList&) { return vdf; });
-    vellora::setCalibrationFactory([](const std::shared_ptr<vellora::Vdf>& v) {
-        return std::make_shared<FuzzCalibration>(v.get());
-    });
-    return 0;
+    return std::make_unique<vellora::ProfileSpace>(
+        [](const vellora::EcuIdentityList&) { return vdf; },
+        [](const std::shared_ptr<vellora::Vdf>& v) {
+            return std::make_shared<FuzzCalibration>(v.get());
+        });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    vellora::ProfileSpace space;
+    std::unique_ptr<vellora::ProfileSpace> owned = makeSpace();
+    vellora::ProfileSpace& space = *owned;
     if (space.loadImage(data, size, "fuzz.cal")) {
         for (std::int32_t index : space.profiles())
             if (index < -1 || index > 1)

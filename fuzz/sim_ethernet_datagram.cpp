@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         [] { return true; },
         [folder] { return korr::native_path::fromPath(folder / "upload.bin"); },
-        [] {}});
+        [] {},
+        {}});
     protocol.setDefinition(korr::native_path::fromPath(folder / "small.bin"), "{\"Name\":\"F\"}");
     std::size_t at = 0;
     while (at + 2 <= size) {

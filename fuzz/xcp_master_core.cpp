@@ -25,7 +25,7 @@ public:
     std::uint32_t milliseconds() override { return static_cast<std::uint32_t>(us / 1000); }
     std::uint64_t microseconds() override { return us += 50; }
     void sleepMs(std::uint32_t ms) override { us += std::uint64_t(ms) * 1000; }
-    void waitUntilUs(std::uint64_t until) override
+    void sleepUntilUs(std::uint64_t until) override
     {
         if (until > us)
             us = until;

@@ -242,6 +242,18 @@ EcuSimulation::EcuSimulation(Mode mode)
     connectIspSlots();
 }
 
+vellora::EcuServicesPtr EcuSimulation::services() const
+{
+    std::lock_guard guard(servicesMutex_);
+    return services_;
+}
+
+void EcuSimulation::setServices(vellora::EcuServicesPtr services)
+{
+    std::lock_guard guard(servicesMutex_);
+    services_ = vellora::servicesOrDefaults(services);
+}
+
 EcuSimulation::~EcuSimulation()
 {
     stop();
@@ -265,6 +277,25 @@ std::uint64_t EcuSimulation::nowMs() const
         clock = clock_;
     }
     return clock();
+}
+
+void EcuSimulation::setSlowCommsPause(PauseFn pause)
+{
+    std::lock_guard guard(clockMutex_);
+    slowCommsPause_ = std::move(pause);
+}
+
+void EcuSimulation::slowCommsPause()
+{
+    PauseFn pause;
+    {
+        std::lock_guard guard(clockMutex_);
+        pause = slowCommsPause_;
+    }
+    if (pause)
+        pause(kSlowCommsMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
 }
 
 vellora::Vdf* EcuSimulation::definition() const
@@ -388,7 +419,7 @@ void EcuSimulation::idleStep()
     SimRequest request;
 
     if (slowComms_.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommsMs));
+        slowCommsPause();
 
     // Waiting for the first byte of a request: nothing is owed to the host.
     setDeviceIdle(true);
@@ -755,7 +786,7 @@ void EcuSimulation::loadCalibration(const korr::String& path)
         auto holder = std::make_shared<vellora::Vdf>(*definition);
         std::vector<korr::String> warnings;
         std::unique_ptr<vellora::Calibration> file =
-            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+            vellora::loadCalibrationFileAnyDefinition(path, holder, warnings, services());
         if (!file || !file->vdf())
             return;
         std::lock_guard guard(lock_);

@@ -46,6 +46,7 @@
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortAdapter.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <atomic>
@@ -134,6 +135,14 @@ public:
     ~EcuSimulation() override;
 
     Mode mode() const { return mode_; }
+
+    // ---- ECU services ----
+    // The ECU services of the program the simulator runs in (the defaults
+    // until set): the definition lookup that in-system programming and
+    // calibration loading use, the key of the engine history log it serves.
+    // Any thread.
+    vellora::EcuServicesPtr services() const;
+    void setServices(vellora::EcuServicesPtr services);
 
     // ---- Thread ----
     // Stops and joins a running thread; in Ethernet mode recreates the
@@ -242,11 +251,15 @@ public:
     bool isPlaying() const { return playback_.isPlaying(); }
     SimPlayback& playback() { return playback_; }
 
-    // ---- Clocks (settable for tests) ----
+    // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
     using ClockFn = std::function<std::uint64_t()>;
     void setClock(ClockFn clock);
     std::uint64_t nowMs() const;
+    // The slow-comms pause of `milliseconds` (kSlowCommsMs) at the start of
+    // an idle step; the default sleeps that long.
+    using PauseFn = std::function<void(unsigned milliseconds)>;
+    void setSlowCommsPause(PauseFn pause);
 
     // ---- Observers ----
     State state() const { return state_.load(); }
@@ -380,6 +393,8 @@ private:
     // The low bytes of the serial number, as many as its object holds, most
     // significant first, at the object's address.
     void writeSerialNumber();
+    // The slow-comms pause at the start of an idle step.
+    void slowCommsPause();
 
     // ================= State (declaration order of the engine) =========
     const Mode mode_;
@@ -402,6 +417,8 @@ private:
     std::atomic<std::uint32_t> currentBaud_{0};
 
     mutable std::recursive_mutex lock_;
+    mutable std::mutex servicesMutex_;
+    vellora::EcuServicesPtr services_ = vellora::EcuServices::defaults();
 
     korr::String portKindName_;
     // portKindName_ as the port's type name (narrow text).
@@ -422,6 +439,7 @@ private:
     korr::GuardedPtr<vellora::Vdf> definition_;
 
     ClockFn clock_;
+    PauseFn slowCommsPause_;
     mutable std::mutex clockMutex_;
 
     // The parts that own the rest of the state (after the lock they share).

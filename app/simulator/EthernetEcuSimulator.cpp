@@ -75,7 +75,8 @@ struct EthernetEcuSimulator::Impl
                              ? EcuSimulation::coProImagePath()
                              : this->options.coProImagePath;
               },
-              [this] { this->owner.coProImageUploaded(); }})
+              [this] { this->owner.coProImageUploaded(); },
+              [this] { return this->owner.services(); }})
     {
     }
 

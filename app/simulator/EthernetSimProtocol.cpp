@@ -316,7 +316,7 @@ EthernetSimProtocol::Stream* EthernetSimProtocol::openStream(int kind)
         if (path.empty())
             return nullptr;
         try {
-            vellora::EngineHistoryLog log;
+            vellora::EngineHistoryLog log(hooks_.services ? hooks_.services() : nullptr);
             log.load(path, vellora::EngineHistoryLog::kDataOnly);
             stream.memory = log.data();
         } catch (...) {

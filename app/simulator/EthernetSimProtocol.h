@@ -29,6 +29,7 @@
 //
 // Single-threaded: the simulator thread only.
 #include "core/foundation/base/String.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <cstddef>
@@ -127,6 +128,9 @@ public:
         std::function<korr::String()> coProSinkPath;
         // A complete upload of kind 2 has been closed.
         std::function<void()> coProUploadComplete;
+        // The ECU services the engine history log is read with (null: the
+        // defaults).
+        std::function<vellora::EcuServicesPtr()> services;
     };
 
     explicit EthernetSimProtocol(Hooks hooks);

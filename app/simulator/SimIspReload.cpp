@@ -47,7 +47,8 @@ void reloadFromImage(EcuSimulation& sim, const korr::String& imagePath, Header h
         if (!vellora::readFirmwareIdentity(imagePath, identity))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-        std::shared_ptr<vellora::Vdf> definition = vellora::loadVdfForIdentity(identity);
+        std::shared_ptr<vellora::Vdf> definition =
+            vellora::loadVdfForIdentity(*sim.services(), identity);
         if (!definition)
             return;
         const std::uint64_t serial = sim.serialNumber();

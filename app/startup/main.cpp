@@ -1,13 +1,15 @@
 // The workbench's entry point.
+#include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
-#include "ecu/definition/IdentityFileNames.h"
+#include "core/runtime/settings/Settings.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <wx/init.h>
 
 int main(int argc, char** argv)
@@ -17,9 +19,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
-    // Identity filters also find the files of older definitions, whose
-    // names and versions are blank-padded.
-    vellora::identityFilterPadding = true;
     try {
         korr::logging::setUpTraceLog();
         korr::ResourceRegistry resources;
@@ -29,6 +28,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: %s\n", e.what());
         return 1;
     }
+    // What start-up provides to the ECU side. The program loads no user
+    // settings yet, so every entry has its setting's default.
+    const korr::Settings noUserSettings;
+    const std::shared_ptr<const vellora::EcuServices> ecuServices =
+        korr::startup::makeEcuServices(noUserSettings);
     korr::logging::logInfo("App::OnExit");
     korr::logging::flushLog();
     std::printf("txv4: trace log written to %s\n",

@@ -27,8 +27,8 @@ namespace vellora {
 
 using namespace calfile;
 
-
-Calibration::Calibration(const Vdf& definition) : vdf_(std::make_shared<Vdf>(definition))
+Calibration::Calibration(const Vdf& definition, EcuServicesPtr services)
+    : services_(servicesOrDefaults(services)), vdf_(std::make_shared<Vdf>(definition))
 {
     buildRegions();
     vdf_->attachCalibration(this);
@@ -38,7 +38,8 @@ Calibration::Calibration(const Vdf& definition) : vdf_(std::make_shared<Vdf>(def
     attachPinNames(*this);
 }
 
-Calibration::Calibration(std::shared_ptr<Vdf> definition) : vdf_(std::move(definition))
+Calibration::Calibration(std::shared_ptr<Vdf> definition, EcuServicesPtr services)
+    : services_(servicesOrDefaults(services)), vdf_(std::move(definition))
 {
     if (!vdf_)
         throw korr::Exception(korr::String("Invalid ECU definition pointer"));
@@ -50,9 +51,9 @@ Calibration::Calibration(std::shared_ptr<Vdf> definition) : vdf_(std::move(defin
 }
 
 Calibration::Calibration(const Calibration& other)
-    : ICalibration(other), FormulaContext(other), vdf_(std::make_shared<Vdf>(*other.vdf_)),
-      changeCount_(other.changeCount_), notes_(other.notes_),
-      extensionSources_(other.extensionSources_), constants_(other.constants_)
+    : ICalibration(other), FormulaContext(other), services_(other.services_),
+      vdf_(std::make_shared<Vdf>(*other.vdf_)), changeCount_(other.changeCount_),
+      notes_(other.notes_), extensionSources_(other.extensionSources_), constants_(other.constants_)
 {
     buildRegions();
     for (std::size_t i = 0; i < blocks_.size() && i < other.blocks_.size(); ++i) {

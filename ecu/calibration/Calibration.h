@@ -17,6 +17,7 @@
 #include "ecu/formula/FormulaA2L.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <atomic>
@@ -45,15 +46,6 @@ namespace Zephrin5 {
 class Session;
 }
 namespace vellora {
-
-// The product, version and vendor texts a calibration file records of the
-// program that wrote it.
-struct CalibrationWriterStrings
-{
-    korr::String product;
-    korr::String version;
-    korr::String vendor;
-};
 
 // It is also the context its extension's formulas are evaluated in: the
 // enable conditions of the runtime functions read its values. Its pins are
@@ -85,14 +77,16 @@ public:
     };
 
     // A calibration for a copy of the definition, attached to that copy;
-    // every block zero-filled.
-    explicit Calibration(const Vdf& definition);
+    // every block zero-filled. `services`: the ECU services it writes its
+    // files with (null: the defaults).
+    explicit Calibration(const Vdf& definition, EcuServicesPtr services = nullptr);
     // A calibration that shares the caller's definition.
-    explicit Calibration(std::shared_ptr<Vdf> definition);
+    explicit Calibration(std::shared_ptr<Vdf> definition, EcuServicesPtr services = nullptr);
     // A copy: a new copy of the source's definition with the source's data,
     // baseline, states, log-map stores (of the log maps the new definition
-    // has by name), extra memory, notes and constants. File settings,
-    // description, file path, targets, aspect and user log maps start empty.
+    // has by name), extra memory, notes, constants and services. File
+    // settings, description, file path, targets, aspect and user log maps
+    // start empty.
     Calibration(const Calibration& other);
     Calibration& operator=(const Calibration&) = delete;
     // Emits destroyed first.
@@ -266,10 +260,13 @@ public:
     void clearTargets();
 
     // ---- Calibration files ----
-    // The running program's strings, written into every file: "TXv4",
-    // "4.0.0.0" and "KORR" unless a branded edition sets others.
-    static const CalibrationWriterStrings& programStrings();
-    static void setProgramStrings(const CalibrationWriterStrings& strings);
+    // The ECU services the calibration was made with.
+    const EcuServices& services() const { return *services_; }
+    const EcuServicesPtr& servicesPtr() const { return services_; }
+    // The running program's strings, written into every file: the services'
+    // program strings ("TXv4", "4.0.0.0" and "KORR" unless a branded
+    // edition sets others).
+    const CalibrationWriterStrings& programStrings() const { return services_->programStrings; }
     // The strings of the program that wrote the file last loaded.
     const CalibrationWriterStrings& writerStrings() const { return writerStrings_; }
     // Builds the file's tree in the session (reset to an empty tree first).
@@ -354,6 +351,7 @@ private:
     // definition log map, and drops the user log map's store.
     void takeOverUserLogMap(const LogMap& logMap, LogMapStore& store) const;
 
+    EcuServicesPtr services_;
     std::shared_ptr<Vdf> vdf_;
     std::vector<Block> blocks_;
     mutable std::map<std::pair<std::uint16_t, std::uint32_t>, std::unique_ptr<Page>> pages_;

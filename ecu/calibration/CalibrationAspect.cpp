@@ -11,7 +11,6 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/VdfItem.h"
 #include "platform/zephrin5/Zephrin5.h"
@@ -379,7 +378,9 @@ bool CalibrationAspect::Item::parseValuesText(const korr::String& text)
 // The aspect
 // ---------------------------------------------------------------------------
 
-CalibrationAspect::CalibrationAspect() = default;
+CalibrationAspect::CalibrationAspect(EcuServicesPtr services)
+    : services_(servicesOrDefaults(services))
+{}
 
 CalibrationAspect::~CalibrationAspect()
 {
@@ -694,12 +695,12 @@ void CalibrationAspect::readRecord(ZP5_Item* record)
 
 void CalibrationAspect::buildCalibration()
 {
-    std::shared_ptr<Vdf> definition = findInstalledDefinition(identities_);
+    std::shared_ptr<Vdf> definition = findInstalledDefinition(*services_, identities_);
     if (!definition)
         return;
     if (calibration_)
         calibration_->setAspect(nullptr);
-    calibration_ = std::make_unique<Calibration>(*definition);
+    calibration_ = std::make_unique<Calibration>(*definition, services_);
     calibration_->setAspect(this);
     if (!layout_.empty())
         calibration_->setLayout(layout_);

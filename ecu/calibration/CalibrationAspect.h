@@ -33,6 +33,7 @@
 #include "core/foundation/parsers/ParseError.h"
 #include "core/units/UnitRef.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/services/EcuServices.h"
 #include "ecu/values/Dimensions.h"
 #include "ecu/values/Var.h"
 
@@ -93,7 +94,10 @@ public:
         std::map<korr::String, ItemPtr> alternativeNames;
     };
 
-    CalibrationAspect();
+    // The aspect builds its calibration for the definition that the
+    // services' lookup finds for its identities, made with those services
+    // (null: the defaults).
+    explicit CalibrationAspect(EcuServicesPtr services = nullptr);
     ~CalibrationAspect();
     CalibrationAspect(const CalibrationAspect&) = delete;
     CalibrationAspect& operator=(const CalibrationAspect&) = delete;
@@ -161,6 +165,7 @@ private:
     void applyItem(std::int32_t kind, const ItemPtr& item, Calibration& calibration,
                    korr::parsers::Reporter* reporter);
 
+    EcuServicesPtr services_;
     std::map<std::int32_t, KindEntry> objects_;
     EcuIdentityList identities_;
     korr::String layout_;

@@ -5,7 +5,6 @@
 #include "ecu/calibration/CalibrationAspect.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "platform/zephrin5/Zephrin5.h"
@@ -23,13 +22,6 @@ namespace vellora {
 using namespace calfile;
 
 namespace calfile_io {
-
-CalibrationWriterStrings& programStringsStore()
-{
-    static CalibrationWriterStrings strings{korr::String("TXv4"), korr::String("4.0.0.0"),
-                                            korr::String("KORR")};
-    return strings;
-}
 
 ZP5_Item* appendItem(ZP5_Item* parent, std::uint16_t tid)
 {
@@ -201,16 +193,6 @@ std::uint8_t targetTypeByte(std::uint32_t typeCode)
 std::uint8_t assumedTargetTypeByte(std::uint32_t typeCode)
 {
     return (typeCode & 0x80) ? 9 : 7;
-}
-
-const CalibrationWriterStrings& Calibration::programStrings()
-{
-    return programStringsStore();
-}
-
-void Calibration::setProgramStrings(const CalibrationWriterStrings& strings)
-{
-    programStringsStore() = strings;
 }
 
 // ---- Save ----
@@ -741,15 +723,16 @@ namespace calfile_io {
 
 // The calibration shares `shared` when given (an installed definition, which
 // the loaded calibration can then be attached to), else holds a copy of the
-// definition.
+// definition; it is made with the services.
 std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& definition,
                                           std::vector<korr::String>& warnings, bool tryOnly,
+                                          const EcuServicesPtr& services,
                                           std::shared_ptr<Vdf> shared = nullptr)
 {
     if (file.isXml())
         throw BadCalibration(
             korr::String(korr::translate("This file does not appear to be a %0 calibration file"))
-                .arg(Calibration::programStrings().product));
+                .arg(servicesOrDefaults(services)->programStrings.product));
     const EcuIdentity fileIdentity =
         file.identities().empty() ? EcuIdentity() : file.identities().front();
     if (!EcuIdentity::matches(fileIdentity, definition.identity())) {
@@ -760,8 +743,8 @@ std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& defi
                 .arg(fileIdentity.displayNameOrUnknown())
                 .arg(definition.identity().displayNameOrUnknown()));
     }
-    auto calibration = shared ? std::make_unique<Calibration>(std::move(shared))
-                              : std::make_unique<Calibration>(definition);
+    auto calibration = shared ? std::make_unique<Calibration>(std::move(shared), services)
+                              : std::make_unique<Calibration>(definition, services);
     if (!calibration->load(file, warnings))
         throw BadCalibration(
             korr::String(korr::translate("Failed to load calibration: \"%1\"")).arg(file.path()));
@@ -770,71 +753,81 @@ std::unique_ptr<Calibration> loadMatching(CalibrationFile& file, const Vdf& defi
 
 } // namespace calfile_io
 
+using namespace calfile_io;
+
 std::unique_ptr<Calibration> loadCalibrationFile(const korr::String& path, const Vdf& definition,
-                                                 std::vector<korr::String>& warnings)
+                                                 std::vector<korr::String>& warnings,
+                                                 const EcuServicesPtr& services)
 {
     CalibrationFile file;
     file.open(path);
-    return loadMatching(file, definition, warnings, false);
+    return loadMatching(file, definition, warnings, false, services);
 }
 
-std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path,
-                                                    const Vdf& definition,
-                                                    std::vector<korr::String>& warnings)
+std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path, const Vdf& definition,
+                                                    std::vector<korr::String>& warnings,
+                                                    const EcuServicesPtr& services)
 {
     CalibrationFile file;
     file.open(path);
-    return loadMatching(file, definition, warnings, true);
+    return loadMatching(file, definition, warnings, true, services);
 }
 
 std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, std::size_t length,
                                                    const Vdf& definition,
-                                                   std::vector<korr::String>& warnings)
+                                                   std::vector<korr::String>& warnings,
+                                                   const EcuServicesPtr& services)
 {
     CalibrationFile file;
     file.openBuffer(buffer, length);
-    return loadMatching(file, definition, warnings, false);
+    return loadMatching(file, definition, warnings, false, services);
 }
 
 std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String& path,
                                                               std::shared_ptr<Vdf>& definition,
-                                                              std::vector<korr::String>& warnings)
+                                                              std::vector<korr::String>& warnings,
+                                                              const EcuServicesPtr& services)
 {
     CalibrationFile file;
     file.open(path);
     const EcuIdentity fileIdentity =
         file.identities().empty() ? EcuIdentity() : file.identities().front();
     if (!definition || !EcuIdentity::matches(fileIdentity, definition->identity())) {
-        std::shared_ptr<Vdf> installed = findInstalledDefinition(file.identities());
+        std::shared_ptr<Vdf> installed =
+            findInstalledDefinition(*servicesOrDefaults(services), file.identities());
         if (!installed)
             return nullptr;
         definition = std::move(installed);
     }
-    return loadMatching(file, *definition, warnings, false, definition);
+    return loadMatching(file, *definition, warnings, false, services, definition);
 }
 
-std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
-    const std::uint8_t* buffer, std::size_t length, std::vector<korr::String>& warnings)
+std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(const std::uint8_t* buffer,
+                                                                std::size_t length,
+                                                                std::vector<korr::String>& warnings,
+                                                                const EcuServicesPtr& services)
 {
     CalibrationFile file;
     file.openBuffer(buffer, length);
-    const std::shared_ptr<Vdf> installed = findInstalledDefinition(file.identities());
+    const std::shared_ptr<Vdf> installed =
+        findInstalledDefinition(*servicesOrDefaults(services), file.identities());
     if (!installed)
         return nullptr;
-    return loadMatching(file, *installed, warnings, false, installed);
+    return loadMatching(file, *installed, warnings, false, services, installed);
 }
 
-std::unique_ptr<Calibration> copyCalibration(ICalibration& source)
+std::unique_ptr<Calibration> copyCalibration(ICalibration& source, const EcuServicesPtr& services)
 {
     if (Calibration* own = fileCalibration(source))
         return own->clone();
     const Vdf* vdf = source.vdf();
     if (!vdf)
         return nullptr;
-    const std::shared_ptr<Vdf> installed = findInstalledDefinition({vdf->identity()});
+    const std::shared_ptr<Vdf> installed =
+        findInstalledDefinition(*servicesOrDefaults(services), {vdf->identity()});
     if (!installed)
         return nullptr;
-    auto copy = std::make_unique<Calibration>(*installed);
+    auto copy = std::make_unique<Calibration>(*installed, services);
     copy->copyFrom(source);
     return copy;
 }
@@ -880,9 +873,9 @@ korr::String readCalibrationNotes(const korr::String& path)
     }
 }
 
-std::unique_ptr<Calibration> newCalibration(const Vdf& definition)
+std::unique_ptr<Calibration> newCalibration(const Vdf& definition, const EcuServicesPtr& services)
 {
-    return std::make_unique<Calibration>(definition);
+    return std::make_unique<Calibration>(definition, services);
 }
 
 } // namespace vellora

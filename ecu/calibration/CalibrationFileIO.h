@@ -16,41 +16,51 @@ namespace vellora {
 
 class Vdf;
 
+// Every calibration these make is made with the ECU services given (null:
+// the defaults); the installed definitions are those the services' lookup
+// finds.
+//
 // A new calibration for a copy of the definition, with the file loaded into
 // it. The file must match the definition, else IncorrectCalibration
 // "Incorrect Calibration: loading %0 for %1".
 std::unique_ptr<Calibration> loadCalibrationFile(const korr::String& path, const Vdf& definition,
-                                                 std::vector<korr::String>& warnings);
+                                                 std::vector<korr::String>& warnings,
+                                                 const EcuServicesPtr& services = nullptr);
 // The same, but null when the identities do not match.
-std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path,
-                                                    const Vdf& definition,
-                                                    std::vector<korr::String>& warnings);
+std::unique_ptr<Calibration> tryLoadCalibrationFile(const korr::String& path, const Vdf& definition,
+                                                    std::vector<korr::String>& warnings,
+                                                    const EcuServicesPtr& services = nullptr);
 // As loadCalibrationFile, from a memory image; the file path reads "buffer".
 std::unique_ptr<Calibration> loadCalibrationBuffer(const std::uint8_t* buffer, std::size_t length,
                                                    const Vdf& definition,
-                                                   std::vector<korr::String>& warnings);
+                                                   std::vector<korr::String>& warnings,
+                                                   const EcuServicesPtr& services = nullptr);
 // Uses the holder's definition when it matches the file, else the installed
 // definition for the file's identity, which it stores in the holder; null
 // when none is found. The calibration shares that definition.
 std::unique_ptr<Calibration> loadCalibrationFileAnyDefinition(const korr::String& path,
                                                               std::shared_ptr<Vdf>& definition,
-                                                              std::vector<korr::String>& warnings);
+                                                              std::vector<korr::String>& warnings,
+                                                              const EcuServicesPtr& services);
 // From memory, with the installed definition for the file's identity (which
 // the calibration shares): null when none is found, IncorrectCalibration
 // when it does not match.
-std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(
-    const std::uint8_t* buffer, std::size_t length, std::vector<korr::String>& warnings);
+std::unique_ptr<Calibration> loadCalibrationBufferAnyDefinition(const std::uint8_t* buffer,
+                                                                std::size_t length,
+                                                                std::vector<korr::String>& warnings,
+                                                                const EcuServicesPtr& services);
 // A file calibration made from any calibration holder: a copy of its own
-// calibration, else one for the installed definition of its identity filled
-// region by region; null when no definition is found.
-std::unique_ptr<Calibration> copyCalibration(ICalibration& source);
+// calibration (with its services), else one for the installed definition of
+// its identity filled region by region; null when no definition is found.
+std::unique_ptr<Calibration> copyCalibration(ICalibration& source, const EcuServicesPtr& services);
 // True when the file is a container calibration with a non-empty identity;
 // never throws.
 bool readCalibrationIdentity(const korr::String& path, EcuIdentityList& identities);
 // The notes of a container file, an error text, or empty for other files.
 korr::String readCalibrationNotes(const korr::String& path);
 // An empty calibration for a copy of the definition.
-std::unique_ptr<Calibration> newCalibration(const Vdf& definition);
+std::unique_ptr<Calibration> newCalibration(const Vdf& definition,
+                                            const EcuServicesPtr& services = nullptr);
 
 // The byte a file stores for a log-map target's type code (255 for codes
 // without one), and the byte a reader assumes when the file stores none.

@@ -6,42 +6,27 @@
 #include "core/runtime/crypto/Blowfish.h"
 #include "core/runtime/crypto/Gost3411.h"
 #include "core/runtime/files/ReplacingFile.h"
+#include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/calibration/CalibrationFileIO.h"
-#include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 namespace vellora {
 
 namespace engine_history_file {
 
-struct KeyStore
-{
-    std::mutex lock;
-    std::string key = EngineHistoryLog::kDefaultCipherKey;
-};
-
-KeyStore& keyStore()
-{
-    static KeyStore store;
-    return store;
-}
-
 [[noreturn]] void fail(const char* message)
 {
     throw korr::Exception(korr::translate(message));
 }
 
-korr::Blowfish cipher()
+korr::Blowfish cipher(const std::string& key)
 {
     korr::Blowfish blowfish;
-    const std::string key = EngineHistoryLog::cipherKey();
     blowfish.setKey(key.data(), key.size());
     return blowfish;
 }
@@ -73,7 +58,9 @@ bool calibrationImage(ICalibration& source, std::vector<std::uint8_t>& image)
 
 using namespace engine_history_file;
 
-EngineHistoryLog::EngineHistoryLog() = default;
+EngineHistoryLog::EngineHistoryLog(EcuServicesPtr services)
+    : services_(servicesOrDefaults(services))
+{}
 
 EngineHistoryLog::~EngineHistoryLog() = default;
 
@@ -96,23 +83,17 @@ void EngineHistoryLog::setCalibration(korr::GuardedPtr<ICalibration> calibration
     calibration_ = std::move(calibration);
 }
 
-void EngineHistoryLog::setCipherKey(const std::string& key)
+std::string EngineHistoryLog::cipherKey() const
 {
-    std::lock_guard guard(keyStore().lock);
-    keyStore().key = key.empty() ? std::string(kDefaultCipherKey) : key;
-}
-
-std::string EngineHistoryLog::cipherKey()
-{
-    std::lock_guard guard(keyStore().lock);
-    return keyStore().key;
+    const std::string& key = services_->engineHistoryLogKey;
+    return key.empty() ? std::string(kDefaultCipherKey) : key;
 }
 
 const wchar_t* const EngineHistoryLog::kCipherKeySetting = L"ehl/cipher_key";
 
-void EngineHistoryLog::applyKeySetting(const korr::ISettings& settings)
+void EngineHistoryLog::applyKeySetting(const korr::ISettings& settings, EcuServices& services)
 {
-    setCipherKey(settings.value(kCipherKeySetting).toString().toUtf8());
+    services.engineHistoryLogKey = settings.value(kCipherKeySetting).toString().toUtf8();
 }
 
 void EngineHistoryLog::save(const korr::String& path, unsigned options)
@@ -148,7 +129,7 @@ void EngineHistoryLog::save(const korr::String& path, unsigned options)
     if (kSignatureSize + body.size() > kMaxFileSize)
         fail("Failed to generate file");
 
-    cipher().encryptInPlace(body.data(), body.size());
+    cipher(cipherKey()).encryptInPlace(body.data(), body.size());
 
     korr::ReplacingFileStream out;
     out.openFor(path, korr::TFileStream::ModeCreate);
@@ -173,7 +154,7 @@ void EngineHistoryLog::load(const korr::String& path, unsigned options)
         in.read(body.data(), std::uint32_t(body.size()));
     }
 
-    cipher().decryptInPlace(body.data(), body.size());
+    cipher(cipherKey()).decryptInPlace(body.data(), body.size());
 
     const std::size_t hashed = body.size() - kDigestSize;
     std::uint8_t expected[kDigestSize];
@@ -202,8 +183,8 @@ void EngineHistoryLog::load(const korr::String& path, unsigned options)
             fail("Invalid file (2)");
         if (imageLength > 0) {
             std::vector<korr::String> warnings;
-            loaded = loadCalibrationBufferAnyDefinition(payload.data() + 8 + dataLength,
-                                                        std::size_t(imageLength), warnings);
+            loaded = loadCalibrationBufferAnyDefinition(
+                payload.data() + 8 + dataLength, std::size_t(imageLength), warnings, services_);
             if (!loaded)
                 fail("Failed to load cal data");
         }

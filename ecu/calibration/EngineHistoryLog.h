@@ -4,7 +4,7 @@
 // the reader and writer of its file.
 //
 // File (integers little-endian): the 14 ASCII bytes "KORR EHL 01v00", then
-// a body enciphered with Blowfish in ECB mode under a fixed key. The body
+// a body enciphered with Blowfish in ECB mode under the services' key. The body
 // is the payload as one zlib stream (level 9), zero bytes up to a multiple
 // of 8 (and to at least 32 bytes, so the body is never shorter than the 64
 // bytes the reader asks for), and the 32-byte GOST R 34.11-94 digest of
@@ -21,9 +21,11 @@
 // failed load leaves the data and the calibration as they were; a save
 // reaches its target only whole (temporary file renamed over it).
 //
-// Main thread only; the cipher key is process-wide.
+// Main thread only. The cipher key and the lookup of the definition of a
+// stored calibration are the ECU services' the log was made with.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "ecu/services/EcuServices.h"
 
 namespace korr {
 class ISettings;
@@ -56,7 +58,9 @@ public:
     // in braces, 38 characters.
     static constexpr char kDefaultCipherKey[] = "{5D0B7E3A-1C94-4F26-A8B3-E6172C09D45F}";
 
-    EngineHistoryLog();
+    // `services`: the cipher key and the definition lookup of the files it
+    // reads and writes (null: the defaults).
+    explicit EngineHistoryLog(EcuServicesPtr services = nullptr);
     ~EngineHistoryLog() override;
     EngineHistoryLog(const EngineHistoryLog&) = delete;
     EngineHistoryLog& operator=(const EngineHistoryLog&) = delete;
@@ -76,20 +80,21 @@ public:
     void save(const korr::String& path, unsigned options = 0);
     void load(const korr::String& path, unsigned options = 0);
 
-    // The key of every file read and written from now on (default
-    // kDefaultCipherKey); files are exchanged only between programs that
-    // use the same key. An empty key restores the default.
-    static void setCipherKey(const std::string& key);
-    static std::string cipherKey();
+    // The key of every file the log reads and writes: the services' key, or
+    // kDefaultCipherKey when that is empty. Files are exchanged only between
+    // programs that use the same key.
+    std::string cipherKey() const;
     // The setting that holds the key ("ehl/cipher_key"); an empty or absent
-    // value keeps the default. The key is never logged.
+    // value keeps the default. applyKeySetting makes it the services' key.
+    // The key is never logged.
     static const wchar_t* const kCipherKeySetting;
-    static void applyKeySetting(const korr::ISettings& settings);
+    static void applyKeySetting(const korr::ISettings& settings, EcuServices& services);
 
 protected:
     void onLastRelease() override {}
 
 private:
+    EcuServicesPtr services_;
     std::vector<std::uint8_t> data_;
     korr::GuardedPtr<ICalibration> calibration_;
     // The calibration a load made; the log keeps it alive.

@@ -371,24 +371,24 @@ void BlockXferHandler::askAboutCorruptBlocks(KorrComms& comms)
                                                                             request]() {
         if (!self || !engine || !request)
             return;
-        const int answer = engine->requestIgnoreCorruptedLogBlocks();
+        const IgnoreCorruptBlocks answer = engine->requestIgnoreCorruptedLogBlocks();
         if (!self || !engine || !request)
             return;
         BlockXferHandler& h = *self.get();
         {
             std::lock_guard guard(h.lock_);
-            if (answer == 1) {
+            if (answer == IgnoreCorruptBlocks::Yes) {
                 h.ignoreCorrupt_ = 1;
                 h.corruptCount_ = 0;
-            } else if (answer == 0) {
+            } else if (answer == IgnoreCorruptBlocks::No) {
                 h.corruptThreshold_ *= 2;
             }
             h.questionPending_.store(0);
             h.dataResends_ = 0;
         }
-        if (answer == 1)
+        if (answer == IgnoreCorruptBlocks::Yes)
             request->message(korr::translate("Ignoring corrupted log blocks"), CommsMsgWarning);
-        else if (answer != 0)
+        else if (answer != IgnoreCorruptBlocks::No)
             request->cancel();
     }));
 }

@@ -375,4 +375,81 @@ void BlockXferRequest::complete(EcuError code)
     KorrCommsRequest::complete(code);
 }
 
+// ---- The extended identity ----
+// Identification reads it through a transfer handler of its own.
+
+namespace {
+
+// Collects a download in a shared byte vector.
+class VectorXferStream : public XferStream
+{
+public:
+    explicit VectorXferStream(std::shared_ptr<std::vector<std::uint8_t>> sink)
+        : sink_(std::move(sink))
+    {}
+    std::uint64_t size() override { return 0; }
+    void read(SmallBuffer& out, std::int32_t) override { out.clear(); }
+    std::int32_t readPadded(SmallBuffer&, std::int32_t, std::uint8_t) override { return 0; }
+    void write(const std::uint8_t* data, std::int32_t length) override
+    {
+        if (length > 0)
+            sink_->insert(sink_->end(), data, data + length);
+    }
+    bool hasMore() override { return true; }
+    void close() override {}
+    void seek(std::uint64_t) override {}
+    std::uint64_t position() override { return sink_->size(); }
+
+private:
+    std::shared_ptr<std::vector<std::uint8_t>> sink_;
+};
+
+// A transfer handler seen as a request of its owner: the owner forwards its
+// operations and the handler completes the owner.
+class HandlerAsRequest : public Request
+{
+public:
+    HandlerAsRequest(KorrCommsRequest& owner, std::unique_ptr<XferStream> stream,
+                     std::unique_ptr<BlockXferHandlerBase> handler)
+        : owner_(owner), stream_(std::move(stream)), handler_(std::move(handler))
+    {}
+    void cancel() override { handler_->cancel(); }
+    bool fillOp(Operation& op) override { return handler_->fillOp(op, owner_.engine(), owner_); }
+    void onOpDone(Operation& op, bool& again) override
+    {
+        handler_->onOpDone(op, owner_.engine(), again, owner_);
+    }
+    bool hasWork() override { return handler_->isActive(); }
+    bool fillOpThread(Operation& op) override { return handler_->fillDataOp(op, owner_.engine()); }
+    void threadNotify(Operation& op, bool& retry, bool& dropRest) override
+    {
+        handler_->threadNotify(op, owner_.engine(), retry, dropRest);
+    }
+    bool hasThreadWork() override { return handler_->hasThreadWork(owner_.engine()); }
+    bool suppressKeepAlive() override { return handler_->suppressKeepAlive(owner_.engine()); }
+    EcuError executeLocal(Operation& op) override
+    {
+        return handler_->executeLocal(op, owner_.engine());
+    }
+    int queueClass() override { return 0; }
+
+private:
+    KorrCommsRequest& owner_;
+    std::unique_ptr<XferStream> stream_;
+    std::unique_ptr<BlockXferHandlerBase> handler_;
+};
+
+} // namespace
+
+// The extended identity is a file download of port file type 9 (code 35).
+std::unique_ptr<Request> makeExtendedIdentityDownload(
+    KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)
+{
+    auto stream = std::make_unique<VectorXferStream>(std::move(sink));
+    auto handler = BlockXferRequest::createHandler(owner.engine(), 35, 9, 0, stream.get(), 0, 0);
+    if (!handler)
+        return nullptr;
+    return std::make_unique<HandlerAsRequest>(owner, std::move(stream), std::move(handler));
+}
+
 } // namespace vellora::comms

@@ -26,9 +26,18 @@
 #include "ecu/commsapi/XferStream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vellora::comms {
+
+// The request that downloads the extended identity (port file type 9, code
+// 35) into `sink` for the identify request `owner`, through the transfer
+// handler of the owner's engine; null when the engine has none for it.
+std::unique_ptr<Request>
+makeExtendedIdentityDownload(KorrCommsRequest& owner,
+                             std::shared_ptr<std::vector<std::uint8_t>> sink);
 
 // What a block transfer moves (read: ECU to PC, write: PC to ECU), with its
 // command code.

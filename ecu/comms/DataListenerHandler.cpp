@@ -121,6 +121,19 @@ std::vector<std::uint8_t> DataListenerHandler::encodeEntriesLocked() const
 
 bool DataListenerHandler::fillOp(Operation& op)
 {
+    // A reset on the engine's thread (after a failure there) leaves the
+    // upload of the old list in the queue: it is dropped before the list is
+    // built again, so that it does not go out beside the new one.
+    bool dropQueued = false;
+    {
+        std::lock_guard g(lock_);
+        dropQueued = !haveCurrent_ && uploadQueued_;
+    }
+    if (dropQueued) {
+        engine().removeOperationsOf(this);
+        std::lock_guard g(lock_);
+        uploadQueued_ = false;
+    }
     std::lock_guard g(lock_);
     if (!haveCurrent_) {
         DataRequestListBuilder constraints;
@@ -154,6 +167,7 @@ bool DataListenerHandler::fillOp(Operation& op)
     op.needsConfirmedLink = 1;
     op.privateA = 0;
     op.privateB = std::int32_t(generation_);
+    uploadQueued_ = true;
     return true;
 }
 
@@ -255,8 +269,21 @@ void DataListenerHandler::threadNotify(Operation& op, bool& retry, bool& dropRes
 {
     retry = false;
     dropRest = false;
-    if (op.error != 0)
-        reset();
+    const bool upload = op.privateA == 0;
+    if (!upload && op.error == 0)
+        return;
+    std::lock_guard g(lock_);
+    if (upload)
+        uploadQueued_ = false;
+    if (op.error == 0)
+        return;
+    // A failed upload of the current list counts here, before the reset:
+    // once reset, the main thread may set up the next upload (a new
+    // generation) before this operation reaches onOpDone, which would then
+    // take it for one of an older list and not count it.
+    if (upload && std::uint32_t(op.privateB) == generation_)
+        ++uploadFailures_;
+    resetLocked();
 }
 
 void DataListenerHandler::onOpDone(Operation& op, bool& again)
@@ -313,12 +340,9 @@ void DataListenerHandler::onOpDone(Operation& op, bool& again)
             return;
     }
     if (op.error != 0) {
+        // Counted by threadNotify.
         engine().keepAliveRequest().markUnconfirmed();
         engine().removeOperationsOf(this);
-        {
-            std::lock_guard g(lock_);
-            ++uploadFailures_;
-        }
         reset();
         return;
     }

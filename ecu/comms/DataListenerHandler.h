@@ -114,7 +114,10 @@ private:
     std::atomic<int> state_{NeedsSetup};
     DataListUploader uploader_;
     int listFailures_ = 0;
+    // Counted on the engine's thread (threadNotify), when the upload fails.
     int uploadFailures_ = 0;
+    // An upload operation is queued and has not gone out yet.
+    bool uploadQueued_ = false;
     int merge_ = 1;
     double basePeriod_ = 10.0;
 };

@@ -3,20 +3,11 @@
 #include "core/foundation/base/Exception.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/commsapi/Operation.h"
-#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace vellora::comms {
 namespace {
-
-std::mutex gIdentifyHooksLock;
-IdentifyRequest::HandlerMaker& handlerMaker()
-{
-    static IdentifyRequest::HandlerMaker maker;
-    return maker;
-}
 
 constexpr std::int64_t kTimeoutForgivenMs = 5000;
 constexpr std::uint32_t kExtendedRetryLimit = 16;
@@ -33,22 +24,6 @@ korr::String textOf(const std::vector<std::uint8_t>& bytes, std::size_t from, st
 
 } // namespace
 
-void IdentifyRequest::setExtendedIdentityHandlerMaker(HandlerMaker maker)
-{
-    std::lock_guard g(gIdentifyHooksLock);
-    handlerMaker() = std::move(maker);
-}
-
-void IdentifyRequest::setAllowedBaudRates(std::vector<std::uint32_t> rates)
-{
-    PortOptions::setPermittedBaudRates(std::move(rates));
-}
-
-std::vector<std::uint32_t> IdentifyRequest::allowedBaudRates()
-{
-    return PortOptions::permittedBaudRates();
-}
-
 IdentifyRequest::IdentifyRequest(KorrComms& engine, Completion completion)
     : KorrCommsRequest(engine), completion_(std::move(completion))
 {}
@@ -61,12 +36,11 @@ std::uint32_t IdentifyRequest::nextCandidate()
     for (std::size_t i = 0; i < count; ++i)
         if (kCandidates[i] == toTry_)
             triedMask_ |= 1u << i;
-    const std::vector<std::uint32_t> allowed = allowedBaudRates();
+    const PortOptions& options = engine().portOptions();
     for (std::size_t i = 0; i < count; ++i) {
         if (triedMask_ & (1u << i))
             continue;
-        if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), kCandidates[i]) ==
-                                    allowed.end())
+        if (!options.isBaudRatePermitted(kCandidates[i]))
             continue;
         if (firstTried_ == 0)
             firstTried_ = kCandidates[i];
@@ -165,11 +139,7 @@ void IdentifyRequest::onOpDone(Operation& op, bool& again)
 void IdentifyRequest::identified()
 {
     const korr::String type = textOf(identity_, 0, 8).trimmed();
-    HandlerMaker maker;
-    {
-        std::lock_guard g(gIdentifyHooksLock);
-        maker = handlerMaker();
-    }
+    const HandlerMaker& maker = engine().extendedIdentityMaker();
     if (maker && engine().canOpenInputStream(9) && !type.endsWith("CPB") &&
         !type.endsWith("BOOT")) {
         message(korr::translate("Read extended identity..."), CommsMsgInfo);

@@ -3,18 +3,19 @@
 // 0x1F00-0x1F14 (type text 0-7, version 8-12, capability byte 20), one byte
 // per operation, the first three one at a time. A failed byte is sent
 // again; with baud search allowed the rate moves through the candidates
-// (9600, 38400, 115200, 57600, 14400, 19200, 28800, the disallowed skipped)
-// after every third failure at a rate. Identification keeps trying until it
-// is cancelled.
+// (9600, 38400, 115200, 57600, 14400, 19200, 28800, those the engine's port
+// options do not permit skipped) after every third failure at a rate.
+// Identification keeps trying until it is cancelled.
 //
 // When the port offers the extended identity (input stream type 9) and the
 // ECU is no boot loader ("BOOT" / "CPB"), the extended identity is
-// downloaded into memory by a transfer handler that the block-transfer
-// layer installs (setExtendedIdentityHandlerMaker); from then on the
-// request's hooks are the handler's. Without a maker the base identity is
-// all there is.
+// downloaded into memory by the request the engine's extended identity
+// maker gives (makeExtendedIdentityDownload: a block-transfer handler);
+// from then on the request's hooks are the handler's. Without one the base
+// identity is all there is.
 //
 // Main thread, like the engine's requests.
+#include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -43,14 +44,7 @@ public:
         std::function<void(const std::vector<std::uint8_t>&, const EcuIdentity&, const EcuIdentity&)>;
     // Makes the handler that downloads the extended identity (port file
     // type 9) into `sink`; null when it cannot.
-    using HandlerMaker = std::function<std::unique_ptr<Request>(
-        KorrCommsRequest& owner, std::shared_ptr<std::vector<std::uint8_t>> sink)>;
-    static void setExtendedIdentityHandlerMaker(HandlerMaker maker);
-
-    // The process-wide list of allowed baud rates (empty: every rate): the
-    // permitted baud rates of PortOptions.
-    static void setAllowedBaudRates(std::vector<std::uint32_t> rates);
-    static std::vector<std::uint32_t> allowedBaudRates();
+    using HandlerMaker = KorrComms::ExtendedIdentityMaker;
 
     IdentifyRequest(KorrComms& engine, Completion completion);
     ~IdentifyRequest() override;

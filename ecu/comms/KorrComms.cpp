@@ -1,81 +1,51 @@
 #include "ecu/comms/KorrComms.h"
 
 #include "core/foundation/base/Logger.h"
-#include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/comms/BlockXferRequest.h"
 #include "ecu/comms/CalibrationRequests.h"
 #include "ecu/comms/DataListenerHandler.h"
 #include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/KorrCommsRequest.h"
+#include "ecu/comms/KorrCommsSender.h"
 #include "ecu/comms/MemoryRequests.h"
 #include "ecu/comms/PctlRequest.h"
 #include "ecu/comms/WriteCache.h"
 #include "ecu/commsapi/ICommsClient.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
-#include "platform/clock/Clock.h"
 
 namespace vellora::comms {
 namespace {
 
-using EngineClock = std::chrono::steady_clock;
+// One notifier call delivers at most this many finished operations.
+constexpr std::size_t kDeliveriesPerCall = 1026;
 
 } // namespace
-
-// ---- Throttle ----
-
-bool CommsThrottle::onLoop(std::size_t doneCount, bool throttling)
-{
-    if (!throttling)
-        return doneCount > kBacklog;
-    if (doneCount > kBacklog) {
-        level_.store(std::min(level_.load() + 2, kMaxLevel));
-        countdown_.store(kQuietLoops);
-        return true;
-    }
-    if (countdown_.load() > 0) {
-        countdown_.fetch_sub(1);
-    } else {
-        level_.store(std::max(level_.load() - 1, 0));
-        countdown_.store(kQuietLoops);
-    }
-    return false;
-}
-
-void CommsThrottle::reset()
-{
-    level_.store(0);
-    countdown_.store(0);
-}
 
 // ---- Construction and destruction ----
 
 KorrComms::KorrComms(const CommsOwner& owner, std::shared_ptr<KorrCommsFactory> factory)
-    : client_(owner.client), registry_(owner.registry), factory_(std::move(factory)),
+    : client_(owner.client), registry_(owner.registry),
+      services_(servicesOrDefaults(owner.services)), factory_(std::move(factory)),
+      extendedIdentityMaker_(&makeExtendedIdentityDownload),
       gateway_(factory_, client_ ? client_->commsMonitor() : nullptr),
-      protocolSpec_(gateway_.protocolSpec()), tick_(&korr::platform::timeGetTime),
-      engineStart_(EngineClock::now())
+      protocolSpec_(gateway_.protocolSpec()), queues_(locks_, throttle_), notifier_(locks_)
 {
-    for (std::size_t i = 0; i < queues_.size(); ++i)
-        queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));
     keepAlive_ = std::make_unique<ComokRequest>(*this);
     writeCache_ = std::make_unique<WriteCache>(*this);
     if (registry_)
         liveData_ = std::make_unique<DataListenerHandler>(*this, *registry_);
-    threadEvents_.reserve(8);
-    sampleStart_ = EngineClock::now();
-    lastSuccess_ = EngineClock::now();
-
-    idlePoll_.init(nullptr, nullptr);
-    idlePoll_.command.set(EcuDataRef{0x1F00, 1, 0}, commscode::kRead, 1, true);
-    idlePoll_.command.flags |= CommsCommand::kForceShort;
+    sender_ = std::make_unique<KorrCommsSender>(locks_, gateway_, queues_, *keepAlive_);
+    thread_ = std::make_unique<KorrCommsThread>(KorrCommsThread::Parts{
+        locks_, gateway_, queues_, *sender_, notifier_, throttle_, *keepAlive_, liveData_.get(),
+        *factory_, services_->portOptions, definitionLoaded_, liveDataEnabled_, initialBaud_});
 
     korr::logging::logInfo("KorrComms::KorrComms");
 
     openFailed.connect(this, &KorrComms::onOpenFailure);
     messageSignal.connect(this, &KorrComms::onEngineMessage);
-    notifierSignal_.connect(this, &KorrComms::notifyMainThread);
+    notifier_.signal().connect(this, &KorrComms::notifyMainThread);
 
     deviceSerial_ = factory_->deviceSerialNumber();
 }
@@ -84,7 +54,7 @@ KorrComms::~KorrComms()
 {
     korr::logging::logInfo("KorrComms::~KorrComms");
     try {
-        disconnect(1);
+        disconnect(DisconnectMode::StopAndWait);
     } catch (const std::exception& e) {
         korr::logging::logError("KorrComms: exception during disconnect: ", e.what());
     } catch (...) {
@@ -92,9 +62,7 @@ KorrComms::~KorrComms()
     }
     join();
     // Requests go before the queues that may still hold their operations.
-    for (auto& l : lists_)
-        l.clear();
-    index_.clear();
+    queues_.clearRequests();
     liveData_.reset();
     writeCache_.reset();
 }
@@ -104,62 +72,47 @@ KorrComms::~KorrComms()
 EcuError KorrComms::connect()
 {
     korr::logging::logInfo("KorrComms::connect");
-    if (thread_.joinable())
+    if (thread_->exists())
         throw korr::InternalException("KorrComms::connect called on running instance");
     if (gateway_.hasPort())
         throw korr::InternalException("KorrComms::connect called on open instance");
     korr::logging::logInfo("KorrComms::connect(3)");
     announcedAddress_.clear();
     announcedPort_ = 0;
-    {
-        std::lock_guard guard(queueLock_);
-        pendingAddress_.clear();
-        pendingPort_ = 0;
-    }
+    thread_->setPendingAddress(korr::String(), 0);
     korr::logging::logInfo("KorrComms::connect(4)");
-    workingStatus_ |= kStatusConnected;
+    status_.set(kStatusConnected);
     publishStatus();
-    threadFinished_.store(false);
-    running_.store(true);
-    gateway_.setRunning(true);
-    thread_ = std::thread(&KorrComms::threadEntry, this);
+    thread_->start();
     korr::logging::logInfo("KorrComms::connect(5)");
     return 0;
 }
 
 void KorrComms::stop()
 {
-    running_.store(false, std::memory_order_seq_cst);
-    gateway_.setRunning(false);
-    std::lock_guard guard(queueLock_);
-    wake_.notify_all();
+    thread_->stop();
 }
 
 void KorrComms::join()
 {
-    if (!thread_.joinable())
+    if (!thread_->join())
         return;
-    joining_.store(true);
-    stop();
-    thread_.join();
-    thread_ = std::thread();
-    joining_.store(false);
     if (client_)
         client_->commsMonitorText(korr::translate("Connection closed"), CommsMsgInfo);
 }
 
-void KorrComms::disconnect(int how)
+void KorrComms::disconnect(DisconnectMode how)
 {
     korr::logging::logInfo("KorrComms::disconnect");
-    if (running_.load() && client_)
+    if (thread_->isRunning() && client_)
         client_->onStatusMessage(0, korr::translate("Disconnecting..."), CommsMsgInfo);
-    if (how == 1) {
+    if (how == DisconnectMode::StopAndWait) {
         join();
-        workingStatus_ &= ~kStatusConnected;
+        status_.clear(kStatusConnected);
         publishStatus();
     } else {
         stop();
-        notify();
+        notifier_.notify();
     }
 }
 
@@ -167,10 +120,10 @@ void KorrComms::disconnect(int how)
 
 void KorrComms::publishStatus()
 {
-    if (workingStatus_ == publishedStatus_)
+    if (status_.word() == publishedStatus_)
         return;
     const std::uint32_t old = publishedStatus_;
-    publishedStatus_ = workingStatus_;
+    publishedStatus_ = status_.word();
     if (client_)
         client_->onCommsStatusFlags(publishedStatus_);
     if ((old & kStatusConnected) && !(publishedStatus_ & kStatusConnected)) {
@@ -184,43 +137,21 @@ void KorrComms::publishStatus()
 
 void KorrComms::statusStep()
 {
-    const auto now = EngineClock::now();
-    const double seconds = std::chrono::duration<double>(now - sampleStart_).count();
-    if (seconds > 1.0) {
-        sampleStart_ = now;
-        samples_[sampleNext_] = deliveredSinceSample_ / seconds;
-        sampleNext_ = (sampleNext_ + 1) % samples_.size();
-        sampleCount_ = std::min(sampleCount_ + 1, samples_.size());
-        deliveredSinceSample_ = 0;
-        double sum = 0;
-        for (std::size_t i = 0; i < sampleCount_; ++i)
-            sum += samples_[i];
-        opsPerSecond_ = sum / double(sampleCount_);
-    }
+    const auto now = KorrCommsStatus::Clock::now();
+    status_.sampleThroughput(now);
 
-    if (threadFinished_.load() && thread_.joinable()) {
+    if (thread_->finished() && thread_->exists()) {
         join();
         definitionLoaded_.store(false);
-        workingStatus_ &= ~(kStatusDefinition | kStatusConnected);
+        status_.clear(kStatusDefinition | kStatusConnected);
     }
 
-    workingStatus_ = security_.locked.load() ? (workingStatus_ | kStatusLocked)
-                                            : (workingStatus_ & ~kStatusLocked);
-    const bool failing = portRecreated_.exchange(false) ||
-                         (failureCount_.load() >= 4 && msSinceSuccess_.load() > 500);
-    workingStatus_ =
-        failing ? (workingStatus_ | kStatusFailing) : (workingStatus_ & ~kStatusFailing);
-    bool recent = false;
-    if (failureCount_.load() >= 1 || failureSeen_.load()) {
-        lastFailureTime_ = now;
-        everFailed_ = true;
-        recent = true;
-    } else {
-        recent = everFailed_ && now - lastFailureTime_ < std::chrono::milliseconds(500);
-    }
-    workingStatus_ =
-        recent ? (workingStatus_ | kStatusRecentFailure) : (workingStatus_ & ~kStatusRecentFailure);
-    failureSeen_.store(false);
+    const bool locked = security_.locked.load();
+    const bool failing = thread_->takePortRecreated() ||
+                         (thread_->failureCount() >= 4 && thread_->msSinceSuccess() > 500);
+    const bool failedNow = thread_->failureCount() >= 1 || thread_->failureSeen();
+    status_.applyLink(locked, failing, failedNow, now);
+    thread_->clearFailureSeen();
     publishStatus();
 }
 
@@ -236,17 +167,20 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
     std::vector<korr::String> cutMessages;
     if (definition) {
         // The send lock first: the protocol must not change under an exchange.
-        std::lock_guard sendGuard(sendLock_);
-        std::unique_lock guard(queueLock_);
+        std::lock_guard sendGuard(locks_.send);
+        std::unique_lock guard(locks_.queue);
+        const bool portOpen = thread_->portOpenLocked();
+        const std::uint32_t maxFrame = thread_->maxFrameLocked();
+        const korr::String portTypeName = thread_->portTypeNameLocked();
         ProtocolSpec protocolRecord = definition->defaultProtocol();
-        if (portOpen_) {
-            protocolRecord = definition->protocolSpecForPort(portTypeName_);
+        if (portOpen) {
+            protocolRecord = definition->protocolSpecForPort(portTypeName);
             std::uint32_t limit = 0;
             const ProtocolKind kind = protocolKind(protocolRecord);
             if (kind == ProtocolKind::Korr13Bit)
                 limit = 2;
-            else if (kind == ProtocolKind::KorrExtended && maxFrame_ >= 5)
-                limit = maxFrame_ - 4;
+            else if (kind == ProtocolKind::KorrExtended && maxFrame >= 5)
+                limit = maxFrame - 4;
             if (limit != 0 && protocolRecord.readLength > limit) {
                 cutMessages.push_back(
                     korr::String(korr::translate("Protocol read length (%0) incorrectly specified "
@@ -269,43 +203,38 @@ void KorrComms::onEcuDefinitionLoaded(Vdf* definition)
         }
         gateway_.setProtocol(protocolRecord);
         protocolSpec_ = gateway_.protocolSpec();
-        pendingBaud_.store(0);
+        thread_->requestBaudRate(0);
         initialBaud_.store(currentBaud_);
         definition_ = definition;
         security_.prepare(definition);
-        if (portOpen_) {
-            const auto chunks = definition->blobRwSize(portTypeName_);
+        if (portOpen) {
+            const auto chunks = definition->blobRwSize(portTypeName);
             blobReadChunk_ = chunks.first;
             blobWriteChunk_ = chunks.second;
         }
 
-        ispRef_.reset();
-        ispRetries_.store(0);
+        thread_->setIspObjectLocked(std::nullopt, RawField(), 0);
         if (ComType* object = definition->findValueObject("isp enable code")) {
             const EcuDataRef ref = object->address();
-            if (ref.hasAddress()) {
-                ispRef_ = ref;
-                ispField_ = object->rawField();
-                ispRetries_.store(10);
-            }
+            if (ref.hasAddress())
+                thread_->setIspObjectLocked(ref, object->rawField(), 10);
         }
         throttle_.reset();
         definitionLoaded_.store(true);
-        workingStatus_ |= kStatusDefinition;
+        status_.set(kStatusDefinition);
     } else {
-        std::lock_guard sendGuard(sendLock_);
-        std::lock_guard guard(queueLock_);
+        std::lock_guard sendGuard(locks_.send);
+        std::lock_guard guard(locks_.queue);
         definitionLoaded_.store(false);
-        pendingBaud_.store(0);
+        thread_->requestBaudRate(0);
         definition_ = nullptr;
         gateway_.setProtocol(protocolSpecForKind(ProtocolKind::Korr13Bit));
         protocolSpec_ = gateway_.protocolSpec();
         security_.reset();
-        ispRef_.reset();
-        ispRetries_.store(0);
+        thread_->setIspObjectLocked(std::nullopt, RawField(), 0);
         throttle_.reset();
         blobReadChunk_ = blobWriteChunk_ = 0;
-        workingStatus_ &= ~kStatusDefinition;
+        status_.clear(kStatusDefinition);
     }
     // These take the queue lock themselves.
     if (definition)
@@ -328,11 +257,7 @@ void KorrComms::resetLinkState()
 {
     keepAlive_->reset();
     security_.reset();
-    {
-        std::lock_guard guard(queueLock_);
-        ispRef_.reset();
-        ispRetries_.store(0);
-    }
+    thread_->forgetIspObject();
     if (liveData_)
         liveData_->reset();
 }
@@ -356,7 +281,7 @@ void KorrComms::changeBaudRate(std::uint32_t rate)
 {
     korr::logging::logInfo("KorrComms::changeBaudRate: ", rate);
     if (publishedStatus_ & kStatusDefinition) {
-        pendingBaud_.store(rate);
+        thread_->requestBaudRate(rate);
     } else {
         forcedBaud_ = rate;
         baudSearch_ = false;
@@ -365,13 +290,13 @@ void KorrComms::changeBaudRate(std::uint32_t rate)
 
 void KorrComms::resetThrottle()
 {
-    throttleResetRequested_.store(true);
+    throttle_.requestReset();
 }
 
-void KorrComms::setBatching(bool enabled)
+void KorrComms::setMultiplePackets(bool on)
 {
-    std::lock_guard guard(queueLock_);
-    gateway_.setBatching(enabled);
+    std::lock_guard guard(locks_.queue);
+    gateway_.setBatching(on);
 }
 
 // ---- Requests ----
@@ -393,7 +318,7 @@ RequestId KorrComms::readSecurityState()
     return submit(std::make_unique<SecurityRequest>(*this, security_), RequestList::General);
 }
 
-RequestId KorrComms::setPassword(const korr::String& password)
+RequestId KorrComms::writePassword(const korr::String& password)
 {
     Vdf* vdf = definition();
     if (!vdf)
@@ -409,9 +334,8 @@ RequestId KorrComms::clearPassword()
     Vdf* vdf = definition();
     if (!vdf || (publishedStatus_ & kStatusLocked))
         return 0;
-    return submit(std::make_unique<WritePasswordRequest>(*this, vdf->security(),
-                                                         WritePasswordRequest::ClearPassword,
-                                                         std::string()),
+    return submit(std::make_unique<WritePasswordRequest>(
+                      *this, vdf->security(), WritePasswordRequest::ClearPassword, std::string()),
                   RequestList::General);
 }
 
@@ -420,10 +344,10 @@ RequestId KorrComms::destroySecureCalibration()
     Vdf* vdf = definition();
     if (!vdf || !(publishedStatus_ & kStatusLocked))
         return 0;
-    return submit(std::make_unique<WritePasswordRequest>(
-                      *this, vdf->security(), WritePasswordRequest::DestroySecureCalibration,
-                      std::string()),
-                  RequestList::Priority);
+    return submit(
+        std::make_unique<WritePasswordRequest>(
+            *this, vdf->security(), WritePasswordRequest::DestroySecureCalibration, std::string()),
+        RequestList::Priority);
 }
 
 RequestId KorrComms::switchBaudRate(std::uint32_t rate)
@@ -448,11 +372,10 @@ RequestId KorrComms::programControl()
     return submit(std::make_unique<PctlRequest>(*this), RequestList::General);
 }
 
-RequestId KorrComms::downloadUnsecureData(EcuObject* object)
+RequestId KorrComms::readUnsecureData(EcuObject* object)
 {
     Vdf* vdf = object ? object->vdf() : definition();
-    return submit(std::make_unique<DownloadUnsecureDataRequest>(*this, vdf),
-                  RequestList::General);
+    return submit(std::make_unique<DownloadUnsecureDataRequest>(*this, vdf), RequestList::General);
 }
 
 RequestId KorrComms::readMemory(const CommsCommand& command)
@@ -465,9 +388,9 @@ RequestId KorrComms::writeMemory(const CommsCommand& command)
     return submit(std::make_unique<RwRequest>(*this, command), RequestList::General);
 }
 
-RequestId KorrComms::memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
+RequestId KorrComms::memoryRequest(const CommsCommand& access, int retries, int maxOpLength)
 {
-    auto request = std::make_unique<RwRequest>(*this, command);
+    auto request = std::make_unique<RwRequest>(*this, access);
     request->setMaxRetries(retries);
     request->setMaxOpLength(maxOpLength);
     return submit(std::move(request), RequestList::General);
@@ -482,9 +405,9 @@ RequestId KorrComms::readCalibration(ICalibration* calibration)
 
 RequestId KorrComms::writeCalibration(ICalibration* calibration, bool clearFirst)
 {
-    return submit(std::make_unique<XferCalRequest>(
-                      *this, calibration,
-                      clearFirst ? XferCalRequest::ClearAndWrite : XferCalRequest::Write),
+    return submit(std::make_unique<XferCalRequest>(*this, calibration,
+                                                   clearFirst ? XferCalRequest::ClearAndWrite
+                                                              : XferCalRequest::Write),
                   RequestList::General);
 }
 
@@ -494,16 +417,16 @@ RequestId KorrComms::clearCalibration(ICalibration* calibration)
                   RequestList::General);
 }
 
-RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+RequestId KorrComms::writeBlob(const BlobEntry& blob, std::shared_ptr<XferStream> source)
 {
-    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Write,
+    return submit(std::make_unique<BlobRequest>(*this, std::move(source), BlobRequest::Write,
                                                 blob.name, blob.number, blob.size),
                   RequestList::General);
 }
 
-RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> stream)
+RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream> target)
 {
-    return submit(std::make_unique<BlobRequest>(*this, std::move(stream), BlobRequest::Read,
+    return submit(std::make_unique<BlobRequest>(*this, std::move(target), BlobRequest::Read,
                                                 blob.name, blob.number, blob.size),
                   RequestList::General);
 }
@@ -513,7 +436,7 @@ RequestId KorrComms::readBlob(const BlobEntry& blob, std::shared_ptr<XferStream>
 void KorrComms::writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes)
 {
     writeCache_->add(ref, bytes);
-    notify();
+    notifier_.notify();
 }
 
 void KorrComms::writeCacheFlush()
@@ -531,9 +454,9 @@ bool KorrComms::writeCacheIdle()
     return writeCache_->isIdle();
 }
 
-void KorrComms::setWriteCacheOption(bool hold)
+void KorrComms::setWriteOptimization(bool on)
 {
-    writeCache_->setHold(hold);
+    writeCache_->setHold(on);
 }
 
 void KorrComms::refreshLiveData()
@@ -542,10 +465,10 @@ void KorrComms::refreshLiveData()
         liveData_->reset();
 }
 
-void KorrComms::setLiveDataOption(int value)
+void KorrComms::setReadOptimization(bool on)
 {
     if (liveData_)
-        liveData_->setMergeSetting(value);
+        liveData_->setMergeSetting(on ? 1 : 0);
 }
 
 void KorrComms::setMeasurementRate(double rate)
@@ -559,31 +482,31 @@ void KorrComms::setMeasurementRate(double rate)
 
 bool KorrComms::canOpenInputStream(int streamType) const
 {
-    std::lock_guard guard(sendLock_);
+    std::lock_guard guard(locks_.send);
     return gateway_.canOpenInputStream(streamType);
 }
 
 bool KorrComms::canOpenOutputStream(int streamType) const
 {
-    std::lock_guard guard(sendLock_);
+    std::lock_guard guard(locks_.send);
     return gateway_.canOpenOutputStream(streamType);
 }
 
 std::shared_ptr<PortCustomFileIStream> KorrComms::openInputStream(int streamType)
 {
-    std::lock_guard guard(sendLock_);
+    std::lock_guard guard(locks_.send);
     return gateway_.openInputStream(streamType);
 }
 
 std::shared_ptr<PortCustomFileOStream> KorrComms::openOutputStream(int streamType)
 {
-    std::lock_guard guard(sendLock_);
+    std::lock_guard guard(locks_.send);
     return gateway_.openOutputStream(streamType);
 }
 
-int KorrComms::requestIgnoreCorruptedLogBlocks()
+IgnoreCorruptBlocks KorrComms::requestIgnoreCorruptedLogBlocks()
 {
-    return client_ ? client_->requestIgnoreCorruptedLogBlocks() : 0;
+    return client_ ? client_->requestIgnoreCorruptedLogBlocks() : IgnoreCorruptBlocks::No;
 }
 
 void KorrComms::setIdentity(std::vector<std::uint8_t> bytes, const EcuIdentity& base,
@@ -603,9 +526,7 @@ void KorrComms::onEthernetAnnouncement(std::uint32_t serialNumber, const korr::S
         return;
     announcedAddress_ = address;
     announcedPort_ = port;
-    std::lock_guard guard(queueLock_);
-    pendingAddress_ = address;
-    pendingPort_ = port;
+    thread_->setPendingAddress(address, port);
 }
 
 // ---- Messages of the thread, on the main thread ----
@@ -618,17 +539,11 @@ void KorrComms::onEngineMessage(const korr::String& text, CommsMsgLevel level)
 
 void KorrComms::onOpenFailure(bool first, const korr::String& portName)
 {
-    KorrCommsRequest* request = nullptr;
-    {
-        std::lock_guard guard(queueLock_);
-        auto& identify = list(RequestList::Identify);
-        if (!identify.empty())
-            request = identify.front().get();
-    }
+    KorrCommsRequest* request = queues_.firstIdentifyRequest();
     if (!request)
         return;
     if (first) {
-        const bool retrying = PortOptions::hotplug() || factory_->portKind() == PortKind::Ethernet;
+        const bool retrying = portOptions().hotplug || factory_->portKind() == PortKind::Ethernet;
         const korr::String text =
             retrying ? korr::String(korr::translate("Cannot open port %0.  Retrying..."))
                            .arg(portName)
@@ -645,14 +560,9 @@ void KorrComms::onOpenFailure(bool first, const korr::String& portName)
 
 void KorrComms::drainThreadEvents()
 {
-    std::vector<ThreadEvent> events;
-    {
-        std::lock_guard guard(queueLock_);
-        if (threadEvents_.empty())
-            return;
-        events.swap(threadEvents_);
-        threadEvents_.reserve(8);
-    }
+    const std::vector<ThreadEvent> events = notifier_.take();
+    if (events.empty())
+        return;
     korr::GuardedPtr<KorrComms> self(this);
     for (const ThreadEvent& event : events) {
         switch (event.kind) {
@@ -681,13 +591,186 @@ void KorrComms::drainThreadEvents()
     }
 }
 
-void KorrComms::postThreadEvent(ThreadEvent event)
+// ---- Requests and their queues ----
+
+RequestId KorrComms::submit(std::unique_ptr<KorrCommsRequest> request, RequestList listId)
 {
-    {
-        std::lock_guard guard(queueLock_);
-        threadEvents_.push_back(std::move(event));
+    const RequestId id = queues_.add(std::move(request), listId);
+    notifier_.notify();
+    return id;
+}
+
+void KorrComms::removeOperationsOf(const Request* request)
+{
+    queues_.removeOperationsOf(request);
+}
+
+void KorrComms::cancelRequest(RequestId id)
+{
+    queues_.cancel(id);
+}
+
+bool KorrComms::requestResult(RequestId id, TransactionSignals& out)
+{
+    return queues_.requestResult(id, out);
+}
+
+TransactionSignals* KorrComms::attachSignals(RequestId id, const TransactionSignals& signals)
+{
+    return queues_.attachSignals(id, signals);
+}
+
+// ---- The notifier: the main thread's turn ----
+
+void KorrComms::deliver()
+{
+    korr::GuardedPtr<KorrComms> self(this);
+    std::size_t delivered = 0;
+    for (;;) {
+        Operation* op = queues_.takeDone();
+        if (!op)
+            return;
+        currentBaud_ = op->baudRate;
+        korr::GuardedPtr<Request> owner = op->owner;
+        bool again = false;
+        if (Request* request = owner.get())
+            request->onOpDone(*op, again);
+        if (!self)
+            return;
+        if (!owner.get()) {
+            queues_.give(op);
+        } else {
+            if (op->error != 0 && client_) {
+                auto* korrRequest = dynamic_cast<KorrCommsRequest*>(owner.get());
+                client_->countCommsFailure(korrRequest ? korrRequest->id() : 0, op->error);
+                if (!self)
+                    return;
+            }
+            queues_.returnDelivered(op, again);
+        }
+        status_.countDelivered();
+        if (++delivered >= kDeliveriesPerCall)
+            return;
     }
-    notify();
+}
+
+void KorrComms::notifyMainThread()
+{
+    if (notifierNesting_ > 0)
+        return;
+    korr::GuardedPtr<KorrComms> self(this);
+    ++notifierNesting_;
+    auto finish = [&] {
+        drainThreadEvents();
+        if (!self)
+            return;
+        statusStep();
+        if (!self)
+            return;
+        --notifierNesting_;
+        notifier_.finishTurn();
+    };
+    try {
+        deliver();
+        if (self && !thread_->finished())
+            queues_.refill(*keepAlive_, *writeCache_, liveData_.get(), definitionLoaded_.load(),
+                           liveDataEnabled_.load());
+    } catch (...) {
+        if (self)
+            finish();
+        throw;
+    }
+    if (self)
+        finish();
+}
+
+// ---- Block transfers ----
+
+RequestId KorrComms::queueTransfer(XferKind kind, const korr::String& path, int fileType, int flags,
+                                   std::uint64_t offset, std::uint64_t length)
+{
+    if (isStopping())
+        return 0;
+    return submit(
+        std::make_unique<BlockXferRequest>(*this, kind, path, fileType, flags, offset, length),
+        RequestList::General);
+}
+
+RequestId KorrComms::uploadFirmwareFile(const korr::String& path, FirmwareTarget)
+{
+    return queueTransfer(XferKind::FirmwareWrite, path);
+}
+
+RequestId KorrComms::uploadFirmwareParts(const korr::String& path, FirmwareTarget selection)
+{
+    return uploadFirmwareFile(path, selection);
+}
+
+RequestId KorrComms::uploadCoProcessorFile(const korr::String& path)
+{
+    return queueTransfer(XferKind::FirmwareProgramming, path);
+}
+
+RequestId KorrComms::downloadLog(const korr::String& path, bool erase)
+{
+    return queueTransfer(XferKind::LogRead, path, -1, erase ? 1 : 0);
+}
+
+RequestId KorrComms::eraseLog()
+{
+    return queueTransfer(XferKind::LogErase, korr::String(), -1, 1);
+}
+
+RequestId KorrComms::downloadBlock2(const korr::String& path)
+{
+    return queueTransfer(XferKind::BootloaderCodeRead, path);
+}
+
+RequestId KorrComms::downloadBlock3(const korr::String& path)
+{
+    return queueTransfer(XferKind::ApplicationCodeRead, path);
+}
+
+RequestId KorrComms::downloadBlock4(const korr::String& path)
+{
+    return queueTransfer(XferKind::BootloaderImageRead, path);
+}
+
+RequestId KorrComms::downloadBlock5(const korr::String& path)
+{
+    return queueTransfer(XferKind::ApplicationImageRead, path);
+}
+
+RequestId KorrComms::writeEngineHistoryLog(const korr::String& path)
+{
+    return queueTransfer(XferKind::HistoryLogWrite, path);
+}
+
+RequestId KorrComms::readEngineHistoryLog(const korr::String& path)
+{
+    return queueTransfer(XferKind::HistoryLogRead, path);
+}
+
+RequestId KorrComms::writeEcuFile(EcuFileType type, const korr::String& path)
+{
+    return queueTransfer(XferKind::FileWrite, path, int(type));
+}
+
+RequestId KorrComms::readEcuFile(EcuFileType type, const korr::String& path)
+{
+    return queueTransfer(XferKind::FileRead, path, int(type));
+}
+
+RequestId KorrComms::readEcuFilePartial(EcuFileType type, const korr::String& path,
+                                        std::int64_t offset, std::int64_t length)
+{
+    // Negative values cannot name a range: they fail the open (36).
+    return queueTransfer(XferKind::FileRead, path, int(type), 0, std::uint64_t(offset), std::uint64_t(length));
+}
+
+RequestId KorrComms::eraseEcuFile(EcuFileType type)
+{
+    return queueTransfer(XferKind::FileErase, korr::String(), int(type));
 }
 
 } // namespace vellora::comms

@@ -1,37 +1,35 @@
-// The request side of the engine: submitting and cancelling requests,
-// filling and serving the queues on the main thread, delivering finished
-// operations and the notifier that carries the main thread's turn.
-#include "ecu/comms/DataListenerHandler.h"
-#include "ecu/comms/KorrComms.h"
-#include "ecu/comms/KorrCommsRequest.h"
-#include "ecu/comms/WriteCache.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/comms/KorrCommsQueues.h"
 
-#include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/comms/KorrCommsRequest.h"
 
 #include <algorithm>
 
 namespace vellora::comms {
-namespace {
 
-// One notifier call delivers at most this many finished operations.
-constexpr std::size_t kDeliveriesPerCall = 1026;
+KorrCommsQueues::KorrCommsQueues(KorrCommsLocks& locks, CommsThrottle& throttle)
+    : locks_(locks), throttle_(throttle)
+{
+    for (std::size_t i = 0; i < queues_.size(); ++i)
+        queues_[i] = std::make_unique<OperationQueue>(nodes_, int(i));
+}
 
-} // namespace
+KorrCommsQueues::~KorrCommsQueues()
+{
+    clearRequests();
+}
 
-RequestId KorrComms::submit(std::unique_ptr<KorrCommsRequest> request, RequestList listId)
+// ---- Requests ----
+
+RequestId KorrCommsQueues::add(std::unique_ptr<KorrCommsRequest> request, RequestList listId)
 {
     const RequestId id = request->id();
-    {
-        std::lock_guard guard(queueLock_);
-        index_.emplace_back(id, request.get());
-        list(listId).push_back(std::move(request));
-    }
-    notify();
+    std::lock_guard guard(locks_.queue);
+    index_.emplace_back(id, request.get());
+    list(listId).push_back(std::move(request));
     return id;
 }
 
-KorrCommsRequest* KorrComms::findRequestLocked(RequestId id) const
+KorrCommsRequest* KorrCommsQueues::findLocked(RequestId id) const
 {
     if (id == 0)
         return nullptr;
@@ -41,38 +39,45 @@ KorrCommsRequest* KorrComms::findRequestLocked(RequestId id) const
     return nullptr;
 }
 
-void KorrComms::cancelRequest(RequestId id)
+void KorrCommsQueues::cancel(RequestId id)
 {
     KorrCommsRequest* request = nullptr;
     {
-        std::lock_guard guard(queueLock_);
-        request = findRequestLocked(id);
+        std::lock_guard guard(locks_.queue);
+        request = findLocked(id);
     }
     if (request && !request->isFinished())
         request->cancel();
 }
 
-bool KorrComms::requestResult(RequestId id, TransactionSignals& out)
+bool KorrCommsQueues::requestResult(RequestId id, TransactionSignals& out)
 {
-    std::lock_guard guard(queueLock_);
-    KorrCommsRequest* request = findRequestLocked(id);
+    std::lock_guard guard(locks_.queue);
+    KorrCommsRequest* request = findLocked(id);
     if (!request)
         return false;
     out = request->signals();
     return true;
 }
 
-TransactionSignals* KorrComms::attachSignals(RequestId id, const TransactionSignals& signals)
+TransactionSignals* KorrCommsQueues::attachSignals(RequestId id, const TransactionSignals& signals)
 {
-    std::lock_guard guard(queueLock_);
-    KorrCommsRequest* request = findRequestLocked(id);
+    std::lock_guard guard(locks_.queue);
+    KorrCommsRequest* request = findLocked(id);
     if (!request)
         return nullptr;
     request->signals() = signals;
     return &request->signals();
 }
 
-void KorrComms::removeOperationsLocked(const Request* request)
+KorrCommsRequest* KorrCommsQueues::firstIdentifyRequest()
+{
+    std::lock_guard guard(locks_.queue);
+    auto& identify = list(RequestList::Identify);
+    return identify.empty() ? nullptr : identify.front().get();
+}
+
+void KorrCommsQueues::removeOperationsLocked(const Request* request)
 {
     for (CommsQueue id : {CommsQueue::Done, CommsQueue::Identify, CommsQueue::Exclusive,
                           CommsQueue::Priority, CommsQueue::General, CommsQueue::LiveData}) {
@@ -86,52 +91,61 @@ void KorrComms::removeOperationsLocked(const Request* request)
     }
 }
 
-void KorrComms::removeOperationsOf(const Request* request)
+void KorrCommsQueues::removeOperationsOf(const Request* request)
 {
-    std::lock_guard sendGuard(sendLock_);
-    std::lock_guard guard(queueLock_);
+    std::lock_guard sendGuard(locks_.send);
+    std::lock_guard guard(locks_.queue);
     removeOperationsLocked(request);
 }
 
-void KorrComms::discardQueueLocked(OperationQueue& q)
+void KorrCommsQueues::clearRequests()
+{
+    for (auto& l : lists_)
+        l.clear();
+    index_.clear();
+}
+
+void KorrCommsQueues::discardLocked(OperationQueue& q)
 {
     while (Operation* op = q.popFront())
         pool_.give(op);
 }
 
-std::size_t KorrComms::queuedCount(CommsQueue id) const
+void KorrCommsQueues::releaseExclusiveLocked()
 {
-    std::lock_guard guard(queueLock_);
+    exclusive_.store(nullptr);
+    throttle_.requestReset();
+}
+
+// ---- Diagnostics ----
+
+std::size_t KorrCommsQueues::queuedCount(CommsQueue id) const
+{
+    std::lock_guard guard(locks_.queue);
     return queue(id).count();
 }
 
-std::size_t KorrComms::operationRecords() const
+std::size_t KorrCommsQueues::operationRecords() const
 {
-    std::lock_guard guard(queueLock_);
+    std::lock_guard guard(locks_.queue);
     return pool_.totalCount();
 }
 
-bool KorrComms::isPortOpen() const
+std::size_t KorrCommsQueues::requestCount(RequestList id) const
 {
-    std::lock_guard guard(queueLock_);
-    return portOpen_;
-}
-
-std::size_t KorrComms::requestCount(RequestList id) const
-{
-    std::lock_guard guard(queueLock_);
+    std::lock_guard guard(locks_.queue);
     return lists_[std::size_t(id)].size();
 }
 
 // ---- Filling, main thread ----
 
-bool KorrComms::fill(Request* request, OperationQueue& q, bool forced)
+bool KorrCommsQueues::fill(Request* request, OperationQueue& q, bool forced)
 {
     if (!request->hasWork())
         return false;
     Operation* op = nullptr;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         if (!forced) {
             Request* exclusive = exclusive_.load();
             if (exclusive && exclusive != request)
@@ -147,7 +161,7 @@ bool KorrComms::fill(Request* request, OperationQueue& q, bool forced)
     }
     op->init(request, &q);
     const bool filled = request->fillOp(*op);
-    std::lock_guard guard(queueLock_);
+    std::lock_guard guard(locks_.queue);
     if (filled)
         q.pushBack(op);
     else
@@ -155,27 +169,25 @@ bool KorrComms::fill(Request* request, OperationQueue& q, bool forced)
     return filled;
 }
 
-void KorrComms::serve(RequestList listId, OperationQueue& q)
+void KorrCommsQueues::serve(RequestList listId, OperationQueue& q)
 {
     auto& requests = list(listId);
-    std::unique_lock guard(queueLock_);
+    std::unique_lock guard(locks_.queue);
     for (auto it = requests.begin(); it != requests.end();) {
         KorrCommsRequest* request = it->get();
         if (request->hasThreadWork() || !request->isFinished()) {
             ++it;
             continue;
         }
-        if (exclusive_.load() == request) {
-            exclusive_.store(nullptr);
-            throttleResetRequested_.store(true);
-        }
+        if (exclusive_.load() == request)
+            releaseExclusiveLocked();
         index_.erase(std::remove_if(index_.begin(), index_.end(),
                                     [request](const auto& e) { return e.second == request; }),
                      index_.end());
         guard.unlock();
         {
-            std::lock_guard sendGuard(sendLock_);
-            std::lock_guard queueGuard(queueLock_);
+            std::lock_guard sendGuard(locks_.send);
+            std::lock_guard queueGuard(locks_.queue);
             removeOperationsLocked(request);
         }
         std::unique_ptr<KorrCommsRequest> dead;
@@ -205,27 +217,27 @@ void KorrComms::serve(RequestList listId, OperationQueue& q)
     }
 }
 
-void KorrComms::refill()
+void KorrCommsQueues::refill(Request& keepAlive, Request& writeCache, Request* liveData,
+                             bool definitionLoaded, bool liveDataEnabled)
 {
     Request* exclusive = nullptr;
     bool suppress = false;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         exclusive = exclusive_.load();
         suppress = exclusive && exclusive->suppressKeepAlive();
     }
     if (!suppress)
-        fill(keepAlive_.get(), queue(CommsQueue::KeepAlive), true);
+        fill(&keepAlive, queue(CommsQueue::KeepAlive), true);
     if (exclusive) {
         if (exclusive->isFinished()) {
-            std::lock_guard guard(queueLock_);
-            exclusive_.store(nullptr);
-            throttleResetRequested_.store(true);
+            std::lock_guard guard(locks_.queue);
+            releaseExclusiveLocked();
         } else {
             OperationQueue& q = queue(CommsQueue::Exclusive);
             for (;;) {
                 {
-                    std::lock_guard guard(queueLock_);
+                    std::lock_guard guard(locks_.queue);
                     if (q.freeSlots() == 0)
                         break;
                 }
@@ -236,7 +248,7 @@ void KorrComms::refill()
         }
     }
     serve(RequestList::Identify, queue(CommsQueue::Identify));
-    if (!definitionLoaded_.load())
+    if (!definitionLoaded)
         return;
     serve(RequestList::General, queue(CommsQueue::General));
     // The write cache after the general requests, through their queue.
@@ -244,170 +256,73 @@ void KorrComms::refill()
         OperationQueue& general = queue(CommsQueue::General);
         for (;;) {
             {
-                std::lock_guard guard(queueLock_);
+                std::lock_guard guard(locks_.queue);
                 if (general.freeSlots() == 0)
                     break;
             }
-            if (!fill(writeCache_.get(), general, false))
+            if (!fill(&writeCache, general, false))
                 break;
         }
     }
     serve(RequestList::Priority, queue(CommsQueue::Priority));
-    if (liveData_ && liveDataEnabled_.load())
-        fill(liveData_.get(), queue(CommsQueue::LiveData), false);
+    if (liveData && liveDataEnabled)
+        fill(liveData, queue(CommsQueue::LiveData), false);
+}
+
+// ---- Filling, the engine's thread ----
+
+bool KorrCommsQueues::fillThread(Request* request, OperationQueue& q)
+{
+    if (!request->hasThreadWork())
+        return false;
+    bool any = false;
+    Operation* op = nullptr;
+    {
+        std::lock_guard guard(locks_.queue);
+        op = pool_.take();
+    }
+    for (;;) {
+        {
+            std::lock_guard guard(locks_.queue);
+            if (q.freeSlots() == 0)
+                break;
+        }
+        op->init(request, &q);
+        if (!request->fillOpThread(*op))
+            break;
+        std::lock_guard guard(locks_.queue);
+        q.pushBack(op);
+        any = true;
+        op = pool_.take();
+    }
+    std::lock_guard guard(locks_.queue);
+    pool_.give(op);
+    return any;
 }
 
 // ---- Delivering, main thread ----
 
-void KorrComms::deliver()
+Operation* KorrCommsQueues::takeDone()
 {
-    korr::GuardedPtr<KorrComms> self(this);
-    std::size_t delivered = 0;
-    for (;;) {
-        Operation* op = nullptr;
-        {
-            std::lock_guard guard(queueLock_);
-            op = queue(CommsQueue::Done).popFront();
-        }
-        if (!op)
-            return;
-        currentBaud_ = op->baudRate;
-        korr::GuardedPtr<Request> owner = op->owner;
-        bool again = false;
-        if (Request* request = owner.get())
-            request->onOpDone(*op, again);
-        if (!self)
-            return;
-        if (!owner.get()) {
-            std::lock_guard guard(queueLock_);
-            pool_.give(op);
-        } else {
-            if (op->error != 0 && client_) {
-                auto* korrRequest = dynamic_cast<KorrCommsRequest*>(owner.get());
-                client_->countCommsFailure(korrRequest ? korrRequest->id() : 0, op->error);
-                if (!self)
-                    return;
-            }
-            std::lock_guard guard(queueLock_);
-            if (again && op->homeQueue) {
-                ++op->retryCount;
-                op->homeQueue->pushBack(op);
-            } else {
-                pool_.give(op);
-            }
-        }
-        ++deliveredSinceSample_;
-        if (++delivered >= kDeliveriesPerCall)
-            return;
+    std::lock_guard guard(locks_.queue);
+    return queue(CommsQueue::Done).popFront();
+}
+
+void KorrCommsQueues::returnDelivered(Operation* op, bool again)
+{
+    std::lock_guard guard(locks_.queue);
+    if (again && op->homeQueue) {
+        ++op->retryCount;
+        op->homeQueue->pushBack(op);
+    } else {
+        pool_.give(op);
     }
 }
 
-// ---- The notifier ----
-
-void KorrComms::notify()
+void KorrCommsQueues::give(Operation* op)
 {
-    std::lock_guard guard(queueLock_);
-    if (notifyPending_.load())
-        return;
-    notifyPending_.store(true);
-    korr::postSignalToMainThread(notifierSignal_);
-}
-
-void KorrComms::notifyMainThread()
-{
-    if (notifierNesting_ > 0)
-        return;
-    korr::GuardedPtr<KorrComms> self(this);
-    ++notifierNesting_;
-    auto finish = [&] {
-        drainThreadEvents();
-        if (!self)
-            return;
-        statusStep();
-        if (!self)
-            return;
-        --notifierNesting_;
-        std::lock_guard guard(queueLock_);
-        notifyPending_.store(false);
-        wake_.notify_all();
-    };
-    try {
-        deliver();
-        if (self && !threadFinished_.load())
-            refill();
-    } catch (...) {
-        if (self)
-            finish();
-        throw;
-    }
-    if (self)
-        finish();
-}
-
-// ---- Reporting of the requests ----
-
-void KorrComms::requestCompleted(KorrCommsRequest& request, EcuError code)
-{
-    korr::GuardedPtr<Request> alive(&request);
-    if (client_)
-        client_->onCommsStatus(request.id(), code);
-    if (alive)
-        request.signals().completed->emit(code);
-}
-
-void KorrComms::requestMessage(KorrCommsRequest& request, const korr::String& text,
-                               CommsMsgLevel level)
-{
-    korr::GuardedPtr<Request> alive(&request);
-    if (client_) {
-        client_->commsMonitorText(text, level);
-        client_->onStatusMessage(request.id(), text, level);
-    }
-    if (alive)
-        request.signals().logMessage->emit(text, level);
-}
-
-void KorrComms::requestStatus(KorrCommsRequest& request, const korr::String& text)
-{
-    if (client_) {
-        client_->commsMonitorText(text, CommsMsgInfo);
-        client_->onStatusMessage(request.id(), text, CommsMsgInfo);
-    }
-}
-
-void KorrComms::requestProgress(KorrCommsRequest& request, double fraction)
-{
-    korr::GuardedPtr<Request> alive(&request);
-    if (client_)
-        client_->requestProgress(request.id(), fraction);
-    if (alive)
-        request.signals().progress->emit(fraction);
-}
-
-void KorrComms::requestNotice(KorrCommsRequest& request, std::int64_t value)
-{
-    korr::GuardedPtr<Request> alive(&request);
-    if (client_)
-        client_->requestData(request.id(), value);
-    if (alive)
-        request.signals().operation->emit(value);
-}
-
-void KorrComms::requestOperationFailed(KorrCommsRequest& request, const Operation& operation)
-{
-    if (client_)
-        client_->onCommsEvent(request.id(), operation);
-}
-
-void KorrComms::requestFailure(KorrCommsRequest& request, EcuError code)
-{
-    korr::GuardedPtr<Request> alive(&request);
-    if (client_) {
-        client_->commsMonitorText(client_->errorText(code), CommsMsgError);
-        client_->countCommsFailure(request.id(), code);
-    }
-    if (alive)
-        request.signals().failed->emit(code);
+    std::lock_guard guard(locks_.queue);
+    pool_.give(op);
 }
 
 } // namespace vellora::comms

@@ -15,40 +15,71 @@ void KorrCommsRequest::cancel()
     complete(ecuerror::kAborted);
 }
 
+// Each report tells the client first; the request may be gone after that,
+// and then its signal is not emitted.
+
 void KorrCommsRequest::complete(EcuError code)
 {
     finished_ = true;
-    engine_.requestCompleted(*this, code);
+    korr::GuardedPtr<Request> alive(this);
+    if (ICommsClient* client = engine_.client())
+        client->onCommsStatus(id_, code);
+    if (alive)
+        signals().completed->emit(code);
 }
 
 void KorrCommsRequest::message(const korr::String& text, CommsMsgLevel level)
 {
-    engine_.requestMessage(*this, text, level);
+    korr::GuardedPtr<Request> alive(this);
+    if (ICommsClient* client = engine_.client()) {
+        client->commsMonitorText(text, level);
+        client->onStatusMessage(id_, text, level);
+    }
+    if (alive)
+        signals().logMessage->emit(text, level);
 }
 
 void KorrCommsRequest::status(const korr::String& text)
 {
-    engine_.requestStatus(*this, text);
+    if (ICommsClient* client = engine_.client()) {
+        client->commsMonitorText(text, CommsMsgInfo);
+        client->onStatusMessage(id_, text, CommsMsgInfo);
+    }
 }
 
 void KorrCommsRequest::progress(double fraction)
 {
-    engine_.requestProgress(*this, fraction);
+    korr::GuardedPtr<Request> alive(this);
+    if (ICommsClient* client = engine_.client())
+        client->requestProgress(id_, fraction);
+    if (alive)
+        signals().progress->emit(fraction);
 }
 
 void KorrCommsRequest::operationNotice(std::int64_t value)
 {
-    engine_.requestNotice(*this, value);
+    korr::GuardedPtr<Request> alive(this);
+    if (ICommsClient* client = engine_.client())
+        client->requestData(id_, value);
+    if (alive)
+        signals().operation->emit(value);
 }
 
 void KorrCommsRequest::operationFailed(const Operation& operation)
 {
-    engine_.requestOperationFailed(*this, operation);
+    if (ICommsClient* client = engine_.client())
+        client->onCommsEvent(id_, operation);
 }
 
 void KorrCommsRequest::reportFailure(EcuError code)
 {
-    engine_.requestFailure(*this, code);
+    korr::GuardedPtr<Request> alive(this);
+    if (ICommsClient* client = engine_.client()) {
+        client->commsMonitorText(client->errorText(code), CommsMsgError);
+        client->countCommsFailure(id_, code);
+    }
+    if (alive)
+        signals().failed->emit(code);
 }
 
 } // namespace vellora::comms

@@ -1,13 +1,16 @@
-// The engine's thread, "KorrComms Thread": opening the port and keeping at
-// it, hot-plug, baud changes, back-pressure and pacing, and the step that
-// picks the next queue to send.
+#include "ecu/comms/KorrCommsThread.h"
+
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/Thread.h"
 #include "core/runtime/watch/DeviceNotifier.h"
-#include "ecu/comms/KorrComms.h"
-
+#include "ecu/comms/CommsThrottle.h"
+#include "ecu/comms/ComokRequest.h"
 #include "ecu/comms/DataListenerHandler.h"
-#include "ecu/commsapi/PortOptions.h"
+#include "ecu/comms/Gateway.h"
+#include "ecu/comms/KorrCommsFactory.h"
+#include "ecu/comms/KorrCommsLocks.h"
+#include "ecu/comms/KorrCommsNotifier.h"
+#include "ecu/comms/KorrCommsSender.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/PacingTimer.h"
 
@@ -25,21 +28,97 @@ constexpr std::size_t kLiveDataFills = 16;
 
 } // namespace
 
-std::uint64_t KorrComms::engineMs() const
+KorrCommsThread::KorrCommsThread(const Parts& parts)
+    : locks_(parts.locks), gateway_(parts.gateway), queues_(parts.queues), sender_(parts.sender),
+      notifier_(parts.notifier), throttle_(parts.throttle), keepAlive_(parts.keepAlive),
+      liveData_(parts.liveData), factory_(parts.factory), portOptions_(parts.portOptions),
+      definitionLoaded_(parts.definitionLoaded),
+      liveDataEnabled_(parts.liveDataEnabled), initialBaud_(parts.initialBaud),
+      lastSuccess_(std::chrono::steady_clock::now()), tick_(&korr::platform::timeGetTime)
 {
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - engineStart_)
-                             .count());
+    idlePoll_.init(nullptr, nullptr);
+    idlePoll_.command.set(EcuDataRef{0x1F00, 1, 0}, commscode::kRead, 1, true);
+    idlePoll_.command.flags |= CommsCommand::kForceShort;
 }
 
-bool KorrComms::waitOnCondition(std::chrono::milliseconds time)
+KorrCommsThread::~KorrCommsThread()
 {
-    std::unique_lock guard(queueLock_);
-    wake_.wait_for(guard, time, [this] { return !running_.load(); });
+    join();
+}
+
+// ---- Main thread ----
+
+void KorrCommsThread::start()
+{
+    finished_.store(false);
+    running_.store(true);
+    gateway_.setRunning(true);
+    thread_ = std::thread(&KorrCommsThread::threadEntry, this);
+}
+
+void KorrCommsThread::stop()
+{
+    running_.store(false, std::memory_order_seq_cst);
+    gateway_.setRunning(false);
+    std::lock_guard guard(locks_.queue);
+    locks_.wake.notify_all();
+}
+
+bool KorrCommsThread::join()
+{
+    if (!thread_.joinable())
+        return false;
+    joining_.store(true);
+    stop();
+    thread_.join();
+    thread_ = std::thread();
+    joining_.store(false);
+    return true;
+}
+
+void KorrCommsThread::setIspObjectLocked(std::optional<EcuDataRef> ref, const RawField& field,
+                                         int retries)
+{
+    ispRef_ = ref;
+    if (ref)
+        ispField_ = field;
+    ispRetries_.store(retries);
+}
+
+void KorrCommsThread::forgetIspObject()
+{
+    std::lock_guard guard(locks_.queue);
+    setIspObjectLocked(std::nullopt, RawField(), 0);
+}
+
+void KorrCommsThread::setPendingAddress(const korr::String& address, std::uint16_t port)
+{
+    std::lock_guard guard(locks_.queue);
+    pendingAddress_ = address;
+    pendingPort_ = port;
+}
+
+bool KorrCommsThread::isPortOpen() const
+{
+    std::lock_guard guard(locks_.queue);
+    return portOpen_;
+}
+
+// ---- The engine's thread ----
+
+bool KorrCommsThread::waitOnCondition(std::chrono::milliseconds time)
+{
+    std::unique_lock guard(locks_.queue);
+    locks_.wake.wait_for(guard, time, [this] { return !running_.load(); });
     return running_.load();
 }
 
-void KorrComms::threadEntry()
+EcuError KorrCommsThread::send(CommsQueue queue, CommsCommand* last, bool batching)
+{
+    return sender_.send(queues_.queue(queue), last, batching);
+}
+
+void KorrCommsThread::threadEntry()
 {
     korr::logging::logInfo("KorrComms::run");
     korr::setCurrentThreadName("KorrComms Thread");
@@ -49,7 +128,7 @@ void KorrComms::threadEntry()
         korr::logging::logError("KorrComms::run: exception: ", text);
         ThreadEvent event(ThreadEvent::Failure);
         event.text = text;
-        postThreadEvent(std::move(event));
+        notifier_.post(std::move(event));
     };
     try {
         runImpl();
@@ -61,25 +140,25 @@ void KorrComms::threadEntry()
         report(korr::String("Unknown exception"));
     }
     try {
-        std::lock_guard sendGuard(sendLock_);
+        std::lock_guard sendGuard(locks_.send);
         gateway_.close();
     } catch (...) {
     }
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         portOpen_ = false;
         portKind_ = PortKind::None;
     }
     definitionLoaded_.store(false);
-    threadFinished_.store(true);
+    finished_.store(true);
     // Let a notification already on its way run first, so that this last one
     // is not lost (unless the main thread is waiting for this thread).
-    for (int i = 0; i < 3000 && notifyPending_.load() && !joining_.load(); ++i)
+    for (int i = 0; i < 3000 && notifier_.pending() && !joining_.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    notify();
+    notifier_.notify();
 }
 
-void KorrComms::runImpl()
+void KorrCommsThread::runImpl()
 {
     korr::DeviceNotifier notifier;
     notifier.create();
@@ -116,16 +195,16 @@ void KorrComms::runImpl()
 // With hot-plug off (and a port that is not an Ethernet port) the user is
 // told after the first failure that the engine does not retry: the loop then
 // ends there, the thread finishes and the engine reports "Disconnected".
-bool KorrComms::initialOpenPort()
+bool KorrCommsThread::initialOpenPort()
 {
     korr::logging::logInfo("KorrComms::initialOpenPort");
     bool first = true;
     while (running_.load()) {
-        if (throttleResetRequested_.exchange(false))
+        if (throttle_.takeResetRequest())
             throttle_.reset();
         EcuError result = 0;
         {
-            std::lock_guard sendGuard(sendLock_);
+            std::lock_guard sendGuard(locks_.send);
             result = gateway_.reopen();
         }
         if (result == 0) {
@@ -137,22 +216,22 @@ bool KorrComms::initialOpenPort()
         ThreadEvent event(ThreadEvent::OpenFailure);
         event.first = first;
         event.text = gateway_.portName();
-        postThreadEvent(std::move(event));
-        if (first && !PortOptions::hotplug() && factory_->portKind() != PortKind::Ethernet)
+        notifier_.post(std::move(event));
+        if (first && !portOptions_.hotplug && factory_.portKind() != PortKind::Ethernet)
             return false;
         first = false;
     }
     return false;
 }
 
-void KorrComms::copyPortFacts()
+void KorrCommsThread::copyPortFacts()
 {
-    std::lock_guard sendGuard(sendLock_);
+    std::lock_guard sendGuard(locks_.send);
     usbDevice_.store(gateway_.isUsbDevice());
     batchingCapable_.store(gateway_.supportsBatching());
     fastBlock_.store(gateway_.fastBlockTransfer());
     deviceValue_.store(gateway_.deviceValue());
-    std::lock_guard guard(queueLock_);
+    std::lock_guard guard(locks_.queue);
     portKind_ = PortKind::None;
     portOpen_ = false;
     if (Port* port = gateway_.port()) {
@@ -164,15 +243,15 @@ void KorrComms::copyPortFacts()
     }
 }
 
-void KorrComms::hotplug(korr::DeviceNotifier* notifier)
+void KorrCommsThread::hotplug(korr::DeviceNotifier* notifier)
 {
     const int failures = failureCount_.load();
-    if (factory_->portKind() == PortKind::Ethernet) {
+    if (factory_.portKind() == PortKind::Ethernet) {
         if (failures > 0)
             addressCheck();
         return;
     }
-    if (!PortOptions::hotplug())
+    if (!portOptions_.hotplug)
         return;
     if (deviceChanged_.load() && failures == 0)
         deviceChanged_.store(false); // a change while the link works is ignored
@@ -184,7 +263,7 @@ void KorrComms::hotplug(korr::DeviceNotifier* notifier)
     deviceChanged_.store(false);
     EcuError present = 0;
     {
-        std::lock_guard sendGuard(sendLock_);
+        std::lock_guard sendGuard(locks_.send);
         present = gateway_.isPresent();
     }
     if (present == 0)
@@ -192,15 +271,15 @@ void KorrComms::hotplug(korr::DeviceNotifier* notifier)
     korr::logging::logInfo("KorrComms::hotplug event");
     countFailure(ecuerror::kPortChanged);
     {
-        std::lock_guard guard(queueLock_);
-        discardQueueLocked(queue(CommsQueue::LiveData));
+        std::lock_guard guard(locks_.queue);
+        queues_.discardLocked(queues_.queue(CommsQueue::LiveData));
     }
     throttle_.reset();
     while (running_.load()) {
         deviceChanged_.store(false);
         EcuError result = 0;
         {
-            std::lock_guard sendGuard(sendLock_);
+            std::lock_guard sendGuard(locks_.send);
             result = gateway_.reopen();
         }
         if (result == 0) {
@@ -214,23 +293,23 @@ void KorrComms::hotplug(korr::DeviceNotifier* notifier)
     }
 }
 
-void KorrComms::addressCheck()
+void KorrCommsThread::addressCheck()
 {
     korr::String address;
     std::uint16_t port = 0;
     {
-        std::lock_guard sendGuard(sendLock_);
+        std::lock_guard sendGuard(locks_.send);
         gateway_.endpoint(address, port);
     }
     bool changed = false;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         if (pendingPort_ != 0 && (pendingAddress_ != address || pendingPort_ != port)) {
             address = pendingAddress_;
             port = pendingPort_;
             changed = true;
         }
-        discardQueueLocked(queue(CommsQueue::LiveData));
+        queues_.discardLocked(queues_.queue(CommsQueue::LiveData));
     }
     countFailure(ecuerror::kPortChanged);
     throttle_.reset();
@@ -240,18 +319,18 @@ void KorrComms::addressCheck()
     ThreadEvent event(ThreadEvent::AddressChanged);
     event.text = address;
     event.number = port;
-    postThreadEvent(std::move(event));
-    std::lock_guard sendGuard(sendLock_);
+    notifier_.post(std::move(event));
+    std::lock_guard sendGuard(locks_.send);
     gateway_.setEndpoint(address, port);
 }
 
-void KorrComms::handleBaudChangeRequest()
+void KorrCommsThread::handleBaudChangeRequest()
 {
     const std::uint32_t rate = pendingBaud_.exchange(0);
     if (rate == 0)
         return;
     {
-        std::lock_guard sendGuard(sendLock_);
+        std::lock_guard sendGuard(locks_.send);
         if (rate == gateway_.baudRate())
             return;
         korr::logging::logInfo("KorrComms::handleBaudChangeRequest");
@@ -259,10 +338,10 @@ void KorrComms::handleBaudChangeRequest()
     }
     ThreadEvent event(ThreadEvent::BaudChanged);
     event.number = rate;
-    postThreadEvent(std::move(event));
+    notifier_.post(std::move(event));
 }
 
-void KorrComms::applyBaudRate(std::uint32_t rate)
+void KorrCommsThread::applyBaudRate(std::uint32_t rate)
 {
     if (rate == 0)
         rate = initialBaud_.load();
@@ -272,35 +351,35 @@ void KorrComms::applyBaudRate(std::uint32_t rate)
     handleBaudChangeRequest();
 }
 
-void KorrComms::backPressure()
+void KorrCommsThread::backPressure()
 {
-    if (exclusive_.load())
+    if (queues_.exclusive())
         return;
     std::size_t done = 0;
     {
-        std::lock_guard guard(queueLock_);
-        done = queue(CommsQueue::Done).count();
+        std::lock_guard guard(locks_.queue);
+        done = queues_.queue(CommsQueue::Done).count();
     }
-    if (throttle_.onLoop(done, PortOptions::commsThrottling()))
+    if (throttle_.onLoop(done, portOptions_.commsThrottling))
         waitForMainThread();
 }
 
-void KorrComms::waitForMainThread()
+void KorrCommsThread::waitForMainThread()
 {
     while (running_.load()) {
-        notify();
-        std::unique_lock guard(queueLock_);
-        if (queue(CommsQueue::Done).empty())
+        notifier_.notify();
+        std::unique_lock guard(locks_.queue);
+        if (queues_.queue(CommsQueue::Done).empty())
             return;
-        wake_.wait_for(guard, std::chrono::milliseconds(100));
-        if (queue(CommsQueue::Done).empty())
+        locks_.wake.wait_for(guard, std::chrono::milliseconds(100));
+        if (queues_.queue(CommsQueue::Done).empty())
             return;
     }
 }
 
-void KorrComms::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTimer& timer)
+void KorrCommsThread::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTimer& timer)
 {
-    const bool throttling = PortOptions::commsThrottling();
+    const bool throttling = portOptions_.commsThrottling;
     const int level = throttle_.level();
     if (throttling && level > 0)
         timer.arm(std::int64_t(level) * 5000);
@@ -311,27 +390,27 @@ void KorrComms::cycle(korr::DeviceNotifier* notifier, korr::platform::PacingTime
         result = step();
     }
     if (result == ecuerror::kNoCommandExecuted) {
-        notify();
+        notifier_.notify();
         timer.sleep(10000); // 1 ms
     } else {
-        notify();
+        notifier_.notify();
         if (result == 0)
             countSuccess();
         else
             countFailure(result);
     }
-    if (!exclusive_.load() && throttling && level > 0)
+    if (!queues_.exclusive() && throttling && level > 0)
         timer.wait();
 }
 
-void KorrComms::countSuccess()
+void KorrCommsThread::countSuccess()
 {
     failureCount_.store(0);
     msSinceSuccess_.store(0);
     lastSuccess_ = std::chrono::steady_clock::now();
 }
 
-void KorrComms::countFailure(EcuError code)
+void KorrCommsThread::countFailure(EcuError code)
 {
     if (liveData_)
         liveData_->reset(); // polling starts over once the link works
@@ -351,86 +430,57 @@ void KorrComms::countFailure(EcuError code)
     }
 }
 
-void KorrComms::applyVerifyRule(EcuError result, const CommsCommand& last)
+void KorrCommsThread::applyVerifyRule(EcuError result, const CommsCommand& last)
 {
     if ((result & ecuerror::kVerify) && last.code != commscode::kRead)
-        keepAlive_->markUnconfirmed();
+        keepAlive_.markUnconfirmed();
 }
 
-bool KorrComms::fillThread(Request* request, OperationQueue& q)
-{
-    if (!request->hasThreadWork())
-        return false;
-    bool any = false;
-    Operation* op = nullptr;
-    {
-        std::lock_guard guard(queueLock_);
-        op = pool_.take();
-    }
-    for (;;) {
-        {
-            std::lock_guard guard(queueLock_);
-            if (q.freeSlots() == 0)
-                break;
-        }
-        op->init(request, &q);
-        if (!request->fillOpThread(*op))
-            break;
-        std::lock_guard guard(queueLock_);
-        q.pushBack(op);
-        any = true;
-        op = pool_.take();
-    }
-    std::lock_guard guard(queueLock_);
-    pool_.give(op);
-    return any;
-}
-
-void KorrComms::runProducers()
+void KorrCommsThread::runProducers()
 {
     // Under the send lock: the main thread destroys a request only while it
     // holds it, so the exclusive request seen here stays alive.
-    std::lock_guard sendGuard(sendLock_);
+    std::lock_guard sendGuard(locks_.send);
     Request* exclusive = nullptr;
     bool suppress = false, exclusiveWork = false;
     {
-        std::lock_guard guard(queueLock_);
-        exclusive = exclusive_.load();
+        std::lock_guard guard(locks_.queue);
+        exclusive = queues_.exclusive();
         suppress = exclusive && exclusive->suppressKeepAlive();
         exclusiveWork = exclusive && exclusive->hasThreadWork();
     }
     if (!suppress)
-        fillThread(keepAlive_.get(), queue(CommsQueue::KeepAlive));
+        queues_.fillThread(&keepAlive_, queues_.queue(CommsQueue::KeepAlive));
     if (exclusive) {
         if (exclusiveWork)
-            fillThread(exclusive, queue(CommsQueue::Exclusive));
+            queues_.fillThread(exclusive, queues_.queue(CommsQueue::Exclusive));
         return;
     }
     if (liveData_ && liveDataEnabled_.load()) {
         bool room = false;
         {
-            std::lock_guard guard(queueLock_);
-            room = queue(CommsQueue::LiveData).count() <= kLiveDataFills;
+            std::lock_guard guard(locks_.queue);
+            room = queues_.queue(CommsQueue::LiveData).count() <= kLiveDataFills;
         }
         if (room)
-            fillThread(liveData_.get(), queue(CommsQueue::LiveData));
+            queues_.fillThread(liveData_, queues_.queue(CommsQueue::LiveData));
     }
 }
 
-void KorrComms::ispEnableStep()
+void KorrCommsThread::ispEnableStep()
 {
-    if (ispRetries_.load() <= 0 || !keepAlive_->isConfirmed())
+    if (ispRetries_.load() <= 0 || !keepAlive_.isConfirmed())
         return;
     std::optional<EcuDataRef> ref;
     RawField field;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         ref = ispRef_;
         field = ispField_;
     }
     if (!ref)
         return;
-    std::lock_guard sendGuard(sendLock_);
+    std::lock_guard sendGuard(locks_.send);
     ispOperation_.init(nullptr, nullptr);
     ispOperation_.command.set(*ref, commscode::kRead, 1, true);
     if (gateway_.transact(ispOperation_, 100) != 0)
@@ -449,7 +499,7 @@ void KorrComms::ispEnableStep()
         ispRetries_.store(0);
 }
 
-EcuError KorrComms::step()
+EcuError KorrCommsThread::step()
 {
     runProducers();
 
@@ -458,24 +508,24 @@ EcuError KorrComms::step()
     EcuError result = ecuerror::kNoCommandExecuted;
     bool suppress = false;
     {
-        std::lock_guard guard(queueLock_);
-        Request* exclusive = exclusive_.load();
+        std::lock_guard guard(locks_.queue);
+        Request* exclusive = queues_.exclusive();
         suppress = exclusive && exclusive->suppressKeepAlive();
     }
     if (!suppress) {
         if (failureCount_.load() != 0) {
             idleTail = true; // while failing only the idle poll probes the link
         } else {
-            send(queue(CommsQueue::Priority), nullptr, batching);
-            if (send(queue(CommsQueue::KeepAlive), nullptr, false) == 0)
+            send(CommsQueue::Priority, nullptr, batching);
+            if (send(CommsQueue::KeepAlive, nullptr, false) == 0)
                 return 0;
         }
     }
 
     bool hasExclusive = false, yields = false;
     {
-        std::lock_guard guard(queueLock_);
-        Request* exclusive = exclusive_.load();
+        std::lock_guard guard(locks_.queue);
+        Request* exclusive = queues_.exclusive();
         hasExclusive = exclusive != nullptr;
         yields = exclusive && exclusive->yieldsToPoll();
     }
@@ -483,11 +533,11 @@ EcuError KorrComms::step()
     bool toIdle = false;
     if (hasExclusive) {
         if (!(idleTail && yields))
-            return send(queue(CommsQueue::Exclusive), nullptr, batching);
+            return send(CommsQueue::Exclusive, nullptr, batching);
         toIdle = true;
     } else {
         last.code = commscode::kNone;
-        result = send(queue(CommsQueue::Identify), &last, batching);
+        result = send(CommsQueue::Identify, &last, batching);
         if (result != ecuerror::kNoCommandExecuted) {
             applyVerifyRule(result, last);
             if (!idleTail)
@@ -514,11 +564,11 @@ EcuError KorrComms::step()
                 do {
                     int next = i + 1;
                     if (i == 0) {
-                        result = send(queue(CommsQueue::General), &last, batching);
+                        result = send(CommsQueue::General, &last, batching);
                     } else if (i == 1) {
                         result = liveDataEnabled_.load()
-                                     ? send(queue(CommsQueue::LiveData), &last, batching)
-                                     : send(queue(CommsQueue::General), &last, batching);
+                                     ? send(CommsQueue::LiveData, &last, batching)
+                                     : send(CommsQueue::General, &last, batching);
                     } else {
                         next = 0;
                         result = ecuerror::kNoCommandExecuted;
@@ -531,7 +581,7 @@ EcuError KorrComms::step()
                 idleBackoff_ = 4;
                 bool singleByte = false;
                 {
-                    std::lock_guard sendGuard(sendLock_);
+                    std::lock_guard sendGuard(locks_.send);
                     singleByte =
                         gateway_.protocol().isSingleByteCommand(gateway_.protocolSpec(), last);
                 }
@@ -557,11 +607,11 @@ EcuError KorrComms::step()
         lastIdlePoll_ = now;
         EcuError poll = 0;
         {
-            std::lock_guard sendGuard(sendLock_);
+            std::lock_guard sendGuard(locks_.send);
             idlePoll_.error = ecuerror::kNoCommandExecuted;
             poll = gateway_.transact(idlePoll_, 0);
         }
-        notify();
+        notifier_.notify();
         return poll;
     }
     korr::yieldThread();

@@ -2,7 +2,6 @@
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/PortOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,22 +21,22 @@ std::vector<CommsApi*>& commsApiInstances()
 }
 
 // The derived comms state of a status word.
-int commsStateOf(std::uint32_t status)
+CommsState commsStateOf(std::uint32_t status)
 {
     if (!(status & Comms::kStatusConnected))
-        return 0;
+        return CommsState::Closed;
     if (status & Comms::kStatusFailing)
-        return 3;
+        return CommsState::Failing;
     if (status & Comms::kStatusRecentFailure)
-        return 4;
+        return CommsState::RecentlyFailed;
     if (status & Comms::kStatusDefinition)
-        return 2;
-    return 1;
+        return CommsState::Identified;
+    return CommsState::Open;
 }
 
 } // namespace
 
-CommsApi::CommsApi()
+CommsApi::CommsApi(EcuServicesPtr services) : services_(servicesOrDefaults(services))
 {
     std::lock_guard g(gCommsApiInstancesLock);
     commsApiInstances().push_back(this);
@@ -50,7 +49,7 @@ CommsApi::~CommsApi()
         std::erase(commsApiInstances(), this);
     }
     if (protocol_) {
-        protocol_->disconnect(1);
+        protocol_->disconnect(DisconnectMode::StopAndWait);
         protocol_.reset();
     }
     owner_ = nullptr;
@@ -59,39 +58,11 @@ CommsApi::~CommsApi()
     observers_.clear();
 }
 
-// ---- Process-wide options ----
+// ---- The ECU services and the registry's flags ----
 
-bool CommsApi::hotplug()
+bool CommsApi::isBaudRatePermitted(std::uint32_t rate) const
 {
-    return PortOptions::hotplug();
-}
-void CommsApi::setHotplug(bool on)
-{
-    PortOptions::setHotplug(on);
-}
-bool CommsApi::highBaud()
-{
-    return PortOptions::highBaud();
-}
-void CommsApi::setHighBaud(bool on)
-{
-    PortOptions::setHighBaud(on);
-}
-bool CommsApi::highBaudOnCom()
-{
-    return PortOptions::highBaudOnCom();
-}
-void CommsApi::setHighBaudOnCom(bool on)
-{
-    PortOptions::setHighBaudOnCom(on);
-}
-bool CommsApi::commsThrottling()
-{
-    return PortOptions::commsThrottling();
-}
-void CommsApi::setCommsThrottling(bool on)
-{
-    PortOptions::setCommsThrottling(on);
+    return portOptions().isBaudRatePermitted(rate);
 }
 
 bool CommsApi::dataListenersChangedFlag()
@@ -111,22 +82,6 @@ bool CommsApi::setNotificationPending(bool on)
     return gCommsApiNotificationPending.exchange(on);
 }
 
-// The identify request's baud search reads the same list (PortOptions), so
-// there is one store.
-void CommsApi::setPermittedBaudRates(std::vector<std::uint32_t> rates)
-{
-    PortOptions::setPermittedBaudRates(std::move(rates));
-}
-std::vector<std::uint32_t> CommsApi::permittedBaudRates()
-{
-    return PortOptions::permittedBaudRates();
-}
-bool CommsApi::isBaudRatePermitted(std::uint32_t rate)
-{
-    const std::vector<std::uint32_t> rates = permittedBaudRates();
-    return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
-}
-
 std::vector<CommsApi*> CommsApi::instances()
 {
     std::lock_guard g(gCommsApiInstancesLock);
@@ -135,7 +90,7 @@ std::vector<CommsApi*> CommsApi::instances()
 
 // ---- Opening and closing ----
 
-int CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
+EcuError CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
 {
     createProtocol(client, factory);
     const EcuError code = protocol_->connect();
@@ -143,7 +98,7 @@ int CommsApi::open(ICommsClient* client, const std::shared_ptr<CommsFactory>& fa
         protocol_.reset();
         owner_ = nullptr;
     }
-    return int(code);
+    return code;
 }
 
 void CommsApi::createProtocol(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory)
@@ -152,7 +107,7 @@ void CommsApi::createProtocol(ICommsClient* client, const std::shared_ptr<CommsF
     owner_ = nullptr;
     std::unique_ptr<Comms> created;
     if (factory)
-        created = factory->createComms(CommsOwner{client, &dataListeners_});
+        created = factory->createComms(CommsOwner{client, &dataListeners_, services_});
     if (!created)
         throw korr::InternalException(korr::translate("Could not create comms protocol layer"));
     protocol_ = std::move(created);
@@ -192,7 +147,7 @@ bool CommsApi::isSecured() const
     return (statusWord() & Comms::kStatusLocked) != 0;
 }
 
-int CommsApi::state() const
+CommsState CommsApi::state() const
 {
     return commsStateOf(statusWord());
 }
@@ -215,7 +170,8 @@ ICommsClient* CommsApi::owner() const
 
 std::uint32_t CommsApi::currentBaudRate() const
 {
-    return protocol_ ? protocol_->currentBaudRate() : 0;
+    const CommsBaudControl* baud = capability<CommsBaudControl>();
+    return baud ? baud->currentBaudRate() : 0;
 }
 
 std::uint32_t CommsApi::maxPacketSize() const
@@ -250,7 +206,7 @@ void CommsApi::setMeasurementRate(double rate)
 void CommsApi::disconnect()
 {
     if (protocol_)
-        protocol_->disconnect(0);
+        protocol_->disconnect(DisconnectMode::Stop);
 }
 
 void CommsApi::onDefinitionLoaded(Vdf* definition)
@@ -290,21 +246,21 @@ bool CommsApi::writeCacheIdle() const
 // Read optimisation merges adjacent live-data requests.
 void CommsApi::setReadOptimization(bool on)
 {
-    if (protocol_)
-        protocol_->setLiveDataOption(on ? 1 : 0);
+    if (CommsLinkTuning* tuning = capability<CommsLinkTuning>())
+        tuning->setReadOptimization(on);
 }
 
 // Write optimisation holds cache writes open so that neighbours merge.
 void CommsApi::setWriteOptimization(bool on)
 {
-    if (protocol_)
-        protocol_->setWriteCacheOption(on);
+    if (CommsLinkTuning* tuning = capability<CommsLinkTuning>())
+        tuning->setWriteOptimization(on);
 }
 
 void CommsApi::setMultiplePackets(bool on)
 {
-    if (protocol_)
-        protocol_->setBatching(on);
+    if (CommsLinkTuning* tuning = capability<CommsLinkTuning>())
+        tuning->setMultiplePackets(on);
 }
 
 // ---- Live-data listeners ----
@@ -356,6 +312,8 @@ void CommsApi::removeObserver(DataListenerObserver* observer)
 }
 
 // ---- Requests ----
+// Each request needs the engine (requireProtocol throws without one); an
+// engine without the capability that holds the request queues nothing.
 
 RequestId CommsApi::identify()
 {
@@ -364,22 +322,26 @@ RequestId CommsApi::identify()
 
 RequestId CommsApi::readSecurityState()
 {
-    return requireProtocol().readSecurityState();
+    CommsSecurity* security = requireCapability<CommsSecurity>();
+    return security ? security->readSecurityState() : 0;
 }
 
 RequestId CommsApi::writePassword(const korr::String& password)
 {
-    return requireProtocol().setPassword(password);
+    CommsSecurity* security = requireCapability<CommsSecurity>();
+    return security ? security->writePassword(password) : 0;
 }
 
 RequestId CommsApi::clearPassword()
 {
-    return requireProtocol().clearPassword();
+    CommsSecurity* security = requireCapability<CommsSecurity>();
+    return security ? security->clearPassword() : 0;
 }
 
 RequestId CommsApi::destroySecureCalibration()
 {
-    return requireProtocol().destroySecureCalibration();
+    CommsSecurity* security = requireCapability<CommsSecurity>();
+    return security ? security->destroySecureCalibration() : 0;
 }
 
 RequestId CommsApi::readCalibration(ICalibration* target)
@@ -394,12 +356,13 @@ RequestId CommsApi::writeCalibration(ICalibration* source, bool flag)
 
 RequestId CommsApi::clearCalibration(ICalibration* target)
 {
-    return requireProtocol().clearCalibration(target);
+    CommsCalibrationStore* store = requireCapability<CommsCalibrationStore>();
+    return store ? store->clearCalibration(target) : 0;
 }
 
-RequestId CommsApi::uploadFirmwareFile(const korr::String& path, int target)
+RequestId CommsApi::uploadFirmwareFile(const korr::String& path, FirmwareTarget target)
 {
-    return requireProtocol().uploadFirmware(path, target);
+    return requireProtocol().uploadFirmwareFile(path, target);
 }
 
 RequestId CommsApi::uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity)
@@ -412,103 +375,123 @@ RequestId CommsApi::openForRecovery(const korr::String& path, ICommsClient* clie
                                     const EcuIdentityList& identities)
 {
     createProtocol(client, factory);
-    return protocol_->openForRecovery(path, identities);
+    CommsRecovery* recovery = protocol_->capability<CommsRecovery>();
+    return recovery ? recovery->openForRecovery(path, identities) : 0;
 }
 
 RequestId CommsApi::uploadCoProcessorFile(const korr::String& path)
 {
-    return requireProtocol().programFirmware(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->uploadCoProcessorFile(path) : 0;
 }
 
 RequestId CommsApi::downloadLog(const korr::String& path, bool erase)
 {
-    return requireProtocol().downloadEcuLog(path, erase);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->downloadLog(path, erase) : 0;
 }
 
 RequestId CommsApi::eraseLog()
 {
-    return requireProtocol().eraseEcuLog();
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->eraseLog() : 0;
 }
 
 RequestId CommsApi::switchTransferRate(std::uint32_t rate)
 {
-    return requireProtocol().switchBaudRate(rate);
+    CommsBaudControl* baud = requireCapability<CommsBaudControl>();
+    return baud ? baud->switchBaudRate(rate) : 0;
 }
 
 RequestId CommsApi::downloadBlock2(const korr::String& path)
 {
-    return requireProtocol().downloadBootloaderCode(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->downloadBlock2(path) : 0;
 }
 
 RequestId CommsApi::downloadBlock3(const korr::String& path)
 {
-    return requireProtocol().downloadApplicationCode(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->downloadBlock3(path) : 0;
 }
 
 RequestId CommsApi::downloadBlock4(const korr::String& path)
 {
-    return requireProtocol().downloadBootloaderImage(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->downloadBlock4(path) : 0;
 }
 
 RequestId CommsApi::downloadBlock5(const korr::String& path)
 {
-    return requireProtocol().downloadApplicationImage(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->downloadBlock5(path) : 0;
 }
 
 RequestId CommsApi::programControl()
 {
-    return requireProtocol().programControl();
+    CommsCalibrationStore* store = requireCapability<CommsCalibrationStore>();
+    return store ? store->programControl() : 0;
 }
 
 RequestId CommsApi::readUnsecureData(EcuObject* list)
 {
-    return requireProtocol().downloadUnsecureData(list);
+    CommsSecurity* security = requireCapability<CommsSecurity>();
+    return security ? security->readUnsecureData(list) : 0;
 }
 
 RequestId CommsApi::writeBlob(const BlobEntry& blob, std::shared_ptr<comms::XferStream> source)
 {
-    return requireProtocol().writeBlob(blob, std::move(source));
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->writeBlob(blob, std::move(source)) : 0;
 }
 
 RequestId CommsApi::readBlob(const BlobEntry& blob, std::shared_ptr<comms::XferStream> target)
 {
-    return requireProtocol().readBlob(blob, std::move(target));
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->readBlob(blob, std::move(target)) : 0;
 }
 
 RequestId CommsApi::writeEngineHistoryLog(const korr::String& path)
 {
-    return requireProtocol().uploadHistoryLog(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->writeEngineHistoryLog(path) : 0;
 }
 
 RequestId CommsApi::readEngineHistoryLog(const korr::String& path)
 {
-    return requireProtocol().downloadHistoryLog(path);
+    CommsTransfers* transfers = requireCapability<CommsTransfers>();
+    return transfers ? transfers->readEngineHistoryLog(path) : 0;
 }
 
-RequestId CommsApi::writeEcuFile(int fileType, const korr::String& path)
+RequestId CommsApi::writeEcuFile(EcuFileType type, const korr::String& path)
 {
-    return requireProtocol().uploadFile(fileType, path);
+    CommsEcuFiles* files = requireCapability<CommsEcuFiles>();
+    return files ? files->writeEcuFile(type, path) : 0;
 }
 
-RequestId CommsApi::readEcuFile(int fileType, const korr::String& path)
+RequestId CommsApi::readEcuFile(EcuFileType type, const korr::String& path)
 {
-    return requireProtocol().downloadFile(fileType, path);
+    CommsEcuFiles* files = requireCapability<CommsEcuFiles>();
+    return files ? files->readEcuFile(type, path) : 0;
 }
 
-RequestId CommsApi::readEcuFilePartial(int fileType, const korr::String& path, std::int64_t offset,
-                                       std::int64_t length)
+RequestId CommsApi::readEcuFilePartial(EcuFileType type, const korr::String& path,
+                                       std::int64_t offset, std::int64_t length)
 {
-    return requireProtocol().downloadFileRange(fileType, path, offset, length);
+    CommsEcuFiles* files = requireCapability<CommsEcuFiles>();
+    return files ? files->readEcuFilePartial(type, path, offset, length) : 0;
 }
 
-RequestId CommsApi::eraseEcuFile(int fileType)
+RequestId CommsApi::eraseEcuFile(EcuFileType type)
 {
-    return requireProtocol().eraseFile(fileType);
+    CommsEcuFiles* files = requireCapability<CommsEcuFiles>();
+    return files ? files->eraseEcuFile(type) : 0;
 }
 
 RequestId CommsApi::readMemoryRange(const CommsCommand& access, int count, int limit)
 {
-    return requireProtocol().memoryRequest(access, count < 0 ? 16 : count, limit);
+    return requireProtocol().memoryRequest(access, count < 0 ? Comms::kDefaultMemoryRetries : count,
+                                           limit);
 }
 
 TransactionSignals* CommsApi::attachSignals(RequestId id, const TransactionSignals& signals)

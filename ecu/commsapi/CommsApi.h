@@ -1,24 +1,30 @@
 #pragma once
 // vellora::CommsApi: an ECU's gateway to its comms engine. It owns the
 // engine (a vellora::Comms built by a comms factory when a connection is
-// opened), forwards every ECU-facing operation to it, keeps the registry of
+// opened), forwards every ECU-facing operation to it (to the engine's core or
+// to the capability that holds the operation), keeps the registry of
 // live-data listeners of the connection with the observers that hear of its
-// changes, and holds the process-wide comms options.
+// changes, and hands the ECU services it was made with (the comms switches
+// and permitted baud rates among them) to every engine it makes.
 //
-// Queries and controls never throw: without an engine they answer false, 0
-// or an empty value and do nothing. Request operations answer the id of the
-// queued request (0 when nothing was queued) and throw
+// Queries and controls never throw: without an engine, or without the
+// capability they need, they answer false, 0 or an empty value and do
+// nothing. Request operations answer the id of the queued request (0 when
+// nothing was queued, also when the engine lacks the capability) and throw
 // korr::InternalException "Comms protocol layer not created" without an
 // engine.
 //
-// Main thread only. The process-wide options are atomics because the
-// engine's thread reads them.
+// Main thread only. The two process-wide flags of the live-data registry
+// are atomics.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsCapabilities.h"
+#include "ecu/commsapi/EcuError.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +39,16 @@ class ICommsClient;
 namespace comms {
 class XferStream;
 }
+
+// The comms state of a connection, from its status word.
+enum class CommsState : int
+{
+    Closed = 0,
+    Open = 1,
+    Identified = 2,
+    Failing = 3,
+    RecentlyFailed = 4,
+};
 
 // Told of every change of a CommsApi's data-listener registry.
 class DataListenerObserver
@@ -57,32 +73,26 @@ public:
     // The measurement rate a new CommsApi gives its engines.
     static constexpr std::uint32_t kDefaultMeasurementRate = 10;
 
-    CommsApi();
+    // The services of the ECU it serves (null: the defaults).
+    explicit CommsApi(EcuServicesPtr services);
     virtual ~CommsApi();
     CommsApi(const CommsApi&) = delete;
     CommsApi& operator=(const CommsApi&) = delete;
 
-    // ---- Process-wide options ("port/hotplug", "port/high_baud",
-    // "port/high_baud_on_com", "port/comms_throttling"; the settings load
-    // them) ----
-    static bool hotplug();
-    static void setHotplug(bool on);
-    static bool highBaud();
-    static void setHighBaud(bool on);
-    static bool highBaudOnCom();
-    static void setHighBaudOnCom(bool on);
-    static bool commsThrottling();
-    static void setCommsThrottling(bool on);
+    // ---- The ECU services: the comms switches ("port/hotplug",
+    // "port/high_baud", "port/high_baud_on_com", "port/comms_throttling")
+    // and the permitted baud rates among them ----
+    const EcuServices& services() const { return *services_; }
+    const EcuServicesPtr& servicesPtr() const { return services_; }
+    const PortOptions& portOptions() const { return services_->portOptions; }
+    // True when the permitted baud rates are empty or hold the rate.
+    bool isBaudRatePermitted(std::uint32_t rate) const;
     // The live-data registry changed / a notification of it is pending.
     // Each setter answers the previous value.
     static bool dataListenersChangedFlag();
     static bool setDataListenersChangedFlag(bool on);
     static bool notificationPending();
     static bool setNotificationPending(bool on);
-    // The permitted baud rates (empty: every rate is permitted).
-    static void setPermittedBaudRates(std::vector<std::uint32_t> rates);
-    static std::vector<std::uint32_t> permittedBaudRates();
-    static bool isBaudRatePermitted(std::uint32_t rate);
     // The live comms APIs of the process, oldest first.
     static std::vector<CommsApi*> instances();
 
@@ -90,7 +100,7 @@ public:
     // Creates the engine and connects it. A non-zero connect code discards
     // the engine and is answered; 0: the engine is starting. Throws what
     // createProtocol throws.
-    int open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
+    EcuError open(ICommsClient* client, const std::shared_ptr<CommsFactory>& factory);
     // Replaces the engine with a new one from the factory, for the client.
     // korr::InternalException "Could not create comms protocol layer" when
     // the factory builds none.
@@ -105,8 +115,7 @@ public:
     // Open and identified, and not failing.
     bool isReady() const;
     bool isSecured() const;
-    // 0 closed, 1 open, 2 identified, 3 failing, 4 recently failed.
-    int state() const;
+    CommsState state() const;
     std::uint32_t statusWord() const;
     bool hasBusyObserver() const;
     // The client that opened the current engine; null without one.
@@ -166,7 +175,7 @@ public:
     // flag: the full image after a clear to defaults.
     RequestId writeCalibration(ICalibration* source, bool flag);
     RequestId clearCalibration(ICalibration* target);
-    RequestId uploadFirmwareFile(const korr::String& path, int target);
+    RequestId uploadFirmwareFile(const korr::String& path, FirmwareTarget target);
     // The engine's upload of a firmware file with the file's identity.
     RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity);
     // Creates the engine as open does, then starts its recovery upload.
@@ -178,6 +187,8 @@ public:
     RequestId eraseLog();
     // 0 when the connection has no definition or no "TXBaudEx".
     RequestId switchTransferRate(std::uint32_t rate);
+    // The code images (CommsTransfers): bootloader code, application code,
+    // co-processor bootloader code, co-processor application code.
     RequestId downloadBlock2(const korr::String& path);
     RequestId downloadBlock3(const korr::String& path);
     RequestId downloadBlock4(const korr::String& path);
@@ -188,14 +199,16 @@ public:
     RequestId readBlob(const BlobEntry& blob, std::shared_ptr<comms::XferStream> target);
     RequestId writeEngineHistoryLog(const korr::String& path);
     RequestId readEngineHistoryLog(const korr::String& path);
-    RequestId writeEcuFile(int fileType, const korr::String& path);
-    RequestId readEcuFile(int fileType, const korr::String& path);
-    RequestId readEcuFilePartial(int fileType, const korr::String& path, std::int64_t offset,
+    RequestId writeEcuFile(EcuFileType type, const korr::String& path);
+    RequestId readEcuFile(EcuFileType type, const korr::String& path);
+    RequestId readEcuFilePartial(EcuFileType type, const korr::String& path, std::int64_t offset,
                                  std::int64_t length);
-    RequestId eraseEcuFile(int fileType);
-    // A read (code 2) or write (code 3) of the command's range. count, when
-    // not negative, replaces the retry count (default 16); limit caps the
-    // bytes of one operation (negative: none).
+    RequestId eraseEcuFile(EcuFileType type);
+    // The engine's memory request (Comms::memoryRequest) for the access
+    // descriptor: despite the name, by the descriptor's code a read (2) or
+    // a write (3) of its range. count, when not negative, replaces the retry
+    // count (default 16); limit caps the bytes of one operation (negative:
+    // none).
     RequestId readMemoryRange(const CommsCommand& access, int count = -1, int limit = -1);
     // Gives the queued request the signal set; answers the request's copy,
     // or null when no request has that id.
@@ -206,6 +219,20 @@ public:
     Comms& requireProtocol() const;
 
 private:
+    // The engine's capability; null without an engine or without it.
+    template <class Capability>
+    Capability* capability() const
+    {
+        return protocol_ ? protocol_->capability<Capability>() : nullptr;
+    }
+    // The same for a request: throws without an engine.
+    template <class Capability>
+    Capability* requireCapability() const
+    {
+        return requireProtocol().capability<Capability>();
+    }
+
+    EcuServicesPtr services_;
     std::unique_ptr<Comms> protocol_;
     DataListenerRegistry dataListeners_;
     std::vector<DataListenerObserver*> observers_;

@@ -6,7 +6,10 @@
 // std::shared_ptr and outlives every engine built from it (the engine keeps
 // a reference). Factories are created and asked on the main thread and keep
 // no mutable state.
+#include "ecu/services/EcuServices.h"
+
 #include <memory>
+#include <utility>
 
 namespace vellora {
 
@@ -15,12 +18,18 @@ class ICommsClient;
 class DataListenerRegistry;
 
 // The owner record an engine is built for: its client (the ECU's mediator,
-// which must outlive the engine) and the ECU's data listener registry, or
-// none.
+// which must outlive the engine), the ECU's data listener registry, or none,
+// and the ECU's services (null: the defaults), which the engine keeps.
 struct CommsOwner
 {
-    ICommsClient* client = nullptr;
-    DataListenerRegistry* registry = nullptr;
+    CommsOwner(ICommsClient* client = nullptr, DataListenerRegistry* registry = nullptr,
+               EcuServicesPtr services = nullptr)
+        : client(client), registry(registry), services(std::move(services))
+    {}
+
+    ICommsClient* client;
+    DataListenerRegistry* registry;
+    EcuServicesPtr services;
 };
 
 class CommsFactory : public std::enable_shared_from_this<CommsFactory>

@@ -12,6 +12,7 @@
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/PortKind.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -23,6 +24,17 @@ namespace vellora {
 struct Operation;
 
 using RequestId = std::uint64_t;
+
+// The client's answer whether a log download goes on past corrupted blocks.
+enum class IgnoreCorruptBlocks : int
+{
+    // Not yet: the download asks again after twice as many.
+    No = 0,
+    // Ignore them from now on.
+    Yes = 1,
+    // Cancel the download.
+    Cancel = 2,
+};
 
 class ICommsClient
 {
@@ -44,11 +56,16 @@ public:
     virtual void onMemoryResult(RequestId id, const Operation& record) {}
     virtual RequestId nextTransactionId() = 0;
     // The ECU was identified: its identity, the port kind of the port
-    // settings (-1 when none) and the current baud rate.
-    virtual void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t baudRate) {}
+    // settings (None when none) and the current baud rate.
+    virtual void onIdentified(const EcuIdentity& identity, PortKind portKind,
+                              std::uint32_t baudRate)
+    {}
 
-    // Whether corrupted log blocks may be ignored: 1 yes, 0 no, 2 cancel.
-    virtual int requestIgnoreCorruptedLogBlocks() { return 0; }
+    // Whether corrupted log blocks may be ignored.
+    virtual IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks()
+    {
+        return IgnoreCorruptBlocks::No;
+    }
     // The text of an error word, from the client's error-text table; by
     // default "Error 0x" and the word in 8 hexadecimal digits.
     virtual korr::String errorText(EcuError code);

@@ -7,8 +7,6 @@
 
 namespace vellora {
 
-std::atomic<bool> identityFilterPadding{false};
-
 namespace identity_file_names {
 
 constexpr std::size_t kPaddedNameLength = 8;
@@ -108,11 +106,12 @@ korr::String wildcardFilter(const korr::String& name, const korr::String& versio
     return result;
 }
 
-korr::String wildcardFilterFor(const EcuIdentity& identity, const korr::String& extensions)
+korr::String wildcardFilterFor(const EcuIdentity& identity, const korr::String& extensions,
+                               bool withPaddedVariants)
 {
     return wildcardFilter(korr::String::fromUtf8(identity.name()),
                           korr::String::fromUtf8(identity.version()), extensions,
-                          identityFilterPadding.load());
+                          withPaddedVariants);
 }
 
 } // namespace vellora

@@ -5,20 +5,13 @@
 // blank-padded to 8 characters and the version to 5, so a filter can also
 // list those padded forms.
 //
-// Pure functions over their arguments and the process-wide padding flag;
-// any thread.
+// Pure functions over their arguments; any thread.
 #include "core/foundation/base/String.h"
-
-#include <atomic>
 
 namespace vellora {
 
 class EcuIdentity;
 class Vdf;
-
-// Whether the identity filters (wildcardFilterFor) list the blank-padded
-// variants of name and version. False until start-up sets it.
-extern std::atomic<bool> identityFilterPadding;
 
 // "NAME.VERSION.ext": a leading "." of the extension is dropped; an empty
 // name or version leaves out its part and its "."; with both empty the
@@ -42,8 +35,9 @@ korr::String fileNameFor(const Vdf& definition, const korr::String& extension);
 korr::String wildcardFilter(const korr::String& name, const korr::String& version,
                             const korr::String& extensions, bool withPaddedVariants);
 
-// wildcardFilter with the identity's name and version text and the
-// process-wide identityFilterPadding.
-korr::String wildcardFilterFor(const EcuIdentity& identity, const korr::String& extensions);
+// wildcardFilter with the identity's name and version text; the padding
+// choice is the ECU services' identityFilterPadding (on after start-up).
+korr::String wildcardFilterFor(const EcuIdentity& identity, const korr::String& extensions,
+                               bool withPaddedVariants);
 
 } // namespace vellora

@@ -1,7 +1,6 @@
 #pragma once
-// The process-wide lookup of installed ECU definitions. The application
-// installs it at start-up; until then every lookup answers none. The hook
-// is installed and called on the main thread.
+// The lookup of installed ECU definitions: a function start-up provides to
+// the objects that look definitions up, called on the main thread.
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/EcuIdentity.h"
 
@@ -22,14 +21,8 @@ public:
     {}
 };
 
-using VdfLookupHook = std::function<std::shared_ptr<Vdf>(const EcuIdentityList& identities)>;
-
-// Installs the hook (an empty function removes it).
-void setVdfLookupHook(VdfLookupHook hook);
-bool hasVdfLookupHook();
-// The installed definition for the identities, or null without a hook or
-// without a match. The hook's exceptions pass through.
-std::shared_ptr<Vdf> findInstalledDefinition(const EcuIdentityList& identities);
-std::shared_ptr<Vdf> loadVdfForIdentity(const EcuIdentity& identity);
+// The installed definition for the identities, or null without a match.
+// May raise EcuInstallationInProgress.
+using DefinitionLookup = std::function<std::shared_ptr<Vdf>(const EcuIdentityList& identities)>;
 
 } // namespace vellora

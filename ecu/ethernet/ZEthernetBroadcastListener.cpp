@@ -8,8 +8,9 @@
 
 namespace vellora {
 
-ZEthernetBroadcastListener::ZEthernetBroadcastListener()
-    : service_(ZEthernetBroadcastListenerSvc::obtain())
+ZEthernetBroadcastListener::ZEthernetBroadcastListener(
+    const ZEthernetBroadcastListenerThread::Options& options)
+    : service_(ZEthernetBroadcastListenerSvc::obtain(options))
 {
     connectToThread();
 }

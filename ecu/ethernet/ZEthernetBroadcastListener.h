@@ -16,6 +16,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +34,10 @@ public:
     static constexpr std::uint32_t kExpiryMs = 15000;
     static constexpr std::size_t kMaxEntries = 1024;
 
-    // Obtains the service (starting the thread when none runs) and connects
-    // to the thread's signals.
-    ZEthernetBroadcastListener();
+    // Obtains the service (starting the thread, with the options, when none
+    // runs) and connects to the thread's signals.
+    explicit ZEthernetBroadcastListener(
+        const ZEthernetBroadcastListenerThread::Options& options = {});
     // Disconnects and releases the service; the last listener stops the thread.
     ~ZEthernetBroadcastListener() override;
     ZEthernetBroadcastListener(const ZEthernetBroadcastListener&) = delete;

@@ -9,7 +9,6 @@ struct SvcRegistry
 {
     std::recursive_mutex mutex;
     std::weak_ptr<ZEthernetBroadcastListenerSvc> service;
-    ZEthernetBroadcastListenerSvc::Options options;
 };
 
 SvcRegistry& svcRegistry()
@@ -46,13 +45,14 @@ ZEthernetBroadcastListenerSvc::~ZEthernetBroadcastListenerSvc()
     thread_.stop();
 }
 
-std::shared_ptr<ZEthernetBroadcastListenerSvc> ZEthernetBroadcastListenerSvc::obtain()
+std::shared_ptr<ZEthernetBroadcastListenerSvc>
+ZEthernetBroadcastListenerSvc::obtain(const Options& options)
 {
     SvcRegistry& registry = svcRegistry();
     std::lock_guard<std::recursive_mutex> guard(registry.mutex);
     std::shared_ptr<ZEthernetBroadcastListenerSvc> service = registry.service.lock();
     if (!service) {
-        service = std::make_shared<ZEthernetBroadcastListenerSvc>(registry.options);
+        service = std::make_shared<ZEthernetBroadcastListenerSvc>(options);
         registry.service = service;
     }
     return service;
@@ -63,20 +63,6 @@ std::shared_ptr<ZEthernetBroadcastListenerSvc> ZEthernetBroadcastListenerSvc::cu
     SvcRegistry& registry = svcRegistry();
     std::lock_guard<std::recursive_mutex> guard(registry.mutex);
     return registry.service.lock();
-}
-
-void ZEthernetBroadcastListenerSvc::setOptions(const Options& options)
-{
-    SvcRegistry& registry = svcRegistry();
-    std::lock_guard<std::recursive_mutex> guard(registry.mutex);
-    registry.options = options;
-}
-
-ZEthernetBroadcastListenerSvc::Options ZEthernetBroadcastListenerSvc::options()
-{
-    SvcRegistry& registry = svcRegistry();
-    std::lock_guard<std::recursive_mutex> guard(registry.mutex);
-    return registry.options;
 }
 
 std::recursive_mutex& ZEthernetBroadcastListenerSvc::lock()

@@ -29,14 +29,13 @@ public:
     ZEthernetBroadcastListenerSvc(const ZEthernetBroadcastListenerSvc&) = delete;
     ZEthernetBroadcastListenerSvc& operator=(const ZEthernetBroadcastListenerSvc&) = delete;
 
-    // The running service, created (with the options below) when none exists.
-    static std::shared_ptr<ZEthernetBroadcastListenerSvc> obtain();
+    // The running service, created with the options (the bind address, port
+    // and firewall query; defaults: every local IPv4 address, port 37372,
+    // the system firewall) when none exists. A running service keeps the
+    // options it was created with.
+    static std::shared_ptr<ZEthernetBroadcastListenerSvc> obtain(const Options& options = {});
     // The running service, or null.
     static std::shared_ptr<ZEthernetBroadcastListenerSvc> current();
-    // The bind address, port and firewall query of the next service created
-    // (defaults: every local IPv4 address, port 37372, the system firewall).
-    static void setOptions(const Options& options);
-    static Options options();
 
     // The process-wide lock.
     static std::recursive_mutex& lock();

@@ -135,7 +135,8 @@ EcuIdentity findIdentity(const std::uint8_t* p, std::size_t size)
 
 } // namespace
 
-FirmwareImageInfo identifyFirmwareBytes(const std::uint8_t* p, std::size_t size)
+FirmwareImageInfo identifyFirmwareBytes(const std::uint8_t* p, std::size_t size,
+                                        const DefinitionLookup& findDefinition)
 {
     FirmwareImageInfo info;
     Matcher full("KORR FIRMWARE"), brief("KORR FW");
@@ -178,7 +179,8 @@ FirmwareImageInfo identifyFirmwareBytes(const std::uint8_t* p, std::size_t size)
     info.identity = findIdentity(p, size);
     if (!info.identity.empty()) {
         try {
-            info.definitionInstalled = loadVdfForIdentity(info.identity) != nullptr;
+            info.definitionInstalled =
+                findDefinition && findDefinition(EcuIdentityList{info.identity}) != nullptr;
         } catch (const std::exception&) {
             info.definitionInstalled = false;
         }
@@ -194,7 +196,8 @@ EcuIdentity findEmbeddedIdentity(const std::uint8_t* data, std::size_t size)
     return findIdentity(data, size);
 }
 
-FirmwareImageInfo identifyFirmwareImage(const korr::String& path)
+FirmwareImageInfo identifyFirmwareImage(const korr::String& path,
+                                        const DefinitionLookup& findDefinition)
 {
     try {
         korr::MemoryMappedFile file(path, korr::TFileStream::ModeRead |
@@ -206,8 +209,8 @@ FirmwareImageInfo identifyFirmwareImage(const korr::String& path)
         const void* view = file.mapAll();
         if (!view)
             return {};
-        FirmwareImageInfo info =
-            identifyFirmwareBytes(static_cast<const std::uint8_t*>(view), std::size_t(size));
+        FirmwareImageInfo info = identifyFirmwareBytes(static_cast<const std::uint8_t*>(view),
+                                                       std::size_t(size), findDefinition);
         file.unmap(const_cast<void*>(view));
         return info;
     } catch (const std::exception&) {

@@ -6,24 +6,8 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuDefArchive.h"
 
-#include <mutex>
-
 namespace vellora {
 namespace {
-
-struct DefinitionFileSettings
-{
-    std::mutex lock;
-    korr::String archiveExtension = "ecudef";
-    korr::String makerName = "KORR";
-    A2lIdentityReader a2lReader;
-};
-
-DefinitionFileSettings& fileSettings()
-{
-    static DefinitionFileSettings settings;
-    return settings;
-}
 
 korr::String lowerExtension(const korr::String& path)
 {
@@ -31,30 +15,6 @@ korr::String lowerExtension(const korr::String& path)
 }
 
 } // namespace
-
-korr::String definitionArchiveExtension()
-{
-    std::lock_guard guard(fileSettings().lock);
-    return fileSettings().archiveExtension;
-}
-
-void setDefinitionArchiveExtension(const korr::String& extension)
-{
-    std::lock_guard guard(fileSettings().lock);
-    fileSettings().archiveExtension = extension;
-}
-
-korr::String definitionMakerName()
-{
-    std::lock_guard guard(fileSettings().lock);
-    return fileSettings().makerName;
-}
-
-void setDefinitionMakerName(const korr::String& name)
-{
-    std::lock_guard guard(fileSettings().lock);
-    fileSettings().makerName = name;
-}
 
 bool isVdfFile(const korr::String& path)
 {
@@ -66,25 +26,19 @@ bool isA2lFile(const korr::String& path)
     return lowerExtension(path) == "a2l";
 }
 
-bool isEcuDefArchiveFile(const korr::String& path)
+bool isEcuDefArchiveFile(const korr::String& path, const EcuServices& services)
 {
     const korr::String ext = lowerExtension(path);
     return ext == "ecudef" || ext == "nuvecudef" || ext == "jevecudef" ||
-           (!ext.empty() && ext == definitionArchiveExtension().lower());
+           (!ext.empty() && ext == services.definitionArchiveExtension.lower());
 }
 
-bool isDefinitionFile(const korr::String& path)
+bool isDefinitionFile(const korr::String& path, const EcuServices& services)
 {
-    return isVdfFile(path) || isA2lFile(path) || isEcuDefArchiveFile(path);
+    return isVdfFile(path) || isA2lFile(path) || isEcuDefArchiveFile(path, services);
 }
 
-void setA2lIdentityReader(A2lIdentityReader reader)
-{
-    std::lock_guard guard(fileSettings().lock);
-    fileSettings().a2lReader = std::move(reader);
-}
-
-EcuIdentityList identitiesOfFile(const korr::String& path)
+EcuIdentityList identitiesOfFile(const korr::String& path, const EcuServices& services)
 {
     EcuIdentityList out;
     try {
@@ -92,15 +46,10 @@ EcuIdentityList identitiesOfFile(const korr::String& path)
             EcuIdentity identity = readVdfFileIdentity(path);
             if (!identity.empty())
                 out.push_back(identity);
-        } else if (isEcuDefArchiveFile(path)) {
-            out = EcuDefArchive(path).identities();
+        } else if (isEcuDefArchiveFile(path, services)) {
+            out = EcuDefArchive(path, services.definitionArchiveKeys).identities();
         } else if (isA2lFile(path)) {
-            A2lIdentityReader reader;
-            {
-                std::lock_guard guard(fileSettings().lock);
-                reader = fileSettings().a2lReader;
-            }
-            if (reader && !reader(path, out))
+            if (services.readA2lIdentities && !services.readA2lIdentities(path, out))
                 out.clear();
         }
     } catch (const korr::Exception&) {
@@ -109,11 +58,12 @@ EcuIdentityList identitiesOfFile(const korr::String& path)
     return out;
 }
 
-bool fileMatchesIdentity(const korr::String& path, const EcuIdentity& identity)
+bool fileMatchesIdentity(const korr::String& path, const EcuIdentity& identity,
+                         const EcuServices& services)
 {
-    if (!isDefinitionFile(path))
+    if (!isDefinitionFile(path, services))
         return false;
-    for (const EcuIdentity& own : identitiesOfFile(path))
+    for (const EcuIdentity& own : identitiesOfFile(path, services))
         if (EcuIdentity::matches(own, identity))
             return true;
     return false;

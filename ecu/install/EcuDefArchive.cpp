@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 namespace vellora {
 namespace {
@@ -30,18 +29,6 @@ constexpr std::uint16_t kItemEncrypted = 0x1;
 constexpr EcuDefKey kDefaultKeyMaterial = {
     0x3A, 0x91, 0x5C, 0x07, 0xE2, 0x48, 0xB6, 0x1D, 0x7F, 0x20, 0xC4, 0x93, 0x5E, 0x0B, 0xA8, 0x66,
     0xD1, 0x34, 0x8F, 0x72, 0x19, 0xCE, 0x45, 0xB0, 0x6A, 0xF3, 0x27, 0x9D, 0x02, 0x81, 0xEC, 0x58};
-
-struct EcuDefKeyRing
-{
-    std::mutex lock;
-    std::map<std::uint32_t, EcuDefKey> keys{{EcuDefArchive::kDefaultKeyId, kDefaultKeyMaterial}};
-};
-
-EcuDefKeyRing& keyRing()
-{
-    static EcuDefKeyRing ring;
-    return ring;
-}
 
 std::array<std::uint8_t, 32> sha256Of(const std::uint8_t* data, std::size_t size)
 {
@@ -79,7 +66,8 @@ std::unique_ptr<korr::TStream> memoryStream(const std::uint8_t* data, std::size_
 // Reading
 // ---------------------------------------------------------------------------
 
-EcuDefArchive::EcuDefArchive(const korr::String& path) : name_(path)
+EcuDefArchive::EcuDefArchive(const korr::String& path, const EcuDefKeys& keys)
+    : name_(path), keys_(keyRing(keys))
 {
     try {
         stream_ = std::make_unique<korr::TFileStream>(path, korr::TFileStream::ModeShare |
@@ -92,8 +80,9 @@ EcuDefArchive::EcuDefArchive(const korr::String& path) : name_(path)
     open();
 }
 
-EcuDefArchive::EcuDefArchive(const std::uint8_t* data, std::size_t size, const korr::String& name)
-    : name_(name), stream_(memoryStream(data, size))
+EcuDefArchive::EcuDefArchive(const std::uint8_t* data, std::size_t size, const korr::String& name,
+                             const EcuDefKeys& keys)
+    : name_(name), keys_(keyRing(keys)), stream_(memoryStream(data, size))
 {
     open();
 }
@@ -260,19 +249,21 @@ std::array<std::uint8_t, 20> EcuDefArchive::fileSha1(const korr::String& path)
     return korr::FileHash::sha1File(path);
 }
 
-void EcuDefArchive::setKey(std::uint32_t id, const EcuDefKey& material)
+EcuDefKeys EcuDefArchive::keyRing(const EcuDefKeys& keys)
 {
-    std::lock_guard guard(keyRing().lock);
-    keyRing().keys[id] = material;
+    EcuDefKeys ring{{kDefaultKeyId, kDefaultKeyMaterial}};
+    for (const auto& [id, material] : keys)
+        ring[id] = material;
+    return ring;
 }
 
 const wchar_t* const EcuDefArchive::kDefaultKeySetting = L"ecudef/default_key";
 
-bool EcuDefArchive::applyKeySetting(const korr::ISettings& settings)
+bool EcuDefArchive::applyKeySetting(const korr::ISettings& settings, EcuServices& services)
 {
     const std::string text = settings.value(kDefaultKeySetting).toString().toUtf8();
     if (text.empty()) {
-        setKey(kDefaultKeyId, kDefaultKeyMaterial);
+        services.definitionArchiveKeys.erase(kDefaultKeyId);
         return true;
     }
     EcuDefKey material{};
@@ -298,21 +289,14 @@ bool EcuDefArchive::applyKeySetting(const korr::ISettings& settings)
                                   " is not 64 hexadecimal digits; the key stays as it was");
         return false;
     }
-    setKey(kDefaultKeyId, material);
+    services.definitionArchiveKeys[kDefaultKeyId] = material;
     return true;
 }
 
-bool EcuDefArchive::hasKey(std::uint32_t id)
+EcuDefKey EcuDefArchive::key(std::uint32_t id) const
 {
-    std::lock_guard guard(keyRing().lock);
-    return keyRing().keys.count(id) != 0;
-}
-
-EcuDefKey EcuDefArchive::key(std::uint32_t id)
-{
-    std::lock_guard guard(keyRing().lock);
-    auto it = keyRing().keys.find(id);
-    return it == keyRing().keys.end() ? EcuDefKey{} : it->second;
+    auto it = keys_.find(id);
+    return it == keys_.end() ? EcuDefKey{} : it->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +313,8 @@ ArchiveBytes EcuDefArchiveWriter::bytes() const
 {
     const std::string json =
         identities_.empty() ? std::string() : EcuIdentity::listToText(identities_);
-    const EcuDefKey key = EcuDefArchive::key(keyId_);
+    const auto found = keys_.find(keyId_);
+    const EcuDefKey key = found == keys_.end() ? EcuDefKey{} : found->second;
 
     // The stored bytes of every item first, to know their sizes.
     std::vector<EcuDefItem> entries;
@@ -477,7 +462,8 @@ ArchiveBytes wholeFile(const korr::String& path)
 
 } // namespace
 
-void packDefinitionArchive(const korr::String& source, const korr::String& destination)
+void packDefinitionArchive(const korr::String& source, const korr::String& destination,
+                           const EcuServices& services)
 {
     if (korr::pathExists(destination))
         throw korr::Exception(
@@ -498,7 +484,7 @@ void packDefinitionArchive(const korr::String& source, const korr::String& desti
                 .arg(source));
     }
 
-    EcuDefArchiveWriter writer;
+    EcuDefArchiveWriter writer(EcuDefArchive::kDefaultKeyId, services.definitionArchiveKeys);
     EcuIdentityList identities;
     bool hasDefinition = false;
     for (const korr::String& file : files) {
@@ -509,7 +495,7 @@ void packDefinitionArchive(const korr::String& source, const korr::String& desti
             identities.push_back(vdf->identity());
             hasDefinition = true;
         } else if (kind == EcuDefItemKind::A2l) {
-            for (EcuIdentity& identity : identitiesOfFile(file))
+            for (EcuIdentity& identity : identitiesOfFile(file, services))
                 identities.push_back(std::move(identity));
             hasDefinition = true;
         }

@@ -14,11 +14,13 @@
 // lacks raises korr::ArchiveException. Item names are only texts: a caller
 // that extracts an item chooses the path itself.
 //
-// The key ring is process-wide and locked; it starts with the default key
-// (id 1), whose material the application may replace from a setting. An
-// archive object belongs to one thread at a time.
+// An archive's key ring is the built-in default key (id 1) with the keys
+// the caller gives (the ECU services' definition archive keys) in place of
+// or beside it; the application may replace the default key's material from
+// a setting. An archive object belongs to one thread at a time.
 #include "core/foundation/streams/Stream.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/services/EcuServices.h"
 
 #include <array>
 #include <memory>
@@ -31,7 +33,6 @@ class ISettings;
 namespace vellora {
 
 using ArchiveBytes = std::vector<std::uint8_t>;
-using EcuDefKey = std::array<std::uint8_t, 32>;
 
 enum class EcuDefItemKind : std::uint16_t
 {
@@ -64,10 +65,11 @@ public:
     static constexpr std::size_t kHeaderSize = 64;
     static constexpr std::uint16_t kFormatVersion = 1;
 
-    explicit EcuDefArchive(const korr::String& path);
+    // `keys`: the keys in place of or beside the built-in default key.
+    explicit EcuDefArchive(const korr::String& path, const EcuDefKeys& keys = {});
     // An archive held in memory (kept by the caller while the object lives).
     EcuDefArchive(const std::uint8_t* data, std::size_t size,
-                  const korr::String& name = korr::String());
+                  const korr::String& name = korr::String(), const EcuDefKeys& keys = {});
     ~EcuDefArchive();
     EcuDefArchive(const EcuDefArchive&) = delete;
     EcuDefArchive& operator=(const EcuDefArchive&) = delete;
@@ -91,15 +93,19 @@ public:
     static std::array<std::uint8_t, 20> fileSha1(const korr::String& path);
 
     // ---- The key ring ----
-    static void setKey(std::uint32_t id, const EcuDefKey& material);
-    static bool hasKey(std::uint32_t id);
-    static EcuDefKey key(std::uint32_t id);
+    // The built-in default key with `keys` in place of or beside it.
+    static EcuDefKeys keyRing(const EcuDefKeys& keys);
+    bool hasKey(std::uint32_t id) const { return keys_.count(id) != 0; }
+    // The key of the id; all zero when the ring lacks it.
+    EcuDefKey key(std::uint32_t id) const;
 
-    // The default key's material is a setting (64 hexadecimal digits); absent
-    // or empty, the built-in material serves. A text that is not 32 bytes in
-    // hexadecimal is logged and leaves the key as it was: answers false.
+    // The default key's material is a setting (64 hexadecimal digits);
+    // applyKeySetting makes it the services' key of id 1, and an absent or
+    // empty setting leaves the built-in material to serve. A text that is
+    // not 32 bytes in hexadecimal is logged and leaves the keys as they
+    // were: answers false.
     static const wchar_t* const kDefaultKeySetting;
-    static bool applyKeySetting(const korr::ISettings& settings);
+    static bool applyKeySetting(const korr::ISettings& settings, EcuServices& services);
 
 private:
     void open();
@@ -108,6 +114,7 @@ private:
     bool decipher(const EcuDefItem& item, const EcuDefKey& key, ArchiveBytes& out) const;
 
     korr::String name_;
+    EcuDefKeys keys_;
     std::unique_ptr<korr::TStream> stream_;
     std::uint64_t size_ = 0;
     std::uint32_t defaultKeyId_ = kDefaultKeyId;
@@ -116,12 +123,14 @@ private:
 };
 
 // Builds an archive in memory: the identities, then items in the order
-// added. Enciphered items use the key ring's key of the archive's default
-// key id.
+// added. Enciphered items use the key ring's key (EcuDefArchive::keyRing of
+// `keys`) of the archive's default key id.
 class EcuDefArchiveWriter
 {
 public:
-    explicit EcuDefArchiveWriter(std::uint32_t keyId = EcuDefArchive::kDefaultKeyId) : keyId_(keyId)
+    explicit EcuDefArchiveWriter(std::uint32_t keyId = EcuDefArchive::kDefaultKeyId,
+                                 const EcuDefKeys& keys = {})
+        : keyId_(keyId), keys_(EcuDefArchive::keyRing(keys))
     {}
 
     void setIdentities(EcuIdentityList identities) { identities_ = std::move(identities); }
@@ -140,6 +149,7 @@ private:
         bool encrypt;
     };
     std::uint32_t keyId_;
+    EcuDefKeys keys_;
     EcuIdentityList identities_;
     std::vector<Pending> items_;
 };
@@ -147,10 +157,12 @@ private:
 // Packs a definition archive at `destination` from `source`: a definition
 // file (.vdf) alone, or a folder whose regular files (not its sub-folders)
 // become the items, in the order of their names; definitions and A2L files
-// are enciphered under the default key, firmware images (.fin, .finx, .bin)
-// and other files kept plain. The identities are those of the definition and
-// A2L items. Refuses an existing destination, a source without a definition
-// or A2L file, and files it cannot read (korr::Exception).
-void packDefinitionArchive(const korr::String& source, const korr::String& destination);
+// are enciphered under the default key (of the ring with the services'
+// archive keys), firmware images (.fin, .finx, .bin) and other files kept
+// plain. The identities are those of the definition and A2L items (as the
+// services read them). Refuses an existing destination, a source without a
+// definition or A2L file, and files it cannot read (korr::Exception).
+void packDefinitionArchive(const korr::String& source, const korr::String& destination,
+                           const EcuServices& services = *EcuServices::defaults());
 
 } // namespace vellora

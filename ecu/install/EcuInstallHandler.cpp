@@ -100,7 +100,7 @@ void InstalledEcu::install(EcuInstallHandler& handler, const EcuIdentity* expect
     if (!korr::isRegularFile(originalPath))
         throw korr::Exception(korr::String(korr::translate("ECU definition file \"%1\" not found"))
                                   .arg(originalPath));
-    const EcuIdentityList identities = identitiesOfFile(originalPath);
+    const EcuIdentityList identities = identitiesOfFile(originalPath, handler.services());
     if (identities.empty())
         throw korr::Exception(
             korr::String(korr::translate("\"%1\" declares no ECU identity that can be read"))
@@ -157,7 +157,8 @@ void InstalledEcu::uninstall(EcuInstallHandler& handler)
 // EcuInstallHandler
 // ---------------------------------------------------------------------------
 
-EcuInstallHandler::EcuInstallHandler(const korr::String& folder) : folder_(folder)
+EcuInstallHandler::EcuInstallHandler(const korr::String& folder, EcuServicesPtr services)
+    : folder_(folder), services_(servicesOrDefaults(services))
 {
     korr::createDirectories(folder_);
     changedRelay_.connect([this] { changed(this); });
@@ -181,10 +182,10 @@ EcuInstallHandler& EcuInstallHandler::instance()
     return *handler;
 }
 
-korr::String EcuInstallHandler::defaultFolder()
+korr::String EcuInstallHandler::defaultFolder(const EcuServices& services)
 {
-    return korr::combinePath(korr::combinePath(korr::specialFolder(1), definitionMakerName()),
-                             "VDF");
+    return korr::combinePath(
+        korr::combinePath(korr::specialFolder(1), services.definitionMakerName), "VDF");
 }
 
 korr::String EcuInstallHandler::manifestPath() const
@@ -452,8 +453,8 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
     try {
         if (isVdfFile(path))
             return std::shared_ptr<Vdf>(loadVdfFile(path));
-        if (isEcuDefArchiveFile(path)) {
-            EcuDefArchive archive(path);
+        if (isEcuDefArchiveFile(path, *services_)) {
+            EcuDefArchive archive(path, services_->definitionArchiveKeys);
             for (std::size_t i = 0; i < archive.items().size(); ++i)
                 if (archive.items()[i].kind == std::uint16_t(EcuDefItemKind::Definition)) {
                     const ArchiveBytes bytes = archive.readItem(i);
@@ -469,9 +470,9 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
     return nullptr;
 }
 
-void EcuInstallHandler::installAsDefinitionLookup()
+DefinitionLookup EcuInstallHandler::definitionLookup() const
 {
-    setVdfLookupHook([this](const EcuIdentityList& ids) { return loadDefinition(ids); });
+    return [this](const EcuIdentityList& ids) { return loadDefinition(ids); };
 }
 
 void EcuInstallHandler::autoInstallFolder(const korr::String& folder, bool overwrite)
@@ -483,10 +484,10 @@ void EcuInstallHandler::autoInstallFolder(const korr::String& folder, bool overw
         ~ActiveFlag() { flag = false; }
     } active(autoInstall_);
     for (const korr::String& path : regularFilesIn(folder)) {
-        if (!isDefinitionFile(path))
+        if (!isDefinitionFile(path, *services_))
             continue;
         korr::logging::logInfo("Auto install checking: ", path);
-        const EcuIdentityList identities = identitiesOfFile(path);
+        const EcuIdentityList identities = identitiesOfFile(path, *services_);
         if (identities.empty())
             continue;
         InstalledEcu existing;

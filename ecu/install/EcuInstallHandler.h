@@ -27,6 +27,8 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/services/EcuServices.h"
 
 #include <atomic>
 #include <deque>
@@ -81,19 +83,21 @@ public:
     static constexpr int kMoveAttempts = 5;
 
     // A store in `folder` (created when missing); the manifest is read when
-    // it exists (a damaged one raises korr::Exception).
-    explicit EcuInstallHandler(const korr::String& folder);
+    // it exists (a damaged one raises korr::Exception). `services`: the
+    // edition's definition files and archive keys (null: the defaults).
+    explicit EcuInstallHandler(const korr::String& folder, EcuServicesPtr services = nullptr);
     ~EcuInstallHandler() override;
     EcuInstallHandler(const EcuInstallHandler&) = delete;
     EcuInstallHandler& operator=(const EcuInstallHandler&) = delete;
 
     // The process-wide store in the default folder, made and loaded on first
-    // use (a failure raises korr::Exception).
+    // use with the default services (a failure raises korr::Exception).
     static EcuInstallHandler& instance();
-    // "<user data>/<maker name>/VDF".
-    static korr::String defaultFolder();
+    // "<user data>/<maker name>/VDF", the services' maker name.
+    static korr::String defaultFolder(const EcuServices& services = *EcuServices::defaults());
 
     const korr::String& folder() const { return folder_; }
+    const EcuServices& services() const { return *services_; }
     korr::String manifestPath() const;
     // The SHA-1 of the manifest last written, 40 lower-case hex digits.
     std::string manifestDigest() const;
@@ -121,11 +125,13 @@ public:
     void clearAskWhenModified(const InstalledEcu& entry);
 
     // The installed definition of the identities, loaded from its file (a
-    // definition file, or the definition item of an archive); none when
-    // nothing serves them or it cannot be loaded.
+    // definition file, or the definition item of an archive, read with the
+    // handler's archive keys); none when nothing serves them or it cannot be
+    // loaded.
     std::shared_ptr<Vdf> loadDefinition(const EcuIdentityList& identities) const;
-    // Makes loadDefinition the process-wide definition lookup.
-    void installAsDefinitionLookup();
+    // loadDefinition as the definition lookup of the ECU services; the
+    // handler must outlive the lookup.
+    DefinitionLookup definitionLookup() const;
 
     // Installs every definition file directly in `folder` that is not yet
     // installed with the same digest; an ECU installed already is replaced
@@ -164,6 +170,7 @@ private:
     void deliverMessages();
 
     korr::String folder_;
+    EcuServicesPtr services_;
     mutable std::recursive_mutex lock_;
     std::vector<InstalledEcu> list_;
     korr::Uuid uuid_;

@@ -2,13 +2,12 @@
 
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellora {
 // The store's layout and the reads of it; named, as other files of the
@@ -129,7 +128,12 @@ std::vector<std::uint8_t> bytesValue(ZP5_Item* item, std::uint16_t vid, std::uin
 
 } // namespace profile_store
 
-ProfileSpace::ProfileSpace() : messages_(std::make_shared<std::vector<korr::String>>()) {}
+ProfileSpace::ProfileSpace() : ProfileSpace(DefinitionLookup(), CalibrationFactory()) {}
+
+ProfileSpace::ProfileSpace(DefinitionLookup findDefinition, CalibrationFactory makeCalibration)
+    : findDefinition_(std::move(findDefinition)), makeCalibration_(std::move(makeCalibration)),
+      messages_(std::make_shared<std::vector<korr::String>>())
+{}
 
 ProfileSpace::~ProfileSpace()
 {
@@ -194,10 +198,10 @@ bool ProfileSpace::loadFrom(ZP5_Item* root, const korr::String& path)
     if (identities.empty())
         identities.push_back(EcuIdentity::legacy(ecuName, ecuVersion));
 
-    std::shared_ptr<Vdf> vdf = findInstalledDefinition(identities);
+    std::shared_ptr<Vdf> vdf = findDefinition_ ? findDefinition_(identities) : nullptr;
     if (!vdf)
         return false;
-    std::shared_ptr<ICalibration> cal = createCalibration(vdf);
+    std::shared_ptr<ICalibration> cal = makeCalibration_ ? makeCalibration_(vdf) : nullptr;
     if (!cal)
         return false;
 

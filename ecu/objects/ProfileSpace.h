@@ -2,8 +2,9 @@
 // vellora::ProfileSpace: a calibration file (a structured store) that
 // carries the data of one or more profiles of a definition with the ECU
 // identity it belongs to. load() finds the installed definition of that
-// identity, creates a calibration for it (through the calibration factory),
-// loads the file's region data into it and records which of the
+// identity (through the definition lookup it was made with), creates a
+// calibration for it (through its calibration factory), loads the file's
+// region data into it and records which of the
 // definition's profiles the file covers. Everywhere else it behaves as a
 // calibration: it forwards the calibration interface to the one it loaded.
 //
@@ -26,6 +27,8 @@
 // The profile space keeps the calibration alive until releaseCalibration()
 // leaves its lifetime to whoever else holds it; once it has died, the hash
 // is an empty text and the counters and sizes are 0. Main thread only.
+#include "ecu/definition/VdfLookup.h"
+#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/objects/ICalibration.h"
 
 #include <memory>
@@ -41,7 +44,10 @@ public:
     static constexpr std::int32_t kGlobalProfile = -1;
     static constexpr std::int32_t kUnknownProfile = -3;
 
+    // Empty, and without a lookup or factory: it loads nothing.
     ProfileSpace();
+    // Empty; load() looks definitions up and makes calibrations with these.
+    ProfileSpace(DefinitionLookup findDefinition, CalibrationFactory makeCalibration);
     ~ProfileSpace() override;
     ProfileSpace(const ProfileSpace&) = delete;
     ProfileSpace& operator=(const ProfileSpace&) = delete;
@@ -93,6 +99,8 @@ private:
     void clear();
     bool loadFrom(ZP5_Item* root, const korr::String& path);
 
+    DefinitionLookup findDefinition_;
+    CalibrationFactory makeCalibration_;
     std::weak_ptr<ICalibration> calibration_;
     std::shared_ptr<ICalibration> owned_;
     korr::String name_;

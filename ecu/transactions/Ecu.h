@@ -5,7 +5,7 @@
 // the mark that the image matches the ECU ("synchronised"), the port it was
 // opened on, and what connecting learnt of it: the serial number, the
 // co-processor version and whether the user chose to go on without
-// unlocking a secured unit.
+// unlocking a secured unit. It carries the ECU services it was made with.
 //
 // Main thread only. Neither the definition nor the calibration is owned: the
 // definition is observed (null once it is gone); the calibration's owner
@@ -20,7 +20,9 @@
 #include "ecu/values/EcuRaw.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -28,19 +30,28 @@ namespace vellora {
 class Calibration;
 class CommsFactory;
 class EcuObject;
+class EcuTransaction;
 class ICalibration;
 class IEcuMediator;
+
+// Builds the synchronise step for a connect reason; null when none can be
+// built.
+using SynchroniseMaker = std::function<EcuTransaction*(std::int32_t connectReason)>;
 
 class Ecu : public korr::GuardedObject
 {
 public:
-    Ecu() = default;
+    // An ECU with the services start-up provides (null: the defaults); its
+    // comms API and the transactions that work on it use them.
+    explicit Ecu(EcuServicesPtr services) : commsApi_(std::move(services)) {}
     ~Ecu() override = default;
     Ecu(const Ecu&) = delete;
     Ecu& operator=(const Ecu&) = delete;
 
     CommsApi& commsApi() { return commsApi_; }
     const CommsApi& commsApi() const { return commsApi_; }
+    const EcuServices& services() const { return commsApi_.services(); }
+    const EcuServicesPtr& servicesPtr() const { return commsApi_.servicesPtr(); }
 
     // The loaded ECU definition, or null.
     virtual Vdf* vdf() const { return definition_.get(); }
@@ -81,6 +92,11 @@ public:
     // The serial number of the Ethernet ECU the port settings chose; 0
     // when none.
     std::uint32_t portSerialNumber() const;
+
+    // The maker of the synchronise step the log, file, GPS and
+    // engine-history transactions run (makeSynchroniseTransaction); empty:
+    // an EcuSynchronizeCal.
+    SynchroniseMaker synchroniseMaker;
 
     // The user chose to go on with a secured ECU without unlocking it.
     bool continueWithoutUnlocking() const { return continueWithoutUnlocking_; }

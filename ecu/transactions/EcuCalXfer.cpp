@@ -74,9 +74,10 @@ int saveImage(Calibration& image, const korr::String& path,
     return 0;
 }
 
-std::shared_ptr<Calibration> emptyImage(const Vdf& definition)
+// An empty image of the definition, made with the services.
+std::shared_ptr<Calibration> emptyImage(const Vdf& definition, const EcuServicesPtr& services)
 {
-    return std::shared_ptr<Calibration>(newCalibration(definition));
+    return std::shared_ptr<Calibration>(newCalibration(definition, services));
 }
 
 } // namespace cal_xfer_detail
@@ -174,7 +175,7 @@ bool EcuDownloadCal::transfer()
         complete(ecuerror::kDefinitionFileError);
         return false;
     }
-    target = emptyImage(*e->vdf());
+    target = emptyImage(*e->vdf(), e->servicesPtr());
     connectRequestSignals();
     connectGuarded(*requestSignals().completed,
                    [this](EcuError code) { onTransferComplete(code); });
@@ -325,14 +326,6 @@ void EcuSynchronizeCal::onTransferComplete(EcuError code)
 
 // ---- EcuUploadCal ----
 
-namespace {
-EcuUploadCal::Converter& converterSlot()
-{
-    static EcuUploadCal::Converter converter;
-    return converter;
-}
-} // namespace
-
 EcuUploadCal::EcuUploadCal(std::shared_ptr<Calibration> source)
     : EcuCalXfer(korr::translate("Write Calibration")), source(std::move(source))
 {}
@@ -341,20 +334,13 @@ EcuUploadCal::EcuUploadCal(const korr::String& fileName)
     : EcuCalXfer(korr::translate("Write Calibration")), fileName(fileName)
 {}
 
-void EcuUploadCal::setConverter(Converter converter)
-{
-    converterSlot() = std::move(converter);
-}
-
 EcuError EcuUploadCal::convert(const Calibration& source, const Vdf& target,
                                std::shared_ptr<Calibration>& converted)
 {
-    if (const Converter& custom = converterSlot())
-        return custom(source, target, converted);
     const Vdf* theirs = source.definition();
     if (!theirs)
         return ecuerror::kDefinitionFileError;
-    std::shared_ptr<Calibration> image = emptyImage(target);
+    std::shared_ptr<Calibration> image = emptyImage(target, source.servicesPtr());
     const Vdf* mine = image->definition();
     if (!mine)
         return ecuerror::kDefinitionFileError;
@@ -392,7 +378,7 @@ bool EcuUploadCal::transfer()
         // definition of the file's identity.
         std::shared_ptr<Vdf> holder = std::make_shared<Vdf>(definition);
         std::unique_ptr<Calibration> loaded =
-            loadCalibrationFileAnyDefinition(fileName, holder, warnings);
+            loadCalibrationFileAnyDefinition(fileName, holder, warnings, e->servicesPtr());
         for (const korr::String& w : warnings)
             log(w, CommsMsgWarning);
         if (!loaded) {
@@ -415,7 +401,8 @@ bool EcuUploadCal::transfer()
                 .str(),
             CommsMsgInfo);
         std::shared_ptr<Calibration> converted;
-        if (const EcuError code = convert(*source, definition, converted);
+        if (const EcuError code = converter ? converter(*source, definition, converted)
+                                            : convert(*source, definition, converted);
             code != 0 || !converted) {
             log(korr::translate(
                     "Can not program calibration: could not convert calibration for this ECU."),
@@ -501,7 +488,7 @@ bool EcuVerifyCal::transfer()
     }
     e->commsApi().writeCacheFlush();
     // The image lives on a private copy of the definition.
-    readBack = emptyImage(*e->vdf());
+    readBack = emptyImage(*e->vdf(), e->servicesPtr());
     connectRequestSignals();
     connectGuarded(*requestSignals().completed, [this](EcuError code) { onRead(code); });
     const RequestId id = e->readCalibration(readBack.get());
@@ -561,7 +548,7 @@ bool EcuClearCal::transfer()
             complete(ecuerror::kDefinitionFileError);
             return false;
         }
-        defaults_ = emptyImage(*e->vdf());
+        defaults_ = emptyImage(*e->vdf(), e->servicesPtr());
         {
             // One change set for the whole reset.
             defaults_->retain();
@@ -595,7 +582,7 @@ void EcuClearCal::onEeCommit(EcuError code)
 {
     if (resetCode == ecuerror::kSecured)
         if (IEcuMediator* h = host())
-            h->promptResetEcu(int(ecuerror::kSecured));
+            h->promptResetEcu(ResetPrompt::AfterSecuredClear);
     complete(code);
 }
 

@@ -150,12 +150,15 @@ public:
     EcuError writeResult = kPending;
     bool secureAfterWrite = false;
     korr::String fileName;
+    // The conversion of a source of another definition version; empty: the
+    // built-in conversion (convert).
+    Converter converter;
 
-    // The conversion between definition versions; the default copies every
+    // The built-in conversion between definition versions: copies every
     // object of the target definition whose name the source definition
     // knows and whose data has the same size, and fails with 5 when either
-    // image lacks a definition.
-    static void setConverter(Converter converter);
+    // image lacks a definition. The converted image has the source's
+    // services.
     static EcuError convert(const Calibration& source, const Vdf& target,
                             std::shared_ptr<Calibration>& converted);
 

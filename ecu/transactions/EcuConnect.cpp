@@ -14,7 +14,6 @@
 #include "ecu/values/Var.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 namespace vellora {
@@ -24,14 +23,6 @@ namespace {
 const char* const kSerialObjectName = "SERIAL_OEM";
 const char* const kCoProObjectName = "copro version";
 const char* const kSystemConstantsList = "SYSTEM_CONSTANTS";
-
-std::atomic<bool> gUnitCommissioningCheck{false};
-
-EcuConnect::BeaconListenerFactory& beaconListenerFactory()
-{
-    static EcuConnect::BeaconListenerFactory factory = &makeZEthernetConnectBeacons;
-    return factory;
-}
 
 // The object of that name with an address, or none.
 EcuObject* addressedObject(const Vdf* definition, const char* name)
@@ -63,21 +54,18 @@ auto storeBytesInto(const std::shared_ptr<std::vector<std::uint8_t>>& target)
 // ---- EcuConnect ----
 
 EcuConnect::EcuConnect(std::int32_t connectReason)
-    : EcuTransaction(korr::translate("Connecting to ECU")), connectReason_(connectReason)
+    : EcuTransaction(korr::translate("Connecting to ECU")),
+      beaconListenerFactory(&makeZEthernetConnectBeacons), connectReason_(connectReason)
 {
     setCloseConnectionOnFailure(true);
 }
 
 EcuConnect::~EcuConnect() = default;
 
-bool EcuConnect::unitCommissioningCheck()
+bool EcuConnect::unitCommissioningCheck() const
 {
-    return gUnitCommissioningCheck.load(std::memory_order_relaxed);
-}
-
-void EcuConnect::setUnitCommissioningCheck(bool on)
-{
-    gUnitCommissioningCheck.store(on, std::memory_order_relaxed);
+    const Ecu* target = ecu();
+    return target && target->services().unitCommissioningCheck;
 }
 
 korr::String EcuConnect::defaultPassword()
@@ -91,11 +79,6 @@ korr::String EcuConnect::defaultPassword()
         // No user settings in this process: the factory default.
         return fallback;
     }
-}
-
-void EcuConnect::setBeaconListenerFactory(BeaconListenerFactory factory)
-{
-    beaconListenerFactory() = std::move(factory);
 }
 
 bool EcuConnect::isBlankSerial(const std::vector<std::uint8_t>& bytes)
@@ -128,11 +111,6 @@ EcuConnect::Switch EcuConnect::definitionSwitch(const Vdf& definition, const kor
     if (text == "0" || text == "false" || text == "off" || text == "no")
         return Switch::Off;
     return Switch::Absent;
-}
-
-EcuConnect::BeaconListenerFactory EcuConnect::currentBeaconListenerFactory()
-{
-    return beaconListenerFactory();
 }
 
 bool EcuConnect::isNativeIdentity(const EcuIdentity& identity)
@@ -229,8 +207,8 @@ bool EcuConnect::openPort()
     }
     targetSerial_ = e->portSerialNumber();
     if (e->portKind() == PortKind::Ethernet && !broadcastListener_)
-        if (const BeaconListenerFactory& make = beaconListenerFactory()) {
-            broadcastListener_ = make();
+        if (beaconListenerFactory) {
+            broadcastListener_ = beaconListenerFactory();
             if (broadcastListener_)
                 broadcastListener_->beaconHeard.connect(
                     this, [this](std::uint32_t serial, const korr::String& description) {
@@ -379,7 +357,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     e->commsApi().onDefinitionLoaded(e->vdf());
     doneFlags_ |= kDoneIdentified;
     if (IEcuMediator* h = host())
-        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
     refreshEcu();
     e = ecu();
     if (!e) {
@@ -397,7 +375,7 @@ void EcuConnect::afterIdentified(EcuIdentity identity)
     }
     // The comms engine dropped the definition: a closed connection says
     // so itself.
-    if (e->commsApi().state() == 0)
+    if (e->commsApi().state() == CommsState::Closed)
         return;
     log(korr::translate("ECU was reset due to identity mismatch."), CommsMsgError);
     complete(ecuerror::kDefinitionFileError);
@@ -544,9 +522,9 @@ void EcuConnect::unlock()
         complete(ecuerror::kAbortedByUser);
         return;
     }
-    int action = 1;
+    PasswordPromptAction action = PasswordPromptAction::Cancel;
     const korr::String typed = h->promptPassword(connectReason_, action);
-    if (action == 2) {
+    if (action == PasswordPromptAction::DestroySecureCalibration) {
         Ecu* e = ecu();
         requestStep([e] { return e ? e->commsApi().destroySecureCalibration() : RequestId(0); },
                     [this](EcuError) {
@@ -557,13 +535,13 @@ void EcuConnect::unlock()
                     });
         return;
     }
-    if (action == 3) {
+    if (action == PasswordPromptAction::ContinueLocked) {
         if (Ecu* e = ecu())
             e->setContinueWithoutUnlocking(true);
         runChecks();
         return;
     }
-    if (!typed.empty() && action != 1) {
+    if (!typed.empty() && action != PasswordPromptAction::Cancel) {
         if (!tryPassword(typed))
             complete(ecuerror::kRequestNotCreated);
         return;

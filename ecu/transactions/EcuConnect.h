@@ -32,8 +32,8 @@ class EcuObject;
 class Vdf;
 
 // What the connect hears of Ethernet ECUs announcing themselves while it
-// connects to one of them. The Ethernet discovery side provides the real
-// listener through EcuConnect::setBeaconListenerFactory; it emits
+// connects to one of them. The connect makes it with its beacon listener
+// factory (by default one on Ethernet ECU discovery); it emits
 // `beaconHeard` on the main thread.
 class EcuBeaconListener
 {
@@ -83,11 +83,10 @@ public:
     // connection.
     void complete(EcuError code) override;
 
-    // ---- Process-wide settings ----
-    // The unit-commissioning check: a blank serial number fails the
-    // connect with 53. Off by default.
-    static bool unitCommissioningCheck();
-    static void setUnitCommissioningCheck(bool on);
+    // ---- Settings ----
+    // The unit-commissioning check (the ECU services' entry): a blank serial
+    // number fails the connect with 53. Off by default.
+    bool unitCommissioningCheck() const;
     // The default unlock password, tried once on a secured unit after the
     // creator's list and the host's stored password. Decision: it is a user
     // setting (kDefaultPasswordSetting) instead of a built-in secret, so
@@ -97,10 +96,8 @@ public:
     // where it is tried and never logged.
     static korr::String defaultPassword();
     // Makes the beacon listener of a connect to an Ethernet ECU port; an
-    // empty function makes none. The default listens on Ethernet ECU
-    // discovery (ZEthernetConnectBeacons).
+    // empty function makes none.
     using BeaconListenerFactory = std::function<std::unique_ptr<EcuBeaconListener>()>;
-    static void setBeaconListenerFactory(BeaconListenerFactory factory);
 
     // A serial number is blank when it is empty, all 0x00 or all 0xFF.
     static bool isBlankSerial(const std::vector<std::uint8_t>& bytes);
@@ -120,13 +117,14 @@ public:
     // "vdf"; without it a "Path" with the extension "vdf"; without a path a
     // version.
     static bool isNativeIdentity(const EcuIdentity& identity);
-    // The beacon listener factory in use (see setBeaconListenerFactory).
-    static BeaconListenerFactory currentBeaconListenerFactory();
 
     // ---- Members the creator fills ----
     std::uint32_t options = kOptionIspEnable | kOptionSecurity;
     std::vector<korr::String> passwords;
     EcuIdentity expectedIdentity;
+    // The beacon listener of a connect to an Ethernet ECU: by default one on
+    // Ethernet ECU discovery (ZEthernetConnectBeacons).
+    BeaconListenerFactory beaconListenerFactory;
 
     std::int32_t connectReason() const { return connectReason_; }
     std::uint32_t doneFlags() const { return doneFlags_; }

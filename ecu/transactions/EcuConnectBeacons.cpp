@@ -4,8 +4,9 @@
 
 namespace vellora {
 
-ZEthernetConnectBeacons::ZEthernetConnectBeacons()
-    : listener_(std::make_unique<ZEthernetBroadcastListener>())
+ZEthernetConnectBeacons::ZEthernetConnectBeacons(
+    const ZEthernetBroadcastListenerThread::Options& options)
+    : listener_(std::make_unique<ZEthernetBroadcastListener>(options))
 {
     // The listener is owned here: the connection ends with it.
     listener_->beaconReceived.connect([this](const ZEthernetBroadcast& beacon) {

@@ -3,6 +3,7 @@
 // an Ethernet ECU lives, every beacon heard is passed on as its serial number
 // and description, on the main thread. It shares the process-wide discovery
 // service with every other discovery listener.
+#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 #include "ecu/transactions/EcuConnect.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ class ZEthernetBroadcastListener;
 class ZEthernetConnectBeacons : public EcuBeaconListener
 {
 public:
-    ZEthernetConnectBeacons();
+    // `options`: those of the discovery service when none runs yet.
+    explicit ZEthernetConnectBeacons(const ZEthernetBroadcastListenerThread::Options& options = {});
     ~ZEthernetConnectBeacons() override;
 
     ZEthernetBroadcastListener& listener() { return *listener_; }

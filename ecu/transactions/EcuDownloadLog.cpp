@@ -52,8 +52,8 @@ bool EcuDownloadLog::run()
     Ecu* e = ecu();
     if (!syncAttempted_ && (!e->calibration() || !e->synchronised())) {
         syncAttempted_ = true;
-        return runSubTransaction(korr::GuardedPtr<EcuTransaction>(
-            makeSynchroniseTransaction(kLogDownloadReason)));
+        return runSubTransaction(
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(e, kLogDownloadReason)));
     }
     Vdf* definition = e->vdf();
     if (!notRunningChecked_) {

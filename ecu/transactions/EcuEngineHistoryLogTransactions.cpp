@@ -44,7 +44,7 @@ bool EcuDownloadEngineHistoryLog::run()
 {
     if (needsSynchronise())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     if (!supportsEhl(ecu())) {
         log(korr::translate("ECU definition file does not report that EHL is supported."),
             CommsMsgError);
@@ -84,10 +84,11 @@ void EcuDownloadEngineHistoryLog::onRead(EcuError code)
         if (!bytes.empty())
             in.read(bytes.data(), std::uint32_t(bytes.size()));
     }
-    korr::RCPtr<EngineHistoryLog> history(new EngineHistoryLog());
+    const EcuServicesPtr services = ecu() ? ecu()->servicesPtr() : nullptr;
+    korr::RCPtr<EngineHistoryLog> history(new EngineHistoryLog(services));
     std::unique_ptr<Calibration> calibration;
     if (ICalibration* source = ecu() ? ecu()->calibration() : nullptr)
-        calibration = copyCalibration(*source);
+        calibration = copyCalibration(*source, services);
     history->setCalibration(korr::GuardedPtr<ICalibration>(calibration.get()));
     history->setData(bytes.data(), int(bytes.size()));
     history->save(targetPath_);
@@ -132,7 +133,7 @@ bool EcuWriteEngineHistoryLog::run()
     Ecu* e = ecu();
     if (!isReady() || !e || !e->calibration() || !e->synchronised())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     if (!supportsEhl(e)) {
         log(korr::translate("ECU definition file does not report that EHL is supported."),
             CommsMsgError);
@@ -165,7 +166,8 @@ void EcuWriteEngineHistoryLog::writeStep()
     try {
         deleteTempFile();
         tempPath_ = korr::newTempFileName("ehl");
-        korr::RCPtr<EngineHistoryLog> history(new EngineHistoryLog());
+        korr::RCPtr<EngineHistoryLog> history(
+            new EngineHistoryLog(ecu() ? ecu()->servicesPtr() : nullptr));
         history->load(sourcePath_);
         {
             korr::TFileStream out(tempPath_, korr::TFileStream::ModeCreate);

@@ -20,7 +20,7 @@ bool EcuSingleRequestTransaction::runRequest(const std::function<RequestId()>& q
 {
     if (needsSynchronise())
         return runSubTransaction(
-            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(0)));
+            korr::GuardedPtr<EcuTransaction>(makeSynchroniseTransaction(ecu(), 0)));
     connectRequestSignals();
     connectGuarded(*requestSignals().completed,
                    [this, successText](EcuError code) { onRequestDone(code, successText); });
@@ -51,7 +51,10 @@ EcuReadEcuFile::EcuReadEcuFile(int fileId, const korr::String& path)
 bool EcuReadEcuFile::run()
 {
     return runRequest(
-        [this] { return ecu() ? ecu()->commsApi().readEcuFile(fileId_, path_) : RequestId(0); },
+        [this] {
+            return ecu() ? ecu()->commsApi().readEcuFile(EcuFileType(fileId_), path_)
+                         : RequestId(0);
+        },
         "Read file in %1 seconds.");
 }
 
@@ -62,7 +65,10 @@ EcuWriteEcuFile::EcuWriteEcuFile(int fileId, const korr::String& path)
 bool EcuWriteEcuFile::run()
 {
     return runRequest(
-        [this] { return ecu() ? ecu()->commsApi().writeEcuFile(fileId_, path_) : RequestId(0); },
+        [this] {
+            return ecu() ? ecu()->commsApi().writeEcuFile(EcuFileType(fileId_), path_)
+                         : RequestId(0);
+        },
         "Wrote file in %1 seconds.");
 }
 
@@ -73,7 +79,9 @@ EcuEraseEcuFile::EcuEraseEcuFile(int fileId)
 bool EcuEraseEcuFile::run()
 {
     return runRequest(
-        [this] { return ecu() ? ecu()->commsApi().eraseEcuFile(fileId_) : RequestId(0); },
+        [this] {
+            return ecu() ? ecu()->commsApi().eraseEcuFile(EcuFileType(fileId_)) : RequestId(0);
+        },
         "Erased file in %1 seconds.");
 }
 

@@ -237,7 +237,7 @@ void EcuWriteStressTest::onProgrammed(EcuError code)
         return;
     }
     log(prefix() + korr::translate("Reading Calibration..."), CommsMsgInfo);
-    readBack = std::shared_ptr<Calibration>(newCalibration(*e->vdf()));
+    readBack = std::shared_ptr<Calibration>(newCalibration(*e->vdf(), e->servicesPtr()));
     requestStep([&] { return e->readCalibration(readBack.get()); },
                 [this](EcuError c) { onRead(c); });
 }

@@ -10,6 +10,7 @@
 // disconnect, which does nothing without a connection. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "ecu/commsapi/CommsCapabilities.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuLogTransfer.h"
@@ -98,7 +99,7 @@ class EcuEraseLog : public EcuTransaction
 {
 public:
     // The file an ECU with "QlsVersion" keeps its log in.
-    static constexpr int kLogFileType = 11;
+    static constexpr EcuFileType kLogFileType = EcuFileType::Qld;
     static constexpr std::int32_t kConnectReason = 8;
 
     EcuEraseLog();

@@ -2,27 +2,13 @@
 
 #include "ecu/transactions/EcuCalXfer.h"
 
-#include <utility>
-
 namespace vellora {
 
-namespace {
-SynchroniseMaker& installedMaker()
+EcuTransaction* makeSynchroniseTransaction(const Ecu* ecu, std::int32_t connectReason)
 {
-    static SynchroniseMaker maker;
-    return maker;
-}
-} // namespace
-
-EcuTransaction* makeSynchroniseTransaction(std::int32_t connectReason)
-{
-    const SynchroniseMaker& maker = installedMaker();
-    return maker ? maker(connectReason) : new EcuSynchronizeCal(connectReason);
-}
-
-SynchroniseMaker setSynchroniseMaker(SynchroniseMaker maker)
-{
-    return std::exchange(installedMaker(), std::move(maker));
+    if (ecu && ecu->synchroniseMaker)
+        return ecu->synchroniseMaker(connectReason);
+    return new EcuSynchronizeCal(connectReason);
 }
 
 } // namespace vellora

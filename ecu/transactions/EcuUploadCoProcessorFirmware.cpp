@@ -189,7 +189,7 @@ void EcuUploadCoProcessorFirmware::onResetWritten()
 {
     log(korr::translate("Waiting for reset..."), CommsMsgInfo);
     if (IEcuMediator* h = host())
-        h->onIdentified(EcuIdentity(), -1, 0);
+        h->onIdentified(EcuIdentity(), PortKind::None, 0);
     if (resetWaitTimer_)
         resetWaitTimer_->fired.disconnect(this);
     resetWaitTimer_ = scheduleStep(kResetWaitMs, [this] { checkBootloader(); });
@@ -239,9 +239,9 @@ void EcuUploadCoProcessorFirmware::onBootloaderIdentity(EcuError code)
             complete(ecuerror::kAborted);
             return;
         }
-        h->onIdentified(identity, int(e->portKind()), e->commsApi().currentBaudRate());
+        h->onIdentified(identity, e->portKind(), e->commsApi().currentBaudRate());
         // No port open any more: nothing would ever answer.
-        if (e->commsApi().state() == 0) {
+        if (e->commsApi().state() == CommsState::Closed) {
             complete(ecuerror::kDisconnected);
             return;
         }

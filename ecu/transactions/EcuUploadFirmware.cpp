@@ -197,7 +197,8 @@ bool EcuUploadFirmware::program()
     // The engine's firmware upload names the processor it programs (0: the
     // main processor); the identity stays with this transaction.
     Ecu* e = ecu();
-    const RequestId id = e ? e->commsApi().uploadFirmwareFile(firmwarePath, 0) : 0;
+    const RequestId id =
+        e ? e->commsApi().uploadFirmwareFile(firmwarePath, FirmwareTarget::MainProcessor) : 0;
     attachRequestSignals(id);
     if (id == 0)
         complete(ecuerror::kRequestNotCreated);

@@ -28,6 +28,7 @@
 #include "core/runtime/time/Clocks.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "ecu/transactions/IEcuMediator.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,8 +44,8 @@ public:
     // The connect reason of the definition selection after programming.
     static constexpr std::uint64_t kVerifyConnectReason = 2;
     // The host's reset prompts: after programming, and during the wait.
-    static constexpr int kResetAfterProgramming = 2;
-    static constexpr int kResetWhileWaiting = 7;
+    static constexpr ResetPrompt kResetAfterProgramming = ResetPrompt::AfterProgramming;
+    static constexpr ResetPrompt kResetWhileWaiting = ResetPrompt::WhileWaiting;
 
     static constexpr const char* kIspEnableCodeSetting = "ecu/isp_enable_code";
     static constexpr const char* kBootloaderTriggerSetting = "ecu/copro_bootloader_trigger";

@@ -1,12 +1,13 @@
 #include "ecu/transactions/IEcuMediator.h"
 
-#include "ecu/definition/VdfLookup.h"
+#include "ecu/transactions/Ecu.h"
 
 namespace vellora {
 
 std::shared_ptr<Vdf> IEcuMediator::findDefinition(const EcuIdentityList& identities)
 {
-    return findInstalledDefinition(identities);
+    Ecu* target = ecu();
+    return target ? findInstalledDefinition(target->services(), identities) : nullptr;
 }
 
 bool IEcuMediator::runImmediately(EcuTransaction*, const TransactionSignals& signals)

@@ -25,6 +25,29 @@ class EcuTransaction;
 class ICalibration;
 class Vdf;
 
+// What the user chose at the password prompt of a secured ECU.
+enum class PasswordPromptAction : int
+{
+    // The answer is the password typed.
+    Password = 0,
+    Cancel = 1,
+    DestroySecureCalibration = 2,
+    // Go on without unlocking.
+    ContinueLocked = 3,
+};
+
+// Why a transaction offers the user an ECU reset.
+enum class ResetPrompt : int
+{
+    // Firmware programming finished.
+    AfterProgramming = 2,
+    // Firmware programming waits for the ECU to come back.
+    WhileWaiting = 7,
+    // The calibration of a secured ECU was cleared (the ECU error word
+    // ecuerror::kSecured).
+    AfterSecuredClear = 9,
+};
+
 class IEcuMediator : public ICommsClient
 {
 public:
@@ -45,8 +68,8 @@ public:
     // Forgets an active transaction without completing it (it handed
     // itself to a sub-transaction).
     virtual void removeTransaction(EcuTransaction* transaction) {}
-    // The installed definition for the identities: by default the
-    // definition model's process-wide lookup.
+    // The installed definition for the identities: by default the lookup
+    // of the ECU's services (none without an ECU).
     virtual std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities);
 
     // ---- What connecting asks of the host (each default answers as a
@@ -67,11 +90,11 @@ public:
     // The password the host keeps for the ECU; empty when none.
     virtual korr::String storedPassword() { return korr::String(); }
     // Asks the user for the password of a secured ECU (for the connect
-    // reason). `action`: 1 cancel, 2 destroy the secure calibration, 3 go
-    // on without unlocking; otherwise the answer is the password typed.
-    virtual korr::String promptPassword(int connectReason, int& action)
+    // reason): `action` says what to do, and with Password the answer is
+    // the password typed.
+    virtual korr::String promptPassword(int connectReason, PasswordPromptAction& action)
     {
-        action = 1;
+        action = PasswordPromptAction::Cancel;
         return korr::String();
     }
     // Asks the user to stop the controlled system; true when confirmed.
@@ -81,10 +104,10 @@ public:
     virtual bool validateLogList() { return true; }
 
     // ---- What the calibration transactions ask of the host ----
-    // Offers the user an ECU reset for the kind (7 and 9 ask; every other
-    // kind answers true at once); true when the user says the ECU was
-    // reset. By default true.
-    virtual bool promptResetEcu(int kind) { return true; }
+    // Offers the user an ECU reset for the reason (WhileWaiting and
+    // AfterSecuredClear ask; every other reason answers true at once); true
+    // when the user says the ECU was reset. By default true.
+    virtual bool promptResetEcu(ResetPrompt kind) { return true; }
     // Connecting, with the calibration synchronise after it, ended with
     // the code.
     virtual void onConnected(EcuError code) {}

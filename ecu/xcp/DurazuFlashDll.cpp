@@ -3,41 +3,17 @@
 #include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "platform/dynlib/DynamicLibrary.h"
 
-#include <mutex>
-
 namespace vellora {
 
-namespace {
-
-std::mutex& durazuFolderMutex()
+korr::String DurazuFlashDll::folder(const EcuServices& services)
 {
-    static std::mutex mutex;
-    return mutex;
+    return services.flashLibraryFolder.empty() ? XcpSeedAndKeyDLL::defaultFolder()
+                                               : services.flashLibraryFolder;
 }
 
-korr::String& durazuFolderValue()
+void DurazuFlashDll::applyFolderSetting(const korr::ISettings& settings, EcuServices& services)
 {
-    static korr::String folder = XcpSeedAndKeyDLL::defaultFolder();
-    return folder;
-}
-
-} // namespace
-
-korr::String DurazuFlashDll::folder()
-{
-    std::lock_guard<std::mutex> lock(durazuFolderMutex());
-    return durazuFolderValue();
-}
-
-void DurazuFlashDll::setFolder(const korr::String& folder)
-{
-    std::lock_guard<std::mutex> lock(durazuFolderMutex());
-    durazuFolderValue() = folder;
-}
-
-void DurazuFlashDll::applyFolderSetting(const korr::ISettings& settings)
-{
-    setFolder(XcpSeedAndKeyDLL::folder(settings));
+    services.flashLibraryFolder = XcpSeedAndKeyDLL::folder(settings);
 }
 
 korr::String DurazuFlashDll::libraryPath(const korr::String& folder)

@@ -203,12 +203,12 @@ EcuError XcpComms::connect()
     return 0;
 }
 
-void XcpComms::disconnect(int how)
+void XcpComms::disconnect(DisconnectMode how)
 {
     if (!worker_)
         return;
     worker_->stop();
-    if (how == 1) {
+    if (how == DisconnectMode::StopAndWait) {
         destroyWorker();
         applyState(0);
     }
@@ -469,11 +469,6 @@ RequestId XcpComms::memoryRequest(const CommsCommand& command, int retries, int)
     }
 }
 
-RequestId XcpComms::writeMemory(const CommsCommand& command)
-{
-    return memoryRequest(command, 16, -1);
-}
-
 void XcpComms::setMeasurementRate(double rate)
 {
     if (worker_)
@@ -482,7 +477,7 @@ void XcpComms::setMeasurementRate(double rate)
 
 // ---- Firmware ----
 
-RequestId XcpComms::uploadFirmware(const korr::String& path, int)
+RequestId XcpComms::uploadFirmwareFile(const korr::String& path, FirmwareTarget)
 {
     return queueFirmware(path, EcuIdentity(), XcpRequestDurazuFlash::kModeFlash);
 }
@@ -511,8 +506,10 @@ RequestId XcpComms::queueFirmware(const korr::String& path, const EcuIdentity& i
             notifyMainThread();
         }
         const RequestId id = beginRequest();
-        return queueRequest(
-            std::make_unique<XcpRequestDurazuFlash>(worker_->core(), id, path, identity, mode), id);
+        return queueRequest(std::make_unique<XcpRequestDurazuFlash>(
+                                worker_->core(), id, path, identity, mode,
+                                DurazuFlashDll::folder(*servicesOrDefaults(owner_.services))),
+                            id);
     }
     requireWorker();
     const RequestId id = beginRequest();
@@ -676,8 +673,8 @@ void XcpComms::handleEvent(XcpEvent& event)
         baseIdentity_ = e.identity;
         extendedIdentity_ = e.identity;
         if ((epkInIdentity_ || !e.identity.has("IsXcpIdentityNotSupported")) && client) {
-            client->onIdentified(e.identity, int(factory_ ? factory_->portKind() : PortKind::None),
-                                 currentBaudRate());
+            // No baud rate: 0.
+            client->onIdentified(e.identity, factory_ ? factory_->portKind() : PortKind::None, 0);
             if (!self)
                 return;
         }

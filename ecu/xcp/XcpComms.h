@@ -1,6 +1,8 @@
 #pragma once
 // vellora::XcpComms: the comms engine of ECUs reached by XCP (on CAN, TCP or
-// UDP), as the comms API drives it through vellora::Comms. Built by an XCP
+// UDP), as the comms API drives it through vellora::Comms (the core and the
+// recovery capability: it has no baud rates, link tuning, security,
+// calibration store, block transfers or ECU files). Built by an XCP
 // comms factory for an owning ECU. It never touches the link: connect starts
 // an XcpAsync worker over a transport the factory builds, every request is
 // handed to the worker as a command, and the worker's events come back on
@@ -20,7 +22,9 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsCapabilities.h"
 #include "ecu/commsapi/CommsFactory.h"
+#include "ecu/definition/ProtocolSpec.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpConnectionParameters.h"
 #include "ecu/xcp/XcpSettings.h"
@@ -38,6 +42,7 @@ class XcpCommsFactory;
 struct Operation;
 
 class XcpComms : public Comms,
+                 public CommsRecovery,
                  public korr::GuardedObject,
                  public XcpThreadCallback,
                  private XcpWriteCacheOwner
@@ -58,78 +63,44 @@ public:
     // makes no transport; else starts the worker, queues CONNECT and
     // answers 0.
     EcuError connect() override;
-    // Stops the worker; 1 also joins and destroys it and clears the state.
-    void disconnect(int how) override;
+    // Stops the worker; StopAndWait also joins and destroys it and clears
+    // the state.
+    void disconnect(DisconnectMode how) override;
     void onEcuDefinitionLoaded(Vdf* definition) override;
-    const ProtocolSpec& protocolSpec() const override { return protocolRecord_; }
-    void setBaudSearch(bool) override {}
-    void changeBaudRate(std::uint32_t) override {}
-    std::uint32_t currentBaudRate() const override { return 0; }
-    std::uint32_t initialBaudRate() const override { return 0; }
-    void resetThrottle() override {}
-    double opsPerSecond() const override { return 0.0; }
+    bool isStopping() const override { return false; }
     void cancelRequest(RequestId id) override;
     bool requestResult(RequestId id, TransactionSignals& out) override;
+    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
     RequestId identify() override;
-    RequestId readSecurityState() override { return 0; }
-    RequestId setPassword(const korr::String&) override { return 0; }
-    RequestId clearPassword() override { return 0; }
-    RequestId destroySecureCalibration() override { return 0; }
     // 0 when no definition is alive.
     RequestId readCalibration(ICalibration* calibration) override;
-    RequestId writeCalibration(ICalibration* calibration, bool flag) override;
-    RequestId clearCalibration(ICalibration*) override { return 0; }
+    RequestId writeCalibration(ICalibration* calibration, bool clearFirst) override;
     // Flash programming: an ".rpg" file goes to the external flash library
     // (a worker is started when none runs), any other file is a PGM package.
-    RequestId uploadFirmware(const korr::String& path, int argument) override;
-    // As uploadFirmware; the flash library gets the firmware's identity.
+    // The target is not read.
+    RequestId uploadFirmwareFile(const korr::String& path, FirmwareTarget target) override;
+    // As above; the flash library gets the firmware's identity.
     RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity) override;
-    RequestId uploadFirmwareParts(const korr::String&, int) override { return 0; }
-    RequestId programFirmware(const korr::String&) override { return 0; }
-    RequestId downloadEcuLog(const korr::String&, bool) override { return 0; }
-    RequestId eraseEcuLog() override { return 0; }
-    RequestId switchBaudRate(std::uint32_t) override { return 0; }
-    RequestId downloadBootloaderCode(const korr::String&) override { return 0; }
-    RequestId downloadApplicationCode(const korr::String&) override { return 0; }
-    RequestId downloadBootloaderImage(const korr::String&) override { return 0; }
-    RequestId downloadApplicationImage(const korr::String&) override { return 0; }
-    RequestId programControl() override { return 0; }
-    RequestId downloadUnsecureData(EcuObject*) override { return 0; }
-    RequestId writeBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override { return 0; }
-    RequestId readBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override { return 0; }
-    RequestId uploadHistoryLog(const korr::String&) override { return 0; }
-    RequestId downloadHistoryLog(const korr::String&) override { return 0; }
-    RequestId uploadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFile(int, const korr::String&) override { return 0; }
-    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
-    {
-        return 0;
-    }
-    RequestId eraseFile(int) override { return 0; }
-    RequestId readMemory(const CommsCommand&) override { return 0; }
     // The memory requests by command code: 2 read, 3 write, 40 one raw
-    // command packet (the command's data bytes); 0 for any other code.
-    RequestId writeMemory(const CommsCommand& command) override;
-    RequestId memoryRequest(const CommsCommand& command, int retries, int maxOpLength) override;
-    TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals) override;
-    // As uploadFirmwareFile; the flash library runs in recovery mode for
-    // the first identity of the list.
-    RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities) override;
+    // command packet (the command's data bytes); 0 for any other code. The
+    // retries go with a read or write; the operation limit is not read.
+    RequestId memoryRequest(const CommsCommand& access, int retries, int maxOpLength) override;
     void writeCacheAdd(const EcuDataRef& ref, const std::vector<std::uint8_t>& bytes) override;
     void writeCacheFlush() override;
+    bool writeCacheContains(const EcuDataRef& ref) override;
+    bool writeCacheIdle() override;
     // Asks for one rebuild of the polled ranges (however often it is called
     // before the rebuild runs).
     void refreshLiveData() override;
-    bool writeCacheContains(const EcuDataRef& ref) override;
-    bool writeCacheIdle() override;
+    void setMeasurementRate(double rate) override;
     // Delivers the worker's events, then takes bit 0 of the state from
     // whether the worker still runs.
     void notifyMainThread() override;
-    void setLiveDataOption(int) override {}
-    void setWriteCacheOption(bool) override {}
-    void setBatching(bool) override {}
-    bool isStopping() const override { return false; }
-    void setMeasurementRate(double rate) override;
+
+    // ---- CommsRecovery ----
+    // As uploadFirmwareFile; the flash library runs in recovery mode for
+    // the first identity of the list.
+    RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities) override;
 
     // ---- XcpThreadCallback ----
     // Any thread: posts notifyMainThread to the main thread's queue.
@@ -137,6 +108,9 @@ public:
     XcpTransactionId nextTransactionId() override;
 
     // ---- The engine's own ----
+    // The record of the XCP protocol kind (the native wire framing is not
+    // used).
+    const ProtocolSpec& protocolSpec() const { return protocolRecord_; }
     // Handles one worker event (GUI thread, in queue order).
     void handleEvent(XcpEvent& event);
     // The engines' zero status block (16 bytes), never changed.

@@ -45,7 +45,7 @@ public:
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    void waitUntilUs(std::uint64_t us) override
+    void sleepUntilUs(std::uint64_t us) override
     {
         using Steady = std::chrono::steady_clock;
         std::this_thread::sleep_until(Steady::time_point(
@@ -423,7 +423,7 @@ void XcpMasterCore::sendBurst()
         if (!awaiting_.empty() || toSend_.empty() || clock_->milliseconds() - start > kBurstMs)
             break;
         if (gap > 0)
-            clock_->waitUntilUs(t0 + std::uint64_t(gap) * 100);
+            clock_->sleepUntilUs(t0 + std::uint64_t(gap) * 100);
     }
 }
 

@@ -71,8 +71,8 @@ public:
     // The microsecond stopwatch.
     virtual std::uint64_t microseconds() = 0;
     virtual void sleepMs(std::uint32_t ms) = 0;
-    // Waits until microseconds() reaches `us` (the MIN_ST gaps).
-    virtual void waitUntilUs(std::uint64_t us) = 0;
+    // Sleeps until microseconds() reaches `us` (the MIN_ST gaps).
+    virtual void sleepUntilUs(std::uint64_t us) = 0;
 
     // The steady clock of the system.
     static XcpClock& system();

@@ -83,12 +83,11 @@ public:
     // case).
     static bool isLibraryImage(const korr::String& path);
 
-    // `libraryFolder`: the trusted folder (DurazuFlashDll::folder() unless a
-    // test gives one).
+    // `libraryFolder`: the trusted folder (DurazuFlashDll::folder of the
+    // engine's services).
     XcpRequestDurazuFlash(XcpMasterCore& core, XcpTransactionId id,
                           const korr::String& firmwarePath, const EcuIdentity& identity,
-                          std::uint32_t mode,
-                          const korr::String& libraryFolder = DurazuFlashDll::folder());
+                          std::uint32_t mode, const korr::String& libraryFolder);
     ~XcpRequestDurazuFlash() override;
 
     void setTiming(const Timing& timing) { timing_ = timing; }

@@ -98,7 +98,7 @@ TEST_F(EndToEnd, ConnectIdentifiesUnlocksAndReadsTheSerialNumber)
     EXPECT_FALSE(sim.isSecured());
     EXPECT_EQ(host.ecu()->serialNumber(), (Bytes{0x00, 0x12, 0x34, 0x56}));
     EXPECT_EQ(host.ecu()->coProVersion(), korr::String("03X05"));
-    EXPECT_EQ(host.passwordPrompts, 0);
+    EXPECT_TRUE(host.passwordPrompts.empty());
     // The connect wrote the programming-enable value.
     EXPECT_EQ(peek(kIspEnable, 1), Bytes{EcuSimulation::kIspEnableValue});
 }
@@ -111,7 +111,7 @@ TEST_F(EndToEnd, ConnectWithAWrongPasswordLeavesTheUnitSecured)
     // The stored and the default password fail; the user cancels.
     EXPECT_EQ(connect(), ecuerror::kAbortedByUser);
     EXPECT_TRUE(sim.isSecured());
-    EXPECT_EQ(host.passwordPrompts, 1);
+    EXPECT_EQ(host.passwordPrompts.size(), 1u);
 }
 
 TEST_F(EndToEnd, CalibrationReadWriteAndVerify)

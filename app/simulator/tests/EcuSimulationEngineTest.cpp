@@ -19,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace simenginetest {
 
@@ -363,20 +366,102 @@ TEST_F(Engine, RepeatedFirstByteStartsTheRequestTwice)
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4), (Bytes{0xDF, 0x05, 0x00, 0x77}));
 }
 
+// The simulator's slow-comms pauses, held until the test lets each one end
+// once holding is on.
+class PauseGate
+{
+public:
+    void pause(unsigned ms)
+    {
+        std::unique_lock guard(lock_);
+        lengths_.push_back(ms);
+        if (!holding_)
+            return;
+        const int number = ++entered_;
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return !holding_ || released_ >= number; });
+    }
+    void hold()
+    {
+        std::lock_guard guard(lock_);
+        holding_ = true;
+    }
+    // Lets every pause through from now on.
+    void open()
+    {
+        std::lock_guard guard(lock_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+    // A pause is held.
+    bool isHeld()
+    {
+        std::lock_guard guard(lock_);
+        return holding_ && entered_ > released_;
+    }
+    void releaseOne()
+    {
+        std::lock_guard guard(lock_);
+        ++released_;
+        changed_.notify_all();
+    }
+    int released()
+    {
+        std::lock_guard guard(lock_);
+        return released_;
+    }
+    std::vector<unsigned> lengths()
+    {
+        std::lock_guard guard(lock_);
+        return lengths_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    int entered_ = 0;
+    int released_ = 0;
+    std::vector<unsigned> lengths_;
+};
+
 TEST_F(Engine, SlowCommsAnswersNoSoonerThanTwoHundredMilliseconds)
 {
+    auto gate = std::make_shared<PauseGate>();
+    sim.setSlowCommsPause([gate](unsigned ms) { gate->pause(ms); });
     sim.start();
     Host host(sim);
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4).size(), 4u);
+    EXPECT_TRUE(gate->lengths().empty());
     sim.setSlowComms(true);
-    // The step already waiting for a request answers it at once; every step
-    // after it pauses first.
+    // The step already waiting for a request answers it at once (when its
+    // wait for a first byte ran out before, the pause of the next passes).
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4).size(), 4u);
+    // Every step after it pauses first: a request that arrives meanwhile
+    // waits out the pause of 200 ms before it is answered.
+    gate->hold();
     for (int i = 0; i < 2; ++i) {
-        const auto start = Clock::now();
-        EXPECT_EQ(host.exchange(shortRead(0x1F05), 4).size(), 4u);
-        EXPECT_GE(msSince(start), 190);
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return gate->isHeld(); }));
+        host.send(shortRead(0x1F05));
+        Bytes early;
+        EXPECT_EQ(sim.takeBuffered(early), 0u);
+        gate->releaseOne();
+        EXPECT_EQ(host.receive(4).size(), 4u);
     }
+    EXPECT_EQ(gate->released(), 2);
+    for (unsigned ms : gate->lengths())
+        EXPECT_EQ(ms, EcuSimulation::kSlowCommsMs);
+    EXPECT_EQ(EcuSimulation::kSlowCommsMs, 200u);
+    sim.setSlowComms(false);
+    gate->open();
+    sim.stop();
+
+    // Without a pause of its own the step sleeps that long.
+    sim.setSlowCommsPause(nullptr);
+    sim.setSlowComms(true);
+    const auto start = Clock::now();
+    sim.idleStep();
+    EXPECT_GE(msSince(start), std::int64_t(EcuSimulation::kSlowCommsMs));
     sim.setSlowComms(false);
 }
 

@@ -9,7 +9,6 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/commsapi/TransactionSignals.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuString.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuConnect.h"
@@ -94,14 +93,17 @@ protected:
     {
         current = makeIspDefinition("SIMTEST", "1.00", kSerialAddress);
         next = makeIspDefinition("SIMNEXT", "02X01", kNextSerialAddress);
-        setVdfLookupHook([this](const EcuIdentityList& identities) -> std::shared_ptr<Vdf> {
+        auto services = std::make_shared<vellora::EcuServices>();
+        services->findDefinition =
+            [this](const EcuIdentityList& identities) -> std::shared_ptr<Vdf> {
             ++lookups;
             for (const EcuIdentity& id : identities)
                 for (const auto& vdf : {current, next})
                     if (id.name() == vdf->name().toUtf8() && id.version() == vdf->version().toUtf8())
                         return vdf;
             return nullptr;
-        });
+        };
+        sim.setServices(services);
         sim.setIspWaitMs(5);
         sim.setup(korr::String("COM"), current.get());
         host.factory = std::make_shared<SimPortFactory>(sim);
@@ -121,7 +123,6 @@ protected:
         korr::testing::pumpEvents();
         sim.stop();
         korr::testing::pumpEvents();
-        setVdfLookupHook(nullptr);
     }
     void run()
     {

@@ -69,7 +69,8 @@ protected:
               },
               [this] { return ehlAllowed; },
               [this] { return korr::String::fromUtf8((dir / "SimCoProISP.bin").string()); },
-              [this] { ++uploadsDone; }})
+              [this] { ++uploadsDone; },
+              {}})
     {
     }
 

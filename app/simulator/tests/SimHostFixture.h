@@ -1,8 +1,7 @@
 #pragma once
 // What the simulator's end-to-end tests share: a definition the host's
 // connect and programming work with, the simulator's port for the comms
-// engine, and an ECU mediator that runs transactions and answers the
-// connect's questions.
+// engine, and the null ECU mediator with a verify that compares.
 #include "app/simulator/tests/SimRequestFixture.h"
 
 #include "ecu/calibration/Calibration.h"
@@ -13,6 +12,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/IEcuMediator.h"
+#include "ecu/transactions/testsupport/NullEcuMediator.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -76,76 +76,18 @@ private:
     EcuSimulation& sim_;
 };
 
-// The ECU mediator of the tests: runs transactions, answers the connect's
-// questions and keeps what it is told.
-class SimEcuHost : public IEcuMediator
+// The ECU mediator of the tests: the null mediator whose verify compares
+// the PC's calibration with the one read back.
+class SimEcuHost : public test::NullEcuMediator
 {
 public:
-    Ecu* ecu() override { return &ecu_; }
-    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
+    EcuError showVerifyResult(ICalibration* readBack, bool silent) override
     {
-        EcuTransactionPtr keep(transaction);
-        const bool started = transaction->start(this, signals);
-        if (started && transaction->isPending())
-            active.push_back(keep);
-        if (!started)
-            signals.completed->emit(ecuerror::kOperationFailed);
-        return started;
-    }
-    void transactionComplete(EcuTransaction* transaction, EcuError) override
-    {
-        forget(transaction);
-    }
-    void removeTransaction(EcuTransaction* transaction) override { forget(transaction); }
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    void setVdf(const std::shared_ptr<Vdf>& definition) override
-    {
-        ecu_.setDefinition(definition.get());
-    }
-    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
-    korr::String storedPassword() override { return password; }
-    korr::String promptPassword(int, int& action) override
-    {
-        ++passwordPrompts;
-        action = 1; // cancel
-        return korr::String();
-    }
-    EcuError showVerifyResult(ICalibration* readBack, bool) override
-    {
-        Calibration* pc = ecu_.calibration() ? fileCalibration(*ecu_.calibration()) : nullptr;
+        NullEcuMediator::showVerifyResult(readBack, silent);
+        Calibration* pc = ecu()->calibration() ? fileCalibration(*ecu()->calibration()) : nullptr;
         Calibration* ecu = readBack ? fileCalibration(*readBack) : nullptr;
         return pc && ecu && pc->sameData(*ecu) ? 0 : 19;
     }
-
-    // ---- Comms client ----
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId, const korr::String& text, CommsMsgLevel) override
-    {
-        messages.push_back(text.toUtf8());
-    }
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId_; }
-
-    std::shared_ptr<CommsFactory> factory;
-    std::shared_ptr<Vdf> installed;
-    korr::String password;
-    int passwordPrompts = 0;
-    std::vector<EcuTransactionPtr> active;
-    std::vector<std::string> messages;
-
-private:
-    void forget(EcuTransaction* transaction)
-    {
-        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
-    }
-
-    Ecu ecu_;
-    RequestId lastId_ = 0;
 };
 
 // Runs a transaction to its end on the host: its completion code (0xDEAD

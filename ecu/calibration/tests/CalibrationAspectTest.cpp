@@ -5,7 +5,6 @@
 #include "ecu/calibration/CalibrationFile.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
@@ -364,13 +363,10 @@ protected:
             ("aspect_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         std::filesystem::create_directories(folder_);
         vdf_ = sampleVdf();
-        setVdfLookupHook([this](const EcuIdentityList&) { return vdf_; });
+        services_ = std::make_shared<EcuServices>();
+        services_->findDefinition = [this](const EcuIdentityList&) { return vdf_; };
     }
-    void TearDown() override
-    {
-        setVdfLookupHook({});
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
     korr::String path(const char* name) const { return korr::String((folder_ / name).string()); }
     std::string head(const korr::String& p) const
     {
@@ -382,13 +378,15 @@ protected:
 
     std::filesystem::path folder_;
     std::shared_ptr<Vdf> vdf_;
+    // Their lookup finds vdf_ for every identity.
+    std::shared_ptr<EcuServices> services_;
 };
 
 TEST_F(AspectFiles, ExtensionsChooseTheForm)
 {
     Calibration source(*vdf_);
     source.vdf()->findTable("T1")->setText("5", 2, &source);
-    CalibrationAspect aspect;
+    CalibrationAspect aspect(services_);
     aspect.setIdentities({vdf_->identity()});
     aspect.setNotes("n");
     aspect.addObject(*source.vdf()->findTable("T1"), source);
@@ -402,7 +400,7 @@ TEST_F(AspectFiles, ExtensionsChooseTheForm)
 
     for (const char* name : {"x.ASPECTX", "x.JevAspect"}) {
         SCOPED_TRACE(name);
-        CalibrationAspect back;
+        CalibrationAspect back(services_);
         back.load(path(name));
         ASSERT_NE(back.item(9, "T1"), nullptr);
         EXPECT_EQ(back.item(9, "T1")->valuesText(), "[ 0 0 5 ]");
@@ -424,7 +422,7 @@ TEST_F(AspectFiles, ExtensionsChooseTheForm)
 
 TEST_F(AspectFiles, ContainerNeedsAnInstalledDefinition)
 {
-    setVdfLookupHook({});
+    // The defaults know no installed definition.
     CalibrationAspect aspect;
     EXPECT_THROW(aspect.save(path("x.aspect")), korr::Exception);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aspect"));

@@ -1,7 +1,6 @@
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/LogMapTarget.h"
 #include "ecu/objects/Map.h"
@@ -173,15 +172,22 @@ std::vector<std::uint8_t> regionFile(const std::vector<FileRegion>& regions)
 class CalibrationFiles : public ::testing::Test
 {
 protected:
-    void TearDown() override { Calibration::setProgramStrings(saved_); }
     korr::testing::TempDir dir_;
-    vellora::CalibrationWriterStrings saved_ = Calibration::programStrings();
 };
 
-// A calibration with something in every part of the file.
-std::unique_ptr<Calibration> fullCalibration(const std::shared_ptr<vellora::Vdf>& vdf)
+// The services of a program whose vendor is "JEV".
+vellora::EcuServicesPtr jevServices()
 {
-    auto cal = vellora::newCalibration(*vdf);
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->programStrings = {"TXv4", "4.0.0.0", "JEV"};
+    return services;
+}
+
+// A calibration with something in every part of the file.
+std::unique_ptr<Calibration> fullCalibration(const std::shared_ptr<vellora::Vdf>& vdf,
+                                             const vellora::EcuServicesPtr& services = nullptr)
+{
+    auto cal = vellora::newCalibration(*vdf, services);
     const std::uint8_t data[3] = {0x11, 0x22, 0x33};
     const std::uint8_t states[3] = {0xC1, 0x02, 0x9F};
     EXPECT_TRUE(cal->writeBytesWithStates({0x4010, 3, 0}, data, states));
@@ -283,8 +289,7 @@ TEST_F(CalibrationFiles, TheSavedTreeHasTheFileIds)
 TEST_F(CalibrationFiles, TheVendorJevWritesIdentity174AndStillLoads)
 {
     auto vdf = fileDefinition();
-    Calibration::setProgramStrings({"TXv4", "4.0.0.0", "JEV"});
-    auto cal = fullCalibration(vdf);
+    auto cal = fullCalibration(vdf, jevServices());
     std::vector<std::uint8_t> image;
     Warnings warnings;
     ASSERT_EQ(cal->saveToBuffer(image, warnings), 0);
@@ -577,33 +582,34 @@ TEST_F(CalibrationFiles, InstalledDefinitionsAreLookedUp)
     ASSERT_EQ(cal->saveToBuffer(image, warnings), 0);
 
     std::shared_ptr<vellora::Vdf> installed;
-    vellora::setVdfLookupHook([&](const vellora::EcuIdentityList&) { return installed; });
-    struct HookReset
-    {
-        ~HookReset() { vellora::setVdfLookupHook({}); }
-    } reset;
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->findDefinition = [&](const vellora::EcuIdentityList&) { return installed; };
 
     // Nothing installed and no matching holder: no calibration.
     auto other = fileDefinition();
     other->setIdentity(vellora::EcuIdentity::legacy("OTHER", "1.00"));
     std::shared_ptr<vellora::Vdf> holder = other;
-    EXPECT_EQ(vellora::loadCalibrationFileAnyDefinition(path, holder, warnings), nullptr);
+    EXPECT_EQ(vellora::loadCalibrationFileAnyDefinition(path, holder, warnings, services), nullptr);
     EXPECT_EQ(holder, other);
-    EXPECT_EQ(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
-              nullptr);
+    EXPECT_EQ(
+        vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings, services),
+        nullptr);
 
     installed = vdf;
-    auto loaded = vellora::loadCalibrationFileAnyDefinition(path, holder, warnings);
+    auto loaded = vellora::loadCalibrationFileAnyDefinition(path, holder, warnings, services);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(holder, vdf) << "the installed definition replaces the holder's";
     EXPECT_TRUE(loaded->sameData(*cal));
-    EXPECT_NE(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
-              nullptr);
+    EXPECT_EQ(loaded->servicesPtr(), services) << "a loaded calibration writes with the services";
+    EXPECT_NE(
+        vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings, services),
+        nullptr);
     installed = other;
-    EXPECT_THROW(vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings),
-                 vellora::IncorrectCalibration);
+    EXPECT_THROW(
+        vellora::loadCalibrationBufferAnyDefinition(image.data(), image.size(), warnings, services),
+        vellora::IncorrectCalibration);
 
-    auto copy = vellora::copyCalibration(*cal);
+    auto copy = vellora::copyCalibration(*cal, services);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->sameData(*cal));
 }
@@ -788,8 +794,7 @@ TEST_F(CalibrationFiles, DISABLED_WriteFuzzSeeds)
     };
     write("empty", *vellora::newCalibration(*vdf));
     write("full", *fullCalibration(vdf));
-    Calibration::setProgramStrings({"TXv4", "4.0.0.0", "JEV"});
-    write("vendor_jev", *fullCalibration(vdf));
+    write("vendor_jev", *fullCalibration(vdf, jevServices()));
 }
 
 } // namespace calibration_file_test

@@ -8,7 +8,6 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -261,13 +260,6 @@ std::shared_ptr<vellora::Vdf> historyDefinition()
     return vdf;
 }
 
-// Installs a definition lookup for the test's scope.
-struct LookupGuard
-{
-    explicit LookupGuard(vellora::VdfLookupHook hook) { vellora::setVdfLookupHook(std::move(hook)); }
-    ~LookupGuard() { vellora::setVdfLookupHook({}); }
-};
-
 TEST(EngineHistoryLogTest, StoresAndRestoresTheCalibration)
 {
     korr::testing::TempDir dir;
@@ -293,8 +285,9 @@ TEST(EngineHistoryLogTest, StoresAndRestoresTheCalibration)
     }
 
     auto installed = historyDefinition();
-    LookupGuard lookup([&](const vellora::EcuIdentityList&) { return installed; });
-    EngineHistoryLog other;
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->findDefinition = [&](const vellora::EcuIdentityList&) { return installed; };
+    EngineHistoryLog other(services);
     other.load(pathText(dir / "c.ehl"));
     EXPECT_EQ(other.data(), data);
     ASSERT_NE(other.calibration(), nullptr);
@@ -344,19 +337,27 @@ TEST(EngineHistoryLogTest, FilesOfAnotherKeyDoNotRead)
 {
     korr::testing::TempDir dir;
     const Bytes data = pattern(500);
-    EngineHistoryLog log;
-    log.setData(data.data(), int(data.size()));
-    // The key comes from its setting; an empty setting restores the default.
+    // The key comes from its setting; an empty setting keeps the default.
     korr::Settings settings;
+    const std::string key = "{11111111-2222-3333-4444-555555555555}";
     settings.setValue(EngineHistoryLog::kCipherKeySetting,
-                      korr::Variant(korr::String(L"{11111111-2222-3333-4444-555555555555}")));
-    EngineHistoryLog::applyKeySetting(settings);
+                      korr::Variant(korr::String::fromUtf8(key)));
+    auto keyed = std::make_shared<vellora::EcuServices>();
+    EngineHistoryLog::applyKeySetting(settings, *keyed);
+    EngineHistoryLog log(keyed);
+    EXPECT_EQ(log.cipherKey(), key);
+    log.setData(data.data(), int(data.size()));
     log.save(pathText(dir / "k.ehl"));
     settings.setValue(EngineHistoryLog::kCipherKeySetting, korr::Variant(korr::String()));
-    EngineHistoryLog::applyKeySetting(settings);
-    EXPECT_EQ(EngineHistoryLog::cipherKey(), EngineHistoryLog::kDefaultCipherKey);
-    EngineHistoryLog other;
+    auto plain = std::make_shared<vellora::EcuServices>();
+    plain->engineHistoryLogKey = "{left over}";
+    EngineHistoryLog::applyKeySetting(settings, *plain);
+    EngineHistoryLog other(plain);
+    EXPECT_EQ(other.cipherKey(), EngineHistoryLog::kDefaultCipherKey);
     EXPECT_EQ(message([&] { other.load(pathText(dir / "k.ehl")); }), "Invalid file");
+    EngineHistoryLog same(keyed);
+    same.load(pathText(dir / "k.ehl"));
+    EXPECT_EQ(same.data(), data);
 }
 
 } // namespace engine_history_log_test

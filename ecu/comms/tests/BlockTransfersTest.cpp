@@ -48,7 +48,7 @@ TEST_F(BlockTransfersTest, LogDownloadOfThreeBlocks)
     for (std::size_t i = 0; i < blocks->image.size(); ++i)
         blocks->image[i] = std::uint8_t(i * 13);
     start();
-    const RequestId id = engine->downloadEcuLog(path("log.bin"), false);
+    const RequestId id = engine->downloadLog(path("log.bin"), false);
     ASSERT_EQ(waitFor(id), 0);
     EXPECT_EQ(korr::testing::readFile(dir / "log.bin"),
               std::string(blocks->image.begin(), blocks->image.end()));
@@ -64,7 +64,7 @@ TEST_F(BlockTransfersTest, FirmwareUploadIsPaddedWithFF)
     korr::testing::writeFile(dir / "fw.fin", std::string(300, 'w'));
     blocks->blockSize = 64; // firmware (fin) goes in 64-byte blocks
     start();
-    const RequestId id = engine->uploadFirmware(path("fw.fin"), 0);
+    const RequestId id = engine->uploadFirmwareFile(path("fw.fin"), FirmwareTarget::MainProcessor);
     ASSERT_EQ(waitFor(id), 0);
     std::lock_guard g(port->lock);
     ASSERT_EQ(blocks->uploaded.size(), 5u); // 64-byte blocks
@@ -82,7 +82,7 @@ TEST_F(BlockTransfersTest, StreamingGrantsHalfTheWindow)
         port->deviceValue = 8;
     }
     start();
-    const RequestId id = engine->downloadEcuLog(path("log.bin"), false);
+    const RequestId id = engine->downloadLog(path("log.bin"), false);
     ASSERT_EQ(waitFor(id), 0);
     EXPECT_EQ(korr::testing::readFile(dir / "log.bin").size(), 10u * 256u);
     std::lock_guard g(port->lock);
@@ -99,9 +99,9 @@ TEST_F(BlockTransfersTest, CorruptedLogBlocksAskTheUserAndAreRecorded)
 {
     blocks->image.assign(3 * 256, 1);
     blocks->badBlocks[1] = 1000000; // bad until accepted as corrupt
-    client.corruptedLogAnswer = 1;
+    client.corruptedLogAnswer = IgnoreCorruptBlocks::Yes;
     start();
-    const RequestId id = engine->downloadEcuLog(path("log.bin"), false);
+    const RequestId id = engine->downloadLog(path("log.bin"), false);
     ASSERT_EQ(waitFor(id, std::chrono::seconds(60)), 0);
     EXPECT_EQ(client.corruptedLogQuestions, 1);
     EXPECT_TRUE(said(id, "Ignoring corrupted log blocks"));
@@ -114,10 +114,10 @@ TEST_F(BlockTransfersTest, CorruptedLogBlocksAskTheUserAndAreRecorded)
 TEST_F(BlockTransfersTest, AnEmptyLogAndItsErase)
 {
     start();
-    const RequestId download = engine->downloadEcuLog(path("log.bin"), false);
+    const RequestId download = engine->downloadLog(path("log.bin"), false);
     EXPECT_EQ(waitFor(download), 12);
     EXPECT_TRUE(said(download, "Nothing to download; the log is empty."));
-    const RequestId erase = engine->eraseEcuLog();
+    const RequestId erase = engine->eraseLog();
     EXPECT_EQ(waitFor(erase), 0);
     EXPECT_TRUE(said(erase, "Log erase completed."));
 }
@@ -137,41 +137,42 @@ TEST_F(BlockTransfersTest, TransfersOnlyAPortFileTransferCarriesFailWithoutTouch
     };
     start();
     const Case cases[] = {
-        {"firmware (bin)", [&] { return engine->programFirmware(path("up.bin")); },
+        {"firmware (bin)", [&] { return engine->uploadCoProcessorFile(path("up.bin")); },
          ecuerror::kRequestNotCreated,
          "Programming firmware (bin) needs a port that uploads firmware files",
          "Co-processor Firmware upload failed with code 0x0000000F."},
-        {"application code (bin)",
-         [&] { return engine->downloadApplicationImage(path("app.bin")); }, ecuerror::kNotSupported,
+        {"application code (bin)", [&] { return engine->downloadBlock5(path("app.bin")); },
+         ecuerror::kNotSupported,
          "This port cannot read the application code (bin) from the ECU; connect through a port "
          "that transfers files.",
          "Receiving Co-processor Application Code download failed with code 0x00000010."},
-        {"bootloader code (bin)", [&] { return engine->downloadBootloaderImage(path("boot.bin")); },
+        {"bootloader code (bin)", [&] { return engine->downloadBlock4(path("boot.bin")); },
          ecuerror::kNotSupported,
          "This port cannot read the bootloader code (bin) from the ECU; connect through a port "
          "that transfers files.",
          "Co-processor Bootloader Code download failed with code 0x00000010."},
         {"engine history log download",
-         [&] { return engine->downloadHistoryLog(path("history.bin")); }, ecuerror::kNotSupported,
+         [&] { return engine->readEngineHistoryLog(path("history.bin")); }, ecuerror::kNotSupported,
          "This port cannot read the engine history log from the ECU; connect through a port that "
          "transfers files.",
          "Engine History Log download failed with code 0x00000010."},
-        {"engine history log upload", [&] { return engine->uploadHistoryLog(path("up.bin")); },
+        {"engine history log upload", [&] { return engine->writeEngineHistoryLog(path("up.bin")); },
          ecuerror::kNotSupported,
          "This port cannot send the engine history log to the ECU; connect through a port that "
          "transfers files.",
          "Engine History Log upload failed with code 0x00000010."},
-        {"file download", [&] { return engine->downloadFile(11, path("file.bin")); },
+        {"file download", [&] { return engine->readEcuFile(EcuFileType::Qld, path("file.bin")); },
          ecuerror::kNotSupported,
          "This port cannot read files (type QLD) from the ECU; connect through a port that "
          "transfers files.",
          "File download failed with code 0x00000010."},
-        {"file upload", [&] { return engine->uploadFile(10, path("up.bin")); },
+        {"file upload", [&] { return engine->writeEcuFile(EcuFileType::Qls, path("up.bin")); },
          ecuerror::kNotSupported,
          "This port cannot send files (type QLS) to the ECU; connect through a port that "
          "transfers files.",
          "File upload failed with code 0x00000010."},
-        {"file erase", [&] { return engine->eraseFile(12); }, ecuerror::kNotSupported,
+        {"file erase", [&] { return engine->eraseEcuFile(EcuFileType::Qli); },
+         ecuerror::kNotSupported,
          "This port cannot erase files (type QLI) on the ECU; connect through a port that "
          "transfers files.",
          "File erase failed with code 0x00000010."},
@@ -194,7 +195,7 @@ TEST_F(BlockTransfersTest, CalibrationReadGoesInBlocksWhenTheEcuOffersThem)
     r->setRange(0x4000, 512);
     r->setKind(0);
     r->setPresent(true);
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     blocks->image.resize(512);
     for (std::size_t i = 0; i < blocks->image.size(); ++i)
         blocks->image[i] = std::uint8_t(i ^ 0x33);

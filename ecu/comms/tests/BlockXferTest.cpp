@@ -227,7 +227,7 @@ protected:
     }
 
     korr::testing::TempDir dir;
-    FakeMediator client;
+    NullCommsClient client;
     std::shared_ptr<FakePortState> state;
     std::shared_ptr<FakePortFactory> factory;
     std::unique_ptr<KorrComms> engine;

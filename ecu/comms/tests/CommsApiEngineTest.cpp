@@ -49,9 +49,9 @@ protected:
 
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
-    FakeMediator client;
+    NullCommsClient client;
     Vdf vdf;
-    std::unique_ptr<CommsApi> api = std::make_unique<CommsApi>();
+    std::unique_ptr<CommsApi> api = std::make_unique<CommsApi>(nullptr);
 };
 
 } // namespace commsapienginetest
@@ -63,14 +63,14 @@ TEST_F(CommsApiEngineTest, OpensIdentifiesAndReadsMemory)
     ASSERT_EQ(api->open(&client, factory), 0);
     EXPECT_EQ(api->owner(), &client);
     ASSERT_TRUE(pumpUntil([&] { return api->isOpen(); }));
-    EXPECT_EQ(api->state(), 1);
+    EXPECT_EQ(api->state(), CommsState::Open);
     EXPECT_FALSE(api->isReady());
 
     ASSERT_EQ(complete(api->identify()), 0);
     EXPECT_EQ(api->identity().stringValue("Name").value_or(""), "KORRTEST");
     api->onDefinitionLoaded(&vdf);
     EXPECT_TRUE(pumpUntil([&] { return api->isReady(); }));
-    EXPECT_EQ(api->state(), 2);
+    EXPECT_EQ(api->state(), CommsState::Identified);
 
     {
         std::lock_guard g(port->lock);

@@ -138,7 +138,7 @@ protected:
         EXPECT_EQ(ecu.ecu.memory[0x3003], 0x01);
     }
 
-    FakeMediator client;
+    NullCommsClient client;
     Vdf vdf;
     std::unique_ptr<KorrComms> engine;
 };
@@ -171,7 +171,7 @@ TEST_F(EndToEnd, SerialLineOnAPseudoTerminal)
     ScriptedRequest* after = submit({readCommand(0x11, 1)});
     ASSERT_TRUE(pumpUntil([&] { return after->results.size() == 1; }));
     EXPECT_EQ(after->data[0], Bytes{7});
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, 0u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(EndToEnd, CanOverUdpOnLoopback)
     EXPECT_TRUE(client.hasMessage("Protocol read length (64) incorrectly specified in ECU "
                                   "definition file.  Restricted to 4"));
     exchange(ecu);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 }
 
 TEST_F(EndToEnd, EthernetEcuOnLoopback)
@@ -269,7 +269,7 @@ TEST_F(EndToEnd, EthernetEcuOnLoopback)
     EXPECT_EQ(seen[0], (Bytes{0xFE, 0, 0, 0, 0, 0, 0, 0xFE}));
     EXPECT_EQ(seen[1][0], 0xFF);
     EXPECT_EQ(seen[1][3], 1);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 }
 
 // An engine made by the Ethernet factory follows the beacons of its own ECU,
@@ -280,10 +280,10 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(options);
     {
-        // Shares the engine's discovery service; tells where beacons go.
-        ZEthernetBroadcastListener witness;
+        // Starts the discovery service the engine shares; tells where beacons
+        // go.
+        ZEthernetBroadcastListener witness(options);
         std::vector<ZEthernetBroadcast> heard;
         witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
         vellora::test::ZEthernetEcuOptions ecuOptions;
@@ -312,10 +312,9 @@ TEST_F(EndToEnd, EthernetEngineFollowsItsEcusBeacons)
         for (const auto& r : sink->records())
             traced = traced || r.payload.find("moves to") != std::string::npos;
         EXPECT_TRUE(traced);
-        engine->disconnect(1);
+        engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 }
 
@@ -328,9 +327,8 @@ TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(options);
     {
-        ZEthernetBroadcastListener witness;
+        ZEthernetBroadcastListener witness(options);
         std::vector<ZEthernetBroadcast> heard;
         witness.beaconReceived.connect([&](const ZEthernetBroadcast& b) { heard.push_back(b); });
         vellora::test::ZEthernetEcuOptions ecuOptions;
@@ -393,9 +391,8 @@ TEST_F(EndToEnd, EthernetEngineMovesToItsEcusNewAddress)
                 EXPECT_EQ(m.level, CommsMsgInfo);
             }
         EXPECT_EQ(said, 1);
-        engine->disconnect(1);
+        engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 }

@@ -1,6 +1,5 @@
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
-#include "ecu/commsapi/PortOptions.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 
@@ -85,27 +84,23 @@ private:
 class KorrCommsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
-        make();
-    }
+    void SetUp() override { make(); }
     void TearDown() override
     {
         engine.reset();
         korr::testing::pumpEvents();
         EXPECT_EQ(client.offThreadCalls.load(), 0) << "the client was called off the main thread";
-        PortOptions::setHotplug(true);
-        PortOptions::setCommsThrottling(true);
     }
 
-    void make(PortKind kind = PortKind::Com)
+    // A new engine on a new port of the kind, with the comms switches.
+    void make(PortKind kind = PortKind::Com, const PortOptions& options = PortOptions())
     {
         engine.reset();
         state = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(state, kind);
-        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr}, factory);
+        auto services = std::make_shared<EcuServices>();
+        services->portOptions = options;
+        engine = std::make_unique<KorrComms>(CommsOwner{&client, nullptr, services}, factory);
         engine->gateway().setBaudSettleTime(0);
     }
 
@@ -141,7 +136,7 @@ protected:
         return state->writes.size();
     }
 
-    FakeMediator client;
+    NullCommsClient client;
     SteppedTick tick;
     Vdf vdf;
     std::shared_ptr<FakePortState> state;
@@ -346,14 +341,14 @@ TEST_F(KorrCommsTest, ConnectTwiceThrowsAndDisconnectReports)
         EXPECT_EQ(e.message(), "KorrComms::connect called on running instance");
     }
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, Comms::kStatusConnected);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
     EXPECT_EQ(engine->status() & Comms::kStatusConnected, 0u);
     EXPECT_TRUE(client.hasMessage("Disconnecting..."));
     EXPECT_TRUE(client.hasMessage("Disconnected"));
     EXPECT_EQ(client.statuses.back(), std::make_pair(RequestId(0), ecuerror::kDisconnected));
     // And again.
     connectAndOpen();
-    engine->disconnect(0);
+    engine->disconnect(DisconnectMode::Stop);
     ASSERT_TRUE(pumpUntil([&] { return !(engine->status() & Comms::kStatusConnected); }));
 }
 
@@ -390,7 +385,7 @@ TEST_F(KorrCommsTest, DefinitionChangesReadTheProtocolAndCutLengths)
     engine->onEcuDefinitionLoaded(nullptr);
     EXPECT_EQ(engine->protocolSpec().kind, vellora::ProtocolKind::Korr13Bit);
     EXPECT_EQ(engine->status() & Comms::kStatusDefinition, 0u);
-    engine->disconnect(1);
+    engine->disconnect(DisconnectMode::StopAndWait);
 
     state->maxFrame = 4;
     connectAndOpen();
@@ -439,7 +434,9 @@ TEST_F(KorrCommsTest, OpenFailuresAreRetriedAndReportedToTheIdentifyRequest)
 
 TEST_F(KorrCommsTest, WithoutHotplugTheFirstOpenFailureEndsTheConnection)
 {
-    PortOptions::setHotplug(false);
+    PortOptions withoutHotplug;
+    withoutHotplug.hotplug = false;
+    make(PortKind::Com, withoutHotplug);
     state->openResults = {ecuerror::kInvalidPort};
     submit({readCommand(0x1F00, 1)}, RequestList::Identify);
     ASSERT_EQ(engine->connect(), 0u);

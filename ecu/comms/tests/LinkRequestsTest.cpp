@@ -1,5 +1,6 @@
 // Identification, link confirmation, the security check, passwords and the
 // baud-rate switch, through the engine against the fake ECU.
+#include "ecu/comms/BlockXferRequest.h"
 #include "ecu/comms/IdentifyRequest.h"
 #include "ecu/comms/tests/RequestTestFixture.h"
 #include "ecu/commsapi/Operation.h"
@@ -132,7 +133,7 @@ TEST_F(LinkRequests, BaudSearchTriesTheCandidatesInOrderSkippingDisallowedRates)
                 s->ecu.feed(request.data(), request.size(), reply);
             return reply;
         };
-        IdentifyRequest::setAllowedBaudRates(c.allowed);
+        services->portOptions.permittedBaudRates = c.allowed;
         start(false);
         engine->setBaudSearch(true);
         const RequestId id = engine->identify();
@@ -140,9 +141,17 @@ TEST_F(LinkRequests, BaudSearchTriesTheCandidatesInOrderSkippingDisallowedRates)
         EXPECT_EQ(hasMessage(id, "Baud rate set at 9600"), c.triesNineThousandSixHundred);
         EXPECT_TRUE(hasMessage(id, "Baud rate set at 38400"));
         EXPECT_EQ(engine->baseIdentity().stringValue("Name").value_or(""), "KORRTEST");
-        IdentifyRequest::setAllowedBaudRates({});
         TearDown();
     }
+}
+
+TEST_F(LinkRequests, TheExtendedIdentityComesThroughTheBlockTransfersByDefault)
+{
+    start(false);
+    using Make = std::unique_ptr<Request> (*)(KorrCommsRequest&, std::shared_ptr<Bytes>);
+    const Make* make = engine->extendedIdentityMaker().target<Make>();
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(*make, &makeExtendedIdentityDownload);
 }
 
 TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
@@ -182,8 +191,9 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
             bool hasWork() override { return !owner->isFinished(); }
             int queueClass() override { return 1; }
         };
-        IdentifyRequest::setExtendedIdentityHandlerMaker(
-            [&](KorrCommsRequest& owner, std::shared_ptr<Bytes> sink) {
+        start(false);
+        engine->setExtendedIdentityMaker(
+            [&](KorrCommsRequest& owner, std::shared_ptr<Bytes> sink) -> std::unique_ptr<Request> {
                 asked = true;
                 auto h = std::make_unique<Handler>();
                 h->owner = &owner;
@@ -191,7 +201,6 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
                 h->text = c.extended;
                 return h;
             });
-        start(false);
         const RequestId id = engine->identify();
         EXPECT_EQ(waitFor(id), 0) << c.type;
         EXPECT_EQ(asked, c.asked) << c.type;
@@ -206,7 +215,6 @@ TEST_F(LinkRequests, ExtendedIdentityIsAskedOnlyOfUnitsThatAreNoBootLoaders)
             EXPECT_TRUE(hasMessage(id, "Build ID: 77"));
             EXPECT_EQ(engine->baseIdentity().stringValue("ModelBuildID").value_or(""), "77");
         }
-        IdentifyRequest::setExtendedIdentityHandlerMaker(nullptr);
         TearDown();
     }
 }
@@ -372,7 +380,7 @@ TEST_F(LinkRequests, PasswordWritesRestartEightTimesThenFail)
 TEST_F(LinkRequests, NotSecurableEndsAtOnce)
 {
     start();
-    const RequestId id = engine->setPassword("ab");
+    const RequestId id = engine->writePassword("ab");
     EXPECT_EQ(waitFor(id), 0);
     EXPECT_TRUE(hasMessage(id, "ECU is not securable."));
     EXPECT_TRUE(writes().empty());

@@ -221,7 +221,7 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
 {
     tick = steppingTick(50); // the idle polls between retries come at once
     vdf->addSystemConstant({"UNSECURE_PAGES", "1", "3"});
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     vdf->attachCalibration(&calibration);
     withEcu([](FakeEcu& ecu) {
         ecu.memory[0x100] = 0x11;
@@ -233,10 +233,10 @@ TEST_F(Requests, UnsecuredDownloadFillsTheCalibrationAndSkipsWhatFails)
         return 0;
     });
     start();
-    const RequestId id = engine->downloadUnsecureData(nullptr);
+    const RequestId id = engine->readUnsecureData(nullptr);
     EXPECT_EQ(waitFor(id), 0);
-    EXPECT_EQ(calibration.bytes[0x100], 0x11);
-    EXPECT_EQ(calibration.bytes[0x300], 0x33);
+    EXPECT_EQ(calibration.byteAt(0x100), 0x11);
+    EXPECT_EQ(calibration.byteAt(0x300), 0x33);
     bool said = false;
     for (const auto& m : client.messages)
         said = said || m.text == "Failed to read address 0x00000340, size 64";
@@ -257,7 +257,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
     scaleOnly->setOffsetOption(4000); // names no object: nothing to read
     value("unrelated", 0x530);
     value("log rate", 0x540);
-    MemoryCalibration calibration(vdf);
+    MemoryCalibration calibration(0, 0x10000, vdf);
     vdf->attachCalibration(&calibration);
     withEcu([](FakeEcu& ecu) {
         for (std::uint32_t a : {0x500u, 0x510u, 0x511u, 0x520u, 0x530u, 0x540u})
@@ -265,7 +265,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
         return 0;
     });
     start();
-    EXPECT_EQ(waitFor(engine->downloadUnsecureData(nullptr)), 0);
+    EXPECT_EQ(waitFor(engine->readUnsecureData(nullptr)), 0);
     struct Case
     {
         std::uint32_t address;
@@ -276,7 +276,7 @@ TEST_F(Requests, UnsecuredDownloadReadsTheOptionsUserScalarsScaleWith)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(int(calibration.bytes[c.address]), int(c.expected));
+        EXPECT_EQ(int(calibration.byteAt(c.address)), int(c.expected));
     }
     vdf->attachCalibration(nullptr);
 }

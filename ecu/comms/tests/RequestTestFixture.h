@@ -27,20 +27,18 @@ protected:
     {
         ownedVdf = std::make_unique<Vdf>();
         vdf = ownedVdf.get();
+        services = std::make_shared<EcuServices>();
         port = std::make_shared<FakePortState>();
         factory = std::make_shared<FakePortFactory>(port);
         ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
         protocol.readLength = protocol.writeLength = 64;
         vdf->setDefaultProtocol(protocol);
-        client.messages.clear();
-        client.statuses.clear();
-        client.progress.clear();
-        client.failures.clear();
+        client.clearRecords();
     }
     void TearDown() override
     {
         if (engine)
-            engine->disconnect(1);
+            engine->disconnect(DisconnectMode::StopAndWait);
         engine.reset();
         korr::testing::pumpEvents();
         registry.clear();
@@ -59,7 +57,8 @@ protected:
 
     void start(bool withDefinition = true)
     {
-        std::unique_ptr<Comms> comms = factory->createComms(CommsOwner{&client, &registry});
+        std::unique_ptr<Comms> comms =
+            factory->createComms(CommsOwner{&client, &registry, services});
         engine.reset(dynamic_cast<comms::KorrComms*>(comms.release()));
         ASSERT_NE(engine, nullptr);
         // The scripted port changes its rate at once: no settling pause.
@@ -89,14 +88,7 @@ protected:
         return code;
     }
 
-    std::vector<korr::String> messagesOf(RequestId id) const
-    {
-        std::vector<korr::String> out;
-        for (const auto& m : client.messages)
-            if (m.id == id)
-                out.push_back(m.text);
-        return out;
-    }
+    std::vector<korr::String> messagesOf(RequestId id) const { return client.messageTexts(id); }
 
     // Under the port's lock.
     template <class F>
@@ -119,9 +111,11 @@ protected:
 
     // The engine's tick when set before start (the system's timer otherwise).
     comms::KorrComms::Tick tick;
+    // The ECU services the engine is made with (changed before start).
+    std::shared_ptr<EcuServices> services;
     std::shared_ptr<FakePortState> port;
     std::shared_ptr<FakePortFactory> factory;
-    FakeMediator client;
+    NullCommsClient client;
     DataListenerRegistry registry;
     std::unique_ptr<Vdf> ownedVdf;
     Vdf* vdf = nullptr;
@@ -131,45 +125,14 @@ protected:
 } // namespace vellora::commstest
 
 #include "ecu/commsapi/XferStream.h"
-#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <cstring>
 
 namespace vellora::commstest {
 
-// A calibration image of 64 KiB with its definition.
-class MemoryCalibration : public ICalibration
-{
-public:
-    explicit MemoryCalibration(Vdf* vdf) : vdf_(vdf), bytes(0x10000, 0), states(0x10000, 0) {}
-    Vdf* vdf() const override { return vdf_; }
-    std::uint32_t changeCount() const override { return changes; }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
-                   std::uint8_t* st = nullptr) const override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(data, bytes.data() + ref.address, ref.size);
-        if (st)
-            std::memcpy(st, states.data() + ref.address, ref.size);
-        return true;
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
-                    std::uint8_t) override
-    {
-        if (std::uint64_t(ref.address) + ref.size > bytes.size())
-            return false;
-        std::memcpy(bytes.data() + ref.address, data, ref.size);
-        std::memset(states.data() + ref.address, state, ref.size);
-        ++changes;
-        return true;
-    }
-
-    Vdf* vdf_;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> states;
-    std::uint32_t changes = 0;
-};
+// The calibrations of the tests.
+using test::MemoryCalibration;
 
 // A stream over a byte vector; `writeLimit` makes writes come up short.
 class VectorStream : public comms::XferStream

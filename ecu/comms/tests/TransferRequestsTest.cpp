@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        calibration = std::make_unique<MemoryCalibration>(vdf);
+        calibration = std::make_unique<MemoryCalibration>(0, 0x10000, vdf);
     }
 
     void region(std::uint32_t start, std::uint32_t size, int kind = 0, bool present = true)
@@ -78,8 +78,8 @@ TEST_F(Transfers, CalibrationReadCutsARegionIntoPowersOfTwo)
     EXPECT_TRUE(hasMessage(id, "3000 of 3000 bytes"));
     EXPECT_EQ(messages.back(), "Read calibration completed.");
     for (std::uint32_t i = 0; i < 3000; ++i)
-        ASSERT_EQ(calibration->bytes[0x1000 + i], std::uint8_t(i * 7)) << i;
-    EXPECT_EQ(calibration->states[0x1000], ICalibration::kTransferState);
+        ASSERT_EQ(calibration->byteAt(0x1000 + i), std::uint8_t(i * 7)) << i;
+    EXPECT_EQ(calibration->stateAt(0x1000), ICalibration::kTransferState);
 }
 
 TEST_F(Transfers, CalibrationWriteAndClearSendTheImage)
@@ -87,8 +87,10 @@ TEST_F(Transfers, CalibrationWriteAndClearSendTheImage)
     for (auto mode : {XferCalRequest::Write, XferCalRequest::Clear}) {
         SetUp();
         region(0x2000, 100);
+        Bytes image(100);
         for (std::uint32_t i = 0; i < 100; ++i)
-            calibration->bytes[0x2000 + i] = std::uint8_t(i + 1);
+            image[i] = std::uint8_t(i + 1);
+        calibration->poke(0x2000, image);
         start();
         const RequestId id =
             mode == XferCalRequest::Write ? engine->writeCalibration(calibration.get(), false)
@@ -120,7 +122,7 @@ TEST_F(Transfers, LostAndCorruptedRepliesAreSentAgain)
     });
     start();
     ASSERT_EQ(waitFor(engine->readCalibration(calibration.get())), 0);
-    EXPECT_EQ(calibration->bytes[0x10FF], 0x5A);
+    EXPECT_EQ(calibration->byteAt(0x10FF), 0x5A);
 }
 
 TEST_F(Transfers, AnUnansweredCalibrationReadEndsWithItsError)

@@ -140,7 +140,7 @@ TEST_F(WriteCacheTest, ChunkFromTheMiddleSplitsTheRange)
 
 TEST_F(WriteCacheTest, WithoutHoldEachWriteWaitsForTheOneBefore)
 {
-    engine->setWriteCacheOption(false);
+    engine->setWriteOptimization(false);
     add(0x10, {1});
     add(0x40, {2});
     auto a = next();

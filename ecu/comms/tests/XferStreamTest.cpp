@@ -6,7 +6,7 @@
 #include "ecu/comms/MemoryXferStream.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -98,7 +98,7 @@ TEST(CalXferStream, WalksTheCalibrationRegionsInOrder)
     addRegion(0, true, 0x100, 16, 4, 0); // walked as 12 then 4
     addRegion(5, true, 0x200, 8, 0, 0);  // live memory: skipped
     addRegion(1, true, 0x300, 8, 0, 2);
-    vellora::testing::MemoryCalibration cal(0, 0x1000, &vdf);
+    vellora::test::MemoryCalibration cal(0, 0x1000, &vdf);
     for (std::uint32_t a = 0; a < 0x1000; ++a) {
         const std::uint8_t v = std::uint8_t(a);
         cal.writeBytes(EcuDataRef{a, 1, 0}, &v, 0, 0);

@@ -506,10 +506,9 @@ TEST(ZEthernetBeaconHook, FollowsTheBeaconsOfADiscoveryListener)
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(options);
     std::vector<std::uint16_t> ports;
     {
-        ZEthernetBroadcastListener listener;
+        ZEthernetBroadcastListener listener(options);
         ZEthernetBeaconHook hook(
             5, [&](std::uint32_t, const korr::String&, std::uint16_t p) { ports.push_back(p); },
             nullptr);
@@ -524,7 +523,6 @@ TEST(ZEthernetBeaconHook, FollowsTheBeaconsOfADiscoveryListener)
         const auto forged = ZEthernetBroadcast::parse(bytes, L"127.0.0.2", 4200, 0);
         listener.beaconReceived.emit(*forged);
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     EXPECT_EQ(ports, (std::vector<std::uint16_t>{4100}));
 }
 

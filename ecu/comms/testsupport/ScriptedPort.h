@@ -8,9 +8,9 @@
 #include "ecu/comms/KorrCommsRequest.h"
 #include "ecu/comms/Port.h"
 #include "ecu/comms/testsupport/FakeEcu.h"
-#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/commsapi/PortFileStreams.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "testing/TestSupport.h"
 
 #include <atomic>
@@ -265,94 +265,9 @@ public:
     bool failCreate = false;
 };
 
-// Records what the engine tells its client, and whether it was told on the
-// thread that built it.
-class FakeMediator : public ICommsClient
-{
-public:
-    struct Message
-    {
-        RequestId id;
-        korr::String text;
-        CommsMsgLevel level;
-    };
-
-    FakeMediator() : home_(std::this_thread::get_id()) {}
-
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override { check(); }
-    void requestProgress(RequestId id, double fraction) override
-    {
-        check();
-        progress.emplace_back(id, fraction);
-    }
-    void onCommsStatus(RequestId id, EcuError code) override
-    {
-        check();
-        statuses.emplace_back(id, code);
-    }
-    void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) override
-    {
-        check();
-        messages.push_back({id, text, level});
-    }
-    void countCommsFailure(RequestId id, EcuError code) override
-    {
-        check();
-        failures.emplace_back(id, code);
-    }
-    void onCommsEvent(RequestId, const Operation&) override { check(); }
-    void onCommsStatusFlags(std::uint32_t status) override
-    {
-        check();
-        flags.push_back(status);
-    }
-    int requestIgnoreCorruptedLogBlocks() override
-    {
-        check();
-        ++corruptedLogQuestions;
-        return corruptedLogAnswer;
-    }
-    RequestId nextTransactionId() override
-    {
-        check();
-        return ++lastId;
-    }
-
-    bool hasMessage(const korr::String& text) const
-    {
-        for (const auto& m : messages)
-            if (m.text == text)
-                return true;
-        return false;
-    }
-    int indexOfMessage(const korr::String& text) const
-    {
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            if (messages[i].text == text)
-                return int(i);
-        return -1;
-    }
-
-    // The answer to the corrupted-log question, and how often it was asked.
-    int corruptedLogAnswer = 0;
-    int corruptedLogQuestions = 0;
-    std::atomic<int> offThreadCalls{0};
-    RequestId lastId = 0;
-    std::vector<Message> messages;
-    std::vector<std::pair<RequestId, double>> progress;
-    std::vector<std::pair<RequestId, EcuError>> statuses;
-    std::vector<std::pair<RequestId, EcuError>> failures;
-    std::vector<std::uint32_t> flags;
-
-private:
-    void check()
-    {
-        if (std::this_thread::get_id() != home_)
-            ++offThreadCalls;
-    }
-    std::thread::id home_;
-};
+// The engine's client: records what it is told, and whether it was told on
+// the thread that built it.
+using test::NullCommsClient;
 
 // A request that sends a list of commands (each once, in order) and records
 // the results; optionally exclusive, with thread-side production.

@@ -1,7 +1,8 @@
 #include "ecu/commsapi/CommsApi.h"
 
 #include "ecu/commsapi/CommsFactory.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
+#include "ecu/definition/Vdf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,14 @@ using namespace vellora;
 
 namespace commsapitest {
 
-// An engine that records what reaches it; its status word and connect
-// result are set by the test.
-class RecordingComms : public Comms
+// An engine with the core only (as the XCP engine has no baud rates, link
+// tuning, security, calibration store, transfers or ECU files); every
+// request answers nextId.
+class CoreComms : public Comms
 {
 public:
-    explicit RecordingComms(std::vector<std::string>& log) : log_(log) {}
-    ~RecordingComms() override { log_.push_back("destroyed"); }
+    explicit CoreComms(std::vector<std::string>& log) : log_(log) {}
+    ~CoreComms() override { log_.push_back("destroyed"); }
 
     void setStatus(std::uint32_t status) { publishedStatus_ = status; }
     EcuError connectResult = 0;
@@ -29,41 +31,89 @@ public:
     std::vector<bool> writeFlags;
 
     EcuError connect() override { return connectResult; }
-    void disconnect(int how) override { log_.push_back("disconnect " + std::to_string(how)); }
+    void disconnect(DisconnectMode how) override
+    {
+        log_.push_back("disconnect " + std::to_string(int(how)));
+    }
     void onEcuDefinitionLoaded(Vdf*) override {}
-    const ProtocolSpec& protocolSpec() const override { return spec_; }
-    void setBaudSearch(bool) override {}
-    void changeBaudRate(std::uint32_t) override {}
-    std::uint32_t currentBaudRate() const override { return 57600; }
-    std::uint32_t initialBaudRate() const override { return 0; }
-    void resetThrottle() override {}
-    double opsPerSecond() const override { return 0; }
+    bool isStopping() const override { return false; }
     void cancelRequest(RequestId) override {}
     bool requestResult(RequestId, TransactionSignals&) override { return false; }
+    TransactionSignals* attachSignals(RequestId, const TransactionSignals&) override
+    {
+        return nullptr;
+    }
     RequestId identify() override { return nextId; }
-    RequestId readSecurityState() override { return nextId; }
-    RequestId setPassword(const korr::String&) override { return nextId; }
-    RequestId clearPassword() override { return nextId; }
-    RequestId destroySecureCalibration() override { return nextId; }
     RequestId readCalibration(ICalibration*) override { return nextId; }
     RequestId writeCalibration(ICalibration*, bool flag) override
     {
         writeFlags.push_back(flag);
         return nextId;
     }
-    RequestId clearCalibration(ICalibration*) override { return nextId; }
-    RequestId uploadFirmware(const korr::String&, int) override { return nextId; }
-    RequestId uploadFirmwareParts(const korr::String&, int) override { return nextId; }
-    RequestId programFirmware(const korr::String&) override { return nextId; }
-    RequestId downloadEcuLog(const korr::String&, bool) override { return nextId; }
-    RequestId eraseEcuLog() override { return nextId; }
+    RequestId uploadFirmwareFile(const korr::String&, FirmwareTarget) override { return nextId; }
+    RequestId memoryRequest(const CommsCommand&, int retries, int limit) override
+    {
+        memoryLimits.emplace_back(retries, limit);
+        return nextId;
+    }
+    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
+    void writeCacheFlush() override {}
+    bool writeCacheContains(const EcuDataRef&) override { return true; }
+    bool writeCacheIdle() override { return true; }
+    void refreshLiveData() override { log_.push_back("refresh"); }
+    void setMeasurementRate(double rate) override { rates.push_back(rate); }
+    double measurementRate() const override { return rates.empty() ? 0.0 : rates.back(); }
+    void notifyMainThread() override {}
+
+protected:
+    std::vector<std::string>& log_;
+};
+
+// An engine with every capability that records what reaches it; its status
+// word and connect result are set by the test.
+class RecordingComms : public CoreComms,
+                       public CommsBaudControl,
+                       public CommsLinkTuning,
+                       public CommsSecurity,
+                       public CommsCalibrationStore,
+                       public CommsTransfers,
+                       public CommsEcuFiles,
+                       public CommsRecovery
+{
+public:
+    using CoreComms::CoreComms;
+
+    void setBaudSearch(bool) override {}
+    void changeBaudRate(std::uint32_t) override {}
+    std::uint32_t currentBaudRate() const override { return 57600; }
+    std::uint32_t initialBaudRate() const override { return 0; }
     RequestId switchBaudRate(std::uint32_t) override { return nextId; }
-    RequestId downloadBootloaderCode(const korr::String&) override { return nextId; }
-    RequestId downloadApplicationCode(const korr::String&) override { return nextId; }
-    RequestId downloadBootloaderImage(const korr::String&) override { return nextId; }
-    RequestId downloadApplicationImage(const korr::String&) override { return nextId; }
+    void resetThrottle() override {}
+    double opsPerSecond() const override { return 0; }
+    void setReadOptimization(bool on) override
+    {
+        log_.push_back("read optimisation " + std::to_string(int(on)));
+    }
+    void setWriteOptimization(bool hold) override
+    {
+        log_.push_back(std::string("write optimisation ") + (hold ? "on" : "off"));
+    }
+    void setMultiplePackets(bool) override {}
+    RequestId readSecurityState() override { return nextId; }
+    RequestId writePassword(const korr::String&) override { return nextId; }
+    RequestId clearPassword() override { return nextId; }
+    RequestId destroySecureCalibration() override { return nextId; }
+    RequestId readUnsecureData(EcuObject*) override { return nextId; }
+    RequestId clearCalibration(ICalibration*) override { return nextId; }
     RequestId programControl() override { return nextId; }
-    RequestId downloadUnsecureData(EcuObject*) override { return nextId; }
+    RequestId uploadFirmwareParts(const korr::String&, FirmwareTarget) override { return nextId; }
+    RequestId uploadCoProcessorFile(const korr::String&) override { return nextId; }
+    RequestId downloadLog(const korr::String&, bool) override { return nextId; }
+    RequestId eraseLog() override { return nextId; }
+    RequestId downloadBlock2(const korr::String&) override { return nextId; }
+    RequestId downloadBlock3(const korr::String&) override { return nextId; }
+    RequestId downloadBlock4(const korr::String&) override { return nextId; }
+    RequestId downloadBlock5(const korr::String&) override { return nextId; }
     RequestId writeBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override
     {
         return nextId;
@@ -72,44 +122,20 @@ public:
     {
         return nextId;
     }
-    RequestId uploadHistoryLog(const korr::String&) override { return nextId; }
-    RequestId downloadHistoryLog(const korr::String&) override { return nextId; }
-    RequestId uploadFile(int, const korr::String&) override { return nextId; }
-    RequestId downloadFile(int, const korr::String&) override { return nextId; }
-    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
+    RequestId writeEngineHistoryLog(const korr::String&) override { return nextId; }
+    RequestId readEngineHistoryLog(const korr::String&) override { return nextId; }
+    RequestId writeEcuFile(EcuFileType, const korr::String&) override { return nextId; }
+    RequestId readEcuFile(EcuFileType, const korr::String&) override { return nextId; }
+    RequestId readEcuFilePartial(EcuFileType, const korr::String&, std::int64_t,
+                                 std::int64_t) override
     {
         return nextId;
     }
-    RequestId eraseFile(int) override { return nextId; }
-    RequestId readMemory(const CommsCommand&) override { return nextId; }
-    RequestId writeMemory(const CommsCommand&) override { return nextId; }
-    RequestId memoryRequest(const CommsCommand&, int retries, int limit) override
+    RequestId eraseEcuFile(EcuFileType) override { return nextId; }
+    RequestId openForRecovery(const korr::String&, const EcuIdentityList&) override
     {
-        memoryLimits.emplace_back(retries, limit);
         return nextId;
     }
-    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
-    void writeCacheFlush() override {}
-    void refreshLiveData() override { log_.push_back("refresh"); }
-    bool writeCacheContains(const EcuDataRef&) override { return true; }
-    bool writeCacheIdle() override { return true; }
-    void notifyMainThread() override {}
-    void setLiveDataOption(int value) override
-    {
-        log_.push_back("read optimisation " + std::to_string(value));
-    }
-    void setWriteCacheOption(bool hold) override
-    {
-        log_.push_back(std::string("write optimisation ") + (hold ? "on" : "off"));
-    }
-    void setBatching(bool) override {}
-    bool isStopping() const override { return false; }
-    void setMeasurementRate(double rate) override { rates.push_back(rate); }
-    double measurementRate() const override { return rates.empty() ? 0.0 : rates.back(); }
-
-private:
-    std::vector<std::string>& log_;
-    ProtocolSpec spec_;
 };
 
 class RecordingFactory : public CommsFactory
@@ -121,33 +147,24 @@ public:
         lastOwner = owner;
         if (buildNone)
             return nullptr;
-        auto comms = std::make_unique<RecordingComms>(log_);
+        std::unique_ptr<CoreComms> comms;
+        if (coreOnly)
+            comms = std::make_unique<CoreComms>(log_);
+        else
+            comms = std::make_unique<RecordingComms>(log_);
         comms->connectResult = connectResult;
         last = comms.get();
         return comms;
     }
     CommsOwner lastOwner;
-    RecordingComms* last = nullptr;
+    CoreComms* last = nullptr;
     bool buildNone = false;
+    // Engines with the core only.
+    bool coreOnly = false;
     EcuError connectResult = 0;
 
 private:
     std::vector<std::string>& log_;
-};
-
-class QuietMediator : public ICommsClient
-{
-public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId, const korr::String&, CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId; }
-    RequestId lastId = 0;
 };
 
 class RecordingObserver : public DataListenerObserver
@@ -179,16 +196,16 @@ class CommsApiTest : public ::testing::Test
 protected:
     void openApi()
     {
-        ASSERT_EQ(api.open(&host, factory), 0);
+        ASSERT_EQ(api.open(&host, factory), 0u);
         engine = factory->last;
         log.clear();
     }
 
     std::vector<std::string> log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
-    QuietMediator host;
-    CommsApi api;
-    RecordingComms* engine = nullptr;
+    test::NullCommsClient host;
+    CommsApi api{nullptr};
+    CoreComms* engine = nullptr;
 };
 
 } // namespace commsapitest
@@ -202,14 +219,18 @@ TEST_F(CommsApiTest, StatusWordGivesReadinessAndState)
     {
         std::uint32_t status;
         bool open, ready, secured;
-        int state;
+        CommsState state;
     };
     const Case cases[] = {
-        {0x03, true, true, false, 2},   {0x07, true, true, true, 2},
-        {0x13, true, false, false, 3},  {0x01, true, false, false, 1},
-        {0x11, true, false, false, 3},  {0x09, true, false, false, 4},
-        {0x02, false, false, false, 0}, {0x19, true, false, false, 3},
-        {0x00, false, false, false, 0},
+        {0x03, true, true, false, CommsState::Identified},
+        {0x07, true, true, true, CommsState::Identified},
+        {0x13, true, false, false, CommsState::Failing},
+        {0x01, true, false, false, CommsState::Open},
+        {0x11, true, false, false, CommsState::Failing},
+        {0x09, true, false, false, CommsState::RecentlyFailed},
+        {0x02, false, false, false, CommsState::Closed},
+        {0x19, true, false, false, CommsState::Failing},
+        {0x00, false, false, false, CommsState::Closed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -227,7 +248,7 @@ TEST_F(CommsApiTest, WithoutAnEngineQueriesAnswerEmpty)
     EXPECT_FALSE(api.isOpen());
     EXPECT_FALSE(api.isReady());
     EXPECT_FALSE(api.isSecured());
-    EXPECT_EQ(api.state(), 0);
+    EXPECT_EQ(api.state(), CommsState::Closed);
     EXPECT_EQ(api.statusWord(), 0u);
     EXPECT_EQ(api.owner(), nullptr);
     EXPECT_EQ(api.currentBaudRate(), 0u);
@@ -252,7 +273,7 @@ TEST_F(CommsApiTest, RequestsBeforeOpenThrow)
         {"erase log", [&] { return api.eraseLog(); }},
         {"memory", [&] { return api.readMemoryRange(access); }},
         {"program control", [&] { return api.programControl(); }},
-        {"erase file", [&] { return api.eraseEcuFile(3); }},
+        {"erase file", [&] { return api.eraseEcuFile(EcuFileType::EcuDefinition); }},
         {"signals", [&] { return RequestId(api.attachSignals(1, {}) != nullptr); }},
     };
     for (const auto& [name, request] : requests) {
@@ -279,7 +300,7 @@ TEST_F(CommsApiTest, OpenCreatesTheEngineForTheHost)
     EXPECT_EQ(api.currentBaudRate(), 57600u);
 
     // A second open replaces the engine.
-    ASSERT_EQ(api.open(&host, factory), 0);
+    ASSERT_EQ(api.open(&host, factory), 0u);
     EXPECT_EQ(log, std::vector<std::string>{"destroyed"});
     EXPECT_NE(api.protocol(), nullptr);
 }
@@ -287,7 +308,7 @@ TEST_F(CommsApiTest, OpenCreatesTheEngineForTheHost)
 TEST_F(CommsApiTest, AFailedOpenDiscardsTheEngine)
 {
     factory->connectResult = 21;
-    EXPECT_EQ(api.open(&host, factory), 21);
+    EXPECT_EQ(api.open(&host, factory), 21u);
     EXPECT_EQ(api.protocol(), nullptr);
     EXPECT_EQ(api.owner(), nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"destroyed"});
@@ -351,6 +372,57 @@ TEST_F(CommsApiTest, OptimisationSwitchesReachTheEngine)
                                              "write optimisation off"}));
 }
 
+TEST_F(CommsApiTest, AnEngineWithTheCoreOnlyQueuesNothingForTheCapabilities)
+{
+    factory->coreOnly = true;
+    openApi();
+    // The core's requests reach the engine; the upload with an identity is
+    // the plain upload by default.
+    EXPECT_EQ(api.identify(), 7u);
+    EXPECT_EQ(api.uploadFirmwareFile("fw.bin", FirmwareTarget::MainProcessor), 7u);
+    EXPECT_EQ(api.uploadFirmwareFile("fw.bin", EcuIdentity()), 7u);
+
+    const BlobEntry blob;
+    const std::pair<const char*, std::function<RequestId()>> requests[] = {
+        {"security state", [&] { return api.readSecurityState(); }},
+        {"password", [&] { return api.writePassword("abc123"); }},
+        {"clear password", [&] { return api.clearPassword(); }},
+        {"destroy", [&] { return api.destroySecureCalibration(); }},
+        {"unsecure data", [&] { return api.readUnsecureData(nullptr); }},
+        {"clear calibration", [&] { return api.clearCalibration(nullptr); }},
+        {"program control", [&] { return api.programControl(); }},
+        {"transfer rate", [&] { return api.switchTransferRate(57600); }},
+        {"co-processor", [&] { return api.uploadCoProcessorFile("copro.bin"); }},
+        {"log", [&] { return api.downloadLog("log.bin", true); }},
+        {"erase log", [&] { return api.eraseLog(); }},
+        {"block 2", [&] { return api.downloadBlock2("b2.bin"); }},
+        {"block 5", [&] { return api.downloadBlock5("b5.bin"); }},
+        {"write blob", [&] { return api.writeBlob(blob, nullptr); }},
+        {"read blob", [&] { return api.readBlob(blob, nullptr); }},
+        {"write history", [&] { return api.writeEngineHistoryLog("h.bin"); }},
+        {"read history", [&] { return api.readEngineHistoryLog("h.bin"); }},
+        {"write file", [&] { return api.writeEcuFile(EcuFileType::LoggerSetup, "s.bin"); }},
+        {"read file", [&] { return api.readEcuFile(EcuFileType::Qls, "q.bin"); }},
+        {"read part", [&] { return api.readEcuFilePartial(EcuFileType::Qld, "q.bin", 0, 16); }},
+        {"erase file", [&] { return api.eraseEcuFile(EcuFileType::Qld); }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(request(), 0u);
+    }
+    // The controls reach nothing, the queries answer as without an engine.
+    api.setReadOptimization(true);
+    api.setWriteOptimization(false);
+    api.setMultiplePackets(true);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(api.currentBaudRate(), 0u);
+
+    // A recovery builds a new engine, which has no recovery either.
+    EXPECT_EQ(api.openForRecovery("recover.rpg", &host, factory, {}), 0u);
+    EXPECT_EQ(log, std::vector<std::string>{"destroyed"});
+    EXPECT_NE(api.protocol(), nullptr);
+}
+
 TEST_F(CommsApiTest, TheEngineRebuildsBeforeObserversHear)
 {
     RecordingObserver first(log, "first"), second(log, "second");
@@ -398,12 +470,12 @@ TEST_F(CommsApiTest, DestructionStopsTheEngineAndLeavesTheList)
     std::vector<std::string> events;
     auto f = std::make_shared<RecordingFactory>(events);
     {
-        CommsApi local;
+        CommsApi local(nullptr);
         RecordingObserver observer(events, "observer");
         local.addObserver(&observer);
         const std::vector<CommsApi*> live = CommsApi::instances();
         EXPECT_EQ(std::count(live.begin(), live.end(), &local), 1);
-        ASSERT_EQ(local.open(&host, f), 0);
+        ASSERT_EQ(local.open(&host, f), 0u);
         events.clear();
         // The observer is detached before it goes.
         local.removeObserver(&observer);
@@ -414,41 +486,38 @@ TEST_F(CommsApiTest, DestructionStopsTheEngineAndLeavesTheList)
     EXPECT_EQ(live.size(), 1u);
 }
 
-TEST(CommsApiOptions, ProcessWideOptionsAndPermittedRates)
+TEST(CommsApiOptions, TheEcuServicesReachEveryEngineAndPermitTheirRates)
 {
-    struct Option
-    {
-        const char* name;
-        bool (*get)();
-        void (*set)(bool);
-    };
-    const Option options[] = {
-        {"hotplug", &CommsApi::hotplug, &CommsApi::setHotplug},
-        {"high baud", &CommsApi::highBaud, &CommsApi::setHighBaud},
-        {"high baud on COM", &CommsApi::highBaudOnCom, &CommsApi::setHighBaudOnCom},
-        {"throttling", &CommsApi::commsThrottling, &CommsApi::setCommsThrottling},
-    };
-    for (const Option& o : options) {
-        SCOPED_TRACE(o.name);
-        const bool before = o.get();
-        o.set(!before);
-        EXPECT_EQ(o.get(), !before);
-        o.set(before);
-        EXPECT_EQ(o.get(), before);
-    }
+    std::vector<std::string> log;
+    auto factory = std::make_shared<RecordingFactory>(log);
+    auto services = std::make_shared<EcuServices>();
+    services->portOptions.hotplug = false;
+    services->portOptions.permittedBaudRates = {CommsApi::kMediatorBaudRates.begin(),
+                                                CommsApi::kMediatorBaudRates.end()};
+    test::NullCommsClient host;
+    CommsApi api(services);
+    EXPECT_EQ(&api.services(), services.get());
+    EXPECT_FALSE(api.portOptions().hotplug);
+    EXPECT_EQ(api.portOptions().permittedBaudRates,
+              (std::vector<std::uint32_t>{9600, 14400, 19200, 28800, 38400, 57600, 115200}));
+    EXPECT_TRUE(api.isBaudRatePermitted(28800));
+    EXPECT_FALSE(api.isBaudRatePermitted(4800));
+    EXPECT_FALSE(api.isBaudRatePermitted(230400));
+    ASSERT_EQ(api.open(&host, factory), 0);
+    EXPECT_EQ(factory->lastOwner.services, services);
+    api.destroyProtocol();
+
+    // Without a record the defaults serve: every rate, hotplug and
+    // throttling on, the high rates on except on COM ports.
+    CommsApi plain(nullptr);
+    EXPECT_EQ(plain.servicesPtr(), EcuServices::defaults());
+    EXPECT_TRUE(plain.isBaudRatePermitted(4800));
+    const PortOptions& defaults = plain.portOptions();
+    EXPECT_TRUE(defaults.hotplug);
+    EXPECT_TRUE(defaults.highBaud);
+    EXPECT_FALSE(defaults.highBaudOnCom);
+    EXPECT_TRUE(defaults.commsThrottling);
 
     const bool changed = CommsApi::setDataListenersChangedFlag(true);
     EXPECT_TRUE(CommsApi::setDataListenersChangedFlag(changed));
-
-    const std::vector<std::uint32_t> saved = CommsApi::permittedBaudRates();
-    CommsApi::setPermittedBaudRates({});
-    EXPECT_TRUE(CommsApi::isBaudRatePermitted(4800));
-    CommsApi::setPermittedBaudRates(
-        {CommsApi::kMediatorBaudRates.begin(), CommsApi::kMediatorBaudRates.end()});
-    EXPECT_EQ(CommsApi::permittedBaudRates(),
-              (std::vector<std::uint32_t>{9600, 14400, 19200, 28800, 38400, 57600, 115200}));
-    EXPECT_TRUE(CommsApi::isBaudRatePermitted(28800));
-    EXPECT_FALSE(CommsApi::isBaudRatePermitted(4800));
-    EXPECT_FALSE(CommsApi::isBaudRatePermitted(230400));
-    CommsApi::setPermittedBaudRates(saved);
 }

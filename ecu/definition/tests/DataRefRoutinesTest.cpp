@@ -2,14 +2,14 @@
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vellora;
-using vellora::testing::MemoryCalibration;
+using vellora::test::MemoryCalibration;
 
 constexpr std::uint32_t kNone = EcuDataRef::kNoAddress;
 

@@ -11,24 +11,9 @@ using korr::String;
 using vellora::composeFileName;
 using vellora::EcuIdentity;
 using vellora::fileNameFor;
-using vellora::identityFilterPadding;
 using vellora::Vdf;
 using vellora::wildcardFilter;
 using vellora::wildcardFilterFor;
-
-// Restores the process-wide padding flag a test changes.
-class PaddingFlag
-{
-public:
-    explicit PaddingFlag(bool value) : saved_(identityFilterPadding.load())
-    {
-        identityFilterPadding = value;
-    }
-    ~PaddingFlag() { identityFilterPadding = saved_; }
-
-private:
-    bool saved_;
-};
 
 TEST(IdentityFileNamesTest, ComposeFileName)
 {
@@ -131,29 +116,22 @@ TEST(IdentityFileNamesTest, PaddedFilters)
 
 TEST(IdentityFileNamesTest, ExplicitPaddingChoiceHoldsForEveryExtension)
 {
-    PaddingFlag padded(true);
     EXPECT_EQ(wildcardFilter("ABCDEFGH", "12345", "a;b", false),
               String("*.ABCDEFGH.12345.a;*.ABCDEFGH.12345.b"));
     EXPECT_EQ(wildcardFilter("ABCDEFG", "12345", "a;b", false),
               String("*.ABCDEFG.12345.a;*.ABCDEFG.12345.b"));
 }
 
-TEST(IdentityFileNamesTest, IdentityFilterFollowsTheProcessFlag)
+TEST(IdentityFileNamesTest, IdentityFilterFollowsThePaddingChoice)
 {
     EcuIdentity identity;
     identity.setString("Name", "ABCDEFG");
     identity.setString("Version", "1.23");
-    {
-        PaddingFlag plain(false);
-        EXPECT_EQ(wildcardFilterFor(identity, ".cal"), String("*.ABCDEFG.1.23.cal"));
-    }
-    {
-        PaddingFlag padded(true);
-        EXPECT_EQ(wildcardFilterFor(identity, ".cal"),
-                  String("*.ABCDEFG.1.23.cal;*.ABCDEFG .1.23.cal;"
-                         "*.ABCDEFG.1.23 .cal;*.ABCDEFG .1.23 .cal"));
-    }
-    EXPECT_EQ(wildcardFilterFor(EcuIdentity(), "cal;xml"), String("*.cal;*.xml"));
+    EXPECT_EQ(wildcardFilterFor(identity, ".cal", false), String("*.ABCDEFG.1.23.cal"));
+    EXPECT_EQ(wildcardFilterFor(identity, ".cal", true),
+              String("*.ABCDEFG.1.23.cal;*.ABCDEFG .1.23.cal;"
+                     "*.ABCDEFG.1.23 .cal;*.ABCDEFG .1.23 .cal"));
+    EXPECT_EQ(wildcardFilterFor(EcuIdentity(), "cal;xml", true), String("*.cal;*.xml"));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/PaddedArg.h"
 #include "ecu/definition/Region.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/Category.h"
 #include "ecu/objects/DataStream.h"
 #include "ecu/objects/EcuRegister.h"
@@ -393,26 +392,6 @@ TEST(VdfTest, IdentityAndVersion)
     EXPECT_EQ(vdf.version(), "1.02");
     vdf.setVersion("2.00");
     EXPECT_EQ(vdf.version(), "2.00");
-}
-
-TEST(VdfLookupTest, AnswersNoneUntilInstalled)
-{
-    EcuIdentity wanted = EcuIdentity::legacy("ABC", "1.00");
-    setVdfLookupHook({});
-    EXPECT_FALSE(hasVdfLookupHook());
-    EXPECT_EQ(loadVdfForIdentity(wanted), nullptr);
-    auto installed = std::make_shared<Vdf>();
-    installed->setIdentity(wanted);
-    setVdfLookupHook([&](const EcuIdentityList& list) -> std::shared_ptr<Vdf> {
-        for (const EcuIdentity& identity : list)
-            if (identity.matches(installed->identity()))
-                return installed;
-        return nullptr;
-    });
-    EXPECT_EQ(loadVdfForIdentity(wanted), installed);
-    EXPECT_EQ(findInstalledDefinition({EcuIdentity::legacy("XYZ", "1.00")}), nullptr);
-    setVdfLookupHook({});
-    EXPECT_EQ(loadVdfForIdentity(wanted), nullptr);
 }
 
 } // namespace

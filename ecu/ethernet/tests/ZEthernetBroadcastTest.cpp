@@ -119,7 +119,6 @@ protected:
     void TearDown() override
     {
         korr::platform::setTickOverride(std::nullopt);
-        ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
         pumpEvents();
     }
 
@@ -131,12 +130,11 @@ protected:
         o.firewallQuery = firewall.query();
         return o;
     }
-    void useOptions(const ZEthernetBroadcastListenerThread::Options& o)
-    {
-        ZEthernetBroadcastListenerSvc::setOptions(o);
-    }
+    // The options the test's listeners start the service with.
+    void useOptions(const ZEthernetBroadcastListenerThread::Options& o) { listenerOptions = o; }
 
     FakeFirewall firewall;
+    ZEthernetBroadcastListenerThread::Options listenerOptions;
 };
 
 } // namespace zethernetbroadcasttest
@@ -258,7 +256,7 @@ TEST(ZEthernetBroadcastExpiry, StaleAfterFifteenSecondsWithTheWrapRule)
 
 TEST_F(DiscoveryTest, TheSameBeaconKeepsOneEntryAndIsLostFifteenSecondsAfterItStops)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     for (std::uint32_t t = 1000; t <= 5000; t += 1000) {
@@ -289,7 +287,7 @@ TEST_F(DiscoveryTest, TheSameBeaconKeepsOneEntryAndIsLostFifteenSecondsAfterItSt
 
 TEST_F(DiscoveryTest, AKnownSerialWithANewVersionIsFoundAgainAndChanged)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     korr::platform::setTickOverride(1000);
@@ -315,7 +313,7 @@ TEST_F(DiscoveryTest, AKnownSerialWithANewVersionIsFoundAgainAndChanged)
 
 TEST_F(DiscoveryTest, SerialZeroNeverChanges)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     korr::platform::setTickOverride(1000);
@@ -328,7 +326,7 @@ TEST_F(DiscoveryTest, SerialZeroNeverChanges)
 
 TEST_F(DiscoveryTest, ClearLosesEveryEntry)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     korr::platform::setTickOverride(1000);
@@ -341,7 +339,7 @@ TEST_F(DiscoveryTest, ClearLosesEveryEntry)
 
 TEST_F(DiscoveryTest, AFloodOfDistinctBeaconsIsListedOnlyUpToTheLimit)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     korr::platform::setTickOverride(1000);
@@ -362,7 +360,7 @@ TEST_F(DiscoveryTest, AFloodOfDistinctBeaconsIsListedOnlyUpToTheLimit)
 
 TEST_F(DiscoveryTest, ASlotMayDestroyTheListener)
 {
-    auto listener = std::make_unique<ZEthernetBroadcastListener>();
+    auto listener = std::make_unique<ZEthernetBroadcastListener>(listenerOptions);
     int lostCalls = 0;
     listener->ecuLost.connect([&](const ZEthernetBroadcast&) {
         ++lostCalls;
@@ -379,7 +377,7 @@ TEST_F(DiscoveryTest, ASlotMayDestroyTheListener)
 
 TEST_F(DiscoveryTest, BeaconsOverLoopbackReachTheListenerOnTheMainThread)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     const std::uint16_t port = listener.service()->thread().localPort();
@@ -412,7 +410,7 @@ TEST_F(DiscoveryTest, BeaconsOverLoopbackReachTheListenerOnTheMainThread)
 
 TEST_F(DiscoveryTest, BeaconsWaitingForTheMainThreadAreBounded)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     ASSERT_TRUE(pumpUntil([&] { return !r.statuses.empty(); }));
@@ -448,8 +446,8 @@ TEST_F(DiscoveryTest, BeaconsWaitingForTheMainThreadAreBounded)
 
 TEST_F(DiscoveryTest, ListenersShareOneThreadThatStopsWithTheLast)
 {
-    auto first = std::make_unique<ZEthernetBroadcastListener>();
-    auto second = std::make_unique<ZEthernetBroadcastListener>();
+    auto first = std::make_unique<ZEthernetBroadcastListener>(listenerOptions);
+    auto second = std::make_unique<ZEthernetBroadcastListener>(listenerOptions);
     EXPECT_EQ(first->service(), second->service());
     EXPECT_EQ(ZEthernetBroadcastListenerSvc::current(), first->service());
     Recorder r1, r2;
@@ -480,7 +478,7 @@ TEST_F(DiscoveryTest, ABindErrorIsReportedOnTheMainThreadAndTheFirewallStillPoll
     auto o = options();
     o.bindAddress = "192.0.2.1"; // no local address
     useOptions(o);
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
     ASSERT_TRUE(pumpUntil([&] { return !r.errors.empty() && !r.statuses.empty(); }));
@@ -499,7 +497,7 @@ TEST_F(DiscoveryTest, FirewallStatusesArePostedOnlyWhenTheyChange)
     o.firewallPollMs = 5;
     o.firewallErrorPollMs = 5;
     useOptions(o);
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
 

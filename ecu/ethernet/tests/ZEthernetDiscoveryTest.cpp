@@ -19,17 +19,16 @@ class EcuDiscoveryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZEthernetBroadcastListenerThread::Options o;
-        o.bindAddress = "127.0.0.1";
-        o.port = 0;
-        o.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus& s) { s.portAllowed = true; };
-        ZEthernetBroadcastListenerSvc::setOptions(o);
+        options.bindAddress = "127.0.0.1";
+        options.port = 0;
+        options.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus& s) {
+            s.portAllowed = true;
+        };
     }
-    void TearDown() override
-    {
-        ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
-        korr::testing::pumpEvents();
-    }
+    void TearDown() override { korr::testing::pumpEvents(); }
+
+    // Loopback on a port the system picks, with a firewall that allows it.
+    ZEthernetBroadcastListenerThread::Options options;
 };
 
 } // namespace zethernetdiscoverytest
@@ -38,7 +37,7 @@ using namespace zethernetdiscoverytest;
 
 TEST_F(EcuDiscoveryTest, TheInTestEcuIsFoundFromItsBeaconsAndItsNewVersionIsAChange)
 {
-    ZEthernetBroadcastListener listener;
+    ZEthernetBroadcastListener listener(options);
     std::vector<ZEthernetBroadcast> found, changed, received;
     listener.ecuFound.connect([&](const ZEthernetBroadcast& b) { found.push_back(b); });
     listener.ecuChanged.connect([&](const ZEthernetBroadcast& b) { changed.push_back(b); });

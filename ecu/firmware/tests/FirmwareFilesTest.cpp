@@ -3,7 +3,6 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/Compression.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/firmware/FirmwareImage.h"
 #include "ecu/firmware/PgmPackage.h"
 #include "testing/PathText.h"
@@ -15,10 +14,10 @@ using namespace vellora;
 
 namespace firmwarefilestest {
 
-FirmwareImageInfo identify(const std::string& bytes)
+FirmwareImageInfo identify(const std::string& bytes, const DefinitionLookup& lookup = {})
 {
-    return identifyFirmwareBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 bytes.size());
+    return identifyFirmwareBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                 lookup);
 }
 
 } // namespace firmwarefilestest
@@ -67,26 +66,28 @@ TEST(FirmwareImage, MarkerTextAndVersion)
 
 TEST(FirmwareImage, EmbeddedIdentityAndInstalledDefinition)
 {
-    setVdfLookupHook([](const EcuIdentityList& list) -> std::shared_ptr<Vdf> {
+    const DefinitionLookup lookup = [](const EcuIdentityList& list) -> std::shared_ptr<Vdf> {
         for (const auto& id : list)
             if (id.name() == "ECU1")
                 return std::make_shared<Vdf>();
         return nullptr;
-    });
+    };
     const std::string nul("\0", 1);
-    auto info = identify("KORR FW 01.02" + nul + "xx{\"Name\":\"ECU1\",\"Version\":\"01.02\"}");
+    const std::string image = "KORR FW 01.02" + nul + "xx{\"Name\":\"ECU1\",\"Version\":\"01.02\"}";
+    auto info = identify(image, lookup);
     EXPECT_EQ(info.identity.name(), "ECU1");
     EXPECT_TRUE(info.definitionInstalled);
     EXPECT_EQ(info.description, korr::String("ECU1 (01.02)"));
+    // Without a lookup nothing is installed.
+    EXPECT_FALSE(identify(image).definitionInstalled);
 
     // A nameless identity is "Unknown"; a broken one is ignored.
-    info = identify("KORR FW 01.02" + nul + "{\"Version\":1,\"x\":{\"Name\":2}}");
+    info = identify("KORR FW 01.02" + nul + "{\"Version\":1,\"x\":{\"Name\":2}}", lookup);
     EXPECT_EQ(info.description, korr::String("Unknown (01.02)"));
     EXPECT_FALSE(info.definitionInstalled);
-    info = identify("KORR FW 01.02" + nul + "{\"Name\":\"ECU1\"");
+    info = identify("KORR FW 01.02" + nul + "{\"Name\":\"ECU1\"", lookup);
     EXPECT_TRUE(info.identity.empty());
     EXPECT_EQ(info.versionText, korr::String("01.02"));
-    setVdfLookupHook({});
 }
 
 TEST(FirmwareImage, ManyNameKeysStayLinear)

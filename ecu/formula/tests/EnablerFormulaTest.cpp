@@ -2,7 +2,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/Option.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,7 +32,7 @@ TEST(EnablerFormulaTest, StartsEmptyAndEnables)
 struct EnablerFixture
 {
     Vdf vdf;
-    vellora::testing::MemoryCalibration cal{0, 0x100, &vdf};
+    vellora::test::MemoryCalibration cal{0, 0x100, &vdf};
     vellora::testing::FakeFormulaContext ecu{&vdf};
     Option* gear = nullptr;
     EnablerFormula formula;

@@ -5,7 +5,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ namespace formula_a2l_test {
 using namespace vellora;
 using korr::parsers::ErrorCode;
 using korr::parsers::ListReporter;
+using vellora::test::MemoryCalibration;
 using vellora::testing::FakeFormulaContext;
-using vellora::testing::MemoryCalibration;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -3,7 +3,7 @@
 #include "ecu/formula/tests/FakeFormulaContext.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using korr::parsers::ErrorCode;
 struct World
 {
     Vdf vdf;
-    vellora::testing::MemoryCalibration cal{0, 0x100, &vdf};
+    vellora::test::MemoryCalibration cal{0, 0x100, &vdf};
     vellora::testing::FakeFormulaContext context{&vdf};
     std::map<std::string, Option*> options;
     Table* tab = nullptr;

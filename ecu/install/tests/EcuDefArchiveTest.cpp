@@ -234,30 +234,39 @@ TEST(EcuDefArchive, TheDefaultKeyIsASetting)
         {"zz" + otherHex.substr(2), false, true},          // not hexadecimal
     };
     korr::Settings settings;
+    vellora::EcuServices services;
+    const auto defaultKey = [&services] {
+        return EcuDefArchive::keyRing(services.definitionArchiveKeys)
+            .at(EcuDefArchive::kDefaultKeyId);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         settings.setValue(EcuDefArchive::kDefaultKeySetting, korr::Variant(korr::String::fromUtf8(c.text)));
-        EXPECT_EQ(EcuDefArchive::applyKeySetting(settings), c.accepted);
-        EXPECT_EQ(EcuDefArchive::key(EcuDefArchive::kDefaultKeyId), c.otherKey ? other : kDefaultKey);
+        EXPECT_EQ(EcuDefArchive::applyKeySetting(settings, services), c.accepted);
+        EXPECT_EQ(defaultKey(), c.otherKey ? other : kDefaultKey);
     }
     // An archive written with the configured key needs it to read back.
-    vellora::EcuDefArchiveWriter writer;
+    vellora::EcuDefArchiveWriter writer(EcuDefArchive::kDefaultKeyId,
+                                        services.definitionArchiveKeys);
     writer.addItem(EcuDefItemKind::Definition, "a.vdf", {4, 5, 6}, true);
     const ArchiveBytes bytes = writer.bytes();
-    settings.remove(EcuDefArchive::kDefaultKeySetting);
-    ASSERT_TRUE(EcuDefArchive::applyKeySetting(settings));
     EcuDefArchive archive(bytes.data(), bytes.size());
     EXPECT_FALSE(archive.keyOpens(0, kDefaultKey));
     EXPECT_TRUE(archive.keyOpens(0, other));
+    EcuDefArchive keyed(bytes.data(), bytes.size(), "keyed", services.definitionArchiveKeys);
+    EXPECT_EQ(keyed.readItem(0), (ArchiveBytes{4, 5, 6}));
+    settings.remove(EcuDefArchive::kDefaultKeySetting);
+    ASSERT_TRUE(EcuDefArchive::applyKeySetting(settings, services));
+    EXPECT_EQ(defaultKey(), kDefaultKey);
 }
 
 TEST(EcuDefArchive, UnknownKeysAreNamed)
 {
-    vellora::EcuDefArchive::setKey(77, kDefaultKey);
-    vellora::EcuDefArchiveWriter writer(77);
+    const vellora::EcuDefKeys keys{{77, kDefaultKey}};
+    vellora::EcuDefArchiveWriter writer(77, keys);
     writer.addItem(EcuDefItemKind::Definition, "a.vdf", {1, 2, 3}, true);
     ArchiveBytes bytes = writer.bytes();
-    EcuDefArchive archive(bytes.data(), bytes.size());
+    EcuDefArchive archive(bytes.data(), bytes.size(), "77", keys);
     EXPECT_EQ(archive.defaultKeyId(), 77u);
     EXPECT_EQ(archive.readItem(0), (ArchiveBytes{1, 2, 3}));
     // An archive whose item names a key the ring lacks.
@@ -266,7 +275,7 @@ TEST(EcuDefArchive, UnknownKeysAreNamed)
     std::uint8_t digest[32];
     korr::sha256::sha256(bytes.data() + 64, 86 + 5, digest);
     std::memcpy(bytes.data() + 32, digest, 32);
-    EcuDefArchive lacking(bytes.data(), bytes.size());
+    EcuDefArchive lacking(bytes.data(), bytes.size(), "78", keys);
     EXPECT_THROW(lacking.readItem(0), korr::ArchiveException);
 }
 

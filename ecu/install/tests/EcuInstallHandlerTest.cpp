@@ -351,9 +351,8 @@ TEST_F(InstallFixture, DefinitionsAreFoundByIdentity)
 {
     EcuInstallHandler handler(korr::testing::pathText(store));
     vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
-    handler.installAsDefinitionLookup();
-    std::shared_ptr<vellora::Vdf> vdf = vellora::loadVdfForIdentity(identity("KX9", "1"));
-    vellora::setVdfLookupHook({});
+    const vellora::DefinitionLookup lookup = handler.definitionLookup();
+    std::shared_ptr<vellora::Vdf> vdf = lookup({identity("KX9", "1")});
     ASSERT_TRUE(vdf);
     EXPECT_NE(vdf->findParameter("RPM"), nullptr);
     EXPECT_FALSE(handler.loadDefinition({identity("NO", "1")}));
@@ -378,6 +377,27 @@ TEST_F(InstallFixture, AutoInstallSkipsWhatIsThere)
     EXPECT_EQ(handler.installations().size(), 2u);
 }
 
+TEST_F(InstallFixture, ArchivesAreReadWithTheHandlersKeys)
+{
+    auto services = std::make_shared<vellora::EcuServices>();
+    vellora::EcuDefKey siteKey;
+    siteKey.fill(0x5A);
+    services->definitionArchiveKeys[vellora::EcuDefArchive::kDefaultKeyId] = siteKey;
+    const korr::String source = writeDefinition(dir / "a.vdf", "KX9", "1");
+    const korr::String archive = korr::testing::pathText(incoming / "a.ecudef");
+    vellora::packDefinitionArchive(source, archive, *services);
+
+    EcuInstallHandler keyed(korr::testing::pathText(store), services);
+    vellora::installEcuFromPath(keyed, archive);
+    const std::shared_ptr<vellora::Vdf> vdf = keyed.loadDefinition({identity("KX9", "1")});
+    ASSERT_TRUE(vdf);
+    EXPECT_NE(vdf->findParameter("RPM"), nullptr);
+    // With the built-in key alone the enciphered definition does not open.
+    EcuInstallHandler plain(korr::testing::pathText(store));
+    EXPECT_FALSE(plain.loadDefinition({identity("KX9", "1")}));
+    korr::testing::pumpEvents();
+}
+
 TEST(DefinitionFiles, KindsByExtensionInAnyCase)
 {
     EXPECT_TRUE(vellora::isVdfFile("a/b.VDF"));
@@ -385,26 +405,29 @@ TEST(DefinitionFiles, KindsByExtensionInAnyCase)
     for (const char* name : {"a.ecudef", "a.NUVECUDEF", "a.jevecudef"})
         EXPECT_TRUE(vellora::isEcuDefArchiveFile(name)) << name;
     EXPECT_FALSE(vellora::isEcuDefArchiveFile("a.zip"));
-    vellora::setDefinitionArchiveExtension("zip");
-    EXPECT_TRUE(vellora::isEcuDefArchiveFile("a.ZIP"));
-    vellora::setDefinitionArchiveExtension("ecudef");
+    vellora::EcuServices zipEdition;
+    zipEdition.definitionArchiveExtension = "zip";
+    EXPECT_TRUE(vellora::isEcuDefArchiveFile("a.ZIP", zipEdition));
+    EXPECT_TRUE(vellora::isDefinitionFile("a.zip", zipEdition));
+    EXPECT_TRUE(vellora::isEcuDefArchiveFile("a.ecudef", zipEdition));
     EXPECT_FALSE(vellora::isEcuDefArchiveFile("a.zip"));
     EXPECT_FALSE(vellora::isDefinitionFile("a.txt"));
 }
 
-TEST(DefinitionFiles, A2lIdentitiesComeFromTheHook)
+TEST(DefinitionFiles, A2lIdentitiesComeFromTheServicesReader)
 {
     korr::testing::TempDir dir;
     std::ofstream(dir / "x.a2l") << "ASAP2_VERSION 1 71";
     const korr::String path = korr::testing::pathText(dir / "x.a2l");
     EXPECT_TRUE(vellora::identitiesOfFile(path).empty());
-    vellora::setA2lIdentityReader([](const korr::String&, vellora::EcuIdentityList& out) {
+    vellora::EcuServices services;
+    services.readA2lIdentities = [](const korr::String&, vellora::EcuIdentityList& out) {
         out.push_back(identity("A2L", "9"));
         return true;
-    });
-    EXPECT_EQ(vellora::identitiesOfFile(path).size(), 1u);
-    EXPECT_TRUE(vellora::fileMatchesIdentity(path, identity("A2L", "9")));
-    vellora::setA2lIdentityReader({});
+    };
+    EXPECT_EQ(vellora::identitiesOfFile(path, services).size(), 1u);
+    EXPECT_TRUE(vellora::fileMatchesIdentity(path, identity("A2L", "9"), services));
+    EXPECT_FALSE(vellora::fileMatchesIdentity(path, identity("A2L", "9")));
 }
 
 TEST(DefinitionFiles, FingerprintPrefersTheRecordedDigest)

@@ -8,7 +8,7 @@
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/values/NumberFormat.h"
 
 #include "core/foundation/base/Exception.h"
@@ -22,7 +22,7 @@
 namespace axis_test {
 
 using namespace vellora;
-using vellora::testing::MemoryCalibration;
+using vellora::test::MemoryCalibration;
 
 struct AxisFixture
 {

@@ -1,6 +1,5 @@
 #include "ecu/objects/LogMap.h"
 
-#include "MemoryCalibration.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"
 #include "ecu/definition/Vdf.h"
@@ -8,6 +7,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST_F(LogMapFixture, CellsGoThroughTheCalibration)
     LogMap* m = vdf.createLogMap();
     m->setBaseMap(base);
     m->setLoggedParameter(vdf.parameterAt(0));
-    vellora::testing::MemoryCalibration cal(0, 16, &vdf);
+    vellora::test::MemoryCalibration cal(0, 16, &vdf);
     EXPECT_TRUE(m->getRaw(17, nullptr, &cal).isUndefined()) << "no cell yet";
     ASSERT_TRUE(m->setRaw(Var::ofDouble(1.25), 17, &cal));
     float value = 0;
@@ -313,7 +313,7 @@ struct LogMapTargetFixture : LogMapFixture
         line->xAxis().setCount(16);
     }
     ~LogMapTargetFixture() override { vdf.attachCalibration(nullptr); }
-    vellora::testing::MemoryCalibration cal{0, 0x1000, &vdf};
+    vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
     LogMap* logMap = nullptr;
     vellora::Map* same = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "ecu/objects/Profile.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/values/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 namespace {
 
 using namespace vellora;
-using vellora::testing::MemoryCalibration;
+using vellora::test::MemoryCalibration;
 namespace T = VarType;
 
 // A definition with an attached in-memory calibration.

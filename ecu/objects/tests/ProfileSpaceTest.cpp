@@ -1,13 +1,12 @@
 #include "ecu/objects/ProfileSpace.h"
 
-#include "MemoryCalibration.h"
 #include "core/foundation/paths/Paths.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfLookup.h"
-#include "ecu/objects/CalibrationFactory.h"
 #include "ecu/objects/PinNames.h"
 #include "ecu/objects/Profile.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "platform/zephrin5/Zephrin5.h"
 #include "testing/TestSupport.h"
 
@@ -96,31 +95,31 @@ struct ProfileSpaceFixture : ::testing::Test
         vdf->createProfile()->setName("Race");
         vdf->createProfile()->setName("Rain");
         vdf->createRegion()->setRange(0x4000, 8);
-        vellora::setVdfLookupHook([this](const vellora::EcuIdentityList& ids) {
+        lookup = [this](const vellora::EcuIdentityList& ids) {
             asked = ids;
             for (const auto& id : ids)
                 if (id.matches(vdf->identity()))
                     return vdf;
             return std::shared_ptr<vellora::Vdf>();
-        });
-        vellora::setCalibrationFactory([this](const std::shared_ptr<vellora::Vdf>& v) {
-            auto cal = std::make_shared<vellora::testing::MemoryCalibration>(0, 16, v.get());
+        };
+        factory = [this](const std::shared_ptr<vellora::Vdf>& v) {
+            auto cal = std::make_shared<vellora::test::MemoryCalibration>(0, 16, v.get());
             cal->setRegionBlocks({8});
             if (namedPins)
                 cal->attachment<vellora::PinNameSource>().lookup = &recordingPinNames;
             made = cal;
             return cal;
-        });
+        };
     }
-    ~ProfileSpaceFixture() override
-    {
-        vellora::setVdfLookupHook({});
-        vellora::setCalibrationFactory({});
-    }
+    // What the profile spaces are made with: the lookup finds the fixture's
+    // definition (noting what it was asked), the factory makes in-memory
+    // calibrations of 8 bytes.
+    vellora::DefinitionLookup lookup;
+    vellora::CalibrationFactory factory;
     korr::testing::TempDir dir;
     std::shared_ptr<vellora::Vdf> vdf;
     vellora::EcuIdentityList asked;
-    std::weak_ptr<vellora::testing::MemoryCalibration> made;
+    std::weak_ptr<vellora::test::MemoryCalibration> made;
     // Whether the calibrations made name their pins.
     bool namedPins = false;
 };
@@ -131,7 +130,7 @@ TEST_F(ProfileSpaceFixture, LoadsNameProfilesAndRegionData)
     store.identity("KX9", "1.02\0");
     store.profiles("Wet set", 7, false, {"Rain", "__GLOBAL_PROFILE__", "Snow"});
     store.region({1, 2, 3, 4});
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     ASSERT_TRUE(space.load(store.save(dir / "p.cal")));
     // The identity of the 8- and 5-character texts, blank-padded.
     ASSERT_EQ(asked.size(), 1u);
@@ -155,7 +154,7 @@ TEST_F(ProfileSpaceFixture, TheIdentityTextWinsAndNamesAreCutToTheirCount)
     StoreWriter store;
     store.identity("OTHER", "9.99\0", R"({"Name":"KX9","Version":"1.02"})");
     store.profiles("\xC3\xA9t\xC3\xA9 long name", 7, true, {});
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     ASSERT_TRUE(space.load(store.save(dir / "p.cal")));
     EXPECT_EQ(space.name(), korr::String(L"\u00e9t\u00e9 l"));
 }
@@ -165,7 +164,7 @@ TEST_F(ProfileSpaceFixture, RefusesFilesItCannotServe)
     // No definition for the identity.
     StoreWriter other;
     other.identity("NOPE", "1.00\0");
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     EXPECT_FALSE(space.load(other.save(dir / "o.cal")));
     EXPECT_EQ(vdf->calibration(), nullptr);
 
@@ -185,7 +184,7 @@ TEST_F(ProfileSpaceFixture, ForwardsOnlyWhileTheCalibrationLives)
 {
     StoreWriter store;
     store.identity("KX9", "1.02\0");
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     ASSERT_TRUE(space.load(store.save(dir / "p.cal")));
     EXPECT_EQ(space.getCalDataHash(), "hash");
     space.releaseCalibration();
@@ -204,12 +203,12 @@ TEST_F(ProfileSpaceFixture, NamesPinsAsTheLoadedCalibrationDoes)
     StoreWriter store;
     store.identity("KX9", "1.02\0");
     const korr::String path = store.save(dir / "p.cal");
-    ProfileSpace unnamed;
+    ProfileSpace unnamed(lookup, factory);
     ASSERT_TRUE(unnamed.load(path));
     EXPECT_EQ(vellora::pinNames(unnamed, vellora::PinKind::OutputPin), nullptr);
 
     namedPins = true;
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     ASSERT_TRUE(space.load(path));
     vellora::PinNames* names = vellora::pinNames(space, vellora::PinKind::OutputPin);
     ASSERT_NE(names, nullptr);
@@ -223,7 +222,7 @@ TEST_F(ProfileSpaceFixture, StoreImagesInMemoryLoadAsFilesDo)
     store.identity("KX9", "1.02\0");
     store.profiles("Dry", 3, false, {"Race"});
     const std::string image = korr::readTextFile(store.save(dir / "p.cal"));
-    ProfileSpace space;
+    ProfileSpace space(lookup, factory);
     ASSERT_TRUE(space.loadImage(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(),
                                 "memory.cal"));
     EXPECT_EQ(space.name(), "Dry");

@@ -1,11 +1,11 @@
 // The fast scaling converters: the choice, the edge cases of the members,
 // and the fast path equal to the general path over the edge values of
 // every raw type.
-#include "MemoryCalibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace vellora;
-using vellora::testing::MemoryCalibration;
+using vellora::test::MemoryCalibration;
 namespace T = VarType;
 using Kind = ComType::ConversionKind;
 

@@ -1,6 +1,5 @@
 // Number formats, function strings, enumerations, user scalars and fuel
 // scalars.
-#include "MemoryCalibration.h"
 #include "ValueObjectIndex.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -12,6 +11,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/values/FunctionString.h"
 #include "ecu/values/NumberFormat.h"
 #include "platform/zephrin5/Zephrin5.h"
@@ -24,7 +24,7 @@
 namespace {
 
 using namespace vellora;
-using vellora::testing::MemoryCalibration;
+using vellora::test::MemoryCalibration;
 using vellora::testing::valueObjectIndexOf;
 namespace T = VarType;
 

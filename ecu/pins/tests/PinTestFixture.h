@@ -6,7 +6,7 @@
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/pins/PinModel.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@
 
 namespace vellora::testing {
 
-// Names its pins with its pin models, as the calibrations do.
-class ExtendedCalibration : public MemoryCalibration
+// The memory calibration naming its pins with its pin models, as the
+// calibrations do.
+class ExtendedCalibration : public test::MemoryCalibration
 {
 public:
     explicit ExtendedCalibration(std::uint32_t base = 0, std::uint32_t size = 0x10000,
@@ -27,14 +28,6 @@ public:
     {
         attachPinNames(*this);
     }
-
-    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension; }
-    std::optional<korr::String> systemConstant(const korr::String& name) const override
-    {
-        return std::nullopt;
-    }
-
-    std::shared_ptr<EcuDefExtension> extension;
 };
 
 struct PinFixture

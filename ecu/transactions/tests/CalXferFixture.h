@@ -74,25 +74,19 @@ inline std::uint8_t byteAt(const ICalibration& image, std::uint32_t address)
 }
 
 // A host that compares the data regions of two images for the verify
-// operations and records the prompts and notifications.
+// operations.
 class CalXferHost : public FakeHost
 {
 public:
-    bool promptResetEcu(int kind) override
-    {
-        resetPrompts.push_back(kind);
-        return true;
-    }
-    void onConnected(EcuError code) override { connected.push_back(code); }
     EcuError showVerifyResult(ICalibration* readBack, bool silent) override
     {
-        verifySilent.push_back(silent);
+        FakeHost::showVerifyResult(readBack, silent);
         ICalibration* pc = ecu()->calibration();
         return same(pc, readBack) ? 0 : 19;
     }
     EcuError showVerifyRangeResult(ICalibration* written, ICalibration* readBack) override
     {
-        ++rangeVerifies;
+        FakeHost::showVerifyRangeResult(written, readBack);
         return same(written, readBack) ? 0 : rangeVerifyDifference;
     }
 
@@ -103,10 +97,6 @@ public:
         return x && y && x->sameData(*y);
     }
 
-    std::vector<int> resetPrompts;
-    std::vector<EcuError> connected;
-    std::vector<bool> verifySilent;
-    int rangeVerifies = 0;
     EcuError rangeVerifyDifference = 19;
 };
 

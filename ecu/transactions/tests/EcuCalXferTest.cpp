@@ -324,13 +324,12 @@ TEST_F(CalXferTest, WritingAnOlderVersionToAnUnsynchronisedUnitSynchronisesThenC
 
 TEST_F(CalXferTest, AFailedConversionCompletesWithItsCode)
 {
-    EcuUploadCal::setConverter([](const Calibration&, const Vdf&, std::shared_ptr<Calibration>&) {
-        return ecuerror::kIncorrectEcuType;
-    });
     auto t =
         make<EcuUploadCal>(std::shared_ptr<Calibration>(newCalibration(*makeDefinition("0.90"))));
+    t->converter = [](const Calibration&, const Vdf&, std::shared_ptr<Calibration>&) {
+        return ecuerror::kIncorrectEcuType;
+    };
     host.runImmediately(t.get(), client.signals);
-    EcuUploadCal::setConverter(nullptr);
     EXPECT_EQ(t->resultCode(), ecuerror::kIncorrectEcuType);
     EXPECT_EQ(client.only("log 3"),
               Strings{"log 3 Can not program calibration: could not convert calibration for "

@@ -19,11 +19,10 @@ TEST(EcuConnectBeaconsTest, BeaconsHeardOnDiscoveryReachTheConnectWithTheirDescr
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.firewallQuery = [](std::uint16_t, ZEthernetFirewallStatus&) {};
-    ZEthernetBroadcastListenerSvc::setOptions(o);
 
     std::vector<std::pair<std::uint32_t, korr::String>> heard;
     {
-        std::unique_ptr<EcuBeaconListener> beacons = makeZEthernetConnectBeacons();
+        std::unique_ptr<EcuBeaconListener> beacons = std::make_unique<ZEthernetConnectBeacons>(o);
         beacons->beaconHeard.connect([&](std::uint32_t serial, const korr::String& description) {
             heard.emplace_back(serial, description);
         });
@@ -38,7 +37,6 @@ TEST(EcuConnectBeaconsTest, BeaconsHeardOnDiscoveryReachTheConnectWithTheirDescr
                       {0x7F000001u, listener.service()->thread().localPort()});
         EXPECT_TRUE(korr::testing::pumpUntil([&] { return !heard.empty(); }));
     }
-    ZEthernetBroadcastListenerSvc::setOptions(ZEthernetBroadcastListenerSvc::Options());
     korr::testing::pumpEvents();
 
     ASSERT_EQ(heard.size(), 1u);
@@ -50,7 +48,8 @@ TEST(EcuConnectBeaconsTest, BeaconsHeardOnDiscoveryReachTheConnectWithTheirDescr
 TEST(EcuConnectBeaconsTest, ConnectsListenOnEthernetDiscoveryByDefault)
 {
     using Make = std::unique_ptr<EcuBeaconListener> (*)();
-    const EcuConnect::BeaconListenerFactory factory = EcuConnect::currentBeaconListenerFactory();
+    const EcuConnect connect(0);
+    const EcuConnect::BeaconListenerFactory& factory = connect.beaconListenerFactory;
     const Make* make = factory.target<Make>();
     ASSERT_NE(make, nullptr);
     EXPECT_EQ(*make, &makeZEthernetConnectBeacons);

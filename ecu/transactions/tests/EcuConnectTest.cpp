@@ -1,6 +1,6 @@
 #include "ecu/transactions/EcuConnect.h"
 
-#include "core/runtime/settings/Settings.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/Port.h"
 #include "ecu/definition/Vdf.h"
@@ -80,54 +80,40 @@ public:
     FakeComms* last = nullptr;
 };
 
-// The host as connecting sees it: the answers of its prompts and lookups
-// are set by the test, and it records what it is told.
+// The host as connecting sees it: the test scripts the answers of its
+// password prompts and engine-stop questions, the newer-definition answer
+// and failing lookups.
 class ConnectHost : public FakeHost
 {
 public:
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    bool prepareForConnecting() override { return prepareAnswer; }
-    void closeConnection() override { ++closeConnections; }
-    bool closeCalibration() override
-    {
-        ++closeCalibrationRequests;
-        return closeCalibrationAnswer;
-    }
-    void setVdf(const std::shared_ptr<Vdf>& definition) override
-    {
-        loaded = definition;
-        ecu()->setDefinition(definition.get());
-    }
+    using FakeHost::FakeHost;
     bool hasNewerDefinition(const EcuIdentity&) override { return newer; }
-    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override
+    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override
     {
-        ++lookups;
+        std::shared_ptr<Vdf> found = FakeHost::findDefinition(identities);
         if (lookupFailure)
-            lookupFailure(lookups);
-        return installed;
+            lookupFailure(int(lookups.size()));
+        return found;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t) override
+    void onIdentified(const EcuIdentity& identity, PortKind portKind, std::uint32_t rate) override
     {
-        identified.push_back(identity);
-        identifiedPortKinds.push_back(portKind);
+        FakeHost::onIdentified(identity, portKind, rate);
         if (dropDefinitionOnIdentified)
             ecu()->setDefinition(nullptr);
     }
-    korr::String storedPassword() override { return stored; }
-    korr::String promptPassword(int connectReason, int& action) override
+    korr::String promptPassword(int connectReason, PasswordPromptAction& action) override
     {
-        promptReasons.push_back(connectReason);
-        action = 1;
+        FakeHost::promptPassword(connectReason, action);
         if (promptAnswers.empty())
             return korr::String();
         auto [answer, text] = promptAnswers.front();
         promptAnswers.pop_front();
-        action = answer;
+        action = PasswordPromptAction(answer);
         return korr::String::fromUtf8(text);
     }
     bool requestEngineStop() override
     {
-        ++engineStopRequests;
+        FakeHost::requestEngineStop();
         if (engineStopAnswers.empty())
             return false;
         const bool answer = engineStopAnswers.front();
@@ -135,43 +121,13 @@ public:
         return answer;
     }
 
-    std::shared_ptr<CommsFactory> factory;
-    bool prepareAnswer = true;
-    bool closeCalibrationAnswer = true;
-    int closeCalibrationRequests = 0;
-    std::shared_ptr<Vdf> installed;
-    std::shared_ptr<Vdf> loaded;
     // Called with the number of the lookup; may throw.
     std::function<void(int)> lookupFailure;
-    int lookups = 0;
     bool newer = false;
-    std::vector<EcuIdentity> identified;
-    std::vector<int> identifiedPortKinds;
     bool dropDefinitionOnIdentified = false;
-    korr::String stored;
+    // The actions by their numbers.
     std::deque<std::pair<int, std::string>> promptAnswers;
-    std::vector<int> promptReasons;
     std::deque<bool> engineStopAnswers;
-    int engineStopRequests = 0;
-    int closeConnections = 0;
-};
-
-// User settings held in memory.
-class MemorySettings : public korr::ISettings
-{
-public:
-    bool setValue(const korr::String& key, const korr::Variant& value) override
-    {
-        values[key] = value;
-        return true;
-    }
-    korr::Variant value(const korr::String& key, const korr::Variant& fallback) const override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? fallback : it->second;
-    }
-    void remove(const korr::String& key) override { values.erase(key); }
-    std::map<korr::String, korr::Variant> values;
 };
 
 // Installs user settings for one test.
@@ -183,25 +139,26 @@ public:
         korr::setUserSettingsAccessor([this] { return &settings; });
     }
     ~SettingsScope() { korr::setUserSettingsAccessor({}); }
-    MemorySettings settings;
+    korr::MemorySettings settings;
 };
 
-// Turns the commissioning check on for one test.
-class CommissioningScope
+// ECU services with the commissioning check on.
+EcuServicesPtr commissioningServices()
 {
-public:
-    CommissioningScope() { EcuConnect::setUnitCommissioningCheck(true); }
-    ~CommissioningScope() { EcuConnect::setUnitCommissioningCheck(false); }
-};
+    auto services = std::make_shared<EcuServices>();
+    services->unitCommissioningCheck = true;
+    return services;
+}
 
 // One connect: a host whose ECU is open with the test definition loaded
 // and installed, an engine reporting that definition's identity, a timer
 // service on a test clock and a client.
 struct Bench
 {
-    Bench()
+    // `services`: the ECU's (null: the defaults).
+    explicit Bench(EcuServicesPtr services = nullptr)
         : timers(std::make_unique<ManualTimer>(), [this] { return now; }),
-          definition(makeConnectDefinition())
+          host(std::move(services)), definition(makeConnectDefinition())
     {
         host.installed = definition;
         host.setVdf(definition);
@@ -293,17 +250,18 @@ TEST(EcuConnectTest, ConnectsIdentifiesUnlocksAndReadsSerialAndCoPro)
     EXPECT_EQ(write.command.data[0], 1);
     // The engine and the host heard of the definition and the identity.
     EXPECT_EQ(b.engine().definitionsLoaded, std::vector<Vdf*>{b.definition.get()});
-    ASSERT_EQ(b.host.identified.size(), 1u);
-    EXPECT_NE(b.host.identified[0].toJson().find(R"("ConnectReason":5)"), std::string::npos);
+    ASSERT_EQ(b.host.identifications.size(), 1u);
+    EXPECT_NE(b.host.identifications[0].identity.toJson().find(R"("ConnectReason":5)"),
+              std::string::npos);
     EXPECT_EQ(b.host.closeConnections, 0);
     EXPECT_FALSE(b.host.ecu()->synchronised());
-    EXPECT_EQ(b.host.lookups, 1); // the newer-definition check
+    EXPECT_EQ(b.host.lookups.size(), 1u); // the newer-definition check
 }
 
 TEST(EcuConnectTest, RunClearsTheStepBitsButKeepsThePasswordBits)
 {
     Bench b;
-    b.host.stored = "kept";
+    b.host.password = "kept";
     b.engine().script("identify", {{0}});
     b.engine().script("write", {{0}});
     b.engine().script("security", {{ecuerror::kSecured}, {0}});
@@ -457,10 +415,7 @@ TEST(EcuConnectTest, BlankSerialFailsOnlyUnderTheCommissioningCheck)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.serial));
-        std::optional<CommissioningScope> check;
-        if (row.commissioning)
-            check.emplace();
-        Bench b;
+        Bench b(row.commissioning ? commissioningServices() : nullptr);
         b.scriptConnect(row.serial);
         b.connect();
         EXPECT_EQ(b.completions(), Strings{completed(row.code)});
@@ -519,7 +474,8 @@ TEST(EcuConnectTest, OpensThePortOfTheHostsFactory)
     EXPECT_FALSE(b.host.ecu()->continueWithoutUnlocking());
     EXPECT_FALSE(b.host.ecu()->synchronised());
     EXPECT_EQ(b.host.ecu()->portKind(), PortKind::Com);
-    EXPECT_EQ(b.host.identifiedPortKinds, std::vector<int>{0});
+    ASSERT_EQ(b.host.identifications.size(), 1u);
+    EXPECT_EQ(b.host.identifications[0].portKind, PortKind::Com);
     // A serial port shows its hint.
     EXPECT_EQ(hints, Strings{""});
 }
@@ -529,20 +485,18 @@ TEST(EcuConnectTest, EthernetPortListensForOtherUnitsBeacons)
     struct Listener : EcuBeaconListener
     {};
     Listener* made = nullptr;
-    const EcuConnect::BeaconListenerFactory before = EcuConnect::currentBeaconListenerFactory();
-    EcuConnect::setBeaconListenerFactory([&made] {
-        auto listener = std::make_unique<Listener>();
-        made = listener.get();
-        return listener;
-    });
     Bench b;
     b.engine().setStatus(0);
     auto factory = std::make_shared<FakePortFactory>("ECU 1234", PortKind::Ethernet, 1234);
     b.host.factory = factory;
     auto* c = new EcuConnect(0);
+    c->beaconListenerFactory = [&made] {
+        auto listener = std::make_unique<Listener>();
+        made = listener.get();
+        return listener;
+    };
     b.txn = c;
     b.host.runImmediately(c, b.client.signals);
-    EcuConnect::setBeaconListenerFactory(before);
 
     EXPECT_EQ(c->targetSerial(), 1234u);
     ASSERT_NE(made, nullptr);
@@ -568,9 +522,9 @@ TEST(EcuConnectTest, SelectsTheInstalledDefinitionForANewUnit)
     EXPECT_EQ(b.completions(), Strings{completed(0)});
     EXPECT_EQ(b.host.closeCalibrationRequests, 1);
     EXPECT_EQ(b.host.ecu()->vdf(), installed.get());
-    ASSERT_EQ(b.host.identified.size(), 1u);
+    ASSERT_EQ(b.host.identifications.size(), 1u);
     // The identity of the selected definition is reported.
-    EXPECT_EQ(b.host.identified[0], installed->identity());
+    EXPECT_EQ(b.host.identifications[0].identity, installed->identity());
 }
 
 TEST(EcuConnectTest, BusyLookupIdentifiesAgainAfterThreeSeconds)
@@ -641,7 +595,7 @@ TEST(EcuConnectTest, XcpUnitWithoutIdentityIsNotIdentifiedAgain)
 TEST(EcuConnectTest, PasswordsAreTriedInOrderAndNeverLogged)
 {
     Bench b;
-    b.host.stored = "stored";
+    b.host.password = "stored";
     b.host.promptAnswers = {{0, "typed"}};
     auto* c = new EcuConnect(3);
     c->passwords = {"", "first", "second"};
@@ -660,7 +614,7 @@ TEST(EcuConnectTest, PasswordsAreTriedInOrderAndNeverLogged)
 
     EXPECT_EQ(b.engine().passwordsWritten,
               (Strings{"first", "second", "stored", EcuConnect::kDefaultPasswordValue, "typed"}));
-    EXPECT_EQ(b.host.promptReasons, std::vector<int>{3});
+    EXPECT_EQ(b.host.passwordPrompts, std::vector<int>{3});
     EXPECT_EQ(b.completions(), Strings{completed(0)});
     for (const std::string& line : b.client.events)
         for (const char* secret : {"first", "second", "stored", "000000", "typed"})
@@ -687,7 +641,7 @@ TEST(EcuConnectTest, DefaultPasswordComesFromTheUserSettings)
     b.engine().script("security", {{ecuerror::kSecured}});
     b.connect();
     EXPECT_TRUE(b.engine().passwordsWritten.empty());
-    EXPECT_EQ(b.host.promptReasons.size(), 1u);
+    EXPECT_EQ(b.host.passwordPrompts.size(), 1u);
     EXPECT_EQ(b.completions(), Strings{completed(ecuerror::kAbortedByUser)});
 }
 

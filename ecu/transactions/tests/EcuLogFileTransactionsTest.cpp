@@ -4,7 +4,6 @@
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
-#include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -66,18 +65,6 @@ public:
     FakeComms* last = nullptr;
 };
 
-class LogHost : public FakeHost
-{
-public:
-    bool validateLogList() override
-    {
-        ++validations;
-        return logListValid;
-    }
-    bool logListValid = true;
-    int validations = 0;
-};
-
 // A definition with a calibration region, "TXBaudEx", "EHL Edit Enable"
 // (one byte at 0x300) and the named system constants.
 std::shared_ptr<Vdf> makeDefinition(const std::vector<const char*>& constants,
@@ -124,12 +111,11 @@ struct Bench
         host.ecu()->setDefinition(definition.get());
         host.ecu()->setCalibration(calibration.get());
         host.ecu()->setSynchronised(true);
-        previousMaker = setSynchroniseMaker([this](std::int32_t reason) {
+        host.ecu()->synchroniseMaker = [this](std::int32_t reason) {
             syncReasons.push_back(reason);
             return new FakeSynchronise(reason, syncMarks);
-        });
+        };
     }
-    ~Bench() { setSynchroniseMaker(previousMaker); }
 
     bool start(EcuTransaction* transaction)
     {
@@ -140,13 +126,12 @@ struct Bench
 
     std::shared_ptr<Vdf> definition;
     std::unique_ptr<Calibration> calibration;
-    LogHost host;
+    FakeHost host;
     FakeComms* engine = nullptr;
     ClientRecorder client;
     EcuTransactionPtr kept;
     std::vector<std::int32_t> syncReasons;
     bool syncMarks = true;
-    SynchroniseMaker previousMaker;
 };
 
 bool matches(const std::string& text, const char* pattern)
@@ -405,7 +390,7 @@ TEST(EcuDownloadLogTest, LoggingListIsValidatedOnlyOnAnUnsecuredEcu)
         b.engine->script("block", {Reply(0)});
         const bool started = b.start(new EcuDownloadLog("/tmp/none.log"));
         b.engine->pump();
-        EXPECT_EQ(b.host.validations, secured ? 0 : 1);
+        EXPECT_EQ(b.host.logListValidations, secured ? 0 : 1);
         EXPECT_EQ(started, secured);
         EXPECT_EQ(b.kept->resultCode(), secured ? 0u : ecuerror::kAbortedByUser);
         if (!secured) {
@@ -550,10 +535,10 @@ TEST(EcuEngineHistoryLogTest, DownloadCarriesTheEcuCalibration)
 
     // The file's image is a calibration of the ECU's definition.
     auto installed = makeDefinition({"HAS_EHL"});
-    setVdfLookupHook([&](const EcuIdentityList&) { return installed; });
-    EngineHistoryLog log;
+    auto services = std::make_shared<EcuServices>();
+    services->findDefinition = [&](const EcuIdentityList&) { return installed; };
+    EngineHistoryLog log(services);
     log.load(pathText(dir / "e.ehl"));
-    setVdfLookupHook({});
     ASSERT_NE(log.calibration(), nullptr);
     Bytes read(0x20);
     ASSERT_TRUE(log.calibration()->readBytes({0x4000, 0x20, 0}, read.data()));

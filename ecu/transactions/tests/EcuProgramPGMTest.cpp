@@ -107,7 +107,7 @@ TEST(EcuDurazuRecoverECU, RecoversThroughAFreshEngineAndAlwaysDisconnectsIt)
         SCOPED_TRACE(code);
         FakeHost host;
         auto factory = std::make_shared<FakeCommsFactory>();
-        host.portFactory = factory;
+        host.factory = factory;
         ClientRecorder client;
         EcuTransactionPtr txn(new EcuDurazuRecoverECU(korr::String("/fw/unit.rpg"), unit));
         EXPECT_EQ(txn->title().toUtf8(), "Recover ECU");
@@ -148,7 +148,7 @@ TEST(EcuDurazuRecoverECU, ARecoveryThatCannotStart)
             }
         };
         auto refusing = std::make_shared<RefusingFactory>();
-        host.portFactory = refusing;
+        host.factory = refusing;
         ClientRecorder client;
         EcuTransactionPtr txn(new EcuDurazuRecoverECU(korr::String("/fw/unit.rpg"), unit));
         EXPECT_FALSE(host.runImmediately(txn.get(), client.signals));

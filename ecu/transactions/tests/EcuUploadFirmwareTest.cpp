@@ -84,67 +84,39 @@ public:
     bool running = false;
 };
 
-// The host as firmware programming sees it.
+// The host as firmware programming sees it: the test scripts failing
+// lookups, the answer to the reset prompt of kind 2 and a port that closes
+// when the definition is switched.
 class FirmwareHost : public FakeHost
 {
 public:
-    void closeConnection() override { ++closeConnections; }
-    bool closeCalibration() override
-    {
-        ++closeCalibrationRequests;
-        return closeCalibrationAnswer;
-    }
     void setVdf(const std::shared_ptr<Vdf>& definition) override
     {
-        loaded = definition;
-        ecu()->setDefinition(definition.get());
+        FakeHost::setVdf(definition);
         if (portClosesOnSwitch)
             engine->setStatus(0);
     }
     std::shared_ptr<Vdf> findDefinition(const EcuIdentityList& identities) override
     {
-        lookedUp.insert(lookedUp.end(), identities.begin(), identities.end());
+        std::shared_ptr<Vdf> found = FakeHost::findDefinition(identities);
         if (!lookupFailures.empty()) {
             auto failure = lookupFailures.front();
             lookupFailures.pop_front();
             if (failure)
                 failure();
         }
-        return installed;
+        return found;
     }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t rate) override
+    bool promptResetEcu(ResetPrompt kind) override
     {
-        identified.push_back({identity, portKind, rate});
+        FakeHost::promptResetEcu(kind);
+        return kind == ResetPrompt::AfterProgramming ? resetAnswer : true;
     }
-    bool promptResetEcu(int kind) override
-    {
-        resetPrompts.push_back(kind);
-        return kind == 2 ? resetAnswer : true;
-    }
-    std::uint32_t currentBaudRate() override { return baudRate; }
-    void changeBaudRate(std::uint32_t rate) override { baudChanges.push_back(rate); }
 
-    struct Identified
-    {
-        EcuIdentity identity;
-        int portKind;
-        std::uint32_t rate;
-    };
-
-    int closeConnections = 0;
-    int closeCalibrationRequests = 0;
-    bool closeCalibrationAnswer = true;
     bool portClosesOnSwitch = false;
-    std::shared_ptr<Vdf> installed;
-    std::shared_ptr<Vdf> loaded;
-    std::vector<EcuIdentity> lookedUp;
     // Each lookup takes the next entry (when any) and runs it; it may throw.
     std::deque<std::function<void()>> lookupFailures;
-    std::vector<Identified> identified;
-    std::vector<int> resetPrompts;
     bool resetAnswer = true;
-    std::uint32_t baudRate = 0;
-    std::vector<std::uint32_t> baudChanges;
 };
 
 // One firmware upload: a host whose ECU runs the application definition,
@@ -267,9 +239,10 @@ TEST_F(FirmwareTest, FinUploadOfAnUnrestrictedUnitReadsCoProEnablesIspProgramsAn
                        "log 0 Checking updated ECU identity is \"ZR80_A 02X00\"",
                        "log 0 ECU name verified"}));
     // The selection looked up the ECU's identity with connect reason 2.
-    ASSERT_EQ(host->lookedUp.size(), 1u);
-    EXPECT_TRUE(host->lookedUp[0].has("ConnectReason"));
-    EXPECT_EQ(host->lookedUp[0].toJson().find("\"ConnectReason\":2") != std::string::npos, true);
+    ASSERT_EQ(host->lookups.size(), 1u);
+    ASSERT_EQ(host->lookups[0].size(), 1u);
+    EXPECT_TRUE(host->lookups[0][0].has("ConnectReason"));
+    EXPECT_EQ(host->lookups[0][0].toJson().find("\"ConnectReason\":2") != std::string::npos, true);
 }
 
 TEST_F(FirmwareTest, FinUploadOnARestrictedUnitProgramsDirectly)
@@ -772,16 +745,16 @@ TEST_F(CoProTest, ResetToTheBootloaderThenSend)
     EXPECT_EQ(write.option, CommsCommand::kNoReply);
     EXPECT_EQ(Bytes(write.data.begin(), write.data.end()), Bytes{1});
     // The host hears of the reset at once, the identify comes 2 s later.
-    ASSERT_EQ(host->identified.size(), 1u);
-    EXPECT_TRUE(host->identified[0].identity.empty());
-    EXPECT_EQ(host->identified[0].portKind, -1);
+    ASSERT_EQ(host->identifications.size(), 1u);
+    EXPECT_TRUE(host->identifications[0].identity.empty());
+    EXPECT_EQ(host->identifications[0].portKind, PortKind::None);
     advance(1999);
     EXPECT_EQ(engine().count("identify"), 0);
     advance(1);
     EXPECT_EQ(host->closeCalibrationRequests, 1);
     EXPECT_EQ(host->loaded, boot);
-    ASSERT_EQ(host->identified.size(), 2u);
-    EXPECT_EQ(host->identified[1].identity.name(), "ZR80CPB");
+    ASSERT_EQ(host->identifications.size(), 2u);
+    EXPECT_EQ(host->identifications[1].identity.name(), "ZR80CPB");
     EXPECT_TRUE(logged("log 0 Bootloader confirmed.  Programming..."));
     EXPECT_EQ(txn->resultCode(), 0u);
     EXPECT_TRUE(logged("log 0 Waiting for reset..."));
@@ -866,7 +839,7 @@ TEST_F(CoProTest, ResetPathFailures)
         engine().script("write", {{writeCode}});
         engine().script("identify", {{identifyCode}});
         engine().script("block", {{0}});
-        const int lookupsBefore = int(host->lookedUp.size());
+        const int lookupsBefore = int(host->lookups.size());
         startImage(401409);
         advance(2000);
         EXPECT_EQ(txn->resultCode(), c.code);
@@ -875,7 +848,7 @@ TEST_F(CoProTest, ResetPathFailures)
         }
         EXPECT_EQ(engine().count("block"), c.sends ? 1 : 0);
         if (std::string(c.name) == "the loaded definition is the bootloader's already") {
-            EXPECT_EQ(int(host->lookedUp.size()), lookupsBefore);
+            EXPECT_EQ(int(host->lookups.size()), lookupsBefore);
         }
     }
 }

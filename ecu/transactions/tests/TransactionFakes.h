@@ -1,15 +1,17 @@
 #pragma once
 // Test doubles of the transaction tests: a scripted comms engine whose
 // requests finish through a main-thread queue that the test pumps, its
-// factory, a host that runs transactions as the ECU mediator does, and a
+// factory, the null mediator with that engine open on its ECU, and a
 // recorder of what a client hears on its signal set.
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsCapabilities.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/IEcuMediator.h"
+#include "ecu/transactions/testsupport/NullEcuMediator.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,10 +34,18 @@ struct Reply
     std::vector<std::uint8_t> bytes; // what a memory read brings back
 };
 
-// A comms engine that queues named requests. A request finishes when the
-// test scripts a reply for its kind (before or after it is queued) and then
-// pumps the main-thread queue, as the real engine's notifier would.
-class FakeComms : public Comms
+// A comms engine with every capability that queues named requests. A
+// request finishes when the test scripts a reply for its kind (before or
+// after it is queued) and then pumps the main-thread queue, as the real
+// engine's notifier would.
+class FakeComms : public Comms,
+                  public CommsBaudControl,
+                  public CommsLinkTuning,
+                  public CommsSecurity,
+                  public CommsCalibrationStore,
+                  public CommsTransfers,
+                  public CommsEcuFiles,
+                  public CommsRecovery
 {
 public:
     struct Queued
@@ -111,15 +121,9 @@ public:
 
     // ---- Comms ----
     EcuError connect() override { return connectCode; }
-    void disconnect(int) override { ++disconnects; }
+    void disconnect(DisconnectMode) override { ++disconnects; }
     void onEcuDefinitionLoaded(Vdf* definition) override { definitionsLoaded.push_back(definition); }
-    const ProtocolSpec& protocolSpec() const override { return spec_; }
-    void setBaudSearch(bool) override {}
-    void changeBaudRate(std::uint32_t) override {}
-    std::uint32_t currentBaudRate() const override { return 0; }
-    std::uint32_t initialBaudRate() const override { return 0; }
-    void resetThrottle() override {}
-    double opsPerSecond() const override { return 0.0; }
+    bool isStopping() const override { return stopping; }
     void cancelRequest(RequestId id) override
     {
         cancelled.push_back(id);
@@ -143,41 +147,69 @@ public:
         return &q->signals;
     }
     RequestId identify() override { return queue("identify"); }
-    RequestId readSecurityState() override { return queue("security"); }
-    RequestId setPassword(const korr::String& text) override
-    {
-        passwordsWritten.push_back(text.toUtf8());
-        return queue("password");
-    }
-    RequestId clearPassword() override { return queue("password"); }
-    RequestId destroySecureCalibration() override { return queue("destroy"); }
     RequestId readCalibration(ICalibration*) override { return queue("readCal"); }
     RequestId writeCalibration(ICalibration*, bool) override { return queue("writeCal"); }
-    RequestId clearCalibration(ICalibration*) override { return queue("clearCal"); }
-    RequestId uploadFirmware(const korr::String&, int) override { return queue("block"); }
+    RequestId uploadFirmwareFile(const korr::String&, FirmwareTarget) override
+    {
+        return queue("block");
+    }
     RequestId uploadFirmwareFile(const korr::String& path, const EcuIdentity& identity) override
     {
         firmwarePaths.push_back(path.toUtf8());
         firmwareIdentities.push_back(identity);
         return queue("firmware");
     }
+    RequestId memoryRequest(const CommsCommand& command, int, int) override
+    {
+        return queue(command.code == commscode::kRead ? "read" : "write", command);
+    }
+    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
+    void writeCacheFlush() override {}
+    bool writeCacheContains(const EcuDataRef&) override { return false; }
+    bool writeCacheIdle() override { return true; }
+    void refreshLiveData() override {}
+    void setMeasurementRate(double) override {}
+    void notifyMainThread() override { pump(); }
+
+    // ---- Capabilities ----
     RequestId openForRecovery(const korr::String& path, const EcuIdentityList& identities) override
     {
         firmwarePaths.push_back(path.toUtf8());
         recoveryIdentities.push_back(identities);
         return queue("recover");
     }
-    RequestId uploadFirmwareParts(const korr::String&, int) override { return queue("block"); }
-    RequestId programFirmware(const korr::String&) override { return queue("block"); }
-    RequestId downloadEcuLog(const korr::String&, bool) override { return queue("block"); }
-    RequestId eraseEcuLog() override { return queue("block"); }
+    void setBaudSearch(bool) override {}
+    void changeBaudRate(std::uint32_t) override {}
+    std::uint32_t currentBaudRate() const override { return 0; }
+    std::uint32_t initialBaudRate() const override { return 0; }
     RequestId switchBaudRate(std::uint32_t) override { return queue("baud"); }
-    RequestId downloadBootloaderCode(const korr::String&) override { return queue("block"); }
-    RequestId downloadApplicationCode(const korr::String&) override { return queue("block"); }
-    RequestId downloadBootloaderImage(const korr::String&) override { return queue("block"); }
-    RequestId downloadApplicationImage(const korr::String&) override { return queue("block"); }
+    void resetThrottle() override {}
+    double opsPerSecond() const override { return 0.0; }
+    void setReadOptimization(bool on) override { liveDataOption = on ? 1 : 0; }
+    void setWriteOptimization(bool on) override { writeCacheOption = on; }
+    void setMultiplePackets(bool on) override { batching = on; }
+    RequestId readSecurityState() override { return queue("security"); }
+    RequestId writePassword(const korr::String& text) override
+    {
+        passwordsWritten.push_back(text.toUtf8());
+        return queue("password");
+    }
+    RequestId clearPassword() override { return queue("password"); }
+    RequestId destroySecureCalibration() override { return queue("destroy"); }
+    RequestId readUnsecureData(EcuObject*) override { return queue("unsecure"); }
+    RequestId clearCalibration(ICalibration*) override { return queue("clearCal"); }
     RequestId programControl() override { return queue("programControl"); }
-    RequestId downloadUnsecureData(EcuObject*) override { return queue("unsecure"); }
+    RequestId uploadFirmwareParts(const korr::String&, FirmwareTarget) override
+    {
+        return queue("block");
+    }
+    RequestId uploadCoProcessorFile(const korr::String&) override { return queue("block"); }
+    RequestId downloadLog(const korr::String&, bool) override { return queue("block"); }
+    RequestId eraseLog() override { return queue("block"); }
+    RequestId downloadBlock2(const korr::String&) override { return queue("block"); }
+    RequestId downloadBlock3(const korr::String&) override { return queue("block"); }
+    RequestId downloadBlock4(const korr::String&) override { return queue("block"); }
+    RequestId downloadBlock5(const korr::String&) override { return queue("block"); }
     RequestId writeBlob(const BlobEntry&, std::shared_ptr<comms::XferStream>) override
     {
         return queue("blob");
@@ -186,39 +218,20 @@ public:
     {
         return queue("blob");
     }
-    RequestId uploadHistoryLog(const korr::String&) override { return queue("block"); }
-    RequestId downloadHistoryLog(const korr::String&) override { return queue("block"); }
-    RequestId uploadFile(int, const korr::String&) override { return queue("block"); }
-    RequestId downloadFile(int, const korr::String&) override { return queue("block"); }
-    RequestId downloadFileRange(int, const korr::String&, std::int64_t, std::int64_t) override
+    RequestId writeEngineHistoryLog(const korr::String&) override { return queue("block"); }
+    RequestId readEngineHistoryLog(const korr::String&) override { return queue("block"); }
+    RequestId writeEcuFile(EcuFileType, const korr::String&) override { return queue("block"); }
+    RequestId readEcuFile(EcuFileType, const korr::String&) override { return queue("block"); }
+    RequestId readEcuFilePartial(EcuFileType, const korr::String&, std::int64_t,
+                                 std::int64_t) override
     {
         return queue("block");
     }
-    RequestId eraseFile(int fileType) override
+    RequestId eraseEcuFile(EcuFileType type) override
     {
-        erasedFiles.push_back(fileType);
+        erasedFiles.push_back(int(type));
         return queue("block");
     }
-    RequestId readMemory(const CommsCommand& command) override
-    {
-        return queue(command.code == commscode::kRead ? "read" : "write", command);
-    }
-    RequestId writeMemory(const CommsCommand& command) override { return readMemory(command); }
-    RequestId memoryRequest(const CommsCommand& command, int, int) override
-    {
-        return readMemory(command);
-    }
-    void writeCacheAdd(const EcuDataRef&, const std::vector<std::uint8_t>&) override {}
-    void writeCacheFlush() override {}
-    void refreshLiveData() override {}
-    bool writeCacheContains(const EcuDataRef&) override { return false; }
-    bool writeCacheIdle() override { return true; }
-    void notifyMainThread() override { pump(); }
-    void setLiveDataOption(int option) override { liveDataOption = option; }
-    void setWriteCacheOption(bool on) override { writeCacheOption = on; }
-    void setBatching(bool on) override { batching = on; }
-    bool isStopping() const override { return stopping; }
-    void setMeasurementRate(double) override {}
 
     bool stopping = false;
     EcuError connectCode = 0;
@@ -267,7 +280,6 @@ private:
         it->second.pop_front();
     }
 
-    ProtocolSpec spec_;
     RequestId lastId_ = 0;
     std::map<std::string, std::deque<Reply>> scripted_;
     std::map<RequestId, bool> posted_;
@@ -289,97 +301,22 @@ public:
     EcuError connectCode = 0;
 };
 
-// Runs transactions as the ECU mediator does: keeps the active ones (with a
-// reference), reports 17 when a start fails, and records what it hears.
-class FakeHost : public IEcuMediator
+// The host of the transaction tests: the null mediator (it runs
+// transactions as the ECU mediator does and records what it hears) with a
+// scripted engine open on its ECU, its status word 0x03.
+class FakeHost : public test::NullEcuMediator
 {
 public:
-    struct Message
+    // The host's ECU has the services (null: the defaults).
+    explicit FakeHost(EcuServicesPtr services = nullptr) : NullEcuMediator(std::move(services))
     {
-        RequestId id;
-        korr::String text;
-        CommsMsgLevel level;
-    };
-
-    FakeHost()
-    {
-        auto factory = std::make_shared<FakeCommsFactory>();
-        ecu_.commsApi().open(this, factory);
-        engine = factory->last;
+        auto engines = std::make_shared<FakeCommsFactory>();
+        ecu()->commsApi().open(this, engines);
+        engine = engines->last;
         engine->setStatus(0x03);
     }
 
-    // ---- Host of the transactions ----
-    Ecu* ecu() override { return &ecu_; }
-    bool runImmediately(EcuTransaction* transaction, const TransactionSignals& signals) override
-    {
-        EcuTransactionPtr keep(transaction);
-        const bool started = transaction->start(this, signals);
-        if (started && transaction->isPending())
-            active.push_back(keep);
-        if (!started)
-            signals.completed->emit(ecuerror::kOperationFailed);
-        return started;
-    }
-    void transactionStarted(EcuTransaction* transaction) override
-    {
-        started.push_back(transaction);
-    }
-    void transactionComplete(EcuTransaction* transaction, EcuError code) override
-    {
-        completions.emplace_back(transaction, code);
-        forget(transaction);
-    }
-    void removeTransaction(EcuTransaction* transaction) override
-    {
-        removed.push_back(transaction);
-        forget(transaction);
-    }
-
-    // The factory of the selected port (none unless a test sets one).
-    std::shared_ptr<CommsFactory> commsFactory() override { return portFactory; }
-    std::shared_ptr<CommsFactory> portFactory;
-
-    // ---- Comms client ----
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId, EcuError) override {}
-    void onStatusMessage(RequestId id, const korr::String& text, CommsMsgLevel level) override
-    {
-        messages.push_back({id, text, level});
-    }
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId_; }
-
-    bool isActive(const EcuTransaction* t) const
-    {
-        return std::any_of(active.begin(), active.end(),
-                           [&](const EcuTransactionPtr& p) { return p.get() == t; });
-    }
-    int completionsOf(const EcuTransaction* t) const
-    {
-        return int(std::count_if(completions.begin(), completions.end(),
-                                 [&](const auto& c) { return c.first == t; }));
-    }
-
     FakeComms* engine = nullptr;
-    std::vector<EcuTransactionPtr> active;
-    std::vector<EcuTransaction*> started;
-    std::vector<std::pair<EcuTransaction*, EcuError>> completions;
-    std::vector<EcuTransaction*> removed;
-    std::vector<Message> messages;
-
-private:
-    void forget(EcuTransaction* transaction)
-    {
-        std::erase_if(active, [&](const EcuTransactionPtr& p) { return p.get() == transaction; });
-    }
-
-    Ecu ecu_;
-    RequestId lastId_ = 0;
 };
 
 // What a client hears on its set, as lines: "failed 17", "completed 17",

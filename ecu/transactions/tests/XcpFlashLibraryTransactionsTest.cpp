@@ -24,16 +24,9 @@ namespace vellora::txntest::flash_library_test {
 
 using korr::testing::pumpUntil;
 
-class FlashLibraryHost : public FakeHost
-{
-public:
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    std::shared_ptr<CommsFactory> factory;
-};
-
 struct FlashLibraryBench
 {
-    FlashLibraryBench() : slave(options())
+    FlashLibraryBench() : slave(options()), host(services())
     {
         EXPECT_TRUE(slave.isRunning());
         XcpEthernetSettings address;
@@ -45,14 +38,19 @@ struct FlashLibraryBench
         const std::filesystem::path vendor = dir / "vendor";
         std::filesystem::create_directory(vendor);
         std::filesystem::copy_file(TXN_TEST_DURAZU_LIBRARY, vendor / "DurazuFlash.so");
-        oldFolder = DurazuFlashDll::folder();
-        DurazuFlashDll::setFolder(korr::String::fromUtf8(vendor.string()));
     }
     ~FlashLibraryBench()
     {
         host.ecu()->commsApi().destroyProtocol();
         host.active.clear();
-        DurazuFlashDll::setFolder(oldFolder);
+    }
+
+    // The ECU's services trust the vendor folder of the bench's folder.
+    EcuServicesPtr services()
+    {
+        auto services = std::make_shared<EcuServices>();
+        services->flashLibraryFolder = korr::String::fromUtf8((dir / "vendor").string());
+        return services;
     }
 
     static test::XcpTestSlaveOptions options()
@@ -81,9 +79,8 @@ struct FlashLibraryBench
     XcpComms* engine() { return dynamic_cast<XcpComms*>(host.ecu()->commsApi().protocol()); }
 
     korr::testing::TempDir dir;
-    korr::String oldFolder;
     test::XcpTestSlave slave;
-    FlashLibraryHost host;
+    FakeHost host;
     ClientRecorder client;
 };
 

@@ -31,37 +31,6 @@ Bytes pattern(std::size_t n, std::uint8_t seed)
     return b;
 }
 
-// The host as connecting over XCP sees it: the port is the slave's, the
-// installed definition is the fixture's.
-class XcpHost : public CalXferHost
-{
-public:
-    std::shared_ptr<CommsFactory> commsFactory() override { return factory; }
-    void setVdf(const std::shared_ptr<Vdf>& definition) override
-    {
-        loaded = definition;
-        ecu()->setDefinition(definition.get());
-    }
-    std::shared_ptr<Vdf> findDefinition(const EcuIdentityList&) override { return installed; }
-    void onIdentified(const EcuIdentity& identity, int portKind, std::uint32_t) override
-    {
-        identified.push_back(identity);
-        portKinds.push_back(portKind);
-    }
-    void onCommsStatus(RequestId id, EcuError code) override
-    {
-        if (id == 0)
-            linkStatuses.push_back(code);
-    }
-
-    std::shared_ptr<CommsFactory> factory;
-    std::shared_ptr<Vdf> installed;
-    std::shared_ptr<Vdf> loaded;
-    std::vector<EcuIdentity> identified;
-    std::vector<int> portKinds;
-    std::vector<EcuError> linkStatuses;
-};
-
 struct XcpBench
 {
     XcpBench() : slave(options())
@@ -128,7 +97,7 @@ struct XcpBench
     std::shared_ptr<Vdf> definition = makeDefinition();
     Bytes cal = pattern(0x40, 1);
     Bytes data = pattern(0x10, 2);
-    XcpHost host;
+    CalXferHost host;
     ClientRecorder client;
 };
 
@@ -146,8 +115,8 @@ TEST(XcpTransactions, ConnectIdentifiesSelectsTheDefinitionAndReadsTheSerial)
     EXPECT_EQ(e->commsApi().identity().stringValue("FileName").value_or(""), "kx9.a2l");
     // The engine's report (with the factory's port word), then the
     // transaction's.
-    ASSERT_EQ(b.host.portKinds.size(), 2u);
-    EXPECT_EQ(b.host.portKinds.front(), int(vellora::PortKind::XcpUdp));
+    ASSERT_EQ(b.host.identifications.size(), 2u);
+    EXPECT_EQ(b.host.identifications.front().portKind, vellora::PortKind::XcpUdp);
     // The definition reached the engine: state bits 0 and 1.
     EXPECT_EQ(e->commsApi().statusWord() & 3u, 3u);
 }
@@ -172,8 +141,8 @@ TEST(XcpTransactions, TheCalibrationReadThroughTheTransaction)
 
     // The engine dropping the link reports it once to the host.
     b.host.ecu()->commsApi().disconnect();
-    ASSERT_TRUE(pumpUntil([&] { return !b.host.linkStatuses.empty(); }));
-    EXPECT_EQ(b.host.linkStatuses, std::vector<EcuError>{ecuerror::kDisconnected});
+    ASSERT_TRUE(pumpUntil([&] { return !b.host.statusesOf(0).empty(); }));
+    EXPECT_EQ(b.host.statusesOf(0), std::vector<EcuError>{ecuerror::kDisconnected});
 }
 
 } // namespace xcp_transactions_test

@@ -5,7 +5,7 @@
 // name; a pin name typed in reaches the slave as its number.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/commsapi/ICommsClient.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Axis.h"
@@ -62,35 +62,13 @@ const char* const kDescription = R"(ASAP2_VERSION 1 71
 /end PROJECT
 )";
 
-// Keeps the completion of each request.
-class Mediator : public vellora::ICommsClient
+// The request's code, or 1 when it did not complete in time.
+EcuError waitFor(const vellora::test::NullCommsClient& client, RequestId id)
 {
-public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override {}
-    void onCommsStatus(RequestId id, EcuError code) override
-    {
-        if (id != 0)
-            completions[id] = code;
-    }
-    void onStatusMessage(RequestId, const korr::String&, vellora::CommsMsgLevel) override {}
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const vellora::Operation&) override {}
-    void onCommsStatusFlags(std::uint32_t) override {}
-    RequestId nextTransactionId() override { return ++lastId; }
-
-    // The request's code, or 1 when it did not complete in time.
-    EcuError wait(RequestId id)
-    {
-        if (!pumpUntil([&] { return completions.count(id) != 0; }))
-            return 1;
-        return completions[id];
-    }
-
-    RequestId lastId = 0;
-    std::map<RequestId, EcuError> completions;
-};
+    if (!pumpUntil([&] { return client.statusOf(id).has_value(); }))
+        return 1;
+    return *client.statusOf(id);
+}
 
 Bytes bytesOf(const void* data, std::size_t size)
 {
@@ -120,7 +98,7 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     slave.setMemory(0x4030, {0xFB});
     slave.setMemory(0x4034, {0xD2, 0x04});
 
-    Mediator mediator;
+    vellora::test::NullCommsClient mediator;
     vellora::DataListenerRegistry registry;
     vellora::XcpEthernetSettings address;
     address.host = "127.0.0.1";
@@ -129,12 +107,12 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     std::unique_ptr<vellora::Comms> comms =
         factory->createComms(vellora::CommsOwner{&mediator, &registry});
     ASSERT_EQ(comms->connect(), 0u);
-    ASSERT_EQ(mediator.wait(mediator.lastId), 0u);
+    ASSERT_EQ(waitFor(mediator, mediator.lastId), 0u);
     comms->onEcuDefinitionLoaded(definition.get());
 
     vellora::Calibration calibration(definition);
     definition->attachCalibration(&calibration);
-    ASSERT_EQ(mediator.wait(comms->readCalibration(&calibration)), 0u);
+    ASSERT_EQ(waitFor(mediator, comms->readCalibration(&calibration)), 0u);
 
     struct Case
     {
@@ -164,12 +142,12 @@ TEST(ImportedValuesOnSlave, ReadShownInTheirFormatsAndPinNamesWrittenBack)
     ASSERT_TRUE(definition->findOption("Idle.Target")->setText("900.0", 0, &calibration));
     // 123.46 at a factor of 0.1: the nearest raw value, 1235.
     ASSERT_TRUE(definition->findOption("Lambda.Target")->setText("123.46", 0, &calibration));
-    ASSERT_EQ(mediator.wait(comms->writeCalibration(&calibration, false)), 0u);
+    ASSERT_EQ(waitFor(mediator, comms->writeCalibration(&calibration, false)), 0u);
     EXPECT_EQ(slave.memory(0x4030, 1), Bytes{0xF4});
     EXPECT_EQ(slave.memory(0x4010, 2), (Bytes{0x84, 0x03}));
     EXPECT_EQ(slave.memory(0x4034, 2), (Bytes{0xD3, 0x04}));
 
-    comms->disconnect(1);
+    comms->disconnect(vellora::DisconnectMode::StopAndWait);
     definition->attachCalibration(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -185,26 +186,9 @@ TEST_F(XcpSeedAndKeyLibrary, WrappersOwnTheirLoad)
     EXPECT_EQ(privileges, 0x15);
 }
 
-class FolderSettings : public korr::ISettings
-{
-public:
-    bool setValue(const korr::String& key, const korr::Variant& value) override
-    {
-        values[key.toUtf8()] = value;
-        return true;
-    }
-    korr::Variant value(const korr::String& key, const korr::Variant& fallback) const override
-    {
-        auto it = values.find(key.toUtf8());
-        return it == values.end() ? fallback : it->second;
-    }
-    void remove(const korr::String& key) override { values.erase(key.toUtf8()); }
-    std::map<std::string, korr::Variant> values;
-};
-
 TEST_F(XcpSeedAndKeyLibrary, TheFolderIsASetting)
 {
-    FolderSettings settings;
+    korr::MemorySettings settings;
     EXPECT_EQ(XcpSeedAndKeyDLL::folder(settings), XcpSeedAndKeyDLL::defaultFolder());
     EXPECT_TRUE(XcpSeedAndKeyDLL::defaultFolder().toUtf8().ends_with("seed_and_key"));
     settings.setValue(XcpSeedAndKeyDLL::kFolderKey, korr::Variant(folder));

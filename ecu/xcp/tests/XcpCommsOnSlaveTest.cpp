@@ -1,13 +1,13 @@
 // The XCP comms engine end to end: XcpComms driven through vellora::Comms
-// as the comms API drives it, with a fake mediator, its worker thread, the
+// as the comms API drives it, with the recording client, its worker thread, the
 // UDP transport (CAN over UDP for the definitions of A2L descriptions) and
 // the test slave on loopback. Events reach the GUI side through the
 // main-thread queue, which the tests pump.
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,59 +44,13 @@ using vellora::test::XcpTestSlave;
 using vellora::test::XcpTestSlaveOptions;
 using Bytes = std::vector<std::uint8_t>;
 
-class Mediator : public vellora::ICommsClient
-{
-public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId, double) override { ++progressReports; }
-    void onCommsStatus(RequestId id, EcuError code) override
-    {
-        if (id == 0)
-            statuses.push_back(code);
-        else
-            completions[id] = code;
-    }
-    void onStatusMessage(RequestId, const korr::String& text, vellora::CommsMsgLevel) override
-    {
-        messages.push_back(text.toUtf8());
-    }
-    void countCommsFailure(RequestId, EcuError) override {}
-    void onCommsEvent(RequestId, const vellora::Operation&) override {}
-    void onMemoryResult(RequestId id, const vellora::Operation& record) override
-    {
-        memory[id] = record.data.toVector();
-    }
-    void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
-    RequestId nextTransactionId() override { return ++lastId; }
-    void onIdentified(const vellora::EcuIdentity& identity, int portKind, std::uint32_t) override
-    {
-        identities.push_back(identity);
-        ports.push_back(portKind);
-    }
-
-    int count(const std::string& message) const
-    {
-        return int(std::count(messages.begin(), messages.end(), message));
-    }
-
-    RequestId lastId = 0;
-    int progressReports = 0;
-    std::vector<std::uint32_t> flags;
-    std::vector<std::string> messages;
-    std::vector<EcuError> statuses; // id 0
-    std::map<RequestId, EcuError> completions;
-    std::map<RequestId, Bytes> memory;
-    std::vector<vellora::EcuIdentity> identities;
-    std::vector<int> ports;
-};
-
 // A slave on UDP and an engine of the UDP factory for it; or, when the
 // options ask for it, a slave on CAN over UDP and an engine of the CAN-over-UDP
 // factory whose port settings take the slave's identifiers and `padCanFrames`.
 struct Bench
 {
-    explicit Bench(XcpTestSlaveOptions options = {}, bool padCanFrames = true)
+    explicit Bench(XcpTestSlaveOptions options = {}, bool padCanFrames = true,
+                   vellora::EcuServicesPtr services = nullptr)
         : slave(udpUnlessCan(options))
     {
         EXPECT_TRUE(slave.isRunning());
@@ -113,7 +68,7 @@ struct Bench
             factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
         }
         factory->setPortKind(vellora::PortKind::XcpUdp);
-        comms = factory->createComms(vellora::CommsOwner{&mediator, &registry});
+        comms = factory->createComms(vellora::CommsOwner{&mediator, &registry, services});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }
     ~Bench() { comms.reset(); }
@@ -131,20 +86,20 @@ struct Bench
         if (comms->connect() != 0)
             return false;
         const RequestId id = mediator.lastId;
-        return pumpUntil([&] { return mediator.completions.count(id) != 0; }) &&
-               mediator.completions[id] == 0;
+        return pumpUntil([&] { return mediator.statusOf(id).has_value(); }) &&
+               *mediator.statusOf(id) == 0;
     }
 
     // Waits for the request's completion; its code, or 1 when none came.
     EcuError wait(RequestId id)
     {
-        if (!pumpUntil([&] { return mediator.completions.count(id) != 0; }))
+        if (!pumpUntil([&] { return mediator.statusOf(id).has_value(); }))
             return 1;
-        return mediator.completions[id];
+        return *mediator.statusOf(id);
     }
 
     XcpTestSlave slave;
-    Mediator mediator;
+    vellora::test::NullCommsClient mediator;
     vellora::DataListenerRegistry registry;
     std::shared_ptr<vellora::XcpCommsFactory> factory;
     std::unique_ptr<vellora::Comms> comms;
@@ -209,21 +164,21 @@ TEST(XcpCommsOnSlave, ConnectTwiceThenStopAndDisconnect)
     EXPECT_EQ(b.comms->status(), 3u);
 
     // Stopping only: the next delivery after the thread ended reports it.
-    b.comms->disconnect(0);
-    ASSERT_TRUE(pumpUntil([&] { return b.mediator.count("Disconnected") == 1; }));
+    b.comms->disconnect(vellora::DisconnectMode::Stop);
+    ASSERT_TRUE(pumpUntil([&] { return b.mediator.messageCount("Disconnected") == 1; }));
     EXPECT_EQ(b.comms->status(), 2u);
-    EXPECT_EQ(b.mediator.statuses, std::vector<EcuError>{21});
-    b.comms->disconnect(1);
+    EXPECT_EQ(b.mediator.statusesOf(0), std::vector<EcuError>{21});
+    b.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_EQ(b.comms->status(), 0u);
     EXPECT_EQ(b.xcp->worker(), nullptr);
-    EXPECT_EQ(b.mediator.count("Disconnected"), 1);
-    EXPECT_EQ(b.mediator.statuses, std::vector<EcuError>{21});
+    EXPECT_EQ(b.mediator.messageCount("Disconnected"), 1);
+    EXPECT_EQ(b.mediator.statusesOf(0), std::vector<EcuError>{21});
     EXPECT_EQ(b.mediator.flags, (std::vector<std::uint32_t>{1, 3, 2, 0}));
 
     // A new connection after the old one.
     ASSERT_TRUE(b.connect());
-    b.comms->disconnect(1);
-    EXPECT_EQ(b.mediator.count("Disconnected"), 2);
+    b.comms->disconnect(vellora::DisconnectMode::StopAndWait);
+    EXPECT_EQ(b.mediator.messageCount("Disconnected"), 2);
 }
 
 TEST(XcpCommsOnSlave, IdentifyReportsTheIdentity)
@@ -241,9 +196,10 @@ TEST(XcpCommsOnSlave, IdentifyReportsTheIdentity)
     EXPECT_EQ(b.comms->attachSignals(id + 1000, signals), nullptr);
     EXPECT_EQ(b.wait(id), 0u);
     EXPECT_EQ(heard, std::vector<EcuError>{0});
-    ASSERT_FALSE(b.mediator.identities.empty());
-    EXPECT_EQ(b.mediator.identities.back().stringValue("XcpStationID").value_or(""), "ST9");
-    EXPECT_EQ(b.mediator.ports.back(), 14);
+    ASSERT_FALSE(b.mediator.identifications.empty());
+    EXPECT_EQ(b.mediator.identifications.back().identity.stringValue("XcpStationID").value_or(""),
+              "ST9");
+    EXPECT_EQ(int(b.mediator.identifications.back().portKind), 14);
     EXPECT_EQ(b.comms->baseIdentity().stringValue("FileName").value_or(""), "ecu.a2l");
     // The finished request keeps no signal set.
     TransactionSignals out;
@@ -308,15 +264,15 @@ TEST(XcpCommsOnSlave, MemoryRequestsByCommandCode)
     b.comms->attachSignals(read, signals);
     EXPECT_EQ(b.wait(read), 0u);
     EXPECT_EQ(result, Bytes(data.begin() + 4, data.begin() + 13));
-    EXPECT_EQ(b.mediator.memory[read], result);
+    EXPECT_EQ(b.mediator.memoryOf(read), result);
 
     // A raw command packet: GET_STATUS.
     const RequestId raw =
-        b.comms->writeMemory(memoryCommand(vellora::commscode::kRaw, 0, 1, Bytes{0xFD}));
+        b.comms->memoryRequest(memoryCommand(vellora::commscode::kRaw, 0, 1, Bytes{0xFD}));
     ASSERT_NE(raw, 0u);
     EXPECT_EQ(b.wait(raw), 0u);
     EXPECT_EQ(b.slave.count(0xFD) >= 1, true);
-    EXPECT_EQ(b.comms->writeMemory(memoryCommand(vellora::commscode::kPortCommand, 0, 4)), 0u);
+    EXPECT_EQ(b.comms->memoryRequest(memoryCommand(vellora::commscode::kPortCommand, 0, 4)), 0u);
     EXPECT_EQ(b.xcp->requestSignalCount(), 0u);
 }
 
@@ -341,7 +297,7 @@ TEST(XcpCommsOnSlave, CalibrationReadAndWrite)
     got.resize(300);
     calibration.readBytes(vellora::EcuDataRef{0x5000, 300, 0}, got.data());
     EXPECT_EQ(got, second);
-    EXPECT_GT(b.mediator.progressReports, 0);
+    EXPECT_FALSE(b.mediator.progress.empty());
 
     const Bytes changed = pattern(300, 9);
     calibration.writeBytes(vellora::EcuDataRef{0x5000, 300, 0}, changed.data(), 0, 0);
@@ -387,7 +343,11 @@ TEST(XcpCommsOnSlave, RequestSignalSetsGoWithTheirRequests)
     EXPECT_EQ(failures, 0);
     EXPECT_LE(most, std::size_t(kBatch + 1));
     ASSERT_TRUE(pumpUntil([&] { return b.xcp->requestSignalCount() == 0; }));
-    EXPECT_GE(b.mediator.completions.size(), std::size_t(kReads));
+    std::set<RequestId> completed;
+    for (const auto& [id, code] : b.mediator.statuses)
+        if (id != 0)
+            completed.insert(id);
+    EXPECT_GE(completed.size(), std::size_t(kReads));
 }
 
 TEST(XcpCommsOnSlave, CachedWritesReachTheSlave)
@@ -477,16 +437,18 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
         path, R"({"firmware":[{"name":"app","file":"app.bin","address":8192}]})",
         {{"app.bin", app}});
     ASSERT_TRUE(b.connect());
-    const RequestId id = b.comms->uploadFirmware(korr::String::fromUtf8(path.string()), 0);
+    const RequestId id = b.comms->uploadFirmwareFile(korr::String::fromUtf8(path.string()),
+                                                     vellora::FirmwareTarget::MainProcessor);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(b.wait(id), 0u);
     EXPECT_EQ(b.slave.memory(0x2000, app.size()), app);
     EXPECT_TRUE(std::any_of(b.mediator.messages.begin(), b.mediator.messages.end(),
-                            [](const std::string& m) { return m.rfind("Step ", 0) == 0; }));
+                            [](const auto& m) { return m.text.toUtf8().rfind("Step ", 0) == 0; }));
 
     // A package that cannot be read ends the request, not the engine.
     const RequestId bad =
-        b.comms->uploadFirmware(korr::String::fromUtf8((dir / "missing.pgm").string()), 0);
+        b.comms->uploadFirmwareFile(korr::String::fromUtf8((dir / "missing.pgm").string()),
+                                    vellora::FirmwareTarget::MainProcessor);
     EXPECT_EQ(b.wait(bad), 45u);
 }
 
@@ -496,14 +458,14 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
 TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
 {
     korr::testing::TempDir dir;
-    const korr::String oldFolder = vellora::DurazuFlashDll::folder();
-    vellora::DurazuFlashDll::setFolder(korr::String::fromUtf8(dir.path().string()));
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->flashLibraryFolder = korr::String::fromUtf8(dir.path().string());
     {
-        Bench b;
+        Bench b({}, true, services);
         // Any other file needs a connection.
-        EXPECT_THROW(b.comms->openForRecovery(korr::String("image.pgm"), {}),
+        EXPECT_THROW(b.xcp->openForRecovery(korr::String("image.pgm"), {}),
                      korr::InternalException);
-        const RequestId id = b.comms->openForRecovery(
+        const RequestId id = b.xcp->openForRecovery(
             korr::String::fromUtf8((dir / "image.RPG").string()), {vellora::EcuIdentity()});
         ASSERT_NE(id, 0u);
         EXPECT_NE(b.xcp->worker(), nullptr);
@@ -514,7 +476,6 @@ TEST(XcpCommsOnSlave, FlashLibraryImagesStartTheirOwnWorker)
             korr::String::fromUtf8((dir / "x.rpg").string()), vellora::EcuIdentity());
         EXPECT_EQ(b.wait(again), 45u);
     }
-    vellora::DurazuFlashDll::setFolder(oldFolder);
 }
 
 // The definition an A2L description gives, saved to a definition file and

@@ -3,8 +3,8 @@
 #include "core/ports/CanPortUDP.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/Calibration.h"
-#include "ecu/commsapi/ICommsClient.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/testsupport/NullCommsClient.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/xcp/XcpCommsFactory.h"
@@ -30,50 +30,37 @@ using vellora::XcpEvent;
 using vellora::XcpLinkState;
 namespace xcpevent = vellora::xcpevent;
 
-// Records what the engine tells its client.
-class XcpFakeMediator : public vellora::ICommsClient
+// What the client heard, as lines: "progress <id> <fraction>", "message <id>
+// <level> <text>", "failure <id> <code>", "memory <id> kind <code> size <n>",
+// "identified port <kind> baud <rate>" (each kind in the order heard).
+std::vector<std::string> heard(const vellora::test::NullCommsClient& client)
 {
-public:
-    std::shared_ptr<korr::CaptureSink> commsMonitor() override { return nullptr; }
-    void requestData(RequestId, std::int64_t) override {}
-    void requestProgress(RequestId id, double fraction) override
-    {
-        lines.push_back("progress " + std::to_string(id) + " " + std::to_string(fraction));
-    }
-    void onCommsStatus(RequestId id, EcuError code) override { statuses.emplace_back(id, code); }
-    void onStatusMessage(RequestId id, const korr::String& text,
-                         vellora::CommsMsgLevel level) override
-    {
-        lines.push_back("message " + std::to_string(id) + " " + std::to_string(int(level)) + " " +
-                        text.toUtf8());
-    }
-    void countCommsFailure(RequestId id, EcuError code) override
-    {
-        lines.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
-    }
-    void onCommsEvent(RequestId, const vellora::Operation&) override {}
-    void onMemoryResult(RequestId id, const vellora::Operation& record) override
-    {
-        lines.push_back("memory " + std::to_string(id) + " kind " +
-                        std::to_string(record.command.code) + " size " +
-                        std::to_string(record.command.size));
-    }
-    void onCommsStatusFlags(std::uint32_t status) override { flags.push_back(status); }
-    RequestId nextTransactionId() override { return ++lastId; }
-    void onIdentified(const vellora::EcuIdentity& identity, int portKind,
-                      std::uint32_t baudRate) override
-    {
-        identified.push_back(identity);
-        lines.push_back("identified port " + std::to_string(portKind) + " baud " +
-                        std::to_string(baudRate));
-    }
-
-    RequestId lastId = 0;
-    std::vector<std::uint32_t> flags;
     std::vector<std::string> lines;
-    std::vector<vellora::EcuIdentity> identified;
-    std::vector<std::pair<RequestId, EcuError>> statuses;
-};
+    for (const auto& [id, fraction] : client.progress)
+        lines.push_back("progress " + std::to_string(id) + " " + std::to_string(fraction));
+    for (const auto& m : client.messages)
+        lines.push_back("message " + std::to_string(m.id) + " " + std::to_string(int(m.level)) +
+                        " " + m.text.toUtf8());
+    for (const auto& [id, code] : client.failures)
+        lines.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
+    for (const auto& r : client.memoryResults)
+        lines.push_back("memory " + std::to_string(r.id) + " kind " +
+                        std::to_string(r.command.code) + " size " + std::to_string(r.command.size));
+    for (const auto& i : client.identifications)
+        lines.push_back("identified port " + std::to_string(int(i.portKind)) + " baud " +
+                        std::to_string(i.baudRate));
+    return lines;
+}
+
+// Forgets what heard() shows (the statuses and status words stay).
+void forgetHeard(vellora::test::NullCommsClient& client)
+{
+    client.progress.clear();
+    client.messages.clear();
+    client.failures.clear();
+    client.memoryResults.clear();
+    client.identifications.clear();
+}
 
 struct EngineFixture
 {
@@ -89,7 +76,7 @@ struct EngineFixture
     }
 
     std::shared_ptr<vellora::XcpPortUdpFactory> factory;
-    XcpFakeMediator mediator;
+    vellora::test::NullCommsClient mediator;
     std::unique_ptr<vellora::Comms> comms;
     XcpComms* xcp = nullptr;
 };
@@ -99,7 +86,7 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EngineFixture f;
     ASSERT_NE(f.xcp, nullptr);
     EXPECT_EQ(f.xcp->factory(), f.factory);
-    EXPECT_EQ(vellora::protocolKind(f.comms->protocolSpec()), vellora::ProtocolKind::Xcp);
+    EXPECT_EQ(vellora::protocolKind(f.xcp->protocolSpec()), vellora::ProtocolKind::Xcp);
     EXPECT_EQ(f.comms->status(), 0u);
     for (int i = 0; i < int(XcpComms::kStatusBlockSize); ++i)
         EXPECT_EQ(f.xcp->statusBlock()[i], 0);
@@ -133,19 +120,24 @@ TEST(XcpComms, WithoutAWorkerNothingIsQueued)
     EXPECT_TRUE(f.mediator.flags.empty());
 
     // Controls without a worker do nothing; the rest of the interface is
-    // inert for XCP.
+    // inert for XCP, and of the capabilities it has recovery only (the comms
+    // API queues nothing for the others).
     f.comms->refreshLiveData();
     EXPECT_FALSE(f.xcp->rangesPending());
     f.comms->setMeasurementRate(20.0);
     f.comms->cancelRequest(5);
-    f.comms->disconnect(1);
-    EXPECT_EQ(f.comms->currentBaudRate(), 0u);
+    f.comms->disconnect(vellora::DisconnectMode::StopAndWait);
     EXPECT_DOUBLE_EQ(f.comms->measurementRate(), 0.0);
     EXPECT_EQ(f.comms->maxPacketSize(), 0u);
     EXPECT_FALSE(f.comms->isStopping());
-    EXPECT_EQ(f.comms->readSecurityState(), 0u);
-    EXPECT_EQ(f.comms->downloadEcuLog(korr::String("x"), false), 0u);
-    EXPECT_TRUE(f.mediator.lines.empty());
+    EXPECT_EQ(f.comms->capability<vellora::CommsBaudControl>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsLinkTuning>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsSecurity>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsCalibrationStore>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsTransfers>(), nullptr);
+    EXPECT_EQ(f.comms->capability<vellora::CommsEcuFiles>(), nullptr);
+    EXPECT_NE(f.comms->capability<vellora::CommsRecovery>(), nullptr);
+    EXPECT_TRUE(heard(f.mediator).empty());
     EXPECT_EQ(f.mediator.lastId, 0u);
 }
 
@@ -162,12 +154,14 @@ public:
 TEST(XcpComms, APortThatCannotBeMadeIsNotConnected)
 {
     auto factory = std::make_shared<NoTransportFactory>();
-    XcpFakeMediator mediator;
+    vellora::test::NullCommsClient mediator;
     std::unique_ptr<vellora::Comms> comms = factory->createComms(CommsOwner{&mediator, nullptr});
     EXPECT_EQ(comms->connect(), vellora::ecuerror::kInvalidPort);
     EXPECT_EQ(dynamic_cast<XcpComms*>(comms.get())->worker(), nullptr);
     EXPECT_EQ(comms->status(), 0u);
-    EXPECT_THROW(comms->openForRecovery(korr::String("a.rpg"), {}), korr::InternalException);
+    EXPECT_THROW(
+        comms->capability<vellora::CommsRecovery>()->openForRecovery(korr::String("a.rpg"), {}),
+        korr::InternalException);
     EXPECT_EQ(mediator.lastId, 0u);
 }
 
@@ -209,9 +203,9 @@ TEST(XcpComms, EventsReachTheMediator)
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        f.mediator.lines.clear();
+        forgetHeard(f.mediator);
         f.xcp->handleEvent(c.event);
-        EXPECT_EQ(f.mediator.lines, c.lines);
+        EXPECT_EQ(heard(f.mediator), c.lines);
     }
     // The identity is what the comms API reports.
     EXPECT_EQ(f.comms->baseIdentity().name(), "C");

@@ -28,7 +28,7 @@ public:
         sleeps.push_back(ms);
         us += std::uint64_t(ms) * 1000;
     }
-    void waitUntilUs(std::uint64_t target) override
+    void sleepUntilUs(std::uint64_t target) override
     {
         gapWaits.push_back(target > us ? target - us : 0);
         if (target > us)

@@ -18,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace xcp_memory_link_test {
 

@@ -28,7 +28,7 @@ public:
     std::uint32_t milliseconds() override { return ms; }
     std::uint64_t microseconds() override { return std::uint64_t(ms) * 1000; }
     void sleepMs(std::uint32_t n) override { ms += n; }
-    void waitUntilUs(std::uint64_t) override {}
+    void sleepUntilUs(std::uint64_t) override {}
 
     std::uint32_t ms = 100000;
 };

@@ -6,8 +6,10 @@
 #include "ecu/xcp/XcpRequestDurazuFlash.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/xcp/XcpAsync.h"
 #include "ecu/xcp/XcpMasterCore.h"
+#include "ecu/xcp/XcpSeedAndKeyDLL.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -354,33 +356,19 @@ TEST(DurazuFlashLibrary, LoadsOnlyFromTheTrustedFolderWithBothExports)
     EXPECT_NE(complete.destroyFunction(), nullptr);
 }
 
-class DurazuFolderSettings : public korr::ISettings
-{
-public:
-    bool setValue(const korr::String& key, const korr::Variant& value) override
-    {
-        values[key.toUtf8()] = value;
-        return true;
-    }
-    korr::Variant value(const korr::String& key, const korr::Variant& fallback) const override
-    {
-        auto it = values.find(key.toUtf8());
-        return it == values.end() ? fallback : it->second;
-    }
-    void remove(const korr::String& key) override { values.erase(key.toUtf8()); }
-    std::map<std::string, korr::Variant> values;
-};
-
 TEST(DurazuFlashLibrary, TheFolderFollowsTheSeedAndKeySetting)
 {
-    const korr::String before = DurazuFlashDll::folder();
+    vellora::EcuServices services;
+    const korr::String before = DurazuFlashDll::folder(services);
     EXPECT_FALSE(before.empty());
-    DurazuFolderSettings settings;
+    EXPECT_EQ(before, vellora::XcpSeedAndKeyDLL::defaultFolder());
+    korr::MemorySettings settings;
+    DurazuFlashDll::applyFolderSetting(settings, services);
+    EXPECT_EQ(DurazuFlashDll::folder(services), before);
     settings.setValue(korr::String(L"xcp/seed_and_key_folder"),
                       korr::Variant(korr::String("/opt/vendor")));
-    DurazuFlashDll::applyFolderSetting(settings);
-    EXPECT_EQ(DurazuFlashDll::folder().toUtf8(), "/opt/vendor");
-    DurazuFlashDll::setFolder(before);
+    DurazuFlashDll::applyFolderSetting(settings, services);
+    EXPECT_EQ(DurazuFlashDll::folder(services).toUtf8(), "/opt/vendor");
 }
 
 // --- runs ---

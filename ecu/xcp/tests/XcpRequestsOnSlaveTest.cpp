@@ -22,7 +22,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace xcp_requests_on_slave_tests {
 

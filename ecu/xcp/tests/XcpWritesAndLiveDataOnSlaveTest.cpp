@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace xcp_writes_on_slave_tests {
 
@@ -40,7 +39,7 @@ public:
 
     // Drains the worker's events until `done` or the time limit.
     bool runUntil(const std::function<bool()>& done,
-                  std::chrono::seconds limit = std::chrono::seconds(20))
+                  std::chrono::milliseconds limit = korr::testing::kEventWait)
     {
         return korr::testing::waitUntil(
             [&] {

@@ -1,5 +1,6 @@
 #include "platform/tcp/TcpSocket.h"
 #include "platform/errors/WinError.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ TEST(TcpSocket, ConnectsSendsAndReadsWithoutWaiting)
     EXPECT_EQ(std::string(buffer, 4), "ping");
 
     EXPECT_EQ(korr::platform::tcpWriteAll(peer, "pong!", 5), 5);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!socket.readable() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(
+        korr::testing::waitUntil([&] { return socket.readable(); }, std::chrono::seconds(5)));
     EXPECT_EQ(socket.receive(buffer, sizeof buffer), 5);
 
     korr::platform::tcpCloseDescriptor(peer);

@@ -4,7 +4,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/tests/MemoryCalibration.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -494,14 +494,8 @@ TEST(EcuDefExtensionTest, RunawayTemplatesAreBounded)
 
 struct FilterFixture
 {
-    struct Calibration : vellora::testing::MemoryCalibration
-    {
-        using MemoryCalibration::MemoryCalibration;
-        std::shared_ptr<EcuDefExtension> extension;
-        std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension; }
-    };
     vellora::Vdf vdf;
-    Calibration cal{0, 0x1000, &vdf};
+    vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
     FilterFixture() { vdf.attachCalibration(&cal); }
 
     vellora::Option* option(const char* name, std::uint32_t address)

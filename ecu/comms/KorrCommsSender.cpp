@@ -1,7 +1,10 @@
-// The send step of the engine's thread: one exchange from the head of a
-// queue, batched where the port allows, then the owners' judgement and the
-// move to the done queue.
-#include "ecu/comms/KorrComms.h"
+#include "ecu/comms/KorrCommsSender.h"
+
+#include "ecu/comms/ComokRequest.h"
+#include "ecu/comms/Gateway.h"
+#include "ecu/comms/KorrCommsQueues.h"
+
+#include <array>
 
 namespace vellora::comms {
 namespace {
@@ -12,7 +15,20 @@ constexpr std::uint64_t kSlowSendMs = 800;
 
 } // namespace
 
-EcuError KorrComms::singleTransaction(Operation& op)
+KorrCommsSender::KorrCommsSender(KorrCommsLocks& locks, Gateway& gateway, KorrCommsQueues& queues,
+                                 ComokRequest& keepAlive)
+    : locks_(locks), gateway_(gateway), queues_(queues), keepAlive_(keepAlive),
+      start_(std::chrono::steady_clock::now())
+{}
+
+std::uint64_t KorrCommsSender::engineMs() const
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start_)
+                             .count());
+}
+
+EcuError KorrCommsSender::singleTransaction(Operation& op)
 {
     if (op.command.code == commscode::kLocal) {
         gateway_.setTimeout(op.timeout);
@@ -23,28 +39,28 @@ EcuError KorrComms::singleTransaction(Operation& op)
     return gateway_.transact(op, op.timeout);
 }
 
-EcuError KorrComms::send(OperationQueue& q, CommsCommand* last, bool batching)
+EcuError KorrCommsSender::send(OperationQueue& q, CommsCommand* last, bool batching)
 {
-    std::lock_guard sendGuard(sendLock_);
+    std::lock_guard sendGuard(locks_.send);
     OperationQueue* target = &q;
-    if (&q != &queue(CommsQueue::KeepAlive)) {
-        std::lock_guard guard(queueLock_);
+    if (&q != &queues_.queue(CommsQueue::KeepAlive)) {
+        std::lock_guard guard(locks_.queue);
         const Operation* head = q.front();
-        if (head && head->needsConfirmedLink && !keepAlive_->isConfirmed())
-            target = &queue(CommsQueue::KeepAlive);
+        if (head && head->needsConfirmedLink && !keepAlive_.isConfirmed())
+            target = &queues_.queue(CommsQueue::KeepAlive);
     }
     if (batching)
         return sendBatch(*target, last, gateway_.batching() ? Gateway::kMaxBatch : 1);
     return sendSingle(*target, last);
 }
 
-EcuError KorrComms::sendBatch(OperationQueue& q, CommsCommand* last, std::size_t limit)
+EcuError KorrCommsSender::sendBatch(OperationQueue& q, CommsCommand* last, std::size_t limit)
 {
     std::array<OperationNode*, Gateway::kMaxBatch> batch{};
     std::array<Operation*, Gateway::kMaxBatch> ops{};
     std::size_t count = 0;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         const ProtocolSpec& protocolRecord = gateway_.protocolSpec();
         const IProtocol& protocol = gateway_.protocol();
         std::size_t requestBytes = 0, replyBytes = 0;
@@ -111,19 +127,19 @@ EcuError KorrComms::sendBatch(OperationQueue& q, CommsCommand* last, std::size_t
             op.baudRate = baud;
         }
     }
-    std::lock_guard guard(queueLock_);
-    OperationQueue& done = queue(CommsQueue::Done);
+    std::lock_guard guard(locks_.queue);
+    OperationQueue& done = queues_.queue(CommsQueue::Done);
     for (std::size_t i = 0; i < count; ++i)
         if (!retried[i])
             q.moveToBack(batch[i], done);
     return result;
 }
 
-EcuError KorrComms::sendSingle(OperationQueue& q, CommsCommand* last)
+EcuError KorrCommsSender::sendSingle(OperationQueue& q, CommsCommand* last)
 {
     OperationNode* node = nullptr;
     {
-        std::lock_guard guard(queueLock_);
+        std::lock_guard guard(locks_.queue);
         node = q.head();
     }
     if (!node)
@@ -143,10 +159,10 @@ EcuError KorrComms::sendSingle(OperationQueue& q, CommsCommand* last)
         return result;
     op.timestamp = (end - start > kSlowSendMs ? end : start) * 1000;
     op.baudRate = gateway_.baudRate();
-    std::lock_guard guard(queueLock_);
-    q.moveToBack(node, queue(CommsQueue::Done));
+    std::lock_guard guard(locks_.queue);
+    q.moveToBack(node, queues_.queue(CommsQueue::Done));
     if (dropRest)
-        discardQueueLocked(q);
+        queues_.discardLocked(q);
     return result;
 }
 

@@ -102,7 +102,7 @@ struct Simulator
     }
     std::filesystem::path folder;
     std::shared_ptr<vellora::Vdf> vdf;
-    EcuSimulation sim{EcuSimulation::kEthernetMode};
+    EcuSimulation sim{EcuSimulation::Mode::Ethernet};
     std::uint16_t port = 0;
 };
 

@@ -206,7 +206,7 @@ std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> benchHeader()
 void BM_ShortReadRoundTrips(benchmark::State& state)
 {
     auto simVdf = makeDefinition(ProtocolKind::Korr13Bit);
-    EcuSimulation sim(0);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup(korr::String("COM"), simVdf.get());
     sim.start();
     double simSeconds = 0, echoSeconds = 0;
@@ -233,7 +233,7 @@ BENCHMARK(BM_ShortReadRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3)-
 double transfer(bool download, bool paced, benchmark::State& state)
 {
     auto vdf = makeDefinition(ProtocolKind::KorrExtended);
-    EcuSimulation sim(0);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup(korr::String("COM"), vdf.get());
     sim.setHeader(benchHeader());
     if (!paced)

@@ -94,7 +94,7 @@ public:
         p.maxCto = kMaxCto;
         p.maxDto = kMaxCto;
         core_->applyConnectionParameters(p);
-        core_->setLinkState(XcpMasterCore::kConnected);
+        core_->setLinkState(XcpLinkState::Connected);
         return true;
     }
 

@@ -66,7 +66,7 @@ public:
         p.maxCto = kMaxCto;
         p.maxDto = kMaxCto;
         core_->applyConnectionParameters(p);
-        core_->setLinkState(XcpMasterCore::kConnected);
+        core_->setLinkState(XcpLinkState::Connected);
         slave_.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
     }
 

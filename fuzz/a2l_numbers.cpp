@@ -33,7 +33,7 @@ void tokenizeFuzz(A2L::Document& document, const std::string& text)
     document.sources().loadMemory("n", text.data(), text.size());
     A2L::InputStack input(document.sources());
     A2L::LastErrorReporter reporter;
-    A2L::Lexer lexer(input, 0, &reporter);
+    A2L::Lexer lexer(input, A2L::Lexer::Mode::A2l, &reporter);
     std::string scratch;
     while (!lexer.atEnd()) {
         A2L::TokenListBuilder::appendLexeme(document.tokens(), lexer.current(), lexer.kind(),

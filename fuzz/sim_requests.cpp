@@ -97,7 +97,7 @@ struct Simulated
         sim.resetForRun();
     }
     std::shared_ptr<vellora::Vdf> vdf;
-    EcuSimulation sim{EcuSimulation::kSerialMode};
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
     InputPort* port = nullptr;
 };
 
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim.writeMemory(simtest::kComok, 0, &comok, 1);
     const std::uint8_t enable = EcuSimulation::kIspEnableValue;
     sim.writeMemory(simtest::kIspEnable, 0, &enable, 1);
-    sim.setState(EcuSimulation::kIdle);
+    sim.setState(EcuSimulation::State::Idle);
 
     s.port->feed(data + 3, size - 3);
     sim.setDrivenSteps(s.port->left() > 0);
@@ -130,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim.setDrivenSteps(false);
     // A transfer left half-way ends at its next pass (no more input).
     sim.loopStep();
-    sim.setState(EcuSimulation::kIdle);
+    sim.setState(EcuSimulation::State::Idle);
     return 0;
 }

@@ -41,7 +41,7 @@ public:
         : data_(data), size_(size), clock_(clock)
     {}
 
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return true; }
     vellora::EcuError open() override { return 0; }
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parameters.maxDto = parameters.maxCto;
         parameters.commModeBasic = static_cast<std::uint8_t>(flavour & 0x47);
         core.applyConnectionParameters(parameters);
-        core.setLinkState(vellora::XcpMasterCore::kConnected);
+        core.setLinkState(vellora::XcpLinkState::Connected);
     } else {
         core.addRequest(std::make_unique<vellora::XcpRequestConnect>(core, 1));
     }

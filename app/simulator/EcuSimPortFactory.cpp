@@ -29,7 +29,7 @@ std::unique_ptr<vellora::comms::Port> EcuSimPortFactory::createPort()
 void EcuSimPortFactory::makePort()
 {
     delete made_.exchange(nullptr);
-    EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::kSerialMode);
+    EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::Mode::Serial);
     if (!simulation)
         return;
     if (!simulation->isRunning()) {

@@ -194,11 +194,11 @@ void EcuSimulation::writeChannelNumber(const SimChannelRef& ref, const korr::Typ
 
 EcuSimulation* EcuSimulation::instance(int index)
 {
-    if (index != kSerialMode && index != kEthernetMode)
+    if (index != int(Mode::Serial) && index != int(Mode::Ethernet))
         return nullptr;
     std::lock_guard guard(simengine::instancesMutex);
     if (!simengine::instances[index]) {
-        simengine::instances[index] = new EcuSimulation(index);
+        simengine::instances[index] = new EcuSimulation(Mode(index));
         if (!simengine::exitRegistered) {
             simengine::exitRegistered = true;
             std::atexit(&simengine::exitRoutine);
@@ -213,8 +213,8 @@ void EcuSimulation::shutdown()
     EcuSimulation* ethernet = nullptr;
     {
         std::lock_guard guard(simengine::instancesMutex);
-        serial = simengine::instances[kSerialMode];
-        ethernet = simengine::instances[kEthernetMode];
+        serial = simengine::instances[int(Mode::Serial)];
+        ethernet = simengine::instances[int(Mode::Ethernet)];
     }
     if (ethernet) {
         ethernet->clearRunFlag();
@@ -229,12 +229,12 @@ void EcuSimulation::shutdown()
         delete ethernet;
     }
     std::lock_guard guard(simengine::instancesMutex);
-    simengine::instances[kSerialMode] = nullptr;
-    simengine::instances[kEthernetMode] = nullptr;
+    simengine::instances[int(Mode::Serial)] = nullptr;
+    simengine::instances[int(Mode::Ethernet)] = nullptr;
 }
 
-EcuSimulation::EcuSimulation(int mode)
-    : mode_(mode), portKindName_(mode == kEthernetMode ? "Ethernet" : "COM"), requests_(*this),
+EcuSimulation::EcuSimulation(Mode mode)
+    : mode_(mode), portKindName_(mode == Mode::Ethernet ? "Ethernet" : "COM"), requests_(*this),
       playback_(*this, lock_), isp_(*this)
 {
     typeName_ = portKindName_.toUtf8();
@@ -309,7 +309,7 @@ vellora::Vdf* EcuSimulation::definition() const
 void EcuSimulation::start()
 {
     korr::Thread::stop();
-    if (mode_ == kEthernetMode)
+    if (mode_ == Mode::Ethernet)
         recreateEthernetTransport();
     korr::Thread::start();
 }
@@ -333,7 +333,7 @@ void EcuSimulation::recreateEthernetTransport()
         bool processInstance = false;
         {
             std::lock_guard guard(simengine::instancesMutex);
-            processInstance = simengine::instances[kEthernetMode] == this;
+            processInstance = simengine::instances[int(Mode::Ethernet)] == this;
         }
         if (processInstance)
             ethernet_ = std::make_unique<EthernetEcuSimulator>(*this, EthernetEcuSimulator::Options());
@@ -365,7 +365,7 @@ void EcuSimulation::run()
 void EcuSimulation::resetForRun()
 {
     requests_.resetSecurityPosition();
-    state_.store(kIdle);
+    state_.store(State::Idle);
     writeChannel(layout_.comok, kComokReset);
     currentBaud_.store(0);
     resetTxBaudEx();
@@ -378,30 +378,30 @@ void EcuSimulation::loopStep()
 {
     checkBaudTimeout();
     switch (state_.load()) {
-    case kIdle:
+    case State::Idle:
         idleStep();
         break;
-    case kReceiveCalibration:
+    case State::ReceiveCalibration:
         receiveCalibration();
         break;
-    case kReceiveFirmware:
+    case State::ReceiveFirmware:
         receiveFirmware();
         break;
-    case kSendCalibration:
+    case State::SendCalibration:
         sendCalibration();
         break;
-    case kSendRawLog:
+    case State::SendRawLog:
         sendRawLog();
         break;
-    case kSendBootloader:
+    case State::SendBootloader:
         sendBootloader();
         break;
-    case kSendFirmware:
+    case State::SendFirmware:
         sendFirmware();
         break;
     default:
         errorReply();
-        state_.store(kIdle);
+        state_.store(State::Idle);
         break;
     }
 }
@@ -507,7 +507,7 @@ void EcuSimulation::handleTxBaudEx()
 
 void EcuSimulation::resetTxBaudEx()
 {
-    if (!externalPort_ || state_.load() != kIdle)
+    if (!externalPort_ || state_.load() != State::Idle)
         return;
     const std::uint32_t base = baseBaud_.load();
     if (base == currentBaud_.load())

@@ -38,6 +38,7 @@
 #include "app/simulator/SimPlayback.h"
 #include "app/simulator/SimRequest.h"
 #include "app/simulator/SimRequestHandler.h"
+#include "app/simulator/SimState.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -67,21 +68,15 @@ using txcore::LogPlaybackFile;
 class EcuSimulation : public korr::Thread, public vellora::comms::PortAdapter
 {
 public:
-    // Modes (and instance indices).
-    static constexpr int kSerialMode = 0;
-    static constexpr int kEthernetMode = 1;
+    // Modes; a mode's number is the index of its instance.
+    enum class Mode : int
+    {
+        Serial = 0,
+        Ethernet = 1,
+    };
 
     // Request states.
-    enum State : int
-    {
-        kIdle = 0,
-        kReceiveCalibration = 1,
-        kReceiveFirmware = 2,
-        kSendCalibration = 3,
-        kSendRawLog = 4,
-        kSendBootloader = 5,
-        kSendFirmware = 6,
-    };
+    using State = SimState;
 
     // The file paths, by index; 0 is kept but nothing reads or writes it.
     enum PathIndex : int
@@ -128,6 +123,7 @@ public:
     // ---- Instances ----
     // The instance of index 0 or 1, created on first use; null for others.
     static EcuSimulation* instance(int index);
+    static EcuSimulation* instance(Mode mode) { return instance(int(mode)); }
     // The exit routine: clears the Ethernet instance's running flag and
     // wakes it, stops, joins and destroys the serial instance, then the
     // Ethernet instance. Does nothing when there are none.
@@ -135,10 +131,10 @@ public:
 
     // A free-standing simulator (tests, benchmarks); the instances are made
     // with it too.
-    explicit EcuSimulation(int mode);
+    explicit EcuSimulation(Mode mode);
     ~EcuSimulation() override;
 
-    int mode() const { return mode_; }
+    Mode mode() const { return mode_; }
 
     // ---- ECU services ----
     // The ECU services of the program the simulator runs in (the defaults
@@ -266,7 +262,7 @@ public:
     void setSlowCommsPause(PauseFn pause);
 
     // ---- Observers ----
-    int state() const { return state_.load(); }
+    State state() const { return state_.load(); }
     std::uint32_t currentBaud() const { return currentBaud_.load(); }
     std::uint8_t securityPosition() const { return requests_.securityPosition(); }
     const std::array<std::uint8_t, kIdentityHeaderSize>& header() const { return header_; }
@@ -329,7 +325,7 @@ public:
     void resetTxBaudEx();
     void playbackStep() { playback_.step(); }
     // Sets the state (request handling and tests).
-    void setState(int state) { state_.store(state); }
+    void setState(State state) { state_.store(state); }
     // While set, the block transfers' waits go on as if the thread ran
     // (SimRequestHandler::setDrivenSteps).
     void setDrivenSteps(bool on) { requests_.setDrivenSteps(on); }
@@ -401,8 +397,8 @@ private:
     void slowCommsPause();
 
     // ================= State (declaration order of the engine) =========
-    const int mode_;
-    std::atomic<int> state_{kIdle};
+    const Mode mode_;
+    std::atomic<State> state_{State::Idle};
     std::atomic<std::uint32_t> baseBaud_{kBaseBaud};
     std::shared_ptr<EcuSimCal> memory_;
     std::atomic<bool> secured_{false};

@@ -202,7 +202,7 @@ EthernetEcuSimulator::~EthernetEcuSimulator()
 void EthernetEcuSimulator::installForEthernetInstance(Options options)
 {
     simhooks::setTransportFactory([options]() -> std::unique_ptr<ISimDeviceTransport> {
-        EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::kEthernetMode);
+        EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::Mode::Ethernet);
         if (!simulation)
             return nullptr;
         return std::make_unique<EthernetEcuSimulator>(*simulation, options);

@@ -89,7 +89,7 @@ void SimIspReload::applyIspImage(const std::vector<std::uint8_t>& image)
     const auto header = engine_.header();
     engine_.korr::Thread::stop();
     engine_.playback().clearPlayingFlag();
-    engine_.setState(EcuSimulation::kIdle);
+    engine_.setState(EcuSimulation::State::Idle);
     const korr::String path = ispImagePath();
     bool written = false;
     try {
@@ -112,7 +112,7 @@ void SimIspReload::applyCoProIspImage()
     const auto header = engine_.header();
     engine_.korr::Thread::stop();
     engine_.playback().clearPlayingFlag();
-    engine_.setState(EcuSimulation::kIdle);
+    engine_.setState(EcuSimulation::State::Idle);
     sim_isp_detail::reloadFromImage(engine_, coProImagePath(), header, definition_, waitMs_.load());
     engine_.start();
 }

@@ -71,7 +71,8 @@ bool headerFlagsValid(std::uint8_t flags)
 // The block size of a transfer in `state` for the identity header; 0 when
 // the header names a size code without a size.
 std::uint32_t
-blockSizeFor(const std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header, int state)
+blockSizeFor(const std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>& header,
+             SimState state)
 {
     const std::uint8_t flags = header[20];
     if (headerFlagsValid(flags) && (flags & 0x04)) {
@@ -79,9 +80,8 @@ blockSizeFor(const std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize>&
         const std::uint8_t code = header[18];
         return code < 4 ? sizes[code] : 0;
     }
-    const bool small = state == EcuSimulation::kReceiveFirmware ||
-                       state == EcuSimulation::kSendBootloader ||
-                       state == EcuSimulation::kSendFirmware;
+    const bool small = state == SimState::ReceiveFirmware || state == SimState::SendBootloader ||
+                       state == SimState::SendFirmware;
     return small ? kSmallBlockSize : kDefaultBlockSize;
 }
 
@@ -246,7 +246,7 @@ void SimRequestHandler::runBlockSender(
     engine_.noteGoodReply();
     if (count == 0) {
         // The host ends an empty transfer without a finishing byte.
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
     std::uint64_t position = 0;
@@ -282,15 +282,15 @@ void SimRequestHandler::runBlockSender(
         sentAny = true;
         position += blockSize;
     }
-    engine_.setState(EcuSimulation::kIdle);
+    engine_.setState(SimState::Idle);
 }
 
-void SimRequestHandler::sendBuffer(const std::vector<std::uint8_t>& bytes, int state)
+void SimRequestHandler::sendBuffer(const std::vector<std::uint8_t>& bytes, SimState state)
 {
     const std::uint32_t blockSize = blockSizeFor(engine_.header(), state);
     if (blockSize == 0) {
         engine_.errorReply();
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
     runBlockSender(bytes.size(), blockSize,
@@ -588,10 +588,10 @@ bool SimRequestHandler::dispatchSpecial(SimRequest& request)
     }
     if (f & 0x10) {
         if (f & 0x04) {
-            engine_.setState(EcuSimulation::kReceiveCalibration);
+            engine_.setState(SimState::ReceiveCalibration);
         } else {
             firmwareBuffer_.clear();
-            engine_.setState(EcuSimulation::kReceiveFirmware);
+            engine_.setState(SimState::ReceiveFirmware);
         }
         return true;
     }
@@ -600,10 +600,9 @@ bool SimRequestHandler::dispatchSpecial(SimRequest& request)
         return false;
     }
     if (f & 0x02)
-        engine_.setState((f & 0x04) ? EcuSimulation::kSendBootloader
-                                    : EcuSimulation::kSendFirmware);
+        engine_.setState((f & 0x04) ? SimState::SendBootloader : SimState::SendFirmware);
     else
-        engine_.setState((f & 0x04) ? EcuSimulation::kSendCalibration : EcuSimulation::kSendRawLog);
+        engine_.setState((f & 0x04) ? SimState::SendCalibration : SimState::SendRawLog);
     return true;
 }
 
@@ -616,7 +615,7 @@ bool SimRequestHandler::answerLogCodes(SimRequest& request, unsigned start)
         start >= layout.logCodeCount || request.raw.empty())
         return false;
     const std::uint32_t width = std::clamp<std::uint32_t>(table->elementSize(), 2, 8);
-    const bool bigEndian = table->endianMode() == 2;
+    const bool bigEndian = table->endianMode() == vellora::EndianMode::BigEndian;
     const std::uint32_t base = table->baseAddress();
     std::vector<std::uint8_t>& reply = scratchBuffer_;
     reply.assign(1, request.raw[0]);
@@ -661,7 +660,7 @@ void SimRequestHandler::receiveCalibration()
     const SimLayout& layout = engine_.layout();
     const auto refuse = [this] {
         engine_.errorReply();
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
     };
     std::uint32_t count = 0;
     if (layout.regions.empty() || !readUploadCount(count)) {
@@ -669,8 +668,7 @@ void SimRequestHandler::receiveCalibration()
         return;
     }
     const CalibrationWalk walk(layout.regions);
-    const std::uint32_t blockSize =
-        blockSizeFor(engine_.header(), EcuSimulation::kReceiveCalibration);
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), SimState::ReceiveCalibration);
     if (blockSize == 0 || count != blockCountOf(walk.total(), blockSize)) {
         refuse();
         return;
@@ -678,7 +676,7 @@ void SimRequestHandler::receiveCalibration()
     engine_.deviceWrite(rxBuffer_);
     engine_.noteGoodReply();
     if (!waitForGo(false)) {
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
     std::uint64_t position = 0;
@@ -714,7 +712,7 @@ void SimRequestHandler::receiveCalibration()
             break;
         }
     }
-    engine_.setState(EcuSimulation::kIdle);
+    engine_.setState(SimState::Idle);
 }
 
 void SimRequestHandler::receiveFirmware()
@@ -722,10 +720,10 @@ void SimRequestHandler::receiveFirmware()
     const SimLayout& layout = engine_.layout();
     const auto refuse = [this] {
         engine_.errorReply();
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
     };
     std::uint32_t count = 0;
-    const std::uint32_t blockSize = blockSizeFor(engine_.header(), EcuSimulation::kReceiveFirmware);
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), SimState::ReceiveFirmware);
     if (!readUploadCount(count) || blockSize == 0) {
         refuse();
         return;
@@ -747,7 +745,7 @@ void SimRequestHandler::receiveFirmware()
     if (engine_.externalPort())
         engine_.externalPort()->setTimeout(kFirmwarePortTimeoutMs);
     if (!waitForGo(true)) {
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
     std::uint32_t index = 0;
@@ -782,7 +780,7 @@ void SimRequestHandler::receiveFirmware()
             engine_.endRun();
         break;
     }
-    engine_.setState(EcuSimulation::kIdle);
+    engine_.setState(SimState::Idle);
 }
 
 void SimRequestHandler::sendCalibration()
@@ -790,13 +788,13 @@ void SimRequestHandler::sendCalibration()
     const SimLayout& layout = engine_.layout();
     if (layout.regions.empty()) {
         engine_.errorReply();
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
-    const std::uint32_t blockSize = blockSizeFor(engine_.header(), EcuSimulation::kSendCalibration);
+    const std::uint32_t blockSize = blockSizeFor(engine_.header(), SimState::SendCalibration);
     if (blockSize == 0) {
         engine_.errorReply();
-        engine_.setState(EcuSimulation::kIdle);
+        engine_.setState(SimState::Idle);
         return;
     }
     const CalibrationWalk walk(layout.regions);
@@ -858,7 +856,7 @@ void SimRequestHandler::sendRawLog()
             entry[3] = i < 7 ? 1 : 8;
         }
     }
-    sendBuffer(bytes, EcuSimulation::kSendRawLog);
+    sendBuffer(bytes, SimState::SendRawLog);
 }
 
 void SimRequestHandler::sendBootloader()

@@ -18,6 +18,7 @@
 // windows read; the firmware image is read by the ISP reload on the main
 // thread once the thread has stopped.
 #include "app/simulator/SimRequest.h"
+#include "app/simulator/SimState.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/Vdf.h"
 
@@ -89,7 +90,7 @@ private:
     void runBlockSender(std::uint64_t length, std::uint32_t blockSize,
                         const std::function<void(std::uint64_t position, std::uint8_t* out,
                                                  std::size_t count)>& fill);
-    void sendBuffer(const std::vector<std::uint8_t>& bytes, int state);
+    void sendBuffer(const std::vector<std::uint8_t>& bytes, SimState state);
 
     EcuSimulation& engine_;
     std::atomic<std::uint8_t> securityPosition_{0};

@@ -56,7 +56,7 @@ int File::parse()
 {
     InputStack input(document_.sources());
     // No reporter yet: a problem in the very first token raises.
-    Lexer lexer(input, Lexer::A2lMode, nullptr);
+    Lexer lexer(input, Lexer::Mode::A2l, nullptr);
     lexer.setReporter(document_.reporter());
     TokenList& tokens = document_.tokens();
     tokens.clear();

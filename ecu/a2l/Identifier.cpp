@@ -59,7 +59,7 @@ bool isValidIdentifier(std::string_view name)
         return false;
     InputStack input(sources);
     LastErrorReporter reporter;
-    Lexer lexer(input, Lexer::A2lMode, &reporter);
+    Lexer lexer(input, Lexer::Mode::A2l, &reporter);
     if (lexer.atEnd() || lexer.kind() != Ident)
         return false;
     lexer.next();

@@ -181,7 +181,7 @@ bool decodeStringText(std::string_view raw, bool escapes, std::string& value)
     return changed;
 }
 
-Lexer::Lexer(InputStack& input, int mode, Reporter* reporter)
+Lexer::Lexer(InputStack& input, Mode mode, Reporter* reporter)
     : input_(input), mode_(mode), reporter_(reporter)
 {
     atEnd_ = !lex();
@@ -355,7 +355,7 @@ bool Lexer::lex()
         lexSlash(p, end);
         break;
     case LexQuote:
-        lexString(p, end, mode_ == A2lMode);
+        lexString(p, end, mode_ == Mode::A2l);
         break;
     case LexLetter:
         lexIdentifier(p, end);
@@ -479,7 +479,7 @@ void Lexer::lexString(const char* p, const char* end, bool escapes)
 
 void Lexer::lexIdentifier(const char* p, const char* end)
 {
-    if (mode_ == A2mlMode) {
+    if (mode_ == Mode::A2ml) {
         const char* q = p + 1;
         while (q < end && lexIsNameChar(static_cast<unsigned char>(*q)))
             ++q;

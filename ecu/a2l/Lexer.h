@@ -4,7 +4,7 @@
 // construction the first token is current; next() moves it into the
 // previous-token fields and reads the following one.
 //
-// Modes: 0 (A2L) and 1 (A2ML, inside /begin A2ML only). In A2L mode strings
+// Modes: A2l, and A2ml inside /begin A2ML only. In A2L mode strings
 // know the escapes \" \' \\ \n \r \t (other escaped characters are dropped)
 // and a doubled quote stays in the string; identifiers follow the name,
 // ".part" and "[index]" grammar and must end at whitespace. In A2ML mode
@@ -47,10 +47,10 @@ public:
     static constexpr int kMaxIdent = 1024;
     static constexpr int kMaxPartialIdent = 128;
 
-    enum Mode
+    enum class Mode
     {
-        A2lMode = 0,
-        A2mlMode = 1,
+        A2l = 0,
+        A2ml = 1,
     };
 
     // One token as read: its whole text (raw) and its view. The view of a
@@ -79,7 +79,7 @@ public:
     };
 
     // Reads the first token unless the input is already exhausted.
-    Lexer(InputStack& input, int mode = A2lMode, Reporter* reporter = nullptr);
+    Lexer(InputStack& input, Mode mode = Mode::A2l, Reporter* reporter = nullptr);
 
     // Current token into previous, then reads the following one. False when
     // no token could be read (end of input, or the lexer stopped).
@@ -92,8 +92,8 @@ public:
     const Lexeme& previous() const { return previous_; }
     Symbol kind() const { return current_.kind; }
 
-    int mode() const { return mode_; }
-    void setMode(int mode) { mode_ = mode; }
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode) { mode_ = mode; }
     Reporter* reporter() const { return reporter_; }
     void setReporter(Reporter* reporter) { reporter_ = reporter; }
 
@@ -124,7 +124,7 @@ private:
     const char* cursor() const;
 
     InputStack& input_;
-    int mode_;
+    Mode mode_;
     Reporter* reporter_;
     Lexeme current_;
     Lexeme previous_;

@@ -9,7 +9,7 @@ namespace {
 class LexerModeScope
 {
 public:
-    LexerModeScope(Lexer& lexer, int mode) : lexer_(lexer), saved_(lexer.mode())
+    LexerModeScope(Lexer& lexer, Lexer::Mode mode) : lexer_(lexer), saved_(lexer.mode())
     {
         lexer.setMode(mode);
     }
@@ -19,7 +19,7 @@ public:
 
 private:
     Lexer& lexer_;
-    int saved_;
+    Lexer::Mode saved_;
 };
 
 } // namespace
@@ -109,7 +109,7 @@ void TokenListBuilder::pass(int depth)
             return;
         }
         if (beginName == "A2ML") {
-            LexerModeScope scope(lexer_, Lexer::A2mlMode);
+            LexerModeScope scope(lexer_, Lexer::Mode::A2ml);
             pass(depth + 1);
         } else {
             pass(depth + 1);

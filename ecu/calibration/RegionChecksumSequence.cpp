@@ -13,9 +13,6 @@ namespace vellora {
 
 namespace region_checksum_detail {
 
-// Byte order code of most significant byte first.
-constexpr std::int32_t kMsbFirst = 2;
-
 std::uint64_t lowBitsMask(std::uint32_t size)
 {
     const std::uint32_t bits = size == 0 ? 8 : 8 * size;
@@ -37,7 +34,8 @@ RegionChecksumSequence::RegionChecksumSequence(const Vdf& definition, std::int64
         throw korr::Exception("RegionChecksumSequence: Checksum type not handled");
     kind_ = checksum.kind;
     size_ = checksum.size;
-    byteOrder_ = checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
+    byteOrder_ =
+        checksum.byteOrder != EndianMode::Unset ? checksum.byteOrder : definition.endianMode();
     value_ = kind_ == Region::ChecksumKind::Crc ? 0xFFFF : 0;
 
     first_ = last_;
@@ -85,7 +83,7 @@ bool RegionChecksumSequence::updateSum(const std::uint8_t* bytes, std::size_t le
     case 4: {
         // 16-bit words either way; a 4-byte checksum only keeps the carries.
         std::uint32_t wordSum = 0;
-        const bool msbFirst = byteOrder_ == kMsbFirst;
+        const bool msbFirst = byteOrder_ == EndianMode::BigEndian;
         for (std::size_t i = 0; i + 1 < length; i += 2) {
             const std::uint32_t word = msbFirst ? (std::uint32_t(bytes[i]) << 8) | bytes[i + 1]
                                                 : (std::uint32_t(bytes[i + 1]) << 8) | bytes[i];
@@ -158,10 +156,10 @@ std::optional<RegionChecksumField> regionChecksumField(const Vdf& definition,
             return std::nullopt;
         address = region->start() + region->size() - size;
     }
-    const std::int32_t order =
-        checksum.byteOrder != 0 ? checksum.byteOrder : definition.endianMode();
+    const EndianMode order =
+        checksum.byteOrder != EndianMode::Unset ? checksum.byteOrder : definition.endianMode();
     return RegionChecksumField{{address, size, region->addressExtension()},
-                               order == region_checksum_detail::kMsbFirst};
+                               order == EndianMode::BigEndian};
 }
 
 } // namespace vellora

@@ -9,7 +9,7 @@
 // sum of 16-bit words, 4 the 32-bit sum of the same 16-bit words), 1 a CRC-16
 // (polynomial 0x1021, MSB first, from 0xFFFF, no final XOR; checksum size 2
 // only). Words are read most significant byte first when the byte order of
-// the checksum's region (its own code, else the definition's) is 2.
+// the checksum's region (its own, else the definition's) is BigEndian.
 //
 // computeRegionChecksum drives a sequence over a calibration's blocks; it
 // answers false (value -1) for an index outside the regions, a region without
@@ -50,7 +50,7 @@ public:
 
     Region::ChecksumKind kind() const { return kind_; }
     std::uint32_t size() const { return size_; }
-    std::int32_t byteOrder() const { return byteOrder_; }
+    EndianMode byteOrder() const { return byteOrder_; }
     std::int64_t firstIndex() const { return first_; }
     std::int64_t lastIndex() const { return last_; }
 
@@ -64,7 +64,7 @@ private:
     std::int64_t current_ = 0; // first_ - 1 before the first next()
     Region::ChecksumKind kind_ = Region::ChecksumKind::Sum;
     std::uint32_t size_ = 0;
-    std::int32_t byteOrder_ = 0;
+    EndianMode byteOrder_ = EndianMode::Unset;
     std::uint64_t value_ = 0;
 };
 
@@ -76,8 +76,8 @@ bool computeRegionChecksum(const ICalibration& calibration, std::int64_t regionI
 
 // Where a region's checksum is stored: its own address, else the region's
 // last bytes; 1 to 4 bytes (a size of 0 counts as 1), most significant first
-// when the checksum's byte order (its own, else the definition's) is 2. None
-// for a region without a checksum or too small to hold one.
+// when the checksum's byte order (its own, else the definition's) is
+// BigEndian. None for a region without a checksum or too small to hold one.
 struct RegionChecksumField
 {
     EcuDataRef ref;

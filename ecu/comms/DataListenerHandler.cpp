@@ -42,7 +42,7 @@ void DataListenerHandler::configure(const Vdf* definition)
             table_.address = buffer->baseAddress();
             table_.width = std::max<std::uint32_t>(buffer->elementSize(), 2);
             table_.capacity = definition->logBufferSize;
-            table_.bigEndian = buffer->endianMode() == 2;
+            table_.bigEndian = buffer->endianMode() == EndianMode::BigEndian;
         }
         listFailures_ = 0;
         uploadFailures_ = 0;

@@ -12,20 +12,20 @@ namespace vellora::comms {
 namespace {
 
 // The bytes in ECU order as a little-endian word.
-std::uint64_t wordOf(const std::uint8_t* bytes, std::size_t n, int endianMode)
+std::uint64_t wordOf(const std::uint8_t* bytes, std::size_t n, EndianMode endianMode)
 {
     std::uint64_t w = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = endianMode == 2 ? i : n - 1 - i;
+        const std::size_t at = endianMode == EndianMode::BigEndian ? i : n - 1 - i;
         w = (w << 8) | bytes[at];
     }
     return w;
 }
 
-void bytesOf(std::uint64_t w, std::uint8_t* bytes, std::size_t n, int endianMode)
+void bytesOf(std::uint64_t w, std::uint8_t* bytes, std::size_t n, EndianMode endianMode)
 {
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = endianMode == 2 ? n - 1 - i : i;
+        const std::size_t at = endianMode == EndianMode::BigEndian ? n - 1 - i : i;
         bytes[at] = std::uint8_t(w >> (8 * i));
     }
 }

@@ -25,7 +25,7 @@ struct EcuValue
 
     EcuDataRef ref;
     std::uint32_t typeCode = 0;
-    int endianMode = 1;
+    EndianMode endianMode = EndianMode::LittleEndian;
     RawField field;
 
     // The object's value description; none for a null object or one whose

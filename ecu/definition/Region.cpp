@@ -26,7 +26,9 @@ void Region::serializeRecord(VdfArchive& ar)
     ar.int32(checksumKind);
     checksum_.kind = ChecksumKind(checksumKind);
     ar.uint32(checksum_.size);
-    ar.int32(checksum_.byteOrder);
+    auto checksumOrder = std::int32_t(checksum_.byteOrder);
+    ar.int32(checksumOrder);
+    checksum_.byteOrder = EndianMode(checksumOrder);
     ar.uint32(checksum_.address);
     if (ar.version() > vdfversion::v3(29)) {
         ar.bytes(xcp_.data(), xcp_.size());

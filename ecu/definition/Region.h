@@ -6,6 +6,7 @@
 // memory. Main thread only.
 #include "ecu/definition/XcpSegmentInfo.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/values/EndianMode.h"
 
 #include <array>
 
@@ -51,7 +52,7 @@ public:
     void setLayoutKind(std::int32_t layout) { layout_ = layout; }
     std::uint32_t tailLength() const { return tail_; }
     void setTailLength(std::uint32_t length) { tail_ = length; }
-    // The checksum: its kind, its size in bytes, byte order (0: the
+    // The checksum: its kind, its size in bytes, byte order (Unset: the
     // definition's) and the address where it is stored.
     enum class ChecksumKind : std::int32_t
     {
@@ -64,7 +65,7 @@ public:
     {
         ChecksumKind kind = ChecksumKind::None;
         std::uint32_t size = 0;
-        std::int32_t byteOrder = 0;
+        EndianMode byteOrder = EndianMode::Unset;
         std::uint32_t address = 0xFFFFFFFFu;
         bool operator==(const Checksum&) const = default;
     };

@@ -27,6 +27,7 @@
 #include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/definition/XcpTransportSettings.h"
 #include "ecu/memory/EcuComCode.h"
+#include "ecu/values/EndianMode.h"
 
 #include <array>
 #include <functional>
@@ -116,9 +117,9 @@ public:
     void setIdentity(const EcuIdentity& identity);
     const korr::String& filePath() const { return filePath_; }
     void setFilePath(const korr::String& path) { filePath_ = path; }
-    // 1 little-endian, 2 big-endian, 3 and 4 word-swapped.
-    int endianMode() const { return endianMode_; }
-    void setEndianMode(int mode) { endianMode_ = mode; }
+    // LittleEndian unless set; a loaded file gives one of the four orders.
+    EndianMode endianMode() const { return endianMode_; }
+    void setEndianMode(EndianMode mode) { endianMode_ = mode; }
 
     // ---- Items by kind ----
     Parameter* createParameter();
@@ -455,7 +456,7 @@ private:
     mutable bool versionCached_ = false;
     EcuIdentity identity_;
     korr::String filePath_;
-    int endianMode_ = 1;
+    EndianMode endianMode_ = EndianMode::LittleEndian;
 
     // Mutable: lookups rebuild their indexes lazily.
     mutable EcuItemCollection parameters_;

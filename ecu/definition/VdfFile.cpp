@@ -309,7 +309,7 @@ void Vdf::serialize(VdfArchive& ar, bool fixedLayout)
 
     if (!loading)
         return;
-    endianMode_ = endian == 2 ? 2 : endian == 3 ? 3 : endian == 4 ? 4 : 1;
+    endianMode_ = endian >= 2 && endian <= 4 ? EndianMode(endian) : EndianMode::LittleEndian;
     isChannelsOnly = flags & kFlagChannelsOnly;
     isFirmwareOnly = flags & kFlagFirmwareOnly;
     isFromA2l = flags & kFlagFromA2l;

@@ -27,7 +27,7 @@ XcpSegmentInfo::Image XcpSegmentInfo::toImage() const
     image[2] = addressExtension;
     image[3] = compressionMethod;
     image[4] = encryptionMethod;
-    putSegmentWord(image, 8, checksumType);
+    putSegmentWord(image, 8, std::uint32_t(checksumType));
     putSegmentWord(image, 12, mappingSource);
     putSegmentWord(image, 16, mappingDestination);
     putSegmentWord(image, 20, mappingLength);
@@ -42,7 +42,7 @@ XcpSegmentInfo XcpSegmentInfo::fromImage(const Image& image)
     info.addressExtension = image[2];
     info.compressionMethod = image[3];
     info.encryptionMethod = image[4];
-    info.checksumType = segmentWord(image, 8);
+    info.checksumType = XcpChecksumType(segmentWord(image, 8));
     info.mappingSource = segmentWord(image, 12);
     info.mappingDestination = segmentWord(image, 16);
     info.mappingLength = segmentWord(image, 20);

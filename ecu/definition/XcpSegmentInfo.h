@@ -6,24 +6,49 @@
 // XCP master uses them for page switching and checksums.
 //
 // A definition file keeps a fixed 36-byte image of a segment's description:
-// bytes 0 to 4 the five 8-bit fields, 8-11 the checksum type, 12-15 the
-// mapping source, 16-19 the mapping destination, 20-23 the mapping length
-// (little-endian), the rest zero; the pages have no place in it. Plain value
-// types; any thread.
+// bytes 0 to 4 the five 8-bit fields, 8-11 the checksum type (its number,
+// kept as read), 12-15 the mapping source, 16-19 the mapping destination,
+// 20-23 the mapping length (little-endian), the rest zero; the pages have no place in it. Plain
+// value types; any thread.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace vellora {
 
+// Who may access a page: the ECU (ECU_ACCESS_...), or the XCP master reading
+// or writing (XCP_READ_ACCESS_..., XCP_WRITE_ACCESS_...).
+enum class XcpPageAccess : std::uint32_t
+{
+    NotAllowed = 0,
+    WithoutXcpOnly = 1,
+    WithXcpOnly = 2,
+    DontCare = 3,
+};
+
+// The BUILD_CHECKSUM types of the XCP standard (XCP_ADD_11 ... XCP_CRC_32,
+// XCP_USER_DEFINED); None when the segment gives none.
+enum class XcpChecksumType : std::uint32_t
+{
+    None = 0,
+    Add11 = 1,
+    Add12 = 2,
+    Add14 = 3,
+    Add22 = 4,
+    Add24 = 5,
+    Add44 = 6,
+    Crc16 = 7,
+    Crc16Ccitt = 8,
+    Crc32 = 9,
+    UserDefined = 255,
+};
+
 struct XcpPageInfo
 {
     std::uint8_t pageNumber = 0;
-    // Access codes 0 not allowed, 1 without XCP only, 2 with XCP only, 3 don't
-    // care.
-    std::uint32_t ecuAccess = 3;
-    std::uint32_t xcpReadAccess = 3;
-    std::uint32_t xcpWriteAccess = 3;
+    XcpPageAccess ecuAccess = XcpPageAccess::DontCare;
+    XcpPageAccess xcpReadAccess = XcpPageAccess::DontCare;
+    XcpPageAccess xcpWriteAccess = XcpPageAccess::DontCare;
     std::int32_t initSegment = -1;
 
     bool operator==(const XcpPageInfo&) const = default;
@@ -36,9 +61,7 @@ struct XcpSegmentInfo
     std::uint8_t addressExtension = 0;
     std::uint8_t compressionMethod = 0;
     std::uint8_t encryptionMethod = 0;
-    // The BUILD_CHECKSUM code of the XCP standard (1 XCP_ADD_11 ... 9
-    // XCP_CRC_32, 255 user defined); 0 none given.
-    std::uint32_t checksumType = 0;
+    XcpChecksumType checksumType = XcpChecksumType::None;
     std::uint32_t mappingSource = 0;
     std::uint32_t mappingDestination = 0;
     std::uint32_t mappingLength = 0;

@@ -101,8 +101,8 @@ XcpCanSettings::Image XcpCanSettings::toImage() const
     putOptionalByte(image, 32, samplePoint);
     putOptionalByte(image, 34, btlCycles);
     putOptionalByte(image, 36, sjw);
-    image[38] = sampleRate;
-    image[39] = syncEdge;
+    image[38] = std::uint8_t(sampleRate);
+    image[39] = std::uint8_t(syncEdge);
     image[kImageMaxDlcRequired] = maxDlcRequired ? 1 : 0;
     return image;
 }
@@ -117,8 +117,8 @@ XcpCanSettings XcpCanSettings::fromImage(const Image& image)
     settings.samplePoint = optionalByteAt(image, 32);
     settings.btlCycles = optionalByteAt(image, 34);
     settings.sjw = optionalByteAt(image, 36);
-    settings.sampleRate = image[38];
-    settings.syncEdge = image[39];
+    settings.sampleRate = SampleRate(image[38]);
+    settings.syncEdge = SyncEdge(image[39]);
     settings.maxDlcRequired = image[kImageMaxDlcRequired] != 0;
     return settings;
 }
@@ -146,7 +146,7 @@ XcpEthernetSettings XcpEthernetSettings::fromImage(const Image& image)
     settings.port = std::uint16_t(image[2] | image[3] << 8);
     settings.maxBusLoad = optionalWordAt(image, 4);
     settings.maxBitRate = optionalWordAt(image, 12);
-    settings.packetAlignment = std::int32_t(wordAt(image, 20));
+    settings.packetAlignment = PacketAlignment(wordAt(image, 20));
     settings.hostName = optionalTextAt(image, kHostNameFlag, kImageHostNameBytes);
     settings.address = optionalTextAt(image, kAddressFlag, kImageAddressBytes);
     settings.ipv6 = optionalTextAt(image, kIpv6Flag, kImageIpv6Bytes);

@@ -40,10 +40,21 @@ struct XcpCanSettings
     std::optional<std::uint8_t> samplePoint;
     std::optional<std::uint8_t> btlCycles;
     std::optional<std::uint8_t> sjw;
-    // SAMPLE_RATE: SINGLE 1, TRIPLE 3.
-    std::uint8_t sampleRate = 0;
-    // SYNC_EDGE: SINGLE 1, DUAL 2.
-    std::uint8_t syncEdge = 0;
+    // SAMPLE_RATE and SYNC_EDGE; NotGiven when the file gives none.
+    enum class SampleRate : std::uint8_t
+    {
+        NotGiven = 0,
+        Single = 1,
+        Triple = 3,
+    };
+    enum class SyncEdge : std::uint8_t
+    {
+        NotGiven = 0,
+        Single = 1,
+        Dual = 2,
+    };
+    SampleRate sampleRate = SampleRate::NotGiven;
+    SyncEdge syncEdge = SyncEdge::NotGiven;
     bool maxDlcRequired = false;
     std::vector<XcpDaqListCanId> daqListCanIds;
 
@@ -53,7 +64,7 @@ struct XcpCanSettings
     // absent) with its value at the next multiple of the value's width:
     // master id 0/4, slave id 8/12, broadcast id 16/20, baud rate 24/28,
     // sample point 32/33, BTL cycles 34/35, SJW 36/37; then sample rate 38,
-    // synchronisation edge 39 and the maximum-DLC flag 40, the byte by which
+    // synchronisation edge 39 (their numbers) and the maximum-DLC flag 40, the byte by which
     // the XCP master pads every CAN frame to 8 bytes. Bytes 41-55 are zero.
     using Image = std::array<std::uint8_t, 56>;
     static constexpr std::size_t kImageMaxDlcRequired = 40;
@@ -73,14 +84,20 @@ struct XcpEthernetSettings
     std::optional<std::string> ipv6;
     std::optional<std::uint32_t> maxBusLoad;
     std::optional<std::uint32_t> maxBitRate;
-    // PACKET_ALIGNMENT_8 0, PACKET_ALIGNMENT_16 1, PACKET_ALIGNMENT_32 2.
-    std::int32_t packetAlignment = 0;
+    // PACKET_ALIGNMENT_8, _16 and _32.
+    enum class PacketAlignment : std::int32_t
+    {
+        Align8 = 0,
+        Align16 = 1,
+        Align32 = 2,
+    };
+    PacketAlignment packetAlignment = PacketAlignment::Align8;
 
     bool operator==(const XcpEthernetSettings&) const = default;
 
     // The 112-byte image: version 0-1, port 2-3; maximum bus load flag 4 and
     // value 8-11, maximum bit rate flag 12 and value 16-19; packet alignment
-    // 20-23; host name flag 24 and text 25-54 (30 bytes), address flag 55 and
+    // 20-23 (its number); host name flag 24 and text 25-54 (30 bytes), address flag 55 and
     // text 56-70 (15 bytes, a dotted IPv4 address), IPv6 address flag 71 and
     // text 72-111 (40 bytes). A text is zero-filled after its end; a longer
     // one keeps the whole UTF-8 characters that fit.

@@ -682,7 +682,7 @@ korr::String Axis::formatReal(const Var& real, ICalibration* calibration)
         return us->formatValue(real);
     if (formatter_) {
         Var value = real;
-        if (!isFloatingPoint(calibration) && formatter_->mode() != NumberFormat::kDecimal)
+        if (!isFloatingPoint(calibration) && formatter_->mode() != NumberFormat::Mode::Decimal)
             value = toRangeIntegerType(real, calibration);
         return formatter_->format(value);
     }

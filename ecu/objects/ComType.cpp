@@ -315,7 +315,7 @@ korr::String ComType::formatReal(const Var& real, ICalibration* calibration)
 korr::String ComType::formatWithFormatter(const Var& real, ICalibration* calibration)
 {
     Var value = real;
-    if (formatter_->mode() != NumberFormat::kDecimal && value.isFloating() &&
+    if (formatter_->mode() != NumberFormat::Mode::Decimal && value.isFloating() &&
         !isFloatingPoint(calibration))
         value.convertTo(
             integerTypeForRange(minimum(calibration).toDouble(), maximum(calibration).toDouble()));

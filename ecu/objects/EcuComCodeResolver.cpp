@@ -37,8 +37,8 @@ EcuComCodeResolver::Result EcuComCodeResolver::resolve() const
 
 EcuComCodeResolver::Entry EcuComCodeResolver::makeBytePack(EcuObject& object) const
 {
-    const int endian = vdf_.endianMode();
-    if (endian != 1 && endian != 2)
+    const EndianMode endian = vdf_.endianMode();
+    if (endian != EndianMode::LittleEndian && endian != EndianMode::BigEndian)
         throw korr::Exception(
             korr::translate("EcuComCodeResolver::makeBytePack: Unsupported Endian Mode"));
     Entry entry;
@@ -50,8 +50,9 @@ EcuComCodeResolver::Entry EcuComCodeResolver::makeBytePack(EcuObject& object) co
     for (std::uint64_t a = start; a < end; ++a) {
         if (!whole.hasAddress() || a < whole.address || a >= whole.end())
             continue;
-        const std::uint64_t b =
-            endian == 1 ? a - whole.address : std::uint64_t(whole.address) + entry.size - a - 1;
+        const std::uint64_t b = endian == EndianMode::LittleEndian
+                                    ? a - whole.address
+                                    : std::uint64_t(whole.address) + entry.size - a - 1;
         if (b < 8)
             entry.mask = std::uint8_t(entry.mask | (1u << b));
     }

@@ -46,13 +46,13 @@ std::uint32_t EcuObject::rawType(ICalibration* calibration) const
     return rawType_;
 }
 
-int EcuObject::endianMode() const
+EndianMode EcuObject::endianMode() const
 {
-    if (endianMode_ != 0)
+    if (endianMode_ != EndianMode::Unset)
         return endianMode_;
     if (dataTypeFromNumber(dataType_).bigEndian)
-        return 2;
-    return vdf_ ? vdf_->endianMode() : 1;
+        return EndianMode::BigEndian;
+    return vdf_ ? vdf_->endianMode() : EndianMode::LittleEndian;
 }
 
 bool EcuObject::isBit(ICalibration* calibration) const

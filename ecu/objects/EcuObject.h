@@ -79,7 +79,7 @@ public:
     int elementGap() const override { return gap_; }
     // The raw field follows the byte order, the raw type, the sign flag and
     // the bit shift, whichever is set last.
-    void setEndianMode(int mode) override
+    void setEndianMode(EndianMode mode) override
     {
         endianMode_ = mode;
         buildRawField();
@@ -134,8 +134,9 @@ public:
         rawType_ = code;
         buildRawField();
     }
-    // Big-endian from the data type unless the object's own mode says so.
-    int endianMode() const;
+    // The object's own mode when set, else BigEndian for a big-endian data
+    // type, else the definition's (LittleEndian without a definition).
+    EndianMode endianMode() const;
     std::uint16_t flags() const { return flags_; }
     void setFlags(std::uint16_t flags)
     {
@@ -193,7 +194,7 @@ protected:
     mutable std::uint32_t rawType_ = 0;
     RawField field_;
     std::uint16_t flags_ = 0;
-    int endianMode_ = 0;
+    EndianMode endianMode_ = EndianMode::Unset;
     std::int16_t shift_ = 0;
     std::vector<std::int32_t> profiles_;
 };

@@ -28,7 +28,7 @@ bool EcuString::readText(korr::String& text, std::uint8_t* state, ICalibration* 
                                       reinterpret_cast<const char*>(data.data()) + end);
         return true;
     }
-    const bool swap = endianMode() == 2;
+    const bool swap = endianMode() == EndianMode::BigEndian;
     std::u16string units;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         const std::uint16_t unit = swap ? std::uint16_t((data[i] << 8) | data[i + 1])
@@ -54,7 +54,7 @@ bool EcuString::writeText(const korr::String& text, ICalibration* calibration)
     } else if (elementSize_ == 2) {
         std::u16string units = text.toUtf16();
         units.resize(length_, u' ');
-        const bool swap = endianMode() == 2;
+        const bool swap = endianMode() == EndianMode::BigEndian;
         for (char16_t unit : units) {
             const std::uint8_t low = std::uint8_t(unit & 0xFF);
             const std::uint8_t high = std::uint8_t(unit >> 8);

@@ -18,6 +18,7 @@
 #include "core/units/UnitRef.h"
 #include "ecu/memory/EcuDataRef.h"
 #include "ecu/values/EcuRaw.h"
+#include "ecu/values/EndianMode.h"
 #include "ecu/values/Var.h"
 
 #include <array>
@@ -196,7 +197,7 @@ public:
     virtual korr::String displayName(ICalibration* calibration = nullptr) = 0;
     virtual korr::String name() const;
     virtual bool isDefaultOn() const { return true; }
-    virtual void setEndianMode(int mode) {}
+    virtual void setEndianMode(EndianMode mode) {}
     // The raw bytes as a value whose code is the byte count.
     virtual Var decodeRaw(const EcuRaw& raw) const;
     // (type & 0x0F) bytes holding the value, least significant first.

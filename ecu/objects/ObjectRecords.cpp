@@ -293,7 +293,7 @@ void EcuObject::serializeEcuObjectPart(VdfArchive& ar)
     ar.indexList(profiles_);
     transferOldNames(ar);
     if (ar.loading()) {
-        endianMode_ = endian;
+        endianMode_ = EndianMode(endian);
         rawType_ = 0;
         if (vdf_)
             vdf_->objectsChanged();
@@ -318,7 +318,7 @@ void EcuObject::serializeRecord(VdfArchive& ar)
         ar.int16(shift_);
         std::uint8_t endian = std::uint8_t(endianMode_);
         ar.byte(endian);
-        endianMode_ = endian;
+        endianMode_ = EndianMode(endian);
     }
     serializeVdfItemPart(ar);
     if (ar.loading()) {
@@ -500,7 +500,7 @@ void ComType::serializeVersioned(VdfArchive& ar)
             lost(v3(30), d_.isDefined(),
                  "%1: Scalar denominator cannot be stored in Vdf file versions < 3.30.  Scalar "
                  "will be converted to a floating point number.");
-            lost(v3(32), endianMode_ != 0,
+            lost(v3(32), endianMode_ != EndianMode::Unset,
                  "%1: Per-object endian mode not supported by Vdf file versions < 3.32");
             lost(v3(32), shift_ != 0, "%1: Bit shift not supported by Vdf file versions < 3.32");
         }
@@ -516,7 +516,7 @@ void ComType::serializeVersioned(VdfArchive& ar)
     setFlag(kStaticLayout, staticLayout);
     setFlag(kDiscrete, discrete);
     floatingPoint_ = floating;
-    endianMode_ = endian;
+    endianMode_ = EndianMode(endian);
     functionTableFollows_ = hasTable;
     const std::uint8_t type = derivedDataType(elementSize_, isSignedFlag, floating, commCode_);
     if (type != 255)

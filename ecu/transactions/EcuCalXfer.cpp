@@ -35,16 +35,17 @@ bool checksumField(const Region& region, EcuDataRef& field)
 }
 
 // The number the checksum field holds, in the checksum's byte order (its
-// own, else the definition's; 2 is most significant byte first).
+// own, else the definition's; BigEndian is most significant byte first).
 std::uint64_t checksumValue(const Region& region, const Vdf& definition,
                             const std::vector<std::uint8_t>& bytes)
 {
-    const std::int32_t order =
-        region.checksum().byteOrder != 0 ? region.checksum().byteOrder : definition.endianMode();
+    const EndianMode order = region.checksum().byteOrder != EndianMode::Unset
+                                 ? region.checksum().byteOrder
+                                 : definition.endianMode();
     const std::size_t size = std::min<std::size_t>(bytes.size(), 8);
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t at = order == 2 ? i : size - 1 - i;
+        const std::size_t at = order == EndianMode::BigEndian ? i : size - 1 - i;
         value = (value << 8) | bytes[at];
     }
     return value;

@@ -39,13 +39,13 @@ bool NumberFormat::parse(const korr::String& formatString)
         case L'X':
             if (i != 0)
                 return false;
-            mode_ = kHexadecimal;
+            mode_ = Mode::Hexadecimal;
             return true;
         case L'b':
         case L'B':
             if (i != 0)
                 return false;
-            mode_ = kBinary;
+            mode_ = Mode::Binary;
             return true;
         case L'-':
             if (i != 0)
@@ -101,11 +101,11 @@ bool NumberFormat::parse(const korr::String& formatString)
 
 korr::String NumberFormat::format(const Var& input) const
 {
-    if (mode_ == kHexadecimal)
+    if (mode_ == Mode::Hexadecimal)
         return input.toHexString();
-    if (mode_ == kBinary)
+    if (mode_ == Mode::Binary)
         return input.toBinaryString();
-    if (mode_ != kDecimal)
+    if (mode_ != Mode::Decimal)
         return korr::String("Error");
     if (factor_ > -1e-7 && factor_ < 1e-7)
         return korr::String(factor_ < 0.0 ? "-inf" : "+inf");

@@ -28,11 +28,12 @@ namespace vellora {
 class NumberFormat
 {
 public:
-    enum Mode : std::int32_t
+    // How a value is written; a mode outside the three gives "Error".
+    enum class Mode : std::int32_t
     {
-        kDecimal = 0,
-        kHexadecimal = 1,
-        kBinary = 2,
+        Decimal = 0,
+        Hexadecimal = 1,
+        Binary = 2,
     };
 
     NumberFormat() = default;
@@ -45,7 +46,7 @@ public:
     bool parse(const korr::String& formatString);
     korr::String format(const Var& value) const;
 
-    std::int32_t mode() const { return mode_; }
+    Mode mode() const { return mode_; }
     double factor() const { return factor_; }
     bool hasPoint() const { return hasPoint_; }
     bool alwaysSign() const { return alwaysSign_; }
@@ -53,10 +54,10 @@ public:
     std::int32_t fractionDigits() const { return fractionDigits_; }
     std::int32_t fractionUnit() const { return fractionUnit_; }
 
-    void setMode(std::int32_t mode) { mode_ = mode; }
+    void setMode(Mode mode) { mode_ = mode; }
 
 private:
-    std::int32_t mode_ = kDecimal;
+    Mode mode_ = Mode::Decimal;
     double factor_ = 1.0;
     bool hasPoint_ = false;
     bool alwaysSign_ = false;

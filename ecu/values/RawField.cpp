@@ -32,7 +32,7 @@ std::uint64_t RawField::insert(std::uint64_t value) const
     return shuffle(value, insertShuffle);
 }
 
-RawField RawField::build(unsigned byteCount, int endianMode, const korr::String& swizzle,
+RawField RawField::build(unsigned byteCount, EndianMode endianMode, const korr::String& swizzle,
                          unsigned bitCount, std::uint64_t mask, int shift, bool isSigned)
 {
     RawField field;
@@ -59,7 +59,7 @@ RawField RawField::build(unsigned byteCount, int endianMode, const korr::String&
                 insert[extract[i]] = static_cast<std::uint8_t>(i);
         field.extractShuffle = extract;
         field.insertShuffle = insert;
-    } else if (endianMode == 2 && byteCount > 0) {
+    } else if (endianMode == EndianMode::BigEndian && byteCount > 0) {
         Shuffle reversed;
         reversed.fill(0x80);
         for (unsigned i = 0; i < byteCount; ++i)

@@ -5,6 +5,7 @@
 // Plain value type; any thread.
 #include "core/foundation/base/String.h"
 #include "ecu/values/EcuRaw.h"
+#include "ecu/values/EndianMode.h"
 
 #include <array>
 #include <cstdint>
@@ -42,15 +43,15 @@ public:
 
     static std::uint64_t shuffle(std::uint64_t word, const Shuffle& order);
 
-    // The field of a definition entry. `byteCount` 1 to 8; `endianMode` 2
-    // (most significant byte first) reverses the used bytes and zeroes the
-    // others; a non-empty `swizzle` (one of "0" to "7" or "#" per byte, "#"
-    // a zero byte) gives the extract shuffle instead, and korr::Exception
-    // "Invalid swizzle string" for any other character or a longer text;
-    // `mask`, when not 0, is the value mask, else `bitCount` bits (0: 8 per
-    // byte); a positive `shift` sets the left count, a negative one the
-    // right count; a signed field's sign mask is the mask's highest bit.
-    static RawField build(unsigned byteCount, int endianMode, const korr::String& swizzle,
+    // The field of a definition entry. `byteCount` 1 to 8; `endianMode`
+    // BigEndian reverses the used bytes and zeroes the others; a non-empty
+    // `swizzle` (one of "0" to "7" or "#" per byte, "#" a zero byte) gives the
+    // extract shuffle instead, and korr::Exception "Invalid swizzle string"
+    // for any other character or a longer text; `mask`, when not 0, is the
+    // value mask, else `bitCount` bits (0: 8 per byte); a positive `shift`
+    // sets the left count, a negative one the right count; a signed field's
+    // sign mask is the mask's highest bit.
+    static RawField build(unsigned byteCount, EndianMode endianMode, const korr::String& swizzle,
                           unsigned bitCount, std::uint64_t mask, int shift, bool isSigned);
 };
 

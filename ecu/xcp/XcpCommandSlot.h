@@ -61,7 +61,13 @@ struct XcpCommandSlot
     std::optional<std::uint32_t> canId;
 
     // Which of the core's lists holds the slot (the core keeps it).
-    std::uint8_t inList = 0;
+    enum class List : std::uint8_t
+    {
+        Free = 0,
+        ToSend = 1,
+        Awaiting = 2,
+    };
+    List inList = List::Free;
 };
 
 } // namespace vellora

@@ -674,8 +674,7 @@ void XcpComms::handleEvent(XcpEvent& event)
         extendedIdentity_ = e.identity;
         if ((epkInIdentity_ || !e.identity.has("IsXcpIdentityNotSupported")) && client) {
             // No baud rate: 0.
-            client->onIdentified(e.identity,
-                                 factory_ ? PortKind(factory_->portWord()) : PortKind::None, 0);
+            client->onIdentified(e.identity, factory_ ? factory_->portKind() : PortKind::None, 0);
             if (!self)
                 return;
         }

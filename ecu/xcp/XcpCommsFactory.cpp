@@ -116,18 +116,18 @@ bool settingFlag(const korr::ISettings& settings, const korr::String& key)
 
 } // namespace xcpfactory_detail
 
-korr::String XcpCommsFactory::canChannelKey(int kind)
+korr::String XcpCommsFactory::canChannelKey(PortKind kind)
 {
     switch (kind) {
-    case kCanPCan:
+    case PortKind::PCan:
         return L"port/xcp/can/pcan_id";
-    case kCanPellmar:
+    case PortKind::PellmarCan:
         return L"port/xcp/can/pellmar_id";
-    case kCanKvaser:
+    case PortKind::KvaserCan:
         return L"port/xcp/can/kvaser_id";
-    case kCanZCanUdp:
+    case PortKind::ZCanUdp:
         return L"port/xcp/can/zcanudp_id";
-    case kCanVector:
+    case PortKind::VectorCan:
         return L"port/xcp/can/vector_id";
     default:
         return korr::String();
@@ -135,15 +135,15 @@ korr::String XcpCommsFactory::canChannelKey(int kind)
 }
 
 std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISettings& settings,
-                                                               int selectedType)
+                                                               PortKind selectedType)
 {
     using namespace xcpfactory_detail;
     std::shared_ptr<XcpCommsFactory> factory;
-    if (selectedType == kSelectedCan) {
+    if (selectedType == PortKind::XcpCan) {
         const korr::Variant storedKind = settings.value(korr::String(L"port/xcp/can/type"));
         if (storedKind.isNull())
             return nullptr;
-        const int kind = storedKind.toInt();
+        const auto kind = PortKind(storedKind.toInt());
         XcpCanSettings can;
         const korr::String channelKey = canChannelKey(kind);
         if (!channelKey.empty()) {
@@ -162,19 +162,19 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
             settingFlag(settings, korr::String(L"port/xcp/can/block_mode_incremental_can_id")) ? 1
                                                                                                : 0;
         switch (kind) {
-        case kCanPCan:
+        case PortKind::PCan:
             factory = std::make_shared<XcpPortPCanFactory>(can);
             break;
-        case kCanPellmar:
+        case PortKind::PellmarCan:
             factory = std::make_shared<XcpPortPellmarCanFactory>(can);
             break;
-        case kCanKvaser:
+        case PortKind::KvaserCan:
             factory = std::make_shared<XcpPortKvaserCanFactory>(can);
             break;
-        case kCanVector:
+        case PortKind::VectorCan:
             factory = std::make_shared<XcpPortVectorCanFactory>(can);
             break;
-        case kCanZCanUdp: {
+        case PortKind::ZCanUdp: {
             korr::String host =
                 settings.value(korr::String(L"port/zcanudp/remote_host")).toString();
             if (host.empty())
@@ -188,22 +188,22 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
         default:
             return nullptr;
         }
-    } else if (selectedType == kSelectedTcp || selectedType == kSelectedUdp) {
-        const korr::String prefix(selectedType == kSelectedTcp ? L"port/xcp/tcp/"
-                                                               : L"port/xcp/udp/");
+    } else if (selectedType == PortKind::XcpTcp || selectedType == PortKind::XcpUdp) {
+        const korr::String prefix(selectedType == PortKind::XcpTcp ? L"port/xcp/tcp/"
+                                                                   : L"port/xcp/udp/");
         XcpEthernetSettings address;
         address.host = settings.value(prefix + korr::String(L"host")).toString().toUtf8();
         address.remotePort = settingPort(settings, prefix + korr::String(L"port"), 0);
         address.blockMode =
             settingFlag(settings, prefix + korr::String(L"client_block_mode")) ? 1 : 0;
-        if (selectedType == kSelectedTcp)
+        if (selectedType == PortKind::XcpTcp)
             factory = std::make_shared<XcpPortTcpFactory>(address);
         else
             factory = std::make_shared<XcpPortUdpFactory>(address);
     } else {
         return nullptr;
     }
-    factory->setPortWord(selectedType);
+    factory->setPortKind(selectedType);
     return factory;
 }
 

@@ -16,6 +16,7 @@
 // the factories keep no mutable state after construction.
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/PortKind.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
 
@@ -39,25 +40,16 @@ public:
     virtual std::unique_ptr<XcpTransport>
     createTransport(std::shared_ptr<korr::CaptureSink> monitor) = 0;
 
-    // The selected port types of the XCP ports.
-    static constexpr int kSelectedCan = 10;
-    static constexpr int kSelectedTcp = 13;
-    static constexpr int kSelectedUdp = 14;
-    // The CAN adapter kinds of "port/xcp/can/type".
-    static constexpr int kCanPCan = 6;
-    static constexpr int kCanPellmar = 8;
-    static constexpr int kCanKvaser = 11;
-    static constexpr int kCanZCanUdp = 12;
-    static constexpr int kCanVector = 15;
-    // The setting that holds the channel of a CAN adapter kind
-    // ("port/xcp/can/pcan_id", "pellmar_id", "kvaser_id", "zcanudp_id",
-    // "vector_id"); empty for another kind. The XCP on CAN port panel writes
-    // it.
-    static korr::String canChannelKey(int kind);
+    // The setting that holds the channel of a CAN adapter kind (the kind
+    // "port/xcp/can/type" holds: PCan, PellmarCan, KvaserCan, ZCanUdp or
+    // VectorCan; "port/xcp/can/pcan_id", "pellmar_id", "kvaser_id",
+    // "zcanudp_id", "vector_id"); empty for another kind. The XCP on CAN
+    // port panel writes it.
+    static korr::String canChannelKey(PortKind kind);
 
-    // The factory of a selected port type (10 XCP on CAN, 13 on TCP, 14 on
-    // UDP) from the settings, with that type as its port word. Null for
-    // another type, or a CAN adapter kind that is none of the five.
+    // The factory of a selected port type (XcpCan, XcpTcp or XcpUdp) from
+    // the settings, with that type as its port kind. Null for another type,
+    // or a CAN adapter kind that is none of the five.
     //  CAN: "port/xcp/can/type" (-1) and the kind's channel key (0),
     //  "port/xcp/can/bitrate" (500000), "port/xcp/can/host_id" (512, the
     //  command identifier), "port/xcp/can/client_id" (768, the response
@@ -71,15 +63,15 @@ public:
     //  "port/xcp/udp/".
     // Values out of their range keep the default.
     static std::shared_ptr<XcpCommsFactory> fromSettings(const korr::ISettings& settings,
-                                                         int selectedType);
+                                                         PortKind selectedType);
 
     // What the engine hands the mediator with the identity as the port
-    // kind: the selected port type; -1 when not set.
-    int portWord() const { return portWord_; }
-    void setPortWord(int word) { portWord_ = word; }
+    // kind: the selected port type; None when not set.
+    PortKind portKind() const { return portKind_; }
+    void setPortKind(PortKind kind) { portKind_ = kind; }
 
 private:
-    int portWord_ = -1;
+    PortKind portKind_ = PortKind::None;
 };
 
 class XcpCanCommsFactory : public XcpCommsFactory

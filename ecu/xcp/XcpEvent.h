@@ -20,6 +20,15 @@
 
 namespace vellora {
 
+// The state of the master's link to the slave (the connection-state event).
+enum class XcpLinkState : std::uint32_t
+{
+    Disconnected = 0,
+    Disconnecting = 1,
+    Connecting = 2,
+    Connected = 3,
+};
+
 namespace xcpevent {
 
 struct Message
@@ -91,7 +100,7 @@ struct SlaveStatus
 
 struct ConnectionState
 {
-    std::uint32_t linkState = 0;
+    XcpLinkState linkState = XcpLinkState::Disconnected;
     bool degraded = false;
 };
 

@@ -188,20 +188,20 @@ XcpCommandSlot* XcpMasterCore::allocateSlot(XcpRequest* request)
     slot->reset();
     slot->owner = request;
     slot->timeoutMs = settings_->commandTimeoutMs();
-    slot->inList = kInToSend;
+    slot->inList = XcpCommandSlot::List::ToSend;
     toSend_.push_back(slot);
     return slot;
 }
 
 void XcpMasterCore::releaseSlot(XcpCommandSlot& slot)
 {
-    if (slot.inList == kInToSend)
+    if (slot.inList == XcpCommandSlot::List::ToSend)
         removeFrom(toSend_, &slot);
-    else if (slot.inList == kInAwaiting)
+    else if (slot.inList == XcpCommandSlot::List::Awaiting)
         removeFrom(awaiting_, &slot);
     else
         return;
-    slot.inList = kInFree;
+    slot.inList = XcpCommandSlot::List::Free;
     slot.owner = nullptr;
     free_.push_back(&slot);
 }
@@ -211,7 +211,7 @@ void XcpMasterCore::releaseSlotsOf(XcpRequest& request)
     for (XcpCommandSlot& slot : pool_) {
         if (slot.owner != &request)
             continue;
-        if (slot.inList == kInToSend)
+        if (slot.inList == XcpCommandSlot::List::ToSend)
             releaseSlot(slot);
         slot.owner = nullptr;
     }
@@ -224,7 +224,7 @@ bool XcpMasterCore::idle() const
 
 // --- link ---
 
-void XcpMasterCore::setLinkState(std::uint32_t state)
+void XcpMasterCore::setLinkState(XcpLinkState state)
 {
     if (state == linkState_)
         return;
@@ -385,7 +385,7 @@ void XcpMasterCore::schedule()
         }
         ++it;
     }
-    if (!headIsExclusive() && linkState_ == kConnected && !(served && served->quiet()))
+    if (!headIsExclusive() && linkState_ == XcpLinkState::Connected && !(served && served->quiet()))
         runIdleWork();
 }
 
@@ -408,7 +408,7 @@ void XcpMasterCore::sendBurst()
         XcpCommandSlot* slot = toSend_.front();
         toSend_.pop_front();
         awaiting_.push_back(slot);
-        slot->inList = kInAwaiting;
+        slot->inList = XcpCommandSlot::List::Awaiting;
         slot->sendTimeMs = clock_->milliseconds();
         transport_->setFrameKind(slot->expectsNoReply ? 0 : XcpTransport::kFrameKindXcp);
         slot->status = transport_->send(*slot);
@@ -451,7 +451,7 @@ void XcpMasterCore::receive()
         record_.waitMs =
             waited >= slot->timeoutMs ? 0 : std::min(slot->timeoutMs - waited + 1, kIdleWaitMs);
     } else {
-        record_.waitMs = linkState_ == kConnected ? kIdleWaitConnectedMs : kIdleWaitMs;
+        record_.waitMs = linkState_ == XcpLinkState::Connected ? kIdleWaitConnectedMs : kIdleWaitMs;
     }
     const EcuError status = transport_->receive(record_);
     if (record_.packet.empty())
@@ -483,7 +483,7 @@ void XcpMasterCore::receiveDirect(XcpRequest& request)
     slot.repliesRemaining = 0;
     // A CAN frame keeps the identifier it came with (raw frames of an
     // external flash tool).
-    if (transport_->kind() == XcpTransport::kKindCan)
+    if (transport_->kind() == XcpTransport::Kind::Can)
         slot.canId = record_.canId;
     request.onSlotDone(slot);
     slot.owner = nullptr;
@@ -563,11 +563,11 @@ void XcpMasterCore::dispatch(XcpCommandSlot& slot)
         slot.owner->onSlotDone(slot);
     if (slot.resend) {
         slot.resend = false;
-        if (slot.inList == kInAwaiting)
+        if (slot.inList == XcpCommandSlot::List::Awaiting)
             removeFrom(awaiting_, &slot);
-        else if (slot.inList == kInToSend)
+        else if (slot.inList == XcpCommandSlot::List::ToSend)
             removeFrom(toSend_, &slot);
-        slot.inList = kInToSend;
+        slot.inList = XcpCommandSlot::List::ToSend;
         toSend_.push_front(&slot);
         ++slot.sendCount;
         slot.status = XcpCommandSlot::kPending;
@@ -575,7 +575,7 @@ void XcpMasterCore::dispatch(XcpCommandSlot& slot)
         slot.repliesRemaining = slot.repliesPerSend;
         return;
     }
-    if (slot.repliesRemaining == 0 && slot.inList == kInAwaiting)
+    if (slot.repliesRemaining == 0 && slot.inList == XcpCommandSlot::List::Awaiting)
         releaseSlot(slot);
 }
 
@@ -584,7 +584,7 @@ void XcpMasterCore::failPendingOperations()
     while (!toSend_.empty()) {
         XcpCommandSlot* slot = toSend_.front();
         toSend_.pop_front();
-        slot->inList = kInAwaiting;
+        slot->inList = XcpCommandSlot::List::Awaiting;
         awaiting_.push_back(slot);
     }
     while (!awaiting_.empty()) {
@@ -592,7 +592,7 @@ void XcpMasterCore::failPendingOperations()
         slot->status = kFailedPending;
         slot->repliesRemaining = 0;
         dispatch(*slot);
-        if (slot->inList != kInFree)
+        if (slot->inList != XcpCommandSlot::List::Free)
             throw korr::InternalException(
                 "XCP failPendingOperations: an item did not get removed from the pending queue");
     }
@@ -627,7 +627,7 @@ void XcpMasterCore::scanTimeouts()
     free_.pop_front();
     synch->reset();
     synch->packet = XcpPacket(xcp::kSynch);
-    synch->inList = kInToSend;
+    synch->inList = XcpCommandSlot::List::ToSend;
     toSend_.push_front(synch);
 }
 
@@ -644,10 +644,10 @@ void XcpMasterCore::shutdown()
 {
     if (!transport_->isOpen())
         return;
-    if (linkState_ != kDisconnected) {
-        setLinkState(kDisconnecting);
+    if (linkState_ != XcpLinkState::Disconnected) {
+        setLinkState(XcpLinkState::Disconnecting);
         disconnectExchange();
-        setLinkState(kDisconnected);
+        setLinkState(XcpLinkState::Disconnected);
     }
     transport_->close();
 }

@@ -102,11 +102,6 @@ class XcpMasterCore
 {
 public:
     static constexpr std::size_t kSlotCount = 256;
-    // Link states (event 12).
-    static constexpr std::uint32_t kDisconnected = 0;
-    static constexpr std::uint32_t kDisconnecting = 1;
-    static constexpr std::uint32_t kConnecting = 2;
-    static constexpr std::uint32_t kConnected = 3;
     // Slot status of a command that got no reply in time.
     static constexpr EcuError kTimedOut = 0x4002000;
     // Slot status of the commands failed after a time-out or by resetLink.
@@ -130,7 +125,7 @@ public:
     // Applies one command of the command queue.
     void apply(XcpCommand&& command);
     // At the end of the worker: when open, the disconnect exchange (states
-    // 1 then 0 when not disconnected) and close.
+    // Disconnecting then Disconnected when not disconnected) and close.
     void shutdown();
     // Whether the engine has nothing to send and nothing that awaits a
     // reply (the transport may then wait until woken).
@@ -161,9 +156,9 @@ public:
     std::size_t toSendCount() const { return toSend_.size(); }
     std::size_t awaitingCount() const { return awaiting_.size(); }
 
-    std::uint32_t linkState() const { return linkState_; }
+    XcpLinkState linkState() const { return linkState_; }
     // Posts event 12 when the state changes.
-    void setLinkState(std::uint32_t state);
+    void setLinkState(XcpLinkState state);
     // Fails every pending command and clears the connection parameters.
     void resetLink();
     // Stores the parameters, gives the transport its frame kind, clears the
@@ -229,13 +224,6 @@ public:
     void releaseSlotsOf(XcpRequest& request);
 
 private:
-    enum : std::uint8_t
-    {
-        kInFree = 0,
-        kInToSend = 1,
-        kInAwaiting = 2,
-    };
-
     void schedule();
     void runIdleWork();
     void sendBurst();
@@ -272,7 +260,7 @@ private:
     std::deque<XcpCommandSlot*> awaiting_;
 
     XcpConnectionParameters parameters_;
-    std::uint32_t linkState_ = kDisconnected;
+    XcpLinkState linkState_ = XcpLinkState::Disconnected;
     XcpRequest* mtaOwner_ = nullptr;
     bool interleaved_ = false;
     unsigned errorLevel_ = 0;

@@ -52,7 +52,7 @@ korr::String XcpMonitorTrace::statusText(const char* pattern, const xcpevent::Sl
         .str();
 }
 
-void XcpMonitorTrace::write(int kind, const korr::String& text)
+void XcpMonitorTrace::write(korr::qcap::RecordType kind, const korr::String& text)
 {
     if (!monitor_)
         return;
@@ -91,8 +91,9 @@ void XcpMonitorTrace::onEvent(const XcpEvent& event)
             return;
         static const char* const kTexts[] = {"XCP: Disconnected", "XCP: Disconnecting",
                                              "XCP: Connecting", "XCP: Connected"};
-        if (c->linkState < 4)
-            write(korr::qcap::TypeInfo, korr::String(kTexts[c->linkState]));
+        const auto state = std::uint32_t(c->linkState);
+        if (state < 4)
+            write(korr::qcap::TypeInfo, korr::String(kTexts[state]));
     }
 }
 

@@ -11,6 +11,7 @@
 // Other events write nothing. Any thread (the monitor takes its own lock).
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
+#include "core/runtime/capture/CommsCapture.h"
 #include "ecu/xcp/XcpMasterCore.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ public:
     static std::uint64_t localTimeOfDayUs();
 
 private:
-    void write(int kind, const korr::String& text);
+    void write(korr::qcap::RecordType kind, const korr::String& text);
 
     std::shared_ptr<korr::CaptureSink> monitor_;
 };

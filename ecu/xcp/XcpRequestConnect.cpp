@@ -29,30 +29,30 @@ bool XcpRequestConnect::issue()
         return false;
     XcpCommandSlot* slot = nullptr;
     switch (step_) {
-    case kFirstConnect:
-    case kSecondConnect: {
+    case Step::FirstConnect:
+    case Step::SecondConnect: {
         core().resetLink();
         slot = core().allocateSlot(this);
         if (!slot)
             return false;
-        core().setLinkState(XcpMasterCore::kConnecting);
+        core().setLinkState(XcpLinkState::Connecting);
         const std::uint8_t command[] = {std::uint8_t(xcp::kConnect), kConnectModeNormal};
         slot->packet.assign(command, sizeof command);
         break;
     }
-    case kSynch:
+    case Step::Synch:
         slot = core().allocateSlot(this);
         if (!slot)
             return false;
         slot->packet = XcpPacket(xcp::kSynch);
         break;
-    case kCommModeInfo:
+    case Step::CommModeInfo:
         slot = core().allocateSlot(this);
         if (!slot)
             return false;
         slot->packet = XcpPacket(kGetCommModeInfo);
         break;
-    case kDone:
+    case Step::Done:
         return false;
     }
     busy_ = true;
@@ -99,20 +99,20 @@ void XcpRequestConnect::onSlotDone(XcpCommandSlot& slot)
             busy_ = true;
             return;
         }
-        step_ = kFirstConnect;
+        step_ = Step::FirstConnect;
         return;
     }
     switch (step_) {
-    case kFirstConnect:
-        step_ = kSynch;
+    case Step::FirstConnect:
+        step_ = Step::Synch;
         return;
-    case kSynch:
-        step_ = kSecondConnect;
+    case Step::Synch:
+        step_ = Step::SecondConnect;
         return;
-    case kSecondConnect: {
+    case Step::SecondConnect: {
         XcpConnectionParameters parameters;
         if (!parseConnectReply(slot.reply, parameters)) {
-            step_ = kFirstConnect;
+            step_ = Step::FirstConnect;
             return;
         }
         log(CommsMsgInfo,
@@ -127,15 +127,15 @@ void XcpRequestConnect::onSlotDone(XcpCommandSlot& slot)
         core().applyConnectionParameters(parameters);
         core().postEvent(xcpevent::ConnectionParameters{parameters});
         if (parameters.commModeBasic & XcpConnectionParameters::kOptional)
-            step_ = kCommModeInfo;
+            step_ = Step::CommModeInfo;
         else
             finish();
         return;
     }
-    case kCommModeInfo: {
+    case Step::CommModeInfo: {
         XcpConnectionParameters parameters = core().connectionParameters();
         if (!parseCommModeInfo(slot.reply, parameters)) {
-            step_ = kFirstConnect;
+            step_ = Step::FirstConnect;
             return;
         }
         core().applyConnectionParameters(parameters);
@@ -152,7 +152,7 @@ void XcpRequestConnect::onSlotDone(XcpCommandSlot& slot)
         finish();
         return;
     }
-    case kDone:
+    case Step::Done:
         setCompletion(kExceptionOccurred);
         return;
     }
@@ -160,8 +160,8 @@ void XcpRequestConnect::onSlotDone(XcpCommandSlot& slot)
 
 void XcpRequestConnect::finish()
 {
-    core().setLinkState(XcpMasterCore::kConnected);
-    step_ = kDone;
+    core().setLinkState(XcpLinkState::Connected);
+    step_ = Step::Done;
     if (running())
         setCompletion(kSuccess);
 }

@@ -26,13 +26,13 @@ class XcpPacket;
 class XcpRequestConnect : public XcpRequest
 {
 public:
-    enum Step : std::uint32_t
+    enum class Step : std::uint32_t
     {
-        kFirstConnect = 0,
-        kSynch = 1,
-        kSecondConnect = 2,
-        kCommModeInfo = 3,
-        kDone = 4,
+        FirstConnect = 0,
+        Synch = 1,
+        SecondConnect = 2,
+        CommModeInfo = 3,
+        Done = 4,
     };
 
     // The status on which GET_COMM_MODE_INFO is sent once more.
@@ -58,7 +58,7 @@ public:
 private:
     void finish();
 
-    Step step_ = kFirstConnect;
+    Step step_ = Step::FirstConnect;
     bool busy_ = false;
 };
 

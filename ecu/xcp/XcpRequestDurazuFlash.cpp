@@ -263,7 +263,7 @@ void XcpRequestDurazuFlash::finish()
         slot->packet.assign(&kDurazuDisconnect, 1);
         slot->expectsNoReply = true;
     }
-    core().setLinkState(XcpMasterCore::kDisconnected);
+    core().setLinkState(XcpLinkState::Disconnected);
     setCompletion(result());
 }
 

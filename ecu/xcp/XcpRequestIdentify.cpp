@@ -56,7 +56,7 @@ bool XcpRequestIdentify::issue()
 {
     if (busy_)
         return false;
-    if (!connect_ && core().linkState() != XcpMasterCore::kConnected)
+    if (!connect_ && core().linkState() != XcpLinkState::Connected)
         reconnect();
     if (connect_) {
         if (connect_->running())
@@ -81,7 +81,7 @@ bool XcpRequestIdentify::issue()
 
 void XcpRequestIdentify::reconnect()
 {
-    if (core().linkState() != XcpMasterCore::kDisconnected) {
+    if (core().linkState() != XcpLinkState::Disconnected) {
         if (XcpCommandSlot* slot = core().allocateSlot(nullptr)) {
             slot->packet = XcpPacket(xcp::kDisconnect);
             slot->expectsNoReply = true;

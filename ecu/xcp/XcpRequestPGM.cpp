@@ -534,7 +534,7 @@ void XcpRequestPGM::onStepSuccess(const XcpCommandSlot& slot)
     case 13:
         step_ = kStepComplete;
         package_.reset();
-        core().setLinkState(XcpMasterCore::kDisconnected);
+        core().setLinkState(XcpLinkState::Disconnected);
         updateProgress(true);
         setCompletion(0);
         return;

@@ -37,14 +37,14 @@ std::unique_ptr<XcpRequest> XcpRequestUnlock::create(XcpMasterCore& core, std::u
 
 bool XcpRequestUnlock::issue()
 {
-    if (state_ != kIdle)
+    if (state_ != State::Idle)
         return false;
     return start();
 }
 
 bool XcpRequestUnlock::start()
 {
-    if (state_ == kReadingSeed || state_ == kSendingKey)
+    if (state_ == State::ReadingSeed || state_ == State::SendingKey)
         throw korr::InternalException(L"UNLOCK in progress");
     seed_.clear();
     inProgress_ = resource_;
@@ -54,7 +54,7 @@ bool XcpRequestUnlock::start()
     count_ = 0;
     const std::uint8_t command[] = {std::uint8_t(xcp::kGetSeed), kSeedFirstPart, inProgress_};
     slot->packet.assign(command, sizeof command);
-    state_ = kReadingSeed;
+    state_ = State::ReadingSeed;
     return true;
 }
 
@@ -63,23 +63,23 @@ void XcpRequestUnlock::onSlotDone(XcpCommandSlot& slot)
     try {
         handleSlot(slot);
     } catch (const korr::Exception& e) {
-        state_ = kFailed;
+        state_ = State::Failed;
         core().postEvent(xcpevent::Failure{transactionId(), kExceptionOccurred});
         log(CommsMsgError, e.message());
     } catch (const std::exception& e) {
-        state_ = kFailed;
+        state_ = State::Failed;
         core().postEvent(xcpevent::Failure{transactionId(), kExceptionOccurred});
         log(CommsMsgError, korr::String::fromUtf8(e.what()));
     } catch (...) {
-        state_ = kFailed;
+        state_ = State::Failed;
         core().postEvent(xcpevent::Failure{transactionId(), kExceptionOccurred});
         log(CommsMsgError, korr::translate("An exception occurred"));
     }
     if (!running())
         return;
-    if (state_ == kUnlocked)
+    if (state_ == State::Unlocked)
         setCompletion(kSuccess);
-    else if (state_ == kFailed)
+    else if (state_ == State::Failed)
         setCompletion(slot.status != 0 && slot.status != XcpCommandSlot::kPending
                           ? slot.status
                           : kOperationFailed);
@@ -87,19 +87,19 @@ void XcpRequestUnlock::onSlotDone(XcpCommandSlot& slot)
 
 void XcpRequestUnlock::handleSlot(XcpCommandSlot& slot)
 {
-    if (state_ == kIdle)
+    if (state_ == State::Idle)
         return;
     if (slot.status != 0) {
-        state_ = kFailed;
+        state_ = State::Failed;
         return;
     }
-    if (state_ == kReadingSeed) {
+    if (state_ == State::ReadingSeed) {
         const XcpPacket& reply = slot.reply;
         if (reply.size() < 2)
             throw korr::Exception(korr::translate("Invalid seed length from ECU"));
         if (reply[1] == 0) {
             // Not protected.
-            state_ = kUnlocked;
+            state_ = State::Unlocked;
             return;
         }
         appendSeedPart(reply);
@@ -111,14 +111,14 @@ void XcpRequestUnlock::handleSlot(XcpCommandSlot& slot)
             return;
         }
         computeKey();
-        if (state_ == kFailed)
+        if (state_ == State::Failed)
             return;
         count_ = 0;
-        state_ = kSendingKey;
+        state_ = State::SendingKey;
         sendKeyPart();
         return;
     }
-    if (state_ == kSendingKey)
+    if (state_ == State::SendingKey)
         sendKeyPart();
 }
 
@@ -143,7 +143,7 @@ void XcpRequestUnlock::computeKey()
 {
     XcpSeedAndKey* handler = core().findSeedAndKeyHandler(inProgress_);
     if (!handler) {
-        state_ = kFailed;
+        state_ = State::Failed;
         log(CommsMsgError,
             korr::String(korr::translate("Seed & Key handler for requested resource %0 not found "
                                          "or does not support the resource"))
@@ -157,7 +157,7 @@ void XcpRequestUnlock::computeKey()
         handler->computeKey(inProgress_, static_cast<std::uint8_t>(seed_.size()), seed_.data(),
                             &keyLength, buffer.data());
     if (status != 0) {
-        state_ = kFailed;
+        state_ = State::Failed;
         log(CommsMsgError,
             korr::String(korr::translate(
                              "Seed & Key handler failed to generate key for resource %0.  Code %1"))
@@ -172,7 +172,7 @@ void XcpRequestUnlock::computeKey()
 void XcpRequestUnlock::sendKeyPart()
 {
     if (count_ >= key_.size()) {
-        state_ = kUnlocked;
+        state_ = State::Unlocked;
         return;
     }
     const unsigned maxCto = std::max<unsigned>(core().connectionParameters().maxCto, kMinMaxCto);

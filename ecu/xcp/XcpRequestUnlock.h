@@ -32,13 +32,13 @@ class XcpPacket;
 class XcpRequestUnlock : public XcpRequest
 {
 public:
-    enum State : std::uint32_t
+    enum class State : std::uint32_t
     {
-        kIdle = 0,
-        kReadingSeed = 1,
-        kSendingKey = 2,
-        kUnlocked = 3,
-        kFailed = 4,
+        Idle = 0,
+        ReadingSeed = 1,
+        SendingKey = 2,
+        Unlocked = 3,
+        Failed = 4,
     };
 
     // "Operation failed" and "An exception occurred".
@@ -68,7 +68,7 @@ private:
 
     std::uint8_t resource_;
     std::uint8_t inProgress_ = 0;
-    State state_ = kIdle;
+    State state_ = State::Idle;
     std::vector<std::uint8_t> seed_;
     std::size_t count_ = 0;
     std::vector<std::uint8_t> key_;

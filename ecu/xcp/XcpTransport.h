@@ -45,14 +45,18 @@ struct XcpReceiveRecord
 class XcpTransport
 {
 public:
-    static constexpr std::uint8_t kKindCan = 0;
-    static constexpr std::uint8_t kKindEthernet = 1;
+    // The medium: XCP on CAN, or XCP on Ethernet (TCP and UDP).
+    enum class Kind : std::uint8_t
+    {
+        Can = 0,
+        Ethernet = 1,
+    };
     // The frame kind of ordinary XCP frames in the comms monitor.
     static constexpr std::uint16_t kFrameKindXcp = 11;
 
     virtual ~XcpTransport() = default;
 
-    virtual std::uint8_t kind() const = 0;
+    virtual Kind kind() const = 0;
     // The comms monitor, or null to detach it.
     virtual void setMonitor(std::shared_ptr<korr::CaptureSink> monitor) = 0;
     virtual bool isOpen() const = 0;

@@ -47,7 +47,7 @@ public:
     XcpTransportCAN(korr::RefCountedGuardedPtr<korr::CanPort> port, const XcpCanSettings& settings);
     ~XcpTransportCAN() override;
 
-    std::uint8_t kind() const override { return kKindCan; }
+    Kind kind() const override { return Kind::Can; }
     void setMonitor(std::shared_ptr<korr::CaptureSink> monitor) override;
     bool isOpen() const override;
     EcuError open() override;

@@ -68,7 +68,7 @@ public:
     // The CTR of the next frame sent.
     std::uint16_t counter() const { return counter_; }
 
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink> monitor) override;
     EcuError send(const XcpCommandSlot& slot) override;
     EcuError receive(XcpReceiveRecord& record) override;

@@ -26,7 +26,7 @@ XcpCanSettingsModel::XcpCanSettingsModel(korr::Settings& settings, ICanPortSourc
 
 korr::String XcpCanSettingsModel::channelKey(int kind)
 {
-    return vellora::XcpCommsFactory::canChannelKey(kind);
+    return vellora::XcpCommsFactory::canChannelKey(vellora::PortKind(kind));
 }
 
 int XcpCanSettingsModel::findPort(int kind, int channel) const

@@ -31,7 +31,7 @@ std::unique_ptr<vellora::Vdf> checksummedDefinition(const char* name = "SIMCAL")
     vellora::Region::Checksum checksum;
     checksum.kind = vellora::Region::ChecksumKind::Sum;
     checksum.size = 2;
-    checksum.byteOrder = 1;
+    checksum.byteOrder = vellora::EndianMode::LittleEndian;
     region->setChecksum(checksum);
     return vdf;
 }

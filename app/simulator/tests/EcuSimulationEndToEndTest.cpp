@@ -81,7 +81,7 @@ protected:
     }
 
     std::shared_ptr<Vdf> vdf;
-    EcuSimulation sim{EcuSimulation::kSerialMode};
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
     SimEcuHost host;
 };
 

@@ -55,7 +55,7 @@ std::shared_ptr<vellora::Vdf> makeDefinition()
 {
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName(korr::String("SIMENGINE"));
-    vdf->setEndianMode(1);
+    vdf->setEndianMode(vellora::EndianMode::LittleEndian);
     vdf->setProtocolForPort(korr::String("COM"),
                             vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
     vdf->setDefaultProtocol(vellora::protocolSpecForKind(vellora::ProtocolKind::KorrExtended));
@@ -178,7 +178,7 @@ protected:
     void TearDown() override { sim.stop(); }
 
     std::shared_ptr<vellora::Vdf> vdf;
-    EcuSimulation sim{0};
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
 };
 
 TEST(EcuSimulationInstances, OnlyIndicesZeroAndOneExistAndStayTheSame)
@@ -192,8 +192,8 @@ TEST(EcuSimulationInstances, OnlyIndicesZeroAndOneExistAndStayTheSame)
     EXPECT_NE(serial, ethernet);
     EXPECT_EQ(EcuSimulation::instance(0), serial);
     EXPECT_EQ(EcuSimulation::instance(1), ethernet);
-    EXPECT_EQ(serial->mode(), 0);
-    EXPECT_EQ(ethernet->mode(), 1);
+    EXPECT_EQ(serial->mode(), EcuSimulation::Mode::Serial);
+    EXPECT_EQ(ethernet->mode(), EcuSimulation::Mode::Ethernet);
     EXPECT_STREQ(serial->typeName(), "COM");
     EXPECT_STREQ(ethernet->typeName(), "Ethernet");
     EcuSimulation::shutdown();
@@ -218,7 +218,7 @@ TEST(EcuSimulationInstances, ShutdownStopsRunningInstances)
 
 TEST(EcuSimulationPort, FixedAnswersOfThePort)
 {
-    EcuSimulation simulation(0);
+    EcuSimulation simulation(EcuSimulation::Mode::Serial);
     EXPECT_EQ(simulation.open(), 5u);
     EXPECT_EQ(simulation.reopen(), 5u);
     EXPECT_EQ(simulation.close(), 0u);
@@ -295,9 +295,9 @@ TEST_F(Engine, ErrorReplyAndGoodReplyBookkeeping)
 TEST_F(Engine, AStateOutsideTheKnownOnesGivesOneErrorReplyAndIdles)
 {
     Host host(sim);
-    sim.setState(9);
+    sim.setState(EcuSimulation::State(9));
     sim.loopStep();
-    EXPECT_EQ(sim.state(), EcuSimulation::kIdle);
+    EXPECT_EQ(sim.state(), EcuSimulation::State::Idle);
     EXPECT_EQ(host.receive(8, 300), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -758,7 +758,7 @@ TEST(EcuSimulationEthernet, TheTransportCarriesRequestsAndReplies)
         return made;
     });
     auto vdf = makeDefinition();
-    EcuSimulation sim(EcuSimulation::kEthernetMode);
+    EcuSimulation sim(EcuSimulation::Mode::Ethernet);
     sim.setup(korr::String("Ethernet"), vdf.get());
     sim.setListenAddress(korr::String("127.0.0.1:5555"));
     setMemoryByte(sim, 0x1F05, 0x66);

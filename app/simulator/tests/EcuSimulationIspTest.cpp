@@ -153,7 +153,7 @@ protected:
 
     std::shared_ptr<Vdf> current;
     std::shared_ptr<Vdf> next;
-    EcuSimulation sim{EcuSimulation::kSerialMode};
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
     SimEcuHost host;
     int reloads = 0;
     int lookups = 0;

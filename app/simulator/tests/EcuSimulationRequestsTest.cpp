@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace simtest;
 
@@ -22,7 +23,7 @@ class Stepped
 {
 public:
     explicit Stepped(const Options& options = Options())
-        : vdf(makeDefinition(options)), sim(EcuSimulation::kSerialMode), host(sim)
+        : vdf(makeDefinition(options)), sim(EcuSimulation::Mode::Serial), host(sim)
     {
         sim.setup(korr::String("COM"), vdf.get());
         sim.setHeader(makeHeader(0x90, 0));
@@ -224,7 +225,7 @@ TEST(EcuSimulationRequests, GoldenTable)
         EXPECT_EQ(korr::testing::toHex(s.ask(row.request)), korr::testing::toHex(row.reply));
         if (row.after)
             row.after(s);
-        EXPECT_EQ(s.sim.state(), EcuSimulation::kIdle);
+        EXPECT_EQ(s.sim.state(), EcuSimulation::State::Idle);
     }
 }
 
@@ -238,32 +239,31 @@ TEST(EcuSimulationRequests, CrcCheckByteIsTheLowByteOfCcittFalse)
 
 TEST(EcuSimulationRequests, SpecialRequestsChooseTheState)
 {
+    using S = EcuSimulation::State;
     struct Case
     {
         std::uint8_t request;
-        int state; // -1: refused
+        std::optional<S> state; // none: refused
     };
     const Case cases[] = {
-        {'\\', EcuSimulation::kReceiveCalibration}, {'X', EcuSimulation::kReceiveFirmware},
-        {'L', EcuSimulation::kSendCalibration},     {'H', EcuSimulation::kSendRawLog},
-        {'N', EcuSimulation::kSendBootloader},      {'J', EcuSimulation::kSendFirmware},
-        {0x14, EcuSimulation::kReceiveCalibration}, {0x10, EcuSimulation::kReceiveFirmware},
-        {0x04, EcuSimulation::kSendCalibration},    {0x01, EcuSimulation::kSendRawLog},
-        {0x40, EcuSimulation::kSendRawLog},         {0x06, EcuSimulation::kSendBootloader},
-        {0x0A, EcuSimulation::kSendFirmware},       {0x00, -1},
+        {'\\', S::ReceiveCalibration}, {'X', S::ReceiveFirmware},  {'L', S::SendCalibration},
+        {'H', S::SendRawLog},          {'N', S::SendBootloader},   {'J', S::SendFirmware},
+        {0x14, S::ReceiveCalibration}, {0x10, S::ReceiveFirmware}, {0x04, S::SendCalibration},
+        {0x01, S::SendRawLog},         {0x40, S::SendRawLog},      {0x06, S::SendBootloader},
+        {0x0A, S::SendFirmware},       {0x00, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.request));
         Stepped s;
         s.allowSpecials();
         const Bytes reply = s.ask({c.request});
-        if (c.state < 0) {
+        if (!c.state) {
             EXPECT_EQ(reply, kError);
-            EXPECT_EQ(s.sim.state(), EcuSimulation::kIdle);
+            EXPECT_EQ(s.sim.state(), S::Idle);
         } else {
             // The state's handler answers at the next pass of the loop.
             EXPECT_TRUE(reply.empty());
-            EXPECT_EQ(s.sim.state(), c.state);
+            EXPECT_EQ(s.sim.state(), *c.state);
         }
     }
 }
@@ -280,7 +280,7 @@ TEST(EcuSimulationRequests, BlockTransfersWaitForThirtyOneGoodReplies)
     for (int i = 0; i < 31; ++i)
         ASSERT_EQ(s.ask({0xC1, 0x00}).size(), 4u);
     EXPECT_TRUE(s.ask({'L'}).empty());
-    EXPECT_EQ(s.sim.state(), EcuSimulation::kSendCalibration);
+    EXPECT_EQ(s.sim.state(), EcuSimulation::State::SendCalibration);
 }
 
 TEST(EcuSimulationRequests, UnlockSequence)
@@ -383,8 +383,8 @@ TEST(EcuSimulationRequests, DefinitionWithoutComokOrSecstat)
     // No "comok": special requests are never held back; no "secstat": never
     // secured.
     EXPECT_TRUE(s.ask({'L'}).empty());
-    EXPECT_EQ(s.sim.state(), EcuSimulation::kSendCalibration);
-    s.sim.setState(EcuSimulation::kIdle);
+    EXPECT_EQ(s.sim.state(), EcuSimulation::State::SendCalibration);
+    s.sim.setState(EcuSimulation::State::Idle);
     EXPECT_FALSE(s.sim.isSecured());
     EXPECT_EQ(s.ask({0x30, 0x40, 0x00}), withXor({0x30, 0x40, 0x00, 0x00}));
 }

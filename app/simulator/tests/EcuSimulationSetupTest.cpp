@@ -36,7 +36,7 @@ std::unique_ptr<vellora::Vdf> unitDefinition(const char* version = "1.00", bool 
     vellora::Region::Checksum checksum;
     checksum.kind = vellora::Region::ChecksumKind::Sum;
     checksum.size = 2;
-    checksum.byteOrder = 1;
+    checksum.byteOrder = vellora::EndianMode::LittleEndian;
     region->setChecksum(checksum);
     if (withObjects) {
         const auto add = [&](const char* name, std::uint32_t address, std::uint32_t size) {
@@ -96,7 +96,7 @@ TEST(EcuSimulationSetup, TheSameDefinitionKeepsMemoryAnotherStartsEmpty)
 {
     auto first = unitDefinition();
     auto second = unitDefinition("1.01");
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", first.get());
     EXPECT_EQ(first->calibration(), sim.memory());
     EXPECT_EQ(sim.definition(), first.get());
@@ -125,7 +125,7 @@ TEST(EcuSimulationSetup, TheSameDefinitionKeepsMemoryAnotherStartsEmpty)
 TEST(EcuSimulationSetup, FindsTheObjectsItDrives)
 {
     auto vdf = unitDefinition();
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", vdf.get());
     struct Case
     {
@@ -173,7 +173,7 @@ TEST(EcuSimulationSetup, ADefinitionWithoutTheObjectsLeavesThemAbsent)
 {
     auto full = unitDefinition();
     auto bare = unitDefinition("1.00", false);
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", full.get());
     sim.setup("COM", bare.get());
     for (const SimChannelRef* ref :
@@ -195,7 +195,7 @@ TEST(EcuSimulationSetup, ADefinitionWithoutTheObjectsLeavesThemAbsent)
 TEST(EcuSimulationSetup, TheSerialNumberIsWrittenMostSignificantFirst)
 {
     auto vdf = unitDefinition();
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setSerialNumber(0x11223344, 0x55667788);
     EXPECT_EQ(sim.serialNumber(), 0x5566778811223344u);
     sim.setup("COM", vdf.get());
@@ -209,7 +209,7 @@ TEST(EcuSimulationSetup, TheSerialNumberIsWrittenMostSignificantFirst)
 TEST(EcuSimulationSetup, TheHeaderIsWrittenAtItsAddressAndKept)
 {
     auto vdf = unitDefinition();
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", vdf.get());
     std::array<std::uint8_t, EcuSimulation::kIdentityHeaderSize> header{};
     const std::string name = "SIMECU", version = "1.00";
@@ -241,7 +241,7 @@ TEST(EcuSimulationSetup, CalibrationFilesLoadOnlyForTheSameUnit)
     auto otherVersion = unitDefinition("1.01");
     const korr::String other = saveFile(*otherVersion, "other.cal", 0x22);
 
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", vdf.get());
     sim.loadCalibration(other);
     EXPECT_EQ(memoryBytes(sim, 0x4000, 2), (std::vector<std::uint8_t>{0, 0}));
@@ -272,7 +272,7 @@ TEST(EcuSimulationSetup, CalibrationFilesLoadOnlyForTheSameUnit)
 TEST(EcuSimulationSetup, RegionChecksumsFollowTheData)
 {
     auto vdf = unitDefinition();
-    EcuSimulation sim(EcuSimulation::kSerialMode);
+    EcuSimulation sim(EcuSimulation::Mode::Serial);
     sim.setup("COM", vdf.get());
     const std::uint8_t data[] = {0x10, 0x00, 0x20, 0x00};
     sim.writeMemory(0x4000, 0, data, 4);
@@ -311,7 +311,7 @@ private:
 
 TEST(EcuSimulationSetup, ANewSerialNumberRefreshesTheEthernetTransport)
 {
-    EcuSimulation sim(EcuSimulation::kEthernetMode);
+    EcuSimulation sim(EcuSimulation::Mode::Ethernet);
     std::vector<std::string> calls;
     sim.setListenAddress("192.168.1.20");
     EcuSimulationTestAccess::ethernet(sim) = std::make_unique<RecordingTransport>(&calls);

@@ -37,7 +37,7 @@ class Running
 {
 public:
     explicit Running(std::uint8_t flags, std::uint8_t sizeCode = 0, Options options = oneRegion())
-        : vdf(makeDefinition(withoutComok(options))), sim(EcuSimulation::kSerialMode), host(sim)
+        : vdf(makeDefinition(withoutComok(options))), sim(EcuSimulation::Mode::Serial), host(sim)
     {
         sim.setup(korr::String("COM"), vdf.get());
         sim.setHeader(makeHeader(flags, sizeCode));
@@ -55,7 +55,7 @@ public:
     bool quiet(int ms = 300) { return host.receive(1, ms).empty(); }
     bool backToIdle()
     {
-        return korr::testing::waitUntil([&] { return sim.state() == EcuSimulation::kIdle; });
+        return korr::testing::waitUntil([&] { return sim.state() == EcuSimulation::State::Idle; });
     }
 
     std::shared_ptr<vellora::Vdf> vdf;

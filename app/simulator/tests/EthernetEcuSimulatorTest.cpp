@@ -77,7 +77,7 @@ protected:
     korr::PortCanRunCheckerAlways checker;
     korr::platform::UdpSocket beacons;
     std::shared_ptr<vellora::Vdf> vdf;
-    EcuSimulation sim{EcuSimulation::kEthernetMode};
+    EcuSimulation sim{EcuSimulation::Mode::Ethernet};
     std::unique_ptr<vellora::PortAdapterZEthernet> client;
     korr::testing::TempDir dir;
 };

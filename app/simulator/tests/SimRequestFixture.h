@@ -100,7 +100,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
     vdf->setIdentity(
         EcuIdentity::fromJson(R"({"Name":"SIMTEST","Version":"1.00","DefinitionType":"vdf"})"));
     vdf->setName(korr::String("SIMTEST"));
-    vdf->setEndianMode(1);
+    vdf->setEndianMode(EndianMode::LittleEndian);
     vdf->setProtocolForPort(korr::String("COM"), protocolSpecForKind(options.protocolKind));
     vdf->setDefaultProtocol(protocolSpecForKind(options.protocolKind));
 
@@ -113,7 +113,7 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const Options& options = Opt
         Region::Checksum checksum;
         checksum.kind = Region::ChecksumKind::Sum;
         checksum.size = 2;
-        checksum.byteOrder = 2;
+        checksum.byteOrder = EndianMode::BigEndian;
         checksum.address = kChecksumAddress;
         cal->setChecksum(checksum);
     }

@@ -25,18 +25,18 @@ std::uint8_t a2lDataTypeCode(const A2L::DataType& type)
     return 0;
 }
 
-std::int32_t a2lByteOrderCode(const A2L::ByteOrder& order)
+EndianMode a2lEndianMode(const A2L::ByteOrder& order)
 {
     const std::string_view name = order.name();
     if (name == "LITTLE_ENDIAN" || name == "MSB_LAST")
-        return 1;
+        return EndianMode::LittleEndian;
     if (name == "BIG_ENDIAN" || name == "MSB_FIRST")
-        return 2;
+        return EndianMode::BigEndian;
     if (name == "MSB_FIRST_MSW_LAST")
-        return 3;
+        return EndianMode::MsbFirstMswLast;
     if (name == "MSB_LAST_MSW_FIRST")
-        return 4;
-    return 0;
+        return EndianMode::MsbLastMswFirst;
+    return EndianMode::Unset;
 }
 
 std::optional<std::uint64_t> checkedElementCount(std::span<const std::uint64_t> counts)

@@ -1,12 +1,14 @@
 #pragma once
 // What the A2L import shares between its object kinds: the address record
-// of an object, the data type code of an A2L Datatype, the byte order code
-// of an A2L BYTE_ORDER, and the checked element count of an object.
+// of an object, the data type code of an A2L Datatype, the byte order of an
+// A2L BYTE_ORDER, and the checked element count of an object.
 //
 // Element counts come from the file (MATRIX_DIM products, NUMBER,
 // MaxAxisPoints, FIX_AXIS point counts); they are multiplied with overflow
 // checks and held to kMaxElements, so that no object asks for more memory
 // than a real ECU could hold. Plain functions; any thread.
+#include "ecu/values/EndianMode.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -36,8 +38,10 @@ inline constexpr std::uint64_t kMaxA2lElements = std::uint64_t(1) << 24;
 // The value type code of a Datatype: bits 0 to 3 the size in bytes, 0x40
 // floating point, 0x80 signed; 0 for an unknown type.
 std::uint8_t a2lDataTypeCode(const A2L::DataType& type);
-// 1 little endian, 2 big endian, 3 and 4 the word-swapped orders, else 0.
-std::int32_t a2lByteOrderCode(const A2L::ByteOrder& order);
+// The definition's byte order of an A2L byte order: LITTLE_ENDIAN and
+// MSB_LAST LittleEndian, BIG_ENDIAN and MSB_FIRST BigEndian, the two
+// word-swapped orders by their names, anything else Unset.
+EndianMode a2lEndianMode(const A2L::ByteOrder& order);
 
 // The product of the counts, or none when it would exceed kMaxA2lElements
 // (an empty list gives 1).

@@ -80,7 +80,7 @@ Table* A2lAxisPointsImporter::mapAxisPoints(const A2L::AXIS_PTS& a)
     fields_.applyConversionNamed(*table, a, a.Conversion, name);
     fields_.applyUnitAndFormat(*table, a.PHYS_UNIT.object(), a.FORMAT.object());
     if (a.BYTE_ORDER)
-        table->setEndianMode(a2lByteOrderCode(a.BYTE_ORDER->ByteOrder));
+        table->setEndianMode(a2lEndianMode(a.BYTE_ORDER->ByteOrder));
     fields_.setNames(*table, name, a.LongIdentifier.value(), a.DISPLAY_IDENTIFIER.object());
     fields_.applyLinks(*table, a.SYMBOL_LINK.object(), a.MODEL_LINK.object());
     functions_.addToFunctionCategories(*table, a.FUNCTION_LIST.object());

@@ -216,7 +216,7 @@ EcuObject* A2lCharacteristicImporter::mapCharacteristic(const A2L::CHARACTERISTI
         if (c.DISCRETE)
             value->setFlag(EcuObject::kDiscrete, true);
         if (c.BYTE_ORDER)
-            value->setEndianMode(a2lByteOrderCode(c.BYTE_ORDER->ByteOrder));
+            value->setEndianMode(a2lEndianMode(c.BYTE_ORDER->ByteOrder));
         conversions_.applyUnitAnnotations(*value, c.ANNOTATION);
     }
     fields_.applyLinks(*object, c.SYMBOL_LINK.object(), c.MODEL_LINK.object());

@@ -116,7 +116,7 @@ EcuObject* A2lMeasurementImporter::mapMeasurement(const A2L::MEASUREMENT& m)
         if (m.DISCRETE)
             value->setFlag(EcuObject::kDiscrete, true);
         if (m.BYTE_ORDER)
-            value->setEndianMode(a2lByteOrderCode(m.BYTE_ORDER->ByteOrder));
+            value->setEndianMode(a2lEndianMode(m.BYTE_ORDER->ByteOrder));
         if (const A2L::BIT_OPERATION* bits = m.BIT_OPERATION.object()) {
             const std::int64_t left = bits->LEFT_SHIFT ? bits->LEFT_SHIFT->Bitcount.value : 0;
             const std::int64_t right = bits->RIGHT_SHIFT ? bits->RIGHT_SHIFT->Bitcount.value : 0;

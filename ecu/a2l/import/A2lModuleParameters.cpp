@@ -17,21 +17,23 @@
 namespace vellora {
 namespace {
 
+template <class T>
 struct SegmentWord
 {
     std::string_view text;
-    std::uint32_t value;
+    T value;
 };
 
 // The value of the identifier item in a table; none for another item or
 // word.
-std::optional<std::uint32_t> segmentWord(const A2L::Dynamic::Impl* item,
-                                         std::initializer_list<SegmentWord> table)
+template <class T>
+std::optional<T> segmentWord(const A2L::Dynamic::Impl* item,
+                             std::initializer_list<SegmentWord<T>> table)
 {
     const A2L::Identifier* id = A2L::asIdentifier(item);
     if (!id)
         return std::nullopt;
-    for (const SegmentWord& word : table)
+    for (const SegmentWord<T>& word : table)
         if (id->value() == word.text)
             return word.value;
     return std::nullopt;
@@ -56,43 +58,47 @@ std::int32_t regionKindOf(std::string_view memoryType)
 
 void readPage(const A2L::DynamicBlock& page, XcpPageInfo& info)
 {
+    using A = XcpPageAccess;
     A2L::itemU8(page.item(0), info.pageNumber);
-    if (auto v = segmentWord(page.item(1), {{"ECU_ACCESS_NOT_ALLOWED", 0},
-                                            {"ECU_ACCESS_WITHOUT_XCP_ONLY", 1},
-                                            {"ECU_ACCESS_WITH_XCP_ONLY", 2},
-                                            {"ECU_ACCESS_DONT_CARE", 3}}))
+    if (auto v = segmentWord<A>(page.item(1), {{"ECU_ACCESS_NOT_ALLOWED", A::NotAllowed},
+                                               {"ECU_ACCESS_WITHOUT_XCP_ONLY", A::WithoutXcpOnly},
+                                               {"ECU_ACCESS_WITH_XCP_ONLY", A::WithXcpOnly},
+                                               {"ECU_ACCESS_DONT_CARE", A::DontCare}}))
         info.ecuAccess = *v;
-    if (auto v = segmentWord(page.item(2), {{"XCP_READ_ACCESS_NOT_ALLOWED", 0},
-                                            {"XCP_READ_ACCESS_WITHOUT_XCP_ONLY", 1},
-                                            {"XCP_READ_ACCESS_WITH_XCP_ONLY", 2},
-                                            {"XCP_READ_ACCESS_DONT_CARE", 3}}))
+    if (auto v =
+            segmentWord<A>(page.item(2), {{"XCP_READ_ACCESS_NOT_ALLOWED", A::NotAllowed},
+                                          {"XCP_READ_ACCESS_WITHOUT_XCP_ONLY", A::WithoutXcpOnly},
+                                          {"XCP_READ_ACCESS_WITH_XCP_ONLY", A::WithXcpOnly},
+                                          {"XCP_READ_ACCESS_DONT_CARE", A::DontCare}}))
         info.xcpReadAccess = *v;
-    if (auto v = segmentWord(page.item(3), {{"XCP_WRITE_ACCESS_NOT_ALLOWED", 0},
-                                            {"XCP_WRITE_ACCESS_WITHOUT_XCP_ONLY", 1},
-                                            {"XCP_WRITE_ACCESS_WITH_XCP_ONLY", 2},
-                                            {"XCP_WRITE_ACCESS_DONT_CARE", 3}}))
+    if (auto v =
+            segmentWord<A>(page.item(3), {{"XCP_WRITE_ACCESS_NOT_ALLOWED", A::NotAllowed},
+                                          {"XCP_WRITE_ACCESS_WITHOUT_XCP_ONLY", A::WithoutXcpOnly},
+                                          {"XCP_WRITE_ACCESS_WITH_XCP_ONLY", A::WithXcpOnly},
+                                          {"XCP_WRITE_ACCESS_DONT_CARE", A::DontCare}}))
         info.xcpWriteAccess = *v;
     A2L::itemI32(A2L::findItem(page, "INIT_SEGMENT"), info.initSegment);
 }
 
 void readSegment(const A2L::DynamicBlock& segment, XcpSegmentInfo& info)
 {
+    using C = XcpChecksumType;
     A2L::itemU8(segment.item(0), info.segmentNumber);
     A2L::itemU8(segment.item(1), info.pageCount);
     A2L::itemU8(segment.item(2), info.addressExtension);
     A2L::itemU8(segment.item(3), info.compressionMethod);
     A2L::itemU8(segment.item(4), info.encryptionMethod);
     if (const A2L::DynamicBlock* checksum = segment.findBlock("CHECKSUM"))
-        if (auto v = segmentWord(checksum->item(0), {{"XCP_ADD_11", 1},
-                                                     {"XCP_ADD_12", 2},
-                                                     {"XCP_ADD_14", 3},
-                                                     {"XCP_ADD_22", 4},
-                                                     {"XCP_ADD_24", 5},
-                                                     {"XCP_ADD_44", 6},
-                                                     {"XCP_CRC_16", 7},
-                                                     {"XCP_CRC_16_CITT", 8},
-                                                     {"XCP_CRC_32", 9},
-                                                     {"XCP_USER_DEFINED", 255}}))
+        if (auto v = segmentWord<C>(checksum->item(0), {{"XCP_ADD_11", C::Add11},
+                                                        {"XCP_ADD_12", C::Add12},
+                                                        {"XCP_ADD_14", C::Add14},
+                                                        {"XCP_ADD_22", C::Add22},
+                                                        {"XCP_ADD_24", C::Add24},
+                                                        {"XCP_ADD_44", C::Add44},
+                                                        {"XCP_CRC_16", C::Crc16},
+                                                        {"XCP_CRC_16_CITT", C::Crc16Ccitt},
+                                                        {"XCP_CRC_32", C::Crc32},
+                                                        {"XCP_USER_DEFINED", C::UserDefined}}))
             info.checksumType = *v;
     if (const A2L::DynamicBlock* mapping = segment.findBlock("ADDRESS_MAPPING")) {
         A2L::itemU32(mapping->item(0), info.mappingSource);

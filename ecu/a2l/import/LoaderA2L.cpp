@@ -213,7 +213,7 @@ std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
     Vdf& vdf = *definition;
     vdf.setFilePath(path);
     vdf.setDefaultProtocol(protocolSpecForKind(ProtocolKind::Xcp));
-    vdf.setEndianMode(1);
+    vdf.setEndianMode(EndianMode::LittleEndian);
     vdf.isFromA2l = true;
 
     const EcuIdentity identity = EcuIdentity::fromA2l(path, identitySource(document), fileSha1);
@@ -288,7 +288,7 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
     if (!common)
         return;
     if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
-        definition->setEndianMode(a2lByteOrderCode(order->ByteOrder));
+        definition->setEndianMode(a2lEndianMode(order->ByteOrder));
     if (!checkDeposit(common->DEPOSIT.object()))
         return;
 
@@ -418,9 +418,9 @@ A2L::GROUP* LoaderA2L::findGroupObject(std::string_view name)
 
 // ---- Shared steps ----
 
-int LoaderA2L::byteOrderCode(const A2L::ByteOrder& order)
+EndianMode LoaderA2L::byteOrderCode(const A2L::ByteOrder& order)
 {
-    return a2lByteOrderCode(order);
+    return a2lEndianMode(order);
 }
 
 bool LoaderA2L::checkDeposit(const A2L::DEPOSIT* deposit)

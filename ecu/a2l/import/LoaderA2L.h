@@ -57,6 +57,7 @@
 #include "ecu/a2l/import/A2lModuleLookup.h"
 #include "ecu/a2l/import/A2lObjectReferences.h"
 #include "ecu/a2l/import/A2lSourcePositions.h"
+#include "ecu/values/EndianMode.h"
 
 #include <map>
 #include <memory>
@@ -186,10 +187,11 @@ public:
     A2L::FUNCTION* findFunctionObject(std::string_view name);
     A2L::GROUP* findGroupObject(std::string_view name);
 
-    // The definition byte order of an A2L byte order (a2lByteOrderCode):
-    // LITTLE_ENDIAN and MSB_LAST 1, BIG_ENDIAN and MSB_FIRST 2,
-    // MSB_FIRST_MSW_LAST 3, MSB_LAST_MSW_FIRST 4, anything else 0.
-    static int byteOrderCode(const A2L::ByteOrder& order);
+    // The definition byte order of an A2L byte order (a2lEndianMode):
+    // LITTLE_ENDIAN and MSB_LAST LittleEndian, BIG_ENDIAN and MSB_FIRST
+    // BigEndian, MSB_FIRST_MSW_LAST and MSB_LAST_MSW_FIRST their word-swapped
+    // orders, anything else Unset.
+    static EndianMode byteOrderCode(const A2L::ByteOrder& order);
     // Absent or ABSOLUTE: true. Any other mode reports 4004 "DEPOSIT mode
     // other than ABSOLUTE is not supported" at the keyword: false.
     bool checkDeposit(const A2L::DEPOSIT* deposit);

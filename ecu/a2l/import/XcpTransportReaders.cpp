@@ -29,7 +29,7 @@ bool readEthernet(XcpEthernetSettings& settings, const IF_DATA& ifData, std::str
     if (const auto alignment = readChoice(
             *block, "PACKET_ALIGNMENT",
             {{"PACKET_ALIGNMENT_8", 0}, {"PACKET_ALIGNMENT_16", 1}, {"PACKET_ALIGNMENT_32", 2}}))
-        settings.packetAlignment = std::int32_t(*alignment);
+        settings.packetAlignment = XcpEthernetSettings::PacketAlignment(*alignment);
     return true;
 }
 
@@ -48,9 +48,9 @@ bool readCan(XcpCanSettings& settings, const IF_DATA& ifData)
     settings.btlCycles = readU8(*block, "BTL_CYCLES");
     settings.sjw = readU8(*block, "SJW");
     if (const auto rate = readChoice(*block, "SAMPLE_RATE", {{"SINGLE", 1}, {"TRIPLE", 3}}))
-        settings.sampleRate = std::uint8_t(*rate);
+        settings.sampleRate = XcpCanSettings::SampleRate(*rate);
     if (const auto edge = readChoice(*block, "SYNC_EDGE", {{"SINGLE", 1}, {"DUAL", 2}}))
-        settings.syncEdge = std::uint8_t(*edge);
+        settings.syncEdge = XcpCanSettings::SyncEdge(*edge);
     settings.maxDlcRequired = block->hasIdentifier("MAX_DLC_REQUIRED");
     BlockIterator daqLists{block, -1, "DAQ_LIST_CAN_ID"};
     while (const DynamicBlock* daq = nextBlock(daqLists)) {

@@ -9,7 +9,8 @@
 
 namespace a2ltest {
 
-std::vector<LexedToken> lexAll(const std::string& text, int mode, A2L::Reporter* reporter)
+std::vector<LexedToken> lexAll(const std::string& text, A2L::Lexer::Mode mode,
+                               A2L::Reporter* reporter)
 {
     A2L::SourceSet sources;
     sources.loadMemory("test.a2l", text.data(), text.size());
@@ -23,7 +24,7 @@ std::vector<LexedToken> lexAll(const std::string& text, int mode, A2L::Reporter*
     return tokens;
 }
 
-void tokenize(A2L::Document& document, const std::string& text, int mode)
+void tokenize(A2L::Document& document, const std::string& text, A2L::Lexer::Mode mode)
 {
     document.clear();
     document.sources().loadMemory("test.a2l", text.data(), text.size());

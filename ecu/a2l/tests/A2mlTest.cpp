@@ -22,7 +22,7 @@ protected:
     void declare(const std::string& text)
     {
         document.setReporter(&reporter);
-        a2ltest::tokenize(document, text, 1);
+        a2ltest::tokenize(document, text, A2L::Lexer::Mode::A2ml);
         A2L::TokenCursor cursor(document);
         A2L::AmlParser parser(cursor, root);
         parser.parseSection();

@@ -74,26 +74,27 @@ TEST(A2lLexer, TokensOfSmallTexts)
 
 TEST(A2lLexer, Strings)
 {
+    constexpr auto a2l = A2L::Lexer::Mode::A2l, a2ml = A2L::Lexer::Mode::A2ml;
     struct Case
     {
         const char* text;
-        int mode;
+        A2L::Lexer::Mode mode;
         const char* value;
     };
     const Case cases[] = {
-        {R"("a\qb")", 0, "ab"},
-        {R"("a""b")", 0, "a\"\"b"},
-        {R"("\"\'\\\n\r\t")", 0, "\"'\\\n\r\t"},
-        {"\"open", 0, "open"},
-        {"\"\\", 0, ""},
-        {"\"caf\xC3\xA9\"", 0, "caf\xC3\xA9"},
+        {R"("a\qb")", a2l, "ab"},
+        {R"("a""b")", a2l, "a\"\"b"},
+        {R"("\"\'\\\n\r\t")", a2l, "\"'\\\n\r\t"},
+        {"\"open", a2l, "open"},
+        {"\"\\", a2l, ""},
+        {"\"caf\xC3\xA9\"", a2l, "caf\xC3\xA9"},
         // A byte that starts no UTF-8 sequence becomes U+FFFD in the value.
-        {"\"a\xFF\"", 0, "a\xEF\xBF\xBD"},
+        {"\"a\xFF\"", a2l, "a\xEF\xBF\xBD"},
         // An encoded surrogate, and a code point beyond U+10FFFF, likewise.
-        {"\"\xED\xA0\x80\xF7\xBF\xBF\xBF\"", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\"\xED\xA0\x80\xF7\xBF\xBF\xBF\"", a2l, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         // A2ML: no escapes, the first quote ends the string.
-        {R"("a\qb")", 1, "a\\qb"},
-        {R"("a""b")", 1, "a"},
+        {R"("a\qb")", a2ml, "a\\qb"},
+        {R"("a""b")", a2ml, "a"},
     };
     for (const Case& c : cases) {
         const auto tokens = lexAll(c.text, c.mode);
@@ -142,7 +143,7 @@ TEST(A2lLexer, IdentifiersInA2lMode)
     };
     for (const Case& c : cases) {
         CollectingReporter reporter;
-        const auto tokens = lexAll(c.text, 0, &reporter);
+        const auto tokens = lexAll(c.text, A2L::Lexer::Mode::A2l, &reporter);
         std::string reports;
         for (const auto& r : reporter.reports) {
             EXPECT_EQ(r.code, 3011);
@@ -153,7 +154,7 @@ TEST(A2lLexer, IdentifiersInA2lMode)
         EXPECT_EQ(tokens[0].kind, A2L::Ident);
     }
     // A2ML identifiers are runs of letters, digits and "_".
-    EXPECT_EQ(describe(lexAll("name;", 1)), "ident'name' ;';'");
+    EXPECT_EQ(describe(lexAll("name;", A2L::Lexer::Mode::A2ml)), "ident'name' ;';'");
 }
 
 TEST(A2lLexer, ErrorsWithoutReporterRaise)
@@ -172,7 +173,7 @@ TEST(A2lLexer, ErrorsWithoutReporterRaise)
 TEST(A2lLexer, InputIsAbandonedAfterAReportedError)
 {
     CollectingReporter reporter;
-    const auto tokens = lexAll("a-b c d", 0, &reporter);
+    const auto tokens = lexAll("a-b c d", A2L::Lexer::Mode::A2l, &reporter);
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(describe(tokens), "ident'a'");
 }

@@ -539,8 +539,8 @@ TEST(CalibrationModelTest, ChecksumsAreVerifiedAndUpdated)
     sum->setName("SUM");
     sum->setRange(0x1000, 0x10);
     sum->setPresent(true);
-    sum->setChecksum(
-        {vellora::Region::ChecksumKind::Sum, 2, 2}); // 16-bit words, most significant byte first
+    // 16-bit words, most significant byte first.
+    sum->setChecksum({vellora::Region::ChecksumKind::Sum, 2, vellora::EndianMode::BigEndian});
     vellora::Region* plain = vdf.createRegion();
     plain->setName("PLAIN");
     plain->setRange(0x2000, 0x10);

@@ -15,6 +15,7 @@ using namespace vellora;
 namespace {
 
 using K = Region::ChecksumKind;
+using E = EndianMode;
 
 Region* addRegion(Vdf& definition, std::uint32_t start, std::uint32_t size,
                   Region::Checksum checksum = {})
@@ -34,23 +35,30 @@ TEST(RegionChecksumSequenceTest, FoldsBytesByKindSizeAndByteOrder)
         const char* name;
         K kind;
         std::uint32_t size;
-        std::int32_t byteOrder; // 0: the definition's
-        int definitionEndian;
+        E byteOrder; // Unset: the definition's
+        E definitionEndian;
         std::vector<std::uint8_t> bytes;
         std::uint64_t expected;
     };
     const std::vector<std::uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    constexpr E unset = E::Unset, lsb = E::LittleEndian, msb = E::BigEndian;
     const Case cases[] = {
-        {"8-bit sum, size 1", K::Sum, 1, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
-        {"8-bit sum, size 0", K::Sum, 0, 0, 1, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
-        {"16-bit words, MSB first", K::Sum, 2, 2, 1, {0x01, 0x02, 0x03, 0x04}, 0x0406},
-        {"16-bit words, LSB first", K::Sum, 2, 1, 2, {0x01, 0x02, 0x03, 0x04}, 0x0604},
-        {"16-bit words, definition's order", K::Sum, 2, 0, 2, {0x01, 0x02, 0x03, 0x04}, 0x0406},
-        {"16-bit sum wraps", K::Sum, 2, 2, 1, {0xFF, 0xFF, 0x00, 0x02}, 0x0001},
-        {"odd trailing byte ignored", K::Sum, 2, 2, 1, {0x01, 0x02, 0x03}, 0x0102},
-        {"32-bit sum of 16-bit words", K::Sum, 4, 2, 1, {0xFF, 0xFF, 0x00, 0x01}, 65536},
-        {"CRC-16", K::Crc, 2, 0, 1, digits, 0x29B1},
-        {"CRC-16 of nothing", K::Crc, 2, 0, 1, {}, 0xFFFF},
+        {"8-bit sum, size 1", K::Sum, 1, unset, lsb, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
+        {"8-bit sum, size 0", K::Sum, 0, unset, lsb, {0x01, 0x02, 0x03, 0x04, 0xFF}, 0x09},
+        {"16-bit words, MSB first", K::Sum, 2, msb, lsb, {0x01, 0x02, 0x03, 0x04}, 0x0406},
+        {"16-bit words, LSB first", K::Sum, 2, lsb, msb, {0x01, 0x02, 0x03, 0x04}, 0x0604},
+        {"16-bit words, definition's order",
+         K::Sum,
+         2,
+         unset,
+         msb,
+         {0x01, 0x02, 0x03, 0x04},
+         0x0406},
+        {"16-bit sum wraps", K::Sum, 2, msb, lsb, {0xFF, 0xFF, 0x00, 0x02}, 0x0001},
+        {"odd trailing byte ignored", K::Sum, 2, msb, lsb, {0x01, 0x02, 0x03}, 0x0102},
+        {"32-bit sum of 16-bit words", K::Sum, 4, msb, lsb, {0xFF, 0xFF, 0x00, 0x01}, 65536},
+        {"CRC-16", K::Crc, 2, unset, lsb, digits, 0x29B1},
+        {"CRC-16 of nothing", K::Crc, 2, unset, lsb, {}, 0xFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,9 +76,9 @@ TEST(RegionChecksumSequenceTest, FoldsBytesByKindSizeAndByteOrder)
 TEST(RegionChecksumSequenceTest, KeepsTheSumAcrossUpdatesAndRefusesUncomputableSizes)
 {
     Vdf definition;
-    addRegion(definition, 0x1000, 0x100, {K::Sum, 1, 0});
-    addRegion(definition, 0x2000, 0x100, {K::Crc, 4, 0});
-    addRegion(definition, 0x3000, 0x100, {K::Sum, 3, 0});
+    addRegion(definition, 0x1000, 0x100, {K::Sum, 1});
+    addRegion(definition, 0x2000, 0x100, {K::Crc, 4});
+    addRegion(definition, 0x3000, 0x100, {K::Sum, 3});
 
     RegionChecksumSequence bytes(definition, 0);
     const std::uint8_t high[] = {0xF0, 0x20};
@@ -90,8 +98,8 @@ TEST(RegionChecksumSequenceTest, RefusesRegionsItCannotCompute)
 {
     Vdf definition;
     addRegion(definition, 0x1000, 0x10);
-    addRegion(definition, 0x2000, 0x10, {K::InNextRegion, 2, 0});
-    addRegion(definition, 0x3000, 0x10, {K::Sum, 2, 0});
+    addRegion(definition, 0x2000, 0x10, {K::InNextRegion, 2});
+    addRegion(definition, 0x3000, 0x10, {K::Sum, 2});
     const struct
     {
         std::int64_t index;
@@ -120,10 +128,10 @@ class RegionChecksumRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        addRegion(definition, 0x1000, 4, {K::Sum, 1, 0});
-        addRegion(definition, 0x2000, 6, {K::InNextRegion, 2, 0});
-        addRegion(definition, 0x3000, 4, {K::InNextRegion, 0, 0});
-        addRegion(definition, 0x4000, 6, {K::Sum, 2, 2});
+        addRegion(definition, 0x1000, 4, {K::Sum, 1});
+        addRegion(definition, 0x2000, 6, {K::InNextRegion, 2});
+        addRegion(definition, 0x3000, 4, {K::InNextRegion, 0});
+        addRegion(definition, 0x4000, 6, {K::Sum, 2, E::BigEndian});
         definition.finishLoading();
         calibration = std::make_unique<Calibration>(definition);
         fill(0, {0x10, 0x20, 0x30, 0x40});
@@ -170,8 +178,8 @@ TEST_F(RegionChecksumRunTest, AnswersFalseWhereItCannotCompute)
 
     // A region of the run whose block is missing stops the computation.
     Vdf missing;
-    addRegion(missing, 0x1000, 4, {K::InNextRegion, 0, 0})->setPresent(false);
-    addRegion(missing, 0x2000, 4, {K::Sum, 1, 0});
+    addRegion(missing, 0x1000, 4, {K::InNextRegion, 0})->setPresent(false);
+    addRegion(missing, 0x2000, 4, {K::Sum, 1});
     missing.finishLoading();
     Calibration partial(missing);
     std::int64_t value = 0;

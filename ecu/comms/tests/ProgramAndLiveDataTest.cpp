@@ -10,6 +10,7 @@
 #include "ecu/objects/tests/ValueObjectIndex.h"
 
 #include <map>
+#include <thread>
 
 using namespace vellora;
 using namespace vellora::comms;
@@ -25,6 +26,11 @@ protected:
         vdf->registerAt(0)->setAddress(0x60, 1);
         vdf->registerAt(1)->setAddress(0x61, 1);
     }
+    // A short read of PCTL (0x60).
+    static bool isPctlRead(const Bytes& f)
+    {
+        return f.size() > 1 && (f[0] & 0xC0) == 0xC0 && f[1] == 0x60;
+    }
     std::vector<std::pair<bool, std::uint8_t>> pctlTraffic()
     {
         std::vector<std::pair<bool, std::uint8_t>> out;
@@ -32,7 +38,7 @@ protected:
         for (const Bytes& f : port->ecu.received) {
             if ((f[0] & 0xE0) == 0x20 && f.size() > 3 && f[1] == 0 && f[2] == 0x60)
                 out.emplace_back(true, f[3]);
-            else if ((f[0] & 0xC0) == 0xC0 && f[1] == 0x60)
+            else if (isPctlRead(f))
                 out.emplace_back(false, 0);
         }
         return out;
@@ -105,13 +111,16 @@ TEST_F(Requests, ProgramControlNeedsBothRegisters)
 
 TEST_F(Requests, ProgramControlWithoutStatProgEeGivesUpAfterFiveSeconds)
 {
-    // Each exchange with the ECU takes 100 ms of the engine's tick, so the
-    // number of PCTL reads before giving up shows the time limit.
+    // The engine's tick moves on by 100 ms with each PCTL read and with
+    // nothing else (idle polls come as the threads happen to meet), so the
+    // request gives up at the answer to its first read past the limit: the
+    // 51st (5.1 s) without "stat prog ee", the 301st (30.1 s) with it. The
+    // read it had queued again before giving up may still go out.
     struct Case
     {
         bool statProgEe;
-        std::size_t fewest, most; // PCTL reads
-    } cases[] = {{false, 40, 52}, {true, 250, 302}};
+        std::uint32_t reads; // PCTL reads before giving up
+    } cases[] = {{false, 51}, {true, 301}};
     for (const Case& c : cases) {
         SetUp();
         registers();
@@ -122,14 +131,26 @@ TEST_F(Requests, ProgramControlWithoutStatProgEeGivesUpAfterFiveSeconds)
             return 0;
         });
         auto wire = std::make_shared<std::atomic<std::uint32_t>>(0);
-        port->beforeWrite = [wire](const Bytes&) { *wire += 100; };
-        tick = [wire] { return wire->load(); };
+        port->beforeWrite = [wire](const Bytes& f) {
+            if (isPctlRead(f))
+                *wire += 100;
+        };
+        // The tick as the request last read it (it reads it on this thread,
+        // the engine's thread only for its idle polls).
+        auto seen = std::make_shared<std::atomic<std::uint32_t>>(0);
+        tick = [wire, seen, home = std::this_thread::get_id()] {
+            const std::uint32_t now = wire->load();
+            if (std::this_thread::get_id() == home)
+                seen->store(now);
+            return now;
+        };
         start();
         const RequestId id = engine->programControl();
         EXPECT_EQ(waitFor(id), ecuerror::kTimeout) << c.statProgEe;
+        EXPECT_EQ(seen->load(), 100 * c.reads) << c.statProgEe;
         const std::size_t reads = pctlTraffic().size();
-        EXPECT_GE(reads, c.fewest) << c.statProgEe;
-        EXPECT_LE(reads, c.most) << c.statProgEe;
+        EXPECT_GE(reads, c.reads) << c.statProgEe;
+        EXPECT_LE(reads, c.reads + 1) << c.statProgEe;
         TearDown();
         tick = nullptr;
     }

@@ -90,7 +90,7 @@ inline std::unique_ptr<vellora::Vdf> makeSample()
     Region* region = vdf->createRegion();
     region->setName("CAL");
     region->setRange(0x4000, 0x100);
-    region->setChecksum({Region::ChecksumKind::Sum, 2, 0, 0x40FE});
+    region->setChecksum({Region::ChecksumKind::Sum, 2, EndianMode::Unset, 0x40FE});
 
     vdf->createProfile()->setName("Race");
     Category* category = vdf->createCategory();

@@ -43,8 +43,8 @@ TEST(XcpTransportSettings, CanImageLayout)
     full.samplePoint = 75;
     full.btlCycles = 16;
     full.sjw = 0;
-    full.sampleRate = 3;
-    full.syncEdge = 2;
+    full.sampleRate = A2L::XcpCanSettings::SampleRate::Triple;
+    full.syncEdge = A2L::XcpCanSettings::SyncEdge::Dual;
     full.maxDlcRequired = true;
     A2L::XcpCanSettings dlcOnly;
     dlcOnly.maxDlcRequired = true;
@@ -79,7 +79,7 @@ TEST(XcpTransportSettings, EthernetImageLayout)
     numbers.port = 5555;
     numbers.maxBusLoad = 80;
     numbers.maxBitRate = 0x01020304;
-    numbers.packetAlignment = 1;
+    numbers.packetAlignment = A2L::XcpEthernetSettings::PacketAlignment::Align16;
     EXPECT_EQ(nonZeroBytes(numbers.toImage()),
               "1:1 2:179 3:21 4:1 8:80 12:1 16:4 17:3 18:2 19:1 20:1 ");
     EXPECT_EQ(A2L::XcpEthernetSettings::fromImage(numbers.toImage()), numbers);

@@ -345,7 +345,8 @@ TEST(ComStringRecord, ConvertsToAndFromEcuString)
 
 TEST(EcuComCodeResolver, MasksFollowTheByteOrder)
 {
-    for (int endian : {1, 2}) {
+    using vellora::EndianMode;
+    for (EndianMode endian : {EndianMode::LittleEndian, EndianMode::BigEndian}) {
         vellora::Vdf vdf;
         vdf.setEndianMode(endian);
         Parameter* p = vdf.createParameter();
@@ -354,13 +355,13 @@ TEST(EcuComCodeResolver, MasksFollowTheByteOrder)
         vellora::EcuComCode code(0x100, 2);
         vellora::EcuComCodeResolver::Result r = vellora::EcuComCodeResolver(code, vdf).resolve();
         ASSERT_EQ(r.entries.size(), 1u);
-        EXPECT_EQ(r.entries[0].mask, endian == 1 ? 0x03 : 0x0C);
+        EXPECT_EQ(r.entries[0].mask, endian == EndianMode::LittleEndian ? 0x03 : 0x0C);
         EXPECT_EQ(r.entries[0].size, 4);
         r.remove(p);
         EXPECT_TRUE(r.entries.empty());
     }
     vellora::Vdf vdf;
-    vdf.setEndianMode(3);
+    vdf.setEndianMode(EndianMode::MsbFirstMswLast);
     vdf.createParameter()->setAddress(0x100, 4);
     EXPECT_THROW(vellora::EcuComCodeResolver(vellora::EcuComCode(0x100, 2), vdf).resolve(),
                  korr::Exception);

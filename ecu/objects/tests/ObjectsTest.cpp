@@ -222,7 +222,10 @@ TEST(EcuObjectTest, TheRawFieldFollowsSettersAfterTheAddress)
              p.setFlag(EcuObject::kSigned, true);
          },
          -5},
-        {"byte order", {0x12, 0x34}, [](Parameter& p) { p.setEndianMode(2); }, 0x1234},
+        {"byte order",
+         {0x12, 0x34},
+         [](Parameter& p) { p.setEndianMode(EndianMode::BigEndian); },
+         0x1234},
         {"bit shift", {0xF0}, [](Parameter& p) { p.setBitShift(-4); }, 0x0F},
     };
     for (const Case& c : cases) {
@@ -749,11 +752,11 @@ TEST(EcuStringTest, TextsInBothWidths)
     EcuString* wide = f.vdf.createEcuString();
     wide->setAddress(0x320, 2);
     wide->setLength(3);
-    wide->setEndianMode(2);
+    wide->setEndianMode(EndianMode::BigEndian);
     EXPECT_TRUE(wide->writeText("Hi"));
     EXPECT_EQ(f.cal.peek(0x320, 6), (std::vector<std::uint8_t>{0, 'H', 0, 'i', 0, ' '}));
     EXPECT_EQ(wide->value(), "Hi ");
-    wide->setEndianMode(1);
+    wide->setEndianMode(EndianMode::LittleEndian);
     EXPECT_EQ(wide->value(), korr::String(L"\u4800\u6900\u2000"));
 
     EcuString* none = f.vdf.createEcuString();

@@ -99,7 +99,7 @@ TEST(NumberFormatTest, ABrokenRuleKeepsTheStateReached)
     EXPECT_TRUE(copy.alwaysSign());
     EXPECT_EQ(copy.fractionUnit(), 5);
     NumberFormat odd;
-    odd.setMode(7);
+    odd.setMode(NumberFormat::Mode(7));
     EXPECT_EQ(odd.format(Var::ofInt32(1)).toStdString(), "Error");
 }
 

@@ -30,7 +30,7 @@ inline std::shared_ptr<Vdf> makeDefinition(const std::string& version = "1.00")
                                                        R"(","DefinitionType":"vdf"})");
     definition->setIdentity(identity);
     definition->setName(korr::String("KX9"));
-    definition->setEndianMode(1);
+    definition->setEndianMode(EndianMode::LittleEndian);
     Region* cal = definition->createRegion();
     cal->setName(korr::String("CAL"));
     cal->setRange(0x4000, 0x40);
@@ -39,7 +39,7 @@ inline std::shared_ptr<Vdf> makeDefinition(const std::string& version = "1.00")
     Region::Checksum checksum;
     checksum.kind = Region::ChecksumKind::Sum;
     checksum.size = 2;
-    checksum.byteOrder = 2;
+    checksum.byteOrder = EndianMode::BigEndian;
     checksum.address = 0x403E;
     cal->setChecksum(checksum);
     Region* data = definition->createRegion();

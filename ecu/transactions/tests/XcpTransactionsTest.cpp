@@ -40,7 +40,7 @@ struct XcpBench
         address.host = "127.0.0.1";
         address.remotePort = slave.port();
         auto udp = std::make_shared<XcpPortUdpFactory>(address);
-        udp->setPortWord(XcpCommsFactory::kSelectedUdp);
+        udp->setPortKind(vellora::PortKind::XcpUdp);
         host.factory = udp;
         host.installed = definition;
         slave.setIdentification(0, {'K', 'X', '9'}, true);
@@ -116,7 +116,7 @@ TEST(XcpTransactions, ConnectIdentifiesSelectsTheDefinitionAndReadsTheSerial)
     // The engine's report (with the factory's port word), then the
     // transaction's.
     ASSERT_EQ(b.host.identifications.size(), 2u);
-    EXPECT_EQ(int(b.host.identifications.front().portKind), XcpCommsFactory::kSelectedUdp);
+    EXPECT_EQ(b.host.identifications.front().portKind, vellora::PortKind::XcpUdp);
     // The definition reached the engine: state bits 0 and 1.
     EXPECT_EQ(e->commsApi().statusWord() & 3u, 3u);
 }

@@ -45,20 +45,25 @@ TEST(RawFieldTest, ShiftsOfSixtyFourOrMoreGiveZero)
 
 TEST(RawFieldTest, BuiltFromADefinitionEntry)
 {
-    const RawField big = RawField::build(2, 2, korr::String(), 0, 0, 0, true);
+    const RawField big = RawField::build(2, EndianMode::BigEndian, korr::String(), 0, 0, 0, true);
     const std::uint8_t bytes[] = {0xFF, 0xFE};
     EXPECT_EQ(std::int64_t(big.extract(EcuRaw(bytes, 2))), -2);
     EXPECT_EQ(big.insert(std::uint64_t(-2)), 0xFEFFu);
-    const RawField shifted = RawField::build(1, 1, korr::String(), 3, 0, -4, false);
+    const RawField shifted =
+        RawField::build(1, EndianMode::LittleEndian, korr::String(), 3, 0, -4, false);
     const std::uint8_t b[] = {0x50};
     EXPECT_EQ(shifted.extract(EcuRaw(b, 1)), 5u);
     EXPECT_EQ(shifted.valueMask, 7u);
-    const RawField swizzled = RawField::build(4, 1, korr::String("10#3"), 0, 0, 0, false);
+    const RawField swizzled =
+        RawField::build(4, EndianMode::LittleEndian, korr::String("10#3"), 0, 0, 0, false);
     const std::uint8_t s[] = {0x11, 0x22, 0x33, 0x44};
     EXPECT_EQ(swizzled.extract(EcuRaw(s, 4)), 0x44001122u);
     EXPECT_EQ(swizzled.insert(0x44001122u), 0x44002211u);
-    EXPECT_THROW(RawField::build(2, 1, korr::String("0x"), 0, 0, 0, false), korr::Exception);
-    EXPECT_THROW(RawField::build(2, 1, korr::String("012345678"), 0, 0, 0, false), korr::Exception);
+    EXPECT_THROW(RawField::build(2, EndianMode::LittleEndian, korr::String("0x"), 0, 0, 0, false),
+                 korr::Exception);
+    EXPECT_THROW(
+        RawField::build(2, EndianMode::LittleEndian, korr::String("012345678"), 0, 0, 0, false),
+        korr::Exception);
 }
 
 TEST(EcuRawTest, RefusesMoreThanEightBytes)

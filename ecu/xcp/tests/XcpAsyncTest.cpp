@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 class WaitingTransport : public vellora::XcpTransport
 {
 public:
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return open_; }
     EcuError open() override

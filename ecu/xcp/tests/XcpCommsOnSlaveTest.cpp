@@ -67,7 +67,7 @@ struct Bench
             address.remotePort = slave.port();
             factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
         }
-        factory->setPortWord(14);
+        factory->setPortKind(vellora::PortKind::XcpUdp);
         comms = factory->createComms(vellora::CommsOwner{&mediator, &registry, services});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }

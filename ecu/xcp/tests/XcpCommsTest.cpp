@@ -27,6 +27,7 @@ using vellora::EcuError;
 using vellora::RequestId;
 using vellora::XcpComms;
 using vellora::XcpEvent;
+using vellora::XcpLinkState;
 namespace xcpevent = vellora::xcpevent;
 
 // What the client heard, as lines: "progress <id> <fraction>", "message <id>
@@ -69,7 +70,7 @@ struct EngineFixture
         address.host = "127.0.0.1";
         address.remotePort = 9; // nothing answers: the tests here never connect
         factory = std::make_shared<vellora::XcpPortUdpFactory>(address);
-        factory->setPortWord(14);
+        factory->setPortKind(vellora::PortKind::XcpUdp);
         comms = factory->createComms(CommsOwner{&mediator, nullptr});
         xcp = dynamic_cast<XcpComms*>(comms.get());
     }
@@ -218,10 +219,10 @@ TEST(XcpComms, EventsReachTheMediator)
     EXPECT_EQ(f.mediator.statuses.back(), (std::pair<RequestId, EcuError>{11, 9}));
 
     // The degraded flag (event 12) is bit 3 of the state word.
-    XcpEvent degraded(xcpevent::ConnectionState{3, true});
+    XcpEvent degraded(xcpevent::ConnectionState{XcpLinkState::Connected, true});
     f.xcp->handleEvent(degraded);
     EXPECT_EQ(f.xcp->state(), XcpComms::kStateDegraded);
-    XcpEvent healthy(xcpevent::ConnectionState{3, false});
+    XcpEvent healthy(xcpevent::ConnectionState{XcpLinkState::Connected, false});
     f.xcp->handleEvent(healthy);
     EXPECT_EQ(f.xcp->state(), 0u);
     EXPECT_EQ(f.mediator.flags, (std::vector<std::uint32_t>{8, 0}));
@@ -349,11 +350,11 @@ TEST(XcpMonitorTrace, WritesTheEventsThatCarryText)
         {xcpevent::Message{1, vellora::CommsMsgError, korr::String("bad")}, "5 bad"},
         {xcpevent::Failure{1, 0x20}, "5 Error 0x00000020"},
         {xcpevent::SlaveStatus{5, 0, 0, 0}, "3 XCP Status: 05 00 00 0000"},
-        {xcpevent::ConnectionState{0, false}, "3 XCP: Disconnected"},
-        {xcpevent::ConnectionState{1, false}, "3 XCP: Disconnecting"},
-        {xcpevent::ConnectionState{2, false}, "3 XCP: Connecting"},
-        {xcpevent::ConnectionState{3, false}, "3 XCP: Connected"},
-        {xcpevent::ConnectionState{3, true}, nullptr},
+        {xcpevent::ConnectionState{XcpLinkState::Disconnected, false}, "3 XCP: Disconnected"},
+        {xcpevent::ConnectionState{XcpLinkState::Disconnecting, false}, "3 XCP: Disconnecting"},
+        {xcpevent::ConnectionState{XcpLinkState::Connecting, false}, "3 XCP: Connecting"},
+        {xcpevent::ConnectionState{XcpLinkState::Connected, false}, "3 XCP: Connected"},
+        {xcpevent::ConnectionState{XcpLinkState::Connected, true}, nullptr},
         {xcpevent::Progress{1, 0.5}, nullptr},
         {xcpevent::RebuildRanges{}, nullptr},
     };
@@ -392,7 +393,7 @@ TEST(XcpCommsFactory, TransportsPerKind)
     vellora::XcpPortPCanFactory pcan(can);
     transport = pcan.createTransport(nullptr);
     ASSERT_NE(transport, nullptr);
-    EXPECT_EQ(transport->kind(), 0);
+    EXPECT_EQ(transport->kind(), vellora::XcpTransport::Kind::Can);
 
     vellora::XcpEthernetSettings address;
     address.host = "ecu.local";
@@ -412,12 +413,13 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     korr::Settings settings;
     // Nothing stored: a CAN port without an adapter kind is no port; TCP
     // and UDP take the defaults.
-    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 10), nullptr);
-    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, 3), nullptr);
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::Simulator),
+              nullptr);
     auto tcp = std::dynamic_pointer_cast<vellora::XcpPortTcpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 13));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpTcp));
     ASSERT_NE(tcp, nullptr);
-    EXPECT_EQ(tcp->portWord(), 13);
+    EXPECT_EQ(tcp->portKind(), vellora::PortKind::XcpTcp);
     EXPECT_EQ(tcp->settings().host, "");
     EXPECT_EQ(tcp->settings().remotePort, 0);
     EXPECT_EQ(tcp->settings().blockMode, 0u);
@@ -426,16 +428,16 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(5556));
     settings.setValue(korr::String(L"port/xcp/udp/client_block_mode"), korr::Variant(true));
     auto udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 14));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpUdp));
     ASSERT_NE(udp, nullptr);
-    EXPECT_EQ(udp->portWord(), 14);
+    EXPECT_EQ(udp->portKind(), vellora::PortKind::XcpUdp);
     EXPECT_EQ(udp->settings().host, "10.0.0.2");
     EXPECT_EQ(udp->settings().remotePort, 5556);
     EXPECT_EQ(udp->settings().blockMode, 1u);
     // A port out of range keeps the default.
     settings.setValue(korr::String(L"port/xcp/udp/port"), korr::Variant(70000));
     udp = std::dynamic_pointer_cast<vellora::XcpPortUdpFactory>(
-        vellora::XcpCommsFactory::fromSettings(settings, 14));
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpUdp));
     EXPECT_EQ(udp->settings().remotePort, 0);
 
     settings.setValue(korr::String(L"port/xcp/can/bitrate"), korr::Variant(1000000));
@@ -460,11 +462,11 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
         SCOPED_TRACE(c.kind);
         settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(c.kind));
         auto made = std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(
-            vellora::XcpCommsFactory::fromSettings(settings, 10));
+            vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan));
         ASSERT_EQ(made != nullptr, c.made);
         if (!made)
             continue;
-        EXPECT_EQ(made->portWord(), 10);
+        EXPECT_EQ(made->portKind(), vellora::PortKind::XcpCan);
         const vellora::XcpCanSettings& can = made->settings();
         EXPECT_EQ(can.bitRate, 1000000u);
         EXPECT_EQ(can.commandId, 0x7E0u);

@@ -46,7 +46,7 @@ class FakeTransport : public XcpTransport
 public:
     explicit FakeTransport(FakeClock* clock = nullptr) : clock_(clock) {}
 
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return open_; }
     EcuError open() override

@@ -12,6 +12,7 @@ namespace {
 
 using vellora::EcuError;
 using vellora::XcpCommandSlot;
+using vellora::XcpLinkState;
 using vellora::XcpMasterCore;
 using vellora::XcpRequest;
 using vellora::xcptest::Bytes;
@@ -220,7 +221,7 @@ TEST_F(MasterCoreTest, TimeoutFailsEverythingAndSendsSynch)
 
 TEST_F(MasterCoreTest, DegradedFlagIsReportedOnceEachWay)
 {
-    h.core->setLinkState(XcpMasterCore::kConnected);
+    h.core->setLinkState(XcpLinkState::Connected);
     auto& r = add(1, {{0xFD}, {0xFD}, {0xFD}, {0xFD}, {0xFD}});
     const std::vector<Bytes> answers = {{0xFE, 0x10}, {0xFE, 0x10}, {0xFF}, {0xFF}, {0xFF}};
     for (const Bytes& a : answers) {
@@ -461,7 +462,7 @@ TEST_F(MasterCoreTest, IdleWorkRunsOnlyWhenConnectedAndFree)
     h.core->setStatusMonitor(std::move(monitor));
     h.steps();
     EXPECT_EQ(m.issues, 0);
-    h.core->setLinkState(XcpMasterCore::kConnected);
+    h.core->setLinkState(XcpLinkState::Connected);
     h.steps();
     EXPECT_EQ(m.issues, 1);
     auto& quiet = add(1, {});
@@ -540,7 +541,7 @@ TEST_F(MasterCoreTest, DisconnectExchange)
         CoreHarness hh;
         for (const Bytes& b : c.replies)
             hh.transport->reply(b);
-        hh.core->setLinkState(XcpMasterCore::kConnected);
+        hh.core->setLinkState(XcpLinkState::Connected);
         const std::uint64_t start = hh.clock.us;
         hh.core->shutdown();
         EXPECT_EQ(hh.transport->closes, 1);
@@ -549,11 +550,13 @@ TEST_F(MasterCoreTest, DisconnectExchange)
             EXPECT_EQ(hh.transport->sent.size(), c.sends);
         else
             EXPECT_LE(hh.clock.us - start, 220'000u); // about 200 ms of retries
-        EXPECT_EQ(hh.core->linkState(), XcpMasterCore::kDisconnected);
-        std::vector<std::uint32_t> states;
+        EXPECT_EQ(hh.core->linkState(), XcpLinkState::Disconnected);
+        std::vector<XcpLinkState> states;
         for (const auto& s : hh.events.all<xcpevent::ConnectionState>())
             states.push_back(s.linkState);
-        EXPECT_EQ(states, (std::vector<std::uint32_t>{3, 1, 0}));
+        EXPECT_EQ(states,
+                  (std::vector<XcpLinkState>{XcpLinkState::Connected, XcpLinkState::Disconnecting,
+                                             XcpLinkState::Disconnected}));
     }
 }
 
@@ -562,7 +565,7 @@ TEST_F(MasterCoreTest, BusySlaveExtendsTheDisconnectUpToItsLimit)
     h.transport->responder = [](const Bytes&, vellora::xcptest::FakeTransport& t) {
         t.reply({0xFE, 0x10});
     };
-    h.core->setLinkState(XcpMasterCore::kConnected);
+    h.core->setLinkState(XcpLinkState::Connected);
     const std::uint64_t start = h.clock.us;
     h.core->shutdown();
     const std::uint64_t took = h.clock.us - start;
@@ -633,7 +636,7 @@ struct IdleWorkTest : MasterCoreTest
         auto l = std::make_unique<FakeListener>(*h.core, order, "listener");
         listener = l.get();
         h.core->setDataListener(std::move(l));
-        h.core->setLinkState(XcpMasterCore::kConnected);
+        h.core->setLinkState(XcpLinkState::Connected);
     }
 
     std::vector<std::string> order;

@@ -116,7 +116,7 @@ Bench::Bench(const SlaveModel& model) : slave(model)
     p.maxCto = slave.maxCto;
     p.maxDto = slave.maxCto;
     core->applyConnectionParameters(p);
-    core->setLinkState(vellora::XcpMasterCore::kConnected);
+    core->setLinkState(vellora::XcpLinkState::Connected);
 }
 
 void Bench::run(unsigned maxSteps)

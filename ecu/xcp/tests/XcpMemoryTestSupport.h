@@ -59,7 +59,7 @@ public:
 
     ScriptedTransport(SlaveModel& slave, FakeClock& clock) : slave_(slave), clock_(clock) {}
 
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return true; }
     vellora::EcuError open() override { return 0; }

@@ -24,15 +24,15 @@ struct ConnectHarness : Harness
     ConnectHarness()
     {
         core->resetLink();
-        core->setLinkState(vellora::XcpMasterCore::kDisconnected);
+        core->setLinkState(vellora::XcpLinkState::Disconnected);
         log.events.clear();
     }
 
     void connect() { core->addRequest(std::make_unique<XcpRequestConnect>(*core, 7)); }
 
-    std::vector<std::uint32_t> linkStates() const
+    std::vector<vellora::XcpLinkState> linkStates() const
     {
-        std::vector<std::uint32_t> states;
+        std::vector<vellora::XcpLinkState> states;
         for (const auto& s : log.all<vellora::xcpevent::ConnectionState>())
             states.push_back(s.linkState);
         return states;
@@ -55,8 +55,10 @@ TEST(XcpConnect, ASlaveWithoutOptionalModesGetsNoCommModeInfo)
     EXPECT_EQ(h.transport->sent, (std::vector<Bytes>{{0xFF, 0x00}, {0xFC}, {0xFF, 0x00}}));
     EXPECT_EQ(h.completion(), 0u);
     EXPECT_EQ(h.log.all<vellora::xcpevent::Completion>().back().id, 7u);
-    EXPECT_EQ(h.core->linkState(), vellora::XcpMasterCore::kConnected);
-    EXPECT_EQ(h.linkStates(), (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(h.core->linkState(), vellora::XcpLinkState::Connected);
+    EXPECT_EQ(h.linkStates(),
+              (std::vector<vellora::XcpLinkState>{vellora::XcpLinkState::Connecting,
+                                                  vellora::XcpLinkState::Connected}));
 
     const auto posted = h.log.all<vellora::xcpevent::ConnectionParameters>();
     ASSERT_EQ(posted.size(), 1u);
@@ -180,7 +182,7 @@ TEST(XcpConnect, FailuresStartOverWithTheFirstConnect)
         ASSERT_TRUE(h.run());
         EXPECT_TRUE(failed);
         EXPECT_EQ(h.completion(), 0u);
-        EXPECT_EQ(h.core->linkState(), vellora::XcpMasterCore::kConnected);
+        EXPECT_EQ(h.core->linkState(), vellora::XcpLinkState::Connected);
         // The handshake ran twice from its start.
         EXPECT_GE(h.sentWith(0xFF).size(), 3u);
     }

@@ -57,7 +57,7 @@ class DurazuCanTransport : public vellora::XcpTransport
 public:
     using Responder = std::function<void(const LinkFrame& sent, DurazuCanTransport& link)>;
 
-    std::uint8_t kind() const override { return kKindCan; }
+    Kind kind() const override { return Kind::Can; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return true; }
     EcuError open() override { return 0; }

@@ -58,7 +58,7 @@ class ScriptedTransport : public vellora::XcpTransport
 public:
     explicit ScriptedTransport(ManualClock& clock) : clock_(clock) {}
 
-    std::uint8_t kind() const override { return kKindEthernet; }
+    Kind kind() const override { return Kind::Ethernet; }
     void setMonitor(std::shared_ptr<korr::CaptureSink>) override {}
     bool isOpen() const override { return open_; }
     vellora::EcuError open() override
@@ -153,7 +153,7 @@ struct Harness
         parameters.maxDto = maxCto;
         parameters.commModeBasic = commModeBasic;
         core->applyConnectionParameters(parameters);
-        core->setLinkState(vellora::XcpMasterCore::kConnected);
+        core->setLinkState(vellora::XcpLinkState::Connected);
         log.events.clear();
     }
 

@@ -100,7 +100,7 @@ struct IdentifyHarness : Harness
     {
         if (!connected) {
             core->resetLink();
-            core->setLinkState(vellora::XcpMasterCore::kDisconnected);
+            core->setLinkState(vellora::XcpLinkState::Disconnected);
         }
         log.events.clear();
         transport->slave = [&slave](const Bytes& c) { return slave(c); };
@@ -306,7 +306,7 @@ TEST(XcpIdentify, ConnectsFirstWhenTheLinkIsDown)
     EXPECT_EQ(h.transport->sent[1], (Bytes{0xFC}));
     EXPECT_EQ(h.transport->sent[2], (Bytes{0xFF, 0x00}));
     EXPECT_EQ(h.transport->sent[3], (Bytes{0xFA, 0x00}));
-    EXPECT_EQ(h.core->linkState(), vellora::XcpMasterCore::kConnected);
+    EXPECT_EQ(h.core->linkState(), vellora::XcpLinkState::Connected);
     // The connection's messages carry the identify's transaction id.
     for (const auto& m : h.log.all<vellora::xcpevent::Message>())
         EXPECT_EQ(m.id, 9u);

@@ -233,7 +233,7 @@ TEST_F(PgmRequestTest, StepsGoldenFramesAndTexts)
     // The end: link state 0, progress 1.0 last.
     const auto states = h.log.all<xcpevent::ConnectionState>();
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back().linkState, XcpMasterCore::kDisconnected);
+    EXPECT_EQ(states.back().linkState, XcpLinkState::Disconnected);
     const auto progress = h.log.all<xcpevent::Progress>();
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().fraction, 1.0);
@@ -511,7 +511,7 @@ TEST_F(PgmOnSlave, ProgramsTheFlashWithLoaderAndMasterBlocks)
         {{"ldr.bin", loader}, {"app.bin", app}, {"cal.bin", cal}});
 
     auto core = connect(slave);
-    ASSERT_EQ(core->linkState(), XcpMasterCore::kConnected);
+    ASSERT_EQ(core->linkState(), XcpLinkState::Connected);
     core->addRequest(
         std::make_unique<XcpRequestPGM>(*core, 9, korr::String::fromUtf8(path.string())));
     ASSERT_TRUE(runAll(*core));
@@ -541,7 +541,7 @@ TEST_F(PgmOnSlave, ProgramsTheFlashWithLoaderAndMasterBlocks)
     EXPECT_EQ(slave.count(0xC8), 1u);
     EXPECT_EQ(slave.count(0xCF), 1u);
     EXPECT_FALSE(slave.isConnected());
-    EXPECT_EQ(core->linkState(), XcpMasterCore::kDisconnected);
+    EXPECT_EQ(core->linkState(), XcpLinkState::Disconnected);
     EXPECT_TRUE(log.hasMessage("Step 3 of 11: Program ldr"));
 }
 

@@ -292,9 +292,9 @@ TEST(XcpUnlock, IssueStartsOnlyOnce)
 {
     UnlockHarness h;
     XcpRequestUnlock unlock(*h.core, xcp::kResourceCalPag);
-    EXPECT_EQ(unlock.state(), XcpRequestUnlock::kIdle);
+    EXPECT_EQ(unlock.state(), XcpRequestUnlock::State::Idle);
     EXPECT_TRUE(unlock.issue());
-    EXPECT_EQ(unlock.state(), XcpRequestUnlock::kReadingSeed);
+    EXPECT_EQ(unlock.state(), XcpRequestUnlock::State::ReadingSeed);
     EXPECT_FALSE(unlock.issue());
     EXPECT_EQ(h.core->toSendCount(), 1u);
 
@@ -303,7 +303,7 @@ TEST(XcpUnlock, IssueStartsOnlyOnce)
     slot.status = 0;
     slot.reply = vellora::XcpPacket(Bytes{0xFF, 0x00});
     unlock.onSlotDone(slot);
-    EXPECT_EQ(unlock.state(), XcpRequestUnlock::kUnlocked);
+    EXPECT_EQ(unlock.state(), XcpRequestUnlock::State::Unlocked);
     EXPECT_EQ(unlock.completion(), 0u);
     EXPECT_FALSE(unlock.issue());
     EXPECT_EQ(h.core->toSendCount(), 1u);
@@ -317,7 +317,7 @@ TEST(XcpUnlock, WithoutAFreeSlotTheStartWaits)
         taken.push_back(s);
     XcpRequestUnlock unlock(*h.core, xcp::kResourceCalPag);
     EXPECT_FALSE(unlock.issue());
-    EXPECT_EQ(unlock.state(), XcpRequestUnlock::kIdle);
+    EXPECT_EQ(unlock.state(), XcpRequestUnlock::State::Idle);
     EXPECT_TRUE(unlock.running());
 }
 

@@ -101,7 +101,7 @@ TEST(XcpTransportCAN, OpensWithTheBitRatesAndStampsTheFrameKind)
     settings.bitRate = 250000;
     settings.dataBitRate = 2000000;
     XcpCanFixture f(settings);
-    EXPECT_EQ(f.transport.kind(), 0);
+    EXPECT_EQ(f.transport.kind(), vellora::XcpTransport::Kind::Can);
     EXPECT_EQ(f.port->monitorChannel(), 11);
     EXPECT_EQ(f.transport.open(), 0u);
     EXPECT_TRUE(f.transport.isOpen());

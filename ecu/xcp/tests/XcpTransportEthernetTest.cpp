@@ -150,7 +150,7 @@ struct TcpPeerFixture
 TEST(XcpTransportTcp, FramesPacketsWithLengthAndCounter)
 {
     TcpPeerFixture f;
-    EXPECT_EQ(f.transport->kind(), 1);
+    EXPECT_EQ(f.transport->kind(), vellora::XcpTransport::Kind::Ethernet);
     EXPECT_TRUE(f.transport->blockModeAllowed());
     // A closed transport sends nothing and logs nothing.
     EXPECT_EQ(f.transport->send(netSlot({0xFF})), 0x3000000u);

@@ -145,7 +145,7 @@ TEST_F(QueueTest, ClearCompletesEveryHeldWriteAsDropped)
 
 TEST_F(QueueTest, NothingGoesWhileDisconnected)
 {
-    bench.core->setLinkState(vellora::XcpMasterCore::kDisconnected);
+    bench.core->setLinkState(vellora::XcpLinkState::Disconnected);
     bench.core->apply(vellora::XcpCommand(write(0x1000, {1}, 1)));
     steps(10);
     EXPECT_TRUE(bench.transport->sent.empty());

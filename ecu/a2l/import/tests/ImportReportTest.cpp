@@ -112,7 +112,7 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
     if (vdf) {
         out << "identity " << vdf->identity().toJson() << "\n";
         out << "name " << u8(vdf->name()) << " version " << u8(vdf->version()) << " byte order "
-            << vdf->endianMode() << " calibration offset " << vdf->calibrationOffset() << "\n";
+            << int(vdf->endianMode()) << " calibration offset " << vdf->calibrationOffset() << "\n";
         out << "categories\n";
         for (int i = 0; i < vdf->categoryCount(); ++i) {
             const vellora::Category* c = vdf->categoryAt(i);
@@ -152,12 +152,12 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
                 << " layout " << r->layoutKind() << " segment " << int(x.segmentNumber) << "/"
                 << int(x.pageCount) << "/" << int(x.addressExtension) << "/"
                 << int(x.compressionMethod) << "/" << int(x.encryptionMethod) << " checksum "
-                << x.checksumType << " mapping " << hex(x.mappingSource) << ">"
+                << std::uint32_t(x.checksumType) << " mapping " << hex(x.mappingSource) << ">"
                 << hex(x.mappingDestination) << "+" << hex(x.mappingLength) << "\n";
             for (const vellora::XcpPageInfo& p : x.pages)
-                out << "    page " << int(p.pageNumber) << " access " << p.ecuAccess << "/"
-                    << p.xcpReadAccess << "/" << p.xcpWriteAccess << " init " << p.initSegment
-                    << "\n";
+                out << "    page " << int(p.pageNumber) << " access " << std::uint32_t(p.ecuAccess)
+                    << "/" << std::uint32_t(p.xcpReadAccess) << "/"
+                    << std::uint32_t(p.xcpWriteAccess) << " init " << p.initSegment << "\n";
         }
         out << "xcp timeouts";
         for (std::uint32_t t : vdf->xcp.timeouts)
@@ -182,7 +182,8 @@ std::string report(const vellora::Vdf* vdf, const std::vector<A2L::Report>& mess
                     << " host " << optionalText(ip->hostName) << " address "
                     << optionalText(ip->address) << " ipv6 " << optionalText(ip->ipv6)
                     << " bus load " << optionalText(ip->maxBusLoad) << " bit rate "
-                    << optionalText(ip->maxBitRate) << " alignment " << ip->packetAlignment << "\n";
+                    << optionalText(ip->maxBitRate) << " alignment " << int(ip->packetAlignment)
+                    << "\n";
         if (!vdf->xcpSettings.seedAndKeyLibraries.empty()) {
             out << "seed and key";
             for (const korr::String& name : vdf->xcpSettings.seedAndKeyLibraries)

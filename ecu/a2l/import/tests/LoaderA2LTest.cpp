@@ -115,7 +115,7 @@ TEST(A2lImportLoad, IdentityOfTheFile)
     EXPECT_EQ(vdf->version(), korr::String("MV"));
     EXPECT_EQ(vdf->filePath(), korr::String("dir/engine.a2l"));
     EXPECT_EQ(vdf->defaultProtocol().kind, vellora::ProtocolKind::Xcp);
-    EXPECT_EQ(vdf->endianMode(), 1);
+    EXPECT_EQ(vdf->endianMode(), vellora::EndianMode::LittleEndian);
     EXPECT_TRUE(vdf->isFromA2l);
 }
 
@@ -170,7 +170,7 @@ TEST(A2lImportModule, SecondModuleWarnsAndOnlyTheFirstCounts)
               "Multiple MODULEs are not supported; Only the first module will be loaded.");
     EXPECT_EQ(collect.messages[0].line, 3);
     EXPECT_EQ(vdf->name(), korr::String("first"));
-    EXPECT_EQ(vdf->endianMode(), 1);
+    EXPECT_EQ(vdf->endianMode(), vellora::EndianMode::LittleEndian);
 }
 
 TEST(A2lImportModule, ModuleWithoutModCommonKeepsXcpButNothingElse)
@@ -191,21 +191,22 @@ TEST(A2lImportModule, ModuleWithoutModCommonKeepsXcpButNothingElse)
 
 TEST(A2lImportModule, ByteOrderAndDeposit)
 {
+    using E = vellora::EndianMode;
     struct Case
     {
         const char* common;
-        int byteOrder;
+        E byteOrder;
         bool refused;
     };
     const Case cases[] = {
-        {"BYTE_ORDER MSB_LAST", 1, false},
-        {"BYTE_ORDER LITTLE_ENDIAN", 1, false},
-        {"BYTE_ORDER MSB_FIRST", 2, false},
-        {"BYTE_ORDER BIG_ENDIAN", 2, false},
-        {"BYTE_ORDER MSB_FIRST_MSW_LAST", 3, false},
-        {"BYTE_ORDER MSB_LAST_MSW_FIRST", 4, false},
-        {"DEPOSIT ABSOLUTE", 1, false},
-        {"BYTE_ORDER MSB_FIRST DEPOSIT DIFFERENCE", 2, true},
+        {"BYTE_ORDER MSB_LAST", E::LittleEndian, false},
+        {"BYTE_ORDER LITTLE_ENDIAN", E::LittleEndian, false},
+        {"BYTE_ORDER MSB_FIRST", E::BigEndian, false},
+        {"BYTE_ORDER BIG_ENDIAN", E::BigEndian, false},
+        {"BYTE_ORDER MSB_FIRST_MSW_LAST", E::MsbFirstMswLast, false},
+        {"BYTE_ORDER MSB_LAST_MSW_FIRST", E::MsbLastMswFirst, false},
+        {"DEPOSIT ABSOLUTE", E::LittleEndian, false},
+        {"BYTE_ORDER MSB_FIRST DEPOSIT DIFFERENCE", E::BigEndian, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.common);
@@ -415,13 +416,16 @@ TEST(A2lImportSegments, XcpSegmentChecksumMappingAndPages)
     EXPECT_EQ(info.addressExtension, 3);
     EXPECT_EQ(info.compressionMethod, 4);
     EXPECT_EQ(info.encryptionMethod, 5);
-    EXPECT_EQ(info.checksumType, 8u); // an unknown word leaves it
+    EXPECT_EQ(info.checksumType, vellora::XcpChecksumType::Crc16Ccitt); // an unknown word leaves it
     EXPECT_EQ(info.mappingSource, 0x80000000u);
     EXPECT_EQ(info.mappingDestination, 0x10000u);
     EXPECT_EQ(info.mappingLength, 0x100u);
     ASSERT_EQ(info.pages.size(), 2u);
-    EXPECT_EQ(info.pages[0], (vellora::XcpPageInfo{1, 2, 2, 0, -1}));
-    EXPECT_EQ(info.pages[1], (vellora::XcpPageInfo{2, 3, 3, 2, 1}));
+    using A = vellora::XcpPageAccess;
+    EXPECT_EQ(info.pages[0],
+              (vellora::XcpPageInfo{1, A::WithXcpOnly, A::WithXcpOnly, A::NotAllowed, -1}));
+    EXPECT_EQ(info.pages[1],
+              (vellora::XcpPageInfo{2, A::DontCare, A::DontCare, A::WithXcpOnly, 1}));
     EXPECT_EQ(r->addressExtension(), 3);
     EXPECT_EQ(r->start(), 0x80000000u);
     // The definition file's fixed image of the description.

@@ -53,6 +53,9 @@ using xcptransporttest::loadData;
 using xcptransporttest::loadText;
 using xcptransporttest::nonZeroBytes;
 using xcptransporttest::xcpModule;
+using Rate = A2L::XcpCanSettings::SampleRate;
+using Edge = A2L::XcpCanSettings::SyncEdge;
+using Alignment = A2L::XcpEthernetSettings::PacketAlignment;
 
 TEST(A2lXcpTransport, OnCan)
 {
@@ -64,8 +67,8 @@ TEST(A2lXcpTransport, OnCan)
     EXPECT_FALSE(can.broadcastId);
     EXPECT_FALSE(can.baudRate);
     EXPECT_EQ(can.samplePoint, 75);
-    EXPECT_EQ(can.sampleRate, 3);
-    EXPECT_EQ(can.syncEdge, 0);
+    EXPECT_EQ(can.sampleRate, Rate::Triple);
+    EXPECT_EQ(can.syncEdge, Edge::NotGiven);
     EXPECT_TRUE(can.maxDlcRequired);
     ASSERT_EQ(can.daqListCanIds.size(), 2u);
     EXPECT_FALSE(can.daqListCanIds[0].variable);
@@ -87,7 +90,7 @@ TEST(A2lXcpTransport, OnTcpAndUdp)
     EXPECT_FALSE(tcp.hostName);
     EXPECT_EQ(tcp.address, "192.168.1.20");
     EXPECT_EQ(tcp.maxBusLoad, 80);
-    EXPECT_EQ(tcp.packetAlignment, 1);
+    EXPECT_EQ(tcp.packetAlignment, Alignment::Align16);
 
     A2L::XcpOnIp udp;
     ASSERT_TRUE(A2L::readXcpOnUdpIp(*loadData("xcp_udp.a2l"), udp));
@@ -148,8 +151,8 @@ TEST(A2lXcpTransport, CanFieldsArePresentAbsentOrKept)
 {
     A2L::XcpCanSettings can;
     can.broadcastId = 0x100;
-    can.sampleRate = 3;
-    can.syncEdge = 2;
+    can.sampleRate = Rate::Triple;
+    can.syncEdge = Edge::Dual;
     can.daqListCanIds.push_back({});
     auto file = loadText(xcpModule(
         "/begin XCP_ON_CAN 0x100 CAN_ID_MASTER 0x80000700 CAN_ID_SLAVE 0x701 BAUDRATE \"fast\" "
@@ -163,8 +166,8 @@ TEST(A2lXcpTransport, CanFieldsArePresentAbsentOrKept)
     EXPECT_EQ(can.slaveId, 0x701u);
     EXPECT_FALSE(can.broadcastId);       // absent now; the second block is ignored
     EXPECT_FALSE(can.baudRate);          // not a number
-    EXPECT_EQ(can.sampleRate, 3);        // an unknown word keeps it
-    EXPECT_EQ(can.syncEdge, 2);
+    EXPECT_EQ(can.sampleRate, Rate::Triple); // an unknown word keeps it
+    EXPECT_EQ(can.syncEdge, Edge::Dual);
     EXPECT_EQ(can.sjw, 2);
     EXPECT_EQ(can.btlCycles, 8);
     EXPECT_FALSE(can.samplePoint);
@@ -186,14 +189,14 @@ TEST(A2lXcpTransport, TagsWithoutValues)
         *loadText(xcpModule("/begin XCP_ON_CAN SAMPLE_RATE SINGLE CAN_ID_MASTER /end XCP_ON_CAN")),
         can));
     EXPECT_FALSE(can.masterId);
-    EXPECT_EQ(can.sampleRate, 1);
+    EXPECT_EQ(can.sampleRate, Rate::Single);
     EXPECT_FALSE(can.maxDlcRequired);
 }
 
 TEST(A2lXcpTransport, EthernetFields)
 {
     A2L::XcpEthernetSettings ip;
-    ip.packetAlignment = 2;
+    ip.packetAlignment = Alignment::Align32;
     ip.hostName = "old";
     auto file = loadText(xcpModule(
         "/begin XCP_ON_TCP_IP 0x0100 5555 ADDRESS \"10.0.0.2\" IPV6 \"::1\" MAX_BIT_RATE "
@@ -208,12 +211,12 @@ TEST(A2lXcpTransport, EthernetFields)
     EXPECT_EQ(ip.ipv6, "::1");
     EXPECT_EQ(ip.maxBitRate, 100000000u);
     EXPECT_EQ(ip.maxBusLoad, 70000u);
-    EXPECT_EQ(ip.packetAlignment, 2);
+    EXPECT_EQ(ip.packetAlignment, Alignment::Align32);
     A2L::XcpEthernetSettings udp;
     ASSERT_TRUE(A2L::readUdp(udp, *A2L::findIfData(file->PROJECT->MODULE[0], "XCP")));
     EXPECT_EQ(udp.version, 0x0101);
     EXPECT_EQ(udp.hostName, "ecu");
-    EXPECT_EQ(udp.packetAlignment, 2);
+    EXPECT_EQ(udp.packetAlignment, Alignment::Align32);
 }
 
 TEST(A2lXcpTransport, NumbersOutOfRangeRaise)

@@ -5,6 +5,7 @@
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
+#include "gui/portsettings/tests/FolderSettings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,7 @@
 
 namespace {
 
-class FolderSettings : public korr::Settings
-{
-public:
-    explicit FolderSettings(const korr::String& path) : korr::Settings(path) {}
-    korr::String getLastFolder(const korr::String& key) override
-    {
-        return value(L"folders/" + key, korr::String()).toString();
-    }
-    void setLastFolder(const korr::String& key, const korr::String& folder) override
-    {
-        setValue(L"folders/" + key, folder);
-    }
-};
+using portsettingstest::FolderSettings;
 
 class FixedPorts : public txcore::ICanPortSource
 {

@@ -2,6 +2,7 @@
 // fill from A2L files, against a settings store in a temporary folder.
 #include "gui/portsettings/XcpCanSettingsModel.h"
 #include "gui/portsettings/XcpIpSettingsModel.h"
+#include "gui/portsettings/tests/FolderSettings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@ using txcore::CanPortEntry;
 using txcore::XcpCanSettingsModel;
 using txcore::XcpIpSettingsModel;
 
-// A store with remembered folders, as the user settings have them.
-class FolderSettings : public korr::Settings
-{
-public:
-    explicit FolderSettings(const korr::String& path) : korr::Settings(path) {}
-    korr::String getLastFolder(const korr::String& key) override
-    {
-        return value(L"folders/" + key, korr::String()).toString();
-    }
-    void setLastFolder(const korr::String& key, const korr::String& folder) override
-    {
-        setValue(L"folders/" + key, folder);
-    }
-};
+using portsettingstest::FolderSettings;
 
 class FixedPorts : public txcore::ICanPortSource
 {

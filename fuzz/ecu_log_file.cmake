@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_log_file DEPS ecu_logfiles)

@@ -70,8 +70,11 @@ void RwMutex::registerThread(std::uint32_t self)
     // others: a free one turns up within a pass or two.
     for (;;) {
         for (auto& slot : slots_) {
+            // Looked at first: a compare-and-swap claims the cache line even
+            // when it fails.
             std::uint32_t expected = 0;
-            if (slot.compare_exchange_strong(expected, self, std::memory_order_relaxed))
+            if (slot.load(std::memory_order_relaxed) == 0 &&
+                slot.compare_exchange_strong(expected, self, std::memory_order_relaxed))
                 return;
         }
         std::this_thread::yield();
@@ -80,10 +83,13 @@ void RwMutex::registerThread(std::uint32_t self)
 
 bool RwMutex::unregisterThread(std::uint32_t self)
 {
+    // Only this thread writes its own id into a slot, so the one found stays
+    // its own until it clears it.
     for (auto& slot : slots_) {
-        std::uint32_t expected = self;
-        if (slot.compare_exchange_strong(expected, 0, std::memory_order_relaxed))
+        if (slot.load(std::memory_order_relaxed) == self) {
+            slot.store(0, std::memory_order_relaxed);
             return true;
+        }
     }
     return false;
 }

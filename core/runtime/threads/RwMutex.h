@@ -99,7 +99,8 @@ private:
     Units units_{kReaders};
     CriticalSection writers_;
     std::atomic<std::uint32_t> writer_{0};
-    std::atomic<std::uint32_t> slots_[kReaders];
+    // On lines of their own: every lock and unlock looks at all of them.
+    alignas(64) std::atomic<std::uint32_t> slots_[kReaders];
 };
 
 } // namespace korr

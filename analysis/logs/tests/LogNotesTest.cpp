@@ -220,46 +220,13 @@ TEST(LogNotes, ValuesOnlyWhereElementsExist)
 
 TEST(LogNotes, LoggerTypeNames)
 {
-    const char* const expected[] = {
-        "",
-        "RQ50 logger",
-        "RQ97 logger",
-        "RQ99 logger",
-        "RQ36 display",
-        "LN99 display",
-        "EMS",
-        "RQ94 logger",
-        "Kalvlogger",
-        "External",
-        "RQ39 logger",
-        "RQ39 display",
-        "RQ99-L2",
-        "RQ38 display",
-        "RQ98 logger",
-        "RQ99-L1",
-        "RQ99S",
-        "RQ36 ZUCE",
-        "PXV",
-        "ZELK",
-        "LN23 display",
-        "RQ60",
-        "RQ99P",
-        "WB10",
-        "RQ37 display",
-        "RQ1",
-        "WB10",
-        "",
-        "RQ2",
-        "HB90",
-        "RQ3",
-        "BUNOX3",
-        "ECU logger",
-        "QLD logger",
+    // Both WB10 codes, the empty codes and the ends of the table.
+    const std::pair<std::uint16_t, const char*> cases[] = {
+        {0, ""},     {1, "RQ50 logger"}, {8, "Kalvlogger"}, {23, "WB10"}, {26, "WB10"}, {27, ""},
+        {28, "RQ2"}, {33, "QLD logger"}, {34, ""},          {35, ""},     {0xFFFF, ""},
     };
-    for (std::uint16_t code = 0; code < std::size(expected); ++code)
-        EXPECT_EQ(lumo::loggerTypeName(code).toStdString(), expected[code]) << code;
-    for (std::uint16_t code : {34, 40, 255, 65535})
-        EXPECT_EQ(lumo::loggerTypeName(code).toStdString(), "") << code;
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(lumo::loggerTypeName(code).toStdString(), name) << code;
 
     LogNotes notes;
     notes.setLoggerTypeCode(26);

@@ -130,6 +130,7 @@ struct Rational
         return multiply(left, right);
     }
 
+    // Equal terms as stored: 1/2 and 2/4 differ until normalised.
     friend constexpr bool operator==(const Rational&, const Rational&) = default;
 
 private:

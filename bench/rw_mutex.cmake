@@ -1,0 +1,1 @@
+korr_benchmark(rw_mutex DEPS core_runtime_threads)

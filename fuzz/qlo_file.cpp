@@ -1,11 +1,12 @@
 // The PC log reader: any bytes open as a compound file or are refused; every
 // channel header of an opened file reads or is refused (with an exception
-// for the refusals that carry a message), its block index answers lookups,
-// every channel's data entry reads to its end or stops, and the markers,
-// ECU information and notes read or stop where their entries end.
+// for the refusals that carry a message), every channel's reader stream
+// reads and seeks by tick, time and byte, and the markers, ECU information
+// and notes read or stop where their entries end.
 #include "analysis/logs/QloChannelHeader.h"
 #include "analysis/logs/QloEntryReader.h"
 #include "analysis/logs/QloFormat.h"
+#include "analysis/logs/QloReaderStream.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "fuzz/ScratchFolder.h"
@@ -24,42 +25,41 @@ const std::filesystem::path& scratchFile()
 
 void readChannel(korr::CompoundFile& file, const std::string& name, std::uint32_t index)
 {
-    lumo::QloChannelHeader header(index);
+    auto header = std::make_unique<lumo::QloChannelHeader>(index);
+    std::unique_ptr<lumo::QloReaderStream> stream;
     try {
-        if (!header.read(file, name))
+        if (!header->read(file, name))
             return;
+        stream = lumo::makeQloReaderStream(std::move(header));
     } catch (const korr::CompoundFileException&) {
         throw;
     } catch (const korr::Exception&) {
         return; // a refused header
     }
-    for (std::uint64_t tick :
-         {std::uint64_t(0), header.firstTick(), header.firstTick() + 1, ~std::uint64_t(0)}) {
-        const lumo::QloPositionRecord* record = header.findRecord(tick);
-        if (record)
-            header.nextRecord(record);
-    }
-
-    korr::CompoundFileReader* entry =
-        file.openStream(korr::String::fromUtf8(lumo::qloDataEntryName(name)));
-    if (!entry)
+    if (!stream || !stream->openDataEntry(file, lumo::qloDataEntryName(name)))
         return;
-    lumo::QloEntryReader reader(entry);
-    const std::uint32_t recordSize =
-        header.offsetWidth() + header.dataSize() ? header.offsetWidth() + header.dataSize() : 1;
-    std::vector<std::uint8_t> sample(recordSize < 4096 ? recordSize : 4096);
-    // Each block from its position on; the entry's length comes from the
-    // file, so reading stops at the first failure.
-    for (const lumo::QloPositionRecord& record : header.positionRecords()) {
-        if (!reader.seek(record.position))
-            continue;
-        for (int i = 0; i < 64 && reader.read(sample.data(), sample.size()); ++i) {
-        }
+    const lumo::QloChannelHeader& parsed = stream->header();
+    std::uint64_t values[64], times[64];
+    // The whole channel from its start, then from positions and times the
+    // file names; each read stops at the first failure.
+    while (stream->readSamples8(values, times, 64) == 64) {
     }
-    reader.seek(0);
-    while (reader.read(sample.data(), sample.size())) {
+    stream->endTime();
+    for (std::uint64_t tick : {std::uint64_t(0), parsed.firstTick(), parsed.firstTick() + 1,
+                               stream->endTick(), ~std::uint64_t(0)}) {
+        stream->seekTick(tick);
+        stream->readSamples3(values, nullptr, 4);
+        std::uint64_t time = 0;
+        stream->nextSampleTime(time);
     }
-    file.closeStream(entry);
+    for (const lumo::QloPositionRecord& record : parsed.positionRecords()) {
+        if (stream->seekByte(record.position))
+            stream->readSamples1(values, times, 8);
+        stream->seekTime(record.tick);
+        korr::TypedNumber raw;
+        double value = 0;
+        stream->readValue(times[0], raw, value);
+    }
 }
 
 } // namespace

@@ -42,6 +42,14 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     korr::String description;
     if (!reader.readString(description))
         return false;
+    // A description that does not read leaves the channel without outputs:
+    // its samples stay readable as raw values.
+    QloChannelInfo info;
+    try {
+        info.fromXml(description);
+    } catch (const korr::Exception&) {
+        info = QloChannelInfo();
+    }
 
     std::uint32_t code = 0, structureSize = kQloLongStructureSize, ticksPerSecond = 0, width = 2,
                   dataSize = 2;
@@ -96,6 +104,7 @@ bool QloChannelHeader::read(korr::CompoundFile& file, const std::string& name)
     version_ = version;
     structureSize_ = structureSize;
     description_ = std::move(description);
+    channelInfo_ = std::move(info);
     indexRecords();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One channel header entry of a PC log, parsed: the record format, the time
 // base, the description text and the block index (position records).
+#include "analysis/logs/QloChannelInfo.h"
 #include "analysis/logs/QloFormat.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Rational.h"
@@ -42,6 +43,8 @@ public:
     void setSampleCount(std::uint64_t count) { sampleCount_ = count; }
     std::uint32_t channelIndex() const { return channelIndex_; }
     const korr::String& description() const { return description_; }
+    // The description parsed; empty when its text does not read.
+    const QloChannelInfo& channelInfo() const { return channelInfo_; }
     std::uint32_t valueTypeCode() const { return valueTypeCode_; }
     // Seconds per tick.
     const korr::RationalU64& timeBase() const { return timeBase_; }
@@ -65,6 +68,7 @@ private:
     std::uint32_t valueTypeCode_ = 0;
     korr::RationalU64 timeBase_{1, kQloDefaultTicksPerSecond};
     std::uint8_t offsetWidth_ = 255;
+    QloChannelInfo channelInfo_;
     std::vector<QloPositionRecord> records_;
     std::uint32_t uniformStep_ = 0;
     std::uint64_t firstTick_ = 0;

@@ -3,6 +3,7 @@
 #include "analysis/logs/QloChannelHeader.h"
 #include "analysis/logs/QloFileWriter.h"
 #include "analysis/logs/QloFormat.h"
+#include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/QloStreamWriter.h"
 #include "analysis/logs/tests/QloAssembly.h"
 #include "core/foundation/compression/CompoundFile.h"
@@ -19,6 +20,7 @@ using namespace qloassembly;
 using korr::testing::pathText;
 using lumo::QloChannelFormat;
 using lumo::QloChannelHeader;
+using lumo::QloPositionRecord;
 using lumo::QloStreamWriter;
 
 // The UUID 00 01 02 ... 0F.
@@ -332,6 +334,28 @@ TEST_F(QloWrite, RoundTrips)
                         }
                     }
                     EXPECT_EQ(n, ticks.size());
+
+                    // The same samples through a reader stream.
+                    auto owned = std::make_unique<QloChannelHeader>(0);
+                    ASSERT_TRUE(owned->read(file, names[c] + ".qcf"));
+                    const std::vector<QloPositionRecord> kept = records;
+                    auto stream = lumo::makeQloReaderStream(std::move(owned));
+                    ASSERT_TRUE(stream);
+                    ASSERT_TRUE(stream->openDataEntry(file, names[c] + ".qcd"));
+                    std::vector<std::uint64_t> values(ticks.size() + 1), times(ticks.size() + 1);
+                    ASSERT_EQ(stream->readSamples8(values.data(), times.data(),
+                                                   static_cast<std::uint32_t>(values.size())),
+                              ticks.size());
+                    std::size_t k = 0;
+                    for (std::size_t i = 0; i < ticks.size(); ++i) {
+                        while (k + 1 < kept.size() && kept[k + 1].position <= i * (w + size))
+                            ++k;
+                        const std::uint64_t tick = w == 0 ? i : std::max(ticks[i], kept[k].tick);
+                        EXPECT_EQ(times[i], stream->ticksToMicroseconds(tick)) << i;
+                        std::uint64_t expected = 0;
+                        std::memcpy(&expected, valueBytes(size, i).data(), size);
+                        EXPECT_EQ(values[i], expected) << i;
+                    }
                     if (w == 0 || w == 8 || gaps != Large)
                         EXPECT_EQ(records.size(), 1u);
                     else

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace qlofilereadtest {
@@ -397,6 +399,81 @@ TEST_F(QloFileRead, EntryReaderPagesAndSeeks)
     ASSERT_TRUE(reader.read(got.data(), 3));
     EXPECT_EQ(got.substr(0, 3), content.substr(content.size() - 3));
     file.closeStream(entry);
+}
+
+// Writes the seed inputs of the PC log fuzz target, assembled byte by byte,
+// into the folder named by KORR_QLO_SEEDS. Run on demand:
+//   analysis_logs_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*WriteFuzzSeeds'
+TEST(QloFileSeeds, DISABLED_WriteFuzzSeeds)
+{
+    const char* folder = std::getenv("KORR_QLO_SEEDS");
+    if (!folder)
+        GTEST_SKIP() << "KORR_QLO_SEEDS is not set";
+    const auto write = [folder](const char* name, const std::string& bytes) {
+        korr::testing::writeFile(std::filesystem::path(folder) / name, bytes);
+    };
+    const std::string A = "000102030405060708090A0B0C0D0E0F",
+                      B = "F0E1D2C3B4A5968778695A4B3C2D1E0F";
+    Header h1; // milliseconds, 2-byte offsets, u16 values, two blocks
+    h1.description = u"<channel src_name=\"rpm\" address=\"4096\" size=\"2\" comcode=\"0\" "
+                     u"comcode32=\"0\" signed=\"false\"/>";
+    h1.records = {{100, 0}, {70000, 12}};
+    Bytes d1;
+    d1.u16(0).u16(1000).u16(10).u16(1010).u16(65535).u16(1020).u16(0).u16(1030).u16(5).u16(1040);
+    Header h2; // fixed rate, long structure, doubles
+    h2.version = 2;
+    h2.structureSize = 36;
+    h2.width = 0;
+    h2.code = 0x48;
+    h2.dataSize = 8;
+    h2.numerator = 1;
+    h2.denominator = 100;
+    h2.records = {{0, 0}};
+    Bytes d2;
+    for (int i = 0; i < 4; ++i)
+        d2.u64(0x3FF0000000000000ull + i);
+    const std::vector<Entry> full = {
+        {"ecu_info", texts({u"ECU type", u"1.02"}), 1024},
+        {A + ".qcf", h1.bytes()},
+        {A + ".qcd", d1.b},
+        {B + ".qcf", h2.bytes()},
+        {B + ".qcd", d2.b},
+        {"markers.qlm", markers({{1500, 1, 0, u"m1"}, {2500, 0, 0, u""}})},
+        {"notes", texts({u"notes"})},
+        {"meta_notes", texts({u"<meta/>"})},
+    };
+    write("full.qlo", compoundFile(full));
+
+    Header unclosed = h1;
+    unclosed.lastCut = true;
+    write("unclosed.qlo", compoundFile({{A + ".qcf", unclosed.bytes()}, {A + ".qcd", d1.b}}));
+    Header badMagic = h1;
+    badMagic.magic[0] = 'X';
+    write("bad_magic.qlo", compoundFile({{A + ".qcf", badMagic.bytes()}, {A + ".qcd", d1.b}}));
+    Header code5 = h1;
+    code5.code = 5;
+    code5.dataSize = 5;
+    write("code5.qlo", compoundFile({{A + ".qcf", code5.bytes()}, {A + ".qcd", d1.b}}));
+    Header v3 = h1;
+    v3.version = 3;
+    write("version3.qlo", compoundFile({{A + ".qcf", v3.bytes()}, {A + ".qcd", d1.b}}));
+    Header widths = h1;
+    widths.width = 3;
+    widths.code = 0x83;
+    widths.dataSize = 3;
+    widths.records = {{0, 0}, {5, 6}, {2, 12}};
+    write("unsorted_width3.qlo", compoundFile({{A + ".qcf", widths.bytes()}, {A + ".qcd", d1.b}}));
+    Entry unequal{A + ".qcf", h1.bytes()};
+    unequal.lengths[0] = 10;
+    unequal.lengths[1] = h1.bytes().size();
+    unequal.lengths[2] = 1u << 30;
+    write("unequal_lengths.qlo", compoundFile({unequal, {A + ".qcd", d1.b}}));
+    std::string broken = compoundFile({{A + ".qcf", h1.bytes(), 64}, {A + ".qcd", d1.b}});
+    put64(broken, 4096, 8); // the header entry's first link points back
+    write("broken_chain.qlo", broken);
+    write("markers_v1.qlo", compoundFile({{"markers.qlm", markers({{1, 1, 1, u"x"}}, 1)}}));
+    write("no_channels.qlo", compoundFile({}));
 }
 
 } // namespace qlofilereadtest

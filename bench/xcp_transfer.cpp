@@ -1,9 +1,19 @@
-// Calibration upload and download of 4 MiB from the XCP test slave on
-// loopback, over TCP and over UDP, at MAX_CTO 248 without block mode, beside
-// the round trip of GET_STATUS on the same link in the same run. Each
-// command waits for its reply, so the bound of a transfer is one UPLOAD of
-// MAX_CTO - 1 bytes (one DOWNLOAD of MAX_CTO - 2) per GET_STATUS round
-// trip; "ratio" is the throughput over that bound (aim: 0.9 or more).
+// The XCP master against the XCP test slave on loopback, over TCP and over
+// UDP, at MAX_CTO 248 without block mode, beside a raw socket client to the
+// same slave in the same run: a blocking socket that sends CONNECT, then
+// GET_STATUS frames, each followed by a blocking read of the reply.
+//
+// Each iteration measures, in this order: the raw client's GET_STATUS round
+// trip (the fastest of some blocks), the master's (likewise), and the throughput of XcpRequestRead,
+// XcpRequestReadCal and XcpRequestWriteCal over 4 MiB. Each command waits for its reply, so the
+// bound of a read is one UPLOAD of MAX_CTO - 1 bytes (of a write one DOWNLOAD of MAX_CTO - 2) per
+// raw round trip. Counters:
+//   rtt_ratio      the master's round trip over the raw client's (aim: 1.1
+//                  or less);
+//   read_ratio, readcal_ratio, writecal_ratio
+//                  throughput over the bound (aim for the reads: 0.9 or
+//                  more).
+// A request's time runs from its posting to its completion event.
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommandSlot.h"
 #include "ecu/xcp/XcpCommands.h"
@@ -11,6 +21,7 @@
 #include "ecu/xcp/XcpEvent.h"
 #include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestCalibration.h"
+#include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/XcpRequestRawPacket.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
@@ -20,9 +31,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace vellora;
 
@@ -31,83 +48,167 @@ namespace {
 constexpr std::uint8_t kMaxCto = 248;
 constexpr std::uint32_t kSize = 4 * 1024 * 1024;
 constexpr std::uint32_t kAddress = 0x100000;
-constexpr int kPings = 500;
+// Round trips are timed in blocks of kPings; the fastest block of kBlocks
+// counts, so that a busy machine disturbs the raw client and the master
+// alike.
+constexpr int kPings = 200;
+constexpr int kBlocks = 10;
 
 using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The raw client: a blocking socket, one frame out, one frame back.
+class RawClient
+{
+public:
+    RawClient(test::XcpSlaveMedium medium, std::uint16_t port)
+        : stream_(medium == test::XcpSlaveMedium::Tcp)
+    {
+        fd_ = ::socket(AF_INET, stream_ ? SOCK_STREAM : SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+              exchange(xcp::kConnect, 0x00);
+    }
+    ~RawClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Seconds per GET_STATUS round trip; 0 on a failure.
+    double roundTrip(int count)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            if (!exchange(xcp::kGetStatus))
+                return 0;
+        return secondsSince(start) / count;
+    }
+
+private:
+    // One command of one or two bytes and its positive reply.
+    bool exchange(std::uint8_t command, int argument = -1)
+    {
+        std::uint8_t frame[6] = {1,
+                                 0,
+                                 std::uint8_t(counter_),
+                                 std::uint8_t(counter_ >> 8),
+                                 command,
+                                 std::uint8_t(argument)};
+        ++counter_;
+        std::size_t size = 5;
+        if (argument >= 0) {
+            frame[0] = 2;
+            size = 6;
+        }
+        if (::send(fd_, frame, size, 0) != ssize_t(size))
+            return false;
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = ::recv(fd_, reply_ + have, sizeof reply_ - have, 0);
+            if (n <= 0)
+                return false;
+            have += std::size_t(n);
+            if (!stream_)
+                break;
+            // A stream delivers the frame whole or in pieces.
+            if (have >= 4 && have >= 4 + std::size_t(reply_[0] | (reply_[1] << 8)))
+                break;
+        }
+        return have > 4 && reply_[4] == xcp::kPidRes;
+    }
+
+    bool stream_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::uint16_t counter_ = 0;
+    std::uint8_t reply_[1024] = {};
+};
 
 class LastCompletion : public XcpEventSink
 {
 public:
     void postEvent(XcpEvent event) override
     {
-        if (const auto* done = event.get<xcpevent::Completion>())
+        if (const auto* done = event.get<xcpevent::Completion>()) {
             code = done->code;
+            at = Clock::now();
+        }
     }
     EcuError code = 1;
+    Clock::time_point at;
 };
 
-class Link
+// The master, connected to the slave.
+class Master
 {
 public:
-    explicit Link(test::XcpSlaveMedium medium) : slave_(options(medium))
+    Master(test::XcpSlaveMedium medium, std::uint16_t port)
     {
         XcpEthernetSettings settings;
         settings.host = "127.0.0.1";
-        settings.remotePort = slave_.port();
+        settings.remotePort = port;
         std::unique_ptr<XcpTransport> transport;
         if (medium == test::XcpSlaveMedium::Tcp)
             transport = std::make_unique<XcpTransportTcp>(settings);
         else
             transport = std::make_unique<XcpTransportUdp>(settings);
         core_ = std::make_unique<XcpMasterCore>(std::move(transport), &events_);
-        ok_ = slave_.isRunning() && run(std::make_unique<XcpRequestRawPacket>(
-                                        *core_, 1, std::vector<std::uint8_t>{0xFF, 0x00})) == 0;
+        ok_ = run(std::make_unique<XcpRequestRawPacket>(
+                  *core_, 1, std::vector<std::uint8_t>{0xFF, 0x00})) >= 0;
         XcpConnectionParameters p;
         p.maxCto = kMaxCto;
         p.maxDto = kMaxCto;
         core_->applyConnectionParameters(p);
         core_->setLinkState(XcpLinkState::Connected);
-        slave_.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
     }
+    ~Master() { core_->shutdown(); }
+    Master(const Master&) = delete;
+    Master& operator=(const Master&) = delete;
 
     bool ok() const { return ok_; }
     XcpMasterCore& core() { return *core_; }
 
-    EcuError run(std::unique_ptr<XcpRequest> request)
+    // Seconds from posting to the completion event; negative on a failure.
+    double run(std::unique_ptr<XcpRequest> request)
     {
         events_.code = 1;
+        const auto start = Clock::now();
         core_->addRequest(std::move(request));
         while (core_->requestCount() > 0)
             core_->step();
-        return events_.code;
-    }
-
-    // Seconds per GET_STATUS round trip.
-    double roundTrip()
-    {
-        const auto start = Clock::now();
-        if (const EcuError code = run(std::make_unique<XcpStatusPinger>(*core_, kPings)); code != 0) {
-            std::fprintf(stderr, "GET_STATUS failed with 0x%x\n", unsigned(code));
-            return 0;
+        if (events_.code != 0) {
+            std::fprintf(stderr, "request failed with 0x%x\n", unsigned(events_.code));
+            return -1;
         }
-        return std::chrono::duration<double>(Clock::now() - start).count() / kPings;
+        return std::chrono::duration<double>(events_.at - start).count();
     }
 
 private:
-    static test::XcpTestSlaveOptions options(test::XcpSlaveMedium medium)
-    {
-        test::XcpTestSlaveOptions o;
-        o.medium = medium;
-        o.maxCto = kMaxCto;
-        o.maxDto = kMaxCto;
-        return o;
-    }
-
-    test::XcpTestSlave slave_;
     LastCompletion events_;
     std::unique_ptr<XcpMasterCore> core_;
     bool ok_ = false;
 };
+
+test::XcpTestSlaveOptions slaveOptions(test::XcpSlaveMedium medium)
+{
+    test::XcpTestSlaveOptions o;
+    o.medium = medium;
+    o.maxCto = kMaxCto;
+    o.maxDto = kMaxCto;
+    return o;
+}
 
 std::shared_ptr<CalibrationTransfer> oneRegion(bool filled)
 {
@@ -121,64 +222,77 @@ std::shared_ptr<CalibrationTransfer> oneRegion(bool filled)
     return transfer;
 }
 
-void BM_XcpGetStatusRoundTrip(benchmark::State& state)
+struct Sums
 {
-    Link link(test::XcpSlaveMedium(state.range(0)));
-    if (!link.ok()) {
-        state.SkipWithError("no link to the test slave");
-        return;
-    }
-    for (auto _ : state) {
-        const double rtt = link.roundTrip();
-        if (rtt <= 0) {
-            state.SkipWithError("GET_STATUS failed");
-            return;
-        }
-        state.SetIterationTime(rtt);
-    }
-}
+    double raw = 0, master = 0, read = 0, readCal = 0, writeCal = 0;
+};
 
-// range(0): the medium; range(1): 0 upload, 1 download.
-void BM_XcpCalibrationTransfer(benchmark::State& state)
+// range(0): the medium.
+void BM_XcpAgainstRawClient(benchmark::State& state)
 {
-    Link link(test::XcpSlaveMedium(state.range(0)));
-    const bool download = state.range(1) != 0;
-    if (!link.ok()) {
-        state.SkipWithError("no link to the test slave");
+    const auto medium = test::XcpSlaveMedium(state.range(0));
+    test::XcpTestSlave slave(slaveOptions(medium));
+    if (!slave.isRunning()) {
+        state.SkipWithError("no test slave");
         return;
     }
-    double rttSum = 0, seconds = 0;
+    slave.setMemory(kAddress, std::vector<std::uint8_t>(kSize, 0x5A));
+    Sums sums;
     std::int64_t runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const double rtt = link.roundTrip();
-        auto transfer = oneRegion(download);
-        std::unique_ptr<XcpRequest> request;
-        if (download)
-            request = std::make_unique<XcpRequestWriteCal>(link.core(), 2, transfer, nullptr);
-        else
-            request = std::make_unique<XcpRequestReadCal>(link.core(), 2, transfer, nullptr);
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const EcuError code = link.run(std::move(request));
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (code != 0 || rtt <= 0) {
-            state.SkipWithError("transfer failed");
+        double raw = 0;
+        {
+            // Over TCP the slave serves one connection at a time: the raw
+            // client goes first and closes before the master connects.
+            RawClient client(medium, slave.port());
+            for (int i = 0; client.ok() && i < kBlocks; ++i) {
+                const double block = client.roundTrip(kPings);
+                raw = i == 0 || block < raw ? block : raw;
+            }
+        }
+        Master master(medium, slave.port());
+        if (raw <= 0 || !master.ok()) {
+            state.SkipWithError("no link to the test slave");
             return;
         }
-        state.SetIterationTime(elapsed);
-        rttSum += rtt;
-        seconds += elapsed;
+        double rtt = 0;
+        for (int i = 0; i < kBlocks; ++i) {
+            const double block =
+                master.run(std::make_unique<XcpStatusPinger>(master.core(), kPings));
+            rtt = i == 0 || block < rtt ? block : rtt;
+        }
+        const double read = master.run(std::make_unique<XcpRequestRead>(
+            master.core(), 2, XcpAddressRange{kAddress, kSize, 0}, 0));
+        const double readCal = master.run(
+            std::make_unique<XcpRequestReadCal>(master.core(), 3, oneRegion(false), nullptr));
+        const double writeCal = master.run(
+            std::make_unique<XcpRequestWriteCal>(master.core(), 4, oneRegion(true), nullptr));
+        if (rtt <= 0 || read <= 0 || readCal <= 0 || writeCal <= 0) {
+            state.SkipWithError("a request failed");
+            return;
+        }
+        state.SetIterationTime(read + readCal);
+        sums.raw += raw;
+        sums.master += rtt / kPings;
+        sums.read += read;
+        sums.readCal += readCal;
+        sums.writeCal += writeCal;
+        slave.clearCommands();
         ++runs;
     }
-    const double rtt = rttSum / double(runs);
-    const double perCommand = download ? kMaxCto - 2 : kMaxCto - 1;
-    const double throughput = double(kSize) * double(runs) / seconds;
-    state.SetBytesProcessed(std::int64_t(kSize) * runs);
-    state.counters["rtt_us"] = rtt * 1e6;
-    state.counters["bound_MBps"] = perCommand / rtt / 1e6;
-    state.counters["MBps"] = throughput / 1e6;
-    state.counters["ratio"] = throughput / (perCommand / rtt);
+    const double n = double(runs);
+    const double raw = sums.raw / n;
+    const double uploadBound = (kMaxCto - 1) / raw;
+    const double downloadBound = (kMaxCto - 2) / raw;
+    const double bytes = double(kSize);
+    state.SetBytesProcessed(std::int64_t(kSize) * 2 * runs);
+    state.counters["raw_rtt_us"] = raw * 1e6;
+    state.counters["rtt_us"] = sums.master / n * 1e6;
+    state.counters["rtt_ratio"] = sums.master / sums.raw;
+    state.counters["bound_MBps"] = uploadBound / 1e6;
+    state.counters["read_ratio"] = bytes * n / sums.read / uploadBound;
+    state.counters["readcal_ratio"] = bytes * n / sums.readCal / uploadBound;
+    state.counters["writecal_ratio"] = bytes * n / sums.writeCal / downloadBound;
 }
 
 constexpr int kTcp = int(test::XcpSlaveMedium::Tcp);
@@ -186,19 +300,10 @@ constexpr int kUdp = int(test::XcpSlaveMedium::Udp);
 
 } // namespace
 
-BENCHMARK(BM_XcpGetStatusRoundTrip)
+BENCHMARK(BM_XcpAgainstRawClient)
     ->ArgNames({"medium"})
     ->Arg(kTcp)
     ->Arg(kUdp)
-    ->Iterations(20)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK(BM_XcpCalibrationTransfer)
-    ->ArgNames({"medium", "download"})
-    ->Args({kTcp, 0})
-    ->Args({kUdp, 0})
-    ->Args({kTcp, 1})
-    ->Args({kUdp, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

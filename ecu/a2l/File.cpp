@@ -22,6 +22,7 @@ File::~File()
 
 void File::clearTree()
 {
+    unread_ = Token();
     ASAP2_VERSION.reset();
     A2ML_VERSION.reset();
     PROJECT.reset();
@@ -90,6 +91,7 @@ int File::parse()
 void File::parse(TokenCursor& cursor)
 {
     markRead();
+    unread_ = Token();
     while (cursor.current()) {
         Object* slot = nullptr;
         switch (cursor.findKeyword(kRootKeywords, 3)) {
@@ -103,12 +105,15 @@ void File::parse(TokenCursor& cursor)
             slot = &PROJECT;
             break;
         default:
+            unread_ = cursor.current();
             return;
         }
         const Token before = cursor.current();
         slot->parse(cursor);
-        if (cursor.current() == before)
+        if (cursor.current() == before) {
+            unread_ = cursor.current();
             return;
+        }
     }
 }
 

@@ -17,7 +17,8 @@
 // own exception.
 //
 // Reading the root stops without a report at the first keyword that is not
-// one of the three (text after it is left in the token list unread). The
+// one of the three (text after it is left in the token list unread, from
+// unreadToken() on). The
 // line break is that of the first whitespace token holding a CR or LF: CR LF
 // when its first LF directly follows its first CR, CR when it holds a CR
 // otherwise, LF when it holds none.
@@ -67,11 +68,17 @@ public:
     Ptr<A2L::A2ML_VERSION> A2ML_VERSION;
     Ptr<A2L::PROJECT> PROJECT;
 
+    // Where the reading of the root stopped: the token (possibly trivia) at
+    // which text that begins none of the three keywords starts; null when
+    // the root was read to the end of the input.
+    Token unreadToken() const { return unread_; }
+
 private:
     int loaded(const std::string& path, int code);
     void clearTree();
 
     Document document_;
+    Token unread_;
 };
 
 } // namespace A2L

@@ -339,17 +339,75 @@ void XcpMasterCore::addEpk(const std::string& epk)
 void XcpMasterCore::step()
 {
     if (!transport_->isOpen()) {
+        if (wasOpen_) {
+            stepWhileDown();
+            return;
+        }
         if (transport_->open() != 0)
             clock_->sleepMs(kOpenRetryMs);
         else
             transport_->flush();
         return;
     }
+    wasOpen_ = true;
     schedule();
     sendBurst();
     receive();
     scanTimeouts();
     reportLevel();
+}
+
+void XcpMasterCore::stepWhileDown()
+{
+    const std::uint32_t now = clock_->milliseconds();
+    if (!linkDown_) {
+        // The connection went with the transport: whatever comes back is a
+        // new one, and the slave wants a new CONNECT.
+        linkDown_ = true;
+        setLinkState(XcpLinkState::Disconnected);
+        lastOpenMs_ = now - kOpenRetryMs; // tried at once
+    }
+    if (now - lastOpenMs_ >= kOpenRetryMs) {
+        lastOpenMs_ = now;
+        if (transport_->open() == 0) {
+            linkDown_ = false;
+            transport_->flush();
+            return;
+        }
+    }
+    // Meanwhile the requests go on as on a wire without a slave: what they
+    // send is lost and times out at its time-out, so each ends with its
+    // error instead of waiting for ever.
+    schedule();
+    loseSends();
+    const bool timedOut = scanTimeouts();
+    reportLevel();
+    // After a time-out the requests go on at once (their retries).
+    std::uint32_t waitMs = kOpenRetryMs;
+    if (timedOut || !toSend_.empty()) {
+        waitMs = 0;
+    } else if (!awaiting_.empty()) {
+        const XcpCommandSlot* slot = awaiting_.front();
+        const std::uint32_t waited = clock_->milliseconds() - slot->sendTimeMs;
+        waitMs = waited > slot->timeoutMs ? 0 : std::min(slot->timeoutMs - waited + 1, waitMs);
+    }
+    if (waitMs > 0)
+        clock_->sleepMs(waitMs);
+}
+
+void XcpMasterCore::loseSends()
+{
+    while (awaiting_.empty() && !toSend_.empty()) {
+        XcpCommandSlot* slot = toSend_.front();
+        toSend_.pop_front();
+        awaiting_.push_back(slot);
+        slot->inList = XcpCommandSlot::List::Awaiting;
+        slot->sendTimeMs = clock_->milliseconds();
+        if (slot->expectsNoReply)
+            releaseSlot(*slot);
+        else if (slot->repliesRemaining == 0)
+            dispatch(*slot);
+    }
 }
 
 bool XcpMasterCore::headIsExclusive() const
@@ -579,7 +637,7 @@ void XcpMasterCore::dispatch(XcpCommandSlot& slot)
         releaseSlot(slot);
 }
 
-void XcpMasterCore::failPendingOperations()
+void XcpMasterCore::failPendingOperations(EcuError status)
 {
     while (!toSend_.empty()) {
         XcpCommandSlot* slot = toSend_.front();
@@ -589,7 +647,7 @@ void XcpMasterCore::failPendingOperations()
     }
     while (!awaiting_.empty()) {
         XcpCommandSlot* slot = awaiting_.front();
-        slot->status = kFailedPending;
+        slot->status = status;
         slot->repliesRemaining = 0;
         dispatch(*slot);
         if (slot->inList != XcpCommandSlot::List::Free)
@@ -598,7 +656,7 @@ void XcpMasterCore::failPendingOperations()
     }
 }
 
-void XcpMasterCore::scanTimeouts()
+bool XcpMasterCore::scanTimeouts()
 {
     const std::uint32_t now = clock_->milliseconds();
     XcpCommandSlot* expired = nullptr;
@@ -611,12 +669,25 @@ void XcpMasterCore::scanTimeouts()
         }
     }
     if (!expired)
-        return;
+        return false;
+    // Neither the command nor the SYNCH after it got an answer: the slave is
+    // gone. On a link that is down a SYNCH would be lost as well.
+    const bool synchUnanswered =
+        !expired->owner && !expired->packet.empty() && expired->packet.cmd() == xcp::kSynch;
+    const bool linkDown = !transport_->isOpen();
     expired->repliesRemaining = 0;
     expired->status = kTimedOut;
     postEvent(xcpevent::Failure{expired->owner ? expired->owner->transactionId() : 0, kTimedOut});
     raiseLevel();
     dispatch(*expired);
+    if (synchUnanswered || linkDown) {
+        // What waits fails as timed out and no SYNCH goes out; the link is
+        // down until a new CONNECT.
+        failPendingOperations(kTimedOut);
+        if (synchUnanswered)
+            setLinkState(XcpLinkState::Disconnected);
+        return true;
+    }
     failPendingOperations();
 
     if (free_.empty()) {
@@ -627,8 +698,10 @@ void XcpMasterCore::scanTimeouts()
     free_.pop_front();
     synch->reset();
     synch->packet = XcpPacket(xcp::kSynch);
+    synch->timeoutMs = settings_->commandTimeoutMs();
     synch->inList = XcpCommandSlot::List::ToSend;
     toSend_.push_front(synch);
+    return true;
 }
 
 void XcpMasterCore::reportLevel()

@@ -12,8 +12,18 @@
 // - One command awaits a reply at a time; replies are matched to it. A
 //   command without a reply in its time-out completes with 0x4002000
 //   (event 2), every other pending command fails with 0x20 and a SYNCH goes
-//   out next. EV_CMD_PENDING restarts the time-out; ERR_CMD_SYNCH completes
-//   only a SYNCH.
+//   out next, with the command time-out (T1) of any command. When that
+//   SYNCH gets no answer either, the slave is taken as gone: every pending
+//   command fails with 0x4002000, the link state becomes Disconnected and
+//   no further SYNCH goes out. EV_CMD_PENDING restarts the time-out;
+//   ERR_CMD_SYNCH completes only a SYNCH.
+// - A transport that closes by itself after it was open (the slave dropped
+//   the connection) takes the link down: the link state becomes
+//   Disconnected, the transport is reopened every 100 ms, and meanwhile the
+//   requests run on as on a wire without a slave: what they send is lost
+//   and times out at its time-out (as after an unanswered SYNCH: the others
+//   fail with 0x4002000, no SYNCH follows), so each ends with its error. A
+//   reopened link stays Disconnected until a new CONNECT.
 // - Whatever the slave sends (empty packets, an ERR without its code, an
 //   event without its code, replies to nothing) never raises: such packets
 //   are dropped or fail the awaited command. Exceptions out of step mark
@@ -120,7 +130,9 @@ public:
     XcpMasterCore& operator=(const XcpMasterCore&) = delete;
 
     // --- engine (worker thread) ---
-    // One engine step; opens the transport first when it is closed.
+    // One engine step; opens the transport first when it was never open
+    // (nothing else runs until it is), and runs the link down when it
+    // closed by itself (see the header comment).
     void step();
     // Applies one command of the command queue.
     void apply(XcpCommand&& command);
@@ -230,10 +242,18 @@ private:
     void receive();
     void receiveDirect(XcpRequest& request);
     void handleReply(const XcpPacket& packet, std::uint64_t replyTimeUs, EcuError receiveStatus);
-    void scanTimeouts();
+    // Times out the first awaited command past its time-out; whether one
+    // was.
+    bool scanTimeouts();
     void reportLevel();
     void dispatch(XcpCommandSlot& slot);
-    void failPendingOperations();
+    // Fails every queued and awaiting command with `status`.
+    void failPendingOperations(EcuError status = kFailedPending);
+    // A step while the transport that was open has closed (the slave
+    // dropped the connection): reopens it now and then, and runs the
+    // requests on, losing what they send (see step).
+    void stepWhileDown();
+    void loseSends();
     void releaseSlot(XcpCommandSlot& slot);
     void disconnectExchange();
     void finalise(std::list<std::unique_ptr<XcpRequest>>::iterator it);
@@ -276,6 +296,13 @@ private:
     // The slot that carries a packet to an exclusive request (direct
     // delivery).
     XcpCommandSlot directSlot_;
+    // The transport has been open: when it closes by itself the link is
+    // down (stepWhileDown), not yet to be opened.
+    bool wasOpen_ = false;
+    // The transport closed by itself and is not open again yet; the last
+    // attempt to reopen it.
+    bool linkDown_ = false;
+    std::uint32_t lastOpenMs_ = 0;
 };
 
 } // namespace vellora

@@ -66,6 +66,10 @@ void XcpCalibrationRequest::chunkDone(std::uint32_t length)
     attempts_ = 0;
     memory_.reset();
     progress(transfer_->fraction());
+    // The last chunk completes the request with its reply, not a step later.
+    XcpAddressRange next;
+    if (!nextChunk(1, next))
+        setCompletion(0);
 }
 
 bool XcpCalibrationRequest::retryChunk(EcuError status)

@@ -7,7 +7,9 @@
 //
 // A chunk that fails is tried again, at most five times in all; then the
 // request completes with the status of the failed command. A write ends at
-// once on a hard failure. When finished, takeCompletion hands the GUI thread
+// once on a hard failure. The reply that finishes the last chunk completes
+// the request, so the core finalises it at the start of its next step. When
+// finished, takeCompletion hands the GUI thread
 // a function that calls the completion function given at creation with the
 // code and the transfer, and the request drops its share of the transfer.
 // Worker thread only once posted.
@@ -46,7 +48,8 @@ protected:
     // The range of the next chunk of at most `limit` bytes, moving on to the
     // next region at a region's end; false when every region is done.
     bool nextChunk(std::uint32_t limit, XcpAddressRange& chunk);
-    // After a chunk of `length` bytes has moved.
+    // After a chunk of `length` bytes has moved; completes the request (0)
+    // when it was the last.
     void chunkDone(std::uint32_t length);
     // After a failed attempt: false once the attempts are used up (the
     // request has then completed with `status`).

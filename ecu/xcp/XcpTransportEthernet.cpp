@@ -18,8 +18,7 @@ constexpr EcuError kXcpGenericError = 45;
 } // namespace
 
 XcpTransportEthernet::XcpTransportEthernet(const XcpEthernetSettings& settings, const Texts& texts)
-    : settings_(settings), texts_(texts),
-      wakeEvent_(std::make_unique<korr::platform::WakeEvent>())
+    : settings_(settings), texts_(texts), wakeEvent_(std::make_unique<korr::platform::WakeEvent>())
 {}
 
 XcpTransportEthernet::~XcpTransportEthernet() = default;
@@ -67,6 +66,10 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
     const bool mayWait = !record.doNotWait && record.waitMs != 0;
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(std::min<std::uint32_t>(record.waitMs, 60000));
+    // Right after a command goes out its reply is seldom there yet: a
+    // receive that may wait waits first and reads once the socket is
+    // readable, instead of a read that finds nothing before the wait.
+    bool readableNow = false;
     // A bounded number of reads per call, so that a flood of datagrams from
     // strangers cannot hold the worker here.
     for (int reads = 0;; ++reads) {
@@ -74,17 +77,24 @@ EcuError XcpTransportEthernet::receive(XcpReceiveRecord& record)
             return 0;
         if (reads == 256)
             return 1 | ecuerror::kRx;
+        if (mayWait && !readableNow) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitReadable(std::uint32_t(left.count())))
+                return 1 | ecuerror::kRx;
+        }
+        readableNow = false;
         const EcuError result = readMore();
-        if (result == 0)
+        if (result == 0) {
+            // Bytes came: whatever else is there is read without a wait;
+            // only part of a frame, or nothing more, waits again.
+            readableNow = true;
             continue;
+        }
         if (result != 1 || !mayWait)
             return result | ecuerror::kRx;
         // Nothing, or only part of a frame: wait for the rest until the
         // deadline or a wake.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !waitReadable(std::uint32_t(left.count())))
-            return 1 | ecuerror::kRx;
     }
 }
 
@@ -159,7 +169,8 @@ bool XcpTransportEthernet::waitReadable(std::uint32_t waitMs)
         wakeEvent_->reset();
         return false;
     }
-    return true;
+    // A wait that ran out found nothing: no read to make sure of it.
+    return which != korr::platform::kWaitTimeout;
 }
 
 void XcpTransportEthernet::wake()
@@ -203,8 +214,7 @@ std::uint32_t XcpTransportEthernet::resolveRemoteHost() const
             .arg(settings_.host)
             .arg(unsigned(settings_.remotePort))
             .str());
-    const std::uint32_t address =
-        korr::platform::resolveIPv4Within(settings_.host, kOpenLimitMs);
+    const std::uint32_t address = korr::platform::resolveIPv4Within(settings_.host, kOpenLimitMs);
     if (address == 0)
         log("Failed to resolve host");
     return address;

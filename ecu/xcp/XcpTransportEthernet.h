@@ -6,9 +6,10 @@
 // frames are cut out of them by an XcpFrameReassembler, so a TCP frame split
 // over reads is joined and every frame of a read (or of a UDP datagram) is
 // delivered, one per receive. Each whole frame received goes to the monitor.
-// When nothing is there, a receive waits on the socket and the wake event
-// (an event descriptor) for up to the record's waitMs. The CTR received is
-// kept in the record, never compared.
+// A receive that may wait (the record's waitMs, unless doNotWait) waits on
+// the socket and the wake event (an event descriptor) before it reads, and
+// reads again without a wait only after bytes came; one that may not wait
+// makes one read. The CTR received is kept in the record, never compared.
 //
 // Opening is bounded: name resolution and the TCP connect each give up after
 // kOpenLimitMs, so a worker that is told to stop never waits long.
@@ -125,7 +126,8 @@ private:
     // Reads what is there: 0 when bytes came, 1 when nothing, else a status.
     EcuError readMore();
     bool takeFrame(XcpReceiveRecord& record);
-    // Waits for the socket or the wake event; false when woken.
+    // Waits for the socket or the wake event; false when woken or when the
+    // time ran out.
     bool waitReadable(std::uint32_t waitMs);
 
     const Texts& texts_;

@@ -188,6 +188,8 @@ ReceiveResult UdpSocket::receive(void* buffer, std::size_t size, std::size_t& le
         }
         if (errno == EINTR)
             continue;
+        if (timeoutMs == 0)
+            return ReceiveResult::TimedOut; // nothing there, and no wait asked
         pollfd p{fd_, POLLIN, 0};
         int r;
         do

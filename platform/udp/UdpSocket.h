@@ -48,7 +48,8 @@ public:
     // The bytes sent, or -1.
     long sendTo(const void* data, std::size_t size, const Ipv4Endpoint& to);
     // One datagram: its bytes up to `size`, its real length (larger when it
-    // did not fit) and its sender.
+    // did not fit) and its sender. Waits up to timeoutMs for one; 0 makes a
+    // single read without a wait.
     ReceiveResult receive(void* buffer, std::size_t size, std::size_t& length, Ipv4Endpoint& from,
                           int timeoutMs);
     // Drops every datagram waiting.

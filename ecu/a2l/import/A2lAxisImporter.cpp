@@ -104,14 +104,36 @@ bool A2lAxisImporter::importCharacteristicAxes(ComType& object, const A2L::CHARA
     return fields_.checkElementCount(object, c.Name.value(), c);
 }
 
-Parameter* A2lAxisImporter::resolveInputQuantity(const A2L::Identifier& identifier)
+bool A2lAxisImporter::reportedRefused(std::string_view referrer, A2lObjectReferences::Kind kind,
+                                      std::string_view name, const A2L::Object& at)
+{
+    if (!references_.wasRefused(kind, name))
+        return false;
+    const char* keyword = kind == A2lObjectReferences::Kind::Measurement      ? "MEASUREMENT"
+                          : kind == A2lObjectReferences::Kind::Characteristic ? "CHARACTERISTIC"
+                                                                              : "AXIS_PTS";
+    std::string key(referrer);
+    key += '\n';
+    key += keyword;
+    key += ' ';
+    key += name;
+    if (refusalsReported_.insert(std::move(key)).second)
+        messages_.reportAt(
+            3010, a2lMessage("%0 refers to %1 %2, which was not imported", referrer, keyword, name),
+            &at);
+    return true;
+}
+
+Parameter* A2lAxisImporter::resolveInputQuantity(const A2L::Identifier& identifier,
+                                                 std::string_view referrer)
 {
     const std::string_view name = identifier.value();
     if (name == "NO_INPUT_QUANTITY")
         return nullptr;
     EcuObject* object = references_.findMeasurement(name);
     if (!object) {
-        messages_.reportAt(2005, a2lMessage("Input Quantity: %0", name), &identifier);
+        if (!reportedRefused(referrer, A2lObjectReferences::Kind::Measurement, name, identifier))
+            messages_.reportAt(2005, a2lMessage("Input Quantity: %0", name), &identifier);
         return nullptr;
     }
     Parameter* parameter = object->asParameter();
@@ -147,7 +169,8 @@ bool A2lAxisImporter::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
                                       const A2L::CHARACTERISTIC& characteristic)
 {
     makeIndexAxis(axis, d.MaxAxisPoints.value);
-    Parameter* input = resolveInputQuantity(d.InputQuantity);
+    const std::string_view referrer = characteristic.Name.value();
+    Parameter* input = resolveInputQuantity(d.InputQuantity, referrer);
     const std::string_view attribute = d.Attribute.name();
     if (attribute == "RES_AXIS" || attribute == "STD_AXIS") {
         messages_.reportAt(4004, std::string(attribute), &d.Attribute);
@@ -161,7 +184,9 @@ bool A2lAxisImporter::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
         }
         EcuObject* found = references_.findAxisPoints(ref->AxisPoints.value());
         if (!found) {
-            messages_.reportAt(2005, std::string(ref->AxisPoints.value()), ref);
+            if (!reportedRefused(referrer, A2lObjectReferences::Kind::AxisPoints,
+                                 ref->AxisPoints.value(), *ref))
+                messages_.reportAt(2005, std::string(ref->AxisPoints.value()), ref);
             return false;
         }
         Table* table = found->asTable();
@@ -176,7 +201,9 @@ bool A2lAxisImporter::importAxisDescr(Axis& axis, const A2L::AXIS_DESCR& d,
         if (const A2L::CURVE_AXIS_REF* ref = d.CURVE_AXIS_REF.object()) {
             EcuObject* found = references_.findCharacteristic(ref->CurveAxis.value());
             if (!found) {
-                messages_.reportAt(2005, std::string(ref->CurveAxis.value()), ref);
+                if (!reportedRefused(referrer, A2lObjectReferences::Kind::Characteristic,
+                                     ref->CurveAxis.value(), *ref))
+                    messages_.reportAt(2005, std::string(ref->CurveAxis.value()), ref);
                 return false;
             }
             Table* table = found->asTable();

@@ -55,6 +55,7 @@ public:
     EcuObject* findAxisPoints(std::string_view name);
 
     A2lImportedObjects& imported() { return axisPoints_; }
+    const A2lImportedObjects& imported() const { return axisPoints_; }
 
 private:
     // The mapping of one AXIS_PTS, once its entry is made.

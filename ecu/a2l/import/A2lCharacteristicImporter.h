@@ -69,6 +69,7 @@ public:
                                             const A2L::RECORD_LAYOUT& layout);
 
     A2lImportedObjects& imported() { return characteristics_; }
+    const A2lImportedObjects& imported() const { return characteristics_; }
     // The data ranges of every imported characteristic with their axes.
     void collectRanges(DataRangeList& ranges) const;
 

@@ -6,11 +6,13 @@
 // object being imported finds null and ends there; the entry then keeps the
 // new object, or null when the import refused it. A new object gets the
 // property "_f" of its source position and the kind's fixed category.
+// refused() tells a null entry whose import is over from one under way.
 // Single-threaded.
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace A2L {
 class Object;
@@ -44,7 +46,11 @@ public:
             return found->second;
         // The placeholder ends a reference back to this object.
         auto entry = objects_.emplace(std::string(name), nullptr).first;
-        EcuObject* created = import(object);
+        EcuObject* created = nullptr;
+        {
+            const UnderWay current(underWay_, entry->first);
+            created = import(object);
+        }
         if (created)
             placeNew(*created, object);
         // The map may have grown meanwhile; its entries stay where they are.
@@ -61,17 +67,46 @@ public:
         return found->second;
     }
 
+    // Whether the entry of that name is null and its import is over: the
+    // object was refused, or removed after it was made.
+    bool refused(std::string_view name) const
+    {
+        const auto found = objects_.find(name);
+        if (found == objects_.end() || found->second)
+            return false;
+        for (const std::string* current : underWay_)
+            if (current == &found->first)
+                return false;
+        return true;
+    }
+
     // Every entry, by name.
     Map& objects() { return objects_; }
     const Map& objects() const { return objects_; }
 
 private:
+    // Marks a name as under way for the life of the guard.
+    struct UnderWay
+    {
+        UnderWay(std::vector<const std::string*>& names, const std::string& name) : names_(names)
+        {
+            names_.push_back(&name);
+        }
+        ~UnderWay() { names_.pop_back(); }
+        UnderWay(const UnderWay&) = delete;
+        UnderWay& operator=(const UnderWay&) = delete;
+        std::vector<const std::string*>& names_;
+    };
+
     // "_f" and the kind's category.
     void placeNew(EcuObject& created, const A2L::Object& object);
 
     A2lSourcePositions& positions_;
     Category* category_;
     Map objects_;
+    // The names whose import is under way, innermost last (references
+    // between objects nest a few levels deep at most).
+    std::vector<const std::string*> underWay_;
 };
 
 } // namespace vellora

@@ -59,6 +59,7 @@ public:
     static A2lAddress measurementAddress(const A2L::MEASUREMENT& measurement);
 
     A2lImportedObjects& imported() { return measurements_; }
+    const A2lImportedObjects& imported() const { return measurements_; }
 
 private:
     // The mapping of one MEASUREMENT, once its entry is made.

@@ -3,6 +3,8 @@
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/a2l/CodeName.h"
+#include "ecu/a2l/Symbol.h"
+#include "ecu/a2l/TokenList.h"
 #include "ecu/a2l/import/A2lAddress.h"
 #include "ecu/a2l/import/A2lAxisImporter.h"
 #include "ecu/a2l/import/A2lAxisPointsImporter.h"
@@ -10,6 +12,7 @@
 #include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/import/A2lFunctionImporter.h"
 #include "ecu/a2l/import/A2lMeasurementImporter.h"
+#include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/a2l/import/A2lModuleParameters.h"
 #include "ecu/a2l/import/A2lObjectFields.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -197,18 +200,49 @@ void LoaderA2L::reportAt(int code, const std::string& text, const A2L::Object* o
     messages.reportAt(code, text, object);
 }
 
+void LoaderA2L::throwLoadFailure(int code) const
+{
+    const A2L::Message& lastMessage = messages.lastMessage();
+    const korr::String where =
+        korr::String("%0 (%1)").arg(loaderText(lastMessage.file)).arg(lastMessage.line);
+    throw korr::ArchiveException(korr::String("Failed to load A2L file: %0\n%1\n%2")
+                                     .arg(A2L::codeName(code))
+                                     .arg(where)
+                                     .arg(loaderText(lastMessage.text)));
+}
+
+void LoaderA2L::checkProjectAndModule(const korr::String& path)
+{
+    const A2L::PROJECT* project = document.PROJECT.object();
+    if (!project) {
+        // Reading stops at the first text that does not begin an A2L root
+        // keyword: that is the place of the error; an input that holds no
+        // such text has none.
+        A2L::Location place;
+        for (A2L::Token t = document.unreadToken(); t; t = t.next())
+            if (!A2L::isTrivia(t.kind())) {
+                place = document.document().location(t);
+                break;
+            }
+        if (place.file.empty())
+            place.file = path.toUtf8();
+        report(
+            A2L::Message("No PROJECT in the input: it is empty or not an A2L file", 2001, place));
+        throwLoadFailure(2001);
+    }
+    if (project->MODULE.empty()) {
+        report(A2L::Message(a2lMessage("PROJECT %0 has no MODULE", project->Name.value()), 3010,
+                            project->location()));
+        throwLoadFailure(3010);
+    }
+}
+
 std::shared_ptr<Vdf> LoaderA2L::load(const korr::String& path, int parseStatus,
                                      const std::string& fileSha1)
 {
-    if (parseStatus >= 1 && parseStatus <= 3999) {
-        const A2L::Message& lastMessage = messages.lastMessage();
-        const korr::String where =
-            korr::String("%0 (%1)").arg(loaderText(lastMessage.file)).arg(lastMessage.line);
-        throw korr::ArchiveException(korr::String("Failed to load A2L file: %0\n%1\n%2")
-                                         .arg(A2L::codeName(parseStatus))
-                                         .arg(where)
-                                         .arg(loaderText(lastMessage.text)));
-    }
+    if (parseStatus >= 1 && parseStatus <= 3999)
+        throwLoadFailure(parseStatus);
+    checkProjectAndModule(path);
     definition = std::make_shared<Vdf>();
     Vdf& vdf = *definition;
     vdf.setFilePath(path);
@@ -284,13 +318,21 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
 
     parts.moduleParameters.readXcpIfData(moduleToImport);
 
-    const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object();
-    if (!common)
-        return;
-    if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
-        definition->setEndianMode(a2lEndianMode(order->ByteOrder));
-    if (!checkDeposit(common->DEPOSIT.object()))
-        return;
+    // MOD_COMMON is optional: without it the module takes the defaults of
+    // what it would set, the byte order MSB_LAST (the definition's default
+    // already) and DEPOSIT ABSOLUTE; the alignments are not used here.
+    if (const A2L::MOD_COMMON* common = moduleToImport.MOD_COMMON.object()) {
+        if (const A2L::BYTE_ORDER* order = common->BYTE_ORDER.object())
+            definition->setEndianMode(a2lEndianMode(order->ByteOrder));
+        if (!checkDeposit(common->DEPOSIT.object()))
+            return;
+    } else {
+        reportAt(4000,
+                 a2lMessage("%0: No MOD_COMMON; the defaults BYTE_ORDER MSB_LAST and DEPOSIT "
+                            "ABSOLUTE are used",
+                            moduleToImport.Name.value()),
+                 &moduleToImport);
+    }
 
     parts.moduleParameters.readModPar(moduleToImport);
     definition->setName(loaderText(moduleToImport.Name.value()));
@@ -305,6 +347,33 @@ void LoaderA2L::importModuleContents(const A2L::MODULE& moduleToImport)
         parts.functions.importFunction(object);
     for (const A2L::GROUP& object : moduleToImport.GROUP)
         parts.functions.importGroup(object);
+    reportObjectsNotImported(moduleToImport);
+}
+
+void LoaderA2L::reportObjectsNotImported(const A2L::MODULE& moduleToImport)
+{
+    // One warning per object, kind by kind (in the order of their names)
+    // and in file order within a kind. Type definitions are reached only
+    // through INSTANCEs, each of which is reported with the type it names.
+    const auto notSupported = [this](std::string_view name, const char* keyword,
+                                     const A2L::Object& object) {
+        reportAt(4004, a2lMessage("%0: %1 not supported", name, keyword), &object);
+    };
+    for (const A2L::BLOB& object : moduleToImport.BLOB)
+        notSupported(object.Name.value(), "BLOB", object);
+    for (const A2L::FRAME& object : moduleToImport.FRAME)
+        notSupported(object.Name.value(), "FRAME", object);
+    for (const A2L::INSTANCE& object : moduleToImport.INSTANCE)
+        reportAt(4004,
+                 a2lMessage("%0: INSTANCE of %1 not supported", object.Name.value(),
+                            object.TypedefName.value()),
+                 &object);
+    for (const A2L::TRANSFORMER& object : moduleToImport.TRANSFORMER)
+        notSupported(object.Name.value(), "TRANSFORMER", object);
+    for (const A2L::USER_RIGHTS& object : moduleToImport.USER_RIGHTS)
+        notSupported(object.UserLevelId.value(), "USER_RIGHTS", object);
+    if (const A2L::VARIANT_CODING* coding = moduleToImport.VARIANT_CODING.object())
+        reportAt(4004, "VARIANT_CODING not supported", coding);
 }
 
 // ---- Find-or-import ----
@@ -352,6 +421,21 @@ EcuObject* LoaderA2L::findCharacteristic(std::string_view name)
 EcuObject* LoaderA2L::findAxisPoints(std::string_view name)
 {
     return importers_ ? importers_->axisPoints.findAxisPoints(name) : nullptr;
+}
+
+bool LoaderA2L::wasRefused(Kind kind, std::string_view name) const
+{
+    if (!importers_)
+        return false;
+    switch (kind) {
+    case Kind::Measurement:
+        return importers_->measurements.imported().refused(name);
+    case Kind::Characteristic:
+        return importers_->characteristics.imported().refused(name);
+    case Kind::AxisPoints:
+        return importers_->axisPoints.imported().refused(name);
+    }
+    return false;
 }
 
 std::map<std::string, EcuObject*, std::less<>>& LoaderA2L::characteristics()

@@ -35,9 +35,20 @@
 // reported and skipped.
 //
 // Errors that end the import: a document whose load result is an error
-// raises korr::ArchiveException "Failed to load A2L file: ..."; a number that
-// does not fit (A2L::bad_numeric_cast) and an empty list element
-// (A2L::NullOptionalError) pass out of load().
+// raises korr::ArchiveException "Failed to load A2L file: ..."; so does a
+// document without PROJECT (an empty input or one that is not A2L: 2001
+// "Expected PROJECT") or whose PROJECT has no MODULE (3010), after the
+// message went to the reporter (without one, A2L::ReporterError is raised
+// for it, as for a parse error). A number that does not fit
+// (A2L::bad_numeric_cast) and an empty list element (A2L::NullOptionalError)
+// pass out of load().
+//
+// A module without MOD_COMMON is imported with the defaults of what
+// MOD_COMMON sets (BYTE_ORDER MSB_LAST, DEPOSIT ABSOLUTE) after the warning
+// 4000 "<module>: No MOD_COMMON; ...". Objects of the kinds the import does
+// not map are reported one by one (4004), never dropped silently; a
+// reference to an object that was declared but refused is reported as such
+// (3010, A2lAxisImporter.h), not as undeclared.
 //
 // Objects. MEASUREMENT, AXIS_PTS and CHARACTERISTIC objects are imported at
 // most once each, by name, through find-or-import (A2lImportedObjects): a
@@ -207,6 +218,10 @@ protected:
     void createCategories();
     void importModule();
     void importModuleContents(const A2L::MODULE& module);
+    // 4004 "<name>: <KIND> not supported" for each object of a kind the
+    // import does not map (BLOB, FRAME, INSTANCE, TRANSFORMER, USER_RIGHTS,
+    // VARIANT_CODING).
+    void reportObjectsNotImported(const A2L::MODULE& module);
     void buildRegionsFromCharacteristics();
     void excludeEmptyRegions();
 
@@ -219,6 +234,7 @@ protected:
     EcuObject* findMeasurement(std::string_view name) override;
     EcuObject* findCharacteristic(std::string_view name) override;
     EcuObject* findAxisPoints(std::string_view name) override;
+    bool wasRefused(Kind kind, std::string_view name) const override;
 
     // Members in the order of the import's data model; the parts keep the
     // rest (the imported objects, categories, enumerations, units and scalar
@@ -237,6 +253,13 @@ protected:
     Category* categoryAxisPoints = nullptr;
 
 private:
+    // korr::ArchiveException "Failed to load A2L file: <name of code>\n<file>
+    // (<line>)\n<text>" from the last message.
+    [[noreturn]] void throwLoadFailure(int code) const;
+    // An input without PROJECT (empty, or not A2L) reports 2001, a PROJECT
+    // without MODULE 3010; either then ends the load as a failed parse does.
+    void checkProjectAndModule(const korr::String& path);
+
     // The parts that work on the definition, made by load().
     struct Importers;
     std::unique_ptr<Importers> importers_;

@@ -50,11 +50,26 @@ TEST(A2lDocument, RootKeywordsInAnyOrderAndNothingAfterAStranger)
     EXPECT_TRUE(stranger.file.PROJECT->MODULE.empty());
     EXPECT_FALSE(stranger.file.ASAP2_VERSION);
     EXPECT_EQ(stranger.file.write(), text);
+    // The reading stopped at the whitespace before the MODULE.
+    A2L::Token unread = stranger.file.unreadToken();
+    ASSERT_TRUE(unread);
+    while (unread && A2L::isTrivia(unread.kind()))
+        unread = unread.next();
+    ASSERT_TRUE(unread);
+    EXPECT_EQ(stranger.file.document().location(unread).line, 2);
 
     // A text without any of the three keywords.
     Loaded none("x y z");
     EXPECT_EQ(none.result, 0);
     EXPECT_FALSE(none.file.PROJECT);
+    ASSERT_TRUE(none.file.unreadToken());
+    EXPECT_EQ(none.file.unreadToken().text(), "x");
+
+    // Read to the end, and a reload: nothing is left unread.
+    Loaded all(" ASAP2_VERSION 1 71 ");
+    EXPECT_FALSE(all.file.unreadToken());
+    none.file.load("doc.a2l", "", 0);
+    EXPECT_FALSE(none.file.unreadToken());
 }
 
 TEST(A2lDocument, ARepeatedVersionKeepsTheFirst)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace xcp_calibration_test {
 
 using namespace xcp_memory_test;
@@ -179,6 +181,73 @@ TEST(XcpRequestWriteCal, AHardFailureEndsTheWrite)
     EXPECT_EQ(bench.sentCount(0xF0), 1u);
     complete(bench.events, 14);
     EXPECT_EQ(outcome.code, 37u); // ERR_WRITE_PROTECTED
+}
+
+// The fake time at which each request's completion is posted.
+class CompletionClock : public vellora::XcpTraceSink
+{
+public:
+    explicit CompletionClock(const FakeClock& clock) : clock_(clock) {}
+    void onEvent(const vellora::XcpEvent& event) override
+    {
+        if (const auto* done = event.get<xcpevent::Completion>())
+            at[done->id] = clock_.ms;
+    }
+    std::map<vellora::XcpTransactionId, std::uint32_t> at;
+
+private:
+    const FakeClock& clock_;
+};
+
+// The reply that finishes the last chunk completes the request: the core
+// posts the completion at the start of its next step, before the idle wait
+// of a step with nothing to send (which lets the fake time run on).
+TEST(XcpCalibrationRequests, CompleteWithTheLastReply)
+{
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        SlaveModel model;
+        model.maxCto = 248;
+        Bench bench(model);
+        auto completions = std::make_shared<CompletionClock>(bench.clock);
+        bench.core->setTraceSink(completions);
+        const Bytes data = pattern(300, 4);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            bench.slave.memory[0x5000 + std::uint32_t(i)] = data[i];
+        auto transfer = transferOver({{0x5000, 300, 0, 0}});
+        if (write)
+            transfer->stream().write(data.data(), std::uint32_t(data.size()));
+        Outcome outcome;
+        if (write)
+            bench.core->addRequest(std::make_unique<XcpRequestWriteCal>(*bench.core, 15, transfer,
+                                                                        recordInto(outcome)));
+        else
+            bench.core->addRequest(std::make_unique<XcpRequestReadCal>(*bench.core, 15, transfer,
+                                                                       recordInto(outcome)));
+        // SET_MTA and two UPLOADs (247 + 53 bytes), or two DOWNLOADs (246 +
+        // 54): one command and its reply a step.
+        const std::uint8_t dataCommand = write ? 0xF0 : 0xF5;
+        int steps = 0;
+        while (steps < 10 &&
+               (bench.sentCount(dataCommand) < 2 || bench.core->awaitingCount() > 0)) {
+            bench.core->step();
+            ++steps;
+        }
+        ASSERT_EQ(steps, 3);
+        const std::uint32_t lastReply = bench.clock.ms;
+        bench.core->step();
+        ASSERT_EQ(completions->at.count(15), 1u);
+        EXPECT_EQ(completions->at[15], lastReply);
+        EXPECT_EQ(bench.core->requestCount(), 0u);
+        complete(bench.events, 15);
+        EXPECT_EQ(outcome.code, 0u);
+        if (write) {
+            for (std::size_t i = 0; i < data.size(); ++i)
+                ASSERT_EQ(bench.slave.at(0x5000 + std::uint32_t(i)), data[i]) << i;
+        } else {
+            EXPECT_EQ(outcome.stream, data);
+        }
+    }
 }
 
 struct StoreBench : Bench

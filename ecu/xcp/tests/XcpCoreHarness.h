@@ -121,7 +121,12 @@ private:
 class EventRecorder : public XcpEventSink
 {
 public:
-    void postEvent(XcpEvent event) override { events.push_back(std::move(event)); }
+    void postEvent(XcpEvent event) override
+    {
+        events.push_back(std::move(event));
+        if (clock)
+            timesUs.push_back(clock->us);
+    }
 
     template <class T>
     std::vector<T> all() const
@@ -134,6 +139,9 @@ public:
     }
 
     std::vector<XcpEvent> events;
+    // When set, the fake time each event was posted at, in timesUs.
+    FakeClock* clock = nullptr;
+    std::vector<std::uint64_t> timesUs;
 };
 
 // A core over a fake transport and clock, the transport already open.
@@ -144,6 +152,7 @@ struct CoreHarness
         auto owned = std::make_unique<FakeTransport>(&clock);
         transport = owned.get();
         transport->setOpen(true);
+        events.clock = &clock;
         core = std::make_unique<XcpMasterCore>(std::move(owned), &events, &clock);
     }
 

@@ -1,5 +1,9 @@
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/streams/Stream.h"
+#include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpRequest.h"
+#include "ecu/xcp/XcpRequestCalibration.h"
+#include "ecu/xcp/XcpRequestMemory.h"
 #include "ecu/xcp/tests/XcpCoreHarness.h"
 
 #include <gtest/gtest.h>
@@ -735,6 +739,228 @@ TEST_F(MasterCoreTest, ResetLinkFailsPendingCommandsAndClearsTheParameters)
     EXPECT_EQ(h.core->connectionParameters(), vellora::XcpConnectionParameters{});
     EXPECT_EQ(h.core->connectionParameters().reserved, -1);
     EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+}
+
+// A dead slave: nothing ever answers. T1 is 80 ms (below the core's 100 ms
+// receive wait, so that the fake receives run the clock just past each
+// deadline); the link is connected with MAX_CTO 8.
+struct DeadSlave
+{
+    static constexpr std::uint32_t kT1 = 80;
+
+    DeadSlave()
+    {
+        auto settings = std::make_unique<vellora::XcpSettings>();
+        settings->timeouts[0] = kT1;
+        h.core->setSettings(std::move(settings));
+        vellora::XcpConnectionParameters p;
+        p.maxCto = 8;
+        p.maxDto = 8;
+        h.core->applyConnectionParameters(p);
+        h.core->setLinkState(XcpLinkState::Connected);
+    }
+
+    // Steps until the request of `id` completed (at most `limit` steps);
+    // its completion code, or 1. `doneUs`: the fake time of the completion.
+    EcuError runUntilDone(vellora::XcpTransactionId id, std::uint64_t* doneUs = nullptr,
+                          int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            for (std::size_t e = 0; e < h.events.events.size(); ++e) {
+                const auto* c = h.events.events[e].get<xcpevent::Completion>();
+                if (c && c->id == id) {
+                    if (doneUs)
+                        *doneUs = h.events.timesUs[e];
+                    return c->code;
+                }
+            }
+            h.steps();
+        }
+        return 1;
+    }
+
+    // The position of the first event for which `match` holds, or -1.
+    template <class T, class Match>
+    int indexOf(Match match) const
+    {
+        for (std::size_t i = 0; i < h.events.events.size(); ++i)
+            if (const T* v = h.events.events[i].get<T>(); v && match(*v))
+                return int(i);
+        return -1;
+    }
+
+    std::size_t sentCount(std::uint8_t command) const
+    {
+        std::size_t n = 0;
+        for (const Bytes& b : h.transport->sent)
+            n += !b.empty() && b[0] == command;
+        return n;
+    }
+
+    ScriptedRequest& add(vellora::XcpTransactionId id, std::vector<Bytes> commands)
+    {
+        auto owned = std::make_unique<ScriptedRequest>(*h.core, id, std::move(commands));
+        ScriptedRequest& r = *owned;
+        h.core->addRequest(std::move(owned));
+        return r;
+    }
+
+    CoreHarness h;
+};
+
+// Each case on a fresh core.
+struct DeadSlaveTest : ::testing::Test
+{
+    static constexpr std::uint32_t kT1 = DeadSlave::kT1;
+};
+
+TEST_F(DeadSlaveTest, UnansweredSynchWaitsT1AndTakesTheLinkDown)
+{
+    DeadSlave t;
+    CoreHarness& h = t.h;
+    auto& r = t.add(4, {{0xF5, 1}});
+    // The retry the request queues after the time-out goes behind the SYNCH.
+    r.onDone = [&](XcpCommandSlot&) {
+        if (r.commands_.size() == 1)
+            r.commands_.push_back({0xF5, 2});
+    };
+    std::uint64_t synchSentUs = 0;
+    h.transport->responder = [&](const Bytes& command, vellora::xcptest::FakeTransport&) {
+        if (command == Bytes{0xFC})
+            synchSentUs = h.clock.us;
+    };
+    for (int i = 0; i < 100 && h.events.all<xcpevent::Failure>().size() < 2; ++i)
+        h.steps();
+    const auto failures = h.events.all<xcpevent::Failure>();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1].id, 0u);
+    EXPECT_EQ(failures[1].code, XcpMasterCore::kTimedOut);
+    // The SYNCH timed out at T1 (the fake receive waits until just past the
+    // deadline), not at the 2000 ms default of a fresh slot.
+    ASSERT_NE(synchSentUs, 0u);
+    const std::uint64_t synchWaitedMs = (h.clock.us - synchSentUs) / 1000;
+    EXPECT_GT(synchWaitedMs, kT1);
+    EXPECT_LE(synchWaitedMs, kT1 + 2);
+    // The slave is gone: the command behind the SYNCH failed as timed out,
+    // the link is down, and no further SYNCH goes out.
+    EXPECT_EQ(r.statuses,
+              (std::vector<EcuError>{XcpMasterCore::kTimedOut, XcpMasterCore::kTimedOut}));
+    EXPECT_EQ(h.core->linkState(), XcpLinkState::Disconnected);
+    EXPECT_GT(t.indexOf<xcpevent::ConnectionState>([](const xcpevent::ConnectionState& s) {
+        return s.linkState == XcpLinkState::Disconnected;
+    }),
+              t.indexOf<xcpevent::Failure>([](const xcpevent::Failure& f) { return f.id == 0; }));
+    h.steps(20);
+    EXPECT_EQ(t.sentCount(0xFC), 1u);
+    EXPECT_EQ(h.core->freeSlotCount(), XcpMasterCore::kSlotCount);
+}
+
+// Every retry of a request against a dead slave costs one T1, the SYNCHs in
+// between included, and the request ends with the time-out code.
+TEST_F(DeadSlaveTest, RetriesEndWithTheTimeoutCodeWithinOneT1Each)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t attempts;
+        std::function<std::unique_ptr<XcpRequest>(XcpMasterCore&)> make;
+    };
+    const vellora::XcpAddressRange range{0x1000, 4, 0};
+    const std::vector<Case> cases = {
+        {"read without retries", 1,
+         [&](XcpMasterCore& core) {
+             return std::make_unique<vellora::XcpRequestRead>(core, 7, range, 0);
+         }},
+        {"read with one retry", 2,
+         [&](XcpMasterCore& core) {
+             return std::make_unique<vellora::XcpRequestRead>(core, 7, range, 1);
+         }},
+        {"read with four retries", 5,
+         [&](XcpMasterCore& core) {
+             return std::make_unique<vellora::XcpRequestRead>(core, 7, range, 4);
+         }},
+        {"calibration read", vellora::XcpCalibrationRequest::kChunkAttempts,
+         [](XcpMasterCore& core) {
+             auto transfer = std::make_shared<vellora::CalibrationTransfer>(
+                 std::make_unique<korr::TDynamicMemStream>());
+             transfer->setRegions({{0x10000, 4096, 0, 0}});
+             return std::make_unique<vellora::XcpRequestReadCal>(core, 7, transfer, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeadSlave t;
+        t.h.core->addRequest(c.make(*t.h.core));
+        const std::uint64_t startUs = t.h.clock.us;
+        std::uint64_t doneUs = startUs;
+        EXPECT_EQ(t.runUntilDone(7, &doneUs), XcpMasterCore::kTimedOut);
+        // Each attempt waits just past T1 (the fake receive's wait).
+        EXPECT_LE((doneUs - startUs) / 1000, c.attempts * (kT1 + 2));
+        EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+    }
+}
+
+// The slave drops the connection (the transport closes itself, and the
+// slave is not there to reopen it): the awaited command, and a request
+// queued afterwards, time out at T1 and their requests end with the
+// time-out; the link is down. A transport that opens again later leaves the
+// link down until a new CONNECT.
+TEST_F(DeadSlaveTest, ATransportThatClosesTakesTheLinkDown)
+{
+    for (const bool whileAwaiting : {true, false}) {
+        SCOPED_TRACE(whileAwaiting ? "while a command awaits its reply" : "while idle");
+        DeadSlave t;
+        const vellora::XcpAddressRange range{0x1000, 4, 0};
+        if (whileAwaiting) {
+            t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 7, range, 0));
+            t.h.transport->advanceOnIdle = false;
+            t.h.steps(); // SHORT_UPLOAD sent
+            ASSERT_EQ(t.h.core->awaitingCount(), 1u);
+            t.h.transport->advanceOnIdle = true;
+        } else {
+            t.h.steps();
+        }
+        const std::size_t sentBefore = t.h.transport->sent.size();
+        t.h.transport->setOpen(false);
+        t.h.transport->openStatus = 45;
+        t.h.steps();
+        EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+        if (!whileAwaiting)
+            t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 7, range, 1));
+        const std::uint64_t startUs = t.h.clock.us;
+        std::uint64_t doneUs = startUs;
+        EXPECT_EQ(t.runUntilDone(7, &doneUs), XcpMasterCore::kTimedOut);
+        EXPECT_LE((doneUs - startUs) / 1000, (whileAwaiting ? 1u : 2u) * (kT1 + 2));
+        const int failed = t.indexOf<xcpevent::Failure>([](const xcpevent::Failure& f) {
+            return f.id == 7 && f.code == XcpMasterCore::kTimedOut;
+        });
+        const int done = t.indexOf<xcpevent::Completion>(
+            [](const xcpevent::Completion& c) { return c.id == 7; });
+        const int down =
+            t.indexOf<xcpevent::ConnectionState>([](const xcpevent::ConnectionState& s) {
+                return s.linkState == XcpLinkState::Disconnected;
+            });
+        EXPECT_GE(down, 0);
+        EXPECT_GE(failed, 0);
+        EXPECT_LT(down, failed);
+        EXPECT_LT(failed, done);
+        // Nothing went to the closed transport; it was tried again now and
+        // then, not in every step.
+        EXPECT_EQ(t.h.transport->sent.size(), sentBefore);
+        EXPECT_GE(t.h.transport->opens, 1);
+        EXPECT_LE(t.h.transport->opens, int((t.h.clock.us - startUs) / 1000 / 100) + 2);
+
+        // The slave is back: the transport opens, the link stays down, and
+        // requests go out on it again.
+        t.h.transport->openStatus = 0;
+        t.h.clock.advanceMs(100);
+        t.h.steps();
+        ASSERT_TRUE(t.h.transport->isOpen());
+        t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 8, range, 0));
+        t.h.steps();
+        EXPECT_EQ(t.h.transport->sent.size(), sentBefore + 1);
+        EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ports/CanPortUDP.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpAsync.h"
+#include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/XcpRequestCalibration.h"
 #include "ecu/xcp/XcpRequestConnect.h"
 #include "ecu/xcp/XcpRequestMemory.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 
 namespace xcp_memory_link_test {
@@ -208,6 +210,117 @@ TEST(XcpMemoryLink, CalibrationWriteAndReadOfTwoRegions)
         LinkBytes expected = first;
         expected.insert(expected.end(), second.begin(), second.end());
         EXPECT_EQ(read, expected);
+    }
+}
+
+// A master core stepped by the test over a real transport, so that a test
+// sees in which step a request completes.
+struct SteppedLink
+{
+    explicit SteppedLink(XcpSlaveMedium medium) : slave(options(medium))
+    {
+        EXPECT_TRUE(slave.isRunning());
+        vellora::XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = slave.port();
+        std::unique_ptr<vellora::XcpTransport> transport;
+        if (medium == XcpSlaveMedium::Tcp)
+            transport = std::make_unique<vellora::XcpTransportTcp>(settings);
+        else
+            transport = std::make_unique<vellora::XcpTransportUdp>(settings);
+        core = std::make_unique<vellora::XcpMasterCore>(std::move(transport), &sink);
+        add(std::make_unique<vellora::XcpRequestConnect>(*core, 1));
+        EXPECT_EQ(stepUntilDone(1, 2000), 0u);
+    }
+
+    static XcpTestSlaveOptions options(XcpSlaveMedium medium)
+    {
+        XcpTestSlaveOptions o;
+        o.medium = medium;
+        o.maxCto = 248;
+        o.maxDto = 248;
+        return o;
+    }
+
+    void add(std::unique_ptr<XcpRequest> request) { core->addRequest(std::move(request)); }
+
+    // Steps until the completion of `id` (at most `limit` steps); its code,
+    // or 1 when none came.
+    EcuError stepUntilDone(XcpTransactionId id, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            core->step();
+            if (const auto code = sink.codes.find(id); code != sink.codes.end())
+                return code->second;
+        }
+        return 1;
+    }
+
+    struct Sink : vellora::XcpEventSink
+    {
+        void postEvent(XcpEvent event) override
+        {
+            if (const auto* c = event.get<xcpevent::Completion>()) {
+                codes[c->id] = c->code;
+                if (c->function)
+                    c->function(c->code);
+            }
+        }
+        std::map<XcpTransactionId, EcuError> codes;
+    };
+
+    XcpTestSlave slave;
+    Sink sink;
+    std::unique_ptr<vellora::XcpMasterCore> core;
+};
+
+// The calibration requests complete with the reply to their last command:
+// the step after it posts the completion, with no step of idle waiting in
+// between; and the bytes are right.
+TEST(XcpMemoryLink, CalibrationRequestsCompleteWithTheirLastReply)
+{
+    for (const XcpSlaveMedium medium : {XcpSlaveMedium::Tcp, XcpSlaveMedium::Udp}) {
+        SCOPED_TRACE(medium == XcpSlaveMedium::Tcp ? "TCP" : "UDP");
+        SteppedLink link(medium);
+        // 3000 bytes in one chunk: 13 DOWNLOADs of 246 bytes (MAX_CTO - 2)
+        // or 13 UPLOADs of 247 (MAX_CTO - 1) behind one SET_MTA.
+        const LinkBytes data = pattern(3000, 5);
+        const std::vector<CalibrationTransfer::Region> regions{{0x20000, 3000, 0, 0}};
+        for (const bool write : {true, false}) {
+            SCOPED_TRACE(write ? "write" : "read");
+            auto transfer =
+                std::make_shared<CalibrationTransfer>(std::make_unique<korr::TDynamicMemStream>());
+            transfer->setRegions(regions);
+            LinkBytes read;
+            const XcpTransactionId id = write ? 51 : 52;
+            if (write) {
+                transfer->stream().write(data.data(), std::uint32_t(data.size()));
+                link.add(std::make_unique<vellora::XcpRequestWriteCal>(*link.core, id, transfer,
+                                                                       nullptr));
+            } else {
+                link.add(std::make_unique<vellora::XcpRequestReadCal>(
+                    *link.core, id, transfer, [&](EcuError, CalibrationTransfer& t) {
+                        read.resize(t.stream().size());
+                        t.stream().seek(0, 0);
+                        t.stream().read(read.data(), std::uint32_t(read.size()));
+                    }));
+            }
+            const std::uint8_t dataCommand = write ? 0xF0 : 0xF5;
+            const unsigned before = link.slave.count(dataCommand);
+            // Step until the last command's reply is in.
+            for (int i = 0; i < 5000; ++i) {
+                link.core->step();
+                if (link.slave.count(dataCommand) == before + 13 && link.core->awaitingCount() == 0)
+                    break;
+            }
+            ASSERT_EQ(link.slave.count(dataCommand), before + 13);
+            ASSERT_EQ(link.core->awaitingCount(), 0u);
+            EXPECT_EQ(link.stepUntilDone(id, 1), 0u);
+            if (write)
+                EXPECT_EQ(link.slave.memory(0x20000, 3000), data);
+            else
+                EXPECT_EQ(read, data);
+        }
     }
 }
 

@@ -309,6 +309,78 @@ TEST(XcpTransportTcp, AnIdleReceiveWaitsUntilWoken)
     EXPECT_EQ(record.packet, XcpNetBytes{0xFC});
 }
 
+// Counts the reads of the socket a transport makes.
+template <class Transport>
+class CountingReads : public Transport
+{
+public:
+    using Transport::Transport;
+    int reads = 0;
+
+protected:
+    long receiveBytes(std::uint8_t* buffer, std::size_t size) override
+    {
+        ++reads;
+        return Transport::receiveBytes(buffer, size);
+    }
+};
+
+// A receive that may wait waits before it reads: the reply that comes
+// during the wait takes one read, a wait that runs out none.
+template <class Transport>
+void expectOneReadPerReply(CountingReads<Transport>& transport, std::function<void()> reply)
+{
+    XcpReceiveRecord record;
+    record.waitMs = 20;
+    transport.reads = 0;
+    EXPECT_EQ(transport.receive(record), 0x4000001u);
+    EXPECT_EQ(transport.reads, 0);
+
+    record.waitMs = 60000;
+    std::thread replier = onceWaiting(transport, std::move(reply));
+    EXPECT_EQ(transport.receive(record), 0u);
+    replier.join();
+    EXPECT_EQ(record.packet, XcpNetBytes{0xFC});
+    EXPECT_EQ(transport.reads, 1);
+}
+
+TEST(XcpTransportEthernet, AWaitingReceiveReadsOnceTheReplyIsThere)
+{
+    const XcpNetBytes frame{0x01, 0x00, 0x00, 0x00, 0xFC};
+    {
+        SCOPED_TRACE("TCP");
+        korr::platform::TcpListener listener;
+        ASSERT_TRUE(listener.listen(0));
+        XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = listener.localPort();
+        CountingReads<vellora::XcpTransportTcp> transport(settings);
+        ASSERT_EQ(transport.open(), 0u);
+        const int peer = listener.accept(5000);
+        ASSERT_GE(peer, 0);
+        expectOneReadPerReply(transport, [&] {
+            EXPECT_EQ(korr::platform::tcpWriteAll(peer, frame.data(), frame.size()),
+                      long(frame.size()));
+        });
+        korr::platform::tcpCloseDescriptor(peer);
+    }
+    {
+        SCOPED_TRACE("UDP");
+        korr::platform::UdpSocket peer;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.bind(0));
+        XcpEthernetSettings settings;
+        settings.host = "127.0.0.1";
+        settings.remotePort = peer.localPort();
+        CountingReads<vellora::XcpTransportUdp> transport(settings);
+        ASSERT_EQ(transport.open(), 0u);
+        const korr::platform::Ipv4Endpoint master{0x7F000001, transport.boundPort()};
+        expectOneReadPerReply(transport, [&] {
+            EXPECT_EQ(peer.sendTo(frame.data(), frame.size(), master), long(frame.size()));
+        });
+    }
+}
+
 TEST(XcpTransportTcp, OpenFailuresAreLogged)
 {
     korr::platform::TcpListener listener;

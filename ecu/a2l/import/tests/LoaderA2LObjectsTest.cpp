@@ -285,6 +285,92 @@ TEST(A2lImportAxes, AxisDescriptions)
     ASSERT_NE(t.table("arrin"), nullptr);
 }
 
+// A reference to an object that the module declares but whose import was
+// refused says so, once per referring object and name; it is not reported
+// as undeclared.
+TEST(A2lImportAxes, ReferencesToRefusedObjectsSaySo)
+{
+    Imported t(
+        "/begin MEASUREMENT noaddr \"\" UWORD NO_COMPU_METHOD 0 0 0 1 /end MEASUREMENT\n"
+        "/begin AXIS_PTS badap \"\" 0x3000 NO_INPUT_QUANTITY rw 0 NO_COMPU_METHOD 8 0 1 "
+        "/end AXIS_PTS\n" +
+        curve("badcurve",
+              "FIX_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 4 0 8 FIX_AXIS_PAR_DIST 0 1 4", "shift") +
+        curve("in1", "FIX_AXIS noaddr NO_COMPU_METHOD 5 0 40 FIX_AXIS_PAR_DIST 0 1 5") +
+        curve("in2", "FIX_AXIS noaddr NO_COMPU_METHOD 5 0 40 FIX_AXIS_PAR_DIST 0 1 5") +
+        curve("com", "COM_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 8 0 100 AXIS_PTS_REF badap") +
+        curve("oncurve", "CURVE_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 4 0 8 "
+                         "CURVE_AXIS_REF badcurve") +
+        "/begin CHARACTERISTIC mp \"\" MAP 0x5000 rw 0 NO_COMPU_METHOD 0 1 "
+        "/begin AXIS_DESCR FIX_AXIS noaddr NO_COMPU_METHOD 4 0 8 FIX_AXIS_PAR_DIST 0 1 4 "
+        "/end AXIS_DESCR /begin AXIS_DESCR FIX_AXIS noaddr NO_COMPU_METHOD 2 0 8 "
+        "FIX_AXIS_PAR_DIST 0 1 2 /end AXIS_DESCR /end CHARACTERISTIC\n");
+    EXPECT_EQ(t.messages(),
+              "4004 noaddr: Could not determine object address/size, expected at least "
+              "ECU_ADDRESS\n"
+              "4004 badap: AXIS_PTS without AXIS_PTS_X in its record layout.\n"
+              "4004 badcurve: Associated RECORD_LAYOUT is not supported.\n"
+              "3010 in1 refers to MEASUREMENT noaddr, which was not imported\n"
+              "3010 in2 refers to MEASUREMENT noaddr, which was not imported\n"
+              "3010 com refers to AXIS_PTS badap, which was not imported\n"
+              "3010 oncurve refers to CHARACTERISTIC badcurve, which was not imported\n"
+              "3010 mp refers to MEASUREMENT noaddr, which was not imported\n");
+    ASSERT_EQ(t.reporter.reports.size(), 8u);
+    // At the reference, as the undeclared case is.
+    EXPECT_EQ(t.reporter.reports[3].line, t.reporter.reports[2].line + 1);
+    // An input that was not imported leaves the curve without input; an
+    // axis table or curve that was not imported removes the referrer.
+    ASSERT_NE(t.table("in1"), nullptr);
+    EXPECT_EQ(t.table("in1")->xAxis().channelIndex(), -1);
+    ASSERT_NE(t.map("mp"), nullptr);
+    for (const char* name : {"com", "oncurve"})
+        EXPECT_EQ(t.vdf->findValueObject(name), nullptr) << name;
+}
+
+// Objects of the kinds the import does not map are reported one by one by
+// name; type definitions come in only through the INSTANCEs that name them.
+TEST(A2lImportModule, ObjectsOfKindsNotImportedAreReportedEach)
+{
+    struct Case
+    {
+        const char* body;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"/begin BLOB b1 \"\" 0x900 64 /end BLOB", "4004 b1: BLOB not supported\n"},
+        {"/begin FRAME f1 \"\" 3 10 FRAME_MEASUREMENT x /end FRAME",
+         "4004 f1: FRAME not supported\n"},
+        {"/begin TYPEDEF_STRUCTURE T \"\" 4 /end TYPEDEF_STRUCTURE\n"
+         "/begin INSTANCE i1 \"\" T 0x100 /end INSTANCE\n"
+         "/begin INSTANCE i2 \"\" T 0x104 /end INSTANCE",
+         "4004 i1: INSTANCE of T not supported\n4004 i2: INSTANCE of T not supported\n"},
+        {"/begin TRANSFORMER tr \"1.0\" \"a.dll\" \"b.dll\" 100 ON_CHANGE "
+         "NO_INVERSE_TRANSFORMER /end TRANSFORMER",
+         "4004 tr: TRANSFORMER not supported\n"},
+        {"/begin USER_RIGHTS cal READ_ONLY /end USER_RIGHTS",
+         "4004 cal: USER_RIGHTS not supported\n"},
+        {"/begin VARIANT_CODING VAR_SEPARATOR \".\" /end VARIANT_CODING",
+         "4004 VARIANT_CODING not supported\n"},
+        {"/begin TYPEDEF_MEASUREMENT T.U16 \"\" UWORD NO_COMPU_METHOD 1 0 0 65535 "
+         "/end TYPEDEF_MEASUREMENT",
+         ""},
+        // After the objects that are imported, kind by kind.
+        {"/begin USER_RIGHTS cal /end USER_RIGHTS\n/begin BLOB b1 \"\" 0x900 64 /end BLOB\n"
+         "/begin MEASUREMENT v \"\" UWORD NO_COMPU_METHOD 0 0 0 1 /begin VIRTUAL a /end VIRTUAL "
+         "/end MEASUREMENT",
+         "4004 Virtual Measurement v not supported\n4004 b1: BLOB not supported\n"
+         "4004 cal: USER_RIGHTS not supported\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Imported t(c.body);
+        EXPECT_EQ(t.messages(), c.messages);
+        // Each at its object.
+        for (const A2L::Report& r : t.reporter.reports)
+            EXPECT_GT(r.line, 0);
+    }
+}
+
 TEST(A2lImportAxes, AxisPointsRefusalsAndFields)
 {
     Imported t(std::string(kAxisPts) +

@@ -119,22 +119,59 @@ TEST(A2lImportLoad, IdentityOfTheFile)
     EXPECT_TRUE(vdf->isFromA2l);
 }
 
-TEST(A2lImportLoad, TheNameFallsBackToProjectThenFile)
+TEST(A2lImportLoad, TheNameIsTheModules)
+{
+    auto vdf = importText("/begin PROJECT p \"\" /begin MODULE m \"\" /end MODULE /end PROJECT");
+    EXPECT_EQ(vdf->identity().name(), "m");
+}
+
+// An input that holds nothing to import (empty, not A2L, no PROJECT, a
+// PROJECT without MODULE) ends as a failed parse does: the message goes to
+// the reporter, then korr::ArchiveException names it; without a reporter
+// A2L::ReporterError is raised for it.
+TEST(A2lImportLoad, InputWithoutProjectOrModuleFails)
 {
     struct Case
     {
         const char* text;
-        const char* name;
+        int code;
+        const char* codeName;
+        int line;
+        const char* message;
     };
+    const char* const noProject = "No PROJECT in the input: it is empty or not an A2L file";
     const Case cases[] = {
-        {"/begin PROJECT p \"\" /begin MODULE m \"\" /end MODULE /end PROJECT", "m"},
-        {"/begin PROJECT p \"\" /end PROJECT", "p"},
-        {"ASAP2_VERSION 1 71", "engine"},
+        {"", 2001, "Expected PROJECT", 0, noProject},
+        {"  \n/* only a comment */\n", 2001, "Expected PROJECT", 0, noProject},
+        {"Hello\nthis is a letter\n", 2001, "Expected PROJECT", 1, noProject},
+        {"ASAP2_VERSION 1 71\n\nMODULE m \"\" 0x10\n", 2001, "Expected PROJECT", 3, noProject},
+        {"ASAP2_VERSION 1 71\n", 2001, "Expected PROJECT", 0, noProject},
+        {"ASAP2_VERSION 1 71\n/begin PROJECT p \"\"\n/end PROJECT\n", 3010, "Required object", 2,
+         "PROJECT p has no MODULE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto vdf = importText(c.text);
-        EXPECT_EQ(vdf->identity().name(), c.name);
+        Collect collect;
+        try {
+            importText(c.text, &collect);
+            ADD_FAILURE() << "no exception";
+        } catch (const korr::ArchiveException& e) {
+            ASSERT_EQ(collect.messages.size(), 1u);
+            const A2L::Report& m = collect.messages[0];
+            EXPECT_EQ(m.code, c.code);
+            EXPECT_EQ(m.text, c.message);
+            EXPECT_EQ(m.file, "dir/engine.a2l");
+            EXPECT_EQ(m.line, c.line);
+            EXPECT_EQ(korr::String(e.what()).toUtf8(),
+                      std::string("Failed to load A2L file: ") + c.codeName + "\ndir/engine.a2l (" +
+                          std::to_string(c.line) + ")\n" + c.message);
+        }
+        try {
+            importText(c.text);
+            ADD_FAILURE() << "no exception without a reporter";
+        } catch (const A2L::ReporterError& e) {
+            EXPECT_EQ(e.code(), c.code);
+        }
     }
 }
 
@@ -173,19 +210,35 @@ TEST(A2lImportModule, SecondModuleWarnsAndOnlyTheFirstCounts)
     EXPECT_EQ(vdf->endianMode(), vellora::EndianMode::LittleEndian);
 }
 
-TEST(A2lImportModule, ModuleWithoutModCommonKeepsXcpButNothingElse)
+// MOD_COMMON is optional: without it the module is imported whole with the
+// defaults of what it would set, after one warning.
+TEST(A2lImportModule, ModuleWithoutModCommonIsImportedWithTheDefaults)
 {
     Collect collect;
-    auto vdf = importText(inModule("/begin MOD_PAR \"\" ECU_CALIBRATION_OFFSET 16 "
-                                   "SYSTEM_CONSTANT \"A\" \"1\" /end MOD_PAR\n"
-                                   "/begin IF_DATA XCP /begin XCP_ON_CAN CAN_ID_MASTER 0x10 "
-                                   "/end XCP_ON_CAN /end IF_DATA"),
-                          &collect);
-    EXPECT_TRUE(collect.messages.empty());
+    auto vdf = importText(
+        inModule("/begin MOD_PAR \"\" ECU_CALIBRATION_OFFSET 16 "
+                 "SYSTEM_CONSTANT \"A\" \"1\" /end MOD_PAR\n"
+                 "/begin IF_DATA XCP /begin XCP_ON_CAN CAN_ID_MASTER 0x10 "
+                 "/end XCP_ON_CAN /end IF_DATA\n"
+                 "/begin RECORD_LAYOUT rw FNC_VALUES 1 UWORD ROW_DIR DIRECT /end RECORD_LAYOUT\n"
+                 "/begin MEASUREMENT speed \"\" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x10 "
+                 "/end MEASUREMENT\n"
+                 "/begin CHARACTERISTIC idle \"\" VALUE 0x2000 rw 0 NO_COMPU_METHOD 0 1 "
+                 "/end CHARACTERISTIC"),
+        &collect);
+    ASSERT_EQ(collect.messages.size(), 1u);
+    EXPECT_EQ(collect.messages[0].code, 4000);
+    EXPECT_EQ(collect.messages[0].text,
+              "mod: No MOD_COMMON; the defaults BYTE_ORDER MSB_LAST and DEPOSIT ABSOLUTE are used");
+    EXPECT_EQ(collect.messages[0].line, 3);
     ASSERT_TRUE(vdf->xcpSettings.can);
     EXPECT_EQ(vdf->xcpSettings.can->masterId, 0x10u);
-    EXPECT_EQ(vdf->calibrationOffset(), 0);
-    EXPECT_EQ(vdf->findStringList(korr::String("SYSTEM_CONSTANTS")), nullptr);
+    EXPECT_EQ(vdf->endianMode(), vellora::EndianMode::LittleEndian);
+    EXPECT_EQ(vdf->calibrationOffset(), 16);
+    EXPECT_NE(vdf->findStringList(korr::String("SYSTEM_CONSTANTS")), nullptr);
+    EXPECT_EQ(vdf->name(), korr::String("mod"));
+    EXPECT_NE(vdf->findParameter(korr::String("speed")), nullptr);
+    EXPECT_NE(vdf->findOption(korr::String("idle")), nullptr);
     EXPECT_EQ(vdf->categoryCount(), 4);
 }
 
@@ -445,7 +498,7 @@ TEST(A2lImportSegments, SegmentValuesThatDoNotFitRaise)
 
 TEST(A2lImportMessages, ReportAtWithAndWithoutReporter)
 {
-    const std::string text = inModule("");
+    const std::string text = inModule("/begin MOD_COMMON \"\" /end MOD_COMMON");
     // Without a reporter the loader's own messages are dropped entirely.
     {
         vellora::LoaderA2L loader(vellora::LoaderA2L::Options{});

@@ -274,9 +274,10 @@ void CompoundFileWriter::close()
 // CompoundFileReader
 // ---------------------------------------------------------------------------
 CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock,
-                                       std::uint64_t length, std::uint32_t blockSize)
+                                       std::uint64_t length, std::uint32_t blockSize,
+                                       bool blockIndex)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), window_(kReadWindow)
+      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(kReadWindow)
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
@@ -315,11 +316,21 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
         nextLink_ = load64(window_.data() + (offset - windowOffset_));
         blockOffset_ = offset;
         blockIndex_ = at;
+        if (indexBlocks_ && at == blockOffsets_.size())
+            blockOffsets_.push_back(offset);
         return true;
     };
     if (blockOffset_ == kNoBlock || index < blockIndex_) {
-        if (firstBlock_ == kNoBlock || !enter(firstBlock_, 0))
+        // Back to the block itself when it has been seen, else to the last
+        // one seen: the walk from there passes the same links as from the
+        // first block.
+        if (!blockOffsets_.empty()) {
+            const std::uint64_t at = std::min<std::uint64_t>(index, blockOffsets_.size() - 1);
+            if (!enter(blockOffsets_[at], at))
+                return false;
+        } else if (firstBlock_ == kNoBlock || !enter(firstBlock_, 0)) {
             return false;
+        }
     }
     while (blockIndex_ < index) {
         // A link must point forward, so a damaged chain cannot loop.
@@ -557,7 +568,7 @@ bool CompoundFile::readDirectory()
 
     if (length == kHeaderSize)
         return true; // no streams yet
-    CompoundFileReader directory(*this, 0, length, blockSize);
+    CompoundFileReader directory(*this, 0, length, blockSize, false);
     directory.seek(kHeaderSize);
     while (!directory.atEnd()) {
         std::uint8_t head[kEntryFixedSize];
@@ -641,8 +652,8 @@ CompoundFileReader* CompoundFile::openStream(const String& name)
         systemError_ = 0;
         return nullptr;
     }
-    readers_.push_back(std::unique_ptr<CompoundFileReader>(
-        new CompoundFileReader(*this, it->firstBlock, it->length, it->blockSize)));
+    readers_.push_back(std::unique_ptr<CompoundFileReader>(new CompoundFileReader(
+        *this, it->firstBlock, it->length, it->blockSize, readerBlockIndex_)));
     return readers_.back().get();
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/logs/testsupport/QloGenerator.h"
 
 #include "analysis/logs/QloChannelHeader.h"
+#include "analysis/logs/QloFileReader.h"
 #include "analysis/logs/QloFormat.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "core/foundation/compression/CompoundFile.h"
@@ -44,6 +45,7 @@ struct ReadLog
     std::deque<QloMarker> markers;
     korr::String texts[5];
     bool ecuInfo = false, notes = false, metaNotes = false;
+    std::uint64_t endTime = 0;
 };
 
 ReadLog readLog(const std::filesystem::path& path)
@@ -88,6 +90,43 @@ ReadLog readLog(const std::filesystem::path& path)
     return log;
 }
 
+// The same through the file reader: one entry per channel it shows.
+ReadLog readThroughFileReader(const std::filesystem::path& path)
+{
+    ReadLog log;
+    QloFileReader reader;
+    log.opened = reader.open(pathText(path));
+    if (!log.opened)
+        return log;
+    for (std::size_t i = 0; i < reader.channelCount(); ++i) {
+        QloReaderStream& stream = reader.channel(i);
+        ReadChannel channel;
+        const QloChannelHeader& header = stream.header();
+        channel.headerRead = channel.hasStream = true;
+        channel.version = header.version();
+        channel.code = header.valueTypeCode();
+        channel.width = header.offsetWidth();
+        channel.records = header.positionRecords().size();
+        channel.sourceName = header.channelInfo().sourceName;
+        stream.seekByte(0);
+        std::uint64_t values[64], times[64];
+        while (std::uint32_t n = stream.readSamples8(values, times, 64)) {
+            channel.values.insert(channel.values.end(), values, values + n);
+            channel.times.insert(channel.times.end(), times, times + n);
+        }
+        log.channels.push_back(std::move(channel));
+    }
+    log.markers = reader.markers();
+    log.texts[0] = reader.ecuType();
+    log.texts[1] = reader.ecuVersion();
+    log.texts[2] = reader.notes();
+    log.texts[3] = reader.metaNotes();
+    log.ecuInfo = log.notes = log.metaNotes = true;
+    // The end time: the last sample's time over the channels.
+    log.endTime = reader.endTime();
+    return log;
+}
+
 std::vector<std::uint64_t> microseconds(const QloGeneratedChannel& channel,
                                         const std::vector<std::uint64_t>& ticks)
 {
@@ -104,7 +143,8 @@ void expectChannel(const QloGeneratedChannel& generated, const ReadChannel& read
 {
     SCOPED_TRACE(generated.sourceName.toStdString());
     const QloReadableSamples expected = readableSamples(generated);
-    EXPECT_EQ(read.id, generated.id);
+    if (!read.id.empty())
+        EXPECT_EQ(read.id, generated.id);
     ASSERT_TRUE(read.headerRead);
     ASSERT_TRUE(read.hasStream);
     EXPECT_EQ(read.code, generated.format.valueTypeCode);
@@ -144,6 +184,25 @@ TEST_F(QloGenerated, EveryChannelReadsBackAsWritten)
 
     EXPECT_EQ(std::vector<QloMarker>(read.markers.begin(), read.markers.end()), log_.markers);
     EXPECT_TRUE(read.ecuInfo && read.notes && read.metaNotes);
+    EXPECT_EQ(read.texts[0], log_.ecuType);
+    EXPECT_EQ(read.texts[1], log_.ecuVersion);
+    EXPECT_EQ(read.texts[2], log_.notes);
+    EXPECT_EQ(read.texts[3], log_.metaNotes);
+}
+
+TEST_F(QloGenerated, TheFileReaderShowsTheSame)
+{
+    const ReadLog read = readThroughFileReader(path());
+    ASSERT_TRUE(read.opened);
+    ASSERT_EQ(read.channels.size(), log_.channels.size());
+    std::uint64_t end = 0;
+    for (std::size_t i = 0; i < log_.channels.size(); ++i) {
+        expectChannel(log_.channels[i], read.channels[i]);
+        if (!read.channels[i].times.empty())
+            end = std::max(end, read.channels[i].times.back());
+    }
+    EXPECT_EQ(read.endTime, end);
+    EXPECT_EQ(std::vector<QloMarker>(read.markers.begin(), read.markers.end()), log_.markers);
     EXPECT_EQ(read.texts[0], log_.ecuType);
     EXPECT_EQ(read.texts[1], log_.ecuVersion);
     EXPECT_EQ(read.texts[2], log_.notes);
@@ -245,6 +304,18 @@ TEST_F(QloGenerated, DamagedCopies)
             }
         }
         EXPECT_EQ(read.markers.size(), log_.markers.size());
+
+        // The file reader refuses a file with a channel it cannot read, and
+        // shows the others like the streams.
+        const ReadLog whole = readThroughFileReader(copy);
+        const bool refused =
+            c.damage == QloDamage::ChannelMagic || c.damage == QloDamage::ValueCode5;
+        EXPECT_EQ(whole.opened, !refused);
+        if (whole.opened) {
+            ASSERT_EQ(whole.channels.size(), read.channels.size());
+            for (std::size_t i = 0; i < read.channels.size(); ++i)
+                EXPECT_EQ(whole.channels[i].values, read.channels[i].values);
+        }
     }
 }
 

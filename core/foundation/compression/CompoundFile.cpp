@@ -304,14 +304,18 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
 {
     if (blockOffset_ != kNoBlock && blockIndex_ == index)
         return true;
-    // Enters a block at `offset`: reads its link and, unless the window holds
-    // it already, `ahead` bytes from the block's start with it.
-    auto enter = [this, ahead](std::uint64_t offset, std::uint64_t at) {
+    // Enters block `at` at `offset`: reads its link and, unless the window
+    // holds it already, more bytes from the block's start with it: `ahead`
+    // for the block wanted; for a block passed on the way only the link,
+    // unless the chain runs on to the adjacent block, where reading ahead
+    // brings the next links too.
+    auto enter = [this, ahead, index](std::uint64_t offset, std::uint64_t at) {
+        const bool adjacent = blockOffset_ != kNoBlock && offset == blockOffset_ + blockSize_;
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
-        if (!inWindow(offset, 8) &&
-            (!load(offset, std::max<std::size_t>(ahead, 8)) || windowLength_ < 8))
+        const std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))
             return false;
         nextLink_ = load64(window_.data() + (offset - windowOffset_));
         blockOffset_ = offset;
@@ -469,15 +473,13 @@ bool CompoundFile::seekTo(std::uint64_t offset)
 
 long CompoundFile::readAt(std::uint64_t offset, void* data, std::size_t size)
 {
-    if (!seekTo(offset))
-        return -1;
-    const long n = platform::readFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
+    // One call, leaving the descriptor's position to the writes.
+    const long n =
+        platform::readFullyAt(file_.handle().fd(), offset, data, static_cast<std::uint32_t>(size));
     if (n < 0) {
-        filePosition_ = kUnknownPosition;
-        fail(ReadFailed);
+        fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? SeekFailed : ReadFailed);
         return -1;
     }
-    filePosition_ += static_cast<std::uint64_t>(n);
     return n;
 }
 

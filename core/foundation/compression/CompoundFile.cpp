@@ -324,10 +324,14 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
             blockOffsets_.push_back(offset);
         return true;
     };
+    if (index < blockOffsets_.size()) {
+        // A block seen before, in either direction: the walk would pass the
+        // same links again.
+        return enter(blockOffsets_[index], index);
+    }
     if (blockOffset_ == kNoBlock || index < blockIndex_) {
-        // Back to the block itself when it has been seen, else to the last
-        // one seen: the walk from there passes the same links as from the
-        // first block.
+        // From the last block seen, else from the first: the walk from there
+        // passes the same links as from the first block.
         if (!blockOffsets_.empty()) {
             const std::uint64_t at = std::min<std::uint64_t>(index, blockOffsets_.size() - 1);
             if (!enter(blockOffsets_[at], at))

@@ -194,8 +194,9 @@ public:
     std::uint32_t systemError() const { return systemError_; }
     static String errorText(std::int32_t code);
     // Whether readers opened from now on remember the block offsets they
-    // pass (on by default), so a move back to an earlier block costs no walk
-    // along the chain from its first block. Results are the same either way.
+    // pass (on by default), so a move to a block seen before costs no walk
+    // along the chain (back: from its first block). Results are the same
+    // either way.
     void setReaderBlockIndex(bool on) { readerBlockIndex_ = on; }
     bool throwOnError() const { return throwOnError_; }
     void setThrowOnError(bool value) { throwOnError_ = value; }

@@ -36,7 +36,41 @@ struct ReadChannel
     korr::String sourceName;
     std::vector<std::uint64_t> values;
     std::vector<std::uint64_t> times;
+    // Read again into 2-byte elements without times, and samples read alone
+    // after seeks by byte, going back and forth.
+    std::vector<std::uint16_t> shortValues;
+    std::vector<std::uint64_t> seekValues;
 };
+
+// The samples the seeks go to: far back, forward, back by one.
+std::vector<std::size_t> seekTargets(std::size_t count)
+{
+    if (count == 0)
+        return {};
+    return {count - 1,
+            0,
+            count / 2,
+            count / 2 - count / 5,
+            count - 2 < count ? count - 2 : 0,
+            count / 3,
+            count / 3 - (count > 2 ? 1 : 0)};
+}
+
+// Reads the channel again from its first sample into 2-byte elements, then
+// one sample at each seek target.
+void readAgain(QloReaderStream& stream, ReadChannel& channel)
+{
+    stream.seekByte(0);
+    std::uint16_t shorts[100];
+    while (std::uint32_t n = stream.readSamples2(shorts, nullptr, 100))
+        channel.shortValues.insert(channel.shortValues.end(), shorts, shorts + n);
+    for (std::size_t target : seekTargets(channel.values.size())) {
+        std::uint64_t value = 0;
+        if (stream.seekByte(target * stream.recordSize()) &&
+            stream.readSamples8(&value, nullptr, 1) == 1)
+            channel.seekValues.push_back(value);
+    }
+}
 
 struct ReadLog
 {
@@ -79,6 +113,7 @@ ReadLog readLog(const std::filesystem::path& path)
                     channel.values.insert(channel.values.end(), values, values + n);
                     channel.times.insert(channel.times.end(), times, times + n);
                 }
+                readAgain(*stream, channel);
             }
         }
         log.channels.push_back(std::move(channel));
@@ -114,6 +149,7 @@ ReadLog readThroughFileReader(const std::filesystem::path& path)
             channel.values.insert(channel.values.end(), values, values + n);
             channel.times.insert(channel.times.end(), times, times + n);
         }
+        readAgain(stream, channel);
         log.channels.push_back(std::move(channel));
     }
     log.markers = reader.markers();
@@ -155,6 +191,14 @@ void expectChannel(const QloGeneratedChannel& generated, const ReadChannel& read
     EXPECT_EQ(read.sourceName, generated.sourceName);
     EXPECT_EQ(read.values, expected.values);
     EXPECT_EQ(read.times, microseconds(generated, expected.ticks));
+    std::vector<std::uint16_t> shorts;
+    for (std::uint64_t value : expected.values)
+        shorts.push_back(static_cast<std::uint16_t>(value));
+    EXPECT_EQ(read.shortValues, shorts);
+    std::vector<std::uint64_t> sought;
+    for (std::size_t target : seekTargets(expected.values.size()))
+        sought.push_back(expected.values[target]);
+    EXPECT_EQ(read.seekValues, sought);
 }
 
 class QloGenerated : public ::testing::Test

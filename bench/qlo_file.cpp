@@ -11,9 +11,12 @@
 // /tmp) that is removed at exit; reads find them in the page cache, as a log
 // viewer usually does. Times are wall times. At the end the ratios and the
 // aims are printed.
+#include "analysis/logs/QloChannelHeader.h"
 #include "analysis/logs/QloFileReader.h"
+#include "analysis/logs/QloFormat.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
+#include "core/foundation/compression/CompoundFile.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/PathText.h"
 
@@ -101,7 +104,8 @@ std::uint64_t plainRead(const fs::path& path)
     korr::TFileStream in(pathText(path), korr::TFileStream::ModeOpenRead);
     std::uint64_t total = 0;
     for (;;) {
-        const long n = in.handle().readSome(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        const long n =
+            in.handle().readSome(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
         if (n <= 0)
             break;
         total += static_cast<std::uint64_t>(n);
@@ -128,6 +132,29 @@ void BM_OpenLargeLogToChannelList(benchmark::State& state)
             state.SkipWithError("open failed");
         channels = reader.channelCount();
         benchmark::DoNotOptimize(reader.endTime());
+    }
+    state.counters["channels"] = static_cast<double>(channels);
+}
+
+// The part of the open that reads the directory and the channel headers
+// (descriptions and block indexes), without the data entries and the end
+// time, which follows every data entry's chain to its last block.
+void BM_ReadLargeLogChannelHeaders(benchmark::State& state)
+{
+    const fs::path path = logs().large;
+    std::size_t channels = 0;
+    for (auto _ : state) {
+        korr::CompoundFile file;
+        if (!file.open(pathText(path)))
+            state.SkipWithError("open failed");
+        channels = 0;
+        for (std::size_t i = 0; i < file.streamCount(); ++i) {
+            const std::string name = file.streamName(i);
+            if (!lumo::isQloHeaderEntryName(name))
+                continue;
+            lumo::QloChannelHeader header(static_cast<std::uint32_t>(channels));
+            channels += header.read(file, name) ? 1 : 0;
+        }
     }
     state.counters["channels"] = static_cast<double>(channels);
 }
@@ -225,6 +252,10 @@ BENCHMARK(BM_OpenLargeLogToChannelList)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_ReadLargeLogChannelHeaders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_PlainReadOfTheSampleLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadSamples)
     ->ArgName("times")
@@ -262,6 +293,11 @@ int main(int argc, char** argv)
         const double plain = s["BM_PlainReadOfTheLargeLog/iterations:5/real_time"];
         printAim("open 500-channel log to its channel list", open, "s", 0.2);
         printAim("open / plain read of the file", open / plain, "", 0.25);
+        const char* headers = "BM_ReadLargeLogChannelHeaders/iterations:5/real_time";
+        if (has(headers))
+            std::printf("  of the open: %.4f s directory and channel headers, %.4f s data "
+                        "entries and end time\n",
+                        s[headers], open - s[headers]);
     }
     const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
     for (const char* name : {"BM_ReadSamples/times:0/iterations:5/real_time",

@@ -1130,7 +1130,7 @@ private:
       double(formula_a2l::shiftRightBits(formula_a2l::toInteger(a), formula_a2l::toInteger(b))))
 
 // Every kind of step, in the order of FormulaA2LFastCode::Op: X(name) for
-// one step, B(name, symbol, expr) for the three steps of a binary operator.
+// one step, B(name, symbol, expr) for the four steps of a binary operator.
 #define FORMULA_A2L_STEPS(X, B)                                                                    \
     X(LoadK)                                                                                       \
     X(LoadX)                                                                                       \
@@ -1143,12 +1143,6 @@ private:
     X(JumpIfZero)                                                                                  \
     X(Jump)                                                                                        \
     X(End)
-
-#if defined(__GNUC__)
-#define FORMULA_A2L_THREADED 1 // labels as values (GCC and Clang)
-#else
-#define FORMULA_A2L_THREADED 0
-#endif
 
 class FormulaA2LFastCode
 {
@@ -1165,22 +1159,29 @@ public:
         return fast;
     }
 
-    // False when the run gave up (see above); `result` is then untouched.
-    bool run(const std::vector<FormulaCell>& inputs, double& result)
+    // The value, or given up (see above). Returned in registers.
+    struct Outcome
     {
+        double value;
+        bool done;
+    };
+    Outcome run(const std::vector<FormulaCell>& inputs)
+    {
+        constexpr Outcome givenUp{0, false};
         if (inputLimit_ > inputs.size())
-            return false;
+            return givenUp;
         const FormulaCell* const in = inputs.data();
         const Step* const base = steps_.data();
         const Step* s = base;
         double* sp = scratch_.data();
         double acc = formula_a2l::kNaN;
         constexpr std::uint32_t number = formula_a2l::code(Symbol::Number);
-#if FORMULA_A2L_THREADED
-        // Every step ends in a jump of its own to the next step's code, so
-        // the processor predicts each step's successor separately.
+        // Every step ends in a jump of its own to the next step's code
+        // (labels as values, which GCC and Clang offer), so the processor
+        // predicts each step's successor separately.
 #define FORMULA_A2L_LABEL(name) &&op_##name,
-#define FORMULA_A2L_LABELS(name, symbol, expr) &&op_##name, &&op_##name##K, &&op_##name##X,
+#define FORMULA_A2L_LABELS(name, symbol, expr)                                                     \
+    &&op_##name, &&op_##name##K, &&op_##name##X, &&op_##name##XK,
         static const void* const labels[] = {
             FORMULA_A2L_STEPS(FORMULA_A2L_LABEL, FORMULA_A2L_LABELS)};
 #undef FORMULA_A2L_LABELS
@@ -1193,17 +1194,6 @@ public:
         goto* labels[static_cast<int>(s->op)];                                                     \
     } while (false)
         goto* labels[static_cast<int>(s->op)];
-#else
-#define FORMULA_A2L_STEP(name) case Op::name:
-#define FORMULA_A2L_NEXT()                                                                         \
-    ++s;                                                                                           \
-    continue
-#define FORMULA_A2L_GOTO(step)                                                                     \
-    s = base + (step);                                                                             \
-    continue
-        for (;;) {
-            switch (s->op) {
-#endif
         FORMULA_A2L_STEP(LoadK)
         {
             *sp++ = acc;
@@ -1214,7 +1204,7 @@ public:
         {
             const FormulaCell& c = in[s->index];
             if (c.code != number)
-                return false;
+                return givenUp;
             *sp++ = acc;
             acc = c.number;
             FORMULA_A2L_NEXT();
@@ -1238,9 +1228,20 @@ public:
     {                                                                                              \
         const FormulaCell& c = in[s->index];                                                       \
         if (c.code != number)                                                                      \
-            return false;                                                                          \
+            return givenUp;                                                                        \
         const double a = acc;                                                                      \
         const double b = c.number;                                                                 \
+        acc = (expr);                                                                              \
+        FORMULA_A2L_NEXT();                                                                        \
+    }                                                                                              \
+    FORMULA_A2L_STEP(name##XK)                                                                     \
+    {                                                                                              \
+        const FormulaCell& c = in[s->index];                                                       \
+        if (c.code != number)                                                                      \
+            return givenUp;                                                                        \
+        *sp++ = acc;                                                                               \
+        const double a = c.number;                                                                 \
+        const double b = s->k;                                                                     \
         acc = (expr);                                                                              \
         FORMULA_A2L_NEXT();                                                                        \
     }
@@ -1274,7 +1275,7 @@ public:
             const std::int64_t n = formula_a2l::toInteger(acc);
             if (n >= 0 && std::uint64_t(n) < inputs.size()) {
                 if (in[n].code != number)
-                    return false;
+                    return givenUp;
                 acc = in[n].number;
             } else {
                 acc = 0;
@@ -1295,335 +1296,341 @@ public:
         }
         FORMULA_A2L_STEP(End)
         {
-            result = acc;
-            return true;
+            return {acc, true};
         }
-#if !FORMULA_A2L_THREADED
-    }
-}
-#endif
 #undef FORMULA_A2L_STEP
 #undef FORMULA_A2L_NEXT
 #undef FORMULA_A2L_GOTO
-}
+    }
 
 private:
-// LoadK pushes the constant k, LoadX input `index`; each binary
-// operator comes as itself (on the two top values), with K (the top
-// value and the constant k) and with X (the top value and input
-// `index`); Call1 and Call2 apply function `index` to the one or two top
-// values; JumpIfZero pops and goes to step `index` when the value was 0,
-// Jump goes there always.
-enum class Op : std::uint8_t
-{
+    // LoadK pushes the constant k, LoadX input `index`; each binary
+    // operator comes as itself (on the two top values), with K (the top
+    // value and the constant k), with X (the top value and input `index`)
+    // and with XK (pushes input `index` combined with the constant k); Call1 and Call2 apply
+    // function `index` to the one or two top values; JumpIfZero pops and goes to step `index` when
+    // the value was 0, Jump goes there always.
+    enum class Op : std::uint8_t
+    {
 #define FORMULA_A2L_ENUM(name) name,
-#define FORMULA_A2L_ENUMS(name, symbol, expr) name, name##K, name##X,
-    FORMULA_A2L_STEPS(FORMULA_A2L_ENUM, FORMULA_A2L_ENUMS)
+#define FORMULA_A2L_ENUMS(name, symbol, expr) name, name##K, name##X, name##XK,
+        FORMULA_A2L_STEPS(FORMULA_A2L_ENUM, FORMULA_A2L_ENUMS)
 #undef FORMULA_A2L_ENUMS
 #undef FORMULA_A2L_ENUM
-};
+    };
 
-struct Step
-{
-    Op op = Op::End;
-    std::uint32_t index = 0;
-    double k = 0;
-};
+    struct Step
+    {
+        Op op = Op::End;
+        std::uint32_t index = 0;
+        double k = 0;
+    };
 
-FormulaA2LFastCode() = default;
+    FormulaA2LFastCode() = default;
 
-static double unary(std::uint32_t function, double a)
-{
-    switch (function) {
-    case formula_a2l::Sin:
-        return std::sin(a);
-    case formula_a2l::Cos:
-        return std::cos(a);
-    case formula_a2l::Tan:
-        return std::tan(a);
-    case formula_a2l::Asin:
-        return std::asin(a);
-    case formula_a2l::Acos:
-        return std::acos(a);
-    case formula_a2l::Atan:
-        return std::atan(a);
-    case formula_a2l::Sinh:
-        return std::sinh(a);
-    case formula_a2l::Cosh:
-        return std::cosh(a);
-    case formula_a2l::Tanh:
-        return std::tanh(a);
-    case formula_a2l::Asinh:
-        return std::asinh(a);
-    case formula_a2l::Acosh:
-        return std::acosh(a);
-    case formula_a2l::Atanh:
-        return std::atanh(a);
-    case formula_a2l::Exp:
-        return std::exp(a);
-    case formula_a2l::Log:
-        return std::log(a);
-    case formula_a2l::Log10:
-        return std::log10(a);
-    case formula_a2l::Sqrt:
-        return std::sqrt(a);
-    case formula_a2l::Abs:
-        return std::fabs(a);
-    default:
-        return 0;
+    static double unary(std::uint32_t function, double a)
+    {
+        switch (function) {
+        case formula_a2l::Sin:
+            return std::sin(a);
+        case formula_a2l::Cos:
+            return std::cos(a);
+        case formula_a2l::Tan:
+            return std::tan(a);
+        case formula_a2l::Asin:
+            return std::asin(a);
+        case formula_a2l::Acos:
+            return std::acos(a);
+        case formula_a2l::Atan:
+            return std::atan(a);
+        case formula_a2l::Sinh:
+            return std::sinh(a);
+        case formula_a2l::Cosh:
+            return std::cosh(a);
+        case formula_a2l::Tanh:
+            return std::tanh(a);
+        case formula_a2l::Asinh:
+            return std::asinh(a);
+        case formula_a2l::Acosh:
+            return std::acosh(a);
+        case formula_a2l::Atanh:
+            return std::atanh(a);
+        case formula_a2l::Exp:
+            return std::exp(a);
+        case formula_a2l::Log:
+            return std::log(a);
+        case formula_a2l::Log10:
+            return std::log10(a);
+        case formula_a2l::Sqrt:
+            return std::sqrt(a);
+        case formula_a2l::Abs:
+            return std::fabs(a);
+        default:
+            return 0;
+        }
     }
-}
 
-static double binaryCall(std::uint32_t function, double a, double b)
-{
-    return function == formula_a2l::Atan2 ? std::atan2(a, b) : std::pow(a, b);
-}
+    static double binaryCall(std::uint32_t function, double a, double b)
+    {
+        return function == formula_a2l::Atan2 ? std::atan2(a, b) : std::pow(a, b);
+    }
 
-// Dividing by a power of two whose reciprocal is a double gives the
-// same double as multiplying by that reciprocal: both round the same
-// exact quotient.
-static bool exactReciprocal(double k)
-{
-    int e = 0;
-    if (!std::isfinite(k) || std::fabs(std::frexp(k, &e)) != 0.5)
-        return false;
-    const double r = 1 / k;
-    return r != 0 && std::isfinite(r) && std::fabs(std::frexp(r, &e)) == 0.5 && r * k == 1;
-}
+    // Dividing by a power of two whose reciprocal is a double gives the
+    // same double as multiplying by that reciprocal: both round the same
+    // exact quotient.
+    static bool exactReciprocal(double k)
+    {
+        int e = 0;
+        if (!std::isfinite(k) || std::fabs(std::frexp(k, &e)) != 0.5)
+            return false;
+        const double r = 1 / k;
+        return r != 0 && std::isfinite(r) && std::fabs(std::frexp(r, &e)) == 0.5 && r * k == 1;
+    }
 
-static bool isBinary(std::uint32_t code)
-{
-    switch (static_cast<Symbol>(code)) {
+    static bool isBinary(std::uint32_t code)
+    {
+        switch (static_cast<Symbol>(code)) {
 #define FORMULA_A2L_SYMBOLS(name, symbol, expr) case Symbol::symbol:
-        FORMULA_A2L_BINARY_OPS(FORMULA_A2L_SYMBOLS)
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_SYMBOLS)
 #undef FORMULA_A2L_SYMBOLS
-        return true;
-    default:
-        return false;
+            return true;
+        default:
+            return false;
+        }
     }
-}
 
-// The stack operator, and its forms with a constant and an input as the
-// right operand, for a binary operator's symbol.
-static Op stackForm(std::uint32_t code)
-{
-    switch (static_cast<Symbol>(code)) {
+    // The stack operator, and its forms with a constant and an input as the
+    // right operand, for a binary operator's symbol.
+    static Op stackForm(std::uint32_t code)
+    {
+        switch (static_cast<Symbol>(code)) {
 #define FORMULA_A2L_FORMS(name, symbol, expr)                                                      \
     case Symbol::symbol:                                                                           \
         return Op::name;
-        FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FORMS)
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FORMS)
 #undef FORMULA_A2L_FORMS
-    default:
-        return Op::End;
+        default:
+            return Op::End;
+        }
     }
-}
-static Op constantForm(Op stack)
-{
-    return static_cast<Op>(static_cast<int>(stack) + 1);
-}
-static Op inputForm(Op stack)
-{
-    return static_cast<Op>(static_cast<int>(stack) + 2);
-}
+    static Op constantForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 1);
+    }
+    static Op inputForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 2);
+    }
+    static Op inputConstantForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 3);
+    }
 
-static double fold(std::uint32_t code, double a, double b)
-{
-    switch (static_cast<Symbol>(code)) {
+    static double fold(std::uint32_t code, double a, double b)
+    {
+        switch (static_cast<Symbol>(code)) {
 #define FORMULA_A2L_FOLD(name, symbol, expr)                                                       \
     case Symbol::symbol:                                                                           \
         return (expr);
-        FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FOLD)
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FOLD)
 #undef FORMULA_A2L_FOLD
-    default:
-        return 0;
-    }
-}
-
-// Checks the stack depth before every instruction (the same on every
-// path that reaches it, never below what an instruction takes, one
-// value at the end; jumps only forward) and notes the jump targets.
-bool check(const std::vector<FormulaCell>& code, std::vector<bool>& target, std::size_t& maxDepth)
-{
-    const std::size_t n = code.size();
-    std::vector<std::int64_t> depthAt(n + 1, -1);
-    target.assign(n + 1, false);
-    std::int64_t depth = 0;
-    bool reachable = true;
-    maxDepth = 0;
-    for (std::size_t i = 0; i <= n; ++i) {
-        if (depthAt[i] >= 0) {
-            if (reachable && depthAt[i] != depth)
-                return false;
-            depth = depthAt[i];
-            reachable = true;
-        }
-        if (!reachable)
-            return false; // code no path reaches: not made by the compiler
-        if (i == n)
-            break;
-        const FormulaCell& c = code[i];
-        std::int64_t takes = 0;
-        std::int64_t gives = 0;
-        switch (static_cast<Symbol>(c.code)) {
-        case Symbol::Number:
-            gives = 1;
-            break;
-        case Symbol::InputVariable:
-            gives = 1;
-            inputLimit_ = std::max<std::size_t>(inputLimit_, std::size_t(c.index) + 1);
-            break;
-        case Symbol::Negate:
-        case Symbol::LogicalNot:
-            takes = gives = 1;
-            break;
-        case Symbol::FunctionCall: {
-            const std::uint32_t f = c.call.function;
-            if (f >= formula_a2l::FunctionCount || f == formula_a2l::Interp ||
-                c.call.count != formula_a2l::kFunctions[f].arity)
-                return false;
-            takes = c.call.count;
-            gives = 1;
-            break;
-        }
-        case Symbol::JumpIfZero:
-        case Symbol::Jump: {
-            if (c.index <= i || c.index > n)
-                return false;
-            takes = c.code == formula_a2l::code(Symbol::JumpIfZero) ? 1 : 0;
-            const std::int64_t after = depth - takes;
-            if (after < 0 || (depthAt[c.index] >= 0 && depthAt[c.index] != after))
-                return false;
-            depthAt[c.index] = after;
-            target[c.index] = true;
-            gives = 0;
-            break;
-        }
         default:
-            if (!isBinary(c.code))
-                return false; // an object, or a code the compiler does not make
-            takes = 2;
-            gives = 1;
-            break;
+            return 0;
         }
-        if (depth < takes)
+    }
+
+    // Checks the stack depth before every instruction (the same on every
+    // path that reaches it, never below what an instruction takes, one
+    // value at the end; jumps only forward) and notes the jump targets.
+    bool check(const std::vector<FormulaCell>& code, std::vector<bool>& target,
+               std::size_t& maxDepth)
+    {
+        const std::size_t n = code.size();
+        std::vector<std::int64_t> depthAt(n + 1, -1);
+        target.assign(n + 1, false);
+        std::int64_t depth = 0;
+        bool reachable = true;
+        maxDepth = 0;
+        for (std::size_t i = 0; i <= n; ++i) {
+            if (depthAt[i] >= 0) {
+                if (reachable && depthAt[i] != depth)
+                    return false;
+                depth = depthAt[i];
+                reachable = true;
+            }
+            if (!reachable)
+                return false; // code no path reaches: not made by the compiler
+            if (i == n)
+                break;
+            const FormulaCell& c = code[i];
+            std::int64_t takes = 0;
+            std::int64_t gives = 0;
+            switch (static_cast<Symbol>(c.code)) {
+            case Symbol::Number:
+                gives = 1;
+                break;
+            case Symbol::InputVariable:
+                gives = 1;
+                inputLimit_ = std::max<std::size_t>(inputLimit_, std::size_t(c.index) + 1);
+                break;
+            case Symbol::Negate:
+            case Symbol::LogicalNot:
+                takes = gives = 1;
+                break;
+            case Symbol::FunctionCall: {
+                const std::uint32_t f = c.call.function;
+                if (f >= formula_a2l::FunctionCount || f == formula_a2l::Interp ||
+                    c.call.count != formula_a2l::kFunctions[f].arity)
+                    return false;
+                takes = c.call.count;
+                gives = 1;
+                break;
+            }
+            case Symbol::JumpIfZero:
+            case Symbol::Jump: {
+                if (c.index <= i || c.index > n)
+                    return false;
+                takes = c.code == formula_a2l::code(Symbol::JumpIfZero) ? 1 : 0;
+                const std::int64_t after = depth - takes;
+                if (after < 0 || (depthAt[c.index] >= 0 && depthAt[c.index] != after))
+                    return false;
+                depthAt[c.index] = after;
+                target[c.index] = true;
+                gives = 0;
+                break;
+            }
+            default:
+                if (!isBinary(c.code))
+                    return false; // an object, or a code the compiler does not make
+                takes = 2;
+                gives = 1;
+                break;
+            }
+            if (depth < takes)
+                return false;
+            depth += gives - takes;
+            maxDepth = std::max<std::size_t>(maxDepth, std::size_t(depth));
+            if (c.code == formula_a2l::code(Symbol::Jump))
+                reachable = false;
+        }
+        return depth == 1;
+    }
+
+    bool build(const std::vector<FormulaCell>& code)
+    {
+        std::vector<bool> target;
+        std::size_t maxDepth = 0;
+        if (code.empty() || !check(code, target, maxDepth))
             return false;
-        depth += gives - takes;
-        maxDepth = std::max<std::size_t>(maxDepth, std::size_t(depth));
-        if (c.code == formula_a2l::code(Symbol::Jump))
-            reachable = false;
-    }
-    return depth == 1;
-}
-
-bool build(const std::vector<FormulaCell>& code)
-{
-    std::vector<bool> target;
-    std::size_t maxDepth = 0;
-    if (code.empty() || !check(code, target, maxDepth))
-        return false;
-    const std::size_t n = code.size();
-    std::vector<std::uint32_t> stepOf(n + 1, 0);
-    std::vector<std::size_t> jumps;
-    // Steps before `barrier` stay as they are: a jump may land on the
-    // step at it, so nothing before it is merged with what follows.
-    std::size_t barrier = 0;
-    const auto constantAt = [&](std::size_t back) -> const Step* {
-        if (steps_.size() < back || steps_.size() - back < barrier)
-            return nullptr;
-        const Step& s = steps_[steps_.size() - back];
-        return s.op == Op::LoadK ? &s : nullptr;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (target[i])
-            barrier = steps_.size();
-        stepOf[i] = static_cast<std::uint32_t>(steps_.size());
-        const FormulaCell& c = code[i];
-        switch (static_cast<Symbol>(c.code)) {
-        case Symbol::Number:
-            steps_.push_back({Op::LoadK, 0, c.number});
-            break;
-        case Symbol::InputVariable:
-            steps_.push_back({Op::LoadX, c.index, 0});
-            break;
-        case Symbol::Negate:
-        case Symbol::LogicalNot: {
-            const bool negate = c.code == formula_a2l::code(Symbol::Negate);
-            if (const Step* k = constantAt(1)) {
-                const double a = k->k;
-                steps_.back().k = negate ? -a : (a == 0 ? 1.0 : 0.0);
-            } else {
-                steps_.push_back({negate ? Op::Negate : Op::Not, 0, 0});
-            }
-            break;
-        }
-        case Symbol::FunctionCall: {
-            const std::uint32_t f = c.call.function;
-            if (f == formula_a2l::Hex || f == formula_a2l::Phy || f == formula_a2l::Min ||
-                f == formula_a2l::Max)
-                break; // of a number: the number itself
-            if (f == formula_a2l::Arg) {
-                steps_.push_back({Op::Arg, 0, 0});
-            } else if (c.call.count == 1) {
-                if (const Step* k = constantAt(1))
-                    steps_.back().k = unary(f, k->k);
-                else
-                    steps_.push_back({Op::Call1, f, 0});
-            } else if (constantAt(1) && constantAt(2)) {
-                const double b = steps_.back().k;
-                steps_.pop_back();
-                steps_.back().k = binaryCall(f, steps_.back().k, b);
-            } else {
-                steps_.push_back({Op::Call2, f, 0});
-            }
-            break;
-        }
-        case Symbol::JumpIfZero:
-        case Symbol::Jump:
-            jumps.push_back(steps_.size());
-            steps_.push_back({c.code == formula_a2l::code(Symbol::Jump) ? Op::Jump : Op::JumpIfZero,
-                              c.index, 0});
-            barrier = steps_.size();
-            break;
-        default: {
-            // A binary operator.
-            const Op stack = stackForm(c.code);
-            if (constantAt(1) && constantAt(2)) {
-                const double b = steps_.back().k;
-                steps_.pop_back();
-                steps_.back().k = fold(c.code, steps_.back().k, b);
-            } else if (constantAt(1)) {
-                Step& k = steps_.back();
-                k.op = constantForm(stack);
-                if (k.op == Op::DivK && exactReciprocal(k.k)) {
-                    k.op = Op::MulK;
-                    k.k = 1 / k.k;
+        const std::size_t n = code.size();
+        std::vector<std::uint32_t> stepOf(n + 1, 0);
+        std::vector<std::size_t> jumps;
+        // Steps before `barrier` stay as they are: a jump may land on the
+        // step at it, so nothing before it is merged with what follows.
+        std::size_t barrier = 0;
+        const auto constantAt = [&](std::size_t back) -> const Step* {
+            if (steps_.size() < back || steps_.size() - back < barrier)
+                return nullptr;
+            const Step& s = steps_[steps_.size() - back];
+            return s.op == Op::LoadK ? &s : nullptr;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            if (target[i])
+                barrier = steps_.size();
+            stepOf[i] = static_cast<std::uint32_t>(steps_.size());
+            const FormulaCell& c = code[i];
+            switch (static_cast<Symbol>(c.code)) {
+            case Symbol::Number:
+                steps_.push_back({Op::LoadK, 0, c.number});
+                break;
+            case Symbol::InputVariable:
+                steps_.push_back({Op::LoadX, c.index, 0});
+                break;
+            case Symbol::Negate:
+            case Symbol::LogicalNot: {
+                const bool negate = c.code == formula_a2l::code(Symbol::Negate);
+                if (const Step* k = constantAt(1)) {
+                    const double a = k->k;
+                    steps_.back().k = negate ? -a : (a == 0 ? 1.0 : 0.0);
+                } else {
+                    steps_.push_back({negate ? Op::Negate : Op::Not, 0, 0});
                 }
-            } else if (steps_.size() > barrier && steps_.back().op == Op::LoadX) {
-                steps_.back().op = inputForm(stack);
-            } else {
-                steps_.push_back({stack, 0, 0});
+                break;
             }
-            break;
+            case Symbol::FunctionCall: {
+                const std::uint32_t f = c.call.function;
+                if (f == formula_a2l::Hex || f == formula_a2l::Phy || f == formula_a2l::Min ||
+                    f == formula_a2l::Max)
+                    break; // of a number: the number itself
+                if (f == formula_a2l::Arg) {
+                    steps_.push_back({Op::Arg, 0, 0});
+                } else if (c.call.count == 1) {
+                    if (const Step* k = constantAt(1))
+                        steps_.back().k = unary(f, k->k);
+                    else
+                        steps_.push_back({Op::Call1, f, 0});
+                } else if (constantAt(1) && constantAt(2)) {
+                    const double b = steps_.back().k;
+                    steps_.pop_back();
+                    steps_.back().k = binaryCall(f, steps_.back().k, b);
+                } else {
+                    steps_.push_back({Op::Call2, f, 0});
+                }
+                break;
+            }
+            case Symbol::JumpIfZero:
+            case Symbol::Jump:
+                jumps.push_back(steps_.size());
+                steps_.push_back(
+                    {c.code == formula_a2l::code(Symbol::Jump) ? Op::Jump : Op::JumpIfZero, c.index,
+                     0});
+                barrier = steps_.size();
+                break;
+            default: {
+                // A binary operator.
+                const Op stack = stackForm(c.code);
+                if (constantAt(1) && constantAt(2)) {
+                    const double b = steps_.back().k;
+                    steps_.pop_back();
+                    steps_.back().k = fold(c.code, steps_.back().k, b);
+                } else if (constantAt(1)) {
+                    double k = steps_.back().k;
+                    Op op = stack;
+                    if (op == Op::Div && exactReciprocal(k)) {
+                        op = Op::Mul;
+                        k = 1 / k;
+                    }
+                    if (steps_.size() >= barrier + 2 && steps_[steps_.size() - 2].op == Op::LoadX) {
+                        steps_.pop_back();
+                        steps_.back().op = inputConstantForm(op);
+                    } else {
+                        steps_.back().op = constantForm(op);
+                    }
+                    steps_.back().k = k;
+                } else if (steps_.size() > barrier && steps_.back().op == Op::LoadX) {
+                    steps_.back().op = inputForm(stack);
+                } else {
+                    steps_.push_back({stack, 0, 0});
+                }
+                break;
+            }
+            }
         }
-        }
+        stepOf[n] = static_cast<std::uint32_t>(steps_.size());
+        steps_.push_back({Op::End, 0, 0});
+        for (std::size_t j : jumps)
+            steps_[j].index = stepOf[steps_[j].index];
+        // One more slot than the deepest stack: the first push stores the
+        // empty accumulator.
+        scratch_.assign(maxDepth + 1, 0.0);
+        return true;
     }
-    stepOf[n] = static_cast<std::uint32_t>(steps_.size());
-    steps_.push_back({Op::End, 0, 0});
-    for (std::size_t j : jumps)
-        steps_[j].index = stepOf[steps_[j].index];
-    // One more slot than the deepest stack: the first push stores the
-    // empty accumulator.
-    scratch_.assign(maxDepth + 1, 0.0);
-    return true;
-}
 
-std::vector<Step> steps_;
-std::vector<double> scratch_;
-std::size_t inputLimit_ = 0; // one past the highest input read
-}
-;
+    std::vector<Step> steps_;
+    std::vector<double> scratch_;
+    std::size_t inputLimit_ = 0; // one past the highest input read
+};
 
-#undef FORMULA_A2L_THREADED
 #undef FORMULA_A2L_STEPS
 #undef FORMULA_A2L_BINARY_OPS
 
@@ -1693,9 +1700,11 @@ bool FormulaA2LProgram::compile(const korr::String& text, FormulaContext* contex
 
 double FormulaA2LProgram::evaluate()
 {
-    double result;
-    if (fast_ && fast_->run(inputs_, result))
-        return result;
+    if (fast_) {
+        const FormulaA2LFastCode::Outcome outcome = fast_->run(inputs_);
+        if (outcome.done)
+            return outcome.value;
+    }
     return evaluateReference();
 }
 

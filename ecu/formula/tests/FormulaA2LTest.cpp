@@ -182,8 +182,9 @@ TEST(FormulaA2LTest, InputVariables)
 }
 
 // evaluate() runs a lowered form of arithmetic programs; it gives the same
-// doubles, bit for bit, as the cell-by-cell reference, and leaves the
-// reference to answer inputs that are no plain numbers.
+// doubles, bit for bit (any NaN counting as NaN), as the cell-by-cell
+// reference, and leaves the reference to answer inputs that are no plain
+// numbers.
 TEST(FormulaA2LTest, LoweredEvaluationMatchesTheReference)
 {
     struct Case
@@ -228,7 +229,9 @@ TEST(FormulaA2LTest, LoweredEvaluationMatchesTheReference)
     const auto outcome = [](FormulaA2LProgram& program, bool reference) {
         try {
             const double v = reference ? program.evaluateReference() : program.evaluate();
-            return std::to_string(std::bit_cast<std::uint64_t>(v));
+            // Which NaN comes of two is the compiler's choice of operand order.
+            return std::isnan(v) ? std::string("NaN")
+                                 : std::to_string(std::bit_cast<std::uint64_t>(v));
         } catch (const FormulaA2LVMException& e) {
             return "error " + e.message().toUtf8();
         }

@@ -1159,17 +1159,13 @@ public:
         return fast;
     }
 
-    // The value, or given up (see above). Returned in registers.
-    struct Outcome
+    // The program's value; where this form gives up (see above), the
+    // reference evaluation's.
+    double run(FormulaA2LProgram& program)
     {
-        double value;
-        bool done;
-    };
-    Outcome run(const std::vector<FormulaCell>& inputs)
-    {
-        constexpr Outcome givenUp{0, false};
+        const std::vector<FormulaCell>& inputs = program.inputs_;
         if (inputLimit_ > inputs.size())
-            return givenUp;
+            return program.evaluateReference();
         const FormulaCell* const in = inputs.data();
         const Step* const base = steps_.data();
         const Step* s = base;
@@ -1204,7 +1200,7 @@ public:
         {
             const FormulaCell& c = in[s->index];
             if (c.code != number)
-                return givenUp;
+                return program.evaluateReference();
             *sp++ = acc;
             acc = c.number;
             FORMULA_A2L_NEXT();
@@ -1228,7 +1224,7 @@ public:
     {                                                                                              \
         const FormulaCell& c = in[s->index];                                                       \
         if (c.code != number)                                                                      \
-            return givenUp;                                                                        \
+            return program.evaluateReference();                                                    \
         const double a = acc;                                                                      \
         const double b = c.number;                                                                 \
         acc = (expr);                                                                              \
@@ -1238,7 +1234,7 @@ public:
     {                                                                                              \
         const FormulaCell& c = in[s->index];                                                       \
         if (c.code != number)                                                                      \
-            return givenUp;                                                                        \
+            return program.evaluateReference();                                                    \
         *sp++ = acc;                                                                               \
         const double a = c.number;                                                                 \
         const double b = s->k;                                                                     \
@@ -1275,7 +1271,7 @@ public:
             const std::int64_t n = formula_a2l::toInteger(acc);
             if (n >= 0 && std::uint64_t(n) < inputs.size()) {
                 if (in[n].code != number)
-                    return givenUp;
+                    return program.evaluateReference();
                 acc = in[n].number;
             } else {
                 acc = 0;
@@ -1296,7 +1292,7 @@ public:
         }
         FORMULA_A2L_STEP(End)
         {
-            return {acc, true};
+            return acc;
         }
 #undef FORMULA_A2L_STEP
 #undef FORMULA_A2L_NEXT
@@ -1700,12 +1696,7 @@ bool FormulaA2LProgram::compile(const korr::String& text, FormulaContext* contex
 
 double FormulaA2LProgram::evaluate()
 {
-    if (fast_) {
-        const FormulaA2LFastCode::Outcome outcome = fast_->run(inputs_);
-        if (outcome.done)
-            return outcome.value;
-    }
-    return evaluateReference();
+    return fast_ ? fast_->run(*this) : evaluateReference();
 }
 
 double FormulaA2LProgram::evaluateReference()

@@ -159,7 +159,8 @@ bool recordField(const SampleBlock& block, std::size_t index, std::size_t& start
 std::uint64_t loadField(const std::uint8_t* p, unsigned length)
 {
     std::uint64_t v = 0;
-    std::memcpy(&v, p, length);
+    if (length != 0) // an empty buffer has no data pointer
+        std::memcpy(&v, p, length);
     return v;
 }
 

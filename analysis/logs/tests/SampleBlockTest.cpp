@@ -199,6 +199,15 @@ TEST(SampleReaderTest, RecordFieldsAreBoundsChecked)
     EXPECT_EQ(block.readSample(7), TypedNumber(0x1111111111111111, 8)); // record size 0
     block.raw.resize(7);
     EXPECT_FALSE(block.readSample(0).isSet());
+
+    // An empty field of an empty buffer reads as 0.
+    layout.fieldLength = 0;
+    block.setLayout(layout);
+    block.raw.clear();
+    block.raw.shrink_to_fit();
+    EXPECT_EQ(block.readSample(0), TypedNumber(0, 8));
+    block.decodeAll();
+    EXPECT_EQ(decoded(block, 0), TypedNumber(0, 8));
 }
 
 TEST(SampleBlockTest, BuffersShorterThanTheCount)

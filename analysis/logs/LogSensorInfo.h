@@ -224,8 +224,10 @@ public:
     static std::uint8_t laneCodeFor(std::uint32_t objectAddress, std::uint32_t objectSize,
                                     int byteOrderCode, const LogMapEntryRef& entry);
 
-protected:
+    // A copy starts with no references.
     LogSensorInfo(const LogSensorInfo& other) : korr::RCObject(other), LogSensorInfoMixin(other) {}
+
+protected:
     void onLastRelease() override {}
 };
 

@@ -60,36 +60,6 @@ bool readText(const Zephrin5::Item& item, std::uint16_t vid, korr::String& out)
     return true;
 }
 
-// The low `size` bytes in reverse order; the bytes above stay.
-std::uint64_t reverseLowBytes(std::uint64_t value, unsigned size)
-{
-    std::uint64_t low = 0;
-    for (unsigned i = 0; i < size; ++i)
-        low |= ((value >> (8 * i)) & 0xFF) << (8 * (size - 1 - i));
-    const std::uint64_t kept = size >= 8 ? 0 : ~std::uint64_t(0) << (8 * size);
-    return (value & kept) | low;
-}
-
-// The low `size` bytes extended to 64 bits; 0 for a size outside 1 to 8.
-std::uint64_t extend(std::uint64_t value, unsigned size, bool isSigned)
-{
-    if (size < 1 || size > 8)
-        return 0;
-    if (size == 8)
-        return value;
-    const unsigned bits = 8 * size;
-    const std::uint64_t low = value & ((std::uint64_t(1) << bits) - 1);
-    if (isSigned && (low >> (bits - 1)) & 1)
-        return low | (~std::uint64_t(0) << bits);
-    return low;
-}
-
-// The highest set bit of a non-zero mask.
-std::uint64_t topBit(std::uint64_t mask)
-{
-    return std::uint64_t(1) << (63 - std::countl_zero(mask));
-}
-
 } // namespace
 
 bool SensorExpression::setUpFromItem(const Zephrin5::Item& item)
@@ -244,33 +214,10 @@ bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
 std::uint64_t LogSensorInfoMixin::applyMask(std::uint64_t value) const
 {
     value &= mask_;
-    const std::uint64_t top = topBit(mask_);
+    const std::uint64_t top = sensorbits::topBit(mask_);
     if (isSigned() && (value & top))
         value |= ~(top - 1);
     return value;
-}
-
-std::int64_t LogSensorInfoMixin::decodeRaw(std::uint64_t raw, unsigned size) const
-{
-    std::uint64_t value = raw;
-    if ((flags_ & (kByteOrderGiven | kBigEndian)) == (kByteOrderGiven | kBigEndian) &&
-        (size == 2 || size == 3 || size == 4 || size == 8))
-        value = reverseLowBytes(value, size);
-    if (size == 2) {
-        if (laneCode_ == kLaneLow16) {
-            value &= 0xFFFF;
-        } else if (hasByteLane()) {
-            const std::uint64_t byte = (value >> (laneCode_ - 1)) & 0xFF;
-            value = isSigned() ? std::uint64_t(std::int64_t(std::int8_t(byte))) : byte;
-        }
-    }
-    if (mask_ == 0)
-        return std::int64_t(extend(value, size, isSigned()));
-    value = extend(value & mask_, size, isSigned());
-    const std::uint64_t top = topBit(mask_);
-    if (isSigned() && (value & top))
-        value |= ~(top - 1);
-    return std::int64_t(value);
 }
 
 korr::TypedNumber LogSensorInfoMixin::toPhysical(const korr::TypedNumber& raw) const
@@ -283,7 +230,7 @@ korr::TypedNumber LogSensorInfoMixin::toPhysical(const korr::TypedNumber& raw) c
         x.setPayload(masked);
         // A value extended from the mask's top bit is negative: its type
         // says so, or it would read as a large unsigned number.
-        if (isSigned() && (masked & topBit(mask_)))
+        if (isSigned() && (masked & sensorbits::topBit(mask_)))
             x = x.makeSigned();
     }
     Var y = scaling_.evaluate(x);
@@ -294,14 +241,51 @@ korr::TypedNumber LogSensorInfoMixin::toPhysical(const korr::TypedNumber& raw) c
     return out;
 }
 
-double LogSensorInfoMixin::toPhysicalDouble(double raw) const
+double LogSensorInfoMixin::toPhysicalDoubleGeneral(double raw) const
 {
-    if (linearDouble_ && !(flags_ & kKindLookupTable) && std::isfinite(raw))
-        return raw * gain_ + offset_;
     Var y = scaling_.evaluate(Var::ofDouble(raw));
     if (flags_ & kKindLookupTable)
         y = lookupTable_.realFromRaw(y);
     return y.toDouble();
+}
+
+void LogSensorInfoMixin::toPhysicalBlock(const std::uint64_t* raws, std::size_t count,
+                                         unsigned size, double* out) const
+{
+    const Decoding decoding = this->decoding();
+    const bool linear = linearDouble_ && !(flags_ & kKindLookupTable);
+    if (size != 2 || !linear) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = toPhysicalDouble(double(decoding.decode(raws[i], size)));
+        return;
+    }
+    // 2-byte samples, the common case, without a branch per sample. Only
+    // the low 16 bits matter (a lane byte starts at bit 8 at most). Each
+    // step is the one of decode with constants in place of its choices:
+    // the lane field (a byte lane sign-extended from bit 7 when signed),
+    // the mask, the extension from 16 bits, then from the mask's top bit.
+    const bool byteLane = decoding.lane >= 1 && decoding.lane <= 9;
+    const unsigned shift = byteLane ? decoding.lane - 1u : 0u;
+    const std::uint64_t fieldMask = byteLane ? 0xFF : ~std::uint64_t(0);
+    const std::uint64_t fieldSign = byteLane && decoding.isSigned ? 0x80 : 0;
+    const std::uint64_t mask = decoding.mask ? decoding.mask : ~std::uint64_t(0);
+    const std::uint64_t sign16 = decoding.isSigned ? 0x8000 : 0;
+    const std::uint64_t top =
+        decoding.mask && decoding.isSigned ? sensorbits::topBit(decoding.mask) : 0;
+    const std::uint64_t reverse = decoding.reverse ? ~std::uint64_t(0) : 0;
+    // A decoded sample is an integer: always finite.
+    const double gain = gain_;
+    const double offset = offset_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t raw = raws[i];
+        const std::uint64_t swapped = ((raw & 0xFF) << 8) | ((raw >> 8) & 0xFF);
+        std::uint64_t x = raw ^ ((raw ^ swapped) & reverse);
+        x = (((x >> shift) & fieldMask) ^ fieldSign) - fieldSign;
+        x &= mask;
+        x = ((x & 0xFFFF) ^ sign16) - sign16;
+        x |= -(x & top);
+        out[i] = double(std::int64_t(x)) * gain + offset;
+    }
 }
 
 korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, unsigned size) const

@@ -34,6 +34,8 @@
 #include "ecu/values/RationalFunction.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace vellora {
@@ -41,6 +43,49 @@ class EcuObject;
 } // namespace vellora
 
 namespace lumo {
+
+// Bit helpers of the sample decoding, kept inline for the per-sample path.
+namespace sensorbits {
+
+// The low `size` bytes in reverse order; the bytes above stay.
+inline std::uint64_t reverseLowBytes(std::uint64_t value, unsigned size)
+{
+    switch (size) {
+    case 2:
+        return (value & ~std::uint64_t(0xFFFF)) | ((value & 0xFF) << 8) | ((value >> 8) & 0xFF);
+    case 8:
+        return __builtin_bswap64(value);
+    default: {
+        std::uint64_t low = 0;
+        for (unsigned i = 0; i < size; ++i)
+            low |= ((value >> (8 * i)) & 0xFF) << (8 * (size - 1 - i));
+        const std::uint64_t kept = size >= 8 ? 0 : ~std::uint64_t(0) << (8 * size);
+        return (value & kept) | low;
+    }
+    }
+}
+
+// The low `size` bytes extended to 64 bits; 0 for a size outside 1 to 8.
+inline std::uint64_t extend(std::uint64_t value, unsigned size, bool isSigned)
+{
+    if (size < 1 || size > 8)
+        return 0;
+    if (size == 8)
+        return value;
+    const unsigned bits = 8 * size;
+    const std::uint64_t low = value & ((std::uint64_t(1) << bits) - 1);
+    if (isSigned && (low >> (bits - 1)) & 1)
+        return low | (~std::uint64_t(0) << bits);
+    return low;
+}
+
+// The highest set bit of a non-zero mask.
+inline std::uint64_t topBit(std::uint64_t mask)
+{
+    return std::uint64_t(1) << (63 - std::countl_zero(mask));
+}
+
+} // namespace sensorbits
 
 // The expression of a kind-130 sensor: set up from its store item and from
 // an expression text. Holds the text until the expression engine takes it
@@ -98,10 +143,24 @@ public:
 
     // Raw sample bits of `size` bytes to a 64-bit integer: the byte order,
     // the lane (2-byte samples), the mask and the sign applied.
-    std::int64_t decodeRaw(std::uint64_t raw, unsigned size) const;
+    std::int64_t decodeRaw(std::uint64_t raw, unsigned size) const
+    {
+        return decoding().decode(raw, size);
+    }
     // A raw typed value to its physical value.
     korr::TypedNumber toPhysical(const korr::TypedNumber& raw) const;
-    double toPhysicalDouble(double raw) const;
+    double toPhysicalDouble(double raw) const
+    {
+        // The stored double form a x + b runs as plain double arithmetic,
+        // the operations the general path performs on finite values.
+        if (linearDouble_ && !(flags_ & kKindLookupTable) && std::isfinite(raw))
+            return raw * gain_ + offset_;
+        return toPhysicalDoubleGeneral(raw);
+    }
+    // toPhysicalDouble of decodeRaw for each of `count` samples of `size`
+    // bytes, into `out`.
+    void toPhysicalBlock(const std::uint64_t* raws, std::size_t count, unsigned size,
+                         double* out) const;
     // The raw value of `size` bytes that gives the physical value.
     korr::TypedNumber toRaw(const korr::TypedNumber& physical, unsigned size) const;
 
@@ -173,6 +232,43 @@ protected:
     ~LogSensorInfoMixin() = default;
 
 private:
+    // What decodeRaw needs, held apart so that a block loop keeps it in
+    // registers.
+    struct Decoding
+    {
+        bool reverse;
+        bool isSigned;
+        std::uint8_t lane;
+        std::uint64_t mask;
+
+        std::int64_t decode(std::uint64_t raw, unsigned size) const
+        {
+            std::uint64_t value = raw;
+            if (reverse && (size == 2 || size == 3 || size == 4 || size == 8))
+                value = sensorbits::reverseLowBytes(value, size);
+            if (size == 2) {
+                if (lane == kLaneLow16) {
+                    value &= 0xFFFF;
+                } else if (lane >= 1 && lane <= 9) {
+                    const std::uint64_t byte = (value >> (lane - 1)) & 0xFF;
+                    value = isSigned ? std::uint64_t(std::int64_t(std::int8_t(byte))) : byte;
+                }
+            }
+            if (mask == 0)
+                return std::int64_t(sensorbits::extend(value, size, isSigned));
+            value = sensorbits::extend(value & mask, size, isSigned);
+            const std::uint64_t top = sensorbits::topBit(mask);
+            if (isSigned && (value & top))
+                value |= ~(top - 1);
+            return std::int64_t(value);
+        }
+    };
+    Decoding decoding() const
+    {
+        return {(flags_ & (kByteOrderGiven | kBigEndian)) == (kByteOrderGiven | kBigEndian),
+                isSigned(), laneCode_, mask_};
+    }
+    double toPhysicalDoubleGeneral(double raw) const;
     // The value sign-extended from the mask's highest bit when signed.
     std::uint64_t applyMask(std::uint64_t value) const;
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace logsensorinfotest {
@@ -81,6 +82,41 @@ TEST(LogSensorInfoDecode, DecodesSamplesOfTheTable)
         sensor.setMask(c.mask);
         EXPECT_EQ(std::uint64_t(sensor.decodeRaw(c.raw, c.size)), c.expected) << c.what;
     }
+}
+
+// The block conversion gives what decodeRaw and toPhysicalDouble give one
+// sample at a time, for every set-up of the table and sizes 1 to 9.
+TEST(LogSensorInfoDecode, BlockConversionAgreesWithOneSampleAtATime)
+{
+    std::mt19937_64 random(11);
+    std::vector<std::uint64_t> raws(512);
+    for (std::size_t i = 0; i < raws.size(); ++i)
+        raws[i] = i % 3 == 0 ? random() & 0xFFFF : random();
+    for (const bool rational : {false, true})
+        for (const DecodeCase& c : kDecodeCases) {
+            LogSensorInfo sensor;
+            sensor.setSigned(c.isSigned);
+            sensor.setByteOrder(c.byteOrder != 0, c.byteOrder == 2);
+            sensor.setLaneCode(c.lane);
+            sensor.setMask(c.mask);
+            sensor.setScaling(vellora::RationalFunction(Var::ofDouble(0.25), Var::ofDouble(-3.0),
+                                                        Var::ofDouble(rational ? 1.0 : 0.0),
+                                                        Var::ofDouble(1.0)));
+            raws[0] = c.raw;
+            for (unsigned size = 1; size <= 9; ++size) {
+                std::vector<double> out(raws.size());
+                sensor.toPhysicalBlock(raws.data(), raws.size(), size, out.data());
+                for (std::size_t i = 0; i < raws.size(); ++i) {
+                    const double expected =
+                        sensor.toPhysicalDouble(double(sensor.decodeRaw(raws[i], size)));
+                    if (std::isnan(expected))
+                        ASSERT_TRUE(std::isnan(out[i])) << c.what;
+                    else
+                        ASSERT_EQ(out[i], expected)
+                            << c.what << ", size " << size << ", raw " << std::hex << raws[i];
+                }
+            }
+        }
 }
 
 TEST(LogSensorInfoDecode, LaneCodesBeyondTenAreTheWholeValue)

@@ -62,6 +62,10 @@ void exercise(const lumo::LogSensorInfo& sensor, std::uint64_t raw)
         sensor.toRaw(value, 8);
     }
     sensor.toPhysicalDouble(asDouble);
+    const std::uint64_t block[] = {raw, ~raw, raw >> 8, raw << 8, 0, ~std::uint64_t(0)};
+    double out[sizeof block / sizeof *block];
+    for (unsigned size : {1u, 2u, 3u, 8u, 9u})
+        sensor.toPhysicalBlock(block, sizeof block / sizeof *block, size, out);
     sensor.laneScale();
     sensor.hasLookupTable();
 }

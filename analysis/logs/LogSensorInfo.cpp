@@ -259,33 +259,46 @@ void LogSensorInfoMixin::toPhysicalBlock(const std::uint64_t* raws, std::size_t 
             out[i] = toPhysicalDouble(double(decoding.decode(raws[i], size)));
         return;
     }
-    // 2-byte samples, the common case, without a branch per sample. Only
-    // the low 16 bits matter (a lane byte starts at bit 8 at most). Each
-    // step is the one of decode with constants in place of its choices:
-    // the lane field (a byte lane sign-extended from bit 7 when signed),
-    // the mask, the extension from 16 bits, then from the mask's top bit.
+    // 2-byte samples, the common case, without a branch per sample. Each
+    // step is the one of decode with constants in place of its choices: the
+    // lane field (a byte lane sign-extended from bit 7 when signed), the
+    // mask, the extension from 16 bits, then from the mask's top bit. Only
+    // the low 16 bits of a sample and of the mask matter (a lane byte starts
+    // at bit 8 at most), and after the extension from 16 bits every bit
+    // above bit 15 equals bit 15: a mask's top bit above 15 changes nothing,
+    // and every result lies in the 32-bit range. So the steps run in 32
+    // bits, which the compiler can do several samples at a time.
     const bool byteLane = decoding.lane >= 1 && decoding.lane <= 9;
     const unsigned shift = byteLane ? decoding.lane - 1u : 0u;
-    const std::uint64_t fieldMask = byteLane ? 0xFF : ~std::uint64_t(0);
-    const std::uint64_t fieldSign = byteLane && decoding.isSigned ? 0x80 : 0;
-    const std::uint64_t mask = decoding.mask ? decoding.mask : ~std::uint64_t(0);
-    const std::uint64_t sign16 = decoding.isSigned ? 0x8000 : 0;
-    const std::uint64_t top =
+    const std::uint32_t fieldMask = byteLane ? 0xFF : 0xFFFF;
+    const std::uint32_t fieldSign = byteLane && decoding.isSigned ? 0x80 : 0;
+    const std::uint32_t mask = decoding.mask ? std::uint32_t(decoding.mask & 0xFFFF) : 0xFFFF;
+    const std::uint32_t sign16 = decoding.isSigned ? 0x8000 : 0;
+    const std::uint64_t top64 =
         decoding.mask && decoding.isSigned ? sensorbits::topBit(decoding.mask) : 0;
-    const std::uint64_t reverse = decoding.reverse ? ~std::uint64_t(0) : 0;
+    const std::uint32_t top = top64 <= 0x8000 ? std::uint32_t(top64) : 0;
+    const std::uint32_t reverse = decoding.reverse ? ~std::uint32_t(0) : 0;
     // A decoded sample is an integer: always finite.
     const double gain = gain_;
     const double offset = offset_;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t raw = raws[i];
-        const std::uint64_t swapped = ((raw & 0xFF) << 8) | ((raw >> 8) & 0xFF);
-        std::uint64_t x = raw ^ ((raw ^ swapped) & reverse);
-        x = (((x >> shift) & fieldMask) ^ fieldSign) - fieldSign;
-        x &= mask;
-        x = ((x & 0xFFFF) ^ sign16) - sign16;
-        x |= -(x & top);
-        out[i] = double(std::int64_t(x)) * gain + offset;
-    }
+    const auto convert = [&](const std::uint64_t* in, double* to, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t raw = std::uint32_t(in[i]) & 0xFFFF;
+            const std::uint32_t swapped = ((raw & 0xFF) << 8) | (raw >> 8);
+            std::uint32_t x = raw ^ ((raw ^ swapped) & reverse);
+            x = (((x >> shift) & fieldMask) ^ fieldSign) - fieldSign;
+            x &= mask;
+            x = (x ^ sign16) - sign16;
+            x |= -(x & top);
+            to[i] = double(std::int32_t(x)) * gain + offset;
+        }
+    };
+    // Whole runs of a fixed length, then the rest.
+    constexpr std::size_t kRun = 256;
+    std::size_t done = 0;
+    for (; done + kRun <= count; done += kRun)
+        convert(raws + done, out + done, kRun);
+    convert(raws + done, out + done, count - done);
 }
 
 korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, unsigned size) const

@@ -11,7 +11,8 @@
 // Each load runs on the generated file (argument 0) and on one of about
 // 2 MB, the size of a real ECU's description (argument 1). Beside its own
 // rate it prints the floor's rate measured on the same file in the same run
-// (base_MB_s), its rate as a share of the floor (x_base) and the aims:
+// (base_MB_s; the load's rate counts the tree's destruction, as the
+// time does), its rate as a share of the floor (x_base) and the aims:
 // aim_MB_s (at least 150 MB/s for files of 1 MB and more) and
 // aim_peak_x_file (peak resident growth at most 3 times the file).
 #include "ecu/a2l/File.h"
@@ -144,16 +145,18 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
         if (first)
             resetPeak();
         const std::size_t before = first ? statusBytes("VmRSS:") : 0;
-        A2L::File a2l;
-        const int result = a2l.load(file.path.string());
-        if (result != 0 || !a2l.PROJECT || a2l.PROJECT->MODULE.empty() ||
-            a2l.PROJECT->MODULE[0].MEASUREMENT.size() != (which == 0 ? 300000u : 6000u))
-            state.SkipWithError("load failed");
-        tokens = a2l.document().tokens().count();
-        benchmark::DoNotOptimize(a2l.PROJECT.object());
-        if (first) {
-            const std::size_t peak = statusBytes("VmHWM:");
-            peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.size);
+        {
+            A2L::File a2l;
+            const int result = a2l.load(file.path.string());
+            if (result != 0 || !a2l.PROJECT || a2l.PROJECT->MODULE.empty() ||
+                a2l.PROJECT->MODULE[0].MEASUREMENT.size() != (which == 0 ? 300000u : 6000u))
+                state.SkipWithError("load failed");
+            tokens = a2l.document().tokens().count();
+            benchmark::DoNotOptimize(a2l.PROJECT.object());
+            if (first) {
+                const std::size_t peak = statusBytes("VmHWM:");
+                peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.size);
+            }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         seconds += took.count();
@@ -171,7 +174,7 @@ void BM_A2lLoadTokensAndTree(benchmark::State& state)
     state.counters["base_MB_s"] = base;
     state.counters["x_base"] = rate / base;
 }
-BENCHMARK(BM_A2lLoadTokensAndTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_A2lLoadTokensAndTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void BM_ReadAndSplitWithMemchr(benchmark::State& state)
 {

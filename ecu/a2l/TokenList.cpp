@@ -1,5 +1,6 @@
 #include "ecu/a2l/TokenList.h"
 
+#include "ecu/a2l/ByteScan.h"
 #include "ecu/a2l/Lexer.h"
 #include "ecu/a2l/SourceSet.h"
 
@@ -293,19 +294,23 @@ std::uint32_t TokenList::viewPosition(std::uint32_t i) const
 
 std::string_view TokenList::text(std::uint32_t i) const
 {
+    // The usual case: a name or number read from a source, nothing on the
+    // side; its text runs from its position to the next read token's.
+    const std::uint8_t k = kindByte(i);
+    if (!(k & kHasExtra)) {
+        const auto kind = static_cast<Symbol>(k & kKindMask);
+        if (kind == Ident || kind == Decimal || kind == Hex) {
+            const std::uint32_t b = pos(i);
+            const std::uint32_t e = i == lastRead_ ? lastReadEnd_ : pos(i + 1);
+            return {sources_->pointerAt(b), e - b};
+        }
+    }
     if (const Extra* e = extra(i); e && e->hasText)
         return e->text;
     const std::string_view raw = view(i).sv();
     if (kind(i) != StringLiteral)
         return raw;
-    bool special = false;
-    for (char c : raw) {
-        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
-            special = true;
-            break;
-        }
-    }
-    if (!special)
+    if (!byteScan::hasBackslashOrHigh(raw.data(), raw.data() + raw.size()))
         return raw;
     auto it = decoded_.find(i);
     if (it == decoded_.end()) {

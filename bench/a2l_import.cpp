@@ -15,7 +15,8 @@
 // its rate (MB_s) beside the aim (aim_MB_s, at least 100 MB/s), the rate of a
 // floor measured on the same text in the same run (base_MB_s: copying the
 // text and splitting it at blanks and line feeds with memchr) and its rate as
-// a share of the floor (x_base).
+// a share of the floor (x_base); the rate leaves out the destruction of the
+// definition and the loader after each iteration, which the time counts.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/a2l/testsupport/A2lGenerator.h"

@@ -474,6 +474,17 @@ TEST(QloFileSeeds, DISABLED_WriteFuzzSeeds)
     write("broken_chain.qlo", broken);
     write("markers_v1.qlo", compoundFile({{"markers.qlm", markers({{1, 1, 1, u"x"}}, 1)}}));
     write("no_channels.qlo", compoundFile({}));
+    Header noBlocks = h1;
+    noBlocks.records.clear();
+    write("skipped_channel.qlo", compoundFile({{B + ".qcf", noBlocks.bytes()},
+                                               {A + ".qcf", h1.bytes()},
+                                               {A + ".qcd", d1.b},
+                                               {"notes", texts({u"notes"})}}));
+    write("missing_data.qlo",
+          compoundFile({{A + ".qcf", h1.bytes()}, {B + ".qcf", h2.bytes()}, {B + ".qcd", d2.b}}));
+    Header width5 = h1;
+    width5.width = 5;
+    write("width5.qlo", compoundFile({{A + ".qcf", width5.bytes()}, {A + ".qcd", d1.b}}));
 }
 
 } // namespace qlofilereadtest

@@ -2,6 +2,7 @@
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/calibration/AttributeXmlWriter.h"
 #include "ecu/calibration/CalibrationAspect.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -293,27 +294,42 @@ void Calibration::writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnin
             order.push_back(user.get());
     if (order.size() > 65535)
         throw std::overflow_error("numeric overflow: more than 65535 log maps");
+    // The definition texts go straight into one buffer of UTF-16 units; a
+    // log map that serialises into more than elements and attributes takes
+    // the XML archive.
+    AttributeXmlWriter writer;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> mod;
     for (const LogMap* logMap : order) {
         const LogMapStore& store = storeFor(*logMap);
         ZP5_Item* item = appendItem(root, TID_LOGMAP);
         putText(item, VID_NAME, logMap->name());
         try {
-            korr::ArchiveXml archive(korr::ArchiveWrite);
-            if (archive.beginElement(L"logmap")) {
-                const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(archive));
-                archive.endElement();
+            writer.reset();
+            if (writer.beginElement(L"logmap")) {
+                const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(writer));
+                writer.endElement();
             }
-            korr::String text;
-            archive.writeToString(text, false);
-            if (!text.empty())
-                putText(item, VID_TEXT, text);
+            if (!writer.unsupported()) {
+                check(item, ZP5_setUtf16(item, VID_TEXT, writer.text().c_str()));
+            } else {
+                korr::ArchiveXml archive(korr::ArchiveWrite);
+                if (archive.beginElement(L"logmap")) {
+                    const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(archive));
+                    archive.endElement();
+                }
+                korr::String text;
+                archive.writeToString(text, false);
+                if (!text.empty())
+                    putText(item, VID_TEXT, text);
+            }
         } catch (const korr::Exception& error) {
             warnings.push_back(error.message());
         } catch (const std::exception& error) {
             warnings.push_back(korr::String::fromUtf8(error.what()));
         }
         if (!store.cells.empty()) {
-            std::vector<std::uint8_t> cells;
+            cells.clear();
             cells.reserve(store.cells.size() * 8);
             for (const auto& [value, count] : store.cells) {
                 std::uint32_t bits = 0;
@@ -332,7 +348,7 @@ void Calibration::writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnin
             putData(data, store.target.data(), store.target.size());
             const std::uint8_t type = targetTypeByte(store.targetType);
             check(data, ZP5_setValue(data, VID_TARGET_TYPE, &type, 1));
-            std::vector<std::uint8_t> mod;
+            mod.clear();
             mod.reserve(store.mod.size() * 4);
             for (std::int32_t m : store.mod)
                 putInt32LE(mod, std::uint32_t(m));

@@ -187,9 +187,12 @@ struct ComTypeConversion
     template <Kind K, bool Masked, bool Scalar, bool Rounded>
     static Var readMember(ComType& o, const Var& raw, int site, ICalibration* ctx)
     {
-        Var x = raw;
+        // The plain entry reads the caller's value where it lies: a copy on
+        // the stack would be read back in parts before its store completes.
+        Var masked;
         if constexpr (Masked)
-            x.setPayload(x.payload() & o.maskedReadMask_);
+            masked = Var(raw.payload() & o.maskedReadMask_, raw.type());
+        const Var& x = Masked ? masked : raw;
         // A LinearDouble result always is a double: it stays in a register
         // on its way into the user scalar's double stages.
         double d = 0.0;

@@ -1,6 +1,6 @@
 // Clock texts of time values and the split they are built from.
-#include "analysis/logs/TimeParts.h"
 #include "analysis/logs/TimeValueText.h"
+#include "analysis/logs/TimeParts.h"
 
 #include <gtest/gtest.h>
 

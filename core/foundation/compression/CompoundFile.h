@@ -174,6 +174,10 @@ public:
     // The stream of that exact name (byte for byte); none (error 7) when the
     // file has none. Only files opened for reading have streams to open.
     CompoundFileReader* openStream(const String& name);
+    // The streams of a file opened for reading, in directory order; names
+    // are the directory's bytes (UTF-8).
+    std::size_t streamCount() const { return entries_.size(); }
+    const std::string& streamName(std::size_t index) const { return entries_.at(index).name; }
     void closeStream(CompoundFileWriter* writer);
     void closeStream(CompoundFileReader* reader);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace korr {
 
@@ -140,6 +141,34 @@ private:
 using RationalS64 = Rational<std::int64_t>;
 using RationalU64 = Rational<std::uint64_t>;
 
+namespace rational_detail {
+
+// A product of one side that fits (`exact`) over the two terms of the other
+// side whose product does not: the exact term is cancelled against each of
+// them; what still does not fit is halved, the exact term with it. Gives the
+// exact term and the product of the other two.
+template <class T>
+constexpr std::pair<T, T> cancelAndFit(T exact, T a, T b)
+{
+    const T g1 = gcdAbs<T>(exact, a);
+    T x = a / g1;
+    exact /= g1;
+    const T g2 = gcdAbs<T>(exact, b);
+    exact /= g2;
+    T y = b / g2;
+    T product = 0;
+    while (multiplyOverflows(x, y, product)) {
+        if (x >= y)
+            x /= 2;
+        else
+            y /= 2;
+        exact /= 2;
+    }
+    return {exact, product};
+}
+
+} // namespace rational_detail
+
 template <class T>
 constexpr Rational<T> Rational<T>::multiply(const Rational& left, const Rational& right)
 {
@@ -170,41 +199,12 @@ constexpr Rational<T> Rational<T>::multiply(const Rational& left, const Rational
         return Rational{n, d};
 
     if (!numeratorOverflows) {
-        // The exact numerator is cancelled against each denominator term;
-        // what still does not fit is halved, the numerator with it.
-        const T g1 = gcdAbs<T>(n, ld);
-        T x = ld / g1;
-        n /= g1;
-        const T g2 = gcdAbs<T>(n, rd);
-        n /= g2;
-        T y = rd / g2;
-        T product = 0;
-        while (multiplyOverflows(x, y, product)) {
-            if (x >= y)
-                x /= 2;
-            else
-                y /= 2;
-            n /= 2;
-        }
-        return Rational{n, product};
+        const auto [exact, product] = rational_detail::cancelAndFit(n, ld, rd);
+        return Rational{exact, product};
     }
-
     if (!denominatorOverflows) {
-        const T g1 = gcdAbs<T>(ln, d);
-        T x = ln / g1;
-        d /= g1;
-        const T g2 = gcdAbs<T>(d, rn);
-        d /= g2;
-        T y = rn / g2;
-        T product = 0;
-        while (multiplyOverflows(x, y, product)) {
-            if (x >= y)
-                x /= 2;
-            else
-                y /= 2;
-            d /= 2;
-        }
-        return Rational{product, d};
+        const auto [exact, product] = rational_detail::cancelAndFit(d, ln, rn);
+        return Rational{product, exact};
     }
 
     // Both overflow: cancel the larger terms with each other and the smaller

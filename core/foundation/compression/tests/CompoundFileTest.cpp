@@ -375,3 +375,235 @@ TEST(CompoundFileErrors, MessagesCarryTheSystemError)
     EXPECT_GT(message.length(), 30u);
     EXPECT_EQ(CompoundFileException(0, 5).message(), String(L"No error"));
 }
+
+// ---------------------------------------------------------------------------
+// Files assembled byte by byte, independent of the writer.
+// ---------------------------------------------------------------------------
+namespace {
+
+void put32(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+// Three directory records in a directory of 128-byte blocks (120 payload
+// bytes), spread over two blocks with other streams' blocks between them:
+//   0    directory block 0, linked to 256
+//   128  "alpha" block 0 (32-byte blocks), linked to 384
+//   160  "beta.qcf" block 0 (64-byte blocks), the last
+//   256  directory block 1, the last
+//   384  "alpha" block 1, the last
+// "alpha" is padded to the end of the first directory block (17 bytes would
+// remain, fewer than 32), "beta.qcf" is not, and the last record, "z", is
+// padded to the directory's end and has no block.
+struct AssembledFile
+{
+    std::uint64_t directoryLength[3] = {1, 240, 2}; // all differ: copy B
+    std::uint64_t alphaLength[3] = {30, 7, 30};
+    std::uint64_t alphaLink = 384;
+    std::uint32_t alphaTail = 26;
+    std::uint32_t alphaNameLength = 5;
+    std::string magic = std::string("KORR COMPOUND FILE v01.00\x1A", 26);
+
+    static constexpr std::size_t kDirectoryBlocks[2] = {0, 256};
+    static std::size_t directoryAt(std::size_t logical)
+    {
+        return kDirectoryBlocks[logical / 120] + 8 + logical % 120;
+    }
+
+    std::string bytes() const
+    {
+        std::string b(384 + 32, '\0');
+        put64(b, 0, 256);
+        for (int i = 0; i < 3; ++i)
+            put64(b, 8 + 8 * i, directoryLength[i]);
+        put32(b, 32, 128);
+        b.replace(36, magic.size(), magic);
+
+        auto record = [&](std::size_t logical, std::uint64_t first, const std::uint64_t* lengths,
+                          std::uint32_t blockSize, std::uint32_t tail, std::uint32_t nameLength,
+                          const std::string& name) {
+            const std::size_t at = directoryAt(logical);
+            put64(b, at, first);
+            for (int i = 0; i < 3; ++i)
+                put64(b, at + 8 + 8 * i, lengths[i]);
+            put32(b, at + 32, blockSize);
+            put32(b, at + 36, tail);
+            put32(b, at + 40, nameLength);
+            b.replace(at + 44, name.size(), name);
+        };
+        const std::uint64_t betaLength[3] = {10, 10, 3};
+        const std::uint64_t none[3] = {0, 0, 0};
+        record(54, 128, alphaLength, 32, alphaTail, alphaNameLength, "alpha");
+        record(120, 160, betaLength, 64, 12, 8, "beta.qcf");
+        record(172, ~std::uint64_t(0), none, 4096, 28, 1, "z");
+
+        const std::string alpha = "abcdefghijklmnopqrstuvwxyz0123";
+        put64(b, 128, alphaLink);
+        b.replace(136, 24, alpha.substr(0, 24));
+        b.replace(392, 6, alpha.substr(24));
+        b.replace(168, 10, "0123456789");
+        return b;
+    }
+};
+
+} // namespace
+
+TEST_F(CompoundFileTest, AssembledFileReadsByItsLayout)
+{
+    writeFile(path(), AssembledFile().bytes());
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    ASSERT_EQ(file.streamCount(), 3u);
+    EXPECT_EQ(file.streamName(0), "alpha");
+    EXPECT_EQ(file.streamName(1), "beta.qcf");
+    EXPECT_EQ(file.streamName(2), "z");
+    EXPECT_EQ(readStream(file, "alpha"), "abcdefghijklmnopqrstuvwxyz0123");
+    EXPECT_EQ(readStream(file, "beta.qcf"), "0123456789");
+    EXPECT_EQ(readStream(file, "z"), "");
+}
+
+TEST_F(CompoundFileTest, AssembledLengthsAreReadByMajority)
+{
+    // Copy A when it equals copy B or copy C, else copy B.
+    struct Case
+    {
+        std::uint64_t a, b, c, expected;
+    };
+    const Case cases[] = {
+        {30, 30, 1, 30}, {30, 1, 30, 30}, {1, 30, 30, 30}, {7, 30, 1, 30}, {30, 12, 28, 12},
+    };
+    const std::string alpha = "abcdefghijklmnopqrstuvwxyz0123";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.c);
+        AssembledFile assembled;
+        assembled.alphaLength[0] = c.a;
+        assembled.alphaLength[1] = c.b;
+        assembled.alphaLength[2] = c.c;
+        writeFile(path(), assembled.bytes());
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(path())));
+        EXPECT_EQ(readStream(file, "alpha"), alpha.substr(0, c.expected));
+    }
+
+    // The directory length too: with copy B taken, the three records are read;
+    // with copy A (equal to C) only the header is.
+    AssembledFile assembled;
+    assembled.directoryLength[2] = 1;
+    writeFile(path(), assembled.bytes());
+    CompoundFile file;
+    ASSERT_FALSE(file.open(pathText(path()))); // 1 byte is shorter than the header
+    assembled.directoryLength[0] = assembled.directoryLength[2] = 54;
+    writeFile(path(), assembled.bytes());
+    ASSERT_TRUE(file.open(pathText(path())));
+    EXPECT_EQ(file.streamCount(), 0u);
+}
+
+TEST_F(CompoundFileTest, AssembledMagicIsComparedWhole)
+{
+    const std::string good = AssembledFile().magic;
+    const std::string damaged[] = {
+        good.substr(0, 25) + '\x1B', "k" + good.substr(1),
+        " " + good.substr(0, 25), // one byte late
+    };
+    for (const std::string& magic : damaged) {
+        AssembledFile assembled;
+        assembled.magic = magic;
+        writeFile(path(), assembled.bytes());
+        CompoundFile file;
+        EXPECT_FALSE(file.open(pathText(path())));
+    }
+}
+
+TEST_F(CompoundFileTest, AssembledLinksOnlyPointForward)
+{
+    struct Case
+    {
+        std::uint64_t link;
+        bool reads;
+    };
+    const Case cases[] = {
+        {384, true},       // forward, past blocks of other streams
+        {128, false},      // the block itself
+        {0, false},        // the chain ends before the length
+        {64, false},       // backward
+        {1u << 20, false}, // beyond the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        AssembledFile assembled;
+        assembled.alphaLink = c.link;
+        writeFile(path(), assembled.bytes());
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(path())));
+        CompoundFileReader* reader = file.openStream("alpha");
+        ASSERT_TRUE(reader);
+        char all[30];
+        EXPECT_TRUE(reader->read(all, 24)); // the first block reads either way
+        EXPECT_EQ(reader->read(all + 24, 6), c.reads);
+    }
+}
+
+TEST_F(CompoundFileTest, AssembledDirectoryTailsAreCheckedAgainstTheDirectory)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t tail, nameLength;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"as laid out", 26, 5, true},
+        {"tail above 0x10000000", 0x10000001, 5, false},
+        {"tail below the name length", 4, 5, false},
+        {"tail without room for its own length field", 8, 5, false},
+        {"tail past the directory's end", 240, 5, false},
+        {"name longer than the directory", 26, 0xFFFFFFF0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssembledFile assembled;
+        assembled.alphaTail = c.tail;
+        assembled.alphaNameLength = c.nameLength;
+        writeFile(path(), assembled.bytes());
+        CompoundFile file;
+        EXPECT_EQ(file.open(pathText(path())), c.opens);
+    }
+
+    // A directory that ends inside a record's fixed part.
+    AssembledFile cut;
+    for (auto& copy : cut.directoryLength)
+        copy = 54 + 30;
+    writeFile(path(), cut.bytes());
+    CompoundFile file;
+    EXPECT_FALSE(file.open(pathText(path())));
+}
+
+TEST_F(CompoundFileTest, WriterPadsOnlyWhenFewerThan32BytesWouldRemain)
+{
+    // The first record starts at directory byte 54; with a name of L bytes it
+    // ends at 98 + L, leaving 4088 - 98 - L bytes of the first block.
+    struct Case
+    {
+        std::uint32_t remaining, padding;
+    };
+    const Case cases[] = {{31, 31}, {1, 1}, {32, 0}, {33, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        const std::string name(4088 - 98 - c.remaining, 'n');
+        {
+            CompoundFile file;
+            ASSERT_TRUE(file.create(pathText(path())));
+            ASSERT_TRUE(file.createStream(String(name), 128));
+            ASSERT_TRUE(file.createStream("next", 128));
+        }
+        const std::string bytes = readFile(path());
+        std::uint32_t tail;
+        std::memcpy(&tail, bytes.data() + 62 + 36, 4);
+        EXPECT_EQ(tail, name.size() + c.padding + 4);
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(path())));
+        ASSERT_EQ(file.streamCount(), 2u);
+        EXPECT_EQ(file.streamName(1), "next");
+    }
+}

@@ -1,0 +1,118 @@
+#include "analysis/logs/QloFileWriter.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/compression/CompoundFile.h"
+#include "core/foundation/paths/Paths.h"
+
+namespace lumo {
+
+QloFileWriter::QloFileWriter() = default;
+
+QloFileWriter::~QloFileWriter()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+bool QloFileWriter::isOpen() const
+{
+    return file_ && file_->isOpen();
+}
+
+bool QloFileWriter::create(const korr::String& path)
+{
+    korr::String temporary;
+    try {
+        temporary = korr::GenerateTemporaryFileName("qlo", korr::parentPath(path));
+    } catch (const korr::Exception&) {
+        return false;
+    }
+    auto file = std::make_unique<korr::CompoundFile>();
+    if (!file->create(temporary)) {
+        korr::deleteFile(temporary);
+        return false;
+    }
+    close();
+    file_ = std::move(file);
+    path_ = path;
+    temporary_ = temporary;
+    for (auto& channel : channels_)
+        channel->open(*file_);
+    return true;
+}
+
+std::size_t QloFileWriter::addChannel(const QloChannelFormat& format)
+{
+    channels_.push_back(std::make_unique<QloStreamWriter>(format));
+    if (isOpen())
+        channels_.back()->open(*file_);
+    return channels_.size() - 1;
+}
+
+korr::CompoundFileWriter* QloFileWriter::createEntry(const char* name, std::uint32_t blockSize)
+{
+    return isOpen() ? file_->createStream(name, blockSize) : nullptr;
+}
+
+bool QloFileWriter::writeEcuInfo(const korr::String& ecuType, const korr::String& ecuVersion)
+{
+    korr::CompoundFileWriter* entry = createEntry(kQloEcuInfoEntry, kQloEcuInfoBlockSize);
+    if (!entry)
+        return false;
+    const bool ok =
+        writeWideText(*entry, ecuType) && writeWideText(*entry, ecuVersion) && entry->finish();
+    file_->closeStream(entry);
+    return ok;
+}
+
+bool QloFileWriter::addMarker(const QloMarker& marker)
+{
+    if (!markers_) {
+        markers_ = createEntry(kQloMarkersEntry, kQloBlockSize);
+        const std::uint32_t version = 0;
+        if (!markers_ || !markers_->write(kQloMarkersMagic, kQloMarkersMagicSize) ||
+            !markers_->write(&version, sizeof version))
+            return false;
+    }
+    return marker.write(*markers_) && markers_->finish();
+}
+
+bool QloFileWriter::appendNote(const korr::String& text)
+{
+    if (!notes_)
+        notes_ = createEntry(kQloNotesEntry, kQloBlockSize);
+    return notes_ && writeWideText(*notes_, text) && notes_->finish();
+}
+
+bool QloFileWriter::flush()
+{
+    return !isOpen() || file_->flush();
+}
+
+bool QloFileWriter::close()
+{
+    if (!file_)
+        return true;
+    // Whatever fails on the way, the file is closed and the writer forgets it.
+    struct Forget
+    {
+        QloFileWriter& writer;
+        ~Forget()
+        {
+            writer.file_.reset();
+            writer.markers_ = writer.notes_ = nullptr;
+        }
+    } forget{*this};
+    for (auto& channel : channels_)
+        channel->close();
+    channels_.clear();
+    markers_ = notes_ = nullptr;
+    file_->close(); // finishes the markers and notes entries
+    const korr::String temporary = temporary_;
+    temporary_.clear();
+    return korr::moveFile(temporary, path_, true);
+}
+
+} // namespace lumo

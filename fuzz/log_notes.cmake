@@ -1,0 +1,1 @@
+korr_fuzzer(log_notes DEPS analysis_logs)

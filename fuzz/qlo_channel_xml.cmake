@@ -1,0 +1,1 @@
+korr_fuzzer(qlo_channel_xml DEPS analysis_logs)

@@ -1,0 +1,1 @@
+korr_fuzzer(qlo_file DEPS analysis_logs)

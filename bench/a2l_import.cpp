@@ -11,7 +11,12 @@
 // name then scanning their lists (the baseline: what the look-ups cost
 // without the indexes). Aims: parse and import below 1 s and the passes below
 // 0.5 s at 1x, and growth per doubling of at most 2.2x; the counter "objects"
-// is the number of definition objects made.
+// is the number of definition objects made. BM_A2lParseAndImport also prints
+// its rate (MB_s) beside the aim (aim_MB_s, at least 100 MB/s), the rate of a
+// floor measured on the same text in the same run (base_MB_s: copying the
+// text and splitting it at blanks and line feeds with memchr) and its rate as
+// a share of the floor (x_base); the rate leaves out the destruction of the
+// definition and the loader after each iteration, which the time counts.
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/LoaderA2L.h"
 #include "ecu/a2l/testsupport/A2lGenerator.h"
@@ -19,8 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +59,29 @@ const std::string& importText(int scale)
     return texts.emplace(scale, A2L::generateA2l(options)).first->second;
 }
 
+// The floor's rate on the text in MB/s (best of a few runs).
+double floorRate(const std::string& text)
+{
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<char> copy(text.begin(), text.end());
+        std::size_t tokens = 0;
+        for (char separator : {' ', '\n'}) {
+            const char* p = copy.data();
+            const char* end = p + copy.size();
+            while (const void* hit = std::memchr(p, separator, static_cast<std::size_t>(end - p))) {
+                ++tokens;
+                p = static_cast<const char*>(hit) + 1;
+            }
+        }
+        benchmark::DoNotOptimize(tokens);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::max(best, static_cast<double>(text.size()) / 1e6 / took.count());
+    }
+    return best;
+}
+
 int objectCount(const vellora::Vdf& vdf)
 {
     return vdf.valueObjectCount() + vdf.ecuStringCount();
@@ -61,7 +93,9 @@ void runImport(benchmark::State& state, bool indexes, bool timeParse)
     const std::string& text = importText(scale);
     int objects = 0;
     int messages = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!timeParse)
             state.PauseTiming();
         QuietReporter reporter;
@@ -77,10 +111,21 @@ void runImport(benchmark::State& state, bool indexes, bool timeParse)
         messages = reporter.count;
         if (!timeParse)
             state.PauseTiming();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds += took.count();
         vdf.reset();
         loader.reset();
         if (!timeParse)
             state.ResumeTiming();
+    }
+    if (timeParse) {
+        const double rate = static_cast<double>(text.size()) / 1e6 *
+                            static_cast<double>(state.iterations()) / seconds;
+        const double base = floorRate(text);
+        state.counters["MB_s"] = rate;
+        state.counters["aim_MB_s"] = 100;
+        state.counters["base_MB_s"] = base;
+        state.counters["x_base"] = rate / base;
     }
     state.counters["objects"] = objects;
     state.counters["messages"] = messages;

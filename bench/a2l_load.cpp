@@ -7,11 +7,21 @@
 // memory (resident set growth during the first load of the process, source
 // text included) as a multiple of the file size; later loads reuse memory
 // the process already holds.
+//
+// Each load runs on the generated file (argument 0) and on one of about
+// 2 MB, the size of a real ECU's description (argument 1). Beside its own
+// rate it prints the floor's rate measured on the same file in the same run
+// (base_MB_s; the load's rate counts the tree's destruction, as the
+// time does), its rate as a share of the floor (x_base) and the aims:
+// aim_MB_s (at least 150 MB/s for files of 1 MB and more) and
+// aim_peak_x_file (peak resident growth at most 3 times the file).
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/testsupport/A2lGenerator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +38,9 @@ struct BenchFile
     std::size_t size = 0;
     std::filesystem::path path;
 
-    BenchFile()
+    explicit BenchFile(const A2L::A2lGeneratorOptions& options)
     {
-        const std::string text = A2L::generateA2l(A2L::A2lGeneratorOptions());
+        const std::string text = A2L::generateA2l(options);
         size = text.size();
         const char* tmp = std::getenv("TMPDIR");
         const std::filesystem::path folder =
@@ -46,10 +56,57 @@ struct BenchFile
     }
 };
 
-const BenchFile& benchFile()
+// The generated file (0) or one of real size (1).
+const BenchFile& benchFile(int which)
 {
-    static const BenchFile file;
-    return file;
+    if (which == 0) {
+        static const BenchFile large{A2L::A2lGeneratorOptions()};
+        return large;
+    }
+    static const BenchFile real{[] {
+        A2L::A2lGeneratorOptions options;
+        options.seed = 7;
+        options.measurements = 6000;
+        options.characteristics = 2000;
+        options.compuMethods = 400;
+        return options;
+    }()};
+    return real;
+}
+
+// Reads the file and splits it at blanks and line feeds; returns the count.
+std::size_t readAndSplit(const BenchFile& file)
+{
+    std::vector<char> text(file.size);
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    const bool ok = f && std::fread(text.data(), 1, text.size(), f) == text.size();
+    if (f)
+        std::fclose(f);
+    if (!ok)
+        return 0;
+    std::size_t tokens = 0;
+    for (char separator : {' ', '\n'}) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (const void* hit = std::memchr(p, separator, static_cast<std::size_t>(end - p))) {
+            ++tokens;
+            p = static_cast<const char*>(hit) + 1;
+        }
+    }
+    return tokens;
+}
+
+// The floor's rate on the file in MB/s (best of a few runs).
+double floorRate(const BenchFile& file)
+{
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(readAndSplit(file));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::max(best, static_cast<double>(file.size) / 1e6 / took.count());
+    }
+    return best;
 }
 
 // Resident set size and its peak, in bytes, from /proc/self/status.
@@ -76,59 +133,63 @@ void resetPeak()
 
 void BM_A2lLoadTokensAndTree(benchmark::State& state)
 {
-    const BenchFile& file = benchFile();
-    static double peakRatio = -1;
+    const int which = static_cast<int>(state.range(0));
+    const BenchFile& file = benchFile(which);
+    static double peakRatios[2] = {-1, -1};
+    double& peakRatio = peakRatios[which];
     std::uint32_t tokens = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const bool first = peakRatio < 0;
         if (first)
             resetPeak();
         const std::size_t before = first ? statusBytes("VmRSS:") : 0;
-        A2L::File a2l;
-        const int result = a2l.load(file.path.string());
-        if (result != 0 || !a2l.PROJECT || a2l.PROJECT->MODULE.empty() ||
-            a2l.PROJECT->MODULE[0].MEASUREMENT.size() != 300000)
-            state.SkipWithError("load failed");
-        tokens = a2l.document().tokens().count();
-        benchmark::DoNotOptimize(a2l.PROJECT.object());
-        if (first) {
-            const std::size_t peak = statusBytes("VmHWM:");
-            peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.size);
+        {
+            A2L::File a2l;
+            const int result = a2l.load(file.path.string());
+            if (result != 0 || !a2l.PROJECT || a2l.PROJECT->MODULE.empty() ||
+                a2l.PROJECT->MODULE[0].MEASUREMENT.size() != (which == 0 ? 300000u : 6000u))
+                state.SkipWithError("load failed");
+            tokens = a2l.document().tokens().count();
+            benchmark::DoNotOptimize(a2l.PROJECT.object());
+            if (first) {
+                const std::size_t peak = statusBytes("VmHWM:");
+                peakRatio = static_cast<double>(peak - before) / static_cast<double>(file.size);
+            }
         }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds += took.count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
+    const double rate =
+        static_cast<double>(file.size) / 1e6 * static_cast<double>(state.iterations()) / seconds;
+    const double base = floorRate(file);
     state.counters["peak_x_file"] = peakRatio;
+    state.counters["aim_peak_x_file"] = 3;
     state.counters["file_MB"] = static_cast<double>(file.size) / 1e6;
     state.counters["tokens"] = tokens;
+    state.counters["MB_s"] = rate;
+    state.counters["aim_MB_s"] = 150;
+    state.counters["base_MB_s"] = base;
+    state.counters["x_base"] = rate / base;
 }
-BENCHMARK(BM_A2lLoadTokensAndTree)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_A2lLoadTokensAndTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void BM_ReadAndSplitWithMemchr(benchmark::State& state)
 {
-    const BenchFile& file = benchFile();
+    const BenchFile& file = benchFile(static_cast<int>(state.range(0)));
     std::size_t tokens = 0;
     for (auto _ : state) {
-        std::vector<char> text(file.size);
-        std::FILE* f = std::fopen(file.path.c_str(), "rb");
-        if (!f || std::fread(text.data(), 1, text.size(), f) != text.size())
+        tokens = readAndSplit(file);
+        if (tokens == 0)
             state.SkipWithError("read failed");
-        if (f)
-            std::fclose(f);
-        tokens = 0;
-        for (char separator : {' ', '\n'}) {
-            const char* p = text.data();
-            const char* end = p + text.size();
-            while (const void* hit = std::memchr(p, separator, static_cast<std::size_t>(end - p))) {
-                ++tokens;
-                p = static_cast<const char*>(hit) + 1;
-            }
-        }
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
     state.counters["tokens"] = static_cast<double>(tokens);
 }
-BENCHMARK(BM_ReadAndSplitWithMemchr)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadAndSplitWithMemchr)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 

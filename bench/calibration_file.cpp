@@ -8,8 +8,9 @@
 // data blocks (region bytes, masked and full states, log-map cells, states,
 // targets and mod maps) with the ZP5_ calls, saves it to a path, opens it and
 // reads every block back. Counter "ratio" is calibration time / baseline
-// time; the save and load parts of each side are counted apart. The two
-// sides take turns at running first. Files go to $TMPDIR.
+// time, "aim_ratio" its aim; the save and load parts of each side are
+// counted apart. The two sides take turns at running first. Files go to
+// $TMPDIR.
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -198,6 +199,8 @@ void BM_CalibrationFileVsStore(benchmark::State& state)
     state.counters["store_save_ms"] = store.save / n;
     state.counters["store_load_ms"] = store.load / n;
     state.counters["ratio"] = storeMs > 0 ? calMs / storeMs : 0;
+    // Loading and saving are to take at most 1.5 times the store alone.
+    state.counters["aim_ratio"] = 1.5;
     fs::remove(calPath);
     fs::remove(storePath);
 }

@@ -4,7 +4,8 @@
 // arithmetic into the same Vars and beside the general conversion path.
 // Each converter benchmark also reports its time as a ratio to the plain
 // loop ("x_plain") and to the general path ("x_general"), measured in the
-// same run.
+// same run; the user-scalar member reports its aim beside it
+// ("aim_x_plain").
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
@@ -113,6 +114,10 @@ void ratios(benchmark::State& state, Setup& s, int which)
     const double general = bestSeconds([&] { s.general(); });
     state.counters["x_plain"] = fast / base;
     state.counters["x_general"] = fast / general;
+    // The member that applies a user scalar is to take at most twice the
+    // plain loop's time.
+    if (which == 2)
+        state.counters["aim_x_plain"] = 2.0;
 }
 
 void BM_FastConverter(benchmark::State& state)

@@ -6,8 +6,11 @@
 // String, DynamicBlock). as<T>() gives the value only when the stored type is
 // exactly T; asIdentifier() and asBlock() are its common uses.
 // integerValue() reads any integer or float holder into a wider type and
-// raises A2L::bad_numeric_cast when the value does not fit. Single-threaded.
+// raises A2L::bad_numeric_cast when the value does not fit. Holders made
+// while a NodeArena::Scope is active live in that arena with their values.
+// Single-threaded.
 #include "ecu/a2l/Error.h"
+#include "ecu/a2l/NodeArena.h"
 #include "ecu/a2l/Number.h"
 #include "ecu/a2l/Object.h"
 
@@ -23,6 +26,8 @@ class Impl
 {
 public:
     virtual ~Impl() = default;
+    static void* operator new(std::size_t size) { return detail::allocateNode(size); }
+    static void operator delete(void* p, std::size_t size) { detail::freeNode(p, size); }
     virtual Object& object() = 0;
     Object& value() { return object(); }
     virtual void write(TokenCursor& cursor) = 0;

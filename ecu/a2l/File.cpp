@@ -26,6 +26,7 @@ void File::clearTree()
     ASAP2_VERSION.reset();
     A2ML_VERSION.reset();
     PROJECT.reset();
+    arena_.release();
 }
 
 int File::loaded(const std::string& path, int code)
@@ -84,6 +85,7 @@ int File::parse()
     }
 
     TokenCursor cursor(document_, tokens.head());
+    const NodeArena::Scope scope(arena_);
     parse(cursor);
     return cursor.lastCode;
 }

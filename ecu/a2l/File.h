@@ -78,6 +78,8 @@ private:
     void clearTree();
 
     Document document_;
+    // The tree read from the text lives here; released after the tree.
+    NodeArena arena_;
     Token unread_;
 };
 

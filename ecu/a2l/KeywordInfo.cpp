@@ -2,14 +2,129 @@
 
 #include "ecu/a2l/Block.h"
 #include "ecu/a2l/Identifier.h"
+#include "ecu/a2l/Keywords.h"
 #include "ecu/a2l/Struct.h"
 #include "ecu/a2l/Tagged.h"
 #include "ecu/a2l/TokenCursor.h"
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 namespace A2L {
+namespace {
+
+// The child keywords of every keyword class by name: each distinct name
+// once in an open hash table, and per class the slot each name has in it
+// (kNone when none), so that finding a child costs one hash of the name and
+// one comparison instead of a search through the class's sorted names.
+class ChildIndex
+{
+public:
+    static constexpr std::uint8_t kNone = 0xFF;
+
+    ChildIndex()
+    {
+        buckets_.fill(-1);
+        rows_.fill(-1);
+        const auto infos = keywordInfos();
+        for (const KeywordInfo* info : infos)
+            for (const kw::ChildEntry& c : info->children)
+                if (find(c.name) < 0)
+                    insert(c.name);
+        slots_.assign(infos.size() * names_.size(), kNone);
+        int row = 0;
+        for (const KeywordInfo* info : infos) {
+            const int at = codeIndex(info->code);
+            if (at < 0 || rows_[static_cast<std::size_t>(at)] >= 0)
+                continue;
+            rows_[static_cast<std::size_t>(at)] = static_cast<std::int16_t>(row);
+            infos_.push_back(info);
+            for (const kw::ChildEntry& c : info->children)
+                slots_[static_cast<std::size_t>(row) * names_.size() +
+                       static_cast<std::size_t>(find(c.name))] = c.slot;
+            ++row;
+        }
+    }
+
+    // The class's row; -1 for a description the table does not hold.
+    int rowOf(const KeywordInfo& info) const
+    {
+        const int at = codeIndex(info.code);
+        if (at < 0)
+            return -1;
+        const int row = rows_[static_cast<std::size_t>(at)];
+        return row >= 0 && infos_[static_cast<std::size_t>(row)] == &info ? row : -1;
+    }
+    // The name's id; -1 when no class has such a child.
+    int find(std::string_view name) const
+    {
+        for (std::size_t b = hash(name);; b = (b + 1) & (kBuckets - 1)) {
+            const int id = buckets_[b];
+            if (id < 0)
+                return -1;
+            const std::string_view known = names_[static_cast<std::size_t>(id)];
+            if (known.size() == name.size() &&
+                std::memcmp(known.data(), name.data(), name.size()) == 0)
+                return id;
+        }
+    }
+    std::uint8_t slot(int row, int id) const
+    {
+        return slots_[static_cast<std::size_t>(row) * names_.size() + static_cast<std::size_t>(id)];
+    }
+
+private:
+    static constexpr std::size_t kBuckets = 1024;
+
+    // Type codes 0x3000 to 0x5FFF as an index.
+    static int codeIndex(std::uint16_t code)
+    {
+        return code >= 0x3000 && code < 0x6000 ? code - 0x3000 : -1;
+    }
+    static std::size_t hash(std::string_view name)
+    {
+        std::uint32_t h = 2166136261u;
+        for (const char c : name)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (h ^ (h >> 15)) & (kBuckets - 1);
+    }
+    void insert(std::string_view name)
+    {
+        std::size_t b = hash(name);
+        while (buckets_[b] >= 0)
+            b = (b + 1) & (kBuckets - 1);
+        buckets_[b] = static_cast<std::int16_t>(names_.size());
+        names_.push_back(name);
+    }
+
+    std::array<std::int16_t, kBuckets> buckets_;
+    std::vector<std::string_view> names_;
+    std::array<std::int16_t, 0x3000> rows_;
+    std::vector<const KeywordInfo*> infos_;
+    std::vector<std::uint8_t> slots_;
+};
+
+const ChildIndex& childIndex()
+{
+    static const ChildIndex index;
+    return index;
+}
+
+} // namespace
 
 int KeywordInfo::findChild(std::string_view name) const
 {
+    if (children.empty())
+        return -1;
+    const ChildIndex& index = childIndex();
+    if (const int row = index.rowOf(*this); row >= 0) {
+        const int id = index.find(name);
+        if (id < 0)
+            return -1;
+        const std::uint8_t s = index.slot(row, id);
+        return s == ChildIndex::kNone ? -1 : s;
+    }
     std::size_t lo = 0, hi = children.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;

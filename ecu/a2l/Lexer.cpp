@@ -1,5 +1,6 @@
 #include "ecu/a2l/Lexer.h"
 
+#include "ecu/a2l/ByteScan.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/Reporter.h"
 #include "ecu/a2l/SourceSet.h"
@@ -444,12 +445,16 @@ void Lexer::lexSlash(const char* p, const char* end)
 void Lexer::lexString(const char* p, const char* end, bool escapes)
 {
     // Find the end first; quotes and backslashes are ASCII, so bytes can be
-    // stepped over one by one.
+    // stepped over one by one, and words without them or a byte of 128 or
+    // more eight at a time.
     const char* q = p + 1;
     const char* viewEnd = end;
     const char* rawEnd = end;
     bool special = false; // a backslash or a byte of 128 or more
     while (q < end) {
+        q = byteScan::skipPlain(q, end, '"', '\\');
+        if (q == end)
+            break;
         const auto c = static_cast<unsigned char>(*q);
         if (c == '"') {
             if (escapes && q + 1 < end && q[1] == '"') {

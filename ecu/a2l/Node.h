@@ -9,7 +9,11 @@
 // passes such an object and inserts nothing for it, so a tree read from any
 // text writes back without a new token. Only objects made in memory insert
 // tokens, once; they keep them and count as text from then on.
+//
+// Nodes made while a NodeArena::Scope is active live in that arena (see
+// NodeArena.h); copying a node copies none of that.
 // Single-threaded.
+#include "ecu/a2l/NodeArena.h"
 #include "ecu/a2l/Object.h"
 
 namespace A2L {
@@ -17,9 +21,36 @@ namespace A2L {
 class Node : public Object
 {
 public:
-    Node(Object* parent, std::uint16_t kind) : parent_(parent), kind_(kind) {}
-    Node(const Node&) = default;
-    Node& operator=(const Node&) = default;
+    Node(Object* parent, std::uint16_t kind) : parent_(parent), kind_(kind)
+    {
+        if (detail::claimArenaNode(this))
+            flags_ = kInArena;
+    }
+    Node(const Node& other)
+        : Object(other), parent_(other.parent_), token_(other.token_), kind_(other.kind_),
+          separatorAfter(other.separatorAfter),
+          flags_(static_cast<std::uint8_t>(other.flags_ & ~kInArena))
+    {
+        if (detail::claimArenaNode(this))
+            flags_ |= kInArena;
+    }
+    Node& operator=(const Node& other)
+    {
+        parent_ = other.parent_;
+        token_ = other.token_;
+        kind_ = other.kind_;
+        separatorAfter = other.separatorAfter;
+        flags_ = static_cast<std::uint8_t>((other.flags_ & ~kInArena) | (flags_ & kInArena));
+        return *this;
+    }
+    ~Node() override
+    {
+        if (flags_ & kInArena)
+            detail::arenaNodeDestroyed(this);
+    }
+
+    static void* operator new(std::size_t size) { return detail::allocateNode(size); }
+    static void operator delete(void* p, std::size_t size) { detail::freeNode(p, size); }
 
     std::uint16_t kind() const override { return kind_; }
     Object* parent() const override { return parent_; }
@@ -55,6 +86,8 @@ protected:
     static constexpr std::uint8_t kOwnedText = 4;
     // Numbers: the literal read does not fit the type (the value stayed).
     static constexpr std::uint8_t kUnfitLiteral = 8;
+    // The node's storage belongs to a NodeArena.
+    static constexpr std::uint8_t kInArena = 0x80;
 
     void markRead() { flags_ |= kWasRead; }
     void clearRead() { flags_ &= static_cast<std::uint8_t>(~kWasRead); }

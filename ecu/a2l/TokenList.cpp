@@ -1,5 +1,6 @@
 #include "ecu/a2l/TokenList.h"
 
+#include "ecu/a2l/ByteScan.h"
 #include "ecu/a2l/Lexer.h"
 #include "ecu/a2l/SourceSet.h"
 
@@ -293,19 +294,28 @@ std::uint32_t TokenList::viewPosition(std::uint32_t i) const
 
 std::string_view TokenList::text(std::uint32_t i) const
 {
-    if (const Extra* e = extra(i); e && e->hasText)
-        return e->text;
-    const std::string_view raw = view(i).sv();
-    if (kind(i) != StringLiteral)
-        return raw;
-    bool special = false;
-    for (char c : raw) {
-        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
-            special = true;
-            break;
-        }
+    // The usual case: a token read from a source with nothing on the side.
+    // Its text runs from its position to the next read token's (a name or
+    // number all of it, a string between its quotes).
+    const std::uint8_t k = kindByte(i);
+    std::string_view raw;
+    if (!(k & kHasExtra) && static_cast<Symbol>(k & kKindMask) != Undefined) {
+        const auto kind = static_cast<Symbol>(k & kKindMask);
+        const std::uint32_t b = pos(i);
+        const std::uint32_t e = i == lastRead_ ? lastReadEnd_ : pos(i + 1);
+        if (kind == Ident || kind == Decimal || kind == Hex)
+            return {sources_->pointerAt(b), e - b};
+        if (kind != StringLiteral)
+            return view(i).sv();
+        raw = std::string_view(sources_->pointerAt(b) + 1, e - b >= 2 ? e - b - 2 : 0);
+    } else {
+        if (const Extra* e = extra(i); e && e->hasText)
+            return e->text;
+        raw = view(i).sv();
+        if (kind(i) != StringLiteral)
+            return raw;
     }
-    if (!special)
+    if (!byteScan::hasBackslashOrHigh(raw.data(), raw.data() + raw.size()))
         return raw;
     auto it = decoded_.find(i);
     if (it == decoded_.end()) {

@@ -2,6 +2,7 @@
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/calibration/AttributeXmlWriter.h"
 #include "ecu/calibration/CalibrationAspect.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -59,10 +60,25 @@ void putData(ZP5_Item* item, const void* data, std::size_t size)
     check(item, ZP5_insertData(item, &source, 0, size));
 }
 
-void putInt32LE(std::vector<std::uint8_t>& out, std::uint32_t value)
+void storeUInt32LE(std::uint8_t* out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(value >> (8 * i)));
+        out[i] = std::uint8_t(value >> (8 * i));
+}
+
+// The low five bits of each state byte, eight bytes at a time.
+void maskStates(const std::uint8_t* states, std::uint8_t* out, std::size_t size)
+{
+    constexpr std::uint64_t kLowFiveBits = 0x1F1F1F1F1F1F1F1Full;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, states + i, 8);
+        word &= kLowFiveBits;
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < size; ++i)
+        out[i] = states[i] & 0x1F;
 }
 
 std::uint32_t getUInt32LE(const std::uint8_t* p)
@@ -238,8 +254,7 @@ bool Calibration::writeTo(Zephrin5::Session& session, std::vector<korr::String>&
         putUInt32(item, VID_SIZE, std::uint32_t(block.data.size()));
         putData(appendItem(item, TID_DATA), block.data.data(), block.data.size());
         masked.resize(block.states.size());
-        for (std::size_t i = 0; i < masked.size(); ++i)
-            masked[i] = block.states[i] & 0x1F;
+        maskStates(block.states.data(), masked.data(), masked.size());
         putData(appendItem(item, TID_STATE), masked.data(), masked.size());
         putData(appendItem(item, TID_STATE_FULL), block.states.data(), block.states.size());
     }
@@ -293,33 +308,49 @@ void Calibration::writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnin
             order.push_back(user.get());
     if (order.size() > 65535)
         throw std::overflow_error("numeric overflow: more than 65535 log maps");
+    // The definition texts go straight into one buffer of UTF-16 units; a
+    // log map that serialises into more than elements and attributes takes
+    // the XML archive.
+    AttributeXmlWriter writer;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> mod;
     for (const LogMap* logMap : order) {
         const LogMapStore& store = storeFor(*logMap);
         ZP5_Item* item = appendItem(root, TID_LOGMAP);
         putText(item, VID_NAME, logMap->name());
         try {
-            korr::ArchiveXml archive(korr::ArchiveWrite);
-            if (archive.beginElement(L"logmap")) {
-                const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(archive));
-                archive.endElement();
+            writer.reset();
+            if (writer.beginElement(L"logmap")) {
+                const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(writer));
+                writer.endElement();
             }
-            korr::String text;
-            archive.writeToString(text, false);
-            if (!text.empty())
-                putText(item, VID_TEXT, text);
+            if (!writer.unsupported()) {
+                check(item, ZP5_setUtf16(item, VID_TEXT, writer.text().c_str()));
+            } else {
+                korr::ArchiveXml archive(korr::ArchiveWrite);
+                if (archive.beginElement(L"logmap")) {
+                    const_cast<LogMap*>(logMap)->serialize(static_cast<korr::Archive&>(archive));
+                    archive.endElement();
+                }
+                korr::String text;
+                archive.writeToString(text, false);
+                if (!text.empty())
+                    putText(item, VID_TEXT, text);
+            }
         } catch (const korr::Exception& error) {
             warnings.push_back(error.message());
         } catch (const std::exception& error) {
             warnings.push_back(korr::String::fromUtf8(error.what()));
         }
         if (!store.cells.empty()) {
-            std::vector<std::uint8_t> cells;
-            cells.reserve(store.cells.size() * 8);
+            cells.resize(store.cells.size() * 8);
+            std::uint8_t* cell = cells.data();
             for (const auto& [value, count] : store.cells) {
                 std::uint32_t bits = 0;
                 std::memcpy(&bits, &value, 4);
-                putInt32LE(cells, bits);
-                putInt32LE(cells, std::uint32_t(count));
+                storeUInt32LE(cell, bits);
+                storeUInt32LE(cell + 4, std::uint32_t(count));
+                cell += 8;
             }
             putData(appendItem(item, TID_DATA), cells.data(), cells.size());
             putData(appendItem(item, TID_STATE), store.states.data(), store.states.size());
@@ -332,10 +363,9 @@ void Calibration::writeLogMaps(ZP5_Item* root, std::vector<korr::String>& warnin
             putData(data, store.target.data(), store.target.size());
             const std::uint8_t type = targetTypeByte(store.targetType);
             check(data, ZP5_setValue(data, VID_TARGET_TYPE, &type, 1));
-            std::vector<std::uint8_t> mod;
-            mod.reserve(store.mod.size() * 4);
-            for (std::int32_t m : store.mod)
-                putInt32LE(mod, std::uint32_t(m));
+            mod.resize(store.mod.size() * 4);
+            for (std::size_t c = 0; c < store.mod.size(); ++c)
+                storeUInt32LE(mod.data() + c * 4, std::uint32_t(store.mod[c]));
             putData(appendItem(target, TID_STATE), mod.data(), mod.size());
         }
     }

@@ -1094,6 +1094,543 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The lowered form evaluate() runs first: one flat array of steps over
+// unboxed doubles, the top of the stack kept in a local (the accumulator),
+// constants folded and a constant or input operand fused into the operator
+// that takes it. It covers numbers, input variables, the operators, the
+// conditional and the functions that need no object; a program naming an
+// object (or anything else unusual) has none. Input variables that are not
+// plain numbers, or an index past the inputs, make the run give up before
+// it has any effect, and the reference evaluation answers instead (with its
+// errors in its order).
+// ---------------------------------------------------------------------------
+
+// The binary operators: name, symbol, and the result from the left operand
+// `a` and the right operand `b` (as the reference evaluation computes it).
+#define FORMULA_A2L_BINARY_OPS(X)                                                                  \
+    X(Add, Plus, a + b)                                                                            \
+    X(Sub, Minus, a - b)                                                                           \
+    X(Mul, Star, a* b)                                                                             \
+    X(Div, Slash, a / b)                                                                           \
+    X(Mod, Percent, std::fmod(a, b))                                                               \
+    X(Lt, LtOp, a < b ? 1.0 : 0.0)                                                                 \
+    X(Le, LeOp, a <= b ? 1.0 : 0.0)                                                                \
+    X(Gt, GtOp, a > b ? 1.0 : 0.0)                                                                 \
+    X(Ge, GeOp, a >= b ? 1.0 : 0.0)                                                                \
+    X(Eq, EqOp, a == b ? 1.0 : 0.0)                                                                \
+    X(Ne, NeOp, a != b ? 1.0 : 0.0)                                                                \
+    X(LogAnd, LogicalAnd, a != 0 && b != 0 ? 1.0 : 0.0)                                            \
+    X(LogOr, LogicalOr, a != 0 || b != 0 ? 1.0 : 0.0)                                              \
+    X(BitAnd, And, double(formula_a2l::toInteger(a) & formula_a2l::toInteger(b)))                  \
+    X(BitXor, Xor, double(formula_a2l::toInteger(a) ^ formula_a2l::toInteger(b)))                  \
+    X(BitOr, BitOr, double(formula_a2l::toInteger(a) | formula_a2l::toInteger(b)))                 \
+    X(Shl, ShiftLeft,                                                                              \
+      double(formula_a2l::shiftLeftBits(formula_a2l::toInteger(a), formula_a2l::toInteger(b))))    \
+    X(Shr, ShiftRight,                                                                             \
+      double(formula_a2l::shiftRightBits(formula_a2l::toInteger(a), formula_a2l::toInteger(b))))
+
+// Every kind of step, in the order of FormulaA2LFastCode::Op: X(name) for
+// one step, B(name, symbol, expr) for the four steps of a binary operator.
+#define FORMULA_A2L_STEPS(X, B)                                                                    \
+    X(LoadK)                                                                                       \
+    X(LoadX)                                                                                       \
+    FORMULA_A2L_BINARY_OPS(B)                                                                      \
+    X(Negate)                                                                                      \
+    X(Not)                                                                                         \
+    X(Call1)                                                                                       \
+    X(Call2)                                                                                       \
+    X(Arg)                                                                                         \
+    X(JumpIfZero)                                                                                  \
+    X(Jump)                                                                                        \
+    X(End)
+
+class FormulaA2LFastCode
+{
+public:
+    using Symbol = formula_a2l::Symbol;
+
+    // The lowered form of `program`'s instructions, or null when they use
+    // anything it does not cover.
+    static std::unique_ptr<FormulaA2LFastCode> lower(const FormulaA2LProgram& program)
+    {
+        auto fast = std::unique_ptr<FormulaA2LFastCode>(new FormulaA2LFastCode);
+        if (!fast->build(program.instructions_))
+            return nullptr;
+        return fast;
+    }
+
+    // The program's value; where this form gives up (see above), the
+    // reference evaluation's.
+    double run(FormulaA2LProgram& program)
+    {
+        const std::vector<FormulaCell>& inputs = program.inputs_;
+        if (inputLimit_ > inputs.size())
+            return program.evaluateReference();
+        const FormulaCell* const in = inputs.data();
+        const Step* const base = steps_.data();
+        const Step* s = base;
+        double* sp = scratch_.data();
+        double acc = formula_a2l::kNaN;
+        constexpr std::uint32_t number = formula_a2l::code(Symbol::Number);
+        // Every step ends in a jump of its own to the next step's code
+        // (labels as values, which GCC and Clang offer), so the processor
+        // predicts each step's successor separately.
+#define FORMULA_A2L_LABEL(name) &&op_##name,
+#define FORMULA_A2L_LABELS(name, symbol, expr)                                                     \
+    &&op_##name, &&op_##name##K, &&op_##name##X, &&op_##name##XK,
+        static const void* const labels[] = {
+            FORMULA_A2L_STEPS(FORMULA_A2L_LABEL, FORMULA_A2L_LABELS)};
+#undef FORMULA_A2L_LABELS
+#undef FORMULA_A2L_LABEL
+#define FORMULA_A2L_STEP(name) op_##name:
+#define FORMULA_A2L_NEXT() goto* labels[static_cast<int>((++s)->op)]
+#define FORMULA_A2L_GOTO(step)                                                                     \
+    do {                                                                                           \
+        s = base + (step);                                                                         \
+        goto* labels[static_cast<int>(s->op)];                                                     \
+    } while (false)
+        goto* labels[static_cast<int>(s->op)];
+        FORMULA_A2L_STEP(LoadK)
+        {
+            *sp++ = acc;
+            acc = s->k;
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(LoadX)
+        {
+            const FormulaCell& c = in[s->index];
+            if (c.code != number)
+                return program.evaluateReference();
+            *sp++ = acc;
+            acc = c.number;
+            FORMULA_A2L_NEXT();
+        }
+#define FORMULA_A2L_CASES(name, symbol, expr)                                                      \
+    FORMULA_A2L_STEP(name)                                                                         \
+    {                                                                                              \
+        const double a = *--sp;                                                                    \
+        const double b = acc;                                                                      \
+        acc = (expr);                                                                              \
+        FORMULA_A2L_NEXT();                                                                        \
+    }                                                                                              \
+    FORMULA_A2L_STEP(name##K)                                                                      \
+    {                                                                                              \
+        const double a = acc;                                                                      \
+        const double b = s->k;                                                                     \
+        acc = (expr);                                                                              \
+        FORMULA_A2L_NEXT();                                                                        \
+    }                                                                                              \
+    FORMULA_A2L_STEP(name##X)                                                                      \
+    {                                                                                              \
+        const FormulaCell& c = in[s->index];                                                       \
+        if (c.code != number)                                                                      \
+            return program.evaluateReference();                                                    \
+        const double a = acc;                                                                      \
+        const double b = c.number;                                                                 \
+        acc = (expr);                                                                              \
+        FORMULA_A2L_NEXT();                                                                        \
+    }                                                                                              \
+    FORMULA_A2L_STEP(name##XK)                                                                     \
+    {                                                                                              \
+        const FormulaCell& c = in[s->index];                                                       \
+        if (c.code != number)                                                                      \
+            return program.evaluateReference();                                                    \
+        *sp++ = acc;                                                                               \
+        const double a = c.number;                                                                 \
+        const double b = s->k;                                                                     \
+        acc = (expr);                                                                              \
+        FORMULA_A2L_NEXT();                                                                        \
+    }
+        FORMULA_A2L_BINARY_OPS(FORMULA_A2L_CASES)
+#undef FORMULA_A2L_CASES
+        FORMULA_A2L_STEP(Negate)
+        {
+            acc = -acc;
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(Not)
+        {
+            acc = acc == 0 ? 1.0 : 0.0;
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(Call1)
+        {
+            acc = unary(s->index, acc);
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(Call2)
+        {
+            const double a = *--sp;
+            acc = binaryCall(s->index, a, acc);
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(Arg)
+        {
+            // The argument, truncated, picks an input: a number gives its
+            // value, none gives 0, anything else is left to the reference.
+            const std::int64_t n = formula_a2l::toInteger(acc);
+            if (n >= 0 && std::uint64_t(n) < inputs.size()) {
+                if (in[n].code != number)
+                    return program.evaluateReference();
+                acc = in[n].number;
+            } else {
+                acc = 0;
+            }
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(JumpIfZero)
+        {
+            const double condition = acc;
+            acc = *--sp;
+            if (condition == 0)
+                FORMULA_A2L_GOTO(s->index);
+            FORMULA_A2L_NEXT();
+        }
+        FORMULA_A2L_STEP(Jump)
+        {
+            FORMULA_A2L_GOTO(s->index);
+        }
+        FORMULA_A2L_STEP(End)
+        {
+            return acc;
+        }
+#undef FORMULA_A2L_STEP
+#undef FORMULA_A2L_NEXT
+#undef FORMULA_A2L_GOTO
+    }
+
+private:
+    // LoadK pushes the constant k, LoadX input `index`; each binary
+    // operator comes as itself (on the two top values), with K (the top
+    // value and the constant k), with X (the top value and input `index`)
+    // and with XK (pushes input `index` combined with the constant k); Call1 and Call2 apply
+    // function `index` to the one or two top values; JumpIfZero pops and goes to step `index` when
+    // the value was 0, Jump goes there always.
+    enum class Op : std::uint8_t
+    {
+#define FORMULA_A2L_ENUM(name) name,
+#define FORMULA_A2L_ENUMS(name, symbol, expr) name, name##K, name##X, name##XK,
+        FORMULA_A2L_STEPS(FORMULA_A2L_ENUM, FORMULA_A2L_ENUMS)
+#undef FORMULA_A2L_ENUMS
+#undef FORMULA_A2L_ENUM
+    };
+
+    struct Step
+    {
+        Op op = Op::End;
+        std::uint32_t index = 0;
+        double k = 0;
+    };
+
+    FormulaA2LFastCode() = default;
+
+    static double unary(std::uint32_t function, double a)
+    {
+        switch (function) {
+        case formula_a2l::Sin:
+            return std::sin(a);
+        case formula_a2l::Cos:
+            return std::cos(a);
+        case formula_a2l::Tan:
+            return std::tan(a);
+        case formula_a2l::Asin:
+            return std::asin(a);
+        case formula_a2l::Acos:
+            return std::acos(a);
+        case formula_a2l::Atan:
+            return std::atan(a);
+        case formula_a2l::Sinh:
+            return std::sinh(a);
+        case formula_a2l::Cosh:
+            return std::cosh(a);
+        case formula_a2l::Tanh:
+            return std::tanh(a);
+        case formula_a2l::Asinh:
+            return std::asinh(a);
+        case formula_a2l::Acosh:
+            return std::acosh(a);
+        case formula_a2l::Atanh:
+            return std::atanh(a);
+        case formula_a2l::Exp:
+            return std::exp(a);
+        case formula_a2l::Log:
+            return std::log(a);
+        case formula_a2l::Log10:
+            return std::log10(a);
+        case formula_a2l::Sqrt:
+            return std::sqrt(a);
+        case formula_a2l::Abs:
+            return std::fabs(a);
+        default:
+            return 0;
+        }
+    }
+
+    static double binaryCall(std::uint32_t function, double a, double b)
+    {
+        return function == formula_a2l::Atan2 ? std::atan2(a, b) : std::pow(a, b);
+    }
+
+    // Dividing by a power of two whose reciprocal is a double gives the
+    // same double as multiplying by that reciprocal: both round the same
+    // exact quotient.
+    static bool exactReciprocal(double k)
+    {
+        int e = 0;
+        if (!std::isfinite(k) || std::fabs(std::frexp(k, &e)) != 0.5)
+            return false;
+        const double r = 1 / k;
+        return r != 0 && std::isfinite(r) && std::fabs(std::frexp(r, &e)) == 0.5 && r * k == 1;
+    }
+
+    static bool isBinary(std::uint32_t code)
+    {
+        switch (static_cast<Symbol>(code)) {
+#define FORMULA_A2L_SYMBOLS(name, symbol, expr) case Symbol::symbol:
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_SYMBOLS)
+#undef FORMULA_A2L_SYMBOLS
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The stack operator, and its forms with a constant and an input as the
+    // right operand, for a binary operator's symbol.
+    static Op stackForm(std::uint32_t code)
+    {
+        switch (static_cast<Symbol>(code)) {
+#define FORMULA_A2L_FORMS(name, symbol, expr)                                                      \
+    case Symbol::symbol:                                                                           \
+        return Op::name;
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FORMS)
+#undef FORMULA_A2L_FORMS
+        default:
+            return Op::End;
+        }
+    }
+    static Op constantForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 1);
+    }
+    static Op inputForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 2);
+    }
+    static Op inputConstantForm(Op stack)
+    {
+        return static_cast<Op>(static_cast<int>(stack) + 3);
+    }
+
+    static double fold(std::uint32_t code, double a, double b)
+    {
+        switch (static_cast<Symbol>(code)) {
+#define FORMULA_A2L_FOLD(name, symbol, expr)                                                       \
+    case Symbol::symbol:                                                                           \
+        return (expr);
+            FORMULA_A2L_BINARY_OPS(FORMULA_A2L_FOLD)
+#undef FORMULA_A2L_FOLD
+        default:
+            return 0;
+        }
+    }
+
+    // Checks the stack depth before every instruction (the same on every
+    // path that reaches it, never below what an instruction takes, one
+    // value at the end; jumps only forward) and notes the jump targets.
+    bool check(const std::vector<FormulaCell>& code, std::vector<bool>& target,
+               std::size_t& maxDepth)
+    {
+        const std::size_t n = code.size();
+        std::vector<std::int64_t> depthAt(n + 1, -1);
+        target.assign(n + 1, false);
+        std::int64_t depth = 0;
+        bool reachable = true;
+        maxDepth = 0;
+        for (std::size_t i = 0; i <= n; ++i) {
+            if (depthAt[i] >= 0) {
+                if (reachable && depthAt[i] != depth)
+                    return false;
+                depth = depthAt[i];
+                reachable = true;
+            }
+            if (!reachable)
+                return false; // code no path reaches: not made by the compiler
+            if (i == n)
+                break;
+            const FormulaCell& c = code[i];
+            std::int64_t takes = 0;
+            std::int64_t gives = 0;
+            switch (static_cast<Symbol>(c.code)) {
+            case Symbol::Number:
+                gives = 1;
+                break;
+            case Symbol::InputVariable:
+                gives = 1;
+                inputLimit_ = std::max<std::size_t>(inputLimit_, std::size_t(c.index) + 1);
+                break;
+            case Symbol::Negate:
+            case Symbol::LogicalNot:
+                takes = gives = 1;
+                break;
+            case Symbol::FunctionCall: {
+                const std::uint32_t f = c.call.function;
+                if (f >= formula_a2l::FunctionCount || f == formula_a2l::Interp ||
+                    c.call.count != formula_a2l::kFunctions[f].arity)
+                    return false;
+                takes = c.call.count;
+                gives = 1;
+                break;
+            }
+            case Symbol::JumpIfZero:
+            case Symbol::Jump: {
+                if (c.index <= i || c.index > n)
+                    return false;
+                takes = c.code == formula_a2l::code(Symbol::JumpIfZero) ? 1 : 0;
+                const std::int64_t after = depth - takes;
+                if (after < 0 || (depthAt[c.index] >= 0 && depthAt[c.index] != after))
+                    return false;
+                depthAt[c.index] = after;
+                target[c.index] = true;
+                gives = 0;
+                break;
+            }
+            default:
+                if (!isBinary(c.code))
+                    return false; // an object, or a code the compiler does not make
+                takes = 2;
+                gives = 1;
+                break;
+            }
+            if (depth < takes)
+                return false;
+            depth += gives - takes;
+            maxDepth = std::max<std::size_t>(maxDepth, std::size_t(depth));
+            if (c.code == formula_a2l::code(Symbol::Jump))
+                reachable = false;
+        }
+        return depth == 1;
+    }
+
+    bool build(const std::vector<FormulaCell>& code)
+    {
+        std::vector<bool> target;
+        std::size_t maxDepth = 0;
+        if (code.empty() || !check(code, target, maxDepth))
+            return false;
+        const std::size_t n = code.size();
+        std::vector<std::uint32_t> stepOf(n + 1, 0);
+        std::vector<std::size_t> jumps;
+        // Steps before `barrier` stay as they are: a jump may land on the
+        // step at it, so nothing before it is merged with what follows.
+        std::size_t barrier = 0;
+        const auto constantAt = [&](std::size_t back) -> const Step* {
+            if (steps_.size() < back || steps_.size() - back < barrier)
+                return nullptr;
+            const Step& s = steps_[steps_.size() - back];
+            return s.op == Op::LoadK ? &s : nullptr;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            if (target[i])
+                barrier = steps_.size();
+            stepOf[i] = static_cast<std::uint32_t>(steps_.size());
+            const FormulaCell& c = code[i];
+            switch (static_cast<Symbol>(c.code)) {
+            case Symbol::Number:
+                steps_.push_back({Op::LoadK, 0, c.number});
+                break;
+            case Symbol::InputVariable:
+                steps_.push_back({Op::LoadX, c.index, 0});
+                break;
+            case Symbol::Negate:
+            case Symbol::LogicalNot: {
+                const bool negate = c.code == formula_a2l::code(Symbol::Negate);
+                if (const Step* k = constantAt(1)) {
+                    const double a = k->k;
+                    steps_.back().k = negate ? -a : (a == 0 ? 1.0 : 0.0);
+                } else {
+                    steps_.push_back({negate ? Op::Negate : Op::Not, 0, 0});
+                }
+                break;
+            }
+            case Symbol::FunctionCall: {
+                const std::uint32_t f = c.call.function;
+                if (f == formula_a2l::Hex || f == formula_a2l::Phy || f == formula_a2l::Min ||
+                    f == formula_a2l::Max)
+                    break; // of a number: the number itself
+                if (f == formula_a2l::Arg) {
+                    steps_.push_back({Op::Arg, 0, 0});
+                } else if (c.call.count == 1) {
+                    if (const Step* k = constantAt(1))
+                        steps_.back().k = unary(f, k->k);
+                    else
+                        steps_.push_back({Op::Call1, f, 0});
+                } else if (constantAt(1) && constantAt(2)) {
+                    const double b = steps_.back().k;
+                    steps_.pop_back();
+                    steps_.back().k = binaryCall(f, steps_.back().k, b);
+                } else {
+                    steps_.push_back({Op::Call2, f, 0});
+                }
+                break;
+            }
+            case Symbol::JumpIfZero:
+            case Symbol::Jump:
+                jumps.push_back(steps_.size());
+                steps_.push_back(
+                    {c.code == formula_a2l::code(Symbol::Jump) ? Op::Jump : Op::JumpIfZero, c.index,
+                     0});
+                barrier = steps_.size();
+                break;
+            default: {
+                // A binary operator.
+                const Op stack = stackForm(c.code);
+                if (constantAt(1) && constantAt(2)) {
+                    const double b = steps_.back().k;
+                    steps_.pop_back();
+                    steps_.back().k = fold(c.code, steps_.back().k, b);
+                } else if (constantAt(1)) {
+                    double k = steps_.back().k;
+                    Op op = stack;
+                    if (op == Op::Div && exactReciprocal(k)) {
+                        op = Op::Mul;
+                        k = 1 / k;
+                    }
+                    if (steps_.size() >= barrier + 2 && steps_[steps_.size() - 2].op == Op::LoadX) {
+                        steps_.pop_back();
+                        steps_.back().op = inputConstantForm(op);
+                    } else {
+                        steps_.back().op = constantForm(op);
+                    }
+                    steps_.back().k = k;
+                } else if (steps_.size() > barrier && steps_.back().op == Op::LoadX) {
+                    steps_.back().op = inputForm(stack);
+                } else {
+                    steps_.push_back({stack, 0, 0});
+                }
+                break;
+            }
+            }
+        }
+        stepOf[n] = static_cast<std::uint32_t>(steps_.size());
+        steps_.push_back({Op::End, 0, 0});
+        for (std::size_t j : jumps)
+            steps_[j].index = stepOf[steps_[j].index];
+        // One more slot than the deepest stack: the first push stores the
+        // empty accumulator.
+        scratch_.assign(maxDepth + 1, 0.0);
+        return true;
+    }
+
+    std::vector<Step> steps_;
+    std::vector<double> scratch_;
+    std::size_t inputLimit_ = 0; // one past the highest input read
+};
+
+#undef FORMULA_A2L_STEPS
+#undef FORMULA_A2L_BINARY_OPS
+
+// ---------------------------------------------------------------------------
 FormulaContext::~FormulaContext() = default;
 
 FormulaCell FormulaCell::makeNumber(double value)
@@ -1129,6 +1666,7 @@ bool FormulaA2LProgram::compile(const korr::String& text, FormulaContext* contex
 {
     context_ = context;
     instructions_.clear();
+    fast_.reset();
     referenced_.clear();
     for (const FormulaCell& input : inputs_)
         if (input.code == formula_a2l::code(formula_a2l::Symbol::ObjectReference) &&
@@ -1151,10 +1689,17 @@ bool FormulaA2LProgram::compile(const korr::String& text, FormulaContext* contex
     }
     if (!ok)
         instructions_.clear();
+    else
+        fast_ = FormulaA2LFastCode::lower(*this);
     return ok;
 }
 
 double FormulaA2LProgram::evaluate()
+{
+    return fast_ ? fast_->run(*this) : evaluateReference();
+}
+
+double FormulaA2LProgram::evaluateReference()
 {
     if (instructions_.empty())
         return formula_a2l::kNaN;

@@ -39,6 +39,7 @@
 
 namespace vellora {
 
+class FormulaA2LFastCode;
 class ICalibration;
 class MetaObject;
 class Vdf;
@@ -117,6 +118,13 @@ struct FormulaUsedName
 };
 
 // The compiled instructions with their value stack.
+//
+// evaluate() runs a form of the instructions lowered for speed when the
+// program has one (arithmetic on numbers and input variables: constants
+// folded, operands fused into their operators, values kept unboxed) and the
+// input variables it reads are plain numbers; anything else, and every error,
+// goes through evaluateReference(), the cell-by-cell evaluation of the
+// instructions, which gives the same value.
 class FormulaA2LProgram
 {
 public:
@@ -128,6 +136,10 @@ public:
     bool compile(const korr::String& text, FormulaContext* context,
                  korr::parsers::Reporter* reporter, std::vector<FormulaUsedName>* usedNames);
     double evaluate();
+    // Runs the instructions cell by cell (the behaviour evaluate() keeps).
+    double evaluateReference();
+    // True when evaluate() has a lowered form to try first.
+    bool hasFastCode() const { return fast_ != nullptr; }
 
     FormulaContext* context() const { return context_; }
     const std::vector<FormulaCell>& instructions() const { return instructions_; }
@@ -138,6 +150,7 @@ public:
 private:
     friend class FormulaA2LParser;
     friend class FormulaA2LMachine;
+    friend class FormulaA2LFastCode;
 
     FormulaContext* context_ = nullptr;
     std::vector<FormulaCell> instructions_;
@@ -146,6 +159,7 @@ private:
     std::vector<MetaObject*> referenced_;
     std::uint32_t pc_ = 0;
     korr::String source_;
+    std::unique_ptr<FormulaA2LFastCode> fast_;
 };
 
 class FormulaA2L

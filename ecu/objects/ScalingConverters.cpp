@@ -87,6 +87,13 @@ struct ComTypeConversion
         return int(delegate->address(-1, ctx).size) - int(o.elementSize_);
     }
 
+    // The arithmetic of the LinearDouble read; read<LinearDouble> is this
+    // value as a double Var.
+    static double linearDouble(const ComType& o, const Var& x)
+    {
+        return asDouble(x) * o.mDouble_ + o.cDouble_;
+    }
+
     template <Kind K>
     static Var read(ComType& o, const Var& x, ICalibration* ctx)
     {
@@ -113,7 +120,7 @@ struct ComTypeConversion
         } else if constexpr (K == Kind::IdentityDivided) {
             return x / o.d_;
         } else if constexpr (K == Kind::LinearDouble) {
-            return ofDouble(asDouble(x) * o.mDouble_ + o.cDouble_);
+            return ofDouble(linearDouble(o, x));
         } else if constexpr (K == Kind::LinearVar) {
             return (o.m_ * x) + o.c_;
         } else {
@@ -180,10 +187,18 @@ struct ComTypeConversion
     template <Kind K, bool Masked, bool Scalar, bool Rounded>
     static Var readMember(ComType& o, const Var& raw, int site, ICalibration* ctx)
     {
-        Var x = raw;
+        // The plain entry reads the caller's value where it lies: a copy on
+        // the stack would be read back in parts before its store completes.
+        Var masked;
         if constexpr (Masked)
-            x.setPayload(x.payload() & o.maskedReadMask_);
-        Var r = read<K>(o, x, ctx);
+            masked = Var(raw.payload() & o.maskedReadMask_, raw.type());
+        const Var& x = Masked ? masked : raw;
+        // A LinearDouble result always is a double: it stays in a register
+        // on its way into the user scalar's double stages.
+        double d = 0.0;
+        if constexpr (K == Kind::LinearDouble)
+            d = linearDouble(o, x);
+        Var r = K == Kind::LinearDouble ? ofDouble(d) : read<K>(o, x, ctx);
         if constexpr (Scalar) {
             MetaObject* held = o.scalarRef_.get();
             if (!held) {
@@ -192,8 +207,10 @@ struct ComTypeConversion
             }
             if (held) {
                 const UserScalar* scalar = static_cast<UserScalar*>(held);
-                double v = 0.0;
-                if (r.isDouble() && scalar->applyInDoubles(v = asDouble(r))) {
+                double v = d;
+                if (K == Kind::LinearDouble
+                        ? scalar->applyInDoubles(v)
+                        : r.isDouble() && scalar->applyInDoubles(v = asDouble(r))) {
                     // Returned from here: the result stays in registers.
                     if constexpr (Rounded)
                         return ofDouble(korr::round(v));

@@ -89,12 +89,18 @@ Zephrin5::Item writeFunctionTableItem(const Zephrin5::Item& parent, const korr::
 
 RationalFunction readScalingItem(const Zephrin5::Item& item)
 {
+    return readScalingItem(item, !item.isDetached() &&
+                                     ZP5_getTid(item.handle(), nullptr) == kRationalScalingItem);
+}
+
+RationalFunction readScalingItem(const Zephrin5::Item& item, bool rationalForm)
+{
     ZP5_Item* h = item.handle();
     if (item.isDetached())
         return RationalFunction();
     const double a = doubleValue(h, kValueGain, 1.0);
     const double b = doubleValue(h, kValueOffset, 0.0);
-    if (ZP5_getTid(h, nullptr) == kRationalScalingItem)
+    if (rationalForm)
         return RationalFunction(Var::ofDouble(a), Var::ofDouble(b),
                                 Var::ofDouble(doubleValue(h, kValueC, 0.0)),
                                 Var::ofDouble(doubleValue(h, kValueD, 1.0)));

@@ -38,6 +38,9 @@ Zephrin5::Item writeFunctionTableItem(const Zephrin5::Item& parent, const korr::
                                       const FunctionTable& table);
 // By the item's kind: 288 the rational form, any other the linear one.
 RationalFunction readScalingItem(const Zephrin5::Item& item);
+// In the form given, whatever the item's kind (a sensor item names its kind
+// in a value of its own).
+RationalFunction readScalingItem(const Zephrin5::Item& item, bool rationalForm);
 FunctionTable readFunctionTableItem(const Zephrin5::Item& item);
 
 } // namespace vellora

@@ -581,9 +581,9 @@ std::int32_t Var::toInt24() const
 
 Var Var::makeSigned() const
 {
-    if (type_ & (VarType::FloatingBit | VarType::CommCodeBit))
+    if (type() & (VarType::FloatingBit | VarType::CommCodeBit))
         return *this;
-    return Var(payload_, type_ | VarType::SignedBit);
+    return Var(payload_, type() | VarType::SignedBit);
 }
 
 Var Var::shiftRight(unsigned bits) const
@@ -595,7 +595,7 @@ Var Var::shiftRight(unsigned bits) const
     } else {
         value = bits >= 64 ? 0 : payload_ >> bits;
     }
-    return Var(value, type_);
+    return Var(value, type());
 }
 
 Var operator+(const Var& a, const Var& b)

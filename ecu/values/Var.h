@@ -79,9 +79,9 @@ public:
     static const Var& zero();
 
     std::uint64_t payload() const { return payload_; }
-    std::uint32_t type() const { return type_; }
-    std::uint32_t code() const { return type_ & 0xFF; }
-    unsigned size() const { return type_ & VarType::SizeMask; }
+    std::uint32_t type() const { return std::uint32_t(type_); }
+    std::uint32_t code() const { return std::uint32_t(type_) & 0xFF; }
+    unsigned size() const { return std::uint32_t(type_) & VarType::SizeMask; }
     bool isUndefined() const { return code() == 0; }
     bool isDefined() const { return code() != 0; }
     bool isFloating() const { return (type_ & VarType::FloatingBit) != 0; }
@@ -95,7 +95,7 @@ public:
     // The value as a double: floating values as they are, signed integers
     // from the signed payload, others from the unsigned payload.
     double toDouble() const;
-    korr::TypedNumber toTypedNumber() const { return {payload_, type_}; }
+    korr::TypedNumber toTypedNumber() const { return {payload_, type()}; }
 
     // The type name of a code ("undefined", "uint8_t", ... "int64_t"), or
     // "error" for a code without one.
@@ -150,7 +150,11 @@ public:
 
 private:
     std::uint64_t payload_ = 0;
-    std::uint32_t type_ = 0;
+    // The 32-bit type in a whole register's width: a Var returned by value
+    // travels as two full 64-bit halves, so a caller that stores and reloads
+    // it never reads back an eight-byte word written in two parts (which
+    // stalls the load until the stores retire).
+    std::uint64_t type_ = 0;
 };
 
 Var operator+(const Var& a, const Var& b);

@@ -167,6 +167,63 @@ TEST(A2lContainers, EmptyContainersWriteNothing)
     EXPECT_EQ(file.document().tokens().text(), "x y");
 }
 
+// The tree read from a file shares its memory (see NodeArena.h); removing,
+// replacing and copying its nodes, and reloading, must leave nothing behind
+// and free nothing twice (the sanitizer builds check both).
+TEST(A2lContainers, NodesReadFromTheTextAreRemovedReplacedAndCopiedLikeOthers)
+{
+    const std::string text =
+        "/begin PROJECT p \"\"\n"
+        "  /begin HEADER \"h\" /end HEADER\n"
+        "  /begin MODULE m \"\"\n"
+        "    /begin IF_DATA XCP 1 0x2 \"s\" /begin SUB 3 x /end SUB /end IF_DATA\n"
+        "    /begin IF_DATA CAN 4 /end IF_DATA\n"
+        "  /end MODULE\n"
+        "/end PROJECT\n";
+    int result = 0;
+    auto file = loadFile(text, nullptr, result);
+    ASSERT_EQ(result, 0);
+    A2L::PROJECT& project = *file->PROJECT;
+    A2L::MODULE& module = project.MODULE[0];
+    ASSERT_EQ(module.IF_DATA.size(), 2u);
+
+    // A node made before the file is read, kept beside it.
+    auto early = std::make_unique<A2L::HEADER>(file.get());
+    early->Comment.set("early");
+
+    // Copies of nodes of the tree are nodes of their own (an IF_DATA item
+    // has its storage to itself, a member shares its keyword's).
+    const A2L::DynamicBlock* sub = A2L::asBlock(module.IF_DATA[0].content.item(4));
+    ASSERT_TRUE(sub);
+    const A2L::Identifier* item = A2L::asIdentifier(sub->item(1));
+    ASSERT_TRUE(item);
+    auto copy = std::make_unique<A2L::Identifier>(*item);
+    EXPECT_EQ(copy->value(), "x");
+    copy = std::make_unique<A2L::Identifier>(module.Name);
+    EXPECT_EQ(copy->value(), "m");
+    A2L::Identifier onStack(project.Name);
+    onStack = module.Name;
+    EXPECT_EQ(onStack.value(), "m");
+    copy.reset();
+
+    project.HEADER.reset();
+    EXPECT_FALSE(project.HEADER);
+    project.HEADER.create()->Comment.set("new");
+    module.IF_DATA.clear();
+    EXPECT_TRUE(module.IF_DATA.empty());
+    module.IF_DATA.create();
+    EXPECT_EQ(module.IF_DATA.size(), 1u);
+
+    // Reading again replaces the whole tree, edits included.
+    ASSERT_EQ(file->load("c.a2l", text.data(), text.size()), 0);
+    ASSERT_TRUE(file->PROJECT && file->PROJECT->HEADER);
+    EXPECT_EQ(file->PROJECT->HEADER->Comment.value(), "h");
+    EXPECT_EQ(file->PROJECT->MODULE[0].IF_DATA.size(), 2u);
+    EXPECT_EQ(file->write(), text);
+    EXPECT_EQ(early->Comment.value(), "early");
+    file.reset();
+}
+
 TEST(A2lWriting, UnchangedFilesComeBackAndEditsChangeOnlyTheirPlace)
 {
     const std::string text = "ASAP2_VERSION 1 0x47 // v\n"

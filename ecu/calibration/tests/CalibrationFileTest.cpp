@@ -286,6 +286,50 @@ TEST_F(CalibrationFiles, TheSavedTreeHasTheFileIds)
     EXPECT_EQ(bytes(constant, 1063), "text");
 }
 
+// The masked states (167) keep the low five bits of every state byte, also
+// in the bytes past the last whole eight of a region.
+TEST(CalibrationFileStates, TheMaskedStatesKeepTheLowFiveBitsOfEveryByte)
+{
+    for (const std::uint32_t size : {1u, 7u, 8u, 13u, 24u, 31u}) {
+        SCOPED_TRACE(size);
+        vellora::Vdf vdf;
+        vdf.setIdentity(vellora::EcuIdentity::legacy("FILEECU1", "1.02"));
+        vellora::Region* region = vdf.createRegion();
+        region->setName("R");
+        region->setRange(0x1000, size);
+        region->setKind(0);
+        region->setPresent(true);
+        vdf.finishLoading();
+        auto cal = vellora::newCalibration(vdf);
+        std::vector<std::uint8_t> data(size), states(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            data[i] = std::uint8_t(i);
+            states[i] = std::uint8_t(0xE0 | (i * 7));
+        }
+        ASSERT_TRUE(cal->writeBytesWithStates({0x1000, size, 0}, data.data(), states.data()));
+        // The states as the calibration keeps them.
+        ASSERT_TRUE(cal->readBytes({0x1000, size, 0}, data.data(), states.data()));
+        std::string full, masked;
+        for (const std::uint8_t state : states) {
+            full.push_back(char(state));
+            masked.push_back(char(state & 0x1F));
+        }
+        ASSERT_NE(full, masked) << "high bits to mask";
+        std::vector<std::uint8_t> image;
+        Warnings warnings;
+        ASSERT_EQ(cal->saveToBuffer(image, warnings), 0);
+        RawStore raw;
+        ZP5_IoOptions options{};
+        options.flags = ZP5_IO_MEMORY;
+        options.buffer = image.data();
+        options.size = image.size();
+        ASSERT_EQ(ZP5_open(raw.session, &options), ZP5_OK);
+        ZP5_Item* item = ZP5_getItem(raw.root(), 146, 0);
+        EXPECT_EQ(bytes(ZP5_getItem(item, 167, 0), 1063), masked);
+        EXPECT_EQ(bytes(ZP5_getItem(item, 123, 0), 1063), full);
+    }
+}
+
 TEST_F(CalibrationFiles, TheVendorJevWritesIdentity174AndStillLoads)
 {
     auto vdf = fileDefinition();

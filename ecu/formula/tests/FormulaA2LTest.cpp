@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -177,6 +179,74 @@ TEST(FormulaA2LTest, InputVariables)
     // Inputs that stand for each other in a circle fail instead of hanging.
     formula.inputs()[0] = FormulaCell::makeInput(2);
     EXPECT_THROW(formula.evaluate(), FormulaA2LVMException);
+}
+
+// evaluate() runs a lowered form of arithmetic programs; it gives the same
+// doubles, bit for bit (any NaN counting as NaN), as the cell-by-cell
+// reference, and leaves the reference to answer inputs that are no plain
+// numbers.
+TEST(FormulaA2LTest, LoweredEvaluationMatchesTheReference)
+{
+    struct Case
+    {
+        const char* text;
+        bool lowered;
+    } cases[] = {
+        {"-(X1 - 2) * 3 + X2 / 4", true},
+        {"2 * 3 + X1 - (4 - 1)", true},
+        {"X1 / 4 + X1 / -0.5 + X1 / 0", true},
+        {"X1 / 3 + X1 / 10", true},
+        {"X1 / 1e-310", true},
+        {"X2 / 8e307 + X2 / 4.9e-324 + 1 / X3", true},
+        {"-(0 / 0) + X1", true},
+        {"X3 ? X1 : X2", true},
+        {"1 + (X1 > 0 ? X1 : -X1) * 2", true},
+        {"X3 ? 1 : X2 < 0 ? 2 : 3", true},
+        {"(X1 ? 2 : 3) + (X3 ? 4 : 5)", true},
+        {"!X1 + !0 + !!X2 - -X1", true},
+        {"X1 % 2 + X2 % X1 + 7 % 3", true},
+        {"X1 << 2 | X2 & 7 ^ 1 | (X2 >> 1) | 1 << 70", true},
+        {"X1 && X3 || X2 == X1 || X1 != 1 || X2 <= X1 || X2 >= 3", true},
+        {"sin(X1) + pow(X2, 2) + atan2(1, X1) + sqrt(2) + pow(2, 0.5) + log(X3)", true},
+        {"hex(X1) + phy(2) + min(X2) + max(X1 * 2)", true},
+        {"arg(X3) + arg(1) + arg(9) + arg(-1) + arg(1.5)", true},
+        {"X1", true},
+        {"X9", true},
+        {"7", true},
+        {"interp(1, 2)", false},
+    };
+    const std::vector<std::vector<FormulaCell>> inputSets = {
+        {FormulaCell::makeNumber(3), FormulaCell::makeNumber(-4.5), FormulaCell::makeNumber(0)},
+        {FormulaCell::makeNumber(0.7), FormulaCell::makeNumber(1e-300),
+         FormulaCell::makeNumber(1.1)},
+        {FormulaCell::makeNumber(-0.0), FormulaCell::makeNumber(kInf),
+         FormulaCell::makeNumber(std::numeric_limits<double>::quiet_NaN())},
+        // Inputs standing for other inputs, a cell of no value, too few.
+        {FormulaCell::makeInput(2), FormulaCell::makeNumber(5), FormulaCell::makeNumber(1)},
+        {FormulaCell::makeNumber(1), FormulaCell(), FormulaCell::makeNumber(2)},
+        {FormulaCell::makeNumber(1)},
+    };
+    const auto outcome = [](FormulaA2LProgram& program, bool reference) {
+        try {
+            const double v = reference ? program.evaluateReference() : program.evaluate();
+            // Which NaN comes of two is the compiler's choice of operand order.
+            return std::isnan(v) ? std::string("NaN")
+                                 : std::to_string(std::bit_cast<std::uint64_t>(v));
+        } catch (const FormulaA2LVMException& e) {
+            return "error " + e.message().toUtf8();
+        }
+    };
+    for (const Case& c : cases) {
+        FormulaA2L formula;
+        ListReporter reporter;
+        ASSERT_TRUE(formula.compile(c.text, nullptr, &reporter)) << c.text;
+        EXPECT_EQ(formula.program()->hasFastCode(), c.lowered) << c.text;
+        for (const auto& inputs : inputSets) {
+            formula.inputs() = inputs;
+            EXPECT_EQ(outcome(*formula.program(), false), outcome(*formula.program(), true))
+                << c.text << " with " << inputs.size() << " inputs";
+        }
+    }
 }
 
 TEST(FormulaA2LTest, CompileErrors)

@@ -239,8 +239,15 @@ TEST(XcpTransportTcp, SendFailures)
         result = f.transport->send(big);
     ASSERT_NE(result, 0u);
     EXPECT_TRUE(result == (0x2000000u | 28) || result == (0x2000000u | 18)) << std::hex << result;
-    const std::uint16_t before = f.transport->counter();
-    EXPECT_EQ(f.transport->send(big), 0x2000000u | 28);
+    // The kernel may still move queued bytes on to the peer and take
+    // another frame: send until one is refused whole.
+    vellora::EcuError refused = 0;
+    std::uint16_t before = 0;
+    for (int i = 0; i < 4000 && refused != (0x2000000u | 28); ++i) {
+        before = f.transport->counter();
+        refused = f.transport->send(big);
+    }
+    EXPECT_EQ(refused, 0x2000000u | 28);
     EXPECT_EQ(f.transport->counter(), std::uint16_t(before + 1));
     EXPECT_TRUE(f.sink->hasText("XCP TCP write: EWOULDBLOCK"));
 

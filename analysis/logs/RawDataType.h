@@ -1,0 +1,70 @@
+#pragma once
+// How a channel's stored bytes become a number before any scaling: the type
+// code of its samples, the stored byte count, the byte selection (swizzle),
+// the byte order, the bits of the value (bit field or mask), the shift to
+// its final position and the arithmetic. A channel turns it into the field
+// step that its readers apply to every raw sample.
+//
+// The record's fields come from files, so every combination gives a defined
+// step: byte counts beyond 8 count as 8, bit positions and shifts of 64 or
+// more shift every bit out, and a bit field that lies outside the stored
+// bytes keeps no bit.
+//
+// Plain value type; any thread.
+#include "analysis/logs/LogChannelEnums.h"
+#include "analysis/logs/SampleBlock.h"
+
+#include <array>
+#include <cstdint>
+
+namespace lumo {
+
+using RawEndian = LogChannelByteOrder;
+using RawArithmetic = LogChannelArithmetic;
+
+class RawDataType
+{
+public:
+    using Swizzle = std::array<std::uint8_t, 8>;
+    static constexpr Swizzle kUnsetSwizzle = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+    // Storage format codes: 0 signed, 1 unsigned, 2 float (a half when
+    // bitlength is already 16, else 32 bits), 3 double; others change
+    // nothing.
+    void setFormat(std::int32_t code);
+    // 1 unsigned, 0 signed, 3 a 64-bit float, 2 any other float, -1 not set.
+    std::int32_t format() const;
+    // Stores the byte mask; a non-zero one sets byteCount to its bit count,
+    // raw_type to the byte-array code, and replaces an unset swizzle by the
+    // one that spreads the packed bytes to the mask's positions.
+    void setBytes(std::uint8_t mask, const Swizzle& swizzleArgument);
+    void setByteArrayCode() { raw_type = 0x8000 + byteCount; }
+    // 8 with a byte mask, else byteCount.
+    std::int32_t storageWidth() const { return byteMask != 0 ? 8 : byteCount; }
+    bool hasSwizzle() const { return swizzle != kUnsetSwizzle; }
+    void clearSwizzle() { swizzle = kUnsetSwizzle; }
+
+    // Entry k names the packed byte that becomes byte k: the number of mask
+    // bits below bit k, or 0xFF when bit k is clear.
+    static Swizzle swizzleFromByteMask(std::uint8_t mask);
+
+    // The step for a storage width (0: byteCount): the swizzle (or the byte
+    // mask's, widening to 8, or the identity), the byte order swapped, the
+    // field's mask moved to its lowest bit and shifted to bitshift, a signed
+    // field's sign bit. `empty` tells of a signed type none of whose bits
+    // survives.
+    FieldStep fieldStep(std::int32_t width = 0, bool* empty = nullptr) const;
+
+    std::int32_t raw_type = 0;
+    std::int32_t byteCount = 0;
+    Swizzle swizzle = kUnsetSwizzle;
+    std::uint64_t bitmask = 0; // 0: no mask
+    std::int16_t bitshift = 0; // > 0 left, < 0 right
+    std::uint8_t bitstart = 0;
+    std::uint8_t bitlength = 0; // 0: no bit field; a float's size in bits
+    std::uint8_t byteMask = 0;
+    RawEndian endian = RawEndian::NotSet;
+    RawArithmetic arithmetic = RawArithmetic::NotSet;
+};
+
+} // namespace lumo

@@ -1,0 +1,652 @@
+// Sensor information of logger setups: raw sample decoding, sensor items read
+// from a scratch store, and the conversions between raw and physical values.
+#include "analysis/logs/LogSensorInfo.h"
+
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/values/StoreItems.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace logsensorinfotest {
+
+using lumo::LogSensorInfo;
+using lumo::LogSensorInfoMixin;
+using vellora::Var;
+namespace T = vellora::VarType;
+
+constexpr std::uint32_t kBothOrderBits =
+    LogSensorInfoMixin::kByteOrderGiven | LogSensorInfoMixin::kBigEndian;
+
+// ---- Raw sample decoding ----
+
+struct DecodeCase
+{
+    const char* what;
+    bool isSigned;
+    int byteOrder; // 0 not given, 1 given little-endian, 2 given big-endian
+    unsigned lane;
+    std::uint64_t mask;
+    std::uint64_t raw;
+    unsigned size;
+    std::uint64_t expected;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"bytes 12 34 big-endian", false, 2, 10, 0, 0x3412, 2, 0x1234},
+    {"bytes 12 34, order given little-endian", false, 1, 10, 0, 0x3412, 2, 0x3412},
+    {"bytes 12 34, no order", false, 0, 10, 0, 0x3412, 2, 0x3412},
+    {"3 bytes big-endian", false, 2, 10, 0, 0x112233, 3, 0x332211},
+    {"4 bytes big-endian", false, 2, 10, 0, 0x11223344, 4, 0x44332211},
+    {"8 bytes big-endian", false, 2, 10, 0, 0x0102030405060708, 8, 0x0807060504030201},
+    {"5 bytes are never reversed", false, 2, 10, 0, 0x1122334455, 5, 0x1122334455},
+    {"lane 9, high byte", false, 0, 9, 0, 0xAB12, 2, 0xAB},
+    {"lane 9, high byte signed", true, 0, 9, 0, 0xAB12, 2, std::uint64_t(-85)},
+    {"lane 1, low byte", false, 0, 1, 0, 0xAB12, 2, 0x12},
+    {"lane 2, the byte from bit 1", false, 0, 2, 0, 0x01FE, 2, 0xFF},
+    {"lane 0 keeps 16 bits", false, 0, 0, 0, 0x12345678, 2, 0x5678},
+    {"lane 0 signed", true, 0, 0, 0, 0x8001, 2, std::uint64_t(-32767)},
+    {"lane applies to 2-byte samples only", false, 0, 9, 0, 0xAB, 1, 0xAB},
+    {"lane after the byte order", false, 2, 9, 0, 0x12AB, 2, 0xAB},
+    {"signed 1 byte", true, 0, 10, 0, 0x80, 1, std::uint64_t(-128)},
+    {"signed 3 bytes from bit 23", true, 0, 10, 0, 0x800000, 3, std::uint64_t(-8388608)},
+    {"signed 5 bytes from bit 39", true, 0, 10, 0, 0xFF8000000000, 5, 0xFFFFFF8000000000},
+    {"signed 6 bytes from bit 47", true, 0, 10, 0, 0x800000000000, 6, 0xFFFF800000000000},
+    {"signed 7 bytes from bit 55", true, 0, 10, 0, 0x80000000000000, 7, 0xFF80000000000000},
+    {"unsigned 3 bytes zero-extended", false, 0, 10, 0, 0xFF800000, 3, 0x800000},
+    {"size 9 gives 0", false, 0, 10, 0, 0x1234, 9, 0},
+    {"size 0 gives 0", true, 0, 10, 0xFF, 0x1234, 0, 0},
+    {"mask, signed, top bit 11 set", true, 0, 10, 0x0FF0, 0x0F80, 2, 0xFFFFFFFFFFFFFF80},
+    {"mask, signed, top bit clear", true, 0, 10, 0x0FF0, 0x0780, 2, 0x0780},
+    {"mask, unsigned", false, 0, 10, 0x0FF0, 0xFF8F, 2, 0x0F80},
+    {"mask beyond the size", true, 0, 10, 0xFF0000, 0xFF1234, 2, 0x0000},
+    {"mask of bit 63", true, 0, 10, 0x8000000000000000, 0x8000000000000001, 8, 0x8000000000000000},
+    {"mask of every bit", true, 0, 10, ~std::uint64_t(0), 0xFFFFFFFFFFFFFFFE, 8,
+     0xFFFFFFFFFFFFFFFE},
+    {"mask after the lane", true, 0, 9, 0x00F0, 0x8512, 2, 0xFFFFFFFFFFFFFF80},
+};
+
+TEST(LogSensorInfoDecode, DecodesSamplesOfTheTable)
+{
+    for (const DecodeCase& c : kDecodeCases) {
+        LogSensorInfo sensor;
+        sensor.setSigned(c.isSigned);
+        sensor.setByteOrder(c.byteOrder != 0, c.byteOrder == 2);
+        sensor.setLaneCode(c.lane);
+        sensor.setMask(c.mask);
+        EXPECT_EQ(std::uint64_t(sensor.decodeRaw(c.raw, c.size)), c.expected) << c.what;
+    }
+}
+
+// The block conversion gives what decodeRaw and toPhysicalDouble give one
+// sample at a time, for every set-up of the table and sizes 1 to 9.
+TEST(LogSensorInfoDecode, BlockConversionAgreesWithOneSampleAtATime)
+{
+    std::mt19937_64 random(11);
+    std::vector<std::uint64_t> raws(512);
+    for (std::size_t i = 0; i < raws.size(); ++i)
+        raws[i] = i % 3 == 0 ? random() & 0xFFFF : random();
+    for (const bool rational : {false, true})
+        for (const DecodeCase& c : kDecodeCases) {
+            LogSensorInfo sensor;
+            sensor.setSigned(c.isSigned);
+            sensor.setByteOrder(c.byteOrder != 0, c.byteOrder == 2);
+            sensor.setLaneCode(c.lane);
+            sensor.setMask(c.mask);
+            sensor.setScaling(vellora::RationalFunction(Var::ofDouble(0.25), Var::ofDouble(-3.0),
+                                                        Var::ofDouble(rational ? 1.0 : 0.0),
+                                                        Var::ofDouble(1.0)));
+            raws[0] = c.raw;
+            for (unsigned size = 1; size <= 9; ++size) {
+                std::vector<double> out(raws.size());
+                sensor.toPhysicalBlock(raws.data(), raws.size(), size, out.data());
+                for (std::size_t i = 0; i < raws.size(); ++i) {
+                    const double expected =
+                        sensor.toPhysicalDouble(double(sensor.decodeRaw(raws[i], size)));
+                    if (std::isnan(expected))
+                        ASSERT_TRUE(std::isnan(out[i])) << c.what;
+                    else
+                        ASSERT_EQ(out[i], expected)
+                            << c.what << ", size " << size << ", raw " << std::hex << raws[i];
+                }
+            }
+        }
+}
+
+TEST(LogSensorInfoDecode, LaneCodesBeyondTenAreTheWholeValue)
+{
+    LogSensorInfo sensor;
+    sensor.setLaneCode(200);
+    EXPECT_EQ(sensor.laneCode(), 10);
+    EXPECT_FALSE(sensor.hasByteLane());
+    EXPECT_EQ(sensor.laneScale(), 1.0);
+    EXPECT_EQ(sensor.decodeRaw(0xAB12, 2), 0xAB12);
+}
+
+TEST(LogSensorInfoDecode, LaneScaleIsTheWeightOfTheByte)
+{
+    LogSensorInfo sensor;
+    const double expected[] = {1.0, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 128.0, 256.0, 1.0};
+    for (unsigned lane = 0; lane <= 10; ++lane) {
+        sensor.setLaneCode(lane);
+        EXPECT_EQ(sensor.laneScale(), expected[lane]) << lane;
+        EXPECT_EQ(sensor.hasByteLane(), lane >= 1 && lane <= 9) << lane;
+    }
+}
+
+TEST(LogSensorInfoDecode, SignedFlagAndRawTypeCode)
+{
+    LogSensorInfo sensor;
+    sensor.setSigned(true);
+    EXPECT_TRUE(sensor.isSigned()) << "no raw type code: the flag alone";
+    sensor.setRawTypeCode(T::UInt16);
+    sensor.setSigned(true);
+    EXPECT_EQ(sensor.rawTypeCode(), T::Int16) << "an integer code takes the flag";
+    sensor.setSigned(false);
+    EXPECT_EQ(sensor.rawTypeCode(), T::UInt16);
+    sensor.setRawTypeCode(T::Float);
+    sensor.setSigned(true);
+    EXPECT_FALSE(sensor.isSigned()) << "the flag follows a floating code";
+    EXPECT_EQ(sensor.rawTypeCode(), T::Float);
+}
+
+// ---- Raw to physical and back ----
+
+LogSensorInfo linearSensor(double gain, double offset)
+{
+    LogSensorInfo sensor;
+    sensor.setScaling(vellora::RationalFunction(Var::ofDouble(gain), Var::ofDouble(offset),
+                                                Var::ofDouble(0.0), Var::ofDouble(1.0)));
+    return sensor;
+}
+
+struct ToRawCase
+{
+    const char* what;
+    bool isSigned;
+    unsigned lane;
+    std::uint64_t mask;
+    unsigned size;
+    korr::TypedNumber physical;
+    std::uint32_t type;
+    std::uint64_t payload;
+};
+
+const ToRawCase kToRawCases[] = {
+    {"signed, lane 0", true, 0, 0, 2, korr::TypedNumber::fromDouble(-2.0), T::Int16,
+     std::uint64_t(-2)},
+    {"signed, lane 9, size 2", true, 9, 0, 2, korr::TypedNumber::fromDouble(3.0), T::Int64,
+     3u << 8},
+    {"unsigned, lane 9, size 2", false, 9, 0, 2, korr::TypedNumber::fromDouble(3.0), T::UInt64,
+     3u << 8},
+    {"signed, size 1", true, 1, 0, 1, korr::TypedNumber::fromDouble(-1.0), T::Int8,
+     std::uint64_t(-1)},
+    {"unsigned, size 1", false, 1, 0, 1, korr::TypedNumber::fromDouble(7.0), T::UInt8, 7},
+    {"signed, lane 10, mask", true, 10, 0xFF, 4, korr::TypedNumber::fromDouble(-1.0), T::Int64,
+     0xFF},
+    {"unsigned, lane 10, mask", false, 10, 0x0FF0, 4, korr::TypedNumber::fromDouble(4095.0),
+     T::UInt64, 0x0FF0},
+    {"lane 10 without mask stays as it is", false, 10, 0, 4, korr::TypedNumber::fromDouble(2.5),
+     T::Double, 0x4004000000000000},
+};
+
+TEST(LogSensorInfoConversion, ToRawTypes)
+{
+    for (const ToRawCase& c : kToRawCases) {
+        LogSensorInfo sensor;
+        sensor.setSigned(c.isSigned);
+        sensor.setLaneCode(c.lane);
+        sensor.setMask(c.mask);
+        const korr::TypedNumber raw = sensor.toRaw(c.physical, c.size);
+        EXPECT_EQ(raw.type, c.type) << c.what;
+        EXPECT_EQ(raw.value, c.payload) << c.what;
+    }
+}
+
+TEST(LogSensorInfoConversion, ToRawUndoesTheScaling)
+{
+    LogSensorInfo sensor = linearSensor(0.5, -40.0);
+    sensor.setLaneCode(0);
+    const korr::TypedNumber raw = sensor.toRaw(korr::TypedNumber::fromDouble(10.0), 2);
+    EXPECT_EQ(raw.type, T::UInt64);
+    EXPECT_EQ(raw.value, 100u);
+    EXPECT_EQ(sensor.toPhysical(raw).toDouble(), 10.0);
+}
+
+TEST(LogSensorInfoConversion, ToPhysicalMasksAndExtendsFromTheMaskTopBit)
+{
+    LogSensorInfo sensor = linearSensor(2.0, 1.0);
+    sensor.setSigned(true);
+    sensor.setMask(0x0FF0);
+    // 0x0F80 has the mask's top bit (11) set: -128.
+    EXPECT_EQ(sensor.toPhysical({0xFF80, T::UInt16}).toDouble(), -255.0);
+    // A floating raw value is truncated first: 3968.9 is 0x0F80.
+    EXPECT_EQ(sensor.toPhysical(korr::TypedNumber::fromDouble(3968.9)).toDouble(), -255.0);
+    sensor.setSigned(false);
+    EXPECT_EQ(sensor.toPhysical({0xFF80, T::UInt16}).toDouble(), 2.0 * 0x0F80 + 1.0);
+}
+
+TEST(LogSensorInfoConversion, LookupTableAfterTheScaling)
+{
+    Zephrin5::Session session;
+    Zephrin5::Item root(ZP5_getRoot(session.handle()));
+    vellora::FunctionTable table;
+    table.append(Var::ofDouble(0.0), Var::ofDouble(100.0));
+    table.append(Var::ofDouble(10.0), Var::ofDouble(200.0));
+    Zephrin5::Item item = vellora::writeFunctionTableItem(root, "map", table);
+    const double gain = 2.0;
+    ZP5_setValue(item.handle(), 1011, &gain, 8);
+
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_TRUE(sensor.hasLookupTable());
+    // 2.5 scales to 5, which the table maps to 150.
+    EXPECT_EQ(sensor.toPhysical(korr::TypedNumber::fromDouble(2.5)).toDouble(), 150.0);
+    EXPECT_EQ(sensor.toPhysicalDouble(2.5), 150.0);
+    // And back: 160 is 6 before the table, raw 3 (lane code 0: a raw integer).
+    const korr::TypedNumber raw = sensor.toRaw(korr::TypedNumber::fromDouble(160.0), 2);
+    EXPECT_EQ(raw.type, T::UInt64);
+    EXPECT_EQ(raw.value, 3u);
+}
+
+// The plain double form of the scaling answers as the Var arithmetic does,
+// for the values that arithmetic treats apart too.
+TEST(LogSensorInfoConversion, DoubleConversionAgreesWithTheScaling)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double raws[] = {0.0,        -0.0,  1.0,
+                           -12345.678, 1e300, -1e-300,
+                           inf,        -inf,  std::numeric_limits<double>::quiet_NaN()};
+    const std::vector<vellora::RationalFunction> scalings = {
+        vellora::RationalFunction(),
+        vellora::RationalFunction(Var::ofDouble(0.1), Var::ofDouble(-40.0), Var::ofDouble(0.0),
+                                  Var::ofDouble(1.0)),
+        vellora::RationalFunction(Var::ofInt32(3), Var::ofInt32(1), Var::ofInt32(0),
+                                  Var::ofInt32(1)),
+        vellora::RationalFunction(Var::ofDouble(1.0), Var::ofDouble(0.0), Var::ofDouble(0.5),
+                                  Var::ofDouble(2.0)),
+    };
+    for (const vellora::RationalFunction& scaling : scalings) {
+        LogSensorInfo sensor;
+        sensor.setScaling(scaling);
+        for (double raw : raws) {
+            const double expected = scaling.evaluate(Var::ofDouble(raw)).toDouble();
+            const double got = sensor.toPhysicalDouble(raw);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(got)) << scaling.text().toUtf8() << " of " << raw;
+            else
+                EXPECT_EQ(got, expected) << scaling.text().toUtf8() << " of " << raw;
+        }
+    }
+}
+
+// ---- Sensor items ----
+
+// A scratch store with one item under the root per test.
+class SensorItemTest : public ::testing::Test
+{
+protected:
+    Zephrin5::Item add(std::uint16_t tid) { return add(root(), tid); }
+    Zephrin5::Item add(const Zephrin5::Item& parent, std::uint16_t tid)
+    {
+        return parent.appendChild(tid);
+    }
+    Zephrin5::Item root() const { return Zephrin5::Item(ZP5_getRoot(session_.handle())); }
+
+    template <class V>
+    static void set(const Zephrin5::Item& item, std::uint16_t vid, V value)
+    {
+        ASSERT_EQ(item.setBytes(vid, &value, sizeof value), ZP5_OK);
+    }
+    static void setText(const Zephrin5::Item& item, std::uint16_t vid, const char16_t* text)
+    {
+        ASSERT_EQ(item.setUtf16(vid, text), ZP5_OK);
+    }
+
+    Zephrin5::Session session_;
+};
+
+TEST_F(SensorItemTest, KindFromTheTypeIdOrValue8064)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t tid;
+        int named; // value 8064, -1 none
+        bool isSensor;
+        std::uint16_t kind;
+        std::uint32_t flag;
+    };
+    const Case cases[] = {
+        {"own type id", 101, -1, true, 101, 0x2},
+        {"8064 = 252: own type id", 126, 252, true, 126, 0x10},
+        {"8064 names the kind", 400, 144, true, 144, 0x8},
+        {"8064 names 166", 400, 166, true, 166, 0x8},
+        {"8064 names 288", 400, 288, true, 288, 0x4},
+        {"8064 names 125", 400, 125, true, 125, 0x80},
+        {"8064 names 132", 400, 132, true, 132, 0x40},
+        {"8064 names 120", 400, 120, true, 120, 0x100},
+        {"8064 names a kind that is no sensor", 101, 999, false, 999, 0},
+        {"a type id that is no sensor", 400, -1, false, 400, 0},
+    };
+    for (const Case& c : cases) {
+        Zephrin5::Item item = add(c.tid);
+        if (c.named >= 0)
+            set(item, 8064, std::uint16_t(c.named));
+        LogSensorInfo sensor;
+        EXPECT_EQ(sensor.readFromItem(item), c.isSensor) << c.what;
+        EXPECT_EQ(sensor.kind(), c.kind) << c.what;
+        EXPECT_EQ(sensor.flags() & LogSensorInfoMixin::kKindBits, c.flag) << c.what;
+        EXPECT_EQ(sensor.itemIndex() >= 0, c.named < 0 || c.named == 252) << c.what;
+        EXPECT_EQ(ZP5_getBookmark(session_.handle(), sensor.bookmark()), item.handle()) << c.what;
+    }
+}
+
+TEST_F(SensorItemTest, ItemIndexAmongItsTypeId)
+{
+    add(101);
+    Zephrin5::Item second = add(101);
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(second));
+    EXPECT_EQ(sensor.itemIndex(), 1);
+}
+
+TEST_F(SensorItemTest, ValuesOfAnotherWidthAreAbsent)
+{
+    Zephrin5::Item item = add(101);
+    set(item, 8064, std::uint32_t(144)); // 4 bytes: not the kind
+    set(item, 1010, std::uint16_t(3));   // 2 bytes: not the lane
+    set(item, 1005, float(1.5f));        // 4 bytes: not the minimum
+    set(item, 10016, std::uint16_t(0xFF));
+    set(item, 6055, std::uint16_t(1));
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_EQ(sensor.kind(), 101);
+    EXPECT_EQ(sensor.laneCode(), 0);
+    EXPECT_EQ(sensor.rawSize(), 2u);
+    EXPECT_EQ(sensor.minimum(), 0.0);
+    EXPECT_EQ(sensor.mask(), 0u);
+    EXPECT_EQ(sensor.flags() & kBothOrderBits, 0u);
+}
+
+TEST_F(SensorItemTest, TextsRangeWordAndInverseFlag)
+{
+    Zephrin5::Item item = add(125);
+    setText(item, 1002, u"Lambda");
+    setText(item, 4003, u"second");
+    setText(item, 1004, u"temperature:degC");
+    setText(item, 1016, u"%.2f");
+    set(item, 1005, -40.0);
+    set(item, 1006, 150.0);
+    set(item, 1041, std::uint16_t(0xBEEF));
+    set(item, 1142, std::uint8_t(1));
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_EQ(sensor.name(), korr::String("Lambda"));
+    EXPECT_EQ(sensor.secondText(), korr::String("second"));
+    EXPECT_EQ(sensor.unitRef(), korr::units::UnitRef("degC", "temperature"));
+    EXPECT_EQ(sensor.formatText(), korr::String("%.2f"));
+    EXPECT_EQ(sensor.minimum(), -40.0);
+    EXPECT_EQ(sensor.maximum(), 150.0);
+    EXPECT_EQ(sensor.word(), 0xBEEF);
+    EXPECT_TRUE(sensor.flags() & LogSensorInfoMixin::kInverseScaling);
+
+    Zephrin5::Item plain = add(101);
+    setText(plain, 1004, u"rpm");
+    ASSERT_TRUE(sensor.readFromItem(plain));
+    EXPECT_EQ(sensor.unitRef(), korr::units::UnitRef("rpm"));
+    EXPECT_EQ(sensor.word(), 0xBEEF) << "the word belongs to kind 125 only";
+}
+
+// Lane code 1010, signed 1009, then the raw type 6050 over both.
+TEST_F(SensorItemTest, LaneRawSizeAndRawType)
+{
+    struct Case
+    {
+        const char* what;
+        int lane;    // 1010, -1 none
+        int signedV; // 1009, -1 none
+        int rawType; // 6050, -1 none
+        unsigned size;
+        unsigned laneCode;
+        std::uint32_t code;
+        bool isSigned;
+    };
+    const Case cases[] = {
+        {"defaults", -1, -1, -1, 2, 0, 0, false},
+        {"a lane makes it one byte", 9, 1, -1, 1, 9, 0, true},
+        {"int16: size 2 and lane 0", 9, 0, 9, 2, 0, T::Int16, true},
+        {"int32: lane 0 becomes 10", -1, 1, 5, 4, 10, T::Int32, true},
+        {"uint8 keeps a lane", 3, -1, 11, 1, 3, T::UInt8, false},
+        {"uint32 takes the sign away", -1, 1, 3, 4, 10, T::UInt32, false},
+        {"double", -1, -1, 0, 8, 10, T::Double, false},
+        {"an unknown number leaves size and sign", 4, 1, 13, 1, 4, 0, true},
+        {"a lane code above 10", 200, -1, -1, 1, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        Zephrin5::Item item = add(101);
+        if (c.lane >= 0)
+            set(item, 1010, std::uint8_t(c.lane));
+        if (c.signedV >= 0)
+            set(item, 1009, std::uint8_t(c.signedV));
+        if (c.rawType >= 0)
+            set(item, 6050, std::uint8_t(c.rawType));
+        LogSensorInfo sensor;
+        ASSERT_TRUE(sensor.readFromItem(item)) << c.what;
+        EXPECT_EQ(sensor.rawSize(), c.size) << c.what;
+        EXPECT_EQ(sensor.laneCode(), c.laneCode) << c.what;
+        EXPECT_EQ(sensor.rawTypeCode(), c.code) << c.what;
+        EXPECT_EQ(sensor.isSigned(), c.isSigned) << c.what;
+    }
+}
+
+TEST_F(SensorItemTest, MaskValuesReplaceEachOther)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t tid;
+        bool mask16, mask32, mask64;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"1048 for kind 126", 126, true, false, false, 0x0FF0},
+        {"1048 is kind 126's only", 101, true, false, false, 0},
+        {"10016 replaces 1048", 126, true, true, false, 0x00FF0000},
+        {"13500 replaces both", 126, true, true, true, 0x8000000000000000},
+        {"13500 alone", 101, false, false, true, 0x8000000000000000},
+    };
+    for (const Case& c : cases) {
+        Zephrin5::Item item = add(c.tid);
+        if (c.mask16)
+            set(item, 1048, std::uint16_t(0x0FF0));
+        if (c.mask32)
+            set(item, 10016, std::uint32_t(0x00FF0000));
+        if (c.mask64)
+            set(item, 13500, std::uint64_t(0x8000000000000000));
+        LogSensorInfo sensor;
+        sensor.setMask(0x1234);
+        ASSERT_TRUE(sensor.readFromItem(item)) << c.what;
+        EXPECT_EQ(sensor.mask(), c.expected) << c.what;
+    }
+}
+
+TEST_F(SensorItemTest, ByteOrderValue)
+{
+    for (std::uint8_t order : {0, 1, 7}) {
+        Zephrin5::Item item = add(101);
+        set(item, 6055, order);
+        LogSensorInfo sensor;
+        ASSERT_TRUE(sensor.readFromItem(item));
+        EXPECT_EQ(sensor.flags() & kBothOrderBits,
+                  order ? kBothOrderBits : LogSensorInfoMixin::kByteOrderGiven)
+            << int(order);
+    }
+    Zephrin5::Item item = add(101);
+    set(item, 6055, std::uint8_t(1));
+    set(item, 6050, std::uint8_t(6)); // uint16, most significant byte first
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_EQ(sensor.decodeRaw(0x3412, sensor.rawSize()), 0x1234);
+}
+
+TEST_F(SensorItemTest, ScalingInTheFormOfTheKind)
+{
+    Zephrin5::Item rational = add(400);
+    set(rational, 8064, std::uint16_t(288));
+    set(rational, 1011, 2.0);
+    set(rational, 1012, 4.0);
+    set(rational, 1143, 1.0);
+    set(rational, 1144, 1.0);
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(rational));
+    // (2 x + 4) / (x + 1) at 1: 3.
+    EXPECT_EQ(sensor.toPhysicalDouble(1.0), 3.0);
+
+    Zephrin5::Item linear = add(288);
+    set(linear, 8064, std::uint16_t(101));
+    set(linear, 1011, 2.0);
+    set(linear, 1012, 4.0);
+    set(linear, 1143, 1.0);
+    ASSERT_TRUE(sensor.readFromItem(linear));
+    EXPECT_EQ(sensor.toPhysicalDouble(1.0), 6.0) << "kind 101 reads gain and offset only";
+}
+
+TEST_F(SensorItemTest, KindBitsOfAnEarlierReadGo)
+{
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(add(120)));
+    ASSERT_TRUE(sensor.readFromItem(add(101)));
+    EXPECT_EQ(sensor.flags() & LogSensorInfoMixin::kKindBits, LogSensorInfoMixin::kKindScaling);
+}
+
+// Value 8064 moves the reads of step 15 (table, user scalar, quantity,
+// expression) to the first child of the named kind; the values before it
+// come from the item itself.
+TEST_F(SensorItemTest, NamedKindReadsItsDataFromTheChildOfThatKind)
+{
+    vellora::FunctionTable table;
+    table.append(Var::ofDouble(0.0), Var::ofDouble(0.0));
+    table.append(Var::ofDouble(1.0), Var::ofDouble(10.0));
+
+    Zephrin5::Item item = add(400);
+    set(item, 8064, std::uint16_t(102));
+    set(item, 1011, 3.0);
+    vellora::writeFunctionTableItem(item, "child", table);
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_TRUE(sensor.hasLookupTable());
+    EXPECT_EQ(sensor.toPhysicalDouble(0.25), 7.5) << "scaling of the item, table of the child";
+
+    Zephrin5::Item own = add(102);
+    vellora::writeFunctionTableItem(own, "child", table);
+    ASSERT_TRUE(sensor.readFromItem(own));
+    EXPECT_FALSE(sensor.hasLookupTable()) << "the item's own kind reads the item itself";
+
+    Zephrin5::Item missing = add(400);
+    set(missing, 8064, std::uint16_t(102));
+    ASSERT_TRUE(sensor.readFromItem(missing));
+    EXPECT_FALSE(sensor.hasLookupTable()) << "no child: the item itself";
+}
+
+TEST_F(SensorItemTest, ExpressionSensors)
+{
+    Zephrin5::Item item = add(130);
+    setText(item, 4007, u"rpm / 60");
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    EXPECT_EQ(sensor.expressionText(), korr::String("rpm / 60"));
+    EXPECT_EQ(sensor.expression().text(), korr::String("rpm / 60"));
+
+    Zephrin5::Item refused = add(130);
+    set(refused, 1135, std::uint8_t(0));
+    EXPECT_FALSE(sensor.readFromItem(refused)) << "value 1135 marks no sensor";
+
+    Zephrin5::Item named = add(400);
+    set(named, 8064, std::uint16_t(130));
+    Zephrin5::Item child = add(named, 130);
+    set(child, 1135, std::uint8_t(1));
+    EXPECT_FALSE(sensor.readFromItem(named)) << "1135 of the child that takes the item's place";
+}
+
+TEST_F(SensorItemTest, DetachedItemIsNoSensor)
+{
+    Zephrin5::Item item = add(101);
+    ASSERT_EQ(ZP5_deleteItem(item.handle()), ZP5_OK);
+    LogSensorInfo sensor;
+    EXPECT_FALSE(sensor.readFromItem(item));
+    EXPECT_FALSE(sensor.readFromItem(Zephrin5::Item()));
+}
+
+TEST_F(SensorItemTest, CloneCopiesTheDescription)
+{
+    Zephrin5::Item item = add(126);
+    setText(item, 1002, u"MAP");
+    set(item, 1048, std::uint16_t(0x0FF0));
+    LogSensorInfo sensor;
+    ASSERT_TRUE(sensor.readFromItem(item));
+    korr::RCPtr<LogSensorInfo> copy(sensor.clone());
+    EXPECT_EQ(copy->name(), korr::String("MAP"));
+    EXPECT_EQ(copy->mask(), 0x0FF0u);
+    EXPECT_EQ(copy->refCount(), 1);
+}
+
+// ---- Descriptions of ECU objects ----
+
+TEST(LogSensorInfoEcu, LaneCodeOfALogMapEntry)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t objectSize;
+        int order;
+        std::uint32_t entryAddress;
+        std::uint32_t entrySize;
+        unsigned lane;
+    };
+    const Case cases[] = {
+        {"2-byte entry", 2, 1, 0x100, 2, 0},
+        {"4-byte entry", 4, 1, 0x100, 4, 10},
+        {"low byte, little-endian", 2, 1, 0x100, 1, 1},
+        {"high byte, little-endian", 2, 1, 0x101, 1, 9},
+        {"byte before the object", 2, 1, 0xFF, 1, 1},
+        {"high byte, big-endian", 2, 2, 0x100, 1, 9},
+        {"low byte, big-endian", 2, 2, 0x101, 1, 1},
+        {"a byte of a 4-byte object", 4, 1, 0x101, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            LogSensorInfo::laneCodeFor(0x100, c.objectSize, c.order, {c.entryAddress, c.entrySize}),
+            c.lane)
+            << c.what;
+    EXPECT_EQ(LogSensorInfo::laneCodeFor(0xFFFFFFFF, 2, 1, {0, 1}), 1)
+        << "no wrap at the top of the address space";
+}
+
+TEST(LogSensorInfoEcu, DescriptionOfAnEcuObject)
+{
+    vellora::Vdf vdf;
+    vellora::Parameter* object = vdf.createParameter();
+    object->setName("Coolant");
+    object->setDataType(9); // int16, least significant byte first
+    object->setAddress(0x200, 2);
+    object->setFlag(vellora::EcuObject::kSigned, true);
+    object->setScale(Var::ofDouble(0.5));
+    object->setOffset(Var::ofDouble(-40.0));
+    LogSensorInfo sensor(*object, {0x201, 1});
+    EXPECT_EQ(sensor.name(), korr::String("Coolant"));
+    EXPECT_EQ(sensor.rawSize(), 2u);
+    EXPECT_EQ(sensor.rawTypeCode(), T::Int16);
+    EXPECT_TRUE(sensor.isSigned());
+    EXPECT_EQ(sensor.laneCode(), 9);
+    EXPECT_EQ(sensor.laneScale(), 256.0);
+    EXPECT_EQ(sensor.toPhysicalDouble(100.0), 10.0);
+}
+
+} // namespace logsensorinfotest

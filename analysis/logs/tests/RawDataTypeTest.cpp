@@ -1,0 +1,148 @@
+// Raw data types of channels and the field steps derived from them,
+// including the extreme fields a file can hold.
+#include "analysis/logs/RawDataType.h"
+
+#include <gtest/gtest.h>
+
+namespace rawdatatypetest {
+
+using lumo::FieldStep;
+using lumo::RawArithmetic;
+using lumo::RawDataType;
+using lumo::RawEndian;
+
+RawDataType typeOf(std::int32_t bytes, RawArithmetic arithmetic = RawArithmetic::Unsigned)
+{
+    RawDataType t;
+    t.raw_type = bytes;
+    t.byteCount = bytes;
+    t.arithmetic = arithmetic;
+    return t;
+}
+
+TEST(RawDataTypeTest, StepsOfChannels)
+{
+    RawDataType swapped = typeOf(2);
+    swapped.endian = RawEndian::Swap;
+    FieldStep s = swapped.fieldStep();
+    EXPECT_EQ(s.shuffle, (FieldStep::Shuffle{1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(s.mask, ~0ull);
+    EXPECT_EQ(s.shiftLeft + s.shiftRight, 0);
+    EXPECT_EQ(s.apply(0x1234), 0x3412u);
+
+    const FieldStep sign = typeOf(2, RawArithmetic::Signed).fieldStep();
+    EXPECT_EQ(sign.mask, 0xFFFFu);
+    EXPECT_EQ(sign.signBit, 0x8000u);
+    EXPECT_EQ(sign.apply(0xFFFE), std::uint64_t(-2));
+
+    RawDataType nibble = typeOf(1);
+    nibble.bitlength = 4;
+    nibble.bitstart = 4;
+    s = nibble.fieldStep();
+    EXPECT_EQ(s.mask, 0xF0u);
+    EXPECT_EQ(s.shiftRight, 4);
+    EXPECT_EQ(s.apply(0xA5), 10u);
+
+    // Swapped bytes mirror the byte part of the bit offset: bit 4 of a
+    // 2-byte sample is bit 12 of the swapped word.
+    RawDataType swappedField = typeOf(2);
+    swappedField.endian = RawEndian::Swap;
+    swappedField.bitlength = 4;
+    swappedField.bitstart = 4;
+    EXPECT_EQ(swappedField.fieldStep().mask, 0xF000u);
+
+    RawDataType shiftedMask = typeOf(2);
+    shiftedMask.bitmask = 0x0FF0;
+    shiftedMask.bitshift = 2;
+    s = shiftedMask.fieldStep();
+    EXPECT_EQ(s.shiftRight, 2); // to bit 2: down by 4 - 2
+    EXPECT_EQ(s.apply(0xFFFF), 0x3FCu);
+
+    RawDataType gone = typeOf(1, RawArithmetic::Signed);
+    gone.bitmask = 0x1;
+    gone.bitshift = -1;
+    bool empty = false;
+    EXPECT_EQ(gone.fieldStep(0, &empty).signBit, 0u);
+    EXPECT_TRUE(empty);
+
+    EXPECT_TRUE(typeOf(4).fieldStep().isIdentity());
+}
+
+TEST(RawDataTypeTest, ExtremeFieldsFromFilesGiveDefinedSteps)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t bytes;
+        std::uint8_t bitstart;
+        std::uint8_t bitlength;
+        std::int16_t bitshift;
+        bool swap;
+        std::uint64_t raw;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"bit field at 200", 8, 200, 4, 0, false, ~0ull, 0},
+        {"bit field at 64", 8, 64, 8, 0, false, ~0ull, 0},
+        {"bit field of 255 bits", 8, 0, 255, 0, false, ~0ull, ~0ull},
+        {"bit field 63 of 8 bits", 8, 63, 8, 0, false, ~0ull, 1},
+        {"shift left 32767", 2, 0, 16, 32767, false, 0xFFFF, 0},
+        {"shift right 32768", 2, 0, 16, -32768, false, 0xFFFF, 0},
+        {"shift left 63", 1, 0, 1, 63, false, 1, 0x8000000000000000},
+        {"swapped field beyond the width", 2, 40, 8, 0, true, ~0ull, 0},
+        {"byte count 100 swapped", 100, 0, 0, 0, true, 0x0102030405060708, 0x0807060504030201},
+        {"byte count -5 swapped", -5, 0, 0, 0, true, 0x0102, 0},
+    };
+    for (const Case& c : cases) {
+        for (RawArithmetic a : {RawArithmetic::Unsigned, RawArithmetic::Signed}) {
+            RawDataType t = typeOf(c.bytes, a);
+            t.bitstart = c.bitstart;
+            t.bitlength = c.bitlength;
+            t.bitshift = c.bitshift;
+            t.endian = c.swap ? RawEndian::Swap : RawEndian::Retain;
+            bool empty = false;
+            const FieldStep s = t.fieldStep(0, &empty);
+            EXPECT_LE(s.shiftLeft, 64) << c.what;
+            EXPECT_LE(s.shiftRight, 64) << c.what;
+            if (a == RawArithmetic::Unsigned)
+                EXPECT_EQ(s.apply(c.raw), c.expected) << c.what;
+            else
+                EXPECT_EQ(empty, c.expected == 0 && s.signBit == 0) << c.what;
+        }
+    }
+}
+
+TEST(RawDataTypeTest, FormatsAndBytes)
+{
+    RawDataType half;
+    half.bitlength = 16;
+    half.setFormat(2);
+    EXPECT_EQ(half.bitlength, 16);
+    EXPECT_EQ(half.format(), 2);
+    RawDataType single;
+    single.bitlength = 8;
+    single.setFormat(2);
+    EXPECT_EQ(single.bitlength, 32);
+    single.setFormat(3);
+    EXPECT_EQ(single.format(), 3);
+    EXPECT_EQ(single.bitlength, 64);
+    single.setFormat(0);
+    EXPECT_EQ(single.format(), 0);
+    single.setFormat(9);
+    EXPECT_EQ(single.format(), 0);
+    EXPECT_EQ(RawDataType().format(), -1);
+
+    RawDataType packed;
+    packed.setBytes(0x05, RawDataType::kUnsetSwizzle);
+    EXPECT_EQ(packed.byteCount, 2);
+    EXPECT_EQ(packed.raw_type, 0x8002);
+    EXPECT_EQ(packed.storageWidth(), 8);
+    EXPECT_EQ(packed.swizzle, (RawDataType::Swizzle{0, 0xFF, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // The stored bytes 0x11 0x22 spread to bytes 0 and 2.
+    EXPECT_EQ(packed.fieldStep().apply(0x2211), 0x220011u);
+    packed.clearSwizzle();
+    EXPECT_FALSE(packed.hasSwizzle());
+    EXPECT_EQ(packed.fieldStep().apply(0x2211), 0x220011u); // from the byte mask
+}
+
+} // namespace rawdatatypetest

@@ -1,0 +1,1 @@
+korr_benchmark(logger_sensor DEPS analysis_logs)

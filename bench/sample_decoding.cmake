@@ -1,0 +1,1 @@
+korr_benchmark(sample_decoding DEPS analysis_logs)

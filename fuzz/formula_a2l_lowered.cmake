@@ -1,0 +1,1 @@
+korr_fuzzer(formula_a2l_lowered DEPS ecu_formula ecu_model ecu_model_testsupport)

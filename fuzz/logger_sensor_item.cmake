@@ -1,0 +1,1 @@
+korr_fuzzer(logger_sensor_item DEPS analysis_logs platform_zephrin5)

@@ -1,0 +1,1 @@
+korr_fuzzer(sample_blocks DEPS analysis_logs)

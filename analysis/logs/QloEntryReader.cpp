@@ -68,6 +68,22 @@ bool QloEntryReader::read(void* destination, std::size_t n)
     return true;
 }
 
+std::size_t QloEntryReader::peek(const std::uint8_t*& data)
+{
+    if (left() == 0)
+        return 0;
+    std::size_t offset = static_cast<std::size_t>(position_ - pageStart_);
+    if (pageValid_ == 0 || position_ < pageStart_ || offset >= pageValid_) {
+        if (!loadPage())
+            return 0;
+        offset = static_cast<std::size_t>(position_ - pageStart_);
+        if (offset >= pageValid_)
+            return 0;
+    }
+    data = page_.get() + offset;
+    return pageValid_ - offset;
+}
+
 bool QloEntryReader::seek(std::uint64_t position)
 {
     if (position > length())

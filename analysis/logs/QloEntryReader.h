@@ -52,6 +52,12 @@ public:
     std::uint64_t length() const;
     std::uint64_t left() const { return length() - position_; }
 
+    // The bytes from the position that lie in one page (loading it), without
+    // advancing; 0 at the end or when the page does not load.
+    std::size_t peek(const std::uint8_t*& data);
+    // Advances over bytes peek() showed.
+    void skip(std::size_t n) { position_ += n; }
+
     // A u32 count N and N UTF-16LE code units. A count larger than the bytes
     // left fails before anything is allocated; on failure `out` is unchanged.
     bool readString(korr::String& out);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace lumo {
 
@@ -52,6 +53,14 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header, unsig
     microsecondRate_ = base * korr::RationalU64{1000000, 1};
     inverseRate_ = korr::RationalU64{microsecondRate_.denominator, microsecondRate_.numerator};
     microsecondsPerTick_ = mulDiv(base.numerator, 1000000, base.denominator);
+    const korr::RationalU64 reduced =
+        microsecondRate_.denominator == 0 ? microsecondRate_ : microsecondRate_.normalised();
+    rateNumerator_ = reduced.numerator;
+    rateDenominator_ = reduced.denominator;
+    const auto& records = header_->positionRecords();
+    positionsSorted_ =
+        std::is_sorted(records.begin(), records.end(),
+                       [](const auto& a, const auto& b) { return a.position < b.position; });
 }
 
 QloReaderStream::~QloReaderStream()
@@ -87,6 +96,10 @@ void QloReaderStream::closeDataEntry()
 
 std::uint64_t QloReaderStream::ticksToMicroseconds(std::uint64_t tick) const
 {
+    // floor(tick × n / d) is the same for the rate and its reduced form.
+    std::uint64_t product;
+    if (rateDenominator_ != 0 && !__builtin_mul_overflow(tick, rateNumerator_, &product))
+        return rateDenominator_ == 1 ? product : product / rateDenominator_;
     return mulDiv(tick, microsecondRate_.numerator, microsecondRate_.denominator);
 }
 
@@ -137,6 +150,18 @@ bool QloReaderStream::seekByte(std::uint64_t position)
 {
     if (position >= reader_.length())
         return false; // no block holds it
+    const auto& records = header_->positionRecords();
+    if (positionsSorted_ && !records.empty()) {
+        // The last block starting at or before the position holds it: the
+        // blocks before it end where the next one starts.
+        auto after = std::upper_bound(
+            records.begin(), records.end(), position,
+            [](std::uint64_t p, const QloPositionRecord& r) { return p < r.position; });
+        if (after == records.begin())
+            return false;
+        attach(&*(after - 1));
+        return reader_.seek(position);
+    }
     const QloPositionRecord* r = nullptr;
     if (current_ && position >= blockStart_)
         r = current_;
@@ -243,7 +268,27 @@ protected:
     std::uint32_t readSamplesOf(void* values, std::uint64_t* times, std::uint32_t count)
     {
         auto* out = static_cast<std::uint8_t*>(values);
-        for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t i = 0;
+        while (i < count) {
+            // The samples wholly inside both the block and the entry reader's
+            // page are taken from the page as they lie.
+            if (!ensureRecord())
+                return i;
+            const std::uint8_t* page = nullptr;
+            const std::uint64_t inBlock =
+                (blockStart_ + blockLength_ - reader_.position()) / kRecord;
+            const std::uint64_t inPage = reader_.peek(page) / kRecord;
+            const auto run =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>({count - i, inBlock, inPage}));
+            if (run > 0) {
+                if (times)
+                    sampleTimes(times + i, page, (reader_.position() - blockStart_) / kRecord, run);
+                copyValues<K>(out + std::size_t(i) * K, page, run);
+                reader_.skip(std::size_t(run) * kRecord);
+                i += run;
+                continue;
+            }
+            // A sample across a page or block end, or none left.
             std::uint8_t value[8] = {};
             std::uint64_t tick = 0;
             if (!readSample(times ? &tick : nullptr, value))
@@ -251,8 +296,71 @@ protected:
             std::memcpy(out + std::size_t(i) * K, value, K); // zero-extended or cut
             if (times)
                 times[i] = ticksToMicroseconds(tick);
+            ++i;
         }
         return count;
+    }
+
+    // The little-endian offset at the start of a record.
+    static std::uint64_t loadOffset(const std::uint8_t* record)
+    {
+        if constexpr (N == 1 || N == 2 || N == 4 || N == 8) {
+            using Word = std::conditional_t<
+                N == 1, std::uint8_t,
+                std::conditional_t<N == 2, std::uint16_t,
+                                   std::conditional_t<N == 4, std::uint32_t, std::uint64_t>>>;
+            Word word;
+            std::memcpy(&word, record, N);
+            return word; // the hosts are little-endian
+        } else {
+            return loadLittle(record, N);
+        }
+    }
+
+    // The times of `n` records of the current block, the first of them
+    // sample `index` of the block.
+    void sampleTimes(std::uint64_t* times, const std::uint8_t* records, std::uint64_t index,
+                     std::uint32_t n) const
+    {
+        // Whole microseconds per tick, and no tick of the block can overflow
+        // (the largest offset, or fixed rate the last index of the run): a
+        // multiplication each.
+        const std::uint64_t base = current_->tick;
+        const std::uint64_t top = N == 0 ? index + n : qloLargestOffset(N);
+        std::uint64_t product;
+        if (rateDenominator_ == 1 && base <= kMax - top &&
+            !__builtin_mul_overflow(base + top, rateNumerator_, &product)) {
+            const std::uint64_t rate = rateNumerator_;
+            for (std::uint32_t k = 0; k < n; ++k, records += kRecord) {
+                if constexpr (N == 0)
+                    times[k] = (base + index + k) * rate;
+                else
+                    times[k] = (base + loadOffset(records)) * rate;
+            }
+            return;
+        }
+        for (std::uint32_t k = 0; k < n; ++k, records += kRecord) {
+            if constexpr (N == 0)
+                times[k] = ticksToMicroseconds(tickAt(index + k));
+            else
+                times[k] = ticksToMicroseconds(tickAt(loadLittle(records, N)));
+        }
+    }
+
+    // The value bytes of `n` records into elements of K bytes, zero-extended
+    // or cut.
+    template <unsigned K>
+    static void copyValues(std::uint8_t* out, const std::uint8_t* records, std::uint32_t n)
+    {
+        for (std::uint32_t k = 0; k < n; ++k, out += K, records += kRecord) {
+            if constexpr (K <= S) {
+                std::memcpy(out, records + N, K);
+            } else {
+                std::uint8_t value[8] = {};
+                std::memcpy(value, records + N, S);
+                std::memcpy(out, value, K);
+            }
+        }
     }
 
 public:

@@ -122,6 +122,13 @@ protected:
     unsigned size_;
     unsigned recordSize_;
     korr::RationalU64 microsecondRate_;
+    // The rate reduced, for the conversions of sample after sample (the
+    // same results).
+    std::uint64_t rateNumerator_ = 0;
+    std::uint64_t rateDenominator_ = 0;
+    // The block positions do not go back, so a byte position's block is
+    // found by halving.
+    bool positionsSorted_ = false;
     korr::RationalU64 inverseRate_;
     bool fixedRate_;
     std::uint64_t microsecondsPerTick_;

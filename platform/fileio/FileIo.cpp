@@ -114,6 +114,30 @@ long readFully(int fd, void* buffer, std::uint32_t count)
     return static_cast<long>(done);
 }
 
+long readFullyAt(int fd, std::uint64_t offset, void* buffer, std::uint32_t count)
+{
+    auto* p = static_cast<unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        if (offset + done > static_cast<std::uint64_t>(INT64_MAX)) {
+            errno = EINVAL;
+            setLastErrorFromErrno();
+            return -1;
+        }
+        const ssize_t n = ::pread(fd, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setLastErrorFromErrno();
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 long writeFully(int fd, const void* buffer, std::uint32_t count)
 {
     auto* p = static_cast<const unsigned char*>(buffer);

@@ -40,6 +40,9 @@ long writeSome(int fd, const void* buffer, std::uint32_t count);
 // Reads or writes until `count` bytes moved, end of file, or an error. Returns
 // the bytes moved, or -1 on failure (last error set).
 long readFully(int fd, void* buffer, std::uint32_t count);
+// The same from a file offset, in one call where the system allows; the
+// descriptor's position stays where it was.
+long readFullyAt(int fd, std::uint64_t offset, void* buffer, std::uint32_t count);
 long writeFully(int fd, const void* buffer, std::uint32_t count);
 
 // origin 0 start, 1 current, 2 end.

@@ -274,9 +274,10 @@ void CompoundFileWriter::close()
 // CompoundFileReader
 // ---------------------------------------------------------------------------
 CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock,
-                                       std::uint64_t length, std::uint32_t blockSize)
+                                       std::uint64_t length, std::uint32_t blockSize,
+                                       bool blockIndex)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), window_(kReadWindow)
+      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(kReadWindow)
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
@@ -303,23 +304,41 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
 {
     if (blockOffset_ != kNoBlock && blockIndex_ == index)
         return true;
-    // Enters a block at `offset`: reads its link and, unless the window holds
-    // it already, `ahead` bytes from the block's start with it.
-    auto enter = [this, ahead](std::uint64_t offset, std::uint64_t at) {
+    // Enters block `at` at `offset`: reads its link and, unless the window
+    // holds it already, more bytes from the block's start with it: `ahead`
+    // for the block wanted; for a block passed on the way only the link,
+    // unless the chain runs on to the adjacent block, where reading ahead
+    // brings the next links too.
+    auto enter = [this, ahead, index](std::uint64_t offset, std::uint64_t at) {
+        const bool adjacent = blockOffset_ != kNoBlock && offset == blockOffset_ + blockSize_;
         blockOffset_ = kNoBlock;
         if (offset >= file_->fileSize_)
             return false;
-        if (!inWindow(offset, 8) &&
-            (!load(offset, std::max<std::size_t>(ahead, 8)) || windowLength_ < 8))
+        const std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
+        if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))
             return false;
         nextLink_ = load64(window_.data() + (offset - windowOffset_));
         blockOffset_ = offset;
         blockIndex_ = at;
+        if (indexBlocks_ && at == blockOffsets_.size())
+            blockOffsets_.push_back(offset);
         return true;
     };
+    if (index < blockOffsets_.size()) {
+        // A block seen before, in either direction: the walk would pass the
+        // same links again.
+        return enter(blockOffsets_[index], index);
+    }
     if (blockOffset_ == kNoBlock || index < blockIndex_) {
-        if (firstBlock_ == kNoBlock || !enter(firstBlock_, 0))
+        // From the last block seen, else from the first: the walk from there
+        // passes the same links as from the first block.
+        if (!blockOffsets_.empty()) {
+            const std::uint64_t at = std::min<std::uint64_t>(index, blockOffsets_.size() - 1);
+            if (!enter(blockOffsets_[at], at))
+                return false;
+        } else if (firstBlock_ == kNoBlock || !enter(firstBlock_, 0)) {
             return false;
+        }
     }
     while (blockIndex_ < index) {
         // A link must point forward, so a damaged chain cannot loop.
@@ -458,15 +477,13 @@ bool CompoundFile::seekTo(std::uint64_t offset)
 
 long CompoundFile::readAt(std::uint64_t offset, void* data, std::size_t size)
 {
-    if (!seekTo(offset))
-        return -1;
-    const long n = platform::readFully(file_.handle().fd(), data, static_cast<std::uint32_t>(size));
+    // One call, leaving the descriptor's position to the writes.
+    const long n =
+        platform::readFullyAt(file_.handle().fd(), offset, data, static_cast<std::uint32_t>(size));
     if (n < 0) {
-        filePosition_ = kUnknownPosition;
-        fail(ReadFailed);
+        fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? SeekFailed : ReadFailed);
         return -1;
     }
-    filePosition_ += static_cast<std::uint64_t>(n);
     return n;
 }
 
@@ -557,7 +574,7 @@ bool CompoundFile::readDirectory()
 
     if (length == kHeaderSize)
         return true; // no streams yet
-    CompoundFileReader directory(*this, 0, length, blockSize);
+    CompoundFileReader directory(*this, 0, length, blockSize, false);
     directory.seek(kHeaderSize);
     while (!directory.atEnd()) {
         std::uint8_t head[kEntryFixedSize];
@@ -641,8 +658,8 @@ CompoundFileReader* CompoundFile::openStream(const String& name)
         systemError_ = 0;
         return nullptr;
     }
-    readers_.push_back(std::unique_ptr<CompoundFileReader>(
-        new CompoundFileReader(*this, it->firstBlock, it->length, it->blockSize)));
+    readers_.push_back(std::unique_ptr<CompoundFileReader>(new CompoundFileReader(
+        *this, it->firstBlock, it->length, it->blockSize, readerBlockIndex_)));
     return readers_.back().get();
 }
 

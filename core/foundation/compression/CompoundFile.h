@@ -117,7 +117,7 @@ private:
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
 
     CompoundFileReader(CompoundFile& file, std::uint64_t firstBlock, std::uint64_t length,
-                       std::uint32_t blockSize);
+                       std::uint32_t blockSize, bool blockIndex);
     bool enterBlock(std::uint64_t index, std::size_t ahead);
     bool load(std::uint64_t offset, std::size_t size);
     bool inWindow(std::uint64_t offset, std::size_t size) const;
@@ -131,6 +131,10 @@ private:
     std::uint64_t blockIndex_ = 0;
     std::uint64_t blockOffset_ = kNoBlock;
     std::uint64_t nextLink_ = kNoBlock;
+    // The offsets of blocks 0, 1, ... as far as the chain has been walked,
+    // so a move back starts there instead of at the first block.
+    bool indexBlocks_;
+    std::vector<std::uint64_t> blockOffsets_;
     // File bytes read ahead in one call, from the current block on.
     std::vector<std::uint8_t> window_;
     std::uint64_t windowOffset_ = 0;
@@ -189,6 +193,11 @@ public:
     std::int32_t errorCode() const { return errorCode_; }
     std::uint32_t systemError() const { return systemError_; }
     static String errorText(std::int32_t code);
+    // Whether readers opened from now on remember the block offsets they
+    // pass (on by default), so a move to a block seen before costs no walk
+    // along the chain (back: from its first block). Results are the same
+    // either way.
+    void setReaderBlockIndex(bool on) { readerBlockIndex_ = on; }
     bool throwOnError() const { return throwOnError_; }
     void setThrowOnError(bool value) { throwOnError_ = value; }
 
@@ -231,6 +240,7 @@ private:
     std::uint32_t systemError_ = 0;
     bool throwOnError_ = true;
     bool readOnly_ = false;
+    bool readerBlockIndex_ = true;
 };
 
 } // namespace korr

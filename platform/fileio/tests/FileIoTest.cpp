@@ -64,6 +64,25 @@ TEST(FileIo, ReadWriteSeekAndSize)
     EXPECT_FALSE(seekFile(fd, 0, 0, nullptr));
 }
 
+TEST(FileIo, ReadAtAnOffsetLeavesThePosition)
+{
+    korr::testing::TempDir dir;
+    std::string path = (dir / "f.bin").string();
+    int fd = openFile(path, {true, true, Creation::CreateAlways, false});
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(writeFully(fd, "abcdefgh", 8), 8);
+    char buf[8] = {};
+    EXPECT_EQ(readFullyAt(fd, 5, buf, 8), 3); // cut short by the end of the file
+    EXPECT_STREQ(buf, "fgh");
+    EXPECT_EQ(readFullyAt(fd, 100, buf, 4), 0);
+    EXPECT_EQ(readFullyAt(fd, ~std::uint64_t(0), buf, 4), -1);
+    std::uint64_t pos = 0;
+    EXPECT_TRUE(seekFile(fd, 0, 1, &pos));
+    EXPECT_EQ(pos, 8u); // where the write left it
+    closeFile(fd);
+    EXPECT_EQ(readFullyAt(fd, 0, buf, 4), -1);
+}
+
 TEST(FileIo, FoldersAreNotFiles)
 {
     korr::testing::TempDir dir;

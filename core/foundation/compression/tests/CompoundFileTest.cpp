@@ -142,6 +142,75 @@ TEST_F(CompoundFileTest, InterleavedStreamsRoundTrip)
     EXPECT_EQ(reader->position(), data.size() - 1);
 }
 
+TEST_F(CompoundFileTest, BackwardSeeksReadTheSameWithAndWithoutTheBlockIndex)
+{
+    // Two streams taking turns, so neither's blocks follow each other.
+    const std::string data = pattern(200000, 4), other = pattern(50000, 5);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        CompoundFileWriter* a = file.createStream("data", 512);
+        CompoundFileWriter* b = file.createStream("other", 512);
+        for (std::size_t at = 0; at < data.size(); at += 1000) {
+            ASSERT_TRUE(a->write(data.data() + at, 1000));
+            ASSERT_TRUE(b->write(other.data() + at / 4, 250));
+        }
+    }
+    // Far back, just back into the previous block, forward past blocks not
+    // seen yet, and back to the first block.
+    const std::uint64_t positions[] = {150000, 3000, 199990, 100000, 99999, 504,
+                                       503,    0,    180000, 7,      120000};
+    for (bool index : {true, false}) {
+        SCOPED_TRACE(index ? "with the index" : "walking from the first block");
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(path())));
+        file.setReaderBlockIndex(index);
+        CompoundFileReader* reader = file.openStream("data");
+        ASSERT_TRUE(reader);
+        for (std::uint64_t position : positions) {
+            SCOPED_TRACE(position);
+            char buffer[10];
+            const std::size_t n = std::min<std::uint64_t>(sizeof buffer, data.size() - position);
+            ASSERT_TRUE(reader->seek(position));
+            ASSERT_TRUE(reader->read(buffer, n));
+            EXPECT_EQ(std::string(buffer, n), data.substr(position, n));
+        }
+    }
+}
+
+TEST_F(CompoundFileTest, ABrokenChainFailsAgainAfterAMoveBack)
+{
+    // Four blocks of 64 bytes (56 payload); the third's link points back.
+    const std::string data = pattern(220, 6);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(file.create(pathText(path())));
+        ASSERT_TRUE(file.createStream("data", 64)->write(data.data(), data.size()));
+    }
+    std::string bytes = readFile(path());
+    const std::uint64_t first = 4096, third = first + 2 * 64;
+    ASSERT_EQ(u64(bytes, first + 64), third);
+    put64(bytes, third, first);
+    writeFile(path(), bytes);
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(path())));
+    CompoundFileReader* reader = file.openStream("data");
+    ASSERT_TRUE(reader);
+    char buffer[8];
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(reader->seek(120)); // the third block
+        EXPECT_TRUE(reader->read(buffer, 8));
+        EXPECT_EQ(std::string(buffer, 8), data.substr(120, 8));
+        ASSERT_TRUE(reader->seek(170)); // the fourth, behind the broken link
+        EXPECT_FALSE(reader->read(buffer, 8));
+        ASSERT_TRUE(reader->seek(60)); // back: the second block reads
+        EXPECT_TRUE(reader->read(buffer, 8));
+        EXPECT_EQ(std::string(buffer, 8), data.substr(60, 8));
+    }
+}
+
 TEST_F(CompoundFileTest, ByteOverflowGoesToALinkedSecondBlock)
 {
     const std::string data = pattern(4089, 4);

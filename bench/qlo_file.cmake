@@ -1,0 +1,2 @@
+korr_benchmark(qlo_file DEPS analysis_logs_testsupport analysis_logs core_foundation_compression
+    core_foundation_streams)

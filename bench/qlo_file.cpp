@@ -1,0 +1,326 @@
+// PC logs (".qlo"), each beside its baseline in one run:
+// - opening a generated log of about 200 MB with 500 channels to its channel
+//   list (the file reader's open: directory, channel headers, data entries,
+//   markers, texts and end time) beside a plain read of the same file;
+// - 10 M samples through readSamples (with and without their times) beside
+//   a plain read of the same file;
+// - random backward seeks of a channel with the compound-file readers' block
+//   index and without it (each move back walking the chain from the first
+//   block), on the 10 M sample log and on a channel of the 500-channel log.
+// The logs are generated once into a temporary folder (in $TMPDIR, else
+// /tmp) that is removed at exit; reads find them in the page cache, as a log
+// viewer usually does. Times are wall times. At the end the ratios and the
+// aims are printed.
+#include "analysis/logs/QloChannelHeader.h"
+#include "analysis/logs/QloFileReader.h"
+#include "analysis/logs/QloFormat.h"
+#include "analysis/logs/QloReaderStream.h"
+#include "analysis/logs/testsupport/QloGenerator.h"
+#include "core/foundation/compression/CompoundFile.h"
+#include "core/foundation/streams/Stream.h"
+#include "testing/PathText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using korr::testing::pathText;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChannels = 500;
+constexpr std::uint64_t kSamplesPerChannel = 64000; // about 200 MB in all
+constexpr std::uint64_t kManySamples = 10000000;
+
+fs::path scratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
+}
+
+// The generated logs, written on first use, removed with their folder at exit.
+struct Logs
+{
+    fs::path folder;
+    fs::path large;  // 500 channels
+    fs::path single; // one channel of 10 M samples
+    std::uint64_t largeSize = 0;
+    std::uint64_t singleSize = 0;
+
+    Logs()
+    {
+        folder = scratchFolder() / ("bench_qlo_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        large = folder / "large.qlo";
+        single = folder / "single.qlo";
+
+        lumo::test::QloGeneratorOptions options;
+        options.seed = 200;
+        options.channels = kChannels;
+        options.samples = kSamplesPerChannel;
+        options.unclosedChannel = false;
+        lumo::test::QloGeneratedLog log = lumo::test::generateQlo(options);
+        if (!lumo::test::writeQlo(log, pathText(large)))
+            std::fprintf(stderr, "the 500-channel log could not be written\n");
+        largeSize = fs::file_size(large);
+
+        options.seed = 10;
+        options.channels = 1; // milliseconds, 2-byte offsets, 2-byte values
+        options.samples = kManySamples;
+        options.extras = false;
+        log = lumo::test::generateQlo(options);
+        if (!lumo::test::writeQlo(log, pathText(single)))
+            std::fprintf(stderr, "the 10 M sample log could not be written\n");
+        singleSize = fs::file_size(single);
+        std::fprintf(stderr, "logs: %.1f MB with %zu channels, %.1f MB with %llu samples\n",
+                     largeSize / 1e6, kChannels, singleSize / 1e6,
+                     static_cast<unsigned long long>(kManySamples));
+    }
+    ~Logs()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+Logs& logs()
+{
+    static Logs files;
+    return files;
+}
+
+std::uint64_t plainRead(const fs::path& path)
+{
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    korr::TFileStream in(pathText(path), korr::TFileStream::ModeOpenRead);
+    std::uint64_t total = 0;
+    for (;;) {
+        const long n =
+            in.handle().readSome(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (n <= 0)
+            break;
+        total += static_cast<std::uint64_t>(n);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    return total;
+}
+
+void BM_PlainReadOfTheLargeLog(benchmark::State& state)
+{
+    const fs::path path = logs().large;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(path));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * logs().largeSize));
+}
+
+void BM_OpenLargeLogToChannelList(benchmark::State& state)
+{
+    const fs::path path = logs().large;
+    std::size_t channels = 0;
+    for (auto _ : state) {
+        lumo::QloFileReader reader;
+        if (!reader.open(pathText(path)))
+            state.SkipWithError("open failed");
+        channels = reader.channelCount();
+        benchmark::DoNotOptimize(reader.endTime());
+    }
+    state.counters["channels"] = static_cast<double>(channels);
+}
+
+// The part of the open that reads the directory and the channel headers
+// (descriptions and block indexes), without the data entries and the end
+// time, which follows every data entry's chain to its last block.
+void BM_ReadLargeLogChannelHeaders(benchmark::State& state)
+{
+    const fs::path path = logs().large;
+    std::size_t channels = 0;
+    for (auto _ : state) {
+        korr::CompoundFile file;
+        if (!file.open(pathText(path)))
+            state.SkipWithError("open failed");
+        channels = 0;
+        for (std::size_t i = 0; i < file.streamCount(); ++i) {
+            const std::string name = file.streamName(i);
+            if (!lumo::isQloHeaderEntryName(name))
+                continue;
+            lumo::QloChannelHeader header(static_cast<std::uint32_t>(channels));
+            channels += header.read(file, name) ? 1 : 0;
+        }
+    }
+    state.counters["channels"] = static_cast<double>(channels);
+}
+
+void BM_PlainReadOfTheSampleLog(benchmark::State& state)
+{
+    const fs::path path = logs().single;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(path));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * logs().singleSize));
+}
+
+void BM_ReadSamples(benchmark::State& state)
+{
+    const bool withTimes = state.range(0) != 0;
+    lumo::QloFileReader reader;
+    if (!reader.open(pathText(logs().single)) || reader.channelCount() != 1) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    lumo::QloReaderStream& stream = reader.channel(0);
+    std::vector<std::uint16_t> values(4096);
+    std::vector<std::uint64_t> times(4096);
+    std::uint64_t total = 0;
+    for (auto _ : state) {
+        stream.seekByte(0);
+        total = 0;
+        while (std::uint32_t n =
+                   stream.readSamples2(values.data(), withTimes ? times.data() : nullptr, 4096))
+            total += n;
+        benchmark::DoNotOptimize(values.data());
+    }
+    if (total != kManySamples)
+        state.SkipWithError("not every sample read");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+
+// Seeks by byte to random samples, each before the one before (from the top
+// again when near the start), reading one sample at each.
+void BM_BackwardSeeks(benchmark::State& state)
+{
+    const bool index = state.range(0) != 0;
+    const bool large = state.range(1) != 0;
+    lumo::QloFileReader reader;
+    reader.setReaderBlockIndex(index);
+    if (!reader.open(pathText(large ? logs().large : logs().single))) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    lumo::QloReaderStream& stream = reader.channel(0);
+    const std::uint64_t count = stream.header().sampleCount();
+    std::mt19937_64 random(3);
+    std::uint64_t sample = count;
+    std::uint64_t value;
+    for (auto _ : state) {
+        if (sample < count / 16)
+            sample = count;
+        sample = random() % sample;
+        if (!stream.seekByte(sample * stream.recordSize()) ||
+            stream.readSamples8(&value, nullptr, 1) != 1) {
+            state.SkipWithError("seek failed");
+            break;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+// Keeps each benchmark's mean real time per iteration in seconds.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+void printAim(const char* what, double value, const char* unit, double aim)
+{
+    std::printf("  %-58s %10.4f %-2s aim < %-8g %s\n", what, value, unit, aim,
+                value < aim ? "met" : "missed");
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainReadOfTheLargeLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenLargeLogToChannelList)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_ReadLargeLogChannelHeaders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_PlainReadOfTheSampleLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReadSamples)
+    ->ArgName("times")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_BackwardSeeks)
+    ->ArgNames({"index", "large"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    logs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    auto has = [&s](const char* name) { return s.count(name) != 0; };
+    std::printf("\nRatios and aims:\n");
+    if (has("BM_OpenLargeLogToChannelList/iterations:5/real_time") &&
+        has("BM_PlainReadOfTheLargeLog/iterations:5/real_time")) {
+        const double open = s["BM_OpenLargeLogToChannelList/iterations:5/real_time"];
+        const double plain = s["BM_PlainReadOfTheLargeLog/iterations:5/real_time"];
+        printAim("open 500-channel log to its channel list", open, "s", 0.2);
+        printAim("open / plain read of the file", open / plain, "", 0.25);
+        const char* headers = "BM_ReadLargeLogChannelHeaders/iterations:5/real_time";
+        if (has(headers))
+            std::printf("  of the open: %.4f s directory and channel headers, %.4f s data "
+                        "entries and end time\n",
+                        s[headers], open - s[headers]);
+    }
+    const char* plainSamples = "BM_PlainReadOfTheSampleLog/iterations:5/real_time";
+    for (const char* name : {"BM_ReadSamples/times:0/iterations:5/real_time",
+                             "BM_ReadSamples/times:1/iterations:5/real_time"}) {
+        if (has(name) && has(plainSamples)) {
+            const std::string what =
+                std::string("10 M samples ") +
+                (std::string(name).find("times:1") != std::string::npos ? "with times"
+                                                                        : "without times") +
+                " / plain read of the file";
+            printAim(what.c_str(), s[name] / s[plainSamples], "", 2.0);
+        }
+    }
+    for (const char* file : {"0", "1"}) {
+        const std::string with =
+            std::string("BM_BackwardSeeks/index:1/large:") + file + "/min_time:0.500/real_time";
+        const std::string without =
+            std::string("BM_BackwardSeeks/index:0/large:") + file + "/min_time:0.500/real_time";
+        if (has(with.c_str()) && has(without.c_str()))
+            std::printf("  backward seek (%s): %.1f us with the block index, %.1f us "
+                        "without, %.0fx faster\n",
+                        *file == '1' ? "500-channel log" : "10 M sample log", s[with] * 1e6,
+                        s[without] * 1e6, s[without] / s[with]);
+    }
+    return 0;
+}

@@ -204,7 +204,10 @@ std::string UserFormatEngine::formatDecimal(std::uint64_t payload, std::uint32_t
             if (!(scaled < 2147483648.0))
                 return plainText(asDouble);
             const std::int32_t n = std::int32_t(scaled);
-            const std::int64_t unit = std::int64_t(scale_);
+            // Steps of the last decimal in one unit: more than a 32-bit count
+            // holds leaves the count itself as the fraction.
+            const std::int64_t unit =
+                scale_ < 4294967296.0 ? std::int64_t(scale_) : std::int64_t(4294967296);
             const std::int64_t whole = std::int64_t(double(n) / scale_);
             const std::int64_t fraction = (unit > 0 ? n % unit : 0) * fracStep_;
             const int fractionWidth = fracDigits_ > 0 ? fracDigits_ : 1;

@@ -101,6 +101,9 @@ TEST(UserFormatEngineTest, ValuesBeyondTheDecimalForm)
     EXPECT_EQ(shown("#.##", TypedNumber::fromDouble(1e12)), "1e+12");
     EXPECT_EQ(shown("#.#", TypedNumber::fromDouble(std::nan(""))), "nan");
     EXPECT_EQ(shown("#0", TypedNumber::fromDouble(-1e300)), "-1e+300");
+    // More decimals than a double's range of integers.
+    EXPECT_EQ(shown("#.####################", TypedNumber::fromDouble(0.0)),
+              "0.00000000000000000000");
     // Rounding units beyond a 64-bit value's digits stay defined.
     EXPECT_EQ(shown("#0###################", TypedNumber::fromInt64(7)), "0");
 }

@@ -431,9 +431,9 @@ void LogSensorInfoMixin::convertInPlace(SampleBlock& block) const
 
 namespace {
 
-const wchar_t* const kScalingNames[4] = {L"m", L"c", L"rm", L"rc"};
-const wchar_t* const kAdjustedNames[4] = {L"m_adjusted", L"c_adjusted", L"rm_adjusted",
-                                          L"rc_adjusted"};
+const wchar_t* const kSensorScalingNames[4] = {L"m", L"c", L"rm", L"rc"};
+const wchar_t* const kSensorAdjustedNames[4] = {L"m_adjusted", L"c_adjusted", L"rm_adjusted",
+                                                L"rc_adjusted"};
 
 } // namespace
 
@@ -457,7 +457,7 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
 
     Var terms[4] = {scaling_.a(), scaling_.b(), scaling_.c(), scaling_.d()};
     for (int i = 0; i < 4; ++i)
-        vellora::archiveTypedNumber(archive, kScalingNames[i], terms[i]);
+        vellora::archiveTypedNumber(archive, kSensorScalingNames[i], terms[i]);
 
     korr::transferAttribute(archive, L"unit", unitRef_.unit);
     korr::transferAttribute(archive, L"unit_quantity", unitRef_.quantity);
@@ -472,8 +472,8 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
         }
         if (korr::ArchiveElement scalar(L"scalar", archive); scalar) {
             for (int i = 0; i < 4; ++i) {
-                vellora::archiveTypedNumber(archive, kScalingNames[i], terms[i]);
-                vellora::archiveTypedNumber(archive, kAdjustedNames[i], terms[i]);
+                vellora::archiveTypedNumber(archive, kSensorScalingNames[i], terms[i]);
+                vellora::archiveTypedNumber(archive, kSensorAdjustedNames[i], terms[i]);
             }
         }
         setScaling(vellora::RationalFunction(terms[0], terms[1], terms[2], terms[3]));

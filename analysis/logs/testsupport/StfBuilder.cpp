@@ -622,7 +622,7 @@ StfSample buildSampleStf(std::uint16_t loggerType)
     b.header(sample.header);
 
     vellora::Vdf definition;
-    sample.definitionName = korr::String("Sample ") + korr::String(std::to_string(loggerType));
+    sample.definitionName = korr::String("STF ") + korr::String(std::to_string(loggerType));
     definition.setName(sample.definitionName);
     b.embeddedDefinition(packEmbeddedDefinition(
         vellora::vdfFileBytes(definition, definition.fileVersion(), nullptr, false)));

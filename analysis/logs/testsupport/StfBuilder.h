@@ -285,7 +285,7 @@ struct StfSample
     std::string ecuVersion;
     stf::NotesTexts notes;
     std::string header;
-    korr::String definitionName; // of the embedded definition
+    korr::String definitionName; // of the embedded definition (definition files keep 8 characters)
     std::vector<std::uint8_t> image;
 };
 

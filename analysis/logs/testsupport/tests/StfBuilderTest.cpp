@@ -7,8 +7,13 @@
 #include "ecu/definition/Vdf.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace stfbuildertest {
@@ -201,6 +206,32 @@ TEST(StfItemBuilder, writesValuesAtTheWidthGivenAndPacksRateCodes)
     ASSERT_EQ(path.size(), 2u);
     EXPECT_EQ(path[0], (std::pair<std::uint16_t, std::uint32_t>(25, 0)));
     EXPECT_EQ(path[1], (std::pair<std::uint16_t, std::uint32_t>(stf::TID_SOURCE, 0)));
+}
+
+// Writes the seeds of the STF fuzz targets into the folder KORR_STF_SEEDS
+// names: the sample log of every logger type, a setup without data and a
+// branded one.
+TEST(StfBuilder, DISABLED_WriteStfSeeds)
+{
+    const char* folder = std::getenv("KORR_STF_SEEDS");
+    if (!folder)
+        GTEST_SKIP() << "KORR_STF_SEEDS is not set";
+    const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& image) {
+        ASSERT_FALSE(image.empty());
+        korr::testing::writeFile(std::filesystem::path(folder) / name,
+                                 std::string(image.begin(), image.end()));
+    };
+    for (std::uint16_t type : kStfSampleLoggerTypes)
+        write("log_type_" + std::to_string(type) + ".stf", buildSampleStf(type).image);
+    StfBuilder setup(28);
+    setup.source("RPM").set<std::uint8_t>(kVidTypeCode, 7).rate(StfRate{std::nullopt, 10000, 3});
+    setup.header("0123456789ABCDEF0123456789ABCDEF");
+    write("setup.stf", setup.image());
+    StfBuilder branded(6);
+    branded.loggerRoot().narrow(stf::VID_BRAND, "NUV");
+    branded.data("RPM", {1, 2});
+    branded.header("21C9DD287038401590AD853002161777");
+    write("branded.daq", branded.image());
 }
 
 } // namespace stfbuildertest

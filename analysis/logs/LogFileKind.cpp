@@ -140,7 +140,16 @@ void LogFileSniffer::detect(const korr::String& path)
         ZP5_IoOptions source{};
         source.flags = ZP5_IO_FILE | ZP5_IO_STREAMED;
         source.fd = file.handle().fd();
-        if (ZP5_open(session.handle(), &source) == ZP5_OK)
+        int result = ZP5_open(session.handle(), &source);
+        if (result == ZP5_E_ACCESS_DENIED) {
+            // A protected store opens with the store password of the format.
+            const std::string password = stf::stfStorePassword();
+            const ZP5_Option key{ZP5_OPTION_ACCESS_KEY, password.size(), password.data()};
+            source.optionCount = 1;
+            source.options = &key;
+            result = ZP5_open(session.handle(), &source);
+        }
+        if (result == ZP5_OK)
             classifyStore(session);
     } else if (bytesAre(header, 36, "KORR COMPOUND FILE")) {
         if (korr::hasExtension(path, "nuvvlog"))

@@ -7,7 +7,8 @@
 // Detection of a path: the extension, lower-cased, is looked up exactly in
 // the table, first match in table order; a file whose extension is found is
 // never opened. Otherwise the content decides: "ZEPHRIN" at bytes 0 to 6 is a
-// zephrin5 store, opened on the file's own descriptor and classified; "KORR
+// zephrin5 store, opened on the file's own descriptor (a protected one with
+// the store password of the STF format) and classified; "KORR
 // COMPOUND FILE" at bytes 36 to 53 a PC log (kind 9 under the extension
 // "nuvvlog", 11 under "jevpclog", else 4); "EL-L" or "L-LE" at bytes 0 to 3
 // an ITLog; text whose lines mostly hold a comma is comma-separated text.

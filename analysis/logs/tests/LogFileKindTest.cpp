@@ -230,6 +230,28 @@ TEST(LogFileStore, aFileIsOpenedAndClassified)
     EXPECT_EQ(detectLogFileKind(pathOf(dir / "setup.bin")), logkind::StfSetup);
 }
 
+TEST(LogFileStore, aProtectedStoreOpensWithTheStorePassword)
+{
+    TempDir dir;
+    const auto saveProtected = [&](const std::string& key, const std::string& name) {
+        StfBuilder b(6);
+        b.data("RPM", {1, 2});
+        const std::u16string path = (dir / name).u16string();
+        const ZP5_Option options[] = {{ZP5_OPTION_ACCESS_KEY, key.size(), key.data()},
+                                      {ZP5_OPTION_PROTECTED, 1, nullptr}};
+        ZP5_IoOptions target{};
+        target.flags = ZP5_IO_PATH;
+        target.path = path.c_str();
+        target.optionCount = 2;
+        target.options = options;
+        ASSERT_EQ(ZP5_save(b.session().handle(), &target), ZP5_OK);
+    };
+    saveProtected(stf::stfStorePassword(), "protected.bin");
+    EXPECT_EQ(detectLogFileKind(pathOf(dir / "protected.bin")), logkind::Stf);
+    saveProtected("another key", "foreign.bin");
+    EXPECT_EQ(detectLogFileKind(pathOf(dir / "foreign.bin")), logkind::Unknown);
+}
+
 // ---- Dialog filters ----
 
 TEST(LogFileFilters, entryFilterAndTheFormatsOfTheTable)

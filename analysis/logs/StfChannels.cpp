@@ -109,10 +109,13 @@ SourceRead readSourceValues(const ChannelLists& lists, const Zephrin5::Item& ite
     SourceRead read;
     readIdentity(item, d);
     d.comcode = valueOr<std::uint16_t>(item, VID_COMMS_CODE, 0);
-    if (const std::optional<std::uint16_t> word = optionalValue<std::uint16_t>(item, VID_LOGGER_WORD))
+    if (const std::optional<std::uint16_t> word =
+            optionalValue<std::uint16_t>(item, VID_LOGGER_WORD))
         d.loggerWord = *word;
     if (!lists.isDisplayLogger())
-        readExact(item, VID_SOURCE_KIND, d.sourceKind);
+        if (const std::optional<std::uint16_t> kind =
+                optionalValue<std::uint16_t>(item, VID_SOURCE_KIND))
+            d.sourceKind = *kind;
 
     // Later values override earlier ones: 1059, 8020, 1143, 10038.
     const bool display = lists.isDisplayLogger();
@@ -136,11 +139,12 @@ SourceRead readSourceValues(const ChannelLists& lists, const Zephrin5::Item& ite
     longCode(display ? VID_DISPLAY_RATE_CODE_LONG : VID_RATE_CODE_LONG, 0);
     longCode(VID_HIDDEN_RATE_CODE_LONG, Fields::kHiddenValue);
     if (!display) // on the display loggers 1059 is no rate code, but tells the kind
-        read.shortCodes = hasValue(item, VID_RATE_CODE_SHORT) ||
-                          hasValue(item, VID_HIDDEN_RATE_CODE_SHORT);
+        read.shortCodes =
+            hasValue(item, VID_RATE_CODE_SHORT) || hasValue(item, VID_HIDDEN_RATE_CODE_SHORT);
 
     if (tid == TID_DISPLAY_SOURCE_3)
-        if (const std::optional<std::uint8_t> k = optionalValue<std::uint8_t>(item, VID_DISPLAY_KIND))
+        if (const std::optional<std::uint8_t> k =
+                optionalValue<std::uint8_t>(item, VID_DISPLAY_KIND))
             d.sourceKind = *k == 0 ? 6 : *k == 1 ? 7 : d.sourceKind;
     if (const std::optional<std::uint8_t> v = optionalValue<std::uint8_t>(item, VID_DETAIL_6065))
         d.loggerDetails.value6065 = *v != 0;
@@ -152,9 +156,9 @@ SourceRead readSourceValues(const ChannelLists& lists, const Zephrin5::Item& ite
     if (const std::optional<std::uint8_t> v = optionalValue<std::uint8_t>(item, VID_DETAIL_1090))
         d.loggerDetails.value1090 = *v;
     d.comcodeWord = valueOr<std::uint16_t>(item, VID_COMMS_WORD, 0);
-    for (const std::uint16_t vid : {VID_HIDDEN_RATE_CODE_SHORT, VID_HIDDEN_RATE_CODE_LONG,
-                                    VID_HIDDEN_BIT_START, VID_HIDDEN_BIT_LENGTH,
-                                    VID_HIDDEN_ARITHMETIC, VID_HIDDEN_BYTE_ORDER})
+    for (const std::uint16_t vid :
+         {VID_HIDDEN_RATE_CODE_SHORT, VID_HIDDEN_RATE_CODE_LONG, VID_HIDDEN_BIT_START,
+          VID_HIDDEN_BIT_LENGTH, VID_HIDDEN_ARITHMETIC, VID_HIDDEN_BYTE_ORDER})
         if (hasValue(item, vid))
             d.flags |= Fields::kHiddenValue;
     read.ownRate = hasRateValues(item);
@@ -234,7 +238,8 @@ void applyKindRules(const ChannelLists& lists, std::uint16_t tid, std::uint32_t 
     case 3:
     case 10:
     case 22:
-        setFlag(d, Fields::kLoggerRateOwn, (index >= 39 && index <= 78) || (index >= 99 && index <= 138));
+        setFlag(d, Fields::kLoggerRateOwn,
+                (index >= 39 && index <= 78) || (index >= 99 && index <= 138));
         if (index >= 8 && index <= 15)
             d.flags |= Fields::kChannelGroup;
         if (index >= 16 && index <= 23)
@@ -336,7 +341,8 @@ void readSourceTree(ChannelLists& lists, const Zephrin5::Item& top, std::uint16_
         for (std::uint32_t i = count; i-- > 0;) {
             ItemPath path = next.path;
             path.emplace_back(TID_MULTIPLEX, i);
-            stack.push_back({next.item.childAt(TID_MULTIPLEX, i), TID_MULTIPLEX, i, std::move(path)});
+            stack.push_back(
+                {next.item.childAt(TID_MULTIPLEX, i), TID_MULTIPLEX, i, std::move(path)});
         }
     }
 }
@@ -420,7 +426,8 @@ void makeFormulaOutput(ChannelLists& lists, const Zephrin5::Item& item, const Ze
 korr::RCPtr<LogSensorInfo> sensorOfItem(const ChannelLists& lists, const Zephrin5::Item& target)
 {
     for (const korr::RCPtr<LogSensorInfo>& sensor : lists.sensors)
-        if (sensor->bookmark() >= 0 && ZP5_getBookmark(lists.session, sensor->bookmark()) == target.handle())
+        if (sensor->bookmark() >= 0 &&
+            ZP5_getBookmark(lists.session, sensor->bookmark()) == target.handle())
             return sensor;
     return nullptr;
 }
@@ -523,7 +530,8 @@ void linkOutputs(ChannelLists& lists)
     };
     for (const korr::RCPtr<Output>& output : lists.outputs) {
         std::vector<korr::RCPtr<Output>> chain;
-        for (Output* step = output.get(); step && !isPlaced(step) && chain.size() <= lists.outputs.size();
+        for (Output* step = output.get();
+             step && !isPlaced(step) && chain.size() <= lists.outputs.size();
              step = step->linked() ? step->linked()->asOutput() : nullptr)
             chain.emplace_back(step);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
@@ -853,15 +861,16 @@ bool loadData(ChannelLists& lists, Source& source, const Zephrin5::Item& dataIte
     source.value = nullptr;
     source.session = lists.session;
     source.dataBookmark = dataItem.handle() ? ZP5_createBookmark(dataItem.handle()) : -1;
-    const std::optional<std::uint32_t> length = optionalValue<std::uint32_t>(dataItem, VID_DATA_SIZE);
+    const std::optional<std::uint32_t> length =
+        optionalValue<std::uint32_t>(dataItem, VID_DATA_SIZE);
     const auto fail = [&] {
         d.errorText = translated(kDataMissingText);
         return false;
     };
     if (!length)
         return fail();
-    const u128 start = u128(valueOr<std::uint64_t>(dataItem, VID_DATA_START, 0)) *
-                       lists.timeUnit.numerator;
+    const u128 start =
+        u128(valueOr<std::uint64_t>(dataItem, VID_DATA_START, 0)) * lists.timeUnit.numerator;
     const u128 denominator = lists.timeUnit.denominator ? lists.timeUnit.denominator : 1;
     if (start <= u128(std::numeric_limits<std::int64_t>::max()) &&
         denominator <= u128(std::numeric_limits<std::int64_t>::max()))
@@ -876,7 +885,8 @@ bool loadData(ChannelLists& lists, Source& source, const Zephrin5::Item& dataIte
         if (!source.value)
             return fail();
     } else {
-        source.data = static_cast<const std::uint8_t*>(ZP5_getValuePtr(dataItem.handle(), VID_DATA));
+        source.data =
+            static_cast<const std::uint8_t*>(ZP5_getValuePtr(dataItem.handle(), VID_DATA));
         if (!source.data)
             return fail();
     }
@@ -934,8 +944,8 @@ korr::RCPtr<TimeSource> readTimeSource(ChannelLists& lists, const Zephrin5::Item
 
 void attachTimeSource(ChannelLists& lists, Source& source, const Zephrin5::Item& dataItem)
 {
-    const Zephrin5::Item target(dataItem.handle() ? ZP5_getReference(dataItem.handle(), REF_TIME_SOURCE)
-                                                  : nullptr);
+    const Zephrin5::Item target(
+        dataItem.handle() ? ZP5_getReference(dataItem.handle(), REF_TIME_SOURCE) : nullptr);
     if (!target.handle() || target.isDetached())
         return;
     const ItemPath path = itemPath(target);
@@ -954,7 +964,8 @@ void loadAllData(ChannelLists& lists)
     for (const Zephrin5::Item item : Zephrin5::ItemChildren(lists.loggerRoot, TID_DATA)) {
         const korr::String name = utf16Or(item, VID_NAME, korr::String());
         for (const korr::RCPtr<Source>& source : lists.sources) {
-            if (source->hasData() || source->dataBookmark >= 0 || source->description()->name != name)
+            if (source->hasData() || source->dataBookmark >= 0 ||
+                source->description()->name != name)
                 continue;
             if (loadData(lists, *source, item)) {
                 cutToRunTime(lists, *source);
@@ -965,8 +976,9 @@ void loadAllData(ChannelLists& lists)
     }
 }
 
-korr::String substituteVariables(const korr::String& text,
-                                 const std::vector<std::pair<std::uint16_t, korr::String>>& variables)
+korr::String
+substituteVariables(const korr::String& text,
+                    const std::vector<std::pair<std::uint16_t, korr::String>>& variables)
 {
     const std::wstring in = text.toStdWString();
     std::wstring out;
@@ -1015,8 +1027,9 @@ void readRaw(const Source& source, std::uint64_t first, std::uint64_t count, std
             ZP5_readValue(source.session, source.value, offset, buffer, available);
     } else if (!source.ownCopy.empty()) {
         if (offset < source.ownCopy.size())
-            std::memcpy(buffer, source.ownCopy.data() + offset,
-                        std::size_t(std::min<std::uint64_t>(available, source.ownCopy.size() - offset)));
+            std::memcpy(
+                buffer, source.ownCopy.data() + offset,
+                std::size_t(std::min<std::uint64_t>(available, source.ownCopy.size() - offset)));
     } else if (source.data) {
         std::memcpy(buffer, source.data + offset, std::size_t(available));
     }
@@ -1042,7 +1055,8 @@ void times(const TimeSource& source, std::uint64_t first, std::uint64_t count,
         readRaw(*source.counter, first, readable, raw, stream);
     const TimeValue last = samples ? source.timeAt(samples - 1) : 0;
     for (std::uint64_t i = 0; i < count; ++i)
-        out[start + i] = i < readable ? source.counterTime(readCounter(raw + i * size, size)) : last;
+        out[start + i] =
+            i < readable ? source.counterTime(readCounter(raw + i * size, size)) : last;
 }
 
 } // namespace lumo::stf

@@ -156,8 +156,8 @@ public:
 
     ItemPath path;
     std::int32_t dataBookmark = -1;
-    korr::RationalS64 dataStart{0, 1}; // seconds
-    std::uint64_t dataBytes = 0;       // 0: no data
+    korr::RationalS64 dataStart{0, 1};  // seconds
+    std::uint64_t dataBytes = 0;        // 0: no data
     const std::uint8_t* data = nullptr; // in-memory store
     ZP5_Value* value = nullptr;         // streamed store
     ZP5_Session* session = nullptr;     // the store of `value`
@@ -277,8 +277,9 @@ void loadAllData(ChannelLists& lists);
 
 // Replaces every "$n" of a formula text by the name of the variable
 // numbered n + 1 (nothing when there is none); a "$" without digits stays.
-korr::String substituteVariables(const korr::String& text,
-                                 const std::vector<std::pair<std::uint16_t, korr::String>>& variables);
+korr::String
+substituteVariables(const korr::String& text,
+                    const std::vector<std::pair<std::uint16_t, korr::String>>& variables);
 
 // `count` raw samples from `first` into `buffer` (count x raw width bytes):
 // from the block through the stream (or the session without one), the own

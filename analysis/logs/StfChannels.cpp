@@ -298,8 +298,11 @@ korr::RCPtr<Source> readSource(ChannelLists& lists, const Zephrin5::Item& item, 
         d.setRate(readRate(lists.timeUnit, item));
     ownRate = readRateItem(lists, item, d) || ownRate;
 
-    const Zephrin5::Item properties(ZP5_findShallowUtf16(
-        lists.loggerRoot.handle(), TID_CHANNEL_PROPERTIES, VID_NAME, name->toUtf16().c_str()));
+    const Zephrin5::Item properties(lists.loggerRoot.isDetached()
+                                        ? nullptr
+                                        : ZP5_findShallowUtf16(lists.loggerRoot.handle(),
+                                                               TID_CHANNEL_PROPERTIES, VID_NAME,
+                                                               name->toUtf16().c_str()));
     if (properties.handle() && !properties.isDetached()) {
         d.addressByte = valueOr<std::uint8_t>(properties, VID_ADDRESS_BYTE, d.addressByte);
         if (const std::optional<std::uint8_t> code =

@@ -55,16 +55,18 @@ struct ComTypeConversion
     // Var::toDouble for the common codes; false for the others.
     [[gnu::always_inline]] static bool commonDouble(const Var& v, double& d)
     {
-        switch (v.code()) {
+        // The unsigned codes by one test.
+        constexpr std::uint32_t unsignedCodes = 1u << VarType::UInt8 | 1u << VarType::UInt16 |
+                                                1u << VarType::UInt24 | 1u << VarType::UInt32 |
+                                                1u << VarType::UInt64;
+        const std::uint32_t code = v.code();
+        if (code < 32 && ((unsignedCodes >> code) & 1u) != 0) {
+            d = double(v.payload());
+            return true;
+        }
+        switch (code) {
         case VarType::Double:
             d = std::bit_cast<double>(v.payload());
-            return true;
-        case VarType::UInt8:
-        case VarType::UInt16:
-        case VarType::UInt24:
-        case VarType::UInt32:
-        case VarType::UInt64:
-            d = double(v.payload());
             return true;
         case VarType::Int8:
         case VarType::Int16:

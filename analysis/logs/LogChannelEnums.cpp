@@ -119,10 +119,33 @@ const EnumNameTable<LogChannelDeclickType>& enumNames<LogChannelDeclickType>()
     return table;
 }
 
+template <>
+const EnumNameTable<LCInterpolation>& enumNames<LCInterpolation>()
+{
+    static const auto table = [] {
+        using I = LCInterpolation;
+        const std::pair<const char*, I> names[] = {
+            {"Undefined", I::Undefined}, {"Default", I::Default}, {"MultiSelect", I::MultiSelect},
+            {"Hold", I::Hold},           {"Linear", I::Linear},   {"Cosine", I::Cosine},
+            {"Cubic", I::Cubic}};
+        EnumNameTable<I> t;
+        t.defaultValue = I::Hold;
+        for (const auto& [text, value] : names) {
+            const korr::String name(text);
+            t.byName.emplace(name, value);
+            t.byValue.emplace(value, name);
+            t.entries.emplace_back(name, value);
+        }
+        return t;
+    }();
+    return table;
+}
+
 template struct EnumNameTable<LogChannelByteOrder>;
 template struct EnumNameTable<LogChannelArithmetic>;
 template struct EnumNameTable<LogChannelFilterType>;
 template struct EnumNameTable<LogChannelDeclickType>;
+template struct EnumNameTable<LCInterpolation>;
 
 void serializeEnum(korr::Archive& archive, LogChannelByteOrder& field)
 {

@@ -1,7 +1,8 @@
 #pragma once
-// The enumerations of a log channel's raw field and adjustments, each with
-// its fixed table of names (the texts of archives and of the display), and
-// the archive forms of enumerations and of 16-bit numbers.
+// The enumerations of a log channel's raw field, adjustments and
+// interpolation, each with its fixed table of names (the texts of archives
+// and of the display), and the archive forms of enumerations and of 16-bit
+// numbers.
 //
 // The names are part of the stored formats: "Guassian" is spelled as files
 // have always spelled it, and the correct spelling is no name.
@@ -53,6 +54,20 @@ enum class LogChannelDeclickType : std::int32_t
     Declick = 1,
 };
 
+// How a channel's value between two samples is drawn. The negative values
+// are choices of the channel settings rather than modes: the channel's own
+// default, several channels with different modes, none chosen.
+enum class LCInterpolation : std::int32_t
+{
+    MultiSelect = -3,
+    Default = -2,
+    Undefined = -1,
+    Hold = 0,
+    Linear = 1,
+    Cosine = 2,
+    Cubic = 3,
+};
+
 template <class E>
 struct EnumNameTable
 {
@@ -69,7 +84,9 @@ struct EnumNameTable
     bool valueOf(const korr::String& name, E& value) const;
 };
 
-// The process-wide table of an enumeration (one of the four above).
+// The process-wide table of an enumeration (one of the five above). The
+// interpolation's entries run Undefined, Default, MultiSelect, Hold, Linear,
+// Cosine, Cubic; its default value is Hold (0).
 template <class E>
 const EnumNameTable<E>& enumNames();
 
@@ -81,6 +98,8 @@ template <>
 const EnumNameTable<LogChannelFilterType>& enumNames<LogChannelFilterType>();
 template <>
 const EnumNameTable<LogChannelDeclickType>& enumNames<LogChannelDeclickType>();
+template <>
+const EnumNameTable<LCInterpolation>& enumNames<LCInterpolation>();
 
 // An enumeration field: a binary archive carries the value as a 32-bit
 // integer, a text archive its name (an unknown name loads as 0).

@@ -1,5 +1,7 @@
 #include "analysis/logs/LogSensorInfo.h"
 
+#include "analysis/logs/SampleBlock.h"
+#include "core/foundation/archive/Archive.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitStore.h"
 #include "core/units/UnitSystem.h"
@@ -8,6 +10,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/values/DataTypes.h"
 #include "ecu/values/StoreItems.h"
+#include "ecu/values/TypedNumberArchive.h"
 
 #include <bit>
 #include <cmath>
@@ -323,6 +326,170 @@ korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, u
     korr::TypedNumber out = value.toTypedNumber();
     out.extra = physical.extra;
     return out;
+}
+
+namespace {
+
+// Sign extension from bit `k` (nothing for k of 63 and more).
+std::uint64_t extendFromBit(std::uint64_t value, unsigned k)
+{
+    if (k >= 63)
+        return value;
+    const std::uint64_t bit = std::uint64_t(1) << k;
+    return (value & bit) ? value | ~(bit - 1) : value;
+}
+
+} // namespace
+
+void LogSensorInfoMixin::convertBlock(SampleBlock& block) const
+{
+    const std::uint32_t code = block.layout().valueType;
+    if (code >= 0x8000 && code <= 0x8008) {
+        block.decodeAll();
+        convertInPlace(block);
+        return;
+    }
+    const std::size_t count = block.count();
+    if (block.decoded.size() < count)
+        block.decoded.resize(count);
+    const bool hasReader = block.reader() != nullptr;
+    const bool reverse =
+        (flags_ & (kByteOrderGiven | kBigEndian)) == (kByteOrderGiven | kBigEndian);
+
+    if (code == korr::TypedNumber::kFloat) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t bits = hasReader ? block.readSample(i).value & 0xFFFFFFFF : 0;
+            if (reverse)
+                bits = sensorbits::reverseLowBytes(bits, 4);
+            if (mask_ != 0)
+                bits &= mask_ & 0xFFFFFFFF;
+            Var y = scaling_.evaluate(Var(bits, vellora::VarType::Float));
+            if (flags_ & kKindLookupTable)
+                y = lookupTable_.realFromRaw(y);
+            block.decoded[i] = y.toTypedNumber().pack();
+        }
+        return;
+    }
+
+    const unsigned width = sampleWidth(code);
+    if (width < 1 || width > 8)
+        return;
+    const Decoding decoding = this->decoding();
+    const bool isSigned = this->isSigned();
+    const std::uint32_t type = width == 1 ? 1 : width == 2 ? 2 : width <= 4 ? 4 : 8;
+    const std::uint32_t typeCode = isSigned ? type | vellora::VarType::SignedBit : type;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t raw = hasReader ? block.readSample(i).value : 0;
+        const std::int64_t v = decoding.decode(raw, width);
+        Var y = scaling_.evaluate(Var(std::uint64_t(v), typeCode));
+        if (flags_ & kKindLookupTable)
+            y = lookupTable_.realFromRaw(y);
+        block.decoded[i] = y.toTypedNumber().pack();
+    }
+}
+
+void LogSensorInfoMixin::convertInPlace(SampleBlock& block) const
+{
+    namespace T = vellora::VarType;
+    const std::size_t count = std::min(block.count(), block.decoded.size());
+    if (count == 0)
+        return;
+    const unsigned top = mask_ != 0 ? unsigned(63 - std::countl_zero(mask_)) : 0;
+    const bool identity = scaling_.isIdentity();
+    const unsigned bits = block.bitCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const korr::TypedNumber entry = korr::TypedNumber::unpack(block.decoded[i].data());
+        std::uint32_t t = entry.type & 0xFF;
+        std::uint64_t v = entry.value;
+        if (mask_ != 0) {
+            if (t & T::FloatingBit) {
+                if (t == T::Double || t == T::Float)
+                    v = std::uint64_t(entry.toInt64());
+                v &= mask_;
+                t = T::Int64;
+                if (isSigned())
+                    v = extendFromBit(v, top);
+            } else {
+                v &= mask_;
+                if (isSigned()) {
+                    if (!(t & 0x60))
+                        t |= T::SignedBit;
+                    v = extendFromBit(v, top);
+                } else if ((t & 0xC0) == 0x80 && bits > 0) {
+                    v = extendFromBit(v, bits - 1);
+                }
+            }
+        }
+        Var y(v, t);
+        if (!identity)
+            y = scaling_.evaluate(y);
+        if (flags_ & kKindLookupTable)
+            y = lookupTable_.realFromRaw(y);
+        block.decoded[i] = y.toTypedNumber().pack();
+    }
+}
+
+namespace {
+
+const wchar_t* const kSensorScalingNames[4] = {L"m", L"c", L"rm", L"rc"};
+const wchar_t* const kSensorAdjustedNames[4] = {L"m_adjusted", L"c_adjusted", L"rm_adjusted",
+                                                L"rc_adjusted"};
+
+} // namespace
+
+void LogSensorInfoMixin::serialize(korr::Archive& archive)
+{
+    const bool loading = archive.loading();
+    korr::transferAttribute(archive, L"name", name_);
+    std::uint32_t size = rawSize_;
+    if (korr::transferAttribute(archive, L"size", size) && loading) {
+        rawSize_ = size;
+        if (size == 1)
+            laneCode_ = 1;
+    }
+    if (korr::ArchiveAttribute attribute(L"bitmask", archive); attribute)
+        vellora::archiveUInt64(archive, mask_);
+    korr::transferAttribute(archive, L"min", minimum_);
+    korr::transferAttribute(archive, L"max", maximum_);
+    bool isSigned = this->isSigned();
+    if (korr::transferAttribute(archive, L"signed", isSigned) && loading)
+        setSigned(isSigned);
+
+    Var terms[4] = {scaling_.a(), scaling_.b(), scaling_.c(), scaling_.d()};
+    for (int i = 0; i < 4; ++i)
+        vellora::archiveTypedNumber(archive, kSensorScalingNames[i], terms[i]);
+
+    korr::transferAttribute(archive, L"unit", unitRef_.unit);
+    korr::transferAttribute(archive, L"unit_quantity", unitRef_.quantity);
+    korr::transferAttribute(archive, L"math_function", expressionText_);
+    korr::transferAttribute(archive, L"format_str", formatText_);
+
+    if (loading) {
+        if (korr::ArchiveAttribute attribute(L"endian_swap", archive); attribute) {
+            bool swap = false;
+            korr::transfer(archive, swap);
+            setByteOrder(true, swap);
+        }
+        if (korr::ArchiveElement scalar(L"scalar", archive); scalar) {
+            for (int i = 0; i < 4; ++i) {
+                vellora::archiveTypedNumber(archive, kSensorScalingNames[i], terms[i]);
+                vellora::archiveTypedNumber(archive, kSensorAdjustedNames[i], terms[i]);
+            }
+        }
+        setScaling(vellora::RationalFunction(terms[0], terms[1], terms[2], terms[3]));
+        vellora::FunctionTablePtr table;
+        if (vellora::archiveFunctionTable(archive, table) && table)
+            setLookupTable(*table);
+        return;
+    }
+    if (flags_ & kByteOrderGiven) {
+        bool swap = (flags_ & kBigEndian) != 0;
+        korr::transferAttribute(archive, L"endian_swap", swap);
+    }
+    if (flags_ & kKindLookupTable) {
+        vellora::FunctionTablePtr table = std::make_shared<vellora::FunctionTable>(lookupTable_);
+        vellora::archiveFunctionTable(archive, table);
+    }
 }
 
 void LogSensorInfoMixin::setSigned(bool on)

@@ -24,8 +24,20 @@
 //
 // Values are read at their exact width: a value of another size counts as
 // absent and leaves the default. Bit positions come from the mask itself
-// (its highest set bit), never from a count in the file. Nothing here
-// throws. One thread at a time, like the store session it reads.
+// (its highest set bit), never from a count in the file. Reading a store
+// item never throws. One thread at a time, like the store session it reads.
+//
+// XML form (the attributes of the element the caller has entered, shared
+// with the channel description that holds the sensor): "name", "size" (a
+// size of 1 reads as lane code 1), "bitmask", "min", "max", "signed", the
+// scaling as "m", "c", "rm", "rc", "unit" and "unit_quantity" (the two parts
+// of the unit reference), "math_function" (the expression text),
+// "format_str", and "endian_swap" (written only when the byte order is
+// given; reading it gives the order, its value whether big-endian). Reading
+// only: a child "scalar" replaces the scaling by its "m", "c", "rm", "rc",
+// each overridden by "m_adjusted", "c_adjusted", "rm_adjusted",
+// "rc_adjusted" when present. A child "function_table" holds the lookup
+// table; reading one makes the sensor apply it.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/TypedNumber.h"
@@ -38,11 +50,17 @@
 #include <cmath>
 #include <cstdint>
 
+namespace korr {
+class Archive;
+}
+
 namespace vellora {
 class EcuObject;
 } // namespace vellora
 
 namespace lumo {
+
+class SampleBlock;
 
 // Bit helpers of the sample decoding, kept inline for the per-sample path.
 namespace sensorbits {
@@ -163,6 +181,27 @@ public:
                          double* out) const;
     // The raw value of `size` bytes that gives the physical value.
     korr::TypedNumber toRaw(const korr::TypedNumber& physical, unsigned size) const;
+
+    // Block conversions, into the block's decoded values (count entries).
+    // convertBlock reads every stored sample through the block's reader (0
+    // without one), decodes it as decodeRaw does at the width of the block's
+    // code (a float's bits for code 68; a width outside 1 to 8 writes
+    // nothing), types it by width and sign (1: 1 or 129, 2: 2 or 130, 3 and
+    // 4: 4 or 132, 5 to 8: 8 or 136) and scales it, then applies the lookup
+    // table. Record codes (0x8000 to 0x8008) decode the block first and
+    // convert in place.
+    void convertBlock(SampleBlock& block) const;
+    // Converts the decoded values as they are: with a mask, a floating
+    // value is truncated to a signed 64-bit integer, then the mask applies
+    // and a signed sensor extends the sign from the mask's top bit (an
+    // unsigned sensor keeps a signed value's sign from the block's bit
+    // count); then the scaling, unless it is the identity, and the lookup
+    // table.
+    void convertInPlace(SampleBlock& block) const;
+
+    // Both directions (XML form above); a value that does not read raises
+    // the archive's exception.
+    void serialize(korr::Archive& archive);
 
     // Sets flag bit 0; with a raw type code set, an integer code takes the
     // flag as its bit 7, while for a floating code the flag follows the

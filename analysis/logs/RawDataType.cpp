@@ -1,5 +1,7 @@
 #include "analysis/logs/RawDataType.h"
 
+#include "core/foundation/base/Exception.h"
+
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -85,6 +87,156 @@ void RawDataType::setBytes(std::uint8_t mask, const Swizzle& swizzleArgument)
             s = swizzleFromByteMask(mask);
     }
     swizzle = s;
+}
+
+namespace {
+
+// The characters of the swizzle from entry 7 down, leading unused entries
+// left out.
+std::string swizzleChars(const RawDataType::Swizzle& swizzle)
+{
+    std::string out;
+    int k = 7;
+    while (k >= 0 && (swizzle[std::size_t(k)] & 0x80))
+        --k;
+    for (; k >= 0; --k) {
+        const std::uint8_t entry = swizzle[std::size_t(k)];
+        out += (entry & 0x80) ? '#' : char('0' + (entry & 7));
+    }
+    return out;
+}
+
+} // namespace
+
+korr::String RawDataType::swizzleText() const
+{
+    return korr::String(swizzleChars(swizzle));
+}
+
+korr::String RawDataType::describeSwizzle() const
+{
+    const std::string chars = swizzleChars(swizzle);
+    std::string out;
+    for (char c : chars) {
+        if (!out.empty())
+            out += ' ';
+        out += c;
+    }
+    return korr::String(out);
+}
+
+void RawDataType::setSwizzleText(const korr::String& text)
+{
+    std::uint64_t value = ~std::uint64_t(0);
+    for (wchar_t c : text.toStdWString()) {
+        std::uint64_t entry;
+        if (c == L'#')
+            entry = 0xFF;
+        else if (c >= L'0' && c <= L'7')
+            entry = std::uint64_t(c - L'0');
+        else
+            throw korr::Exception(korr::translate("Invalid swizzle string"));
+        value = (value << 8) | entry;
+    }
+    for (std::size_t k = 0; k < 8; ++k)
+        swizzle[k] = std::uint8_t(value >> (8 * k));
+}
+
+korr::String RawDataType::describe() const
+{
+    korr::String out;
+    switch (arithmetic) {
+    case RawArithmetic::Float:
+        out += " float";
+        break;
+    case RawArithmetic::Signed:
+        out += " signed";
+        break;
+    case RawArithmetic::Unsigned:
+        out += " unsigned";
+        break;
+    default:
+        break;
+    }
+    const korr::String spaced = describeSwizzle();
+    if (!spaced.empty())
+        out += korr::String(korr::translate(", bytes[%0]")).arg(spaced);
+    if (endian == RawEndian::Swap)
+        out += korr::translate(", swapped");
+    if (bitlength != 0)
+        out += korr::String(", %0 bits, bit offset: %1")
+                   .arg(unsigned(bitlength))
+                   .arg(unsigned(bitstart));
+    if (bitmask != 0) {
+        const int digits = bitmask <= 0xFF         ? 2
+                           : bitmask <= 0xFFFF     ? 4
+                           : bitmask <= 0xFFFFFFFF ? 8
+                                                   : 16;
+        out += korr::String(", mask: 0x%0")
+                   .arg(static_cast<unsigned long long>(bitmask), digits, 16, '0');
+    }
+    if (bitshift > 0)
+        out += korr::String(", shift: << %0").arg(int(bitshift));
+    else if (bitshift < 0)
+        out += korr::String(", shift: >> %0").arg(-int(bitshift));
+    return out;
+}
+
+korr::String rawTypeName(std::uint32_t code)
+{
+    const char* name = "unknown";
+    switch (code) {
+    case 0:
+        name = "undefined";
+        break;
+    case 1:
+        name = "u8";
+        break;
+    case 2:
+        name = "u16";
+        break;
+    case 3:
+        name = "u24";
+        break;
+    case 4:
+        name = "u32";
+        break;
+    case 8:
+        name = "u64";
+        break;
+    case 0x42:
+        name = "f16";
+        break;
+    case 0x44:
+        name = "f32";
+        break;
+    case 0x48:
+        name = "f64";
+        break;
+    case 0x81:
+        name = "i8";
+        break;
+    case 0x82:
+        name = "i16";
+        break;
+    case 0x83:
+        name = "i24";
+        break;
+    case 0x84:
+        name = "i32";
+        break;
+    case 0x88:
+        name = "i64";
+        break;
+    case 0x8000:
+        name = "u8[N]";
+        break;
+    default:
+        if (code > 0x8000 && code <= 0x8008)
+            return korr::String(korr::translate("u8[%0]")).arg(unsigned(code - 0x8000));
+        break;
+    }
+    return korr::translate(name);
 }
 
 FieldStep RawDataType::fieldStep(std::int32_t width, bool* empty) const

@@ -10,9 +10,16 @@
 // more shift every bit out, and a bit field that lies outside the stored
 // bytes keeps no bit.
 //
+// The swizzle's stored text walks the entries from entry 7 down to entry 0,
+// leaving out the leading entries that take no byte: a digit per entry that
+// names a byte, "#" for one that takes none ("3210" for the 4-byte
+// identity). The spaced form puts a blank between the characters.
+//
 // Plain value type; any thread.
 #include "analysis/logs/LogChannelEnums.h"
 #include "analysis/logs/SampleBlock.h"
+
+#include "core/foundation/base/String.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +55,24 @@ public:
     // bits below bit k, or 0xFF when bit k is clear.
     static Swizzle swizzleFromByteMask(std::uint8_t mask);
 
+    // The stored text of the swizzle; empty when it is unset.
+    korr::String swizzleText() const;
+    // The same characters separated by blanks.
+    korr::String describeSwizzle() const;
+    // Parses the stored text: the empty text unsets the swizzle; each
+    // character shifts the entries up by one and takes the lowest ("#" no
+    // byte), so that of a longer text the last eight count. Raises
+    // korr::Exception "Invalid swizzle string" for any other character and
+    // keeps the swizzle as it was.
+    void setSwizzleText(const korr::String& text);
+
+    // What follows the type name in a channel's type text, each piece only
+    // where it applies: " float", " signed" or " unsigned"; ", bytes[...]"
+    // with the spaced swizzle; ", swapped"; ", N bits, bit offset: S";
+    // ", mask: 0x..." (upper case, 2, 4, 8 or 16 digits by size); ", shift:
+    // << N" or ", shift: >> N".
+    korr::String describe() const;
+
     // The step for a storage width (0: byteCount): the swizzle (or the byte
     // mask's, widening to 8, or the identity), the byte order swapped, the
     // field's mask moved to its lowest bit and shifted to bitshift, a signed
@@ -66,5 +91,11 @@ public:
     RawEndian endian = RawEndian::NotSet;
     RawArithmetic arithmetic = RawArithmetic::NotSet;
 };
+
+// The name of a raw type code: "u8", "u16", "u24", "u32", "u64", "f16",
+// "f32", "f64", "i8" ... "i64", "u8[N]" for 0x8000, "u8[1]" to "u8[8]" for
+// the byte arrays of 1 to 8 bytes, "undefined" for 0 and "unknown" for any
+// other code (the 5-, 6- and 7-byte integers among them). Translated.
+korr::String rawTypeName(std::uint32_t code);
 
 } // namespace lumo

@@ -1,9 +1,14 @@
-// The numbers that x positions and x ranges of the analysis views stand for.
+// The numbers that x positions and x ranges of the analysis views stand for,
+// and the arithmetic of ranges of one kind.
 #include "analysis/logs/AxisValue.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <variant>
 
 namespace axisvaluetest {
 
@@ -35,6 +40,128 @@ TEST(AxisValue, RangeSpan)
     const TimeValue highest = std::numeric_limits<TimeValue>::max();
     EXPECT_DOUBLE_EQ(lumo::rangeSpan(RangeVariant(TRange<TimeValue>{lowest, highest})),
                      18446744073.709551615);
+}
+
+AxisValue t(TimeValue ns)
+{
+    return AxisValue(ns);
+}
+
+AxisValue d(double metres)
+{
+    return AxisValue(metres);
+}
+
+template <class F>
+std::string domainErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::domain_error& e) {
+        return e.what();
+    }
+    return "no domain_error";
+}
+
+TEST(RangeVariant, ConstructionOrdersTheBoundsOfOneKind)
+{
+    const RangeVariant times(t(5'000'000'000), t(2'000'000'000));
+    EXPECT_TRUE(times.isTime());
+    EXPECT_EQ(times.kind(), 0);
+    EXPECT_EQ(times.timeRange(), (TRange<TimeValue>{2'000'000'000, 5'000'000'000}));
+    EXPECT_EQ(times.start(), t(2'000'000'000));
+    EXPECT_EQ(times.end(), t(5'000'000'000));
+    EXPECT_EQ(times.length(), t(3'000'000'000));
+    EXPECT_FALSE(times.isEmpty());
+
+    const RangeVariant point(d(2.5), d(2.5));
+    EXPECT_EQ(point.kind(), 1);
+    EXPECT_TRUE(point.isEmpty());
+    EXPECT_EQ(point.length(), d(0.0));
+    EXPECT_EQ(RangeVariant(TRange<double>{4.0, -1.0}).distanceRange(), (TRange<double>{-1.0, 4.0}));
+    EXPECT_EQ(RangeVariant(TRange<TimeValue>{9, 3}).timeRange(), (TRange<TimeValue>{3, 9}));
+
+    EXPECT_EQ(domainErrorOf([] { RangeVariant(t(1), d(1.0)); }), "RangeVariant incompatible types");
+    EXPECT_THROW((void)times.distanceRange(), std::bad_variant_access);
+    EXPECT_THROW((void)point.timeRange(), std::bad_variant_access);
+
+    // The default: the empty time range at 0, unequal to the distance one.
+    EXPECT_EQ(RangeVariant(), RangeVariant(TRange<TimeValue>{0, 0}));
+    EXPECT_TRUE(RangeVariant().isEmpty());
+    EXPECT_FALSE(RangeVariant() == RangeVariant(TRange<double>{0.0, 0.0}));
+    EXPECT_EQ(sizeof(RangeVariant), 24u);
+}
+
+TEST(RangeVariant, LerpTruncatesTimesTowardZero)
+{
+    const TimeValue far = TimeValue(1) << 60;
+    struct Case
+    {
+        RangeVariant range;
+        double t;
+        AxisValue expected;
+    } cases[] = {
+        {RangeVariant(t(0), t(3)), 0.5, t(1)},
+        {RangeVariant(t(-3), t(0)), 0.5, t(-1)},
+        {RangeVariant(t(-3), t(0)), 0.0, t(-3)},
+        {RangeVariant(t(-3), t(0)), 0.9, t(0)},
+        {RangeVariant(t(0), t(10)), 1.0, t(10)},
+        {RangeVariant(t(0), t(10)), 1.5, t(15)},
+        {RangeVariant(t(2), t(10)), -0.3, t(0)},
+        // Far from zero the nanoseconds stay exact.
+        {RangeVariant(t(far), t(far + 10)), 0.5, t(far + 5)},
+        {RangeVariant(t(5), t(9)), std::nan(""), t(5)},
+        {RangeVariant(d(1.0), d(3.0)), 0.25, d(1.5)},
+        {RangeVariant(d(-2.0), d(2.0)), 2.0, d(6.0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.range.lerp(c.t), c.expected) << c.t;
+}
+
+TEST(RangeVariant, InvLerpIsTheFractionWithinTheRange)
+{
+    const RangeVariant times(t(1000), t(3000));
+    EXPECT_DOUBLE_EQ(times.invLerp(t(1500)), 0.25);
+    EXPECT_DOUBLE_EQ(times.invLerp(t(0)), -0.5);
+    EXPECT_DOUBLE_EQ(times.invLerp(t(5000)), 2.0);
+    EXPECT_DOUBLE_EQ(RangeVariant(d(2.0), d(4.0)).invLerp(d(3.0)), 0.5);
+    // An empty range answers 0, also outside it.
+    EXPECT_EQ(RangeVariant(t(7), t(7)).invLerp(t(100)), 0.0);
+    EXPECT_EQ(RangeVariant(d(1.0), d(1.0)).invLerp(d(-5.0)), 0.0);
+    EXPECT_EQ(domainErrorOf([&] { (void)times.invLerp(d(1.0)); }),
+              "RangeVariant::invLerp: incompatible types");
+}
+
+TEST(RangeVariant, ContainsAndIntersectsWithinOneKind)
+{
+    const RangeVariant times(t(10), t(20));
+    const RangeVariant metres(d(10.0), d(20.0));
+    struct Position
+    {
+        AxisValue value;
+        bool inTimes, inMetres;
+    } positions[] = {
+        {t(10), true, false},   {t(20), true, false},   {t(21), false, false},
+        {d(15.0), false, true}, {d(9.5), false, false}, {d(20.0), false, true},
+    };
+    for (const Position& p : positions) {
+        EXPECT_EQ(times.contains(p.value), p.inTimes);
+        EXPECT_EQ(metres.contains(p.value), p.inMetres);
+    }
+    struct Pair
+    {
+        RangeVariant other;
+        bool meets;
+    } pairs[] = {
+        {RangeVariant(t(0), t(5)), false},       {RangeVariant(t(0), t(10)), true},
+        {RangeVariant(t(12), t(13)), true},      {RangeVariant(t(0), t(100)), true},
+        {RangeVariant(t(20), t(30)), true},      {RangeVariant(t(21), t(30)), false},
+        {RangeVariant(d(10.0), d(20.0)), false},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(times.intersects(p.other), p.meets);
+        EXPECT_EQ(p.other.intersects(times), p.meets);
+    }
 }
 
 } // namespace axisvaluetest

@@ -36,6 +36,24 @@ TEST(LogChannelEnumsTest, NameTables)
     EXPECT_EQ(namesOf<LogChannelDeclickType>(), (V{"None", "Declick"}));
 }
 
+TEST(LogChannelEnumsTest, InterpolationNames)
+{
+    const auto& table = enumNames<LCInterpolation>();
+    std::vector<std::pair<std::string, int>> entries;
+    for (const auto& [name, value] : table.entries)
+        entries.emplace_back(name.toStdString(), int(value));
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"Undefined", -1},
+                                                                 {"Default", -2},
+                                                                 {"MultiSelect", -3},
+                                                                 {"Hold", 0},
+                                                                 {"Linear", 1},
+                                                                 {"Cosine", 2},
+                                                                 {"Cubic", 3}}));
+    LCInterpolation mode = LCInterpolation::Cubic;
+    EXPECT_FALSE(table.valueOf(String("Spline"), mode));
+    EXPECT_EQ(mode, LCInterpolation::Hold);
+}
+
 TEST(LogChannelEnumsTest, NamesAndValues)
 {
     const auto& filters = enumNames<LogChannelFilterType>();

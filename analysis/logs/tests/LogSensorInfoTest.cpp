@@ -2,6 +2,9 @@
 // from a scratch store, and the conversions between raw and physical values.
 #include "analysis/logs/LogSensorInfo.h"
 
+#include "analysis/logs/SampleBlock.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/values/StoreItems.h"
@@ -647,6 +650,179 @@ TEST(LogSensorInfoEcu, DescriptionOfAnEcuObject)
     EXPECT_EQ(sensor.laneCode(), 9);
     EXPECT_EQ(sensor.laneScale(), 256.0);
     EXPECT_EQ(sensor.toPhysicalDouble(100.0), 10.0);
+}
+
+// ---- The XML form ----
+
+// The sensor of the first element of the text.
+LogSensorInfo sensorFromXml(const char* xml)
+{
+    korr::ArchiveXml archive(korr::ArchiveRead);
+    archive.readFromString(korr::String(xml));
+    korr::ArchiveElement element(L"output", archive);
+    LogSensorInfo sensor;
+    sensor.serialize(archive);
+    return sensor;
+}
+
+korr::String xmlOf(LogSensorInfo& sensor)
+{
+    korr::ArchiveXml archive(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement element(L"output", archive);
+        sensor.serialize(archive);
+    }
+    korr::String text;
+    archive.writeToString(text, false);
+    return text;
+}
+
+TEST(LogSensorInfoXml, ReadsTheOutputOfAPcLogChannel)
+{
+    LogSensorInfo sensor = sensorFromXml(
+        R"(<output name="Boost" size="2" raw_type="130" min_t="72" min="-1.5" max_t="72" )"
+        R"(max="3" signed="1" m="0.01" c="-1.0" rm="0.0" rc="1.0" units="bar" )"
+        R"(unit="bar" unit_quantity="pressure" format_str="#.##" endian_swap="1" )"
+        R"(bitmask="0x0000000000000FFF"/>)");
+    EXPECT_EQ(sensor.name(), korr::String("Boost"));
+    EXPECT_EQ(sensor.rawSize(), 2u);
+    EXPECT_EQ(sensor.laneCode(), LogSensorInfoMixin::kLaneLow16);
+    EXPECT_EQ(sensor.mask(), 0xFFFu);
+    EXPECT_EQ(sensor.minimum(), -1.5);
+    EXPECT_EQ(sensor.maximum(), 3.0);
+    EXPECT_TRUE(sensor.isSigned());
+    EXPECT_EQ(sensor.unitRef(),
+              korr::units::UnitRef(korr::String("bar"), korr::String("pressure")));
+    EXPECT_EQ(sensor.formatText(), korr::String("#.##"));
+    EXPECT_EQ(sensor.flags() & kBothOrderBits, kBothOrderBits);
+    // Bytes 0x0F 0xFE: swapped 0x0FFE, masked to 12 bits and signed: -2.
+    EXPECT_EQ(sensor.decodeRaw(0xFE0F, 2), -2);
+    EXPECT_NEAR(sensor.toPhysicalDouble(-2.0), -1.02, 1e-12);
+}
+
+TEST(LogSensorInfoXml, ScalarAndTableChildren)
+{
+    LogSensorInfo adjusted = sensorFromXml(
+        R"(<output m="2.0" c="1.0" rm="0.0" rc="1.0" size="1">)"
+        R"(<scalar m="5.0" c="0.0" rm="0.0" rc="1.0" m_adjusted="3.0" c_adjusted="4.0"/></output>)");
+    // The adjusted terms replace the plain ones of the child.
+    EXPECT_EQ(adjusted.toPhysicalDouble(2.0), 10.0);
+    EXPECT_EQ(adjusted.laneCode(), 1) << "a 1-byte sensor reads one byte";
+    EXPECT_EQ(adjusted.flags() & kBothOrderBits, 0u) << "no endian_swap: order not given";
+
+    LogSensorInfo table = sensorFromXml(
+        R"(<output><function_table interpolate="1"><item raw_t="130" raw="0" real_t="72" )"
+        R"(real="10.0"/><item raw_t="130" raw="10" real_t="72" real="20.0"/>)"
+        R"(</function_table></output>)");
+    EXPECT_TRUE(table.hasLookupTable());
+    EXPECT_EQ(table.toPhysicalDouble(5.0), 15.0);
+}
+
+TEST(LogSensorInfoXml, WritesWhatItReads)
+{
+    LogSensorInfo sensor = linearSensor(0.25, -3.0);
+    sensor.setName(korr::String("Lambda"));
+    sensor.setMask(0x3FF0);
+    sensor.setRange(0.5, 1.5);
+    sensor.setSigned(true);
+    sensor.setUnitRef(korr::units::UnitRef(korr::String("lambda"), korr::String("ratio")));
+    sensor.setFormatText(korr::String("9.99"));
+    const korr::String text = xmlOf(sensor);
+    EXPECT_EQ(text.find(L"endian_swap"), korr::String::npos) << "written only with an order";
+    LogSensorInfo back = sensorFromXml(text.toUtf8().c_str());
+    EXPECT_EQ(xmlOf(back), text);
+    EXPECT_EQ(back.toPhysicalDouble(8.0), -1.0);
+
+    sensor.setByteOrder(true, false);
+    LogSensorInfo ordered = sensorFromXml(xmlOf(sensor).toUtf8().c_str());
+    EXPECT_EQ(ordered.flags() & kBothOrderBits, LogSensorInfoMixin::kByteOrderGiven);
+}
+
+// ---- Block conversions ----
+
+lumo::SampleBlock blockOf(std::uint32_t code, const std::vector<std::uint8_t>& bytes,
+                          std::size_t count)
+{
+    lumo::FieldLayout layout;
+    layout.valueType = code;
+    layout.recordSize = lumo::sampleWidth(code);
+    lumo::SampleBlock block;
+    block.setLayout(layout);
+    block.resize(count);
+    block.raw = bytes;
+    return block;
+}
+
+korr::TypedNumber entry(const lumo::SampleBlock& block, std::size_t i)
+{
+    return korr::TypedNumber::unpack(block.decoded[i].data());
+}
+
+TEST(LogSensorInfoBlocks, ConvertBlockDecodesEachSampleAtItsWidth)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t code;
+        bool isSigned;
+        std::uint64_t mask;
+        std::vector<std::uint8_t> bytes;
+        std::vector<double> expected; // x 2 + 1
+    };
+    const Case cases[] = {
+        {"bytes", 1, false, 0, {0x01, 0xFF}, {3.0, 511.0}},
+        {"signed bytes", 1, true, 0, {0x01, 0xFF}, {3.0, -1.0}},
+        {"16 bits masked", 2, false, 0x00F0, {0x34, 0x12}, {0x30 * 2 + 1.0}},
+        {"signed 16 bits, mask top bit", 130, true, 0x00F0, {0x84, 0x00}, {-0x80 * 2 + 1.0}},
+        {"3 bytes", 131, true, 0, {0xFF, 0xFF, 0xFF}, {-1.0}},
+        {"32 bits", 4, false, 0, {0x10, 0x00, 0x00, 0x00}, {33.0}},
+        {"64 bits", 8, true, 0, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {-3.0}},
+    };
+    for (const Case& c : cases) {
+        LogSensorInfo sensor = linearSensor(2.0, 1.0);
+        sensor.setSigned(c.isSigned);
+        sensor.setMask(c.mask);
+        lumo::SampleBlock block = blockOf(c.code, c.bytes, c.expected.size());
+        sensor.convertBlock(block);
+        ASSERT_EQ(block.decoded.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(entry(block, i).toDouble(), c.expected[i]) << c.what << " " << i;
+    }
+
+    // A float's bits, swapped when the order says so.
+    LogSensorInfo swapped = linearSensor(1.0, 0.0);
+    swapped.setByteOrder(true, true);
+    lumo::SampleBlock floats = blockOf(0x44, {0x3F, 0x80, 0x00, 0x00}, 1); // 1.0f big-endian
+    swapped.convertBlock(floats);
+    EXPECT_EQ(entry(floats, 0).toDouble(), 1.0);
+
+    // A code without a reader writes nothing.
+    lumo::SampleBlock doubles = blockOf(0x48, {}, 2);
+    linearSensor(2.0, 1.0).convertBlock(doubles);
+    EXPECT_FALSE(entry(doubles, 0).isSet());
+}
+
+TEST(LogSensorInfoBlocks, ConvertInPlaceMasksTheDecodedValues)
+{
+    lumo::SampleBlock block = blockOf(0x8002, {0xF0, 0x0F, 0x10, 0x00}, 2);
+    LogSensorInfo sensor = linearSensor(1.0, 0.0);
+    sensor.setMask(0x0FF0);
+    sensor.setSigned(true);
+    sensor.convertBlock(block); // a record code: decoded, then converted in place
+    EXPECT_EQ(entry(block, 0).toDouble(), -16.0) << "0x0FF0 signed from bit 11";
+    EXPECT_EQ(entry(block, 1).toDouble(), 16.0);
+
+    // A floating value is truncated before the mask.
+    block.decoded[0] = korr::TypedNumber::fromDouble(37.9).pack();
+    LogSensorInfo unsignedSensor = linearSensor(1.0, 0.0);
+    unsignedSensor.setMask(0xF0);
+    unsignedSensor.convertInPlace(block);
+    EXPECT_EQ(entry(block, 0), korr::TypedNumber(32, 0x88));
+    // An unsigned sensor keeps a signed value's sign from the block's width.
+    block.decoded[1] = korr::TypedNumber(0xFFFF, 0x82).pack();
+    unsignedSensor.setMask(0xFFFF);
+    unsignedSensor.convertInPlace(block);
+    EXPECT_EQ(entry(block, 1).toInt64(), -1);
 }
 
 } // namespace logsensorinfotest

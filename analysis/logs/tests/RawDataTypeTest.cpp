@@ -1,6 +1,9 @@
 // Raw data types of channels and the field steps derived from them,
-// including the extreme fields a file can hold.
+// including the extreme fields a file can hold; their names, descriptions
+// and swizzle texts.
 #include "analysis/logs/RawDataType.h"
+
+#include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,86 @@ TEST(RawDataTypeTest, FormatsAndBytes)
     packed.clearSwizzle();
     EXPECT_FALSE(packed.hasSwizzle());
     EXPECT_EQ(packed.fieldStep().apply(0x2211), 0x220011u); // from the byte mask
+}
+
+TEST(RawDataTypeTest, TypeNames)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "undefined"},  {1, "u8"},          {3, "u24"},        {8, "u64"},
+        {0x42, "f16"},     {0x48, "f64"},      {0x83, "i24"},     {0x88, "i64"},
+        {5, "unknown"},    {6, "unknown"},     {7, "unknown"},    {0x85, "unknown"},
+        {0x86, "unknown"}, {0x87, "unknown"},  {0x8000, "u8[N]"}, {0x8001, "u8[1]"},
+        {0x8008, "u8[8]"}, {0x8009, "unknown"}};
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(lumo::rawTypeName(code).toStdString(), name) << code;
+}
+
+TEST(RawDataTypeTest, Descriptions)
+{
+    struct Case
+    {
+        const char* what;
+        RawDataType type;
+        const char* expected;
+    };
+    RawDataType plain = typeOf(2, RawArithmetic::NotSet);
+    RawDataType everything = typeOf(2, RawArithmetic::Unsigned);
+    everything.endian = RawEndian::Swap;
+    everything.bitmask = 0x0FF0;
+    everything.bitshift = -4;
+    RawDataType field = typeOf(4, RawArithmetic::Signed);
+    field.bitlength = 12;
+    field.bitstart = 3;
+    field.bitshift = 2;
+    field.swizzle = {0, 1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF};
+    RawDataType floating = typeOf(4, RawArithmetic::Float);
+    RawDataType mask8 = plain, mask9 = plain, mask33 = plain;
+    mask8.bitmask = 0xFF;
+    mask9.bitmask = 0x100;
+    mask33.bitmask = 0x1FFFFFFFF;
+    const Case cases[] = {
+        {"nothing set", plain, ""},
+        {"swapped, masked, shifted", everything, " unsigned, swapped, mask: 0x0FF0, shift: >> 4"},
+        {"bit field with bytes", field,
+         " signed, bytes[3 2 1 0], 12 bits, bit offset: 3, shift: << 2"},
+        {"float", floating, " float"},
+        {"mask of one byte", mask8, ", mask: 0xFF"},
+        {"mask of two bytes", mask9, ", mask: 0x0100"},
+        {"mask beyond 32 bits", mask33, ", mask: 0x00000001FFFFFFFF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.type.describe().toStdString(), c.expected) << c.what;
+    EXPECT_EQ((lumo::rawTypeName(2) + plain.describe()).toStdString(), "u16");
+}
+
+TEST(RawDataTypeTest, SwizzleTexts)
+{
+    RawDataType t;
+    EXPECT_EQ(t.swizzleText().toStdString(), "");
+    t.swizzle = {0, 1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(t.swizzleText().toStdString(), "3210");
+    EXPECT_EQ(t.describeSwizzle().toStdString(), "3 2 1 0");
+    t.swizzle = FieldStep::kIdentity;
+    EXPECT_EQ(t.swizzleText().toStdString(), "76543210");
+    t.swizzle = {1, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(t.swizzleText().toStdString(), "0#1"); // a hole below the top entry
+
+    t.setSwizzleText(korr::String("3210"));
+    EXPECT_EQ(t.swizzle, (RawDataType::Swizzle{0, 1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF}));
+    t.setSwizzleText(korr::String("0#1"));
+    EXPECT_EQ(t.swizzle, (RawDataType::Swizzle{1, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    t.setSwizzleText(korr::String("##76543210")); // the last eight characters count
+    EXPECT_EQ(t.swizzle, FieldStep::kIdentity);
+    try {
+        t.setSwizzleText(korr::String("3 2"));
+        ADD_FAILURE() << "a blank is no swizzle character";
+    } catch (const korr::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid swizzle string");
+    }
+    EXPECT_EQ(t.swizzle, FieldStep::kIdentity); // kept
+    EXPECT_THROW(t.setSwizzleText(korr::String("8")), korr::Exception);
+    t.setSwizzleText(korr::String());
+    EXPECT_FALSE(t.hasSwizzle());
 }
 
 } // namespace rawdatatypetest

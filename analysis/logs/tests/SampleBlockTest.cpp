@@ -1,6 +1,7 @@
 // Raw sample blocks: field steps, the reader table, bulk decoding and the
 // layout's arithmetic, with buffers that do not hold what the block asks for.
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/LogSensorInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,35 @@ TEST(SampleBlockTest, SampleTableDecodes)
             EXPECT_EQ(decoded(block, i), TypedNumber(c.value, c.type)) << i;
         EXPECT_EQ(lumo::applyArithmetic(block.layout(), block.readSample(2)),
                   TypedNumber(c.value, c.type));
+    }
+}
+
+// The same table through a sensor description, which decodes the integer
+// samples of a logger's sensors: the sensor keeps a masked field in place, so
+// its value shifted down by the mask's lowest bit is the channel's. A signed
+// value code extends the sample as read, before the byte order step, so it
+// acts as a signed sensor only for samples in file order, without a mask;
+// code 129 reads unsigned. The sensor reverses only 2-, 3-, 4- and 8-byte
+// samples, so reversed 5-byte records are left out.
+TEST(SampleBlockTest, SampleTableAgreesWithSensorDecoding)
+{
+    const std::uint8_t bytes[] = {0x81, 0xA2, 0xC3, 0xF4, 0x15, 0x26, 0x37, 0x48};
+    for (const SampleCase& c : kSampleTable) {
+        const unsigned width = lumo::sampleWidth(c.code);
+        if (c.swap && !(width == 2 || width == 3 || width == 4 || width == 8))
+            continue;
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " swap " << c.swap << " mask "
+                                        << std::hex << c.mask << " signed " << c.isSigned);
+        std::uint64_t raw = 0;
+        std::memcpy(&raw, bytes, width);
+        lumo::LogSensorInfo sensor;
+        sensor.setLaneCode(lumo::LogSensorInfo::kLaneWhole);
+        sensor.setByteOrder(true, c.swap);
+        sensor.setMask(c.mask);
+        const bool codeSigned = (c.code & 0x80) && c.code != 0x81 && c.mask == 0 && !c.swap;
+        sensor.setSigned(c.isSigned || codeSigned);
+        const int low = c.mask ? __builtin_ctzll(c.mask) : 0;
+        EXPECT_EQ(sensor.decodeRaw(raw, width) >> low, std::int64_t(c.value));
     }
 }
 

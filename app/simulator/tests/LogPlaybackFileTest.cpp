@@ -1,5 +1,6 @@
 #include "app/simulator/LogPlaybackFile.h"
 
+#include "analysis/logs/testsupport/StfBuilder.h"
 #include "app/simulator/tests/StfFixture.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
@@ -347,7 +348,8 @@ TEST(LogPlaybackFile, OutputsBindToObjectsOfTheirName)
 }
 
 // Writes the stores of these tests as seeds of the log reader's fuzz target:
-//   KORR_LOG_PLAYBACK_SEEDS=fuzz/corpus/log_playback_file app_simulator_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteLogPlaybackSeeds'
+//   KORR_LOG_PLAYBACK_SEEDS=fuzz/corpus/log_playback_file app_simulator_tests
+//   --gtest_also_run_disabled_tests --gtest_filter='*WriteLogPlaybackSeeds'
 TEST(LogPlaybackFile, DISABLED_WriteLogPlaybackSeeds)
 {
     const char* folder = std::getenv("KORR_LOG_PLAYBACK_SEEDS");
@@ -394,4 +396,30 @@ TEST(LogPlaybackFile, DISABLED_WriteLogPlaybackSeeds)
         StfFixture::link(b, a);
         write("chains", store);
     }
+}
+
+// The analysis side's sample logs use the same item and value ids as this
+// reader: outputs with a table rate, a scaling sensor and sample data read
+// with their periods and bytes (an output derived from another included).
+TEST(LogPlaybackFile, ReadsTheOutputsOfASampleStfLog)
+{
+    const lumo::test::StfSample sample = lumo::test::buildSampleStf(6);
+    LogPlaybackFile file;
+    ASSERT_TRUE(file.loadFromMemory(sample.image.data(), sample.image.size()));
+    EXPECT_EQ(file.topKind(), 6);
+    EXPECT_EQ(file.hasOutputsValue(), sample.runTime);
+    ASSERT_EQ(namesOf(file),
+              (std::vector<korr::String>{"Engine Speed", "Throttle %", "Engine Speed x2"}));
+    const auto samplesOf = [&](const char* name) {
+        for (const lumo::test::StfSampleSource& source : sample.sources)
+            if (source.name == name)
+                return source.samples;
+        return std::vector<std::uint8_t>();
+    };
+    EXPECT_EQ(file.outputs()[0]->period, 10u);
+    EXPECT_EQ(file.outputs()[0]->samples, samplesOf("Engine Spd"));
+    EXPECT_EQ(file.outputs()[1]->period, 2u);
+    EXPECT_EQ(file.outputs()[1]->samples, samplesOf("Throttle"));
+    EXPECT_EQ(file.outputs()[2]->samples, samplesOf("Engine Spd"));
+    EXPECT_EQ(file.outputs()[2]->sensors.size(), 2u);
 }

@@ -1,0 +1,138 @@
+#include "analysis/logdata/LogDataRequest.h"
+
+#include "core/runtime/threads/MainThreadQueue.h"
+
+#include <mutex>
+
+namespace lumo {
+
+LogDataRequestPool::LogDataRequestPool(LogDataFutureOwner& owner, korr::CriticalSection& lock,
+                                       std::condition_variable_any& wake, std::size_t limit)
+    : owner_(owner), lock_(lock), wake_(wake), requests_(lock, kBatch, kBatch, limit),
+      waiting_(lock, kBatch, kBatch), finished_(lock, kBatch, kBatch)
+{
+    drain_.connect([this] { drainFinished(); });
+}
+
+LogDataRequestPool::~LogDataRequestPool()
+{
+    finished_.clear();
+    waiting_.clear();
+    requests_.clear();
+}
+
+LogDataFutureHandle LogDataRequestPool::request(std::uint64_t first, std::uint64_t second,
+                                                const LogDataFuture::Callback& callback)
+{
+    LogDataRequest* request = requests_.acquire();
+    if (!request)
+        return {};
+    // Nobody else reaches the record until it is queued.
+    request->future.setUp(request, &owner_, callback);
+    request->details = LogDataRequestDetails();
+    request->details.values[0] = first;
+    request->details.values[1] = second;
+    request->releaseDeferred = false;
+    // Queued before the requester's handle exists, so that a release of it
+    // leaves the record to the drain.
+    request->queued = true;
+    LogDataFutureHandle handle(&request->future);
+    {
+        std::lock_guard guard(lock_);
+        waiting_.acquireLocked([request](LogDataRequest*& slot) { slot = request; });
+    }
+    wake_.notify_all();
+    return handle;
+}
+
+LogDataRequest* LogDataRequestPool::takeWaiting()
+{
+    LogDataRequest* request = nullptr;
+    std::lock_guard guard(lock_);
+    if (!waiting_.takeFirstLocked(request))
+        return nullptr;
+    return request;
+}
+
+void LogDataRequestPool::finish(LogDataRequest* request)
+{
+    request->future.markDone();
+    {
+        std::lock_guard guard(lock_);
+        finished_.acquireLocked([request](LogDataRequest*& slot) { slot = request; });
+    }
+    korr::postSignalToMainThread(drain_);
+}
+
+void LogDataRequestPool::drainFinished()
+{
+    for (;;) {
+        LogDataRequest* request = nullptr;
+        {
+            std::lock_guard guard(lock_);
+            if (!finished_.takeFirstLocked(request))
+                return;
+            if (request->releaseDeferred) {
+                giveBackLocked(request);
+                continue;
+            }
+            if (request->future.holderCount() == 0) {
+                // The last handle is on its way out: its release gives the
+                // record back, and the callback is not called.
+                request->queued = false;
+                continue;
+            }
+        }
+        // The record stays queued while its callback runs, so that it is not
+        // handed out again underneath it.
+        struct Done
+        {
+            LogDataRequestPool* pool;
+            LogDataRequest* request;
+            ~Done()
+            {
+                std::lock_guard guard(pool->lock_);
+                request->queued = false;
+                if (request->releaseDeferred)
+                    pool->giveBackLocked(request);
+            }
+        } done{this, request};
+        request->future.invokeCallback();
+    }
+}
+
+void LogDataRequestPool::futureReleased(LogDataFuture& future)
+{
+    future.markReleased();
+    std::lock_guard guard(lock_);
+    LogDataRequest* request = future.request();
+    if (!request || future.holderCount() != 0)
+        return;
+    if (request->queued) {
+        request->releaseDeferred = true;
+        return;
+    }
+    giveBackLocked(request);
+}
+
+bool LogDataRequestPool::futureResult(const LogDataFuture& future, LogDataRanges& ranges)
+{
+    if (!future.isDone())
+        return false;
+    std::lock_guard guard(lock_);
+    if (const LogDataRequest* request = future.request())
+        ranges = request->details.ranges;
+    else
+        ranges = LogDataRanges();
+    return true;
+}
+
+void LogDataRequestPool::giveBackLocked(LogDataRequest* request)
+{
+    request->future.setRequest(nullptr);
+    request->queued = false;
+    request->releaseDeferred = false;
+    requests_.releaseLocked(request);
+}
+
+} // namespace lumo

@@ -1,0 +1,73 @@
+#pragma once
+// What the log files need of the math channel language, which sits above
+// them: the compiler of formula texts, the printer of logger expressions
+// (the token lists that data loggers store) as math text, and the built-in
+// symbols of the language. Start-up installs the functions once for the
+// process; until then, and for every function left empty, formulas stay
+// text, token lists print as nothing and math information gets no symbols.
+//
+// Installing is meant for start-up (and for tests); the calls below may run
+// on any thread, each on the functions installed when it started.
+#include "analysis/logs/MathValue.h"
+#include "core/foundation/base/String.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumo {
+
+class LogChannelInfo;
+class MathLibrary;
+
+// One token of a logger expression: a kind and, for a number (kind 255),
+// the double's bits.
+struct LoggerToken
+{
+    std::int32_t kind = 0;
+    std::uint64_t value = 0;
+
+    friend bool operator==(const LoggerToken&, const LoggerToken&) = default;
+};
+
+struct MathHooks
+{
+    // Compiles the formula text of a formula output into its description,
+    // with the library's functions; false when the text does not compile.
+    std::function<bool(const std::shared_ptr<LogChannelInfo>& output, const korr::String& text,
+                       const MathLibrary& library)>
+        compileFormula;
+    // The math text of a logger expression over its channel name table.
+    std::function<korr::String(const std::vector<LoggerToken>& tokens,
+                               const std::vector<korr::String>& channelNames)>
+        printLoggerExpression;
+    // Appends the built-in symbols (named constants) of the language.
+    std::function<void(std::vector<MathConstant>& symbols)> appendBuiltinSymbols;
+};
+
+// Replaces the installed functions; a default MathHooks uninstalls them.
+void installMathHooks(MathHooks hooks);
+// The functions installed now.
+std::shared_ptr<const MathHooks> mathHooks();
+
+// Installs the functions for its lifetime and puts the earlier ones back.
+class ScopedMathHooks
+{
+public:
+    explicit ScopedMathHooks(MathHooks hooks);
+    ~ScopedMathHooks();
+    ScopedMathHooks(const ScopedMathHooks&) = delete;
+    ScopedMathHooks& operator=(const ScopedMathHooks&) = delete;
+
+private:
+    std::shared_ptr<const MathHooks> previous_;
+};
+
+// The math text of the tokens; empty without a printer.
+korr::String printLoggerExpression(const std::vector<LoggerToken>& tokens,
+                                   const std::vector<korr::String>& channelNames);
+// Appends the built-in symbols; nothing without them.
+void appendBuiltinSymbols(std::vector<MathConstant>& symbols);
+
+} // namespace lumo

@@ -1,0 +1,46 @@
+#include "analysis/logs/MathInfo.h"
+
+#include "analysis/logs/MathHooks.h"
+
+namespace lumo {
+
+MathInfo::MathInfo()
+{
+    appendBuiltinSymbols(symbols_);
+}
+
+MathInfo::MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
+                   std::vector<MathInfoChannel> channels, const MathLibrary* library)
+    : units_(std::move(units)), channels_(std::move(channels))
+{
+    appendBuiltinSymbols(symbols_);
+    if (library)
+        functions_ = library->functions();
+}
+
+const MathInfoChannel* MathInfo::findChannel(const korr::String& name) const
+{
+    for (const MathInfoChannel& channel : channels_)
+        if (channel.name == name)
+            return &channel;
+    return nullptr;
+}
+
+std::vector<korr::String> MathInfo::channelNames() const
+{
+    std::vector<korr::String> names;
+    names.reserve(channels_.size());
+    for (const MathInfoChannel& channel : channels_)
+        names.push_back(channel.name);
+    return names;
+}
+
+const MathConstant* MathInfo::findSymbol(const korr::String& name) const
+{
+    for (const MathConstant& symbol : symbols_)
+        if (symbol.name == name)
+            return &symbol;
+    return nullptr;
+}
+
+} // namespace lumo

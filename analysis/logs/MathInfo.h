@@ -1,0 +1,70 @@
+#pragma once
+// The math information of a log: what the math compiler and the math
+// editors resolve names against. It holds the channel descriptions with
+// their names and quantities, the named symbols (looked up in order by
+// exact name before the built-in constants), copies of the library's own
+// functions, and the unit preferences every unit lookup goes through.
+//
+// Made on the main thread by the owner of a log, then shared read-only
+// (reference counted) with the threads that compile.
+#include "analysis/logs/MathLibrary.h"
+#include "analysis/logs/MathValue.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+
+#include <memory>
+#include <vector>
+
+namespace korr::units {
+class UnitsModel;
+}
+
+namespace lumo {
+
+class LogChannelInfo;
+
+// A channel the math text may name.
+struct MathInfoChannel
+{
+    std::shared_ptr<LogChannelInfo> description;
+    korr::String name;
+    korr::String quantityId; // empty when the channel has no quantity
+};
+
+class MathInfo : public korr::RCObject
+{
+public:
+    // No channels, functions or units; the symbol list receives the
+    // built-in symbols.
+    MathInfo();
+    // The units, the channels in order (the outputs of a file, then the
+    // math channels of its library) and copies of the library's functions;
+    // the symbol list receives the built-in symbols.
+    MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
+             std::vector<MathInfoChannel> channels, const MathLibrary* library = nullptr);
+
+    const std::shared_ptr<const korr::units::UnitsModel>& units() const { return units_; }
+
+    const std::vector<MathInfoChannel>& channels() const { return channels_; }
+    void addChannel(MathInfoChannel channel) { channels_.push_back(std::move(channel)); }
+    // The first channel of exactly that name, or null.
+    const MathInfoChannel* findChannel(const korr::String& name) const;
+    std::vector<korr::String> channelNames() const;
+
+    std::vector<MathConstant>& symbols() { return symbols_; }
+    const std::vector<MathConstant>& symbols() const { return symbols_; }
+    // The first symbol of exactly that name (case included), or null.
+    const MathConstant* findSymbol(const korr::String& name) const;
+
+    const std::vector<MathFunction>& functions() const { return functions_; }
+
+private:
+    std::shared_ptr<const korr::units::UnitsModel> units_;
+    std::vector<MathInfoChannel> channels_;
+    std::vector<MathConstant> symbols_;
+    std::vector<MathFunction> functions_;
+};
+
+using MathInfoPtr = korr::RCPtr<const MathInfo>;
+
+} // namespace lumo

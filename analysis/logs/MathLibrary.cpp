@@ -1,0 +1,62 @@
+#include "analysis/logs/MathLibrary.h"
+
+#include "analysis/logs/MathHooks.h"
+
+#include <algorithm>
+
+namespace lumo {
+
+MathFunction::MathFunction(const korr::String& name, const korr::String& signature, Handler handler,
+                           std::int32_t arity, const korr::String& help, std::uint32_t flags)
+    : implementation(handler), arity(arity), name(name), id(korr::Uuid::CreateNew),
+      signature(signature), help(help), flags(flags)
+{}
+
+MathFunction::MathFunction(const korr::String& name, const korr::String& signature,
+                           std::int32_t arity, const korr::String& help)
+    : MathFunction(name, signature, nullptr, arity, help, 0)
+{}
+
+MathLibrary::MathLibrary() : id_(korr::Uuid::CreateNew) {}
+
+MathLibrary::~MathLibrary() = default;
+
+void MathLibrary::assign(const MathLibrary& other)
+{
+    if (&other == this)
+        return;
+    name_ = other.name_;
+    channels_ = other.channels_;
+    functions_ = other.functions_;
+}
+
+bool MathLibrary::addChannel(const Channel& channel)
+{
+    if (hasChannel(channel))
+        return false;
+    channels_.push_back(channel);
+    return true;
+}
+
+bool MathLibrary::hasChannel(const Channel& channel, std::size_t* index) const
+{
+    const auto found = std::find(channels_.begin(), channels_.end(), channel);
+    if (found == channels_.end())
+        return false;
+    if (index)
+        *index = std::size_t(found - channels_.begin());
+    return true;
+}
+
+void MathLibrary::removeChannel(const Channel& channel)
+{
+    channels_.erase(std::remove(channels_.begin(), channels_.end(), channel), channels_.end());
+}
+
+bool MathLibrary::compileFormula(const Channel& output, const korr::String& text) const
+{
+    const std::shared_ptr<const MathHooks> hooks = mathHooks();
+    return hooks->compileFormula && output && hooks->compileFormula(output, text, *this);
+}
+
+} // namespace lumo

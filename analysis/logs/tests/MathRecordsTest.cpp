@@ -1,0 +1,183 @@
+// The math records of log files: values and constants, function records,
+// the library's definitions kept by identity, math information, and the
+// hooks through which the math language is reached (uninstalled by
+// default).
+#include "analysis/logs/MathHooks.h"
+#include "analysis/logs/MathInfo.h"
+#include "analysis/logs/MathLibrary.h"
+#include "analysis/logs/MathValue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace mathrecordstest {
+
+using namespace lumo;
+
+// Descriptions are kept by identity only: a stand-in owned by its own block
+// serves, never looked into.
+MathLibrary::Channel standIn()
+{
+    auto owner = std::make_shared<int>(0);
+    return MathLibrary::Channel(owner, reinterpret_cast<LogChannelInfo*>(owner.get()));
+}
+
+// ---- Values and functions ----
+
+TEST(MathValue, kindsKeepTheirNumbersAndPayloads)
+{
+    EXPECT_EQ(std::int32_t(MathValueKind::Int), 25);
+    EXPECT_EQ(std::int32_t(MathValueKind::Variable), 31);
+    EXPECT_EQ(MathValue::ofReal(3.141592653589793).payload, 0x400921FB54442D18u);
+    EXPECT_EQ(MathValue::ofInt(-2).intPayload(), -2);
+    EXPECT_EQ(MathValue::ofReal(0.5).realPayload(), 0.5);
+    EXPECT_TRUE(MathValue::ofUInt(1).isNumeric());
+    EXPECT_FALSE((MathValue{MathValueKind::Channel, 3}).isNumeric());
+    EXPECT_TRUE((MathValue{MathValueKind::ChannelSlot, 3}).isReference());
+}
+
+TEST(MathFunction, constructorsMakeEnabledRecordsWithNewIdsAndCopiesKeepThem)
+{
+    const MathFunction abs("abs", "abs(x)", nullptr, 1, "Absolute value");
+    const MathFunction filter("filter_avg", "filter_avg(expr)", nullptr, 1, "Averaging filter.",
+                              MathFunctionFlags::NeedsFixedRate | MathFunctionFlags::Stateful);
+    const MathFunction help("lap", "lap()", 0, "Lap number");
+    for (const MathFunction* f : {&abs, &filter, &help}) {
+        EXPECT_EQ(f->enabled, 1u);
+        EXPECT_TRUE(f->isEnabled());
+        EXPECT_FALSE(f->body);
+        EXPECT_EQ(f->implementation, nullptr);
+        EXPECT_FALSE(f->id.isNull());
+    }
+    EXPECT_EQ(abs.flags, 0u);
+    EXPECT_EQ(filter.flags, 18u);
+    EXPECT_NE(abs.id, filter.id);
+    EXPECT_NE(filter.id, help.id);
+
+    MathFunction copy = filter;
+    EXPECT_EQ(copy.id, filter.id);
+    EXPECT_EQ(copy.name, "filter_avg");
+    copy = abs;
+    EXPECT_EQ(copy.id, abs.id);
+    EXPECT_EQ(copy.arity, 1);
+    copy.enabled = 0x100; // only the lowest byte counts
+    EXPECT_FALSE(copy.isEnabled());
+    EXPECT_TRUE(MathFunction("max", "max(x1 [, x2...,xN])", -1, "").isVariadic());
+}
+
+// ---- The library ----
+
+TEST(MathLibrary, keepsDefinitionsByIdentity)
+{
+    MathLibrary library;
+    const MathLibrary::Channel a = standIn();
+    const MathLibrary::Channel b = standIn();
+    EXPECT_TRUE(library.addChannel(a));
+    EXPECT_FALSE(library.addChannel(a));
+    EXPECT_TRUE(library.addChannel(b));
+    ASSERT_EQ(library.channelCount(), 2u);
+    EXPECT_EQ(library.channelAt(1), b);
+    std::size_t at = 9;
+    EXPECT_TRUE(library.hasChannel(b, &at));
+    EXPECT_EQ(at, 1u);
+    EXPECT_FALSE(library.hasChannel(standIn()));
+
+    library.removeChannel(a);
+    ASSERT_EQ(library.channelCount(), 1u);
+    EXPECT_EQ(library.channelAt(0), b);
+    library.clearChannels();
+    EXPECT_EQ(library.channelCount(), 0u);
+}
+
+TEST(MathLibrary, assignSharesDefinitionsCopiesFunctionsAndKeepsItsId)
+{
+    MathLibrary source;
+    source.setName("lib");
+    const MathLibrary::Channel a = standIn();
+    source.addChannel(a);
+    source.functions().emplace_back("twice", "twice(x)", 1, "Twice x");
+
+    MathLibrary target;
+    const korr::Uuid id = target.id();
+    EXPECT_NE(id, source.id());
+    target.assign(source);
+    EXPECT_EQ(target.id(), id);
+    EXPECT_EQ(target.name(), "lib");
+    ASSERT_EQ(target.channelCount(), 1u);
+    EXPECT_EQ(target.channelAt(0), a); // the same description object
+    ASSERT_EQ(target.functions().size(), 1u);
+    EXPECT_EQ(target.functions()[0].id, source.functions()[0].id);
+    target.functions()[0].help = "changed";
+    EXPECT_EQ(source.functions()[0].help, "Twice x");
+}
+
+// ---- Hooks ----
+
+TEST(MathHooks, uninstalledFormulasStayTextTokensPrintNothingAndThereAreNoSymbols)
+{
+    MathLibrary library;
+    EXPECT_FALSE(library.compileFormula(standIn(), "$0 * 2"));
+    EXPECT_EQ(printLoggerExpression({{0, 0}, {1, 0}, {255, 0}}, {"RPM"}), "");
+    EXPECT_TRUE(MathInfo().symbols().empty());
+}
+
+TEST(MathHooks, installedFunctionsAreCalledUntilTheScopeEnds)
+{
+    const MathLibrary::Channel output = standIn();
+    MathLibrary library;
+    std::vector<korr::String> compiled;
+    {
+        MathHooks hooks;
+        hooks.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& channel,
+                                   const korr::String& text, const MathLibrary& from) {
+            EXPECT_EQ(channel, output);
+            EXPECT_EQ(&from, &library);
+            compiled.push_back(text);
+            return text != "bad";
+        };
+        hooks.printLoggerExpression = [](const std::vector<LoggerToken>& tokens,
+                                         const std::vector<korr::String>& names) {
+            return korr::String(std::to_string(tokens.size())) + " " + names.at(0);
+        };
+        hooks.appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
+            symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
+            symbols.push_back({"true", MathValue::ofInt(1), ""});
+        };
+        ScopedMathHooks scope(std::move(hooks));
+        EXPECT_TRUE(library.compileFormula(output, "a + b"));
+        EXPECT_FALSE(library.compileFormula(output, "bad"));
+        EXPECT_FALSE(library.compileFormula(nullptr, "a"));
+        EXPECT_EQ(printLoggerExpression({{0, 0}, {3, 0}}, {"RPM"}), "2 RPM");
+        const MathInfo info;
+        ASSERT_EQ(info.symbols().size(), 2u);
+        EXPECT_EQ(info.findSymbol("true")->value, MathValue::ofInt(1));
+        EXPECT_EQ(info.findSymbol("pi"), nullptr); // names are case-sensitive
+    }
+    EXPECT_EQ(compiled, (std::vector<korr::String>{"a + b", "bad"}));
+    EXPECT_FALSE(library.compileFormula(output, "a + b"));
+    EXPECT_TRUE(MathInfo().symbols().empty());
+}
+
+// ---- Math information ----
+
+TEST(MathInfo, holdsItsChannelsInOrderAndTheLibrarysFunctions)
+{
+    MathLibrary library;
+    library.functions().emplace_back("twice", "twice(x)", 1, "");
+    const MathLibrary::Channel rpm = standIn();
+    const MathLibrary::Channel ratio = standIn();
+    const MathInfoPtr info(
+        new MathInfo(nullptr, {{rpm, "RPM", "angular_speed"}, {ratio, "Ratio", ""}}, &library));
+    EXPECT_EQ(info->channelNames(), (std::vector<korr::String>{"RPM", "Ratio"}));
+    ASSERT_NE(info->findChannel("Ratio"), nullptr);
+    EXPECT_EQ(info->findChannel("Ratio")->description, ratio);
+    EXPECT_EQ(info->findChannel("RPM")->quantityId, "angular_speed");
+    EXPECT_EQ(info->findChannel("rpm"), nullptr);
+    ASSERT_EQ(info->functions().size(), 1u);
+    EXPECT_EQ(info->functions()[0].id, library.functions()[0].id);
+    EXPECT_EQ(info->units(), nullptr);
+}
+
+} // namespace mathrecordstest

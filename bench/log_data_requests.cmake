@@ -1,0 +1,1 @@
+korr_benchmark(log_data_requests DEPS analysis_logdata analysis_logs core_runtime_threads)

@@ -1,0 +1,1 @@
+korr_benchmark(sample_cache DEPS analysis_logs)

@@ -1,0 +1,1 @@
+korr_fuzzer(log_channel_xml DEPS analysis_logs core_foundation_archivexml)

@@ -1,0 +1,1 @@
+korr_fuzzer(log_file_kind DEPS analysis_logs core_foundation_streams platform_zephrin5)

@@ -293,6 +293,42 @@ TEST_F(QloSourceTest, ClosedSourceAnswersNothing)
     EXPECT_EQ(time, 0);
 }
 
+// Every kind of stream the generator writes (each offset width and value
+// type, version 2 ticks, gaps, ticks going back, a channel left unclosed)
+// reads through the source as the file holds it.
+TEST(QloSource, EveryGeneratedStreamReadsAsWritten)
+{
+    korr::testing::TempDir dir;
+    QloGeneratedLog log = lumo::test::generateQlo({});
+    const korr::String path((dir / "all.qlo").wstring());
+    ASSERT_TRUE(lumo::test::writeQlo(log, path));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
+    ASSERT_TRUE(source->openFile(path, nullptr));
+    const auto& channels = source->reader().channels();
+    ASSERT_EQ(channels.size(), log.channels.size());
+    for (const QloGeneratedChannel& generated : log.channels) {
+        SCOPED_TRACE(generated.sourceName.toUtf8());
+        std::int32_t channel = -1;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (channels[i]->name == generated.sourceName + korr::String(".value"))
+                channel = static_cast<std::int32_t>(i);
+        ASSERT_NE(channel, -1);
+        const lumo::test::QloReadableSamples expected = lumo::test::readableSamples(generated);
+        SampleBlock block = doubleRequest(0, expected.values.size() + 5, true);
+        std::int64_t next = 0;
+        ASSERT_EQ(source->readSamples(channel, block, next),
+                  static_cast<std::int64_t>(expected.values.size()));
+        const korr::RationalU64 tick = generated.format.tick;
+        for (std::size_t i = 0; i < expected.values.size(); ++i) {
+            ASSERT_EQ(entryBits(block.decoded[i]), expected.values[i]) << i;
+            const auto micros =
+                static_cast<std::uint64_t>(static_cast<unsigned __int128>(expected.ticks[i]) *
+                                           tick.numerator * 1000000 / tick.denominator);
+            ASSERT_EQ(block.times[i], static_cast<lumo::TimeValue>(micros) * 1000) << i;
+        }
+    }
+}
+
 TEST(QloSource, FileThatIsNoPcLogDoesNotOpen)
 {
     korr::testing::TempDir dir;

@@ -147,7 +147,8 @@ void ITLogFileReader::parseChannelName(LogChannelInfo& channel) const
 std::int64_t ITLogFileReader::timeOfWords(std::uint32_t high, std::uint32_t low) const
 {
     const std::uint64_t ticks = (std::uint64_t(wordValue(high)) << 32) | wordValue(low);
-    return static_cast<std::int64_t>(ticks * 100) - firstTime_;
+    // Wraps as the 64-bit numbers of the file do: any words give a time.
+    return static_cast<std::int64_t>(ticks * 100 - static_cast<std::uint64_t>(firstTime_));
 }
 
 std::int64_t ITLogFileReader::timeOfRecord(const std::uint8_t* record) const

@@ -46,7 +46,7 @@ inline std::int64_t recordTime(const RunRead& run, const std::uint8_t* record)
 {
     const std::uint64_t ticks = (std::uint64_t(loadWord(record + run.highOffset, run.swap)) << 32) |
                                 loadWord(record + run.lowOffset, run.swap);
-    return static_cast<std::int64_t>(ticks * 100) - run.firstTime;
+    return static_cast<std::int64_t>(ticks * 100 - static_cast<std::uint64_t>(run.firstTime));
 }
 
 template <bool Floats>

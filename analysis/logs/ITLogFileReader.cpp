@@ -46,6 +46,7 @@ void ITLogFileReader::close()
         korr::CriticalSection::ScopedLock hold(lock_);
         file_.close();
         mapped_ = false;
+        whole_ = nullptr;
         ++generation_;
     }
     path_.clear();
@@ -213,16 +214,20 @@ const std::uint8_t* ITLogFileReader::mapView(const std::uint8_t* oldBase, std::u
         }
         mapped_ = true;
     }
-    if (oldBase)
-        file_.unmap(const_cast<std::uint8_t*>(oldBase));
-    return static_cast<const std::uint8_t*>(file_.map(offset, length));
-}
-
-void ITLogFileReader::unmapView(const std::uint8_t* base, std::uint64_t generation)
-{
-    korr::CriticalSection::ScopedLock hold(lock_);
-    if (base && mapped_ && generation == generation_)
-        file_.unmap(const_cast<std::uint8_t*>(base));
+    // Windows are parts of one view of the whole file, made once: mapping
+    // and unmapping a window at each move serialises every thread of the
+    // process on its memory map, so the old window stays until close.
+    static_cast<void>(oldBase);
+    if (!whole_) {
+        whole_ = static_cast<const std::uint8_t*>(file_.mapAll());
+        if (!whole_)
+            return nullptr;
+    }
+    if (offset > file_.size() || length > file_.size() - offset) {
+        korr::platform::setLastError(korr::platform::ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return whole_ + offset;
 }
 
 bool ITLogFileReader::exportRange(const LogExportRequest& request, const ExportProgress& progress,

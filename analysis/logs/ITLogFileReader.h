@@ -10,8 +10,7 @@
 //
 // Threads: open, close and exportRange run while no view reads (the owning
 // data source holds its write lock); views read concurrently, each view used
-// by one thread at a time. The mapping and every window made or removed go
-// through the reader's lock.
+// by one thread at a time. The mapping is made under the reader's lock.
 #include "analysis/logs/ITLogFormat.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogExportRequest.h"
@@ -67,15 +66,15 @@ public:
     }
 
     // Under the lock: creates the mapping on first use (WinApiException
-    // "Failed to create file mapping for log file" when it cannot be made),
-    // unmaps `oldBase` when given and maps `length` bytes from `offset` (a
-    // multiple of the allocation granularity). Null when the window cannot
-    // be mapped.
+    // "Failed to create file mapping for log file" when it cannot be made)
+    // and gives the address of `length` bytes from `offset` (a multiple of
+    // the allocation granularity). Every window is a part of one read-only
+    // view of the whole file, made on first use and removed by close, so
+    // `oldBase` needs no unmapping and windows cost no system call. Null
+    // (last error set) when the range lies beyond the file as it was mapped
+    // or the view cannot be made.
     const std::uint8_t* mapView(const std::uint8_t* oldBase, std::uint64_t offset,
                                 std::size_t length);
-    // Under the lock: unmaps a window of this opening of the file; a window
-    // of an earlier opening is already gone and left alone.
-    void unmapView(const std::uint8_t* base, std::uint64_t generation);
 
     // Extracts a time range and a set of channels into a new ITLog file
     // (ITLogExtractor). False, writing nothing, when no file is open;
@@ -132,6 +131,7 @@ private:
     std::uint64_t indexStep_ = 0;
     korr::CriticalSection lock_;
     bool mapped_ = false;
+    const std::uint8_t* whole_ = nullptr;
     std::uint32_t granularity_;
     std::uint64_t generation_ = 0;
     std::unique_ptr<ITLogHeader> header_;

@@ -33,6 +33,9 @@ struct RunRead
     std::int64_t* times;
     PackedValue* values;
     std::uint8_t* raw;
+    // The time of the record after the run, when the window holds it.
+    bool readNext;
+    std::int64_t nextTime;
 };
 
 inline std::uint32_t loadWord(const std::uint8_t* at, bool swap)
@@ -52,7 +55,7 @@ inline std::int64_t recordTime(const RunRead& run, const std::uint8_t* record)
 template <bool Floats>
 void readRun(void* context)
 {
-    const RunRead& run = *static_cast<const RunRead*>(context);
+    RunRead& run = *static_cast<RunRead*>(context);
     const std::uint8_t* record = run.record;
     for (std::uint64_t j = 0; j < run.records; ++j, record += run.recordSize) {
         const std::uint32_t word = loadWord(record + run.valueOffset, run.swap);
@@ -79,6 +82,8 @@ void readRun(void* context)
         if (run.times)
             run.times[j] = recordTime(run, record);
     }
+    if (run.readNext)
+        run.nextTime = recordTime(run, record);
 }
 
 struct TimeRead
@@ -103,16 +108,13 @@ void readTimeWords(void* context)
 
 ITLogView::~ITLogView()
 {
-    try {
-        unmap();
-    } catch (...) {
-    }
+    unmap();
 }
 
 void ITLogView::unmap()
 {
-    if (viewBase_ && reader_)
-        reader_->unmapView(viewBase_, generation_);
+    // The window is a part of the reader's view of the file: it goes with
+    // the reader's close.
     viewBase_ = nullptr;
     record_ = nullptr;
     mappedLength_ = 0;
@@ -148,7 +150,8 @@ void ITLogView::standAtEnd()
 void ITLogView::cover(std::uint64_t position)
 {
     const std::uint32_t recordSize = reader_->recordSize();
-    if (viewBase_ && position >= windowOffset_ &&
+    // A window of an earlier opening of the file is gone with it.
+    if (viewBase_ && generation_ == reader_->generation() && position >= windowOffset_ &&
         position + recordSize <= windowOffset_ + mappedLength_)
         return;
     std::uint64_t start = position;
@@ -158,7 +161,8 @@ void ITLogView::cover(std::uint64_t position)
     const std::uint64_t granularity = reader_->allocationGranularity();
     const std::uint64_t offset = start - start % granularity;
     const std::size_t length = static_cast<std::size_t>(windowLength_ + (start - offset));
-    const std::uint8_t* old = viewBase_;
+    const std::uint8_t* old = generation_ == reader_->generation() ? viewBase_ : nullptr;
+    generation_ = reader_->generation();
     viewBase_ = nullptr;
     record_ = nullptr;
     mappedLength_ = 0;
@@ -283,21 +287,30 @@ std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleReadRequest& r
     if (!record_ && !seek(currentIndex_))
         return 0;
     while (k < n) {
-        const std::uint64_t records =
-            std::min({n - k, recordsInWindow(), reader_->recordCount() - currentIndex_});
+        const std::uint64_t inWindow = recordsInWindow();
+        const std::uint64_t left = reader_->recordCount() - currentIndex_;
+        const std::uint64_t records = std::min({n - k, inWindow, left});
         run.record = record_;
         run.records = records;
         run.times = request.times ? request.times + k : nullptr;
         run.values = request.values ? request.values + k : nullptr;
         run.raw = raw ? raw + k * 4 : nullptr;
-        const bool read = korr::MemoryMappedFile::guardedAccess(
-            record_, static_cast<std::size_t>(records * run.recordSize),
-            floats ? readRun<true> : readRun<false>, &run);
-        if (!read)
+        // The record after the run is read with it when the window holds it:
+        // one guarded pass per run.
+        run.readNext = records < inWindow && records < left;
+        const std::size_t guarded =
+            static_cast<std::size_t>((records + (run.readNext ? 1 : 0)) * run.recordSize);
+        if (!korr::MemoryMappedFile::guardedAccess(record_, guarded,
+                                                   floats ? readRun<true> : readRun<false>, &run))
             throwMapFailure();
         k += records;
-        if (!seek(currentIndex_ + records))
+        if (run.readNext) {
+            record_ += records * run.recordSize;
+            currentIndex_ += records;
+            currentTime_ = run.nextTime;
+        } else if (!seek(currentIndex_ + records)) {
             break;
+        }
     }
     return static_cast<std::uint32_t>(k);
 }

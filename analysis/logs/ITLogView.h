@@ -5,7 +5,8 @@
 // of its own and the windows are reused.
 //
 // A window holds up to 1 MiB of whole records (the whole data when less) and
-// is remapped only when a record falls outside it. Every touch of the mapped
+// moves only when a record falls outside it; windows are parts of the
+// reader's one view of the file (ITLogFileReader::mapView). Every touch of the mapped
 // bytes runs guarded: when another process cuts the file short under the
 // mapping, the read fails with korr::WinApiException "Failed to map view of
 // the log file." instead of ending the process.
@@ -52,14 +53,14 @@ public:
     // 32-bit words (type 8, and the raw buffer when its width is 4). The
     // view then stands after the last record read; the count read.
     std::uint32_t readSamples(std::uint32_t channel, SampleReadRequest& request);
-    // Unmaps the window when there is one.
+    // Lets the window go; the next seek takes a new one.
     void unmap();
 
     std::uint64_t currentIndex() const { return currentIndex_; }
     std::int64_t currentTime() const { return currentTime_; }
     std::uint64_t windowOffset() const { return windowOffset_; }
     std::uint32_t windowLength() const { return windowLength_; }
-    // Windows mapped so far.
+    // Windows taken so far.
     std::uint64_t mapCount() const { return mapCount_; }
     const ITLogFileReader* reader() const { return reader_; }
 
@@ -93,14 +94,14 @@ public:
     explicit ITLogViewCache(std::uint32_t limit = 0) : limit_(limit) {}
     ITLogViewCache(const ITLogViewCache&) = delete;
     ITLogViewCache& operator=(const ITLogViewCache&) = delete;
-    // Unmaps and frees every view of both lists.
+    // Frees every view of both lists.
     ~ITLogViewCache();
 
     // A free view, or a new one; null when the limit is reached.
     ITLogView* acquire(korr::CriticalSection& lock);
     // Gives a view taken by acquire back; nothing for null.
     void release(ITLogView* view, korr::CriticalSection& lock);
-    // Unmaps and frees the free views.
+    // Frees the free views.
     void dropFree();
 
     std::size_t freeCount() const { return freeCount_; }

@@ -32,8 +32,10 @@ std::int64_t scaledQuotient(std::uint64_t a, unsigned __int128 n, unsigned __int
 {
     if (d == 0)
         return 0;
-    // a is below 2^64 and n below 2^94 in every use, so the product fits.
-    const unsigned __int128 value = static_cast<unsigned __int128>(a) * n / d;
+    unsigned __int128 product = 0;
+    if (__builtin_mul_overflow(static_cast<unsigned __int128>(a), n, &product))
+        return kLargestTime;
+    const unsigned __int128 value = product / d;
     return value > static_cast<unsigned __int128>(kLargestTime) ? kLargestTime
                                                                 : static_cast<std::int64_t>(value);
 }

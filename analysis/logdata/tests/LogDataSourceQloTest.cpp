@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -255,6 +256,9 @@ TEST_F(QloSourceTest, IndexAndTimeConversions)
     lumo::TimeValue time = -1;
     source_->timeAtIndex(time, channelOf("Half"), 3);
     EXPECT_EQ(time, 1'500);
+    // Far beyond any time: the largest time, not a wrapped one.
+    source_->timeAtIndex(time, channelOf("Ms"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(time, std::numeric_limits<lumo::TimeValue>::max());
 
     const lumo::test::QloReadableSamples expected = lumo::test::readableSamples(log_.channels[1]);
     const korr::RationalU64 tick = log_.channels[1].format.tick;

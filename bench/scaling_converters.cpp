@@ -5,7 +5,9 @@
 // Each converter benchmark also reports its time as a ratio to the plain
 // loop ("x_plain") and to the general path ("x_general"), measured in the
 // same run; the user-scalar member reports its aim beside it
-// ("aim_x_plain").
+// ("aim_x_plain"). The best times the ratio to the plain loop is made of
+// are printed too ("fast_ms", "plain_ms"): on a busy machine the plain
+// loop, bound by memory, moves the ratio as much as the converter does.
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
@@ -113,6 +115,8 @@ void ratios(benchmark::State& state, Setup& s, int which)
     const double base = bestSeconds([&] { plain(s, which); });
     const double general = bestSeconds([&] { s.general(); });
     state.counters["x_plain"] = fast / base;
+    state.counters["fast_ms"] = fast * 1e3;
+    state.counters["plain_ms"] = base * 1e3;
     state.counters["x_general"] = fast / general;
     // The member that applies a user scalar is to take at most twice the
     // plain loop's time.

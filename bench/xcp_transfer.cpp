@@ -12,7 +12,14 @@
 //                  or less);
 //   read_ratio, readcal_ratio, writecal_ratio
 //                  throughput over the bound (aim for the reads: 0.9 or
-//                  more).
+//                  more);
+//   aim_rtt_ratio, aim_read_ratio
+//                  the aims, printed beside the ratios;
+//   upload_us, upload_x_rtt
+//                  XcpRequestRead's time per command (its UPLOADs and the
+//                  SET_MTA before them), and that over the master's own
+//                  GET_STATUS round trip: what an UPLOAD of MAX_CTO - 1 bytes
+//                  costs beyond a GET_STATUS, on both sides of the link.
 // A request's time runs from its posting to its completion event.
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpCommandSlot.h"
@@ -37,6 +44,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -293,6 +301,11 @@ void BM_XcpAgainstRawClient(benchmark::State& state)
     state.counters["read_ratio"] = bytes * n / sums.read / uploadBound;
     state.counters["readcal_ratio"] = bytes * n / sums.readCal / uploadBound;
     state.counters["writecal_ratio"] = bytes * n / sums.writeCal / downloadBound;
+    const double readCommands = std::ceil(bytes / (kMaxCto - 1)) + 1;
+    state.counters["upload_us"] = sums.read / n / readCommands * 1e6;
+    state.counters["upload_x_rtt"] = sums.read / readCommands / sums.master;
+    state.counters["aim_rtt_ratio"] = 1.1;
+    state.counters["aim_read_ratio"] = 0.9;
 }
 
 constexpr int kTcp = int(test::XcpSlaveMedium::Tcp);

@@ -133,6 +133,34 @@ LogChannelInfo::LogChannelInfo(Token, const LogChannelInfo& other)
     cachedIndex = -1;
 }
 
+void LogChannelInfo::assignContents(const LogChannelInfo& other)
+{
+    if (&other == this)
+        return;
+    const std::int32_t itemIndex = cachedItemIndex;
+    const std::int32_t bookmark = cachedBookmark;
+    const std::int32_t index = cachedIndex;
+    static_cast<LogChannelInfoFields&>(*this) = other;
+    flags = other.flags & kCopiedFlags;
+    cachedItemIndex = itemIndex;
+    cachedBookmark = bookmark;
+    cachedIndex = index;
+    source_ = other.source_;
+    sourceProvider_ = other.sourceProvider_;
+    rate_ = other.rate_;
+    nativeUnit_ = other.nativeUnit_;
+    chosenUnit_ = other.chosenUnit_;
+    displayUnit_ = other.displayUnit_;
+    displayGain_ = other.displayGain_;
+    displayOffset_ = other.displayOffset_;
+    formatter_ = other.formatter_;
+    formatString_ = other.formatString_;
+    sampleCount_ = other.sampleCount_;
+    identity_ = other.identity_;
+    cachedDecimalPlaces_ = -1;
+    sensor_ = other.sensor_ ? korr::RCPtr<LogSensorInfo>(other.sensor_->clone()) : nullptr;
+}
+
 LogChannelInfo::~LogChannelInfo()
 {
     for (const LogChannelInfoPtr& output : outputs_) {

@@ -220,6 +220,10 @@ public:
     LogChannelInfo(Token, const LogChannelInfo& other);
     LogChannelInfo(const LogChannelInfo&) = delete;
     LogChannelInfo& operator=(const LogChannelInfo&) = delete;
+    // Takes every field of the other as a copy does (the identity and the
+    // source among them, and a clone of its sensor) while staying the same
+    // object, with its own outputs and cached indices.
+    void assignContents(const LogChannelInfo& other);
     // Detaches every output (source and source provider cleared) first.
     ~LogChannelInfo();
 

@@ -62,4 +62,11 @@ void appendBuiltinSymbols(std::vector<MathConstant>& symbols)
         hooks->appendBuiltinSymbols(symbols);
 }
 
+void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description)
+{
+    const std::shared_ptr<const MathHooks> hooks = mathHooks();
+    if (hooks->readTraceSettings)
+        hooks->readTraceSettings(item, description);
+}
+
 } // namespace lumo

@@ -1,15 +1,18 @@
 #pragma once
-// What the log files need of the math channel language, which sits above
-// them: the compiler of formula texts, the printer of logger expressions
-// (the token lists that data loggers store) as math text, and the built-in
-// symbols of the language. Start-up installs the functions once for the
-// process; until then, and for every function left empty, formulas stay
-// text, token lists print as nothing and math information gets no symbols.
+// What the log files need of the math channel language and of the analysis
+// views, which sit above them: the compiler of formula texts, the printer of
+// logger expressions (the token lists that data loggers store) as math
+// text, the built-in symbols of the language, and the reader of the trace
+// settings that an output item carries. Start-up installs the functions once
+// for the process; until then, and for every function left empty, formulas
+// stay text, token lists print as nothing, math information gets no symbols
+// and trace settings are not read.
 //
 // Installing is meant for start-up (and for tests); the calls below may run
 // on any thread, each on the functions installed when it started.
 #include "analysis/logs/MathValue.h"
 #include "core/foundation/base/String.h"
+#include "platform/zephrin5/Zephrin5Item.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,10 @@ struct MathHooks
         printLoggerExpression;
     // Appends the built-in symbols (named constants) of the language.
     std::function<void(std::vector<MathConstant>& symbols)> appendBuiltinSymbols;
+    // Reads the trace settings of a store item (an output whose math
+    // reference names a math channel item without a formula) into the
+    // description.
+    std::function<void(const Zephrin5::Item& item, LogChannelInfo& description)> readTraceSettings;
 };
 
 // Replaces the installed functions; a default MathHooks uninstalls them.
@@ -69,5 +76,8 @@ korr::String printLoggerExpression(const std::vector<LoggerToken>& tokens,
                                    const std::vector<korr::String>& channelNames);
 // Appends the built-in symbols; nothing without them.
 void appendBuiltinSymbols(std::vector<MathConstant>& symbols);
+// Applies the item's trace settings to the description; nothing without a
+// reader.
+void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description);
 
 } // namespace lumo

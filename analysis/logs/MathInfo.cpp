@@ -1,5 +1,6 @@
 #include "analysis/logs/MathInfo.h"
 
+#include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathHooks.h"
 
 namespace lumo {
@@ -16,6 +17,19 @@ MathInfo::MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
     appendBuiltinSymbols(symbols_);
     if (library)
         functions_ = library->functions();
+}
+
+MathInfoChannel MathInfo::channelOf(const std::shared_ptr<LogChannelInfo>& description)
+{
+    MathInfoChannel channel;
+    channel.description = description;
+    if (!description)
+        return channel;
+    channel.name = description->name;
+    const korr::units::UnitRef& unit = description->unitForValues();
+    if (unit.quantity != "unitless")
+        channel.quantityId = unit.quantity;
+    return channel;
 }
 
 const MathInfoChannel* MathInfo::findChannel(const korr::String& name) const

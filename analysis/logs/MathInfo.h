@@ -47,6 +47,14 @@ public:
 
     const std::vector<MathInfoChannel>& channels() const { return channels_; }
     void addChannel(MathInfoChannel channel) { channels_.push_back(std::move(channel)); }
+    // The entry of a description: its name and the quantity of the unit its
+    // values are in (none for a channel without units).
+    static MathInfoChannel channelOf(const std::shared_ptr<LogChannelInfo>& description);
+    void addChannel(const std::shared_ptr<LogChannelInfo>& description)
+    {
+        if (description)
+            channels_.push_back(channelOf(description));
+    }
     // The first channel of exactly that name, or null.
     const MathInfoChannel* findChannel(const korr::String& name) const;
     std::vector<korr::String> channelNames() const;

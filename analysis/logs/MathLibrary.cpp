@@ -1,5 +1,6 @@
 #include "analysis/logs/MathLibrary.h"
 
+#include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathHooks.h"
 
 #include <algorithm>
@@ -28,6 +29,43 @@ void MathLibrary::assign(const MathLibrary& other)
     name_ = other.name_;
     channels_ = other.channels_;
     functions_ = other.functions_;
+}
+
+void MathLibrary::cloneFrom(const MathLibrary& other)
+{
+    name_ = other.name_;
+    if (&other == this) {
+        const std::vector<Channel> own = channels_;
+        for (const Channel& channel : own)
+            channels_.push_back(channel ? channel->cloneDeep() : nullptr);
+        return;
+    }
+    other.copyChannelsTo(channels_);
+    functions_ = other.functions_;
+}
+
+MathLibrary::Channel MathLibrary::findChannel(const korr::Uuid& identity) const
+{
+    for (const Channel& channel : channels_)
+        if (channel && channel->identity() == identity)
+            return channel;
+    return nullptr;
+}
+
+bool MathLibrary::updateChannel(const LogChannelInfo& definition)
+{
+    const Channel stored = findChannel(definition.identity());
+    if (!stored)
+        return false;
+    stored->assignContents(definition);
+    return true;
+}
+
+void MathLibrary::copyChannelsTo(std::vector<Channel>& list) const
+{
+    list.reserve(list.size() + channels_.size());
+    for (const Channel& channel : channels_)
+        list.push_back(channel ? channel->cloneDeep() : nullptr);
 }
 
 bool MathLibrary::addChannel(const Channel& channel)

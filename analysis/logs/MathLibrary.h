@@ -83,6 +83,10 @@ public:
     // Takes the other's name, shares its definitions (the same description
     // objects) and copies its functions; the id stays.
     void assign(const MathLibrary& other);
+    // Takes the other's name and functions and appends a deep copy (a new
+    // description) of each of its definitions, in order, so that they can
+    // be edited without touching the other library; the id stays.
+    void cloneFrom(const MathLibrary& other);
 
     const korr::String& name() const { return name_; }
     void setName(const korr::String& name) { name_ = name; }
@@ -101,6 +105,14 @@ public:
     // Not checked: callers stay below the count.
     const Channel& channelAt(std::size_t index) const { return channels_[index]; }
     const std::vector<Channel>& channels() const { return channels_; }
+    // The first definition of that identity, or none.
+    Channel findChannel(const korr::Uuid& identity) const;
+    // Copies the contents of the definition into the stored definition of
+    // the same identity, which stays the same object; false when there is
+    // none.
+    bool updateChannel(const LogChannelInfo& definition);
+    // Appends a deep copy of each definition, in order.
+    void copyChannelsTo(std::vector<Channel>& list) const;
 
     // ---- The library's own functions ----
     std::vector<MathFunction>& functions() { return functions_; }

@@ -392,6 +392,10 @@ private:
     std::int64_t generationSeen_ = -1;
     // The user scalar the converters use (a weak reference).
     korr::GuardedPtr<MetaObject> scalarRef_;
+    // That user scalar's appliesInDoubleStages, taken when it was bound.
+    bool scalarInDoubleStages_ = false;
+    // Binds scalarRef_ to a user scalar (or none); what it holds now.
+    MetaObject* bindScalar(UserScalar* scalar);
     Var cachedMinimum_, cachedMaximum_;
     std::int64_t minimumChangeCount_ = -2;
     std::int64_t maximumChangeCount_ = -2;

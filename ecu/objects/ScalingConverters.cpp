@@ -14,6 +14,11 @@
 //   for its user scalar again (so a destroyed one is never reached).
 // - A delegating object without a delegate converts nothing (the value
 //   passes unchanged), on both paths.
+// - A read member that applies a user scalar takes the user scalar's
+//   structure (scaled, no function table, parent or own apply) when it
+//   binds the user scalar; each change to that structure moves the
+//   definition's generation, so the converters are chosen again before the
+//   next conversion. The cached double stages are checked on every call.
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
@@ -47,27 +52,38 @@ struct ComTypeConversion
         }
     }
 
-    // Var::toDouble, with the common codes inline.
-    static double asDouble(const Var& v)
+    // Var::toDouble for the common codes; false for the others.
+    [[gnu::always_inline]] static bool commonDouble(const Var& v, double& d)
     {
-        switch (v.code()) {
+        // The unsigned codes by one test.
+        constexpr std::uint32_t unsignedCodes = 1u << VarType::UInt8 | 1u << VarType::UInt16 |
+                                                1u << VarType::UInt24 | 1u << VarType::UInt32 |
+                                                1u << VarType::UInt64;
+        const std::uint32_t code = v.code();
+        if (code < 32 && ((unsignedCodes >> code) & 1u) != 0) {
+            d = double(v.payload());
+            return true;
+        }
+        switch (code) {
         case VarType::Double:
-            return std::bit_cast<double>(v.payload());
-        case VarType::UInt8:
-        case VarType::UInt16:
-        case VarType::UInt24:
-        case VarType::UInt32:
-        case VarType::UInt64:
-            return double(v.payload());
+            d = std::bit_cast<double>(v.payload());
+            return true;
         case VarType::Int8:
         case VarType::Int16:
         case VarType::Int24:
         case VarType::Int32:
         case VarType::Int64:
-            return double(std::int64_t(v.payload()));
+            d = double(std::int64_t(v.payload()));
+            return true;
         default:
-            return v.toDouble();
+            return false;
         }
+    }
+    // Var::toDouble, with the common codes inline.
+    static double asDouble(const Var& v)
+    {
+        double d = 0.0;
+        return commonDouble(v, d) ? d : v.toDouble();
     }
     static Var ofDouble(double d) { return Var(std::bit_cast<std::uint64_t>(d), VarType::Double); }
 
@@ -91,7 +107,11 @@ struct ComTypeConversion
     // value as a double Var.
     static double linearDouble(const ComType& o, const Var& x)
     {
-        return asDouble(x) * o.mDouble_ + o.cDouble_;
+        return linearOfDouble(o, asDouble(x));
+    }
+    [[gnu::always_inline]] static double linearOfDouble(const ComType& o, double x)
+    {
+        return x * o.mDouble_ + o.cDouble_;
     }
 
     template <Kind K>
@@ -201,16 +221,17 @@ struct ComTypeConversion
         Var r = K == Kind::LinearDouble ? ofDouble(d) : read<K>(o, x, ctx);
         if constexpr (Scalar) {
             MetaObject* held = o.scalarRef_.get();
-            if (!held) {
-                o.scalarRef_ = o.scalingSource(ctx);
-                held = o.scalarRef_.get();
-            }
+            if (!held)
+                held = o.bindScalar(o.scalingSource(ctx));
             if (held) {
                 const UserScalar* scalar = static_cast<UserScalar*>(held);
                 double v = d;
-                if (K == Kind::LinearDouble
-                        ? scalar->applyInDoubles(v)
-                        : r.isDouble() && scalar->applyInDoubles(v = asDouble(r))) {
+                // applyInDoubles, its first half decided when the user
+                // scalar was bound (the generation has not moved since).
+                if (o.scalarInDoubleStages_ &&
+                    (K == Kind::LinearDouble
+                         ? scalar->applyCachedDoubles(v)
+                         : r.isDouble() && scalar->applyCachedDoubles(v = asDouble(r)))) {
                     // Returned from here: the result stays in registers.
                     if constexpr (Rounded)
                         return ofDouble(korr::round(v));
@@ -223,6 +244,35 @@ struct ComTypeConversion
         if constexpr (Rounded)
             r = roundByType(r);
         return r;
+    }
+
+    // The read members that apply a user scalar after a LinearDouble step:
+    // the usual case on its own (a raw of a common code, the user scalar
+    // bound, in double stages, its cache current), so that it makes no call
+    // and needs no saved registers; anything else takes readMember, which
+    // computes the same LinearDouble step again.
+    template <bool Masked, bool Rounded>
+    static Var readLinearDoubleScalar(ComType& o, const Var& raw, int site, ICalibration* ctx)
+    {
+        const MetaObject* held = o.scalarRef_.get();
+        double v = 0.0;
+        bool common = false;
+        if constexpr (Masked)
+            common = commonDouble(Var(raw.payload() & o.maskedReadMask_, raw.type()), v);
+        else
+            common = commonDouble(raw, v);
+        if (held && o.scalarInDoubleStages_ && common) {
+            v = linearOfDouble(o, v);
+            if (static_cast<const UserScalar*>(held)->applyCachedDoubles(v))
+                return ofDouble(Rounded ? korr::round(v) : v);
+        }
+        return readMemberOutOfLine<Kind::LinearDouble, Masked, true, Rounded>(o, raw, site, ctx);
+    }
+    template <Kind K, bool Masked, bool Scalar, bool Rounded>
+    [[gnu::noinline]] static Var readMemberOutOfLine(ComType& o, const Var& raw, int site,
+                                                     ICalibration* ctx)
+    {
+        return readMember<K, Masked, Scalar, Rounded>(o, raw, site, ctx);
     }
 
     template <Kind K, bool Scalar, Tail T>
@@ -244,7 +294,13 @@ struct ComTypeConversion
     static constexpr ComType::Converter readAt()
     {
         constexpr Kind k = Kind(I / 8);
-        return &readMember<k, ((I / 4) % 2) != 0, ((I / 2) % 2) != 0, (I % 2) != 0>;
+        constexpr bool masked = ((I / 4) % 2) != 0;
+        constexpr bool scalar = ((I / 2) % 2) != 0;
+        constexpr bool rounded = (I % 2) != 0;
+        if constexpr (k == Kind::LinearDouble && scalar)
+            return &readLinearDoubleScalar<masked, rounded>;
+        else
+            return &readMember<k, masked, scalar, rounded>;
     }
     template <int... I>
     static constexpr std::array<ComType::Converter, sizeof...(I)>
@@ -436,7 +492,7 @@ void ComType::buildConverters(ICalibration* context)
     const bool enabled = scalar && scalar->scales();
     // Asking for the user scalar re-establishes the weak reference.
     if (enabled)
-        scalarRef_ = scalar;
+        bindScalar(scalar);
     const bool masked =
         enumeration(context) && rawTailOf(*this, rawType(context), context) == Tail::UnsignedRaw;
     if (masked)
@@ -458,6 +514,15 @@ void ComType::dropConverters()
     writeConverter_ = nullptr;
     writeThroughUserScalar_ = false;
     scalarRef_.reset();
+    scalarInDoubleStages_ = false;
+}
+
+MetaObject* ComType::bindScalar(UserScalar* scalar)
+{
+    scalarRef_ = scalar;
+    MetaObject* held = scalarRef_.get();
+    scalarInDoubleStages_ = held && scalar->appliesInDoubleStages();
+    return held;
 }
 
 void ComType::checkGeneration(ICalibration* context)

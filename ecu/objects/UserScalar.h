@@ -191,8 +191,21 @@ public:
     // result equals apply's.
     bool applyInDoubles(double& value) const
     {
-        if (!plainApply_ || !scaled_ || !cache_.doubles || hasFunctionTable_ ||
-            hasParentReference())
+        return appliesInDoubleStages() && applyCachedDoubles(value);
+    }
+    // The first half of applyInDoubles: scaled, and no function table,
+    // parent or own apply of a subclass. Every change to these bumps the
+    // definition's generation, so a converter may decide it when it is
+    // chosen.
+    bool appliesInDoubleStages() const
+    {
+        return plainApply_ && scaled_ && !hasFunctionTable_ && !hasParentReference();
+    }
+    // The second half: the cached double stages, when the cache is current
+    // and in doubles; false, leaving the value, otherwise.
+    bool applyCachedDoubles(double& value) const
+    {
+        if (!cache_.doubles)
             return false;
         value = value * cache_.m + cache_.c;
         if (cache_.converts)

@@ -1,10 +1,9 @@
 // Channel descriptions: their defaults and copies, the source graph and its
 // cycles, rates, field layouts and value conversions along the graph, the
 // display (limits, decimal places, texts, units), the XML forms and the
-// settings digest; and the source fixup of channel objects.
+// settings digest.
 #include "analysis/logs/LogChannelInfo.h"
 
-#include "analysis/logs/LogChannel.h"
 #include "analysis/logs/QloChannelInfo.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
@@ -1011,52 +1010,6 @@ TEST(LogChannelInfoSettings, DigestIsGostOverUtf16)
     EXPECT_EQ(d->settingsDigest(), before);
     d->resampleMs = 2.0;
     EXPECT_NE(d->settingsDigest(), before);
-}
-
-// ---- Channel objects ----
-
-TEST(LogChannelFixup, LinksTheChannelOfTheSource)
-{
-    const LogChannelInfoPtr stream = named("stream");
-    const LogChannelInfoPtr output = named("out", stream);
-    lumo::LogChannelPtr streamChannel(new lumo::LogChannel(stream));
-    lumo::LogChannelPtr outputChannel(new lumo::LogChannel(output));
-    lumo::LogChannelPtr other(new lumo::LogChannel(named("other")));
-
-    outputChannel->fixupSource(streamChannel);
-    EXPECT_EQ(outputChannel->sourceChannel(), streamChannel);
-    // A copy of the stream carries its identity: it matches too.
-    lumo::LogChannelPtr copied(new lumo::LogChannel(stream->cloneWithoutSensor()));
-    outputChannel->fixupSource(copied);
-    EXPECT_EQ(outputChannel->sourceChannel(), copied);
-
-    const auto message = [](const lumo::LogChannelPtr& channel,
-                            const lumo::LogChannelPtr& candidate) {
-        try {
-            channel->fixupSource(candidate);
-        } catch (const korr::Exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    };
-    EXPECT_EQ(message(outputChannel, other), "Invalid source channel fixup");
-    EXPECT_EQ(outputChannel->sourceChannel(), copied) << "left as it was";
-    EXPECT_EQ(message(outputChannel, nullptr), "Invalid source channel fixup");
-    EXPECT_EQ(message(streamChannel, other), "Invalid source info in channel fixup routine");
-
-    EXPECT_EQ(streamChannel->descriptionIdentity(), stream->identity());
-    streamChannel->releaseInfo();
-    EXPECT_TRUE(streamChannel->descriptionIdentity().isNull());
-    EXPECT_EQ(message(outputChannel, streamChannel), "Invalid source channel fixup");
-    EXPECT_EQ(message(streamChannel, other), "Invalid source info in channel fixup routine");
-
-    outputChannel->copySensorWords();
-    EXPECT_EQ(outputChannel->sensorBookmark(), 0);
-    EXPECT_EQ(outputChannel->sensorItemIndex(), 0);
-    output->setSensor(SensorPtr(new LogSensorInfo));
-    outputChannel->copySensorWords();
-    EXPECT_EQ(outputChannel->sensorBookmark(), -1);
-    EXPECT_EQ(outputChannel->sensorItemIndex(), -1);
 }
 
 } // namespace logchannelinfotest

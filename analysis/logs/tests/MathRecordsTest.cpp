@@ -2,6 +2,7 @@
 // the library's definitions kept by identity, math information, and the
 // hooks through which the math language is reached (uninstalled by
 // default).
+#include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathHooks.h"
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
@@ -16,12 +17,11 @@ namespace mathrecordstest {
 
 using namespace lumo;
 
-// Descriptions are kept by identity only: a stand-in owned by its own block
-// serves, never looked into.
-MathLibrary::Channel standIn()
+MathLibrary::Channel standIn(const korr::String& name = "M")
 {
-    auto owner = std::make_shared<int>(0);
-    return MathLibrary::Channel(owner, reinterpret_cast<LogChannelInfo*>(owner.get()));
+    LogChannelInfoPtr description = LogChannelInfo::create();
+    description->name = name;
+    return description;
 }
 
 // ---- Values and functions ----
@@ -113,6 +113,60 @@ TEST(MathLibrary, assignSharesDefinitionsCopiesFunctionsAndKeepsItsId)
     EXPECT_EQ(source.functions()[0].help, "Twice x");
 }
 
+TEST(MathLibrary, cloneFromCopiesDefinitionsThatEditAlone)
+{
+    MathLibrary source;
+    source.setName("lib");
+    const MathLibrary::Channel a = standIn("A");
+    a->appendOutput(standIn("A out"));
+    source.addChannel(a);
+    source.functions().emplace_back("twice", "twice(x)", 1, "Twice x");
+
+    MathLibrary target;
+    target.addChannel(standIn("Own"));
+    const korr::Uuid id = target.id();
+    target.cloneFrom(source);
+    EXPECT_EQ(target.id(), id);
+    EXPECT_EQ(target.name(), "lib");
+    ASSERT_EQ(target.channelCount(), 2u);
+    const MathLibrary::Channel copy = target.channelAt(1);
+    EXPECT_NE(copy, a);
+    EXPECT_EQ(copy->identity(), a->identity());
+    ASSERT_EQ(copy->outputs().size(), 1u);
+    EXPECT_NE(copy->outputs()[0], a->outputs()[0]);
+    copy->name = "changed";
+    EXPECT_EQ(a->name, "A");
+    EXPECT_EQ(target.functions().size(), 1u);
+
+    std::vector<MathLibrary::Channel> list{standIn("first")};
+    source.copyChannelsTo(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(list[1], a);
+    EXPECT_EQ(list[1]->name, "A");
+}
+
+TEST(MathLibrary, findsAndUpdatesDefinitionsByIdentity)
+{
+    MathLibrary library;
+    const MathLibrary::Channel a = standIn("A");
+    const MathLibrary::Channel b = standIn("B");
+    library.addChannel(a);
+    library.addChannel(b);
+    EXPECT_EQ(library.findChannel(b->identity()), b);
+    EXPECT_EQ(library.findChannel(korr::Uuid(korr::Uuid::CreateNew)), nullptr);
+
+    const LogChannelInfoPtr edited = b->cloneWithoutSensor();
+    edited->name = "B edited";
+    edited->script = "x + 1";
+    edited->setRate(LogRate::fromMilliseconds(10));
+    EXPECT_TRUE(library.updateChannel(*edited));
+    EXPECT_EQ(library.channelAt(1), b); // the same object, new contents
+    EXPECT_EQ(b->name, "B edited");
+    EXPECT_EQ(b->script, "x + 1");
+    EXPECT_EQ(b->rate(), LogRate::fromMilliseconds(10));
+    EXPECT_FALSE(library.updateChannel(*standIn("stranger")));
+}
+
 // ---- Hooks ----
 
 TEST(MathHooks, uninstalledFormulasStayTextTokensPrintNothingAndThereAreNoSymbols)
@@ -121,6 +175,10 @@ TEST(MathHooks, uninstalledFormulasStayTextTokensPrintNothingAndThereAreNoSymbol
     EXPECT_FALSE(library.compileFormula(standIn(), "$0 * 2"));
     EXPECT_EQ(printLoggerExpression({{0, 0}, {1, 0}, {255, 0}}, {"RPM"}), "");
     EXPECT_TRUE(MathInfo().symbols().empty());
+    const MathLibrary::Channel output = standIn("Out");
+    const std::uint32_t flags = output->flags;
+    readTraceSettings(Zephrin5::Item(), *output);
+    EXPECT_EQ(output->flags, flags);
 }
 
 TEST(MathHooks, installedFunctionsAreCalledUntilTheScopeEnds)
@@ -168,8 +226,12 @@ TEST(MathInfo, holdsItsChannelsInOrderAndTheLibrarysFunctions)
     library.functions().emplace_back("twice", "twice(x)", 1, "");
     const MathLibrary::Channel rpm = standIn();
     const MathLibrary::Channel ratio = standIn();
+    rpm->name = "RPM";
+    rpm->setNativeUnit(korr::units::UnitRef("rpm", "angular_speed"));
+    ratio->name = "Ratio";
+    ratio->setNativeUnit(korr::units::UnitRef::fromScriptId("unitless:"));
     const MathInfoPtr info(
-        new MathInfo(nullptr, {{rpm, "RPM", "angular_speed"}, {ratio, "Ratio", ""}}, &library));
+        new MathInfo(nullptr, {MathInfo::channelOf(rpm), MathInfo::channelOf(ratio)}, &library));
     EXPECT_EQ(info->channelNames(), (std::vector<korr::String>{"RPM", "Ratio"}));
     ASSERT_NE(info->findChannel("Ratio"), nullptr);
     EXPECT_EQ(info->findChannel("Ratio")->description, ratio);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -193,6 +194,68 @@ TEST(ScalingConverterTest, GenerationForeignContextAndUserScalars)
     // The user scalar removed: the converters are chosen again.
     f.vdf.removeUserScalar(us->vdfIndex());
     EXPECT_DOUBLE_EQ(p->realFromRaw(Var(3, T::UInt8)).toDouble(), 6.0);
+}
+
+// What the read members take from the user scalar when they are chosen
+// (scaled, no function table, no parent): each change to it moves the
+// generation, so the next conversion agrees with the general path again;
+// a cache dropped without a change (a calibration's refresh) is rebuilt on
+// the way. A member called after its converters were dropped binds the
+// user scalar again.
+TEST(ScalingConverterTest, UserScalarChangesAfterTheChoiceAgreeWithTheGeneralPath)
+{
+    struct Change
+    {
+        const char* name;
+        void (*apply)(UserScalar& scalar, const UserScalar& parent);
+    };
+    const Change changes[] = {
+        {"not scaled", [](UserScalar& s, const UserScalar&) { s.setScaled(false); }},
+        {"function table",
+         [](UserScalar& s, const UserScalar&) {
+             auto table = std::make_shared<FunctionTable>();
+             table->append(Var::ofInt32(0), Var::ofDouble(0.0));
+             table->append(Var::ofInt32(10000), Var::ofDouble(50.0));
+             s.setFunctionTable(table);
+         }},
+        {"parent", [](UserScalar& s, const UserScalar& p) { s.setParent(p.vdfIndex()); }},
+        {"dynamic units option",
+         [](UserScalar& s, const UserScalar&) { s.setDynamicUnitsOption(0); }},
+        {"scale", [](UserScalar& s, const UserScalar&) { s.setM(Var::ofDouble(-4.0)); }},
+        {"refreshed", [](UserScalar& s, const UserScalar&) { s.refresh(); }},
+    };
+    const Var raw(1234, T::UInt16);
+    for (const Change& change : changes)
+        for (const bool floating : {true, false}) {
+            SCOPED_TRACE(std::string(change.name) + (floating ? " floating" : " rounded"));
+            ConverterFixture f;
+            UserScalar* us = f.vdf.createUserScalar();
+            us->setScaled(true);
+            us->setM(Var::ofDouble(1.5));
+            us->setC(Var::ofDouble(-2.25));
+            UserScalar* parent = f.vdf.createUserScalar();
+            parent->setScaled(true);
+            parent->setM(Var::ofDouble(10.0));
+            parent->setC(Var::ofDouble(0.5));
+            Parameter* p = f.parameter(7, Var::ofDouble(0.1), Var::ofDouble(-40.0));
+            p->setFloatingPoint(floating);
+            p->setScalingSourceIndex(us->vdfIndex());
+            const Var before = p->realFromRaw(raw);
+            ASSERT_NE(p->readConverter(), nullptr);
+            EXPECT_TRUE(sameValue(before, p->generalRealFromRaw(raw, -1, nullptr)));
+            change.apply(*us, *parent);
+            const Var after = p->realFromRaw(raw);
+            EXPECT_TRUE(sameValue(after, p->generalRealFromRaw(raw, -1, nullptr)))
+                << after.toTypedString().toStdString();
+            if (std::string(change.name) != "refreshed" &&
+                std::string(change.name) != "dynamic units option")
+                EXPECT_FALSE(sameValue(after, before)) << after.toTypedString().toStdString();
+
+            const ComType::Converter member = p->readConverter();
+            ASSERT_NE(member, nullptr);
+            p->dropConverters();
+            EXPECT_TRUE(sameValue(member(*p, raw, -1, &f.cal), after));
+        }
 }
 
 // A value object converting through another object (as a table with an

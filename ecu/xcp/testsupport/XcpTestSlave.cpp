@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -69,7 +70,10 @@ struct XcpTestSlave::State
     // The options of the current connection (taken at CONNECT).
     XcpTestSlaveOptions session;
 
-    std::unordered_map<std::uint64_t, std::array<std::uint8_t, kSlavePage>> pages;
+    // Memory in pages of kSlavePage bytes, keyed by extension and address;
+    // reads and writes move whole runs within a page.
+    using Page = std::array<std::uint8_t, kSlavePage>;
+    std::unordered_map<std::uint64_t, Page> pages;
     struct Identification
     {
         SlaveBytes bytes;
@@ -90,7 +94,20 @@ struct XcpTestSlave::State
         unsigned used = 0;
     };
     std::vector<ActiveRule> rules;
-    std::vector<XcpSlaveCommand> commands;
+    // The commands received since the last clearCommands: their bytes one
+    // after the other and a record per command, so that tracing a command
+    // allocates nothing once the buffers have grown.
+    struct TracedCommand
+    {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        std::uint16_t counter = 0;
+        std::uint32_t canId = 0;
+        std::uint8_t canLength = 0;
+    };
+    SlaveBytes tracedBytes;
+    std::vector<TracedCommand> traced;
+    std::array<unsigned, 256> tracedCounts{};
     std::vector<SlaveBytes> unsolicited;
 
     bool connected = false;
@@ -123,6 +140,8 @@ struct XcpTestSlave::State
     std::atomic<std::uint16_t> masterPort{0};
     korr::platform::Ipv4Endpoint lastSender;
     XcpFrameReassembler stream;
+    // The frames of the replies being sent (the slave's thread only).
+    SlaveBytes outgoing;
     std::uint16_t counter = 0;
     XcpSlaveMedium medium = XcpSlaveMedium::Tcp; // set once, before the thread
     bool running = false;
@@ -139,13 +158,16 @@ struct XcpTestSlave::State
     void sendCan(const SlaveBytes& payload, bool fromForeign);
     void dropClient();
 
-    // Memory, guarded.
-    std::uint8_t readByte(std::uint8_t extension, std::uint32_t address) const;
-    void writeByte(std::uint8_t extension, std::uint32_t address, std::uint8_t value);
+    // Memory, guarded. Addresses wrap at 32 bits within an extension.
+    // A run of bytes page by page: unwritten bytes read 0.
+    void readRun(std::uint8_t extension, std::uint32_t address, std::uint8_t* out,
+                 std::size_t count) const;
     // A run of bytes page by page: stored, or (flash) ANDed with what is
     // there; `bytes` null fills with `fill`.
     void writeRun(std::uint8_t extension, std::uint32_t address, const std::uint8_t* bytes,
                   std::size_t count, bool flash, std::uint8_t fill = 0);
+    void trace(const SlaveBytes& packet, std::uint16_t ctr, std::uint32_t canId,
+               std::uint8_t canLength);
 
     std::uint32_t word32(const SlaveBytes& p, std::size_t at) const
     {
@@ -188,21 +210,22 @@ struct XcpTestSlave::State
     std::size_t maxCtoPgm() const { return session.maxCtoPgm ? session.maxCtoPgm : session.maxCto; }
 };
 
-std::uint8_t XcpTestSlave::State::readByte(std::uint8_t extension, std::uint32_t address) const
+void XcpTestSlave::State::readRun(std::uint8_t extension, std::uint32_t address, std::uint8_t* out,
+                                  std::size_t count) const
 {
-    const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
-    const auto it = pages.find(key);
-    return it == pages.end() ? 0 : it->second[address % kSlavePage];
-}
-
-void XcpTestSlave::State::writeByte(std::uint8_t extension, std::uint32_t address,
-                                    std::uint8_t value)
-{
-    const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
-    auto it = pages.find(key);
-    if (it == pages.end())
-        it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
-    it->second[address % kSlavePage] = value;
+    while (count > 0) {
+        const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
+        const std::size_t at = address % kSlavePage;
+        const std::size_t n = std::min(count, kSlavePage - at);
+        const auto it = pages.find(key);
+        if (it == pages.end())
+            std::memset(out, 0, n);
+        else
+            std::memcpy(out, it->second.data() + at, n);
+        out += n;
+        count -= n;
+        address += std::uint32_t(n);
+    }
 }
 
 void XcpTestSlave::State::writeRun(std::uint8_t extension, std::uint32_t address,
@@ -213,19 +236,31 @@ void XcpTestSlave::State::writeRun(std::uint8_t extension, std::uint32_t address
         const std::uint64_t key = (std::uint64_t(extension) << 32 | address) / kSlavePage;
         auto it = pages.find(key);
         if (it == pages.end())
-            it = pages.emplace(key, std::array<std::uint8_t, kSlavePage>{}).first;
+            it = pages.emplace(key, Page{}).first;
         const std::size_t at = address % kSlavePage;
         const std::size_t n = std::min(count, kSlavePage - at);
         std::uint8_t* page = it->second.data() + at;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t value = bytes ? bytes[i] : fill;
-            page[i] = flash ? std::uint8_t(page[i] & value) : value;
+        if (!flash && bytes) {
+            std::memcpy(page, bytes, n);
+        } else if (!flash) {
+            std::memset(page, fill, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                page[i] = std::uint8_t(page[i] & (bytes ? bytes[i] : fill));
         }
         if (bytes)
             bytes += n;
         count -= n;
         address += std::uint32_t(n);
     }
+}
+
+void XcpTestSlave::State::trace(const SlaveBytes& packet, std::uint16_t ctr, std::uint32_t canId,
+                                std::uint8_t canLength)
+{
+    traced.push_back({tracedBytes.size(), packet.size(), ctr, canId, canLength});
+    tracedBytes.insert(tracedBytes.end(), packet.begin(), packet.end());
+    ++tracedCounts[packet[0]];
 }
 
 std::vector<SlaveBytes> XcpTestSlave::State::upload(std::size_t elements)
@@ -238,15 +273,14 @@ std::vector<SlaveBytes> XcpTestSlave::State::upload(std::size_t elements)
     std::vector<SlaveBytes> replies;
     for (std::size_t done = 0; done < total;) {
         const std::size_t n = std::min(perPacket, total - done);
-        SlaveBytes reply(g, 0);
+        SlaveBytes reply(g + n, 0);
         reply[0] = 0xFF;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (mtaIdentification) {
-                const SlaveBytes& id = *mtaIdentification;
-                reply.push_back(mta + i < id.size() ? id[mta + i] : 0);
-            } else {
-                reply.push_back(readByte(mtaExtension, std::uint32_t(mta + i)));
-            }
+        if (mtaIdentification) {
+            const SlaveBytes& id = *mtaIdentification;
+            for (std::size_t i = 0; i < n; ++i)
+                reply[g + i] = mta + i < id.size() ? id[mta + i] : 0;
+        } else {
+            readRun(mtaExtension, mta, reply.data() + g, n);
         }
         mta += std::uint32_t(n);
         done += n;
@@ -275,8 +309,7 @@ SlaveBytes XcpTestSlave::State::download(const SlaveBytes& packet, bool next)
     if (wanted > room && (!session.masterBlockMode || room == 0))
         return slaveError(XcpError::OutOfRange);
     const std::size_t n = std::min(wanted, room);
-    for (std::size_t i = 0; i < n; ++i)
-        writeByte(mtaExtension, std::uint32_t(mta + i), packet[at + i]);
+    writeRun(mtaExtension, mta, packet.data() + at, n, false);
     mta += std::uint32_t(n);
     if (n < wanted) {
         // The rest comes in DOWNLOAD_NEXT commands, answered only at the end.
@@ -303,8 +336,8 @@ SlaveBytes XcpTestSlave::State::program(const SlaveBytes& packet)
     // PROGRAM_MAX: data after AG - 1 reserved bytes, as many elements as fit.
     const std::size_t at = code == kCmdProgramMax ? g : (g == 4 ? 4 : 2);
     const std::size_t room = packet.size() > at ? (packet.size() - at) / g * g : 0;
-    const std::size_t wanted = code == kCmdProgramMax ? (maxCtoPgm() / g - 1) * g
-                                                      : std::size_t(packet[1]) * g;
+    const std::size_t wanted =
+        code == kCmdProgramMax ? (maxCtoPgm() / g - 1) * g : std::size_t(packet[1]) * g;
     if (code == kCmdProgram && packet[1] == 0)
         return {0xFF}; // the end of a programming sequence
     if (wanted == 0 || room == 0 || (wanted > room && !session.pgmMasterBlockMode) ||
@@ -580,8 +613,7 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
         mtaExtension = packet[3];
         mta = word32(packet, 4);
         mtaIdentification.reset();
-        for (std::size_t i = 0; i < n; ++i)
-            writeByte(mtaExtension, std::uint32_t(mta + i), packet[8 + i]);
+        writeRun(mtaExtension, mta, packet.data() + 8, n, false);
         mta += std::uint32_t(n);
         return {{0xFF}};
     }
@@ -592,13 +624,13 @@ std::vector<SlaveBytes> XcpTestSlave::State::answer(const SlaveBytes& packet)
     }
 }
 
-void XcpTestSlave::State::onPacket(const SlaveBytes& packet, std::uint16_t ctr,
-                                   std::uint32_t canId, std::uint8_t canLength)
+void XcpTestSlave::State::onPacket(const SlaveBytes& packet, std::uint16_t ctr, std::uint32_t canId,
+                                   std::uint8_t canLength)
 {
     if (packet.empty())
         return;
     std::unique_lock guard(lock);
-    commands.push_back({packet, ctr, canId, canLength});
+    trace(packet, ctr, canId, canLength);
     arrived.notify_all();
 
     // The first rule that takes this command.
@@ -672,7 +704,8 @@ void XcpTestSlave::State::send(const std::vector<SlaveBytes>& packets, bool coal
             sendCan(packet, fromForeign);
         return;
     }
-    SlaveBytes all;
+    SlaveBytes& all = outgoing;
+    all.clear();
     auto flush = [&] {
         if (all.empty())
             return;
@@ -768,8 +801,8 @@ void XcpTestSlave::State::serve()
                 continue;
             }
             korr::platform::setLastError(0);
-            const long n = korr::platform::tcpReadSome(client, buffer.data(), buffer.size(),
-                                                       kSlavePollMs);
+            const long n =
+                korr::platform::tcpReadSome(client, buffer.data(), buffer.size(), kSlavePollMs);
             if (n == 0 || (n < 0 && korr::platform::lastError() != 0)) {
                 dropClient();
                 continue;
@@ -809,7 +842,8 @@ void XcpTestSlave::State::serve()
         }
         bool ours = word == command.value();
         if (!ours && incremental && command.isExtended() == korr::CanId(word).isExtended())
-            ours = korr::CanId(word).id() > command.id() && korr::CanId(word).id() < command.id() + 256;
+            ours = korr::CanId(word).id() > command.id() &&
+                   korr::CanId(word).id() < command.id() + 256;
         if (!ours)
             continue;
         onPacket(SlaveBytes(can.data, can.data + std::min<std::uint8_t>(can.length, 8)), 0, word,
@@ -817,8 +851,7 @@ void XcpTestSlave::State::serve()
     }
 }
 
-XcpTestSlave::XcpTestSlave(const XcpTestSlaveOptions& options)
-    : state_(std::make_unique<State>())
+XcpTestSlave::XcpTestSlave(const XcpTestSlaveOptions& options) : state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.options = options;
@@ -883,8 +916,7 @@ void XcpTestSlave::setMemory(std::uint32_t address, const std::vector<std::uint8
                              std::uint8_t extension)
 {
     std::lock_guard guard(state_->lock);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        state_->writeByte(extension, std::uint32_t(address + i), bytes[i]);
+    state_->writeRun(extension, address, bytes.data(), bytes.size(), false);
 }
 
 std::vector<std::uint8_t> XcpTestSlave::memory(std::uint32_t address, std::size_t length,
@@ -892,8 +924,7 @@ std::vector<std::uint8_t> XcpTestSlave::memory(std::uint32_t address, std::size_
 {
     std::lock_guard guard(state_->lock);
     std::vector<std::uint8_t> bytes(length);
-    for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = state_->readByte(extension, std::uint32_t(address + i));
+    state_->readRun(extension, address, bytes.data(), length);
     return bytes;
 }
 
@@ -970,27 +1001,35 @@ void XcpTestSlave::sendUnsolicited(const std::vector<std::uint8_t>& packet)
 std::vector<XcpSlaveCommand> XcpTestSlave::commands() const
 {
     std::lock_guard guard(state_->lock);
-    return state_->commands;
+    const State& s = *state_;
+    std::vector<XcpSlaveCommand> commands;
+    commands.reserve(s.traced.size());
+    for (const State::TracedCommand& c : s.traced) {
+        const auto* bytes = s.tracedBytes.data() + c.offset;
+        commands.push_back({SlaveBytes(bytes, bytes + c.size), c.counter, c.canId, c.canLength});
+    }
+    return commands;
 }
 
 unsigned XcpTestSlave::count(std::uint8_t command) const
 {
     std::lock_guard guard(state_->lock);
-    return unsigned(std::count_if(state_->commands.begin(), state_->commands.end(),
-                                  [&](const XcpSlaveCommand& c) { return c.packet[0] == command; }));
+    return state_->tracedCounts[command];
 }
 
 void XcpTestSlave::clearCommands()
 {
     std::lock_guard guard(state_->lock);
-    state_->commands.clear();
+    state_->traced.clear();
+    state_->tracedBytes.clear();
+    state_->tracedCounts.fill(0);
 }
 
 bool XcpTestSlave::waitForCommands(std::size_t n, unsigned timeoutMs) const
 {
     std::unique_lock guard(state_->lock);
     return state_->arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return state_->commands.size() >= n; });
+                                    [&] { return state_->traced.size() >= n; });
 }
 
 bool XcpTestSlave::isConnected() const

@@ -1,13 +1,14 @@
 // The test slave, driven through the master's own transports over loopback:
 // what the tests of the XCP master build on must answer as the standard says.
+#include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "core/ports/CanPortUDP.h"
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportTcp.h"
 #include "ecu/xcp/XcpTransportUdp.h"
-#include "ecu/xcp/testsupport/XcpTestSlave.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,11 +169,10 @@ TEST(XcpTestSlave, ReadsAndWritesItsMemory)
             link.slave.setMemory(0x12345678, {1, 2, 3, 4, 5, 6, 7, 8}, 2);
             ASSERT_EQ(link.one({0xFF, 0x00}).size(), 8u);
             auto address = [&](std::uint32_t a) {
-                return c.motorola
-                           ? SlaveTestBytes{std::uint8_t(a >> 24), std::uint8_t(a >> 16),
-                                            std::uint8_t(a >> 8), std::uint8_t(a)}
-                           : SlaveTestBytes{std::uint8_t(a), std::uint8_t(a >> 8),
-                                            std::uint8_t(a >> 16), std::uint8_t(a >> 24)};
+                return c.motorola ? SlaveTestBytes{std::uint8_t(a >> 24), std::uint8_t(a >> 16),
+                                                   std::uint8_t(a >> 8), std::uint8_t(a)}
+                                  : SlaveTestBytes{std::uint8_t(a), std::uint8_t(a >> 8),
+                                                   std::uint8_t(a >> 16), std::uint8_t(a >> 24)};
             };
             SlaveTestBytes setMta{0xF6, 0, 0, 2};
             const SlaveTestBytes a = address(0x12345678);
@@ -257,6 +257,86 @@ TEST(XcpTestSlave, BlockModesMoveLongRanges)
         EXPECT_TRUE(link.request({0xF0, 10, 1, 2, 3, 4, 5, 6}, 1, 200).empty());
         EXPECT_EQ(link.one({0xEF, 3, 7, 8, 9}), (SlaveTestBytes{0xFE, 0x29}));
     }
+}
+
+// The memory is kept in pages: runs that cross pages, pages never written
+// (they read 0), addresses that wrap within their extension.
+TEST(XcpTestSlave, MemoryRunsCrossPagesAndWrapWithinTheirExtension)
+{
+    XcpTestSlaveOptions options;
+    options.medium = XcpSlaveMedium::Tcp;
+    options.maxCto = 64;
+    SlaveLink link(options);
+    XcpTestSlave& slave = link.slave;
+    SlaveTestBytes run(40);
+    for (std::size_t i = 0; i < run.size(); ++i)
+        run[i] = std::uint8_t(0x80 + i);
+    // 0x0FF0..0x1017 across a page boundary; one byte alone two pages on.
+    slave.setMemory(0x0FF0, run);
+    slave.setMemory(0x3000, {0x77});
+    EXPECT_EQ(slave.memory(0x0FF0, 40), run);
+    SlaveTestBytes across = slave.memory(0x1010, 0x2000);
+    EXPECT_EQ(SlaveTestBytes(across.begin(), across.begin() + 8),
+              SlaveTestBytes(run.begin() + 32, run.end()));
+    EXPECT_TRUE(std::all_of(across.begin() + 8, across.begin() + 0x1FF0,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(across[0x1FF0], 0x77);
+    // The last bytes of the address space run on at address 0 of the same
+    // extension, not into the next one.
+    slave.setMemory(0xFFFFFFFE, {1, 2, 3, 4}, 1);
+    EXPECT_EQ(slave.memory(0xFFFFFFFE, 4, 1), (SlaveTestBytes{1, 2, 3, 4}));
+    EXPECT_EQ(slave.memory(0, 2, 1), (SlaveTestBytes{3, 4}));
+    EXPECT_EQ(slave.memory(0, 2, 2), (SlaveTestBytes{0, 0}));
+    EXPECT_EQ(slave.memory(0xFFFFFFFE, 2, 0), (SlaveTestBytes{0, 0}));
+
+    // UPLOAD and DOWNLOAD over the page boundary.
+    ASSERT_EQ(link.one({0xFF, 0x00}).size(), 8u);
+    EXPECT_EQ(link.one({0xF6, 0, 0, 0, 0x00, 0x10, 0, 0}), SlaveTestBytes{0xFF});
+    SlaveTestBytes firstPage{0xFF};
+    firstPage.insert(firstPage.end(), run.begin() + 16, run.end());
+    EXPECT_EQ(link.one({0xF5, 24}), firstPage);
+    EXPECT_EQ(link.one({0xF6, 0, 0, 0, 0xF8, 0x0F, 0, 0}), SlaveTestBytes{0xFF});
+    SlaveTestBytes expected{0xFF};
+    expected.insert(expected.end(), run.begin() + 8, run.begin() + 40);
+    expected.resize(1 + 48, 0);
+    EXPECT_EQ(link.one({0xF5, 48}), expected);
+    EXPECT_EQ(link.one({0xF6, 0, 0, 0, 0xFC, 0x2F, 0, 0}), SlaveTestBytes{0xFF});
+    EXPECT_EQ(link.one({0xF0, 8, 1, 2, 3, 4, 5, 6, 7, 8}), SlaveTestBytes{0xFF});
+    EXPECT_EQ(slave.memory(0x2FFC, 8), (SlaveTestBytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(slave.memory(0x3004, 1), SlaveTestBytes{0});
+}
+
+// Every command is traced with its bytes until clearCommands; count follows.
+TEST(XcpTestSlave, TracesCommandsUntilCleared)
+{
+    XcpTestSlaveOptions options;
+    options.medium = XcpSlaveMedium::Udp;
+    options.maxCto = 32;
+    SlaveLink link(options);
+    const std::vector<SlaveTestBytes> sent = {
+        {0xFF, 0x00}, {0xFD}, {0xF6, 0, 0, 0, 0, 0x10, 0, 0}, {0xF0, 4, 9, 8, 7, 6}, {0xFD}};
+    for (const SlaveTestBytes& command : sent)
+        EXPECT_FALSE(link.one(command).empty());
+    auto traced = link.slave.commands();
+    ASSERT_EQ(traced.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(traced[i].packet, sent[i]);
+        EXPECT_EQ(traced[i].counter, i);
+    }
+    EXPECT_EQ(link.slave.count(0xFD), 2u);
+    EXPECT_EQ(link.slave.count(0xF0), 1u);
+    EXPECT_EQ(link.slave.count(0xF5), 0u);
+
+    link.slave.clearCommands();
+    EXPECT_TRUE(link.slave.commands().empty());
+    EXPECT_EQ(link.slave.count(0xFD), 0u);
+    EXPECT_EQ(link.one({0xFD})[0], 0xFF);
+    EXPECT_TRUE(link.slave.waitForCommands(1, 1000));
+    traced = link.slave.commands();
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].packet, SlaveTestBytes{0xFD});
+    EXPECT_EQ(traced[0].counter, 5);
+    EXPECT_EQ(link.slave.count(0xFD), 1u);
 }
 
 TEST(XcpTestSlave, UnlocksWithSeedAndKeyInParts)

@@ -1,0 +1,90 @@
+#include "analysis/logdata/LogChannel.h"
+
+#include "core/foundation/base/Exception.h"
+
+namespace lumo {
+
+LogChannel::LogChannel(LogChannelInfoPtr description, LogDataSource* source, std::int32_t index)
+    : source_(source), index_(index), description_(std::move(description))
+{
+    if (description_)
+        key_ = ChannelId(description_->identity());
+}
+
+LogChannelInfoPtr LogChannel::description() const
+{
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    return description_;
+}
+
+void LogChannel::setDescription(LogChannelInfoPtr description)
+{
+    {
+        std::lock_guard<std::mutex> lock(descriptionLock_);
+        description_.swap(description);
+    }
+    descriptionVersion_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void LogChannel::releaseInfo()
+{
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    description_.reset();
+}
+
+korr::String LogChannel::name() const
+{
+    const LogChannelInfoPtr d = description();
+    return d ? d->name : korr::String();
+}
+
+LogRate LogChannel::rate() const
+{
+    const LogChannelInfoPtr d = description();
+    return d ? d->rate() : LogRate();
+}
+
+std::uint64_t LogChannel::sampleCount() const
+{
+    const LogChannelInfoPtr d = description();
+    return d ? d->sampleCount() : 0;
+}
+
+korr::String LogChannel::keyText() const
+{
+    return key_.isNull() ? korr::String() : channelIdText(key_);
+}
+
+korr::Uuid LogChannel::descriptionIdentity() const
+{
+    const LogChannelInfoPtr d = description();
+    return d ? d->identity() : korr::Uuid();
+}
+
+void LogChannel::fixupSource(const korr::RCPtr<LogChannel>& candidate)
+{
+    const LogChannelInfoPtr d = description();
+    const LogChannelInfoPtr source = d ? d->source() : nullptr;
+    if (!source)
+        throw korr::Exception(korr::translate("Invalid source info in channel fixup routine"));
+    if (!candidate || source->identity() != candidate->descriptionIdentity())
+        throw korr::Exception(korr::translate("Invalid source channel fixup"));
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    sourceChannel_ = candidate;
+}
+
+korr::RCPtr<LogChannel> LogChannel::sourceChannel() const
+{
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    return sourceChannel_;
+}
+
+void LogChannel::copySensorWords()
+{
+    const LogChannelInfoPtr d = description();
+    const LogSensorInfo* sensor = d ? d->sensor().get() : nullptr;
+    sensorBookmark_ = sensor ? sensor->bookmark() : 0;
+    sensorItemIndex_ = sensor ? sensor->itemIndex() : 0;
+}
+
+} // namespace lumo

@@ -1,0 +1,103 @@
+#pragma once
+// A channel of a loaded log as the log data engine holds it: the channel
+// object made for one channel description by the data source that owns it,
+// linked to the channel of its description's source once every channel of
+// the log exists.
+//
+// The description is never changed in place: a new one is installed whole,
+// so a reader holds a consistent description without waiting for writers.
+// The key is copied from the description when the channel is made. When the
+// owning data source closes its file or goes away, the channel is marked as
+// having lost its source; the mark is never cleared, and the source pointer
+// must not be used once it is set.
+//
+// Shared by counted pointers; made and linked under the owning data source's
+// write lock. description(), name(), key() and the source mark may be read on
+// any thread.
+#include "analysis/logdata/ChannelId.h"
+#include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/LogRate.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/values/Uuid.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace lumo {
+
+class LogDataSource;
+
+class LogChannel : public korr::RCObject
+{
+public:
+    // `source` may be null; `index` is the channel's index at the source's
+    // sample reads (-1: the channel does not read the source directly).
+    explicit LogChannel(LogChannelInfoPtr description, LogDataSource* source = nullptr,
+                        std::int32_t index = -1);
+
+    // A copy of the description pointer (null once released).
+    LogChannelInfoPtr description() const;
+    // The same; the name the channel's readers use.
+    LogChannelInfoPtr info() const { return description(); }
+    // Installs a new description; the count of installations goes up by one.
+    void setDescription(LogChannelInfoPtr description);
+    int descriptionVersion() const { return descriptionVersion_.load(std::memory_order_acquire); }
+    // Drops the description (a channel whose description is gone).
+    void releaseInfo();
+
+    // The description's name and rate (empty and the default rate without
+    // a description) and its sample count (0 without one).
+    korr::String name() const;
+    LogRate rate() const;
+    std::uint64_t sampleCount() const;
+
+    const ChannelId& key() const { return key_; }
+    // Empty for the all-zero key, else the text form of the key
+    // (channelIdText).
+    korr::String keyText() const;
+
+    LogDataSource* source() const { return source_; }
+    std::int32_t index() const { return index_; }
+    bool isSourceGone() const { return sourceGone_.load(std::memory_order_acquire) != 0; }
+    void markSourceGone() { sourceGone_.store(1, std::memory_order_release); }
+
+    // The identity of the description; the null identity (16 zero bytes)
+    // when the description is gone.
+    korr::Uuid descriptionIdentity() const;
+
+    // Links the channel of the description's source: the candidate becomes
+    // the source channel when its description's identity is that of this
+    // description's source. korr::Exception "Invalid source info in channel
+    // fixup routine" when the description has no source, "Invalid source
+    // channel fixup" when the candidate is another channel; the link is then
+    // left as it was.
+    void fixupSource(const korr::RCPtr<LogChannel>& candidate);
+    korr::RCPtr<LogChannel> sourceChannel() const;
+
+    // Copies the bookmark and the item index of the description's sensor
+    // information into the channel (zeros without sensor information).
+    void copySensorWords();
+    std::int32_t sensorBookmark() const { return sensorBookmark_; }
+    std::int32_t sensorItemIndex() const { return sensorItemIndex_; }
+
+protected:
+    ~LogChannel() override = default;
+
+private:
+    LogDataSource* const source_;
+    const std::int32_t index_;
+    ChannelId key_;
+    // Guards only the description pointer and the source link.
+    mutable std::mutex descriptionLock_;
+    LogChannelInfoPtr description_;
+    std::atomic<std::uint8_t> sourceGone_{0};
+    std::atomic<int> descriptionVersion_{0};
+    korr::RCPtr<LogChannel> sourceChannel_;
+    std::int32_t sensorBookmark_ = 0;
+    std::int32_t sensorItemIndex_ = 0;
+};
+
+using LogChannelPtr = korr::RCPtr<LogChannel>;
+
+} // namespace lumo

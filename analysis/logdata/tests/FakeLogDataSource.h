@@ -1,0 +1,151 @@
+#pragma once
+// A data source over descriptions and markers held in memory, and a host
+// that records what it is told: for the tests of the data source base.
+#include "analysis/logdata/LogDataSource.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+class RecordingHost : public LogDataSourceHost
+{
+public:
+    void requestChannelRebuild() override { record("rebuild"); }
+    void channelChanged(LogChannel*) override { record("channelChanged"); }
+    void baseUnitsChanged() override { record("baseUnitsChanged"); }
+    void limitsChanged() override { record("limitsChanged"); }
+    void peakDataChanged(LogChannel*) override { record("peakDataChanged"); }
+    LogDataLapInfoPtr lapInfo() override { return laps; }
+    void fileName(korr::String& name) override { name = "host.log"; }
+    std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity&) override { return {}; }
+    void markersChanged() override { record("markers"); }
+    void channelsChanged() override { record("channels"); }
+    void sourceOpened() override { record("opened"); }
+    void lapDataChanged() override
+    {
+        lapNotifications.fetch_add(1);
+        record("laps");
+    }
+
+    // Only the thread that drives the source records calls.
+    void record(const char* what)
+    {
+        if (recording)
+            calls.emplace_back(what);
+    }
+
+    bool recording = true;
+    std::vector<std::string> calls;
+    std::atomic<int> lapNotifications{0};
+    LogDataLapInfoPtr laps;
+};
+
+class FakeSource : public LogDataSource
+{
+public:
+    explicit FakeSource(LogDataSourceHost* host) : LogDataSource(host) {}
+
+    // What the file holds.
+    std::vector<LogChannelInfoPtr> descriptions;
+    std::vector<LogChannelInfoPtr> mathDefinitions;
+    LogMarkerList fileMarkers;
+    TimeValue duration = 0;
+    std::uint8_t fileLapSource = 32;
+    bool openResult = true;
+    bool openThrows = false;
+    int opens = 0;
+    int closes = 0;
+    std::vector<bool> activeCalls;
+
+    bool isStreamed() override { return false; }
+    void comment(korr::String& out) override { out.clear(); }
+    void notes(korr::String& out) override { out = notesText; }
+    void setComment(const korr::String&) override {}
+    void setNotes(const korr::String& text) override { notesText = text; }
+    void setLoggerVersion(const korr::String&) override {}
+    void setLoggerSerial(const korr::String&) override {}
+    bool saveAs(korr::String* error, const korr::String& fileName) override
+    {
+        savedAs = fileName;
+        if (error)
+            *error = "saved";
+        return true;
+    }
+    void storeChannelInfo(const LogChannelInfoPtr&) override {}
+    std::int64_t readSamples(std::int32_t, SampleBlock&, std::int64_t& nextIndex) override
+    {
+        nextIndex = 0;
+        return 0;
+    }
+    bool indexAtTime(std::int32_t, TimeValue, std::int64_t& index) override
+    {
+        index = 0;
+        return isOpen();
+    }
+    void timeAtIndex(TimeValue& time, std::int32_t, std::int64_t) override { time = 0; }
+    bool knownBounds(LogChannel*, std::int64_t*, std::int64_t*) override { return false; }
+    void channelEndTime(TimeValue& time, LogChannel*) override { time = duration; }
+    bool exportToStf(stf::File&) override { return false; }
+    void loggerSetup(korr::RCPtr<LoggerSetup>&) override {}
+    bool exportRange(const TRange<TimeValue>&, const std::function<void(double)>&, bool&) override
+    {
+        return false;
+    }
+    void defaultExtension(korr::String& out) override { out = ".fake"; }
+    bool open(const korr::String&, korr::String* error, ChannelsStateImpl& state) override
+    {
+        ++opens;
+        if (openThrows)
+            throw std::runtime_error("unreadable");
+        if (!openResult) {
+            if (error)
+                *error = "cannot open";
+            return false;
+        }
+        setDefaultMarkerKindsLocked(fileLapSource);
+        LogMarkerList markers = fileMarkers;
+        sortMarkers(markers);
+        publishMarkersLocked(std::move(markers));
+        finishOpen(state);
+        return true;
+    }
+    void close() override { ++closes; }
+    void logInfo(LogInfo& info) override
+    {
+        info.channelCount = static_cast<std::int32_t>(descriptions.size());
+        info.mathDefinitionCount = static_cast<std::int32_t>(mathDefinitions.size());
+        info.duration = duration;
+        info.lapSource = lapSource();
+    }
+    void channelInfo(LogChannelInfoPtr& out, std::int32_t index) override
+    {
+        out = descriptions.at(static_cast<std::size_t>(index));
+    }
+    void mathDefinition(LogChannelInfoPtr& out, std::int32_t index) override
+    {
+        out = mathDefinitions.at(static_cast<std::size_t>(index));
+    }
+    void activeChanged(bool active) override { activeCalls.push_back(active); }
+
+    korr::String notesText;
+    korr::String savedAs;
+
+protected:
+    ~FakeSource() override = default;
+};
+
+// A description of a data channel with samples at a fixed period.
+inline LogChannelInfoPtr fixedChannel(const char* name, std::int64_t periodMs,
+                                      std::uint64_t samples = 100)
+{
+    LogChannelInfoPtr d = LogChannelInfo::create();
+    d->name = korr::String(name);
+    d->setRate(LogRate::fromMilliseconds(periodMs));
+    d->setSampleCount(samples);
+    return d;
+}
+
+} // namespace lumo::test

@@ -1,0 +1,629 @@
+// The channels of STF stores and their samples: the sample log of every
+// logger type loaded whole (every source's samples and every time read
+// back), and small stores for the rules of sources, outputs, formulas, time
+// sources and data blocks.
+#include "analysis/logs/StfChannels.h"
+
+#include "analysis/logs/MathHooks.h"
+#include "analysis/logs/StfFormat.h"
+#include "analysis/logs/StfRates.h"
+#include "analysis/logs/testsupport/StfBuilder.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace stfchannelstest {
+
+using namespace lumo;
+using namespace lumo::stf;
+using namespace lumo::test;
+using Fields = LogChannelInfoFields;
+
+// A store's channels loaded in the file object's order.
+struct Loaded
+{
+    std::vector<std::uint8_t> image;
+    Zephrin5::Session session;
+    ChannelLists lists;
+};
+
+void loadAll(ChannelLists& lists, ZP5_Session* session)
+{
+    lists.session = session;
+    lists.loggerRoot = findLoggerRoot(Zephrin5::Item(ZP5_getRoot(session)));
+    const LoggerRootValues values = readLoggerRoot(lists.loggerRoot);
+    lists.loggerType = values.loggerType;
+    lists.timeUnit = values.timeUnit;
+    lists.runTime = values.runTime;
+    readEcuInfo(lists.loggerRoot, lists.identities);
+    loadMathChannels(lists);
+    loadSources(lists);
+    loadSensors(lists);
+    loadOutputs(lists);
+    loadAllData(lists);
+}
+
+std::unique_ptr<Loaded> open(std::vector<std::uint8_t> image)
+{
+    auto loaded = std::make_unique<Loaded>();
+    loaded->image = std::move(image);
+    EXPECT_EQ(loaded->session.open(
+                  Zephrin5::Location::memory(loaded->image.data(), loaded->image.size())),
+              ZP5_OK);
+    loadAll(loaded->lists, loaded->session.handle());
+    return loaded;
+}
+
+template <class List>
+auto find(const List& list, const korr::String& name) -> decltype(list.front().get())
+{
+    for (const auto& channel : list)
+        if (channel->description()->name == name)
+            return channel.get();
+    return nullptr;
+}
+
+std::vector<std::uint8_t> samplesOf(const Source& source)
+{
+    std::vector<std::uint8_t> bytes(source.sampleCount() *
+                                    std::uint64_t(source.description()->rawField.byteCount));
+    readRaw(source, 0, source.sampleCount(), bytes.data());
+    return bytes;
+}
+
+// ---- The sample logs ----
+
+class StfSampleChannels : public ::testing::TestWithParam<std::uint16_t>
+{
+protected:
+    void SetUp() override
+    {
+        sample_ = buildSampleStf(GetParam());
+        loaded_ = open(sample_.image);
+    }
+    ChannelLists& lists() { return loaded_->lists; }
+
+    StfSample sample_;
+    std::unique_ptr<Loaded> loaded_;
+};
+
+TEST_P(StfSampleChannels, everySourceReadsItsSamplesBackCutToTheRunTime)
+{
+    // The counter's item is a source item too, except on the display
+    // loggers, whose sources sit in the input group.
+    ASSERT_EQ(lists().sources.size(), sample_.sources.size() + (GetParam() == 23 ? 0 : 1));
+    for (const StfSampleSource& spec : sample_.sources) {
+        SCOPED_TRACE(spec.name.toStdString());
+        const Source* source = find(lists().sources, spec.name);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->path, spec.path);
+        const LogChannelInfo& d = *source->description();
+        EXPECT_TRUE(d.flags & Fields::kDirectStreamView);
+        EXPECT_EQ(d.errorText, "");
+        std::vector<std::uint8_t> expected = spec.samples;
+        const LogRate rate = d.rate();
+        if (rate.kind == LogRate::Fixed) {
+            const std::uint64_t keep = std::uint64_t(sample_.runTime) * 1'000'000 /
+                                       std::uint64_t(rate.periodTime()) *
+                                       std::uint64_t(d.rawField.byteCount);
+            if (keep < expected.size())
+                expected.resize(keep);
+        }
+        EXPECT_EQ(samplesOf(*source), expected);
+        EXPECT_EQ(d.sampleCount(), source->sampleCount());
+        if (!spec.timeSource.empty()) {
+            ASSERT_TRUE(source->timeSource);
+            EXPECT_EQ(source->timeSource->description()->name, spec.timeSource);
+        }
+    }
+}
+
+TEST_P(StfSampleChannels, sourcesTakeTheirTypesRatesAndStarts)
+{
+    const Source* engine = find(lists().sources, "Engine Spd");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->description()->rawField.raw_type, 2); // u16, least significant first
+    EXPECT_FALSE(engine->description()->flags & Fields::kMostSignificantFirst);
+    EXPECT_EQ(engine->description()->rate(), LogRate::fromMilliseconds(10));
+    EXPECT_EQ(engine->sampleCount(), 200u); // 250 stored, 2 s at 10 ms
+
+    const Source* throttle = find(lists().sources, "Throttle");
+    ASSERT_NE(throttle, nullptr);
+    EXPECT_EQ(throttle->description()->rate(), LogRate::fromMicroseconds(2500));
+    EXPECT_EQ(throttle->description()->rawField.byteCount, 1);
+
+    // Without a type code the samples are most significant byte first.
+    const Source* lambda = find(lists().sources, "Lambda");
+    ASSERT_NE(lambda, nullptr);
+    EXPECT_TRUE(lambda->description()->flags & Fields::kMostSignificantFirst);
+    EXPECT_EQ(lambda->description()->rate(), LogRate::fromMilliseconds(50));
+    EXPECT_EQ(lambda->dataStart, (korr::RationalS64{1, 40}));
+
+    const Source* wheel = find(lists().sources, "Wheel Spd");
+    ASSERT_NE(wheel, nullptr);
+    const LogChannelInfo& w = *wheel->description();
+    EXPECT_TRUE(w.flags & Fields::kLoggerRateItem);
+    EXPECT_FALSE(w.flags & Fields::kLoggerRateOwn);
+    EXPECT_EQ(w.loggerDetails.rateCode, kLongRateCodeBit | 5);
+    EXPECT_EQ(w.loggerDetails.rateItemSize, 2);
+    EXPECT_EQ(w.rate(), LogRate::fromMilliseconds(20));
+    EXPECT_EQ(w.rawField.raw_type, 4);
+
+    const Source* variable = find(lists().sources, "VarRate");
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(variable->description()->rate().kind, LogRate::Variable);
+
+    if (GetParam() != 23) {
+        const Source* oil = find(lists().sources, "Oil Temp");
+        ASSERT_NE(oil, nullptr);
+        EXPECT_EQ(oil->description()->rate(), LogRate::fromMilliseconds(100));
+        EXPECT_EQ(oil->description()->rawField.raw_type, 130);
+        EXPECT_TRUE(oil->description()->flags & Fields::kSigned);
+    } else {
+        const std::uint32_t kinds[] = {1, 2, 7, 8};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Source* display = find(lists().sources, korr::String("Display ") +
+                                                              korr::String(std::to_string(i + 1)));
+            ASSERT_NE(display, nullptr);
+            EXPECT_EQ(display->description()->sourceKind, kinds[i]);
+        }
+        EXPECT_EQ(engine->description()->sourceKind, 5u);
+        EXPECT_EQ(wheel->description()->sourceKind, 3u);
+    }
+    if (GetParam() == 25) {
+        EXPECT_EQ(engine->description()->sourceKind, 0u);
+        EXPECT_EQ(throttle->description()->sourceKind, 1u);
+    }
+    if (GetParam() == 28) {
+        EXPECT_EQ(throttle->description()->loggerDetails.value6065, 1u);
+        EXPECT_FALSE(lambda->description()->flags & Fields::kLoggerRateOwn);
+    }
+}
+
+TEST_P(StfSampleChannels, countersGiveTheTimesOfTheirSources)
+{
+    ASSERT_EQ(lists().timeSources.size(), 1u);
+    const TimeSource& counter = *lists().timeSources.front();
+    const StfSampleTimeSource& spec = sample_.timeSources.front();
+    ASSERT_EQ(counter.sampleCount(), spec.samples.size() / spec.sampleSize);
+    std::vector<TimeValue> out{-7};
+    times(counter, 0, counter.sampleCount(), out);
+    ASSERT_EQ(out.size(), counter.sampleCount() + 1);
+    EXPECT_EQ(out[0], -7);
+    for (std::uint64_t i = 0; i < counter.sampleCount(); ++i) {
+        EXPECT_EQ(out[i + 1], TimeValue(0x1234 + 37 * i) * 1'000'000);
+        EXPECT_EQ(counter.timeAt(i), out[i + 1]);
+        EXPECT_EQ(counter.indexAtOrBefore(out[i + 1]), std::int64_t(i));
+        EXPECT_EQ(counter.indexAtOrBefore(out[i + 1] + 1), std::int64_t(i));
+    }
+    EXPECT_EQ(counter.indexAtOrBefore(out[1] - 1), -1);
+    EXPECT_EQ(counter.timeAt(1000), out.back()); // clamped to the last sample
+}
+
+TEST_P(StfSampleChannels, outputsLinkToTheirSourcesAndFormulasTakeTheirVariables)
+{
+    const Output* speed = find(lists().outputs, "Engine Speed");
+    ASSERT_NE(speed, nullptr);
+    const Source* engine = find(lists().sources, "Engine Spd");
+    EXPECT_EQ(const_cast<Output*>(speed)->dataSource(), engine);
+    EXPECT_TRUE(speed->description()->sensor());
+    EXPECT_EQ(speed->description()->source(), engine->description());
+    EXPECT_EQ(speed->description()->rate(), engine->description()->rate());
+
+    const Output* twice = find(lists().outputs, "Engine Speed x2");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->linked().get(), speed);
+    EXPECT_EQ(const_cast<Output*>(twice)->dataSource(), engine);
+    // Dependency order: an output after the one it derives from.
+    std::size_t at = 0, speedAt = 0, twiceAt = 0;
+    for (const auto& output : lists().outputs) {
+        if (output.get() == speed)
+            speedAt = at;
+        if (output.get() == twice)
+            twiceAt = at;
+        ++at;
+    }
+    EXPECT_LT(speedAt, twiceAt);
+
+    const Output* power = find(lists().outputs, "Power");
+    ASSERT_NE(power, nullptr);
+    const LogChannelInfo& p = *power->description();
+    EXPECT_TRUE(p.flags & Fields::kMathChannel);
+    EXPECT_FALSE(p.flags & Fields::kValueField);
+    EXPECT_EQ(p.rawField.raw_type, 72);
+    EXPECT_EQ(p.rawField.byteCount, 8);
+    EXPECT_EQ(p.script, "Engine Spd * Throttle / 100 + ");
+    EXPECT_EQ(p.storedMinimum, -100.0);
+    EXPECT_EQ(p.storedMaximum, 100.0);
+    EXPECT_FALSE(p.flags & Fields::kAutoRange);
+    EXPECT_FALSE(power->linked());
+
+    if (GetParam() == 6) {
+        // Two outputs that name each other: the second is left unlinked.
+        const Output* a = find(lists().outputs, "Loop A");
+        const Output* b = find(lists().outputs, "Loop B");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->linked().get(), b);
+        EXPECT_FALSE(b->linked());
+        EXPECT_EQ(const_cast<Output*>(a)->dataSource(), nullptr);
+    }
+}
+
+TEST_P(StfSampleChannels, mathChannelsJoinTheLibrary)
+{
+    ASSERT_EQ(lists().mathLibrary.channelCount(), 1u);
+    const LogChannelInfo& ratio = *lists().mathLibrary.channelAt(0);
+    EXPECT_EQ(ratio.name, "Speed Ratio");
+    EXPECT_EQ(ratio.script, "'Engine Speed' / 'Wheel Spd'");
+    EXPECT_TRUE(ratio.flags & Fields::kMathChannel);
+    EXPECT_FALSE(ratio.flags & Fields::kAutoRange);
+    EXPECT_EQ(ratio.storedMinimum, 0.0); // stored the other way round
+    EXPECT_EQ(ratio.storedMaximum, 10.0);
+    EXPECT_EQ(ratio.cachedItemIndex, 1); // after the formula item of "Power"
+    EXPECT_GE(ratio.cachedBookmark, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoggerTypes, StfSampleChannels,
+                         ::testing::ValuesIn(kStfSampleLoggerTypes));
+
+// ---- Small stores ----
+
+class StfChannels : public ::testing::Test
+{
+protected:
+    ChannelLists& load()
+    {
+        lists_ = ChannelLists();
+        loadAll(lists_, b_.session().handle());
+        return lists_;
+    }
+
+    StfBuilder b_{6};
+    ChannelLists lists_;
+};
+
+TEST_F(StfChannels, sourceValuesOverrideInTableOrderAndSetTheirFlags)
+{
+    b_.source("Short").set<std::uint16_t>(kVidRateCodeShort, 3 * 32);
+    b_.source("Hidden")
+        .set<std::uint16_t>(kVidRateCodeShort, 3 * 32)
+        .set<std::uint16_t>(VID_HIDDEN_RATE_CODE_SHORT, 4 * 32);
+    b_.source("Long")
+        .set<std::uint16_t>(VID_HIDDEN_RATE_CODE_SHORT, 4 * 32)
+        .set<std::uint32_t>(kVidRateCodeLong, 5 * 8);
+    b_.source("All")
+        .set<std::uint32_t>(kVidRateCodeLong, 5 * 8)
+        .set<std::uint32_t>(VID_HIDDEN_RATE_CODE_LONG, 6 * 8);
+    b_.loggerRoot().child(TID_SOURCE); // no name: no source
+    const ChannelLists& lists = load();
+    ASSERT_EQ(lists.sources.size(), 4u);
+    const struct
+    {
+        const char* name;
+        std::uint32_t code;
+        bool hidden;
+    } cases[] = {{"Short", 3, false},
+                 {"Hidden", 4, true},
+                 {"Long", kLongRateCodeBit | 5, true},
+                 {"All", kLongRateCodeBit | 6, true}};
+    for (const auto& c : cases) {
+        const LogChannelInfo& d = *find(lists.sources, c.name)->description();
+        EXPECT_EQ(d.loggerDetails.rateCode, c.code) << c.name;
+        EXPECT_TRUE(d.flags & Fields::kLoggerRateOwn) << c.name;
+        EXPECT_EQ(bool(d.flags & Fields::kHiddenValue), c.hidden) << c.name;
+    }
+}
+
+TEST_F(StfChannels, aPackedWidthByteMakesARecordFieldOfItsBits)
+{
+    b_.source("Packed").set<std::uint32_t>(VID_BYTE_MASK, 11).set<std::uint8_t>(kVidTypeCode, 7);
+    b_.source("Masked")
+        .set<std::uint64_t>(VID_BIT_MASK, 0xF0)
+        .set<std::uint8_t>(VID_BYTE_LENGTH, 2);
+    const ChannelLists& lists = load();
+    const LogChannelRawField& packed = find(lists.sources, "Packed")->description()->rawField;
+    EXPECT_EQ(packed.byteCount, 3);
+    EXPECT_EQ(packed.raw_type, 0x8003);
+    const LogChannelRawField& masked = find(lists.sources, "Masked")->description()->rawField;
+    EXPECT_EQ(masked.raw_type, 0x8002);
+}
+
+TEST_F(StfChannels, multiplexedSourcesAreFoundAtAnyDepthInOrder)
+{
+    StfItemBuilder top = b_.source("Top");
+    StfItemBuilder a = b_.multiplexed(top, "A");
+    b_.multiplexed(a, "A1");
+    b_.multiplexed(top, "B");
+    // Deep nesting is walked without recursion.
+    StfItemBuilder deep = b_.multiplexed(a, "Deep 0");
+    for (int i = 1; i < 200; ++i)
+        deep = b_.multiplexed(deep, korr::String("Deep ") + korr::String(std::to_string(i)));
+    const ChannelLists& lists = load();
+    ASSERT_EQ(lists.sources.size(), 204u);
+    EXPECT_EQ(lists.sources[0]->description()->name, "Top");
+    EXPECT_EQ(lists.sources[1]->description()->name, "A");
+    EXPECT_EQ(lists.sources[2]->description()->name, "A1");
+    EXPECT_EQ(lists.sources[3]->description()->name, "Deep 0");
+    EXPECT_EQ(lists.sources.back()->description()->name, "B");
+    EXPECT_EQ(lists.sources[2]->path.size(), 4u);
+    EXPECT_EQ(lists.sources[2]->path.back(), (std::pair<std::uint16_t, std::uint32_t>(233, 0)));
+}
+
+TEST_F(StfChannels, indexRulesOfTheOlderLoggersDecideTheRateFlag)
+{
+    StfBuilder b(3);
+    for (int i = 0; i < 140; ++i)
+        b.source(korr::String(std::to_string(i))).set<std::uint16_t>(kVidRateCodeShort, 32);
+    ChannelLists lists;
+    loadAll(lists, b.session().handle());
+    ASSERT_EQ(lists.sources.size(), 140u);
+    for (int i : {0, 8, 16, 38, 39, 78, 79, 98, 99, 138, 139}) {
+        if (i >= 140)
+            continue;
+        const std::uint32_t flags = lists.sources[std::size_t(i)]->description()->flags;
+        const bool own = (i >= 39 && i <= 78) || (i >= 99 && i <= 138);
+        EXPECT_EQ(bool(flags & Fields::kLoggerRateOwn), own) << i;
+        EXPECT_EQ(bool(flags & Fields::kChannelGroup), i >= 8 && i <= 15) << i;
+        EXPECT_EQ(bool(flags & Fields::kChannelGroup2), i >= 16 && i <= 23) << i;
+    }
+}
+
+TEST_F(StfChannels, dataIsCutToTheRunTimeAndStartsAtItsTicks)
+{
+    b_.runTime(2000).timeUnit(1, 10000);
+    b_.source("Fast")
+        .set<std::uint8_t>(VID_BYTE_LENGTH, 4)
+        .rate(StfRate{std::nullopt, 10000, std::nullopt});
+    b_.data("Fast", std::vector<std::uint8_t>(1000, 7), 50);
+    b_.source("Short")
+        .set<std::uint8_t>(VID_BYTE_LENGTH, 4)
+        .rate(StfRate{std::nullopt, 10000, std::nullopt});
+    b_.data("Short", std::vector<std::uint8_t>(400, 7));
+    // A length beyond the block reads only what the block holds.
+    b_.source("Liar").set<std::uint8_t>(VID_BYTE_LENGTH, 2);
+    b_.data("Liar", {1, 2, 3, 4}).set<std::uint32_t>(VID_DATA_SIZE, 0xFFFFFFF0u);
+    // No length: the data is missing.
+    b_.source("Lost");
+    b_.data("Lost", {1, 2}).remove(VID_DATA_SIZE);
+    // A raw width of 0 has no samples.
+    b_.source("Empty").set<std::uint8_t>(VID_BYTE_LENGTH, 0);
+    b_.data("Empty", {1, 2});
+    const ChannelLists& lists = load();
+    const Source& fast = *find(lists.sources, "Fast");
+    EXPECT_EQ(fast.dataBytes, 800u);
+    EXPECT_EQ(fast.sampleCount(), 200u);
+    EXPECT_EQ(fast.description()->sampleCount(), 200u);
+    EXPECT_EQ(fast.dataStart, (korr::RationalS64{1, 200}));
+    EXPECT_EQ(find(lists.sources, "Short")->sampleCount(), 100u);
+    const Source& liar = *find(lists.sources, "Liar");
+    EXPECT_EQ(liar.dataBytes, 4u);
+    std::uint8_t buffer[8];
+    readRaw(liar, 1, 4, buffer);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 8),
+              (std::vector<std::uint8_t>{3, 4, 0, 0, 0, 0, 0, 0}));
+    readRaw(liar, std::numeric_limits<std::uint64_t>::max() / 2, 1, buffer);
+    EXPECT_EQ(buffer[0], 0);
+    const Source& lost = *find(lists.sources, "Lost");
+    EXPECT_FALSE(lost.hasData());
+    EXPECT_EQ(lost.description()->errorText, kDataMissingText);
+    EXPECT_EQ(find(lists.sources, "Empty")->sampleCount(), 0u);
+}
+
+TEST_F(StfChannels, streamedStoresReadThroughTheirValueHandles)
+{
+    b_.source("S").set<std::uint8_t>(VID_BYTE_LENGTH, 2);
+    b_.data("S", {1, 2, 3, 4, 5, 6});
+    const std::string path = ::testing::TempDir() + "stf_channels_streamed.stf";
+    ASSERT_TRUE(b_.save(korr::String(path)));
+    Zephrin5::Session session;
+    ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String(path).toUtf16())), ZP5_OK);
+    ChannelLists lists;
+    loadAll(lists, session.handle());
+    const Source& s = *find(lists.sources, "S");
+    EXPECT_EQ(samplesOf(s), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    ZP5_Stream* stream = ZP5_createStream(session.handle());
+    std::uint8_t buffer[2] = {};
+    readRaw(s, 2, 1, buffer, stream);
+    EXPECT_EQ(buffer[0], 5);
+    if (stream)
+        ZP5_destroyStream(stream);
+}
+
+TEST_F(StfChannels, countersOfEveryWidthBecomeTimesWithoutOverflow)
+{
+    TimeSource time;
+    time.scale = {1, 1000};
+    EXPECT_EQ(time.counterTime(0x1234), 4'660'000'000);
+    time.scale = {1, 1u << 20}; // raw x 10^9 alone would overflow 64 bits
+    EXPECT_EQ(time.counterTime(std::uint64_t(1) << 40), 1'048'576'000'000'000);
+    time.scale = {1000, 1};
+    EXPECT_EQ(time.counterTime(~0ull), std::numeric_limits<TimeValue>::max());
+    time.scale = {~0ull, 1};
+    EXPECT_EQ(time.counterTime(~0ull), std::numeric_limits<TimeValue>::max());
+    time.scale = {1, 3};
+    time.offset = {2, 3}; // 1/3 + 2/3 s is one whole second
+    EXPECT_EQ(time.counterTime(1), 1'000'000'000);
+    time.offset = {1, 7};
+    EXPECT_EQ(time.counterTime(1), 476'190'476); // 10/21 s, rounded toward zero
+
+    for (std::uint8_t size = 1; size <= 8; ++size) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint8_t i = 0; i < 2 * size; ++i)
+            bytes.push_back(std::uint8_t(i + 1));
+        StfBuilder b(6);
+        const StfItemBuilder counter = b.timeSource("C", size, {1, 1'000'000'000}, {5, 1}, bytes);
+        b.source("S")
+            .set<std::uint8_t>(VID_BYTE_LENGTH, 1)
+            .rate(StfRate{std::nullopt, -1, std::nullopt});
+        b.data("S", {1, 2}).reference(kRefTimeSource, counter);
+        ChannelLists lists;
+        loadAll(lists, b.session().handle());
+        ASSERT_EQ(lists.timeSources.size(), 1u);
+        const TimeSource& t = *lists.timeSources.front();
+        ASSERT_EQ(t.sampleCount(), 2u) << int(size);
+        std::uint64_t second = 0;
+        for (std::uint8_t i = 0; i < size; ++i)
+            second |= std::uint64_t(size + i + 1) << (8 * i);
+        std::vector<TimeValue> out;
+        times(t, 1, 1, out);
+        const TimeValue expected =
+            second > std::uint64_t(std::numeric_limits<TimeValue>::max() - 5'000'000'000)
+                ? std::numeric_limits<TimeValue>::max()
+                : TimeValue(second) + 5'000'000'000;
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0], expected) << int(size);
+        EXPECT_EQ(t.description()->flags & (Fields::kSigned | Fields::kMostSignificantFirst), 0u);
+        EXPECT_EQ(t.description()->rawField.raw_type, 0x8000 + size);
+    }
+}
+
+TEST_F(StfChannels, timeSourcesTellWhatTheyCannotRead)
+{
+    const StfItemBuilder wide =
+        b_.timeSource("Wide", 9, {1, 1}, {0, 1}, std::vector<std::uint8_t>(18));
+    const StfItemBuilder indexed = b_.timeSource("Indexed", 2, {1, 1}, {0, 1}, {1, 0});
+    StfItemBuilder(indexed).set<std::uint32_t>(VID_TIME_INDEX_TYPE, 1);
+    b_.source("A");
+    b_.data("A", {1}).reference(kRefTimeSource, wide);
+    b_.source("B");
+    b_.data("B", {1}).reference(kRefTimeSource, indexed);
+    b_.source("C");
+    b_.data("C", {1}).reference(kRefTimeSource, wide); // shares the first
+    const ChannelLists& lists = load();
+    ASSERT_EQ(lists.timeSources.size(), 2u);
+    EXPECT_EQ(lists.timeSources[0]->description()->errorText, kTimeSampleSizeText);
+    EXPECT_EQ(lists.timeSources[1]->description()->errorText, kTimeIndexTypeText);
+    EXPECT_EQ(find(lists.sources, "C")->timeSource.get(), lists.timeSources[0].get());
+    try {
+        lists.timeSources[0]->timeAt(0);
+        FAIL() << "no exception";
+    } catch (const korr::Exception& e) {
+        EXPECT_STREQ(e.what(), "TimeSource: Invalid sample size");
+    }
+    std::vector<TimeValue> out;
+    EXPECT_THROW(times(*lists.timeSources[0], 0, 1, out), korr::Exception);
+}
+
+TEST(StfFormulas, variablesTakeTheNamesOfTheNextNumber)
+{
+    const std::vector<std::pair<std::uint16_t, korr::String>> variables = {{1, "RPM"}, {3, "TPS"}};
+    EXPECT_EQ(substituteVariables("$0 + $2 * $8 - $ + $x$", variables), "RPM + TPS *  - $ + $x$");
+    EXPECT_EQ(substituteVariables("$00$99999999999999999999", variables), "RPM");
+    EXPECT_EQ(substituteVariables("", variables), "");
+}
+
+TEST_F(StfChannels, formulasCompileThroughTheInstalledCompiler)
+{
+    StfItemBuilder output = b_.output("F");
+    output.reference(kRefMath, b_.formula("$0 * 2"), 0);
+    b_.variable(output, 1, "RPM");
+    // A math channel item without a formula: trace settings instead.
+    StfItemBuilder traced = b_.output("T");
+    traced.reference(kRefMath, b_.mathChannel("M", "1"), 0);
+    std::vector<korr::String> compiled, traces;
+    MathHooks hooks;
+    hooks.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& d, const korr::String& text,
+                               const MathLibrary&) {
+        compiled.push_back(d->name + ": " + text);
+        return true;
+    };
+    hooks.readTraceSettings = [&](const Zephrin5::Item&, LogChannelInfo& d) {
+        traces.push_back(d.name);
+    };
+    {
+        ScopedMathHooks scope(std::move(hooks));
+        load();
+    }
+    EXPECT_EQ(compiled, (std::vector<korr::String>{"F: RPM * 2"}));
+    EXPECT_EQ(traces, (std::vector<korr::String>{"T"}));
+    // Uninstalled: the formula stays text.
+    const ChannelLists& lists = load();
+    EXPECT_EQ(find(lists.outputs, "F")->description()->script, "RPM * 2");
+}
+
+TEST_F(StfChannels, outputValuesReadIntoTheDescription)
+{
+    b_.output("O")
+        .set<std::uint8_t>(VID_SHOWN, 0)
+        .set<std::uint16_t>(VID_PROXY_INDEX, 4)
+        .set<std::uint8_t>(VID_HIDDEN_ARITHMETIC, 3)
+        .set<std::uint8_t>(VID_ARITHMETIC, 1)
+        .set<std::uint8_t>(VID_BYTE_ORDER, 0)
+        .set<std::uint8_t>(VID_BIT_START, 4)
+        .set<std::uint8_t>(VID_BIT_LENGTH, 70) // beyond 64 bits: a defined field
+        .set<std::uint16_t>(VID_BIT_SHIFT, 200)
+        .text(VID_CAN_SPEC, "0x100");
+    b_.output("P").set<std::uint8_t>(VID_HIDDEN_BYTE_ORDER, 1).set<std::uint8_t>(VID_ARITHMETIC, 2);
+    const ChannelLists& lists = load();
+    const LogChannelInfo& o = *find(lists.outputs, "O")->description();
+    EXPECT_FALSE(o.flags & Fields::kShown);
+    EXPECT_TRUE(o.flags & Fields::kHiddenValue);
+    EXPECT_EQ(o.proxyIndex, 4);
+    EXPECT_EQ(o.rawField.arithmetic, RawArithmetic::Float);
+    EXPECT_EQ(o.rawField.bitlength, 64);
+    EXPECT_EQ(o.rawField.endian, RawEndian::Swap);
+    EXPECT_EQ(o.rawField.bitstart, 4);
+    EXPECT_EQ(o.canSpec, "0x100");
+    EXPECT_EQ(o.errorText, "");
+    const LogChannelInfo& p = *find(lists.outputs, "P")->description();
+    EXPECT_TRUE(p.flags & Fields::kShown);
+    EXPECT_EQ(p.proxyIndex, -1);
+    EXPECT_EQ(p.rawField.endian, RawEndian::Retain);
+    EXPECT_EQ(p.rawField.arithmetic, RawArithmetic::Float);
+    EXPECT_EQ(p.rawField.bitlength, 32);
+}
+
+TEST_F(StfChannels, parameterOutputsMakeGeneratedScalarsFromTheDefinition)
+{
+    vellora::Vdf definition;
+    definition.setName("GEN");
+    for (const auto& [name, address] : {std::pair<const char*, std::uint32_t>{"RPM", 0x2000},
+                                        {"Near", 0x2001},
+                                        {"Far", 0x3000}}) {
+        vellora::Parameter* parameter = definition.createParameter();
+        parameter->setName(name);
+        parameter->setAddress(address, 2);
+        parameter->setDataType(7);
+    }
+    b_.ecuInfo(std::string(R"([{"Name":"GEN","Version":"1"}])"));
+    StfItemBuilder source = b_.source("Raw");
+    b_.output("Param_0x02002000").reference(kRefSource, source);
+    b_.output("Param_0x12345").reference(kRefSource, source); // five digits: none
+    ChannelLists lists;
+    lists.definitionFinder = [&](const vellora::EcuIdentity&) {
+        return std::shared_ptr<vellora::Vdf>(&definition, [](vellora::Vdf*) {});
+    };
+    loadAll(lists, b_.session().handle());
+    const Output* param = find(lists.outputs, "Param_0x02002000");
+    ASSERT_NE(param, nullptr);
+    EXPECT_FALSE(param->description()->flags & Fields::kShown);
+    EXPECT_FALSE(param->description()->sensor());
+    for (const char* name : {"RPM", "Near"}) {
+        const Output* generated = find(lists.outputs, name);
+        ASSERT_NE(generated, nullptr) << name;
+        EXPECT_TRUE(generated->description()->flags & Fields::kShown);
+        EXPECT_EQ(generated->linked().get(), find(lists.sources, "Raw"));
+        ASSERT_TRUE(generated->description()->sensor());
+        EXPECT_EQ(generated->description()->sensor()->name(),
+                  korr::String(name) + " Generated Scalar");
+    }
+    EXPECT_EQ(find(lists.outputs, "Far"), nullptr);
+    EXPECT_TRUE(find(lists.outputs, "Param_0x12345")->description()->flags & Fields::kShown);
+    EXPECT_EQ(lists.sensors.size(), 2u);
+}
+
+TEST_F(StfChannels, anUnknownRateFailsTheLoad)
+{
+    b_.source("S").set<std::int32_t>(VID_RATE_MICROSECONDS, -9);
+    EXPECT_THROW(load(), korr::Exception);
+}
+
+} // namespace stfchannelstest

@@ -2,7 +2,8 @@
 // an image (also with its header made consistent) and built item by item
 // from the input read as commands; then the channel loaders take it whole
 // (math channels, sources, sensors, outputs, data and time sources), and
-// every source's samples and every time source's times are read.
+// every source's samples and every time source's times are read; last the
+// descriptions are written back into the store, which is loaded again.
 // Commands:
 //   0 tid          append a child and enter it
 //   1 vid len data set a value (len up to 24 bytes)
@@ -18,6 +19,7 @@
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -52,7 +54,7 @@ private:
     std::size_t at_ = 0;
 };
 
-void readChannels(ZP5_Session* session)
+void readChannels(ZP5_Session* session, bool writeBack = true)
 {
     stf::ChannelLists lists;
     lists.session = session;
@@ -98,6 +100,17 @@ void readChannels(ZP5_Session* session)
         if (!out.empty())
             time->indexAtOrBefore(out.back());
     }
+    if (!writeBack)
+        return;
+    try {
+        stf::writeSources(lists);
+        stf::writeOutputs(lists);
+        stf::writeMathChannels(lists);
+    } catch (const std::exception&) {
+        // A rate without a stored form, or a period beyond 32 bits of
+        // milliseconds, fails the write.
+    }
+    readChannels(session, false);
 }
 
 void fromImage(const std::uint8_t* data, std::size_t size)

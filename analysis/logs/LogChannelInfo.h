@@ -270,6 +270,8 @@ public:
     // source's.
     LogRate rate() const;
     void setRate(const LogRate& rate) { rate_ = rate; }
+    // The rate the description holds itself, whatever its source's is.
+    const LogRate& ownRate() const { return rate_; }
     // Kind 255 as stored: the times come from elsewhere.
     bool isUnknownRate() const;
     bool isFixedRate() const { return rate().kind == LogRate::Fixed; }

@@ -60,6 +60,7 @@ inline constexpr std::uint16_t VID_ADDRESS_BYTE = 1010;
 inline constexpr std::uint16_t VID_COMMS_CODE = 1015;
 inline constexpr std::uint16_t VID_FORMAT = 1016;
 inline constexpr std::uint16_t VID_LOGGER_WORD = 1029;
+inline constexpr std::uint16_t VID_OUTPUT_WORD = 1040; // written only
 inline constexpr std::uint16_t VID_SOURCE_KIND = 1051;
 inline constexpr std::uint16_t VID_VARIABLE_NUMBER = 1052;
 inline constexpr std::uint16_t VID_AUTO_RANGE = 1082;
@@ -274,6 +275,36 @@ korr::RCPtr<TimeSource> readTimeSource(ChannelLists& lists, const Zephrin5::Item
 // For every data item under the logger root: the first source of its name
 // without data loads it, is cut to the run time and gets its time source.
 void loadAllData(ChannelLists& lists);
+
+// Writing the descriptions back into their items, in this order, from the
+// file object's setup writer. Every value is written at the width it is read
+// with; a value a description holds at its default is written only when the
+// item has it already, so that writing adds nothing a reader did not find.
+// Channels without an item (made while loading) are left out. A rate of a
+// kind without a stored form throws korr::Exception (writeRate).
+//
+// Sources: the channel properties items are deleted and made again, one for
+// every source with a rate, an address byte or a type code of its own (1002,
+// 1010, the type code 6050 of the item it replaces, the rate); every source
+// item gets back its name, 1015, 1029, its kind (1051; 1125 for the kinds 6
+// and 7 of a display source), its packed rate code and rate values in the
+// place its flags say (the item for bit 9, rate item 240 for bit 10, 259 for
+// bit 11, made when missing, with its code, scale words, size byte and, on
+// 240, its 16-bit word), 1090, 6065 and 1083. A packed code goes into the
+// hidden pair (8020, 10038) when the item holds a hidden code.
+void writeSources(ChannelLists& lists);
+// Outputs: name, 1040, the units script id (1004), 6111, the own rate, the
+// user texts 4002, 4003 and 1016 (deleted when empty), the packed width
+// byte and the byte selector, the bit length and start, 13500, 8034, the
+// byte order and the arithmetic code (each into its hidden value when the
+// item holds that one), and references 1 (the linked channel's item) and 65
+// (the sensor's item), made again only when they point elsewhere. Display
+// units and display order have no values of their own: the units are those
+// of 1004 and the order is that of the items.
+void writeOutputs(ChannelLists& lists);
+// Math channels: 1002, 1004, 1135, 1082 and the display range in 1087 and
+// 1088 (doubles).
+void writeMathChannels(ChannelLists& lists);
 
 // Replaces every "$n" of a formula text by the name of the variable
 // numbered n + 1 (nothing when there is none); a "$" without digits stays.

@@ -116,8 +116,11 @@ void writeRate(const korr::RationalU64& timeUnit, const Zephrin5::Item& item, co
 {
     if (item.isDetached())
         return;
-    if (hasValue(item, VID_RATE_TICKS) ||
-        (!isDefaultTimeUnit(timeUnit) && timeUnit.denominator != 0))
+    // Ticks are a period: any other kind without them, since a reader takes
+    // 13513 before the kind in 10015.
+    if (rate.kind == LogRate::Fixed &&
+        (hasValue(item, VID_RATE_TICKS) ||
+         (!isDefaultTimeUnit(timeUnit) && timeUnit.denominator != 0)))
         writeExact<std::uint64_t>(item, VID_RATE_TICKS, periodTicks(rate.period, timeUnit));
     else
         deleteValue(item, VID_RATE_TICKS);

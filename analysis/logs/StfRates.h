@@ -55,8 +55,10 @@ inline bool isDisplayLoggerType(std::uint16_t loggerType)
 // korr::Exception "Unknown log rate %0" with the value.
 LogRate readRate(const korr::RationalU64& timeUnit, const Zephrin5::Item& item);
 
-// Writes the rate: 13513 (the period in whole ticks) when the item has it
-// already or the time unit is not 1/1000 s, else deletes it; then by kind
+// Writes the rate: for a fixed rate 13513 (the period in whole ticks) when
+// the item has it already or the time unit is not 1/1000 s, else (and for
+// every other kind, which would otherwise read back as fixed) deletes it;
+// then by kind
 // 1050 and 10015 (off deletes both). A kind without a stored form throws
 // korr::Exception "stf::File::writeRate: Log rate type not handled."; a
 // fixed period of whole milliseconds beyond 32 bits throws

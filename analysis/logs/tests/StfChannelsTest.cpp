@@ -626,4 +626,245 @@ TEST_F(StfChannels, anUnknownRateFailsTheLoad)
     EXPECT_THROW(load(), korr::Exception);
 }
 
+// ---- Writing back ----
+
+// What a reader takes from a description, as text, to compare loads.
+std::string snapshot(const LogChannelInfo& d)
+{
+    const LogChannelRawField& f = d.rawField;
+    const LogRate rate = d.rate();
+    std::string text = d.name.toStdString();
+    const auto add = [&](const char* key, auto value) {
+        text += std::string(" ") + key + "=" + std::to_string(value);
+    };
+    add("flags", d.flags);
+    add("kind", d.sourceKind);
+    add("comcode", d.comcode);
+    add("word", d.loggerWord);
+    add("flagByte", d.flagByte);
+    add("address", d.addressByte);
+    add("code", d.loggerDetails.rateCode);
+    add("itemCode", d.loggerDetails.rateItemCode);
+    add("scale", d.loggerDetails.rateScale);
+    add("scale2", d.loggerDetails.rateScale2);
+    add("size", d.loggerDetails.rateItemSize);
+    add("itemWord", d.loggerDetails.rateItemWord);
+    add("6065", d.loggerDetails.value6065);
+    add("1090", d.loggerDetails.value1090);
+    add("rateKind", rate.kind);
+    add("period", rate.periodTime());
+    add("type", f.raw_type);
+    add("width", f.byteCount);
+    add("mask", f.bitmask);
+    add("shift", f.bitshift);
+    add("start", f.bitstart);
+    add("length", f.bitlength);
+    add("byteMask", f.byteMask);
+    add("endian", int(f.endian));
+    add("arithmetic", int(f.arithmetic));
+    add("interpolate", int(d.interpolate));
+    add("min", d.storedMinimum);
+    add("max", d.storedMaximum);
+    text += " swizzle=" + f.swizzleText().toStdString();
+    text += " units=" + d.nativeUnit().scriptId().toStdString();
+    text += " can=" + d.canSpec.toStdString() + " comment=" + d.comment.toStdString();
+    text += " format=" + d.formatString().toStdString() + " script=" + d.script.toStdString();
+    text += " sensor=" + (d.sensor() ? d.sensor()->name().toStdString() : std::string("-"));
+    text += " source=" + (d.source() ? d.source()->name.toStdString() : std::string("-"));
+    return text;
+}
+
+std::vector<std::string> snapshot(const ChannelLists& lists)
+{
+    std::vector<std::string> all;
+    for (const auto& source : lists.sources)
+        all.push_back("source " + snapshot(*source->description()));
+    for (const auto& output : lists.outputs)
+        all.push_back("output " + snapshot(*output->description()));
+    for (const auto& channel : lists.mathLibrary.channels())
+        all.push_back("math " + snapshot(*channel));
+    return all;
+}
+
+void writeAll(ChannelLists& lists)
+{
+    writeSources(lists);
+    writeOutputs(lists);
+    writeMathChannels(lists);
+}
+
+std::unique_ptr<Loaded> writeAndReload(Loaded& loaded)
+{
+    writeAll(loaded.lists);
+    std::vector<std::uint8_t> image;
+    EXPECT_TRUE(loaded.session.saveToMemory(image));
+    return open(std::move(image));
+}
+
+LogChannelInfo& descriptionOf(const ChannelLists& lists, const char* name)
+{
+    for (const auto& source : lists.sources)
+        if (source->description()->name == name)
+            return *source->description();
+    for (const auto& output : lists.outputs)
+        if (output->description()->name == name)
+            return *output->description();
+    for (const auto& channel : lists.mathLibrary.channels())
+        if (channel->name == name)
+            return *channel;
+    ADD_FAILURE() << "no channel " << name;
+    static LogChannelInfoPtr none = LogChannelInfo::create();
+    return *none;
+}
+
+TEST_P(StfSampleChannels, unchangedDescriptionsReadBackAsTheyWere)
+{
+    const std::vector<std::string> before = snapshot(lists());
+    const std::unique_ptr<Loaded> reloaded = writeAndReload(*loaded_);
+    EXPECT_EQ(snapshot(reloaded->lists), before);
+    // Nothing a reader did not find is added: the outputs get no rate of
+    // their source, the sources no values at their defaults.
+    const Zephrin5::Item lambdaRaw =
+        find(reloaded->lists.outputs, "Lambda Raw")->item(reloaded->session.handle());
+    EXPECT_FALSE(hasValue(lambdaRaw, VID_RATE_TABLE));
+    EXPECT_FALSE(hasValue(lambdaRaw, VID_BIT_MASK));
+    const Zephrin5::Item throttle =
+        find(reloaded->lists.sources, "Throttle")->item(reloaded->session.handle());
+    EXPECT_FALSE(hasValue(throttle, VID_FLAG_BYTE));
+    EXPECT_FALSE(hasValue(throttle, VID_DETAIL_1090));
+}
+
+TEST_P(StfSampleChannels, changedDescriptionsReadBackChanged)
+{
+    ChannelLists& l = lists();
+    LogChannelInfo& mux = descriptionOf(l, "Engine Spd Mux"); // no data item to follow its name
+    mux.name = "Engine Spd Multiplexed";
+    mux.comcode = 0x4711;
+    mux.loggerWord = 77;
+    mux.flagByte = 3;
+    mux.loggerDetails.value1090 = 9;
+    if (GetParam() != 3) // the byte after the flags puts it into a channel group
+        mux.flags |= Fields::kChannelGroup;
+    LogChannelInfo& lambda = descriptionOf(l, "Lambda");
+    lambda.setRate(LogRate::fromMilliseconds(20)); // a rate of its own
+    lambda.addressByte = 0x42;
+    LogChannelInfo& wheel = descriptionOf(l, "Wheel Spd");
+    wheel.setRate(LogRate::fromMilliseconds(5));
+    wheel.loggerDetails.rateItemCode = kLongRateCodeBit | 9;
+    wheel.loggerDetails.rateScale = 1000;
+    wheel.loggerDetails.rateScale2 = 3;
+    wheel.loggerDetails.rateItemWord = 12;
+    wheel.loggerDetails.rateCode = kLongRateCodeBit | 6;
+    LogChannelInfo& engine = descriptionOf(l, "Engine Spd");
+    engine.setRate(LogRate::fromMicroseconds(3000));
+
+    descriptionOf(l, "Engine Speed x2").name = "Engine Speed Double";
+    LogChannelInfo& throttle = descriptionOf(l, "Throttle %");
+    throttle.setRate(LogRate::fromMilliseconds(5));
+    throttle.canSpec = "0x123:8";
+    throttle.comment = "pedal";
+    throttle.setFormatString("%.1f");
+    throttle.interpolate = LCInterpolation(1);
+    LogChannelInfo& raw = descriptionOf(l, "Lambda Raw");
+    raw.rawField.bitmask = 0x0FF0;
+    raw.rawField.bitshift = 4;
+    raw.rawField.bitstart = 2;
+    raw.rawField.bitlength = 10;
+    raw.rawField.endian = RawEndian::Swap;
+    raw.rawField.setFormat(0);
+    raw.rawField.setBytes(0x05, RawDataType::kUnsetSwizzle);
+    raw.setNativeUnit(korr::units::UnitRef::fromScriptId("unitless:"));
+
+    LogChannelInfo& ratio = descriptionOf(l, "Speed Ratio");
+    ratio.name = "Speed Ratio 2";
+    ratio.script = "'Engine Speed' / 'Wheel Spd' * 2";
+    ratio.flags |= Fields::kAutoRange;
+    ratio.storedMinimum = -1.5;
+    ratio.storedMaximum = 20.0;
+
+    const std::vector<std::string> changed = snapshot(l);
+    const std::unique_ptr<Loaded> reloaded = writeAndReload(*loaded_);
+    EXPECT_EQ(snapshot(reloaded->lists), changed);
+    EXPECT_EQ(descriptionOf(reloaded->lists, "Lambda").rate(), LogRate::fromMilliseconds(20));
+    EXPECT_EQ(descriptionOf(reloaded->lists, "Wheel Spd").loggerDetails.rateItemCode,
+              kLongRateCodeBit | 9);
+    // The same source items, no more channel properties items than sources.
+    EXPECT_EQ(reloaded->lists.sources.size(), l.sources.size());
+    EXPECT_LE(reloaded->lists.loggerRoot.childCount(TID_CHANNEL_PROPERTIES), l.sources.size());
+
+    // Emptied texts lose their values.
+    LogChannelInfo& again = descriptionOf(reloaded->lists, "Throttle %");
+    again.canSpec = korr::String();
+    again.comment = korr::String();
+    again.setFormatString(korr::String());
+    const std::unique_ptr<Loaded> emptied = writeAndReload(*reloaded);
+    const Zephrin5::Item item =
+        find(emptied->lists.outputs, "Throttle %")->item(emptied->session.handle());
+    for (const std::uint16_t vid : {VID_CAN_SPEC, VID_COMMENT, VID_FORMAT})
+        EXPECT_FALSE(hasValue(item, vid)) << vid;
+    EXPECT_EQ(snapshot(emptied->lists), snapshot(reloaded->lists));
+}
+
+TEST_F(StfChannels, referencesAreMadeAgainOnlyWhenTheyPointElsewhere)
+{
+    const StfItemBuilder a = b_.source("A");
+    const StfItemBuilder bSource = b_.source("B");
+    const StfItemBuilder sensor = b_.scalingSensor("O", 2.0, 0.0);
+    b_.output("O").reference(kRefSource, a, 0).reference(kRefMath, sensor, 0);
+    b_.output("P").reference(kRefSource, a, 0);
+    ChannelLists& lists = load();
+    // P is linked to B now; O keeps its links.
+    Output* p = find(lists.outputs, "P");
+    p->setLinked(ChannelPtr(find(lists.sources, "B")));
+    writeOutputs(lists);
+    const Zephrin5::Item o = find(lists.outputs, "O")->item(lists.session);
+    const Zephrin5::Item pItem = p->item(lists.session);
+    // Made by the builder without a key value: still the builder's.
+    EXPECT_EQ(ZP5_getReference(o.handle(), kRefSource), a.handle());
+    EXPECT_EQ(ZP5_getReferenceVid(o.handle(), kRefSource), 0);
+    EXPECT_EQ(ZP5_getReference(o.handle(), kRefMath), sensor.handle());
+    EXPECT_EQ(ZP5_getReferenceVid(o.handle(), kRefMath), 0);
+    EXPECT_EQ(ZP5_getReference(pItem.handle(), kRefSource), bSource.handle());
+    EXPECT_EQ(ZP5_getReferenceVid(pItem.handle(), kRefSource), VID_NAME);
+}
+
+TEST_F(StfChannels, valuesGoWhereTheReaderTakesThemFrom)
+{
+    // A hidden short code with a plain long one that would win over it.
+    b_.source("S")
+        .set<std::uint16_t>(VID_HIDDEN_RATE_CODE_SHORT, 4 * 32)
+        .set<std::uint32_t>(kVidRateCodeLong, 5 * 8);
+    b_.output("O")
+        .set<std::uint8_t>(VID_HIDDEN_BIT_LENGTH, 8)
+        .set<std::uint8_t>(VID_BIT_LENGTH, 4)
+        .set<std::uint8_t>(VID_HIDDEN_ARITHMETIC, 1)
+        .set<std::uint8_t>(VID_HIDDEN_BYTE_ORDER, 1);
+    // A type code of a channel properties item outlives the item.
+    b_.source("T", TID_SOURCE_NO_RATE);
+    b_.channelProperties("T").set<std::uint8_t>(kVidTypeCode, 9);
+    ChannelLists& lists = load();
+    LogChannelInfo& s = *find(lists.sources, "S")->description();
+    ASSERT_EQ(s.loggerDetails.rateCode, kLongRateCodeBit | 5);
+    s.loggerDetails.rateCode = 7;
+    LogChannelRawField& o = find(lists.outputs, "O")->description()->rawField;
+    ASSERT_EQ(o.bitlength, 8);
+    o.bitlength = 12;
+    o.arithmetic = RawArithmetic::Signed;
+    o.endian = RawEndian::Swap;
+    const std::int32_t typeOfT = find(lists.sources, "T")->description()->rawField.raw_type;
+    writeSources(lists);
+    writeOutputs(lists);
+    const ChannelLists& again = load();
+    const LogChannelInfo& s2 = *find(again.sources, "S")->description();
+    EXPECT_EQ(s2.loggerDetails.rateCode, 7u);
+    EXPECT_TRUE(s2.flags & Fields::kHiddenValue);
+    const LogChannelInfo& o2 = *find(again.outputs, "O")->description();
+    EXPECT_EQ(o2.rawField.bitlength, 12);
+    EXPECT_EQ(o2.rawField.arithmetic, RawArithmetic::Signed);
+    EXPECT_EQ(o2.rawField.endian, RawEndian::Swap);
+    EXPECT_TRUE(o2.flags & Fields::kHiddenValue);
+    EXPECT_EQ(find(again.sources, "T")->description()->rawField.raw_type, typeOfT);
+    EXPECT_EQ(typeOfT, 130);
+}
+
 } // namespace stfchannelstest

@@ -103,6 +103,9 @@ TEST_F(StfRates, writingLeavesTheValuesOfItsKind)
         {LogRate::fromMilliseconds(10), kMs, true, 10, 10000, 3},
         {LogRate::fromMilliseconds(10), {1, 10000}, false, 100, 10000, 3},
         {LogRate(LogRate::Variable, {1, 1}), kMs, false, std::nullopt, -1, std::nullopt},
+        // Ticks would read back as a fixed period.
+        {LogRate(LogRate::Variable, {1, 1}), {1, 10000}, false, std::nullopt, -1, std::nullopt},
+        {LogRate(LogRate::Constant, {1, 1}), kMs, true, std::nullopt, -3, std::nullopt},
         {LogRate(LogRate::Undefined, {1, 1}), kMs, false, std::nullopt, -2, std::nullopt},
         {LogRate(LogRate::Constant, {1, 1}), kMs, false, std::nullopt, -3, std::nullopt},
         {LogRate(LogRate::Off, {1, 1}), kMs, false, std::nullopt, std::nullopt, std::nullopt},

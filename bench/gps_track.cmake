@@ -1,0 +1,1 @@
+korr_benchmark(gps_track DEPS analysis_logdata_testsupport analysis_logdata)

@@ -439,6 +439,8 @@ void SampleBlock::truncate(std::size_t count)
         raw.resize(count * recordSize_);
     if (!cursorData.empty())
         cursorData.resize(count);
+    if (times.size() > count)
+        times.resize(count);
 }
 
 void SampleBlock::clear()
@@ -446,6 +448,7 @@ void SampleBlock::clear()
     std::vector<std::uint8_t>().swap(raw);
     std::vector<std::uint64_t>().swap(cursorData);
     std::vector<PackedValue>().swap(decoded);
+    std::vector<TimeValue>().swap(times);
     count_ = 0;
 }
 
@@ -455,6 +458,7 @@ void SampleBlock::swap(SampleBlock& other) noexcept
     cursorData.swap(other.cursorData);
     decoded.swap(other.decoded);
     raw.swap(other.raw);
+    times.swap(other.times);
     layout_.swap(other.layout_);
     std::swap(reader_, other.reader_);
     std::swap(recordSize_, other.recordSize_);

@@ -19,6 +19,7 @@
 //
 // A block is owned by one thread at a time.
 #include "analysis/logs/LogChannelEnums.h"
+#include "analysis/logs/TimeValue.h"
 #include "core/foundation/values/TypedNumber.h"
 
 #include <array>
@@ -131,9 +132,9 @@ public:
     // raw buffer becomes count records, without one it is emptied.
     void resize(std::size_t count);
     // Only to a smaller count: the decoded values, a non-empty raw buffer
-    // and, when in use, the cursor's array follow.
+    // and, when in use, the cursor's array follow; longer times are cut.
     void truncate(std::size_t count);
-    // Frees the buffer and both side arrays; the count becomes 0.
+    // Frees the buffer, both side arrays and the times; the count becomes 0.
     void clear();
     void swap(SampleBlock& other) noexcept;
 
@@ -151,6 +152,9 @@ public:
     std::vector<PackedValue> decoded;
     // The raw records.
     std::vector<std::uint8_t> raw;
+    // The sample times a data source fills, in nanoseconds: none are read
+    // while it is empty, else one per sample read (at most its size).
+    std::vector<TimeValue> times;
 
 private:
     FieldLayout layout_;

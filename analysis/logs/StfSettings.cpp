@@ -171,12 +171,14 @@ bool writeCondition(const SettingsContext& context, const Zephrin5::Item& item,
     return ok;
 }
 
-std::uint16_t sensorKind(const TriggerCondition& condition)
+// The byte lane of the condition channel's sensor: 1 compares the low byte
+// of the logged word, 9 the byte from bit 8; 0 without a sensor.
+std::uint16_t sensorLane(const TriggerCondition& condition)
 {
     if (!condition.channel || !condition.channel->description())
         return 0;
     const auto& sensor = condition.channel->description()->sensor();
-    return sensor ? sensor->kind() : 0;
+    return sensor ? sensor->laneCode() : 0;
 }
 
 bool writeTriggerSet(const SettingsContext& context, const Zephrin5::Item& item,
@@ -194,10 +196,10 @@ bool writeTriggerSet(const SettingsContext& context, const Zephrin5::Item& item,
         ok = writeCondition(context, items[i], *conditions[i]) && ok;
         if (conditions[i]->comparison == 2)
             combined += i + 1;
-        const std::uint16_t kind = sensorKind(*conditions[i]);
-        if (kind == 1)
+        const std::uint16_t lane = sensorLane(*conditions[i]);
+        if (lane == 1)
             combined += i == 0 ? 8 : 32;
-        else if (kind == 9)
+        else if (lane == 9)
             combined += i == 0 ? 16 : 64;
     }
     if (context.lists && isType28Family(context.lists->loggerType))

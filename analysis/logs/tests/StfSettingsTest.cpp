@@ -111,6 +111,9 @@ TEST(StfSettings, CombinedModeByteOfType28)
     builder.source(korr::String("Speed"));
     Loaded loaded(builder);
     ASSERT_FALSE(loaded.lists.sources.empty());
+    korr::RCPtr<LogSensorInfo> sensor(new LogSensorInfo);
+    sensor->setLaneCode(9);
+    loaded.lists.sources[0]->description()->setSensor(sensor);
     auto channel = ChannelPtr(loaded.lists.sources[0].get());
     RecordingSettings settings;
     readSettings(loaded.context, settings);
@@ -121,8 +124,9 @@ TEST(StfSettings, CombinedModeByteOfType28)
     settings.triggerSets[0].start.threshold = 1;
     ASSERT_TRUE(writeSettings(loaded.context, settings));
     const Zephrin5::Item set = attachedChild(loaded.lists.loggerRoot, TID_TRIGGER_SET);
-    // 4 for mode 2, 1 for comparison kind 2 on the start condition.
-    EXPECT_EQ(valueOr<std::uint8_t>(set, VID_TRIGGER_MODE, 0), 5);
+    // 4 for mode 2, 1 for comparison kind 2 on the start condition, 16 for
+    // a start channel whose sensor reads the byte from bit 8.
+    EXPECT_EQ(valueOr<std::uint8_t>(set, VID_TRIGGER_MODE, 0), 21);
     EXPECT_EQ(valueOr<std::uint8_t>(attachedChild(set, TID_TRIGGER), VID_TRIGGER_MODE, 0), 2);
 }
 

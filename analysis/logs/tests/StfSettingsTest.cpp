@@ -2,6 +2,7 @@
 
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogSensorInfo.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
@@ -174,3 +175,27 @@ TEST(CanTransmitSetup, RoundTrip)
 
 } // namespace
 } // namespace lumo::stf
+
+namespace lumo {
+namespace {
+
+TEST(LoggerSetupStu, BuildsFromABoundStore)
+{
+    LoggerSetupStu setup;
+    EXPECT_TRUE(setup.isEmpty());
+    test::StfBuilder builder(25);
+    CanTransmitSetup can;
+    can.enabled = true;
+    can.channels = {4};
+    ASSERT_TRUE(can.write(builder.loggerRoot().item()));
+    ASSERT_TRUE(setup.bind(builder.session()));
+    EXPECT_FALSE(setup.isEmpty());
+    EXPECT_EQ(setup.loggerType(), 25);
+    EXPECT_EQ(setup.canTransmit().channels, (std::vector<std::uint32_t>{4}));
+    // A copy: the bound store changing leaves the setup as it was.
+    builder.loggerRoot().item().deleteChildren(stf::TID_CAN_TX);
+    EXPECT_EQ(setup.loggerRoot().childCount(stf::TID_CAN_TX), 1u);
+}
+
+} // namespace
+} // namespace lumo

@@ -1,0 +1,413 @@
+#include "analysis/logs/ITLogView.h"
+#include "analysis/logs/ITLogFileReader.h"
+#include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "core/foundation/base/WinApiException.h"
+#include "platform/mmap/MappedMemory.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace {
+
+using korr::testing::pathText;
+using lumo::ITLogFileReader;
+using lumo::ITLogView;
+using lumo::ITLogViewCache;
+using lumo::PackedValue;
+using lumo::SampleReadRequest;
+using lumo::test::ITLogGenerator;
+using lumo::test::ITLogGeneratorOptions;
+
+double doubleOf(const PackedValue& entry)
+{
+    std::uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b)
+        bits |= std::uint64_t(entry[1 + b]) << (8 * b);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+std::uint64_t integerOf(const PackedValue& entry)
+{
+    std::uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b)
+        bits |= std::uint64_t(entry[1 + b]) << (8 * b);
+    return bits;
+}
+
+// A generated file, opened, with one view attached.
+struct OpenLog
+{
+    explicit OpenLog(const ITLogGeneratorOptions& options) : log(options)
+    {
+        log.write(pathText(dir / "log.itlog"));
+        reader.open(pathText(dir / "log.itlog"));
+        view.attach(reader);
+    }
+    std::filesystem::path path() const { return dir / "log.itlog"; }
+
+    korr::testing::TempDir dir;
+    ITLogGenerator log;
+    ITLogFileReader reader;
+    ITLogView view; // before the reader goes
+};
+
+// Reads `count` float samples of a channel from `start`; false when the
+// values or times differ from the generator's.
+::testing::AssertionResult readMatches(OpenLog& open, std::uint32_t channel, std::uint64_t start,
+                                       std::uint32_t count)
+{
+    std::vector<std::int64_t> times(count);
+    std::vector<PackedValue> values(count);
+    SampleReadRequest request;
+    request.times = times.data();
+    request.values = values.data();
+    request.valueType = 0;
+    request.count = count;
+    open.view.seek(start);
+    const std::uint32_t read = open.view.readSamples(channel, request);
+    const std::uint64_t expected =
+        std::min<std::uint64_t>(count, open.log.options().records - start);
+    if (read != expected)
+        return ::testing::AssertionFailure() << read << " samples read, not " << expected;
+    for (std::uint32_t k = 0; k < read; ++k) {
+        if (values[k][0] != 72 || doubleOf(values[k]) != open.log.value(start + k, channel) ||
+            times[k] != open.log.time(start + k))
+            return ::testing::AssertionFailure() << "sample " << start + k << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ITLogView, ReadsFloatsAndWordsInBothByteOrders)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        ITLogGeneratorOptions options;
+        options.bigEndian = bigEndian;
+        options.records = 9000;
+        options.seed = 7;
+        OpenLog open(options);
+        for (std::uint32_t channel : open.log.valueChannels())
+            EXPECT_TRUE(readMatches(open, channel, 0, 9000));
+
+        // The integer path: words as unsigned numbers, and raw words of 4 bytes.
+        const std::uint32_t high = open.reader.timeHighIndex();
+        std::vector<PackedValue> values(16);
+        std::vector<std::uint32_t> raw(16);
+        SampleReadRequest request;
+        request.values = values.data();
+        request.raw = reinterpret_cast<std::uint8_t*>(raw.data());
+        request.rawWidth = 4;
+        request.valueType = 4;
+        request.count = 16;
+        open.view.seek(100);
+        ASSERT_EQ(open.view.readSamples(high, request), 16u);
+        for (std::uint32_t k = 0; k < 16; ++k) {
+            EXPECT_EQ(values[k][0], 8);
+            EXPECT_EQ(integerOf(values[k]), open.log.word(100 + k, high));
+            EXPECT_EQ(raw[k], open.log.word(100 + k, high));
+        }
+        // Another raw width leaves the raw buffer alone.
+        raw.assign(16, 0);
+        request.rawWidth = 8;
+        open.view.seek(0);
+        ASSERT_EQ(open.view.readSamples(high, request), 16u);
+        EXPECT_EQ(raw[0], 0u);
+    }
+}
+
+TEST(ITLogView, AReadStopsAtTheEnd)
+{
+    ITLogGeneratorOptions options;
+    options.records = 40;
+    OpenLog open(options);
+    EXPECT_EQ(open.view.currentIndex(), 40u); // a fresh view stands at the end
+    EXPECT_EQ(open.view.currentTime(), open.log.time(39));
+    EXPECT_TRUE(readMatches(open, 0, 38, 5));
+    EXPECT_EQ(open.view.currentIndex(), 40u);
+    EXPECT_EQ(open.view.currentTime(), open.log.time(39));
+
+    SampleReadRequest request;
+    request.count = 5;
+    EXPECT_EQ(open.view.readSamples(0, request), 0u);
+    EXPECT_FALSE(open.view.seek(40));
+    EXPECT_TRUE(open.view.seek(39));
+    EXPECT_EQ(open.view.readSamples(99, request), 0u); // no such channel
+}
+
+TEST(ITLogView, WindowsOfWholeRecordsRemapOnlyWhenARecordFallsOutside)
+{
+    // 3 MiB of 12-byte records: windows of 1048572 bytes (87381 records).
+    ITLogGeneratorOptions options;
+    options.valueChannels = 1;
+    options.records = (3u << 20) / 12;
+    options.trailer.clear();
+    OpenLog open(options);
+    EXPECT_EQ(open.view.windowLength(), 1048572u);
+
+    ASSERT_TRUE(open.view.seek(0));
+    EXPECT_EQ(open.view.mapCount(), 1u);
+    EXPECT_EQ(open.view.windowOffset(), 0u);
+    ASSERT_TRUE(open.view.seek(87380));
+    EXPECT_EQ(open.view.mapCount(), 1u);
+    ASSERT_TRUE(open.view.seek(87381));
+    EXPECT_EQ(open.view.mapCount(), 2u);
+    const std::uint64_t position = open.reader.dataStart() + 87381ull * 12;
+    EXPECT_EQ(open.view.windowOffset(), position - position % open.reader.allocationGranularity());
+
+    // Every record through windows, reads crossing their ends.
+    for (std::uint64_t start : {std::uint64_t(0), std::uint64_t(87000), std::uint64_t(250000)})
+        EXPECT_TRUE(readMatches(open, 0, start, 70000));
+    // The last window ends at the end of the file.
+    ASSERT_TRUE(open.view.seek(options.records - 1));
+    EXPECT_GE(open.view.windowOffset() + open.view.windowLength() + 4096, open.reader.fileSize());
+}
+
+TEST(ITLogView, RecordsBeyondFourGibibytesOfASparseFile)
+{
+    ITLogGeneratorOptions options;
+    options.valueChannels = 1;
+    options.firstTick = 0; // the holes read as time 0: the times never go back
+    options.records = ((4ull << 30) + (3u << 20)) / 12;
+    options.sparseTail = 100000;
+    OpenLog open(options);
+    ASSERT_EQ(open.reader.recordCount(), options.records);
+    EXPECT_FALSE(open.reader.timeIndex().empty());
+
+    const std::uint64_t last = options.records - 1;
+    EXPECT_EQ(open.reader.lastTime(), open.log.time(last));
+    EXPECT_TRUE(readMatches(open, 0, last - 99000, 99000));
+    EXPECT_TRUE(readMatches(open, 0, 1, 1000)); // holes
+    ASSERT_TRUE(open.view.seek(last));
+    EXPECT_GT(open.view.windowOffset(), 0xFFFFFFFFull);
+
+    open.view.seekTime(open.log.time(last - 5000) + 1);
+    EXPECT_EQ(open.view.currentIndex(), last - 5000);
+}
+
+struct SeekCase
+{
+    std::uint64_t from; // the record the view stands on first
+    std::uint64_t target;
+    std::int64_t offset; // added to the target's time
+    std::uint64_t expected;
+};
+
+void checkSeeks(OpenLog& open, const std::vector<SeekCase>& cases)
+{
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.target << " + " << c.offset);
+        if (c.from == open.log.options().records)
+            open.view.seek(c.from); // at the end
+        else
+            ASSERT_TRUE(open.view.seek(c.from));
+        open.view.seekTime(open.log.time(c.target) + c.offset);
+        EXPECT_EQ(open.view.currentIndex(), c.expected);
+        if (c.expected < open.log.options().records)
+            EXPECT_EQ(open.view.currentTime(), open.log.time(c.expected));
+    }
+}
+
+TEST(ITLogView, SeekTimeStandsOnTheLastRecordNotAfterTheTime)
+{
+    ITLogGeneratorOptions options;
+    options.records = 10000;
+    options.valueChannels = 1;
+    OpenLog open(options);
+    ASSERT_EQ(open.reader.timeIndex().size(), 8192u);
+    checkSeeks(open, {
+                         {10000, 5000, 0, 5000},   // from the end, exact
+                         {10000, 5000, 1, 5000},   // between two records: the earlier
+                         {0, 5000, -1, 4999},      // forward
+                         {9000, 3, 0, 3},          // backward
+                         {9000, 0, -1000000, 0},   // before record 0
+                         {0, 9999, 1000000, 9999}, // after the last record
+                         {0, 9500, 5, 9500},       // beyond the last index entry
+                         {9999, 8191, 0, 8191},    // the last index entry
+                         {4000, 4000, 0, 4000},    // where it stands
+                     });
+
+    // 100 records: an index entry per record.
+    ITLogGeneratorOptions small;
+    small.records = 100;
+    OpenLog few(small);
+    checkSeeks(few, {{100, 50, 3, 50}, {0, 99, 0, 99}, {99, 0, 0, 0}});
+}
+
+TEST(ITLogView, SeekTimeBackwardsWithinTheLastIndexStep)
+{
+    // Index step 2: the time lies after the index entry of the current
+    // record but before the current record. The search must not jump to the
+    // index's end.
+    ITLogGeneratorOptions options;
+    options.records = 2 * 8192 + 1;
+    options.valueChannels = 1;
+    OpenLog open(options);
+    ASSERT_EQ(open.reader.indexStep(), 2u);
+    checkSeeks(open, {
+                         {1001, 1000, 1, 1000},
+                         {1001, 1000, 0, 1000},
+                         {1000, 999, 1, 999},
+                         {3, 2, 0, 2},
+                     });
+}
+
+TEST(ITLogView, SeekTimeWithoutAnIndexWhenTimesGoBack)
+{
+    ITLogGeneratorOptions options;
+    options.records = 600;
+    options.backwardsAt = 300;
+    options.valueChannels = 1;
+    OpenLog open(options);
+    ASSERT_TRUE(open.reader.timeIndex().empty());
+    // Searched from the current record towards the time.
+    checkSeeks(open, {
+                         {0, 100, 1, 100},   // forward among increasing records
+                         {500, 400, 0, 400}, // backward after the step back
+                         {200, 250, 0, 250},
+                         {599, 10, 0, 10},
+                     });
+}
+
+TEST(ITLogView, AFileCutShortUnderTheMappingIsAnErrorNotACrash)
+{
+    ITLogGeneratorOptions options;
+    options.records = 20000; // 400000 bytes: one window
+    OpenLog open(options);
+    ASSERT_TRUE(readMatches(open, 0, 0, 100));
+
+    // Another process shortens the file to a few records.
+    std::filesystem::resize_file(open.path(), open.reader.dataStart() + 10 * 20);
+    const auto failsToMap = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const korr::WinApiException& error) {
+            return std::string(error.what()).rfind("Failed to map view of the log file.", 0) == 0;
+        }
+        return false;
+    };
+    EXPECT_TRUE(failsToMap([&] { open.view.seek(19000); }));
+    EXPECT_TRUE(failsToMap([&] {
+        std::vector<PackedValue> values(5000);
+        SampleReadRequest request;
+        request.values = values.data();
+        request.valueType = 0;
+        request.count = 5000;
+        open.view.seek(0);
+        open.view.readSamples(0, request);
+    }));
+    EXPECT_TRUE(failsToMap([&] { open.view.seekTime(open.log.time(15000)); }));
+    // What is still there reads.
+    EXPECT_TRUE(readMatches(open, 0, 0, 5));
+}
+
+TEST(ITLogView, AWindowTheSystemRefusesIsAnError)
+{
+    ITLogGeneratorOptions options;
+    options.records = 10;
+    OpenLog open(options);
+    korr::platform::setMapFailureForTesting(true);
+    EXPECT_THROW(open.view.seek(0), korr::WinApiException);
+    korr::platform::setMapFailureForTesting(false);
+    EXPECT_TRUE(readMatches(open, 0, 0, 10));
+}
+
+TEST(ITLogView, AReopenedFileIsReadThroughNewSizes)
+{
+    ITLogGeneratorOptions options;
+    options.records = 50;
+    OpenLog open(options);
+    ASSERT_TRUE(open.view.seek(10));
+    options.records = 70;
+    options.seed = 99;
+    const ITLogGenerator other(options);
+    other.write(pathText(open.dir / "other.itlog"));
+    open.reader.open(pathText(open.dir / "other.itlog"));
+    open.view.attach(open.reader);
+    EXPECT_EQ(open.view.currentIndex(), 70u);
+    ASSERT_TRUE(open.view.seek(60));
+}
+
+TEST(ITLogViewCache, ViewsAreReusedAndLimited)
+{
+    korr::CriticalSection lock;
+    ITLogViewCache cache(2);
+    ITLogView* a = cache.acquire(lock);
+    ITLogView* b = cache.acquire(lock);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(cache.acquire(lock), nullptr);
+    cache.release(a, lock);
+    EXPECT_EQ(cache.freeCount(), 1u);
+    EXPECT_EQ(cache.acquire(lock), a);
+    cache.release(a, lock);
+    cache.release(b, lock);
+    cache.release(nullptr, lock);
+    EXPECT_EQ(cache.usedCount(), 0u);
+    EXPECT_EQ(cache.freeCount(), 2u);
+    cache.dropFree();
+    EXPECT_EQ(cache.freeCount(), 0u);
+
+    ITLogViewCache unlimited;
+    std::vector<ITLogView*> views;
+    for (int i = 0; i < 20; ++i)
+        views.push_back(unlimited.acquire(lock));
+    EXPECT_EQ(unlimited.usedCount(), 20u);
+}
+
+TEST(ITLogViewCache, ManyThreadsReadOneFile)
+{
+    ITLogGeneratorOptions options;
+    options.valueChannels = 2;
+    options.records = 200000; // 3.2 MB: several windows
+    OpenLog open(options);
+    korr::CriticalSection lock;
+    ITLogViewCache cache;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937_64 random(t);
+            std::vector<std::int64_t> times(4000);
+            std::vector<PackedValue> values(4000);
+            for (int round = 0; round < 30; ++round) {
+                ITLogView* view = cache.acquire(lock);
+                view->attach(open.reader);
+                const std::uint64_t start = random() % options.records;
+                const std::uint32_t channel = open.log.valueChannels()[round % 2];
+                if (round % 3 == 0) {
+                    view->seekTime(open.log.time(start));
+                    if (view->currentIndex() != start)
+                        ++failures;
+                } else {
+                    view->seek(start);
+                }
+                SampleReadRequest request;
+                request.times = times.data();
+                request.values = values.data();
+                request.valueType = 0;
+                request.count = 4000;
+                const std::uint32_t read = view->readSamples(channel, request);
+                for (std::uint32_t k = 0; k < read; ++k)
+                    if (doubleOf(values[k]) != open.log.value(start + k, channel) ||
+                        times[k] != open.log.time(start + k))
+                        ++failures;
+                cache.release(view, lock);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_LE(cache.freeCount(), 8u);
+    EXPECT_EQ(cache.usedCount(), 0u);
+}
+
+} // namespace

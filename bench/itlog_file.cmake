@@ -1,0 +1,1 @@
+korr_benchmark(itlog_file DEPS analysis_logs_testsupport analysis_logs core_runtime_files)

@@ -1,0 +1,229 @@
+// ITLog files, each beside its baseline in one run:
+// - one column of a 120 MB file (20 channels, 1.5 M records) read through a
+//   view (values and times, guarded windows of 1 MiB) beside a hand-strided
+//   loop over windows of the same size of the same mapping, unguarded; both
+//   count the windows they take;
+// - 8 threads reading the column each through views of their own beside one
+//   thread reading it, as throughput.
+// The file is generated once into a temporary folder (in $TMPDIR, else /tmp)
+// that is removed at exit; reads find it in the page cache. Times are wall
+// times. At the end the ratios and the aims are printed.
+#include "analysis/logs/ITLogFileReader.h"
+#include "analysis/logs/ITLogView.h"
+#include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "testing/PathText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using korr::testing::pathText;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kRecords = 1500000;
+constexpr std::uint32_t kValueChannels = 18;
+constexpr std::uint32_t kColumn = 5;
+constexpr std::uint32_t kChunk = 4096;
+
+fs::path scratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
+}
+
+struct Log
+{
+    fs::path folder;
+    fs::path file;
+    lumo::ITLogFileReader reader;
+
+    Log()
+    {
+        folder = scratchFolder() / ("bench_itlog_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        file = folder / "log.itlog";
+        lumo::test::ITLogGeneratorOptions options;
+        options.records = kRecords;
+        options.valueChannels = kValueChannels;
+        options.timeHighAt = 0;
+        options.timeLowAt = 1;
+        lumo::test::ITLogGenerator(options).write(pathText(file));
+        reader.open(pathText(file));
+    }
+    ~Log()
+    {
+        reader.close();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+Log& log()
+{
+    static Log instance;
+    return instance;
+}
+
+// The whole column through a view; the windows it mapped.
+std::uint64_t readColumn(lumo::ITLogView& view, std::vector<std::int64_t>& times,
+                         std::vector<lumo::PackedValue>& values)
+{
+    const std::uint64_t before = view.mapCount();
+    lumo::SampleReadRequest request;
+    request.times = times.data();
+    request.values = values.data();
+    request.valueType = 0;
+    request.count = kChunk;
+    view.seek(0);
+    while (view.readSamples(kColumn, request) != 0)
+        benchmark::DoNotOptimize(values.data());
+    return view.mapCount() - before;
+}
+
+void BM_ColumnThroughView(benchmark::State& state)
+{
+    lumo::ITLogView view;
+    view.attach(log().reader);
+    std::vector<std::int64_t> times(kChunk);
+    std::vector<lumo::PackedValue> values(kChunk);
+    std::uint64_t remaps = 0;
+    for (auto _ : state)
+        remaps += readColumn(view, times, values);
+    view.unmap();
+    state.counters["remaps"] = double(remaps) / double(state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
+}
+
+// The baseline: the same values and times out of windows of the same
+// mapping, by a loop that strides the records itself, unguarded.
+void BM_HandStridedLoop(benchmark::State& state)
+{
+    lumo::ITLogFileReader& reader = log().reader;
+    const std::uint32_t recordSize = reader.recordSize();
+    const std::uint64_t granularity = reader.allocationGranularity();
+    const std::uint64_t windowRecords = lumo::ITLogView::kMaxWindow / recordSize;
+    std::vector<std::int64_t> times(kChunk);
+    std::vector<double> values(kChunk);
+    std::uint64_t remaps = 0;
+    const std::uint8_t* base = nullptr;
+    for (auto _ : state) {
+        for (std::uint64_t first = 0; first < kRecords; first += windowRecords) {
+            const std::uint64_t count = std::min(windowRecords, kRecords - first);
+            const std::uint64_t start = reader.dataStart() + first * recordSize;
+            const std::uint64_t offset = start - start % granularity;
+            base = reader.mapView(base, offset, count * recordSize + (start - offset));
+            ++remaps;
+            const std::uint8_t* record = base + (start - offset);
+            for (std::uint64_t r = 0; r < count; r += kChunk) {
+                const std::uint64_t n = std::min<std::uint64_t>(kChunk, count - r);
+                for (std::uint64_t k = 0; k < n; ++k, record += recordSize) {
+                    float value;
+                    std::uint32_t high, low;
+                    std::memcpy(&value, record + kColumn * 4, 4);
+                    std::memcpy(&high, record, 4);
+                    std::memcpy(&low, record + 4, 4);
+                    values[k] = value;
+                    times[k] = static_cast<std::int64_t>(((std::uint64_t(high) << 32 | low) * 100) -
+                                                         reader.firstTime());
+                }
+                benchmark::DoNotOptimize(values.data());
+            }
+        }
+    }
+    state.counters["remaps"] = double(remaps) / double(state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
+}
+
+// `threads` threads each read the whole column through a view of its own.
+void BM_ThreadsReadOneFile(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    korr::CriticalSection lock;
+    lumo::ITLogViewCache cache;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&] {
+                std::vector<std::int64_t> times(kChunk);
+                std::vector<lumo::PackedValue> values(kChunk);
+                lumo::ITLogView* view = cache.acquire(lock);
+                view->attach(log().reader);
+                readColumn(*view, times, values);
+                cache.release(view, lock);
+            });
+        }
+        for (std::thread& thread : running)
+            thread.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
+}
+
+// Keeps each benchmark's mean real time per iteration in seconds.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_HandStridedLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ColumnThroughView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ThreadsReadOneFile)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    log();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    auto has = [&s](const char* name) { return s.count(name) != 0; };
+    std::printf("\nRatios and aims:\n");
+    const char* view = "BM_ColumnThroughView/iterations:10/real_time";
+    const char* hand = "BM_HandStridedLoop/iterations:10/real_time";
+    if (has(view) && has(hand))
+        std::printf("  column through a view / hand-strided loop  %6.2f   aim < 2      %s\n",
+                    s[view] / s[hand], s[view] / s[hand] < 2 ? "met" : "missed");
+    const char* one = "BM_ThreadsReadOneFile/threads:1/iterations:5/real_time";
+    const char* eight = "BM_ThreadsReadOneFile/threads:8/iterations:5/real_time";
+    if (has(one) && has(eight)) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const double aim = 0.5 * std::min(8u, cores);
+        const double speedup = 8 * s[one] / s[eight];
+        std::printf("  8 threads / 1 thread, throughput           %6.2f   aim > %-6g %s\n", speedup,
+                    aim, speedup > aim ? "met" : "missed");
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(itlog_file DEPS analysis_logs core_runtime_files)

@@ -2,8 +2,10 @@
 // an image (also with its header made consistent) and built item by item
 // from the input read as commands; then the channel loaders take it whole
 // (math channels, sources, sensors, outputs, data and time sources), and
-// every source's samples and every time source's times are read; last the
-// descriptions are written back into the store, which is loaded again.
+// every source's samples and every time source's times are read; then the
+// recording settings, the CAN transmit setup and the access-control list are
+// read, the settings written back and read again; last the descriptions are
+// written back into the store, which is loaded again.
 // Commands:
 //   0 tid          append a child and enter it
 //   1 vid len data set a value (len up to 24 bytes)
@@ -12,8 +14,10 @@
 //   4 vid text     set a UTF-16 text of up to 8 units
 // A tid or vid byte below the length of the tables below picks one of the
 // ids the loaders know; others are taken as the low byte of an id.
+#include "analysis/logs/SetupAccessList.h"
 #include "analysis/logs/StfChannels.h"
 #include "analysis/logs/StfFormat.h"
+#include "analysis/logs/StfSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -26,13 +30,15 @@ namespace {
 
 namespace stf = lumo::stf;
 
-const std::uint16_t kTids[] = {1,   3,   6,   9,   12,  23,  25,  28,  30,  101, 102, 107, 112,
-                               130, 133, 135, 161, 205, 233, 235, 239, 240, 250, 251, 259};
+const std::uint16_t kTids[] = {1,   3,   6,   9,   12,  23,  25,  28,  30,  101, 102, 107,
+                               112, 130, 133, 135, 161, 205, 233, 235, 239, 240, 250, 251,
+                               259, 142, 110, 248, 243, 244, 254, 255, 15,  31};
 const std::uint16_t kVids[] = {
-    1002,  1004,  1010,  1015,  1016,  1018,  1029,  1050,  1051,  1052,  1059, 1063,  1066,
-    1082,  1083,  1087,  1088,  1104,  1124,  1125,  1135,  1143,  1144,  2005, 4007,  6050,
-    6055,  6073,  6074,  6075,  6089,  6090,  6091,  6093,  6105,  8020,  8034, 10015, 10035,
-    10038, 10048, 13500, 13508, 13509, 13510, 13511, 13513, 13514, 13515, 13522};
+    1002,  1004,  1010,  1015,  1016,  1018,  1029,  1050,  1051,  1052,  1059,  1063,  1066,
+    1082,  1083,  1087,  1088,  1104,  1124,  1125,  1135,  1143,  1144,  2005,  4007,  6050,
+    6055,  6073,  6074,  6075,  6089,  6090,  6091,  6093,  6105,  8020,  8034,  10015, 10035,
+    10038, 10048, 13500, 13508, 13509, 13510, 13511, 13513, 13514, 13515, 13522, 1056,  1057,
+    1058,  1062,  1089,  1097,  6013,  8033,  10025, 10054, 8032,  2012};
 const std::uint16_t kReferences[] = {stf::REF_SOURCE, stf::REF_MATH, stf::REF_THIRD,
                                      stf::REF_TIME_SOURCE};
 
@@ -53,6 +59,24 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
+
+void readSetup(stf::ChannelLists& lists)
+{
+    stf::SettingsContext context;
+    context.lists = &lists;
+    if (!lists.sources.empty())
+        context.beacon = stf::ChannelPtr(lists.sources.front().get());
+    lumo::RecordingSettings settings;
+    stf::readSettings(context, settings);
+    stf::writeSettings(context, settings);
+    stf::readSettings(context, settings);
+    lumo::CanTransmitSetup can;
+    can.read(lists.loggerRoot);
+    lumo::StoreAccessControl access(lists.session);
+    access.isGranted(lumo::kRightExtractSetup);
+    access.currentUserListed();
+    access.groupEntry(korr::String(lumo::kEveryoneGroup));
+}
 
 void readChannels(ZP5_Session* session, bool writeBack = true)
 {
@@ -87,6 +111,7 @@ void readChannels(ZP5_Session* session, bool writeBack = true)
     }
     for (const auto& output : lists.outputs)
         output->dataSource();
+    readSetup(lists);
     for (const auto& time : lists.timeSources) {
         std::vector<lumo::TimeValue> out;
         if (time->sampleSize < 1 || time->sampleSize > 8) {

@@ -1,0 +1,68 @@
+#include "analysis/logs/ProtectedSession.h"
+
+#include "analysis/logs/StfFormat.h"
+
+namespace lumo {
+namespace {
+
+std::string passwordOf(const StoreAccessOptions& options)
+{
+    return options.password.empty() ? stf::stfStorePassword() : options.password;
+}
+
+} // namespace
+
+ProtectedSession::~ProtectedSession()
+{
+    attachAccessControl(nullptr);
+}
+
+int ProtectedSession::open(const korr::String& path, StoreOpenMode mode,
+                           const StoreAccessOptions& options)
+{
+    attachAccessControl(nullptr);
+    openedProtected_ = false;
+    mode_ = mode;
+    reset();
+    const std::u16string filePath = path.toUtf16();
+    const std::string password = passwordOf(options);
+    const ZP5_Option accessOptions[] = {{ZP5_OPTION_ACCESS_KEY, password.size(), password.data()},
+                                        {ZP5_OPTION_PROTECTED, 0, nullptr}};
+    ZP5_IoOptions source{};
+    source.flags = ZP5_IO_PATH;
+    source.path = filePath.c_str();
+    source.optionCount = 2;
+    source.options = accessOptions;
+    const int result = ZP5_open(handle(), &source);
+    if (result != ZP5_OK)
+        return result;
+    openedProtected_ = ZP5_fileType(handle()) == kProtectedFileType;
+    attachAccessControl(handle());
+    return result;
+}
+
+int ProtectedSession::saveAs(const korr::String& path, const StoreAccessOptions& options)
+{
+    if (mode_ == StoreOpenMode::ReadOnly || !handle())
+        return ZP5_E_INVALID_ARGUMENT;
+    const std::u16string filePath = path.toUtf16();
+    const std::string password = passwordOf(options);
+    const bool protect = options.protectedStore || openedProtected_;
+    const ZP5_Option accessOptions[] = {{ZP5_OPTION_ACCESS_KEY, password.size(), password.data()},
+                                        {ZP5_OPTION_PROTECTED, protect ? 1u : 0u, nullptr}};
+    ZP5_IoOptions target{};
+    target.flags = ZP5_IO_PATH;
+    target.path = filePath.c_str();
+    target.optionCount = 2;
+    target.options = accessOptions;
+    return ZP5_save(handle(), &target);
+}
+
+int ProtectedSession::close()
+{
+    attachAccessControl(nullptr);
+    openedProtected_ = false;
+    return Zephrin5::Session::close();
+}
+
+} // namespace lumo

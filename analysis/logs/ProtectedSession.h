@@ -1,0 +1,58 @@
+#pragma once
+// The store session of logger setups and STF logs: opens and saves stores
+// that may be protected (enciphered with the store password of the STF
+// format), and answers the access-control questions of the store's list.
+#include "analysis/logs/SetupAccessList.h"
+#include "core/foundation/base/String.h"
+#include "platform/zephrin5/Zephrin5Session.h"
+
+#include <string>
+
+namespace lumo {
+
+enum class StoreOpenMode
+{
+    ReadOnly,
+    Update
+};
+
+// How a store is opened or saved: whether it is saved protected, and the
+// store password (empty: the password of the STF format).
+struct StoreAccessOptions
+{
+    bool protectedStore = false;
+    std::string password;
+};
+
+class ProtectedSession : public Zephrin5::Session, public StoreAccessControl
+{
+public:
+    // The file type the library gives a protected setup store.
+    static constexpr std::uint16_t kProtectedFileType = ZP5_FILE_TYPE_PROTECTED;
+
+    ProtectedSession() = default;
+    ~ProtectedSession() override;
+
+    // Opens the store at the path with the password; the library's result,
+    // ZP5_OK on success. The access-control list, when the store has one, is
+    // built from it.
+    int open(const korr::String& path, StoreOpenMode mode, const StoreAccessOptions& options = {});
+    // Saves to the path (through a new file renamed over the old one), with
+    // the password and, when the options or the opened store say so,
+    // protected; the library's result. A read-only session refuses with
+    // ZP5_E_INVALID_ARGUMENT.
+    int saveAs(const korr::String& path, const StoreAccessOptions& options = {});
+    int close() override;
+
+    StoreOpenMode mode() const { return mode_; }
+    // Whether the opened store was a protected setup store.
+    bool openedProtected() const { return openedProtected_; }
+    // Whether the store holds a setup access-control list.
+    bool hasAccessList() const { return hasAccessControl(); }
+
+private:
+    StoreOpenMode mode_ = StoreOpenMode::Update;
+    bool openedProtected_ = false;
+};
+
+} // namespace lumo

@@ -42,24 +42,6 @@ const std::uint16_t kVids[] = {
 const std::uint16_t kReferences[] = {stf::REF_SOURCE, stf::REF_MATH, stf::REF_THIRD,
                                      stf::REF_TIME_SOURCE};
 
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t id(const std::uint16_t* table, std::size_t count)
-    {
-        const std::uint8_t b = byte();
-        return b < count ? table[b] : std::uint16_t(b | (byte() << 8));
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
 void readSetup(stf::ChannelLists& lists)
 {
     stf::SettingsContext context;
@@ -148,50 +130,15 @@ void fromImage(const std::uint8_t* data, std::size_t size)
 void fromCommands(const std::uint8_t* data, std::size_t size)
 {
     Zephrin5::Session session;
-    ZP5_Item* current = ZP5_getRoot(session.handle());
-    ZP5_Item* last = current;
-    Input in(data, size);
-    for (int steps = 0; steps < 512 && !in.empty(); ++steps) {
-        switch (in.byte() % 5) {
-        case 0: {
-            const std::uint16_t tid = in.id(kTids, sizeof kTids / sizeof *kTids);
-            if (tid != 0 && ZP5_appendItems(current, tid, 1) == ZP5_OK)
-                if (ZP5_Item* child = ZP5_getItem(current, tid, ZP5_INDEX_LAST))
-                    current = last = child;
-            break;
-        }
-        case 1: {
-            const std::uint16_t vid = in.id(kVids, sizeof kVids / sizeof *kVids);
-            std::uint8_t bytes[24] = {};
-            const std::uint8_t length = in.byte() % 25;
-            for (std::uint8_t i = 0; i < length; ++i)
-                bytes[i] = in.byte();
-            if (vid != 0 && length != 0)
-                ZP5_setValue(current, vid, bytes, length);
-            break;
-        }
-        case 2:
-            if (ZP5_Item* parent = ZP5_getParent(current))
-                current = parent;
-            break;
-        case 3: {
+    zephrin5fuzz::CommandInput in(data, size);
+    zephrin5fuzz::buildFromCommands(
+        session.handle(), in, kTids, kVids,
+        [](zephrin5fuzz::CommandInput& in, ZP5_Item* current, ZP5_Item* last) {
             const std::uint16_t id = kReferences[in.byte() % 4];
             if (!ZP5_isItemDetached(last))
                 ZP5_createReference(current, id, stf::VID_NAME, last);
-            break;
-        }
-        default: {
-            const std::uint16_t vid = in.id(kVids, sizeof kVids / sizeof *kVids);
-            char16_t text[9] = {};
-            const std::uint8_t length = in.byte() % 9;
-            for (std::uint8_t i = 0; i < length; ++i)
-                text[i] = char16_t(in.byte() | (in.byte() << 8));
-            if (vid != 0)
-                ZP5_setUtf16(current, vid, text);
-            break;
-        }
-        }
-    }
+            return current;
+        });
     readChannels(session.handle());
 }
 

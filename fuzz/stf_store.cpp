@@ -29,24 +29,6 @@ const std::uint16_t kVids[] = {1002, 1003, 1018, 1063, 1064, 1066, 1067,  1068, 
                                1070, 1071, 1072, 1073, 1074, 1097, 1104,  1117, 1135,
                                2005, 2020, 6017, 6047, 6048, 6068, 13513, 13514};
 
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t id(const std::uint16_t* table, std::size_t count)
-    {
-        const std::uint8_t b = byte();
-        return b < count ? table[b] : std::uint16_t(b | (byte() << 8));
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
 void readTree(ZP5_Session* session)
 {
     const Zephrin5::Item root(ZP5_getRoot(session));
@@ -92,49 +74,15 @@ void fromImage(const std::uint8_t* data, std::size_t size)
 void fromCommands(const std::uint8_t* data, std::size_t size)
 {
     Zephrin5::Session session;
-    ZP5_Item* current = ZP5_getRoot(session.handle());
-    Input in(data, size);
-    for (int steps = 0; steps < 512 && !in.empty(); ++steps) {
-        switch (in.byte() % 5) {
-        case 0: {
-            const std::uint16_t tid = in.id(kTids, sizeof kTids / sizeof *kTids);
-            if (tid != 0 && ZP5_appendItems(current, tid, 1) == ZP5_OK)
-                if (ZP5_Item* child = ZP5_getItem(current, tid, ZP5_INDEX_LAST))
-                    current = child;
-            break;
-        }
-        case 1: {
-            const std::uint16_t vid = in.id(kVids, sizeof kVids / sizeof *kVids);
-            std::uint8_t bytes[24] = {};
-            const std::uint8_t length = in.byte() % 25;
-            for (std::uint8_t i = 0; i < length; ++i)
-                bytes[i] = in.byte();
-            if (vid != 0 && length != 0)
-                ZP5_setValue(current, vid, bytes, length);
-            break;
-        }
-        case 2:
-            if (ZP5_Item* parent = ZP5_getParent(current))
-                current = parent;
-            break;
-        case 3:
-            if (ZP5_Item* parent = ZP5_getParent(current)) {
-                ZP5_deleteItem(current);
-                current = parent;
-            }
-            break;
-        default: {
-            const std::uint16_t vid = in.id(kVids, sizeof kVids / sizeof *kVids);
-            char16_t text[9] = {};
-            const std::uint8_t length = in.byte() % 9;
-            for (std::uint8_t i = 0; i < length; ++i)
-                text[i] = char16_t(in.byte() | (in.byte() << 8));
-            if (vid != 0)
-                ZP5_setUtf16(current, vid, text);
-            break;
-        }
-        }
-    }
+    zephrin5fuzz::CommandInput in(data, size);
+    zephrin5fuzz::buildFromCommands(session.handle(), in, kTids, kVids,
+                                    [](zephrin5fuzz::CommandInput&, ZP5_Item* current, ZP5_Item*) {
+                                        ZP5_Item* parent = ZP5_getParent(current);
+                                        if (!parent)
+                                            return current;
+                                        ZP5_deleteItem(current);
+                                        return parent;
+                                    });
     readTree(session.handle());
 }
 

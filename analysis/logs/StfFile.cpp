@@ -2,6 +2,7 @@
 
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/StfRates.h"
+#include "core/foundation/base/Exception.h"
 #include "core/units/UnitConversion.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/services/EcuServices.h"
@@ -333,13 +334,21 @@ bool File::readStructure()
             return korr::units::preferredUnit(*units, unit);
         };
     readMarkers();
-    loadMathChannels(lists_);
-    canTransmit_.read(lists_.loggerRoot);
-    loadSources(lists_);
-    loadSensors(lists_);
-    loadOutputs(lists_);
-    SettingsContext context = settingsContext();
-    readSettings(context, settings_);
+    try {
+        loadMathChannels(lists_);
+        canTransmit_.read(lists_.loggerRoot);
+        loadSources(lists_);
+        loadSensors(lists_);
+        loadOutputs(lists_);
+        SettingsContext context = settingsContext();
+        readSettings(context, settings_);
+    } catch (const korr::Exception& e) {
+        // A value of no known kind (a rate) stops the read; what was read
+        // stays, the store stays open.
+        failWith(e.message());
+        channelsChanged();
+        return false;
+    }
     readNotes();
     channelsChanged();
     modified_ = false;
@@ -985,10 +994,12 @@ bool File::loadSetupFrom(const korr::String& path)
         return false;
     path_ = path;
     if (!readStructure()) {
-        session_->close();
-        session_.reset();
-        lists_.session = nullptr;
-        fail(kNoLoggerRootText);
+        if (!lists_.loggerRoot.handle()) {
+            session_->close();
+            session_.reset();
+            lists_.session = nullptr;
+            fail(kNoLoggerRootText);
+        }
         return false;
     }
     deleteDataItems();

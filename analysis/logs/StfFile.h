@@ -259,7 +259,7 @@ public:
 
     // ---- State ----
 
-    std::uint32_t runTime() const { return runTime_; } // milliseconds
+    std::uint32_t runTime() const { return lists_.runTime; } // milliseconds
     std::uint16_t loggerType() const { return loggerType_; }
     bool isEcuLog() const { return ecuLog_; }
     bool isImportedData() const { return importedData_; }
@@ -323,7 +323,6 @@ private:
     static StoreAccessControl* storeOf(SetupAclInterface& other);
     static const StoreAccessControl* storeOf(const SetupAclInterface& other);
 
-    std::uint32_t runTime_ = 0;
     std::uint16_t loggerType_ = 0;
     bool ecuLog_ = false;
     bool importedData_ = false;
@@ -344,6 +343,7 @@ private:
     mutable bool mathInfoChanged_ = true;
     mutable MathInfoPtr mathInfo_;
     LogChannelInfoPtr beacon_;
+    ChannelPtr beaconChannel_; // the beacon as trigger conditions name it
     DefinitionFinder finder_;
     CanTransmitSetup canTransmit_;
     bool protectedStore_ = false;

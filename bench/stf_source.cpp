@@ -1,12 +1,13 @@
 // An STF log read through its data source: the same work (every channel of
 // a built log read whole in requests of 4096 samples, with times) split
-// over 1, 2, 4 and 8 threads, each thread its own channels, on a streamed
-// store (every thread reads through a stream of its own); and one thread
-// reading the streamed store beside the same source with resident copies
-// and beside pread of as many bytes of the file in windows of the same
-// size. The log is built once into a temporary folder (in $TMPDIR, else
-// /tmp) that is removed at exit. Times are wall times; the ratios are
-// printed at the end.
+// over 1, 2, 4 and 8 threads, each thread its own channels and each read a
+// pool reader of its own; and one thread's reads beside copying as many
+// bytes from a resident copy (a std::vector) and beside pread of as many
+// bytes of the file, both in windows of the request's size. The file
+// object holds the store in memory, so the source's reads copy from the
+// store's memory. The log is built once into a temporary folder (in
+// $TMPDIR, else /tmp) that is removed at exit. Times are wall times; the
+// ratios are printed at the end.
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -36,8 +38,7 @@ struct Log
 {
     fs::path folder;
     fs::path path;
-    korr::RCPtr<lumo::LogDataSourceStf> streamed;
-    korr::RCPtr<lumo::LogDataSourceStf> resident;
+    korr::RCPtr<lumo::LogDataSourceStf> source;
 
     Log()
     {
@@ -62,21 +63,13 @@ struct Log
         path = folder / "log.stf";
         if (!b.save(korr::testing::pathText(path)))
             std::fprintf(stderr, "the log could not be written\n");
-        streamed = open(false);
-        resident = open(true);
-    }
-    korr::RCPtr<lumo::LogDataSourceStf> open(bool active)
-    {
-        korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+        source = new lumo::LogDataSourceStf(nullptr);
         if (!source->openFile(korr::testing::pathText(path), nullptr))
             std::fprintf(stderr, "the log does not open\n");
-        source->setActive(active);
-        return source;
     }
     ~Log()
     {
-        streamed.reset();
-        resident.reset();
+        source.reset();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -131,12 +124,23 @@ void readAll(benchmark::State& state, lumo::LogDataSourceStf& source, int thread
 
 void BM_StfSourceReads(benchmark::State& state)
 {
-    readAll(state, *log().streamed, static_cast<int>(state.range(0)));
+    readAll(state, *log().source, static_cast<int>(state.range(0)));
 }
 
-void BM_StfSourceResidentReads(benchmark::State& state)
+// As many bytes as the reads of one thread take, copied from a vector in
+// request-sized windows.
+void BM_ResidentCopySameBytes(benchmark::State& state)
 {
-    readAll(state, *log().resident, 1);
+    const std::vector<std::uint8_t> copy(kChannels * kSamples * 2, 0x5A);
+    std::vector<std::uint8_t> buffer(kRequest * 2);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < copy.size(); at += buffer.size()) {
+            const std::size_t n = std::min(buffer.size(), copy.size() - at);
+            std::memcpy(buffer.data(), copy.data() + at, n);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * copy.size()));
 }
 
 // As many bytes as the reads of one thread take, by pread in request-sized
@@ -191,7 +195,7 @@ BENCHMARK(BM_StfSourceReads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
-BENCHMARK(BM_StfSourceResidentReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ResidentCopySameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv)
@@ -207,17 +211,18 @@ int main(int argc, char** argv)
     auto& s = reporter.seconds;
     const std::string one = "BM_StfSourceReads/threads:1/iterations:5/real_time";
     if (s.count(one) != 0) {
-        std::printf("\nSpeed-up over one thread (streamed store, a stream per reader):\n");
+        std::printf("\nSpeed-up over one thread (every read under the read lock):\n");
         for (const char* n : {"2", "4", "8"}) {
             const std::string name =
                 std::string("BM_StfSourceReads/threads:") + n + "/iterations:5/real_time";
             if (s.count(name) != 0)
                 std::printf("  %s threads: %.2fx\n", n, s[one] / s[name]);
         }
-        for (const char* other : {"BM_StfSourceResidentReads/iterations:5/real_time",
+        for (const char* other : {"BM_ResidentCopySameBytes/iterations:5/real_time",
                                   "BM_PreadSameBytes/iterations:5/real_time"})
             if (s.count(other) != 0)
-                std::printf("  streamed / %s: %.2fx\n", other, s[one] / s[other]);
+                std::printf("  one thread's reads take %.2fx the time of %s\n", s[one] / s[other],
+                            other);
     }
     return 0;
 }

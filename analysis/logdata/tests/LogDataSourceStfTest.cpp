@@ -1,8 +1,8 @@
 // The STF data source over stores written by the STF builder: end times of
 // fixed-rate channels, samples stored most significant byte first, sample
-// times from the data start, marker kinds, saving and its errors, the
-// resident budget, and eight threads reading at once (run under
-// ThreadSanitizer too).
+// times from the data start, marker kinds and clock times, saving and its
+// errors, a store in memory left out of the resident budget, and eight
+// threads reading at once (run under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceStf.h"
 
 #include "analysis/logs/SampleBlock.h"
@@ -175,7 +175,7 @@ TEST_F(StfSourceTest, MarkerKindsAndWallClock)
     overridden.year = 24;
     b.marker(overridden);
     StfMarkerValues unknown;
-    unknown.kind = 9;
+    unknown.kind = 4;
     unknown.timeSinceStart = 900;
     unknown.month = 13; // no date
     unknown.hour = 8;
@@ -187,7 +187,7 @@ TEST_F(StfSourceTest, MarkerKindsAndWallClock)
     EXPECT_EQ(markers[0].time, 500'000'000);
     EXPECT_EQ(markers[0].wallClock, korr::makeDateTime(2024, 3, 5, 13, 4));
     EXPECT_EQ(markers[1].kind, 255);
-    EXPECT_EQ(markers[1].rawKind, 9);
+    EXPECT_EQ(markers[1].rawKind, 4);
     EXPECT_EQ(markers[1].wallClock.day, 0);
     EXPECT_EQ(markers[1].wallClock.timeOfDay, 8 * 3600 * 1'000'000'000LL);
 }
@@ -224,8 +224,10 @@ TEST_F(StfSourceTest, SavingToItsOwnPathAndItsErrors)
     EXPECT_EQ(error, korr::String("Invalid filename"));
 }
 
-// A streamed store's data is copied within the budget and given back.
-TEST_F(StfSourceTest, ResidentCopiesCountAgainstTheBudget)
+// A store the file object holds in memory serves its samples from there:
+// nothing is copied, the budget does not move, and the reads stay the same
+// whether the source is active or not.
+TEST_F(StfSourceTest, StoreInMemoryIsNeverCopied)
 {
     StfBuilder b(6);
     b.runTime(20000).timeUnit(1, 1000);
@@ -233,19 +235,25 @@ TEST_F(StfSourceTest, ResidentCopiesCountAgainstTheBudget)
     const korr::String path = write(b, "resident.stf");
     const std::uint64_t before = LogDataSourceStf::residentBytes();
     korr::RCPtr<LogDataSourceStf> source = open(path);
-    if (!source->isStreamed())
-        GTEST_SKIP() << "the store was read into memory";
-    EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 4000);
-    source->setActive(false);
+    EXPECT_FALSE(source->isStreamed());
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
-    source->setActive(true);
-    EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 4000);
+    std::vector<std::uint8_t> reads[2];
+    for (bool active : {false, true}) {
+        source->setActive(active);
+        EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+        SampleBlock block = rawRequest(1990, 20, 2);
+        std::int64_t next = 0;
+        EXPECT_EQ(source->readSamples(0, block, next), 10);
+        EXPECT_EQ(block.raw[0] | block.raw[1] << 8, 1990);
+        reads[active] = block.raw;
+    }
+    EXPECT_EQ(reads[0], reads[1]);
     source->closeFile();
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
 }
 
-// Eight threads read every channel of a streamed store, not resident, each
-// through a stream of its own, and see what one thread sees alone.
+// Eight threads read every channel at once, each through a pool reader of
+// its own, and see what one thread sees alone.
 TEST_F(StfSourceTest, EightThreadsReadEveryChannelAlike)
 {
     StfBuilder b(6);
@@ -258,7 +266,6 @@ TEST_F(StfSourceTest, EightThreadsReadEveryChannelAlike)
         addChannel(b, names[i], samples);
     }
     korr::RCPtr<LogDataSourceStf> source = open(write(b, "threads.stf"));
-    source->setActive(false); // every read goes to the store
     lumo::LogInfo info;
     source->logInfo(info);
     const std::int32_t channels = info.channelCount;

@@ -301,7 +301,9 @@ bool LogDataSourceStf::save(const korr::String& fileName, korr::String* error)
     korr::String message;
     bool saved = false;
     {
-        ReadLock lock(this->lock());
+        // The notes are written into the store before it is saved: a
+        // writer's lock, so that two saves never share the store.
+        WriteLock lock(this->lock());
         const korr::String path = fileName.empty() ? file_.path() : fileName;
         saved = file_.saveNotes(path, message);
     }

@@ -440,6 +440,19 @@ void LogDataSourceStf::fillTimes(Reader& reader, const stf::Source& source, std:
     }
     const korr::RationalS64 period = source.description()->rate().period;
     const TimeValue start = rationalTime(source.dataStart);
+    // A whole number of nanoseconds per sample steps without a division,
+    // as long as the last time fits.
+    if (period.numerator > 0 && period.denominator > 0) {
+        const i128 scaled = i128(period.numerator) * stfsource::kNanosecondsPerSecond;
+        const i128 last = i128(start) + i128(first + count) * (scaled / period.denominator);
+        if (scaled % period.denominator == 0 && last < kStfLargestTime && last > -kStfLargestTime) {
+            const auto step = static_cast<TimeValue>(scaled / period.denominator);
+            TimeValue time = static_cast<TimeValue>(i128(start) + i128(first) * step);
+            for (std::uint64_t i = 0; i < count; ++i, time += step)
+                out[i] = time;
+            return;
+        }
+    }
     for (std::uint64_t i = 0; i < count; ++i)
         out[i] = clampTime(i128(start) + indexTime(first + i, period));
 }

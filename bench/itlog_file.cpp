@@ -10,6 +10,7 @@
 // times. At the end the ratios and the aims are printed.
 #include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/ITLogView.h"
+#include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "testing/PathText.h"
 
@@ -77,30 +78,33 @@ Log& log()
 }
 
 // The whole column through a view; the windows it mapped.
-std::uint64_t readColumn(lumo::ITLogView& view, std::vector<std::int64_t>& times,
-                         std::vector<lumo::PackedValue>& values)
+std::uint64_t readColumn(lumo::ITLogView& view, lumo::SampleBlock& request)
 {
     const std::uint64_t before = view.mapCount();
-    lumo::SampleReadRequest request;
-    request.times = times.data();
-    request.values = values.data();
-    request.valueType = 0;
-    request.count = kChunk;
     view.seek(0);
     while (view.readSamples(kColumn, request) != 0)
-        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(request.decoded.data());
     return view.mapCount() - before;
+}
+
+// A float read of kChunk samples with their times.
+lumo::SampleBlock columnRequest()
+{
+    lumo::SampleBlock request;
+    request.setLayout(lumo::FieldLayout{});
+    request.resize(kChunk);
+    request.times.resize(kChunk);
+    return request;
 }
 
 void BM_ColumnThroughView(benchmark::State& state)
 {
     lumo::ITLogView view;
     view.attach(log().reader);
-    std::vector<std::int64_t> times(kChunk);
-    std::vector<lumo::PackedValue> values(kChunk);
+    lumo::SampleBlock request = columnRequest();
     std::uint64_t remaps = 0;
     for (auto _ : state)
-        remaps += readColumn(view, times, values);
+        remaps += readColumn(view, request);
     view.unmap();
     state.counters["remaps"] = double(remaps) / double(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
@@ -156,11 +160,10 @@ void BM_ThreadsReadOneFile(benchmark::State& state)
         std::vector<std::thread> running;
         for (int t = 0; t < threads; ++t) {
             running.emplace_back([&] {
-                std::vector<std::int64_t> times(kChunk);
-                std::vector<lumo::PackedValue> values(kChunk);
+                lumo::SampleBlock request = columnRequest();
                 lumo::ITLogView* view = cache.acquire(lock);
                 view->attach(log().reader);
-                readColumn(*view, times, values);
+                readColumn(*view, request);
                 cache.release(view, lock);
             });
         }

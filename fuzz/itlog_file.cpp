@@ -50,8 +50,7 @@ void readAll(lumo::ITLogFileReader& reader)
     for (std::int64_t time :
          {std::int64_t(0), last, last / 2, after, std::int64_t(-1), INT64_MIN, INT64_MAX}) {
         view.seekTime(time);
-        if (view.currentIndex() >= reader.recordCount() && reader.recordCount() > 1 &&
-            time != view.currentTime())
+        if (view.currentIndex() >= reader.recordCount())
             __builtin_trap();
         view.seek(reader.recordCount() / 3);
         view.seekTime(time);

@@ -205,9 +205,11 @@ void ITLogView::seekTime(std::int64_t time)
 {
     if (!reader_)
         return;
-    if (time == currentTime_)
-        return;
     const std::uint64_t count = reader_->recordCount();
+    // At the end the view stands on no record, though its time is the last
+    // record's.
+    if (time == currentTime_ && currentIndex_ < count)
+        return;
     if (count <= 1) {
         seek(0);
         return;

@@ -272,6 +272,7 @@ TEST(ITLogView, SeekTimeStandsOnTheLastRecordNotAfterTheTime)
     checkSeeks(open, {
                          {10000, 5000, 0, 5000},   // from the end, exact
                          {10000, 5000, 1, 5000},   // between two records: the earlier
+                         {10000, 9999, 0, 9999},   // from the end, to the last record's time
                          {0, 5000, -1, 4999},      // forward
                          {9000, 3, 0, 3},          // backward
                          {9000, 0, -1000000, 0},   // before record 0
@@ -285,7 +286,7 @@ TEST(ITLogView, SeekTimeStandsOnTheLastRecordNotAfterTheTime)
     ITLogGeneratorOptions small;
     small.records = 100;
     OpenLog few(small);
-    checkSeeks(few, {{100, 50, 3, 50}, {0, 99, 0, 99}, {99, 0, 0, 0}});
+    checkSeeks(few, {{100, 50, 3, 50}, {0, 99, 0, 99}, {99, 0, 0, 0}, {100, 99, 0, 99}});
 }
 
 TEST(ITLogView, SeekTimeBackwardsWithinTheLastIndexStep)
@@ -320,6 +321,7 @@ TEST(ITLogView, SeekTimeWithoutAnIndexWhenTimesGoBack)
                          {500, 400, 0, 400}, // backward after the step back
                          {200, 250, 0, 250},
                          {599, 10, 0, 10},
+                         {600, 599, 0, 599}, // from the end
                      });
 }
 

@@ -4,10 +4,13 @@
 //   loop over windows of the same size of the same mapping, unguarded; both
 //   count the windows they take;
 // - 8 threads reading the column each through views of their own beside one
-//   thread reading it, as throughput.
+//   thread reading it, as throughput;
+// - 1, 2, 4 and 8 threads reading the column through the ITLog data source
+//   (read lock, a cached view per request), as throughput beside one.
 // The file is generated once into a temporary folder (in $TMPDIR, else /tmp)
 // that is removed at exit; reads find it in the page cache. Times are wall
 // times. At the end the ratios and the aims are printed.
+#include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/ITLogView.h"
 #include "analysis/logs/SampleBlock.h"
@@ -49,6 +52,7 @@ struct Log
     fs::path folder;
     fs::path file;
     lumo::ITLogFileReader reader;
+    korr::RCPtr<lumo::LogDataSourceITLog> source;
 
     Log()
     {
@@ -62,10 +66,14 @@ struct Log
         options.timeLowAt = 1;
         lumo::test::ITLogGenerator(options).write(pathText(file));
         reader.open(pathText(file));
+        source = new lumo::LogDataSourceITLog(nullptr);
+        if (!source->openFile(pathText(file), nullptr))
+            std::fprintf(stderr, "the log does not open through the source\n");
     }
     ~Log()
     {
         reader.close();
+        source.reset();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -173,6 +181,29 @@ void BM_ThreadsReadOneFile(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
 }
 
+// `threads` threads each read the whole column through the data source.
+void BM_ThreadsReadThroughSource(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    lumo::LogDataSourceITLog& source = *log().source;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&] {
+                lumo::SampleBlock request = columnRequest();
+                std::int64_t next = 0;
+                do {
+                    request.firstIndex = next;
+                } while (source.readSamples(kColumn, request, next) != 0);
+                benchmark::DoNotOptimize(request.decoded.data());
+            });
+        }
+        for (std::thread& thread : running)
+            thread.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
+}
+
 // Keeps each benchmark's mean real time per iteration in seconds.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -196,6 +227,15 @@ BENCHMARK(BM_ColumnThroughView)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_ThreadsReadOneFile)
     ->ArgName("threads")
     ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_ThreadsReadThroughSource)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -227,6 +267,22 @@ int main(int argc, char** argv)
         const double speedup = 8 * s[one] / s[eight];
         std::printf("  8 threads / 1 thread, throughput           %6.2f   aim > %-6g %s\n", speedup,
                     aim, speedup > aim ? "met" : "missed");
+    }
+    const std::string source = "BM_ThreadsReadThroughSource/threads:";
+    const std::string single = source + "1/iterations:5/real_time";
+    if (has(single.c_str())) {
+        if (has(one))
+            std::printf("  1 thread through the source / a view       %6.2f\n", s[single] / s[one]);
+        for (int threads : {2, 4, 8}) {
+            const std::string name = source + std::to_string(threads) + "/iterations:5/real_time";
+            if (!has(name.c_str()))
+                continue;
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            const double aim = 0.5 * std::min(unsigned(threads), cores);
+            const double speedup = threads * s[single] / s[name];
+            std::printf("  %d threads / 1 through the source           %6.2f   aim > %-6g %s\n",
+                        threads, speedup, aim, speedup > aim ? "met" : "missed");
+        }
     }
     return 0;
 }

@@ -9,14 +9,14 @@ namespace lumo {
 
 namespace {
 
-constexpr std::uint64_t kMaximumEntries = 1024;
-constexpr std::uint64_t kSamplesPerEntry = 64;
+constexpr std::uint64_t kValueIndexMaximumEntries = 1024;
+constexpr std::uint64_t kValueIndexSamplesPerEntry = 64;
 
 } // namespace
 
 std::uint64_t valueIndexSize(std::uint64_t sampleCount)
 {
-    return std::min(kMaximumEntries, sampleCount / kSamplesPerEntry);
+    return std::min(kValueIndexMaximumEntries, sampleCount / kValueIndexSamplesPerEntry);
 }
 
 std::uint64_t valueIndexSize(const LogChannel& channel)

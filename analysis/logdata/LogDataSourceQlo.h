@@ -118,7 +118,8 @@ public:
     bool exportToStf(stf::File& target) override;
     // The logger setup built from that STF form; none when it fails.
     void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
-    bool exportRange(const TRange<TimeValue>&, const std::function<void(double)>&, bool&) override
+    bool exportRange(const LogExportRequest&, const ExportProgress&,
+                     std::atomic<std::uint8_t>*) override
     {
         return false;
     }

@@ -624,12 +624,11 @@ void LogDataSourceStf::loggerSetup(korr::RCPtr<LoggerSetup>& out)
         out = setup;
 }
 
-bool LogDataSourceStf::exportSelection(const LogExportRequest& selection,
-                                       const ExportProgress& progress,
-                                       std::atomic<std::uint8_t>* continueFlag)
+bool LogDataSourceStf::exportRange(const LogExportRequest& request, const ExportProgress& progress,
+                                   std::atomic<std::uint8_t>* continueFlag)
 {
     WriteLock lock(this->lock());
-    return file_.exportSelection(selection, progress, continueFlag);
+    return file_.exportSelection(request, progress, continueFlag);
 }
 
 void LogDataSourceStf::defaultExtension(korr::String& out)

@@ -85,15 +85,10 @@ public:
     bool exportToStf(stf::File& target) override;
     // A new logger setup built from the file's store; none without one.
     void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
-    // The base's call names no target file: false. Exports go through
-    // exportSelection.
-    bool exportRange(const TRange<TimeValue>&, const std::function<void(double)>&, bool&) override
-    {
-        return false;
-    }
-    // The file's export of the named channels over the range into a new file.
-    bool exportSelection(const LogExportRequest& selection, const ExportProgress& progress,
-                         std::atomic<std::uint8_t>* continueFlag);
+    // The file's export of the named channels over the range into a new
+    // file (progress 0.1, 0.2, 0.3; a cleared continue flag ends it).
+    bool exportRange(const LogExportRequest& request, const ExportProgress& progress,
+                     std::atomic<std::uint8_t>* continueFlag) override;
     // The extension of the file's name, else ".stf".
     void defaultExtension(korr::String& out) override;
     // Whether the file is an ECU log.

@@ -224,6 +224,43 @@ TEST_F(StfSourceTest, SavingToItsOwnPathAndItsErrors)
     EXPECT_EQ(error, korr::String("Invalid filename"));
 }
 
+// An export through the source writes the named channel over the range,
+// and the new file reads back through a source of its own.
+TEST_F(StfSourceTest, ExportedRangeReadsBack)
+{
+    StfBuilder b(6);
+    b.runTime(2000).timeUnit(1, 1000);
+    addChannel(b, "A", countingSamples(200));
+    addChannel(b, "B", countingSamples(200));
+    korr::RCPtr<LogDataSourceStf> source = open(write(b, "whole.stf"));
+    lumo::LogExportRequest request;
+    request.channelNames = {korr::String("B")};
+    request.start = 0;
+    request.end = 500'000'000;
+    request.path = korr::String((dir_ / "part.stf").wstring());
+    std::vector<double> progress;
+    ASSERT_TRUE(source->exportRange(
+        request, [&](double f) { progress.push_back(f); }, nullptr));
+    EXPECT_EQ(progress, (std::vector<double>{0.1, 0.2, 0.3}));
+
+    korr::RCPtr<LogDataSourceStf> part = open(request.path);
+    lumo::LogInfo info;
+    part->logInfo(info);
+    ASSERT_EQ(info.channelCount, 1);
+    const std::int32_t channel = channelOf(*part, "B");
+    SampleBlock block = rawRequest(0, 200, 2);
+    std::int64_t next = 0;
+    const std::int64_t n = part->readSamples(channel, block, next);
+    EXPECT_GE(n, 50);
+    EXPECT_LE(n, 51);
+    for (std::int64_t i = 0; i < n; ++i)
+        ASSERT_EQ(block.raw[2 * i] | block.raw[2 * i + 1] << 8, i) << i;
+
+    std::atomic<std::uint8_t> stop{0};
+    request.path = korr::String((dir_ / "stopped.stf").wstring());
+    EXPECT_FALSE(source->exportRange(request, nullptr, &stop));
+}
+
 // A store the file object holds in memory serves its samples from there:
 // nothing is copied, the budget does not move, and the reads stay the same
 // whether the source is active or not.

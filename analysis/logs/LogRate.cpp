@@ -1,5 +1,7 @@
 #include "analysis/logs/LogRate.h"
 
+#include "core/foundation/base/Exception.h"
+
 #include <stdexcept>
 
 namespace lumo {
@@ -24,6 +26,15 @@ bool periodLess(const korr::RationalS64& a, const korr::RationalS64& b)
 }
 
 } // namespace
+
+TimeValue ToTimestampChecked(const korr::RationalS64& seconds)
+{
+    const TimeValue ns = seconds.toNanoseconds();
+    if (!korr::RationalS64{ns, kNanosecondsPerSecond}.sameValue(seconds))
+        throw korr::narrow_cast_error(
+            "lumo::TimeValue lumo::ToTimestampChecked(const korr::RationalS64&) failed");
+    return ns;
+}
 
 LogRate LogRate::fromMilliseconds(std::int64_t n)
 {

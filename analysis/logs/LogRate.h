@@ -9,6 +9,11 @@
 
 namespace lumo {
 
+// Rational seconds as nanoseconds (RationalS64::toNanoseconds), checked: when
+// the nanoseconds over 10^9 are not the given value (a period finer than a
+// nanosecond, or one that does not fit) korr::narrow_cast_error.
+TimeValue ToTimestampChecked(const korr::RationalS64& seconds);
+
 class LogRate
 {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/foundation/base/Exception.h"
+
 #include <stdexcept>
 
 namespace lumo {
@@ -89,6 +91,24 @@ TEST(LogRate, Ordering)
         EXPECT_EQ(c.a.fasterThan(c.b), c.before) << c.a.rateText() << " / " << c.b.rateText();
     EXPECT_EQ(&LogRate::faster(slow, fast), &fast);
     EXPECT_EQ(&LogRate::faster(fast, slow), &fast);
+}
+
+TEST(LogRate, CheckedTimestamps)
+{
+    EXPECT_EQ(ToTimestampChecked(R{3, 2}), 1'500'000'000);
+    EXPECT_EQ(ToTimestampChecked(R{-1, 1000}), -1'000'000);
+    EXPECT_EQ(ToTimestampChecked(R{6, 2'000'000'000}), 3);
+    // Finer than a nanosecond, and more seconds than 64 bits of nanoseconds.
+    for (const R seconds : {R{1, 3}, R{1, 2'000'000'000}, R{10'000'000'000, 1}}) {
+        try {
+            ToTimestampChecked(seconds);
+            ADD_FAILURE() << seconds.numerator << "/" << seconds.denominator;
+        } catch (const korr::narrow_cast_error& e) {
+            EXPECT_STREQ(
+                e.what(),
+                "lumo::TimeValue lumo::ToTimestampChecked(const korr::RationalS64&) failed");
+        }
+    }
 }
 
 } // namespace

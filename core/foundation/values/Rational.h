@@ -64,6 +64,15 @@ constexpr T gcdAbs(T a, T b)
     }
 }
 
+// Least common multiple of two values greater than zero: (larger / gcd) *
+// smaller. Fails like gcd for anything else.
+template <std::integral T>
+constexpr T lcm(T a, T b)
+{
+    const T g = gcd<T>(a, b);
+    return a >= b ? (a / g) * b : (b / g) * a;
+}
+
 template <class T>
 struct Rational
 {
@@ -130,6 +139,73 @@ struct Rational
     {
         return multiply(left, right);
     }
+
+    // left - right over the least common multiple of the denominators, then
+    // reduced. Fails with "Rational: Can't reduce terms" when the result
+    // has no 64-bit form, and like gcd for a denominator that is not
+    // positive.
+    friend constexpr Rational operator-(const Rational& left, const Rational& right)
+    {
+        return difference(left, right);
+    }
+    static constexpr Rational difference(const Rational& left, const Rational& right)
+    {
+        const T d = lcm<T>(left.denominator, right.denominator);
+        T a = 0;
+        T b = 0;
+        T n = 0;
+        if (rational_detail::multiplyOverflows(T(d / left.denominator), left.numerator, a) ||
+            rational_detail::multiplyOverflows(T(d / right.denominator), right.numerator, b) ||
+            __builtin_sub_overflow(a, b, &n))
+            rational_detail::throwCannotReduce();
+        Rational result{n, d};
+        result.normalise();
+        return result;
+    }
+
+    // Equal values: with the same denominator the numerators, else whether
+    // the difference is zero (1/2 equals 2/4).
+    constexpr bool sameValue(const Rational& other) const
+    {
+        if (denominator == other.denominator)
+            return numerator == other.numerator;
+        // The difference's numerator is zero exactly when the cross products
+        // agree; in 128 bits they cannot overflow.
+        return static_cast<__int128>(numerator) * other.denominator ==
+               static_cast<__int128>(other.numerator) * denominator;
+    }
+
+    // numerator * 1000 / denominator, truncating; the terms as they are. A
+    // denominator that is not positive fails like gcd (here and in
+    // toNanoseconds).
+    constexpr T toMilliseconds() const
+    {
+        if (!(denominator > 0))
+            rational_detail::throwNotPositive();
+        return static_cast<T>(static_cast<__int128>(numerator) * 1000 / denominator);
+    }
+
+    // A denominator of exactly 10^9 gives the numerator, a larger one the
+    // numerator divided by (denominator / 10^9), a smaller one the numerator
+    // times (10^9 / denominator); every division truncates and the product
+    // wraps like the 64-bit terms do.
+    constexpr T toNanoseconds() const
+    {
+        constexpr T kPerSecond = 1'000'000'000;
+        if (!(denominator > 0))
+            rational_detail::throwNotPositive();
+        if (denominator == kPerSecond)
+            return numerator;
+        if (denominator > kPerSecond)
+            return numerator / (denominator / kPerSecond);
+        using U = std::make_unsigned_t<T>;
+        return static_cast<T>(static_cast<U>(numerator) * static_cast<U>(kPerSecond / denominator));
+    }
+
+    // n/1000, n/1,000,000 and the millisecond 1/1000.
+    static constexpr Rational fromMilliseconds(T n) { return Rational{n, 1000}; }
+    static constexpr Rational fromMicroseconds(T n) { return Rational{n, 1'000'000}; }
+    static constexpr Rational millisecond() { return Rational{1, 1000}; }
 
     // Equal terms as stored: 1/2 and 2/4 differ until normalised.
     friend constexpr bool operator==(const Rational&, const Rational&) = default;

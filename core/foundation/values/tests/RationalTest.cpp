@@ -251,4 +251,68 @@ TEST(Rational, OverflowDetectionAgreesWithTheDivisionTest)
     }
 }
 
+TEST(Rational, LeastCommonMultiple)
+{
+    EXPECT_EQ(korr::lcm<std::int64_t>(4, 6), 12);
+    EXPECT_EQ(korr::lcm<std::int64_t>(6, 4), 12);
+    EXPECT_EQ(korr::lcm<std::int64_t>(7, 7), 7);
+    EXPECT_EQ(korr::lcm<std::int64_t>(1000, 1'000'000), 1'000'000);
+    EXPECT_EQ(failureText([] { korr::lcm<std::int64_t>(0, 3); }), kNotPositive);
+    EXPECT_EQ(failureText([] { korr::lcm<std::int64_t>(3, -1); }), kNotPositive);
+}
+
+TEST(Rational, DifferenceIsReducedOverTheCommonDenominator)
+{
+    const struct
+    {
+        S a, b, difference;
+    } cases[] = {
+        {{1, 2}, {1, 3}, {1, 6}},
+        {{1, 3}, {1, 2}, {-1, 6}},
+        {{2, 4}, {1, 2}, {0, 4}}, // a zero numerator keeps the common denominator
+        {{3, 1000}, {1, 1'000'000}, {2999, 1'000'000}},
+        {{5, 1}, {-5, 1}, {10, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.a - c.b, c.difference) << c.a.numerator << "/" << c.a.denominator;
+    EXPECT_EQ(failureText([] { return S{kHighest, 1} - S{-1, 1}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return S{1, 0} - S{1, 2}; }), kNotPositive);
+}
+
+TEST(Rational, EqualValuesWhateverTheTerms)
+{
+    EXPECT_TRUE((S{1, 2}).sameValue(S{2, 4}));
+    EXPECT_TRUE((S{0, 5}).sameValue(S{0, 1}));
+    EXPECT_FALSE((S{1, 3}).sameValue(S{333, 1000}));
+    // Terms whose common denominator has no 64-bit form still compare.
+    EXPECT_TRUE((S{kHighest - 1, kHighest}).sameValue(S{kHighest - 1, kHighest}));
+    EXPECT_FALSE((S{1, kHighest}).sameValue(S{1, kHighest - 1}));
+}
+
+TEST(Rational, MillisecondsAndNanosecondsTruncate)
+{
+    const struct
+    {
+        S value;
+        std::int64_t ms, ns;
+    } cases[] = {
+        {{1, 1}, 1000, 1'000'000'000},
+        {{1, 3}, 333, 333'333'333},
+        {{-1, 3}, -333, -333'333'333},
+        {{7, 1'000'000'000}, 0, 7},
+        {{5, 10'000'000'000}, 0, 0},  // a finer denominator divides the numerator
+        {{25, 20'000'000'000}, 0, 1}, //   by (denominator / 10^9), truncating
+        {S::fromMilliseconds(1500), 1500, 1'500'000'000},
+        {S::fromMicroseconds(3), 0, 3000},
+        {S::millisecond(), 1, 1'000'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.toMilliseconds(), c.ms)
+            << c.value.numerator << "/" << c.value.denominator;
+        EXPECT_EQ(c.value.toNanoseconds(), c.ns) << c.value.numerator << "/" << c.value.denominator;
+    }
+    EXPECT_EQ(failureText([] { return S{1, 0}.toNanoseconds(); }), kNotPositive);
+    EXPECT_EQ(failureText([] { return S{1, 0}.toMilliseconds(); }), kNotPositive);
+}
+
 } // namespace rationaltest

@@ -331,6 +331,9 @@ public:
     // logInfo under the read lock.
     void infoLocked(LogInfo& info);
     LogDataSourceHost* host() const { return host_; }
+    // Whether the calling thread holds the write lock (the channels' lock
+    // order check).
+    bool writeLockHeldByCurrentThread() const { return lock_.writeHeldByCurrentThread(); }
     // The host's file name; empty without a host.
     korr::String hostFileName() const;
 

@@ -150,6 +150,11 @@ bool RwMutex::heldByCurrentThread() const
     return false;
 }
 
+bool RwMutex::writeHeldByCurrentThread() const
+{
+    return writer_.load(std::memory_order_relaxed) == currentThreadId();
+}
+
 int RwMutex::freeUnits() const
 {
     return units_.available();

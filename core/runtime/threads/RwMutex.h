@@ -38,6 +38,8 @@ public:
 
     // Whether the calling thread holds a lock of either kind.
     bool heldByCurrentThread() const;
+    // Whether the calling thread is the writer.
+    bool writeHeldByCurrentThread() const;
     // Units nobody holds, and threads waiting for one (for tests and traces).
     int freeUnits() const;
     int threadsWaitingForUnits() const;

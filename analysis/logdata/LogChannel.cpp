@@ -1,8 +1,87 @@
 #include "analysis/logdata/LogChannel.h"
 
+#include "analysis/logdata/ChannelStatisticsCache.h"
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logs/ChannelCacheFiles.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/ValueStatistics.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lumo {
+
+namespace {
+
+// a < b for typed numbers: as doubles when either is floating, else as
+// 64-bit integers of their signedness (a negative signed value lies below
+// every unsigned one).
+bool typedLess(const korr::TypedNumber& a, const korr::TypedNumber& b)
+{
+    if (a.isFloating() || b.isFloating())
+        return a.toDouble() < b.toDouble();
+    const bool aNegative = a.isSigned() && static_cast<std::int64_t>(a.value) < 0;
+    const bool bNegative = b.isSigned() && static_cast<std::int64_t>(b.value) < 0;
+    if (aNegative != bNegative)
+        return aNegative;
+    if (aNegative)
+        return static_cast<std::int64_t>(a.value) < static_cast<std::int64_t>(b.value);
+    return a.value < b.value;
+}
+
+bool typedEqual(const korr::TypedNumber& a, const korr::TypedNumber& b)
+{
+    return !typedLess(a, b) && !typedLess(b, a);
+}
+
+} // namespace
+
+// ---- Peak data ----
+
+void PeakData::resize(std::uint64_t size)
+{
+    blocks_.resize(static_cast<std::size_t>((size + kBlock - 1) / kBlock));
+    if (size < size_ && size % kBlock != 0 && blocks_.back()) {
+        // Entries past the new end in the last block read as missing again.
+        PeakEntry* block = blocks_.back().get();
+        for (std::size_t i = size % kBlock; i < kBlock; ++i)
+            block[i] = {std::numeric_limits<float>::quiet_NaN(), 0};
+    }
+    size_ = size;
+}
+
+PeakEntry PeakData::at(std::uint64_t position) const
+{
+    if (position >= size_ || !blocks_[position / kBlock])
+        return {std::numeric_limits<float>::quiet_NaN(), 0};
+    return blocks_[position / kBlock][position % kBlock];
+}
+
+void PeakData::set(std::uint64_t position, const PeakEntry& entry)
+{
+    if (position >= size_)
+        resize(position + 1);
+    auto& block = blocks_[position / kBlock];
+    if (!block) {
+        block.reset(new PeakEntry[kBlock]);
+        std::fill(block.get(), block.get() + kBlock,
+                  PeakEntry{std::numeric_limits<float>::quiet_NaN(), 0});
+    }
+    block[position % kBlock] = entry;
+}
+
+void PeakData::clear()
+{
+    blocks_.clear();
+    size_ = 0;
+    bucketSize = 0;
+}
+
+// ---- The channel ----
 
 LogChannel::LogChannel(LogChannelInfoPtr description, LogDataSource* source, std::int32_t index)
     : source_(source), index_(index), description_(std::move(description))
@@ -19,11 +98,18 @@ LogChannelInfoPtr LogChannel::description() const
 
 void LogChannel::setDescription(LogChannelInfoPtr description)
 {
+    installDescription(std::move(description), true);
+}
+
+void LogChannel::installDescription(LogChannelInfoPtr description, bool counted)
+{
     {
         std::lock_guard<std::mutex> lock(descriptionLock_);
         description_.swap(description);
     }
-    descriptionVersion_.fetch_add(1, std::memory_order_acq_rel);
+    if (counted)
+        descriptionVersion_.fetch_add(1, std::memory_order_acq_rel);
+    // The old description goes here, outside the pointer's lock.
 }
 
 void LogChannel::releaseInfo()
@@ -109,6 +195,514 @@ void LogChannel::copySensorWords()
     const LogSensorInfo* sensor = d ? d->sensor().get() : nullptr;
     sensorBookmark_ = sensor ? sensor->bookmark() : 0;
     sensorItemIndex_ = sensor ? sensor->itemIndex() : 0;
+}
+
+// ---- The channel lock ----
+
+void LogChannel::lockChannel() const
+{
+    if (source_ && !isSourceGone() && source_->writeLockHeldByCurrentThread())
+        throw korr::Exception(korr::String("Lock ordering violation"));
+    channelLock_.lock();
+}
+
+void LogChannel::unlockChannel() const
+{
+    channelLock_.unlock();
+}
+
+LogChannel::ChannelLock::ChannelLock(const LogChannel& channel) : channel_(channel)
+{
+    channel_.lockChannel();
+}
+
+LogChannel::ChannelLock::~ChannelLock()
+{
+    channel_.unlockChannel();
+}
+
+// ---- Reading samples ----
+
+std::int64_t LogChannel::readSamples(SampleBlock& block, std::int64_t& nextIndex)
+{
+    nextIndex = block.firstIndex;
+    if (!source_ || index_ < 0 || isSourceGone())
+        return 0;
+    return source_->readSamples(index_, block, nextIndex);
+}
+
+bool LogChannel::indexAtTime(TimeValue time, std::int64_t& index)
+{
+    if (!source_ || index_ < 0 || isSourceGone())
+        return false;
+    return source_->indexAtTime(index_, time, index);
+}
+
+void LogChannel::timeAtIndex(TimeValue& time, std::int64_t index)
+{
+    time = 0;
+    if (source_ && index_ >= 0 && !isSourceGone())
+        source_->timeAtIndex(time, index_, index);
+}
+
+bool LogChannel::hasSamples()
+{
+    return sampleCount() != 0;
+}
+
+void LogChannel::endTime(TimeValue& time)
+{
+    time = 0;
+    if (source_ && !isSourceGone())
+        source_->channelEndTime(time, this);
+}
+
+bool LogChannel::knownBounds(std::int64_t* low, std::int64_t* high)
+{
+    if (!source_ || isSourceGone())
+        return false;
+    return source_->knownBounds(this, low, high);
+}
+
+void LogChannel::decodeBlock(SampleBlock& block)
+{
+    const LogChannelInfoPtr d = description();
+    if (d)
+        d->decodeBlock(block);
+}
+
+bool LogChannel::isMathChannel()
+{
+    const LogChannelInfoPtr d = description();
+    return d && (d->flags & LogChannelInfoFields::kMathChannel) != 0;
+}
+
+bool LogChannel::channelChanged(LogChannel*)
+{
+    return false;
+}
+
+bool LogChannel::channelReplaced(const korr::String&)
+{
+    return false;
+}
+
+void LogChannel::collectSources(std::vector<korr::RCPtr<LogChannel>>&) {}
+
+bool LogChannel::lastError(korr::String& message, korr::String& detail)
+{
+    const LogChannelInfoPtr d = description();
+    message = d ? d->errorText : korr::String();
+    if (message.empty() && d) {
+        const LogChannelInfoPtr root = d->rootSource();
+        if (root)
+            message = root->errorText;
+    }
+    detail = message;
+    return message.empty();
+}
+
+// ---- Notifications ----
+
+void LogChannel::notifyUnitsChanged()
+{
+    if (source_ && !isSourceGone())
+        source_->channelUnitsChanged(this);
+}
+
+void LogChannel::notifyChanged()
+{
+    if (!source_ || isSourceGone())
+        return;
+    source_->channelChanged(this);
+    ChannelLock lock(*this);
+    valueToTime_.clear();
+}
+
+void LogChannel::notifyLimitsChanged()
+{
+    if (source_ && !isSourceGone())
+        source_->channelLimitsChanged(this);
+}
+
+void LogChannel::notifyPeakDataChanged()
+{
+    if (source_ && !isSourceGone())
+        source_->channelPeakDataChanged(this);
+}
+
+// ---- Description setters ----
+
+template <class Change>
+bool LogChannel::updateDescription(Change&& change, bool counted)
+{
+    ChannelLock lock(*this);
+    const LogChannelInfoPtr current = description();
+    if (!current)
+        return false;
+    LogChannelInfoPtr copy = current->cloneWithSensor();
+    if (!change(*copy))
+        return false;
+    installDescription(std::move(copy), counted);
+    return true;
+}
+
+bool LogChannel::setListFlags(bool first, bool second)
+{
+    const bool changed = updateDescription([&](LogChannelInfo& d) {
+        std::uint32_t flags = d.flags & ~(LogChannelInfoFields::kListFlagFirst |
+                                          LogChannelInfoFields::kListFlagSecond);
+        if (first)
+            flags |= LogChannelInfoFields::kListFlagFirst;
+        if (second)
+            flags |= LogChannelInfoFields::kListFlagSecond;
+        if (flags == d.flags)
+            return false;
+        d.flags = flags;
+        return true;
+    });
+    if (changed)
+        notifyChanged();
+    return changed;
+}
+
+bool LogChannel::resetIntSetting()
+{
+    const bool changed = updateDescription([](LogChannelInfo& d) {
+        if (d.interpolation == d.interpolate)
+            return false;
+        d.interpolation = d.interpolate;
+        return true;
+    });
+    if (changed)
+        notifyChanged();
+    return changed;
+}
+
+bool LogChannel::setIntSetting(LCInterpolation kind)
+{
+    const bool changed = updateDescription([&](LogChannelInfo& d) {
+        if (d.interpolation == kind)
+            return false;
+        d.interpolation = kind;
+        return true;
+    });
+    if (changed)
+        notifyChanged();
+    return changed;
+}
+
+bool LogChannel::setUnit(const korr::units::UnitRef& unit)
+{
+    const bool changed = updateDescription([&](LogChannelInfo& d) {
+        if (d.unitForValues() == unit)
+            return false;
+        return d.setChosenUnit(unit);
+    });
+    if (changed)
+        notifyUnitsChanged();
+    return changed;
+}
+
+bool LogChannel::setUnitText(const korr::String& unitId)
+{
+    return setUnit(korr::units::UnitRef(unitId));
+}
+
+bool LogChannel::setUnitIfUnset(const korr::units::UnitRef& unit)
+{
+    const bool changed = updateDescription([&](LogChannelInfo& d) {
+        if (!d.unitForValues().unit.empty())
+            return false;
+        return d.setChosenUnit(unit);
+    });
+    if (changed)
+        notifyUnitsChanged();
+    return changed;
+}
+
+bool LogChannel::setDisplayUnit(const korr::units::UnitRef& unit, double gain, double offset)
+{
+    return updateDescription(
+        [&](LogChannelInfo& d) { return d.setDisplayUnit(unit, gain, offset); });
+}
+
+bool LogChannel::markDistanceSource()
+{
+    return updateDescription(
+        [](LogChannelInfo& d) {
+            if (d.flags & LogChannelInfoFields::kDistanceSource)
+                return false;
+            d.flags |= LogChannelInfoFields::kDistanceSource;
+            return true;
+        },
+        false);
+}
+
+void LogChannel::requestStatistics()
+{
+    updateDescription([](LogChannelInfo& d) {
+        if (d.flags & LogChannelInfoFields::kStatisticsRequested)
+            return false;
+        d.flags |= LogChannelInfoFields::kStatisticsRequested;
+        return true;
+    });
+    if (source_ && !isSourceGone())
+        source_->scheduleProcessing(this);
+}
+
+// ---- The value-to-time table ----
+
+void LogChannel::setValueToTime(std::vector<ValueTimeEntry> table)
+{
+    ChannelLock lock(*this);
+    valueToTime_.swap(table);
+}
+
+TimeValue LogChannel::timeAtValue(const korr::TypedNumber& value)
+{
+    ChannelLock lock(*this);
+    if (valueToTime_.empty())
+        return 0;
+    const auto at = std::lower_bound(valueToTime_.begin(), valueToTime_.end(), value,
+                                     [](const ValueTimeEntry& entry, const korr::TypedNumber& v) {
+                                         return typedLess(entry.value, v);
+                                     });
+    if (at == valueToTime_.end())
+        return valueToTime_.back().time;
+    if (typedEqual(at->value, value) || at == valueToTime_.begin())
+        return at->time;
+    return std::prev(at)->time;
+}
+
+// ---- Peak data ----
+
+std::size_t LogChannel::readPeakData(std::uint64_t firstPosition, PeakEntry* buffer,
+                                     std::size_t capacity)
+{
+    ChannelLock lock(*this);
+    const std::uint64_t size = peakData_.size();
+    if (firstPosition >= size)
+        return 0;
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size - firstPosition));
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = peakData_.at(firstPosition + i);
+    return n;
+}
+
+std::int32_t LogChannel::peakDataVersion()
+{
+    ChannelLock lock(*this);
+    return peakData_.version;
+}
+
+std::int32_t LogChannel::peakBucketSize()
+{
+    ChannelLock lock(*this);
+    return peakData_.size() == 0 ? 0 : peakData_.bucketSize;
+}
+
+std::uint64_t LogChannel::peakCount()
+{
+    ChannelLock lock(*this);
+    return peakData_.size();
+}
+
+void LogChannel::replacePeakData(PeakData peakData)
+{
+    {
+        ChannelLock lock(*this);
+        peakData.version = peakData_.version + 1;
+        std::swap(peakData_, peakData);
+    }
+    notifyPeakDataChanged();
+}
+
+void LogChannel::clearPeakData()
+{
+    ChannelLock lock(*this);
+    peakData_.clear();
+}
+
+// ---- Statistics ----
+
+void LogChannel::computeStatistics()
+{
+    if (source_ && !isSourceGone())
+        source_->unqueueChannel(LogChannelPtr(this));
+    const LogChannelInfoPtr d = description();
+    if (!d || !(d->flags & LogChannelInfoFields::kAutoRange) ||
+        d->autoRangeB.first < d->autoRangeB.second)
+        return;
+
+    SampleCursor reader(LogChannelPtr(this), kStatisticsBlock);
+    ValueStatistics statistics;
+    DecimalsEstimate decimals;
+    decimals.last = 0.0;
+    decimals.divisor = 100'000'000;
+    korr::TypedNumber lowest;
+    korr::TypedNumber highest;
+    std::size_t sinceCheck = 0;
+    for (reader.seekIndex(0); reader.hasCurrent(); reader.next()) {
+        const korr::TypedNumber x = reader.currentEntry();
+        if (++sinceCheck == kStatisticsBlock) {
+            sinceCheck = 0;
+            if (isSourceGone())
+                return;
+        }
+        if (!x.isSet())
+            continue;
+        const double v = x.toDouble();
+        if (x.isFloating() && std::isnan(v))
+            continue;
+        if (!lowest.isSet() || typedLess(x, lowest))
+            lowest = x;
+        if (!highest.isSet() || typedLess(highest, x))
+            highest = x;
+        statistics.add(v);
+        decimals.add(v);
+    }
+    if (isSourceGone())
+        return;
+    statistics.finish();
+    // The reader's conversion is the identity: values as the channel has
+    // them.
+    double low = lowest.isSet() ? lowest.toDouble() : 0.0;
+    double high = highest.isSet() ? highest.toDouble() : 0.0;
+    if (high < low)
+        std::swap(low, high);
+    const std::int32_t places = decimals.divisor >= 2 ? decimals.decimals : -1;
+    setStatistics({low, high}, places, true, statistics.mean, statistics.standardDeviation);
+}
+
+bool LogChannel::setStatistics(std::pair<double, double> range, std::int32_t decimals,
+                               bool alsoAutoRange, double mean, double standardDeviation)
+{
+    const bool replaced = updateDescription([&](LogChannelInfo& d) {
+        // Any difference replaces the statistics (a cache load that only
+        // brings other decimals or another mean is kept too).
+        const bool statisticsDiffer = d.autoRangeA != range || d.statisticsMean != mean ||
+                                      d.statisticsDeviation != standardDeviation ||
+                                      d.statisticsDecimals != decimals;
+        const bool autoRangeDiffers = alsoAutoRange && d.autoRangeB != range;
+        if (!statisticsDiffer && !autoRangeDiffers)
+            return false;
+        d.autoRangeA = range;
+        d.autoRangeB = alsoAutoRange ? range : std::pair<double, double>{0.0, 0.0};
+        d.statisticsMean = mean;
+        d.statisticsDeviation = standardDeviation;
+        d.statisticsDecimals = decimals;
+        d.derivedStamp = -1;
+        return true;
+    });
+    if (replaced)
+        notifyLimitsChanged();
+    return replaced;
+}
+
+korr::String LogChannel::statisticsCachePath(std::uint64_t* logWriteTime) const
+{
+    if (logWriteTime)
+        *logWriteTime = 0;
+    const LogChannelInfoPtr d = description();
+    if (!d || d->name.empty() || !source_ || isSourceGone() ||
+        (d->flags & LogChannelInfoFields::kMathChannel))
+        return {};
+    korr::String logPath = source_->hostFileName();
+    if (logPath.empty())
+        logPath = source_->fileName();
+    if (logPath.empty())
+        return {};
+    const std::uint64_t stamp = korr::fileLastWriteTime(logPath);
+    if (stamp == 0)
+        return {};
+    if (logWriteTime)
+        *logWriteTime = stamp;
+    return channelCacheFile(channelCacheFolder(logPath), d->name);
+}
+
+bool LogChannel::loadStatisticsCache()
+{
+    StatisticsCacheRecord record;
+    {
+        ChannelLock lock(*this);
+        std::uint64_t stamp = 0;
+        const korr::String path = statisticsCachePath(&stamp);
+        if (path.empty() || !korr::isRegularFile(path))
+            return false;
+        const std::uint64_t size = korr::fileSize(path);
+        if (size > kMaxStatisticsCacheFile)
+            return false;
+        const std::string bytes = korr::readTextFile(path);
+        const LogChannelInfoPtr d = description();
+        const std::string digest = d ? d->settingsDigest().toStdString() : std::string();
+        switch (decodeStatisticsCache(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size(), stamp, digest, record)) {
+        case StatisticsCacheRead::Stale:
+            korr::deleteFile(path);
+            return false;
+        case StatisticsCacheRead::OtherDigest:
+        case StatisticsCacheRead::Broken:
+            return false;
+        case StatisticsCacheRead::Ok:
+            break;
+        }
+        if (record.peaks.empty()) {
+            peakData_.clear();
+        } else {
+            peakData_.clear();
+            peakData_.bucketSize = record.peakBucketSize;
+            peakData_.resize(record.peaks.size());
+            for (std::size_t i = 0; i < record.peaks.size(); ++i)
+                peakData_.set(i, record.peaks[i]);
+        }
+    }
+    setStatistics(
+        {std::min(record.autoLow, record.autoHigh), std::max(record.autoLow, record.autoHigh)},
+        record.decimals, false, record.mean, record.standardDeviation);
+    return true;
+}
+
+void LogChannel::saveStatisticsCache()
+{
+    ChannelLock lock(*this);
+    std::uint64_t stamp = 0;
+    const korr::String path = statisticsCachePath(&stamp);
+    const LogChannelInfoPtr d = description();
+    if (path.empty() || !d)
+        return;
+    StatisticsCacheRecord record;
+    record.stamp = stamp;
+    record.digest = d->settingsDigest().toStdString();
+    record.autoLow = d->autoRangeA.first;
+    record.autoHigh = d->autoRangeA.second;
+    record.mean = d->statisticsMean;
+    record.standardDeviation = d->statisticsDeviation;
+    record.decimals = d->statisticsDecimals;
+    const std::uint64_t count =
+        std::min<std::uint64_t>(peakData_.size(), StatisticsCacheRecord::kMaxPeakCount);
+    record.peakBucketSize = count == 0 ? 0 : peakData_.bucketSize;
+    record.peaks.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < record.peaks.size(); ++i)
+        record.peaks[i] = peakData_.at(i);
+    const std::vector<std::uint8_t> bytes = encodeStatisticsCache(record);
+    // A file that cannot be written is skipped.
+    korr::writeFile(path, bytes.data(), bytes.size());
+}
+
+// ---- Processing by the source ----
+
+void LogChannel::queueForProcessing()
+{
+    if (source_ && !isSourceGone())
+        source_->queueChannel(LogChannelPtr(this));
+}
+
+void LogChannel::unqueueFromProcessing()
+{
+    if (source_ && !isSourceGone())
+        source_->unqueueChannel(LogChannelPtr(this));
 }
 
 } // namespace lumo

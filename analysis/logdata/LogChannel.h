@@ -18,17 +18,62 @@
 #include "analysis/logdata/ChannelValueIndex.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogRate.h"
+#include "analysis/logs/TimeValue.h"
+#include "core/foundation/base/CriticalSection.h"
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/values/TypedNumber.h"
 #include "core/foundation/values/Uuid.h"
+#include "core/units/UnitRef.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace lumo {
 
 class LogDataSource;
+class SampleBlock;
+
+// One entry of a channel's value-to-time table.
+struct ValueTimeEntry
+{
+    korr::TypedNumber value;
+    TimeValue time = 0;
+};
+
+// One drawing envelope entry of a channel's peak data.
+struct PeakEntry
+{
+    float value = 0.0f;
+    std::int32_t index = 0;
+};
+
+// The peak data of a channel: entries at 64-bit positions, held in blocks of
+// kBlock entries so that a partly computed envelope costs little; a
+// position never written reads as NaN with index 0.
+class PeakData
+{
+public:
+    static constexpr std::size_t kBlock = 512;
+
+    std::uint64_t size() const { return size_; }
+    // Sizes the sequence; entries beyond the new size are dropped.
+    void resize(std::uint64_t size);
+    // Positions at or beyond the size read as the missing entry; writes
+    // there grow the size.
+    PeakEntry at(std::uint64_t position) const;
+    void set(std::uint64_t position, const PeakEntry& entry);
+    void clear();
+
+    std::int32_t bucketSize = 0;
+    std::int32_t version = 1;
+
+private:
+    std::vector<std::unique_ptr<PeakEntry[]>> blocks_;
+    std::uint64_t size_ = 0;
+};
 
 class LogChannel : public korr::RCObject
 {
@@ -37,6 +82,56 @@ public:
     // sample reads (-1: the channel does not read the source directly).
     explicit LogChannel(LogChannelInfoPtr description, LogDataSource* source = nullptr,
                         std::int32_t index = -1);
+
+    // ---- Reading samples ----
+    //
+    // A logged channel reads through its data source by its index; a
+    // channel without a source or an index, or one that lost its source,
+    // has no samples. Other channel kinds override these.
+
+    // Fills the block from its first index up to its count; `nextIndex`
+    // becomes the index after the last sample read. The number read.
+    virtual std::int64_t readSamples(SampleBlock& block, std::int64_t& nextIndex);
+    // The sample at a time (the source's answer); false past the data.
+    virtual bool indexAtTime(TimeValue time, std::int64_t& index);
+    virtual void timeAtIndex(TimeValue& time, std::int64_t index);
+    virtual bool hasSamples();
+    virtual void endTime(TimeValue& time);
+    // Bounds known without a scan.
+    virtual bool knownBounds(std::int64_t* low, std::int64_t* high);
+    // Turns the raw samples of a block read by readSamples into values (the
+    // description's decoding).
+    virtual void decodeBlock(SampleBlock& block);
+
+    // ---- What other channel kinds refine ----
+
+    virtual bool isMathChannel();
+    virtual bool isDirty() { return false; }
+    virtual void scheduleRecompute() {}
+    // True when this channel depends on `changed` and was invalidated.
+    virtual bool channelChanged(LogChannel* changed);
+    virtual bool channelReplaced(const korr::String& name);
+    virtual bool revalidate() { return false; }
+    virtual void reset() {}
+    virtual void clearProgram() {}
+    virtual void refreshMathContext() {}
+    virtual int compiledVersion() { return 0; }
+    // Channels that read others append them, recursively.
+    virtual void collectSources(std::vector<korr::RCPtr<LogChannel>>& out);
+    // The description's error text, else that of the root of its source
+    // chain; `detail` the same. True when there is no error.
+    virtual bool lastError(korr::String& message, korr::String& detail);
+
+    // ---- Notifications (after the channel lock is released; nothing
+    // without a source) ----
+
+    virtual void notifyUnitsChanged();
+    // The source's channelChanged, then the value-to-time table is emptied.
+    virtual void notifyChanged();
+    virtual void notifyLimitsChanged();
+    virtual void notifyPeakDataChanged();
+
+    // ---- The description ----
 
     // A copy of the description pointer (null once released).
     LogChannelInfoPtr description() const;
@@ -68,6 +163,84 @@ public:
     // when the description is gone.
     korr::Uuid descriptionIdentity() const;
 
+    // Setters of the description: each copies the description under the
+    // channel lock, changes the copy and installs it (one more
+    // installation), and answers whether something changed. Nothing is
+    // installed without a description.
+    //
+    // Bits 24 and 25 of the flag word; notifyChanged on a change.
+    bool setListFlags(bool first, bool second);
+    // The interpolation kind from its default, or set; notifyChanged on a
+    // change.
+    bool resetIntSetting();
+    bool setIntSetting(LCInterpolation kind);
+    // The unit the values are in; notifyUnitsChanged on a change.
+    // setUnitIfUnset changes nothing while the description names a unit.
+    bool setUnit(const korr::units::UnitRef& unit);
+    bool setUnitText(const korr::String& unitId);
+    bool setUnitIfUnset(const korr::units::UnitRef& unit);
+    // The display unit with its linear conversion; no notification.
+    bool setDisplayUnit(const korr::units::UnitRef& unit, double gain, double offset);
+    // Bit 18; installed without counting an installation, no notification.
+    bool markDistanceSource();
+    // Sets bit 15 once, then in any case asks the source to process the
+    // channel soon.
+    void requestStatistics();
+
+    // ---- The value-to-time table ----
+
+    void setValueToTime(std::vector<ValueTimeEntry> table);
+    // The time of the entry equal to the value, else of the entry before
+    // the first one above it; the first entry's time below all, the last
+    // one's above all; 0 without a table.
+    virtual TimeValue timeAtValue(const korr::TypedNumber& value);
+
+    // ---- Peak data ----
+
+    // Copies up to `capacity` entries from `firstPosition`; the number
+    // copied.
+    std::size_t readPeakData(std::uint64_t firstPosition, PeakEntry* buffer, std::size_t capacity);
+    std::int32_t peakDataVersion();
+    // 0 while there are no entries.
+    std::int32_t peakBucketSize();
+    std::uint64_t peakCount();
+    // Takes the entries and bucket size of `peakData`, with the version one
+    // above the old one; then notifyPeakDataChanged.
+    void replacePeakData(PeakData peakData);
+    void clearPeakData();
+
+    // ---- Statistics ----
+
+    // Scans every sample (blocks of kStatisticsBlock) for the range, mean,
+    // population deviation and decimal places, when the description asks
+    // for an automatic range that is still empty; stops without storing
+    // anything once the channel loses its source.
+    virtual void computeStatistics();
+    // Replaces the description's statistics when any of range, mean,
+    // deviation and decimals differs, or when `alsoAutoRange` is set and
+    // the automatic range differs; the automatic range becomes `range` with
+    // `alsoAutoRange`, else none; the derived stamp is reset. Then
+    // notifyLimitsChanged.
+    bool setStatistics(std::pair<double, double> range, std::int32_t decimals, bool alsoAutoRange,
+                       double mean, double standardDeviation);
+    // The channel's statistics cache file (ChannelStatisticsCache.h):
+    // loaded after a log is loaded, saved once peak data are computed.
+    virtual bool loadStatisticsCache();
+    void saveStatisticsCache();
+    // The cache file of this channel; empty when none applies (no name, no
+    // source, no log file name, bit 1 of the flag word, no write time of
+    // the log file).
+    korr::String statisticsCachePath(std::uint64_t* logWriteTime = nullptr) const;
+
+    static constexpr std::size_t kStatisticsBlock = 4096;
+
+    // ---- Processing by the source ----
+
+    void queueForProcessing();
+    void unqueueFromProcessing();
+
+    // ---- Channel links and index (the data source's post-open steps) ----
+
     // Links the channel of the description's source: the candidate becomes
     // the source channel when its description's identity is that of this
     // description's source. korr::Exception "Invalid source info in channel
@@ -93,13 +266,43 @@ public:
     void setValueIndex(ValueIndex index);
     void rebuildValueIndex();
 
+    // ---- The channel lock ----
+    //
+    // Recursive. Taking it on the thread that holds the owning source's
+    // write lock fails with korr::Exception "Lock ordering violation" and
+    // takes nothing: a thread may take a channel lock and then the source's
+    // write lock, never the other way round.
+    class ChannelLock
+    {
+    public:
+        explicit ChannelLock(const LogChannel& channel);
+        ~ChannelLock();
+        ChannelLock(const ChannelLock&) = delete;
+        ChannelLock& operator=(const ChannelLock&) = delete;
+
+    private:
+        const LogChannel& channel_;
+    };
+    // The lock's holder and recursion depth (0: nobody holds it).
+    std::uint32_t channelLockOwner() const { return channelLock_.ownerThread(); }
+
 protected:
     ~LogChannel() override = default;
 
 private:
+    void lockChannel() const;
+    void unlockChannel() const;
+    // Copy-on-write under the channel lock: `change` edits a copy of the
+    // description and answers whether it changed anything; a changed copy
+    // is installed (counted when `counted`). False without a description.
+    template <class Change>
+    bool updateDescription(Change&& change, bool counted = true);
+    void installDescription(LogChannelInfoPtr description, bool counted);
+
     LogDataSource* const source_;
     const std::int32_t index_;
     ChannelId key_;
+    mutable korr::CriticalSection channelLock_;
     // Guards only the description pointer, the source link and the value
     // index pointer.
     mutable std::mutex descriptionLock_;
@@ -111,6 +314,9 @@ private:
     std::shared_ptr<const ValueIndex> valueIndex_;
     std::int32_t sensorBookmark_ = 0;
     std::int32_t sensorItemIndex_ = 0;
+    // Under the channel lock.
+    std::vector<ValueTimeEntry> valueToTime_;
+    PeakData peakData_;
 };
 
 using LogChannelPtr = korr::RCPtr<LogChannel>;

@@ -127,13 +127,20 @@ struct LogChannelInfoFields
     static constexpr std::uint32_t kChannelGroup = 1u << 12;
     static constexpr std::uint32_t kChannelGroup2 = 1u << 13;
     static constexpr std::uint32_t kShown = 1u << 14;
+    // Statistics were asked for once.
+    static constexpr std::uint32_t kStatisticsRequested = 1u << 15;
     static constexpr std::uint32_t kEnabled = 1u << 16;
+    // The channel is the distance channel of its log.
+    static constexpr std::uint32_t kDistanceSource = 1u << 18;
     static constexpr std::uint32_t kAutoRange = 1u << 20;
     static constexpr std::uint32_t kResample = 1u << 21;
     // The field layout reads the raw field and yields a double.
     static constexpr std::uint32_t kValueField = 1u << 22;
     // The value is shown as "***".
     static constexpr std::uint32_t kHiddenValue = 1u << 23;
+    // Two bits kept in step with the channel list of the analysis views.
+    static constexpr std::uint32_t kListFlagFirst = 1u << 24;
+    static constexpr std::uint32_t kListFlagSecond = 1u << 25;
     // Bits 14, 16, 17, 20, 22, 24 and 25.
     static constexpr std::uint32_t kDefaultFlags =
         kShown | kEnabled | (1u << 17) | kAutoRange | kValueField | (1u << 24) | (1u << 25);
@@ -175,8 +182,18 @@ struct LogChannelInfoFields
     double resampleMs = 1.0;
     double storedMinimum = 0.0; // the display range as stored
     double storedMaximum = 0.0;
+    // The computed statistics range (A) and the automatic range (B) of the
+    // channel's values; a pair whose first value is not below the second
+    // is no range.
     std::pair<double, double> autoRangeA{0.0, 0.0};
     std::pair<double, double> autoRangeB{0.0, 0.0};
+    // The rest of the computed statistics: mean, population standard
+    // deviation and the decimal places the values need (-1: more than 7 or
+    // not known), and the stamp of data derived from them (-1: none).
+    double statisticsMean = 0.0;
+    double statisticsDeviation = 0.0;
+    std::int32_t statisticsDecimals = -1;
+    std::int64_t derivedStamp = -1;
     double spareDouble = 0.0;
     // Step of one raw count in native units; not positive: not given.
     double resolution = -1.0;

@@ -116,10 +116,11 @@ TEST_F(SampleCursorTest, SeekTimeFindsTheLastSampleAtOrBeforeTheTime)
         std::int64_t index;
     };
     // Through the source (outside the block) and by search inside it: the
-    // same answers in both orders.
-    const Case cases[] = {{130, true, 3}, {135, true, 3},  {139, true, 3},   {100, true, 0},
-                          {40, true, 0},  {210, true, 11}, {211, false, -1}, {125, true, 2},
-                          {131, true, 3}, {170, true, 7}};
+    // same answers in both orders. The channel starts after time 0, so index
+    // 0 is the leading sample at 0 and the channel's sample i is index i + 1.
+    const Case cases[] = {{130, true, 4}, {135, true, 4},  {139, true, 4},   {100, true, 1},
+                          {40, true, 0},  {210, true, 12}, {211, false, -1}, {125, true, 3},
+                          {131, true, 4}, {170, true, 8},  {0, true, 0},     {99, true, 0}};
     for (bool reversed : {false, true}) {
         for (std::size_t k = 0; k < std::size(cases); ++k) {
             const Case& c = cases[reversed ? std::size(cases) - 1 - k : k];
@@ -133,7 +134,7 @@ TEST_F(SampleCursorTest, SeekTimeFindsTheLastSampleAtOrBeforeTheTime)
     cursor.seekTime(140);
     const int lookups = source_->indexLookups;
     EXPECT_TRUE(cursor.seekTime(155));
-    EXPECT_EQ(cursor.index(), 5);
+    EXPECT_EQ(cursor.index(), 6);
     EXPECT_EQ(source_->indexLookups, lookups);
 }
 
@@ -190,8 +191,9 @@ TEST_F(SampleCursorTest, EntriesKeepTheirTypeUntilAConversionIsSet)
 TEST_F(SampleCursorTest, IntegerRecordsAreDecodedByTheChannelsLayout)
 {
     SampleList list;
+    lumo::TimeValue time = 0;
     for (std::uint64_t v : {7u, 300u, 65535u, 4000000000u})
-        list.add(static_cast<lumo::TimeValue>(v), korr::TypedNumber::fromUInt64(v));
+        list.add(time++, korr::TypedNumber::fromUInt64(v));
     const LogChannelPtr channel = source_->addChannel("counts", list, 4);
     SampleCursor cursor(channel, 3);
     cursor.seekIndex(0);

@@ -225,6 +225,11 @@ TEST_F(TimeDistanceMapTest, TheAlignmentDistanceIsCachedUntilTheChannelChanges)
     EXPECT_EQ(source_->reads, reads);
     EXPECT_EQ(source_->indexLookups, lookups);
 
+    // A new description makes the cursors drop the blocks they keep, so a
+    // recomputation shows as a lookup; the cached distance needs none.
+    channel->setDescription(channel->description()->cloneWithSensor());
+    EXPECT_EQ(map.alignmentDistance(a), 20.0);
+    EXPECT_EQ(source_->indexLookups, lookups);
     map.setChannel(channel);
     EXPECT_EQ(map.alignmentDistance(a), 20.0);
     EXPECT_GT(source_->indexLookups, lookups) << "read again after setChannel";

@@ -29,6 +29,32 @@ std::wstring replaced(const korr::String& name, std::wstring_view reserved)
     return text;
 }
 
+// File systems hold names of up to 255 bytes (the digest text of a folder
+// name takes at most 72 of them); a longer name keeps its
+// first characters and ends in "~" and eight hexadecimal digits of a hash
+// of the whole name, so that two long names sharing a beginning stay apart.
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kKeptCharacters = 60;
+
+std::wstring shortened(std::wstring text, std::size_t maxBytes = kMaxNameBytes)
+{
+    if (korr::String(text).toUtf8().size() <= maxBytes)
+        return text;
+    std::uint32_t hash = 2166136261u; // FNV-1a over the UTF-32 units
+    for (wchar_t ch : text) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (static_cast<std::uint32_t>(ch) >> shift) & 0xFF;
+            hash *= 16777619u;
+        }
+    }
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    text.resize(kKeptCharacters);
+    text += L'~';
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += kDigits[(hash >> shift) & 0xF];
+    return text;
+}
+
 } // namespace
 
 korr::String channelCacheFolderName(const korr::String& logPath)
@@ -50,8 +76,10 @@ korr::String channelCacheFolderName(const korr::String& logPath)
     for (int i = 0; i < 8; ++i)
         words[i] = std::uint32_t(digest[4 * i]) | std::uint32_t(digest[4 * i + 1]) << 8 |
                    std::uint32_t(digest[4 * i + 2]) << 16 | std::uint32_t(digest[4 * i + 3]) << 24;
-    return korr::Gost3411::digestText(words) + korr::String("-") +
-           korr::String(replaced(korr::fileName(logPath), {}));
+    const korr::String digestText = korr::Gost3411::digestText(words) + korr::String("-");
+    // The folder's whole name is one name of the file system.
+    return digestText + korr::String(shortened(replaced(korr::fileName(logPath), {}),
+                                               kMaxNameBytes - digestText.toUtf8().size()));
 }
 
 korr::String channelCacheFolder(const korr::String& logPath)
@@ -71,7 +99,7 @@ korr::String channelCacheFileName(const korr::String& channelName)
     // A name that would be the folder itself or its parent.
     if (text.empty() || text == L"." || text == L"..")
         text.assign(text.empty() ? 1 : text.size(), L'_');
-    return korr::String(text);
+    return korr::String(shortened(std::move(text)));
 }
 
 korr::String channelCacheFile(const korr::String& folder, const korr::String& channelName)

@@ -9,7 +9,10 @@
 // blanks, then "-" and the path's file name. A channel's file is named after
 // the channel with each of " * / : < > ? \ | replaced by "_". Neither name
 // holds control characters (each becomes "_"), and a channel's file is never
-// "." or ".." (nor empty): such a name becomes as many "_".
+// "." or ".." (nor empty): such a name becomes as many "_". A name longer
+// than a file system holds (255 bytes of UTF-8, the folder's digest text
+// included) keeps its first 60 characters, followed by "~" and eight
+// hexadecimal digits of a hash of the whole name.
 //
 // Any thread.
 #include "core/foundation/base/String.h"

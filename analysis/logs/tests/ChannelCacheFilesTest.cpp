@@ -95,4 +95,28 @@ TEST(ChannelCacheFiles, ChannelFileNamesStayInsideTheFolder)
     EXPECT_TRUE(lumo::channelCacheFile(String(), String("A")).empty());
 }
 
+TEST(ChannelCacheFiles, NamesTooLongForAFileSystemAreShortenedApart)
+{
+    const std::string longA(300, 'a');
+    const std::string longB = std::string(299, 'a') + "b";
+    const std::string a = lumo::channelCacheFileName(String(longA)).toStdString();
+    const std::string b = lumo::channelCacheFileName(String(longB)).toStdString();
+    EXPECT_LE(a.size(), 255u);
+    EXPECT_EQ(a.substr(0, 61), std::string(60, 'a') + "~") << "the beginning, then the hash";
+    EXPECT_EQ(a.size(), 69u);
+    EXPECT_NE(a, b) << "two long names with one beginning";
+    // Multi-byte characters count by their UTF-8 bytes: 128 of "é" take 256.
+    std::string accents;
+    for (int i = 0; i < 128; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_LE(lumo::channelCacheFileName(String::fromUtf8(accents)).toUtf8().size(), 255u);
+    const std::string fits(255, 'x');
+    EXPECT_EQ(lumo::channelCacheFileName(String(fits)).toStdString(), fits);
+
+    const std::string folder =
+        lumo::channelCacheFolderName(String("/logs/" + longA + ".qlo")).toStdString();
+    EXPECT_LE(folder.size(), 255u);
+    EXPECT_NE(folder.find("-" + std::string(60, 'a') + "~"), std::string::npos) << folder;
+}
+
 } // namespace channelcachefilestest

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <thread>
 
 namespace samplecursortest {
 
@@ -23,7 +26,7 @@ SampleList ramp(int n)
 {
     SampleList list;
     for (int i = 0; i < n; ++i)
-        list.add(i * 10'000'000, i * 1.5);
+        list.add(lumo::TimeValue(i) * 10'000'000, i * 1.5);
     return list;
 }
 
@@ -319,6 +322,284 @@ TEST_F(SampleCursorTest, CopiesAndSwapsMoveIndependently)
     EXPECT_EQ(other.channel(), a);
     EXPECT_EQ(other.index(), 2);
     EXPECT_TRUE(other.conversion().isIdentity());
+}
+
+using lumo::LCInterpolation;
+using lumo::LogRate;
+using lumo::TimeValue;
+
+constexpr TimeValue kSecond = 1'000'000'000;
+
+TEST_F(SampleCursorTest, AVariableChannelStartingLaterHasALeadingNaNSampleAtTimeZero)
+{
+    const LogRate variable(LogRate::Variable, {1, 1});
+    SampleList list;
+    for (int i = 0; i < 5; ++i)
+        list.add(2 * kSecond + i * kSecond, 10.0 + i);
+    const LogChannelPtr channel = source_->addChannel("late", list, 72, &variable);
+    SampleCursor cursor(channel, 2);
+    EXPECT_TRUE(cursor.hasLeadingSample());
+    EXPECT_EQ(cursor.sampleCount(), 6);
+    EXPECT_EQ(cursor.startTime(), 2 * kSecond);
+
+    EXPECT_TRUE(cursor.seekTime(kSecond));
+    EXPECT_EQ(cursor.index(), 0);
+    EXPECT_EQ(cursor.currentTime(), 0);
+    EXPECT_TRUE(std::isnan(cursor.currentValue()));
+    EXPECT_TRUE(cursor.advance());
+    EXPECT_EQ(cursor.index(), 1);
+    EXPECT_EQ(cursor.currentTime(), 2 * kSecond);
+    EXPECT_EQ(cursor.currentValue(), 10.0);
+
+    EXPECT_TRUE(cursor.seekTime(4 * kSecond + 1));
+    EXPECT_EQ(cursor.index(), 3);
+    EXPECT_EQ(cursor.indexAtTime(4 * kSecond), 3);
+    EXPECT_EQ(cursor.indexAtTime(kSecond), 0);
+    EXPECT_EQ(cursor.timeAtIndex(0), 0);
+    EXPECT_EQ(cursor.timeAtIndex(5), 6 * kSecond);
+    EXPECT_TRUE(cursor.seekLast());
+    EXPECT_EQ(cursor.index(), 5);
+    EXPECT_EQ(cursor.currentValue(), 14.0);
+    // Between the leading sample and the first real one there is no value.
+    EXPECT_TRUE(std::isnan(lumo::typedNumberToDouble(cursor.valueAt(kSecond))));
+}
+
+TEST_F(SampleCursorTest, AConstantChannelIsFoundAtTimeZeroButHasItsValueEverywhere)
+{
+    const LogRate constant(LogRate::Constant, {1, 1});
+    SampleList list;
+    list.add(0, 7.5);
+    list.add(0, 9.0); // a constant channel reads only its sample 0
+    const LogChannelPtr channel = source_->addChannel("constant", list, 72, &constant);
+    SampleList single;
+    single.add(0, 3.0);
+    const LogChannelPtr one = source_->addChannel("one sample", single);
+
+    for (const LogChannelPtr& c : {channel, one}) {
+        SampleCursor cursor(c);
+        EXPECT_TRUE(cursor.isConstant());
+        EXPECT_EQ(cursor.frequency(), 0.0);
+        EXPECT_EQ(cursor.indexAtTime(5 * kSecond), -1);
+        EXPECT_FALSE(cursor.seekTime(5 * kSecond));
+        EXPECT_TRUE(cursor.seekTime(0));
+        const double value = c == channel ? 7.5 : 3.0;
+        for (TimeValue t : {TimeValue(0), TimeValue(-3), 100 * kSecond})
+            EXPECT_EQ(lumo::typedNumberToDouble(cursor.valueAt(t)), value) << t;
+        cursor.seekIndex(1);
+        EXPECT_EQ(cursor.index(), 0) << "every index is the one sample";
+    }
+}
+
+TEST_F(SampleCursorTest, FixedRatePositionsAreComputedFromThePeriod)
+{
+    const LogRate fixed = LogRate::fromMilliseconds(10);
+    const LogChannelPtr channel = source_->addChannel("fixed", ramp(40), 72, &fixed);
+    SampleCursor cursor(channel, 8);
+    EXPECT_DOUBLE_EQ(cursor.frequency(), 100.0);
+    EXPECT_EQ(cursor.period(), 10'000'000);
+
+    const struct
+    {
+        TimeValue time;
+        bool found;
+        std::int64_t index;
+    } cases[] = {
+        {0, true, 0},
+        {9'999'999, true, 0},
+        {10'000'000, true, 1},
+        {75'000'000, true, 7},
+        {80'000'000, true, 8}, // just past the first block
+        {395'000'000, true, 39},
+        {400'000'000, false, -1},
+        {-1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(cursor.seekTime(c.time), c.found);
+        EXPECT_EQ(cursor.index(), c.index);
+        if (c.found)
+            EXPECT_EQ(cursor.currentTime(), c.index * 10'000'000);
+    }
+    // Inside the block nothing is asked of the source.
+    cursor.seekTime(0);
+    const int lookups = source_->indexLookups;
+    const int reads = source_->reads;
+    EXPECT_TRUE(cursor.seekTime(55'000'000));
+    EXPECT_EQ(cursor.index(), 5);
+    EXPECT_EQ(cursor.indexAtTime(123'000'000), 12);
+    EXPECT_EQ(cursor.timeAtIndex(12), 120'000'000);
+    EXPECT_EQ(source_->indexLookups, lookups);
+    EXPECT_EQ(source_->reads, reads);
+}
+
+TEST_F(SampleCursorTest, AStepBackByLessThanABlockKeepsTheNewerBlockAsTheSpare)
+{
+    const LogChannelPtr channel = source_->addChannel("ramp", ramp(40));
+    SampleCursor cursor(channel, 8);
+    cursor.seekIndex(20);
+    EXPECT_EQ(cursor.blockFirstIndex(), 20);
+    cursor.seekIndex(15); // less than a block back: the block 12..19 is read
+    EXPECT_EQ(cursor.blockFirstIndex(), 12);
+    EXPECT_EQ(cursor.spareFirstIndex(), 20);
+    EXPECT_EQ(cursor.currentValue(), 15 * 1.5);
+    const int reads = source_->reads;
+    for (std::int64_t i : {22, 13, 27, 12, 19, 20})
+        cursor.seekIndex(i);
+    EXPECT_EQ(source_->reads, reads) << "both blocks served every seek";
+    EXPECT_EQ(cursor.index(), 20);
+    // Walking forward across a block end keeps the block before as the
+    // spare too.
+    cursor.seekIndex(27);
+    cursor.advance();
+    EXPECT_EQ(cursor.blockFirstIndex(), 28);
+    EXPECT_EQ(cursor.spareFirstIndex(), 20);
+    cursor.seekIndex(26);
+    EXPECT_EQ(source_->reads, reads + 1);
+    // Near the start the block begins at 0.
+    cursor.seekIndex(3);
+    cursor.seekIndex(1);
+    EXPECT_EQ(cursor.index(), 1);
+}
+
+TEST_F(SampleCursorTest, AnotherDescriptionDropsBothBlocks)
+{
+    const LogChannelPtr channel = source_->addChannel("ramp", ramp(20));
+    SampleCursor cursor(channel, 8);
+    cursor.seekIndex(9);
+    cursor.seekIndex(2);
+    ASSERT_NE(cursor.spareFirstIndex(), -1);
+    // A recompiled channel: the same indices now hold other values.
+    for (std::size_t i = 0; i < 20; ++i)
+        source_->lists[0].values[i] = korr::TypedNumber::fromDouble(-double(i));
+    channel->setDescription(channel->description()->cloneWithSensor());
+    cursor.seekIndex(9);
+    EXPECT_EQ(cursor.currentValue(), -9.0);
+    cursor.seekIndex(2);
+    EXPECT_EQ(cursor.currentValue(), -2.0);
+}
+
+// Samples 0, 10, 40, 90 at 0, 100, 200, 300 ns; the value at 150 ns between
+// the second and the third by each kind.
+TEST_F(SampleCursorTest, InterpolationKinds)
+{
+    SampleList list;
+    const double ys[] = {0.0, 10.0, 40.0, 90.0};
+    for (int i = 0; i < 4; ++i)
+        list.add(i * 100, ys[i]);
+    const LogChannelPtr channel = source_->addChannel("curve", list);
+    const LogRate fixed(LogRate::Fixed, {1, 10'000'000}); // 100 ns
+    const LogChannelPtr fixedChannel = source_->addChannel("fixed curve", list, 72, &fixed);
+
+    // The Hermite cubic over times: m1 = (40 - 0) / 2, m2 = (90 - 10) / 2.
+    const double m1 = 20.0, m2 = 40.0, f = 0.5;
+    const double c2 = 3 * 30.0 - 2 * m1 - m2, c3 = m1 + m2 - 2 * 30.0;
+    const double hermite = ((c3 * f + c2) * f + m1) * f + 10.0;
+    // The cubic of a fixed rate.
+    const double a0 = 90.0 - 40.0 - 0.0 + 10.0, a1 = 0.0 - 10.0 - a0, a2 = 40.0 - 0.0;
+    const double periodic = ((a0 * f + a1) * f + a2) * f + 10.0;
+    const struct
+    {
+        LCInterpolation kind;
+        double variable;
+        double fixed;
+    } cases[] = {
+        {LCInterpolation::Hold, 10.0, 10.0},
+        {LCInterpolation::Linear, 25.0, 25.0},
+        {LCInterpolation::Cosine, 10.0 + 30.0 * (1 - std::cos(0.5 * std::numbers::pi)) * 0.5,
+         10.0 + 30.0 * (1 - std::cos(0.5 * std::numbers::pi)) * 0.5},
+        {LCInterpolation::Cubic, hermite, periodic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        SampleCursor cursor(channel);
+        cursor.setInterpolationOverride(static_cast<std::int32_t>(c.kind));
+        EXPECT_DOUBLE_EQ(lumo::typedNumberToDouble(cursor.valueAt(150)), c.variable);
+        SampleCursor periodicCursor(fixedChannel);
+        periodicCursor.setInterpolationOverride(static_cast<std::int32_t>(c.kind));
+        EXPECT_DOUBLE_EQ(lumo::typedNumberToDouble(periodicCursor.valueAt(150)), c.fixed);
+        // At a sample's time the sample itself, whatever the kind.
+        EXPECT_EQ(cursor.valueAt(200), korr::TypedNumber::fromDouble(40.0));
+    }
+
+    // The first interval uses the first sample as its own predecessor, the
+    // last one the last sample as its own successor: values all the way.
+    SampleCursor cubic(channel);
+    cubic.setInterpolationOverride(static_cast<std::int32_t>(LCInterpolation::Cubic));
+    {
+        // m1 = (10 - 0) / 1, m2 = (40 - 0) / 2.
+        const double fm1 = 10.0, fm2 = 20.0;
+        const double fc2 = 3 * 10.0 - 2 * fm1 - fm2, fc3 = fm1 + fm2 - 2 * 10.0;
+        EXPECT_DOUBLE_EQ(lumo::typedNumberToDouble(cubic.valueAt(50)),
+                         ((fc3 * 0.5 + fc2) * 0.5 + fm1) * 0.5);
+    }
+    {
+        const double lm1 = (90.0 - 10.0) / 2, lm2 = 50.0;
+        const double lc2 = 3 * 50.0 - 2 * lm1 - lm2, lc3 = lm1 + lm2 - 2 * 50.0;
+        EXPECT_DOUBLE_EQ(lumo::typedNumberToDouble(cubic.valueAt(250)),
+                         ((lc3 * 0.5 + lc2) * 0.5 + lm1) * 0.5 + 40.0);
+    }
+    SampleCursor periodicCubic(fixedChannel);
+    periodicCubic.setInterpolationOverride(static_cast<std::int32_t>(LCInterpolation::Cubic));
+    {
+        // y0 = y1 = 0 at the first sample.
+        const double fa0 = 40.0 - 10.0 - 0.0 + 0.0, fa1 = 0.0 - 0.0 - fa0, fa2 = 10.0 - 0.0;
+        EXPECT_DOUBLE_EQ(lumo::typedNumberToDouble(periodicCubic.valueAt(50)),
+                         ((fa0 * 0.5 + fa1) * 0.5 + fa2) * 0.5);
+    }
+}
+
+TEST_F(SampleCursorTest, LinearInterpolationOfWideIntegersStaysExact)
+{
+    const std::int64_t big = std::int64_t(1) << 60;
+    SampleList list;
+    list.add(0, korr::TypedNumber::fromInt64(big));
+    list.add(4, korr::TypedNumber::fromInt64(big + 8));
+    list.add(8, korr::TypedNumber::fromUInt64(5));
+    const LogChannelPtr channel = source_->addChannel("counter", list);
+    channel->description()->interpolation = LCInterpolation::Linear;
+    SampleCursor cursor(channel);
+    const korr::TypedNumber mid = cursor.valueAt(1);
+    EXPECT_FALSE(mid.isFloating());
+    EXPECT_EQ(static_cast<std::int64_t>(mid.value), big + 2) << "a double would round to 2^60";
+}
+
+// Cursors on one channel while another thread installs descriptions: every
+// seek sees either description whole and never a block read under the
+// other (run under ThreadSanitizer too).
+TEST_F(SampleCursorTest, CursorsRaceDescriptionSetters)
+{
+    const LogChannelPtr channel = source_->addChannel("ramp", ramp(600));
+    channel->description()->interpolation = LCInterpolation::Linear;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i) {
+            channel->setIntSetting(i % 2 ? LCInterpolation::Hold : LCInterpolation::Linear);
+            channel->setListFlags(i % 3 == 0, i % 5 == 0);
+            channel->requestStatistics();
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&, r] {
+            SampleCursor cursor(channel, 16 + r);
+            int rounds = 0;
+            while (!done || rounds < 20) {
+                ++rounds;
+                for (std::int64_t i : {0, 300, 17, 599, 250}) {
+                    cursor.seekIndex(i);
+                    ASSERT_TRUE(cursor.hasCurrent());
+                    ASSERT_EQ(cursor.currentValue(), double(i) * 1.5);
+                }
+                const double v = lumo::typedNumberToDouble(cursor.valueAt(55'000'000));
+                ASSERT_TRUE(v == 5 * 1.5 || v == 5.5 * 1.5) << v;
+            }
+        });
+    }
+    writer.join();
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(channel->description()->interpolation, LCInterpolation::Hold);
 }
 
 } // namespace samplecursortest

@@ -4,13 +4,18 @@
 // it. A channel whose description reads doubles (raw type 72) gets its
 // values as the block's entries, stored with their own type; any other raw
 // type gets the low bytes of each value as raw records, which the cursor
-// decodes. Reads are counted.
+// decodes. Reads are counted, and a test may run code before each read
+// (a delay, a change made by "another thread").
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logs/SampleBlock.h"
 
+#include "core/runtime/threads/RwMutex.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace lumo::test {
@@ -35,15 +40,19 @@ struct SampleList
 class SampleSource : public FakeSource
 {
 public:
-    SampleSource() : FakeSource(nullptr) {}
+    explicit SampleSource(LogDataSourceHost* host = nullptr) : FakeSource(host) {}
 
     // A channel over the samples; its description reads `rawType` (72
-    // doubles unless told) and counts the samples.
-    LogChannelPtr addChannel(const char* name, SampleList samples, std::int32_t rawType = 72)
+    // doubles unless told), counts the samples and has `rate` (the unset
+    // rate, kind 0, unless told).
+    LogChannelPtr addChannel(const char* name, SampleList samples, std::int32_t rawType = 72,
+                             const LogRate* rate = nullptr)
     {
         LogChannelInfoPtr d = LogChannelInfo::create();
         d->name = korr::String(name);
         d->rawField.setRawType(rawType);
+        if (rate)
+            d->setRate(*rate);
         d->setSampleCount(samples.values.size());
         lists.push_back(std::move(samples));
         LogChannelPtr channel(new LogChannel(d, this, static_cast<std::int32_t>(lists.size() - 1)));
@@ -54,6 +63,8 @@ public:
                              std::int64_t& nextIndex) override
     {
         ++reads;
+        if (beforeRead)
+            beforeRead();
         const SampleList& list = lists.at(static_cast<std::size_t>(channel));
         const auto size = static_cast<std::int64_t>(list.values.size());
         const std::int64_t first = block.firstIndex;
@@ -96,9 +107,18 @@ public:
                    : 0;
     }
 
+    // Runs `f` while the calling thread holds the source's write lock.
+    template <class F>
+    void underWriteLock(F&& f)
+    {
+        korr::RwMutex::WriteLock hold(lock());
+        f();
+    }
+
     std::vector<SampleList> lists;
-    int reads = 0;
-    int indexLookups = 0;
+    std::atomic<int> reads{0};
+    std::atomic<int> indexLookups{0};
+    std::function<void()> beforeRead;
 
 protected:
     ~SampleSource() override = default;

@@ -478,10 +478,18 @@ bool SampleCursor::seekTime(TimeValue time)
         if (leading_)
             ++found;
     }
-    seekIndex(found);
-    // A channel may answer with the first sample after the time.
-    if (hasCurrent() && currentTime() > time && found > 0)
-        seekIndex(found - 1);
+    // A channel may answer with the first sample after the time: a block
+    // read here starts one sample earlier, so the step back stays in it.
+    if (found > 1 && !holds(current_, found) && !holds(spare_, found))
+        readAt(found - 1, found);
+    else
+        seekIndex(found);
+    if (hasCurrent() && currentTime() > time && found > 0) {
+        if (position_ > 0)
+            --position_;
+        else
+            seekIndex(found - 1);
+    }
     return hasCurrent();
 }
 

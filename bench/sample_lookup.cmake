@@ -1,0 +1,1 @@
+korr_benchmark(sample_lookup DEPS analysis_logdata)

@@ -1,0 +1,213 @@
+// Finding samples by time through a sample cursor on channels of 10^4 to
+// 10^7 samples held in memory, each beside its baseline in the same run:
+// std::upper_bound over the plain array of the same times.
+//
+// BM_SeekTime and BM_ValueAt (linear) on a variable-rate channel, for two
+// patterns of times: "random" (every lookup anywhere in the log, so nearly
+// every one leaves the cursor's blocks and reads a block of 256) and "sweep"
+// (increasing times a few samples apart, as a view redraws a trace), and
+// BM_SeekTimeFixed on a fixed-rate channel (positions computed, O(1)). Each
+// reports ns per lookup, the baseline's ns per lookup on the same queries
+// (base_ns, measured in the benchmark itself) and their ratio (x_base; the
+// aim is at most 2).
+#include "analysis/logdata/LogChannel.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logs/SampleBlock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using lumo::TimeValue;
+
+struct Samples
+{
+    std::vector<TimeValue> times;
+    std::vector<double> values;
+};
+
+// A channel whose samples are arrays in memory; variable-rate times are
+// irregular steps of 1 to 3 ms.
+class MemoryChannel : public lumo::LogChannel
+{
+public:
+    MemoryChannel(lumo::LogChannelInfoPtr description, const Samples& samples)
+        : LogChannel(std::move(description)), samples_(samples)
+    {}
+
+    std::int64_t readSamples(lumo::SampleBlock& block, std::int64_t& nextIndex) override
+    {
+        const auto size = static_cast<std::int64_t>(samples_.values.size());
+        const std::int64_t first = block.firstIndex;
+        if (first < 0 || first >= size) {
+            nextIndex = first;
+            return 0;
+        }
+        const auto count =
+            std::min<std::int64_t>(static_cast<std::int64_t>(block.count()), size - first);
+        for (std::int64_t i = 0; i < count; ++i) {
+            block.decoded[i] = korr::TypedNumber::fromDouble(samples_.values[first + i]).pack();
+            if (static_cast<std::size_t>(i) < block.times.size())
+                block.times[i] = samples_.times[first + i];
+        }
+        nextIndex = first + count;
+        return count;
+    }
+    bool indexAtTime(TimeValue time, std::int64_t& index) override
+    {
+        index = std::lower_bound(samples_.times.begin(), samples_.times.end(), time) -
+                samples_.times.begin();
+        return true;
+    }
+    void timeAtIndex(TimeValue& time, std::int64_t index) override
+    {
+        time = index >= 0 && static_cast<std::size_t>(index) < samples_.times.size()
+                   ? samples_.times[index]
+                   : 0;
+    }
+    bool hasSamples() override { return !samples_.values.empty(); }
+    void decodeBlock(lumo::SampleBlock&) override {}
+
+private:
+    ~MemoryChannel() override = default;
+    const Samples& samples_;
+};
+
+const Samples& samplesOf(std::int64_t n)
+{
+    static std::unique_ptr<Samples> held;
+    static std::int64_t heldCount = -1;
+    if (heldCount != n) {
+        held.reset();
+        held = std::make_unique<Samples>();
+        std::mt19937_64 random(n);
+        held->times.reserve(n);
+        held->values.reserve(n);
+        TimeValue t = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            held->times.push_back(t);
+            held->values.push_back(static_cast<double>(i % 1000));
+            t += 1'000'000 + static_cast<TimeValue>(random() % 2'000'000);
+        }
+        heldCount = n;
+    }
+    return *held;
+}
+
+lumo::LogChannelPtr channelOver(const Samples& samples, const lumo::LogRate& rate)
+{
+    lumo::LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+    d->name = "bench";
+    d->rawField.setRawType(72);
+    d->setRate(rate);
+    d->setSampleCount(samples.values.size());
+    d->interpolation = lumo::LCInterpolation::Linear;
+    return lumo::LogChannelPtr(new MemoryChannel(d, samples));
+}
+
+constexpr std::size_t kQueries = 1 << 14;
+
+std::vector<TimeValue> queries(const Samples& samples, bool sweep)
+{
+    std::vector<TimeValue> out(kQueries);
+    const TimeValue end = samples.times.back();
+    std::mt19937_64 random(7);
+    TimeValue t = 0;
+    for (TimeValue& q : out) {
+        if (sweep) {
+            t += static_cast<TimeValue>(random() % 8'000'000);
+            q = t % end;
+        } else {
+            q = static_cast<TimeValue>(random() % static_cast<std::uint64_t>(end));
+        }
+    }
+    return out;
+}
+
+// ns per std::upper_bound over the times for the queries.
+double baselineNs(const Samples& samples, const std::vector<TimeValue>& qs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t sum = 0;
+    int rounds = 0;
+    do {
+        for (TimeValue q : qs)
+            sum += std::upper_bound(samples.times.begin(), samples.times.end(), q) -
+                   samples.times.begin();
+        ++rounds;
+    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100));
+    benchmark::DoNotOptimize(sum);
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / (static_cast<double>(rounds) * static_cast<double>(qs.size()));
+}
+
+template <class Lookup>
+void runLookups(benchmark::State& state, const Samples& samples, const std::vector<TimeValue>& qs,
+                Lookup&& lookup)
+{
+    std::size_t at = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        lookup(qs[at]);
+        at = (at + 1) & (kQueries - 1);
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const double ns = spent.count() / static_cast<double>(std::max<std::int64_t>(
+                                          static_cast<std::int64_t>(state.iterations()), 1));
+    const double base = baselineNs(samples, qs);
+    state.counters["ns"] = ns;
+    state.counters["base_ns"] = base;
+    state.counters["x_base"] = ns / base;
+}
+
+void BM_SeekTime(benchmark::State& state)
+{
+    const Samples& samples = samplesOf(state.range(0));
+    const std::vector<TimeValue> qs = queries(samples, state.range(1) != 0);
+    lumo::SampleCursor cursor(channelOver(samples, lumo::LogRate(lumo::LogRate::Variable, {1, 1})));
+    runLookups(state, samples, qs,
+               [&](TimeValue t) { benchmark::DoNotOptimize(cursor.seekTime(t)); });
+    state.SetLabel(state.range(1) ? "sweep" : "random");
+}
+
+void BM_ValueAt(benchmark::State& state)
+{
+    const Samples& samples = samplesOf(state.range(0));
+    const std::vector<TimeValue> qs = queries(samples, state.range(1) != 0);
+    lumo::SampleCursor cursor(channelOver(samples, lumo::LogRate(lumo::LogRate::Variable, {1, 1})));
+    runLookups(state, samples, qs,
+               [&](TimeValue t) { benchmark::DoNotOptimize(cursor.valueAt(t)); });
+    state.SetLabel(state.range(1) ? "sweep" : "random");
+}
+
+void BM_SeekTimeFixed(benchmark::State& state)
+{
+    const Samples& samples = samplesOf(state.range(0));
+    const std::vector<TimeValue> qs = queries(samples, state.range(1) != 0);
+    lumo::SampleCursor cursor(channelOver(samples, lumo::LogRate::fromMilliseconds(2)));
+    runLookups(state, samples, qs,
+               [&](TimeValue t) { benchmark::DoNotOptimize(cursor.seekTime(t)); });
+    state.SetLabel(state.range(1) ? "sweep" : "random");
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t n : {10'000, 100'000, 1'000'000, 10'000'000})
+        for (std::int64_t sweep : {0, 1})
+            b->Args({n, sweep});
+}
+
+BENCHMARK(BM_SeekTime)->Apply(sizes);
+BENCHMARK(BM_ValueAt)->Apply(sizes);
+BENCHMARK(BM_SeekTimeFixed)->Apply(sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+korr_fuzzer(statistics_cache DEPS analysis_logdata)

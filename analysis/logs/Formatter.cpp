@@ -11,24 +11,20 @@ namespace lumo {
 
 namespace {
 
-// A double as it is, a float widened; any other code an integer, signed
-// with bit 7 of the code.
-double numberOf(const korr::TypedNumber& value)
-{
-    switch (value.type & 0xFF) {
-    case korr::TypedNumber::kDouble:
-    case korr::TypedNumber::kFloat:
-        return value.toDouble();
-    default:
-        return (value.type & korr::TypedNumber::kSigned) ? double(std::int64_t(value.value))
-                                                         : double(value.value);
-    }
-}
-
 bool isReal(const korr::TypedNumber& value)
 {
     const std::uint32_t code = value.type & 0xFF;
     return code == korr::TypedNumber::kDouble || code == korr::TypedNumber::kFloat;
+}
+
+// A double as it is, a float widened; any other code an integer, signed
+// with bit 7 of the code.
+double numberOf(const korr::TypedNumber& value)
+{
+    if (isReal(value))
+        return value.toDouble();
+    return (value.type & korr::TypedNumber::kSigned) ? double(std::int64_t(value.value))
+                                                     : double(value.value);
 }
 
 // The lap number, or -1 for a value that is none.

@@ -79,6 +79,30 @@ korr::RCPtr<LogChannel> LogChannel::sourceChannel() const
     return sourceChannel_;
 }
 
+std::uint64_t LogChannel::indexOfValue(const vellora::Var& value) const
+{
+    std::shared_ptr<const ValueIndex> index;
+    {
+        std::lock_guard<std::mutex> lock(descriptionLock_);
+        index = valueIndex_;
+    }
+    return index ? findInValueIndex(*index, value) : 0;
+}
+
+void LogChannel::setValueIndex(ValueIndex index)
+{
+    auto installed = std::make_shared<const ValueIndex>(std::move(index));
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    valueIndex_ = std::move(installed);
+}
+
+void LogChannel::rebuildValueIndex()
+{
+    ValueIndex index;
+    buildValueIndex(index, LogChannelPtr(this));
+    setValueIndex(std::move(index));
+}
+
 void LogChannel::copySensorWords()
 {
     const LogChannelInfoPtr d = description();

@@ -12,9 +12,10 @@
 // must not be used once it is set.
 //
 // Shared by counted pointers; made and linked under the owning data source's
-// write lock. description(), name(), key() and the source mark may be read on
-// any thread.
+// write lock. description(), name(), key(), the source mark and the value
+// index may be read on any thread.
 #include "analysis/logdata/ChannelId.h"
+#include "analysis/logdata/ChannelValueIndex.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogRate.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace lumo {
@@ -81,6 +83,16 @@ public:
     std::int32_t sensorBookmark() const { return sensorBookmark_; }
     std::int32_t sensorItemIndex() const { return sensorItemIndex_; }
 
+    // The sample at which the channel reaches a value, from its value index
+    // (findInValueIndex): the entry equal to the value, else the last one
+    // below it, the first entry's below all, the last entry's above all; 0
+    // while the channel has no index.
+    virtual std::uint64_t indexOfValue(const vellora::Var& value) const;
+    // Installs an index built elsewhere, or builds one from the channel's
+    // own samples (buildValueIndex) and installs it.
+    void setValueIndex(ValueIndex index);
+    void rebuildValueIndex();
+
 protected:
     ~LogChannel() override = default;
 
@@ -88,12 +100,15 @@ private:
     LogDataSource* const source_;
     const std::int32_t index_;
     ChannelId key_;
-    // Guards only the description pointer and the source link.
+    // Guards only the description pointer, the source link and the value
+    // index pointer.
     mutable std::mutex descriptionLock_;
     LogChannelInfoPtr description_;
     std::atomic<std::uint8_t> sourceGone_{0};
     std::atomic<int> descriptionVersion_{0};
     korr::RCPtr<LogChannel> sourceChannel_;
+    // Never changed once installed; replaced whole under descriptionLock_.
+    std::shared_ptr<const ValueIndex> valueIndex_;
     std::int32_t sensorBookmark_ = 0;
     std::int32_t sensorItemIndex_ = 0;
 };

@@ -12,7 +12,7 @@ namespace lumo {
 
 namespace {
 
-korr::TypedNumber quietNaN()
+korr::TypedNumber cursorQuietNaN()
 {
     return {0x7FF8000000000000ull, korr::TypedNumber::kDouble};
 }
@@ -52,6 +52,8 @@ void SampleCursor::clearBlock()
 
 bool SampleCursor::convertTo(const korr::String& quantity, const korr::String& unit)
 {
+    if (!channel_)
+        return false;
     return convertTo(quantity, unit, korr::units::UnitSystem::instance());
 }
 
@@ -87,7 +89,7 @@ bool SampleCursor::hasData() const
 korr::TypedNumber SampleCursor::currentEntry() const
 {
     if (!hasCurrent() || position_ >= block_.decoded.size())
-        return quietNaN();
+        return cursorQuietNaN();
     const korr::TypedNumber entry = korr::TypedNumber::unpack(block_.decoded[position_].data());
     if (conversion_.isIdentity())
         return entry;

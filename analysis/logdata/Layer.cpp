@@ -65,6 +65,15 @@ LayerDescription Layer::description() const
     return result;
 }
 
+LayerAlignment Layer::alignment() const
+{
+    LayerAlignment result;
+    result.lapStart = lapIndex_ >= 0 ? start_ : 0;
+    result.timeOffset = shift_.time;
+    result.distanceOffset = shift_.distance;
+    return result;
+}
+
 LogFile* Layer::logFile() const
 {
     return logFile_.get();

@@ -11,6 +11,7 @@
 //
 // Threads: a layer belongs to the main thread.
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/TimeDistanceMap.h"
 #include "analysis/logdata/XPosition.h"
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
@@ -28,7 +29,6 @@
 namespace lumo {
 
 class LogFile;
-struct TrackParams;
 
 // The shift of a layer along the x axis: a time and a distance.
 struct LayerXShift
@@ -132,14 +132,13 @@ public:
     const MathInfoPtr& mathInfo() const { return mathInfo_; }
     void setMathLibraries(const MathLibrary& first, const MathLibrary& second);
     const MathLibrary& mathLibrary(int which) const { return libraries_[which != 0 ? 1 : 0]; }
-    void setTrackSettings(std::shared_ptr<const std::vector<TrackParams>> list)
-    {
-        trackSettings_ = std::move(list);
-    }
-    const std::shared_ptr<const std::vector<TrackParams>>& trackSettings() const
-    {
-        return trackSettings_;
-    }
+    // The list of the track's settings that the layers are handed.
+    void setTrackSettings(std::vector<korr::String> list) { trackSettings_ = std::move(list); }
+    const std::vector<korr::String>& trackSettings() const { return trackSettings_; }
+
+    // The start of the selected lap (0 for the whole log) with the x shift,
+    // for the conversions between time and distance.
+    LayerAlignment alignment() const;
 
     // Raised with this layer when it changes.
     korr::Signal1<Layer*> changed;
@@ -163,7 +162,7 @@ private:
     bool cursorDataComplete_ = true;
     MathInfoPtr mathInfo_;
     MathLibrary libraries_[2];
-    std::shared_ptr<const std::vector<TrackParams>> trackSettings_;
+    std::vector<korr::String> trackSettings_;
 };
 
 using LayerPtr = korr::RCPtr<Layer>;

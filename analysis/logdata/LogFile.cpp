@@ -313,6 +313,9 @@ void LogFile::onLoaded()
 {
     if (closed_.load(std::memory_order_acquire))
         return;
+    // The layer's lap range is known from now on.
+    if (Layer* shown = layer())
+        shown->refreshRange();
     events::LogLoaded event;
     event.success = isLoaded();
     event.error = errorText();

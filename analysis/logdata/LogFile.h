@@ -25,6 +25,7 @@
 #include "analysis/logdata/TrackLog.h"
 #include "analysis/logdata/XPosition.h"
 #include "analysis/logs/LogFileKind.h"
+#include "analysis/logs/MathInfo.h"
 #include "core/foundation/base/CriticalSection.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -123,6 +124,9 @@ public:
     korr::Signal1<Layer*> layerChanged;
 
     void setCursor(const XPosition& position) { cursor_ = position; }
+    // The math information the model hands its logs.
+    void setMathInfo(MathInfoPtr info) { mathInfo_ = std::move(info); }
+    const MathInfoPtr& mathInfo() const { return mathInfo_; }
     const XPosition& cursor() const { return cursor_; }
 
     // Where the file's events go.
@@ -182,6 +186,7 @@ private:
     korr::EventSender events_;
     korr::GuardedPtr<Layer> layer_;
     XPosition cursor_;
+    MathInfoPtr mathInfo_;
 
     mutable korr::CriticalSection lock_;
     std::condition_variable_any wake_;

@@ -10,6 +10,8 @@ using namespace lumo;
 using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 
+namespace layertest {
+
 namespace {
 
 constexpr TimeValue kSecond = kNanosecondsPerSecond;
@@ -139,3 +141,5 @@ TEST(Layer, OutlivesItsLogFileWithItsLastRange)
     lap->setXShift({8, 0.5});
     EXPECT_EQ(lap->xShift(), (LayerXShift{8, 0.5}));
 }
+
+} // namespace layertest

@@ -20,6 +20,8 @@ using lumo::test::EventRecorder;
 using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 
+namespace logfiletest {
+
 namespace {
 
 constexpr TimeValue kMs = 1'000'000;
@@ -237,3 +239,5 @@ TEST(LogFile, CloseAnnouncesTheLayerOnce)
     EXPECT_FALSE(log.file->isLoaded());
     EXPECT_FALSE(log.layer->isLoaded());
 }
+
+} // namespace logfiletest

@@ -81,7 +81,6 @@ struct LoadedLog
         file->events().addListener(&recorder);
         file->load();
         loaded = korr::testing::pumpUntil([this] { return recorder.count("LogLoaded") == 1; });
-        layer->refreshRange();
     }
 
     LogFilePtr file;

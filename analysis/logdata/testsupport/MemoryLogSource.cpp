@@ -75,6 +75,8 @@ std::int64_t MemoryLogSource::readSamples(std::int32_t channel, SampleBlock& blo
                                           std::int64_t& nextIndex)
 {
     reads.fetch_add(1, std::memory_order_relaxed);
+    if (log_.onRead)
+        log_.onRead();
     const MemoryChannel* c = channelAt(channel);
     const std::int64_t first = std::max<std::int64_t>(block.firstIndex, 0);
     nextIndex = first;
@@ -169,6 +171,9 @@ void MemoryLogSource::channelInfo(LogChannelInfoPtr& out, std::int32_t index)
     out->name = c->name;
     out->setRate(LogRate(LogRate::Variable, korr::RationalS64()));
     out->setSampleCount(c->values.size());
+    // Stored as doubles: read on the double path.
+    out->rawField.setRawType(72);
+    out->interpolation = LCInterpolation::Linear;
     if (!c->unit.empty())
         out->setNativeUnit(korr::units::UnitRef::fromScriptId(c->unit));
 }

@@ -39,6 +39,8 @@ struct MemoryLog
     bool openThrows = false;
     // Called on the loader thread before the open (to hold it).
     std::function<void()> beforeOpen;
+    // Called on the reading thread before every sample read.
+    std::function<void()> onRead;
 
     MemoryChannel& add(const char* name, const char* unit, std::vector<TimeValue> times,
                        std::vector<double> values);

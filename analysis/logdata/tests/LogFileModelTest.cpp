@@ -197,6 +197,25 @@ TEST_F(LogFileModelTest, APendingMainLayerBecomesMainWhenLoaded)
     EXPECT_EQ(impl().pendingMainLayer(), korr::String());
 }
 
+TEST_F(LogFileModelTest, MathInformationIsMadeAnewWhenStaleAndHandedToLoadedLayers)
+{
+    const LayerPtr layer = open(distanceLog(), "d.qlo");
+    // The load made it stale.
+    const MathInfoPtr first = impl().mathInfo();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(impl().mathInfo(), first);
+    EXPECT_EQ(layer->mathInfo(), first);
+    EXPECT_EQ(impl().globalFile().mathInfo(), first);
+
+    // A change of a log's channels makes it stale and resets the rows.
+    const int channelRows = model.channelRowRefreshes();
+    model.handleEvent(events::ChannelsChanged{layer->logFile()});
+    EXPECT_GT(model.channelRowRefreshes(), channelRows);
+    const MathInfoPtr second = impl().mathInfo();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(layer->mathInfo(), second);
+}
+
 namespace {
 
 // A units model whose preferred distance unit is the kilometre.
@@ -351,6 +370,21 @@ TEST_F(LogFileModelTrackTest, ALoadedLayerNamedByTheTrackIsBoundAndRecalculated)
     EXPECT_EQ(track->layer.get(), layer.get());
     ASSERT_TRUE(waitForTracks(2));
     EXPECT_GT(impl().track()->points.size(), 3u);
+}
+
+TEST_F(LogFileModelTrackTest, ChannelAndScaleChangesRecalculateOnlyAnAutomaticTrack)
+{
+    const LayerPtr layer = open(log, "course.qlo");
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        impl().setTrack(gpsTrack("course.qlo", automatic));
+        recorder.names.clear();
+        model.handleEvent(events::ChannelsChanged{layer->logFile()});
+        model.handleEvent(events::DistanceScaleChanged{});
+        EXPECT_EQ(recorder.count("TrackChanged"), automatic ? 2 : 0);
+    }
+    // The results are awaited, so that the creator is idle at the end.
+    ASSERT_TRUE(waitForTracks(3));
 }
 
 TEST_F(LogFileModelTrackTest, ClosingALogWhileItsTrackIsComputedEndsTheComputation)

@@ -4,12 +4,16 @@
 //   loop over windows of the same size of the same mapping, unguarded; both
 //   count the windows they take;
 // - 8 threads reading the column each through views of their own beside one
-//   thread reading it, as throughput.
+//   thread reading it, as throughput;
+// - 1, 2, 4 and 8 threads reading the column through the ITLog data source
+//   (read lock, a cached view per request), as throughput beside one.
 // The file is generated once into a temporary folder (in $TMPDIR, else /tmp)
 // that is removed at exit; reads find it in the page cache. Times are wall
 // times. At the end the ratios and the aims are printed.
+#include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/ITLogView.h"
+#include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "testing/PathText.h"
 
@@ -48,6 +52,7 @@ struct Log
     fs::path folder;
     fs::path file;
     lumo::ITLogFileReader reader;
+    korr::RCPtr<lumo::LogDataSourceITLog> source;
 
     Log()
     {
@@ -61,10 +66,14 @@ struct Log
         options.timeLowAt = 1;
         lumo::test::ITLogGenerator(options).write(pathText(file));
         reader.open(pathText(file));
+        source = new lumo::LogDataSourceITLog(nullptr);
+        if (!source->openFile(pathText(file), nullptr))
+            std::fprintf(stderr, "the log does not open through the source\n");
     }
     ~Log()
     {
         reader.close();
+        source.reset();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -77,30 +86,33 @@ Log& log()
 }
 
 // The whole column through a view; the windows it mapped.
-std::uint64_t readColumn(lumo::ITLogView& view, std::vector<std::int64_t>& times,
-                         std::vector<lumo::PackedValue>& values)
+std::uint64_t readColumn(lumo::ITLogView& view, lumo::SampleBlock& request)
 {
     const std::uint64_t before = view.mapCount();
-    lumo::SampleReadRequest request;
-    request.times = times.data();
-    request.values = values.data();
-    request.valueType = 0;
-    request.count = kChunk;
     view.seek(0);
     while (view.readSamples(kColumn, request) != 0)
-        benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(request.decoded.data());
     return view.mapCount() - before;
+}
+
+// A float read of kChunk samples with their times.
+lumo::SampleBlock columnRequest()
+{
+    lumo::SampleBlock request;
+    request.setLayout(lumo::FieldLayout{});
+    request.resize(kChunk);
+    request.times.resize(kChunk);
+    return request;
 }
 
 void BM_ColumnThroughView(benchmark::State& state)
 {
     lumo::ITLogView view;
     view.attach(log().reader);
-    std::vector<std::int64_t> times(kChunk);
-    std::vector<lumo::PackedValue> values(kChunk);
+    lumo::SampleBlock request = columnRequest();
     std::uint64_t remaps = 0;
     for (auto _ : state)
-        remaps += readColumn(view, times, values);
+        remaps += readColumn(view, request);
     view.unmap();
     state.counters["remaps"] = double(remaps) / double(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
@@ -156,12 +168,34 @@ void BM_ThreadsReadOneFile(benchmark::State& state)
         std::vector<std::thread> running;
         for (int t = 0; t < threads; ++t) {
             running.emplace_back([&] {
-                std::vector<std::int64_t> times(kChunk);
-                std::vector<lumo::PackedValue> values(kChunk);
+                lumo::SampleBlock request = columnRequest();
                 lumo::ITLogView* view = cache.acquire(lock);
                 view->attach(log().reader);
-                readColumn(*view, times, values);
+                readColumn(*view, request);
                 cache.release(view, lock);
+            });
+        }
+        for (std::thread& thread : running)
+            thread.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
+}
+
+// `threads` threads each read the whole column through the data source.
+void BM_ThreadsReadThroughSource(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    lumo::LogDataSourceITLog& source = *log().source;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&] {
+                lumo::SampleBlock request = columnRequest();
+                std::int64_t next = 0;
+                do {
+                    request.firstIndex = next;
+                } while (source.readSamples(kColumn, request, next) != 0);
+                benchmark::DoNotOptimize(request.decoded.data());
             });
         }
         for (std::thread& thread : running)
@@ -197,6 +231,15 @@ BENCHMARK(BM_ThreadsReadOneFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_ThreadsReadThroughSource)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {
@@ -224,6 +267,22 @@ int main(int argc, char** argv)
         const double speedup = 8 * s[one] / s[eight];
         std::printf("  8 threads / 1 thread, throughput           %6.2f   aim > %-6g %s\n", speedup,
                     aim, speedup > aim ? "met" : "missed");
+    }
+    const std::string source = "BM_ThreadsReadThroughSource/threads:";
+    const std::string single = source + "1/iterations:5/real_time";
+    if (has(single.c_str())) {
+        if (has(one))
+            std::printf("  1 thread through the source / a view       %6.2f\n", s[single] / s[one]);
+        for (int threads : {2, 4, 8}) {
+            const std::string name = source + std::to_string(threads) + "/iterations:5/real_time";
+            if (!has(name.c_str()))
+                continue;
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            const double aim = 0.5 * std::min(unsigned(threads), cores);
+            const double speedup = threads * s[single] / s[name];
+            std::printf("  %d threads / 1 through the source           %6.2f   aim > %-6g %s\n",
+                        threads, speedup, aim, speedup > aim ? "met" : "missed");
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // follow from the file size.
 #include "analysis/logs/ITLogFileReader.h"
 #include "analysis/logs/ITLogView.h"
+#include "analysis/logs/SampleBlock.h"
 #include "core/foundation/base/Exception.h"
 #include "fuzz/ScratchFolder.h"
 
@@ -29,17 +30,14 @@ void readAll(lumo::ITLogFileReader& reader)
         __builtin_trap();
     lumo::ITLogView view;
     view.attach(reader);
-    std::vector<std::int64_t> times(256);
-    std::vector<lumo::PackedValue> values(256);
-    std::vector<std::uint8_t> raw(256 * 4);
     for (std::uint32_t c = 0; c < reader.channelCount(); ++c) {
-        lumo::SampleReadRequest request;
-        request.times = times.data();
-        request.values = values.data();
-        request.raw = raw.data();
-        request.rawWidth = 4;
-        request.valueType = c % 2 ? 0 : 4;
-        request.count = 256;
+        lumo::FieldLayout layout;
+        layout.valueType = c % 2 ? 0 : 4;
+        layout.recordSize = 4;
+        lumo::SampleBlock request;
+        request.setLayout(layout);
+        request.resize(256);
+        request.times.resize(256);
         std::uint64_t read = 0;
         view.seek(0);
         while (std::uint32_t n = view.readSamples(c, request))
@@ -52,8 +50,7 @@ void readAll(lumo::ITLogFileReader& reader)
     for (std::int64_t time :
          {std::int64_t(0), last, last / 2, after, std::int64_t(-1), INT64_MIN, INT64_MAX}) {
         view.seekTime(time);
-        if (view.currentIndex() >= reader.recordCount() && reader.recordCount() > 1 &&
-            time != view.currentTime())
+        if (view.currentIndex() >= reader.recordCount())
             __builtin_trap();
         view.seek(reader.recordCount() / 3);
         view.seekTime(time);

@@ -34,6 +34,7 @@
 #include "analysis/logdata/LogDataLapInfo.h"
 #include "analysis/logdata/LogDataMarkerInfo.h"
 #include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/TimeValue.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -47,6 +48,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+namespace korr::units {
+class UnitsModel;
+}
 
 namespace vellora {
 class EcuIdentity;
@@ -93,6 +98,9 @@ public:
     virtual void fileName(korr::String& name) = 0;
     // The ECU definition installed for an identity, or null.
     virtual std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity& identity) = 0;
+    // The units model that completes channel units a file gives without a
+    // quantity; none by default.
+    virtual std::shared_ptr<const korr::units::UnitsModel> unitsModel() { return nullptr; }
 
     // After a successful open, in this order: the marker list, the channel
     // set, the open itself. Then whenever markers or laps change.
@@ -202,10 +210,12 @@ public:
     // Writes the whole log into an STF file.
     virtual bool exportToStf(stf::File& target) = 0;
     virtual void loggerSetup(korr::RCPtr<LoggerSetup>& out) = 0;
-    // Exports part of the log; `progress` gets fractions, and the export
-    // stops when `keepGoing` turns false.
-    virtual bool exportRange(const TRange<TimeValue>& range,
-                             const std::function<void(double)>& progress, bool& keepGoing) = 0;
+    // Exports the request's channels over its time range into the file it
+    // names; `progress` (when set) gets fractions, and the export stops when
+    // another thread clears the continue flag (when given). True when it ran
+    // to the end.
+    virtual bool exportRange(const LogExportRequest& request, const ExportProgress& progress,
+                             std::atomic<std::uint8_t>* continueFlag) = 0;
     virtual void defaultExtension(korr::String& out) = 0;
     // Background processing of a channel (each under the write lock).
     virtual void queueChannel(const LogChannelPtr& channel);

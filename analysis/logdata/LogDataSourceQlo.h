@@ -109,7 +109,8 @@ public:
     bool exportToStf(stf::File& target) override;
     // Leaves the holder as it is (no STF form yet).
     void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
-    bool exportRange(const TRange<TimeValue>&, const std::function<void(double)>&, bool&) override
+    bool exportRange(const LogExportRequest&, const ExportProgress&,
+                     std::atomic<std::uint8_t>*) override
     {
         return false;
     }

@@ -6,7 +6,9 @@
 #include "platform/errors/WinError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace lumo {
 
@@ -203,9 +205,11 @@ void ITLogView::seekTime(std::int64_t time)
 {
     if (!reader_)
         return;
-    if (time == currentTime_)
-        return;
     const std::uint64_t count = reader_->recordCount();
+    // At the end the view stands on no record, though its time is the last
+    // record's.
+    if (time == currentTime_ && currentIndex_ < count)
+        return;
     if (count <= 1) {
         seek(0);
         return;
@@ -266,11 +270,11 @@ void ITLogView::seekTime(std::int64_t time)
         seek(low - 1);
 }
 
-std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleReadRequest& request)
+std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleBlock& block)
 {
     if (!reader_ || currentIndex_ >= reader_->recordCount() || channel >= reader_->channelCount())
         return 0;
-    const bool floats = request.valueType == 0;
+    const bool floats = block.layout().valueType == 0;
     RunRead run{};
     run.recordSize = reader_->recordSize();
     run.valueOffset = channel * 4;
@@ -278,9 +282,19 @@ std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleReadRequest& r
     run.lowOffset = reader_->timeLowOffset();
     run.firstTime = reader_->firstTime();
     run.swap = reader_->swapsWords();
-    std::uint8_t* raw = !floats && request.raw && request.rawWidth == 4 ? request.raw : nullptr;
+    std::int64_t* times = block.times.empty() ? nullptr : block.times.data();
+    PackedValue* values = block.decoded.empty() ? nullptr : block.decoded.data();
+    std::uint8_t* raw =
+        !floats && !block.raw.empty() && block.recordSize() == 4 ? block.raw.data() : nullptr;
 
-    const std::uint64_t n = request.count;
+    std::uint64_t n =
+        std::min<std::uint64_t>(block.count(), std::numeric_limits<std::uint32_t>::max());
+    if (times)
+        n = std::min<std::uint64_t>(n, block.times.size());
+    if (values)
+        n = std::min<std::uint64_t>(n, block.decoded.size());
+    if (raw)
+        n = std::min<std::uint64_t>(n, block.raw.size() / 4);
     std::uint64_t k = 0;
     // The view stands on a record of its window: read the run of records
     // the window holds from there, then move on to the next window.
@@ -292,8 +306,8 @@ std::uint32_t ITLogView::readSamples(std::uint32_t channel, SampleReadRequest& r
         const std::uint64_t records = std::min({n - k, inWindow, left});
         run.record = record_;
         run.records = records;
-        run.times = request.times ? request.times + k : nullptr;
-        run.values = request.values ? request.values + k : nullptr;
+        run.times = times ? times + k : nullptr;
+        run.values = values ? values + k : nullptr;
         run.raw = raw ? raw + k * 4 : nullptr;
         // The record after the run is read with it when the window holds it:
         // one guarded pass per run.

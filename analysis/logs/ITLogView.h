@@ -13,7 +13,7 @@
 //
 // A view is used by one thread at a time; different views of one reader may
 // read at once. A view must go before its reader.
-#include "analysis/logs/SampleReadRequest.h"
+#include "analysis/logs/SampleBlock.h"
 
 #include "core/foundation/base/CriticalSection.h"
 
@@ -47,12 +47,15 @@ public:
     // Stands on the last record whose time does not exceed t (on the first
     // record of the searched range when t precedes it).
     void seekTime(std::int64_t time);
-    // Reads up to request.count samples of channel c from the current
-    // record on into the request's arrays: a value type code of 0 reads the
-    // values as floats (typed values of type 72), any other as unsigned
-    // 32-bit words (type 8, and the raw buffer when its width is 4). The
-    // view then stands after the last record read; the count read.
-    std::uint32_t readSamples(std::uint32_t channel, SampleReadRequest& request);
+    // Reads up to block.count() samples of channel c from the current
+    // record on into the block's arrays; an empty array is not filled, and
+    // no more samples are read than every array in use holds. The layout's
+    // value type code 0 reads the values as floats (decoded values of type
+    // 72), any other as unsigned 32-bit words (type 8, and the raw buffer
+    // when the block's record size is 4). The block's first index is not
+    // read: the caller seeks first. The view then stands after the last
+    // record read; the count read.
+    std::uint32_t readSamples(std::uint32_t channel, SampleBlock& block);
     // Lets the window go; the next seek takes a new one.
     void unmap();
 

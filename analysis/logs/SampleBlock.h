@@ -8,6 +8,12 @@
 // and which reader fetches a raw value for the layout's value type code.
 // decodeAll turns a whole block into packed typed values in one pass.
 //
+// A block is also the request of a sample read from a log data source or
+// an ITLog view: from the sample at firstIndex, count() samples into the
+// decoded values, the raw buffer (records of recordSize() bytes) and the
+// times; the layout's value type says what the reader reads, and an empty
+// array is not filled. Older callers know it as SampleReadRequest.
+//
 // Value type codes are those of typed numbers (bit 7 signed, bit 6 floating,
 // low bits the byte size; 68 a float, 72 a double) and the record codes from
 // 0x8000: 0x8000 a field of a fixed-size record, 0x8001 to 0x8008 packed
@@ -163,6 +169,8 @@ private:
     std::uint32_t bitCount_ = 0;
     std::size_t count_ = 0;
 };
+
+using SampleReadRequest = SampleBlock;
 
 // The layout's arithmetic on a typed number: Float reads the low 16 bits as
 // a half (bit count 16, a float), 32 bits as a float (32), the 64 bits as a

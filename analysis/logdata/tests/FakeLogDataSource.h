@@ -90,7 +90,8 @@ public:
     void channelEndTime(TimeValue& time, LogChannel*) override { time = duration; }
     bool exportToStf(stf::File&) override { return false; }
     void loggerSetup(korr::RCPtr<LoggerSetup>&) override {}
-    bool exportRange(const TRange<TimeValue>&, const std::function<void(double)>&, bool&) override
+    bool exportRange(const LogExportRequest&, const ExportProgress&,
+                     std::atomic<std::uint8_t>*) override
     {
         return false;
     }

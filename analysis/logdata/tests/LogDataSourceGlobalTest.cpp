@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace logdatasourceglobaltest {
 
 using lumo::LogDataSourceGlobal;
@@ -88,8 +90,10 @@ TEST(LogDataSourceGlobal, EveryReadAnswersNothing)
     description = lumo::LogChannelInfo::create();
     source->mathDefinition(description, 0);
     EXPECT_EQ(description, nullptr);
-    bool keepGoing = true;
-    EXPECT_FALSE(source->exportRange({0, 10}, {}, keepGoing));
+    std::atomic<std::uint8_t> keepGoing{1};
+    lumo::LogExportRequest request;
+    request.end = 10;
+    EXPECT_FALSE(source->exportRange(request, {}, &keepGoing));
     EXPECT_EQ(source->accessControl(), nullptr);
 }
 

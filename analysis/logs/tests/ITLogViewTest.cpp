@@ -20,7 +20,7 @@ using lumo::ITLogFileReader;
 using lumo::ITLogView;
 using lumo::ITLogViewCache;
 using lumo::PackedValue;
-using lumo::SampleReadRequest;
+using lumo::SampleBlock;
 using lumo::test::ITLogGenerator;
 using lumo::test::ITLogGeneratorOptions;
 
@@ -40,6 +40,28 @@ std::uint64_t integerOf(const PackedValue& entry)
     for (int b = 0; b < 8; ++b)
         bits |= std::uint64_t(entry[1 + b]) << (8 * b);
     return bits;
+}
+
+// A request of `count` samples: floats (value type 0) with their times, or
+// words (value type 4) with raw records of `rawWidth` bytes.
+SampleBlock floatRequest(std::size_t count)
+{
+    SampleBlock block;
+    block.setLayout(lumo::FieldLayout{});
+    block.resize(count);
+    block.times.resize(count);
+    return block;
+}
+
+SampleBlock wordRequest(std::size_t count, std::uint32_t rawWidth)
+{
+    lumo::FieldLayout layout;
+    layout.valueType = 4;
+    layout.recordSize = rawWidth;
+    SampleBlock block;
+    block.setLayout(layout);
+    block.resize(count);
+    return block;
 }
 
 // A generated file, opened, with one view attached.
@@ -64,15 +86,11 @@ struct OpenLog
 ::testing::AssertionResult readMatches(OpenLog& open, std::uint32_t channel, std::uint64_t start,
                                        std::uint32_t count)
 {
-    std::vector<std::int64_t> times(count);
-    std::vector<PackedValue> values(count);
-    SampleReadRequest request;
-    request.times = times.data();
-    request.values = values.data();
-    request.valueType = 0;
-    request.count = count;
+    SampleBlock request = floatRequest(count);
     open.view.seek(start);
     const std::uint32_t read = open.view.readSamples(channel, request);
+    const std::vector<std::int64_t>& times = request.times;
+    const std::vector<PackedValue>& values = request.decoded;
     const std::uint64_t expected =
         std::min<std::uint64_t>(count, open.log.options().records - start);
     if (read != expected)
@@ -99,27 +117,21 @@ TEST(ITLogView, ReadsFloatsAndWordsInBothByteOrders)
 
         // The integer path: words as unsigned numbers, and raw words of 4 bytes.
         const std::uint32_t high = open.reader.timeHighIndex();
-        std::vector<PackedValue> values(16);
-        std::vector<std::uint32_t> raw(16);
-        SampleReadRequest request;
-        request.values = values.data();
-        request.raw = reinterpret_cast<std::uint8_t*>(raw.data());
-        request.rawWidth = 4;
-        request.valueType = 4;
-        request.count = 16;
+        SampleBlock request = wordRequest(16, 4);
         open.view.seek(100);
         ASSERT_EQ(open.view.readSamples(high, request), 16u);
         for (std::uint32_t k = 0; k < 16; ++k) {
-            EXPECT_EQ(values[k][0], 8);
-            EXPECT_EQ(integerOf(values[k]), open.log.word(100 + k, high));
-            EXPECT_EQ(raw[k], open.log.word(100 + k, high));
+            EXPECT_EQ(request.decoded[k][0], 8);
+            EXPECT_EQ(integerOf(request.decoded[k]), open.log.word(100 + k, high));
+            std::uint32_t raw = 0;
+            std::memcpy(&raw, request.raw.data() + 4 * k, 4);
+            EXPECT_EQ(raw, open.log.word(100 + k, high));
         }
         // Another raw width leaves the raw buffer alone.
-        raw.assign(16, 0);
-        request.rawWidth = 8;
+        SampleBlock wide = wordRequest(16, 8);
         open.view.seek(0);
-        ASSERT_EQ(open.view.readSamples(high, request), 16u);
-        EXPECT_EQ(raw[0], 0u);
+        ASSERT_EQ(open.view.readSamples(high, wide), 16u);
+        EXPECT_EQ(wide.raw, std::vector<std::uint8_t>(16 * 8, 0));
     }
 }
 
@@ -134,12 +146,47 @@ TEST(ITLogView, AReadStopsAtTheEnd)
     EXPECT_EQ(open.view.currentIndex(), 40u);
     EXPECT_EQ(open.view.currentTime(), open.log.time(39));
 
-    SampleReadRequest request;
-    request.count = 5;
+    SampleBlock request = floatRequest(5);
     EXPECT_EQ(open.view.readSamples(0, request), 0u);
     EXPECT_FALSE(open.view.seek(40));
     EXPECT_TRUE(open.view.seek(39));
     EXPECT_EQ(open.view.readSamples(99, request), 0u); // no such channel
+}
+
+TEST(ITLogView, AReadFillsTheArraysInUseAndNoMoreThanTheyHold)
+{
+    ITLogGeneratorOptions options;
+    options.records = 40;
+    OpenLog open(options);
+    struct Case
+    {
+        const char* what;
+        SampleBlock block;
+        std::uint32_t read;
+    };
+    Case cases[] = {{"times shorter than the count", floatRequest(10), 4},
+                    {"times alone", floatRequest(10), 10},
+                    {"values alone", floatRequest(10), 10},
+                    {"raw records shorter than the count", wordRequest(10, 4), 3},
+                    {"raw records of another width", wordRequest(10, 8), 10}};
+    cases[0].block.times.resize(4);
+    cases[1].block.decoded.clear();
+    cases[2].block.times.clear();
+    cases[3].block.raw.resize(3 * 4 + 2);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open.view.seek(5));
+        ASSERT_EQ(open.view.readSamples(0, c.block), c.read);
+        EXPECT_EQ(open.view.currentIndex(), 5u + c.read);
+        for (std::uint32_t k = 0; k < c.read; ++k) {
+            if (!c.block.times.empty())
+                EXPECT_EQ(c.block.times[k], open.log.time(5 + k));
+            if (!c.block.decoded.empty() && c.block.decoded[k][0] == 72)
+                EXPECT_EQ(doubleOf(c.block.decoded[k]), open.log.value(5 + k, 0));
+            else if (!c.block.decoded.empty())
+                EXPECT_EQ(integerOf(c.block.decoded[k]), open.log.word(5 + k, 0));
+        }
+    }
 }
 
 TEST(ITLogView, WindowsOfWholeRecordsRemapOnlyWhenARecordFallsOutside)
@@ -225,6 +272,7 @@ TEST(ITLogView, SeekTimeStandsOnTheLastRecordNotAfterTheTime)
     checkSeeks(open, {
                          {10000, 5000, 0, 5000},   // from the end, exact
                          {10000, 5000, 1, 5000},   // between two records: the earlier
+                         {10000, 9999, 0, 9999},   // from the end, to the last record's time
                          {0, 5000, -1, 4999},      // forward
                          {9000, 3, 0, 3},          // backward
                          {9000, 0, -1000000, 0},   // before record 0
@@ -238,7 +286,7 @@ TEST(ITLogView, SeekTimeStandsOnTheLastRecordNotAfterTheTime)
     ITLogGeneratorOptions small;
     small.records = 100;
     OpenLog few(small);
-    checkSeeks(few, {{100, 50, 3, 50}, {0, 99, 0, 99}, {99, 0, 0, 0}});
+    checkSeeks(few, {{100, 50, 3, 50}, {0, 99, 0, 99}, {99, 0, 0, 0}, {100, 99, 0, 99}});
 }
 
 TEST(ITLogView, SeekTimeBackwardsWithinTheLastIndexStep)
@@ -273,6 +321,7 @@ TEST(ITLogView, SeekTimeWithoutAnIndexWhenTimesGoBack)
                          {500, 400, 0, 400}, // backward after the step back
                          {200, 250, 0, 250},
                          {599, 10, 0, 10},
+                         {600, 599, 0, 599}, // from the end
                      });
 }
 
@@ -295,11 +344,8 @@ TEST(ITLogView, AFileCutShortUnderTheMappingIsAnErrorNotACrash)
     };
     EXPECT_TRUE(failsToMap([&] { open.view.seek(19000); }));
     EXPECT_TRUE(failsToMap([&] {
-        std::vector<PackedValue> values(5000);
-        SampleReadRequest request;
-        request.values = values.data();
-        request.valueType = 0;
-        request.count = 5000;
+        SampleBlock request = floatRequest(5000);
+        request.times.clear();
         open.view.seek(0);
         open.view.readSamples(0, request);
     }));
@@ -375,8 +421,6 @@ TEST(ITLogViewCache, ManyThreadsReadOneFile)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937_64 random(t);
-            std::vector<std::int64_t> times(4000);
-            std::vector<PackedValue> values(4000);
             for (int round = 0; round < 30; ++round) {
                 ITLogView* view = cache.acquire(lock);
                 view->attach(open.reader);
@@ -389,15 +433,11 @@ TEST(ITLogViewCache, ManyThreadsReadOneFile)
                 } else {
                     view->seek(start);
                 }
-                SampleReadRequest request;
-                request.times = times.data();
-                request.values = values.data();
-                request.valueType = 0;
-                request.count = 4000;
+                SampleBlock request = floatRequest(4000);
                 const std::uint32_t read = view->readSamples(channel, request);
                 for (std::uint32_t k = 0; k < read; ++k)
-                    if (doubleOf(values[k]) != open.log.value(start + k, channel) ||
-                        times[k] != open.log.time(start + k))
+                    if (doubleOf(request.decoded[k]) != open.log.value(start + k, channel) ||
+                        request.times[k] != open.log.time(start + k))
                         ++failures;
                 cache.release(view, lock);
             }

@@ -1,0 +1,1 @@
+korr_fuzzer(itlog_source DEPS analysis_logdata analysis_logs)

@@ -2,6 +2,7 @@
 
 #include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogDataSourceGlobal.h"
+#include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/LogFileEvents.h"
@@ -30,6 +31,8 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
     case logkind::NuvPcLog:
     case logkind::JevPcLog:
         return LogDataSourcePtr(new LogDataSourceQlo(host));
+    case logkind::ItLog:
+        return LogDataSourcePtr(new LogDataSourceITLog(host));
     default:
         throw korr::Exception(
             korr::String(korr::translate("Unrecognised file type for '%1'")).arg(path));

@@ -4,9 +4,11 @@
 // once the file is aborted), and range requests answered through the pool.
 #include "analysis/logdata/LogFile.h"
 
+#include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
+#include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
 #include "core/foundation/base/Exception.h"
 
@@ -134,7 +136,7 @@ TEST(LogFile, FailuresBecomeTheErrorText)
     }
 }
 
-TEST(LogFile, LoadsAGeneratedPcLogThroughItsKind)
+TEST(LogFile, LoadsGeneratedFilesThroughTheirKind)
 {
     korr::testing::TempDir dir;
     lumo::test::QloGeneratorOptions options;
@@ -142,17 +144,26 @@ TEST(LogFile, LoadsAGeneratedPcLogThroughItsKind)
     options.samples = 50;
     options.unclosedChannel = false;
     lumo::test::QloGeneratedLog generated = lumo::test::generateQlo(options);
-    const korr::String path((dir / "pc.qlo").wstring());
-    ASSERT_TRUE(lumo::test::writeQlo(generated, path));
+    const korr::String pcLog((dir / "pc.qlo").wstring());
+    ASSERT_TRUE(lumo::test::writeQlo(generated, pcLog));
+    lumo::test::ITLogGeneratorOptions itOptions;
+    itOptions.records = 100;
+    const korr::String itLog((dir / "run.itlog").wstring());
+    lumo::test::ITLogGenerator(itOptions).write(itLog);
 
-    const LogFilePtr file(new LogFile(path));
-    EventRecorder recorder;
-    file->events().addListener(&recorder);
-    file->load();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return recorder.count("LogLoaded") == 1; }));
-    ASSERT_TRUE(recorder.loaded.success) << recorder.loaded.error.toStdString();
-    EXPECT_NE(dynamic_cast<LogDataSourceQlo*>(file->dataSource().get()), nullptr);
-    EXPECT_EQ(file->dataSource()->fileName(), path);
+    for (const korr::String& path : {pcLog, itLog}) {
+        SCOPED_TRACE(path.toStdString());
+        const LogFilePtr file(new LogFile(path));
+        EventRecorder recorder;
+        file->events().addListener(&recorder);
+        file->load();
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return recorder.count("LogLoaded") == 1; }));
+        ASSERT_TRUE(recorder.loaded.success) << recorder.loaded.error.toStdString();
+        const LogDataSource* source = file->dataSource().get();
+        EXPECT_EQ(dynamic_cast<const LogDataSourceQlo*>(source) != nullptr, path == pcLog);
+        EXPECT_EQ(dynamic_cast<const LogDataSourceITLog*>(source) != nullptr, path == itLog);
+        EXPECT_EQ(file->dataSource()->fileName(), path);
+    }
 }
 
 TEST(LogFile, TheGlobalLayerLoadsTheGlobalSource)

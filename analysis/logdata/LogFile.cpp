@@ -4,6 +4,7 @@
 #include "analysis/logdata/LogDataSourceGlobal.h"
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
+#include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/LogFileEvents.h"
 #include "analysis/logs/SampleBlock.h"
@@ -27,6 +28,9 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
                                      LogDataSourceHost* host)
 {
     switch (kind) {
+    case logkind::Stf:
+    case logkind::StfBranded:
+        return LogDataSourcePtr(new LogDataSourceStf(host));
     case logkind::Qlo:
     case logkind::NuvPcLog:
     case logkind::JevPcLog:

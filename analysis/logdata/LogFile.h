@@ -48,8 +48,8 @@ class Layer;
 // opening a file.
 extern const wchar_t kGlobalLayerPath[];
 
-// Creates the data source for a file kind (PC logs and ITLog files so
-// far); throws korr::Exception
+// Creates the data source for a file kind (STF logs, PC logs and ITLog
+// files); throws korr::Exception
 // "Unrecognised file type for '%1'" (with the path) for a kind without one.
 LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
                                      LogDataSourceHost* host);

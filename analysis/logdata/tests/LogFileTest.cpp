@@ -6,10 +6,12 @@
 
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
+#include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
+#include "analysis/logs/testsupport/StfBuilder.h"
 #include "core/foundation/base/Exception.h"
 
 #include <condition_variable>
@@ -150,8 +152,12 @@ TEST(LogFile, LoadsGeneratedFilesThroughTheirKind)
     itOptions.records = 100;
     const korr::String itLog((dir / "run.itlog").wstring());
     lumo::test::ITLogGenerator(itOptions).write(itLog);
+    lumo::test::StfBuilder stf(6);
+    stf.runTime(1000).timeUnit(1, 1000);
+    const korr::String stfLog((dir / "run.stf").wstring());
+    ASSERT_TRUE(stf.save(stfLog));
 
-    for (const korr::String& path : {pcLog, itLog}) {
+    for (const korr::String& path : {pcLog, itLog, stfLog}) {
         SCOPED_TRACE(path.toStdString());
         const LogFilePtr file(new LogFile(path));
         EventRecorder recorder;
@@ -162,6 +168,7 @@ TEST(LogFile, LoadsGeneratedFilesThroughTheirKind)
         const LogDataSource* source = file->dataSource().get();
         EXPECT_EQ(dynamic_cast<const LogDataSourceQlo*>(source) != nullptr, path == pcLog);
         EXPECT_EQ(dynamic_cast<const LogDataSourceITLog*>(source) != nullptr, path == itLog);
+        EXPECT_EQ(dynamic_cast<const LogDataSourceStf*>(source) != nullptr, path == stfLog);
         EXPECT_EQ(file->dataSource()->fileName(), path);
     }
 }

@@ -543,6 +543,8 @@ void LogChannel::computeStatistics()
     decimals.divisor = 100'000'000;
     korr::TypedNumber lowest;
     korr::TypedNumber highest;
+    double lowestValue = 0.0;
+    double highestValue = 0.0;
     std::size_t sinceCheck = 0;
     for (reader.seekIndex(0); reader.hasCurrent(); reader.next()) {
         const korr::TypedNumber x = reader.currentEntry();
@@ -556,10 +558,17 @@ void LogChannel::computeStatistics()
         const double v = x.toDouble();
         if (x.isFloating() && std::isnan(v))
             continue;
-        if (!lowest.isSet() || typedLess(x, lowest))
+        // Doubles against doubles without the general order.
+        if (!lowest.isSet() ||
+            (x.type == lowest.type && x.isFloating() ? v < lowestValue : typedLess(x, lowest))) {
             lowest = x;
-        if (!highest.isSet() || typedLess(highest, x))
+            lowestValue = v;
+        }
+        if (!highest.isSet() ||
+            (x.type == highest.type && x.isFloating() ? highestValue < v : typedLess(highest, x))) {
             highest = x;
+            highestValue = v;
+        }
         statistics.add(v);
         decimals.add(v);
     }

@@ -1,0 +1,79 @@
+#pragma once
+// A log channel whose samples are two arrays in memory (times and double
+// values), read through the channel operations the sample cursor uses: for
+// the benchmarks of sample lookup and statistics.
+#include "analysis/logdata/LogChannel.h"
+#include "analysis/logs/SampleBlock.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace benchsupport {
+
+using lumo::TimeValue;
+
+struct Samples
+{
+    std::vector<TimeValue> times;
+    std::vector<double> values;
+};
+
+class MemoryChannel : public lumo::LogChannel
+{
+public:
+    MemoryChannel(lumo::LogChannelInfoPtr description, const Samples& samples)
+        : LogChannel(std::move(description)), samples_(samples)
+    {}
+
+    std::int64_t readSamples(lumo::SampleBlock& block, std::int64_t& nextIndex) override
+    {
+        const auto size = static_cast<std::int64_t>(samples_.values.size());
+        const std::int64_t first = block.firstIndex;
+        if (first < 0 || first >= size) {
+            nextIndex = first;
+            return 0;
+        }
+        const auto count =
+            std::min<std::int64_t>(static_cast<std::int64_t>(block.count()), size - first);
+        for (std::int64_t i = 0; i < count; ++i) {
+            block.decoded[i] = korr::TypedNumber::fromDouble(samples_.values[first + i]).pack();
+            if (static_cast<std::size_t>(i) < block.times.size())
+                block.times[i] = samples_.times[first + i];
+        }
+        nextIndex = first + count;
+        return count;
+    }
+    bool indexAtTime(TimeValue time, std::int64_t& index) override
+    {
+        index = std::lower_bound(samples_.times.begin(), samples_.times.end(), time) -
+                samples_.times.begin();
+        return true;
+    }
+    void timeAtIndex(TimeValue& time, std::int64_t index) override
+    {
+        time = index >= 0 && static_cast<std::size_t>(index) < samples_.times.size()
+                   ? samples_.times[index]
+                   : 0;
+    }
+    bool hasSamples() override { return !samples_.values.empty(); }
+    void decodeBlock(lumo::SampleBlock&) override {}
+
+private:
+    ~MemoryChannel() override = default;
+    const Samples& samples_;
+};
+
+// A description of `samples` at `rate`, raw type 72 (doubles), linear.
+inline lumo::LogChannelPtr channelOver(const Samples& samples, const lumo::LogRate& rate)
+{
+    lumo::LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+    d->name = "bench";
+    d->rawField.setRawType(72);
+    d->setRate(rate);
+    d->setSampleCount(samples.values.size());
+    d->interpolation = lumo::LCInterpolation::Linear;
+    return lumo::LogChannelPtr(new MemoryChannel(d, samples));
+}
+
+} // namespace benchsupport

@@ -447,7 +447,7 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
     korr::transferAttribute(archive, L"name", name_);
     std::uint32_t size = rawSize_;
     if (korr::transferAttribute(archive, L"size", size) && loading) {
-        rawSize_ = size;
+        setRawSize(size);
         if (size == 1)
             laneCode_ = 1;
     }

@@ -289,7 +289,8 @@ public:
         laneCode_ = std::uint8_t(code > kLaneWhole ? kLaneWhole : code);
     }
     unsigned rawSize() const { return rawSize_; }
-    void setRawSize(unsigned size) { rawSize_ = size; }
+    // Sizes above 8 bytes are taken as 8: no sample is wider.
+    void setRawSize(unsigned size) { rawSize_ = size > 8 ? 8 : size; }
     std::uint32_t rawTypeCode() const { return rawTypeCode_; }
     void setRawTypeCode(std::uint32_t code) { rawTypeCode_ = code; }
     double minimum() const { return minimum_; }

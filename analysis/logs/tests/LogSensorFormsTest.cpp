@@ -319,6 +319,9 @@ TEST(LogSensorXml, ChildrenSetTheirBitsAndReadBack)
     ASSERT_TRUE(back.formatter()) << "rebuilt from the format text";
     EXPECT_EQ(xmlOf(back), text);
 
+    LogSensorInfo wide = fromXml(korr::String(R"(<output size="4000000000"/>)"));
+    EXPECT_EQ(wide.rawSize(), 8u) << "no sample is wider than 8 bytes";
+
     LogSensorInfo plain = fromXml(korr::String(R"(<output name="x" size="2"/>)"));
     EXPECT_EQ(plain.flags(), 0x1000u) << "no children, no order: no bits";
     EXPECT_EQ(plain.laneCode(), 10);

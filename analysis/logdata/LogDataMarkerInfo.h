@@ -11,6 +11,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Uuid.h"
+#include "core/runtime/time/DateTime.h"
 
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,9 @@ struct LogMarkerRecord
     double value = 0.0;
     korr::Uuid id;
     std::uint32_t word = 0;
+    // When the marker was set, as the logger's clock read it: a time of day,
+    // with a date when the file holds one (day 0: none). Empty when unknown.
+    korr::DateTime wallClock;
 };
 
 // The name the analysis views use for a marker record.

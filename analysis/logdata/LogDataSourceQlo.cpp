@@ -1,7 +1,14 @@
 #include "analysis/logdata/LogDataSourceQlo.h"
 
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/StfFile.h"
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/TempFiles.h"
+#include "core/runtime/time/DateTime.h"
+#include "ecu/values/StoreItems.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,12 +328,189 @@ void LogDataSourceQlo::channelEndTime(TimeValue& time, LogChannel* channel)
         time = scaledTime(stream->endTime(), 1000);
 }
 
-bool LogDataSourceQlo::exportToStf(stf::File&)
+namespace qlosetup {
+
+// The item ids of the setup a PC log is described as.
+constexpr std::uint16_t kPcLogLoggerType = 6;
+constexpr std::uint16_t kTidSource = 100;
+constexpr std::uint16_t kTidSourceSettings = 133;
+constexpr std::uint16_t kTidUserScalar = 132;
+constexpr std::uint16_t kTidOutput = 107;
+constexpr std::uint16_t kTidNotes = 138;
+constexpr std::uint16_t kVidRunTime = 1018;
+constexpr std::uint16_t kVidName = 1002;
+constexpr std::uint16_t kVidCommsCode = 1015;
+constexpr std::uint16_t kVidRateTable = 1050;
+constexpr std::uint16_t kVidMinimum = 1005;
+constexpr std::uint16_t kVidMaximum = 1006;
+constexpr std::uint16_t kVidSigned = 1009;
+constexpr std::uint16_t kVidLane = 1010;
+constexpr std::uint16_t kVidMask16 = 1048;
+constexpr std::uint16_t kVidMask32 = 10016;
+constexpr std::uint16_t kVidMask64 = 13500;
+constexpr std::uint16_t kVidIdentity = 2005;
+constexpr std::uint16_t kVidNotesText = 1135;
+constexpr std::uint16_t kRefSource = 1;
+constexpr std::uint16_t kRefSensor = 65;
+constexpr std::uint8_t kRateTableCode = 4;
+constexpr std::uint8_t kWholeLane = 10;
+
+template <class T>
+void setValue(const Zephrin5::Item& item, std::uint16_t vid, T value)
 {
-    return false;
+    item.setBytes(vid, &value, sizeof value);
 }
 
-void LogDataSourceQlo::loggerSetup(korr::RCPtr<LoggerSetup>&) {}
+Zephrin5::Item appendNamed(const Zephrin5::Item& parent, std::uint16_t tid,
+                           const korr::String& name)
+{
+    Zephrin5::Item item = parent.appendChild(tid);
+    if (item.handle())
+        item.setUtf16(kVidName, name.toUtf16());
+    return item;
+}
+
+// The 16 bytes as 32 upper-case hexadecimal digits, byte by byte.
+std::string identityText(const korr::Uuid& identity)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t byte : identity.bytes()) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 15]);
+    }
+    return text;
+}
+
+// "PC log of ECU type '%1' version '%2'", then the day, month and year and
+// the time of day of the conversion.
+korr::String conversionNote(const QloFileReader& file)
+{
+    korr::DateTime now;
+    try {
+        now = korr::localNow();
+    } catch (const std::runtime_error&) {
+        now = korr::utcNow();
+    }
+    // The day without a leading zero, the month's English three-letter name
+    // and the year; the hour without a leading zero and two-digit minutes.
+    return korr::String("PC log of ECU type '%1' version '%2'\r\nConverted to STF format on %3 "
+                        "at %4\r\n")
+        .arg(file.ecuType())
+        .arg(file.ecuVersion())
+        .arg(korr::formatDateTime(now, korr::String("d MMM yyyy")))
+        .arg(korr::formatDateTime(now, korr::String("h:mm")));
+}
+
+// Deletes the file when it goes out of scope, however the scope ends.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(korr::String path) : path_(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+            korr::deleteFile(path_);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const korr::String& path() const { return path_; }
+
+private:
+    korr::String path_;
+};
+
+// The sensor items of one output: the function item, named after the
+// output, with the sensor's range and sign.
+Zephrin5::Item writeSensorItem(const Zephrin5::Item& loggerRoot, const LogChannelInfo& output)
+{
+    const korr::RCPtr<LogSensorInfo>& sensorPtr = output.sensor();
+    const LogSensorInfo empty;
+    const LogSensorInfo& sensor = sensorPtr ? *sensorPtr : empty;
+    Zephrin5::Item item;
+    if (sensor.flags() & LogSensorInfo::kKindLookupTable) {
+        item = vellora::writeFunctionTableItem(loggerRoot, output.name, sensor.lookupTable());
+    } else if (sensor.flags() & LogSensorInfo::kKindUserScalar) {
+        // The table of a user scalar, in an item of that kind.
+        item = vellora::writeFunctionTableItem(loggerRoot, output.name, sensor.lookupTable());
+        if (item.handle() && ZP5_changeTid(item.handle(), kTidUserScalar) == ZP5_OK)
+            item.setUtf16(kVidName, (output.name + "_FS").toUtf16());
+    } else {
+        item = vellora::writeScalingItem(loggerRoot, output.name, sensor.scaling());
+        setValue(item, kVidMask16, static_cast<std::uint16_t>(sensor.mask()));
+        setValue(item, kVidMask32, static_cast<std::uint32_t>(sensor.mask()));
+        setValue(item, kVidMask64, static_cast<std::uint64_t>(sensor.mask()));
+    }
+    if (!item.handle())
+        return item;
+    setValue(item, kVidMinimum, sensor.minimum());
+    setValue(item, kVidMaximum, sensor.maximum());
+    setValue(item, kVidSigned, static_cast<std::uint8_t>(sensor.flags() & 1));
+    setValue(item, kVidLane, kWholeLane);
+    return item;
+}
+
+} // namespace qlosetup
+
+bool LogDataSourceQlo::exportToStf(stf::File& target)
+{
+    using namespace qlosetup;
+    WriteLock lock(this->lock());
+    const TemporaryFile temporary(korr::newTempFileName(korr::String()));
+    Zephrin5::Session session;
+    const Zephrin5::Item root(ZP5_getRoot(session.handle()));
+    const Zephrin5::Item loggerRoot = root.appendChild(kPcLogLoggerType);
+    const QloFileReader& file = reader_.file();
+    setValue(loggerRoot, kVidRunTime,
+             static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                 file.endTime() / 1000, std::numeric_limits<std::uint32_t>::max())));
+
+    // Each stream once, with all of its outputs, at its first channel.
+    std::vector<bool> written(reader_.streamDescriptions().size(), false);
+    for (const LogChannelInfoPtr& channel : reader_.channels()) {
+        const LogChannelInfoPtr rootSource = channel->rootSource();
+        const std::int32_t index = rootSource ? rootSource->streamIndex : channel->streamIndex;
+        if (index < 0 || static_cast<std::size_t>(index) >= written.size() ||
+            written[static_cast<std::size_t>(index)])
+            continue;
+        written[static_cast<std::size_t>(index)] = true;
+        const LogChannelInfo& stream =
+            *reader_.streamDescriptions()[static_cast<std::size_t>(index)];
+        const korr::String sourceName = stream.name + "_SRC";
+        const Zephrin5::Item source = appendNamed(loggerRoot, kTidSource, sourceName);
+        setValue(source, kVidCommsCode, stream.comcode);
+        const Zephrin5::Item settings = appendNamed(loggerRoot, kTidSourceSettings, sourceName);
+        setValue(settings, kVidRateTable, kRateTableCode);
+        for (const LogChannelInfoPtr& output : stream.outputs()) {
+            const Zephrin5::Item sensor = writeSensorItem(loggerRoot, *output);
+            setValue(settings, kVidLane, kWholeLane);
+            const Zephrin5::Item item = appendNamed(loggerRoot, kTidOutput, output->name);
+            const std::string identity = identityText(output->identity());
+            item.setBytes(kVidIdentity, identity.data(), identity.size());
+            setValue(item, kVidRateTable, kRateTableCode);
+            ZP5_createReference(item.handle(), kRefSource, kVidName, source.handle());
+            ZP5_createReference(item.handle(), kRefSensor, kVidName, sensor.handle());
+        }
+    }
+
+    const Zephrin5::Item notes = root.appendChild(kTidNotes);
+    notes.setUtf16(kVidNotesText, (conversionNote(file) + file.notes()).toUtf16());
+
+    if (session.save(Zephrin5::Location::path(temporary.path().toUtf16())) != ZP5_OK)
+        return false;
+    return target.loadSetupFrom(temporary.path());
+}
+
+void LogDataSourceQlo::loggerSetup(korr::RCPtr<LoggerSetup>& out)
+{
+    out.reset();
+    stf::File file;
+    if (!exportToStf(file) || !file.session())
+        return;
+    korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
+    if (setup->bind(*file.session()))
+        out = setup;
+}
 
 void LogDataSourceQlo::defaultExtension(korr::String& out)
 {

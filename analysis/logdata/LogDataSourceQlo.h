@@ -22,6 +22,8 @@
 //   sample comes late starts late.
 // - Fixed-rate positions use the stream's exact time base, so ticks shorter
 //   than a microsecond work.
+// - The STF form writes every stream once, with all of its outputs, even
+//   when several channels come from it: a setup holds each source once.
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logs/QloFileReader.h"
 
@@ -105,9 +107,16 @@ public:
     bool knownBounds(LogChannel*, std::int64_t*, std::int64_t*) override { return false; }
     // The end time of the channel's stream; 0 when not open.
     void channelEndTime(TimeValue& time, LogChannel* channel) override;
-    // The STF form of a PC log is not written yet: false.
+    // Describes the log as an STF logger setup of a PC log (logger type 6)
+    // and loads it into the target: per stream a source and its settings
+    // named after the stream + "_SRC"; per output its sensor (a function
+    // table "_FT", a user scalar table "_FS", else a scaling "_SC") and the
+    // output, linked to both; then the notes with a line on the conversion.
+    // The store goes through a temporary file, deleted however the call
+    // ends. False when the store cannot be saved or the target refuses it;
+    // no temporary name raises the exception of newTempFileName.
     bool exportToStf(stf::File& target) override;
-    // Leaves the holder as it is (no STF form yet).
+    // The logger setup built from that STF form; none when it fails.
     void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
     bool exportRange(const LogExportRequest&, const ExportProgress&,
                      std::atomic<std::uint8_t>*) override

@@ -270,6 +270,13 @@ public:
     // identifier.
     std::int32_t bookmark() const { return bookmark_; }
     std::int32_t identifier() const { return bookmark_; }
+    // The item made for the sensor: its bookmark and its index among the
+    // items of its kind.
+    void attachToItem(std::int32_t bookmark, std::int32_t index)
+    {
+        bookmark_ = bookmark;
+        itemIndex_ = index;
+    }
     std::uint16_t kind() const { return kind_; }
     std::int32_t itemIndex() const { return itemIndex_; }
     const korr::String& name() const { return name_; }

@@ -4,6 +4,7 @@
 // its own, its logger type and its CAN transmit setup). The logger setup
 // editor completes it.
 #include "analysis/logs/StfSettings.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
@@ -12,7 +13,17 @@
 
 namespace lumo {
 
-class LoggerSetupStu
+// The logger setup a log carries, as the log data sources hand it out.
+class LoggerSetup : public korr::RCObject
+{
+public:
+    ~LoggerSetup() override = default;
+
+protected:
+    LoggerSetup() = default;
+};
+
+class LoggerSetupStu : public LoggerSetup
 {
 public:
     LoggerSetupStu() = default;

@@ -1023,16 +1023,16 @@ void readRaw(const Source& source, std::uint64_t first, std::uint64_t count, std
         return;
     const std::uint64_t offset = std::uint64_t(offset128);
     const std::uint64_t available = std::min<std::uint64_t>(length, source.dataBytes - offset);
-    if (source.value) {
-        if (stream)
-            ZP5_readStream(stream, source.value, offset, buffer, available);
-        else if (source.session)
-            ZP5_readValue(source.session, source.value, offset, buffer, available);
-    } else if (!source.ownCopy.empty()) {
+    if (!source.ownCopy.empty()) {
         if (offset < source.ownCopy.size())
             std::memcpy(
                 buffer, source.ownCopy.data() + offset,
                 std::size_t(std::min<std::uint64_t>(available, source.ownCopy.size() - offset)));
+    } else if (source.value) {
+        if (stream)
+            ZP5_readStream(stream, source.value, offset, buffer, available);
+        else if (source.session)
+            ZP5_readValue(source.session, source.value, offset, buffer, available);
     } else if (source.data) {
         std::memcpy(buffer, source.data + offset, std::size_t(available));
     }

@@ -313,8 +313,9 @@ substituteVariables(const korr::String& text,
                     const std::vector<std::pair<std::uint16_t, korr::String>>& variables);
 
 // `count` raw samples from `first` into `buffer` (count x raw width bytes):
-// from the block through the stream (or the session without one), the own
-// copy or the memory; zeros where the source has no data.
+// from the own copy when there is one, else from the block through the
+// stream (or the session without one) or the memory; zeros where the source
+// has no data.
 void readRaw(const Source& source, std::uint64_t first, std::uint64_t count, std::uint8_t* buffer,
              ZP5_Stream* stream = nullptr);
 // The times of `count` samples from `first`, appended to `out`.

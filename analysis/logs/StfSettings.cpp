@@ -71,6 +71,12 @@ void eraseValue(const Zephrin5::Item& item, std::uint16_t vid)
         ZP5_deleteValue(item.handle(), vid);
 }
 
+void eraseReference(const Zephrin5::Item& item, std::uint16_t referenceId)
+{
+    if (!item.isDetached())
+        ZP5_deleteReference(item.handle(), referenceId); // none: nothing to do
+}
+
 std::uint32_t sourceKind(const Source& source)
 {
     return source.description() ? source.description()->sourceKind : 0;
@@ -150,6 +156,7 @@ bool writeCondition(const SettingsContext& context, const Zephrin5::Item& item,
         eraseValue(item, VID_NAME);
         eraseValue(item, VID_CHANNEL_NUMBER);
         eraseValue(item, VID_THRESHOLD_RAW);
+        eraseReference(item, REF_SOURCE);
         return ok;
     }
     ok = writeExact(item, VID_THRESHOLD_RAW, rawThreshold(*channel, condition.threshold)) && ok;
@@ -157,7 +164,11 @@ bool writeCondition(const SettingsContext& context, const Zephrin5::Item& item,
         ok = writeUtf16(item, VID_NAME, channel->description()->name) && ok;
     if (context.lists) {
         const Zephrin5::Item target = channel->item(context.lists->session);
-        if (target.handle() && ZP5_getReference(item.handle(), REF_SOURCE) != target.handle())
+        // A channel without an item of its own (the beacon) is found by its
+        // name or number; a reference left from another channel would win.
+        if (!target.handle())
+            eraseReference(item, REF_SOURCE);
+        else if (ZP5_getReference(item.handle(), REF_SOURCE) != target.handle())
             ok = ZP5_createReference(item.handle(), REF_SOURCE, VID_NAME, target.handle()) ==
                      ZP5_OK &&
                  ok;

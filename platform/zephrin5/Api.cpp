@@ -896,6 +896,15 @@ uint16_t ZP5_getReferenceVid(ZP5_Item* from, uint16_t referenceId)
     });
 }
 
+int ZP5_deleteReference(ZP5_Item* from, uint16_t referenceId)
+{
+    return callCode(onItem(from), [&] {
+        if (!removeReference(*from, referenceId))
+            return fail(ZP5_E_NOT_FOUND, "no reference " + std::to_string(referenceId));
+        return Status{};
+    });
+}
+
 } // extern "C"
 
 } // namespace zephrin5

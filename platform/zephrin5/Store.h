@@ -205,6 +205,8 @@ ZP5_Item* resolveReference(ZP5_Item& from, Reference& reference);
 // Adds or replaces the reference with the same id.
 void putReference(ZP5_Item& item, Reference reference);
 Reference* findReference(ZP5_Item& item, std::uint16_t id);
+// Removes the reference with the id; false when the item holds none.
+bool removeReference(ZP5_Item& item, std::uint16_t id);
 void refreshKey(Reference& reference);
 
 // ---- values (Values.cpp) ----

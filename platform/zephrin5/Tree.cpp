@@ -311,6 +311,19 @@ Reference* findReference(ZP5_Item& item, std::uint16_t id)
     return it != list.end() && it->id == id ? &*it : nullptr;
 }
 
+bool removeReference(ZP5_Item& item, std::uint16_t id)
+{
+    if (!item.references)
+        return false;
+    auto& list = *item.references;
+    auto it = std::lower_bound(list.begin(), list.end(), id,
+                               [](const Reference& r, std::uint16_t i) { return r.id < i; });
+    if (it == list.end() || it->id != id)
+        return false;
+    list.erase(it);
+    return true;
+}
+
 void putReference(ZP5_Item& item, Reference reference)
 {
     if (!item.references)

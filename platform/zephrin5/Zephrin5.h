@@ -216,6 +216,8 @@ int ZP5_removeBookmark(ZP5_Session* session, int32_t id);
 int ZP5_createReference(ZP5_Item* from, uint16_t referenceId, uint16_t keyVid, ZP5_Item* target);
 ZP5_Item* ZP5_getReference(ZP5_Item* from, uint16_t referenceId);
 uint16_t ZP5_getReferenceVid(ZP5_Item* from, uint16_t referenceId);
+/* Removes the item's reference of that id; ZP5_E_NOT_FOUND when it holds none. */
+int ZP5_deleteReference(ZP5_Item* from, uint16_t referenceId);
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,15 @@
 // The PC log data source over generated logs: channels flattened from the
 // streams' outputs, markers, sample reads on the double and the raw paths
 // with nanosecond times, index and time conversions (fixed-rate streams
-// with ticks under a microsecond among them), refused saving, and eight
-// threads reading at once (run under ThreadSanitizer too).
+// with ticks under a microsecond among them), refused saving, the STF
+// logger setup the log is described as, and eight threads reading at once
+// (run under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceQlo.h"
 
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/QloChannelInfo.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/StfFile.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
 #include "testing/TestSupport.h"
 
@@ -340,6 +343,42 @@ TEST(QloSource, FileThatIsNoPcLogDoesNotOpen)
     korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
     EXPECT_FALSE(source->openFile(korr::String((dir / "bad.qlo").wstring()), nullptr));
     EXPECT_FALSE(source->isOpen());
+}
+
+// The setup reads back as an STF setup with the same channels, each stream
+// once, and the temporary store is gone.
+TEST_F(QloSourceTest, SetupReadsBackAsAnStfSetupWithTheSameChannels)
+{
+    lumo::stf::File file;
+    ASSERT_TRUE(source_->exportToStf(file)) << file.lastError().toUtf8();
+    const auto& channels = source_->reader().channels();
+    ASSERT_EQ(file.outputCount(), channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        EXPECT_EQ(file.output(i)->name, channels[i]->name) << i;
+        EXPECT_EQ(file.output(i)->identity(), channels[i]->identity()) << i;
+    }
+    const auto& streams = source_->reader().streamDescriptions();
+    ASSERT_EQ(file.sourceCount(), streams.size());
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        EXPECT_EQ(file.source(i)->name, streams[i]->name + "_SRC") << i;
+    EXPECT_EQ(file.loggerType(), 6);
+    EXPECT_EQ(file.runTime(), 0u); // a setup carries no run
+    EXPECT_FALSE(file.path().empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file.path().toUtf8())));
+
+    // The notes item begins with the conversion note.
+    ASSERT_NE(file.session(), nullptr);
+    const Zephrin5::Item root(ZP5_getRoot(file.session()->handle()));
+    const std::u16string note = root.firstChild(138).utf16(1135);
+    EXPECT_EQ(
+        korr::String::fromUtf16(note.data(), note.size()).toUtf8().rfind("PC log of ECU type '", 0),
+        0u);
+
+    korr::RCPtr<lumo::LoggerSetup> setup;
+    source_->loggerSetup(setup);
+    auto* stu = dynamic_cast<lumo::LoggerSetupStu*>(setup.get());
+    ASSERT_NE(stu, nullptr);
+    EXPECT_EQ(stu->loggerType(), 6);
 }
 
 TEST_F(QloSourceTest, EightThreadsReadEveryChannelAlike)

@@ -427,12 +427,16 @@ TEST_F(StfChannels, streamedStoresReadThroughTheirValueHandles)
     ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String(path).toUtf16())), ZP5_OK);
     ChannelLists lists;
     loadAll(lists, session.handle());
-    const Source& s = *find(lists.sources, "S");
+    Source& s = *find(lists.sources, "S");
     EXPECT_EQ(samplesOf(s), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
     ZP5_Stream* stream = ZP5_createStream(session.handle());
     std::uint8_t buffer[2] = {};
     readRaw(s, 2, 1, buffer, stream);
     EXPECT_EQ(buffer[0], 5);
+    // A resident copy serves the samples instead of the store.
+    s.ownCopy = {11, 12, 13, 14, 15, 16};
+    readRaw(s, 2, 1, buffer, stream);
+    EXPECT_EQ(buffer[1], 16);
     if (stream)
         ZP5_destroyStream(stream);
 }

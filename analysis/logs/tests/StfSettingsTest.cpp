@@ -148,6 +148,44 @@ TEST(StfSettings, BeaconConditionStores255AndReadsTheBeacon)
     EXPECT_EQ(back.standalone.channel.get(), loaded.context.beacon.get());
 }
 
+// A condition written first on a channel, then without one or on the beacon
+// (which has no item), must not read back as the first channel through the
+// reference left behind.
+TEST(StfSettings, AConditionMovedOffAChannelLosesItsReference)
+{
+    test::StfBuilder builder(28);
+    builder.source(korr::String("Speed"));
+    Loaded loaded(builder);
+    ASSERT_EQ(loaded.lists.sources.size(), 1u);
+    const ChannelPtr speed(loaded.lists.sources[0].get());
+    const ChannelPtr beacon(new Source());
+    beacon->description()->name = korr::String("RQ2 BEACON");
+    loaded.context.beacon = beacon;
+
+    const struct
+    {
+        const char* name;
+        ChannelPtr next;
+        const Channel* readBack;
+    } cases[] = {{"no channel", nullptr, nullptr}, {"the beacon", beacon, beacon.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSettings settings;
+        settings.standalone.channel = speed;
+        settings.standalone.threshold = 1;
+        ASSERT_TRUE(writeSettings(loaded.context, settings));
+        const Zephrin5::Item item = attachedChild(loaded.lists.loggerRoot, TID_CONDITION);
+        ASSERT_NE(ZP5_getReference(item.handle(), REF_SOURCE), nullptr);
+
+        settings.standalone.channel = c.next;
+        ASSERT_TRUE(writeSettings(loaded.context, settings));
+        EXPECT_EQ(ZP5_getReference(item.handle(), REF_SOURCE), nullptr);
+        RecordingSettings back;
+        readSettings(loaded.context, back);
+        EXPECT_EQ(back.standalone.channel.get(), c.readBack);
+    }
+}
+
 TEST(StfSettings, OtherLoggerTypesKeepAnEmptyRecord)
 {
     test::StfBuilder builder(6);

@@ -274,6 +274,37 @@ TEST(Zephrin5Tree, ReferencesFollowTheirTargetOrItsKey)
     EXPECT_EQ(ZP5_createReference(channel, 3, 1002, third.root()), ZP5_E_INVALID_ARGUMENT);
 }
 
+TEST(Zephrin5Tree, ADeletedReferenceLeadsNowhereAndIsNotSaved)
+{
+    Session s;
+    ZP5_Item* root = s.root();
+    ZP5_Item* first = append(root, 40);
+    ZP5_Item* second = append(root, 41);
+    ZP5_Item* channel = append(root, 107);
+    ASSERT_EQ(ZP5_createReference(channel, 1, 0, first), ZP5_OK);
+    ASSERT_EQ(ZP5_createReference(channel, 65, 0, second), ZP5_OK);
+
+    ASSERT_EQ(ZP5_deleteReference(channel, 1), ZP5_OK);
+    EXPECT_EQ(ZP5_getReference(channel, 1), nullptr);
+    EXPECT_EQ(ZP5_getReference(channel, 65), second); // the others stay
+    EXPECT_EQ(ZP5_deleteReference(channel, 1), ZP5_E_NOT_FOUND);
+    EXPECT_EQ(ZP5_lastError(s), ZP5_E_NOT_FOUND);
+    EXPECT_EQ(ZP5_deleteReference(first, 1), ZP5_E_NOT_FOUND); // an item without any
+
+    // The store written and read again keeps only the remaining reference.
+    std::vector<std::uint8_t> image = saveToMemory(s);
+    ASSERT_FALSE(image.empty());
+    Session reread;
+    ASSERT_EQ(openMemory(reread, image), ZP5_OK);
+    ZP5_Item* copied = ZP5_getItem(reread.root(), 107, 0);
+    EXPECT_EQ(ZP5_getReference(copied, 1), nullptr);
+    EXPECT_EQ(ZP5_getReference(copied, 65), ZP5_getItem(reread.root(), 41, 0));
+
+    // A new reference under the same id can be made again.
+    ASSERT_EQ(ZP5_createReference(channel, 1, 0, second), ZP5_OK);
+    EXPECT_EQ(ZP5_getReference(channel, 1), second);
+}
+
 // Every call that takes items checks them before anything else: a missing
 // item fails with ZP5_E_INVALID_ARGUMENT (recorded for the thread), a deleted
 // one with ZP5_E_DETACHED (recorded in its session), whatever the other
@@ -326,6 +357,7 @@ TEST(Zephrin5Tree, EveryItemCallRefusesMissingAndDeletedItems)
         {"createBookmark", [](ZP5_Item* i) { ZP5_createBookmark(i); }},
         {"getReference", [](ZP5_Item* i) { ZP5_getReference(i, 1); }},
         {"getReferenceVid", [](ZP5_Item* i) { ZP5_getReferenceVid(i, 1); }},
+        {"deleteReference", [](ZP5_Item* i) { ZP5_deleteReference(i, 1); }},
         {"copyValues from", [&](ZP5_Item* i) { ZP5_copyValues(i, good); }},
         {"copyValues to", [&](ZP5_Item* i) { ZP5_copyValues(good, i); }},
         {"copyContents from", [&](ZP5_Item* i) { ZP5_copyContents(i, good); }},

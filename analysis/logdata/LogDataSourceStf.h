@@ -1,0 +1,199 @@
+#pragma once
+// The data source of an STF log (log kinds 2 and 3): it owns the log's STF
+// file object and serves its channels, samples, times, markers and notes,
+// and writes the file back (save, save of the notes, setup extraction,
+// export of a selection).
+//
+// The channels of the source are the outputs of the file, in their order;
+// the samples of a channel are those of its data source (the source whose
+// data block holds them). Times here are nanoseconds; sample times start at
+// the source's data start, the same times timeAtIndex gives.
+//
+// Concurrent reads. readSamples, indexAtTime and timeAtIndex take the read
+// lock; each read borrows a reader from the source's pool, and on a
+// streamed store the reader reads through a stream of its own, made on its
+// first read under the pool's lock (never by raising the read lock), so two
+// reads never share a stream. When the store gives no stream, reads go
+// through the store's session one at a time. Every other operation that
+// touches the file takes the write lock, or the read lock when it only
+// looks.
+//
+// Resident data. While the source is active, the data of every source of a
+// streamed store is copied into memory as long as the copies of all STF
+// sources of the process together stay within 256 MiB; a source beyond
+// that is read from the store. Data that lies in memory already is never
+// copied and does not count. Inactive, closed or destroyed sources give
+// their bytes back.
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/logs/LogExportRequest.h"
+#include "analysis/logs/StfFile.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace lumo {
+
+class LogDataSourceStf : public LogDataSource
+{
+public:
+    // The most bytes all STF sources of the process keep as resident copies.
+    static constexpr std::uint64_t kResidentBudget = 268'435'456;
+
+    explicit LogDataSourceStf(LogDataSourceHost* host);
+
+    bool isStreamed() override;
+    // The user notes text and the notes document as XML.
+    void comment(korr::String& out) override;
+    void notes(korr::String& out) override;
+    void setComment(const korr::String& text) override;
+    // A text that parses as a notes document replaces the file's; any other
+    // changes nothing.
+    void setNotes(const korr::String& text) override;
+    void setLoggerVersion(const korr::String& text) override;
+    void setLoggerSerial(const korr::String& text) override;
+    // Takes the markers and the lap marker kind into the file and saves it
+    // to the name, or to the name it was opened under when that is empty.
+    // Errors: "Invalid filename", "'%0' is read only.", the file's own
+    // message, else "Failed to save '%0'"; an exception's text.
+    bool saveAs(korr::String* error, const korr::String& fileName) override;
+    // Adds a math channel description to the file's math library.
+    void storeChannelInfo(const LogChannelInfoPtr& description) override;
+    // From the block's first index, at most the block's count (and, when
+    // the times are not empty, as many as they hold): a channel of raw type
+    // 72 into the decoded values as doubles; otherwise into the raw buffer,
+    // one element of the block's record size per sample (at most as many as
+    // it holds): samples stored most significant byte first are reversed
+    // into the element's low bytes, the rest copied as they are, which needs
+    // a record size equal to the raw size ("BufferCpy: raw size mismatch").
+    // A raw size outside 1 to 8 (8 for doubles) throws "Invalid sample
+    // size". nextIndex is the index after the last sample read.
+    std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
+                             std::int64_t& nextIndex) override;
+    // The last sample at or before the time; false before the data start,
+    // without data or when not open.
+    bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;
+    void timeAtIndex(TimeValue& time, std::int32_t channel, std::int64_t index) override;
+    bool knownBounds(LogChannel*, std::int64_t*, std::int64_t*) override { return false; }
+    // A fixed-rate channel: the smaller of its samples' span and the run
+    // time; any other the run time; 0 when not open.
+    void channelEndTime(TimeValue& time, LogChannel* channel) override;
+    // The file's setup, without run data, copied into the target.
+    bool exportToStf(stf::File& target) override;
+    // A new logger setup built from the file's store; none without one.
+    void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
+    // The file's export of the named channels over the range into a new
+    // file (progress 0.1, 0.2, 0.3; a cleared continue flag ends it).
+    bool exportRange(const LogExportRequest& request, const ExportProgress& progress,
+                     std::atomic<std::uint8_t>* continueFlag) override;
+    // The extension of the file's name, else ".stf".
+    void defaultExtension(korr::String& out) override;
+    // Whether the file is an ECU log.
+    bool storeFlagA() override;
+    // Whether the file holds an ECU definition.
+    bool hasEmbeddedCalibration() override;
+    bool loadCalibration(std::uint32_t word, void* store) override;
+    // The notes only, into the file the name says (the opened file when
+    // empty).
+    bool save(const korr::String& fileName, korr::String* error) override;
+    SetupAclInterface* accessControl() override { return &file_; }
+    // Opens the file (for update when the source is set to) and publishes
+    // its markers; on failure the file's message goes into `error`.
+    bool open(const korr::String& fileName, korr::String* error, ChannelsStateImpl& state) override;
+    // Releases every reader's stream and the resident copies, then closes
+    // the file.
+    void close() override;
+    // Outputs, math channels, run time, lap marker kind; maths allowed 1.
+    void logInfo(LogInfo& info) override;
+    // A copy of output `index` with its data source's rate and sample count.
+    void channelInfo(LogChannelInfoPtr& out, std::int32_t index) override;
+    void mathDefinition(LogChannelInfoPtr& out, std::int32_t index) override;
+    // Active: resident copies within the budget; inactive: copies given back.
+    void activeChanged(bool active) override;
+    // Not retaining: every stream released and the store moved to memory.
+    void retainStreamsChanged(bool retain) override;
+
+    // The marker kind whose markers delimit laps.
+    void setLapMarkerKind(std::uint8_t kind);
+
+    // ---- Of this source ----
+
+    bool isEcuLog() { return storeFlagA(); }
+    bool hasEcuDefinition() { return hasEmbeddedCalibration(); }
+    // A copy of the file's ECU identities.
+    vellora::EcuIdentityList ecuIdentities();
+    // The most readers the pool makes (0: no limit); a read that finds none
+    // free reads nothing.
+    void setReaderLimit(std::size_t limit);
+    // The bytes held as resident copies by every STF source of the process.
+    static std::uint64_t residentBytes();
+    // The file object; for callers that hold the lock as its owner does.
+    stf::File& file() { return file_; }
+
+protected:
+    ~LogDataSourceStf() override;
+
+private:
+    // A pool entry: a buffer for windowed reads and a stream of its own.
+    struct Reader
+    {
+        std::vector<std::uint8_t> buffer;
+        std::vector<TimeValue> times;
+        ZP5_Stream* stream = nullptr;
+    };
+    // A channel as the reads need it, fixed at open.
+    struct ChannelState
+    {
+        stf::Output* output = nullptr;
+        stf::Source* source = nullptr;
+    };
+    class ReaderLease;
+
+    Reader* takeReader();
+    void returnReader(Reader* reader);
+    // The stream of the reader, made on its first use; null when the store
+    // gives none (the reads then go through the session).
+    ZP5_Stream* streamFor(Reader& reader);
+    // A time source's lookup; through the session, one at a time, when its
+    // counter lies in a streamed store.
+    template <class F>
+    auto onSession(const stf::TimeSource& timeSource, F&& lookup)
+    {
+        if (timeSource.counter && timeSource.counter->value) {
+            std::lock_guard<std::mutex> guard(sessionMutex_);
+            return lookup();
+        }
+        return lookup();
+    }
+    void releaseStreams();
+    void loadResident();
+    void unloadResident();
+    const ChannelState* channelAt(std::int32_t channel) const;
+    TimeValue runTimeNs() const;
+    // The bytes of a window of the source: from memory, or read into the
+    // reader's buffer; the bytes actually available.
+    const std::uint8_t* window(Reader& reader, const stf::Source& source, std::uint64_t begin,
+                               std::uint64_t length, std::uint64_t& got);
+    void fillTimes(Reader& reader, const stf::Source& source, std::uint64_t first,
+                   std::uint64_t count, TimeValue* out);
+
+    stf::File file_;
+    std::vector<ChannelState> channels_;
+    // The resident bytes each source of the file holds against the budget.
+    std::vector<std::uint64_t> residentCopies_;
+
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Reader>> freeReaders_;
+    std::vector<std::unique_ptr<Reader>> readersInUse_;
+    std::size_t readerLimit_ = 0;
+    bool streamsAllowed_ = true;
+    // Reads through the session (no stream) one at a time.
+    std::mutex sessionMutex_;
+};
+
+using LogDataSourceStfPtr = korr::RCPtr<LogDataSourceStf>;
+
+} // namespace lumo

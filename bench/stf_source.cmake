@@ -1,0 +1,1 @@
+korr_benchmark(stf_source DEPS analysis_logdata analysis_logs_testsupport analysis_logs)

@@ -1,0 +1,1 @@
+korr_fuzzer(stf_file DEPS analysis_logs ecu_model platform_zephrin5)

@@ -1,0 +1,1 @@
+korr_fuzzer(stf_source DEPS analysis_logdata analysis_logs platform_zephrin5)

@@ -1,0 +1,110 @@
+// An STF store of arbitrary bytes opened read-only through the STF data
+// source (as it is, and with its store header made consistent): every
+// channel is read from the start, at a few indices and at every record
+// size, converted between times and indices, and described; the markers,
+// texts and information are taken. Nothing may crash, hang or allocate
+// without bound; a refused file or a read that throws korr::Exception is a
+// clear error.
+#include "analysis/logdata/LogDataSourceStf.h"
+#include "analysis/logs/SampleBlock.h"
+#include "core/foundation/base/Exception.h"
+#include "fuzz/ScratchFolder.h"
+#include "fuzz/Zephrin5Input.h"
+
+#include <fstream>
+#include <limits>
+
+namespace {
+
+const std::filesystem::path& scratchFile()
+{
+    static const std::filesystem::path file = fuzzscratch::folder("fuzz_stf_source_") / "input.stf";
+    return file;
+}
+
+lumo::SampleBlock request(std::uint32_t width, std::int64_t first, std::size_t count)
+{
+    lumo::SampleBlock block;
+    lumo::FieldLayout layout;
+    layout.valueType = 0x8000 + width;
+    layout.recordSize = width;
+    block.setLayout(layout);
+    block.resize(count);
+    block.raw.assign(count * width, 0);
+    block.firstIndex = first;
+    block.times.assign(count, 0);
+    return block;
+}
+
+void readChannel(lumo::LogDataSourceStf& source, std::int32_t channel)
+{
+    lumo::LogChannelInfoPtr description;
+    source.channelInfo(description, channel);
+    std::int64_t next = 0;
+    for (std::uint32_t width = 1; width <= 9; ++width) {
+        try {
+            for (int i = 0; i < 8; ++i) {
+                lumo::SampleBlock block = request(width, next, 256);
+                if (source.readSamples(channel, block, next) < 256)
+                    break;
+            }
+        } catch (const korr::Exception&) {
+            // A record size the channel's samples do not fit, or a raw size
+            // without samples.
+        }
+        next = 0;
+    }
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t at : {std::int64_t(-1), std::int64_t(0), std::int64_t(1), kLargest}) {
+        try {
+            lumo::TimeValue time = 0;
+            source.timeAtIndex(time, channel, at);
+            std::int64_t index = 0;
+            source.indexAtTime(channel, time, index);
+            source.indexAtTime(channel, at, index);
+            lumo::SampleBlock block = request(8, at, 4);
+            source.readSamples(channel, block, next);
+        } catch (const korr::Exception&) {
+        }
+    }
+}
+
+void readFile(const std::uint8_t* data, std::size_t size)
+{
+    {
+        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+    try {
+        if (!source->openFile(korr::String(scratchFile().wstring()), nullptr))
+            return;
+    } catch (const korr::Exception&) {
+        return; // a rate of no known kind, or another refused value
+    }
+    lumo::LogInfo info;
+    source->logInfo(info);
+    for (std::int32_t channel = 0; channel < info.channelCount && channel < 64; ++channel)
+        readChannel(*source, channel);
+    for (const lumo::LogChannelPtr& channel : source->channelsState()->all) {
+        lumo::TimeValue time = 0;
+        source->channelEndTime(time, channel.get());
+    }
+    source->markers();
+    korr::String text;
+    source->comment(text);
+    source->notes(text);
+    source->setActive(false);
+    source->closeFile();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    readFile(data, size);
+    const std::vector<std::uint8_t> consistent = zephrin5fuzz::consistent(data, size);
+    if (!consistent.empty())
+        readFile(consistent.data(), consistent.size());
+    return 0;
+}

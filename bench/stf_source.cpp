@@ -13,6 +13,7 @@
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
+#include "bench/RatioReporter.h"
 #include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
@@ -195,21 +196,6 @@ void BM_PreadSameBytes(benchmark::State& state)
     ::close(fd);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-};
 
 } // namespace
 

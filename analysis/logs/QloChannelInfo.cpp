@@ -287,18 +287,9 @@ void QloChannelInfo::serialize(korr::Archive& archive)
     korr::transferAttribute(archive, L"signed", isSigned);
     korr::transferAttribute(archive, L"comcode", comcode);
     korr::transferAttribute(archive, L"comcode32", comcode32);
-    if (archive.loading()) {
-        for (korr::ArchiveElementIterator it(L"output", archive); it.next();) {
-            outputs.emplace_back();
-            outputs.back().serialize(archive);
-        }
-        return;
-    }
-    for (QloChannelOutput& output : outputs) {
-        korr::ArchiveElement child(L"output", archive);
-        if (child)
-            output.serialize(archive);
-    }
+    korr::transferElementList(
+        archive, L"output", outputs,
+        [](korr::Archive& a, QloChannelOutput& output) { output.serialize(a); });
 }
 
 } // namespace lumo

@@ -121,20 +121,9 @@ void BitString::serialize(korr::Archive& archive)
     }
     korr::transferAttribute(archive, L"flag", flag_);
     archiveMask(archive, L"bitmask", mask_);
-    if (archive.loading()) {
+    if (archive.loading())
         entries_.clear();
-        for (korr::ArchiveElementIterator it(L"bit", archive); it.next();) {
-            Entry entry;
-            transferEntry(archive, entry);
-            entries_.push_back(std::move(entry));
-        }
-        return;
-    }
-    for (Entry& entry : entries_) {
-        korr::ArchiveElement element(L"bit", archive);
-        if (element)
-            transferEntry(archive, entry);
-    }
+    korr::transferElementList(archive, L"bit", entries_, transferEntry);
 }
 
 bool BitString::writeTo(const Zephrin5::Item& item) const

@@ -54,7 +54,26 @@ inline ChannelProcessingQueue& quietQueue()
     return queue;
 }
 
-// A math library stand-in: its math channels are plain channels on their
+// A math channel stand-in: it waits for its data (dirty) unless told
+// otherwise and counts the changed channels it is offered.
+class FakeMathChannel : public LogChannel
+{
+public:
+    FakeMathChannel(LogChannelInfoPtr description, LogDataSource* source)
+        : LogChannel(std::move(description), source)
+    {}
+    bool isDirty() const override { return dirty.load(); }
+    bool channelChanged(LogChannel* changed) override
+    {
+        if (changed)
+            offers.fetch_add(1);
+        return false;
+    }
+    std::atomic<bool> dirty{true};
+    std::atomic<int> offers{0};
+};
+
+// A math library stand-in: its math channels are FakeMathChannels on their
 // description; a script naming "layer" reads layers, one naming "error"
 // does not compile. It counts what it is asked.
 class FakeMathFactory : public MathChannelFactory
@@ -67,7 +86,9 @@ public:
                                   LogDataSource& source) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        LogChannelPtr channel(new LogChannel(description, &source));
+        auto* math = new FakeMathChannel(description, &source);
+        math->dirty = madeDirty.load();
+        LogChannelPtr channel(math);
         made.push_back(channel);
         return channel;
     }
@@ -100,6 +121,7 @@ public:
     void setAlignment(LogChannel&, std::int32_t) override {}
     void clearProgram(LogChannel&) override { cleared.fetch_add(1); }
 
+    std::atomic<bool> madeDirty{true};
     std::mutex mutex;
     std::vector<LogChannelPtr> made;
     std::atomic<int> compiles{0};

@@ -12,6 +12,8 @@
 
 namespace lumo {
 
+class Layer;
+
 // The settings of one computation, copied into each job and each track.
 struct TrackParams
 {
@@ -59,6 +61,12 @@ struct TrackParams
     double simplifyAngle = 0;
     // kAltitudeFromChannel = use altitudeChannel; any other value = no altitude.
     std::int32_t altitudeSource = 0;
+
+    // Filled in and copied by the log file model, not read by the
+    // computation: whether the track is recalculated whenever its log or
+    // the distance scale changes, and the list handed to each loaded layer.
+    bool autoRecalculate = false;
+    std::vector<korr::String> layerList;
 };
 
 struct TrackPoint
@@ -99,6 +107,8 @@ public:
     PlanePoint extentMax;
     // The log the track was computed from.
     korr::GuardedPtr<TrackLog> log;
+    // The layer the log file model computed it for.
+    korr::GuardedPtr<Layer> layer;
 
     void clearPoints() { points.clear(); }
     // Takes the point into the extent.

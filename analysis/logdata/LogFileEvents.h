@@ -1,0 +1,78 @@
+#pragma once
+// The events of the log data engine that the log files, the layer sets and
+// the log file model deliver to their listeners (korr::EventHandler<E>), all
+// on the main thread.
+#include "analysis/logdata/Layer.h"
+#include "analysis/logdata/LogFile.h"
+#include "analysis/logdata/XPosition.h"
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+
+#include <cstdint>
+
+namespace lumo::events {
+
+// The layer sets changed; `rowsOnly` is set when only the rows of the
+// layers need redrawing.
+struct LayersChanged
+{
+    bool rowsOnly = false;
+};
+
+// The configuration (style) of a layer changed; -1 for every layer.
+struct LayerConfigChanged
+{
+    std::int32_t layer = -1;
+};
+
+// The shared cursor moved.
+struct CursorChanged
+{
+    XPosition cursor;
+};
+
+// A layer has reported its values for the cursor position.
+struct CursorData
+{
+    korr::RCPtr<Layer> layer;
+};
+
+// No layer owes cursor data any more.
+struct CursorDataAll
+{
+    bool value = false;
+};
+
+// The track (its points, its state or its message) changed.
+struct TrackChanged
+{};
+
+// A log file has finished loading: with the error text when it failed;
+// `firstLoad` is false for a reload.
+struct LogLoaded
+{
+    bool success = false;
+    korr::String error;
+    korr::RCPtr<LogFile> log;
+    korr::RCPtr<Layer> layer;
+    bool firstLoad = true;
+};
+
+// A log file was closed; the layer that showed it.
+struct LogClosed
+{
+    korr::RCPtr<LogFile> log;
+    korr::RCPtr<Layer> layer;
+};
+
+// The channels of a log changed.
+struct ChannelsChanged
+{
+    korr::RCPtr<LogFile> log;
+};
+
+// The user's preferred distance unit changed.
+struct DistanceScaleChanged
+{};
+
+} // namespace lumo::events

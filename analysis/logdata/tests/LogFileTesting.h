@@ -1,0 +1,92 @@
+#pragma once
+// Helpers of the log file, layer and model tests: a listener that records
+// the events it is handed, and a log file loaded from a memory log.
+#include "analysis/logdata/Layer.h"
+#include "analysis/logdata/LogFile.h"
+#include "analysis/logdata/LogFileEvents.h"
+#include "analysis/logdata/testsupport/MemoryLogSource.h"
+#include "core/foundation/signals/EventHandler.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+// Records the name of every event, in order, and keeps the last of each
+// kind that carries something.
+class EventRecorder : public korr::GuardedObject,
+                      public korr::EventHandler<events::LayersChanged>,
+                      public korr::EventHandler<events::LayerConfigChanged>,
+                      public korr::EventHandler<events::CursorChanged>,
+                      public korr::EventHandler<events::CursorData>,
+                      public korr::EventHandler<events::CursorDataAll>,
+                      public korr::EventHandler<events::TrackChanged>,
+                      public korr::EventHandler<events::LogLoaded>,
+                      public korr::EventHandler<events::LogClosed>,
+                      public korr::EventHandler<events::ChannelsChanged>
+{
+public:
+    void handleEvent(const events::LayersChanged&) override { names.push_back("LayersChanged"); }
+    void handleEvent(const events::LayerConfigChanged& e) override
+    {
+        names.push_back("LayerConfigChanged " + std::to_string(e.layer));
+    }
+    void handleEvent(const events::CursorChanged& e) override
+    {
+        names.push_back("CursorChanged");
+        cursors.push_back(e.cursor);
+    }
+    void handleEvent(const events::CursorData&) override { names.push_back("CursorData"); }
+    void handleEvent(const events::CursorDataAll& e) override
+    {
+        names.push_back(e.value ? "CursorDataAll true" : "CursorDataAll false");
+    }
+    void handleEvent(const events::TrackChanged&) override { names.push_back("TrackChanged"); }
+    void handleEvent(const events::LogLoaded& e) override
+    {
+        names.push_back("LogLoaded");
+        loaded = e;
+    }
+    void handleEvent(const events::LogClosed&) override { names.push_back("LogClosed"); }
+    void handleEvent(const events::ChannelsChanged&) override
+    {
+        names.push_back("ChannelsChanged");
+    }
+
+    // How many of the names equal `name`.
+    int count(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& s : names)
+            n += s == name ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::string> names;
+    std::vector<XPosition> cursors;
+    events::LogLoaded loaded;
+};
+
+// A log file over the memory log, with its whole-log layer, loaded: the
+// LogLoaded event has been delivered when it returns.
+struct LoadedLog
+{
+    LoadedLog(const MemoryLog& memory, const char* name)
+        : file(new LogFile(korr::String(name))), layer(new Layer(file.get(), Layer::kAllLaps))
+    {
+        file->setSourceFactory(MemoryLogSource::factory(memory));
+        file->setLayer(layer.get());
+        file->events().addListener(&recorder);
+        file->load();
+        loaded = korr::testing::pumpUntil([this] { return recorder.count("LogLoaded") == 1; });
+    }
+
+    LogFilePtr file;
+    LayerPtr layer;
+    EventRecorder recorder;
+    bool loaded = false;
+};
+
+} // namespace lumo::test

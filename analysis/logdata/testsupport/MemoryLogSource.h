@@ -1,0 +1,106 @@
+#pragma once
+// A data source over channels and markers held in memory, for the tests of
+// the log file, the layers and the log file model: every channel has its
+// sample times (ns) and values, read on the double path, and a unit; the
+// markers give the laps. The file path is not used, so a log file can load
+// it under any name its factory is asked for.
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/LogFile.h"
+#include "core/foundation/base/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lumo::test {
+
+struct GpsCourse;
+
+struct MemoryChannel
+{
+    korr::String name;
+    // A unit reference text ("quantity:unit" or a unit id); empty for none.
+    korr::String unit;
+    std::vector<TimeValue> times;
+    std::vector<double> values;
+};
+
+// What a memory source holds. Shared by the sources made from it.
+struct MemoryLog
+{
+    std::vector<MemoryChannel> channels;
+    // Lap markers at these times.
+    std::vector<TimeValue> laps;
+    TimeValue duration = 0;
+    // The open fails with this text when it is not empty, or throws a
+    // korr::Exception with this text when `openThrows` is set.
+    korr::String openError;
+    bool openThrows = false;
+    // Called on the loader thread before the open (to hold it).
+    std::function<void()> beforeOpen;
+    // Called on the reading thread before every sample read.
+    std::function<void()> onRead;
+
+    MemoryChannel& add(const char* name, const char* unit, std::vector<TimeValue> times,
+                       std::vector<double> values);
+    // A channel sampled at times 0, step, 2 step ... with the values.
+    MemoryChannel& addEvenly(const char* name, const char* unit, TimeValue step,
+                             std::vector<double> values);
+    // The course's channels with their units.
+    void addCourse(const GpsCourse& course);
+    // The duration becomes the latest sample time.
+    void updateDuration();
+};
+
+class MemoryLogSource : public LogDataSource
+{
+public:
+    MemoryLogSource(LogDataSourceHost* host, const MemoryLog& log);
+
+    // A factory for LogFile::setSourceFactory that makes sources of the log.
+    static LogFile::SourceFactory factory(const MemoryLog& log);
+
+    bool isStreamed() override { return false; }
+    void comment(korr::String& out) override { out.clear(); }
+    void notes(korr::String& out) override { out.clear(); }
+    void setComment(const korr::String&) override {}
+    void setNotes(const korr::String&) override {}
+    void setLoggerVersion(const korr::String&) override {}
+    void setLoggerSerial(const korr::String&) override {}
+    bool saveAs(korr::String*, const korr::String&) override { return false; }
+    void storeChannelInfo(const LogChannelInfoPtr&) override {}
+    std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
+                             std::int64_t& nextIndex) override;
+    // The index of the last sample at or before the time (0 before all).
+    bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;
+    void timeAtIndex(TimeValue& time, std::int32_t channel, std::int64_t index) override;
+    bool knownBounds(LogChannel*, std::int64_t*, std::int64_t*) override { return false; }
+    void channelEndTime(TimeValue& time, LogChannel* channel) override;
+    bool exportToStf(stf::File&) override { return false; }
+    void loggerSetup(korr::RCPtr<LoggerSetup>&) override {}
+    bool exportRange(const LogExportRequest&, const ExportProgress&,
+                     std::atomic<std::uint8_t>*) override
+    {
+        return false;
+    }
+    void defaultExtension(korr::String& out) override { out = ".mem"; }
+    bool open(const korr::String& fileName, korr::String* error, ChannelsStateImpl& state) override;
+    void close() override {}
+    void logInfo(LogInfo& info) override;
+    void channelInfo(LogChannelInfoPtr& out, std::int32_t index) override;
+    void mathDefinition(LogChannelInfoPtr& out, std::int32_t) override { out.reset(); }
+
+    // Sample reads so far, of every channel.
+    std::atomic<long> reads{0};
+
+protected:
+    ~MemoryLogSource() override = default;
+
+private:
+    const MemoryChannel* channelAt(std::int32_t index) const;
+
+    MemoryLog log_;
+};
+
+} // namespace lumo::test

@@ -904,8 +904,11 @@ LogChannelPtr LogDataSource::makeDistanceChannel(const DistanceChannelOptions& o
 
 void LogDataSource::refreshChannels()
 {
-    if (!active_.load(std::memory_order_acquire) && deactivatable_)
-        return;
+    {
+        ReadLock lock(lock_);
+        if (!active_.load(std::memory_order_acquire) && deactivatable_)
+            return;
+    }
     const ChannelsState state = channelsState();
     if (MathChannelFactory* factory = MathChannelFactory::installed()) {
         for (const LogChannelPtr& channel : state->all)

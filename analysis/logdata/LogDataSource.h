@@ -29,6 +29,15 @@
 // while holding it (logInfo, channelInfo, mathDefinition and the post-open
 // steps) take no lock themselves. The lock is not recursive: an operation
 // that takes it must not be called by a thread that holds it.
+//
+// Background work. While a source is open and active (or may not be made
+// inactive) its channels go through the process-wide channel processing
+// queue, which computes their statistics on worker threads; closing the
+// file or releasing the last reference waits until no worker reads the
+// source's channels any more.
+//
+// Math channels sit above this library: the data source makes them through
+// the installed MathChannelFactory, and without one makes none.
 #include "analysis/logdata/ChannelId.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/LogDataLapInfo.h"

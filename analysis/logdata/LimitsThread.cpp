@@ -81,7 +81,15 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
     const LogChannelPtr& channel = task.channel();
     if (!channel)
         return;
-    if (const auto result = scanChannelStatistics(*channel, cancelled))
+    std::optional<LogChannel::Statistics> result;
+    try {
+        result = scanChannelStatistics(*channel, cancelled);
+    } catch (const std::exception&) {
+        // A channel whose samples cannot be read keeps no statistics; the
+        // worker goes on with the next channel.
+        return;
+    }
+    if (result)
         channel->setStatistics(result->range, result->decimals, true, result->mean,
                                result->standardDeviation);
 }
@@ -127,10 +135,15 @@ void LimitsThread::run()
         }
         const LimitThreadTaskPtr task = task_;
         lock.unlock();
-        if (queue_.work_)
-            queue_.work_(*task, cancelled_);
-        else
-            computeChannelLimits(*task, cancelled_);
+        try {
+            if (queue_.work_)
+                queue_.work_(*task, cancelled_);
+            else
+                computeChannelLimits(*task, cancelled_);
+        } catch (const std::exception&) {
+            // Work that fails leaves its channel as it was; one bad channel
+            // never ends the worker (and with it the process).
+        }
         lock.lock();
         task_.reset();
         queue_.workerDoneLocked();

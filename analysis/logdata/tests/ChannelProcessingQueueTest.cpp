@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -242,6 +245,61 @@ TEST(ChannelStatisticsScan, NothingWhenCancelledGoneOrNotAskedFor)
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, cancelled));
     c->markSourceGone();
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, running));
+}
+
+// A source whose reads fail for one channel, as a file does whose samples
+// do not match their description.
+class FailingSource : public SampleSource
+{
+public:
+    std::int32_t failing = -1;
+
+    std::int64_t readSamples(std::int32_t channel, lumo::SampleBlock& block,
+                             std::int64_t& nextIndex) override
+    {
+        if (channel == failing)
+            throw std::runtime_error("unreadable samples");
+        return SampleSource::readSamples(channel, block, nextIndex);
+    }
+};
+
+TEST(ChannelStatisticsScan, AChannelWhoseReadsFailKeepsNoStatisticsAndTheWorkerGoesOn)
+{
+    korr::RCPtr<FailingSource> source(new FailingSource);
+    SampleList samples;
+    for (int i = 0; i < 100; ++i)
+        samples.add(i, double(i));
+    const LogChannelPtr bad = source->addChannel("bad", samples);
+    const LogChannelPtr good = source->addChannel("good", samples);
+    source->failing = bad->index();
+
+    const std::atomic<bool> running{false};
+    lumo::computeChannelLimits(LimitThreadTask(bad), running);
+    EXPECT_EQ(bad->statistics(), LogChannel::Statistics{}) << "no figures from a failed read";
+
+    // Through the queue's one-processor workers: work that throws for the bad
+    // channel must leave its worker able to take the good one.
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::string> finished;
+    ChannelProcessingQueue queue(1, [&](const LimitThreadTask& task, const std::atomic<bool>& c) {
+        if (task.channel() == bad)
+            throw std::runtime_error("unreadable samples");
+        lumo::computeChannelLimits(task, c);
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back(task.channel()->name().ToStdString());
+        done.notify_all();
+    });
+    queue.queueChannel(bad);
+    queue.queueChannel(bad);
+    queue.queueChannel(good);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return !finished.empty(); });
+    }
+    EXPECT_EQ(finished, Names{"good"});
+    EXPECT_EQ(good->statistics().range, (std::pair<double, double>{0.0, 99.0}));
+    queue.shutdown();
 }
 
 } // namespace channelprocessingqueuetest

@@ -610,6 +610,14 @@ bool LogChannel::setStatistics(std::pair<double, double> range, std::int32_t dec
     return replaced;
 }
 
+LogChannel::Statistics LogChannel::statistics() const
+{
+    const LogChannelInfoPtr d = description();
+    if (!d)
+        return {};
+    return {d->autoRangeA, d->statisticsDecimals, d->statisticsMean, d->statisticsDeviation};
+}
+
 korr::String LogChannel::statisticsCachePath(std::uint64_t* logWriteTime) const
 {
     if (logWriteTime)

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -223,6 +224,16 @@ public:
     // notifyLimitsChanged.
     bool setStatistics(std::pair<double, double> range, std::int32_t decimals, bool alsoAutoRange,
                        double mean, double standardDeviation);
+    // The figures setStatistics last stored in the description.
+    struct Statistics
+    {
+        std::pair<double, double> range{0.0, 0.0};
+        std::int32_t decimals = -1;
+        double mean = 0.0;
+        double standardDeviation = 0.0;
+        friend bool operator==(const Statistics&, const Statistics&) = default;
+    };
+    Statistics statistics() const;
     // The channel's statistics cache file (ChannelStatisticsCache.h):
     // loaded after a log is loaded, saved once peak data are computed.
     virtual bool loadStatisticsCache();

@@ -365,8 +365,9 @@ TEST_F(LogFileModelTrackTest, ALoadedLayerNamedByTheTrackIsBoundAndRecalculated)
     track->params.layerList = {korr::String("setting")};
     const LayerPtr layer = open(log, "course.qlo");
     EXPECT_EQ(layer->trackSettings(), track->params.layerList);
-    // The load noted a recalculation for the layer it found.
-    EXPECT_EQ(recorder.count("TrackChanged"), 1);
+    // The load noted a recalculation for the layer it found (the computed
+    // track may already have come back while the load was waited for).
+    EXPECT_GE(recorder.count("TrackChanged"), 1);
     EXPECT_EQ(track->layer.get(), layer.get());
     ASSERT_TRUE(waitForTracks(2));
     EXPECT_GT(impl().track()->points.size(), 3u);

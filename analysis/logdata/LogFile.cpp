@@ -563,10 +563,9 @@ bool LogFile::serviceStep()
         };
         if ((!pending() || !live_) && !(pool_.waitingCount() != 0 && live_)) {
             idleWaits_.fetch_add(1, std::memory_order_acq_rel);
-            wake_.wait_for(lock, kIdleWait, [&] {
-                return !running_.load(std::memory_order_acquire) ||
-                       (live_ && (pending() || pool_.waitingCount() != 0));
-            });
+            // Any wake-up ends the wait: the step then looks at what is
+            // pending and the next step waits again.
+            wake_.wait_for(lock, kIdleWait);
             if (!source_ || !running_.load(std::memory_order_acquire))
                 return false;
         }
@@ -744,7 +743,8 @@ void LogFile::notifyMainThread()
         event.log = self;
         events_.send(event);
     }
-    // The channel set that came with the load is announced by LogLoaded.
+    // The channel set that came with a load is announced by LogLoaded (the
+    // model recomputes its track on ChannelsChanged, and would do so twice).
     if (channelList && !finished) {
         channelsChangedSignal(this);
         events::ChannelsChanged event;

@@ -509,14 +509,15 @@ void LogFile::loadSource()
             }
         }
         if (source && running_.load(std::memory_order_acquire)) {
+            // The source's own lock is never taken under the state lock.
+            source->setDeactivatable(true);
+            source->setRetainStreams(true);
+            LogInfo info;
+            source->infoLocked(info);
             {
                 korr::CriticalSection::ScopedLock lock(lock_);
-                source->setDeactivatable(true);
-                source->setRetainStreams(true);
                 source_ = source;
                 live_ = source->isActive();
-                LogInfo info;
-                source->infoLocked(info);
                 logInfo_ = info;
                 mathsAllowed_ = info.mathsAllowed != 0;
             }
@@ -536,16 +537,19 @@ void LogFile::loadSource()
         error = korr::String(e.what());
         success = false;
     }
+    LogDataSourcePtr failed;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        if (!success && source_) {
-            source_->closeFile();
+        if (!success) {
+            failed = source_;
             source_.reset();
         }
         loaded_.store(success, std::memory_order_release);
         error_ = success ? korr::String() : error;
         loadFinished_ = true;
     }
+    if (failed)
+        failed->closeFile();
     loading_.store(false, std::memory_order_release);
     busyCount_.fetch_sub(1, std::memory_order_acq_rel);
     postNotify();

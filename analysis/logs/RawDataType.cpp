@@ -1,9 +1,10 @@
 #include "analysis/logs/RawDataType.h"
 
-#include "core/foundation/base/Exception.h"
-
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <locale>
+#include <sstream>
 #include <utility>
 
 namespace lumo {
@@ -66,16 +67,6 @@ std::int32_t RawDataType::format() const
     }
 }
 
-RawDataType::Swizzle RawDataType::swizzleFromByteMask(std::uint8_t mask)
-{
-    Swizzle s = kUnsetSwizzle;
-    std::uint8_t below = 0;
-    for (unsigned k = 0; k < 8; ++k)
-        if (mask & (1u << k))
-            s[k] = below++;
-    return s;
-}
-
 void RawDataType::setBytes(std::uint8_t mask, const Swizzle& swizzleArgument)
 {
     byteMask = mask;
@@ -89,57 +80,19 @@ void RawDataType::setBytes(std::uint8_t mask, const Swizzle& swizzleArgument)
     swizzle = s;
 }
 
-namespace {
-
-// The characters of the swizzle from entry 7 down, leading unused entries
-// left out.
-std::string swizzleChars(const RawDataType::Swizzle& swizzle)
-{
-    std::string out;
-    int k = 7;
-    while (k >= 0 && (swizzle[std::size_t(k)] & 0x80))
-        --k;
-    for (; k >= 0; --k) {
-        const std::uint8_t entry = swizzle[std::size_t(k)];
-        out += (entry & 0x80) ? '#' : char('0' + (entry & 7));
-    }
-    return out;
-}
-
-} // namespace
-
 korr::String RawDataType::swizzleText() const
 {
-    return korr::String(swizzleChars(swizzle));
+    return korr::swizzleToText(swizzle);
 }
 
 korr::String RawDataType::describeSwizzle() const
 {
-    const std::string chars = swizzleChars(swizzle);
-    std::string out;
-    for (char c : chars) {
-        if (!out.empty())
-            out += ' ';
-        out += c;
-    }
-    return korr::String(out);
+    return korr::swizzleToSpacedText(swizzle);
 }
 
 void RawDataType::setSwizzleText(const korr::String& text)
 {
-    std::uint64_t value = ~std::uint64_t(0);
-    for (wchar_t c : text.toStdWString()) {
-        std::uint64_t entry;
-        if (c == L'#')
-            entry = 0xFF;
-        else if (c >= L'0' && c <= L'7')
-            entry = std::uint64_t(c - L'0');
-        else
-            throw korr::Exception(korr::translate("Invalid swizzle string"));
-        value = (value << 8) | entry;
-    }
-    for (std::size_t k = 0; k < 8; ++k)
-        swizzle[k] = std::uint8_t(value >> (8 * k));
+    swizzle = korr::swizzleFromText(text);
 }
 
 korr::String RawDataType::describe() const
@@ -298,6 +251,22 @@ FieldStep RawDataType::fieldStep(std::int32_t width, bool* empty) const
         }
     }
     return step;
+}
+
+RawDecodeStep::RawDecodeStep(const RawDataType& type, std::int32_t width)
+{
+    // The flag is set after the base, so the base is assigned here.
+    static_cast<FieldStep&>(*this) = type.fieldStep(width, &empty);
+}
+
+korr::String formatValueOrInvalid(double value)
+{
+    if (std::isnan(value))
+        return korr::translate("invalid");
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return korr::String(out.str());
 }
 
 } // namespace lumo

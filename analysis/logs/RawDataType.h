@@ -10,16 +10,16 @@
 // more shift every bit out, and a bit field that lies outside the stored
 // bytes keeps no bit.
 //
-// The swizzle's stored text walks the entries from entry 7 down to entry 0,
-// leaving out the leading entries that take no byte: a digit per entry that
-// names a byte, "#" for one that takes none ("3210" for the 4-byte
-// identity). The spaced form puts a blank between the characters.
+// The swizzle and its text forms are korr::Swizzle's (Swizzle.h): entry k
+// names the stored byte that becomes byte k of the gathered word, "3210" the
+// stored text of the 4-byte identity, "3 2 1 0" its spaced form.
 //
 // Plain value type; any thread.
 #include "analysis/logs/LogChannelEnums.h"
 #include "analysis/logs/SampleBlock.h"
 
 #include "core/foundation/base/String.h"
+#include "core/foundation/values/Swizzle.h"
 
 #include <array>
 #include <cstdint>
@@ -32,8 +32,8 @@ using RawArithmetic = LogChannelArithmetic;
 class RawDataType
 {
 public:
-    using Swizzle = std::array<std::uint8_t, 8>;
-    static constexpr Swizzle kUnsetSwizzle = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    using Swizzle = korr::Swizzle;
+    static constexpr Swizzle kUnsetSwizzle = korr::kUnsetSwizzle;
 
     // Storage format codes: 0 signed, 1 unsigned, 2 float (a half when
     // bitlength is already 16, else 32 bits), 3 double; others change
@@ -53,7 +53,10 @@ public:
 
     // Entry k names the packed byte that becomes byte k: the number of mask
     // bits below bit k, or 0xFF when bit k is clear.
-    static Swizzle swizzleFromByteMask(std::uint8_t mask);
+    static Swizzle swizzleFromByteMask(std::uint8_t mask)
+    {
+        return korr::swizzleFromByteMask(mask);
+    }
 
     // The stored text of the swizzle; empty when it is unset.
     korr::String swizzleText() const;
@@ -77,7 +80,7 @@ public:
     // mask's, widening to 8, or the identity), the byte order swapped, the
     // field's mask moved to its lowest bit and shifted to bitshift, a signed
     // field's sign bit. `empty` tells of a signed type none of whose bits
-    // survives.
+    // survives. RawDecodeStep below holds the same with its flag.
     FieldStep fieldStep(std::int32_t width = 0, bool* empty = nullptr) const;
 
     std::int32_t raw_type = 0;
@@ -97,5 +100,22 @@ public:
 // the byte arrays of 1 to 8 bytes, "undefined" for 0 and "unknown" for any
 // other code (the 5-, 6- and 7-byte integers among them). Translated.
 korr::String rawTypeName(std::uint32_t code);
+
+// The decoding step of a raw data type for a storage width (0: the type's
+// byteCount), as fieldStep gives it, with the flag of a signed type none of
+// whose bits survives alignment. A channel that derives from another passes
+// the source's storageWidth().
+struct RawDecodeStep : FieldStep
+{
+    RawDecodeStep() = default;
+    explicit RawDecodeStep(const RawDataType& type, std::int32_t width = 0);
+
+    bool empty = false;
+};
+
+// A channel's numeric value as the properties dialog and the log lanes show
+// it: "invalid" (translated) for NaN, else six significant digits in the
+// default notation of a double ("1.5", "1e+07").
+korr::String formatValueOrInvalid(double value);
 
 } // namespace lumo

@@ -1,6 +1,7 @@
 #include "analysis/logs/TimeValueText.h"
 #include "analysis/logs/TimeParts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace lumo {
@@ -16,18 +17,23 @@ void appendTwoDigits(std::string& text, int value)
 int decimalPlaces(int nanoseconds, int decimals)
 {
     if (decimals >= 0)
-        return decimals > 6 ? 6 : decimals;
-    if (nanoseconds == 0)
-        return 3;
-    int places = 9;
-    for (int n = nanoseconds; n % 10 == 0; n /= 10)
-        --places;
-    return places < 3 ? 3 : places;
+        return std::min(decimals, 6);
+    return std::max(3, decimalsNeeded(std::uint64_t(nanoseconds)));
 }
 
 } // namespace
 
-korr::String timeValueText(TimeValue time, int decimals)
+int decimalsNeeded(std::uint64_t nanoseconds)
+{
+    if (nanoseconds == 0)
+        return 0;
+    int places = 9;
+    for (std::uint64_t n = nanoseconds; places > 0 && n % 10 == 0; n /= 10)
+        --places;
+    return places;
+}
+
+korr::String formatLogTime(TimeValue time, int decimals)
 {
     const TimeParts parts(time);
     const int places = decimalPlaces(parts.nanoseconds, decimals);
@@ -50,6 +56,28 @@ korr::String timeValueText(TimeValue time, int decimals)
         text.append(std::size_t(places) - fraction.size(), '0');
         text += fraction;
     }
+    return korr::String::fromUtf8(text);
+}
+
+korr::String formatDuration(TimeValue time)
+{
+    const TimeParts parts(time);
+    std::string text;
+    if (parts.negative)
+        text += '-';
+    const bool days = parts.days != 0;
+    const bool hours = days || parts.hours != 0;
+    const bool minutes = hours || parts.minutes != 0;
+    if (days)
+        text += std::to_string(parts.days) + 'd';
+    if (hours)
+        text += std::to_string(parts.hours) + 'h';
+    if (minutes) {
+        appendTwoDigits(text, parts.minutes);
+        text += 'm';
+    }
+    appendTwoDigits(text, parts.seconds);
+    text += 's';
     return korr::String::fromUtf8(text);
 }
 

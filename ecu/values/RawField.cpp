@@ -1,6 +1,7 @@
 #include "ecu/values/RawField.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/values/Swizzle.h"
 
 namespace vellora {
 
@@ -39,18 +40,17 @@ RawField RawField::build(unsigned byteCount, EndianMode endianMode, const korr::
     if (byteCount > 8)
         byteCount = 8;
     if (!swizzle.empty()) {
-        if (swizzle.length() > 8)
+        const std::size_t length = swizzle.length();
+        if (length > 8)
             throw korr::Exception(korr::translate("Invalid swizzle string"));
+        // A definition's text names the input byte of output byte 0 first:
+        // the parsed swizzle read from its last character back.
+        const korr::Swizzle parsed = korr::swizzleFromText(swizzle);
         Shuffle extract;
         extract.fill(0x80);
-        for (std::size_t i = 0; i < swizzle.length(); ++i) {
-            const wchar_t ch = swizzle[i];
-            if (ch >= L'0' && ch <= L'7')
-                extract[i] = static_cast<std::uint8_t>(ch - L'0');
-            else if (ch == L'#')
-                extract[i] = 0x80;
-            else
-                throw korr::Exception(korr::translate("Invalid swizzle string"));
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::uint8_t from = parsed[length - 1 - i];
+            extract[i] = (from & 0x80) ? std::uint8_t(0x80) : from;
         }
         Shuffle insert;
         insert.fill(0x80);

@@ -1,11 +1,13 @@
-// User value formats: the texts formats give for values, the errors of
-// texts that do not compile, and the user formatter over them.
+// Value formatters: the time and lap formatters; user value formats, the
+// texts formats give for values, the errors of texts that do not compile,
+// and the user formatter over them.
 #include "analysis/logs/Formatter.h"
 #include "analysis/logs/UserFormatEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace formattertest {
 
@@ -117,6 +119,62 @@ TEST(UserFormatterTest, FormatsThroughItsEngine)
     lumo::UserFormatter failed(korr::String("#,#"));
     EXPECT_FALSE(failed.engine().valid());
     EXPECT_EQ(failed.format(text, floatOf(2.5f)).toStdString(), "2.5");
+}
+
+std::string formatted(const lumo::Formatter& formatter, const TypedNumber& value)
+{
+    korr::String out;
+    return formatter.format(out, value).toStdString();
+}
+
+TEST(TimeFormatterTest, SecondsAsLogTimes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        TypedNumber value;
+        const char* text;
+    } cases[] = {
+        {TypedNumber::fromDouble(1.5), "00:01.500"},
+        {floatOf(0.25f), "00:00.250"},
+        {TypedNumber::fromDouble(-65.0019), "-01:05.001"}, // truncated, not rounded
+        {TypedNumber::fromDouble(3725.0), "1:02:05.000"},
+        {TypedNumber::fromInt64(-2), "-00:02.000"},
+        {TypedNumber(0xFFFFFFFFFFFFFFFEull, 0x08), "106751d23:47:16.854"}, // unsigned: huge
+        {TypedNumber(std::uint64_t(-2), 0x81), "-00:02.000"},              // a signed byte
+        {TypedNumber::fromDouble(nan), "00:00.000"},
+        {TypedNumber::fromDouble(inf), "106751d23:47:16.854"},
+        {TypedNumber::fromDouble(-inf), "-106751d23:47:16.854"},
+    };
+    const lumo::TimeFormatter formatter;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatted(formatter, c.value), c.text) << c.text;
+}
+
+TEST(LapFormatterTest, LapTexts)
+{
+    const struct
+    {
+        TypedNumber value;
+        const char* text;
+    } cases[] = {
+        {TypedNumber::fromInt64(-1), "Lap ?"},
+        {TypedNumber::fromInt64(0), "Out Lap"},
+        {TypedNumber::fromInt64(3), "Lap 3"},
+        {TypedNumber::fromDouble(2.9), "Lap 2"},
+        {floatOf(-0.5f), "Out Lap"}, // truncated toward zero
+        {TypedNumber::fromDouble(-1.5), "Lap ?"},
+        {TypedNumber(0x7FFFFFFF, 0x04), "Lap 2147483647"},
+        // Values that are no 32-bit lap number are no known lap.
+        {TypedNumber(0x100000000ull, 0x08), "Lap ?"},
+        {TypedNumber(0xFFFFFFFFull, 0x04), "Lap ?"},
+        {TypedNumber::fromDouble(std::nan("")), "Lap ?"},
+        {TypedNumber::fromDouble(1e10), "Lap ?"},
+    };
+    const lumo::LapFormatter formatter;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatted(formatter, c.value), c.text) << c.text;
 }
 
 } // namespace formattertest

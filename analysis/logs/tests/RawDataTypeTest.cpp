@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace rawdatatypetest {
 
 using lumo::FieldStep;
@@ -69,6 +72,35 @@ TEST(RawDataTypeTest, StepsOfChannels)
     EXPECT_TRUE(empty);
 
     EXPECT_TRUE(typeOf(4).fieldStep().isIdentity());
+}
+
+TEST(RawDataTypeTest, DecodeStepsForAStorageWidth)
+{
+    // A field derived from an 8-byte source swaps all eight bytes.
+    RawDataType swapped = typeOf(2);
+    swapped.endian = RawEndian::Swap;
+    EXPECT_EQ(lumo::RawDecodeStep(swapped, 8).shuffle,
+              (FieldStep::Shuffle{7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(lumo::RawDecodeStep(swapped).shuffle,
+              (FieldStep::Shuffle{1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    // The swapped bit offset mirrors within the width given.
+    RawDataType field = swapped;
+    field.bitlength = 4;
+    field.bitstart = 4;
+    EXPECT_EQ(lumo::RawDecodeStep(field, 4).mask, 0xF0000000u);
+    EXPECT_EQ(lumo::RawDecodeStep(field, 8).mask, 0xF000000000000000u);
+
+    RawDataType gone = typeOf(1, RawArithmetic::Signed);
+    gone.bitmask = 0x1;
+    gone.bitshift = -1;
+    const lumo::RawDecodeStep empty(gone);
+    EXPECT_TRUE(empty.empty);
+    EXPECT_EQ(empty.signBit, 0u);
+    const lumo::RawDecodeStep sign(typeOf(2, RawArithmetic::Signed));
+    EXPECT_FALSE(sign.empty);
+    EXPECT_EQ(sign.signBit, 0x8000u);
+    EXPECT_EQ(sign.apply(0xFFFE), std::uint64_t(-2));
 }
 
 TEST(RawDataTypeTest, ExtremeFieldsFromFilesGiveDefinedSteps)
@@ -196,6 +228,21 @@ TEST(RawDataTypeTest, Descriptions)
     for (const Case& c : cases)
         EXPECT_EQ(c.type.describe().toStdString(), c.expected) << c.what;
     EXPECT_EQ((lumo::rawTypeName(2) + plain.describe()).toStdString(), "u16");
+}
+
+TEST(RawDataTypeTest, ValuesOrInvalid)
+{
+    const std::pair<double, const char*> cases[] = {
+        {std::nan(""), "invalid"},
+        {1.5, "1.5"},
+        {1234567.0, "1.23457e+06"},
+        {0.1 + 0.2, "0.3"},
+        {-0.0, "-0"},
+        {1e-7, "1e-07"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(lumo::formatValueOrInvalid(value).toStdString(), text) << text;
 }
 
 TEST(RawDataTypeTest, SwizzleTexts)

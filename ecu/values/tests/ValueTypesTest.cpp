@@ -66,6 +66,39 @@ TEST(RawFieldTest, BuiltFromADefinitionEntry)
         korr::Exception);
 }
 
+TEST(RawFieldTest, SwizzleTextsOfDefinitionEntries)
+{
+    // Character i names the input byte of output byte i.
+    constexpr std::uint8_t Z = 0x80;
+    const struct
+    {
+        const char* text;
+        RawField::Shuffle extract;
+        RawField::Shuffle insert;
+    } cases[] = {
+        {"76543210", {7, 6, 5, 4, 3, 2, 1, 0}, {7, 6, 5, 4, 3, 2, 1, 0}},
+        {"01234567", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"2", {2, Z, Z, Z, Z, Z, Z, Z}, {Z, Z, 0, Z, Z, Z, Z, Z}},
+        {"#1", {Z, 1, Z, Z, Z, Z, Z, Z}, {Z, 1, Z, Z, Z, Z, Z, Z}},
+        {"########", {Z, Z, Z, Z, Z, Z, Z, Z}, {Z, Z, Z, Z, Z, Z, Z, Z}},
+    };
+    for (const auto& c : cases) {
+        const RawField field =
+            RawField::build(8, EndianMode::LittleEndian, korr::String(c.text), 0, 0, 0, false);
+        EXPECT_EQ(field.extractShuffle, c.extract) << c.text;
+        EXPECT_EQ(field.insertShuffle, c.insert) << c.text;
+    }
+    for (const char* text : {"0 1", "8", "#########", "\xC2\xB3"}) {
+        try {
+            RawField::build(8, EndianMode::LittleEndian, korr::String::fromUtf8(text), 0, 0, 0,
+                            false);
+            ADD_FAILURE() << text;
+        } catch (const korr::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid swizzle string") << text;
+        }
+    }
+}
+
 TEST(EcuRawTest, RefusesMoreThanEightBytes)
 {
     const std::uint8_t bytes[9] = {};

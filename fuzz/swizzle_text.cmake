@@ -1,0 +1,1 @@
+korr_fuzzer(swizzle_text DEPS core_foundation_values)

@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChannels = 14;
 // Per channel: about 200 MB of log in all.
-constexpr std::uint64_t kSamples = 3'000'000;
+constexpr std::uint64_t kSamples = 2'150'000;
 
 struct GeneratedLog
 {
@@ -114,14 +114,13 @@ public:
         stop_.store(true, std::memory_order_release);
         if (thread_.joinable())
             thread_.join();
-        while (ran() < posts_.load(std::memory_order_acquire))
+        while (ran() < posts_.load(std::memory_order_acquire) &&
+               korr::MessageDelegateServer::instance().pendingCount() != 0)
             pump();
     }
-    long ran()
-    {
-        std::lock_guard guard(lock_);
-        return static_cast<long>(latencies_.size());
-    }
+    long posted() const { return posts_.load(std::memory_order_acquire); }
+    // The calls run so far (also those already taken).
+    long ran() const { return ran_.load(std::memory_order_acquire); }
     std::vector<double> take()
     {
         std::lock_guard guard(lock_);
@@ -131,6 +130,7 @@ public:
 private:
     std::atomic<bool> stop_{false};
     std::atomic<long> posts_{0};
+    std::atomic<long> ran_{0};
     std::mutex lock_;
     std::vector<double> latencies_;
     std::thread thread_;
@@ -156,7 +156,7 @@ double percentile(std::vector<double>& values, double fraction)
     return values[at];
 }
 
-// The calls the baseline waits for: about as many as one load lasts.
+// The calls the baseline posts: as many as one load lasted.
 long g_loadCalls = 1000;
 
 void BM_MainThreadLatency(benchmark::State& state)
@@ -176,10 +176,10 @@ void BM_MainThreadLatency(benchmark::State& state)
             if (!watcher.ok)
                 state.SkipWithError("the log did not load");
             poster.finish();
-            g_loadCalls = std::max<long>(poster.ran(), 1);
+            g_loadCalls = std::max<long>(poster.posted(), 1);
             file->close();
         } else {
-            while (poster.ran() < g_loadCalls)
+            while (poster.posted() < g_loadCalls)
                 pump();
             poster.finish();
         }

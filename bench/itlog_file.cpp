@@ -15,6 +15,7 @@
 #include "analysis/logs/ITLogView.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/ITLogGenerator.h"
+#include "bench/RatioReporter.h"
 #include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
@@ -203,22 +204,6 @@ void BM_ThreadsReadThroughSource(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * threads * kRecords));
 }
-
-// Keeps each benchmark's mean real time per iteration in seconds.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-};
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "analysis/logs/QloFormat.h"
 #include "analysis/logs/QloReaderStream.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
+#include "bench/RatioReporter.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/PathText.h"
@@ -222,22 +223,6 @@ void BM_BackwardSeeks(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-
-// Keeps each benchmark's mean real time per iteration in seconds.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-};
 
 void printAim(const char* what, double value, const char* unit, double aim)
 {

@@ -9,6 +9,7 @@
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/QloGenerator.h"
+#include "bench/RatioReporter.h"
 #include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
@@ -111,21 +112,6 @@ void BM_PcLogSourceReads(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-};
 
 } // namespace
 

@@ -3,14 +3,17 @@
 // over 1, 2, 4 and 8 threads, each thread its own channels and each read a
 // pool reader of its own; and one thread's reads beside copying as many
 // bytes from a resident copy (a std::vector) and beside pread of as many
-// bytes of the file, both in windows of the request's size. The file
-// object holds the store in memory, so the source's reads copy from the
-// store's memory. The log is built once into a temporary folder (in
-// $TMPDIR, else /tmp) that is removed at exit. Times are wall times; the
-// ratios are printed at the end.
+// bytes of the file, both in windows of the request's size. The log is
+// opened three ways: into memory (the reads copy from the store's memory),
+// streamed and inactive (every read goes to the file through the reader's
+// stream), and streamed and active (the source's data copied out of the
+// file within the resident budget). The log is built once into a temporary
+// folder (in $TMPDIR, else /tmp) that is removed at exit. Times are wall
+// times; the ratios are printed at the end.
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
+#include "bench/RatioReporter.h"
 #include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +41,9 @@ struct Log
 {
     fs::path folder;
     fs::path path;
-    korr::RCPtr<lumo::LogDataSourceStf> source;
+    korr::RCPtr<lumo::LogDataSourceStf> source;   // in memory
+    korr::RCPtr<lumo::LogDataSourceStf> streamed; // from the file
+    korr::RCPtr<lumo::LogDataSourceStf> resident; // resident copies
 
     Log()
     {
@@ -63,13 +68,26 @@ struct Log
         path = folder / "log.stf";
         if (!b.save(korr::testing::pathText(path)))
             std::fprintf(stderr, "the log could not be written\n");
-        source = new lumo::LogDataSourceStf(nullptr);
-        if (!source->openFile(korr::testing::pathText(path), nullptr))
+        source = openAs(false, true);
+        streamed = openAs(true, false);
+        resident = openAs(true, true);
+        if (source->isStreamed() || !streamed->isStreamed() || !resident->isStreamed())
+            std::fprintf(stderr, "the log does not open as asked\n");
+    }
+    korr::RCPtr<lumo::LogDataSourceStf> openAs(bool streamedReads, bool active)
+    {
+        korr::RCPtr<lumo::LogDataSourceStf> opened(new lumo::LogDataSourceStf(nullptr));
+        opened->setStreamedReads(streamedReads);
+        opened->setActive(active);
+        if (!opened->openFile(korr::testing::pathText(path), nullptr))
             std::fprintf(stderr, "the log does not open\n");
+        return opened;
     }
     ~Log()
     {
         source.reset();
+        streamed.reset();
+        resident.reset();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -127,6 +145,16 @@ void BM_StfSourceReads(benchmark::State& state)
     readAll(state, *log().source, static_cast<int>(state.range(0)));
 }
 
+void BM_StfStreamedReads(benchmark::State& state)
+{
+    readAll(state, *log().streamed, static_cast<int>(state.range(0)));
+}
+
+void BM_StfResidentCopyReads(benchmark::State& state)
+{
+    readAll(state, *log().resident, 1);
+}
+
 // As many bytes as the reads of one thread take, copied from a vector in
 // request-sized windows.
 void BM_ResidentCopySameBytes(benchmark::State& state)
@@ -169,21 +197,6 @@ void BM_PreadSameBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_StfSourceReads)
@@ -195,6 +208,16 @@ BENCHMARK(BM_StfSourceReads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_StfStreamedReads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_StfResidentCopyReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ResidentCopySameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -209,20 +232,30 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     auto& s = reporter.seconds;
-    const std::string one = "BM_StfSourceReads/threads:1/iterations:5/real_time";
-    if (s.count(one) != 0) {
-        std::printf("\nSpeed-up over one thread (every read under the read lock):\n");
-        for (const char* n : {"2", "4", "8"}) {
-            const std::string name =
-                std::string("BM_StfSourceReads/threads:") + n + "/iterations:5/real_time";
-            if (s.count(name) != 0)
-                std::printf("  %s threads: %.2fx\n", n, s[one] / s[name]);
-        }
-        for (const char* other : {"BM_ResidentCopySameBytes/iterations:5/real_time",
-                                  "BM_PreadSameBytes/iterations:5/real_time"})
+    const auto name = [](const char* benchmark, const char* threads) {
+        return std::string(benchmark) + (threads ? std::string("/threads:") + threads : "") +
+               "/iterations:5/real_time";
+    };
+    const std::string copy = name("BM_ResidentCopySameBytes", nullptr);
+    const std::string pread = name("BM_PreadSameBytes", nullptr);
+    for (const char* benchmark : {"BM_StfSourceReads", "BM_StfStreamedReads"}) {
+        const std::string one = name(benchmark, "1");
+        if (s.count(one) == 0)
+            continue;
+        std::printf("\n%s, speed-up over one thread (every read under the read lock):\n",
+                    benchmark);
+        for (const char* n : {"2", "4", "8"})
+            if (s.count(name(benchmark, n)) != 0)
+                std::printf("  %s threads: %.2fx\n", n, s[one] / s[name(benchmark, n)]);
+        for (const std::string& other : {copy, pread})
             if (s.count(other) != 0)
                 std::printf("  one thread's reads take %.2fx the time of %s\n", s[one] / s[other],
-                            other);
+                            other.c_str());
     }
+    const std::string streamedOne = name("BM_StfStreamedReads", "1");
+    const std::string residentOne = name("BM_StfResidentCopyReads", nullptr);
+    if (s.count(streamedOne) != 0 && s.count(residentOne) != 0)
+        std::printf("\nStreamed reads take %.2fx the time of reads from resident copies\n",
+                    s[streamedOne] / s[residentOne]);
     return 0;
 }

@@ -9,9 +9,12 @@
 //   3              delete the current item and leave it
 // A tid or vid byte below the length of the tables below picks one of the
 // ids the sensor reader knows; others are taken as the low byte of an id.
+// Every description read is also written into an item of a new store, read
+// from there again and its value texts taken.
 #include "analysis/logs/LogSensorInfo.h"
 #include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 
 #include <cstring>
 #include <vector>
@@ -68,6 +71,23 @@ void exercise(const lumo::LogSensorInfo& sensor, std::uint64_t raw)
         sensor.toPhysicalBlock(block, sizeof block / sizeof *block, size, out);
     sensor.laneScale();
     sensor.hasLookupTable();
+    korr::String text;
+    sensor.valueText(korr::TypedNumber(raw, 0x88), text);
+    sensor.valueText(korr::TypedNumber::fromDouble(asDouble), text);
+    sensor.valueText(korr::TypedNumber(), text);
+}
+
+void writeBack(const lumo::LogSensorInfo& sensor, std::uint64_t raw)
+{
+    Zephrin5::Session session;
+    const std::uint16_t kind =
+        lumo::LogSensorInfoMixin::kindFlag(sensor.kind()) != 0 ? sensor.kind() : 101;
+    const Zephrin5::Item item = Zephrin5::Item(ZP5_getRoot(session.handle())).appendChild(kind);
+    if (!sensor.writeToStore(item))
+        return;
+    lumo::LogSensorInfo back;
+    if (back.readFromItem(item))
+        exercise(back, raw);
 }
 
 void readAll(ZP5_Item* item, std::uint64_t raw, unsigned& budget)
@@ -76,8 +96,10 @@ void readAll(ZP5_Item* item, std::uint64_t raw, unsigned& budget)
         return;
     --budget;
     lumo::LogSensorInfo sensor;
-    if (sensor.readFromItem(Zephrin5::Item(item)))
+    if (sensor.readFromItem(Zephrin5::Item(item))) {
         exercise(sensor, raw);
+        writeBack(sensor, raw);
+    }
     std::vector<std::uint16_t> tids(ZP5_getTypeList(item, nullptr, 0));
     ZP5_getTypeList(item, tids.data(), std::uint32_t(tids.size()));
     for (std::uint16_t tid : tids)

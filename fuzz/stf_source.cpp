@@ -1,5 +1,7 @@
 // An STF store of arbitrary bytes opened read-only through the STF data
-// source (as it is, and with its store header made consistent): every
+// source (as it is, and with its store header made consistent), read into
+// memory and streamed from a temporary file, the streamed one both from the
+// file and from resident copies: every
 // channel is read from the start, at a few indices and at every record
 // size, converted between times and indices, and described; the markers,
 // texts and information are taken. Nothing may crash, hang or allocate
@@ -69,13 +71,19 @@ void readChannel(lumo::LogDataSourceStf& source, std::int32_t channel)
     }
 }
 
-void readFile(const std::uint8_t* data, std::size_t size)
+// How the source holds the store.
+enum class Store
 {
-    {
-        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    InMemory,
+    Streamed,
+    StreamedResident
+};
+
+void readFile(Store store)
+{
     korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+    source->setStreamedReads(store != Store::InMemory);
+    source->setActive(store != Store::Streamed);
     try {
         if (!source->openFile(korr::String(scratchFile().wstring()), nullptr))
             return;
@@ -94,8 +102,22 @@ void readFile(const std::uint8_t* data, std::size_t size)
     korr::String text;
     source->comment(text);
     source->notes(text);
-    source->setActive(false);
+    source->setActive(store == Store::Streamed);
+    // Streams let go of and the store moved to memory, the reads go on.
+    source->setRetainStreams(false);
+    if (info.channelCount > 0)
+        readChannel(*source, 0);
     source->closeFile();
+}
+
+void readFile(const std::uint8_t* data, std::size_t size)
+{
+    {
+        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    for (Store store : {Store::InMemory, Store::Streamed, Store::StreamedResident})
+        readFile(store);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "analysis/logdata/LogChannel.h"
 
+#include "analysis/logdata/LogDataSource.h"
 #include "core/foundation/base/Exception.h"
 
 namespace lumo {
@@ -109,6 +110,80 @@ void LogChannel::copySensorWords()
     const LogSensorInfo* sensor = d ? d->sensor().get() : nullptr;
     sensorBookmark_ = sensor ? sensor->bookmark() : 0;
     sensorItemIndex_ = sensor ? sensor->itemIndex() : 0;
+}
+
+// ---- What the data source asks of every channel ----
+
+bool LogChannel::channelChanged(LogChannel*)
+{
+    return false;
+}
+
+void LogChannel::notifyChanged()
+{
+    if (source_ && !isSourceGone())
+        source_->channelChanged(this);
+}
+
+bool LogChannel::setUnitIfUnset(const korr::units::UnitRef& unit)
+{
+    {
+        std::lock_guard<std::mutex> lock(descriptionLock_);
+        if (!description_ || !description_->unitForValues().isEmpty())
+            return false;
+        LogChannelInfoPtr copy = description_->cloneWithSensor();
+        copy->setNativeUnit(unit);
+        description_ = std::move(copy);
+    }
+    descriptionVersion_.fetch_add(1, std::memory_order_acq_rel);
+    if (source_ && !isSourceGone())
+        source_->channelUnitsChanged(this);
+    return true;
+}
+
+void LogChannel::markDistanceSource()
+{
+    constexpr std::uint32_t kDistanceSource = 1u << 18;
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    if (!description_ || (description_->flags & kDistanceSource))
+        return;
+    LogChannelInfoPtr copy = description_->cloneWithSensor();
+    copy->flags |= kDistanceSource;
+    description_ = std::move(copy);
+}
+
+void LogChannel::setStatistics(std::pair<double, double> range, std::int32_t decimals,
+                               bool alsoAutoRange, double mean, double standardDeviation)
+{
+    const Statistics next{range, decimals, mean, standardDeviation};
+    bool replaced = false;
+    {
+        std::lock_guard<std::mutex> lock(descriptionLock_);
+        const bool autoRangeDiffers = alsoAutoRange && description_ &&
+                                      (description_->storedMinimum != range.first ||
+                                       description_->storedMaximum != range.second);
+        if (!(statistics_ == next) || autoRangeDiffers) {
+            statistics_ = next;
+            if (description_) {
+                LogChannelInfoPtr copy = description_->cloneWithSensor();
+                copy->storedMinimum = alsoAutoRange ? range.first : 0.0;
+                copy->storedMaximum = alsoAutoRange ? range.second : 0.0;
+                description_ = std::move(copy);
+            }
+            replaced = true;
+        }
+    }
+    if (replaced) {
+        descriptionVersion_.fetch_add(1, std::memory_order_acq_rel);
+        if (source_ && !isSourceGone())
+            source_->channelLimitsChanged(this);
+    }
+}
+
+LogChannel::Statistics LogChannel::statistics() const
+{
+    std::lock_guard<std::mutex> lock(descriptionLock_);
+    return statistics_;
 }
 
 } // namespace lumo

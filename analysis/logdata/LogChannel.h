@@ -20,11 +20,13 @@
 #include "analysis/logs/LogRate.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/values/Uuid.h"
+#include "core/units/UnitRef.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace lumo {
 
@@ -93,6 +95,46 @@ public:
     void setValueIndex(ValueIndex index);
     void rebuildValueIndex();
 
+    // ---- What the data source asks of every channel ----
+
+    // Whether the channel waits for its data to be computed again (math
+    // channels); false for a channel read from the file.
+    virtual bool isDirty() const { return false; }
+    // Whether the channel has any sample.
+    virtual bool hasSamples() const { return sampleCount() > 0; }
+    // Offered every changed channel of the source; true when this channel
+    // depends on `changed` and was invalidated.
+    virtual bool channelChanged(LogChannel* changed);
+    // Checks the channel's data against new laps; true when it changed.
+    virtual bool revalidate() { return false; }
+    // Forgets background results when the source becomes inactive.
+    virtual void reset() {}
+    // Tells the source (and through it every channel and the log) that
+    // this channel changed.
+    virtual void notifyChanged();
+    // Takes `unit` when the description names no unit yet (installing a
+    // new description) and tells the source its units changed; false
+    // when it named one.
+    bool setUnitIfUnset(const korr::units::UnitRef& unit);
+    // Sets the distance-source flag (bit 18) of the description; no notice.
+    void markDistanceSource();
+
+    // The figures of a statistics scan as the background workers hand
+    // them over: with `alsoAutoRange` the stored range becomes `range`.
+    // The description is replaced (and the limits change announced) when
+    // any figure differs from the ones held.
+    struct Statistics
+    {
+        std::pair<double, double> range{0.0, 0.0};
+        std::int32_t decimals = -1;
+        double mean = 0.0;
+        double standardDeviation = 0.0;
+        friend bool operator==(const Statistics&, const Statistics&) = default;
+    };
+    void setStatistics(std::pair<double, double> range, std::int32_t decimals, bool alsoAutoRange,
+                       double mean, double standardDeviation);
+    Statistics statistics() const;
+
 protected:
     ~LogChannel() override = default;
 
@@ -111,6 +153,8 @@ private:
     std::shared_ptr<const ValueIndex> valueIndex_;
     std::int32_t sensorBookmark_ = 0;
     std::int32_t sensorItemIndex_ = 0;
+    // Under descriptionLock_.
+    Statistics statistics_;
 };
 
 using LogChannelPtr = korr::RCPtr<LogChannel>;

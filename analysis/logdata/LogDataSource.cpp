@@ -1,5 +1,7 @@
 #include "analysis/logdata/LogDataSource.h"
 
+#include "analysis/logdata/ChannelProcessingQueue.h"
+#include "analysis/logdata/LimitsThread.h"
 #include "analysis/logs/LogNotes.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
@@ -70,6 +72,7 @@ void LogDataSource::ChannelsStateImpl::rebuildLists()
     for (const LogChannelPtr& channel : all) {
         if (!channel)
             continue;
+        // The first channel keeps a name; a key text names its last channel.
         byName.emplace(channel->name(), channel);
         const korr::String keyText = channel->keyText();
         if (!keyText.empty())
@@ -120,12 +123,40 @@ void LogDataSource::onLastRelease()
             channel->markSourceGone();
     }
     closed_.store(true, std::memory_order_release);
+    // No worker may read this source's channels once it is gone.
+    if (ChannelProcessingQueue* queue = queue_.load(std::memory_order_acquire))
+        queue->forgetSource(this);
+}
+
+ChannelProcessingQueue& LogDataSource::processingQueue()
+{
+    ChannelProcessingQueue* queue = queue_.load(std::memory_order_acquire);
+    if (!queue) {
+        ChannelProcessingQueue* shared = &ChannelProcessingQueue::instance();
+        queue_.compare_exchange_strong(queue, shared, std::memory_order_acq_rel);
+        queue = queue_.load(std::memory_order_acquire);
+    }
+    return *queue;
+}
+
+void LogDataSource::forEachChannel(const ChannelsState& state,
+                                   const std::function<void(LogChannel&)>& f)
+{
+    for (const LogChannelPtr& channel : state->all) {
+        if (channel)
+            f(*channel);
+    }
 }
 
 // ---- Operations with a body of the base ----
 
 void LogDataSource::channelChanged(LogChannel* changed)
 {
+    const ChannelsState state = channelsState();
+    for (const LogChannelPtr& channel : state->all) {
+        if (channel && channel.get() != changed)
+            channel->channelChanged(changed);
+    }
     if (host_)
         host_->channelChanged(changed);
 }
@@ -149,11 +180,30 @@ void LogDataSource::channelPeakDataChanged(LogChannel* channel)
         host_->peakDataChanged(channel);
 }
 
-// The processing queue belongs to the log data engine; until it runs
-// channels, there is nothing to queue or promote.
-void LogDataSource::scheduleProcessing(LogChannel*) {}
-void LogDataSource::queueChannel(const LogChannelPtr&) {}
-void LogDataSource::unqueueChannel(const LogChannelPtr&) {}
+void LogDataSource::scheduleProcessing(LogChannel* channel)
+{
+    processingQueue().promoteChannel(channel);
+}
+
+void LogDataSource::queueChannel(const LogChannelPtr& channel)
+{
+    if (!channel)
+        return;
+    ChannelProcessingQueue& queue = processingQueue();
+    WriteLock lock(lock_);
+    if ((active_.load(std::memory_order_acquire) || !deactivatable_) &&
+        open_.load(std::memory_order_acquire))
+        queue.queueChannel(channel);
+}
+
+void LogDataSource::unqueueChannel(const LogChannelPtr& channel)
+{
+    if (!channel)
+        return;
+    ChannelProcessingQueue& queue = processingQueue();
+    WriteLock lock(lock_);
+    queue.unqueueChannel(channel.get());
+}
 
 bool LogDataSource::anyChannelNeedsStatistics()
 {
@@ -278,6 +328,8 @@ bool LogDataSource::openFile(const korr::String& fileName, korr::String* error)
         if (const LogChannelPtr target = channelById(ChannelId(source->identity())))
             channel->fixupSource(target);
     }
+    for (const LogChannelPtr& proxy : state->proxies)
+        proxy->notifyChanged();
     for (const LogChannelPtr& channel : state->all)
         queueChannel(channel);
     if (host_) {
@@ -290,6 +342,12 @@ bool LogDataSource::openFile(const korr::String& fileName, korr::String* error)
 
 void LogDataSource::closeFile()
 {
+    // Workers still reading the file stop before it closes.
+    for (const LogChannelPtr& channel : channelsState()->all)
+        channel->markSourceGone();
+    if (ChannelProcessingQueue* queue = queue_.load(std::memory_order_acquire))
+        queue->forgetSource(this);
+    ChannelsState state;
     {
         WriteLock lock(lock_);
         open_.store(false, std::memory_order_release);
@@ -298,7 +356,10 @@ void LogDataSource::closeFile()
             channel->markSourceGone();
         channels_.store(copy);
         close();
+        state = copy;
     }
+    if (MathChannelFactory* factory = MathChannelFactory::installed())
+        forEachChannel(state, [factory](LogChannel& channel) { factory->clearProgram(channel); });
     setActive(false);
 }
 
@@ -316,6 +377,17 @@ void LogDataSource::setActive(bool wanted)
         active_.store(now, std::memory_order_release);
     }
     activeChanged(now);
+    const ChannelsState state = channelsState();
+    if (now) {
+        refreshChannels();
+        for (const LogChannelPtr& channel : state->all)
+            queueChannel(channel);
+    } else {
+        for (const LogChannelPtr& channel : state->all) {
+            unqueueChannel(channel);
+            channel->reset();
+        }
+    }
 }
 
 void LogDataSource::setDeactivatable(bool on)
@@ -407,6 +479,8 @@ void LogDataSource::setLaps(const LogDataLapList& laps)
             return;
         publishLapsLocked(laps, current ? current->duration : 0);
     }
+    for (const LogChannelPtr& channel : channelsState()->all)
+        channel->revalidate();
     if (host_)
         host_->lapDataChanged();
 }
@@ -442,6 +516,9 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
     state.byId.clear();
     state.baseRateChannel = nullptr;
 
+    // Math and derived channels come from the math library once it is
+    // installed; until then their descriptions make no channel.
+    MathChannelFactory* const factory = MathChannelFactory::installed();
     LogInfo info;
     logInfo(info);
     for (std::int32_t i = 0; i < info.channelCount; ++i) {
@@ -450,7 +527,15 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
         if (!description)
             continue;
         if (description->flags & LogChannelInfoFields::kMathChannel) {
-            state.logMath.push_back(LogChannelPtr(new LogChannel(description, this, i)));
+            if (factory) {
+                if (LogChannelPtr channel = factory->makeMathChannel(description, *this))
+                    state.logMath.push_back(std::move(channel));
+            }
+            continue;
+        }
+        if (factory && factory->isDerivedDescription(*description)) {
+            if (LogChannelPtr channel = factory->makeDerivedChannel(description, *this))
+                state.derived.push_back(std::move(channel));
             continue;
         }
         if (description->sampleCount() == 0)
@@ -463,8 +548,10 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
     for (std::int32_t j = 0; j < info.mathDefinitionCount; ++j) {
         LogChannelInfoPtr description;
         mathDefinition(description, j);
-        if (description)
-            state.logMath.push_back(LogChannelPtr(new LogChannel(description, this)));
+        if (!description || !factory)
+            continue;
+        if (LogChannelPtr channel = factory->makeMathChannel(description, *this))
+            state.logMath.push_back(std::move(channel));
     }
 }
 
@@ -584,6 +671,256 @@ korr::String LogDataSource::hostFileName() const
     if (host_)
         host_->fileName(name);
     return name;
+}
+
+// ---- Math channels ----
+
+namespace {
+
+std::atomic<MathChannelFactory*> installedFactory{nullptr};
+
+constexpr std::uint32_t kAdjustment = LogChannelInfoFields::kAdjustment;
+constexpr std::uint32_t kEnabled = LogChannelInfoFields::kEnabled;
+constexpr std::uint32_t kDistanceSource = 1u << 18;
+constexpr std::uint32_t kInOrder = 1u << 19;
+
+// The unit text of a channel's values; empty for none.
+korr::String unitText(const LogChannel& channel)
+{
+    const LogChannelInfoPtr description = channel.description();
+    return description ? description->unitForValues().unit : korr::String();
+}
+
+} // namespace
+
+MathChannelFactory* MathChannelFactory::installed()
+{
+    return installedFactory.load(std::memory_order_acquire);
+}
+
+void MathChannelFactory::install(MathChannelFactory* factory)
+{
+    installedFactory.store(factory, std::memory_order_release);
+}
+
+bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>& descriptions,
+                               const MathChannelFactory::Library* library)
+{
+    MathChannelFactory* const factory = MathChannelFactory::installed();
+    const auto listOf = [set](ChannelsStateImpl& state) -> ChannelsStateImpl::List& {
+        switch (set) {
+        case MathSet::A:
+            return state.mathSetA;
+        case MathSet::B:
+            return state.mathSetB;
+        case MathSet::C:
+            break;
+        }
+        return state.mathSetC;
+    };
+
+    // Compiling runs without the lock: it may take long.
+    std::vector<LogChannelInfoPtr> considered;
+    if (factory) {
+        for (const LogChannelInfoPtr& given : descriptions) {
+            if (!given)
+                continue;
+            LogChannelInfoPtr description = given;
+            if (description->flags & kAdjustment) {
+                description = given->cloneWithSensor();
+                factory->buildAdjustmentScript(*description);
+            }
+            if (factory->usesLayers(*description, library) != isGlobal_)
+                continue;
+            if (description->flags & kEnabled)
+                considered.push_back(std::move(description));
+        }
+    }
+
+    bool changed = false;
+    ChannelsState published;
+    {
+        WriteLock lock(lock_);
+        const ChannelsState copy = channels_.load()->clone();
+        ChannelsStateImpl::List& list = listOf(*copy);
+        ChannelsStateImpl::List next;
+        for (const LogChannelInfoPtr& description : considered) {
+            const ChannelId key(description->identity());
+            const auto existing = std::find_if(list.begin(), list.end(),
+                                               [&](const auto& c) { return c && c->key() == key; });
+            if (existing != list.end()) {
+                if (factory->applyDescription(**existing, description))
+                    changed = true;
+                next.push_back(*existing);
+                list.erase(existing);
+            } else if (LogChannelPtr made = factory->makeMathChannel(description, *this)) {
+                next.push_back(std::move(made));
+                changed = true;
+            }
+        }
+        for (const LogChannelPtr& dropped : list) {
+            dropped->markSourceGone();
+            changed = true;
+        }
+        list = std::move(next);
+        copy->rebuildLists();
+        channels_.store(copy);
+        published = copy;
+    }
+    if (factory) {
+        for (const LogChannelPtr& channel : listOf(*published)) {
+            factory->setAlignment(*channel, published->alignment);
+            factory->compile(*channel);
+        }
+    }
+    return changed;
+}
+
+// ---- Distance ----
+
+korr::String LogDataSource::expressionName(const LogChannel& channel)
+{
+    const korr::String name = channel.name();
+    bool plain = !name.empty();
+    for (std::size_t i = 0; plain && i < name.length(); ++i) {
+        const auto c = static_cast<std::uint32_t>(name[i]);
+        plain = c >= 0x20 && c < 0x7F && c != '\'';
+    }
+    const korr::String key = channel.keyText();
+    return plain || key.empty() ? name : key;
+}
+
+korr::String LogDataSource::speedIntegralText(const LogChannel& speed, const korr::String& unit)
+{
+    korr::String text = korr::String("integrate('") + expressionName(speed);
+    text += unit.empty() ? korr::String("'") : korr::String("'[") + unit + "]";
+    if (unit != korr::String("m/s"))
+        text += "[m/s]";
+    text += ")";
+    return text;
+}
+
+korr::String LogDataSource::gpsDistanceText(const LogChannel& latitude,
+                                            const korr::String& latitudeUnit,
+                                            const LogChannel& longitude,
+                                            const korr::String& longitudeUnit,
+                                            const LogChannel* validity)
+{
+    const auto term = [](const LogChannel& channel, const korr::String& unit) {
+        korr::String text = korr::String("'") + expressionName(channel) + "'";
+        if (!unit.empty())
+            text += korr::String("[") + unit + "]";
+        if (unit != korr::String("rad"))
+            text += "[rad]";
+        return text;
+    };
+    korr::String text("integrate_sum(");
+    if (validity)
+        text += korr::String("if(prev('") + expressionName(*validity) + "'),";
+    text += korr::String("gps_haversine_delta(") + term(longitude, longitudeUnit) + "," +
+            term(latitude, latitudeUnit) + ",1000)";
+    if (validity)
+        text += ",0)";
+    text += ")";
+    return text;
+}
+
+LogChannelPtr LogDataSource::makeDistanceChannel(const DistanceChannelOptions& options)
+{
+    LogChannelPtr result;
+    LogChannelPtr made;
+    MathChannelFactory* const factory = MathChannelFactory::installed();
+    const auto makeMath = [&](const korr::String& expression) {
+        LogChannelInfoPtr description = LogChannelInfo::create();
+        description->name = "Calculated Distance";
+        description->script = expression;
+        description->setNativeUnit(korr::units::UnitRef("m", "distance"));
+        description->flags |=
+            LogChannelInfoFields::kMathChannel | (1u << 5) | kDistanceSource | kInOrder;
+        description->interpolation = LCInterpolation::Linear;
+        description->interpolate = LCInterpolation::Linear;
+        made = factory->makeMathChannel(description, *this);
+        result = made;
+    };
+    const auto unitOr = [](const LogChannel& channel, const korr::String& fallback) {
+        const korr::String unit = unitText(channel);
+        return unit.empty() ? fallback : unit;
+    };
+
+    if (options.useExisting) {
+        result = channelByAnyName(options.existingNames);
+        if (result) {
+            result->setUnitIfUnset(korr::units::UnitRef(options.existingUnit, "distance"));
+            result->markDistanceSource();
+        }
+    }
+    if (!result && options.integrateSpeed && factory) {
+        if (const LogChannelPtr speed = channelByAnyName(options.speedNames))
+            makeMath(speedIntegralText(*speed, unitOr(*speed, options.speedDefaultUnit)));
+    }
+    if (!result && options.useGps && factory) {
+        const LogChannelPtr latitude = channelByAnyName(options.latitudeNames);
+        const LogChannelPtr longitude = channelByAnyName(options.longitudeNames);
+        if (latitude && longitude) {
+            const LogChannelPtr validity = channelByAnyName(options.validityNames);
+            makeMath(gpsDistanceText(*latitude, unitOr(*latitude, options.gpsDefaultUnit),
+                                     *longitude, unitOr(*longitude, options.gpsDefaultUnit),
+                                     validity.get()));
+        }
+    }
+    if (result && !result->hasSamples() && !result->isDirty()) {
+        result = nullptr;
+        made = nullptr;
+    }
+
+    LogChannelPtr previous;
+    {
+        WriteLock lock(lock_);
+        const ChannelsState current = channels_.load();
+        const auto scriptOf = [](const LogChannelPtr& channel) {
+            const LogChannelInfoPtr d = channel ? channel->description() : nullptr;
+            return d ? d->script : korr::String();
+        };
+        if (current->distance && current->madeDistance && made &&
+            scriptOf(made) == scriptOf(current->madeDistance))
+            return current->distance;
+        previous = current->distance;
+        const ChannelsState copy = current->clone();
+        if (copy->madeDistance && copy->madeDistance != made)
+            copy->madeDistance->markSourceGone();
+        copy->distance = result;
+        copy->madeDistance = made;
+        copy->rebuildLists();
+        channels_.store(copy);
+    }
+    if (result && factory)
+        factory->compile(*result);
+    if (previous) {
+        for (const LogChannelPtr& channel : channelsState()->all)
+            channel->channelChanged(previous.get());
+    }
+    return result;
+}
+
+void LogDataSource::refreshChannels()
+{
+    {
+        ReadLock lock(lock_);
+        if (!active_.load(std::memory_order_acquire) && deactivatable_)
+            return;
+    }
+    const ChannelsState state = channelsState();
+    if (MathChannelFactory* factory = MathChannelFactory::installed()) {
+        for (const LogChannelPtr& channel : state->all)
+            factory->compile(*channel);
+    }
+    for (const LogChannelPtr& channel : state->all)
+        channel->isDirty();
+    if (state->distance) {
+        const LimitThreadTask task(state->distance);
+        const std::atomic<bool> keepGoing{false};
+        computeChannelLimits(task, keepGoing);
+    }
 }
 
 } // namespace lumo

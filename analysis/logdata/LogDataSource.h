@@ -29,10 +29,20 @@
 // while holding it (logInfo, channelInfo, mathDefinition and the post-open
 // steps) take no lock themselves. The lock is not recursive: an operation
 // that takes it must not be called by a thread that holds it.
+//
+// Background work. While a source is open and active (or may not be made
+// inactive) its channels go through the process-wide channel processing
+// queue, which computes their statistics on worker threads; closing the
+// file or releasing the last reference waits until no worker reads the
+// source's channels any more.
+//
+// Math channels sit above this library: the data source makes them through
+// the installed MathChannelFactory, and without one makes none.
 #include "analysis/logdata/ChannelId.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/LogDataLapInfo.h"
 #include "analysis/logdata/LogDataMarkerInfo.h"
+#include "analysis/logdata/MathChannelFactory.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/TimeValue.h"
@@ -60,6 +70,7 @@ class Vdf;
 
 namespace lumo {
 
+class ChannelProcessingQueue;
 class SampleBlock;
 class LoggerSetup;
 class SetupAclInterface;
@@ -111,6 +122,29 @@ public:
 
 protected:
     ~LogDataSourceHost() = default;
+};
+
+// How makeDistanceChannel finds or makes the log's distance channel; each
+// way is tried in this order when it is on.
+struct DistanceChannelOptions
+{
+    // An existing distance channel, by any of these names.
+    bool useExisting = false;
+    std::vector<korr::String> existingNames;
+    // The integral of a speed channel.
+    bool integrateSpeed = false;
+    std::vector<korr::String> speedNames;
+    // The summed distances between GPS positions, counted only while the
+    // validity channel (when found) was set at the sample before.
+    bool useGps = false;
+    std::vector<korr::String> latitudeNames;
+    std::vector<korr::String> longitudeNames;
+    std::vector<korr::String> validityNames;
+    // The unit an existing distance channel without unit takes.
+    korr::String existingUnit;
+    // The unit of a speed channel, and of GPS channels, without unit.
+    korr::String speedDefaultUnit;
+    korr::String gpsDefaultUnit;
 };
 
 class LogDataSource : public korr::RCObject
@@ -265,6 +299,47 @@ public:
     bool isOpen() const { return open_.load(std::memory_order_acquire); }
     const korr::String& fileName() const { return fileName_; }
 
+    // ---- Math channels and distance ----
+
+    enum class MathSet
+    {
+        A,
+        B,
+        C
+    };
+    // Makes the math channels of a set from the descriptions: a channel of
+    // the set with the same key takes its new description over, others are
+    // new; channels not carried over lose their source. The global source
+    // takes only descriptions whose script reads layers, every other source
+    // only the others; a disabled description makes no channel. Nothing
+    // without an installed math channel factory. True when a channel was
+    // added, changed or dropped.
+    bool setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>& descriptions,
+                    const MathChannelFactory::Library* library);
+    // The log's distance channel, found or made by the first way of the
+    // options that gives one (null when none does); see the .cpp.
+    LogChannelPtr makeDistanceChannel(const DistanceChannelOptions& options);
+    // Compiles every channel, then, with a distance channel, computes its
+    // statistics. Nothing while the source is inactive and deactivatable.
+    void refreshChannels();
+    // The math expression a distance channel is made from (empty when the
+    // way finds its channels missing); see makeDistanceChannel.
+    static korr::String speedIntegralText(const LogChannel& speed, const korr::String& unit);
+    static korr::String gpsDistanceText(const LogChannel& latitude,
+                                        const korr::String& latitudeUnit,
+                                        const LogChannel& longitude,
+                                        const korr::String& longitudeUnit,
+                                        const LogChannel* validity);
+    // A channel's name as an expression quotes it: the name itself when it
+    // is printable ASCII without a quote, else the channel's key text
+    // (under which every channel is also found).
+    static korr::String expressionName(const LogChannel& channel);
+
+    // The background processing queue of the source's channels (the
+    // process-wide one unless another was set, before the open).
+    void setProcessingQueue(ChannelProcessingQueue* queue) { queue_ = queue; }
+    ChannelProcessingQueue& processingQueue();
+
     // ---- Flags ----
 
     void setActive(bool wanted);
@@ -358,6 +433,7 @@ protected:
 
 private:
     void publishLapsLocked(LogDataLapList laps, TimeValue duration);
+    void forEachChannel(const ChannelsState& state, const std::function<void(LogChannel&)>& f);
 
     LogDataSourceHost* const host_;
     korr::AtomicRCPtr<LogDataLapInfo> lapInfo_;
@@ -377,6 +453,7 @@ private:
     korr::AtomicRCPtr<ChannelsStateImpl> channels_;
     std::atomic<bool> closed_{false};
     korr::String fileName_;
+    std::atomic<ChannelProcessingQueue*> queue_{nullptr};
 };
 
 using LogDataSourcePtr = korr::RCPtr<LogDataSource>;

@@ -31,7 +31,24 @@ std::mutex& budgetMutex()
     static std::mutex mutex;
     return mutex;
 }
-std::uint64_t residentTotal = 0; // under budgetMutex()
+std::uint64_t residentTotal = 0;                                 // under budgetMutex()
+std::uint64_t residentLimit = LogDataSourceStf::kResidentBudget; // under budgetMutex()
+
+// Takes the bytes from the budget when they fit; false otherwise.
+bool reserveResident(std::uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(budgetMutex());
+    if (residentTotal > residentLimit || bytes > residentLimit - residentTotal)
+        return false;
+    residentTotal += bytes;
+    return true;
+}
+
+void giveBackResident(std::uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(budgetMutex());
+    residentTotal -= std::min(residentTotal, bytes);
+}
 
 TimeValue clampTime(i128 value)
 {
@@ -358,6 +375,7 @@ ZP5_Stream* LogDataSourceStf::streamFor(Reader& reader)
     // store hands out one stream at a time.
     std::lock_guard<std::mutex> guard(poolMutex_);
     if (!reader.stream && streamsAllowed_) {
+        std::lock_guard<std::mutex> session(sessionMutex_);
         reader.stream = file_.createStream();
         if (!reader.stream)
             streamsAllowed_ = false;
@@ -386,6 +404,19 @@ void LogDataSourceStf::setReaderLimit(std::size_t limit)
 }
 
 // ---- Reads ----
+
+template <class F>
+auto LogDataSourceStf::onCounter(const stf::TimeSource& timeSource, F&& lookup)
+{
+    const stf::Source* counter = timeSource.counter.get();
+    if (!counter || !counter->value || !counter->ownCopy.empty())
+        return lookup(nullptr);
+    ReaderLease lease(*this);
+    if (ZP5_Stream* stream = lease ? streamFor(lease.reader()) : nullptr)
+        return lookup(stream);
+    std::lock_guard<std::mutex> guard(sessionMutex_);
+    return lookup(nullptr);
+}
 
 const LogDataSourceStf::ChannelState* LogDataSourceStf::channelAt(std::int32_t channel) const
 {
@@ -542,8 +573,9 @@ bool LogDataSourceStf::indexAtTime(std::int32_t channel, TimeValue time, std::in
     if (state->output->description()->rate().kind == LogRate::Variable) {
         if (!source.timeSource)
             return false;
-        const std::int64_t found =
-            onSession(*source.timeSource, [&] { return source.timeSource->indexAtOrBefore(time); });
+        const std::int64_t found = onCounter(*source.timeSource, [&](ZP5_Stream* stream) {
+            return source.timeSource->indexAtOrBefore(time, stream);
+        });
         if (found < 0)
             return false;
         index = found;
@@ -569,8 +601,8 @@ void LogDataSourceStf::timeAtIndex(TimeValue& time, std::int32_t channel, std::i
     const stf::Source& source = *state->source;
     if (state->output->description()->rate().kind == LogRate::Variable) {
         if (source.timeSource)
-            time = onSession(*source.timeSource, [&] {
-                return source.timeSource->timeAt(static_cast<std::uint64_t>(index));
+            time = onCounter(*source.timeSource, [&](ZP5_Stream* stream) {
+                return source.timeSource->timeAt(static_cast<std::uint64_t>(index), stream);
             });
         return;
     }
@@ -679,8 +711,8 @@ bool LogDataSourceStf::open(const korr::String& fileName, korr::String* error,
         std::lock_guard<std::mutex> guard(poolMutex_);
         streamsAllowed_ = true;
     }
-    const bool opened =
-        isOpenForUpdate() ? file_.openForUpdate(fileName) : file_.openReadOnly(fileName);
+    const bool opened = isOpenForUpdate() ? file_.openForUpdate(fileName)
+                                          : file_.openReadOnly(fileName, streamedReads_);
     if (!opened) {
         if (error)
             *error = file_.lastError();
@@ -762,13 +794,15 @@ void LogDataSourceStf::loadResident()
         stf::Source& source = *sources[i];
         if (residentCopies_[i] != 0 || isResident(source) || !source.hasData() || !source.value)
             continue;
-        std::lock_guard<std::mutex> guard(budgetMutex());
-        if (residentTotal + source.dataBytes > kResidentBudget)
+        // Taken from the budget first, so that the budget's lock is not held
+        // while the copy is read.
+        const std::uint64_t bytes = source.dataBytes;
+        if (!reserveResident(bytes))
             continue;
-        if (file_.makeOwnCopy(source)) {
-            residentTotal += source.dataBytes;
-            residentCopies_[i] = source.dataBytes;
-        }
+        if (file_.makeOwnCopy(source))
+            residentCopies_[i] = bytes;
+        else
+            giveBackResident(bytes);
     }
 }
 
@@ -780,8 +814,7 @@ void LogDataSourceStf::unloadResident()
             continue;
         if (i < sources.size())
             file_.releaseOwnCopy(*sources[i]);
-        std::lock_guard<std::mutex> guard(budgetMutex());
-        residentTotal -= std::min(residentTotal, residentCopies_[i]);
+        giveBackResident(residentCopies_[i]);
         residentCopies_[i] = 0;
     }
 }
@@ -790,6 +823,18 @@ std::uint64_t LogDataSourceStf::residentBytes()
 {
     std::lock_guard<std::mutex> guard(budgetMutex());
     return residentTotal;
+}
+
+std::uint64_t LogDataSourceStf::residentBudget()
+{
+    std::lock_guard<std::mutex> guard(budgetMutex());
+    return residentLimit;
+}
+
+void LogDataSourceStf::setResidentBudget(std::uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(budgetMutex());
+    residentLimit = bytes;
 }
 
 void LogDataSourceStf::activeChanged(bool active)
@@ -819,6 +864,12 @@ void LogDataSourceStf::retainStreamsChanged(bool retain)
 void LogDataSourceStf::setLapMarkerKind(std::uint8_t kind)
 {
     setLapSource(kind);
+}
+
+void LogDataSourceStf::setStreamedReads(bool streamed)
+{
+    WriteLock lock(this->lock());
+    streamedReads_ = streamed;
 }
 
 } // namespace lumo

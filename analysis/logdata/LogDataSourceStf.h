@@ -9,21 +9,25 @@
 // data block holds them). Times here are nanoseconds; sample times start at
 // the source's data start, the same times timeAtIndex gives.
 //
+// Streamed stores. A log opened read-only is opened streamed unless the
+// source is told otherwise (setStreamedReads): its sample data stays in the
+// file and is read on demand. A log opened for update is read into memory.
+//
 // Concurrent reads. readSamples, indexAtTime and timeAtIndex take the read
 // lock; each read borrows a reader from the source's pool, and on a
 // streamed store the reader reads through a stream of its own, made on its
 // first read under the pool's lock (never by raising the read lock), so two
-// reads never share a stream. When the store gives no stream, reads go
-// through the store's session one at a time. Every other operation that
-// touches the file takes the write lock, or the read lock when it only
-// looks.
+// reads never share a stream. Times of a counter in the store are looked up
+// the same way. When the store gives no stream, reads go through the
+// store's session one at a time. Every other operation that touches the
+// file takes the write lock, or the read lock when it only looks.
 //
 // Resident data. While the source is active, the data of every source of a
 // streamed store is copied into memory as long as the copies of all STF
 // sources of the process together stay within 256 MiB; a source beyond
 // that is read from the store. Data that lies in memory already is never
 // copied and does not count. Inactive, closed or destroyed sources give
-// their bytes back.
+// their bytes back. Not retaining streams moves the whole store to memory.
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/StfFile.h"
@@ -118,6 +122,9 @@ public:
 
     // The marker kind whose markers delimit laps.
     void setLapMarkerKind(std::uint8_t kind);
+    // Whether the next read-only open leaves the sample data in the file
+    // (true, the default) or reads the whole store into memory.
+    void setStreamedReads(bool streamed);
 
     // ---- Of this source ----
 
@@ -130,6 +137,11 @@ public:
     void setReaderLimit(std::size_t limit);
     // The bytes held as resident copies by every STF source of the process.
     static std::uint64_t residentBytes();
+    // The most bytes of resident copies (kResidentBudget unless changed;
+    // tests and benchmarks make it small). Copies made before a change
+    // stay until they are given back.
+    static std::uint64_t residentBudget();
+    static void setResidentBudget(std::uint64_t bytes);
     // The file object; for callers that hold the lock as its owner does.
     stf::File& file() { return file_; }
 
@@ -157,17 +169,11 @@ private:
     // The stream of the reader, made on its first use; null when the store
     // gives none (the reads then go through the session).
     ZP5_Stream* streamFor(Reader& reader);
-    // A time source's lookup; through the session, one at a time, when its
-    // counter lies in a streamed store.
+    // A time source's lookup, called with the stream to read its counter
+    // through: a pool reader's when the counter lies in a streamed store,
+    // else none (in memory, or through the session one at a time).
     template <class F>
-    auto onSession(const stf::TimeSource& timeSource, F&& lookup)
-    {
-        if (timeSource.counter && timeSource.counter->value) {
-            std::lock_guard<std::mutex> guard(sessionMutex_);
-            return lookup();
-        }
-        return lookup();
-    }
+    auto onCounter(const stf::TimeSource& timeSource, F&& lookup);
     void releaseStreams();
     void loadResident();
     void unloadResident();
@@ -190,8 +196,10 @@ private:
     std::vector<std::unique_ptr<Reader>> readersInUse_;
     std::size_t readerLimit_ = 0;
     bool streamsAllowed_ = true;
-    // Reads through the session (no stream) one at a time.
+    // Reads through the session (no stream) one at a time; also held while
+    // a stream is made, which records its outcome in the session.
     std::mutex sessionMutex_;
+    bool streamedReads_ = true;
 };
 
 using LogDataSourceStfPtr = korr::RCPtr<LogDataSourceStf>;

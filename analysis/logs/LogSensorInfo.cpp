@@ -127,6 +127,7 @@ bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
     if (readText(item, kVidUnit, unitText))
         unitRef_ = korr::units::UnitRef::fromScriptId(unitText);
     readText(item, kVidFormat, formatText_);
+    rebuildFormatter();
 
     if (std::uint8_t inverse = 0; readExact(h, kVidInverse, inverse)) {
         if (inverse)
@@ -144,6 +145,7 @@ bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
         setSigned(isSigned != 0);
 
     if (std::uint8_t number = 0; readExact(h, kVidRawType, number)) {
+        enumerationKind_ = number;
         rawTypeCode_ = vellora::rawTypeToTypeCode(number);
         if (rawTypeCode_ != 0) {
             rawSize_ = rawTypeCode_ & vellora::VarType::SizeMask;
@@ -192,8 +194,10 @@ bool LogSensorInfoMixin::readFromItem(const Zephrin5::Item& item)
         break;
     case 132:
         userScalarBookmark_ = ZP5_createBookmark(source.handle());
+        functionString_.readFrom(source);
         break;
     case 120:
+        bitString_.readFrom(source);
         if (const korr::units::UnitQuantity* quantity =
                 korr::units::quantityFromItem(source, korr::units::UnitSystem::instance()))
             unitQuantity_ = quantity->id;
@@ -443,7 +447,7 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
     korr::transferAttribute(archive, L"name", name_);
     std::uint32_t size = rawSize_;
     if (korr::transferAttribute(archive, L"size", size) && loading) {
-        rawSize_ = size;
+        setRawSize(size);
         if (size == 1)
             laneCode_ = 1;
     }
@@ -480,6 +484,19 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
         vellora::FunctionTablePtr table;
         if (vellora::archiveFunctionTable(archive, table) && table)
             setLookupTable(*table);
+        if (!archive.binary()) {
+            if (korr::ArchiveElement element(L"function_string", archive); element) {
+                vellora::FunctionString strings;
+                strings.serialize(archive);
+                setFunctionString(strings);
+            }
+            if (korr::ArchiveElement element(L"bit_string", archive); element) {
+                vellora::BitString bits;
+                bits.serialize(archive);
+                setBitString(bits);
+            }
+        }
+        rebuildFormatter();
         return;
     }
     if (flags_ & kByteOrderGiven) {
@@ -490,6 +507,129 @@ void LogSensorInfoMixin::serialize(korr::Archive& archive)
         vellora::FunctionTablePtr table = std::make_shared<vellora::FunctionTable>(lookupTable_);
         vellora::archiveFunctionTable(archive, table);
     }
+    if (archive.binary())
+        return;
+    if (flags_ & kFunctionString) {
+        korr::ArchiveElement element(L"function_string", archive);
+        if (element)
+            functionString_.serialize(archive);
+    }
+    if (flags_ & kBitString) {
+        korr::ArchiveElement element(L"bit_string", archive);
+        if (element)
+            bitString_.serialize(archive);
+    }
+}
+
+namespace {
+
+template <class T>
+bool writeValue(ZP5_Item* item, std::uint16_t vid, T value)
+{
+    return ZP5_setValue(item, vid, &value, sizeof value) == ZP5_OK;
+}
+
+bool writeText(const Zephrin5::Item& item, std::uint16_t vid, const korr::String& text)
+{
+    return item.setUtf16(vid, text.toUtf16()) == ZP5_OK;
+}
+
+// The value truncated toward zero into the unsigned range (NaN gives 0).
+std::uint64_t truncateToUInt64(const korr::TypedNumber& value)
+{
+    const Var v = Var::fromTypedNumber(value);
+    if (!v.isFloating())
+        return v.payload();
+    const double d = v.toDouble();
+    if (!(d > 0.0))
+        return 0;
+    if (d >= 18446744073709551616.0)
+        return ~std::uint64_t(0);
+    return std::uint64_t(d);
+}
+
+} // namespace
+
+bool LogSensorInfoMixin::writeToStore(const Zephrin5::Item& item) const
+{
+    ZP5_Item* h = item.handle();
+    if (!h || item.isDetached())
+        return false;
+    bool ok = writeText(item, kVidName, name_) && writeText(item, kVidSecondText, secondText_) &&
+              writeText(item, kVidUnit, unitRef_.scriptId()) &&
+              writeValue(h, kVidLane, std::uint8_t(laneCode_)) &&
+              writeValue(h, kVidSigned, std::uint8_t(isSigned() ? 1 : 0)) &&
+              writeValue(h, kVidMinimum, minimum_) && writeValue(h, kVidMaximum, maximum_) &&
+              vellora::writeScalingValues(item, scaling_) &&
+              writeText(item, kVidFormat, formatText_);
+    if (!ok)
+        return false;
+
+    // The objects first: a bit string writes a mask of its own into the
+    // item, and the description's mask, which decoding needs, must win.
+    if ((flags_ & kFunctionTable) && !vellora::writeFunctionTableValues(item, lookupTable_))
+        return false;
+    if ((flags_ & kFunctionString) && !functionString_.writeTo(item))
+        return false;
+    if ((flags_ & kBitString) && !bitString_.writeTo(item))
+        return false;
+
+    if (mask_ != 0) {
+        ok = writeValue(h, kVidMask32, std::uint32_t(mask_)) && writeValue(h, kVidMask64, mask_);
+    } else {
+        ZP5_deleteValue(h, kVidMask32);
+        ZP5_deleteValue(h, kVidMask64);
+    }
+    if (flags_ & kMask16Stored)
+        ok = ok && writeValue(h, kVidMask16, std::uint16_t(mask_));
+    else
+        ZP5_deleteValue(h, kVidMask16);
+    if (flags_ & kByteOrderGiven)
+        ok = ok && writeValue(h, kVidByteOrder, std::uint8_t((flags_ & kBigEndian) ? 1 : 0));
+    else
+        ZP5_deleteValue(h, kVidByteOrder);
+    if (flags_ & kWordStored)
+        ok = ok && writeValue(h, kVidWord, word_);
+    if (flags_ & kMathFunction) {
+        // The token items, unless they are the bit string's entries just
+        // written.
+        if (mathTokens_.empty() && !(flags_ & kBitString) &&
+            item.childCount(vellora::BitString::kEntryItem) > 0)
+            ok = ok && item.deleteChildren(vellora::BitString::kEntryItem) == ZP5_OK;
+        ok = ok && writeText(item, kVidExpression, expressionText_);
+    }
+    if (enumerationKind_ != 0)
+        ok = ok && writeValue(h, kVidRawType, std::uint8_t(enumerationKind_));
+    else
+        ZP5_deleteValue(h, kVidRawType);
+    return ok;
+}
+
+void LogSensorInfoMixin::rebuildFormatter()
+{
+    if (formatText_.empty())
+        formatter_ = nullptr;
+    else
+        formatter_ = FormatterPtr(new UserFormatter(formatText_));
+}
+
+bool LogSensorInfoMixin::valueText(const korr::TypedNumber& value, korr::String& out) const
+{
+    if ((flags_ & kFunctionTable) && !value.isSet()) {
+        out = lookupTable_.defaultText();
+        return true;
+    }
+    if (flags_ & kBitString) {
+        out = bitString_.text(truncateToUInt64(value));
+        return true;
+    }
+    if (!(flags_ & kFunctionString)) {
+        if (formatter_)
+            formatter_->format(out, value);
+        return false;
+    }
+    out = functionString_.text(Var::fromTypedNumber(value));
+    return true;
 }
 
 void LogSensorInfoMixin::setSigned(bool on)
@@ -541,29 +681,109 @@ void LogSensorInfoMixin::setByteOrder(bool given, bool bigEndian)
         flags_ |= kByteOrderGiven | (bigEndian ? kBigEndian : 0);
 }
 
-LogSensorInfo::LogSensorInfo(vellora::EcuObject& object, const LogMapEntryRef& entry)
+namespace {
+
+// The object's range as doubles: its limits for a value object, else the
+// range of its raw type.
+void objectRange(vellora::EcuObject& object, double& minimum, double& maximum)
+{
+    Var low, high;
+    if (object.asComType()) {
+        low = object.minimum();
+        high = object.maximum();
+    } else {
+        object.rawRange(low, high);
+    }
+    minimum = low.isDefined() ? low.toDouble() : 0.0;
+    maximum = high.isDefined() ? high.toDouble() : 0.0;
+}
+
+} // namespace
+
+LogSensorInfo::LogSensorInfo(vellora::EcuObject& object)
 {
     setName(object.name());
-    const std::uint32_t size = object.elementSize();
-    setRawSize(size);
+    setEnumerationKind(std::int32_t(object.dataType()));
+    setRawSize(object.elementSize());
     setRawTypeCode(object.rawType());
     setSigned(object.isSigned());
     setMask(object.mask());
+    double minimum = 0.0, maximum = 0.0;
+    objectRange(object, minimum, maximum);
+    setRange(minimum, maximum);
     setUnitRef(object.unitsRecord());
-    if (vellora::ComType* value = object.asComType()) {
-        // A table replaces the linear scaling.
-        if (const vellora::FunctionTable* table = value->functionTable())
-            setLookupTable(*table);
-        else
-            setScaling(vellora::RationalFunction(value->scale(), value->offset(),
-                                                 Var::ofDouble(0.0), Var::ofDouble(1.0)));
+    const vellora::ComType* value = object.asComType();
+    if (value)
         setFormatText(value->displayFormat());
-        setRange(object.minimum().toDouble(), object.maximum().toDouble());
+    rebuildFormatter();
+
+    if (const vellora::FunctionTable* table = object.functionTable()) {
+        setLookupTable(*table);
+        setFlagBits(kLinearScaling, false);
+        setKind(102);
+    } else if (const vellora::BitString* bits = value ? value->bitString() : nullptr) {
+        setBitString(*bits);
+        setKind(120);
+    } else {
+        const vellora::RationalFunction scaling =
+            value ? value->scalingFunction() : vellora::RationalFunction();
+        setScaling(scaling);
+        const bool linear = scaling.isLinear();
+        setFlagBits(linear ? kLinearScaling : kNonLinearScaling, true);
+        setKind(linear ? 101 : 288);
     }
+}
+
+LogSensorInfo::LogSensorInfo(vellora::EcuObject& object, const LogMapEntryRef& entry)
+    : LogSensorInfo(object)
+{
     vellora::EndianMode order = object.endianMode();
     if (order == vellora::EndianMode::Unset && object.vdf())
         order = object.vdf()->endianMode();
-    setLaneCode(laneCodeFor(object.baseAddress(), size, int(order), entry));
+    setLaneCode(laneCodeFor(object.baseAddress(), object.elementSize(), int(order), entry));
+}
+
+void LogSensorInfo::applyShift(vellora::EcuObject& object, std::int16_t shift)
+{
+    if (shift == 0)
+        return;
+    const unsigned count = unsigned(shift > 0 ? shift : -shift);
+    const std::uint64_t before = mask();
+    std::uint64_t after = 0;
+    if (count < 64)
+        after = shift > 0 ? before >> count : before << count;
+    setMask(after);
+
+    Var factor;
+    if (before != 0 && after == 0)
+        factor = Var::ofDouble(0.0);
+    else if (shift > 0 && count < 64)
+        factor = Var(std::uint64_t(1) << count, vellora::VarType::UInt64);
+    else
+        factor = Var::ofDouble(std::ldexp(1.0, shift));
+    const vellora::ComType* value = object.asComType();
+    const vellora::RationalFunction own =
+        value ? value->scalingFunction() : vellora::RationalFunction();
+    const vellora::RationalFunction combined = own.compose(vellora::RationalFunction(
+        factor, Var::ofDouble(0.0), Var::ofDouble(0.0), Var::ofDouble(1.0)));
+
+    if (flags() & kFunctionTable) {
+        vellora::FunctionTable table;
+        table.setInterpolates(lookupTable().interpolates());
+        table.setDefault(lookupTable().defaultValue(), lookupTable().defaultText());
+        for (const vellora::FunctionTable::Entry& e : lookupTable().entries())
+            table.append(combined.evaluate(e.raw), e.real);
+        setFunctionTableOnly(table);
+        return;
+    }
+    if (!(flags() & (kLinearScaling | kNonLinearScaling)))
+        return;
+    setScaling(scaling().compose(combined));
+    if (!scaling().isLinear()) {
+        setFlagBits(kLinearScaling, false);
+        setFlagBits(kNonLinearScaling, true);
+        setKind(288);
+    }
 }
 
 std::uint8_t LogSensorInfo::laneCodeFor(std::uint32_t objectAddress, std::uint32_t objectSize,

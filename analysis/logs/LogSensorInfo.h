@@ -27,6 +27,12 @@
 // (its highest set bit), never from a count in the file. Reading a store
 // item never throws. One thread at a time, like the store session it reads.
 //
+// The same bits by what they say of the description: 0x2 a linear scaling,
+// 0x4 a non-linear one, 0x10 the low 16 bits of the mask stored apart, 0x20
+// a function table (the lookup table), 0x40 a function string, 0x80 the
+// 16-bit word stored, 0x100 a bit string, 0x200 a math function (the
+// expression text). A new description has bit 12 set and lane code 10.
+//
 // XML form (the attributes of the element the caller has entered, shared
 // with the channel description that holds the sensor): "name", "size" (a
 // size of 1 reads as lane code 1), "bitmask", "min", "max", "signed", the
@@ -36,12 +42,29 @@
 // given; reading it gives the order, its value whether big-endian). Reading
 // only: a child "scalar" replaces the scaling by its "m", "c", "rm", "rc",
 // each overridden by "m_adjusted", "c_adjusted", "rm_adjusted",
-// "rc_adjusted" when present. A child "function_table" holds the lookup
-// table; reading one makes the sensor apply it.
+// "rc_adjusted" when present. The children "function_table",
+// "function_string" and "bit_string" hold those objects in their own forms,
+// each written when its flag bit is set; reading one sets the bit. Reading
+// ends by rebuilding the formatter.
+//
+// Store form (writeToStore, on the sensor's own item): 1002 the name, 4003
+// the description, 1004 the unit's script id, 1010 the lane code, 1009 the
+// signed flag, 1005 and 1006 the range, the scaling's values (gain 1011 and
+// offset 1012, with 1143 and 1144 when not linear), 1016 the format text;
+// 10016 and 13500 the mask, 1048 its low 16 bits with flag 0x10, 6055 the
+// byte order with flag 0x400, each deleted otherwise; then the function
+// table, function string and bit string write themselves into the item when
+// their bits are set; 1041 the word with flag 0x80; 4007 the math function
+// with flag 0x200 (the token items 110 deleted first when there are no
+// tokens); 6050 the enumeration kind when not 0, else deleted.
+#include "analysis/logs/Formatter.h"
+#include "analysis/logs/MathHooks.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/TypedNumber.h"
 #include "core/units/UnitRef.h"
+#include "ecu/objects/BitString.h"
+#include "ecu/values/FunctionString.h"
 #include "ecu/values/FunctionTable.h"
 #include "ecu/values/RationalFunction.h"
 #include "platform/zephrin5/Zephrin5Item.h"
@@ -49,6 +72,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace korr {
 class Archive;
@@ -147,6 +171,16 @@ public:
     static constexpr std::uint32_t kByteOrderGiven = 0x400;
     static constexpr std::uint32_t kBigEndian = 0x800;
     static constexpr std::uint32_t kInverseScaling = 0x4000; // value 1142
+    // The kind bits by what they say.
+    static constexpr std::uint32_t kLinearScaling = kKindScaling;
+    static constexpr std::uint32_t kNonLinearScaling = kKindRationalScaling;
+    static constexpr std::uint32_t kMask16Stored = kKindMasked;
+    static constexpr std::uint32_t kFunctionTable = kKindLookupTable;
+    static constexpr std::uint32_t kFunctionString = kKindUserScalar;
+    static constexpr std::uint32_t kWordStored = kKindWord;
+    static constexpr std::uint32_t kBitString = kKindUnitQuantity;
+    static constexpr std::uint32_t kMathFunction = kKindExpression;
+    static constexpr std::uint32_t kDefaultFlags = 0x1000;
 
     static constexpr std::uint8_t kLaneLow16 = 0;
     static constexpr std::uint8_t kLaneWhole = 10;
@@ -202,6 +236,20 @@ public:
     // Both directions (XML form above); a value that does not read raises
     // the archive's exception.
     void serialize(korr::Archive& archive);
+    // The store form above; false when the store refuses a write.
+    bool writeToStore(const Zephrin5::Item& item) const;
+
+    // The formatter becomes a user formatter of the format text, or none
+    // for an empty text.
+    void rebuildFormatter();
+    const FormatterPtr& formatter() const { return formatter_; }
+
+    // The text of a value: an empty value of a sensor with a function table
+    // gives the table's text for an absent value; with a bit string the
+    // value (a floating one truncated to unsigned) names its bits; with a
+    // function string its text; otherwise the formatter, when there is one,
+    // writes the text. True when a table or string wrote it.
+    bool valueText(const korr::TypedNumber& value, korr::String& out) const;
 
     // Sets flag bit 0; with a raw type code set, an integer code takes the
     // flag as its bit 7, while for a floating code the flag follows the
@@ -217,7 +265,11 @@ public:
 
     // ---- Fields ----
     std::uint32_t flags() const { return flags_; }
+    void setFlagBits(std::uint32_t bits, bool on) { flags_ = on ? flags_ | bits : flags_ & ~bits; }
+    // The bookmark of the store item, -1 when none: the description's
+    // identifier.
     std::int32_t bookmark() const { return bookmark_; }
+    std::int32_t identifier() const { return bookmark_; }
     // The item made for the sensor: its bookmark and its index among the
     // items of its kind.
     void attachToItem(std::int32_t bookmark, std::int32_t index)
@@ -230,18 +282,22 @@ public:
     const korr::String& name() const { return name_; }
     void setName(const korr::String& name) { name_ = name; }
     const korr::String& secondText() const { return secondText_; }
+    const korr::String& description() const { return secondText_; }
+    void setDescription(const korr::String& text) { secondText_ = text; }
     const korr::units::UnitRef& unitRef() const { return unitRef_; }
     void setUnitRef(const korr::units::UnitRef& unit) { unitRef_ = unit; }
     const korr::String& formatText() const { return formatText_; }
     void setFormatText(const korr::String& text) { formatText_ = text; }
     std::uint8_t laneCode() const { return laneCode_; }
+    std::uint8_t byteSelect() const { return laneCode_; }
     // Codes above 10 are taken as 10.
     void setLaneCode(unsigned code)
     {
         laneCode_ = std::uint8_t(code > kLaneWhole ? kLaneWhole : code);
     }
     unsigned rawSize() const { return rawSize_; }
-    void setRawSize(unsigned size) { rawSize_ = size; }
+    // Sizes above 8 bytes are taken as 8: no sample is wider.
+    void setRawSize(unsigned size) { rawSize_ = size > 8 ? 8 : size; }
     std::uint32_t rawTypeCode() const { return rawTypeCode_; }
     void setRawTypeCode(std::uint32_t code) { rawTypeCode_ = code; }
     double minimum() const { return minimum_; }
@@ -254,6 +310,15 @@ public:
     const vellora::RationalFunction& scaling() const { return scaling_; }
     void setScaling(const vellora::RationalFunction& scaling);
     std::uint16_t word() const { return word_; }
+    // Also marks the word as stored.
+    void setWord(std::uint16_t word)
+    {
+        word_ = word;
+        flags_ |= kWordStored;
+    }
+    // The definition's data type number of the raw value (value 6050).
+    std::int32_t enumerationKind() const { return enumerationKind_; }
+    void setEnumerationKind(std::int32_t kind) { enumerationKind_ = kind; }
     std::uint64_t mask() const { return mask_; }
     void setMask(std::uint64_t mask) { mask_ = mask; }
     void setByteOrder(bool given, bool bigEndian);
@@ -269,11 +334,38 @@ public:
     // The quantity of a kind-120 sensor's unit, as the item names it.
     const korr::String& unitQuantity() const { return unitQuantity_; }
     const korr::String& expressionText() const { return expressionText_; }
+    const korr::String& mathFunction() const { return expressionText_; }
+    // Also marks the description as one with a math function.
+    void setMathFunction(const korr::String& text)
+    {
+        expressionText_ = text;
+        flags_ |= kMathFunction;
+    }
+    const std::vector<LoggerToken>& mathTokens() const { return mathTokens_; }
+    void setMathTokens(std::vector<LoggerToken> tokens) { mathTokens_ = std::move(tokens); }
     const SensorExpression& expression() const { return expression_; }
+    const vellora::FunctionString& functionString() const { return functionString_; }
+    // Also marks the description as one with a function string.
+    void setFunctionString(const vellora::FunctionString& strings)
+    {
+        functionString_ = strings;
+        flags_ |= kFunctionString;
+    }
+    const vellora::BitString& bitString() const { return bitString_; }
+    // Also marks the description as one with a bit string.
+    void setBitString(const vellora::BitString& bits)
+    {
+        bitString_ = bits;
+        flags_ |= kBitString;
+    }
 
 protected:
     LogSensorInfoMixin() = default;
     LogSensorInfoMixin(const LogSensorInfoMixin&) = default;
+    // A copy is bound to no store item.
+    void forgetItem() { bookmark_ = -1; }
+    void setKind(std::uint16_t kind) { kind_ = kind; }
+    void setFunctionTableOnly(const vellora::FunctionTable& table) { lookupTable_ = table; }
     LogSensorInfoMixin& operator=(const LogSensorInfoMixin&) = default;
     ~LogSensorInfoMixin() = default;
 
@@ -321,13 +413,14 @@ private:
     std::int32_t bookmark_ = -1;
     std::uint16_t kind_ = 0;
     std::int32_t itemIndex_ = -1;
-    std::uint32_t flags_ = 0;
+    std::uint32_t flags_ = kDefaultFlags;
     korr::String name_;
     korr::String secondText_;
     korr::units::UnitRef unitRef_;
     korr::String formatText_;
-    std::uint8_t laneCode_ = kLaneLow16;
+    std::uint8_t laneCode_ = kLaneWhole;
     unsigned rawSize_ = 2;
+    std::int32_t enumerationKind_ = 0;
     std::uint32_t rawTypeCode_ = 0;
     double minimum_ = 0.0;
     double maximum_ = 0.0;
@@ -342,7 +435,11 @@ private:
     std::int32_t userScalarBookmark_ = -1;
     korr::String unitQuantity_;
     korr::String expressionText_;
+    std::vector<LoggerToken> mathTokens_;
     SensorExpression expression_;
+    vellora::FunctionString functionString_;
+    vellora::BitString bitString_;
+    FormatterPtr formatter_;
 };
 
 // The reference-counted sensor information attached to log channels.
@@ -350,9 +447,14 @@ class LogSensorInfo : public korr::RCObject, public LogSensorInfoMixin
 {
 public:
     LogSensorInfo() = default;
-    // Derived from an ECU object and the log map entry that logs it: the
-    // object's name, raw type, sign, mask, scaling, unit, format, limits and
-    // table, and the lane code of laneCodeFor.
+    // Built from an ECU object: its name, data type number (the enumeration
+    // kind), sign, mask, range (as doubles), raw size and type, unit and
+    // format text; then the first of: its function table (kind 102, flag
+    // 0x20), its bit string (kind 120, flag 0x100), its scaling (linear:
+    // kind 101, flag 0x2; else kind 288, flag 0x4).
+    explicit LogSensorInfo(vellora::EcuObject& object);
+    // The same, with the lane code of laneCodeFor for the log map entry
+    // that logs the object.
     LogSensorInfo(vellora::EcuObject& object, const LogMapEntryRef& entry);
     ~LogSensorInfo() override = default;
 
@@ -366,8 +468,24 @@ public:
     static std::uint8_t laneCodeFor(std::uint32_t objectAddress, std::uint32_t objectSize,
                                     int byteOrderCode, const LogMapEntryRef& entry);
 
-    // A copy starts with no references.
-    LogSensorInfo(const LogSensorInfo& other) : korr::RCObject(other), LogSensorInfoMixin(other) {}
+    // A value logged shifted by `shift` bits from the object's: a positive
+    // shift moves the mask right and the object's scaling takes x 2^shift
+    // (an unsigned 64-bit factor), a negative one moves the mask left and
+    // the factor is 2^shift as a double (a fraction). A mask whose bits all
+    // move out (shifts of 64 or more included) makes the factor 0: the
+    // object's field lies outside the value. With a function table each
+    // entry's input passes through the combined scaling; with a scaling the
+    // description's own follows it, own(combined(x)), and the description
+    // turns non-linear (kind 288) when the result is not linear. A shift of
+    // 0 changes nothing.
+    void applyShift(vellora::EcuObject& object, std::int16_t shift);
+
+    // A copy starts with no references and is bound to no store item
+    // (identifier -1); the formatter is shared, the rest copied.
+    LogSensorInfo(const LogSensorInfo& other) : korr::RCObject(other), LogSensorInfoMixin(other)
+    {
+        forgetItem();
+    }
 
 protected:
     void onLastRelease() override {}

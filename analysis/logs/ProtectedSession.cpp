@@ -29,7 +29,7 @@ int ProtectedSession::open(const korr::String& path, StoreOpenMode mode,
     const ZP5_Option accessOptions[] = {{ZP5_OPTION_ACCESS_KEY, password.size(), password.data()},
                                         {ZP5_OPTION_PROTECTED, 0, nullptr}};
     ZP5_IoOptions source{};
-    source.flags = ZP5_IO_PATH;
+    source.flags = ZP5_IO_PATH | (options.streamed ? std::uint32_t(ZP5_IO_STREAMED) : 0u);
     source.path = filePath.c_str();
     source.optionCount = 2;
     source.options = accessOptions;

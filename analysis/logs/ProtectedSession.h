@@ -16,12 +16,15 @@ enum class StoreOpenMode
     Update
 };
 
-// How a store is opened or saved: whether it is saved protected, and the
-// store password (empty: the password of the STF format).
+// How a store is opened or saved: whether it is saved protected, the store
+// password (empty: the password of the STF format), and whether an open
+// leaves the large values (sample data) in the file, read on demand, instead
+// of reading the whole store into memory. A save ignores `streamed`.
 struct StoreAccessOptions
 {
     bool protectedStore = false;
     std::string password;
+    bool streamed = false;
 };
 
 class ProtectedSession : public Zephrin5::Session, public StoreAccessControl
@@ -33,9 +36,12 @@ public:
     ProtectedSession() = default;
     ~ProtectedSession() override;
 
-    // Opens the store at the path with the password; the library's result,
-    // ZP5_OK on success. The access-control list, when the store has one, is
-    // built from it.
+    // Opens the store at the path with the password, streamed when the
+    // options say so; the library's result, ZP5_OK on success. The
+    // access-control list, when the store has one, is built from it. A
+    // streamed store keeps its file open until the session and every stream
+    // made from it have ended; saving it, also over its own file, writes
+    // every value.
     int open(const korr::String& path, StoreOpenMode mode, const StoreAccessOptions& options = {});
     // Saves to the path (through a new file renamed over the old one), with
     // the password and, when the options or the opened store say so,

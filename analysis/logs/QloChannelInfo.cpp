@@ -29,34 +29,8 @@ namespace VarType = vellora::VarType;
 // delegated conversion leaves it the identity (the table is carried apart).
 RationalFunction objectScaling(vellora::EcuObject& object)
 {
-    vellora::ComType* value = object.asComType();
-    if (!value)
-        return RationalFunction();
-    using Kind = vellora::ComType::ConversionKind;
-    const Var& m = value->scale();
-    const Var& c = value->offset();
-    const Var zero = Var::ofDouble(0.0);
-    const Var one = Var::ofDouble(1.0);
-    switch (value->conversionKind()) {
-    case Kind::Delegated:
-    case Kind::Tabulated:
-        return RationalFunction();
-    case Kind::ReciprocalDouble:
-    case Kind::ReciprocalVar:
-        // m / (x + c)
-        return RationalFunction(zero, m, one, c);
-    case Kind::IdentityDivided:
-    case Kind::LinearDivided: {
-        // (m x) / d + c = (m x + c d) / d
-        const Var& d = value->denominator();
-        return RationalFunction(m, c * d, zero, d);
-    }
-    case Kind::Identity:
-    case Kind::LinearDouble:
-    case Kind::LinearVar:
-        break;
-    }
-    return RationalFunction(m, c, zero, one);
+    const vellora::ComType* value = object.asComType();
+    return value ? value->scalingFunction() : RationalFunction();
 }
 
 std::uint64_t shiftedLeft(std::uint64_t bits, unsigned count)
@@ -313,18 +287,9 @@ void QloChannelInfo::serialize(korr::Archive& archive)
     korr::transferAttribute(archive, L"signed", isSigned);
     korr::transferAttribute(archive, L"comcode", comcode);
     korr::transferAttribute(archive, L"comcode32", comcode32);
-    if (archive.loading()) {
-        for (korr::ArchiveElementIterator it(L"output", archive); it.next();) {
-            outputs.emplace_back();
-            outputs.back().serialize(archive);
-        }
-        return;
-    }
-    for (QloChannelOutput& output : outputs) {
-        korr::ArchiveElement child(L"output", archive);
-        if (child)
-            output.serialize(archive);
-    }
+    korr::transferElementList(
+        archive, L"output", outputs,
+        [](korr::Archive& a, QloChannelOutput& output) { output.serialize(a); });
 }
 
 } // namespace lumo

@@ -688,7 +688,7 @@ TimeValue TimeSource::counterTime(std::uint64_t raw) const
     return total > u128(kMax) ? kMax : TimeValue(total);
 }
 
-TimeValue TimeSource::timeAt(std::uint64_t index) const
+TimeValue TimeSource::timeAt(std::uint64_t index, ZP5_Stream* stream) const
 {
     if (sampleSize < 1 || sampleSize > 8)
         invalidSampleSize();
@@ -696,16 +696,16 @@ TimeValue TimeSource::timeAt(std::uint64_t index) const
     if (count == 0)
         return 0;
     std::uint8_t bytes[8] = {};
-    readRaw(*counter, std::min(index, count - 1), 1, bytes);
+    readRaw(*counter, std::min(index, count - 1), 1, bytes, stream);
     return counterTime(readCounter(bytes, sampleSize));
 }
 
-std::int64_t TimeSource::indexAtOrBefore(TimeValue time) const
+std::int64_t TimeSource::indexAtOrBefore(TimeValue time, ZP5_Stream* stream) const
 {
     std::uint64_t low = 0, high = sampleCount(); // the answer lies in [low - 1, high)
     while (low < high) {
         const std::uint64_t mid = low + (high - low) / 2;
-        if (timeAt(mid) <= time)
+        if (timeAt(mid, stream) <= time)
             low = mid + 1;
         else
             high = mid;
@@ -1056,7 +1056,7 @@ void times(const TimeSource& source, std::uint64_t first, std::uint64_t count,
     const std::uint64_t readable = first < samples ? std::min(count, samples - first) : 0;
     if (readable)
         readRaw(*source.counter, first, readable, raw, stream);
-    const TimeValue last = samples ? source.timeAt(samples - 1) : 0;
+    const TimeValue last = samples ? source.timeAt(samples - 1, stream) : 0;
     for (std::uint64_t i = 0; i < count; ++i)
         out[start + i] =
             i < readable ? source.counterTime(readCounter(raw + i * size, size)) : last;

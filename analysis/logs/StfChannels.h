@@ -208,11 +208,13 @@ public:
     std::uint64_t sampleCount() const;
     // The time of the sample in nanoseconds; the index is clamped to the
     // last sample; 0 without samples. Throws korr::Exception "TimeSource:
-    // Invalid sample size" for a size outside 1 to 8.
-    TimeValue timeAt(std::uint64_t index) const;
+    // Invalid sample size" for a size outside 1 to 8. A counter in a
+    // streamed store is read through the stream when one is given (another
+    // thread's reads), else through its session.
+    TimeValue timeAt(std::uint64_t index, ZP5_Stream* stream = nullptr) const;
     // The last sample whose time is at or before `time` (binary search over
     // rising times); -1 when there is none.
-    std::int64_t indexAtOrBefore(TimeValue time) const;
+    std::int64_t indexAtOrBefore(TimeValue time, ZP5_Stream* stream = nullptr) const;
     // The time of a raw counter value of 1 to 8 bytes: raw x scale + offset
     // in nanoseconds, rounded toward zero, saturating at the ends of 64 bits.
     TimeValue counterTime(std::uint64_t raw) const;

@@ -245,20 +245,22 @@ bool File::ensureSession()
 
 bool File::openForUpdate(const korr::String& path)
 {
-    return open(path, StoreOpenMode::Update);
+    return open(path, StoreOpenMode::Update, false);
 }
 
-bool File::openReadOnly(const korr::String& path)
+bool File::openReadOnly(const korr::String& path, bool streamed)
 {
-    return open(path, StoreOpenMode::ReadOnly);
+    return open(path, StoreOpenMode::ReadOnly, streamed);
 }
 
-bool File::open(const korr::String& path, StoreOpenMode mode)
+bool File::open(const korr::String& path, StoreOpenMode mode, bool streamed)
 {
     close();
     lastError_ = korr::String();
     session_ = std::make_unique<ProtectedSession>();
-    const int result = session_->open(path, mode, accessOptions());
+    StoreAccessOptions options = accessOptions();
+    options.streamed = streamed;
+    const int result = session_->open(path, mode, options);
     if (result != ZP5_OK) {
         lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
         if (lastError_.empty())

@@ -129,9 +129,11 @@ public:
     // ---- Opening, closing, saving ----
 
     // Closes any store, then opens the one at the path; false with the
-    // reason in lastError() otherwise.
+    // reason in lastError() otherwise. A read-only open may leave the sample
+    // data in the file (streamed): sources then read it on demand through
+    // their value handles, and readers on other threads through streams.
     bool openForUpdate(const korr::String& path);
-    bool openReadOnly(const korr::String& path);
+    bool openReadOnly(const korr::String& path, bool streamed = false);
     // Releases the CAN transmit setup, closes the store, empties
     // "notes/main/dates/created", sets the run time to 0 and forgets the
     // path. The lists stay until the next open.
@@ -300,7 +302,7 @@ public:
     void writeRate(const Zephrin5::Item& item, const LogRate& rate) const;
 
 private:
-    bool open(const korr::String& path, StoreOpenMode mode);
+    bool open(const korr::String& path, StoreOpenMode mode, bool streamed);
     // The access check of an opened store; false (the store closed) for a
     // list of another format version.
     bool checkAccess();

@@ -17,9 +17,11 @@
 // names of their kind (PinNames) and read them back. An enumeration
 // index that names no enumeration of the definition leaves the object's
 // values numeric. Main thread only.
+#include "ecu/objects/BitString.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/values/FunctionTable.h"
 #include "ecu/values/NumberFormat.h"
+#include "ecu/values/RationalFunction.h"
 
 #include <array>
 #include <optional>
@@ -264,6 +266,13 @@ public:
         dropConverters();
     }
     const FunctionTablePtr& sharedFunctionTable() const { return functionTable_; }
+    // The names of the value's bits; null without them.
+    const BitString* bitString() const { return bitString_ ? &*bitString_ : nullptr; }
+    void setBitString(std::optional<BitString> bits) { bitString_ = std::move(bits); }
+    // The linear scaling as a rational function: m x + c, a divided one
+    // (m x + c d) / d, a reciprocal one m / (x + c); the identity when a
+    // function table or the axis parameter converts.
+    RationalFunction scalingFunction(ICalibration* context = nullptr) const;
     // 0 integer text, 1 and 2 the rounded value in the raw type.
     void setAuxWord(std::uint16_t mode) { displayMode_ = mode; }
     void setDefault(const Var& value);
@@ -372,6 +381,7 @@ protected:
     std::int32_t scalingSourceIndex_ = -1;
     std::int32_t enumerationIndex_ = -1;
     FunctionTablePtr functionTable_;
+    std::optional<BitString> bitString_;
     korr::String formatText_;
     std::optional<NumberFormat> formatter_;
     UnitsRecord units_;

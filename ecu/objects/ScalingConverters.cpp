@@ -466,6 +466,30 @@ ComType::ConversionKind ComType::conversionKind(ICalibration*) const
     return bothFloating ? Kind::LinearDouble : Kind::LinearVar;
 }
 
+RationalFunction ComType::scalingFunction(ICalibration* context) const
+{
+    const Var zero = Var::ofDouble(0.0);
+    const Var one = Var::ofDouble(1.0);
+    switch (conversionKind(context)) {
+    case Kind::Delegated:
+    case Kind::Tabulated:
+        return RationalFunction();
+    case Kind::ReciprocalDouble:
+    case Kind::ReciprocalVar:
+        // m / (x + c)
+        return RationalFunction(zero, m_, one, c_);
+    case Kind::IdentityDivided:
+    case Kind::LinearDivided:
+        // (m x) / d + c = (m x + c d) / d
+        return RationalFunction(m_, c_ * d_, zero, d_);
+    case Kind::Identity:
+    case Kind::LinearDouble:
+    case Kind::LinearVar:
+        break;
+    }
+    return RationalFunction(m_, c_, zero, one);
+}
+
 ComType::Converter ComType::chooseRealFromRaw(ICalibration* context, bool masked)
 {
     const Kind kind = conversionKind(context);

@@ -109,20 +109,9 @@ void FunctionString::serialize(korr::Archive& ar)
             transferLookupEntry(ar, e);
         return;
     }
-    if (ar.loading()) {
+    if (ar.loading())
         entries_.clear();
-        for (korr::ArchiveElementIterator it(L"map", ar); it.next();) {
-            Entry e;
-            transferLookupEntry(ar, e);
-            entries_.push_back(std::move(e));
-        }
-        return;
-    }
-    for (Entry& e : entries_) {
-        korr::ArchiveElement element(L"map", ar);
-        if (element)
-            transferLookupEntry(ar, e);
-    }
+    korr::transferElementList(ar, L"map", entries_, transferLookupEntry);
 }
 
 bool FunctionString::writeTo(const Zephrin5::Item& item) const

@@ -18,9 +18,9 @@ constexpr std::uint16_t kValueRawType = 6056;
 constexpr std::uint16_t kValueRawBytes = 13502;
 constexpr std::uint16_t kValuePhysical = 1031;
 
-void setDouble(ZP5_Item* item, std::uint16_t vid, double value)
+bool setDouble(ZP5_Item* item, std::uint16_t vid, double value)
 {
-    ZP5_setValue(item, vid, &value, sizeof value);
+    return ZP5_setValue(item, vid, &value, sizeof value) == ZP5_OK;
 }
 
 double doubleValue(ZP5_Item* item, std::uint16_t vid, double fallback)
@@ -48,33 +48,55 @@ Zephrin5::Item writeScalingItem(const Zephrin5::Item& parent, const korr::String
     const bool linear = isValidLinearScaling(scaling);
     Zephrin5::Item item =
         appendNamed(parent, linear ? kScalingItem : kRationalScalingItem, name + "_SC");
-    ZP5_Item* h = item.handle();
-    if (!h)
-        return item;
-    setDouble(h, kValueGain, scaling.a().toDouble());
-    setDouble(h, kValueOffset, scaling.b().toDouble());
-    if (linear) {
-        ZP5_deleteValue(h, kValueInverse);
-    } else {
-        setDouble(h, kValueC, scaling.c().toDouble());
-        setDouble(h, kValueD, scaling.d().toDouble());
-    }
+    if (item.handle())
+        writeScalingValues(item, scaling);
     return item;
+}
+
+bool writeScalingValues(const Zephrin5::Item& item, const RationalFunction& scaling)
+{
+    ZP5_Item* h = item.handle();
+    if (!h || item.isDetached())
+        return false;
+    if (!setDouble(h, kValueGain, scaling.a().toDouble()) ||
+        !setDouble(h, kValueOffset, scaling.b().toDouble()))
+        return false;
+    if (!isValidLinearScaling(scaling))
+        return setDouble(h, kValueC, scaling.c().toDouble()) &&
+               setDouble(h, kValueD, scaling.d().toDouble());
+    ZP5_deleteValue(h, kValueInverse);
+    ZP5_deleteValue(h, kValueC);
+    ZP5_deleteValue(h, kValueD);
+    return true;
 }
 
 Zephrin5::Item writeFunctionTableItem(const Zephrin5::Item& parent, const korr::String& name,
                                       const FunctionTable& table)
 {
     Zephrin5::Item item = appendNamed(parent, kFunctionTableItem, name + "_FT");
+    if (item.handle())
+        writeFunctionTableValues(item, table);
+    return item;
+}
+
+bool writeFunctionTableValues(const Zephrin5::Item& item, const FunctionTable& table)
+{
     ZP5_Item* h = item.handle();
-    if (!h)
-        return item;
+    if (!h || item.isDetached())
+        return false;
     const std::uint8_t interpolates = table.interpolates() ? 1 : 0;
-    ZP5_setValue(h, kValueInterpolate, &interpolates, 1);
-    if (table.empty() || item.appendChildren(kEntryItem, std::uint32_t(table.size())) != ZP5_OK)
-        return item;
+    if (ZP5_setValue(h, kValueInterpolate, &interpolates, 1) != ZP5_OK)
+        return false;
+    if (item.childCount(kEntryItem) > 0 && item.deleteChildren(kEntryItem) != ZP5_OK)
+        return false;
+    if (table.empty())
+        return true;
+    if (item.appendChildren(kEntryItem, std::uint32_t(table.size())) != ZP5_OK)
+        return false;
     for (std::size_t i = 0; i < table.size(); ++i) {
         ZP5_Item* entry = ZP5_getItem(h, kEntryItem, std::uint32_t(i));
+        if (!entry)
+            return false;
         const FunctionTable::Entry& e = table.entries()[i];
         const std::int16_t raw16 = std::int16_t(truncateToInt32(e.raw.toDouble()));
         const std::uint8_t type = storageTypeCode(e.raw.code(), false);
@@ -84,7 +106,7 @@ Zephrin5::Item writeFunctionTableItem(const Zephrin5::Item& parent, const korr::
         ZP5_setValue(entry, kValueRawBytes, &payload, sizeof payload);
         setDouble(entry, kValuePhysical, e.real.toDouble());
     }
-    return item;
+    return true;
 }
 
 RationalFunction readScalingItem(const Zephrin5::Item& item)

@@ -36,6 +36,12 @@ Zephrin5::Item writeScalingItem(const Zephrin5::Item& parent, const korr::String
                                 const RationalFunction& scaling);
 Zephrin5::Item writeFunctionTableItem(const Zephrin5::Item& parent, const korr::String& name,
                                       const FunctionTable& table);
+// The same values written into an existing item (a sensor item carries its
+// scaling and table itself): the linear form deletes 1142, 1143 and 1144;
+// the table's entries replace every child item 108. False when the store
+// refuses.
+bool writeScalingValues(const Zephrin5::Item& item, const RationalFunction& scaling);
+bool writeFunctionTableValues(const Zephrin5::Item& item, const FunctionTable& table);
 // By the item's kind: 288 the rational form, any other the linear one.
 RationalFunction readScalingItem(const Zephrin5::Item& item);
 // In the form given, whatever the item's kind (a sensor item names its kind

@@ -1,9 +1,12 @@
 #pragma once
 // A data source over descriptions and markers held in memory, and a host
 // that records what it is told: for the tests of the data source base.
+#include "analysis/logdata/ChannelProcessingQueue.h"
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/MathChannelFactory.h"
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,10 +46,95 @@ public:
     LogDataLapInfoPtr laps;
 };
 
+// A processing queue whose workers do nothing: the tests of the base see
+// no background statistics unless they ask for them.
+inline ChannelProcessingQueue& quietQueue()
+{
+    static ChannelProcessingQueue queue(1, [](const LimitThreadTask&, const std::atomic<bool>&) {});
+    return queue;
+}
+
+// A math channel stand-in: it waits for its data (dirty) unless told
+// otherwise and counts the changed channels it is offered.
+class FakeMathChannel : public LogChannel
+{
+public:
+    FakeMathChannel(LogChannelInfoPtr description, LogDataSource* source)
+        : LogChannel(std::move(description), source)
+    {}
+    bool isDirty() const override { return dirty.load(); }
+    bool channelChanged(LogChannel* changed) override
+    {
+        if (changed)
+            offers.fetch_add(1);
+        return false;
+    }
+    std::atomic<bool> dirty{true};
+    std::atomic<int> offers{0};
+};
+
+// A math library stand-in: its math channels are FakeMathChannels on their
+// description; a script naming "layer" reads layers, one naming "error"
+// does not compile. It counts what it is asked.
+class FakeMathFactory : public MathChannelFactory
+{
+public:
+    FakeMathFactory() { install(this); }
+    ~FakeMathFactory() override { install(nullptr); }
+
+    LogChannelPtr makeMathChannel(const LogChannelInfoPtr& description,
+                                  LogDataSource& source) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto* math = new FakeMathChannel(description, &source);
+        math->dirty = madeDirty.load();
+        LogChannelPtr channel(math);
+        made.push_back(channel);
+        return channel;
+    }
+    bool isDerivedDescription(const LogChannelInfo& description) const override
+    {
+        return description.baseChannel == korr::String("derived");
+    }
+    LogChannelPtr makeDerivedChannel(const LogChannelInfoPtr& description,
+                                     LogDataSource& source) override
+    {
+        return LogChannelPtr(new LogChannel(description, &source));
+    }
+    void buildAdjustmentScript(LogChannelInfo& description) override
+    {
+        description.script = "adjusted(" + description.name + ")";
+    }
+    bool usesLayers(const LogChannelInfo& description, const Library*) override
+    {
+        return description.script.find(korr::String("layer")) != korr::String::npos;
+    }
+    bool applyDescription(LogChannel& channel, const LogChannelInfoPtr& description) override
+    {
+        const LogChannelInfoPtr current = channel.description();
+        if (current && current->script == description->script && current->name == description->name)
+            return false;
+        channel.setDescription(description);
+        return true;
+    }
+    void compile(LogChannel&) override { compiles.fetch_add(1); }
+    void setAlignment(LogChannel&, std::int32_t) override {}
+    void clearProgram(LogChannel&) override { cleared.fetch_add(1); }
+
+    std::atomic<bool> madeDirty{true};
+    std::mutex mutex;
+    std::vector<LogChannelPtr> made;
+    std::atomic<int> compiles{0};
+    std::atomic<int> cleared{0};
+};
+
 class FakeSource : public LogDataSource
 {
 public:
-    explicit FakeSource(LogDataSourceHost* host) : LogDataSource(host) {}
+    explicit FakeSource(LogDataSourceHost* host) : LogDataSource(host)
+    {
+        setProcessingQueue(&quietQueue());
+    }
 
     // What the file holds.
     std::vector<LogChannelInfoPtr> descriptions;

@@ -478,6 +478,9 @@ TEST(ITLogSource, EightThreadsReadWhileAnotherExports)
     options.records = 200000; // 4 MB: several windows
     options.valueChannels = 3;
     GeneratedLog g(options);
+    // The views counted at the end are the readers' own: no background
+    // statistics scan holds one.
+    g.source->setProcessingQueue(&lumo::test::quietQueue());
     ASSERT_TRUE(g.source->openFile(g.path, nullptr));
     const std::vector<std::uint32_t> channels = g.log.valueChannels();
 

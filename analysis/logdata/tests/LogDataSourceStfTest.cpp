@@ -1,17 +1,22 @@
 // The STF data source over stores written by the STF builder: end times of
 // fixed-rate channels, samples stored most significant byte first, sample
 // times from the data start, marker kinds and clock times, saving and its
-// errors, a store in memory left out of the resident budget, and eight
-// threads reading at once (run under ThreadSanitizer too).
+// errors, a store in memory left out of the resident budget, streamed stores
+// read alike from the file and from resident copies within the budget, and
+// eight threads reading at once (run under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceStf.h"
 
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
+#include "core/runtime/threads/RwMutex.h"
+#include "ecu/values/DataTypes.h"
+#include "ecu/values/Var.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -49,6 +54,44 @@ void addChannel(StfBuilder& b, const char* name, const std::vector<std::uint8_t>
     b.data(korr::String(name), samples);
 }
 
+// How a source holds the store: read into memory, streamed and inactive (so
+// every read goes to the file), or streamed and active (resident copies).
+enum class Store
+{
+    InMemory,
+    Streamed,
+    StreamedResident
+};
+
+const char* nameOf(Store store)
+{
+    switch (store) {
+    case Store::InMemory:
+        return "in memory";
+    case Store::Streamed:
+        return "streamed";
+    case Store::StreamedResident:
+        return "streamed, resident";
+    }
+    return "?";
+}
+
+// Sets the process-wide resident budget for one test.
+class ResidentBudget
+{
+public:
+    explicit ResidentBudget(std::uint64_t bytes) : old_(LogDataSourceStf::residentBudget())
+    {
+        LogDataSourceStf::setResidentBudget(bytes);
+    }
+    ~ResidentBudget() { LogDataSourceStf::setResidentBudget(old_); }
+    ResidentBudget(const ResidentBudget&) = delete;
+    ResidentBudget& operator=(const ResidentBudget&) = delete;
+
+private:
+    std::uint64_t old_;
+};
+
 std::vector<std::uint8_t> countingSamples(std::size_t count)
 {
     std::vector<std::uint8_t> bytes;
@@ -73,6 +116,16 @@ protected:
         korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr));
         korr::String error;
         EXPECT_TRUE(source->openFile(path, &error)) << error.toUtf8();
+        return source;
+    }
+    korr::RCPtr<LogDataSourceStf> open(const korr::String& path, Store store)
+    {
+        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr));
+        source->setStreamedReads(store != Store::InMemory);
+        source->setActive(store != Store::Streamed);
+        korr::String error;
+        EXPECT_TRUE(source->openFile(path, &error)) << error.toUtf8();
+        EXPECT_EQ(source->isStreamed(), store != Store::InMemory) << nameOf(store);
         return source;
     }
     std::int32_t channelOf(LogDataSourceStf& source, const char* name)
@@ -225,40 +278,58 @@ TEST_F(StfSourceTest, SavingToItsOwnPathAndItsErrors)
 }
 
 // An export through the source writes the named channel over the range,
-// and the new file reads back through a source of its own.
+// and the new file reads back through a source of its own; the setup
+// extracted holds the channels without their data. A streamed store
+// exports and extracts all the same.
 TEST_F(StfSourceTest, ExportedRangeReadsBack)
 {
     StfBuilder b(6);
     b.runTime(2000).timeUnit(1, 1000);
     addChannel(b, "A", countingSamples(200));
     addChannel(b, "B", countingSamples(200));
-    korr::RCPtr<LogDataSourceStf> source = open(write(b, "whole.stf"));
-    lumo::LogExportRequest request;
-    request.channelNames = {korr::String("B")};
-    request.start = 0;
-    request.end = 500'000'000;
-    request.path = korr::String((dir_ / "part.stf").wstring());
-    std::vector<double> progress;
-    ASSERT_TRUE(source->exportRange(
-        request, [&](double f) { progress.push_back(f); }, nullptr));
-    EXPECT_EQ(progress, (std::vector<double>{0.1, 0.2, 0.3}));
+    const korr::String whole = write(b, "whole.stf");
+    for (Store store : {Store::InMemory, Store::Streamed, Store::StreamedResident}) {
+        SCOPED_TRACE(nameOf(store));
+        korr::RCPtr<LogDataSourceStf> source = open(whole, store);
+        lumo::LogExportRequest request;
+        request.channelNames = {korr::String("B")};
+        request.start = 0;
+        request.end = 500'000'000;
+        request.path = korr::String((dir_ / "part.stf").wstring());
+        std::vector<double> progress;
+        ASSERT_TRUE(source->exportRange(
+            request, [&](double f) { progress.push_back(f); }, nullptr));
+        EXPECT_EQ(progress, (std::vector<double>{0.1, 0.2, 0.3}));
 
-    korr::RCPtr<LogDataSourceStf> part = open(request.path);
-    lumo::LogInfo info;
-    part->logInfo(info);
-    ASSERT_EQ(info.channelCount, 1);
-    const std::int32_t channel = channelOf(*part, "B");
-    SampleBlock block = rawRequest(0, 200, 2);
-    std::int64_t next = 0;
-    const std::int64_t n = part->readSamples(channel, block, next);
-    EXPECT_GE(n, 50);
-    EXPECT_LE(n, 51);
-    for (std::int64_t i = 0; i < n; ++i)
-        ASSERT_EQ(block.raw[2 * i] | block.raw[2 * i + 1] << 8, i) << i;
+        korr::RCPtr<LogDataSourceStf> part = open(request.path, store);
+        lumo::LogInfo info;
+        part->logInfo(info);
+        ASSERT_EQ(info.channelCount, 1);
+        const std::int32_t channel = channelOf(*part, "B");
+        SampleBlock block = rawRequest(0, 200, 2);
+        std::int64_t next = 0;
+        const std::int64_t n = part->readSamples(channel, block, next);
+        EXPECT_GE(n, 50);
+        EXPECT_LE(n, 51);
+        for (std::int64_t i = 0; i < n; ++i)
+            ASSERT_EQ(block.raw[2 * i] | block.raw[2 * i + 1] << 8, i) << i;
+        part->closeFile();
 
-    std::atomic<std::uint8_t> stop{0};
-    request.path = korr::String((dir_ / "stopped.stf").wstring());
-    EXPECT_FALSE(source->exportRange(request, nullptr, &stop));
+        std::atomic<std::uint8_t> stop{0};
+        request.path = korr::String((dir_ / "stopped.stf").wstring());
+        EXPECT_FALSE(source->exportRange(request, nullptr, &stop));
+
+        lumo::stf::File setup;
+        ASSERT_TRUE(source->exportToStf(setup));
+        EXPECT_EQ(setup.outputCount(), 2u);
+        EXPECT_FALSE(setup.isStreamed());
+        for (const auto& s : setup.channels().sources)
+            EXPECT_FALSE(s->hasData());
+        // The source reads on as before.
+        SampleBlock again = rawRequest(199, 1, 2);
+        EXPECT_EQ(source->readSamples(channelOf(*source, "A"), again, next), 1);
+        EXPECT_EQ(again.raw[0] | again.raw[1] << 8, 199);
+    }
 }
 
 // A store the file object holds in memory serves its samples from there:
@@ -271,7 +342,7 @@ TEST_F(StfSourceTest, StoreInMemoryIsNeverCopied)
     addChannel(b, "Rpm", countingSamples(2000));
     const korr::String path = write(b, "resident.stf");
     const std::uint64_t before = LogDataSourceStf::residentBytes();
-    korr::RCPtr<LogDataSourceStf> source = open(path);
+    korr::RCPtr<LogDataSourceStf> source = open(path, Store::InMemory);
     EXPECT_FALSE(source->isStreamed());
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
     std::vector<std::uint8_t> reads[2];
@@ -289,8 +360,235 @@ TEST_F(StfSourceTest, StoreInMemoryIsNeverCopied)
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
 }
 
+// A channel of the given stored data type number (byte order included) with
+// `count` samples of its width, at 100 Hz.
+std::vector<std::uint8_t> addTypedChannel(StfBuilder& b, const char* name, std::uint8_t typeNumber,
+                                          std::size_t count)
+{
+    const std::uint32_t code = vellora::dataTypeFromNumber(typeNumber).code;
+    const std::size_t width = code & vellora::VarType::SizeMask;
+    std::vector<std::uint8_t> samples(count * width);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(i * 7 + typeNumber);
+    const StfItemBuilder source = b.source(korr::String(name))
+                                      .set<std::uint8_t>(lumo::test::kVidTypeCode, typeNumber)
+                                      .rate(StfRate{std::nullopt, 10000, std::nullopt});
+    b.output(korr::String(name)).reference(lumo::test::kRefSource, source);
+    b.data(korr::String(name), samples);
+    return samples;
+}
+
+// A channel of 1-byte samples timed by a 4-byte counter of milliseconds
+// (sample i at 3 + 7 x i ms).
+void addTimedChannel(StfBuilder& b, const char* name, std::size_t count)
+{
+    std::vector<std::uint8_t> counter;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t ms = 3 + 7 * i;
+        for (int byte = 0; byte < 4; ++byte)
+            counter.push_back(static_cast<std::uint8_t>(ms >> (8 * byte)));
+    }
+    const StfItemBuilder time =
+        b.timeSource(korr::String(std::string(name) + " time"), 4, {1, 1000}, {0, 1}, counter);
+    const StfItemBuilder source = b.source(korr::String(name))
+                                      .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, 1)
+                                      .rate(StfRate{std::nullopt, -1, std::nullopt});
+    b.output(korr::String(name)).reference(lumo::test::kRefSource, source);
+    std::vector<std::uint8_t> samples(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::uint8_t>(i + 1);
+    b.data(korr::String(name), samples).reference(lumo::test::kRefTimeSource, time);
+}
+
+// Everything one read of a whole channel gives.
+struct ChannelRead
+{
+    std::int64_t count = 0;
+    std::int64_t next = 0;
+    std::vector<std::uint8_t> raw;
+    std::vector<lumo::PackedValue> decoded;
+    std::vector<lumo::TimeValue> times;
+    std::vector<std::int64_t> indices; // indexAtTime of every sample's time
+    bool operator==(const ChannelRead&) const = default;
+};
+
+ChannelRead readWhole(LogDataSourceStf& source, std::int32_t channel, std::size_t samples,
+                      std::uint32_t width)
+{
+    SampleBlock block = rawRequest(0, samples + 4, width);
+    ChannelRead read;
+    read.count = source.readSamples(channel, block, read.next);
+    read.raw = block.raw;
+    read.decoded = block.decoded;
+    read.times = block.times;
+    for (std::int64_t i = 0; i < read.count; ++i) {
+        lumo::TimeValue time = 0;
+        source.timeAtIndex(time, channel, i);
+        std::int64_t index = -1;
+        source.indexAtTime(channel, time, index);
+        read.indices.push_back(index);
+    }
+    return read;
+}
+
+// A streamed store, read from the file or from resident copies, gives the
+// samples, times and indices the store gives from memory, in every width
+// and byte order.
+TEST_F(StfSourceTest, StreamedReadsMatchTheStoreInMemory)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t typeNumber;
+    };
+    const Case cases[] = {
+        {"u8", 11},           {"u16 lsb first", 7}, {"u16 msb first", 6},  {"i24 lsb first", 26},
+        {"u32 lsb first", 3}, {"i32 msb first", 4}, {"u64 lsb first", 20}, {"u64 msb first", 19},
+        {"double", 0},
+    };
+    constexpr std::size_t kSamples = 300;
+    StfBuilder b(6);
+    b.runTime(20000).timeUnit(1, 1000);
+    for (const Case& c : cases)
+        addTypedChannel(b, c.name, c.typeNumber, kSamples);
+    addTimedChannel(b, "Timed", kSamples);
+    const korr::String path = write(b, "types.stf");
+
+    const korr::RCPtr<LogDataSourceStf> memory = open(path, Store::InMemory);
+    for (Store store : {Store::Streamed, Store::StreamedResident}) {
+        const korr::RCPtr<LogDataSourceStf> streamed = open(path, store);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << nameOf(store) << ", " << c.name);
+            const std::uint32_t width =
+                vellora::dataTypeFromNumber(c.typeNumber).code & vellora::VarType::SizeMask;
+            const ChannelRead expected =
+                readWhole(*memory, channelOf(*memory, c.name), kSamples, width);
+            ASSERT_EQ(expected.count, std::int64_t(kSamples));
+            EXPECT_EQ(readWhole(*streamed, channelOf(*streamed, c.name), kSamples, width),
+                      expected);
+        }
+        SCOPED_TRACE(nameOf(store));
+        const ChannelRead timed = readWhole(*memory, channelOf(*memory, "Timed"), kSamples, 1);
+        ASSERT_EQ(timed.count, std::int64_t(kSamples));
+        EXPECT_EQ(timed.times[2], 17'000'000);
+        EXPECT_EQ(readWhole(*streamed, channelOf(*streamed, "Timed"), kSamples, 1), timed);
+    }
+}
+
+// An active streamed source copies its sources into memory while the copies
+// of all STF sources fit the budget; a source beyond it is read from the
+// file. The bytes go back when the source becomes inactive and when it
+// closes.
+TEST_F(StfSourceTest, ResidentCopiesStayWithinTheBudget)
+{
+    StfBuilder b(6);
+    b.runTime(20000).timeUnit(1, 1000);
+    addChannel(b, "First", countingSamples(1000));  // 2000 bytes
+    addChannel(b, "Second", countingSamples(1000)); // 2000 bytes
+    const korr::String path = write(b, "budget.stf");
+    const std::uint64_t before = LogDataSourceStf::residentBytes();
+    ResidentBudget budget(before + 3000);
+
+    const korr::RCPtr<LogDataSourceStf> source = open(path, Store::StreamedResident);
+    const auto copies = [&] {
+        std::vector<bool> held;
+        for (const auto& s : source->file().channels().sources)
+            held.push_back(!s->ownCopy.empty());
+        return held;
+    };
+    EXPECT_EQ(copies(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 2000);
+    // Both read their samples, from the copy and from the file.
+    for (const char* name : {"First", "Second"}) {
+        SampleBlock block = rawRequest(998, 4, 2);
+        std::int64_t next = 0;
+        ASSERT_EQ(source->readSamples(channelOf(*source, name), block, next), 2) << name;
+        EXPECT_EQ(block.raw[0] | block.raw[1] << 8, 998) << name;
+    }
+    // A second source finds the budget taken.
+    const korr::RCPtr<LogDataSourceStf> other = open(path, Store::StreamedResident);
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 2000);
+
+    source->setActive(false);
+    EXPECT_EQ(copies(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+    other->closeFile();
+    source->setActive(true);
+    EXPECT_EQ(copies(), (std::vector<bool>{true, false}));
+    source->closeFile();
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+}
+
+// The data source's lock, for a test to hold as another reader would.
+class LockableSource : public LogDataSourceStf
+{
+public:
+    LockableSource() : LogDataSourceStf(nullptr) {}
+    using LogDataSourceStf::lock;
+};
+
+// A reader's first read of a streamed store makes its stream without the
+// write lock: it completes while another thread holds the read lock.
+TEST_F(StfSourceTest, AFirstStreamedReadNeedsNoWriteLock)
+{
+    StfBuilder b(6);
+    b.runTime(20000).timeUnit(1, 1000);
+    addChannel(b, "Rpm", countingSamples(100));
+    addTimedChannel(b, "Timed", 100);
+    const korr::RCPtr<LockableSource> source(new LockableSource());
+    source->setActive(false);
+    ASSERT_TRUE(source->openFile(write(b, "upgrade.stf"), nullptr));
+    ASSERT_TRUE(source->isStreamed());
+    const std::int32_t rpm = channelOf(*source, "Rpm");
+    const std::int32_t timed = channelOf(*source, "Timed");
+    std::int64_t read = 0;
+    lumo::TimeValue time = 0;
+    {
+        korr::RwMutex::ReadLock held(source->lock());
+        std::thread reader([&] {
+            SampleBlock block = rawRequest(10, 5, 2);
+            std::int64_t next = 0;
+            read = source->readSamples(rpm, block, next);
+            source->timeAtIndex(time, timed, 4);
+        });
+        reader.join();
+    }
+    EXPECT_EQ(read, 5);
+    EXPECT_EQ(time, 31'000'000);
+}
+
+// Not retaining streams lets go of every stream and of the resident copies
+// and moves the store to memory; the samples stay the same.
+TEST_F(StfSourceTest, NotRetainingStreamsMovesTheStoreToMemory)
+{
+    StfBuilder b(6);
+    b.runTime(20000).timeUnit(1, 1000);
+    addChannel(b, "Copied", countingSamples(500));
+    addChannel(b, "Streamed", countingSamples(500));
+    addTimedChannel(b, "Timed", 50);
+    const korr::String path = write(b, "retain.stf");
+    const std::uint64_t before = LogDataSourceStf::residentBytes();
+    ResidentBudget budget(before + 1000);
+    const korr::RCPtr<LogDataSourceStf> source = open(path, Store::StreamedResident);
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 1000);
+    std::vector<ChannelRead> reads[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* name : {"Copied", "Streamed", "Timed"})
+            reads[pass].push_back(readWhole(*source, channelOf(*source, name), 500,
+                                            std::strcmp(name, "Timed") == 0 ? 1 : 2));
+        if (pass == 0)
+            source->setRetainStreams(false);
+    }
+    EXPECT_FALSE(source->isStreamed());
+    EXPECT_EQ(LogDataSourceStf::residentBytes(), before);
+    EXPECT_EQ(reads[0][0].count, 500);
+    EXPECT_EQ(reads[0][2].count, 50);
+    EXPECT_EQ(reads[1], reads[0]);
+}
+
 // Eight threads read every channel at once, each through a pool reader of
-// its own, and see what one thread sees alone.
+// its own (on a streamed store its own stream, made on its first read), and
+// see what one thread sees alone.
 TEST_F(StfSourceTest, EightThreadsReadEveryChannelAlike)
 {
     StfBuilder b(6);
@@ -302,43 +600,50 @@ TEST_F(StfSourceTest, EightThreadsReadEveryChannelAlike)
             byte = static_cast<std::uint8_t>(byte * (i + 3));
         addChannel(b, names[i], samples);
     }
-    korr::RCPtr<LogDataSourceStf> source = open(write(b, "threads.stf"));
-    lumo::LogInfo info;
-    source->logInfo(info);
-    const std::int32_t channels = info.channelCount;
-    ASSERT_EQ(channels, 4);
-    std::vector<std::vector<std::uint8_t>> alone;
-    for (std::int32_t c = 0; c < channels; ++c) {
-        SampleBlock block = rawRequest(0, 1000, 2);
-        std::int64_t next = 0;
-        ASSERT_EQ(source->readSamples(c, block, next), 1000);
-        alone.push_back(block.raw);
+    addTimedChannel(b, "Timed", 1000);
+    const korr::String path = write(b, "threads.stf");
+    for (Store store : {Store::InMemory, Store::Streamed, Store::StreamedResident}) {
+        SCOPED_TRACE(nameOf(store));
+        korr::RCPtr<LogDataSourceStf> source = open(path, store);
+        lumo::LogInfo info;
+        source->logInfo(info);
+        const std::int32_t channels = info.channelCount;
+        ASSERT_EQ(channels, 5);
+        const std::int32_t timed = channelOf(*source, "Timed");
+        std::vector<ChannelRead> alone;
+        for (std::int32_t c = 0; c < channels; ++c)
+            alone.push_back(readWhole(*source, c, 1000, c == timed ? 1 : 2));
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 50; ++round) {
+                    const std::int32_t c = (t + round) % channels;
+                    const std::uint32_t width = c == timed ? 1 : 2;
+                    const std::int64_t first = (t * 37 + round * 11) % 900;
+                    SampleBlock block = rawRequest(first, 100, width);
+                    std::int64_t next = 0;
+                    const std::int64_t n = source->readSamples(c, block, next);
+                    const ChannelRead& expected = alone[static_cast<std::size_t>(c)];
+                    if (n != 100 ||
+                        !std::equal(block.raw.begin(), block.raw.end(),
+                                    expected.raw.begin() + first * width) ||
+                        !std::equal(block.times.begin(), block.times.end(),
+                                    expected.times.begin() + first))
+                        ++mismatches;
+                    lumo::TimeValue time = 0;
+                    source->timeAtIndex(time, c, first);
+                    std::int64_t index = 0;
+                    source->indexAtTime(c, time, index);
+                    if (index != first || time != expected.times[std::size_t(first)])
+                        ++mismatches;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(mismatches.load(), 0);
+        source->closeFile();
     }
-    std::atomic<int> mismatches{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 50; ++round) {
-                const std::int32_t c = (t + round) % channels;
-                const std::int64_t first = (t * 37 + round * 11) % 900;
-                SampleBlock block = rawRequest(first, 100, 2);
-                std::int64_t next = 0;
-                const std::int64_t n = source->readSamples(c, block, next);
-                const auto& expected = alone[static_cast<std::size_t>(c)];
-                if (n != 100 ||
-                    !std::equal(block.raw.begin(), block.raw.end(), expected.begin() + first * 2))
-                    ++mismatches;
-                lumo::TimeValue time = 0;
-                source->timeAtIndex(time, c, first);
-                std::int64_t index = 0;
-                source->indexAtTime(c, time, index);
-                if (index != first)
-                    ++mismatches;
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(mismatches.load(), 0);
 }
 
 } // namespace logdatasourcestftest

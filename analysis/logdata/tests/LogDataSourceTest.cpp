@@ -125,6 +125,7 @@ TEST_F(LogDataSourceTest, AFailedOrThrowingOpenClearsTheOpenFlagAndPublishesNoth
 
 TEST_F(LogDataSourceTest, ChannelsAreMadeOnlyForDescriptionsWithSamplesAndATimeBase)
 {
+    lumo::test::FakeMathFactory maths;
     LogChannelInfoPtr math = fixedChannel("Math", 10, 0);
     math->flags |= LogChannelInfo::kMathChannel;
     LogChannelInfoPtr variable = fixedChannel("Variable", 10);

@@ -15,6 +15,7 @@
 namespace logdatasourcethreadtest {
 
 using lumo::LogChannelPtr;
+using lumo::test::FakeMathFactory;
 using lumo::test::FakeSource;
 using lumo::test::fixedChannel;
 using lumo::test::RecordingHost;
@@ -33,7 +34,12 @@ bool isWhole(const lumo::LogDataSource::ChannelsStateImpl& state)
         if (state.byName.count(channel->name()) != 1)
             return false;
     }
-    return state.all.size() == state.data.size() + state.added.size();
+    std::size_t listed = state.madeDistance ? 1 : 0;
+    for (const auto* list :
+         {&state.proxies, &state.mathSetC, &state.mathSetB, &state.internal, &state.data,
+          &state.logMath, &state.derived, &state.mathSetA, &state.added})
+        listed += list->size();
+    return state.all.size() == listed;
 }
 
 TEST(LogDataSourceThreads, ReadersKeepWholeSnapshotsWhileAWriterChangesThem)
@@ -107,6 +113,76 @@ TEST(LogDataSourceThreads, ReadersKeepWholeSnapshotsWhileAWriterChangesThem)
     EXPECT_GE(reads.load(), kReaders * 50);
     EXPECT_EQ(source->lapInfo()->revision, static_cast<std::uint32_t>(kChanges));
     EXPECT_EQ(host.lapNotifications.load(), kChanges);
+}
+
+// Readers of snapshots and lookups while one thread changes the math set,
+// the added channels and the distance channel, and finally closes the file.
+TEST(LogDataSourceThreads, ReadersRaceMathSetsAddedChannelsDistanceAndClose)
+{
+    constexpr int kReaders = 6;
+    constexpr int kChanges = 200;
+
+    FakeMathFactory maths;
+    RecordingHost host;
+    host.recording = false;
+    korr::RCPtr<FakeSource> source(new FakeSource(&host));
+    source->descriptions = {fixedChannel("V", 10), fixedChannel("W", 10)};
+    ASSERT_TRUE(source->openFile("a.log", nullptr));
+
+    std::vector<lumo::LogChannelInfoPtr> maths1, maths2;
+    for (int i = 0; i < 3; ++i) {
+        lumo::LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+        d->name = korr::String("m") + korr::String(std::to_string(i));
+        d->script = "1";
+        if (i < 2)
+            maths1.push_back(d);
+        maths2.push_back(d);
+    }
+
+    std::atomic<bool> writing{true};
+    std::atomic<int> broken{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            for (int n = 0; writing.load() || n < 50; ++n) {
+                const auto state = source->channelsState();
+                const std::size_t count = state->all.size();
+                if (!isWhole(*state))
+                    broken.fetch_add(1);
+                if (!source->channelByName("V"))
+                    broken.fetch_add(1);
+                if (const LogChannelPtr distance = source->distanceChannel())
+                    (void)distance->description();
+                (void)source->channelByAnyName({"m0", "w"});
+                (void)source->channelNames();
+                if (state->all.size() != count)
+                    broken.fetch_add(1);
+            }
+        });
+    }
+
+    LogChannelPtr extra(new lumo::LogChannel(fixedChannel("extra", 5), source.get()));
+    lumo::DistanceChannelOptions options;
+    options.integrateSpeed = true;
+    for (int change = 0; change < kChanges; ++change) {
+        source->setMathSet(lumo::LogDataSource::MathSet::B, change % 2 ? maths1 : maths2, nullptr);
+        if (change % 3 == 0) {
+            source->addChannel(extra);
+        } else if (change % 3 == 1) {
+            source->removeChannel(extra);
+            extra = new lumo::LogChannel(fixedChannel("extra", 5), source.get());
+        }
+        options.speedNames = {change % 2 ? "V" : "W"};
+        source->makeDistanceChannel(options);
+    }
+    source->closeFile();
+    writing.store(false);
+    for (std::thread& t : readers)
+        t.join();
+
+    EXPECT_EQ(broken.load(), 0);
+    for (const LogChannelPtr& channel : source->channelsState()->all)
+        EXPECT_TRUE(channel->isSourceGone()) << channel->name();
 }
 
 } // namespace logdatasourcethreadtest

@@ -686,7 +686,7 @@ TEST(LogSensorInfoXml, ReadsTheOutputOfAPcLogChannel)
         R"(bitmask="0x0000000000000FFF"/>)");
     EXPECT_EQ(sensor.name(), korr::String("Boost"));
     EXPECT_EQ(sensor.rawSize(), 2u);
-    EXPECT_EQ(sensor.laneCode(), LogSensorInfoMixin::kLaneLow16);
+    EXPECT_EQ(sensor.laneCode(), LogSensorInfoMixin::kLaneWhole) << "as stored: the default";
     EXPECT_EQ(sensor.mask(), 0xFFFu);
     EXPECT_EQ(sensor.minimum(), -1.5);
     EXPECT_EQ(sensor.maximum(), 3.0);

@@ -65,8 +65,65 @@ TEST(ProtectedSession, AnotherPasswordDoesNotOpen)
     EXPECT_FALSE(session.hasAccessList());
     StoreAccessOptions options;
     options.password = "another key";
-    EXPECT_EQ(session.open(storePath(dir / "foreign.stf"), StoreOpenMode::ReadOnly, options), ZP5_OK);
+    EXPECT_EQ(session.open(storePath(dir / "foreign.stf"), StoreOpenMode::ReadOnly, options),
+              ZP5_OK);
     EXPECT_TRUE(session.hasAccessList());
+}
+
+// A streamed open leaves the large values in the file; the session still
+// saves every value, to another file and over the one it reads from, in
+// either mode.
+TEST(ProtectedSession, StreamedStoresSaveEveryValue)
+{
+    korr::testing::TempDir dir;
+    std::vector<std::uint8_t> block(256 * 1024);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
+    const auto readBlock = [&](const std::filesystem::path& path) {
+        ProtectedSession check;
+        EXPECT_EQ(check.open(storePath(path), StoreOpenMode::ReadOnly), ZP5_OK);
+        ZP5_Item* data =
+            ZP5_getItem(ZP5_getItem(ZP5_getRoot(check.handle()), 28, 0), stf::TID_DATA, 0);
+        std::vector<std::uint8_t> bytes(block.size() + 1);
+        bytes.resize(std::size_t(ZP5_getValue(data, stf::VID_DATA, bytes.data(), bytes.size())));
+        return bytes;
+    };
+    struct Case
+    {
+        StoreOpenMode mode;
+        bool streamed;
+    };
+    for (const Case c : {Case{StoreOpenMode::Update, true}, Case{StoreOpenMode::Update, false},
+                         Case{StoreOpenMode::ReadOnly, true}}) {
+        SCOPED_TRACE(testing::Message() << "read-only " << (c.mode == StoreOpenMode::ReadOnly)
+                                        << ", streamed " << c.streamed);
+        const std::filesystem::path path = dir / "log.stf";
+        test::StfBuilder builder(28);
+        builder.loggerRoot().child(stf::TID_DATA).data(block);
+        ASSERT_TRUE(builder.save(storePath(path)));
+
+        ProtectedSession session;
+        StoreAccessOptions options;
+        options.streamed = c.streamed;
+        ASSERT_EQ(session.open(storePath(path), c.mode, options), ZP5_OK);
+        EXPECT_EQ(ZP5_isStreamed(session.handle()), c.streamed ? 1 : 0);
+        if (c.mode == StoreOpenMode::ReadOnly) {
+            EXPECT_NE(session.saveAs(storePath(dir / "copy.stf"), options), ZP5_OK);
+            continue;
+        }
+        ASSERT_EQ(session.saveAs(storePath(dir / "copy.stf"), options), ZP5_OK);
+        EXPECT_EQ(readBlock(dir / "copy.stf"), block);
+        ASSERT_EQ(session.saveAs(storePath(path), options), ZP5_OK);
+        EXPECT_EQ(readBlock(path), block);
+        // The session reads on from the file it replaced.
+        ZP5_Item* data =
+            ZP5_getItem(ZP5_getItem(ZP5_getRoot(session.handle()), 28, 0), stf::TID_DATA, 0);
+        std::uint8_t last = 0;
+        ASSERT_EQ(ZP5_readValue(session.handle(), ZP5_valueHandle(data, stf::VID_DATA),
+                                block.size() - 1, &last, 1),
+                  1u);
+        EXPECT_EQ(last, block.back());
+    }
 }
 
 } // namespace

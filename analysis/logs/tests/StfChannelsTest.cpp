@@ -424,10 +424,17 @@ TEST_F(StfChannels, streamedStoresReadThroughTheirValueHandles)
     const std::string path = ::testing::TempDir() + "stf_channels_streamed.stf";
     ASSERT_TRUE(b_.save(korr::String(path)));
     Zephrin5::Session session;
-    ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String(path).toUtf16())), ZP5_OK);
+    const std::u16string file = korr::String(path).toUtf16();
+    ZP5_IoOptions source{};
+    source.flags = ZP5_IO_PATH | ZP5_IO_STREAMED;
+    source.path = file.c_str();
+    ASSERT_EQ(ZP5_open(session.handle(), &source), ZP5_OK);
+    ASSERT_EQ(ZP5_isStreamed(session.handle()), 1);
     ChannelLists lists;
     loadAll(lists, session.handle());
     Source& s = *find(lists.sources, "S");
+    EXPECT_NE(s.value, nullptr);
+    EXPECT_EQ(s.data, nullptr);
     EXPECT_EQ(samplesOf(s), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
     ZP5_Stream* stream = ZP5_createStream(session.handle());
     std::uint8_t buffer[2] = {};

@@ -488,6 +488,79 @@ TEST_F(StfFileTest, mathInfoIsBuiltAgainAfterTheChannelsChange)
     EXPECT_EQ(again->channels().back().name, korr::String("Twice"));
 }
 
+// ---- Streamed stores ----
+
+// A streamed read-only open leaves the sample data in the file: the sources
+// read it through their value handles and give the samples an open into
+// memory gives; setup extraction, export and the move to memory lose none
+// of them.
+TEST_F(StfFileTest, aStreamedOpenReadsOnDemandAndLosesNothing)
+{
+    const StfSample sample = buildSampleStf(28);
+    korr::testing::writeFile(
+        dir_ / "s.stf", {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
+    auto memory = newFile();
+    ASSERT_TRUE(memory->openReadOnly(path("s.stf"))) << memory->lastError();
+    auto streamed = newFile();
+    ASSERT_TRUE(streamed->openReadOnly(path("s.stf"), true)) << streamed->lastError();
+    EXPECT_FALSE(memory->isStreamed());
+    ASSERT_TRUE(streamed->isStreamed());
+
+    const auto allSamples = [](const File& file) {
+        std::vector<std::vector<std::uint8_t>> all;
+        for (const auto& source : file.channels().sources)
+            all.push_back(samplesOf(*source));
+        for (const auto& time : file.channels().timeSources)
+            all.push_back(samplesOf(*time->counter));
+        return all;
+    };
+    const std::vector<std::vector<std::uint8_t>> expected = allSamples(*memory);
+    ASSERT_GT(
+        std::count_if(expected.begin(), expected.end(), [](const auto& s) { return s.size() > 0; }),
+        2);
+    EXPECT_EQ(allSamples(*streamed), expected);
+    bool someInFile = false;
+    for (const auto& source : streamed->channels().sources)
+        if (source->hasData()) {
+            EXPECT_EQ(source->data, nullptr);
+            someInFile = someInFile || source->value != nullptr;
+        }
+    EXPECT_TRUE(someInFile);
+
+    // Its own copy serves a source's samples, and goes again.
+    Source& first = *streamed->channels().sources.front();
+    ASSERT_TRUE(first.hasData());
+    ASSERT_TRUE(streamed->makeOwnCopy(first));
+    EXPECT_EQ(first.ownCopy.size(), first.dataBytes);
+    EXPECT_EQ(samplesOf(first), expected.front());
+    streamed->releaseOwnCopy(first);
+    EXPECT_TRUE(first.ownCopy.empty());
+
+    auto setup = newFile();
+    ASSERT_TRUE(streamed->extractSetup(*setup)) << setup->lastError();
+    EXPECT_EQ(namesOf(*setup, true), namesOf(*memory, true));
+    EXPECT_EQ(setup->loggerRoot().childCount(TID_DATA), 0u);
+
+    // An export of every output over the whole run holds what the file held.
+    LogExportRequest request;
+    for (std::size_t i = 0; i < memory->outputCount(); ++i)
+        request.channelNames.push_back(memory->output(i)->name);
+    request.start = 0;
+    request.end = TimeValue(memory->runTime()) * 1'000'000;
+    const auto exported = [&](File& file, const char* name) {
+        request.path = path(name);
+        EXPECT_TRUE(file.exportSelection(request, nullptr, nullptr)) << file.lastError();
+        auto back = newFile();
+        EXPECT_TRUE(back->openReadOnly(request.path)) << back->lastError();
+        return allSamples(*back);
+    };
+    EXPECT_EQ(exported(*streamed, "streamed-export.stf"), exported(*memory, "memory-export.stf"));
+
+    ASSERT_TRUE(streamed->makeResident());
+    EXPECT_FALSE(streamed->isStreamed());
+    EXPECT_EQ(allSamples(*streamed), expected);
+}
+
 // ---- Setup extraction ----
 
 TEST_F(StfFileTest, extractSetupCopiesTheSetupWithoutRunData)

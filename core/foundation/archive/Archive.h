@@ -18,8 +18,8 @@
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/foundation/values/Variant.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/foundation/values/Variant.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -476,6 +476,27 @@ private:
     bool open_ = false;
     int count_ = 0;
 };
+
+// A list kept as one named element per item: loading appends an item for each
+// element found and transfers it with transferOne(archive, item); saving writes
+// one element per item. Loading does not clear the list first.
+template <class T, class Transfer>
+void transferElementList(Archive& archive, const wchar_t* name, std::vector<T>& items,
+                         Transfer transferOne)
+{
+    if (archive.loading()) {
+        for (ArchiveElementIterator it(name, archive); it.next();) {
+            items.emplace_back();
+            transferOne(archive, items.back());
+        }
+        return;
+    }
+    for (T& item : items) {
+        ArchiveElement element(name, archive);
+        if (element)
+            transferOne(archive, item);
+    }
+}
 
 // A named attribute holding the value; the binary archive neither writes nor
 // reads it. Returns whether it was present; a missing one leaves the value.

@@ -1,0 +1,63 @@
+// Asking for a right on a protected log: granted without asking, refused
+// without an installed prompt, else the prompt's answer.
+#include "analysis/logdata/AccessPrompt.h"
+
+#include "analysis/logs/SetupAccessList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace accessprompttest {
+
+class Access : public lumo::SetupAclInterface
+{
+public:
+    explicit Access(bool grants) : grants_(grants) {}
+    bool hasAccessControl() const override { return true; }
+    bool grantsByDefault(const std::string&) const override { return false; }
+    lumo::SetupAclGroup groupEntry(const korr::String&) const override { return {}; }
+    bool grantsToGroup(const std::string&, const korr::String&) const override { return false; }
+    bool hasGroup(const korr::String&) const override { return false; }
+    bool currentUserListed() const override { return false; }
+    bool isGranted(const std::string&) const override { return grants_; }
+    void removeAccessControl() override {}
+    bool copyAccessControlFrom(SetupAclInterface&) override { return false; }
+    bool copyAccessControlTo(SetupAclInterface&) const override { return false; }
+    bool sameAccessControl(const SetupAclInterface&) const override { return false; }
+
+private:
+    bool grants_;
+};
+
+TEST(AccessPrompt, AskedOnlyForARightTheLogDoesNotGrant)
+{
+    Access granting(true);
+    Access refusing(false);
+    EXPECT_TRUE(lumo::promptForAccess(nullptr, "view_log", "?")) << "an unprotected log";
+    EXPECT_TRUE(lumo::promptForAccess(&granting, "view_log", "?"));
+    EXPECT_FALSE(lumo::promptForAccess(&refusing, "view_log", "?")) << "no prompt installed";
+
+    int asked = 0;
+    std::string right;
+    bool answer = true;
+    const lumo::AccessPrompt previous = lumo::setAccessPrompt(
+        [&](lumo::SetupAclInterface& access, const std::string& r, const korr::String& text) {
+            ++asked;
+            right = r;
+            EXPECT_EQ(&access, &refusing);
+            EXPECT_EQ(text, "Open it?");
+            return answer;
+        });
+    EXPECT_FALSE(previous);
+    EXPECT_TRUE(lumo::promptForAccess(&granting, "view_log", "Open it?"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
+    answer = false;
+    EXPECT_FALSE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(right, "view_log");
+    lumo::setAccessPrompt({});
+}
+
+} // namespace accessprompttest

@@ -1,0 +1,305 @@
+// The channel processing queue: the worker slots, the order in which tasks
+// are handed out (urgent first, other work only while every worker is idle),
+// tasks of channels that lost their source, cancelling, and shutting down
+// with busy workers; and the statistics scan the workers run.
+#include "analysis/logdata/ChannelProcessingQueue.h"
+
+#include "analysis/logdata/tests/FakeLogDataSource.h"
+#include "analysis/logdata/tests/GatedWork.h"
+#include "analysis/logdata/tests/SampleCursorTestSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace channelprocessingqueuetest {
+
+using lumo::ChannelProcessingQueue;
+using lumo::LimitThreadTask;
+using lumo::LogChannel;
+using lumo::LogChannelInfo;
+using lumo::LogChannelPtr;
+using lumo::test::Gate;
+using Names = std::vector<std::string>;
+
+constexpr std::uint32_t kUrgent = 1u << 15;
+
+LogChannelPtr channel(const char* name, bool urgent = false)
+{
+    lumo::LogChannelInfoPtr d = LogChannelInfo::create();
+    d->name = korr::String(name);
+    if (urgent)
+        d->flags |= kUrgent;
+    return LogChannelPtr(new LogChannel(d));
+}
+
+// Workers start at once, in any order among themselves.
+Names sorted(Names list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+Names names(const std::vector<LogChannelPtr>& channels)
+{
+    Names out;
+    for (const LogChannelPtr& c : channels)
+        out.push_back(c->name().ToStdString());
+    return out;
+}
+
+class QueueTest : public ::testing::Test
+{
+protected:
+    Gate gate;
+    // One processor: two worker slots.
+    ChannelProcessingQueue queue{
+        1, [this](const LimitThreadTask& t, const std::atomic<bool>& c) { gate.work(t, c); }};
+};
+
+TEST(ChannelProcessingQueue, TwoSlotsPerProcessorAndAtLeastTwo)
+{
+    const std::pair<int, std::size_t> cases[] = {{4, 8}, {1, 2}, {0, 2}, {-3, 2}};
+    for (const auto& [processors, slots] : cases)
+        EXPECT_EQ(ChannelProcessingQueue::slotsFor(processors), slots) << processors;
+    EXPECT_GE(ChannelProcessingQueue(0).slotCount(), 2u) << "the system's count";
+}
+
+TEST_F(QueueTest, OtherWorkWaitsForIdleWorkersWhileUrgentWorkStartsOnAFreeOne)
+{
+    const LogChannelPtr first = channel("first");
+    const LogChannelPtr waiting = channel("waiting");
+    const LogChannelPtr urgent = channel("urgent", true);
+
+    queue.queueChannel(first);
+    gate.waitStarted(1);
+    queue.queueChannel(waiting);
+    queue.queueChannel(waiting);
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"waiting"}))
+        << "queued once, and not started while a worker is busy";
+    EXPECT_EQ(queue.busyWorkers(), 1u);
+
+    queue.queueChannel(urgent);
+    gate.waitStarted(2);
+    EXPECT_EQ(queue.busyWorkers(), 2u);
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"waiting"}));
+
+    gate.open();
+    gate.waitStarted(3);
+    EXPECT_EQ(gate.started(), (Names{"first", "urgent", "waiting"}));
+    EXPECT_TRUE(gate.cancelled().empty());
+    EXPECT_LE(queue.startedWorkers(), queue.slotCount());
+}
+
+TEST_F(QueueTest, UrgentAndPromotedChannelsGoToTheFront)
+{
+    const LogChannelPtr busy1 = channel("busy1", true);
+    const LogChannelPtr busy2 = channel("busy2", true);
+    queue.queueChannel(busy1);
+    queue.queueChannel(busy2);
+    gate.waitStarted(2);
+
+    const LogChannelPtr a = channel("a");
+    const LogChannelPtr b = channel("b");
+    const LogChannelPtr c = channel("c");
+    const LogChannelPtr urgent = channel("urgent", true);
+    queue.queueChannel(a);
+    queue.queueChannel(b);
+    queue.queueChannel(urgent);
+    queue.queueChannel(c);
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"urgent", "a", "b", "c"}));
+    queue.promoteChannel(c.get());
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"c", "urgent", "a", "b"}));
+    queue.promoteChannel(c.get());
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"c", "urgent", "a", "b"}));
+    queue.unqueueChannel(a.get());
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{"c", "urgent", "b"}));
+
+    gate.open();
+    gate.waitFinished(5);
+    EXPECT_EQ(sorted(gate.started()), sorted({"busy1", "busy2", "c", "urgent", "b"}));
+}
+
+TEST_F(QueueTest, ChannelsThatLostTheirSourceAreNeverHandedOut)
+{
+    const LogChannelPtr busy1 = channel("busy1", true);
+    const LogChannelPtr busy2 = channel("busy2", true);
+    queue.queueChannel(busy1);
+    queue.queueChannel(busy2);
+    gate.waitStarted(2);
+
+    const LogChannelPtr goneFirst = channel("goneFirst", true);
+    const LogChannelPtr kept = channel("kept");
+    const LogChannelPtr goneLater = channel("goneLater");
+    const LogChannelPtr last = channel("last");
+    for (const LogChannelPtr& c : {goneFirst, kept, goneLater, last})
+        queue.queueChannel(c);
+    goneFirst->markSourceGone();
+    goneLater->markSourceGone();
+
+    gate.open();
+    gate.waitFinished(4);
+    queue.dispatch();
+    EXPECT_EQ(sorted(gate.started()), sorted({"busy1", "busy2", "kept", "last"}));
+    EXPECT_TRUE(queue.queuedChannels().empty());
+}
+
+TEST_F(QueueTest, QueueingOrUnqueueingAChannelCancelsItsRunningWork)
+{
+    const LogChannelPtr requeued = channel("requeued", true);
+    const LogChannelPtr dropped = channel("dropped", true);
+    queue.queueChannel(requeued);
+    queue.queueChannel(dropped);
+    gate.waitStarted(2);
+
+    queue.unqueueChannel(dropped.get());
+    gate.waitFinished(1);
+    EXPECT_EQ(gate.cancelled(), (Names{"dropped"}));
+
+    queue.queueChannel(requeued);
+    gate.waitFinished(2);
+    gate.waitStarted(3);
+    EXPECT_EQ(gate.cancelled(), (Names{"dropped", "requeued"}));
+    EXPECT_EQ(gate.started().back(), "requeued") << "the new task runs";
+}
+
+TEST_F(QueueTest, ShutdownStopsBusyWorkersAndTheQueueTakesNothingMore)
+{
+    queue.queueChannel(channel("one", true));
+    queue.queueChannel(channel("two", true));
+    queue.queueChannel(channel("three"));
+    gate.waitStarted(2);
+
+    queue.shutdown();
+    EXPECT_EQ(queue.startedWorkers(), 0u);
+    EXPECT_EQ(gate.cancelled().size(), 2u);
+    EXPECT_TRUE(queue.queuedChannels().empty());
+
+    queue.queueChannel(channel("late", true));
+    EXPECT_TRUE(queue.queuedChannels().empty());
+    EXPECT_EQ(queue.startedWorkers(), 0u);
+    queue.shutdown();
+}
+
+// ---- The statistics scan ----
+
+using lumo::test::SampleList;
+using lumo::test::SampleSource;
+
+TEST(ChannelStatisticsScan, FiguresOfTheSamplesNaNSkipped)
+{
+    lumo::test::RecordingHost host;
+    korr::RCPtr<SampleSource> source(new SampleSource);
+    SampleList samples;
+    const double values[] = {2.5, -1.25, std::nan(""), 4.0, 2.5};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        samples.add(lumo::TimeValue(i) * 1000, values[i]);
+    // More samples than a block holds: 600 more of 1.0.
+    for (int i = 0; i < 600; ++i)
+        samples.add(10'000 + i, 1.0);
+    const LogChannelPtr c = source->addChannel("c", samples);
+
+    const std::atomic<bool> running{false};
+    const auto result = lumo::scanChannelStatistics(*c, running);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->range, (std::pair<double, double>{-1.25, 4.0}));
+    EXPECT_EQ(result->decimals, 2);
+    const double n = 604;
+    const double mean = (2.5 - 1.25 + 4.0 + 2.5 + 600) / n;
+    EXPECT_NEAR(result->mean, mean, 1e-12);
+    double m2 = 0;
+    for (double x : {2.5, -1.25, 4.0, 2.5})
+        m2 += (x - mean) * (x - mean);
+    m2 += 600 * (1.0 - mean) * (1.0 - mean);
+    EXPECT_NEAR(result->standardDeviation, std::sqrt(m2 / n), 1e-12) << "population deviation";
+
+    lumo::computeChannelLimits(LimitThreadTask(c), running);
+    EXPECT_EQ(c->statistics(), *result);
+    EXPECT_EQ(c->description()->storedMinimum, -1.25) << "the automatic range";
+    EXPECT_EQ(c->description()->storedMaximum, 4.0);
+    EXPECT_FALSE(lumo::scanChannelStatistics(*c, running)) << "a channel with its range";
+}
+
+TEST(ChannelStatisticsScan, NothingWhenCancelledGoneOrNotAskedFor)
+{
+    korr::RCPtr<SampleSource> source(new SampleSource);
+    SampleList samples;
+    for (int i = 0; i < 2000; ++i)
+        samples.add(i, double(i));
+    const std::atomic<bool> running{false};
+    const std::atomic<bool> cancelled{true};
+
+    const LogChannelPtr fixed = source->addChannel("fixed", samples);
+    auto d = fixed->description()->cloneWithSensor();
+    d->flags &= ~LogChannelInfo::kAutoRange;
+    fixed->setDescription(d);
+    EXPECT_FALSE(lumo::scanChannelStatistics(*fixed, running)) << "no automatic range";
+
+    const LogChannelPtr c = source->addChannel("c", samples);
+    EXPECT_FALSE(lumo::scanChannelStatistics(*c, cancelled));
+    c->markSourceGone();
+    EXPECT_FALSE(lumo::scanChannelStatistics(*c, running));
+}
+
+// A source whose reads fail for one channel, as a file does whose samples
+// do not match their description.
+class FailingSource : public SampleSource
+{
+public:
+    std::int32_t failing = -1;
+
+    std::int64_t readSamples(std::int32_t channel, lumo::SampleBlock& block,
+                             std::int64_t& nextIndex) override
+    {
+        if (channel == failing)
+            throw std::runtime_error("unreadable samples");
+        return SampleSource::readSamples(channel, block, nextIndex);
+    }
+};
+
+TEST(ChannelStatisticsScan, AChannelWhoseReadsFailKeepsNoStatisticsAndTheWorkerGoesOn)
+{
+    korr::RCPtr<FailingSource> source(new FailingSource);
+    SampleList samples;
+    for (int i = 0; i < 100; ++i)
+        samples.add(i, double(i));
+    const LogChannelPtr bad = source->addChannel("bad", samples);
+    const LogChannelPtr good = source->addChannel("good", samples);
+    source->failing = bad->index();
+
+    const std::atomic<bool> running{false};
+    lumo::computeChannelLimits(LimitThreadTask(bad), running);
+    EXPECT_EQ(bad->statistics(), LogChannel::Statistics{}) << "no figures from a failed read";
+
+    // Through the queue's one-processor workers: work that throws for the bad
+    // channel must leave its worker able to take the good one.
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::string> finished;
+    ChannelProcessingQueue queue(1, [&](const LimitThreadTask& task, const std::atomic<bool>& c) {
+        if (task.channel() == bad)
+            throw std::runtime_error("unreadable samples");
+        lumo::computeChannelLimits(task, c);
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back(task.channel()->name().ToStdString());
+        done.notify_all();
+    });
+    queue.queueChannel(bad);
+    queue.queueChannel(bad);
+    queue.queueChannel(good);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return !finished.empty(); });
+    }
+    EXPECT_EQ(finished, Names{"good"});
+    EXPECT_EQ(good->statistics().range, (std::pair<double, double>{0.0, 99.0}));
+    queue.shutdown();
+}
+
+} // namespace channelprocessingqueuetest

@@ -1,0 +1,1 @@
+korr_benchmark(channel_statistics DEPS analysis_logdata analysis_logs)

@@ -1,0 +1,1 @@
+korr_fuzzer(sensor_xml DEPS analysis_logs core_foundation_archivexml platform_zephrin5)

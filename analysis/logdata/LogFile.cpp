@@ -1,5 +1,6 @@
 #include "analysis/logdata/LogFile.h"
 
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogDataSourceGlobal.h"
 #include "analysis/logdata/LogDataSourceITLog.h"
@@ -61,12 +62,6 @@ LogFile::VdfLookup& vdfLookup()
     return lookup;
 }
 
-LogFile::AccessPrompt& accessPrompt()
-{
-    static LogFile::AccessPrompt prompt;
-    return prompt;
-}
-
 template <class T>
 bool contains(const std::vector<T>& list, const T& item)
 {
@@ -79,12 +74,6 @@ void LogFile::setVdfLookup(VdfLookup lookup)
 {
     std::lock_guard guard(hooksLock());
     vdfLookup() = std::move(lookup);
-}
-
-void LogFile::setAccessPrompt(AccessPrompt prompt)
-{
-    std::lock_guard guard(hooksLock());
-    accessPrompt() = std::move(prompt);
 }
 
 // One main-thread question of the loader. The posted call and the waiting
@@ -844,14 +833,9 @@ bool LogFile::syncMainThreadGrantAccess(SetupAclInterface& access, const korr::S
                 handshake->done = true;
                 return;
             }
-            AccessPrompt ask;
-            {
-                std::lock_guard guard(hooksLock());
-                ask = accessPrompt();
-            }
             bool granted = false;
             try {
-                granted = ask && ask(*target, right, prompt);
+                granted = promptForAccess(target, right, prompt);
             } catch (const std::exception&) {
                 granted = false;
             }

@@ -105,10 +105,6 @@ public:
     // Looks up the installed ECU definition of an identity on the main thread
     // (null without a match); may throw.
     using VdfLookup = std::function<std::shared_ptr<vellora::Vdf>(const vellora::EcuIdentity&)>;
-    // Asks the user for a right of a protected log, on the main thread: the
-    // access interface, the right and the prompt text; true when granted.
-    using AccessPrompt =
-        std::function<bool(SetupAclInterface&, const std::string&, const korr::String&)>;
 
     // The longest the loader sleeps with nothing pending; it then checks the
     // laps and the limit state again.
@@ -140,11 +136,10 @@ public:
     void load();
     // Replaces the loader's source factory; before loading.
     void setSourceFactory(SourceFactory factory) { factory_ = std::move(factory); }
-    // The process-wide ECU definition look-up and access prompt, installed at
-    // start-up by the layers above; without a look-up no definition is
-    // found, without a prompt a protected log is refused.
+    // The process-wide ECU definition look-up, installed at start-up by the
+    // layers above; without one no definition is found. (The password
+    // prompt is promptForAccess, AccessPrompt.h.)
     static void setVdfLookup(VdfLookup lookup);
-    static void setAccessPrompt(AccessPrompt prompt);
     // Clears the running flag, wakes every waiter and marks every channel of
     // the data source as removed.
     void abort();
@@ -294,8 +289,9 @@ public:
     // look-up that throws gives null, its message the error text.
     std::shared_ptr<vellora::Vdf> threadOpenVdf(const vellora::EcuIdentity& identity);
     // Whether the right is granted: at once when the interface grants it
-    // without asking, else the main thread's prompt "A password is required
-    // to open %0" (short name); refused when the log is aborted meanwhile.
+    // without asking, else the main thread's promptForAccess with "A password
+    // is required to open %0" (short name); refused when the log is aborted
+    // meanwhile.
     bool syncMainThreadGrantAccess(SetupAclInterface& access, const korr::String& fileName,
                                    const std::string& right);
 

@@ -5,6 +5,7 @@
 // main thread answers.
 #include "analysis/logdata/LogFile.h"
 
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logs/SetupAccessList.h"
 #include "core/foundation/base/Exception.h"
@@ -68,7 +69,7 @@ struct PromptScope
 {
     explicit PromptScope(bool answer)
     {
-        LogFile::setAccessPrompt(
+        previous = lumo::setAccessPrompt(
             [this, answer](SetupAclInterface&, const std::string& right, const korr::String& text) {
                 std::lock_guard guard(lock);
                 rights.push_back(right);
@@ -76,8 +77,9 @@ struct PromptScope
                 return answer;
             });
     }
-    ~PromptScope() { LogFile::setAccessPrompt({}); }
+    ~PromptScope() { lumo::setAccessPrompt(previous); }
 
+    lumo::AccessPrompt previous;
     std::mutex lock;
     std::vector<std::string> rights;
     std::vector<std::string> texts;

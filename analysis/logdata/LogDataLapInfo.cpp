@@ -1,5 +1,9 @@
 #include "analysis/logdata/LogDataLapInfo.h"
 
+#include "analysis/logdata/LogDataSource.h"
+
+#include <algorithm>
+
 namespace lumo {
 
 void computeMarkerTimes(LogMarkerList& markers, std::uint8_t lapSource)
@@ -45,6 +49,35 @@ LogDataLapList computeLaps(const LogMarkerList& markers, std::uint8_t lapSource,
     }
     append(duration);
     return laps;
+}
+
+void buildLaps(const LogInfo& info, const LogMarkerList& markers, LogDataLapInfo& lapInfo)
+{
+    lapInfo.laps = computeLaps(markers, info.lapSource, info.duration);
+}
+
+std::int32_t lapIndexAt(const LogDataLapList& laps, TimeValue time)
+{
+    if (laps.empty())
+        return -1;
+    const auto after =
+        std::upper_bound(laps.begin(), laps.end(), time,
+                         [](TimeValue t, const LogDataLap& lap) { return t < lap.start; });
+    if (after == laps.begin())
+        return 0;
+    return static_cast<std::int32_t>(after - laps.begin() - 1);
+}
+
+std::int32_t bestLap(const LogDataLapList& laps)
+{
+    if (laps.size() < 3)
+        return -1;
+    std::size_t best = 1;
+    for (std::size_t i = 2; i + 1 < laps.size(); ++i) {
+        if (laps[i].duration < laps[best].duration)
+            best = i;
+    }
+    return static_cast<std::int32_t>(best);
 }
 
 TRange<TimeValue> lapRange(const LogDataLapInfo* info, std::int64_t index)

@@ -17,6 +17,8 @@
 
 namespace lumo {
 
+struct LogInfo;
+
 struct LogDataLap
 {
     TimeValue duration = 0;
@@ -61,6 +63,19 @@ void computeMarkerTimes(LogMarkerList& markers, std::uint8_t lapSource);
 // ends at `duration`.
 LogDataLapList computeLaps(const LogMarkerList& markers, std::uint8_t lapSource,
                            TimeValue duration);
+
+// Replaces the laps of `lapInfo` by those of the enabled markers, for the lap
+// source and the duration of the log information (computeLaps).
+void buildLaps(const LogInfo& info, const LogMarkerList& markers, LogDataLapInfo& lapInfo);
+
+// The lap that holds the time: the last lap that starts at or before it (a
+// time at a lap's start belongs to that lap), 0 before the first lap, -1
+// without laps.
+std::int32_t lapIndexAt(const LogDataLapList& laps, TimeValue time);
+
+// The fastest lap between the out lap and the last lap (neither counts); the
+// earlier of equal laps; -1 with fewer than 3 laps.
+std::int32_t bestLap(const LogDataLapList& laps);
 
 // Lap `index` as (start, end): a lap of the list, the whole log for -1
 // (0 to the duration), (0, 0) for any other index or without lap info.

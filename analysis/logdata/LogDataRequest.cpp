@@ -61,7 +61,8 @@ void LogDataRequestPool::finish(LogDataRequest* request)
         std::lock_guard guard(lock_);
         finished_.acquireLocked([request](LogDataRequest*& slot) { slot = request; });
     }
-    korr::postSignalToMainThread(drain_);
+    if (drainPosted_)
+        korr::postSignalToMainThread(drain_);
 }
 
 void LogDataRequestPool::drainFinished()

@@ -93,6 +93,9 @@ public:
     std::size_t waitingCount() const { return waiting_.inUseCount(); }
     std::size_t finishedCount() const { return finished_.inUseCount(); }
     void setLimit(std::size_t limit) { requests_.setLimit(limit); }
+    // Whether finish has the main thread drain by itself (the default); the
+    // log file turns it off and drains in its own notification step.
+    void setDrainPosted(bool on) { drainPosted_ = on; }
 
 private:
     void giveBackLocked(LogDataRequest* request);
@@ -104,6 +107,7 @@ private:
     PooledList<LogDataRequest*> waiting_;
     PooledList<LogDataRequest*> finished_;
     korr::Signal0 drain_;
+    bool drainPosted_ = true;
 };
 
 } // namespace lumo

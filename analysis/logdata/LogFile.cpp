@@ -1,5 +1,6 @@
 #include "analysis/logdata/LogFile.h"
 
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogDataSourceGlobal.h"
 #include "analysis/logdata/LogDataSourceITLog.h"
@@ -8,15 +9,17 @@
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/LogFileEvents.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/SetupAccessList.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
-#include "core/runtime/threads/MainThreadQueue.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 #include "core/units/UnitSystem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -43,27 +46,44 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
     }
 }
 
-// ---- The loader thread ----
+// ---- Process-wide hooks ----
 
-class LogFile::Loader : public korr::Thread
+namespace {
+
+std::mutex& hooksLock()
 {
-public:
-    explicit Loader(LogFile& file) : file_(file) {}
-    ~Loader() override { stop(); }
-    void requestStop() override
-    {
-        {
-            korr::CriticalSection::ScopedLock lock(file_.lock_);
-            file_.running_.store(false, std::memory_order_release);
-        }
-        file_.wake_.notify_all();
-    }
+    static std::mutex lock;
+    return lock;
+}
 
-protected:
-    void run() override { file_.loaderMain(); }
+LogFile::VdfLookup& vdfLookup()
+{
+    static LogFile::VdfLookup lookup;
+    return lookup;
+}
 
-private:
-    LogFile& file_;
+template <class T>
+bool contains(const std::vector<T>& list, const T& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
+void LogFile::setVdfLookup(VdfLookup lookup)
+{
+    std::lock_guard guard(hooksLock());
+    vdfLookup() = std::move(lookup);
+}
+
+// One main-thread question of the loader. The posted call and the waiting
+// loader share the record; the call writes the answer under the file's lock
+// while the file lives, and only the record once it is gone.
+struct LogFile::Handshake
+{
+    bool done = false;
+    bool granted = false;
+    std::shared_ptr<vellora::Vdf> vdf;
 };
 
 // ---- A channel as the track computations read it ----
@@ -83,17 +103,17 @@ public:
 
     std::int64_t firstSampleAtOrAfter(std::int64_t time) const override
     {
-        LogDataSource& source = check();
+        const LogDataSourcePtr source = check();
         const std::int64_t count = static_cast<std::int64_t>(channel_->sampleCount());
         std::int64_t index = 0;
-        if (!source.indexAtTime(channel_->index(), time, index))
+        if (!source->indexAtTime(channel_->index(), time, index))
             index = 0;
         index = std::clamp<std::int64_t>(index, 0, count);
         // The source's answer is where to start: step to the first sample
         // that is not before the time.
-        while (index > 0 && timeAt(source, index - 1) >= time)
+        while (index > 0 && timeAt(*source, index - 1) >= time)
             --index;
-        while (index < count && timeAt(source, index) < time)
+        while (index < count && timeAt(*source, index) < time)
             ++index;
         return index;
     }
@@ -101,7 +121,7 @@ public:
     std::size_t readSamples(std::int64_t first, std::size_t count, std::int64_t* times,
                             double* values) const override
     {
-        LogDataSource& source = check();
+        const LogDataSourcePtr source = check();
         if (first < 0 || count == 0)
             return 0;
         SampleBlock block;
@@ -112,7 +132,7 @@ public:
         block.times.assign(count, 0);
         block.firstIndex = first;
         std::int64_t next = first;
-        const std::int64_t read = source.readSamples(channel_->index(), block, next);
+        const std::int64_t read = source->readSamples(channel_->index(), block, next);
         check();
         const std::size_t n =
             std::min<std::size_t>(count, static_cast<std::size_t>(std::max<std::int64_t>(read, 0)));
@@ -144,14 +164,15 @@ public:
     }
 
 private:
-    // The source while the log can be read; a log being changed throws.
-    LogDataSource& check() const
+    // The source while the log can be read, held for the whole read; a log
+    // being changed or closed throws.
+    LogDataSourcePtr check() const
     {
-        LogDataSource* source = channel_->source();
+        LogDataSourcePtr source = file_.dataSource();
         if (file_.isClosed() || !file_.running_.load(std::memory_order_acquire) ||
-            channel_->isSourceGone() || !source)
+            channel_->isSourceGone() || !source || source.get() != channel_->source())
             throw LogFileAccessException(korr::translate("The log file is being changed"));
-        return *source;
+        return source;
     }
 
     TimeValue timeAt(LogDataSource& source, std::int64_t index) const
@@ -167,46 +188,111 @@ private:
 
 // ---- The log file ----
 
-LogFile::LogFile(korr::String path) : path_(std::move(path)), factory_(createLogDataSource)
+LogFile::LogFile(korr::String path, LogFile* globalLayer)
+    : path_(std::move(path)), globalLayer_(globalLayer), factory_(createLogDataSource),
+      link_(std::make_shared<Link>())
 {
-    loadedSignal_.connect(this, &LogFile::onLoaded);
-    channelsSignal_.connect(this, &LogFile::onChannelsChanged);
+    link_->file.store(this, std::memory_order_release);
+    pool_.setDrainPosted(false);
+    isGlobalLayer_ = !globalLayer;
+    if (!path_.empty()) {
+        fileName_ = path_;
+        shortName_ = korr::fileName(path_);
+    }
 }
 
 LogFile::~LogFile()
 {
-    abort();
-    joinLoader();
+    stop();
+    LogDataSourcePtr source;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        source = std::move(source_);
+        source_.reset();
+        live_ = false;
+    }
+    if (source && !closed_.load(std::memory_order_acquire))
+        source->closeFile();
+    link_->file.store(nullptr, std::memory_order_release);
+}
+
+// ---- Starting and stopping ----
+
+void LogFile::startThread()
+{
+    if (thread_)
+        throw korr::Exception(korr::translate("LogFile thread is already running"));
+    running_.store(true, std::memory_order_release);
+    loading_.store(true, std::memory_order_release);
+    thread_ = std::make_unique<std::thread>([this] { run(); });
+}
+
+void LogFile::open()
+{
+    if (thread_)
+        throw korr::Exception(korr::translate("LogFile::open: thread is already running"));
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (fileName_.empty())
+            throw korr::Exception(korr::translate("LogFile::open: filename not set"));
+        isGlobalLayer_ = false;
+        loaded_.store(false, std::memory_order_release);
+        loadName_ = fileName_;
+        source_.reset();
+        live_ = false;
+    }
+    closed_.store(false, std::memory_order_release);
+    startThread();
+}
+
+void LogFile::openGlobal()
+{
+    stop();
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        isGlobalLayer_ = true;
+        path_ = korr::String(kGlobalLayerPath);
+        fileName_ = shortName_ = loadName_ = path_;
+        loaded_.store(false, std::memory_order_release);
+        source_.reset();
+        live_ = true;
+    }
+    closed_.store(false, std::memory_order_release);
+    startThread();
 }
 
 void LogFile::setUpGlobalLayer()
 {
+    korr::CriticalSection::ScopedLock lock(lock_);
     path_ = korr::String(kGlobalLayerPath);
-}
-
-bool LogFile::isGlobal() const
-{
-    return path_ == korr::String(kGlobalLayerPath);
+    fileName_ = shortName_ = path_;
 }
 
 void LogFile::load()
 {
-    if (loader_ || closed_.load(std::memory_order_acquire))
+    if (thread_ || closed_.load(std::memory_order_acquire))
         return;
-    loading_.store(true, std::memory_order_release);
-    running_.store(true, std::memory_order_release);
-    loader_ = std::make_unique<Loader>(*this);
-    loader_->start();
+    if (isGlobal()) {
+        openGlobal();
+        return;
+    }
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (fileName_.empty())
+            fileName_ = path_;
+    }
+    open();
 }
 
 void LogFile::abort()
 {
+    LogDataSourcePtr source;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
         running_.store(false, std::memory_order_release);
+        source = source_;
     }
     wake_.notify_all();
-    const LogDataSourcePtr source = dataSource();
     if (!source)
         return;
     std::vector<LogChannelPtr> channels;
@@ -218,10 +304,17 @@ void LogFile::abort()
 
 void LogFile::joinLoader()
 {
-    if (!loader_)
+    if (!thread_)
         return;
-    loader_->join();
-    loader_.reset();
+    if (thread_->joinable())
+        thread_->join();
+    thread_.reset();
+}
+
+void LogFile::stop()
+{
+    abort();
+    joinLoader();
 }
 
 void LogFile::close()
@@ -229,21 +322,73 @@ void LogFile::close()
     if (closed_.exchange(true, std::memory_order_acq_rel))
         return;
     abort();
+    LogDataSourcePtr source;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        live_ = false;
+        source = std::move(source_);
+        source_.reset();
+        loaded_.store(false, std::memory_order_release);
+    }
     joinLoader();
     loading_.store(false, std::memory_order_release);
-    loaded_.store(false, std::memory_order_release);
-    if (const LogDataSourcePtr source = dataSource())
+    if (source)
         source->closeFile();
+    notifyMainThread();
+    source.reset();
     events::LogClosed event;
     event.log = this;
     event.layer = layer();
     events_.send(event);
 }
 
-korr::String LogFile::errorText() const
+// ---- Names and state ----
+
+void LogFile::setFileName(const korr::String& name)
+{
+    korr::String previous;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        previous = fileName_;
+        fileName_ = name;
+        shortName_ = korr::fileName(name);
+        path_ = name;
+    }
+    if (!previous.empty() && previous != name) {
+        events::LogFileRenamed event;
+        event.log = this;
+        event.oldName = previous;
+        events_.send(event);
+    }
+}
+
+korr::String LogFile::fileName() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return fileName_;
+}
+
+korr::String LogFile::shortName() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return shortName_;
+}
+
+korr::String LogFile::errorMessage() const
 {
     korr::CriticalSection::ScopedLock lock(lock_);
     return error_;
+}
+
+bool LogFile::isLoaded() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return source_ && loaded_.load(std::memory_order_acquire);
+}
+
+bool LogFile::isGlobal() const
+{
+    return path_ == korr::String(kGlobalLayerPath);
 }
 
 korr::String LogFile::name() const
@@ -251,6 +396,40 @@ korr::String LogFile::name() const
     if (isGlobal())
         return korr::translate("Global");
     return korr::fileName(path_);
+}
+
+void LogFile::setActive(bool active)
+{
+    const LogDataSourcePtr source = dataSource();
+    if (source)
+        source->setActive(active);
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (source_)
+            live_ = source_->isActive();
+    }
+    wake_.notify_all();
+}
+
+bool LogFile::isLive() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return live_;
+}
+
+TRange<TimeValue> LogFile::logTimeRange() const
+{
+    if (!isLoaded())
+        return {0, 1'000'000'000};
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return {0, logInfo_.duration};
+}
+
+void LogFile::notifyOffsetsChanged()
+{
+    events::OffsetsChanged event;
+    event.log = this;
+    events_.send(event);
 }
 
 void LogFile::setLayer(Layer* layer)
@@ -263,82 +442,315 @@ Layer* LogFile::layer() const
     return layer_.get();
 }
 
-void LogFile::loaderMain()
+// ---- The loader ----
+
+void LogFile::run()
 {
-    korr::setCurrentThreadName(korr::String(L"LogFile Thread"));
-    openSource();
-    korr::postSignalToMainThread(loadedSignal_);
-    for (;;) {
-        LogDataRequest* request = nullptr;
-        {
-            std::unique_lock<korr::CriticalSection> lock(lock_);
-            wake_.wait(lock, [this] {
-                return !running_.load(std::memory_order_acquire) || pool_.waitingCount() != 0;
-            });
-            if (!running_.load(std::memory_order_acquire))
-                return;
-        }
-        // The work of a request comes with the requests that need it; the
-        // request is answered with the ranges it carries.
-        while ((request = pool_.takeWaiting()) != nullptr)
-            pool_.finish(request);
-    }
+    korr::setCurrentThreadName(
+        korr::String(globalLayer_ ? L"LogFile Thread" : L"Global Layer Thread"));
+    loadSource();
+    while (loaded_.load(std::memory_order_acquire) && running_.load(std::memory_order_acquire))
+        busyResult_.store(serviceStep(), std::memory_order_release);
 }
 
-void LogFile::openSource()
+void LogFile::loadSource()
 {
+    busyCount_.fetch_add(1, std::memory_order_acq_rel);
     korr::String error;
-    bool opened = false;
-    LogDataSourcePtr source;
+    bool success = false;
     try {
-        if (isGlobal()) {
+        korr::String name;
+        korr::String shortName;
+        {
+            // Sources may always drop their sample memory while inactive.
+            korr::CriticalSection::ScopedLock lock(lock_);
+            name = loadName_.empty() ? path_ : loadName_;
+            shortName = shortName_;
+        }
+        LogDataSourcePtr source;
+        if (name == korr::String(kGlobalLayerPath)) {
             source = new LogDataSourceGlobal(this);
         } else {
-            const LogFileKind kind = detectLogFileKind(path_);
-            source = factory_(kind, path_, this);
+            korr::setCurrentThreadName(korr::String(L"LogFile Thread: ") + shortName);
+            const LogFileKind kind = detectLogFileKind(name);
+            try {
+                source = factory_(kind, name, this);
+            } catch (const korr::Exception& e) {
+                // A kind without a source.
+                error = korr::String(e.what());
+            }
         }
-        {
+        if (source) {
+            source->setDeactivatable(true);
+            source->setRetainStreams(true);
+            korr::String openError;
+            if (source->openFile(name, &openError)) {
+                SetupAclInterface* access = source->accessControl();
+                if (access && access->isProtected() &&
+                    !syncMainThreadGrantAccess(*access, name, "view_log")) {
+                    source->closeFile();
+                    source.reset();
+                    error = korr::translate("Access denied");
+                }
+            } else {
+                error = openError;
+                source.reset();
+            }
+        }
+        if (source && running_.load(std::memory_order_acquire)) {
+            // The source's own lock is never taken under the state lock.
+            source->setDeactivatable(true);
+            source->setRetainStreams(true);
+            LogInfo info;
+            source->infoLocked(info);
+            {
+                korr::CriticalSection::ScopedLock lock(lock_);
+                source_ = source;
+                live_ = source->isActive();
+                logInfo_ = info;
+                mathsAllowed_ = info.mathsAllowed != 0;
+            }
+            rebuildChannelLists();
             korr::CriticalSection::ScopedLock lock(lock_);
-            source_ = source;
+            success = source_ != nullptr;
+        } else if (running_.load(std::memory_order_acquire)) {
+            if (error.empty())
+                error = korr::translate("Failed to load file");
+        } else {
+            error = korr::translate("Aborted loading");
+            if (source)
+                source->closeFile();
         }
-        opened = source && source->openFile(path_, &error);
     } catch (const std::exception& e) {
+        // korr::Exception included: its message.
         error = korr::String(e.what());
-        opened = false;
+        success = false;
     }
-    if (!opened && error.empty())
-        error = korr::String(korr::translate("Failed to open '%1'")).arg(path_);
+    LogDataSourcePtr failed;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        error_ = opened ? korr::String() : error;
+        if (!success) {
+            failed = source_;
+            source_.reset();
+        }
+        loaded_.store(success, std::memory_order_release);
+        error_ = success ? korr::String() : error;
+        loadFinished_ = true;
     }
-    loaded_.store(opened, std::memory_order_release);
+    if (failed)
+        failed->closeFile();
     loading_.store(false, std::memory_order_release);
+    busyCount_.fetch_sub(1, std::memory_order_acq_rel);
+    postNotify();
 }
 
-void LogFile::onLoaded()
+bool LogFile::serviceStep()
 {
-    if (closed_.load(std::memory_order_acquire))
-        return;
-    // The layer's lap range is known from now on.
-    if (Layer* shown = layer())
-        shown->refreshRange();
-    events::LogLoaded event;
-    event.success = isLoaded();
-    event.error = errorText();
-    event.log = this;
-    event.layer = layer();
-    event.firstLoad = true;
-    events_.send(event);
+    bool rebuild = false;
+    {
+        std::unique_lock<korr::CriticalSection> lock(lock_);
+        if (!source_)
+            return false;
+        const auto pending = [this] {
+            return rebuildRequested_ || channelsDirty_.load(std::memory_order_acquire) == 1;
+        };
+        if ((!pending() || !live_) && !(pool_.waitingCount() != 0 && live_)) {
+            idleWaits_.fetch_add(1, std::memory_order_acq_rel);
+            // Any wake-up ends the wait: the step then looks at what is
+            // pending and the next step waits again.
+            wake_.wait_for(lock, kIdleWait);
+            if (!source_ || !running_.load(std::memory_order_acquire))
+                return false;
+        }
+        rebuild = rebuildRequested_ || channelsDirty_.load(std::memory_order_acquire) == 1;
+        rebuildRequested_ = false;
+        if (!live_)
+            return false;
+    }
+    bool busy = false;
+    if (rebuild) {
+        rebuildChannelLists();
+        for (int i = 0; i < kExtraRebuilds; ++i) {
+            {
+                korr::CriticalSection::ScopedLock lock(lock_);
+                if (!rebuildRequested_)
+                    break;
+                rebuildRequested_ = false;
+            }
+            rebuildChannelLists();
+        }
+        busy = true;
+    }
+    if (running_.load(std::memory_order_acquire)) {
+        if (LogDataRequest* request = pool_.takeWaiting()) {
+            // The work of a request comes with the requests that need it; the
+            // request is answered with the ranges it carries, in the next
+            // notification step.
+            pool_.finish(request);
+            busy = true;
+        }
+    }
+    if (running_.load(std::memory_order_acquire))
+        postNotify();
+    return busy;
 }
 
-void LogFile::onChannelsChanged()
+void LogFile::rebuildChannelLists()
 {
-    if (closed_.load(std::memory_order_acquire))
+    LogDataSourcePtr source = dataSource();
+    std::vector<LogChannelPtr> built;
+    if (source) {
+        if (const LogDataSource::ChannelsState state = source->channelsState())
+            built = state->all;
+    }
+    channelsDirty_.store(0, std::memory_order_release);
+    korr::CriticalSection::ScopedLock lock(lock_);
+    builtChannels_ = std::move(built);
+    publishChannels_.store(true, std::memory_order_release);
+}
+
+// ---- Notifications ----
+
+void LogFile::postToMainThread(std::function<void(LogFile&)> call)
+{
+    const std::shared_ptr<Link> link = link_;
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([link, call] {
+        // The file is owned by the main thread, so it cannot go while this
+        // runs; once it has gone the call does nothing.
+        if (LogFile* file = link->file.load(std::memory_order_acquire)) {
+            const LogFilePtr keep(file);
+            call(*file);
+        }
+    }));
+}
+
+void LogFile::postNotify()
+{
+    if (busyCount_.load(std::memory_order_acquire) != 0)
         return;
-    events::ChannelsChanged event;
-    event.log = this;
-    events_.send(event);
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (notifyPosted_)
+            return;
+        const bool needed = cursorReady_ || lapDataChanged_ || limitsChanged_ || loadFinished_ ||
+                            !changedChannels_.empty() || !peakChannels_.empty() ||
+                            baseUnitsChanged_ || publishChannels_.load(std::memory_order_acquire) ||
+                            pool_.finishedCount() != 0;
+        if (!needed)
+            return;
+        notifyPosted_ = true;
+    }
+    postToMainThread([](LogFile& file) { file.notifyMainThread(); });
+}
+
+void LogFile::notifyMainThread()
+{
+    bool cursor = false;
+    bool laps = false;
+    bool channelList = false;
+    bool baseUnits = false;
+    bool limits = false;
+    bool finished = false;
+    bool distanceScale = false;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        notifyPosted_ = false;
+        // Without a loaded log there is no cursor result or lap data to
+        // report yet; they stay owed until there is.
+        const bool loaded = source_ && loaded_.load(std::memory_order_acquire);
+        cursor = cursorReady_ && loaded;
+        laps = lapDataChanged_ && loaded;
+        if (cursor)
+            cursorReady_ = false;
+        if (laps)
+            lapDataChanged_ = false;
+        if (publishChannels_.exchange(false, std::memory_order_acq_rel)) {
+            publishedChannels_ = builtChannels_;
+            channelList = true;
+        }
+        mainChanged_.clear();
+        mainPeak_.clear();
+        mainChanged_.swap(changedChannels_);
+        mainPeak_.swap(peakChannels_);
+        std::swap(baseUnits, baseUnitsChanged_);
+        std::swap(limits, limitsChanged_);
+        std::swap(finished, loadFinished_);
+        std::swap(distanceScale, distanceScaleChanged_);
+        if (finished)
+            mainError_ = error_;
+    }
+    const LogFilePtr self(this);
+    if (finished) {
+        LogFileError result;
+        result.ok = loaded_.load(std::memory_order_acquire);
+        if (!result.ok)
+            result.message = mainError_.empty() ? korr::translate("Failed to load.") : mainError_;
+        // The layer's lap range is known from now on.
+        if (Layer* shown = layer())
+            shown->refreshRange();
+        error(result, self);
+        events::LogLoaded event;
+        event.success = result.ok;
+        event.error = result.message;
+        event.result = result;
+        event.log = self;
+        event.layer = layer();
+        event.firstLoad = true;
+        events_.send(event);
+    }
+    if (distanceScale) {
+        distanceScaleChanged(this);
+        events::DistanceScaleChanged event;
+        event.log = self;
+        events_.send(event);
+    }
+    if (cursor) {
+        cursorDataChanged(this);
+        sendCursorData(layer());
+    }
+    if (laps) {
+        lapDataChangedSignal(this);
+        events::LapDataChanged event;
+        event.log = self;
+        events_.send(event);
+    }
+    for (const LogChannelPtr& channel : mainChanged_) {
+        channelChangedSignal(channel.get());
+        events::ChannelChanged event;
+        event.log = self;
+        event.channel = channel;
+        events_.send(event);
+    }
+    if (!mainChanged_.empty())
+        channelList = true;
+    for (const LogChannelPtr& channel : mainPeak_) {
+        peakDataChangedSignal(channel.get());
+        events::PeakDataChanged event;
+        event.log = self;
+        event.channel = channel;
+        events_.send(event);
+    }
+    if (baseUnits) {
+        baseUnitsChangedSignal(this);
+        events::BaseUnitsChanged event;
+        event.log = self;
+        events_.send(event);
+    }
+    // The channel set that came with a load is announced by LogLoaded (the
+    // model recomputes its track on ChannelsChanged, and would do so twice).
+    if (channelList && !finished) {
+        channelsChangedSignal(this);
+        events::ChannelsChanged event;
+        event.log = self;
+        events_.send(event);
+    }
+    pool_.drainFinished();
+    if (limits) {
+        limitsChangedSignal();
+        events::LimitsChanged event;
+        event.log = self;
+        events_.send(event);
+    }
 }
 
 void LogFile::sendCursorData(Layer* layer)
@@ -353,10 +765,217 @@ void LogFile::requestLayerChanged(Layer* layer)
     layerChanged(layer);
 }
 
+// ---- Main-thread handshakes ----
+
+bool LogFile::waitFor(std::unique_lock<korr::CriticalSection>& lock, const Handshake& handshake)
+{
+    wake_.wait(lock, [&] { return handshake.done || !running_.load(std::memory_order_acquire); });
+    return handshake.done;
+}
+
+std::shared_ptr<vellora::Vdf> LogFile::threadOpenVdf(const vellora::EcuIdentity& identity)
+{
+    const auto handshake = std::make_shared<Handshake>();
+    std::unique_lock<korr::CriticalSection> lock(lock_);
+    const std::shared_ptr<Link> link = link_;
+    korr::MessageDelegateServer::instance().post(
+        korr::makeMessageDelegate([link, handshake, identity] {
+            LogFile* file = link->file.load(std::memory_order_acquire);
+            if (!file) {
+                handshake->done = true;
+                return;
+            }
+            std::shared_ptr<vellora::Vdf> vdf;
+            korr::String failure;
+            try {
+                VdfLookup lookup;
+                {
+                    std::lock_guard guard(hooksLock());
+                    lookup = vdfLookup();
+                }
+                if (lookup)
+                    vdf = lookup(identity);
+            } catch (const std::exception& e) {
+                failure = korr::String(e.what());
+            }
+            {
+                korr::CriticalSection::ScopedLock fileLock(file->lock_);
+                if (!failure.empty())
+                    file->error_ = failure;
+                handshake->vdf = std::move(vdf);
+                handshake->done = true;
+            }
+            file->wake_.notify_all();
+        }));
+    if (!waitFor(lock, *handshake))
+        throw korr::OperationAbortedException();
+    return handshake->vdf;
+}
+
+bool LogFile::syncMainThreadGrantAccess(SetupAclInterface& access, const korr::String& fileName,
+                                        const std::string& right)
+{
+    (void)fileName;
+    if (access.hasRight(right))
+        return true;
+    const auto handshake = std::make_shared<Handshake>();
+    std::unique_lock<korr::CriticalSection> lock(lock_);
+    const korr::String prompt =
+        korr::String(korr::translate("A password is required to open %0")).arg(shortName_);
+    const std::shared_ptr<Link> link = link_;
+    SetupAclInterface* target = &access;
+    korr::MessageDelegateServer::instance().post(
+        korr::makeMessageDelegate([link, handshake, target, right, prompt] {
+            LogFile* file = link->file.load(std::memory_order_acquire);
+            // The interface belongs to the source the loader holds; once the
+            // loader stopped waiting it may be gone.
+            if (!file || !file->running_.load(std::memory_order_acquire)) {
+                handshake->done = true;
+                return;
+            }
+            bool granted = false;
+            try {
+                granted = promptForAccess(target, right, prompt);
+            } catch (const std::exception&) {
+                granted = false;
+            }
+            {
+                korr::CriticalSection::ScopedLock fileLock(file->lock_);
+                handshake->granted = granted;
+                handshake->done = true;
+            }
+            file->wake_.notify_all();
+        }));
+    return waitFor(lock, *handshake) && handshake->granted;
+}
+
+// ---- Math context ----
+
+void LogFile::setMathInfo(MathInfoPtr info)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        installedMathInfo_ = info;
+        mathInfo_ = std::move(info);
+        mathInfoDirty_ = false;
+    }
+    wake_.notify_all();
+}
+
+MathInfoPtr LogFile::mathInfo() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return mathInfo_;
+}
+
+void LogFile::markMathInfoDirty()
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        mathInfoDirty_ = true;
+    }
+    mathInfoChanged();
+}
+
+MathInfoPtr LogFile::buildMathInfo()
+{
+    MathInfoPtr installed;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!mathInfoDirty_ && mathInfo_)
+            return mathInfo_;
+        installed = installedMathInfo_;
+    }
+    korr::RCPtr<MathInfo> built(installed ? new MathInfo(*installed) : new MathInfo());
+    std::vector<LogChannelInfoPtr> names;
+    for (const LogFile* file :
+         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
+        if (!file)
+            continue;
+        for (const LogChannelPtr& channel : file->channels()) {
+            const LogChannelInfoPtr description = channel->description();
+            if (description && !built->findChannel(channel->name()))
+                built->addChannel(description);
+        }
+    }
+    MathInfoPtr result(built.get());
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        mathInfo_ = result;
+        mathInfoDirty_ = false;
+        mathInfoRequested_ = false;
+    }
+    wake_.notify_all();
+    return result;
+}
+
+MathInfoPtr LogFile::getMathInfo()
+{
+    if (korr::isMainThread())
+        return buildMathInfo();
+    std::unique_lock<korr::CriticalSection> lock(lock_);
+    if (mathInfo_)
+        return mathInfo_;
+    if (!mathInfoRequested_) {
+        mathInfoRequested_ = true;
+        postToMainThread([](LogFile& file) { file.buildMathInfo(); });
+    }
+    wake_.wait(lock, [this] { return mathInfo_ || !running_.load(std::memory_order_acquire); });
+    return mathInfo_;
+}
+
+// ---- Data ----
+
 LogDataSourcePtr LogFile::dataSource() const
 {
     korr::CriticalSection::ScopedLock lock(lock_);
     return source_;
+}
+
+LogInfo LogFile::logInfo() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return logInfo_;
+}
+
+TimeValue LogFile::basePeriod() const
+{
+    const LogDataSourcePtr source = dataSource();
+    return source ? source->basePeriod() : 1;
+}
+
+LogDataMarkerInfoPtr LogFile::markerInfo() const
+{
+    const LogDataSourcePtr source = dataSource();
+    return source && isLoaded() ? source->markerInfo() : LogDataMarkerInfoPtr();
+}
+
+LogDataLap LogFile::lapAt(std::int64_t index) const
+{
+    LogDataLapInfoPtr holder;
+    const LogDataLap* lap = lapEntry(index, holder);
+    return lap ? *lap : LogDataLap();
+}
+
+LogChannelPtr LogFile::findChannel(const korr::String& key) const
+{
+    if (LogChannelPtr found = channelByName(key))
+        return found;
+    return globalLayer_ ? globalLayer_->findChannel(key) : LogChannelPtr();
+}
+
+LogChannelInfoPtr LogFile::channelInfo(const korr::String& key) const
+{
+    if (!isLoaded())
+        return {};
+    const LogChannelPtr channel = findChannel(key);
+    return channel ? channel->description() : LogChannelInfoPtr();
+}
+
+std::vector<LogChannelPtr> LogFile::channels() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return publishedChannels_;
 }
 
 LogChannelPtr LogFile::channelByName(const korr::String& name) const
@@ -448,25 +1067,85 @@ bool LogFile::FutureOwner::futureResult(const LogDataFuture& future, LogDataRang
 
 void LogFile::requestChannelRebuild()
 {
-    channelsChanged();
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        rebuildRequested_ = true;
+    }
+    wake_.notify_all();
+}
+
+void LogFile::channelChanged(LogChannel* channel)
+{
+    if (channel) {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        const LogChannelPtr changed(channel);
+        if (!contains(changedChannels_, changed))
+            changedChannels_.push_back(changed);
+    }
+    wake_.notify_all();
+    postNotify();
+}
+
+void LogFile::baseUnitsChanged()
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        baseUnitsChanged_ = true;
+    }
+    postNotify();
+}
+
+void LogFile::limitsChanged()
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        limitsChanged_ = true;
+    }
+    wake_.notify_all();
+    postNotify();
+}
+
+void LogFile::peakDataChanged(LogChannel* channel)
+{
+    if (channel) {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        const LogChannelPtr changed(channel);
+        if (!contains(peakChannels_, changed))
+            peakChannels_.push_back(changed);
+    }
+    postNotify();
 }
 
 LogDataLapInfoPtr LogFile::lapInfo()
 {
-    korr::CriticalSection::ScopedLock lock(lock_);
-    return source_ ? source_->lapInfo() : LogDataLapInfoPtr();
+    const LogDataSourcePtr source = dataSource();
+    return source && loaded_.load(std::memory_order_acquire) ? source->lapInfo()
+                                                             : LogDataLapInfoPtr();
+}
+
+void LogFile::fileName(korr::String& name)
+{
+    name = fileName();
+}
+
+std::shared_ptr<vellora::Vdf> LogFile::openVdf(const vellora::EcuIdentity& identity)
+{
+    return threadOpenVdf(identity);
 }
 
 void LogFile::channelsChanged()
 {
-    // The first channel set comes with the load itself.
-    if (isLoaded())
-        korr::postSignalToMainThread(channelsSignal_);
+    channelsDirty_.store(1, std::memory_order_release);
+    wake_.notify_all();
 }
 
 void LogFile::lapDataChanged()
 {
-    channelsChanged();
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        lapDataChanged_ = true;
+    }
+    postNotify();
 }
 
 } // namespace lumo

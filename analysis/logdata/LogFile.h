@@ -1,25 +1,53 @@
 #pragma once
 // An open log file of the analysis: it loads its data source on a thread of
-// its own (the "LogFile Thread"), acts as the source's host, serves range
-// requests through its request pool on that thread, answers the track
-// computations (TrackLog) and the layers (name, channels, laps), and tells
-// its listeners on the main thread (lumo::events::LogLoaded, LogClosed,
-// CursorData, ChannelsChanged) through its event sender.
+// its own, acts as the source's host, keeps the source up to date on that
+// thread, serves range requests there, answers the track computations
+// (TrackLog) and the layers (name, channels, laps), and tells its listeners
+// on the main thread what changed, through its events and signals.
 //
-// Loading. load() starts the loader: it finds the file's kind, creates the
-// data source of that kind (or the global maths source for the global layer
-// path) and opens the file; every exception of that work becomes the error
-// text. The result reaches the main thread as lumo::events::LogLoaded. The
-// loader then waits for range requests until the file is aborted.
+// Loading. open() (load() is the same) starts the loader thread ("LogFile
+// Thread", "Global Layer Thread" for the global layer). The loader finds the
+// file's kind, creates the data source of that kind (the global maths source
+// for kGlobalLayerPath), opens it, asks the main thread for the "view_log"
+// right of a protected log, and publishes the channel list. Every failure
+// becomes the error text. Then the loader runs service steps until the file
+// is aborted: it rebuilds the channel lists when asked, serves range
+// requests and sleeps on its condition variable (at most kIdleWait) when
+// nothing is pending.
 //
-// Shutdown, in this order: abort() clears the running flag, wakes the
-// loader and marks every channel of the data source as removed;
-// joinLoader() waits for the loader and frees it. The destructor does both.
+// Notifications. Whatever the loader or a channel reports is collected under
+// the state lock; postNotify posts one main-thread call at a time (none while
+// busyCount is non-zero, so a whole load or job arrives as one batch), and
+// the main-thread notification step delivers, in this order: LogLoaded,
+// DistanceScaleChanged, CursorData, LapDataChanged, ChannelChanged (once per
+// channel), PeakDataChanged (once per channel), BaseUnitsChanged,
+// ChannelsChanged, the completed range requests, LimitsChanged; each with
+// the signal of the same name.
 //
-// Threads: the main thread owns the object (it must be held by a counted
-// pointer: its events carry one). The loader and the track computations
-// read the published state (the data source's snapshots) on their threads;
-// the loader's flags and the source pointer are guarded by the lock.
+// Main-thread handshakes. The loader asks the main thread for an ECU
+// definition, a password and the math context through the message-delegate
+// server and waits on the condition variable; every wait ends when the file
+// is aborted. Each handshake keeps its answer in a shared record that the
+// posted call holds, so a call that runs after the file is gone touches only
+// that record.
+//
+// Shutdown: abort() clears the running flag, wakes every waiter and marks
+// every channel of the data source as removed; joinLoader() waits for the
+// loader and frees it; close() does both, shuts the source down and runs the
+// notification step at once. The destructor stops the loader as well.
+//
+// Reading a closed log. The track computations read channels through the
+// file; such a read throws LogFileAccessException once the file was aborted
+// or closed (or the channel lost its source), which the views' workers take
+// as the quiet end of their work. The data source's own reads of a closed
+// source answer no samples instead.
+//
+// Threads: the main thread owns the object and drops its last reference (it
+// must be held by a counted pointer: its events carry one); every public
+// operation, signal and event belongs to it. The loader and the track
+// computations read the published state (the data source's snapshots) on
+// their threads; channels call the host operations from any thread, and
+// those take only the state lock.
 #include "analysis/logdata/LogDataRequest.h"
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/TrackLog.h"
@@ -33,26 +61,39 @@
 #include "core/foundation/signals/Signal.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace lumo {
 
 class Layer;
+class SetupAclInterface;
 
 // The path that makes the loader build the global maths source instead of
 // opening a file.
 extern const wchar_t kGlobalLayerPath[];
 
-// Creates the data source for a file kind (STF logs, PC logs and ITLog
-// files); throws korr::Exception
-// "Unrecognised file type for '%1'" (with the path) for a kind without one.
+// Creates the data source for a file kind: 2 and 3 STF logs, 4, 9 and 11 PC
+// logs, 5 ITLog files; throws korr::Exception "Unrecognised file type for
+// '%1'" (with the path) for any other kind.
 LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
                                      LogDataSourceHost* host);
+
+// The result of a load as the main thread receives it: whether it succeeded,
+// and the message of a failure (empty on success).
+struct LogFileError
+{
+    bool ok = false;
+    korr::String message;
+};
 
 class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHost
 {
@@ -61,37 +102,85 @@ public:
     // createLogDataSource).
     using SourceFactory =
         std::function<LogDataSourcePtr(LogFileKind, const korr::String&, LogDataSourceHost*)>;
+    // Looks up the installed ECU definition of an identity on the main thread
+    // (null without a match); may throw.
+    using VdfLookup = std::function<std::shared_ptr<vellora::Vdf>(const vellora::EcuIdentity&)>;
 
-    explicit LogFile(korr::String path = korr::String());
+    // The longest the loader sleeps with nothing pending; it then checks the
+    // laps and the limit state again.
+    static constexpr std::chrono::milliseconds kIdleWait{2000};
+    // The further rebuilds one service step absorbs when rebuilds are asked
+    // for while it rebuilds.
+    static constexpr int kExtraRebuilds = 100;
+
+    // `globalLayer` is the global layer's file, where channel look-ups that
+    // fail here continue; null for the global layer itself.
+    explicit LogFile(korr::String path = korr::String(), LogFile* globalLayer = nullptr);
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
     // ---- Loading and shutdown ----
 
-    // The global-layer set-up: the path becomes the global layer's.
+    // Starts loading the file name set before: korr::Exception
+    // "LogFile::open: thread is already running" while a loader thread
+    // exists (also one that has ended: close() first), "LogFile::open:
+    // filename not set" without a file name.
+    void open();
+    // Stops any loader, makes this the global layer (file, short and load
+    // name kGlobalLayerPath) and starts loading it.
+    void openGlobal();
+    // The global-layer set-up without starting: the path becomes the global
+    // layer's.
     void setUpGlobalLayer();
-    // Starts the loader once; later calls do nothing.
+    // Starts the loader once; later calls (and calls after close) do nothing.
     void load();
-    // Replaces the loader's source factory; before load().
+    // Replaces the loader's source factory; before loading.
     void setSourceFactory(SourceFactory factory) { factory_ = std::move(factory); }
-    // Clears the running flag, wakes the loader and marks every channel of
+    // The process-wide ECU definition look-up, installed at start-up by the
+    // layers above; without one no definition is found. (The password
+    // prompt is promptForAccess, AccessPrompt.h.)
+    static void setVdfLookup(VdfLookup lookup);
+    // Clears the running flag, wakes every waiter and marks every channel of
     // the data source as removed.
     void abort();
     // Waits for the loader and frees it.
     void joinLoader();
-    // Aborts, joins, closes the data source and sends lumo::events::LogClosed.
+    // Aborts, joins, takes the data source out and shuts it down, runs the
+    // notification step on the calling thread and sends
+    // lumo::events::LogClosed.
     void close();
 
+    // Stores the name and its short name; a different non-empty previous
+    // name sends lumo::events::LogFileRenamed.
+    void setFileName(const korr::String& name);
+    korr::String fileName() const;
+    // The file-name part of the path.
+    korr::String shortName() const;
+    // The failure of the last load; empty on success.
+    korr::String errorMessage() const;
+    korr::String errorText() const { return errorMessage(); }
+
     bool isLoading() const override { return loading_.load(std::memory_order_acquire); }
-    // Loading finished and the data source opened.
-    bool isLoaded() const { return loaded_.load(std::memory_order_acquire); }
+    // A data source is present and the last load succeeded.
+    bool isLoaded() const;
+    // Whether the last service step did work.
+    bool isBusy() const { return busyResult_.load(std::memory_order_acquire); }
     bool isClosed() const { return closed_.load(std::memory_order_acquire); }
     bool isGlobal() const;
-    // The failure of the last load; empty on success.
-    korr::String errorText() const;
     const korr::String& path() const { return path_; }
     // The file name without its folders ("Global" for the global layer).
     korr::String name() const override;
+    // The loader's idle waits so far (each at most kIdleWait).
+    long idleWaits() const { return idleWaits_.load(std::memory_order_acquire); }
+
+    // Hands the flag to the source (an inactive source may release its sample
+    // memory) and wakes the loader, which works only while the log is live.
+    void setActive(bool active);
+    bool isLive() const;
+    // (0, duration) when loaded, else (0, 1 s).
+    TRange<TimeValue> logTimeRange() const;
+    // Sends lumo::events::OffsetsChanged.
+    void notifyOffsetsChanged();
 
     // The whole-log layer shown for the file; carried by its events.
     void setLayer(Layer* layer);
@@ -99,9 +188,27 @@ public:
 
     // ---- Data ----
 
-    // Null until loaded.
+    // Null until loaded and after close.
     LogDataSourcePtr dataSource() const;
-    // Null when absent.
+    // The log information read when the source was stored.
+    LogInfo logInfo() const;
+    // The source's base sample period (ns); 1 without a source.
+    TimeValue basePeriod() const;
+    // The source's lap and marker snapshots when loaded, else null.
+    LogDataLapInfoPtr lapInfo() override;
+    LogDataMarkerInfoPtr markerInfo() const;
+    // The lap record at the index; a zero record when not loaded or outside.
+    LogDataLap lapAt(std::int64_t index) const;
+
+    // The channel of that name or key text in this log, else in the global
+    // layer; null when neither has it.
+    LogChannelPtr findChannel(const korr::String& key) const;
+    // The description of that channel when loaded, else empty.
+    LogChannelInfoPtr channelInfo(const korr::String& key) const;
+    // The channel list as last published to the main thread.
+    std::vector<LogChannelPtr> channels() const;
+
+    // Null when absent (this log only).
     LogChannelPtr channelByName(const korr::String& name) const;
     // The data source's distance channel, else its channel "Distance".
     LogChannelPtr distanceLogChannel() const;
@@ -125,15 +232,46 @@ public:
     korr::Signal1<Layer*> layerChanged;
 
     void setCursor(const XPosition& position) { cursor_ = position; }
-    // The math information the model hands its logs.
-    void setMathInfo(MathInfoPtr info) { mathInfo_ = std::move(info); }
-    const MathInfoPtr& mathInfo() const { return mathInfo_; }
     const XPosition& cursor() const { return cursor_; }
+
+    // ---- Math context ----
+
+    // Installs the math information the model hands its logs: it becomes
+    // the cached context.
+    void setMathInfo(MathInfoPtr info);
+    MathInfoPtr mathInfo() const;
+    // On the main thread: the cached context, built when it is stale (from
+    // the installed information, else an empty one, with the channels of
+    // this log and of the global layer). On another thread: the cached
+    // context, else one main-thread build waited for; null when the log is
+    // aborted meanwhile.
+    MathInfoPtr getMathInfo();
+    // The installed context changed: the next getMathInfo builds again.
+    void markMathInfoDirty();
+
+    // ---- Events and signals (main thread) ----
 
     // Where the file's events go.
     korr::EventSender& events() { return events_; }
+    // Registers a guarded handler of the file's events.
+    void addEventHandler(korr::GuardedObject* handler) { events_.addListener(handler); }
     // Sends lumo::events::CursorData for a layer of this file.
     void sendCursorData(Layer* layer);
+
+    korr::Signal2<LogFileError, korr::RCPtr<LogFile>> error;
+    korr::Signal1<LogFile*> distanceScaleChanged;
+    korr::Signal1<LogFile*> cursorDataChanged;
+    korr::Signal1<LogFile*> lapDataChangedSignal;
+    korr::Signal1<LogChannel*> channelChangedSignal;
+    korr::Signal1<LogChannel*> peakDataChangedSignal;
+    korr::Signal1<LogFile*> baseUnitsChangedSignal;
+    korr::Signal1<LogFile*> channelsChangedSignal;
+    korr::Signal0 limitsChangedSignal;
+    korr::Signal0 mathInfoChanged;
+
+    // The main-thread notification step (posted by postNotify; close runs
+    // it directly).
+    void notifyMainThread();
 
     // ---- Range requests ----
 
@@ -144,11 +282,23 @@ public:
     LogDataFutureOwner& futureOwner() { return owner_; }
     const LogDataRequestPool& requestPool() const { return pool_; }
 
+    // ---- Main-thread handshakes of the loader ----
+
+    // The ECU definition of the identity, looked up on the main thread;
+    // korr::OperationAbortedException when the log is aborted meanwhile. A
+    // look-up that throws gives null, its message the error text.
+    std::shared_ptr<vellora::Vdf> threadOpenVdf(const vellora::EcuIdentity& identity);
+    // Whether the right is granted: at once when the interface grants it
+    // without asking, else the main thread's promptForAccess with "A password
+    // is required to open %0" (short name); refused when the log is aborted
+    // meanwhile.
+    bool syncMainThreadGrantAccess(SetupAclInterface& access, const korr::String& fileName,
+                                   const std::string& right);
+
 protected:
     ~LogFile() override;
 
 private:
-    class Loader;
     class ChannelReader;
     // The futures' owner: the pool's side of them.
     class FutureOwner : public LogDataFutureOwner
@@ -161,47 +311,104 @@ private:
     private:
         LogFile& file_;
     };
+    // The posted calls reach the file through this link; the destructor
+    // clears it, so a call that runs later finds the file gone.
+    struct Link
+    {
+        std::atomic<LogFile*> file{nullptr};
+    };
+    struct Handshake;
 
-    void loaderMain();
-    void openSource();
-    void onLoaded();
-    void onChannelsChanged();
+    void startThread();
+    void stop();
+    void run();
+    void loadSource();
+    bool serviceStep();
+    void rebuildChannelLists();
+    void postNotify();
+    // Posts the call on the main thread's message-delegate server.
+    void postToMainThread(std::function<void(LogFile&)> call);
+    // Waits on the condition variable until the handshake is answered or the
+    // log is aborted; true when answered.
+    bool waitFor(std::unique_lock<korr::CriticalSection>& lock, const Handshake& handshake);
+    MathInfoPtr buildMathInfo();
     const TrackLogChannel* readerFor(const LogChannelPtr& channel) const;
 
     // LogDataSourceHost
     void requestChannelRebuild() override;
-    void channelChanged(LogChannel*) override {}
-    void baseUnitsChanged() override {}
-    void limitsChanged() override {}
-    void peakDataChanged(LogChannel*) override {}
-    LogDataLapInfoPtr lapInfo() override;
-    void fileName(korr::String& name) override { name = path_; }
-    std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity&) override { return {}; }
+    void channelChanged(LogChannel* channel) override;
+    void baseUnitsChanged() override;
+    void limitsChanged() override;
+    void peakDataChanged(LogChannel* channel) override;
+    void fileName(korr::String& name) override;
+    std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity& identity) override;
     void markersChanged() override {}
     void channelsChanged() override;
     void sourceOpened() override {}
     void lapDataChanged() override;
 
+    // Set once at construction.
     korr::String path_;
+    korr::RCPtr<LogFile> globalLayer_;
     SourceFactory factory_;
+    std::shared_ptr<Link> link_;
     korr::EventSender events_;
     korr::GuardedPtr<Layer> layer_;
     XPosition cursor_;
-    MathInfoPtr mathInfo_;
 
+    // The state lock (recursive) and the one condition variable of every
+    // wait of the file.
     mutable korr::CriticalSection lock_;
     std::condition_variable_any wake_;
     FutureOwner owner_{*this};
     LogDataRequestPool pool_{owner_, lock_, wake_};
+
+    // Under the lock.
+    korr::String fileName_;
+    korr::String shortName_;
+    korr::String loadName_;
+    bool isGlobalLayer_ = false;
     LogDataSourcePtr source_;
+    bool live_ = true;
+    bool mathsAllowed_ = true;
+    LogInfo logInfo_;
     korr::String error_;
+    bool rebuildRequested_ = false;
+    std::vector<LogChannelPtr> builtChannels_;
+    std::vector<LogChannelPtr> publishedChannels_;
+    std::vector<LogChannelPtr> changedChannels_;
+    std::vector<LogChannelPtr> peakChannels_;
+    bool baseUnitsChanged_ = false;
+    bool limitsChanged_ = false;
+    bool distanceScaleChanged_ = false;
+    bool loadFinished_ = false;
+    bool lapDataChanged_ = true;
+    // A cursor result waits for the main thread; set by the cursor
+    // computation of the views, so nothing is owed before it runs.
+    bool cursorReady_ = false;
+    bool notifyPosted_ = false;
+    MathInfoPtr mathInfo_;
+    MathInfoPtr installedMathInfo_;
+    bool mathInfoDirty_ = true;
+    bool mathInfoRequested_ = false;
+    std::shared_ptr<Handshake> mathHandshake_;
+
+    // Main thread only: the copy of the error text and the lists swapped in
+    // by the notification step.
+    korr::String mainError_;
+    std::vector<LogChannelPtr> mainChanged_;
+    std::vector<LogChannelPtr> mainPeak_;
+
+    std::unique_ptr<std::thread> thread_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> busyResult_{true};
+    std::atomic<int> busyCount_{0};
     std::atomic<bool> loading_{false};
     std::atomic<bool> loaded_{false};
     std::atomic<bool> closed_{false};
-    std::unique_ptr<Loader> loader_;
-    korr::Signal0 loadedSignal_;
-    korr::Signal0 channelsSignal_;
+    std::atomic<int> channelsDirty_{0};
+    std::atomic<bool> publishChannels_{false};
+    std::atomic<long> idleWaits_{0};
 
     // Readers handed to the track computations; they live with the file.
     mutable std::mutex readersLock_;

@@ -53,6 +53,8 @@ struct LogLoaded
 {
     bool success = false;
     korr::String error;
+    // The same as the log file's error signal carries it.
+    LogFileError result;
     korr::RCPtr<LogFile> log;
     korr::RCPtr<Layer> layer;
     bool firstLoad = true;
@@ -71,8 +73,57 @@ struct ChannelsChanged
     korr::RCPtr<LogFile> log;
 };
 
-// The user's preferred distance unit changed.
+// The user's preferred distance unit changed, or the distance scale of a
+// log (`log`; null for the user's unit).
 struct DistanceScaleChanged
-{};
+{
+    korr::RCPtr<LogFile> log;
+};
+
+// A log file took a new name.
+struct LogFileRenamed
+{
+    korr::RCPtr<LogFile> log;
+    korr::String oldName;
+};
+
+// The time or distance offsets of a log changed.
+struct OffsetsChanged
+{
+    korr::RCPtr<LogFile> log;
+};
+
+// The laps of a log changed.
+struct LapDataChanged
+{
+    korr::RCPtr<LogFile> log;
+};
+
+// A channel of a log changed (its data or its description); sent once per
+// channel and notification.
+struct ChannelChanged
+{
+    korr::RCPtr<LogFile> log;
+    korr::RCPtr<LogChannel> channel;
+};
+
+// New peak data of a channel; once per channel and notification.
+struct PeakDataChanged
+{
+    korr::RCPtr<LogFile> log;
+    korr::RCPtr<LogChannel> channel;
+};
+
+// The base units of a log's channels changed.
+struct BaseUnitsChanged
+{
+    korr::RCPtr<LogFile> log;
+};
+
+// The limits (ranges, statistics) of a log's channels changed.
+struct LimitsChanged
+{
+    korr::RCPtr<LogFile> log;
+};
 
 } // namespace lumo::events

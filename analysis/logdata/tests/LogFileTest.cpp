@@ -71,7 +71,8 @@ TEST(LogFile, LoadsOnItsThreadAndAnnouncesTheResultOnTheMainThread)
         release = true;
         opened.notify_all();
     }
-    EXPECT_EQ(thread, "LogFile Thread");
+    // "LogFile Thread: run 7.qlo" as far as the system keeps a thread name.
+    EXPECT_EQ(thread, "LogFile Thread:");
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return recorder.count("LogLoaded") == 1; }));
 
     EXPECT_FALSE(file->isLoading());

@@ -25,7 +25,15 @@ class EventRecorder : public korr::GuardedObject,
                       public korr::EventHandler<events::TrackChanged>,
                       public korr::EventHandler<events::LogLoaded>,
                       public korr::EventHandler<events::LogClosed>,
-                      public korr::EventHandler<events::ChannelsChanged>
+                      public korr::EventHandler<events::ChannelsChanged>,
+                      public korr::EventHandler<events::ChannelChanged>,
+                      public korr::EventHandler<events::PeakDataChanged>,
+                      public korr::EventHandler<events::BaseUnitsChanged>,
+                      public korr::EventHandler<events::LimitsChanged>,
+                      public korr::EventHandler<events::LapDataChanged>,
+                      public korr::EventHandler<events::DistanceScaleChanged>,
+                      public korr::EventHandler<events::LogFileRenamed>,
+                      public korr::EventHandler<events::OffsetsChanged>
 {
 public:
     void handleEvent(const events::LayersChanged&) override { names.push_back("LayersChanged"); }
@@ -54,6 +62,29 @@ public:
     {
         names.push_back("ChannelsChanged");
     }
+    void handleEvent(const events::ChannelChanged& e) override
+    {
+        names.push_back("ChannelChanged " + (e.channel ? e.channel->name().toStdString() : ""));
+    }
+    void handleEvent(const events::PeakDataChanged& e) override
+    {
+        names.push_back("PeakDataChanged " + (e.channel ? e.channel->name().toStdString() : ""));
+    }
+    void handleEvent(const events::BaseUnitsChanged&) override
+    {
+        names.push_back("BaseUnitsChanged");
+    }
+    void handleEvent(const events::LimitsChanged&) override { names.push_back("LimitsChanged"); }
+    void handleEvent(const events::LapDataChanged&) override { names.push_back("LapDataChanged"); }
+    void handleEvent(const events::DistanceScaleChanged&) override
+    {
+        names.push_back("DistanceScaleChanged");
+    }
+    void handleEvent(const events::LogFileRenamed& e) override
+    {
+        names.push_back("LogFileRenamed " + e.oldName.toStdString());
+    }
+    void handleEvent(const events::OffsetsChanged&) override { names.push_back("OffsetsChanged"); }
 
     // How many of the names equal `name`.
     int count(const std::string& name) const

@@ -161,6 +161,13 @@ void MemoryLogSource::logInfo(LogInfo& info)
     info.lapSource = lapSource();
 }
 
+SetupAclInterface* MemoryLogSource::accessControl()
+{
+    if (log_.afterOpen)
+        log_.afterOpen();
+    return log_.access;
+}
+
 void MemoryLogSource::channelInfo(LogChannelInfoPtr& out, std::int32_t index)
 {
     out.reset();

@@ -41,6 +41,11 @@ struct MemoryLog
     std::function<void()> beforeOpen;
     // Called on the reading thread before every sample read.
     std::function<void()> onRead;
+    // Called on the loader thread after a successful open, before the
+    // source hands out its access control (to hold the loader there).
+    std::function<void()> afterOpen;
+    // The access control the source reports; none when null. Not owned.
+    SetupAclInterface* access = nullptr;
 
     MemoryChannel& add(const char* name, const char* unit, std::vector<TimeValue> times,
                        std::vector<double> values);
@@ -90,6 +95,7 @@ public:
     void logInfo(LogInfo& info) override;
     void channelInfo(LogChannelInfoPtr& out, std::int32_t index) override;
     void mathDefinition(LogChannelInfoPtr& out, std::int32_t) override { out.reset(); }
+    SetupAclInterface* accessControl() override;
 
     // Sample reads so far, of every channel.
     std::atomic<long> reads{0};

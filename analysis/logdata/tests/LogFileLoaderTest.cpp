@@ -1,0 +1,428 @@
+// The log file's loader: the open errors, the load's failure texts and the
+// access check, the batched main-thread notification and its order, the
+// global layer's channels, the idle loader, and the main-thread handshakes
+// ending when the log is closed, also with the log destroyed before the
+// main thread answers.
+#include "analysis/logdata/LogFile.h"
+
+#include "analysis/logdata/AccessPrompt.h"
+#include "analysis/logdata/tests/LogFileTesting.h"
+#include "analysis/logs/SetupAccessList.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/definition/EcuIdentity.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace lumo;
+using lumo::test::EventRecorder;
+using lumo::test::LoadedLog;
+using lumo::test::MemoryLog;
+
+namespace logfileloadertest {
+
+namespace {
+
+constexpr TimeValue kMs = 1'000'000;
+
+MemoryLog smallLog(const char* channel = "Throttle")
+{
+    MemoryLog log;
+    log.addEvenly(channel, "", 100 * kMs, {1, 2, 3, 4});
+    log.laps = {150 * kMs};
+    return log;
+}
+
+// A protected log's access control that grants "view_log" only when told.
+class FakeAccess : public SetupAclInterface
+{
+public:
+    explicit FakeAccess(bool grants) : grants_(grants) {}
+
+    bool hasAccessControl() const override { return true; }
+    bool grantsByDefault(const std::string&) const override { return false; }
+    SetupAclGroup groupEntry(const korr::String&) const override { return {}; }
+    bool grantsToGroup(const std::string&, const korr::String&) const override { return false; }
+    bool hasGroup(const korr::String&) const override { return false; }
+    bool currentUserListed() const override { return false; }
+    bool isGranted(const std::string& right) const override
+    {
+        return grants_ && right == "view_log";
+    }
+    void removeAccessControl() override {}
+    bool copyAccessControlFrom(SetupAclInterface&) override { return false; }
+    bool copyAccessControlTo(SetupAclInterface&) const override { return false; }
+    bool sameAccessControl(const SetupAclInterface&) const override { return false; }
+
+private:
+    bool grants_;
+};
+
+// Installs a prompt for the test's duration and records what it was asked.
+struct PromptScope
+{
+    explicit PromptScope(bool answer)
+    {
+        previous = lumo::setAccessPrompt(
+            [this, answer](SetupAclInterface&, const std::string& right, const korr::String& text) {
+                std::lock_guard guard(lock);
+                rights.push_back(right);
+                texts.push_back(text.toStdString());
+                return answer;
+            });
+    }
+    ~PromptScope() { lumo::setAccessPrompt(previous); }
+
+    lumo::AccessPrompt previous;
+    std::mutex lock;
+    std::vector<std::string> rights;
+    std::vector<std::string> texts;
+};
+
+// A log file over the memory log that is not loaded yet.
+struct Log
+{
+    Log(const MemoryLog& memory, const char* name, LogFile* global = nullptr)
+        : file(new LogFile(korr::String(name), global))
+    {
+        file->setSourceFactory(lumo::test::MemoryLogSource::factory(memory));
+        file->events().addListener(&recorder);
+    }
+
+    bool loadAndWait()
+    {
+        file->open();
+        return korr::testing::pumpUntil([this] { return recorder.count("LogLoaded") == 1; });
+    }
+
+    LogFilePtr file;
+    EventRecorder recorder;
+};
+
+// Holds a loader thread in a callback until released.
+struct Gate
+{
+    void wait()
+    {
+        std::unique_lock guard(lock);
+        reached = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return open; });
+    }
+    void waitUntilReached()
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [this] { return reached; });
+    }
+    void release()
+    {
+        std::lock_guard guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+};
+
+std::string exceptionText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const korr::Exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(LogFileLoader, OpenRefusesAMissingNameAndASecondThread)
+{
+    const LogFilePtr unnamed(new LogFile());
+    EXPECT_EQ(exceptionText([&] { unnamed->open(); }), "LogFile::open: filename not set");
+
+    Log log(smallLog(), "a.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    EXPECT_EQ(exceptionText([&] { log.file->open(); }), "LogFile::open: thread is already running");
+    // A failed load ends its thread but keeps it until close.
+    MemoryLog broken = smallLog();
+    broken.openError = korr::String("bad header");
+    Log failed(broken, "b.qlo");
+    ASSERT_TRUE(failed.loadAndWait());
+    EXPECT_EQ(exceptionText([&] { failed.file->open(); }),
+              "LogFile::open: thread is already running");
+}
+
+TEST(LogFileLoader, EveryFailureIsReportedOnceWithItsText)
+{
+    korr::testing::TempDir dir;
+    const std::string unknown = (dir / "notes.txt").string();
+    {
+        // Text without the marks of any log kind.
+        std::ofstream out(unknown);
+        for (int line = 0; line < 20; ++line)
+            out << "no log in here at all\n";
+    }
+
+    struct Case
+    {
+        const char* what;
+        MemoryLog log;
+        bool useFile;
+        std::string error;
+    };
+    MemoryLog silent = smallLog();
+    silent.openError = korr::String();
+    MemoryLog refused = smallLog();
+    refused.openError = korr::String("cannot open");
+    std::vector<Case> cases = {
+        {"a kind without a source", smallLog(), true,
+         "Unrecognised file type for '" + unknown + "'"},
+        {"the source's own text", refused, false, "cannot open"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogFilePtr file(
+            new LogFile(c.useFile ? korr::String(unknown) : korr::String("x.qlo")));
+        if (!c.useFile)
+            file->setSourceFactory(lumo::test::MemoryLogSource::factory(c.log));
+        EventRecorder recorder;
+        file->events().addListener(&recorder);
+        std::vector<LogFileError> signalled;
+        const auto connection = file->error.connect(
+            [&](const LogFileError& e, const korr::RCPtr<LogFile>&) { signalled.push_back(e); });
+        file->open();
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return recorder.count("LogLoaded") == 1; }));
+        EXPECT_FALSE(recorder.loaded.success);
+        EXPECT_EQ(recorder.loaded.error.toStdString(), c.error);
+        EXPECT_EQ(file->errorMessage().toStdString(), c.error);
+        ASSERT_EQ(signalled.size(), 1u);
+        EXPECT_FALSE(signalled[0].ok);
+        EXPECT_EQ(signalled[0].message.toStdString(), c.error);
+        EXPECT_FALSE(file->dataSource());
+        // Nothing about channels follows a failed load.
+        EXPECT_EQ(recorder.names, std::vector<std::string>{"LogLoaded"});
+    }
+
+    // A source that fails without a text.
+    Log log(smallLog(), "y.qlo");
+    log.file->setSourceFactory(
+        [](LogFileKind, const korr::String&, LogDataSourceHost*) { return LogDataSourcePtr(); });
+    ASSERT_TRUE(log.loadAndWait());
+    EXPECT_EQ(log.recorder.loaded.error.toStdString(), "Failed to load file");
+}
+
+TEST(LogFileLoader, AProtectedLogAsksTheMainThreadForTheRight)
+{
+    FakeAccess granting(true);
+    FakeAccess locked(false);
+    struct Case
+    {
+        SetupAclInterface* access;
+        bool answer;
+        bool asked;
+        bool loads;
+    };
+    for (const Case& c : {Case{&granting, false, false, true}, Case{&locked, true, true, true},
+                          Case{&locked, false, true, false}}) {
+        PromptScope prompt(c.answer);
+        MemoryLog memory = smallLog();
+        memory.access = c.access;
+        Log log(memory, "/logs/secret run.qlo");
+        ASSERT_TRUE(log.loadAndWait());
+        EXPECT_EQ(log.recorder.loaded.success, c.loads);
+        EXPECT_EQ(static_cast<bool>(log.file->dataSource()), c.loads);
+        if (!c.loads)
+            EXPECT_EQ(log.recorder.loaded.error.toStdString(), "Access denied");
+        ASSERT_EQ(prompt.rights.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(prompt.rights[0], "view_log");
+            EXPECT_EQ(prompt.texts[0], "A password is required to open secret run.qlo");
+        }
+    }
+}
+
+TEST(LogFileLoader, ALoadArrivesAsOneNotification)
+{
+    Gate gate;
+    MemoryLog memory = smallLog();
+    memory.afterOpen = [&] { gate.wait(); };
+    LogDataSource* source = nullptr;
+    Log log(memory, "a.qlo");
+    log.file->setSourceFactory(
+        [&](LogFileKind kind, const korr::String& name, LogDataSourceHost* host) {
+            LogDataSourcePtr made = lumo::test::MemoryLogSource::factory(memory)(kind, name, host);
+            source = made.get();
+            return made;
+        });
+    log.file->open();
+    gate.waitUntilReached();
+    // Changes reported while the load runs wait for its end.
+    source->host()->limitsChanged();
+    source->host()->baseUnitsChanged();
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(log.recorder.names.empty());
+    gate.release();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return log.recorder.count("LogLoaded") == 1; }));
+    EXPECT_EQ(log.recorder.names, (std::vector<std::string>{"LogLoaded", "LapDataChanged",
+                                                            "BaseUnitsChanged", "LimitsChanged"}));
+}
+
+TEST(LogFileLoader, ChangesReachTheMainThreadInTheirOrderOncePerChannel)
+{
+    Log log(smallLog(), "a.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    const LogChannelPtr throttle = log.file->findChannel(korr::String("Throttle"));
+    ASSERT_TRUE(throttle);
+    LogDataSourceHost* host = log.file->dataSource()->host();
+    log.recorder.names.clear();
+    int channelSignals = 0;
+    const auto connection =
+        log.file->channelChangedSignal.connect([&](LogChannel*) { ++channelSignals; });
+    // From another thread, in an order unlike the delivery's.
+    std::thread([&] {
+        host->limitsChanged();
+        host->peakDataChanged(throttle.get());
+        host->baseUnitsChanged();
+        host->channelChanged(throttle.get());
+        host->channelChanged(throttle.get());
+        host->lapDataChanged();
+        host->peakDataChanged(throttle.get());
+    }).join();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return log.recorder.count("LimitsChanged") == 1; }));
+    EXPECT_EQ(log.recorder.names,
+              (std::vector<std::string>{"LapDataChanged", "ChannelChanged Throttle",
+                                        "PeakDataChanged Throttle", "BaseUnitsChanged",
+                                        "ChannelsChanged", "LimitsChanged"}));
+    EXPECT_EQ(channelSignals, 1);
+}
+
+TEST(LogFileLoader, ChannelsMissingHereAreFoundInTheGlobalLayer)
+{
+    Log global(smallLog("Lambda"), "global.qlo");
+    ASSERT_TRUE(global.loadAndWait());
+    Log log(smallLog("Throttle"), "a.qlo", global.file.get());
+    EXPECT_FALSE(log.file->channelInfo(korr::String("Throttle")));
+    ASSERT_TRUE(log.loadAndWait());
+    EXPECT_EQ(log.file->findChannel(korr::String("Lambda")),
+              global.file->findChannel(korr::String("Lambda")));
+    EXPECT_TRUE(log.file->findChannel(korr::String("Throttle")));
+    ASSERT_TRUE(log.file->channelInfo(korr::String("Lambda")));
+    EXPECT_EQ(log.file->channelInfo(korr::String("Lambda"))->name, korr::String("Lambda"));
+    // The global layer's own look-ups stop at itself.
+    EXPECT_FALSE(global.file->findChannel(korr::String("Throttle")));
+    EXPECT_FALSE(log.file->findChannel(korr::String("Brake")));
+    EXPECT_EQ(log.file->channels().size(), log.file->dataSource()->channelsState()->all.size());
+}
+
+TEST(LogFileLoader, AnIdleLoaderSleepsAndWakesForARebuild)
+{
+    Log log(smallLog(), "a.qlo");
+    EXPECT_EQ(log.file->logTimeRange(), (TRange<TimeValue>{0, 1'000'000'000}));
+    ASSERT_TRUE(log.loadAndWait());
+    EXPECT_EQ(log.file->logTimeRange(), (TRange<TimeValue>{0, 300 * kMs}));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return log.file->idleWaits() >= 1; }));
+    // A wake-up with nothing to do ends the step as idle.
+    log.file->setActive(true);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return !log.file->isBusy(); }));
+    const long waits = log.file->idleWaits();
+    log.recorder.names.clear();
+    log.file->dataSource()->host()->requestChannelRebuild();
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.recorder.count("ChannelsChanged") == 1; }));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return log.file->idleWaits() > waits; }));
+}
+
+TEST(LogFileLoader, ARenameIsAnnouncedWithTheOldName)
+{
+    const LogFilePtr file(new LogFile());
+    EventRecorder recorder;
+    file->events().addListener(&recorder);
+    file->setFileName(korr::String("/logs/a.qlo"));
+    file->setFileName(korr::String("/logs/a.qlo"));
+    file->setFileName(korr::String("/logs/b.qlo"));
+    EXPECT_EQ(recorder.names, std::vector<std::string>{"LogFileRenamed /logs/a.qlo"});
+    EXPECT_EQ(file->shortName(), korr::String("b.qlo"));
+    file->notifyOffsetsChanged();
+    EXPECT_EQ(recorder.names.back(), "OffsetsChanged");
+}
+
+TEST(LogFileLoader, HandshakesEndWhenTheLogIsClosed)
+{
+    // The password: the loader waits for a prompt that the main thread has
+    // not run yet; closing refuses it.
+    {
+        PromptScope prompt(true);
+        FakeAccess locked(false);
+        MemoryLog memory = smallLog();
+        memory.access = &locked;
+        Log log(memory, "a.qlo");
+        log.file->open();
+        log.file->close();
+        EXPECT_EQ(log.recorder.count("LogLoaded"), 1);
+        EXPECT_EQ(log.recorder.loaded.error.toStdString(), "Aborted loading");
+        // The prompt call that comes late asks nothing.
+        korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_TRUE(prompt.rights.empty());
+    }
+
+    // The ECU definition and the math context, asked by a worker of the
+    // loaded log; the log is destroyed before the main thread answers.
+    Log log(smallLog(), "b.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    LogDataSourceHost* host = log.file->dataSource()->host();
+    std::string vdfOutcome;
+    MathInfoPtr math(new MathInfo());
+    std::thread worker([&] {
+        try {
+            host->openVdf(vellora::EcuIdentity());
+            vdfOutcome = "answered";
+        } catch (const korr::OperationAbortedException&) {
+            vdfOutcome = "aborted";
+        }
+        math = log.file->getMathInfo();
+    });
+    while (korr::MessageDelegateServer::instance().pendingCount() == 0)
+        std::this_thread::yield();
+    log.file->close();
+    worker.join();
+    EXPECT_EQ(vdfOutcome, "aborted");
+    EXPECT_FALSE(math);
+    log.file.reset();
+    // The posted calls find the log gone and only mark their records.
+    korr::testing::pumpUntil(
+        [] { return korr::MessageDelegateServer::instance().pendingCount() == 0; });
+}
+
+TEST(LogFileLoader, ClosingAtRandomPointsOfAProtectedLoad)
+{
+    PromptScope prompt(true);
+    FakeAccess locked(false);
+    std::mt19937 random(49);
+    for (int round = 0; round < 40; ++round) {
+        MemoryLog memory = smallLog();
+        memory.access = &locked;
+        Log log(memory, "r.qlo");
+        log.file->open();
+        const int turns = static_cast<int>(random() % 4);
+        int turn = 0;
+        korr::testing::pumpUntil([&] { return turn++ >= turns; });
+        if (random() % 2)
+            log.file->close();
+        log.file.reset();
+        EXPECT_LE(log.recorder.count("LogLoaded"), 1);
+    }
+    korr::testing::pumpUntil(
+        [] { return korr::MessageDelegateServer::instance().pendingCount() == 0; });
+}
+
+} // namespace logfileloadertest

@@ -1,0 +1,2 @@
+korr_benchmark(log_load_latency DEPS analysis_logdata analysis_logs_testsupport analysis_logs
+    core_runtime_threads)

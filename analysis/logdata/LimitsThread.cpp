@@ -1,79 +1,23 @@
 #include "analysis/logdata/LimitsThread.h"
 
 #include "analysis/logdata/ChannelProcessingQueue.h"
-#include "analysis/logdata/SampleCursor.h"
-#include "analysis/logs/ValueStatistics.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace lumo {
-
-namespace {
-
-constexpr std::uint32_t kStatisticsRequested = 1u << 15;
-
-} // namespace
 
 bool LimitThreadTask::isUrgent() const
 {
     const LogChannelInfoPtr description = channel_ ? channel_->description() : nullptr;
-    return description && (description->flags & kStatisticsRequested) != 0;
+    return description && (description->flags & LogChannelInfoFields::kStatisticsRequested) != 0;
 }
 
 std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
                                                             const std::atomic<bool>& cancelled)
 {
     const LogChannelInfoPtr description = channel.description();
-    if (!description || !(description->flags & LogChannelInfoFields::kAutoRange) ||
-        description->autoRangeB.first < description->autoRangeB.second)
-        return std::nullopt;
-    const bool urgent = (description->flags & kStatisticsRequested) != 0;
-    const std::uint32_t blockSize =
-        urgent ? LimitsThread::kUrgentBlockSize : LimitsThread::kBlockSize;
-
-    SampleCursor cursor(LogChannelPtr(const_cast<LogChannel*>(&channel)), blockSize);
-    ValueStatistics statistics;
-    DecimalsEstimate decimals;
-    decimals.last = 0.0;
-    decimals.divisor = 100'000'000;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-
-    const auto stopped = [&] {
-        return cancelled.load(std::memory_order_acquire) || channel.isSourceGone();
-    };
-    if (stopped())
-        return std::nullopt;
-    cursor.seekIndex(0);
-    std::uint32_t inBlock = 0;
-    while (cursor.hasCurrent()) {
-        const double x = cursor.currentValue();
-        if (!std::isnan(x)) {
-            statistics.add(x);
-            decimals.add(x);
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
-        if (++inBlock == blockSize) {
-            inBlock = 0;
-            if (stopped())
-                return std::nullopt;
-        }
-        cursor.advance();
-    }
-    if (stopped())
-        return std::nullopt;
-    statistics.finish();
-
-    LogChannel::Statistics result;
-    if (statistics.count > 0)
-        result.range = {low, high};
-    result.decimals = decimals.divisor >= 2 ? decimals.decimals : -1;
-    result.mean = statistics.mean;
-    result.standardDeviation = statistics.standardDeviation;
-    return result;
+    const bool urgent =
+        description && (description->flags & LogChannelInfoFields::kStatisticsRequested) != 0;
+    return channel.scanStatistics(
+        urgent ? LimitsThread::kUrgentBlockSize : LimitsThread::kBlockSize, &cancelled);
 }
 
 void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled)

@@ -37,11 +37,8 @@ using LimitThreadTaskPtr = std::shared_ptr<LimitThreadTask>;
 using LimitsWork =
     std::function<void(const LimitThreadTask& task, const std::atomic<bool>& cancelled)>;
 
-// The statistics scan of a channel: every sample through a sample cursor in
-// blocks of 512 samples (1024 for an urgent channel); NaN samples are
-// skipped. Nothing (no result) when the channel's description asks for no
-// automatic range or already holds one, or when the scan was cancelled or
-// the channel lost its source (both checked after every block).
+// The channel's statistics scan (LogChannel::scanStatistics) in blocks of
+// 512 samples, 1024 for an urgent channel; it stops once `cancelled` is set.
 std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
                                                             const std::atomic<bool>& cancelled);
 // The scan above, its result handed to the channel (setStatistics with the

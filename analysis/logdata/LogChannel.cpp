@@ -531,58 +531,68 @@ void LogChannel::computeStatistics()
 {
     if (source_ && !isSourceGone())
         source_->unqueueChannel(LogChannelPtr(this));
+    const std::optional<Statistics> result = scanStatistics(kStatisticsBlock);
+    if (result)
+        setStatistics(result->range, result->decimals, true, result->mean,
+                      result->standardDeviation);
+}
+
+std::optional<LogChannel::Statistics>
+LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled) const
+{
     const LogChannelInfoPtr d = description();
     if (!d || !(d->flags & LogChannelInfoFields::kAutoRange) ||
         d->autoRangeB.first < d->autoRangeB.second)
-        return;
+        return std::nullopt;
+    const auto stopped = [&] {
+        return (cancelled && cancelled->load(std::memory_order_acquire)) || isSourceGone();
+    };
+    if (stopped())
+        return std::nullopt;
 
-    SampleCursor reader(LogChannelPtr(this), kStatisticsBlock);
-    ValueStatistics statistics;
+    blockSize = std::max<std::uint32_t>(blockSize, 1);
+    // The cursor only reads the channel.
+    SampleCursor reader(LogChannelPtr(const_cast<LogChannel*>(this)), blockSize);
+    ValueStatistics figures;
     DecimalsEstimate decimals;
     decimals.last = 0.0;
     decimals.divisor = 100'000'000;
-    korr::TypedNumber lowest;
-    korr::TypedNumber highest;
-    double lowestValue = 0.0;
-    double highestValue = 0.0;
-    std::size_t sinceCheck = 0;
-    for (reader.seekIndex(0); reader.hasCurrent(); reader.next()) {
+    // As doubles: every entry converts to a double in the order of its typed
+    // value, so the smallest and largest double are the typed extremes
+    // converted.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    std::uint32_t inBlock = 0;
+    for (reader.seekIndex(0); reader.hasCurrent(); reader.advance()) {
         const korr::TypedNumber x = reader.currentEntry();
-        if (++sinceCheck == kStatisticsBlock) {
-            sinceCheck = 0;
-            if (isSourceGone())
-                return;
+        if (x.isSet()) {
+            const double v = typedNumberToDouble(x);
+            if (!std::isnan(v)) {
+                figures.add(v);
+                decimals.add(v);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
         }
-        if (!x.isSet())
-            continue;
-        const double v = x.toDouble();
-        if (x.isFloating() && std::isnan(v))
-            continue;
-        // Doubles against doubles without the general order.
-        if (!lowest.isSet() ||
-            (x.type == lowest.type && x.isFloating() ? v < lowestValue : typedLess(x, lowest))) {
-            lowest = x;
-            lowestValue = v;
+        if (++inBlock == blockSize) {
+            inBlock = 0;
+            if (stopped())
+                return std::nullopt;
         }
-        if (!highest.isSet() ||
-            (x.type == highest.type && x.isFloating() ? highestValue < v : typedLess(highest, x))) {
-            highest = x;
-            highestValue = v;
-        }
-        statistics.add(v);
-        decimals.add(v);
     }
-    if (isSourceGone())
-        return;
-    statistics.finish();
+    if (stopped())
+        return std::nullopt;
+    figures.finish();
+
     // The reader's conversion is the identity: values as the channel has
     // them.
-    double low = lowest.isSet() ? lowest.toDouble() : 0.0;
-    double high = highest.isSet() ? highest.toDouble() : 0.0;
-    if (high < low)
-        std::swap(low, high);
-    const std::int32_t places = decimals.divisor >= 2 ? decimals.decimals : -1;
-    setStatistics({low, high}, places, true, statistics.mean, statistics.standardDeviation);
+    Statistics result;
+    if (figures.count > 0)
+        result.range = {low, high};
+    result.decimals = decimals.divisor >= 2 ? decimals.decimals : -1;
+    result.mean = figures.mean;
+    result.standardDeviation = figures.standardDeviation;
+    return result;
 }
 
 bool LogChannel::setStatistics(std::pair<double, double> range, std::int32_t decimals,

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -212,10 +213,10 @@ public:
 
     // ---- Statistics ----
 
-    // Scans every sample (blocks of kStatisticsBlock) for the range, mean,
-    // population deviation and decimal places, when the description asks
-    // for an automatic range that is still empty; stops without storing
-    // anything once the channel loses its source.
+    // Leaves the source's processing queue and scans every sample
+    // (scanStatistics in blocks of kStatisticsBlock); the figures go to
+    // setStatistics with the automatic range. Nothing is stored when the
+    // scan gives no figures.
     virtual void computeStatistics();
     // Replaces the description's statistics when any of range, mean,
     // deviation and decimals differs, or when `alsoAutoRange` is set and
@@ -234,6 +235,17 @@ public:
         friend bool operator==(const Statistics&, const Statistics&) = default;
     };
     Statistics statistics() const;
+    // The statistics scan that the channel's computeStatistics and the
+    // background workers share: every sample through a sample cursor in
+    // blocks of `blockSize` samples, for the range (the smallest and largest
+    // value in typed-number order, as doubles; (0, 0) without a value), the
+    // mean, the population deviation and the decimal places (-1 for 8 or
+    // more); empty and NaN samples are skipped. No result when the
+    // description asks for no automatic range or already holds one, or once
+    // `cancelled` (when given) is set or the channel lost its source: both
+    // are checked before the first block and after every block.
+    std::optional<Statistics> scanStatistics(std::uint32_t blockSize,
+                                             const std::atomic<bool>* cancelled = nullptr) const;
     // The channel's statistics cache file (ChannelStatisticsCache.h):
     // loaded after a log is loaded, saved once peak data are computed.
     virtual bool loadStatisticsCache();

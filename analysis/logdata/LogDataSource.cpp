@@ -209,8 +209,11 @@ bool LogDataSource::anyChannelNeedsStatistics()
 {
     const ChannelsState state = channelsState();
     for (const auto& entry : state->byName) {
-        const LogChannelInfoPtr description = entry.second->description();
-        if (description && description->storedMinimum >= description->storedMaximum)
+        // A statistics range that is no range: not computed yet.
+        if (!entry.second->description())
+            continue;
+        const LogChannel::Statistics statistics = entry.second->statistics();
+        if (statistics.range.first >= statistics.range.second)
             return true;
     }
     return false;

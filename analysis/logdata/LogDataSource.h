@@ -254,8 +254,9 @@ public:
     // Background processing of a channel (each under the write lock).
     virtual void queueChannel(const LogChannelPtr& channel);
     virtual void unqueueChannel(const LogChannelPtr& channel);
-    // Whether any named channel's stored range is still empty (minimum at
-    // or above maximum), so its statistics are not computed yet.
+    // Whether any named channel's statistics range (LogChannel::statistics)
+    // is still empty (low at or above high): its statistics are not
+    // computed yet.
     virtual bool anyChannelNeedsStatistics();
     // The date under "notes/main/dates/logged"; empty when absent.
     virtual void loggedDate(korr::DateTime& out);

@@ -247,6 +247,72 @@ TEST(ChannelStatisticsScan, NothingWhenCancelledGoneOrNotAskedFor)
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, running));
 }
 
+// A source that notes the size of every block read from it.
+class BlockRecordingSource : public SampleSource
+{
+public:
+    std::vector<std::size_t> blockSizes;
+
+    std::size_t firstBlock() const { return blockSizes.empty() ? 0 : blockSizes.front(); }
+
+    std::int64_t readSamples(std::int32_t channel, lumo::SampleBlock& block,
+                             std::int64_t& nextIndex) override
+    {
+        blockSizes.push_back(block.count());
+        return SampleSource::readSamples(channel, block, nextIndex);
+    }
+};
+
+TEST(ChannelStatisticsScan, EachCallerReadsItsOwnBlocksAndAllFindTheSameFigures)
+{
+    korr::RCPtr<BlockRecordingSource> source(new BlockRecordingSource);
+    SampleList samples;
+    for (int i = 0; i < 5000; ++i)
+        samples.add(i, korr::TypedNumber::fromInt64(i % 7 - 3));
+    // An empty entry is no sample (not a 0), and an unsigned one orders by
+    // its value.
+    samples.values[10] = korr::TypedNumber();
+    samples.values[20] = korr::TypedNumber::fromUInt64(9);
+    double sum = 0;
+    int count = 0;
+    for (const korr::TypedNumber& v : samples.values)
+        if (v.isSet()) {
+            sum += v.toDouble();
+            ++count;
+        }
+
+    const std::atomic<bool> running{false};
+    const auto scanned = [&](const LogChannelPtr& c, bool urgent, bool byTheChannel) {
+        if (urgent) {
+            auto d = c->description()->cloneWithSensor();
+            d->flags |= LogChannelInfo::kStatisticsRequested;
+            c->setDescription(d);
+        }
+        source->blockSizes.clear();
+        if (byTheChannel) {
+            c->computeStatistics();
+            return c->statistics();
+        }
+        const auto result = lumo::scanChannelStatistics(*c, running);
+        return result ? *result : LogChannel::Statistics{};
+    };
+    const LogChannel::Statistics queued =
+        scanned(source->addChannel("queued", samples), false, false);
+    EXPECT_EQ(source->firstBlock(), lumo::LimitsThread::kBlockSize);
+    const LogChannel::Statistics urgent =
+        scanned(source->addChannel("urgent", samples), true, false);
+    EXPECT_EQ(source->firstBlock(), lumo::LimitsThread::kUrgentBlockSize);
+    const LogChannel::Statistics own = scanned(source->addChannel("own", samples), false, true);
+    EXPECT_EQ(source->firstBlock(), LogChannel::kStatisticsBlock);
+
+    EXPECT_EQ(queued.range, (std::pair<double, double>{-3.0, 9.0}));
+    EXPECT_EQ(queued.decimals, 0);
+    EXPECT_NEAR(queued.mean, sum / count, 1e-12);
+    EXPECT_GT(queued.standardDeviation, 0.0);
+    EXPECT_EQ(urgent, queued);
+    EXPECT_EQ(own, queued);
+}
+
 // A source whose reads fail for one channel, as a file does whose samples
 // do not match their description.
 class FailingSource : public SampleSource

@@ -490,19 +490,23 @@ TEST_F(LogDataSourceTest, SaveCallsSaveAsWithItsArgumentsSwapped)
     EXPECT_EQ(error, "saved");
 }
 
-TEST_F(LogDataSourceTest, StatisticsAreNeededWhileAStoredRangeIsEmpty)
+TEST_F(LogDataSourceTest, StatisticsAreNeededWhileAStatisticsRangeIsEmpty)
 {
+    // The display range as stored says nothing about the statistics.
     LogChannelInfoPtr ranged = fixedChannel("Ranged", 10);
     ranged->storedMinimum = 0.0;
     ranged->storedMaximum = 5.0;
     source->descriptions = {ranged};
     ASSERT_TRUE(open());
-    // Both the name and the key text lead to the same channel.
-    EXPECT_FALSE(source->anyChannelNeedsStatistics());
+    EXPECT_TRUE(source->anyChannelNeedsStatistics());
 
-    LogChannelInfoPtr empty = ranged->cloneDeep();
-    empty->storedMaximum = 0.0;
-    source->channelByName("Ranged")->setDescription(empty);
+    const LogChannelPtr channel = source->channelByName("Ranged");
+    channel->setStatistics({1.0, 4.0}, 0, false, 2.5, 1.0);
+    EXPECT_FALSE(source->anyChannelNeedsStatistics()) << "figures loaded from a cache count";
+
+    LogChannelInfoPtr empty = channel->description()->cloneDeep();
+    empty->autoRangeA = {4.0, 4.0};
+    channel->setDescription(empty);
     EXPECT_TRUE(source->anyChannelNeedsStatistics());
 }
 

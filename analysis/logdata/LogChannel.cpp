@@ -562,23 +562,30 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     // converted.
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    std::uint32_t inBlock = 0;
-    for (reader.seekIndex(0); reader.hasCurrent(); reader.advance()) {
-        const korr::TypedNumber x = reader.currentEntry();
-        if (x.isSet()) {
-            const double v = typedNumberToDouble(x);
-            if (!std::isnan(v)) {
-                figures.add(v);
-                decimals.add(v);
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
+    // A block's values are taken out of the cursor first and then pass the
+    // accumulators in a loop of their own, which calls nothing: its running
+    // figures stay in registers.
+    std::vector<double> values(blockSize);
+    reader.seekIndex(0);
+    while (reader.hasCurrent()) {
+        std::size_t n = 0;
+        for (; n < blockSize && reader.hasCurrent(); reader.advance()) {
+            const korr::TypedNumber x = reader.currentEntry();
+            // An empty entry is no sample.
+            values[n++] =
+                x.isSet() ? typedNumberToDouble(x) : std::numeric_limits<double>::quiet_NaN();
         }
-        if (++inBlock == blockSize) {
-            inBlock = 0;
-            if (stopped())
-                return std::nullopt;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = values[i];
+            if (std::isnan(v))
+                continue;
+            figures.add(v);
+            decimals.add(v);
+            low = std::min(low, v);
+            high = std::max(high, v);
         }
+        if (stopped())
+            return std::nullopt;
     }
     if (stopped())
         return std::nullopt;

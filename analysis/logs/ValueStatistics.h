@@ -6,6 +6,7 @@
 //
 // Plain value types; one thread at a time. Constant work per value, no
 // allocation.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -43,7 +44,61 @@ public:
     std::int32_t decimals = 0;
     double last = std::numeric_limits<double>::quiet_NaN();
     std::uint32_t divisor = 0; // a power of ten set by the owner
+
+private:
+    // The fractional part of a non-negative magnitude in units of 1e-8,
+    // rounded to the nearest unit with halves away from zero (0 to
+    // 100000000), as llround gives it.
+    static std::uint32_t fractionIn1e8(double a);
 };
+
+// Both accumulators see every sample of a channel scan: kept inline.
+
+inline bool ValueStatistics::add(double x)
+{
+    if (std::isnan(x))
+        return true;
+    const std::int64_t next = count + 1;
+    const double delta = x - mean;
+    mean += delta / double(next);
+    sumOfSquares += double(count) / double(next) * delta * delta;
+    count = next;
+    return false;
+}
+
+inline void DecimalsEstimate::add(double x)
+{
+    if (divisor <= 1 || x == last || std::isnan(x))
+        return;
+    last = x;
+    const double a = std::fabs(x);
+    if (a > 1e-12 && a < 1e-8) {
+        divisor = 0;
+        return;
+    }
+    const std::uint32_t f = fractionIn1e8(a);
+    // In 32 bits: f is at most 100000000.
+    while (f % divisor != 0) {
+        ++decimals;
+        divisor /= 10;
+        if (divisor <= 1)
+            break;
+    }
+}
+
+inline std::uint32_t DecimalsEstimate::fractionIn1e8(double a)
+{
+    // From 2^52 on every double is whole, and so is an infinity.
+    if (!(a < 4503599627370496.0))
+        return 0;
+    // Both differences are exact: a double's fraction, and the part of a
+    // scaled fraction below 1e8 after its whole units.
+    const double fraction = a - double(std::int64_t(a));
+    const double scaled = fraction * 1e8;
+    const auto units = std::uint32_t(scaled);
+    // Without a branch: the halves fall either way at random.
+    return units + std::uint32_t(scaled - double(units) >= 0.5);
+}
 
 // One entry per sample: the value as a float and a word of the channel's.
 struct CachedValue

@@ -73,6 +73,31 @@ TEST(DecimalsEstimateTest, StoredFractionsCountAsWritten)
     EXPECT_EQ(unset.decimals, 0);
 }
 
+TEST(DecimalsEstimateTest, FractionsRoundToTheNearestUnitOf1e8)
+{
+    const struct
+    {
+        double x;
+        std::int32_t decimals;
+    } cases[] = {
+        {0.999999995, 0},                // a half unit rounds up to the whole
+        {0.9999999949, 8},               // just below a half unit
+        {1.0 + std::ldexp(1.0, -27), 8}, // 0.745 units round to one
+        {1.0 + std::ldexp(1.0, -30), 0}, // 0.093 units round to none
+        {4503599627370495.5, 1},         // the last doubles with a fraction
+        {4503599627370496.0, 0},         // 2^52 and above are whole
+        {1e300, 0},
+        {-3.25, 2},
+    };
+    for (const auto& c : cases) {
+        DecimalsEstimate d;
+        d.divisor = 100000000;
+        d.last = 0.0;
+        d.add(c.x);
+        EXPECT_EQ(d.decimals, c.decimals) << c.x;
+    }
+}
+
 TEST(ValueCacheTest, GrowingResetsShrinkingKeeps)
 {
     const auto isNaNEntry = [](const lumo::CachedValue& e) {

@@ -487,6 +487,20 @@ void File::setLoggerType(std::uint16_t type)
 
 // ---- Writing ----------------------------------------------------------------------------
 
+namespace {
+
+// A math function sensor whose item holds the function's token items while
+// the sensor holds no tokens (they are not read): writing it would delete
+// the tokens, so its item stays as it was read.
+bool holdsUnreadTokens(const LogSensorInfo& sensor, const Zephrin5::Item& item)
+{
+    return (sensor.flags() & LogSensorInfo::kMathFunction) && sensor.mathTokens().empty() &&
+           !(sensor.flags() & LogSensorInfo::kBitString) &&
+           item.childCount(vellora::BitString::kEntryItem) > 0;
+}
+
+} // namespace
+
 bool File::writeSetup()
 {
     if (!ensureSession())
@@ -495,6 +509,14 @@ bool File::writeSetup()
     bool ok = writeExact(root, VID_RUN_TIME, lists_.runTime);
     if (lists_.timeUnit.numerator != 0 && lists_.timeUnit.denominator != 0)
         ok = writeTimeUnit(root, lists_.timeUnit) && ok;
+    // Each sensor into the item it was read from or made for.
+    for (const korr::RCPtr<LogSensorInfo>& sensor : lists_.sensors) {
+        if (sensor->bookmark() < 0)
+            continue;
+        const Zephrin5::Item item(ZP5_getBookmark(lists_.session, sensor->bookmark()));
+        if (item.handle() && !item.isDetached() && !holdsUnreadTokens(*sensor, item))
+            ok = sensor->writeToStore(item) && ok;
+    }
     writeSources(lists_);
     // Data items are matched to their sources by name when the file is read
     // again: a renamed source takes its data item's name with it.

@@ -139,7 +139,9 @@ public:
     // path. The lists stay until the next open.
     void close();
     // Writes every part of the file object into the store (made when
-    // missing); false when the library refuses.
+    // missing): the run time, the time unit, each sensor into its own item,
+    // the sources, outputs, math channels, the CAN transmit setup, the
+    // settings and the notes; false when the library refuses.
     bool writeSetup();
     // "notes/main/dates/modified" to now, writeSetup, then the store is
     // saved to the path; the path is remembered on success.

@@ -8,6 +8,7 @@
 #include "analysis/logs/SetupAccessList.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
+#include "ecu/values/StoreItems.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,76 @@ TEST_F(StfFileTest, aRenamedSourceKeepsItsDataThroughASave)
     ASSERT_EQ(back->sourceCount(), 1u);
     EXPECT_EQ(back->source(0)->name, korr::String("Road Speed"));
     EXPECT_EQ(samplesOf(*back->channels().sources[0]), (std::vector<std::uint8_t>{7, 8, 9}));
+}
+
+LogSensorInfo* sensorNamed(File& file, const char* name)
+{
+    for (const auto& sensor : file.channels().sensors)
+        if (sensor->name() == korr::String(name))
+            return sensor.get();
+    return nullptr;
+}
+
+vellora::FunctionTable tableOf(std::initializer_list<std::pair<double, double>> entries)
+{
+    vellora::FunctionTable table;
+    for (const auto& [raw, real] : entries)
+        table.append(vellora::Var::ofDouble(raw), vellora::Var::ofDouble(real));
+    return table;
+}
+
+TEST_F(StfFileTest, editedSensorsAreWrittenBackIntoTheirItemsOnSave)
+{
+    StfBuilder builder(25);
+    builder.runTime(1000);
+    builder.scalingSensor(korr::String("Speed"), 2.0, 1.0);
+    vellora::writeFunctionTableItem(builder.loggerRoot().item(), korr::String("Map"),
+                                    tableOf({{0, 10}, {1, 20}}));
+    // A math function sensor with its token items, which are not read.
+    StfItemBuilder math = builder.loggerRoot().child(130);
+    math.text(VID_NAME, korr::String("Sum")).text(4007, korr::String("a + b"));
+    math.child(110);
+    math.child(110);
+    auto file = openBuilt(builder);
+    ASSERT_EQ(file->channels().sensors.size(), 3u);
+
+    LogSensorInfo* speed = sensorNamed(*file, "Speed_SC");
+    LogSensorInfo* map = sensorNamed(*file, "Map_FT");
+    ASSERT_TRUE(speed && map);
+    speed->setScaling(
+        vellora::RationalFunction(vellora::Var::ofDouble(0.5), vellora::Var::ofDouble(-40.0),
+                                  vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
+    speed->setMask(0x0FF0);
+    speed->setRange(-40.0, 87.5);
+    speed->setSigned(true);
+    map->setLookupTable(tableOf({{0, 5}, {2, 50}, {4, 500}}));
+    map->setMask(0xFF);
+    ASSERT_TRUE(file->save(path("sensors.stf"))) << file->lastError();
+
+    auto back = reopen(path("sensors.stf"));
+    const LogSensorInfo* speedBack = sensorNamed(*back, "Speed_SC");
+    const LogSensorInfo* mapBack = sensorNamed(*back, "Map_FT");
+    const LogSensorInfo* sumBack = sensorNamed(*back, "Sum");
+    ASSERT_TRUE(speedBack && mapBack && sumBack);
+    EXPECT_EQ(speedBack->scaling().a().toDouble(), 0.5);
+    EXPECT_EQ(speedBack->scaling().b().toDouble(), -40.0);
+    EXPECT_EQ(speedBack->mask(), 0x0FF0u);
+    EXPECT_EQ(speedBack->minimum(), -40.0);
+    EXPECT_EQ(speedBack->maximum(), 87.5);
+    EXPECT_TRUE(speedBack->isSigned());
+
+    ASSERT_EQ(mapBack->lookupTable().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(mapBack->lookupTable().entries()[i].raw.toDouble(), 2.0 * double(i)) << i;
+        EXPECT_EQ(mapBack->lookupTable().entries()[i].real.toDouble(),
+                  map->lookupTable().entries()[i].real.toDouble())
+            << i;
+    }
+    EXPECT_EQ(mapBack->mask(), 0xFFu);
+
+    // The math function's token items are still there.
+    const Zephrin5::Item sumItem(ZP5_getBookmark(back->session()->handle(), sumBack->bookmark()));
+    EXPECT_EQ(sumItem.childCount(110), 2u);
 }
 
 TEST_F(StfFileTest, saveNotesWritesTheNotesOrTellsWhy)

@@ -341,13 +341,7 @@ constexpr std::uint16_t kVidRunTime = 1018;
 constexpr std::uint16_t kVidName = 1002;
 constexpr std::uint16_t kVidCommsCode = 1015;
 constexpr std::uint16_t kVidRateTable = 1050;
-constexpr std::uint16_t kVidMinimum = 1005;
-constexpr std::uint16_t kVidMaximum = 1006;
-constexpr std::uint16_t kVidSigned = 1009;
 constexpr std::uint16_t kVidLane = 1010;
-constexpr std::uint16_t kVidMask16 = 1048;
-constexpr std::uint16_t kVidMask32 = 10016;
-constexpr std::uint16_t kVidMask64 = 13500;
 constexpr std::uint16_t kVidIdentity = 2005;
 constexpr std::uint16_t kVidNotesText = 1135;
 constexpr std::uint16_t kRefSource = 1;
@@ -420,33 +414,32 @@ private:
     korr::String path_;
 };
 
-// The sensor items of one output: the function item, named after the
-// output, with the sensor's range and sign.
+// The function item of one output: its sensor written by the sensor itself
+// (LogSensorInfo::writeToStore) into an item named after the output, a
+// function table as 102 (name + "_FT"), a function string as 132 (name +
+// "_FS"), otherwise as 101 when its scaling is linear, else 288 (name +
+// "_SC"); the sensor reads the whole value (lane code 10).
 Zephrin5::Item writeSensorItem(const Zephrin5::Item& loggerRoot, const LogChannelInfo& output)
 {
-    const korr::RCPtr<LogSensorInfo>& sensorPtr = output.sensor();
-    const LogSensorInfo empty;
-    const LogSensorInfo& sensor = sensorPtr ? *sensorPtr : empty;
-    Zephrin5::Item item;
-    if (sensor.flags() & LogSensorInfo::kKindLookupTable) {
-        item = vellora::writeFunctionTableItem(loggerRoot, output.name, sensor.lookupTable());
-    } else if (sensor.flags() & LogSensorInfo::kKindUserScalar) {
-        // The table of a user scalar, in an item of that kind.
-        item = vellora::writeFunctionTableItem(loggerRoot, output.name, sensor.lookupTable());
-        if (item.handle() && ZP5_changeTid(item.handle(), kTidUserScalar) == ZP5_OK)
-            item.setUtf16(kVidName, (output.name + "_FS").toUtf16());
+    LogSensorInfo sensor = output.sensor() ? LogSensorInfo(*output.sensor()) : LogSensorInfo();
+    std::uint16_t kind = 0;
+    const char* suffix = "_SC";
+    if (sensor.flags() & LogSensorInfo::kFunctionTable) {
+        kind = vellora::kFunctionTableItem;
+        suffix = "_FT";
+    } else if (sensor.flags() & LogSensorInfo::kFunctionString) {
+        kind = kTidUserScalar;
+        suffix = "_FS";
     } else {
-        item = vellora::writeScalingItem(loggerRoot, output.name, sensor.scaling());
-        setValue(item, kVidMask16, static_cast<std::uint16_t>(sensor.mask()));
-        setValue(item, kVidMask32, static_cast<std::uint32_t>(sensor.mask()));
-        setValue(item, kVidMask64, static_cast<std::uint64_t>(sensor.mask()));
+        kind = vellora::isValidLinearScaling(sensor.scaling()) ? vellora::kScalingItem
+                                                               : vellora::kRationalScalingItem;
     }
+    const Zephrin5::Item item = loggerRoot.appendChild(kind);
     if (!item.handle())
         return item;
-    setValue(item, kVidMinimum, sensor.minimum());
-    setValue(item, kVidMaximum, sensor.maximum());
-    setValue(item, kVidSigned, static_cast<std::uint8_t>(sensor.flags() & 1));
-    setValue(item, kVidLane, kWholeLane);
+    sensor.setName(output.name + suffix);
+    sensor.setLaneCode(kWholeLane);
+    sensor.writeToStore(item);
     return item;
 }
 

@@ -381,6 +381,82 @@ TEST_F(QloSourceTest, SetupReadsBackAsAnStfSetupWithTheSameChannels)
     EXPECT_EQ(stu->loggerType(), 6);
 }
 
+// A stream whose outputs describe sensors: a scaling with a mask, a sign
+// and a range, and a function table.
+korr::String describeSensors()
+{
+    using vellora::Var;
+    lumo::QloChannelInfo info;
+    info.sourceName = korr::String("sensed");
+    info.size = 2;
+    lumo::QloChannelOutput scaled;
+    scaled.name = korr::String("Scaled");
+    scaled.size = 2;
+    scaled.bitmask = 0x0FFF;
+    scaled.isSigned = true;
+    scaled.minimum = Var::ofDouble(-40.0);
+    scaled.maximum = Var::ofDouble(200.0);
+    scaled.scaling = vellora::RationalFunction(Var::ofDouble(0.5), Var::ofDouble(-40.0),
+                                               Var::ofDouble(0.0), Var::ofDouble(1.0));
+    lumo::QloChannelOutput mapped;
+    mapped.name = korr::String("Mapped");
+    mapped.size = 2;
+    mapped.minimum = Var::ofDouble(10.0);
+    mapped.maximum = Var::ofDouble(30.0);
+    mapped.functionTable = std::make_shared<vellora::FunctionTable>();
+    mapped.functionTable->append(Var::ofDouble(0.0), Var::ofDouble(10.0));
+    mapped.functionTable->append(Var::ofDouble(100.0), Var::ofDouble(30.0));
+    info.outputs = {scaled, mapped};
+    return info.toXml();
+}
+
+TEST(QloSource, TheSetupsSensorsReadBackAsTheOutputsHaveThem)
+{
+    korr::testing::TempDir dir;
+    lumo::test::QloGeneratorOptions options;
+    options.channels = 1;
+    options.samples = 20;
+    options.unclosedChannel = false;
+    QloGeneratedLog log = lumo::test::generateQlo(options);
+    log.channels[0].format.description = describeSensors();
+    const korr::String path((dir / "sensors.qlo").wstring());
+    ASSERT_TRUE(lumo::test::writeQlo(log, path));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
+    ASSERT_TRUE(source->openFile(path, nullptr));
+
+    lumo::stf::File file;
+    ASSERT_TRUE(source->exportToStf(file)) << file.lastError().toUtf8();
+    const auto& channels = source->reader().channels();
+    ASSERT_EQ(file.outputCount(), channels.size());
+    ASSERT_EQ(channels.size(), 2u);
+    const char* const suffixes[] = {"_SC", "_FT"};
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(channels[i]->name.toUtf8());
+        const korr::RCPtr<lumo::LogSensorInfo>& expected = channels[i]->sensor();
+        const korr::RCPtr<lumo::LogSensorInfo>& got = file.output(i)->sensor();
+        ASSERT_TRUE(expected && got);
+        EXPECT_EQ(got->name(), channels[i]->name + suffixes[i]);
+        EXPECT_EQ(got->scaling().a().toDouble(), expected->scaling().a().toDouble());
+        EXPECT_EQ(got->scaling().b().toDouble(), expected->scaling().b().toDouble());
+        EXPECT_EQ(got->scaling().isLinear(), expected->scaling().isLinear());
+        EXPECT_EQ(got->mask(), expected->mask());
+        EXPECT_EQ(got->isSigned(), expected->isSigned());
+        EXPECT_EQ(got->minimum(), expected->minimum());
+        EXPECT_EQ(got->maximum(), expected->maximum());
+        EXPECT_EQ(got->laneCode(), 10);
+        EXPECT_EQ(got->hasLookupTable(), expected->hasLookupTable());
+        ASSERT_EQ(got->lookupTable().size(), expected->lookupTable().size());
+        for (std::size_t e = 0; e < got->lookupTable().size(); ++e) {
+            EXPECT_EQ(got->lookupTable().entries()[e].raw.toDouble(),
+                      expected->lookupTable().entries()[e].raw.toDouble());
+            EXPECT_EQ(got->lookupTable().entries()[e].real.toDouble(),
+                      expected->lookupTable().entries()[e].real.toDouble());
+        }
+    }
+    EXPECT_EQ(channels[0]->sensor()->mask(), 0x0FFFu) << "the log's own sensors as described";
+    EXPECT_TRUE(channels[1]->sensor()->hasLookupTable());
+}
+
 TEST_F(QloSourceTest, EightThreadsReadEveryChannelAlike)
 {
     constexpr int kThreads = 8;

@@ -6,7 +6,9 @@
 #include "analysis/logs/SampleBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace benchsupport {
@@ -36,11 +38,27 @@ public:
         }
         const auto count =
             std::min<std::int64_t>(static_cast<std::int64_t>(block.count()), size - first);
+        // The packed doubles as a decoder writes them, in place, and the
+        // times in one copy.
+        const double* values = samples_.values.data() + first;
+        lumo::PackedValue* entries = block.decoded.data();
         for (std::int64_t i = 0; i < count; ++i) {
-            block.decoded[i] = korr::TypedNumber::fromDouble(samples_.values[first + i]).pack();
-            if (static_cast<std::size_t>(i) < block.times.size())
-                block.times[i] = samples_.times[first + i];
+            lumo::PackedValue& entry = entries[i];
+            entry[0] = korr::TypedNumber::kDouble;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&entry[1], &values[i], 8);
+            } else {
+                std::uint64_t bits;
+                std::memcpy(&bits, &values[i], 8);
+                for (int b = 0; b < 8; ++b)
+                    entry[1 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+            }
         }
+        const auto timed =
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(block.times.size()));
+        if (timed > 0)
+            std::memcpy(block.times.data(), samples_.times.data() + first,
+                        static_cast<std::size_t>(timed) * sizeof(TimeValue));
         nextIndex = first + count;
         return count;
     }

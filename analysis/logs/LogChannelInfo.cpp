@@ -778,6 +778,12 @@ void LogChannelInfo::setFormatString(const korr::String& text)
     formatter_ = text.empty() ? FormatterPtr() : FormatterPtr(new UserFormatter(text));
 }
 
+void LogChannelInfo::setFormatter(FormatterPtr formatter)
+{
+    formatString_.clear();
+    formatter_ = std::move(formatter);
+}
+
 // ---- Persistence ----
 
 void LogChannelInfo::readChannelXml(const korr::String& text)

@@ -115,6 +115,10 @@ struct LogChannelInfoFields
     static constexpr std::uint32_t kDirectStreamView = 1u << 0;
     static constexpr std::uint32_t kMathChannel = 1u << 1;
     static constexpr std::uint32_t kAdjustment = 1u << 2;
+    // The channel under which the views see another channel (a proxy).
+    static constexpr std::uint32_t kProxy = 1u << 3;
+    // One of the channels every log has (time, lap time, lap).
+    static constexpr std::uint32_t kInternal = 1u << 4;
     static constexpr std::uint32_t kSigned = 1u << 7;
     // Samples stored most significant byte first (logger sources).
     static constexpr std::uint32_t kMostSignificantFirst = 1u << 8;
@@ -412,6 +416,9 @@ public:
     // Rebuilds the formatter: a user formatter of a text that is not empty.
     void setFormatString(const korr::String& text);
     const FormatterPtr& formatter() const { return formatter_; }
+    // Installs a formatter that no format text describes (the time and lap
+    // formatters); the format text is emptied.
+    void setFormatter(FormatterPtr formatter);
 
     // ---- Persistence ----
 

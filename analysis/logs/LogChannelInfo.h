@@ -311,7 +311,8 @@ public:
     // that reads its stream (a math channel, one without a source, or one
     // whose source is a direct stream view) through its sensor, or the
     // block's own bulk decoding; each description above it then converts
-    // them through its sensor.
+    // them through its sensor. A PC log output's sensor converts the
+    // stream's decoded values instead of reading the bytes.
     void decodeBlock(SampleBlock& block) const;
     // A raw value of the stream as a 64-bit integer through the sensor
     // (type 136), left as it is without one; from the nearest description
@@ -502,6 +503,10 @@ private:
     std::vector<LogChannelInfoPtr> outputs_;
     mutable std::atomic<std::int32_t> cachedDecimalPlaces_{-1};
     korr::RCPtr<LogSensorInfo> sensor_;
+    // A PC log output: its sensor converts the stream's decoded values the
+    // way the logging side does (a masked signed field takes its sign from
+    // the mask's highest bit), not the raw bytes.
+    bool convertsStreamValues_ = false;
 };
 
 } // namespace lumo

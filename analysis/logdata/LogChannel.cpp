@@ -568,12 +568,24 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     std::vector<double> values(blockSize);
     reader.seekIndex(0);
     while (reader.hasCurrent()) {
+        // The cursor's own conversion is the identity, so its block's
+        // entries are the values; an entry the block does not hold, or an
+        // empty one, is no sample.
+        const SampleBlock& block = reader.currentBlock();
+        const std::size_t from = reader.position();
+        const std::size_t count = block.count();
+        const std::size_t held = std::min(count, block.decoded.size());
+        if (values.size() < count - from)
+            values.resize(count - from);
         std::size_t n = 0;
-        for (; n < blockSize && reader.hasCurrent(); reader.advance()) {
-            const korr::TypedNumber x = reader.currentEntry();
-            // An empty entry is no sample.
-            values[n++] =
-                x.isSet() ? typedNumberToDouble(x) : std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = from; i < count; ++i) {
+            double v = std::numeric_limits<double>::quiet_NaN();
+            if (i < held) {
+                const korr::TypedNumber x = korr::TypedNumber::unpack(block.decoded[i].data());
+                if (x.isSet())
+                    v = typedNumberToDouble(x);
+            }
+            values[n++] = v;
         }
         for (std::size_t i = 0; i < n; ++i) {
             const double v = values[i];
@@ -586,6 +598,7 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
         }
         if (stopped())
             return std::nullopt;
+        reader.advance(count - from);
     }
     if (stopped())
         return std::nullopt;

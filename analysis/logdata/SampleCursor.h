@@ -147,6 +147,10 @@ public:
     // The index of the current block's first sample (-1 for no block) and
     // the position in it.
     std::int64_t blockFirstIndex() const { return current_.firstIndex; }
+    // The block that holds the current sample, as read and decoded (before
+    // the cursor's conversion): its entries from position() on are the
+    // current sample and the ones after it.
+    const SampleBlock& currentBlock() const { return current_; }
     std::int64_t spareFirstIndex() const { return spare_.firstIndex; }
     std::uint32_t position() const { return position_; }
 

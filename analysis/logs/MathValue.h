@@ -39,6 +39,14 @@ struct MathValue
     {
         return {MathValueKind::Real, std::bit_cast<std::uint64_t>(value)};
     }
+    static MathValue ofChannelSlot(std::uint32_t slot)
+    {
+        return {MathValueKind::ChannelSlot, slot};
+    }
+    static MathValue ofVariable(std::uint32_t variable)
+    {
+        return {MathValueKind::Variable, variable};
+    }
 
     // Int, UInt and Real.
     bool isNumeric() const
@@ -55,6 +63,7 @@ struct MathValue
 
     // The payload read as the type, whatever the kind.
     std::int64_t intPayload() const { return std::int64_t(payload); }
+    std::uint64_t uintPayload() const { return payload; }
     double realPayload() const { return std::bit_cast<double>(payload); }
 
     friend bool operator==(const MathValue&, const MathValue&) = default;

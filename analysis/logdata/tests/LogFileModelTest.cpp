@@ -12,6 +12,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
+#include <string_view>
 #include <thread>
 
 using namespace lumo;
@@ -403,6 +405,12 @@ TEST_F(LogFileModelTrackTest, ClosingALogWhileItsTrackIsComputedEndsTheComputati
     auto hold = std::make_shared<Hold>();
     log.onRead = [hold] {
         if (!hold->armed || std::this_thread::get_id() == hold->main)
+            return;
+        // Only the track's reads are held: the statistics workers read the
+        // same channels, and closing the log waits for them.
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string_view(name) == "LimitsThread")
             return;
         hold->held = true;
         korr::testing::waitUntil([&] {

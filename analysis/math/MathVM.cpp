@@ -515,23 +515,29 @@ TimeValue MathVM::laneTime(std::int32_t lane)
     return program_->timeAtIndex(laneIndex(lane));
 }
 
-std::int64_t MathVM::laneLayer(std::int32_t lane) const
+bool MathVM::scopeLayer(std::int32_t lane, std::int64_t& layer) const
 {
     if (!scopes_.empty()) {
         const LayerScope& scope = scopes_.back();
-        if (scope.count <= 0)
-            return 0;
-        return scope.layers[lane < scope.count ? lane : 0];
+        layer = scope.count <= 0 ? 0 : scope.layers[lane < scope.count ? lane : 0];
+        return true;
     }
-    return multiLayer_ ? 0 : -1;
+    layer = 0;
+    return multiLayer_;
+}
+
+std::int64_t MathVM::laneLayer(std::int32_t lane) const
+{
+    std::int64_t layer = 0;
+    if (scopeLayer(lane, layer))
+        return layer;
+    return program_ ? std::max<std::int64_t>(program_->currentLayerIndex(), 0) : 0;
 }
 
 void MathVM::selectLaneLayer(std::int32_t lane)
 {
-    if (!program_)
-        return;
-    const std::int64_t layer = laneLayer(lane);
-    if (layer != -1 && layer != program_->currentLayerIndex())
+    std::int64_t layer = 0;
+    if (program_ && scopeLayer(lane, layer) && layer != program_->currentLayerIndex())
         program_->selectLayer(layer);
 }
 

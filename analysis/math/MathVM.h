@@ -165,8 +165,8 @@ public:
     // that lane, layer 0 in a multi-layer program without scopes; nothing
     // in other programs.
     void selectLaneLayer(std::int32_t lane);
-    // The layer of a lane (-1 when the program is not multi-layer and no
-    // scope is open).
+    // The layer a lane is evaluated on: the innermost scope's for that lane,
+    // else 0 in a multi-layer program, else the program's current layer.
     std::int64_t laneLayer(std::int32_t lane) const;
 
     // Reusable vectors for the bodies (tables, filters); `which` from 0.
@@ -232,6 +232,9 @@ private:
         std::int64_t layers[MathValueBlock::kLanes] = {};
     };
 
+    // The layer the lane must be switched to; false when it needs no
+    // switch (no scope open in a program that is not multi-layer).
+    bool scopeLayer(std::int32_t lane, std::int64_t& layer) const;
     // Runs instructions from `first` while they lie at or before `last`;
     // true when a handler stopped the run (pc_ then names it).
     bool run(std::size_t first, std::size_t last);

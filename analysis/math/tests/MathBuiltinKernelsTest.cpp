@@ -11,7 +11,7 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace mathkernelstest {
 
 using namespace lumo::builtins;
 
@@ -229,4 +229,4 @@ TEST(BuiltinKernels, gSensorCorrection)
     }
 }
 
-} // namespace
+} // namespace mathkernelstest

@@ -5,6 +5,7 @@
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
+#include "analysis/math/tests/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,101 @@ TEST(Builtins, theVariadicCountComesFromTheCall)
     MathValueBlock result;
     vm.execute(result, program, 1);
     EXPECT_EQ(result[0], r(2));
+}
+
+// ---- With a time base ----
+
+struct TimeBase : ::testing::Test
+{
+    // A variable-rate time base whose second sample is at 1.0000009 s.
+    LogChannelPtr timed =
+        mathtest::timedChannel("timed", {0, 1'000'000'900, 2'000'000'000}, {0.0, 1.0, 2.0});
+    // 10 ms, three samples of longitude.
+    LogChannelPtr fixed =
+        mathtest::fixedChannel("lon", mathtest::doubles({0.0, 0.001, 0.003}), 10'000'000, 72);
+
+    MathValue runAt(MathProgram& program, std::int64_t position)
+    {
+        EXPECT_TRUE(program.seekTimeBase(position));
+        MathVM vm;
+        MathValueBlock result;
+        vm.execute(result, program, 1);
+        return result[0];
+    }
+    MathValue runAt(const LogChannelPtr& base, std::int64_t position,
+                    const std::function<void(MathProgram&)>& make)
+    {
+        MathProgram program;
+        program.setTimeBase(base);
+        make(program);
+        return runAt(program, position);
+    }
+};
+
+TEST_F(TimeBase, timesSamplesAndRates)
+{
+    struct Case
+    {
+        const char* name;
+        MathValue expected;
+    };
+    const Case cases[] = {
+        {"usecs", r(1000000.0)}, // truncated
+        {"msecs", r(1000.0)},    {"seconds", r(1.0000009)}, {"sample_pos", i(1)},
+        {"sample_count", i(3)},  {"rate_hz", r(-1)}, // not a fixed rate
+        {"rate_seconds", r(-1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runAt(timed, 1,
+                        [&](MathProgram& p) {
+                            build(p, {Call{c.name, 0}});
+                        }),
+                  c.expected);
+    }
+    EXPECT_EQ(runAt(fixed, 0, [&](MathProgram& p) { build(p, {Call{"rate_hz", 0}}); }), r(100));
+
+    // The one-argument forms read the referenced channel.
+    const auto ofChannel = [&](const char* name) {
+        return runAt(timed, 0, [&](MathProgram& p) {
+            p.addPush(p.bindChannel(fixed));
+            build(p, {Call{name, 1}});
+        });
+    };
+    EXPECT_EQ(ofChannel("rate_hz"), r(100));
+    EXPECT_EQ(ofChannel("rate_seconds"), r(0.01));
+    EXPECT_EQ(ofChannel("sample_count"), i(3));
+}
+
+TEST_F(TimeBase, haversineDeltaReadsThePreviousSample)
+{
+    MathProgram program;
+    program.setTimeBase(fixed);
+    program.addPush(program.bindChannel(fixed)); // lon
+    program.addPush(i(0));                       // lat
+    program.addPush(i(100000));                  // limit
+    build(program, {Call{"gps_haversine_delta", 3}});
+    program.setArgumentRange(3, {0, 2});
+
+    // The first run at sample 2 evaluates the arguments at sample 1.
+    const double metresPerMilliradian = 6371.072;
+    EXPECT_NEAR(runAt(program, 2).realPayload(), 2 * metresPerMilliradian, 1e-3);
+    // A run that follows the previous one takes its last point.
+    MathProgram again;
+    again.setTimeBase(fixed);
+    again.addPush(again.bindChannel(fixed));
+    again.addPush(i(0));
+    again.addPush(i(100000));
+    build(again, {Call{"gps_haversine_delta", 3}});
+    again.setArgumentRange(3, {0, 2});
+    MathVM vm;
+    MathValueBlock result;
+    ASSERT_TRUE(again.seekTimeBase(0));
+    vm.execute(result, again, 1);
+    EXPECT_EQ(result[0], r(0)); // the log's first sample
+    ASSERT_TRUE(again.seekTimeBase(1));
+    vm.execute(result, again, 1);
+    EXPECT_NEAR(result[0].realPayload(), metresPerMilliradian, 1e-3);
 }
 
 } // namespace mathbuiltinstest

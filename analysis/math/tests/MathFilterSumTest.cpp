@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace mathfiltersumtest {
 
 using lumo::applyFilterKernel;
 
@@ -40,4 +40,4 @@ TEST(ApplyFilterKernel, anEmptyKernelGivesPositiveZero)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(sum), 0u);
 }
 
-} // namespace
+} // namespace mathfiltersumtest

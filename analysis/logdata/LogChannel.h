@@ -34,6 +34,7 @@
 
 namespace lumo {
 
+class LayerEntry;
 class LogDataSource;
 class SampleBlock;
 
@@ -116,6 +117,13 @@ public:
     virtual void reset() {}
     virtual void clearProgram() {}
     virtual void refreshMathContext() {}
+    // The layers a channel computes over and how they are aligned (1 by
+    // distance, anything else by time); only math channels use them.
+    virtual void setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment)
+    {
+        (void)layers;
+        (void)alignment;
+    }
     virtual int compiledVersion() { return 0; }
     // Channels that read others append them, recursively.
     virtual void collectSources(std::vector<korr::RCPtr<LogChannel>>& out);

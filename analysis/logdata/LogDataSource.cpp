@@ -1,7 +1,10 @@
 #include "analysis/logdata/LogDataSource.h"
 
 #include "analysis/logdata/ChannelProcessingQueue.h"
+#include "analysis/logdata/InternalChannel.h"
 #include "analysis/logdata/LimitsThread.h"
+#include "analysis/logdata/LogChannelProxy.h"
+#include "analysis/logdata/LogDataChannel.h"
 #include "analysis/logs/LogNotes.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
@@ -94,7 +97,10 @@ void LogDataSource::ChannelsStateImpl::rebuildLists()
         if (channel->isSourceGone())
             continue;
         const LogChannelInfoPtr description = channel->description();
-        if (!description || !(description->flags & LogChannelInfoFields::kEnabled))
+        // The internal channels run at the base period they were made with:
+        // they never set it.
+        if (!description || !(description->flags & LogChannelInfoFields::kEnabled) ||
+            (description->flags & LogChannelInfoFields::kInternal))
             continue;
         const LogRate rate = description->rate();
         const TimeValue period = rate.kind == LogRate::Fixed ? rate.periodTime() : 0;
@@ -354,6 +360,7 @@ void LogDataSource::closeFile()
         const ChannelsState copy = channels_.load()->clone();
         for (const LogChannelPtr& channel : copy->all)
             channel->markSourceGone();
+        copy->layers.clear();
         channels_.store(copy);
         close();
         state = copy;
@@ -516,6 +523,11 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
     state.byId.clear();
     state.baseRateChannel = nullptr;
 
+    // The channels every log has, at the base period the state has now.
+    state.internal.push_back(LogChannelPtr(new InternalChannelTime(*this, state.basePeriod)));
+    state.internal.push_back(LogChannelPtr(new InternalChannelLapTime(*this, state.basePeriod)));
+    state.internal.push_back(LogChannelPtr(new InternalChannelLap(*this, state.basePeriod)));
+
     // Math and derived channels come from the math library once it is
     // installed; until then their descriptions make no channel.
     MathChannelFactory* const factory = MathChannelFactory::installed();
@@ -543,7 +555,15 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
         const LogRate rate = description->rate();
         if (!rate.hasPeriod() && rate.kind != LogRate::Variable && rate.kind != LogRate::Constant)
             continue;
-        state.data.push_back(LogChannelPtr(new LogChannel(description, this, i)));
+        LogChannelPtr channel;
+        if (rate.kind == LogRate::Fixed)
+            channel = new LogDataChannelFixedRate(this, description, i);
+        else
+            channel = new LogDataChannel(this, description, i);
+        state.data.push_back(channel);
+        // A channel shown under its own name gets a proxy.
+        if (description->proxyIndex >= 0)
+            state.proxies.push_back(LogChannelPtr(new LogChannelProxy(channel)));
     }
     for (std::int32_t j = 0; j < info.mathDefinitionCount; ++j) {
         LogChannelInfoPtr description;
@@ -769,6 +789,7 @@ bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>
     }
     if (factory) {
         for (const LogChannelPtr& channel : listOf(*published)) {
+            channel->setLayers(published->layers, published->alignment);
             factory->setAlignment(*channel, published->alignment);
             factory->compile(*channel);
         }
@@ -921,6 +942,21 @@ void LogDataSource::refreshChannels()
         const std::atomic<bool> keepGoing{false};
         computeChannelLimits(task, keepGoing);
     }
+}
+
+void LogDataSource::setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment)
+{
+    ChannelsState published;
+    {
+        WriteLock lock(lock_);
+        const ChannelsState copy = channels_.load()->clone();
+        copy->layers = layers;
+        copy->alignment = alignment;
+        channels_.store(copy);
+        published = copy;
+    }
+    for (const LogChannelPtr& channel : published->all)
+        channel->setLayers(published->layers, published->alignment);
 }
 
 } // namespace lumo

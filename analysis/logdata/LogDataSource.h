@@ -39,6 +39,7 @@
 // Math channels sit above this library: the data source makes them through
 // the installed MathChannelFactory, and without one makes none.
 #include "analysis/logdata/ChannelId.h"
+#include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/LogDataLapInfo.h"
 #include "analysis/logdata/LogDataMarkerInfo.h"
@@ -193,8 +194,10 @@ public:
         // and its period (1 ms without one).
         LogChannelPtr baseRateChannel;
         TimeValue basePeriod = 1'000'000;
-        // How the layers are aligned for math channels: 1 by distance,
-        // anything else by time.
+        // The layers handed to math channels (set by the log file, emptied
+        // on close) and how they are aligned: 1 by distance, anything else
+        // by time.
+        std::vector<LayerEntry> layers;
         std::int32_t alignment = 0;
 
     protected:
@@ -322,6 +325,9 @@ public:
     // Compiles every channel, then, with a distance channel, computes its
     // statistics. Nothing while the source is inactive and deactivatable.
     void refreshChannels();
+    // Stores the layers and their alignment (1 by distance, anything else by
+    // time) in a new channel state, then hands both to every channel of it.
+    void setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment);
     // The math expression a distance channel is made from (empty when the
     // way finds its channels missing); see makeDistanceChannel.
     static korr::String speedIntegralText(const LogChannel& speed, const korr::String& unit);

@@ -517,9 +517,9 @@ std::int64_t LogDataSourceStf::readSamples(std::int32_t channel, SampleBlock& bl
         requested = std::min<std::uint64_t>(requested, block.times.size());
     const std::uint32_t width = block.recordSize();
     if (!isDouble) {
-        // The samples the raw buffer holds.
-        const bool reversed = (description.flags & Fields::kMostSignificantFirst) != 0;
-        if (reversed ? width < size : width != size)
+        // The samples the raw buffer holds; an element narrower than a
+        // sample cannot hold it.
+        if (width < size)
             throw korr::Exception(korr::translate("BufferCpy: raw size mismatch"));
         requested = std::min<std::uint64_t>(requested, block.raw.size() / width);
     }
@@ -551,8 +551,17 @@ std::int64_t LogDataSourceStf::readSamples(std::int32_t channel, SampleBlock& bl
                 out[b] = sample[size - 1 - b];
             std::memset(out + size, 0, width - size);
         }
-    } else if (count) {
-        std::memcpy(block.raw.data(), bytes, static_cast<std::size_t>(count * size));
+    } else if (width == size) {
+        if (count)
+            std::memcpy(block.raw.data(), bytes, static_cast<std::size_t>(count * size));
+    } else {
+        // A field layout wider than the stored samples: each sample in the
+        // low bytes of its element, the bytes above it zero.
+        std::uint8_t* out = block.raw.data();
+        for (std::uint64_t i = 0; i < count; ++i, out += width) {
+            std::memcpy(out, bytes + i * size, static_cast<std::size_t>(size));
+            std::memset(out + size, 0, width - size);
+        }
     }
 
     if (!block.times.empty() && count)

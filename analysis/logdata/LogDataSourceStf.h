@@ -71,10 +71,12 @@ public:
     // 72 into the decoded values as doubles; otherwise into the raw buffer,
     // one element of the block's record size per sample (at most as many as
     // it holds): samples stored most significant byte first are reversed
-    // into the element's low bytes, the rest copied as they are, which needs
-    // a record size equal to the raw size ("BufferCpy: raw size mismatch").
-    // A raw size outside 1 to 8 (8 for doubles) throws "Invalid sample
-    // size". nextIndex is the index after the last sample read.
+    // into the element's low bytes, the rest copied as they are; an element
+    // wider than the raw size (a channel whose field layout is wider than
+    // its source's samples) is zero above the sample, a narrower one throws
+    // "BufferCpy: raw size mismatch". A raw size outside 1 to 8 (8 for
+    // doubles) throws "Invalid sample size". nextIndex is the index after
+    // the last sample read.
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
     // The last sample at or before the time; false before the data start,

@@ -2,6 +2,7 @@
 
 #include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/Layer.h"
+#include "analysis/logdata/LogChannelProxy.h"
 #include "analysis/logdata/LogDataSourceGlobal.h"
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logdata/LogDataSourceQlo.h"
@@ -510,9 +511,14 @@ void LogFile::loadSource()
                 logInfo_ = info;
                 mathsAllowed_ = info.mathsAllowed != 0;
             }
+            source->refreshChannels();
             rebuildChannelLists();
-            korr::CriticalSection::ScopedLock lock(lock_);
-            success = source_ != nullptr;
+            {
+                korr::CriticalSection::ScopedLock lock(lock_);
+                success = source_ != nullptr;
+            }
+            if (success)
+                loadStatisticsCaches();
         } else if (running_.load(std::memory_order_acquire)) {
             if (error.empty())
                 error = korr::translate("Failed to load file");
@@ -569,7 +575,7 @@ bool LogFile::serviceStep()
     }
     bool busy = false;
     if (rebuild) {
-        rebuildChannelLists();
+        refreshAndRebuild();
         for (int i = 0; i < kExtraRebuilds; ++i) {
             {
                 korr::CriticalSection::ScopedLock lock(lock_);
@@ -577,7 +583,7 @@ bool LogFile::serviceStep()
                     break;
                 rebuildRequested_ = false;
             }
-            rebuildChannelLists();
+            refreshAndRebuild();
         }
         busy = true;
     }
@@ -593,6 +599,39 @@ bool LogFile::serviceStep()
     if (running_.load(std::memory_order_acquire))
         postNotify();
     return busy;
+}
+
+void LogFile::refreshAndRebuild()
+{
+    // The source's lock is never taken under the state lock.
+    if (const LogDataSourcePtr source = dataSource())
+        source->refreshChannels();
+    rebuildChannelLists();
+}
+
+void LogFile::loadStatisticsCaches()
+{
+    std::vector<LogChannelPtr> channels;
+    for (const LogFile* file :
+         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
+        const LogDataSourcePtr source = file ? file->dataSource() : nullptr;
+        if (!source)
+            continue;
+        if (const LogDataSource::ChannelsState state = source->channelsState())
+            channels.insert(channels.end(), state->all.begin(), state->all.end());
+    }
+    for (const LogChannelPtr& channel : channels) {
+        if (!running_.load(std::memory_order_acquire))
+            return;
+        if (channel && !channel->isSourceGone())
+            channel->loadStatisticsCache();
+    }
+}
+
+void LogFile::setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment)
+{
+    if (const LogDataSourcePtr source = dataSource())
+        source->setLayers(layers, alignment);
 }
 
 void LogFile::rebuildChannelLists()
@@ -1000,8 +1039,12 @@ TimeValue LogFile::duration() const
     return info ? info->duration : 0;
 }
 
-const TrackLogChannel* LogFile::readerFor(const LogChannelPtr& channel) const
+const TrackLogChannel* LogFile::readerFor(const LogChannelPtr& shown) const
 {
+    // The track computations read the logged channel behind a proxy.
+    LogChannelPtr channel = shown;
+    if (const auto* proxy = dynamic_cast<const LogChannelProxy*>(shown.get()))
+        channel = proxy->target();
     if (!channel)
         return nullptr;
     std::lock_guard guard(readersLock_);

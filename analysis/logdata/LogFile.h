@@ -9,11 +9,13 @@
 // Thread", "Global Layer Thread" for the global layer). The loader finds the
 // file's kind, creates the data source of that kind (the global maths source
 // for kGlobalLayerPath), opens it, asks the main thread for the "view_log"
-// right of a protected log, and publishes the channel list. Every failure
-// becomes the error text. Then the loader runs service steps until the file
-// is aborted: it rebuilds the channel lists when asked, serves range
-// requests and sleeps on its condition variable (at most kIdleWait) when
-// nothing is pending.
+// right of a protected log, refreshes the source's channels, publishes the
+// channel list and loads every channel's statistics cache (of this log and
+// of the global layer). Every failure becomes the error text. Then the
+// loader runs service steps until the file is aborted: it refreshes the
+// channels and rebuilds the channel lists when asked, serves range requests
+// and sleeps on its condition variable (at most kIdleWait) when nothing is
+// pending.
 //
 // Notifications. Whatever the loader or a channel reports is collected under
 // the state lock; postNotify posts one main-thread call at a time (none while
@@ -207,6 +209,10 @@ public:
     LogChannelInfoPtr channelInfo(const korr::String& key) const;
     // The channel list as last published to the main thread.
     std::vector<LogChannelPtr> channels() const;
+    // Hands the layers and their alignment (1 by distance, anything else by
+    // time) to the data source, which gives them to every channel; nothing
+    // without a source.
+    void setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment);
 
     // Null when absent (this log only).
     LogChannelPtr channelByName(const korr::String& name) const;
@@ -324,7 +330,12 @@ private:
     void run();
     void loadSource();
     bool serviceStep();
+    // Refreshes the source's channels, then rebuilds the channel lists.
+    void refreshAndRebuild();
     void rebuildChannelLists();
+    // Loads the statistics cache of every channel of this log and of the
+    // global layer (stops once the file is aborted).
+    void loadStatisticsCaches();
     void postNotify();
     // Posts the call on the main thread's message-delegate server.
     void postToMainThread(std::function<void(LogFile&)> call);

@@ -294,14 +294,17 @@ void SampleCursor::fill(SampleBlock& block, std::int64_t first)
     block.truncate(static_cast<std::size_t>(std::min<std::int64_t>(read, count)));
     if (timed && block.times.size() < block.count())
         block.times.resize(block.count(), 0);
-    if (block.reader()) {
-        try {
+    try {
+        if (block.reader())
             channel_->decodeBlock(block);
-        } catch (const std::exception&) {
-            block.firstIndex = -1;
-            block.truncate(0);
-            return;
-        }
+        else if (const korr::RCPtr<LogSensorInfo>& sensor = info_->sensor())
+            // Values the source stored as they are (doubles) still pass
+            // through the channel's sensor.
+            sensor->convertInPlace(block);
+    } catch (const std::exception&) {
+        block.firstIndex = -1;
+        block.truncate(0);
+        return;
     }
     block.firstIndex = first;
 }

@@ -20,6 +20,11 @@
 //   - Fixed-rate positions are computed from the period; variable ones are
 //     searched in the block, else asked of the channel.
 //
+// A block read with a field layout that has a reader is decoded by the
+// channel (its stored samples through the layout's steps and the sensors of
+// its descriptions); a block whose values the source stored as they are
+// (doubles) passes them through the description's sensor, when it has one.
+//
 // Values come out as typed numbers: with the identity conversion (scale
 // exactly 1.0, offset exactly 0.0) the block's entry as the source stored
 // it, with its own type; otherwise that entry as a double times the scale

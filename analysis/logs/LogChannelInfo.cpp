@@ -159,6 +159,7 @@ void LogChannelInfo::assignContents(const LogChannelInfo& other)
     identity_ = other.identity_;
     cachedDecimalPlaces_ = -1;
     sensor_ = other.sensor_ ? korr::RCPtr<LogSensorInfo>(other.sensor_->clone()) : nullptr;
+    convertsStreamValues_ = other.convertsStreamValues_;
 }
 
 LogChannelInfo::~LogChannelInfo()
@@ -448,10 +449,15 @@ void LogChannelInfo::decodeBlock(SampleBlock& block) const
     while (reader + 1 < levels.size() && !(levels[reader]->flags & kMathChannel) &&
            !(levels[reader + 1]->flags & kDirectStreamView))
         ++reader;
-    if (const auto& sensor = levels[reader]->sensor_)
-        sensor->convertBlock(block);
-    else if (block.reader())
-        block.decodeAll();
+    const auto& readerSensor = levels[reader]->sensor_;
+    if (readerSensor && !levels[reader]->convertsStreamValues_) {
+        readerSensor->convertBlock(block);
+    } else {
+        if (block.reader())
+            block.decodeAll();
+        if (readerSensor)
+            readerSensor->convertInPlace(block);
+    }
     for (std::size_t j = reader; j-- > 0;)
         if (const auto& sensor = levels[j]->sensor_)
             sensor->convertInPlace(block);
@@ -778,6 +784,12 @@ void LogChannelInfo::setFormatString(const korr::String& text)
     formatter_ = text.empty() ? FormatterPtr() : FormatterPtr(new UserFormatter(text));
 }
 
+void LogChannelInfo::setFormatter(FormatterPtr formatter)
+{
+    formatString_.clear();
+    formatter_ = std::move(formatter);
+}
+
 // ---- Persistence ----
 
 void LogChannelInfo::readChannelXml(const korr::String& text)
@@ -866,6 +878,7 @@ void LogChannelInfo::serializeOutputWithSensor(korr::Archive& archive)
     }
     korr::RCPtr<LogSensorInfo> sensor(new LogSensorInfo);
     sensor->serialize(archive);
+    convertsStreamValues_ = true;
     // The element's mask is the sensor's, applied where the bits lie: the
     // field must not move them first.
     if (sensor->mask() != 0)

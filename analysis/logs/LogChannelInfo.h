@@ -115,6 +115,10 @@ struct LogChannelInfoFields
     static constexpr std::uint32_t kDirectStreamView = 1u << 0;
     static constexpr std::uint32_t kMathChannel = 1u << 1;
     static constexpr std::uint32_t kAdjustment = 1u << 2;
+    // The channel under which the views see another channel (a proxy).
+    static constexpr std::uint32_t kProxy = 1u << 3;
+    // One of the channels every log has (time, lap time, lap).
+    static constexpr std::uint32_t kInternal = 1u << 4;
     static constexpr std::uint32_t kSigned = 1u << 7;
     // Samples stored most significant byte first (logger sources).
     static constexpr std::uint32_t kMostSignificantFirst = 1u << 8;
@@ -307,7 +311,8 @@ public:
     // that reads its stream (a math channel, one without a source, or one
     // whose source is a direct stream view) through its sensor, or the
     // block's own bulk decoding; each description above it then converts
-    // them through its sensor.
+    // them through its sensor. A PC log output's sensor converts the
+    // stream's decoded values instead of reading the bytes.
     void decodeBlock(SampleBlock& block) const;
     // A raw value of the stream as a 64-bit integer through the sensor
     // (type 136), left as it is without one; from the nearest description
@@ -412,6 +417,9 @@ public:
     // Rebuilds the formatter: a user formatter of a text that is not empty.
     void setFormatString(const korr::String& text);
     const FormatterPtr& formatter() const { return formatter_; }
+    // Installs a formatter that no format text describes (the time and lap
+    // formatters); the format text is emptied.
+    void setFormatter(FormatterPtr formatter);
 
     // ---- Persistence ----
 
@@ -495,6 +503,10 @@ private:
     std::vector<LogChannelInfoPtr> outputs_;
     mutable std::atomic<std::int32_t> cachedDecimalPlaces_{-1};
     korr::RCPtr<LogSensorInfo> sensor_;
+    // A PC log output: its sensor converts the stream's decoded values the
+    // way the logging side does (a masked signed field takes its sign from
+    // the mask's highest bit), not the raw bytes.
+    bool convertsStreamValues_ = false;
 };
 
 } // namespace lumo

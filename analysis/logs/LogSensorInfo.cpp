@@ -2,6 +2,7 @@
 
 #include "analysis/logs/SampleBlock.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/base/NarrowCast.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitStore.h"
 #include "core/units/UnitSystem.h"
@@ -12,8 +13,12 @@
 #include "ecu/values/StoreItems.h"
 #include "ecu/values/TypedNumberArchive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace lumo {
 namespace {
@@ -332,10 +337,318 @@ korr::TypedNumber LogSensorInfoMixin::toRaw(const korr::TypedNumber& physical, u
     return out;
 }
 
-namespace {
+// ---- Block conversions ----
+//
+// The block conversions of a sensor description: every raw sample of a
+// block to its value (convertBlock), and the typed values already in a block
+// once more (convertInPlace).
+//
+// convertBlock runs one loop per combination of sample kind (float, double,
+// or an integer of 1 to 8 bytes, signed or not), byte order, byte selection
+// of 2-byte samples, mask, lookup table and scaling form, chosen once per
+// block, so that no test on the sensor's settings is left inside a loop.
+// Each loop does per sample what the steps below say; the loops' results
+// equal those of the plain step-by-step conversion bit for bit (the tests
+// compare them). The scaling runs for every sample:
+//   - coefficients that are all doubles are evaluated in doubles, the same
+//     operations in the same order that Var arithmetic performs
+//     (denominator c x + d, numerator a x + b; a zero denominator gives
+//     +infinity, a denominator of 1 the numerator undivided);
+//   - an integer sample under c = 0.0 and d = 1.0 always has the
+//     denominator 1, so only the numerator is computed;
+//   - any other coefficients go through Var arithmetic.
 
-// Sign extension from bit `k` (nothing for k of 63 and more).
-std::uint64_t extendFromBit(std::uint64_t value, unsigned k)
+namespace sensorconvert {
+
+using vellora::Var;
+namespace VT = vellora::VarType;
+
+inline std::uint64_t doubleBitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float floatOfBits(std::uint64_t bits)
+{
+    const auto low = static_cast<std::uint32_t>(bits);
+    float f;
+    std::memcpy(&f, &low, sizeof f);
+    return f;
+}
+
+inline double doubleOfBits(std::uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+inline void storeEntry(PackedValue& entry, std::uint64_t payload, std::uint32_t type)
+{
+    entry[0] = std::uint8_t(type);
+    // Little-endian hosts only (as every stored format of this program).
+    std::memcpy(entry.data() + 1, &payload, 8);
+}
+
+// The low W bytes of a value in reverse order, nothing above them.
+template <unsigned W>
+std::uint64_t reversedLow(std::uint64_t v)
+{
+    if constexpr (W == 1)
+        return v & 0xFF;
+    else if constexpr (W == 2)
+        return std::uint64_t(__builtin_bswap16(std::uint16_t(v)));
+    else if constexpr (W == 4)
+        return std::uint64_t(__builtin_bswap32(std::uint32_t(v)));
+    else
+        return __builtin_bswap64(v) >> (64 - 8 * W);
+}
+
+// An integer sample of W bytes: the bits of a W-byte value extended to 64
+// bits the way a W-byte integer of that signedness widens.
+template <unsigned W, bool Signed>
+struct IntegerKind
+{
+    static constexpr unsigned kWidth = W;
+    static constexpr bool kSigned = Signed;
+    static constexpr std::uint32_t kCode = (W == 1   ? 1u
+                                            : W == 2 ? 2u
+                                            : W <= 4 ? 4u
+                                                     : 8u) |
+                                           (Signed ? VT::SignedBit : 0u);
+
+    // The low W bytes read as a W-byte integer.
+    static std::uint64_t read(std::uint64_t v)
+    {
+        if constexpr (W == 1)
+            return Signed ? std::uint64_t(std::int64_t(std::int8_t(v)))
+                          : std::uint64_t(std::uint8_t(v));
+        else if constexpr (W == 2)
+            return Signed ? std::uint64_t(std::int64_t(std::int16_t(v)))
+                          : std::uint64_t(std::uint16_t(v));
+        else if constexpr (W == 4)
+            return Signed ? std::uint64_t(std::int64_t(std::int32_t(v)))
+                          : std::uint64_t(std::uint32_t(v));
+        else if constexpr (W == 8)
+            return v;
+        else if constexpr (Signed)
+            // 3, 5, 6 and 7 bytes: the top byte of the width moved to the
+            // top of 64 bits and back, arithmetically.
+            return std::uint64_t(std::int64_t(v << (64 - 8 * W)) >> (64 - 8 * W));
+        else
+            return v & ((std::uint64_t(1) << (8 * W)) - 1);
+    }
+    static double toDouble(std::uint64_t v) { return Signed ? double(std::int64_t(v)) : double(v); }
+};
+
+struct FloatKind
+{
+    static constexpr unsigned kWidth = 4;
+    static constexpr std::uint32_t kCode = VT::Float;
+    static double toDouble(std::uint64_t v) { return double(floatOfBits(v)); }
+};
+
+struct DoubleKind
+{
+    static constexpr unsigned kWidth = 8;
+    static constexpr std::uint32_t kCode = VT::Double;
+    static double toDouble(std::uint64_t v) { return doubleOfBits(v); }
+};
+
+template <class K>
+constexpr bool kIsInteger = !std::is_same_v<K, FloatKind> && !std::is_same_v<K, DoubleKind>;
+
+// What the loops read of the sensor, taken once per block.
+struct Settings
+{
+    std::uint64_t mask = 0;
+    unsigned byteShift = 0; // byteSelect - 1
+    bool isSigned = false;
+    const vellora::RationalFunction* scaling = nullptr;
+    const vellora::FunctionTable* table = nullptr;
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0; // the coefficients when all are doubles
+};
+
+// Steps 2 to 5 of a sample: the raw payload to the bits of the Var before
+// scaling.
+template <class K, bool Swap, bool Select, bool Mask>
+std::uint64_t decodeSample(std::uint64_t raw, const Settings& s)
+{
+    if constexpr (std::is_same_v<K, FloatKind>) {
+        std::uint64_t bits = raw & 0xFFFFFFFFu;
+        if constexpr (Swap)
+            bits = reversedLow<4>(bits);
+        if constexpr (Mask)
+            bits &= s.mask & 0xFFFFFFFFu;
+        return bits;
+    } else if constexpr (std::is_same_v<K, DoubleKind>) {
+        std::uint64_t bits = raw;
+        if constexpr (Swap)
+            bits = __builtin_bswap64(bits);
+        if constexpr (Mask)
+            bits &= s.mask;
+        return bits;
+    } else {
+        std::uint64_t v = K::read(raw);
+        // Samples of 5 to 7 bytes keep their stored order, as decodeRaw
+        // keeps them.
+        constexpr unsigned W = K::kWidth;
+        if constexpr (Swap && (W == 2 || W == 3 || W == 4 || W == 8))
+            v = K::read(reversedLow<W>(v));
+        if constexpr (Select) {
+            static_assert(K::kWidth == 2, "only 2-byte samples select a byte");
+            const std::uint64_t byte = (v >> s.byteShift) & 0xFF;
+            v = K::kSigned ? std::uint64_t(std::int64_t(std::int8_t(byte))) : byte;
+        }
+        if constexpr (Mask)
+            v = K::read(v & s.mask);
+        return v;
+    }
+}
+
+// The scaling forms.
+struct VarScaling
+{
+    template <class K>
+    static Var apply(std::uint64_t v, const Settings& s)
+    {
+        return s.scaling->evaluate(Var(v, K::kCode));
+    }
+};
+
+struct DoubleRationalScaling
+{
+    template <class K>
+    static Var apply(std::uint64_t v, const Settings& s)
+    {
+        const double x = K::toDouble(v);
+        // Each operation rounded on its own, as the Var operators do.
+        double den = s.c * x;
+        den = den + s.d;
+        if (den == 0.0)
+            return Var(doubleBitsOf(std::numeric_limits<double>::infinity()), VT::Double);
+        double num = s.a * x;
+        num = num + s.b;
+        if (den == 1.0)
+            return Var(doubleBitsOf(num), VT::Double);
+        return Var(doubleBitsOf(num / den), VT::Double);
+    }
+};
+
+struct DoubleLinearScaling
+{
+    template <class K>
+    static Var apply(std::uint64_t v, const Settings& s)
+    {
+        static_assert(kIsInteger<K>, "a floating sample may make the denominator NaN");
+        double num = s.a * K::toDouble(v);
+        num = num + s.b;
+        return Var(doubleBitsOf(num), VT::Double);
+    }
+};
+
+template <class K, bool Swap, bool Select, bool Mask, bool Table, class Scaling>
+void storeSample(PackedValue& out, std::uint64_t raw, const Settings& s)
+{
+    Var r = Scaling::template apply<K>(decodeSample<K, Swap, Select, Mask>(raw, s), s);
+    if constexpr (Table)
+        r = s.table->realFromRaw(r);
+    storeEntry(out, r.payload(), r.type());
+}
+
+template <class K, bool Swap, bool Select, bool Mask, bool Table, class Scaling>
+void convertLoop(SampleBlock& block, std::size_t count, std::size_t held, const Settings& s)
+{
+    PackedValue* out = block.decoded.data();
+    const SampleReader reader = block.reader();
+    for (std::size_t i = 0; i < held; ++i)
+        storeSample<K, Swap, Select, Mask, Table, Scaling>(out[i], reader(block, i).value, s);
+    // Samples without a stored value read as 0: all alike.
+    if (held < count) {
+        storeSample<K, Swap, Select, Mask, Table, Scaling>(out[held], 0, s);
+        std::fill(out + held + 1, out + count, out[held]);
+    }
+}
+
+template <bool B, class F>
+void withFlag(F&& f)
+{
+    f(std::bool_constant<B>{});
+}
+
+template <class F>
+void withFlag(bool on, F&& f)
+{
+    if (on)
+        f(std::true_type{});
+    else
+        f(std::false_type{});
+}
+
+enum class ScalingForm
+{
+    Var,
+    DoubleRational,
+    DoubleLinear
+};
+
+template <class K>
+void convertKind(SampleBlock& block, std::size_t count, std::size_t held, const Settings& s,
+                 bool swap, bool select, bool table, ScalingForm form)
+{
+    withFlag(swap, [&](auto swapOn) {
+        withFlag(s.mask != 0, [&](auto maskOn) {
+            const auto run = [&](auto selectOn) {
+                constexpr bool Swap = decltype(swapOn)::value;
+                constexpr bool Mask = decltype(maskOn)::value;
+                constexpr bool Select = decltype(selectOn)::value;
+                if (table) {
+                    // The table's lookup outweighs the scaling's form.
+                    convertLoop<K, Swap, Select, Mask, true, VarScaling>(block, count, held, s);
+                    return;
+                }
+                switch (form) {
+                case ScalingForm::DoubleLinear:
+                    if constexpr (kIsInteger<K>) {
+                        convertLoop<K, Swap, Select, Mask, false, DoubleLinearScaling>(block, count,
+                                                                                       held, s);
+                        return;
+                    }
+                    [[fallthrough]];
+                case ScalingForm::DoubleRational:
+                    convertLoop<K, Swap, Select, Mask, false, DoubleRationalScaling>(block, count,
+                                                                                     held, s);
+                    return;
+                case ScalingForm::Var:
+                    convertLoop<K, Swap, Select, Mask, false, VarScaling>(block, count, held, s);
+                    return;
+                }
+            };
+            if constexpr (kIsInteger<K>) {
+                if constexpr (K::kWidth == 2) {
+                    withFlag(select, run);
+                    return;
+                }
+            }
+            withFlag<false>(run);
+        });
+    });
+}
+
+template <unsigned W>
+void convertInteger(SampleBlock& block, std::size_t count, std::size_t held, const Settings& s,
+                    bool swap, bool select, bool table, ScalingForm form)
+{
+    if (s.isSigned)
+        convertKind<IntegerKind<W, true>>(block, count, held, s, swap, select, table, form);
+    else
+        convertKind<IntegerKind<W, false>>(block, count, held, s, swap, select, table, form);
+}
+
+// Sign extension from bit k (nothing for k of 63 and more).
+inline std::uint64_t extendFromBit(std::uint64_t value, unsigned k)
 {
     if (k >= 63)
         return value;
@@ -343,93 +656,132 @@ std::uint64_t extendFromBit(std::uint64_t value, unsigned k)
     return (value & bit) ? value | ~(bit - 1) : value;
 }
 
-} // namespace
+} // namespace sensorconvert
 
 void LogSensorInfoMixin::convertBlock(SampleBlock& block) const
 {
+    using namespace sensorconvert;
     const std::uint32_t code = block.layout().valueType;
     if (code >= 0x8000 && code <= 0x8008) {
         block.decodeAll();
         convertInPlace(block);
         return;
     }
+    const bool isFloat = code == VT::Float;
+    const bool isDouble = code == VT::Double;
+    const unsigned width = block.recordSize();
+    if (!isFloat && !isDouble && (width < 1 || width > 8))
+        return;
+
     const std::size_t count = block.count();
     if (block.decoded.size() < count)
         block.decoded.resize(count);
-    const bool hasReader = block.reader() != nullptr;
-    const bool reverse =
-        (flags_ & (kByteOrderGiven | kBigEndian)) == (kByteOrderGiven | kBigEndian);
-
-    if (code == korr::TypedNumber::kFloat) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint64_t bits = hasReader ? block.readSample(i).value & 0xFFFFFFFF : 0;
-            if (reverse)
-                bits = sensorbits::reverseLowBytes(bits, 4);
-            if (mask_ != 0)
-                bits &= mask_ & 0xFFFFFFFF;
-            Var y = scaling_.evaluate(Var(bits, vellora::VarType::Float));
-            if (flags_ & kKindLookupTable)
-                y = lookupTable_.realFromRaw(y);
-            block.decoded[i] = y.toTypedNumber().pack();
-        }
-        return;
+    // The samples the reader reads from the buffer; the others read as 0,
+    // as readSample gives them.
+    std::size_t held = 0;
+    if (block.reader()) {
+        const unsigned stored = sampleWidth(code);
+        held = stored == 0 ? count : std::min(count, block.raw.size() / stored);
     }
 
-    const unsigned width = sampleWidth(code);
-    if (width < 1 || width > 8)
+    Settings s;
+    s.mask = mask_;
+    s.isSigned = isSigned();
+    s.scaling = &scaling_;
+    s.table = &lookupTable_;
+    const bool select = hasByteLane();
+    s.byteShift = select ? laneCode_ - 1u : 0u;
+    const bool swap = (flags_ & (kByteOrderGiven | kBigEndian)) == (kByteOrderGiven | kBigEndian);
+    const bool table = (flags_ & kKindLookupTable) != 0;
+    ScalingForm form = ScalingForm::Var;
+    if (scaling_.a().isDouble() && scaling_.b().isDouble() && scaling_.c().isDouble() &&
+        scaling_.d().isDouble()) {
+        s.a = scaling_.a().asDouble();
+        s.b = scaling_.b().asDouble();
+        s.c = scaling_.c().asDouble();
+        s.d = scaling_.d().asDouble();
+        form = s.c == 0.0 && s.d == 1.0 ? ScalingForm::DoubleLinear : ScalingForm::DoubleRational;
+    }
+
+    if (isFloat) {
+        convertKind<FloatKind>(block, count, held, s, swap, false, table, form);
         return;
-    const Decoding decoding = this->decoding();
-    const bool isSigned = this->isSigned();
-    const std::uint32_t type = width == 1 ? 1 : width == 2 ? 2 : width <= 4 ? 4 : 8;
-    const std::uint32_t typeCode = isSigned ? type | vellora::VarType::SignedBit : type;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t raw = hasReader ? block.readSample(i).value : 0;
-        const std::int64_t v = decoding.decode(raw, width);
-        Var y = scaling_.evaluate(Var(std::uint64_t(v), typeCode));
-        if (flags_ & kKindLookupTable)
-            y = lookupTable_.realFromRaw(y);
-        block.decoded[i] = y.toTypedNumber().pack();
+    }
+    if (isDouble) {
+        convertKind<DoubleKind>(block, count, held, s, swap, false, table, form);
+        return;
+    }
+    switch (width) {
+    case 1:
+        return convertInteger<1>(block, count, held, s, swap, false, table, form);
+    case 2:
+        return convertInteger<2>(block, count, held, s, swap, select, table, form);
+    case 3:
+        return convertInteger<3>(block, count, held, s, swap, false, table, form);
+    case 4:
+        return convertInteger<4>(block, count, held, s, swap, false, table, form);
+    case 5:
+        return convertInteger<5>(block, count, held, s, swap, false, table, form);
+    case 6:
+        return convertInteger<6>(block, count, held, s, swap, false, table, form);
+    case 7:
+        return convertInteger<7>(block, count, held, s, swap, false, table, form);
+    default:
+        return convertInteger<8>(block, count, held, s, swap, false, table, form);
     }
 }
 
 void LogSensorInfoMixin::convertInPlace(SampleBlock& block) const
 {
-    namespace T = vellora::VarType;
+    using namespace sensorconvert;
     const std::size_t count = std::min(block.count(), block.decoded.size());
     if (count == 0)
         return;
     const unsigned top = mask_ != 0 ? unsigned(63 - std::countl_zero(mask_)) : 0;
     const bool identity = scaling_.isIdentity();
+    const bool table = (flags_ & kKindLookupTable) != 0;
+    const bool isSigned = this->isSigned();
+    // A block without a bit width sign-extends nothing.
     const unsigned bits = block.bitCount();
     for (std::size_t i = 0; i < count; ++i) {
-        const korr::TypedNumber entry = korr::TypedNumber::unpack(block.decoded[i].data());
-        std::uint32_t t = entry.type & 0xFF;
-        std::uint64_t v = entry.value;
+        PackedValue& entry = block.decoded[i];
+        std::uint32_t t = entry[0];
+        std::uint64_t v;
+        std::memcpy(&v, entry.data() + 1, 8);
         if (mask_ != 0) {
-            if (t & T::FloatingBit) {
-                if (t == T::Double || t == T::Float)
-                    v = std::uint64_t(entry.toInt64());
+            if (t & VT::FloatingBit) {
+                // Truncated toward zero, NaN as 0 and values beyond the
+                // range as its nearest end; other floating codes keep their
+                // bits.
+                if (t == VT::Double)
+                    v = std::uint64_t(korr::saturatingCast<std::int64_t>(doubleOfBits(v)));
+                else if (t == VT::Float)
+                    v = std::uint64_t(korr::saturatingCast<std::int64_t>(floatOfBits(v)));
                 v &= mask_;
-                t = T::Int64;
-                if (isSigned())
+                t = VT::Int64;
+                if (isSigned)
                     v = extendFromBit(v, top);
             } else {
                 v &= mask_;
-                if (isSigned()) {
-                    if (!(t & 0x60))
-                        t |= T::SignedBit;
+                if (isSigned) {
+                    if (!(t & (VT::FloatingBit | VT::CommCodeBit)))
+                        t |= VT::SignedBit;
                     v = extendFromBit(v, top);
-                } else if ((t & 0xC0) == 0x80 && bits > 0) {
+                } else if ((t & 0xC0) == VT::SignedBit && bits > 0) {
                     v = extendFromBit(v, bits - 1);
                 }
             }
         }
-        Var y(v, t);
-        if (!identity)
-            y = scaling_.evaluate(y);
-        if (flags_ & kKindLookupTable)
-            y = lookupTable_.realFromRaw(y);
-        block.decoded[i] = y.toTypedNumber().pack();
+        if (!identity || table) {
+            Var y(v, t);
+            if (!identity)
+                y = scaling_.evaluate(y);
+            if (table)
+                y = lookupTable_.realFromRaw(y);
+            v = y.payload();
+            t = y.type();
+        }
+        storeEntry(entry, v, t);
     }
 }
 

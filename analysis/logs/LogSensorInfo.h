@@ -217,20 +217,32 @@ public:
     korr::TypedNumber toRaw(const korr::TypedNumber& physical, unsigned size) const;
 
     // Block conversions, into the block's decoded values (count entries).
+    //
     // convertBlock reads every stored sample through the block's reader (0
-    // without one), decodes it as decodeRaw does at the width of the block's
-    // code (a float's bits for code 68; a width outside 1 to 8 writes
-    // nothing), types it by width and sign (1: 1 or 129, 2: 2 or 130, 3 and
-    // 4: 4 or 132, 5 to 8: 8 or 136) and scales it, then applies the lookup
-    // table. Record codes (0x8000 to 0x8008) decode the block first and
-    // convert in place.
+    // without one, and for a sample its buffer does not hold) and converts
+    // it by the block's code and record size: code 68 a float's 4 bytes,
+    // code 72 a double's 8, any other an integer of the record size (1 to
+    // 8 bytes; another size writes nothing), signed when the sensor is.
+    // Then, per sample: a swapped byte order reverses 2, 3, 4 and 8 bytes
+    // (5 to 7 bytes keep their stored order, as decodeRaw keeps them); a
+    // 2-byte sample with a byte lane becomes that byte (sign-extended from
+    // its bit 7 when signed); a mask keeps its bits within the sample's
+    // width, and a signed value is read again from the top bit of that
+    // width (not the mask's); floats and doubles keep their type, masked or
+    // not. The value is typed by width and sign (1: 1 or 129, 2: 2 or 130,
+    // 3 and 4: 4 or 132, 5 to 8: 8 or 136), then scaled (always, the
+    // identity scaling too; a zero denominator gives +infinity as a
+    // double), then looked up in the table. Record codes (0x8000 to 0x8008)
+    // decode the block first and convert in place.
     void convertBlock(SampleBlock& block) const;
-    // Converts the decoded values as they are: with a mask, a floating
-    // value is truncated to a signed 64-bit integer, then the mask applies
-    // and a signed sensor extends the sign from the mask's top bit (an
-    // unsigned sensor keeps a signed value's sign from the block's bit
-    // count); then the scaling, unless it is the identity, and the lookup
-    // table.
+    // Converts the decoded values as they are: with a mask, a float or
+    // double value is truncated toward zero to a signed 64-bit integer (NaN
+    // gives 0, values beyond the range its nearest end: korr::saturatingCast),
+    // other floating codes keep their bits, then the mask applies and the
+    // type becomes 136; a signed sensor marks an integer type signed and
+    // extends the sign from the mask's top bit, an unsigned sensor keeps a
+    // signed value's sign from the block's bit count (none for a bit count
+    // of 0). Then the scaling, unless it is the identity, and the table.
     void convertInPlace(SampleBlock& block) const;
 
     // Both directions (XML form above); a value that does not read raises

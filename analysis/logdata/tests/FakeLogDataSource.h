@@ -69,8 +69,17 @@ public:
             offers.fetch_add(1);
         return false;
     }
+    void setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment) override
+    {
+        layerCount = layers.size();
+        layerAlignment = alignment;
+        layerCalls.fetch_add(1);
+    }
     std::atomic<bool> dirty{true};
     std::atomic<int> offers{0};
+    std::atomic<int> layerCalls{0};
+    std::atomic<std::size_t> layerCount{0};
+    std::atomic<std::int32_t> layerAlignment{0};
 };
 
 // A math library stand-in: its math channels are FakeMathChannels on their

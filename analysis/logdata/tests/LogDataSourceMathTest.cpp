@@ -73,7 +73,7 @@ TEST_F(SourceMathTest, WithoutAFactoryMathDescriptionsMakeNoChannel)
     math->flags |= LogChannelInfo::kMathChannel;
     source->mathDefinitions = {fixedChannel("Defined", 0, 0)};
     open({math, fixedChannel("RPM", 10)});
-    EXPECT_EQ(names(source->channelsState()->all), (Names{"RPM"}));
+    EXPECT_EQ(names(source->channelsState()->all), (Names{":Time", ":LapTime", ":Lap", "RPM"}));
     EXPECT_FALSE(source->setMathSet(MathSet::B, {mathDescription("m", "1")}, nullptr));
     EXPECT_TRUE(source->channelsState()->mathSetB.empty());
 }
@@ -315,7 +315,8 @@ TEST_F(SourceMathTest, AChangedChannelIsOfferedToEveryOtherChannelThenTheHost)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"channelChanged"}));
 
     source->closeFile();
-    EXPECT_EQ(maths.cleared.load(), 3) << "every channel forgets its program";
+    EXPECT_EQ(maths.cleared.load(), 6)
+        << "every channel forgets its program (three internal, RPM, a and b)";
     for (const LogChannelPtr& c : state->all)
         EXPECT_TRUE(c->isSourceGone());
 }
@@ -337,8 +338,8 @@ TEST(SourceProcessing, ChannelsAreQueuedWhileOpenAndActiveAndDroppedOnClose)
 
     ASSERT_TRUE(source->openFile("a.log", nullptr));
     gate.waitStarted(1);
-    EXPECT_EQ(names(queue.queuedChannels()), (Names{"B", "C"}))
-        << "the others wait while a worker is busy";
+    EXPECT_EQ(names(queue.queuedChannels()), (Names{":LapTime", ":Lap", "A", "B", "C"}))
+        << "the others wait while a worker is busy (the first, :Time, is taken)";
 
     source->setActive(false);
     EXPECT_TRUE(queue.queuedChannels().empty());
@@ -347,7 +348,7 @@ TEST(SourceProcessing, ChannelsAreQueuedWhileOpenAndActiveAndDroppedOnClose)
 
     source->setActive(true);
     // A cancelled worker may not have finished yet.
-    EXPECT_GE(queue.queuedChannels().size() + queue.busyWorkers(), 3u) << "queued again";
+    EXPECT_GE(queue.queuedChannels().size() + queue.busyWorkers(), 6u) << "queued again";
     source->closeFile();
     EXPECT_EQ(queue.busyWorkers(), 0u) << "close waits until no worker reads the file";
     EXPECT_TRUE(queue.queuedChannels().empty());

@@ -6,6 +6,7 @@
 // eight threads reading at once (run under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceStf.h"
 
+#include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
 #include "core/runtime/threads/RwMutex.h"
@@ -210,6 +211,66 @@ TEST_F(StfSourceTest, SamplesAreReversedAndTimed)
     std::int64_t index = 0;
     ASSERT_TRUE(source->indexAtTime(rpm, 25'000'000, index));
     EXPECT_EQ(index, 2);
+}
+
+// Sources stored least significant byte first under outputs whose field
+// layout is wider than the source's samples (a 1-byte source read as the
+// output's 2-byte records): each sample fills the low bytes of its element,
+// so a cursor reads the values, through the output's sensor when it has
+// one. An element narrower than the samples still cannot hold them.
+TEST_F(StfSourceTest, ACursorReadsSamplesNarrowerThanTheFieldLayout)
+{
+    StfBuilder b(6);
+    b.runTime(2000).timeUnit(1, 1000);
+    struct Channel
+    {
+        const char* name;
+        std::uint8_t typeCode; // 6050: 11 u8, 10 i8, 7 u16, 3 u32, all least significant first
+        std::uint8_t length;
+        std::vector<std::uint8_t> samples;
+        bool scaled; // x 2 + 1 through a sensor
+        std::vector<double> expected;
+    };
+    const Channel channels[] = {
+        {"Byte", 11, 1, {1, 2, 0xFF}, false, {1, 2, 255}},
+        {"Scaled", 11, 1, {1, 2, 0xFF}, true, {3, 5, 511}},
+        {"Signed", 10, 1, {1, 0xFE}, true, {3, 509}},
+        {"Word", 7, 2, {0x34, 0x12, 0x01, 0x00}, false, {0x1234, 1}},
+        {"Wide", 3, 4, {1, 0, 0, 0, 2, 0, 0, 0}, false, {}},
+    };
+    for (const Channel& c : channels) {
+        const StfItemBuilder source = b.source(korr::String(c.name))
+                                          .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, c.length)
+                                          .set<std::uint8_t>(lumo::test::kVidTypeCode, c.typeCode)
+                                          .rate(StfRate{std::nullopt, 10000, std::nullopt});
+        StfItemBuilder output = b.output(korr::String(c.name));
+        output.reference(lumo::test::kRefSource, source);
+        if (c.scaled)
+            output.reference(lumo::test::kRefMath, b.scalingSensor(korr::String(c.name), 2.0, 1.0));
+        b.data(korr::String(c.name), c.samples);
+    }
+    korr::RCPtr<LogDataSourceStf> source = open(write(b, "narrow.stf"));
+
+    // The data source: the sample in the element's low bytes, zero above.
+    SampleBlock block = rawRequest(0, 3, 2);
+    std::int64_t next = -1;
+    ASSERT_EQ(source->readSamples(channelOf(*source, "Byte"), block, next), 3);
+    EXPECT_EQ(block.raw, (std::vector<std::uint8_t>{1, 0, 2, 0, 0xFF, 0}));
+    SampleBlock narrow = rawRequest(0, 2, 2);
+    EXPECT_THROW(source->readSamples(channelOf(*source, "Wide"), narrow, next), korr::Exception);
+
+    for (const Channel& c : channels) {
+        lumo::LogChannelPtr channel;
+        for (const lumo::LogChannelPtr& candidate : source->channelsState()->data)
+            if (candidate->name() == korr::String(c.name))
+                channel = candidate;
+        ASSERT_TRUE(channel) << c.name;
+        lumo::SampleCursor cursor(channel, 2);
+        std::vector<double> values;
+        for (cursor.seekIndex(0); cursor.hasCurrent(); cursor.advance())
+            values.push_back(cursor.currentValue());
+        EXPECT_EQ(values, c.expected) << c.name;
+    }
 }
 
 TEST_F(StfSourceTest, MarkerKindsAndWallClock)

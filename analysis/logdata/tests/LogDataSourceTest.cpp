@@ -33,6 +33,10 @@ using lumo::test::RecordingHost;
 
 using Calls = std::vector<std::string>;
 
+// Every log lists its three internal channels (":Time", ":LapTime", ":Lap")
+// first among its own channels: each under its name and its key text.
+constexpr std::size_t kInternal = 3;
+
 LogMarkerRecord marker(lumo::TimeValue time, std::uint8_t kind, std::uint8_t split = 0,
                        std::uint8_t enabled = 1)
 {
@@ -71,9 +75,12 @@ TEST_F(LogDataSourceTest, OpenPublishesChannelsMarkersAndLapsThenTellsTheHost)
     EXPECT_EQ(state->data[1]->index(), 1);
     EXPECT_EQ(state->data[1]->source(), source.get());
     const auto names = source->channelNames();
-    ASSERT_EQ(names.size(), 4u) << "each name and each key text";
-    EXPECT_EQ(names[0], "RPM");
-    EXPECT_EQ(names[1], "Speed") << "key texts sort after letters";
+    ASSERT_EQ(names.size(), 4u + 2 * kInternal) << "each name and each key text";
+    EXPECT_EQ(names[0], ":Lap") << "the internal channels sort first";
+    EXPECT_EQ(names[1], ":LapTime");
+    EXPECT_EQ(names[2], ":Time");
+    EXPECT_EQ(names[3], "RPM");
+    EXPECT_EQ(names[4], "Speed") << "key texts sort after letters";
 
     const auto markers = source->markerInfo();
     ASSERT_TRUE(markers);
@@ -148,8 +155,9 @@ TEST_F(LogDataSourceTest, ChannelsAreMadeOnlyForDescriptionsWithSamplesAndATimeB
     ASSERT_EQ(state->logMath.size(), 2u);
     EXPECT_EQ(state->logMath[0]->name(), "Math");
     EXPECT_EQ(state->logMath[1]->name(), "Defined");
-    EXPECT_EQ(state->all.size(), 5u);
-    EXPECT_EQ(state->all[0]->name(), "Variable") << "data channels come before log maths";
+    EXPECT_EQ(state->all.size(), kInternal + 5u);
+    EXPECT_EQ(state->all[0]->name(), ":Time") << "the internal channels come first";
+    EXPECT_EQ(state->all[kInternal]->name(), "Variable") << "data channels come before log maths";
 }
 
 TEST_F(LogDataSourceTest, ChannelsNamingASourceAreLinkedToItAfterTheOpen)
@@ -191,7 +199,8 @@ TEST_F(LogDataSourceTest, TheFirstChannelKeepsANameAndTheKeyTextReplaces)
 
     const auto names = source->channelNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), korr::String("Speed")), 1);
-    EXPECT_EQ(names.size(), 4u) << "Speed and three key texts, one of them also a name";
+    EXPECT_EQ(names.size(), 4u + 2 * kInternal)
+        << "Speed and three key texts, one of them also a name";
 }
 
 TEST_F(LogDataSourceTest, ALaterChannelWithTheSameKeyTakesTheKeyIndex)
@@ -216,7 +225,10 @@ TEST_F(LogDataSourceTest, NamesSortWithoutRegardToCaseAndAnyNameFindsThemSo)
         source->descriptions.push_back(d);
     }
     ASSERT_TRUE(open());
-    EXPECT_EQ(source->channelNames(), (std::vector<korr::String>{"Alpha", "beta", "Gamma"}));
+    auto names = source->channelNames();
+    // The internal channels' names and key texts aside.
+    std::erase_if(names, [](const korr::String& name) { return name[0] == ':' || name[0] == '~'; });
+    EXPECT_EQ(names, (std::vector<korr::String>{"Alpha", "beta", "Gamma"}));
     EXPECT_EQ(source->channelByAnyName({"delta", "GAMMA", "alpha"})->name(), "Gamma");
     EXPECT_EQ(source->channelByAnyName({"delta"}), nullptr);
     EXPECT_EQ(source->channelByAnyName({}), nullptr);
@@ -288,7 +300,7 @@ TEST_F(LogDataSourceTest, AddingAndRemovingChannelsPublishesNewSetsAndOldOnesSta
     EXPECT_NE(after, before);
     EXPECT_EQ(after->added.size(), 1u) << "added once";
     EXPECT_EQ(source->channelByName("Adjusted"), added);
-    EXPECT_EQ(before->all.size(), 1u) << "a reader's old set is unchanged";
+    EXPECT_EQ(before->all.size(), kInternal + 1u) << "a reader's old set is unchanged";
     EXPECT_EQ(before->byName.count("Adjusted"), 0u);
     EXPECT_EQ(after->data, before->data) << "the copy shares the channels";
 
@@ -497,6 +509,12 @@ TEST_F(LogDataSourceTest, StatisticsAreNeededWhileAStoredRangeIsEmpty)
     ranged->storedMaximum = 5.0;
     source->descriptions = {ranged};
     ASSERT_TRUE(open());
+    // The internal channels store no range of their own: give them one.
+    for (const LogChannelPtr& internal : source->channelsState()->internal) {
+        LogChannelInfoPtr d = internal->description()->cloneDeep();
+        d->storedMaximum = 1.0;
+        internal->setDescription(d);
+    }
     // Both the name and the key text lead to the same channel.
     EXPECT_FALSE(source->anyChannelNeedsStatistics());
 
@@ -565,7 +583,7 @@ TEST(LogDataSourceRelease, ChannelsThatOutliveTheirSourceReportItGone)
     const auto state = source->channelsState();
     source = nullptr;
     EXPECT_TRUE(rpm->isSourceGone());
-    EXPECT_EQ(state->all.size(), 1u) << "a held snapshot outlives the source";
+    EXPECT_EQ(state->all.size(), kInternal + 1u) << "a held snapshot outlives the source";
 }
 
 } // namespace logdatasourcetest

@@ -6,14 +6,20 @@
 #include "analysis/logdata/LogFile.h"
 
 #include "analysis/logdata/AccessPrompt.h"
+#include "analysis/logdata/LogChannelProxy.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logs/SetupAccessList.h"
 #include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/definition/EcuIdentity.h"
+#include "testing/PathText.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -322,6 +328,121 @@ TEST(LogFileLoader, ChannelsMissingHereAreFoundInTheGlobalLayer)
     EXPECT_FALSE(global.file->findChannel(korr::String("Throttle")));
     EXPECT_FALSE(log.file->findChannel(korr::String("Brake")));
     EXPECT_EQ(log.file->channels().size(), log.file->dataSource()->channelsState()->all.size());
+}
+
+TEST(LogFileLoader, ALoadedLogListsItsInternalChannelsAndProxies)
+{
+    MemoryLog memory = smallLog();
+    memory.addEvenly("Speed", "", 100 * kMs, {10, 20, 30}).proxyIndex = 0;
+    Log log(memory, "a.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    std::vector<std::string> names;
+    for (const LogChannelPtr& channel : log.file->channels())
+        names.push_back(channel->name().toStdString());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Speed", ":Time", ":LapTime", ":Lap", "Throttle", "Speed"}))
+        << "the proxy first, then the internal and the logged channels";
+
+    // The lap channel reads the log's laps (a marker at 150 ms).
+    const LogChannelPtr lap = log.file->findChannel(korr::String(":Lap"));
+    ASSERT_TRUE(lap);
+    SampleCursor cursor(lap, 64);
+    ASSERT_TRUE(cursor.seekTime(200 * kMs));
+    EXPECT_EQ(cursor.currentEntry().toInt64(), 1);
+    ASSERT_TRUE(cursor.seekTime(149 * kMs));
+    EXPECT_EQ(cursor.currentEntry().toInt64(), 0);
+
+    // The track computations read the logged channel behind the proxy.
+    const LogChannelPtr speed = log.file->findChannel(korr::String("Speed"));
+    ASSERT_TRUE(dynamic_cast<LogChannelProxy*>(speed.get()));
+    const TrackLogChannel* reader = log.file->channel(korr::String("Speed"));
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->sampleCount(), 3);
+    std::int64_t times[3] = {};
+    double values[3] = {};
+    ASSERT_EQ(reader->readSamples(0, 3, times, values), 3u);
+    EXPECT_EQ(values[2], 30.0);
+    EXPECT_EQ(times[2], 200 * kMs);
+}
+
+TEST(LogFileLoader, TheLoadTakesTheStatisticsCachesOfItsChannels)
+{
+    korr::testing::TempDir dir;
+    korr::setRoamingDataOverride(korr::testing::pathText(dir.path() / "data"));
+    const std::filesystem::path path = dir.path() / "run.qlo";
+    std::ofstream(path) << "log";
+    const std::string name = korr::testing::pathText(path).toStdString();
+    MemoryLog memory = smallLog();
+    memory.channels[0].cacheTime = 133'000'000'000'000'000ull;
+    memory.channels[0].autoRange = false;
+    {
+        Log first(memory, name.c_str());
+        ASSERT_TRUE(first.loadAndWait());
+        const LogChannelPtr throttle = first.file->findChannel(korr::String("Throttle"));
+        ASSERT_TRUE(throttle);
+        EXPECT_EQ(throttle->statistics().decimals, -1) << "no cache yet";
+        throttle->setStatistics({-7.0, 70.0}, 3, false, 1.5, 2.5);
+        throttle->saveStatisticsCache();
+        first.file->close();
+    }
+    Log second(memory, name.c_str());
+    ASSERT_TRUE(second.loadAndWait());
+    const LogChannelPtr throttle = second.file->findChannel(korr::String("Throttle"));
+    ASSERT_TRUE(throttle);
+    const LogChannel::Statistics loaded = throttle->statistics();
+    EXPECT_EQ(loaded.range, (std::pair<double, double>{-7.0, 70.0}));
+    EXPECT_EQ(loaded.decimals, 3);
+    EXPECT_EQ(loaded.mean, 1.5);
+    second.file->close();
+    korr::setRoamingDataOverride(korr::String());
+}
+
+TEST(LogFileLoader, EveryRebuildRefreshesTheChannelsFirst)
+{
+    lumo::test::FakeMathFactory maths;
+    Log log(smallLog(), "a.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    const int afterLoad = maths.compiles.load();
+    const auto channels = static_cast<int>(log.file->dataSource()->channelsState()->all.size());
+    EXPECT_GE(afterLoad, channels) << "every channel compiled before the list was published";
+    log.recorder.names.clear();
+    log.file->dataSource()->host()->requestChannelRebuild();
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.recorder.count("ChannelsChanged") == 1; }));
+    EXPECT_GE(maths.compiles.load(), afterLoad + channels);
+    log.file->close();
+}
+
+TEST(LogFileLoader, LayersReachEveryChannelOfTheSource)
+{
+    lumo::test::FakeMathFactory maths;
+    Log log(smallLog(), "a.qlo");
+    ASSERT_TRUE(log.loadAndWait());
+    const LogDataSourcePtr source = log.file->dataSource();
+    LogChannelInfoPtr math = LogChannelInfo::create();
+    math->name = "m";
+    math->script = "1";
+    source->setMathSet(LogDataSource::MathSet::B, {math}, nullptr);
+    auto& channel =
+        static_cast<lumo::test::FakeMathChannel&>(*source->channelsState()->mathSetB.at(0));
+    const int calls = channel.layerCalls.load();
+    EXPECT_GE(calls, 1) << "a new math set gets the layers";
+
+    const std::vector<LayerEntry> layers{LayerEntry(source), LayerEntry()};
+    log.file->setLayers(layers, 1);
+    EXPECT_EQ(channel.layerCalls.load(), calls + 1);
+    EXPECT_EQ(channel.layerCount.load(), 2u);
+    EXPECT_EQ(channel.layerAlignment.load(), 1);
+    const auto state = source->channelsState();
+    ASSERT_EQ(state->layers.size(), 2u);
+    EXPECT_EQ(state->alignment, 1);
+    EXPECT_EQ(state->layers[0].source, source);
+    EXPECT_EQ(state->layers[0].laps, source->lapInfo());
+    EXPECT_EQ(state->layers[0].lapStartDistances, (std::vector<double>{-1.0, -1.0}))
+        << "one per lap, not worked out";
+    EXPECT_EQ(state->layers[0].reference, LayerReference{});
+    log.file->close();
+    EXPECT_TRUE(source->channelsState()->layers.empty()) << "closing empties the layers";
 }
 
 TEST(LogFileLoader, AnIdleLoaderSleepsAndWakesForARebuild)

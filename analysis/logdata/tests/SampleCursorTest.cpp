@@ -209,6 +209,28 @@ TEST_F(SampleCursorTest, IntegerRecordsAreDecodedByTheChannelsLayout)
     EXPECT_FALSE(cursor.hasCurrent());
 }
 
+// Values a source stores as they are (doubles, no field layout to decode)
+// pass through the description's sensor.
+TEST_F(SampleCursorTest, StoredValuesPassThroughTheSensor)
+{
+    SampleList samples;
+    samples.add(0, 1.5);
+    samples.add(10, -2.0);
+    LogChannelPtr channel = source_->addChannel("Stored", samples);
+    korr::RCPtr<lumo::LogSensorInfo> sensor(new lumo::LogSensorInfo());
+    sensor->setScaling(
+        vellora::RationalFunction(vellora::Var::ofDouble(2.0), vellora::Var::ofDouble(1.0),
+                                  vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
+    lumo::LogChannelInfoPtr d = channel->description()->cloneWithoutSensor();
+    d->setSensor(sensor);
+    channel->setDescription(d);
+    SampleCursor cursor(channel);
+    cursor.seekIndex(0);
+    EXPECT_EQ(cursor.currentValue(), 4.0);
+    cursor.advance();
+    EXPECT_EQ(cursor.currentValue(), -3.0);
+}
+
 TEST_F(SampleCursorTest, ValueAtInterpolatesByTheChannelsKind)
 {
     SampleList list;

@@ -176,7 +176,13 @@ void MemoryLogSource::channelInfo(LogChannelInfoPtr& out, std::int32_t index)
         return;
     out = LogChannelInfo::create();
     out->name = c->name;
-    out->setRate(LogRate(LogRate::Variable, korr::RationalS64()));
+    out->setRate(c->period > 0 ? LogRate::fromNanoseconds(c->period)
+                               : LogRate(LogRate::Variable, korr::RationalS64()));
+    out->proxyIndex = c->proxyIndex;
+    if (c->cacheTime != 0)
+        out->cacheTime = c->cacheTime;
+    if (!c->autoRange)
+        out->flags &= ~LogChannelInfoFields::kAutoRange;
     out->setSampleCount(c->values.size());
     // Stored as doubles: read on the double path.
     out->rawField.setRawType(72);

@@ -1,7 +1,8 @@
 #pragma once
 // A data source over channels and markers held in memory, for the tests of
 // the log file, the layers and the log file model: every channel has its
-// sample times (ns) and values, read on the double path, and a unit; the
+// sample times (ns) and values, read on the double path, and a unit, a
+// variable rate or a fixed one, and may be shown through a proxy; the
 // markers give the laps. The file path is not used, so a log file can load
 // it under any name its factory is asked for.
 #include "analysis/logdata/LogDataSource.h"
@@ -24,6 +25,16 @@ struct MemoryChannel
     korr::String unit;
     std::vector<TimeValue> times;
     std::vector<double> values;
+    // A fixed rate of this period (ns) instead of the variable one; the
+    // times must then be 0, period, 2 period ...
+    TimeValue period = 0;
+    // Not negative: the channel is shown through a proxy.
+    std::int16_t proxyIndex = -1;
+    // The description's cache time (a statistics cache entry is valid for
+    // equal settings); 0: the time of the open.
+    std::uint64_t cacheTime = 0;
+    // Whether the background scan computes the channel's statistics.
+    bool autoRange = true;
 };
 
 // What a memory source holds. Shared by the sources made from it.

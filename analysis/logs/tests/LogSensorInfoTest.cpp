@@ -3,6 +3,7 @@
 #include "analysis/logs/LogSensorInfo.h"
 
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/testsupport/SensorConvertReference.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -773,7 +775,9 @@ TEST(LogSensorInfoBlocks, ConvertBlockDecodesEachSampleAtItsWidth)
         {"bytes", 1, false, 0, {0x01, 0xFF}, {3.0, 511.0}},
         {"signed bytes", 1, true, 0, {0x01, 0xFF}, {3.0, -1.0}},
         {"16 bits masked", 2, false, 0x00F0, {0x34, 0x12}, {0x30 * 2 + 1.0}},
-        {"signed 16 bits, mask top bit", 130, true, 0x00F0, {0x84, 0x00}, {-0x80 * 2 + 1.0}},
+        // The sign comes from the sample's width, not from the mask.
+        {"signed 16 bits, mask top bit", 130, true, 0x00F0, {0x84, 0x00}, {0x80 * 2 + 1.0}},
+        {"signed 16 bits, sign bit kept", 130, true, 0x80F0, {0x84, 0x80}, {-0x7F80 * 2 + 1.0}},
         {"3 bytes", 131, true, 0, {0xFF, 0xFF, 0xFF}, {-1.0}},
         {"32 bits", 4, false, 0, {0x10, 0x00, 0x00, 0x00}, {33.0}},
         {"64 bits", 8, true, 0, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {-3.0}},
@@ -796,10 +800,10 @@ TEST(LogSensorInfoBlocks, ConvertBlockDecodesEachSampleAtItsWidth)
     swapped.convertBlock(floats);
     EXPECT_EQ(entry(floats, 0).toDouble(), 1.0);
 
-    // A code without a reader writes nothing.
+    // A block without a reader converts every sample as 0.
     lumo::SampleBlock doubles = blockOf(0x48, {}, 2);
     linearSensor(2.0, 1.0).convertBlock(doubles);
-    EXPECT_FALSE(entry(doubles, 0).isSet());
+    EXPECT_EQ(entry(doubles, 1), korr::TypedNumber::fromDouble(1.0));
 }
 
 TEST(LogSensorInfoBlocks, ConvertInPlaceMasksTheDecodedValues)
@@ -823,6 +827,422 @@ TEST(LogSensorInfoBlocks, ConvertInPlaceMasksTheDecodedValues)
     unsignedSensor.setMask(0xFFFF);
     unsignedSensor.convertInPlace(block);
     EXPECT_EQ(entry(block, 1).toInt64(), -1);
+}
+
+// The edge cases of the raw sample conversion, both conversions in one
+// table. Each block holds one sample; the sensor has the identity scaling
+// unless the case says otherwise, so convertBlock gives a double and
+// convertInPlace keeps the type.
+TEST(LogSensorInfoBlocks, EdgeCases)
+{
+    namespace T = vellora::VarType;
+    const korr::TypedNumber untouched(0x5A5A, 0x11);
+    struct Case
+    {
+        const char* what;
+        bool inPlace;
+        std::uint32_t code;
+        std::uint32_t recordSize;
+        std::vector<std::uint8_t> bytes; // stored, least significant first
+        korr::TypedNumber value;         // the typed value of convertInPlace
+        bool isSigned;
+        unsigned lane;
+        std::uint64_t mask;
+        bool swapped;
+        korr::TypedNumber expected;
+    };
+    const auto real = [](double v) { return korr::TypedNumber::fromDouble(v); };
+    const Case cases[] = {
+        {"signed 3 bytes 0x800000",
+         false,
+         131,
+         3,
+         {0x00, 0x00, 0x80},
+         {},
+         true,
+         10,
+         0,
+         false,
+         real(-8388608.0)},
+        {"unsigned 3 bytes 0x800000",
+         false,
+         3,
+         3,
+         {0x00, 0x00, 0x80},
+         {},
+         false,
+         10,
+         0,
+         false,
+         real(8388608.0)},
+        {"signed 0xFF, mask 0x7F: the width's sign bit is cleared",
+         false,
+         1,
+         1,
+         {0xFF},
+         {},
+         true,
+         10,
+         0x7F,
+         false,
+         real(127.0)},
+        {"in place, signed 0xFF, mask 0x7F: sign from bit 6",
+         true,
+         0,
+         1,
+         {},
+         {0xFF, T::UInt8},
+         true,
+         10,
+         0x7F,
+         false,
+         {~std::uint64_t(0), T::Int8}},
+        {"lane 9 on 0xAB12, signed",
+         false,
+         130,
+         2,
+         {0x12, 0xAB},
+         {},
+         true,
+         9,
+         0,
+         false,
+         real(-85.0)},
+        {"lane 9 on 0xAB12, unsigned",
+         false,
+         2,
+         2,
+         {0x12, 0xAB},
+         {},
+         false,
+         9,
+         0,
+         false,
+         real(171.0)},
+        {"lane 9 after the byte order",
+         false,
+         2,
+         2,
+         {0xAB, 0x12},
+         {},
+         false,
+         9,
+         0,
+         true,
+         real(171.0)},
+        {"lane 1 takes the low byte",
+         false,
+         2,
+         2,
+         {0x12, 0xAB},
+         {},
+         false,
+         1,
+         0,
+         false,
+         real(18.0)},
+        {"lane 0 keeps the word", false, 2, 2, {0x12, 0xAB}, {}, false, 0, 0, false, real(43794.0)},
+        {"lane 10 keeps the word",
+         false,
+         2,
+         2,
+         {0x12, 0xAB},
+         {},
+         false,
+         10,
+         0,
+         false,
+         real(43794.0)},
+        {"a lane on a 1-byte sample does nothing",
+         false,
+         1,
+         1,
+         {0xAB},
+         {},
+         false,
+         9,
+         0,
+         false,
+         real(171.0)},
+        {"swapped 3 bytes",
+         false,
+         3,
+         3,
+         {0x12, 0x34, 0x56},
+         {},
+         false,
+         10,
+         0,
+         true,
+         real(0x123456)},
+        {"swapped 1 byte", false, 1, 1, {0x12}, {}, false, 10, 0, true, real(0x12)},
+        {"swapped 8 bytes",
+         false,
+         8,
+         8,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {},
+         false,
+         10,
+         0,
+         true,
+         real(double(0x0102030405060708))},
+        {"masked float: its bits, still a float",
+         false,
+         0x44,
+         4,
+         {0xCD, 0xCC, 0x8C, 0x3F},
+         {},
+         false,
+         10,
+         0xFFFF0000,
+         false,
+         real(1.09375)},
+        {"in place, masked float: truncated, then masked",
+         true,
+         0,
+         4,
+         {},
+         korr::TypedNumber::fromDouble(37.9),
+         false,
+         10,
+         0xF0,
+         false,
+         {32, T::Int64}},
+        {"in place, masked float, signed: sign from the mask's top bit",
+         true,
+         0,
+         4,
+         {},
+         korr::TypedNumber::fromDouble(-3.9),
+         true,
+         10,
+         0xFF,
+         false,
+         {std::uint64_t(-3), T::Int64}},
+        {"a byte array 0x8003: decoded, then in place",
+         false,
+         0x8003,
+         3,
+         {0x01, 0x02, 0x03},
+         {},
+         false,
+         10,
+         0xFF00,
+         false,
+         {0x0200, T::UInt64}},
+        {"width 0 writes nothing", false, 2, 0, {0x12, 0x34}, {}, false, 10, 0, false, untouched},
+        {"width 9 writes nothing", false, 2, 9, {0x12, 0x34}, {}, false, 10, 0, false, untouched},
+        {"a half of width 2 is a 2-byte integer (no reader: 0)",
+         false,
+         0x42,
+         2,
+         {0x00, 0x3C},
+         {},
+         true,
+         10,
+         0,
+         false,
+         real(0.0)},
+    };
+    for (const Case& c : cases) {
+        LogSensorInfo sensor;
+        sensor.setSigned(c.isSigned);
+        sensor.setLaneCode(c.lane);
+        sensor.setMask(c.mask);
+        sensor.setByteOrder(c.swapped, c.swapped);
+        lumo::FieldLayout layout;
+        layout.valueType = c.code;
+        layout.recordSize = c.recordSize;
+        lumo::SampleBlock block;
+        block.setLayout(layout);
+        block.resize(1);
+        block.raw = c.bytes;
+        block.decoded[0] = (c.inPlace ? c.value : untouched).pack();
+        if (c.inPlace)
+            sensor.convertInPlace(block);
+        else
+            sensor.convertBlock(block);
+        EXPECT_EQ(entry(block, 0), c.expected) << c.what;
+    }
+}
+
+// Scaling: convertBlock scales every sample, the identity too (an integer
+// becomes a double), and a zero denominator gives +infinity before the
+// table; convertInPlace skips the identity and keeps the type.
+TEST(LogSensorInfoBlocks, ScalingAndTable)
+{
+    lumo::SampleBlock block = blockOf(130, {0x05, 0x00, 0xFB, 0xFF}, 2);
+    LogSensorInfo sensor;
+    sensor.setSigned(true);
+    sensor.convertBlock(block);
+    EXPECT_EQ(entry(block, 0), korr::TypedNumber::fromDouble(5.0));
+    EXPECT_EQ(entry(block, 1), korr::TypedNumber::fromDouble(-5.0));
+
+    block.decoded[0] = korr::TypedNumber(7, 0x82).pack();
+    sensor.convertInPlace(block);
+    EXPECT_EQ(entry(block, 0), korr::TypedNumber(7, 0x82)) << "identity skipped";
+
+    // (x + 1) / (0 x + 0): no denominator.
+    LogSensorInfo infinite;
+    infinite.setScaling(vellora::RationalFunction(Var::ofDouble(1.0), Var::ofDouble(1.0),
+                                                  Var::ofDouble(0.0), Var::ofDouble(0.0)));
+    lumo::SampleBlock zero = blockOf(2, {0x01, 0x00}, 1);
+    infinite.convertBlock(zero);
+    EXPECT_EQ(entry(zero, 0).toDouble(), std::numeric_limits<double>::infinity());
+    // The same with integer coefficients through Var arithmetic.
+    infinite.setScaling(vellora::RationalFunction(Var::ofInt32(1), Var::ofInt32(1), Var::ofInt32(0),
+                                                  Var::ofInt32(0)));
+    infinite.convertBlock(zero);
+    EXPECT_EQ(entry(zero, 0),
+              korr::TypedNumber::fromDouble(std::numeric_limits<double>::infinity()));
+
+    // Without a reader every sample is the conversion of 0.
+    LogSensorInfo offset = linearSensor(3.0, 4.0);
+    lumo::SampleBlock none;
+    none.resize(3);
+    lumo::FieldLayout layout;
+    layout.recordSize = 2;
+    none.setLayout(layout);
+    none.resize(3);
+    offset.convertBlock(none);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(entry(none, i), korr::TypedNumber::fromDouble(4.0)) << i;
+
+    // A block of no samples is left as it is, by both.
+    lumo::SampleBlock empty = blockOf(2, {}, 0);
+    offset.convertBlock(empty);
+    offset.convertInPlace(empty);
+    EXPECT_TRUE(empty.decoded.empty());
+}
+
+// convertInPlace truncates floating values the defined way before a mask:
+// toward zero, NaN as 0, values beyond the signed 64-bit range as its
+// nearest end; and a block without a bit count sign-extends nothing.
+TEST(LogSensorInfoBlocks, InPlaceTruncationIsDefined)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        korr::TypedNumber value;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {korr::TypedNumber::fromDouble(-2.7), -2},
+        {korr::TypedNumber::fromDouble(kNaN), 0},
+        {korr::TypedNumber::fromDouble(kInf), std::numeric_limits<std::int64_t>::max()},
+        {korr::TypedNumber::fromDouble(-kInf), std::numeric_limits<std::int64_t>::min()},
+        {korr::TypedNumber::fromDouble(1e30), std::numeric_limits<std::int64_t>::max()},
+        {korr::TypedNumber::fromFloat(-1e30f), std::numeric_limits<std::int64_t>::min()},
+        {korr::TypedNumber::fromFloat(std::numeric_limits<float>::quiet_NaN()), 0},
+    };
+    LogSensorInfo sensor;
+    sensor.setMask(~std::uint64_t(0));
+    for (const Case& c : cases) {
+        lumo::SampleBlock block = blockOf(0x8008, {}, 1);
+        block.decoded[0] = c.value.pack();
+        sensor.convertInPlace(block);
+        EXPECT_EQ(entry(block, 0), korr::TypedNumber(std::uint64_t(c.expected), 0x88))
+            << c.value.toDouble();
+    }
+
+    // An unsigned sensor keeps a signed value's sign from the block's bit
+    // count; a block without one leaves the value as masked.
+    LogSensorInfo plain;
+    plain.setMask(0xFF);
+    for (const std::uint32_t bits : {8u, 0u}) {
+        lumo::FieldLayout layout;
+        layout.bitCount = bits;
+        lumo::SampleBlock block;
+        block.setLayout(layout);
+        block.resize(1);
+        block.decoded[0] = korr::TypedNumber(0xFFF0, 0x82).pack();
+        plain.convertInPlace(block);
+        EXPECT_EQ(entry(block, 0).value, bits ? ~std::uint64_t(0xF) : 0xF0) << bits;
+    }
+}
+
+// The specialised loops of convertBlock give what the step-by-step
+// conversion gives, bit for bit, for every sample kind, signedness, byte
+// order, byte lane, mask, lookup table and scaling form.
+TEST(LogSensorInfoBlocks, SpecialisedLoopsEqualTheStepByStepConversion)
+{
+    struct Kind
+    {
+        std::uint32_t code;
+        std::uint32_t recordSize;
+    };
+    // The integer codes with a reader, a float, a double (no reader), the
+    // 5-byte record size without a reader.
+    const Kind kinds[] = {{1, 1},   {129, 1}, {2, 2},   {130, 2},  {3, 3},    {131, 3}, {4, 4},
+                          {132, 4}, {8, 8},   {136, 8}, {0x44, 4}, {0x48, 8}, {0x45, 5}};
+    const std::vector<vellora::RationalFunction> scalings = {
+        vellora::RationalFunction(),
+        vellora::RationalFunction(Var::ofDouble(0.25), Var::ofDouble(-3.5), Var::ofDouble(0.0),
+                                  Var::ofDouble(1.0)),
+        vellora::RationalFunction(Var::ofDouble(2.0), Var::ofDouble(1.0), Var::ofDouble(0.5),
+                                  Var::ofDouble(-8.0)),
+        vellora::RationalFunction(Var::ofInt32(3), Var::ofInt32(-2), Var::ofInt32(0),
+                                  Var::ofInt32(1)),
+        vellora::RationalFunction(Var::ofInt32(1), Var::ofDouble(0.5), Var::ofFloat(0.0f),
+                                  Var::ofInt32(2)),
+    };
+    vellora::FunctionTable table;
+    table.setInterpolates(true);
+    table.append(Var::ofDouble(-100.0), Var::ofDouble(5.0));
+    table.append(Var::ofDouble(0.0), Var::ofDouble(-1.0));
+    table.append(Var::ofDouble(1000.0), Var::ofDouble(9.0));
+
+    std::mt19937_64 random(120);
+    constexpr std::size_t kCount = 67;
+    std::vector<std::uint8_t> bytes(kCount * 8);
+    for (std::uint8_t& b : bytes)
+        b = std::uint8_t(random());
+    // Every kind meets zeros, all ones, sign bits and float specials too.
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[i] = 0;
+        bytes[8 + i] = 0xFF;
+    }
+    const std::uint32_t specials[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000};
+    for (std::size_t k = 0; k < 4; ++k)
+        std::memcpy(&bytes[16 + 4 * k], &specials[k], 4);
+
+    std::size_t compared = 0;
+    for (const Kind& kind : kinds)
+        for (const bool isSigned : {false, true})
+            for (const bool swapped : {false, true})
+                for (const unsigned lane : {0u, 1u, 5u, 9u, 10u})
+                    for (const std::uint64_t mask : {0ull, 0x0FF0ull, 0x80000000000000FFull})
+                        for (const bool withTable : {false, true})
+                            for (std::size_t sc = 0; sc < scalings.size(); ++sc) {
+                                LogSensorInfo sensor;
+                                sensor.setScaling(scalings[sc]);
+                                sensor.setSigned(isSigned);
+                                sensor.setByteOrder(true, swapped);
+                                sensor.setLaneCode(lane);
+                                sensor.setMask(mask);
+                                if (withTable)
+                                    sensor.setLookupTable(table);
+                                lumo::FieldLayout layout;
+                                layout.valueType = kind.code;
+                                layout.recordSize = kind.recordSize;
+                                lumo::SampleBlock loops;
+                                loops.setLayout(layout);
+                                loops.resize(kCount);
+                                // The last samples lie beyond the buffer.
+                                loops.raw.assign(bytes.begin(),
+                                                 bytes.begin() + (kCount - 3) * kind.recordSize);
+                                lumo::SampleBlock steps = loops;
+                                sensor.convertBlock(loops);
+                                lumo::test::convertBlockStepByStep(sensor, steps);
+                                ASSERT_EQ(loops.decoded, steps.decoded)
+                                    << "code " << kind.code << " signed " << isSigned << " swapped "
+                                    << swapped << " lane " << lane << " mask " << mask << " table "
+                                    << withTable << " scaling " << sc;
+                                ++compared;
+                            }
+    EXPECT_GT(compared, 0u);
 }
 
 } // namespace logsensorinfotest

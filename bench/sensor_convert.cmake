@@ -1,0 +1,1 @@
+korr_benchmark(sensor_convert DEPS analysis_logs analysis_logs_testsupport ecu_values)

@@ -104,6 +104,21 @@ public:
     TimeValue startOffset() const { return startOffset_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
+    // Whether the layer is drawn: its enabled flag.
+    bool isVisible() const { return enabled_; }
+    void setVisible(bool on) { enabled_ = on; }
+    // The two parts of the x shift.
+    TimeValue timeOffset() const { return shift_.time; }
+    double distanceOffset() const { return shift_.distance; }
+
+    // The layer's place in its layer set, given when the set is rebuilt; -1
+    // until then.
+    std::int32_t index() const { return index_; }
+    void setIndex(std::int32_t index) { index_ = index; }
+
+    // Whether the layer was made for that log file. Only the addresses are
+    // compared, so a layer still answers for a file that is gone.
+    bool refersTo(const LogFile* file) const { return file && logFile_.rawPointer() == file; }
 
     // ---- As the log file model uses a layer ----
 
@@ -156,6 +171,7 @@ private:
     TimeValue startOffset_ = 0;
     bool enabled_ = true;
     LayerXShift shift_;
+    std::int32_t index_ = -1;
 
     XPosition cursor_;
     LayerCursorData cursorData_;
@@ -171,5 +187,9 @@ using LayerPtr = korr::RCPtr<Layer>;
 // laps (or gone), "???" for another negative index, "Out" for the first
 // lap, "In" for the last, else "Lap %0" with the index.
 korr::String lapLabel(const Layer& layer);
+inline korr::String layerLapText(const Layer& layer)
+{
+    return lapLabel(layer);
+}
 
 } // namespace lumo

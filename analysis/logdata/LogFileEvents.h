@@ -12,11 +12,12 @@
 
 namespace lumo::events {
 
-// The layer sets changed; `rowsOnly` is set when only the rows of the
-// layers need redrawing.
+// The layers of the current layer set changed; `firstChanged` is set when
+// the main layer is another one (it was there before and differs now, or is
+// gone).
 struct LayersChanged
 {
-    bool rowsOnly = false;
+    bool firstChanged = false;
 };
 
 // The configuration (style) of a layer changed; -1 for every layer.

@@ -4,6 +4,8 @@
 #include "core/foundation/compression/CompoundFile.h"
 #include "core/foundation/paths/Paths.h"
 
+#include <exception>
+
 namespace lumo {
 
 QloFileWriter::QloFileWriter() = default;
@@ -95,21 +97,39 @@ bool QloFileWriter::close()
 {
     if (!file_)
         return true;
-    // Whatever fails on the way, the file is closed and the writer forgets it.
+    // Whatever fails on the way, every stream goes back to the file before
+    // it is closed, and the writer forgets it; a failed file leaves no
+    // temporary behind.
     struct Forget
     {
         QloFileWriter& writer;
         ~Forget()
         {
+            writer.channels_.clear();
             writer.file_.reset();
             writer.markers_ = writer.notes_ = nullptr;
+            if (!writer.temporary_.empty()) {
+                korr::deleteFile(writer.temporary_);
+                writer.temporary_.clear();
+            }
         }
     } forget{*this};
-    for (auto& channel : channels_)
-        channel->close();
+    std::exception_ptr failure;
+    for (auto& channel : channels_) {
+        try {
+            channel->close();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
     channels_.clear();
     markers_ = notes_ = nullptr;
-    file_->close(); // finishes the markers and notes entries
+    const bool written = file_->close(); // finishes the markers and notes entries
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!written)
+        return false;
     const korr::String temporary = temporary_;
     temporary_.clear();
     return korr::moveFile(temporary, path_, true);

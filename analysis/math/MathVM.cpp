@@ -413,6 +413,18 @@ std::uint32_t MathVM::callArgumentCount() const
     return std::uint32_t(instruction_->operand.payload >> 32);
 }
 
+SampleCursor& MathVM::channelOfOperand(const MathValue& operand, std::int32_t lane)
+{
+    if (program_) {
+        selectLaneLayer(lane);
+        if (operand.kind == MathValueKind::ChannelSlot)
+            return program_->channelInLayer(operand.payload);
+        if (SampleCursor* cursor = program_->cursorOf(operand))
+            return *cursor;
+    }
+    fail("Failure to get channel from non-channel instruction");
+}
+
 std::vector<double>& MathVM::scratch(std::size_t which)
 {
     if (scratch_.size() <= which)

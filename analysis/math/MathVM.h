@@ -169,6 +169,11 @@ public:
     // else 0 in a multi-layer program, else the program's current layer.
     std::int64_t laneLayer(std::int32_t lane) const;
 
+    // The channel an argument lane names, with the program's cursor on it:
+    // a Channel value's own, a ChannelSlot's on the lane's layer; any other
+    // kind throws "Failure to get channel from non-channel instruction".
+    SampleCursor& channelOfOperand(const MathValue& operand, std::int32_t lane);
+
     // Reusable vectors for the bodies (tables, filters); `which` from 0.
     std::vector<double>& scratch(std::size_t which);
 

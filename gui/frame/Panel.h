@@ -4,7 +4,7 @@
 // and button text colours, and are applied again whenever the system
 // colours change. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
-#include "gui/frame/IColourObserver.h"
+#include "core/foundation/ui/IColourObserver.h"
 
 #include <wx/panel.h>
 

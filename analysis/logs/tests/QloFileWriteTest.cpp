@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace qlofilewritetest {
 
@@ -437,6 +439,70 @@ TEST_F(QloWrite, ASecondLogClosesTheFirst)
     korr::CompoundFile second;
     ASSERT_TRUE(second.open(pathText(dir_ / "second.qlo")));
     EXPECT_EQ(second.streamCount(), 1u);
+}
+
+// The disk fills while a log is written: however far the writes got, the
+// log that the path held stays as it was, no temporary file is left, and
+// closing says that the log was not written.
+TEST_F(QloWrite, AFullDiskKeepsTheOldLogAndLeavesNoTemporary)
+{
+    {
+        lumo::QloFileWriter writer;
+        ASSERT_TRUE(writer.create(pathText(path())));
+        writer.addChannel({1, {1, 1000}, 255, L""});
+        ASSERT_TRUE(writer.channel(0).writeSample(1, "x"));
+        ASSERT_TRUE(writer.close());
+    }
+    const auto oldSize = std::filesystem::file_size(path());
+
+    // Files of this process may grow to 64 KiB; a write past that fails.
+    struct FileSizeLimit
+    {
+        rlimit saved{};
+        void (*savedHandler)(int) = nullptr;
+        FileSizeLimit()
+        {
+            getrlimit(RLIMIT_FSIZE, &saved);
+            savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, savedHandler);
+        }
+    };
+    for (int channels : {1, 3}) {
+        SCOPED_TRACE(channels);
+        bool closed = true;
+        {
+            FileSizeLimit limit;
+            lumo::QloFileWriter writer;
+            ASSERT_TRUE(writer.create(pathText(path())));
+            for (int c = 0; c < channels; ++c)
+                writer.addChannel({4, {1, 1000}, 255, L"<channel/>"});
+            // A failed write throws or answers false; either way the log
+            // is then closed (here or by the writer's destructor).
+            const std::uint32_t value = 7;
+            try {
+                bool writing = true;
+                for (std::uint64_t tick = 0; writing && tick < 200000; ++tick)
+                    for (int c = 0; c < channels; ++c)
+                        writing = writer.channel(c).writeSample(tick, &value) && writing;
+                closed = writer.close();
+            } catch (const std::exception&) {
+                closed = false;
+            }
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(std::filesystem::file_size(path()), oldSize);
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1u);
+    }
 }
 
 } // namespace qlofilewritetest

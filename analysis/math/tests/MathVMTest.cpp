@@ -719,6 +719,35 @@ TEST(MathVMArguments, AFailedRunForgetsAssignmentsOfReevaluatedArguments)
     EXPECT_EQ(vm.variable(0)->lanes[0], R(1.0));
 }
 
+TEST_F(LayerFixture, ChannelOfAnArgument)
+{
+    struct Probe : MathVM
+    {
+        bool probe()
+        {
+            names.push_back(channelOfOperand(top(1).lanes[0], 0).channel()->name());
+            names.push_back(channelOfOperand(top(0).lanes[0], 0).channel()->name());
+            try {
+                channelOfOperand(R(1.0), 0);
+            } catch (const lumo::MathVMException& e) {
+                names.push_back(e.message());
+            }
+            return true;
+        }
+        std::vector<korr::String> names;
+    };
+    Probe vm;
+    MathProgram program;
+    makeLayers(program);
+    lumo::MathFunction f("f", "f(a, b)", static_cast<MathVM::Handler>(&Probe::probe), 2, "");
+    program.addPush(MathValue::ofChannelSlot(1));
+    program.addPush(program.bindChannel(program.layerRecord(1).source->channelByName("other")));
+    program.addCall(f, 2);
+    run(vm, program);
+    EXPECT_EQ(vm.names, (std::vector<korr::String>{
+                            "t", "other", "Failure to get channel from non-channel instruction"}));
+}
+
 TEST(MathVMArguments, CallOperandCarriesFunctionAndArgumentCount)
 {
     struct Probe : MathVM

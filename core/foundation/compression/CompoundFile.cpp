@@ -693,28 +693,31 @@ bool CompoundFile::flush()
     return true;
 }
 
-void CompoundFile::close()
+bool CompoundFile::close()
 {
     if (!isOpen()) {
         reset();
-        return;
+        return true;
     }
     struct ResetOnExit
     {
         CompoundFile* file;
         ~ResetOnExit() { file->reset(); }
     } resetOnExit{this};
-    if (!readOnly_) {
-        // Streams first: finishing them updates the directory.
-        while (!writers_.empty()) {
-            std::unique_ptr<CompoundFileWriter> writer = std::move(writers_.front());
-            writers_.pop_front();
-            writer->finish();
-        }
-        if (directory_)
-            directory_->finish();
-        flush();
+    if (readOnly_)
+        return true;
+    // Streams first: finishing them updates the directory.
+    bool written = true;
+    while (!writers_.empty()) {
+        std::unique_ptr<CompoundFileWriter> writer = std::move(writers_.front());
+        writers_.pop_front();
+        written = writer->finish() && written;
     }
+    if (directory_)
+        written = directory_->finish() && written;
+    written = flush() && written;
+    // A write that failed earlier left a hole the caller may not have seen.
+    return written && !(errorCode_ >= SeekFailed && errorCode_ <= WriteFailed);
 }
 
 void CompoundFile::reset()

@@ -187,8 +187,10 @@ public:
 
     // Writes the held blocks and hands the file to the disk.
     bool flush();
-    // Finishes every writer and the directory, flushes and closes.
-    void close();
+    // Finishes every writer and the directory, flushes and closes; false
+    // when anything written since the file was opened or created did not
+    // reach the disk.
+    bool close();
 
     std::int32_t errorCode() const { return errorCode_; }
     std::uint32_t systemError() const { return systemError_; }

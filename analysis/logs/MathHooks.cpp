@@ -62,6 +62,13 @@ void appendBuiltinSymbols(std::vector<MathConstant>& symbols)
         hooks->appendBuiltinSymbols(symbols);
 }
 
+void appendBuiltinFunctions(ConstMathFunctionModel& model)
+{
+    const std::shared_ptr<const MathHooks> hooks = mathHooks();
+    if (hooks->appendBuiltinFunctions)
+        hooks->appendBuiltinFunctions(model);
+}
+
 void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description)
 {
     const std::shared_ptr<const MathHooks> hooks = mathHooks();

@@ -2,11 +2,11 @@
 // What the log files need of the math channel language and of the analysis
 // views, which sit above them: the compiler of formula texts, the printer of
 // logger expressions (the token lists that data loggers store) as math
-// text, the built-in symbols of the language, and the reader of the trace
+// text, the built-in symbols and functions of the language, and the reader of the trace
 // settings that an output item carries. Start-up installs the functions once
 // for the process; until then, and for every function left empty, formulas
 // stay text, token lists print as nothing, math information gets no symbols
-// and trace settings are not read.
+// or built-in functions and trace settings are not read.
 //
 // Installing is meant for start-up (and for tests); the calls below may run
 // on any thread, each on the functions installed when it started.
@@ -21,6 +21,7 @@
 
 namespace lumo {
 
+class ConstMathFunctionModel;
 class LogChannelInfo;
 class MathLibrary;
 
@@ -47,6 +48,8 @@ struct MathHooks
         printLoggerExpression;
     // Appends the built-in symbols (named constants) of the language.
     std::function<void(std::vector<MathConstant>& symbols)> appendBuiltinSymbols;
+    // Appends the built-in functions of the language, in lookup order.
+    std::function<void(ConstMathFunctionModel& model)> appendBuiltinFunctions;
     // Reads the trace settings of a store item (an output whose math
     // reference names a math channel item without a formula) into the
     // description.
@@ -76,6 +79,8 @@ korr::String printLoggerExpression(const std::vector<LoggerToken>& tokens,
                                    const std::vector<korr::String>& channelNames);
 // Appends the built-in symbols; nothing without them.
 void appendBuiltinSymbols(std::vector<MathConstant>& symbols);
+// Appends the built-in functions; nothing without them.
+void appendBuiltinFunctions(ConstMathFunctionModel& model);
 // Applies the item's trace settings to the description; nothing without a
 // reader.
 void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description);

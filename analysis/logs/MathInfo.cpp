@@ -5,18 +5,23 @@
 
 namespace lumo {
 
-MathInfo::MathInfo()
+MathInfo::MathInfo() : functionModel_(new ConstMathFunctionModel)
 {
     appendBuiltinSymbols(symbols_);
+    appendBuiltinFunctions(*functionModel_);
 }
 
 MathInfo::MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
                    std::vector<MathInfoChannel> channels, const MathLibrary* library)
-    : units_(std::move(units)), channels_(std::move(channels))
+    : units_(std::move(units)), channels_(std::move(channels)),
+      functionModel_(new ConstMathFunctionModel)
 {
     appendBuiltinSymbols(symbols_);
-    if (library)
+    appendBuiltinFunctions(*functionModel_);
+    if (library) {
         functions_ = library->functions();
+        library->appendFunctionsTo(*functionModel_);
+    }
 }
 
 MathInfoChannel MathInfo::channelOf(const std::shared_ptr<LogChannelInfo>& description)

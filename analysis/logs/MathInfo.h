@@ -3,10 +3,13 @@
 // editors resolve names against. It holds the channel descriptions with
 // their names and quantities, the named symbols (looked up in order by
 // exact name before the built-in constants), copies of the library's own
-// functions, and the unit preferences every unit lookup goes through.
+// functions, the function model the compiler looks calls up in (the
+// built-in functions, then those copies) and the unit preferences every
+// unit lookup goes through.
 //
 // Made on the main thread by the owner of a log, then shared read-only
 // (reference counted) with the threads that compile.
+#include "analysis/logs/MathFunctionModel.h"
 #include "analysis/logs/MathLibrary.h"
 #include "analysis/logs/MathValue.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -34,12 +37,13 @@ struct MathInfoChannel
 class MathInfo : public korr::RCObject
 {
 public:
-    // No channels, functions or units; the symbol list receives the
-    // built-in symbols.
+    // No channels, library functions or units; the symbol list receives the
+    // built-in symbols and the function model the built-in functions.
     MathInfo();
     // The units, the channels in order (the outputs of a file, then the
     // math channels of its library) and copies of the library's functions;
-    // the symbol list receives the built-in symbols.
+    // the symbol list receives the built-in symbols, and the function model
+    // the built-in functions followed by copies of the library's.
     MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
              std::vector<MathInfoChannel> channels, const MathLibrary* library = nullptr);
 
@@ -65,12 +69,14 @@ public:
     const MathConstant* findSymbol(const korr::String& name) const;
 
     const std::vector<MathFunction>& functions() const { return functions_; }
+    const ConstMathFunctionModel& functionModel() const { return *functionModel_; }
 
 private:
     std::shared_ptr<const korr::units::UnitsModel> units_;
     std::vector<MathInfoChannel> channels_;
     std::vector<MathConstant> symbols_;
     std::vector<MathFunction> functions_;
+    korr::RCPtr<ConstMathFunctionModel> functionModel_;
 };
 
 using MathInfoPtr = korr::RCPtr<const MathInfo>;

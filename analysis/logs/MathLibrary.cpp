@@ -1,6 +1,7 @@
 #include "analysis/logs/MathLibrary.h"
 
 #include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/MathFunctionModel.h"
 #include "analysis/logs/MathHooks.h"
 
 #include <algorithm>
@@ -89,6 +90,12 @@ bool MathLibrary::hasChannel(const Channel& channel, std::size_t* index) const
 void MathLibrary::removeChannel(const Channel& channel)
 {
     channels_.erase(std::remove(channels_.begin(), channels_.end(), channel), channels_.end());
+}
+
+void MathLibrary::appendFunctionsTo(ConstMathFunctionModel& model) const
+{
+    for (const MathFunction& function : functions_)
+        model.appendCopy(function);
 }
 
 bool MathLibrary::compileFormula(const Channel& output, const korr::String& text) const

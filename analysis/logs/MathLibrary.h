@@ -19,6 +19,7 @@
 
 namespace lumo {
 
+class ConstMathFunctionModel;
 class LogChannelInfo;
 class MathVM;
 
@@ -117,6 +118,9 @@ public:
     // ---- The library's own functions ----
     std::vector<MathFunction>& functions() { return functions_; }
     const std::vector<MathFunction>& functions() const { return functions_; }
+    // Appends a heap copy of each function, in order (the copies keep their
+    // ids).
+    void appendFunctionsTo(ConstMathFunctionModel& model) const;
 
     // Compiles the formula text of a formula output for its description
     // through the installed compiler: false, leaving the description as it

@@ -3,6 +3,7 @@
 // hooks through which the math language is reached (uninstalled by
 // default).
 #include "analysis/logs/LogChannelInfo.h"
+#include "analysis/logs/MathFunctionModel.h"
 #include "analysis/logs/MathHooks.h"
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
@@ -83,6 +84,13 @@ TEST(MathLibrary, keepsDefinitionsByIdentity)
     EXPECT_TRUE(library.hasChannel(b, &at));
     EXPECT_EQ(at, 1u);
     EXPECT_FALSE(library.hasChannel(standIn()));
+    // Another object of the same identity is another definition.
+    const MathLibrary::Channel twin = a->cloneDeep();
+    ASSERT_EQ(twin->identity(), a->identity());
+    EXPECT_TRUE(library.addChannel(twin));
+    EXPECT_EQ(library.channelCount(), 3u);
+    EXPECT_EQ(library.findChannel(a->identity()), a);
+    library.removeChannel(twin);
 
     library.removeChannel(a);
     ASSERT_EQ(library.channelCount(), 1u);
@@ -109,6 +117,11 @@ TEST(MathLibrary, assignSharesDefinitionsCopiesFunctionsAndKeepsItsId)
     EXPECT_EQ(target.channelAt(0), a); // the same description object
     ASSERT_EQ(target.functions().size(), 1u);
     EXPECT_EQ(target.functions()[0].id, source.functions()[0].id);
+    ConstMathFunctionModel model;
+    source.appendFunctionsTo(model);
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_NE(model.at(0).get(), &source.functions()[0]); // a heap copy
+    EXPECT_EQ(model.at(0)->id, source.functions()[0].id);
     target.functions()[0].help = "changed";
     EXPECT_EQ(source.functions()[0].help, "Twice x");
 }

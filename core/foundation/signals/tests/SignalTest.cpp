@@ -184,6 +184,29 @@ TEST(Signal, SlotsConnectedDuringAnEmission)
     EXPECT_EQ(log, (Log{"a", "b", "c", "d"}));
 }
 
+TEST(Signal, AnEmptiedNodeMatchesNoKeyWhileItIsStillListed)
+{
+    Signal0 signal;
+    SignalConnectionTemporary later, last;
+    bool checked = false;
+    signal.connect([&] {
+        signal.disconnect(later);
+        // The node of `later` stays listed until this emission passes it,
+        // but its slot object is gone: neither its key nor an empty key
+        // matches it.
+        EXPECT_EQ(later.slot(), nullptr);
+        EXPECT_FALSE(signal.isConnected(later));
+        EXPECT_FALSE(signal.isConnected(SignalConnectionTemporary()));
+        EXPECT_TRUE(signal.isConnected(last));
+        checked = true;
+    });
+    later = signal.connect([] {});
+    last = signal.connect([] {});
+    signal();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(last.isConnected());
+}
+
 TEST(Signal, NestedEmissionLeavesDeadNodesToTheOuterOne)
 {
     Log log;

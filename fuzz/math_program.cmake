@@ -1,0 +1,1 @@
+korr_fuzzer(math_program DEPS analysis_math)

@@ -307,6 +307,7 @@ TEST_F(StfSourceTest, OutputsReadTheirSourcesSamplesAsStored)
     };
     const Channel channels[] = {
         {"Double", 0, 8, doubleBytes({1.5, -2.25}, false), false, {1.5, -2.25}},
+        {"DoubleMsb", 33, 8, doubleBytes({1.5, -2.25}, true), false, {1.5, -2.25}},
         {"DoubleScaled", 0, 8, doubleBytes({1.5, -2.25}, false), true, {4.0, -3.5}},
         {"Long", 3, 4, {0x78, 0x56, 0x34, 0x12, 7, 0, 0, 0}, false, {0x12345678, 7}},
         {"LongMsb", 2, 4, {0x12, 0x34, 0x56, 0x78}, false, {0x12345678}},

@@ -552,8 +552,12 @@ TEST_F(DurazuFlashTest, RecoveryWakesTheUnitUntilItAnswersOnTheToolId)
                 ++wakes == 3)
                 self.deliver(c.answerId, Bytes{0x02, 0x50, 0x02});
         });
+        // An answer ends the first burst, which is long enough for three
+        // wakes however slowly the machine runs; without one, every short
+        // burst passes.
+        const std::uint32_t burstMs = c.counts ? 5000 : 40;
         const DurazuOutcome outcome = run(script({"ids", "status 9 100 0 ReflashEvent"}), unit,
-                                          XcpRequestDurazuFlash::kModeRecover, {40, 5000});
+                                          XcpRequestDurazuFlash::kModeRecover, {burstMs, 5000});
         ASSERT_TRUE(outcome.code);
         EXPECT_EQ(*outcome.code, 0u);
         std::vector<std::string> expected;

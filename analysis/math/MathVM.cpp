@@ -84,102 +84,102 @@ MathVM::Handler MathVM::handlerFor(MathOp op)
 {
     switch (op) {
     case MathOp::End:
-        return machineOperation(&MathVM::opEnd);
+        return machineOperation<&MathVM::opEnd>;
     case MathOp::Negate:
-        return machineOperation(&MathVM::opNegate);
+        return machineOperation<&MathVM::opNegate>;
     case MathOp::LogicalNot:
-        return machineOperation(&MathVM::opLogicalNot);
+        return machineOperation<&MathVM::opLogicalNot>;
     case MathOp::BitNot:
-        return machineOperation(&MathVM::opBitNot);
+        return machineOperation<&MathVM::opBitNot>;
     case MathOp::Add:
-        return machineOperation(&MathVM::opAdd);
+        return machineOperation<&MathVM::opAdd>;
     case MathOp::Subtract:
-        return machineOperation(&MathVM::opSubtract);
+        return machineOperation<&MathVM::opSubtract>;
     case MathOp::Multiply:
-        return machineOperation(&MathVM::opMultiply);
+        return machineOperation<&MathVM::opMultiply>;
     case MathOp::Divide:
-        return machineOperation(&MathVM::opDivide);
+        return machineOperation<&MathVM::opDivide>;
     case MathOp::ShiftLeft:
-        return machineOperation(&MathVM::opShiftLeft);
+        return machineOperation<&MathVM::opShiftLeft>;
     case MathOp::ShiftRight:
-        return machineOperation(&MathVM::opShiftRight);
+        return machineOperation<&MathVM::opShiftRight>;
     case MathOp::Modulo:
-        return machineOperation(&MathVM::opModulo);
+        return machineOperation<&MathVM::opModulo>;
     case MathOp::Power:
-        return machineOperation(&MathVM::opPower);
+        return machineOperation<&MathVM::opPower>;
     case MathOp::BitAnd:
-        return machineOperation(&MathVM::opBitAnd);
+        return machineOperation<&MathVM::opBitAnd>;
     case MathOp::BitOr:
-        return machineOperation(&MathVM::opBitOr);
+        return machineOperation<&MathVM::opBitOr>;
     case MathOp::BitXor:
-        return machineOperation(&MathVM::opBitXor);
+        return machineOperation<&MathVM::opBitXor>;
     case MathOp::LogicalAnd:
-        return machineOperation(&MathVM::opLogicalAnd);
+        return machineOperation<&MathVM::opLogicalAnd>;
     case MathOp::LogicalOr:
-        return machineOperation(&MathVM::opLogicalOr);
+        return machineOperation<&MathVM::opLogicalOr>;
     case MathOp::Equal:
-        return machineOperation(&MathVM::opEqual);
+        return machineOperation<&MathVM::opEqual>;
     case MathOp::NotEqual:
-        return machineOperation(&MathVM::opNotEqual);
+        return machineOperation<&MathVM::opNotEqual>;
     case MathOp::Greater:
-        return machineOperation(&MathVM::opGreater);
+        return machineOperation<&MathVM::opGreater>;
     case MathOp::Less:
-        return machineOperation(&MathVM::opLess);
+        return machineOperation<&MathVM::opLess>;
     case MathOp::GreaterEqual:
-        return machineOperation(&MathVM::opGreaterEqual);
+        return machineOperation<&MathVM::opGreaterEqual>;
     case MathOp::LessEqual:
-        return machineOperation(&MathVM::opLessEqual);
+        return machineOperation<&MathVM::opLessEqual>;
     case MathOp::PushInt:
     case MathOp::PushUInt:
     case MathOp::PushReal:
     case MathOp::PushChannelSlot:
     case MathOp::PushChannel:
     case MathOp::PushVariable:
-        return machineOperation(&MathVM::opPush);
+        return machineOperation<&MathVM::opPush>;
     case MathOp::Units:
-        return machineOperation(&MathVM::opUnresolvedUnits);
+        return machineOperation<&MathVM::opUnresolvedUnits>;
     case MathOp::ConstMultiply:
-        return machineOperation(&MathVM::opConstMultiply);
+        return machineOperation<&MathVM::opConstMultiply>;
     case MathOp::ConstAdd:
-        return machineOperation(&MathVM::opConstAdd);
+        return machineOperation<&MathVM::opConstAdd>;
     case MathOp::ConstSubtract:
-        return machineOperation(&MathVM::opConstSubtract);
+        return machineOperation<&MathVM::opConstSubtract>;
     case MathOp::ConstDivide:
-        return machineOperation(&MathVM::opConstDivide);
+        return machineOperation<&MathVM::opConstDivide>;
     case MathOp::Assign:
-        return machineOperation(&MathVM::opAssign);
+        return machineOperation<&MathVM::opAssign>;
     case MathOp::AddAssign:
-        return machineOperation(&MathVM::opAddAssign);
+        return machineOperation<&MathVM::opAddAssign>;
     case MathOp::SubtractAssign:
-        return machineOperation(&MathVM::opSubtractAssign);
+        return machineOperation<&MathVM::opSubtractAssign>;
     case MathOp::MultiplyAssign:
-        return machineOperation(&MathVM::opMultiplyAssign);
+        return machineOperation<&MathVM::opMultiplyAssign>;
     case MathOp::DivideAssign:
-        return machineOperation(&MathVM::opDivideAssign);
+        return machineOperation<&MathVM::opDivideAssign>;
     case MathOp::ShiftLeftAssign:
-        return machineOperation(&MathVM::opShiftLeftAssign);
+        return machineOperation<&MathVM::opShiftLeftAssign>;
     case MathOp::ShiftRightAssign:
-        return machineOperation(&MathVM::opShiftRightAssign);
+        return machineOperation<&MathVM::opShiftRightAssign>;
     case MathOp::ModuloAssign:
-        return machineOperation(&MathVM::opModuloAssign);
+        return machineOperation<&MathVM::opModuloAssign>;
     case MathOp::BitAndAssign:
-        return machineOperation(&MathVM::opBitAndAssign);
+        return machineOperation<&MathVM::opBitAndAssign>;
     case MathOp::BitOrAssign:
-        return machineOperation(&MathVM::opBitOrAssign);
+        return machineOperation<&MathVM::opBitOrAssign>;
     case MathOp::BitXorAssign:
-        return machineOperation(&MathVM::opBitXorAssign);
+        return machineOperation<&MathVM::opBitXorAssign>;
     case MathOp::ConvertUnits:
-        return machineOperation(&MathVM::opConvertUnits);
+        return machineOperation<&MathVM::opConvertUnits>;
     case MathOp::ConvertUnitsPerLayer:
-        return machineOperation(&MathVM::opConvertUnitsPerLayer);
+        return machineOperation<&MathVM::opConvertUnitsPerLayer>;
     case MathOp::LayerBegin:
-        return machineOperation(&MathVM::opLayerBegin);
+        return machineOperation<&MathVM::opLayerBegin>;
     case MathOp::LayerEnd:
-        return machineOperation(&MathVM::opLayerEnd);
+        return machineOperation<&MathVM::opLayerEnd>;
     case MathOp::ProgramEnd:
-        return machineOperation(&MathVM::opProgramEnd);
+        return machineOperation<&MathVM::opProgramEnd>;
     default:
-        return machineOperation(&MathVM::opUnhandled);
+        return machineOperation<&MathVM::opUnhandled>;
     }
 }
 
@@ -230,7 +230,7 @@ bool MathVM::run(std::size_t first, std::size_t last)
     for (pc_ = first; pc_ <= last && pc_ < instructions.size(); ++pc_) {
         instruction_ = &instructions[pc_];
         const Handler handler =
-            instruction_->handler ? instruction_->handler : machineOperation(&MathVM::opUnhandled);
+            instruction_->handler ? instruction_->handler : machineOperation<&MathVM::opUnhandled>;
         if (!(this->*handler)())
             return true;
     }

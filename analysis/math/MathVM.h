@@ -280,9 +280,8 @@ private:
 
 // A member operation of the VM as the operation of an instruction or a
 // function record.
-constexpr MathFunction::Handler machineOperation(bool (MathVM::*operation)())
-{
-    return static_cast<MathFunction::Handler>(operation);
-}
+template <bool (MathVM::*Operation)()>
+inline constexpr MathFunction::Handler
+    machineOperation = static_cast<MathFunction::Handler>(Operation);
 
 } // namespace lumo

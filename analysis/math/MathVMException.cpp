@@ -4,13 +4,11 @@ namespace lumo {
 
 MathVMException::MathVMException(const korr::String& message)
     : korr::Exception(korr::translate(message))
-{
-}
+{}
 
 MathVMInvalidArgument::MathVMInvalidArgument(const korr::String& functionName)
     : MathVMException(
           korr::String(korr::translate("Invalid argument passed to %0")).arg(functionName))
-{
-}
+{}
 
 } // namespace lumo

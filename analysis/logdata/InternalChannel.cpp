@@ -48,22 +48,17 @@ InternalChannelFixedRate::InternalChannelFixedRate(LogChannelInfoPtr description
                                                    LogDataSource* source)
     : InternalChannel(std::move(description), source)
 {
-    const LogChannelInfoPtr d = this->description();
-    if (!d)
-        return;
-    period_ = std::max<TimeValue>(d->rate().periodTime(), 0);
-    count_ = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(d->sampleCount(), std::numeric_limits<std::int64_t>::max()));
+    span_ = FixedRateSpan::of(this->description().get());
 }
 
 std::int64_t InternalChannelFixedRate::readSamples(SampleBlock& block, std::int64_t& nextIndex)
 {
     const std::int64_t first = block.firstIndex;
     nextIndex = first;
-    if (first < 0 || first >= count_ || isSourceGone())
+    if (first < 0 || first >= span_.count || isSourceGone())
         return 0;
     std::int64_t n =
-        std::min<std::int64_t>(static_cast<std::int64_t>(block.count()), count_ - first);
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.count()), span_.count - first);
     if (!block.times.empty())
         n = std::min<std::int64_t>(n, static_cast<std::int64_t>(block.times.size()));
     if (n <= 0)
@@ -79,7 +74,7 @@ std::int64_t InternalChannelFixedRate::readSamples(SampleBlock& block, std::int6
     if (block.decoded.size() < static_cast<std::size_t>(n))
         block.decoded.resize(static_cast<std::size_t>(n));
     for (std::int64_t k = 0; k < n; ++k) {
-        const TimeValue t = period_ * (first + k);
+        const TimeValue t = span_.timeAtIndex(first + k);
         const auto at = static_cast<std::size_t>(k);
         if (!block.times.empty())
             block.times[at] = t;
@@ -87,27 +82,6 @@ std::int64_t InternalChannelFixedRate::readSamples(SampleBlock& block, std::int6
     }
     nextIndex = first + n;
     return n;
-}
-
-bool InternalChannelFixedRate::indexAtTime(TimeValue time, std::int64_t& index)
-{
-    if (period_ <= 0)
-        return false;
-    const std::int64_t at = time < 0 ? 0 : time / period_;
-    if (at >= count_)
-        return false;
-    index = at;
-    return true;
-}
-
-void InternalChannelFixedRate::timeAtIndex(TimeValue& time, std::int64_t index)
-{
-    time = period_ * index;
-}
-
-void InternalChannelFixedRate::endTime(TimeValue& time)
-{
-    time = period_ * count_;
 }
 
 // ---- The three channels ----

@@ -12,6 +12,7 @@
 //
 // Made by the data source inside its open (under its write lock); read on
 // any thread.
+#include "analysis/logdata/FixedRateSpan.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/LogDataLapInfo.h"
 #include "analysis/logs/TimeValue.h"
@@ -41,8 +42,8 @@ protected:
 class InternalChannelFixedRate : public InternalChannel
 {
 public:
-    TimeValue period() const { return period_; }
-    std::int64_t count() const { return count_; }
+    TimeValue period() const { return span_.period; }
+    std::int64_t count() const { return span_.count; }
 
     // The samples from the block's first index: up to the block's count,
     // none at or past the channel's count or once the source is gone; each
@@ -50,10 +51,16 @@ public:
     // times.
     std::int64_t readSamples(SampleBlock& block, std::int64_t& nextIndex) override;
     // time / period; false at or past the count (a time before 0 is at 0).
-    bool indexAtTime(TimeValue time, std::int64_t& index) override;
-    void timeAtIndex(TimeValue& time, std::int64_t index) override;
-    bool hasSamples() override { return count_ != 0; }
-    void endTime(TimeValue& time) override;
+    bool indexAtTime(TimeValue time, std::int64_t& index) override
+    {
+        return span_.indexAtTime(time, index);
+    }
+    void timeAtIndex(TimeValue& time, std::int64_t index) override
+    {
+        time = span_.timeAtIndex(index);
+    }
+    bool hasSamples() override { return span_.count != 0; }
+    void endTime(TimeValue& time) override { time = span_.endTime(); }
     bool knownBounds(std::int64_t*, std::int64_t*) override { return false; }
     // The values are written decoded.
     void decodeBlock(SampleBlock&) override {}
@@ -75,8 +82,7 @@ protected:
     virtual korr::TypedNumber valueAt(TimeValue time, const LogDataLapInfo* laps) const = 0;
 
 private:
-    TimeValue period_ = 0;
-    std::int64_t count_ = 0;
+    FixedRateSpan span_;
 };
 
 // ":Time": the log time in seconds.

@@ -27,33 +27,7 @@ LogDataChannelFixedRate::LogDataChannelFixedRate(LogDataSource* source,
                                                  LogChannelInfoPtr description, std::int32_t index)
     : LogDataChannel(source, fixedRateOnly(std::move(description)), index)
 {
-    const LogChannelInfoPtr d = this->description();
-    if (!d)
-        return;
-    period_ = std::max<TimeValue>(d->rate().periodTime(), 0);
-    count_ = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(d->sampleCount(), std::numeric_limits<std::int64_t>::max()));
-}
-
-bool LogDataChannelFixedRate::indexAtTime(TimeValue time, std::int64_t& index)
-{
-    if (period_ <= 0)
-        return false;
-    const std::int64_t at = time < 0 ? 0 : time / period_;
-    if (at >= count_)
-        return false;
-    index = at;
-    return true;
-}
-
-void LogDataChannelFixedRate::timeAtIndex(TimeValue& time, std::int64_t index)
-{
-    time = period_ * index;
-}
-
-void LogDataChannelFixedRate::endTime(TimeValue& time)
-{
-    time = period_ * count_;
+    span_ = FixedRateSpan::of(this->description().get());
 }
 
 } // namespace lumo

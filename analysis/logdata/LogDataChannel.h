@@ -6,6 +6,7 @@
 //
 // The source is not counted: once it is gone (the channel's source mark is
 // set) the channel reads nothing and never reaches the source again.
+#include "analysis/logdata/FixedRateSpan.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logs/TimeValue.h"
 
@@ -38,21 +39,26 @@ public:
     LogDataChannelFixedRate(LogDataSource* source, LogChannelInfoPtr description,
                             std::int32_t index);
 
-    TimeValue period() const { return period_; }
-    std::int64_t count() const { return count_; }
+    TimeValue period() const { return span_.period; }
+    std::int64_t count() const { return span_.count; }
 
     // time / period; false at or past the count (a time before 0 is at 0).
-    bool indexAtTime(TimeValue time, std::int64_t& index) override;
-    void timeAtIndex(TimeValue& time, std::int64_t index) override;
-    bool hasSamples() override { return count_ != 0; }
-    void endTime(TimeValue& time) override;
+    bool indexAtTime(TimeValue time, std::int64_t& index) override
+    {
+        return span_.indexAtTime(time, index);
+    }
+    void timeAtIndex(TimeValue& time, std::int64_t index) override
+    {
+        time = span_.timeAtIndex(index);
+    }
+    bool hasSamples() override { return span_.count != 0; }
+    void endTime(TimeValue& time) override { time = span_.endTime(); }
 
 protected:
     ~LogDataChannelFixedRate() override = default;
 
 private:
-    TimeValue period_ = 0;
-    std::int64_t count_ = 0;
+    FixedRateSpan span_;
 };
 
 } // namespace lumo

@@ -536,12 +536,19 @@ std::int64_t LogDataSourceStf::readSamples(std::int32_t channel, SampleBlock& bl
     const std::uint64_t count = bytes ? got / size : 0;
 
     if (isDouble) {
+        // Typed values as they are stored; a double stored most significant
+        // byte first has its bytes reversed like any other sample.
+        const bool reversed = (description.flags & Fields::kMostSignificantFirst) != 0;
         if (block.decoded.size() < count)
             block.decoded.resize(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             PackedValue& entry = block.decoded[static_cast<std::size_t>(i)];
             entry[0] = kStfDoubleType;
-            std::memcpy(entry.data() + 1, bytes + i * 8, 8);
+            const std::uint8_t* sample = bytes + i * 8;
+            if (reversed)
+                std::reverse_copy(sample, sample + 8, entry.data() + 1);
+            else
+                std::memcpy(entry.data() + 1, sample, 8);
         }
     } else if (description.flags & Fields::kMostSignificantFirst) {
         std::uint8_t* out = block.raw.data();

@@ -68,7 +68,8 @@ public:
     void storeChannelInfo(const LogChannelInfoPtr& description) override;
     // From the block's first index, at most the block's count (and, when
     // the times are not empty, as many as they hold): a channel of raw type
-    // 72 into the decoded values as doubles; otherwise into the raw buffer,
+    // 72 into the decoded values as doubles (reversed first when stored most
+    // significant byte first); otherwise into the raw buffer,
     // one element of the block's record size per sample (at most as many as
     // it holds): samples stored most significant byte first are reversed
     // into the element's low bytes, the rest copied as they are; an element

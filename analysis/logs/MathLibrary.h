@@ -21,7 +21,18 @@ namespace lumo {
 
 class ConstMathFunctionModel;
 class LogChannelInfo;
-class MathVM;
+
+// The machine that evaluates math functions: a function's operation is one
+// of its member operations. The math VM derives from it; the records here
+// only carry the operation.
+class MathMachine
+{
+protected:
+    MathMachine() = default;
+    MathMachine(const MathMachine&) = default;
+    MathMachine& operator=(const MathMachine&) = default;
+    ~MathMachine() = default;
+};
 
 // What a function needs or does (bits of MathFunction::flags).
 struct MathFunctionFlags
@@ -45,7 +56,7 @@ class MathFunction : public korr::RCObject
 public:
     // The VM operation that evaluates the function: it takes its arguments
     // from the VM's value stack, leaves its result there and reports success.
-    using Handler = bool (MathVM::*)();
+    using Handler = bool (MathMachine::*)();
 
     MathFunction(const korr::String& name, const korr::String& signature, Handler handler,
                  std::int32_t arity, const korr::String& help, std::uint32_t flags = 0);

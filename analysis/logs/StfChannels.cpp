@@ -544,6 +544,15 @@ void linkOutputs(ChannelLists& lists)
             }
     }
     lists.outputs = std::move(ordered);
+    // An output reads its samples as the channel it derives from stores them
+    // (size, signedness, doubles) unless it has a record field of its own
+    // (a packed width byte); in dependency order, so that a chain of outputs
+    // passes the source's raw type down.
+    for (const korr::RCPtr<Output>& output : lists.outputs) {
+        LogChannelInfo& d = *output->description();
+        if (const ChannelPtr& linked = output->linked(); linked && d.rawField.byteMask == 0)
+            d.copyRawFrom(*linked->description());
+    }
 }
 
 // ---- Time ----

@@ -262,6 +262,10 @@ struct ChannelLists
 
 void loadSources(ChannelLists& lists);
 void loadSensors(ChannelLists& lists);
+// Outputs are linked to the channel their reference 1 names and put after
+// the outputs they derive from; a linked output without a packed width byte
+// of its own takes that channel's raw type and raw width, so that it reads
+// the samples as they are stored (a double source's outputs read doubles).
 void loadOutputs(ChannelLists& lists);
 void loadMathChannels(ChannelLists& lists);
 // The source's data from its data item; false (the description's error text

@@ -45,7 +45,7 @@ class MathVM;
 // is the opcode.
 struct MathInstruction
 {
-    using Handler = bool (MathVM::*)();
+    using Handler = MathFunction::Handler;
 
     Handler handler = nullptr;
     MathValue operand;

@@ -84,102 +84,102 @@ MathVM::Handler MathVM::handlerFor(MathOp op)
 {
     switch (op) {
     case MathOp::End:
-        return &MathVM::opEnd;
+        return machineOperation(&MathVM::opEnd);
     case MathOp::Negate:
-        return &MathVM::opNegate;
+        return machineOperation(&MathVM::opNegate);
     case MathOp::LogicalNot:
-        return &MathVM::opLogicalNot;
+        return machineOperation(&MathVM::opLogicalNot);
     case MathOp::BitNot:
-        return &MathVM::opBitNot;
+        return machineOperation(&MathVM::opBitNot);
     case MathOp::Add:
-        return &MathVM::opAdd;
+        return machineOperation(&MathVM::opAdd);
     case MathOp::Subtract:
-        return &MathVM::opSubtract;
+        return machineOperation(&MathVM::opSubtract);
     case MathOp::Multiply:
-        return &MathVM::opMultiply;
+        return machineOperation(&MathVM::opMultiply);
     case MathOp::Divide:
-        return &MathVM::opDivide;
+        return machineOperation(&MathVM::opDivide);
     case MathOp::ShiftLeft:
-        return &MathVM::opShiftLeft;
+        return machineOperation(&MathVM::opShiftLeft);
     case MathOp::ShiftRight:
-        return &MathVM::opShiftRight;
+        return machineOperation(&MathVM::opShiftRight);
     case MathOp::Modulo:
-        return &MathVM::opModulo;
+        return machineOperation(&MathVM::opModulo);
     case MathOp::Power:
-        return &MathVM::opPower;
+        return machineOperation(&MathVM::opPower);
     case MathOp::BitAnd:
-        return &MathVM::opBitAnd;
+        return machineOperation(&MathVM::opBitAnd);
     case MathOp::BitOr:
-        return &MathVM::opBitOr;
+        return machineOperation(&MathVM::opBitOr);
     case MathOp::BitXor:
-        return &MathVM::opBitXor;
+        return machineOperation(&MathVM::opBitXor);
     case MathOp::LogicalAnd:
-        return &MathVM::opLogicalAnd;
+        return machineOperation(&MathVM::opLogicalAnd);
     case MathOp::LogicalOr:
-        return &MathVM::opLogicalOr;
+        return machineOperation(&MathVM::opLogicalOr);
     case MathOp::Equal:
-        return &MathVM::opEqual;
+        return machineOperation(&MathVM::opEqual);
     case MathOp::NotEqual:
-        return &MathVM::opNotEqual;
+        return machineOperation(&MathVM::opNotEqual);
     case MathOp::Greater:
-        return &MathVM::opGreater;
+        return machineOperation(&MathVM::opGreater);
     case MathOp::Less:
-        return &MathVM::opLess;
+        return machineOperation(&MathVM::opLess);
     case MathOp::GreaterEqual:
-        return &MathVM::opGreaterEqual;
+        return machineOperation(&MathVM::opGreaterEqual);
     case MathOp::LessEqual:
-        return &MathVM::opLessEqual;
+        return machineOperation(&MathVM::opLessEqual);
     case MathOp::PushInt:
     case MathOp::PushUInt:
     case MathOp::PushReal:
     case MathOp::PushChannelSlot:
     case MathOp::PushChannel:
     case MathOp::PushVariable:
-        return &MathVM::opPush;
+        return machineOperation(&MathVM::opPush);
     case MathOp::Units:
-        return &MathVM::opUnresolvedUnits;
+        return machineOperation(&MathVM::opUnresolvedUnits);
     case MathOp::ConstMultiply:
-        return &MathVM::opConstMultiply;
+        return machineOperation(&MathVM::opConstMultiply);
     case MathOp::ConstAdd:
-        return &MathVM::opConstAdd;
+        return machineOperation(&MathVM::opConstAdd);
     case MathOp::ConstSubtract:
-        return &MathVM::opConstSubtract;
+        return machineOperation(&MathVM::opConstSubtract);
     case MathOp::ConstDivide:
-        return &MathVM::opConstDivide;
+        return machineOperation(&MathVM::opConstDivide);
     case MathOp::Assign:
-        return &MathVM::opAssign;
+        return machineOperation(&MathVM::opAssign);
     case MathOp::AddAssign:
-        return &MathVM::opAddAssign;
+        return machineOperation(&MathVM::opAddAssign);
     case MathOp::SubtractAssign:
-        return &MathVM::opSubtractAssign;
+        return machineOperation(&MathVM::opSubtractAssign);
     case MathOp::MultiplyAssign:
-        return &MathVM::opMultiplyAssign;
+        return machineOperation(&MathVM::opMultiplyAssign);
     case MathOp::DivideAssign:
-        return &MathVM::opDivideAssign;
+        return machineOperation(&MathVM::opDivideAssign);
     case MathOp::ShiftLeftAssign:
-        return &MathVM::opShiftLeftAssign;
+        return machineOperation(&MathVM::opShiftLeftAssign);
     case MathOp::ShiftRightAssign:
-        return &MathVM::opShiftRightAssign;
+        return machineOperation(&MathVM::opShiftRightAssign);
     case MathOp::ModuloAssign:
-        return &MathVM::opModuloAssign;
+        return machineOperation(&MathVM::opModuloAssign);
     case MathOp::BitAndAssign:
-        return &MathVM::opBitAndAssign;
+        return machineOperation(&MathVM::opBitAndAssign);
     case MathOp::BitOrAssign:
-        return &MathVM::opBitOrAssign;
+        return machineOperation(&MathVM::opBitOrAssign);
     case MathOp::BitXorAssign:
-        return &MathVM::opBitXorAssign;
+        return machineOperation(&MathVM::opBitXorAssign);
     case MathOp::ConvertUnits:
-        return &MathVM::opConvertUnits;
+        return machineOperation(&MathVM::opConvertUnits);
     case MathOp::ConvertUnitsPerLayer:
-        return &MathVM::opConvertUnitsPerLayer;
+        return machineOperation(&MathVM::opConvertUnitsPerLayer);
     case MathOp::LayerBegin:
-        return &MathVM::opLayerBegin;
+        return machineOperation(&MathVM::opLayerBegin);
     case MathOp::LayerEnd:
-        return &MathVM::opLayerEnd;
+        return machineOperation(&MathVM::opLayerEnd);
     case MathOp::ProgramEnd:
-        return &MathVM::opProgramEnd;
+        return machineOperation(&MathVM::opProgramEnd);
     default:
-        return &MathVM::opUnhandled;
+        return machineOperation(&MathVM::opUnhandled);
     }
 }
 
@@ -230,7 +230,7 @@ bool MathVM::run(std::size_t first, std::size_t last)
     for (pc_ = first; pc_ <= last && pc_ < instructions.size(); ++pc_) {
         instruction_ = &instructions[pc_];
         const Handler handler =
-            instruction_->handler ? instruction_->handler : &MathVM::opUnhandled;
+            instruction_->handler ? instruction_->handler : machineOperation(&MathVM::opUnhandled);
         if (!(this->*handler)())
             return true;
     }

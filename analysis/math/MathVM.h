@@ -35,7 +35,7 @@ namespace lumo {
 class SampleCursor;
 struct MathLayerRecord;
 
-class MathVM : public MathReferenceResolver
+class MathVM : public MathMachine, public MathReferenceResolver
 {
 public:
     using Handler = MathInstruction::Handler;
@@ -277,5 +277,12 @@ private:
     std::vector<std::vector<MathValueBlock>> savedVariables_;
     std::vector<std::vector<double>> scratch_;
 };
+
+// A member operation of the VM as the operation of an instruction or a
+// function record.
+constexpr MathFunction::Handler machineOperation(bool (MathVM::*operation)())
+{
+    return static_cast<MathFunction::Handler>(operation);
+}
 
 } // namespace lumo

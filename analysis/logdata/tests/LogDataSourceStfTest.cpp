@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -213,11 +214,11 @@ TEST_F(StfSourceTest, SamplesAreReversedAndTimed)
     EXPECT_EQ(index, 2);
 }
 
-// Sources stored least significant byte first under outputs whose field
-// layout is wider than the source's samples (a 1-byte source read as the
-// output's 2-byte records): each sample fills the low bytes of its element,
-// so a cursor reads the values, through the output's sensor when it has
-// one. An element narrower than the samples still cannot hold them.
+// Sources stored least significant byte first, read into elements wider
+// than their samples (a 1-byte source read as 2-byte records): each sample
+// fills the low bytes of its element. A cursor reads the values of their
+// outputs, through the output's sensor when it has one. An element narrower
+// than the samples still cannot hold them.
 TEST_F(StfSourceTest, ACursorReadsSamplesNarrowerThanTheFieldLayout)
 {
     StfBuilder b(6);
@@ -236,7 +237,7 @@ TEST_F(StfSourceTest, ACursorReadsSamplesNarrowerThanTheFieldLayout)
         {"Scaled", 11, 1, {1, 2, 0xFF}, true, {3, 5, 511}},
         {"Signed", 10, 1, {1, 0xFE}, true, {3, 509}},
         {"Word", 7, 2, {0x34, 0x12, 0x01, 0x00}, false, {0x1234, 1}},
-        {"Wide", 3, 4, {1, 0, 0, 0, 2, 0, 0, 0}, false, {}},
+        {"Wide", 3, 4, {1, 0, 0, 0, 2, 0, 0, 0}, false, {1, 2}},
     };
     for (const Channel& c : channels) {
         const StfItemBuilder source = b.source(korr::String(c.name))
@@ -271,6 +272,87 @@ TEST_F(StfSourceTest, ACursorReadsSamplesNarrowerThanTheFieldLayout)
             values.push_back(cursor.currentValue());
         EXPECT_EQ(values, c.expected) << c.name;
     }
+}
+
+std::vector<std::uint8_t> doubleBytes(std::initializer_list<double> values, bool msbFirst)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const double value : values) {
+        std::uint8_t sample[8];
+        std::memcpy(sample, &value, 8);
+        if (msbFirst)
+            std::reverse(sample, sample + 8);
+        bytes.insert(bytes.end(), sample, sample + 8);
+    }
+    return bytes;
+}
+
+// Outputs that keep the default raw type read their samples as the channel
+// they derive from stores them: doubles as doubles (no field layout decodes
+// them over), 4- and 8-byte integers at their own size and signedness, in
+// either byte order, through an output's sensor and through an output of an
+// output.
+TEST_F(StfSourceTest, OutputsReadTheirSourcesSamplesAsStored)
+{
+    StfBuilder b(6);
+    b.runTime(2000).timeUnit(1, 1000);
+    struct Channel
+    {
+        const char* name;
+        std::uint8_t typeCode; // 6050
+        std::uint8_t length;
+        std::vector<std::uint8_t> samples;
+        bool scaled; // x 2 + 1 through a sensor
+        std::vector<double> expected;
+    };
+    const Channel channels[] = {
+        {"Double", 0, 8, doubleBytes({1.5, -2.25}, false), false, {1.5, -2.25}},
+        {"DoubleMsb", 33, 8, doubleBytes({1.5, -2.25}, true), false, {1.5, -2.25}},
+        {"DoubleScaled", 0, 8, doubleBytes({1.5, -2.25}, false), true, {4.0, -3.5}},
+        {"Long", 3, 4, {0x78, 0x56, 0x34, 0x12, 7, 0, 0, 0}, false, {0x12345678, 7}},
+        {"LongMsb", 2, 4, {0x12, 0x34, 0x56, 0x78}, false, {0x12345678}},
+        {"Signed", 5, 4, {0xFB, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0}, false, {-5, 3}},
+        {"Quad", 20, 8, {1, 0, 0, 0, 0, 0, 1, 0}, false, {double(0x0001000000000001ull)}},
+    };
+    for (const Channel& c : channels) {
+        const StfItemBuilder source = b.source(korr::String(c.name))
+                                          .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, c.length)
+                                          .set<std::uint8_t>(lumo::test::kVidTypeCode, c.typeCode)
+                                          .rate(StfRate{std::nullopt, 10000, std::nullopt});
+        StfItemBuilder output = b.output(korr::String(c.name));
+        output.reference(lumo::test::kRefSource, source);
+        if (c.scaled)
+            output.reference(lumo::test::kRefMath, b.scalingSensor(korr::String(c.name), 2.0, 1.0));
+        b.data(korr::String(c.name), c.samples);
+        if (std::string(c.name) == "Long")
+            b.output(korr::String("Chained")).reference(lumo::test::kRefSource, output);
+    }
+    korr::RCPtr<LogDataSourceStf> source = open(write(b, "asstored.stf"));
+
+    lumo::LogChannelInfoPtr d;
+    source->channelInfo(d, channelOf(*source, "Double"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->rawField.raw_type, 72);
+    EXPECT_EQ(d->rawField.byteCount, 8);
+
+    const auto values = [&](const char* name) {
+        lumo::LogChannelPtr channel;
+        for (const lumo::LogChannelPtr& candidate : source->channelsState()->data)
+            if (candidate->name() == korr::String(name))
+                channel = candidate;
+        std::vector<double> read;
+        if (!channel) {
+            ADD_FAILURE() << "no channel " << name;
+            return read;
+        }
+        lumo::SampleCursor cursor(channel, 2);
+        for (cursor.seekIndex(0); cursor.hasCurrent(); cursor.advance())
+            read.push_back(cursor.currentValue());
+        return read;
+    };
+    for (const Channel& c : channels)
+        EXPECT_EQ(values(c.name), c.expected) << c.name;
+    EXPECT_EQ(values("Chained"), (std::vector<double>{0x12345678, 7}));
 }
 
 TEST_F(StfSourceTest, MarkerKindsAndWallClock)

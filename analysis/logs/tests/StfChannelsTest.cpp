@@ -336,6 +336,38 @@ TEST_F(StfChannels, aPackedWidthByteMakesARecordFieldOfItsBits)
     EXPECT_EQ(masked.raw_type, 0x8002);
 }
 
+// An output reads the samples as the channel it derives from stores them,
+// also through an output listed before the one it derives from; a packed
+// width byte of its own keeps its record field.
+TEST_F(StfChannels, outputsTakeTheRawTypeOfWhatTheyDeriveFrom)
+{
+    const StfItemBuilder wide =
+        b_.source("Wide").set<std::uint8_t>(VID_BYTE_LENGTH, 4).set<std::uint8_t>(kVidTypeCode, 5);
+    const StfItemBuilder real =
+        b_.source("Real").set<std::uint8_t>(VID_BYTE_LENGTH, 8).set<std::uint8_t>(kVidTypeCode, 0);
+    StfItemBuilder second = b_.output("Second");
+    const StfItemBuilder first = b_.output("First").reference(kRefSource, wide, 0);
+    second.reference(kRefSource, first, 0);
+    b_.output("Packed").set<std::uint32_t>(VID_BYTE_MASK, 3).reference(kRefSource, wide, 0);
+    b_.output("Double").reference(kRefSource, real, 0);
+    b_.output("Unlinked");
+    const ChannelLists& lists = load();
+    struct Case
+    {
+        const char* name;
+        std::int32_t type;
+        std::int32_t width;
+    };
+    for (const Case& c :
+         {Case{"First", 0x84, 4}, Case{"Second", 0x84, 4}, Case{"Packed", 0x8002, 2},
+          Case{"Double", 72, 8}, Case{"Unlinked", 2, 2}}) {
+        const Output* output = find(lists.outputs, c.name);
+        ASSERT_NE(output, nullptr) << c.name;
+        EXPECT_EQ(output->description()->rawField.raw_type, c.type) << c.name;
+        EXPECT_EQ(output->description()->rawField.byteCount, c.width) << c.name;
+    }
+}
+
 TEST_F(StfChannels, multiplexedSourcesAreFoundAtAnyDepthInOrder)
 {
     StfItemBuilder top = b_.source("Top");

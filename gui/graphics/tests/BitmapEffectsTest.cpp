@@ -1,5 +1,7 @@
 #include "gui/graphics/BitmapEffects.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -134,7 +136,8 @@ TEST(BitmapEffects, CheckedBitmapPutsTheImageOnTheBox)
     const wxBitmap checked = checkedBitmap(wxBitmap(image, 32));
     ASSERT_TRUE(checked.IsOk());
     EXPECT_EQ(checked.GetSize(), wxSize(16, 16));
-    checked.SaveFile("checked-bitmap.png", wxBITMAP_TYPE_PNG);
+    checked.SaveFile(korr::testing::screenshotPath("checked-bitmap.png").string(),
+                     wxBITMAP_TYPE_PNG);
     const wxImage out = checked.ConvertToImage();
     ASSERT_TRUE(out.HasAlpha());
     EXPECT_EQ(out.GetAlpha(0, 0), 175);

@@ -6,6 +6,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
+#include "testing/TestSupport.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -265,7 +266,8 @@ TEST_F(Icons, DerivedIcons)
     const Icon base(std::make_shared<IconSourceScaled>(wxBitmap(image, 32)));
     const Icon highlighted = backgroundIcon(base, 1);
     const wxBitmap at100 = highlighted.bitmap(100);
-    at100.SaveFile("background-icon-100.png", wxBITMAP_TYPE_PNG);
+    at100.SaveFile(korr::testing::screenshotPath("background-icon-100.png").string(),
+                   wxBITMAP_TYPE_PNG);
     EXPECT_EQ(colourAt(at100, 0, 0), wxColour(0, 0, 255));     // the frame
     EXPECT_EQ(colourAt(at100, 1, 1), wxColour(127, 127, 255)); // the blend
     EXPECT_EQ(colourAt(at100, 8, 8), *wxWHITE);                // the icon

@@ -238,12 +238,6 @@ public:
     // The factors of an entry for a layer: the layer's own, else the
     // entry's first, else the identity.
     MathUnitFactors unitFactors(std::uint64_t entry, std::int64_t layer) const;
-    // The pairs of an entry (one per layer, or one); null for an entry
-    // beyond the table.
-    const std::vector<MathUnitFactors>* unitFactorList(std::uint64_t entry) const
-    {
-        return entry < unitFactors_.size() ? &unitFactors_[std::size_t(entry)] : nullptr;
-    }
 
     // The program contains layer scopes and reads channels through slots.
     bool usesLayers() const { return usesLayers_; }

@@ -3,6 +3,7 @@
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumo {
@@ -286,6 +287,109 @@ void MathProgram::releaseCaches()
                 slot->reset();
         }
     }
+}
+
+// ---- What the math channel asks of a bound program ----
+
+namespace {
+
+template <class Visit>
+void forEachReadChannel(const std::deque<SampleCursor>& bound,
+                        const std::deque<MathLayerRecord>& layers, Visit&& visit)
+{
+    for (const SampleCursor& cursor : bound) {
+        if (cursor.channel())
+            visit(cursor.channel());
+    }
+    for (const MathLayerRecord& layer : layers) {
+        for (const auto& slot : layer.slots) {
+            if (slot && slot->channel())
+                visit(slot->channel());
+        }
+    }
+}
+
+} // namespace
+
+bool MathProgram::inputsReady() const
+{
+    bool ready = !(timeBase_ && timeBase_->channel() && timeBase_->channel()->isDirty());
+    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& channel) {
+        if (channel->isDirty())
+            ready = false;
+    });
+    return ready;
+}
+
+void MathProgram::collectSources(std::vector<LogChannelPtr>& out) const
+{
+    std::vector<LogChannelPtr> own;
+    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& channel) {
+        if (std::find(own.begin(), own.end(), channel) == own.end())
+            own.push_back(channel);
+    });
+    out.insert(out.end(), own.begin(), own.end());
+}
+
+bool MathProgram::readsChannel(const LogChannel* channel) const
+{
+    if (!channel)
+        return false;
+    if (timeBase_ && timeBase_->channel().get() == channel)
+        return true;
+    bool found = false;
+    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& read) {
+        if (read.get() == channel)
+            found = true;
+    });
+    return found;
+}
+
+bool MathProgram::callsFunction(const korr::String& name) const
+{
+    return std::any_of(functions_.begin(), functions_.end(),
+                       [&](const MathFunction& function) { return function.name == name; });
+}
+
+std::unique_ptr<MathProgram> MathProgram::clone() const
+{
+    auto copy = std::make_unique<MathProgram>();
+    copy->instructions_ = instructions_;
+    copy->channelNames_ = channelNames_;
+    copy->variableNames_ = variableNames_;
+    copy->functions_ = functions_;
+    copy->unitFactors_ = unitFactors_;
+    copy->usesLayers_ = usesLayers_;
+    copy->alignByDistance_ = alignByDistance_;
+    for (const MathLayerRecord& layer : layers_) {
+        MathLayerRecord& made = copy->layers_.emplace_back();
+        made.time = layer.time;
+        made.timeOffset = layer.timeOffset;
+        made.distanceOffset = layer.distanceOffset;
+        made.startTime = layer.startTime;
+        made.laps = layer.laps;
+        made.lapStartDistances = layer.lapStartDistances;
+        made.lapEndDistances = layer.lapEndDistances;
+        made.source = layer.source;
+        made.slots.resize(layer.slots.size());
+        for (std::size_t i = 0; i < layer.slots.size(); ++i) {
+            if (layer.slots[i])
+                made.slots[i] = std::make_unique<SampleCursor>(layer.slots[i]->channel(),
+                                                               layer.slots[i]->blockSize());
+        }
+        if (layer.distance.channel())
+            made.distance.setChannel(layer.distance.channel());
+    }
+    copy->currentLayer_ = currentLayer_;
+    for (const SampleCursor& cursor : boundCursors_)
+        copy->boundCursors_.emplace_back(cursor.channel(), cursor.blockSize());
+    if (timeBase_)
+        copy->setTimeBase(timeBase_->channel());
+    copy->argumentRanges_ = argumentRanges_;
+    copy->complex_ = complex_;
+    copy->usesLaps_ = usesLaps_;
+    copy->referencedChannels_ = referencedChannels_;
+    return copy;
 }
 
 } // namespace lumo

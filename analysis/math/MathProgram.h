@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -218,6 +219,32 @@ public:
     // Drops every call state and the blocks of every cursor.
     void releaseCaches();
 
+    // ---- What the math channel asks of a bound program ----
+
+    // Evaluated in order by one machine (its results depend on earlier
+    // samples).
+    bool isComplex() const { return complex_; }
+    void setComplex(bool on) { complex_ = on; }
+    // Reads the laps of the log.
+    bool usesLaps() const { return usesLaps_; }
+    void setUsesLaps(bool on) { usesLaps_ = on; }
+    // The channel names the program referred to while it was bound (filled
+    // in as binding went, so also when it failed).
+    std::set<korr::String>& referencedChannels() { return referencedChannels_; }
+    void copyReferencedChannels(std::set<korr::String>& out) const { out = referencedChannels_; }
+    // Neither the time base nor a channel read is waiting for a recompute.
+    bool inputsReady() const;
+    // Appends every channel the program reads (each once).
+    void collectSources(std::vector<LogChannelPtr>& out) const;
+    // The channel is the time base or read by the program.
+    bool readsChannel(const LogChannel* channel) const;
+    // A function of that name is called.
+    bool callsFunction(const korr::String& name) const;
+    // A program of its own for another thread: the same instructions,
+    // tables, layers and flags, with cursors of its own on the same
+    // channels and no call state.
+    std::unique_ptr<MathProgram> clone() const;
+
 private:
     std::vector<MathInstruction> instructions_;
     std::vector<korr::String> channelNames_;
@@ -235,6 +262,10 @@ private:
 
     std::unordered_map<std::size_t, MathRange> argumentRanges_;
     std::unordered_map<std::size_t, std::unique_ptr<MathCallState>> callStates_;
+
+    bool complex_ = false;
+    bool usesLaps_ = false;
+    std::set<korr::String> referencedChannels_;
 };
 
 } // namespace lumo

@@ -1,9 +1,9 @@
 #include "analysis/math/MathProgram.h"
 
+#include "analysis/logdata/NullChannel.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace lumo {
@@ -19,7 +19,67 @@ long long layerNumber(std::int64_t index)
 } // namespace
 
 MathProgram::MathProgram() = default;
+MathProgram::MathProgram(MathInfoPtr mathInfo) : mathInfo_(std::move(mathInfo)) {}
 MathProgram::~MathProgram() = default;
+
+std::unique_ptr<MathProgram> MathProgram::clone() const
+{
+    auto copy = std::make_unique<MathProgram>(mathInfo_);
+    copy->source_ = source_;
+    copy->instructions_ = instructions_;
+    copy->unitTexts_ = unitTexts_;
+    copy->channelNames_ = channelNames_;
+    copy->variableNames_ = variableNames_;
+    copy->errors_ = errors_;
+    copy->functions_ = functions_;
+    copy->unitFactors_ = unitFactors_;
+    copy->calledFunctions_ = calledFunctions_;
+    copy->referencedChannels_ = referencedChannels_;
+    copy->usesLayers_ = usesLayers_;
+    copy->usesLaps_ = usesLaps_;
+    copy->usesDistance_ = usesDistance_;
+    copy->needsFixedRate_ = needsFixedRate_;
+    copy->complex_ = complex_;
+    copy->alignByDistance_ = alignByDistance_;
+    copy->timeBaseRate_ = timeBaseRate_;
+    copy->owner_ = owner_;
+    copy->argumentRanges_ = argumentRanges_;
+
+    // The internal time base is the copy's own channel of the same
+    // description; every other channel is shared, read through the copy's
+    // own cursors.
+    if (timeBaseChannel_)
+        copy->timeBaseChannel_ = LogChannelPtr(new NullChannel(timeBaseChannel_->description()));
+    const auto own = [&](const LogChannelPtr& channel) {
+        return channel && channel == timeBaseChannel_ ? copy->timeBaseChannel_ : channel;
+    };
+    for (const SampleCursor& cursor : boundCursors_)
+        copy->boundCursors_.emplace_back(own(cursor.channel()));
+    if (timeBase_)
+        copy->setTimeBase(own(timeBase_->channel()));
+    if (distance_)
+        copy->distance_ = std::make_unique<SampleCursor>(distance_->channel());
+
+    for (const MathLayerRecord& layer : layers_) {
+        MathLayerRecord record;
+        record.time = layer.time;
+        record.timeOffset = layer.timeOffset;
+        record.distanceOffset = layer.distanceOffset;
+        record.startTime = layer.startTime;
+        record.laps = layer.laps;
+        record.lapStartDistances = layer.lapStartDistances;
+        record.lapEndDistances = layer.lapEndDistances;
+        record.source = layer.source;
+        for (const auto& slot : layer.slots)
+            record.slots.push_back(slot ? std::make_unique<SampleCursor>(slot->channel())
+                                        : nullptr);
+        if (layer.distance.channel())
+            record.distance.setChannel(layer.distance.channel());
+        copy->layers_.push_back(std::move(record));
+    }
+    copy->currentLayer_ = currentLayer_;
+    return copy;
+}
 
 // ---- Instructions ----
 
@@ -44,18 +104,6 @@ std::size_t MathProgram::addCall(const MathFunction& function, std::uint32_t arg
         instruction.handler = MathVM::handlerFor(MathOp::Call);
     instructions_.push_back(instruction);
     return instructions_.size() - 1;
-}
-
-void MathProgram::dispatch()
-{
-    for (MathInstruction& instruction : instructions_) {
-        instruction.handler = MathVM::handlerFor(instruction.op());
-        if (instruction.op() == MathOp::Call) {
-            const MathFunction* function = calledFunction(instruction.operand);
-            if (function && function->implementation)
-                instruction.handler = function->implementation;
-        }
-    }
 }
 
 // ---- Tables ----
@@ -287,109 +335,6 @@ void MathProgram::releaseCaches()
                 slot->reset();
         }
     }
-}
-
-// ---- What the math channel asks of a bound program ----
-
-namespace {
-
-template <class Visit>
-void forEachReadChannel(const std::deque<SampleCursor>& bound,
-                        const std::deque<MathLayerRecord>& layers, Visit&& visit)
-{
-    for (const SampleCursor& cursor : bound) {
-        if (cursor.channel())
-            visit(cursor.channel());
-    }
-    for (const MathLayerRecord& layer : layers) {
-        for (const auto& slot : layer.slots) {
-            if (slot && slot->channel())
-                visit(slot->channel());
-        }
-    }
-}
-
-} // namespace
-
-bool MathProgram::inputsReady() const
-{
-    bool ready = !(timeBase_ && timeBase_->channel() && timeBase_->channel()->isDirty());
-    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& channel) {
-        if (channel->isDirty())
-            ready = false;
-    });
-    return ready;
-}
-
-void MathProgram::collectSources(std::vector<LogChannelPtr>& out) const
-{
-    std::vector<LogChannelPtr> own;
-    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& channel) {
-        if (std::find(own.begin(), own.end(), channel) == own.end())
-            own.push_back(channel);
-    });
-    out.insert(out.end(), own.begin(), own.end());
-}
-
-bool MathProgram::readsChannel(const LogChannel* channel) const
-{
-    if (!channel)
-        return false;
-    if (timeBase_ && timeBase_->channel().get() == channel)
-        return true;
-    bool found = false;
-    forEachReadChannel(boundCursors_, layers_, [&](const LogChannelPtr& read) {
-        if (read.get() == channel)
-            found = true;
-    });
-    return found;
-}
-
-bool MathProgram::callsFunction(const korr::String& name) const
-{
-    return std::any_of(functions_.begin(), functions_.end(),
-                       [&](const MathFunction& function) { return function.name == name; });
-}
-
-std::unique_ptr<MathProgram> MathProgram::clone() const
-{
-    auto copy = std::make_unique<MathProgram>();
-    copy->instructions_ = instructions_;
-    copy->channelNames_ = channelNames_;
-    copy->variableNames_ = variableNames_;
-    copy->functions_ = functions_;
-    copy->unitFactors_ = unitFactors_;
-    copy->usesLayers_ = usesLayers_;
-    copy->alignByDistance_ = alignByDistance_;
-    for (const MathLayerRecord& layer : layers_) {
-        MathLayerRecord& made = copy->layers_.emplace_back();
-        made.time = layer.time;
-        made.timeOffset = layer.timeOffset;
-        made.distanceOffset = layer.distanceOffset;
-        made.startTime = layer.startTime;
-        made.laps = layer.laps;
-        made.lapStartDistances = layer.lapStartDistances;
-        made.lapEndDistances = layer.lapEndDistances;
-        made.source = layer.source;
-        made.slots.resize(layer.slots.size());
-        for (std::size_t i = 0; i < layer.slots.size(); ++i) {
-            if (layer.slots[i])
-                made.slots[i] = std::make_unique<SampleCursor>(layer.slots[i]->channel(),
-                                                               layer.slots[i]->blockSize());
-        }
-        if (layer.distance.channel())
-            made.distance.setChannel(layer.distance.channel());
-    }
-    copy->currentLayer_ = currentLayer_;
-    for (const SampleCursor& cursor : boundCursors_)
-        copy->boundCursors_.emplace_back(cursor.channel(), cursor.blockSize());
-    if (timeBase_)
-        copy->setTimeBase(timeBase_->channel());
-    copy->argumentRanges_ = argumentRanges_;
-    copy->complex_ = complex_;
-    copy->usesLaps_ = usesLaps_;
-    copy->referencedChannels_ = referencedChannels_;
-    return copy;
 }
 
 } // namespace lumo

@@ -3,6 +3,7 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/LogRate.h"
+#include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVMException.h"
 #include "platform/thread/ThreadId.h"
@@ -37,10 +38,7 @@ std::atomic<MathChannel::AdjustmentScriptBuilder> installedBuilder{nullptr};
 MathStatus parseMathScript(MathProgram& program, const korr::String& script,
                            const MathInfoPtr& info)
 {
-    (void)program;
-    (void)script;
-    (void)info;
-    throw korr::Exception(korr::String("The math language is not available"));
+    return parseMathProgram(script, program, nullptr, info);
 }
 
 bool sameStatus(const MathStatus& a, const MathStatus& b)
@@ -276,7 +274,7 @@ MathStatus MathChannel::compile()
                 throw MathVMException(korr::translate("Waiting for math context..."));
         }
 
-        auto program = std::make_unique<MathProgram>();
+        auto program = std::make_unique<MathProgram>(info);
         MathStatus result;
         bool accepted = false;
         try {
@@ -333,7 +331,7 @@ MathStatus MathChannel::parseScript(MathProgram& program, const korr::String& sc
 
 bool MathChannel::scriptUsesLayers(const korr::String& script)
 {
-    MathProgram program;
+    MathProgram program{MathInfoPtr()};
     try {
         return parseMathScript(program, script, MathInfoPtr()).ok && program.usesLayers();
     } catch (const korr::Exception&) {
@@ -344,10 +342,13 @@ bool MathChannel::scriptUsesLayers(const korr::String& script)
 bool MathChannel::bindProgram(MathProgram& program, const std::vector<LayerEntry>& layers,
                               std::int32_t alignment)
 {
-    (void)program;
-    (void)layers;
-    (void)alignment;
-    return false;
+    // A math channel that the program reads is compiled first; a cycle of
+    // references through other channels meets their recursion guards.
+    program.setChannelCompiler([](LogChannel& channel) {
+        auto* math = dynamic_cast<MathChannel*>(&channel);
+        return !math || math->compile().ok;
+    });
+    return program.bind(layers, this, alignment);
 }
 
 bool MathChannel::acceptInstall(const MathProgram* program, std::uint32_t version,

@@ -88,6 +88,15 @@ struct MathChannelFixture : ::testing::Test
         return made;
     }
 
+    // A math channel of this source on a script.
+    korr::RCPtr<MathChannel> script(const char* name, const char* text)
+    {
+        korr::RCPtr<MathChannel> made(
+            new MathChannel(mathtest::mathDescription(name, text), source.get()));
+        made->setMathContext(host.context);
+        return made;
+    }
+
     // channel * factor on the channel's own time base.
     mathtest::ProgramBuilder scaled(const char* name, double factor)
     {
@@ -312,13 +321,57 @@ TEST_F(MathChannelCompile, ApplyDescriptionKeepsEnabledWithANewScript)
 
 // ---- Dependency notices and layers ----
 
-TEST_F(MathChannelCompile, DependencyNotices)
+// ---- Scripts ----
+
+using MathChannelScript = MathChannelFixture;
+
+TEST_F(MathChannelScript, CompilesItsScriptAndReadsItsSamples)
 {
-    auto m = make([this](MathProgram& p) {
-        p.referencedChannels().insert("a");
-        return scaled("a", 2.0)(p);
-    });
-    m->compile();
+    auto m = script("m", "'a' * 2 + 1");
+    const MathStatus status = m->compile();
+    ASSERT_TRUE(status.ok) << status.message.toStdString();
+    EXPECT_EQ(m->description()->sampleCount(), 10u);
+    const auto r = readChannel(*m, 0, 10, true);
+    ASSERT_EQ(r.written, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(r.number(i), 2.0 * i + 1);
+        EXPECT_EQ(r.block.times[i], i * 10'000'000);
+    }
+    lumo::TimeValue end = 0;
+    m->endTime(end);
+    EXPECT_EQ(end, 100'000'000);
+}
+
+TEST_F(MathChannelScript, SyntaxErrorsStayInTheStatus)
+{
+    auto m = script("m", "1 + )");
+    const MathStatus status = m->compile();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.position, 3);
+    EXPECT_FALSE(m->isDirty());
+    EXPECT_FALSE(m->hasSamples());
+}
+
+TEST_F(MathChannelScript, ReferencesToItselfAreRecursive)
+{
+    // Directly, and through another math channel: the channel whose compile
+    // was re-entered is named, and nothing hangs.
+    auto self = script("self", "'self' + 1");
+    source->addChannel(LogChannelPtr(self.get()));
+    EXPECT_EQ(self->compile().message.toStdString(), "Recursive channel reference [self]");
+
+    auto p = script("p", "'q' + 1");
+    auto q = script("q", "'p' * 2");
+    source->addChannel(LogChannelPtr(p.get()));
+    source->addChannel(LogChannelPtr(q.get()));
+    EXPECT_FALSE(p->compile().ok);
+    EXPECT_EQ(q->status().message.toStdString(), "Recursive channel reference [p]");
+}
+
+TEST_F(MathChannelScript, DependencyNotices)
+{
+    auto m = script("m", "'a' * 2");
+    ASSERT_TRUE(m->compile().ok);
     EXPECT_FALSE(m->channelChanged(m.get()));
     EXPECT_FALSE(m->channelChanged(channel("t").get()));
     EXPECT_FALSE(m->isDirty());
@@ -329,7 +382,7 @@ TEST_F(MathChannelCompile, DependencyNotices)
 
     // A replaced function: a stale or failed channel recompiles with new
     // math information; a compiled one only when it calls the function.
-    m->compile();
+    ASSERT_TRUE(m->compile().ok);
     EXPECT_FALSE(m->channelReplaced("f"));
     m->invalidate();
     EXPECT_TRUE(m->channelReplaced("f"));

@@ -233,6 +233,10 @@ void renderWindowToDc(wxWindow* window, wxDC& target, int depth)
                              window->GetContentScaleFactor(), depth);
     {
         wxMemoryDC dc(canvas);
+        // What no window paints (a border of the root, drawn by its parent
+        // on this platform) shows the root's background.
+        dc.SetBackground(wxBrush(window->GetBackgroundColour()));
+        dc.Clear();
         std::vector<std::unique_ptr<PaintOverride>> installed;
         installOn(window, dc, window, installed);
         // Pending paints go to the screen first, so that what native controls

@@ -1,5 +1,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <wx/event.h>
 #include <wx/module.h>
 
@@ -10,13 +12,21 @@ namespace {
 // The id of the wake-up event of the queue.
 constexpr int kCallQueueMessage = 0x2401;
 
-// Two references name the same signal when they share its control block; two
-// dead ones count as the same, as neither can be emitted.
-bool sameSignal(const std::weak_ptr<SignalImpl<>>& a, const std::weak_ptr<SignalImpl<>>& b)
+// Up to this many waiting entries a once-only post scans the list; beyond it
+// the queue indexes the list.
+constexpr std::size_t kScanLimit = 32;
+
+// A waiting entry refers to the live signal when it shares its control block
+// (its address alone may have been reused by a later signal).
+bool refersTo(const std::weak_ptr<SignalImpl<>>& entry, const std::shared_ptr<SignalImpl<>>& signal)
 {
-    if (a.expired() && b.expired())
-        return true;
-    return !a.owner_before(b) && !b.owner_before(a);
+    return !entry.owner_before(signal) && !signal.owner_before(entry);
+}
+
+std::size_t slotOf(const void* key, std::size_t mask)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(key) >> 4;
+    return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull >> 17) & mask;
 }
 
 } // namespace
@@ -108,38 +118,103 @@ MainThreadQueue::Node* MainThreadQueue::takeFreeNodeLocked()
 void MainThreadQueue::giveBackLocked(Node* node)
 {
     node->signal.reset();
+    node->key = nullptr;
     free_.pushBack(node);
 }
 
-void MainThreadQueue::appendLocked(std::weak_ptr<SignalImpl<>> signal)
+void MainThreadQueue::appendLocked(const std::shared_ptr<SignalImpl<>>& signal)
 {
     Node* node = takeFreeNodeLocked();
-    node->signal = std::move(signal);
+    node->signal = signal;
+    node->key = signal.get();
     waiting_.pushBack(node);
     ++waitingCount_;
+    if (indexed_)
+        indexLocked(node);
     if (pending_.exchange(1) == 0)
         waker_->wake();
 }
 
-bool MainThreadQueue::post(std::weak_ptr<SignalImpl<>> signal)
+void MainThreadQueue::indexLocked(Node* node)
+{
+    if ((indexUsed_ + 1) * 2 > index_.size()) {
+        std::vector<Node*> old(std::max<std::size_t>(2 * index_.size(), 4 * kScanLimit));
+        old.swap(index_);
+        indexUsed_ = 0;
+        for (Node* kept : old)
+            if (kept)
+                indexLocked(kept);
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = slotOf(node->key, mask);; slot = (slot + 1) & mask) {
+        if (!index_[slot]) {
+            index_[slot] = node;
+            ++indexUsed_;
+            return;
+        }
+        if (index_[slot]->key == node->key) {
+            index_[slot] = node;
+            return;
+        }
+    }
+}
+
+void MainThreadQueue::clearIndexLocked()
+{
+    if (indexUsed_ != 0)
+        std::fill(index_.begin(), index_.end(), nullptr);
+    indexUsed_ = 0;
+    indexed_ = false;
+}
+
+bool MainThreadQueue::waitsLocked(const std::shared_ptr<SignalImpl<>>& signal)
+{
+    if (!indexed_ && waitingCount_ <= kScanLimit) {
+        for (Node* node = waiting_.head; node; node = node->next)
+            if (node->key == signal.get() && refersTo(node->signal, signal))
+                return true;
+        return false;
+    }
+    if (!indexed_) {
+        indexed_ = true;
+        for (Node* node = waiting_.head; node; node = node->next)
+            indexLocked(node);
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = slotOf(signal.get(), mask); index_[slot]; slot = (slot + 1) & mask)
+        if (index_[slot]->key == signal.get())
+            return refersTo(index_[slot]->signal, signal);
+    return false;
+}
+
+bool MainThreadQueue::post(const std::shared_ptr<SignalImpl<>>& signal)
 {
     std::lock_guard guard(lock_);
     if (!open_)
         return false;
-    appendLocked(std::move(signal));
+    if (signal)
+        appendLocked(signal);
     return true;
 }
 
-bool MainThreadQueue::postOnce(std::weak_ptr<SignalImpl<>> signal)
+bool MainThreadQueue::post(const std::weak_ptr<SignalImpl<>>& signal)
+{
+    return post(signal.lock());
+}
+
+bool MainThreadQueue::postOnce(const std::shared_ptr<SignalImpl<>>& signal)
 {
     std::lock_guard guard(lock_);
     if (!open_)
         return false;
-    for (Node* node = waiting_.head; node; node = node->next)
-        if (sameSignal(node->signal, signal))
-            return true;
-    appendLocked(std::move(signal));
+    if (signal && !waitsLocked(signal))
+        appendLocked(signal);
     return true;
+}
+
+bool MainThreadQueue::postOnce(const std::weak_ptr<SignalImpl<>>& signal)
+{
+    return postOnce(signal.lock());
 }
 
 void MainThreadQueue::emitQueuedSignals()
@@ -151,6 +226,7 @@ void MainThreadQueue::emitQueuedSignals()
         pending_.exchange(0);
         dispatching_.append(waiting_);
         waitingCount_ = 0;
+        clearIndexLocked();
     }
     while (Node* node = dispatching_.popFront()) {
         std::weak_ptr<SignalImpl<>> reference = std::move(node->signal);
@@ -193,6 +269,7 @@ void MainThreadQueue::close()
     dropLocked(waiting_);
     dropLocked(dispatching_);
     waitingCount_ = 0;
+    clearIndexLocked();
     pending_.store(0);
 }
 

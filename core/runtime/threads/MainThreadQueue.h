@@ -36,12 +36,15 @@ public:
     static MainThreadQueue& instance();
 
     // Appends the signal to the waiting list and wakes the main thread.
-    // Returns false, queueing nothing, while the queue is closed.
-    bool post(std::weak_ptr<SignalImpl<>> signal);
+    // Returns false, queueing nothing, while the queue is closed. A signal
+    // that is already dead is not queued (it has nothing to emit).
+    bool post(const std::shared_ptr<SignalImpl<>>& signal);
+    bool post(const std::weak_ptr<SignalImpl<>>& signal);
     // As post, but appends only when no waiting entry refers to the same
-    // signal (two dead references count as the same). Entries already taken
-    // for dispatch are not searched. Returns false while the queue is closed.
-    bool postOnce(std::weak_ptr<SignalImpl<>> signal);
+    // signal. Entries already taken for dispatch are not searched. A long
+    // waiting list is searched through an index built on first need.
+    bool postOnce(const std::shared_ptr<SignalImpl<>>& signal);
+    bool postOnce(const std::weak_ptr<SignalImpl<>>& signal);
 
     // Main thread: emits what is queued, outside the lock, in order. A slot
     // that posts lands behind this run: the next wake-up emits it. A slot that
@@ -62,6 +65,8 @@ private:
     struct Node
     {
         std::weak_ptr<SignalImpl<>> signal;
+        // The signal's address when it was queued; only compared, never used.
+        const void* key = nullptr;
         Node* next = nullptr;
     };
     struct List
@@ -75,8 +80,11 @@ private:
 
     Node* takeFreeNodeLocked();
     void giveBackLocked(Node* node);
-    void appendLocked(std::weak_ptr<SignalImpl<>> signal);
+    void appendLocked(const std::shared_ptr<SignalImpl<>>& signal);
     void dropLocked(List& list);
+    bool waitsLocked(const std::shared_ptr<SignalImpl<>>& signal);
+    void indexLocked(Node* node);
+    void clearIndexLocked();
 
     mutable std::mutex lock_;
     List waiting_;
@@ -89,6 +97,12 @@ private:
     // to 1 wakes the main thread, later ones find a wake-up under way.
     std::atomic<int> pending_{0};
     std::unique_ptr<MainThreadWaker> waker_;
+    // Open-addressed index of the waiting list by key (the newest node of each
+    // key), kept only while a once-only post has met a long waiting list; it
+    // is emptied, keeping its memory, when the waiting list is taken.
+    std::vector<Node*> index_;
+    std::size_t indexUsed_ = 0;
+    bool indexed_ = false;
 };
 
 // Queues one emission of the signal; never blocks and never emits inside the

@@ -138,15 +138,42 @@ TEST_F(OwnQueue, OnceOnlyLooksAtTheWaitingListOnly)
     queue.emitQueuedSignals();
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a"}));
 
-    // Dead references count as the same signal.
-    auto first = std::make_unique<Signal0>();
-    auto second = std::make_unique<Signal0>();
-    queue.postOnce(first->impl());
-    const std::weak_ptr<SignalImpl<>> late = second->impl();
-    first.reset();
-    second.reset();
-    queue.postOnce(late);
-    EXPECT_EQ(queue.waitingCount(), 1u);
+    // A dead signal has nothing to emit and is not queued.
+    auto gone = std::make_unique<Signal0>();
+    const std::weak_ptr<SignalImpl<>> late = gone->impl();
+    gone.reset();
+    EXPECT_TRUE(queue.postOnce(late));
+    EXPECT_TRUE(queue.post(late));
+    EXPECT_EQ(queue.waitingCount(), 0u);
+}
+
+TEST_F(OwnQueue, OnceOnlyFindsEntriesOfALongWaitingList)
+{
+    constexpr int kWaiting = 200;
+    std::vector<std::unique_ptr<Named>> named;
+    for (int i = 0; i < kWaiting; ++i) {
+        named.push_back(std::make_unique<Named>(&log, std::to_string(i)));
+        queue.post(named.back()->signal.impl());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (auto& n : named)
+            queue.postOnce(n->signal.impl());
+    EXPECT_EQ(queue.waitingCount(), std::size_t(kWaiting));
+
+    // A signal that takes the place (and perhaps the address) of a dead
+    // waiting one is a signal of its own.
+    named[7] = std::make_unique<Named>(&log, "new");
+    queue.postOnce(named[7]->signal.impl());
+    queue.postOnce(named[7]->signal.impl());
+    EXPECT_EQ(queue.waitingCount(), std::size_t(kWaiting) + 1);
+
+    queue.emitQueuedSignals();
+    EXPECT_EQ(log.size(), std::size_t(kWaiting));
+    EXPECT_EQ(log.back(), "new");
+    // The waiting list was taken: the same signals queue again.
+    for (auto& n : named)
+        queue.postOnce(n->signal.impl());
+    EXPECT_EQ(queue.waitingCount(), std::size_t(kWaiting));
 }
 
 TEST_F(OwnQueue, SlotsPostOutsideTheLockForTheFollowingRun)

@@ -29,8 +29,9 @@ public:
     explicit Panel(wxWindow* parent, long style = wxTAB_TRAVERSAL);
     Panel(wxWindow* parent, const wxString& name, long style);
     // The GUI library's window signature; the id, position and size are not
-    // used (a panel is placed by its sizer).
-    Panel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+    // used (a panel is placed by its sizer). The position has no default, so
+    // that (parent, style) never reads as (parent, id).
+    Panel(wxWindow* parent, wxWindowID id, const wxPoint& position,
           const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
           const wxString& name = "korrpanel");
     ~Panel() override;

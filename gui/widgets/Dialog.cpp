@@ -1,7 +1,6 @@
 #include "gui/widgets/Dialog.h"
 
-#include "core/foundation/ui/SystemColour.h"
-#include "gui/graphics/Colours.h"
+#include <wx/settings.h>
 
 namespace korr::gui::wx {
 
@@ -13,8 +12,8 @@ Dialog::Dialog(wxWindow* parent, const String& title, long style, wxWindowID id,
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { onCharHook(event); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
     Bind(wxEVT_BUTTON, &Dialog::onButton, this);
-    SetBackgroundColour(toColour(ui::systemColour(wxSYS_COLOUR_BTNFACE)));
-    SetForegroundColour(toColour(ui::systemColour(wxSYS_COLOUR_BTNTEXT)));
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 }
 
 Dialog::~Dialog() = default;

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/validate.h>
 
@@ -103,6 +104,9 @@ TEST_F(DialogFixture, EndingModalOrModelessWithOrWithoutDestroyOnClose)
 TEST_F(DialogFixture, ANestedEndIsIgnored)
 {
     Watched w(frame);
+    // The theme's button face and text, also without an application object.
+    EXPECT_EQ(w.dialog->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    EXPECT_EQ(w.dialog->GetForegroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     w.dialog->accepted.connect([&w] { w.dialog->endModal(wxID_CANCEL); });
     w.dialog->Show();
     w.dialog->endModal(wxID_OK);

@@ -81,6 +81,9 @@ TEST(AnimTimer, PeriodsInMillisecondsThenMicrosecondsAfterASlowdown)
 
 TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
 {
+    // Entries left by earlier timers go first.
+    korr::testing::pumpEvents();
+    ASSERT_EQ(MainThreadQueue::instance().waitingCount(), 0u);
     AnimTimer timer(1000);
     int ticks = 0;
     timer.connect([&] { ++ticks; });
@@ -88,7 +91,7 @@ TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
     ASSERT_TRUE(korr::testing::waitUntil([&] { return timer.thread().tickInFlight(); },
                                          std::chrono::seconds(10)));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_LE(MainThreadQueue::instance().waitingCount(), 1u);
+    EXPECT_EQ(MainThreadQueue::instance().waitingCount(), 1u);
     EXPECT_EQ(ticks, 0);
     korr::testing::pumpEvents();
     EXPECT_EQ(ticks, 1);

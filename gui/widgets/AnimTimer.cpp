@@ -6,6 +6,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/Colours.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/WindowTree.h"
 
@@ -301,11 +302,7 @@ void installCoreHooks()
 {
     ui::setDestroyLaterFunction(&destroyLater);
     setSettingsChangedBroadcast(&SettingsChangedEvent::broadcastDeferred);
-    ui::setSystemColourSource([](int entry) {
-        if (entry < 0 || entry >= ui::kSystemColourCount)
-            return RgbaColour{0, 0, 0, 255};
-        return toRgba(wxSystemSettings::GetColour(static_cast<wxSystemColour>(entry)));
-    });
+    installPlatformSystemColours();
 }
 
 } // namespace korr::gui::wx

@@ -130,6 +130,7 @@ App::App()
 {
     MainThreadQueue::instance().open();
     installCoreHooks();
+    previousGraphics_ = setAppGraphics(&graphics_);
     gInstance.store(this);
     loadRegistryState();
 }
@@ -139,6 +140,8 @@ App::~App()
     const bool registered = gInstance.load() == this;
     if (registered)
         gInstance.store(nullptr);
+    if (appGraphics() == &graphics_)
+        setAppGraphics(previousGraphics_);
     if (runnableThread_)
         runnableThread_->requestStop();
     AnimTimer::stopShared();
@@ -299,31 +302,9 @@ ISettings& appSettings()
     return app->settings();
 }
 
-bool isDarkTheme()
-{
-    const App* app = App::instance();
-    return app && app->themeMode() == 1;
-}
-
-void setThemeMode(int mode)
-{
-    if (App* app = App::instance())
-        app->setThemeMode(mode);
-}
-
-namespace {
-
-int currentThemeMode()
-{
-    const App* app = App::instance();
-    return app ? app->themeMode() : 0;
-}
-
-} // namespace
-
 long darkSafeBorder(long style)
 {
-    if (currentThemeMode() == 0)
+    if (themeMode() == 0)
         return style;
     const long border = style & wxBORDER_MASK;
     if (border == wxBORDER_THEME || border == wxBORDER_DEFAULT)
@@ -333,7 +314,7 @@ long darkSafeBorder(long style)
 
 long darkSafeThemeBorder(long style)
 {
-    if (currentThemeMode() == 0)
+    if (themeMode() == 0)
         return style;
     if ((style & wxBORDER_MASK) == wxBORDER_THEME)
         return (style & ~long(wxBORDER_MASK)) | wxBORDER_SIMPLE;

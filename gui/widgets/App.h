@@ -15,6 +15,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/graphics/AppGraphics.h"
 
 #include <functional>
 #include <memory>
@@ -111,12 +112,14 @@ public:
     // The running program's version, "major.minor.micro.build", or empty.
     const String& currentVersion() const { return currentVersion_; }
 
-    // 0 light, 1 dark.
-    int themeMode() const { return themeMode_; }
-    void setThemeMode(int mode) { themeMode_ = mode; }
+    // 0 light, 1 dark. The drawing code below reads it through
+    // gui/graphics (themeMode, isDarkTheme) while this application lives.
+    int themeMode() const { return graphics_.themeMode; }
+    void setThemeMode(int mode) { graphics_.themeMode = mode; }
 
-    // The compiled-in images and documents, filled at start-up.
-    ResourceRegistry& images() { return images_; }
+    // The compiled-in images and documents, filled at start-up; the image
+    // lookups of gui/graphics read them while this application lives.
+    ResourceRegistry& images() { return graphics_.images; }
 
     // OnExceptionInMainLoop rethrows while this is set (from construction).
     bool rethrowExceptions = true;
@@ -129,20 +132,15 @@ private:
     wxWindow* lostFocusWindow_ = nullptr;
     String lastRunVersion_;
     String currentVersion_;
-    int themeMode_ = 0;
     bool mainLoopExiting_ = false;
-    ResourceRegistry images_;
+    AppGraphics graphics_;
+    AppGraphics* previousGraphics_ = nullptr;
     std::unique_ptr<RunnableThread> runnableThread_;
 };
 
 // The settings of the live instance; InternalException "App pointer invalid"
 // when there is none.
 ISettings& appSettings();
-
-// Whether the live instance is in the dark theme mode; false without one.
-bool isDarkTheme();
-// Stores the theme mode in the live instance, if there is one.
-void setThemeMode(int mode);
 
 // Border styles for window creation. With a theme mode other than light the
 // first makes the theme border and an unset border simple; the second only

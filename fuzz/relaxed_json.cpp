@@ -1,5 +1,6 @@
-// Reads untrusted bytes as relaxed JSON: the reader alone must agree with
-// parseJson about whether the text reads as a document, parseJson must fail
+// Reads untrusted bytes as relaxed JSON: the whole-text reading and the
+// byte-by-byte reading must agree on the outcome and its place, the reader
+// alone must agree with parseJson about whether the text reads as a document, parseJson must fail
 // only with its own exception, and the JSON form of what it built must read
 // back.
 #include "core/foundation/json/JsonReader.h"
@@ -25,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         &firstEvent);
     const bool readable = reader.readAll(text);
     if (reader.depth() > korr::JsonReader::maxDepth)
+        std::abort();
+    korr::JsonReader bytes;
+    bool byByte = true;
+    for (std::size_t i = 0; i < size && byByte; ++i)
+        byByte = bytes.read(data[i]);
+    byByte = byByte && bytes.finish();
+    if (byByte != readable || bytes.line() != reader.line() || bytes.column() != reader.column() ||
+        bytes.offset() != reader.offset())
         std::abort();
     const bool document = readable && (firstEvent == korr::JsonReader::ObjectBegins ||
                                        firstEvent == korr::JsonReader::ArrayBegins);

@@ -61,9 +61,40 @@ bool JsonReader::read(unsigned char byte)
 
 bool JsonReader::readAll(std::string_view text)
 {
-    for (const char c : text)
-        if (!read(static_cast<unsigned char>(c)))
+    if (failed())
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        // Runs that read() would take byte by byte without an event: the
+        // plain bytes of a string or key, the digits of a number, blanks
+        // between tokens. None of them starts a line.
+        const unsigned char* q = p;
+        if (state_ == InString || state_ == QuotedKey) {
+            if (string_.isPlain()) {
+                while (q < end && *q != '"' && *q != '\\' && *q != '\n' && *q != '\r')
+                    ++q;
+                token_.append(reinterpret_cast<const char*>(p), std::size_t(q - p));
+            }
+        } else if (comment_ == NoComment) {
+            if (state_ == IntegerDigits || state_ == Fraction || state_ == ExponentDigits) {
+                while (q < end && relaxedjson::isDigit(*q))
+                    ++q;
+                token_.append(reinterpret_cast<const char*>(p), std::size_t(q - p));
+            } else if (state_ <= KeyAfterComma || state_ == AfterKey) {
+                while (q < end && (*q == ' ' || *q == '\t'))
+                    ++q;
+            }
+        }
+        if (q != p) {
+            offset_ += std::size_t(q - p);
+            column_ += int(q - p);
+            p = q;
+            continue;
+        }
+        if (!read(*p++))
             return false;
+    }
     return finish();
 }
 

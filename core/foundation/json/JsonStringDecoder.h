@@ -30,6 +30,10 @@ public:
         high_ = 0;
     }
 
+    // True when the next byte, unless it is a quote or a backslash, is
+    // taken as it is.
+    bool isPlain() const { return state_ == Plain && high_ == 0; }
+
     // Takes the next byte after the opening quote, appending to `out`.
     Step feed(unsigned char b, std::string& out)
     {

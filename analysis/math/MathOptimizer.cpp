@@ -425,7 +425,7 @@ private:
     void convertUnits()
     {
         const std::vector<MathUnitFactors>* pairs =
-            program_.unitFactorList(code_[pc_].operand.payload);
+            program_.unitFactorTable(code_[pc_].operand.payload);
         if (!pairs || pairs->empty()) {
             // A label: nothing to convert.
             code_.erase(code_.begin() + std::ptrdiff_t(pc_));
@@ -437,7 +437,7 @@ private:
     void convertUnitsPerLayer()
     {
         const std::vector<MathUnitFactors>* pairs =
-            program_.unitFactorList(code_[pc_].operand.payload);
+            program_.unitFactorTable(code_[pc_].operand.payload);
         if (!pairs || pairs->empty()) {
             code_.erase(code_.begin() + std::ptrdiff_t(pc_));
             return;

@@ -333,7 +333,10 @@ bool MathChannel::scriptUsesLayers(const korr::String& script)
 {
     MathProgram program{MathInfoPtr()};
     try {
-        return parseMathScript(program, script, MathInfoPtr()).ok && program.usesLayers();
+        // A script with an error still reads layers when it has a layer
+        // scope; only one whose compile throws does not.
+        parseMathScript(program, script, MathInfoPtr());
+        return program.usesLayers();
     } catch (const korr::Exception&) {
         return false;
     }

@@ -605,6 +605,11 @@ TEST_F(MathChannelCompile, FactoryOperatesOnlyOnMathChannels)
     factory.compile(*made);
     EXPECT_GE(host.contextRequests.load(), 1);
     EXPECT_FALSE(factory.isDerivedDescription(*mathtest::mathDescription("n")));
+
+    // Layer scopes: whether the script compiles or not.
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' * 2"), nullptr));
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' +"), nullptr));
+    EXPECT_FALSE(factory.usesLayers(*mathtest::mathDescription("n", "'a' * 2"), nullptr));
 }
 
 // A math set taken over again changes its channels outside the source's

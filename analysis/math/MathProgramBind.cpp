@@ -3,6 +3,7 @@
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/NullChannel.h"
 #include "analysis/logs/LogChannelInfo.h"
+#include "analysis/math/MathOptimizer.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVMException.h"
 
@@ -317,8 +318,7 @@ bool MathProgram::bind(const std::vector<LayerEntry>& layerEntries, LogChannel* 
 
     // 11. The passes.
     unitPass();
-    // The optimiser's pass runs here, between the unit pass and dispatch,
-    // once it is part of the library.
+    instructions_.resize(optimizeMathProgram(*this));
     dispatch();
     enterArgumentRanges();
     return true;

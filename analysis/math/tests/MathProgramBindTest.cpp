@@ -2,7 +2,7 @@
 // names, the time base and the internal fixed-rate one, distance, the
 // complexity flag, the services to the math channel and bound runs.
 #include "analysis/logdata/LayerEntry.h"
-#include "analysis/math/MathBuiltinHooks.h"
+#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
@@ -35,14 +35,19 @@ std::string failureOf(const std::function<void()>& f)
     return "no failure";
 }
 
+// Math information with the built-in functions as its library's (the
+// process-wide hooks stay as they are).
 MathInfoPtr context()
 {
-    static const bool hooks = (lumo::installBuiltinMathHooks(), true);
-    (void)hooks;
     static const std::shared_ptr<korr::units::UnitSystem> units =
         korr::units::UnitSystem::createDefault();
-    static const MathInfoPtr info(new MathInfo(
-        std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities), {}));
+    static const MathInfoPtr info = [] {
+        lumo::MathLibrary library;
+        library.functions() = lumo::builtinFunctions();
+        return MathInfoPtr(
+            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
+                         {}, &library));
+    }();
     return info;
 }
 
@@ -81,6 +86,11 @@ struct Builder
     Builder& integer(std::int64_t value)
     {
         program.pushInteger(value);
+        return *this;
+    }
+    Builder& real(double value)
+    {
+        program.pushReal(value);
         return *this;
     }
     Builder& op(MathOp op)
@@ -134,7 +144,7 @@ TEST_F(BindFixture, ProgramsWithoutChannelsBindWithOrWithoutLayers)
 {
     for (bool withLayers : {false, true}) {
         MathProgram program(context());
-        Builder{program}.integer(2).integer(3).op(MathOp::Multiply).end();
+        Builder{program}.real(2.5).integer(2).op(MathOp::Multiply).end();
         ASSERT_TRUE(program.bind(withLayers ? layers({&main}) : std::vector<LayerEntry>{},
                                  owner().get(), 0));
         EXPECT_EQ(program.timeBase(), nullptr);
@@ -144,7 +154,7 @@ TEST_F(BindFixture, ProgramsWithoutChannelsBindWithOrWithoutLayers)
         lumo::MathVM vm;
         lumo::MathValueBlock result;
         vm.execute(result, program, 1);
-        EXPECT_EQ(result.lanes[0], MathValue::ofReal(6));
+        EXPECT_EQ(result.lanes[0], MathValue::ofReal(5));
     }
 
     MathProgram reads(context());

@@ -112,12 +112,6 @@ public:
 
     bool hasMathContext() const;
 
-    // The writer of adjustment scripts (from the base channel, offset,
-    // declick and filter settings of a description); none until one is
-    // set, and then an adjustment keeps the script it has.
-    using AdjustmentScriptBuilder = void (*)(LogChannelInfo& description);
-    static void setAdjustmentScriptBuilder(AdjustmentScriptBuilder builder);
-    static AdjustmentScriptBuilder adjustmentScriptBuilder();
     MathChannelCore& core() { return *core_; }
 
     // Whether the calling thread holds this channel's lock (the evaluation

@@ -612,6 +612,30 @@ TEST_F(MathChannelCompile, FactoryOperatesOnlyOnMathChannels)
     EXPECT_FALSE(factory.usesLayers(*mathtest::mathDescription("n", "'a' * 2"), nullptr));
 }
 
+TEST_F(MathChannelCompile, AdjustmentsComputeTheirSettingsScript)
+{
+    lumo::MathChannelFactoryImpl factory;
+    lumo::LogChannelInfoPtr d = mathtest::mathDescription("adjusted", "");
+    d->flags |= LogChannelInfoFields::kAdjustment;
+    d->baseChannel = "a";
+    d->offset = korr::TypedNumber::fromDouble(2.5);
+    const LogChannelPtr made = factory.makeMathChannel(d, *source);
+    auto& adjusted = static_cast<MathChannel&>(*made);
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + 2.5");
+    adjusted.setMathContext(host.context);
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 5.5);
+
+    // New settings make a new script, compiled anew.
+    lumo::LogChannelInfoPtr next = adjusted.description()->cloneWithSensor();
+    next->offset = korr::TypedNumber::fromDouble(-1.0);
+    EXPECT_TRUE(adjusted.applyDescription(next));
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + -1");
+    EXPECT_TRUE(adjusted.isDirty());
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 2.0);
+}
+
 // A math set taken over again changes its channels outside the source's
 // lock.
 TEST_F(MathChannelCompile, MathSetsCarryTheirChannelsOver)

@@ -1,7 +1,7 @@
 // Readers of a parallel and an in-order math channel (two of each, the
 // in-order ones upgrading their lock) racing invalidations, compiles, new
-// descriptions, new layers and a channel whose reads fail. Every sample a
-// read returns must be the channel's value; nothing may crash or hang.
+// descriptions, new layers, a channel whose reads fail and a constant.
+// Every sample a read returns must be the channel's value; nothing may crash or hang.
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/tests/MathChannelTestSupport.h"
 #include "analysis/math/tests/MathTestValues.h"
@@ -126,6 +126,23 @@ TEST_F(MathChannelStress, ReadersRaceInvalidationCompileDescriptionsLayersAndErr
             inOrder->setLayers(layers, round % 2);
             parallel->compile();
             inOrder->compile();
+        }
+    });
+    // A constant, computed once under the upgraded lock, while it is
+    // invalidated and compiled again.
+    auto constant = script("constant", "1 + 2", 0);
+    constant->compile();
+    threads.emplace_back([&] {
+        for (int round = 0; round < kRounds * 4; ++round) {
+            const auto r = mathtest::readChannel(*constant, 0, 4);
+            if (r.written > 1 || (r.written == 1 && r.number(0) != 3.0))
+                bad = true;
+        }
+    });
+    threads.emplace_back([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            constant->invalidate();
+            constant->compile();
         }
     });
     threads.emplace_back([&] {

@@ -1,4 +1,4 @@
-#include "gui/controls/TextEdit.h"
+#include "gui/widgets/TextEdit.h"
 
 namespace korr::gui::wx {
 

@@ -1,4 +1,4 @@
-#include "gui/portsettings/DialogGeometry.h"
+#include "gui/windows/DialogGeometry.h"
 
 #include <wx/display.h>
 

@@ -1,4 +1,4 @@
-#include "gui/controls/ImageWidget.h"
+#include "gui/widgets/ImageWidget.h"
 
 #include <wx/dcclient.h>
 

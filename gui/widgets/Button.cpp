@@ -1,4 +1,4 @@
-#include "gui/controls/Button.h"
+#include "gui/widgets/Button.h"
 
 namespace korr::gui::wx {
 

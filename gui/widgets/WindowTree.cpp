@@ -1,4 +1,4 @@
-#include "gui/runtime/WindowTree.h"
+#include "gui/widgets/WindowTree.h"
 
 #include <wx/event.h>
 #include <wx/window.h>

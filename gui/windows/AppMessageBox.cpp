@@ -1,4 +1,4 @@
-#include "gui/portsettings/AppMessageBox.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

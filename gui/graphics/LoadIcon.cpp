@@ -1,4 +1,4 @@
-#include "gui/frame/LoadIcon.h"
+#include "gui/graphics/LoadIcon.h"
 
 #include "core/foundation/resources/ResourceRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "gui/controls/EditBorderStyle.h"
+#include "gui/widgets/EditBorderStyle.h"
 
 #include <wx/defs.h>
 

@@ -1,6 +1,6 @@
-#include "gui/runtime/WindowTree.h"
-#include "gui/runtime/ProgressBar.h"
-#include "gui/runtime/WxBusyCursor.h"
+#include "gui/widgets/WindowTree.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/WxBusyCursor.h"
 
 #include "core/foundation/ui/BusyCursor.h"
 

@@ -1,4 +1,4 @@
-#include "gui/runtime/ProgressBar.h"
+#include "gui/widgets/ProgressBar.h"
 
 #include <wx/validate.h>
 

@@ -1,4 +1,4 @@
-#include "gui/frame/Panel.h"
+#include "gui/widgets/Panel.h"
 
 #include <wx/settings.h>
 

@@ -1,4 +1,4 @@
-#include "gui/runtime/HelpIdWindow.h"
+#include "gui/widgets/HelpIdWindow.h"
 
 #include "core/runtime/help/HelpId.h"
 

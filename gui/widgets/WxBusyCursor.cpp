@@ -1,4 +1,4 @@
-#include "gui/runtime/WxBusyCursor.h"
+#include "gui/widgets/WxBusyCursor.h"
 
 #include "core/foundation/ui/BusyCursor.h"
 

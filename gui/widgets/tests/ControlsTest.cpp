@@ -1,7 +1,7 @@
-#include "gui/controls/Button.h"
-#include "gui/controls/EditBorderStyle.h"
-#include "gui/controls/ImageWidget.h"
-#include "gui/controls/TextEdit.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/EditBorderStyle.h"
+#include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,6 +1,6 @@
-#include "gui/controls/DragValueController.h"
+#include "gui/widgets/DragValueController.h"
 
-#include "gui/controls/Buddyable.h"
+#include "gui/widgets/Buddyable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Compiles untrusted bytes, read as UTF-8 text, as a math text, binds the
 // program to two layers of a log held in memory (a fixed-rate and a
-// variable-rate channel with units, a distance channel, laps) and
-// evaluates up to 256 samples of its time base. Every step ends with a
-// value, a parse status or a MathVMException.
+// variable-rate channel with units, a distance channel, laps; two table
+// functions in its library) and evaluates up to 256 samples of its time
+// base. Every step ends with a value, a parse status or a MathVMException.
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
@@ -10,6 +10,7 @@
 #include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathProgram.h"
+#include "analysis/math/MathTableFunction.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 #include "core/units/UnitSystem.h"
@@ -46,9 +47,15 @@ struct Log
         const auto units = korr::units::UnitSystem::createDefault();
         MathLibrary library;
         library.functions() = builtinFunctions();
-        info = MathInfoPtr(new MathInfo(
-            std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities), {},
-            &library));
+        library.functions().push_back(makeTableFunction(
+            "gain", "gain(x)", "", LookupTable{{LookupAxis({0.0, 50.0, 200.0})}, {0, 1, 4}}));
+        library.functions().push_back(makeTableFunction(
+            "map", "map(x, y)", "",
+            LookupTable{{LookupAxis({0.0, 100.0}), LookupAxis({1000.0, 5000.0, 8000.0})},
+                        {0, 1, 2, 3, 4}}));
+        info = MathInfoPtr(
+            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
+                         {}, &library));
     }
 
     std::vector<LayerEntry> layers() const

@@ -227,7 +227,8 @@ public:
         } restore{vm_};
         if (!vm_.evaluateArgument(range, lanes))
             throw Stopped{};
-        const std::size_t pushed = vm_.depth() - before;
+        // A range that takes more than it gives pushed nothing usable.
+        const std::size_t pushed = vm_.depth() > before ? vm_.depth() - before : 0;
         struct Drop
         {
             MathVM& vm;
@@ -912,10 +913,11 @@ bool MathVM::fnPrev0()
                     const auto below = static_cast<std::uint32_t>(
                         std::min<std::uint64_t>(std::uint64_t(n), state.values.size()));
                     const std::int64_t last = state.values.lastFilledBefore(below);
-                    if (last == n - 1) {
-                        value = state.values.readOne(static_cast<std::uint32_t>(last))
-                                    ->number()
-                                    .toDouble();
+                    const std::optional<PackedTypedNumber> hit =
+                        last == n - 1 ? state.values.readOne(static_cast<std::uint32_t>(last))
+                                      : std::nullopt;
+                    if (hit) {
+                        value = hit->number().toDouble();
                     } else {
                         // This channel's own earlier samples, computed forward.
                         for (std::int64_t k = last < 0 ? 0 : last + 1; k < n; ++k) {

@@ -1,8 +1,12 @@
 #pragma once
 // A console reporter that also keeps each benchmark's mean real time per
-// iteration in seconds, so a benchmark's main can print ratios between runs.
+// iteration in seconds, so a benchmark's main can print ratios between runs;
+// and the best of five timed runs, for ratios taken inside one benchmark.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,3 +25,16 @@ public:
                     run.real_accumulated_time / static_cast<double>(run.iterations);
     }
 };
+
+// The shortest wall time of five runs, in seconds.
+inline double bestSeconds(const std::function<void()>& run)
+{
+    double best = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}

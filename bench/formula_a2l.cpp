@@ -3,6 +3,7 @@
 // formula benchmark also reports, measured in the same run (best of five
 // passes each), its time per evaluation ("ns_per_eval"), its time as a ratio
 // to the C++ expression ("x_cpp") and the ratio it aims at ("aim_x_cpp").
+#include "bench/RatioReporter.h"
 #include "ecu/formula/FormulaA2L.h"
 
 #include <benchmark/benchmark.h>
@@ -39,18 +40,6 @@ double computeAll(double x2)
         sum += -(x1 - 2) * 3 + x2 / 4;
     }
     return sum;
-}
-
-double bestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
 }
 
 void BM_FormulaEvaluate(benchmark::State& state)

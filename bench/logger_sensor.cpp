@@ -7,6 +7,7 @@
 // reports its time as a ratio to the plain loop ("x_plain"), measured in the
 // same run.
 #include "analysis/logs/LogSensorInfo.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,18 +83,6 @@ struct Setup
         }
     }
 };
-
-double bestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 void BM_SensorRawToPhysical(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 // BM_DecodeAll reports its time as a ratio to the plain loop ("x_plain"),
 // both measured in the same run.
 #include "analysis/logs/SampleBlock.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,18 +150,6 @@ void plain(Setup& s)
         KORR_PLAIN(0x8008, 8)
 #undef KORR_PLAIN
     }
-}
-
-double bestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
 }
 
 void BM_DecodeAll(benchmark::State& state)

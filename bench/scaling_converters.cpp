@@ -8,6 +8,7 @@
 // ("aim_x_plain"). The best times the ratio to the plain loop is made of
 // are printed too ("fast_ms", "plain_ms"): on a busy machine the plain
 // loop, bound by memory, moves the ratio as much as the converter does.
+#include "bench/RatioReporter.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
@@ -95,18 +96,6 @@ void plain(Setup& s, int which)
             v = v * 1.8 + 32.0;
         s.out[std::size_t(i)] = Var::ofDouble(v);
     }
-}
-
-double bestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
 }
 
 void ratios(benchmark::State& state, Setup& s, int which)

@@ -10,6 +10,7 @@
 #include "analysis/logs/LogSensorInfo.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/testsupport/SensorConvertReference.h"
+#include "bench/RatioReporter.h"
 #include "ecu/values/RationalFunction.h"
 
 #include <benchmark/benchmark.h>
@@ -138,18 +139,6 @@ void plain(Setup& s)
     if (name == "i64")
         return plainLoop<8, true, false, false>(s);
     return plainLoop<4, false, false, true>(s);
-}
-
-double bestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
 }
 
 void BM_ConvertBlock(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "analysis/math/MathProgram.h"
 
+#include "analysis/logdata/NullChannel.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 
@@ -18,7 +19,67 @@ long long layerNumber(std::int64_t index)
 } // namespace
 
 MathProgram::MathProgram() = default;
+MathProgram::MathProgram(MathInfoPtr mathInfo) : mathInfo_(std::move(mathInfo)) {}
 MathProgram::~MathProgram() = default;
+
+std::unique_ptr<MathProgram> MathProgram::clone() const
+{
+    auto copy = std::make_unique<MathProgram>(mathInfo_);
+    copy->source_ = source_;
+    copy->instructions_ = instructions_;
+    copy->unitTexts_ = unitTexts_;
+    copy->channelNames_ = channelNames_;
+    copy->variableNames_ = variableNames_;
+    copy->errors_ = errors_;
+    copy->functions_ = functions_;
+    copy->unitFactors_ = unitFactors_;
+    copy->calledFunctions_ = calledFunctions_;
+    copy->referencedChannels_ = referencedChannels_;
+    copy->usesLayers_ = usesLayers_;
+    copy->usesLaps_ = usesLaps_;
+    copy->usesDistance_ = usesDistance_;
+    copy->needsFixedRate_ = needsFixedRate_;
+    copy->complex_ = complex_;
+    copy->alignByDistance_ = alignByDistance_;
+    copy->timeBaseRate_ = timeBaseRate_;
+    copy->owner_ = owner_;
+    copy->argumentRanges_ = argumentRanges_;
+
+    // The internal time base is the copy's own channel of the same
+    // description; every other channel is shared, read through the copy's
+    // own cursors.
+    if (timeBaseChannel_)
+        copy->timeBaseChannel_ = LogChannelPtr(new NullChannel(timeBaseChannel_->description()));
+    const auto own = [&](const LogChannelPtr& channel) {
+        return channel && channel == timeBaseChannel_ ? copy->timeBaseChannel_ : channel;
+    };
+    for (const SampleCursor& cursor : boundCursors_)
+        copy->boundCursors_.emplace_back(own(cursor.channel()));
+    if (timeBase_)
+        copy->setTimeBase(own(timeBase_->channel()));
+    if (distance_)
+        copy->distance_ = std::make_unique<SampleCursor>(distance_->channel());
+
+    for (const MathLayerRecord& layer : layers_) {
+        MathLayerRecord record;
+        record.time = layer.time;
+        record.timeOffset = layer.timeOffset;
+        record.distanceOffset = layer.distanceOffset;
+        record.startTime = layer.startTime;
+        record.laps = layer.laps;
+        record.lapStartDistances = layer.lapStartDistances;
+        record.lapEndDistances = layer.lapEndDistances;
+        record.source = layer.source;
+        for (const auto& slot : layer.slots)
+            record.slots.push_back(slot ? std::make_unique<SampleCursor>(slot->channel())
+                                        : nullptr);
+        if (layer.distance.channel())
+            record.distance.setChannel(layer.distance.channel());
+        copy->layers_.push_back(std::move(record));
+    }
+    copy->currentLayer_ = currentLayer_;
+    return copy;
+}
 
 // ---- Instructions ----
 
@@ -43,18 +104,6 @@ std::size_t MathProgram::addCall(const MathFunction& function, std::uint32_t arg
         instruction.handler = MathVM::handlerFor(MathOp::Call);
     instructions_.push_back(instruction);
     return instructions_.size() - 1;
-}
-
-void MathProgram::dispatch()
-{
-    for (MathInstruction& instruction : instructions_) {
-        instruction.handler = MathVM::handlerFor(instruction.op());
-        if (instruction.op() == MathOp::Call) {
-            const MathFunction* function = calledFunction(instruction.operand);
-            if (function && function->implementation)
-                instruction.handler = function->implementation;
-        }
-    }
 }
 
 // ---- Tables ----

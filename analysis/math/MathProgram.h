@@ -1,11 +1,16 @@
 #pragma once
-// A compiled math program as the VM runs it: the instructions in postfix
-// order with their handlers, the tables the operands index (channel names
-// of the slots, variable names, the called functions, unit factors), the
-// layers the program reads its channel slots on, its time base, and the
-// services the machine asks of it (layer selection, the channel of a slot
-// on the current layer, times of the time base, laps and lap distances,
-// argument ranges, per-call state).
+// A compiled math program as the VM runs it. The parser builds it through
+// the builder operations (names, constants, calls and units resolved as
+// they arrive, every one that does not resolve kept as an error entry);
+// binding ties it to its layers and channels and ends with the unit pass,
+// handler dispatch and the argument ranges.
+//
+// The program holds the instructions in postfix order with their handlers,
+// the tables the operands index (channel names of the slots, variable
+// names, the called functions, unit factors), the layers the program reads
+// its channel slots on, its time base, and the services the machine asks of
+// it (layer selection, the channel of a slot on the current layer, times of
+// the time base, laps and lap distances, argument ranges, per-call state).
 //
 // Operands of the instructions that index tables:
 //   - PushChannelSlot: the slot number (channelNames);
@@ -15,7 +20,10 @@
 //   - Call: the index of the called function in the low 32 bits, the
 //     number of arguments given in the high 32 bits;
 //   - ConvertUnits and ConvertUnitsPerLayer: an entry of the unit factors
-//     (one scale and offset, or one per layer).
+//     (one scale and offset, or one per layer); kNoUnitFactors for a unit
+//     that only labels its value;
+//   - Units: the unit text's index in unitTexts;
+//   - Reserved (an error entry): the index of its status in errors.
 //
 // A program belongs to one thread at a time (a math channel runs clones on
 // other threads); it holds no lock.
@@ -24,16 +32,20 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/TimeDistanceMap.h"
+#include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
 #include "analysis/logs/MathValue.h"
 #include "analysis/logs/TimeValue.h"
+#include "analysis/math/IMathProgramBuilder.h"
 #include "analysis/math/MathOp.h"
+#include "analysis/math/MathStatus.h"
 #include "core/foundation/base/String.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -80,7 +92,10 @@ public:
 // its laps, its data source and the channels read on it.
 struct MathLayerRecord
 {
-    // The layer's time, time offset and distance offset (metres).
+    // The layer's time, time offset and distance offset (metres). Once a
+    // program that uses distance is bound, the distance offset is the
+    // layer's distance origin: its distance at the reference time plus the
+    // offset it was given.
     TimeValue time = 0;
     TimeValue timeOffset = 0;
     double distanceOffset = 0.0;
@@ -100,13 +115,91 @@ struct MathLayerRecord
     bool hasDistance() const { return bool(distance.channel()); }
 };
 
-class MathProgram
+class MathProgram : public IMathProgramBuilder
 {
 public:
+    // A program without math information: unit texts are looked up in the
+    // program-wide unit system, calls resolve to nothing.
     MathProgram();
+    // A program compiled for the context (may be empty).
+    explicit MathProgram(MathInfoPtr mathInfo);
     MathProgram(const MathProgram&) = delete;
     MathProgram& operator=(const MathProgram&) = delete;
-    ~MathProgram();
+    ~MathProgram() override;
+
+    // An independent copy for another thread: instructions, source, names,
+    // unit texts, errors, unit factors, flags, time-base rate, name sets
+    // and layer records, with the bound channels entered again (the
+    // internal time-base channel made anew from the same description), so
+    // that every Channel and conversion operand names the copy's own
+    // entries. Call states and cursor caches are not copied.
+    std::unique_ptr<MathProgram> clone() const;
+
+    const MathInfoPtr& mathInfo() const { return mathInfo_; }
+
+    // ---- Building (the parser's calls) ----
+    //
+    // Each appends one instruction without a handler (dispatch gives it
+    // one). A name, unit or call that cannot be resolved appends an error
+    // entry instead: a status in errors() and a Reserved instruction whose
+    // payload is its index; the first one in program order is thrown by
+    // the unit pass.
+
+    void setSource(const korr::String& text) override;
+    void reset() override;
+    void pushOperator(MathOp op) override;
+    void pushInteger(std::int64_t value) override;
+    void pushUnsigned(std::uint64_t value) override;
+    void pushReal(double value) override;
+    void pushChannel(const korr::String& name, std::int32_t position,
+                     const MathInfoPtr& mathInfo) override;
+    void pushUnits(const korr::String& text, std::int32_t position,
+                   const MathInfoPtr& mathInfo) override;
+    void pushVariable(const korr::String& name, std::int32_t position,
+                      const MathInfoPtr& mathInfo) override;
+    // Without math information there is no function library: the call is
+    // recorded as an undefined function ("Undefined function: '%0'."), which
+    // names what is wrong, rather than as an arity mismatch against an
+    // expected count of 0 that no library gave.
+    void pushFunction(const korr::String& name, std::int32_t argumentCount, std::int32_t position,
+                      const MathInfoPtr& mathInfo) override;
+    void pushIdentifier(const korr::String& name, std::int32_t position,
+                        const MathInfoPtr& mathInfo) override;
+
+    const korr::String& source() const { return source_; }
+    // The text of every bracketed unit, one entry per occurrence.
+    const std::vector<korr::String>& unitTexts() const { return unitTexts_; }
+    const std::vector<MathStatus>& errors() const { return errors_; }
+    // The names given to pushFunction.
+    const std::set<korr::String>& calledFunctions() const { return calledFunctions_; }
+    bool callsFunction(const korr::String& name) const { return calledFunctions_.count(name) != 0; }
+
+    // Values an instruction of the opcode takes from the stack, less one
+    // for the value it leaves (so 1 for a unary operator, 2 for a binary
+    // one, 0 for a push); MathVMException "MathProgram::getArity unhandled
+    // instruction type" for End, Call, ProgramEnd and the codes that are
+    // no instructions.
+    static std::int32_t getArity(MathOp op);
+    // The arity of an instruction: a Call's is its argument count.
+    std::int32_t arity(std::size_t instruction) const;
+
+    // ---- The passes that end a bind ----
+
+    // Works out the unit of every value: throws the first error entry,
+    // "Invalid Unit Reference [%0]", "Cannot convert between quantities:
+    // [%0] and [%1]", "Cannot convert from [%0] to [%1].  Source unit
+    // scaling is not defined in this project." and "Unhandled
+    // Instruction."; every Units instruction becomes ConvertUnits or
+    // ConvertUnitsPerLayer.
+    void unitPass();
+    // Fills every handler from its opcode (see MathVM::handlerFor); a call
+    // takes its function's own. MathVMException "Unresolved function call"
+    // for a call of a function that has none.
+    void dispatch();
+    // Enters the argument range of every call of a stateful function with
+    // arguments, and the range of the whole program under its first
+    // instruction.
+    void enterArgumentRanges();
 
     // ---- Instructions ----
 
@@ -120,8 +213,6 @@ public:
     // A call of a copy of the function with that many arguments; the
     // handler is the function's own.
     std::size_t addCall(const MathFunction& function, std::uint32_t argumentCount);
-    // Fills every handler from its opcode; calls take their function's.
-    void dispatch();
 
     // ---- Tables ----
 
@@ -129,12 +220,21 @@ public:
     const std::vector<korr::String>& channelNames() const { return channelNames_; }
     std::vector<korr::String>& variableNames() { return variableNames_; }
     const std::vector<korr::String>& variableNames() const { return variableNames_; }
+    // The index of the name in variableNames(), -1 when absent.
+    std::int64_t variableIndex(const korr::String& name) const;
     // The name of a variable; its number as text when it has none.
     korr::String variableName(std::uint64_t variable) const;
     // The called function of a Call operand; null for an index beyond the
     // table.
     const MathFunction* calledFunction(const MathValue& operand) const;
     std::size_t addUnitFactors(std::vector<MathUnitFactors> factors);
+    // The payload of a ConvertUnits that only labels its value: no entry.
+    static constexpr std::uint64_t kNoUnitFactors = ~std::uint64_t(0);
+    // The factors of an entry; null for kNoUnitFactors or beyond the table.
+    const std::vector<MathUnitFactors>* unitFactorTable(std::uint64_t entry) const
+    {
+        return entry < unitFactors_.size() ? &unitFactors_[std::size_t(entry)] : nullptr;
+    }
     // The factors of an entry for a layer: the layer's own, else the
     // entry's first, else the identity.
     MathUnitFactors unitFactors(std::uint64_t entry, std::int64_t layer) const;
@@ -142,6 +242,14 @@ public:
     // The program contains layer scopes and reads channels through slots.
     bool usesLayers() const { return usesLayers_; }
     void setUsesLayers(bool on) { usesLayers_ = on; }
+    // A called function needs laps, distance (or the program has a layer
+    // scope), a fixed-rate time base.
+    bool usesLaps() const { return usesLaps_; }
+    bool usesDistance() const { return usesDistance_; }
+    bool needsFixedRate() const { return needsFixedRate_; }
+    // Set by bind: the program keeps state, reads laps, distance or
+    // layers, or is long; its math channel then evaluates it in order.
+    bool isComplex() const { return complex_; }
     // Layers aligned by distance (else by time).
     bool alignByDistance() const { return alignByDistance_; }
     void setAlignByDistance(bool on) { alignByDistance_ = on; }
@@ -186,6 +294,9 @@ public:
     void setTimeBase(const LogChannelPtr& channel);
     // Null without a time base.
     SampleCursor* timeBase() { return timeBase_.get(); }
+    // The frequency of the time base in Hz: 0 for a constant or off
+    // channel, -1 without a time base or when it has no fixed rate.
+    double timeBaseRate() const { return timeBaseRate_; }
     // 0 without a time base.
     TimeValue timeAtIndex(std::int64_t index);
     std::int64_t indexAtTime(TimeValue time);
@@ -219,12 +330,27 @@ public:
     void releaseCaches();
 
 private:
+    // Appends the error entry: the message translated, then %0, %1, %2
+    // replaced.
+    void addError(std::int32_t position, std::int32_t length, const korr::String& message);
+    std::size_t append(MathOp op, std::uint64_t payload);
+    const korr::units::UnitsModel& unitSystem() const;
+
+    MathInfoPtr mathInfo_;
+    korr::String source_;
     std::vector<MathInstruction> instructions_;
+    std::vector<korr::String> unitTexts_;
     std::vector<korr::String> channelNames_;
     std::vector<korr::String> variableNames_;
+    std::vector<MathStatus> errors_;
     std::vector<MathFunction> functions_;
     std::vector<std::vector<MathUnitFactors>> unitFactors_;
+    std::set<korr::String> calledFunctions_;
     bool usesLayers_ = false;
+    bool usesLaps_ = false;
+    bool usesDistance_ = false;
+    bool needsFixedRate_ = false;
+    bool complex_ = false;
     bool alignByDistance_ = false;
 
     std::deque<MathLayerRecord> layers_;
@@ -232,6 +358,13 @@ private:
 
     std::deque<SampleCursor> boundCursors_;
     std::unique_ptr<SampleCursor> timeBase_;
+    // The internal fixed-rate time base, when bind made one.
+    LogChannelPtr timeBaseChannel_;
+    // Over the own layer's distance channel, when distance is used.
+    std::unique_ptr<SampleCursor> distance_;
+    double timeBaseRate_ = -1.0;
+    LogChannel* owner_ = nullptr;
+    std::set<korr::String> referencedChannels_;
 
     std::unordered_map<std::size_t, MathRange> argumentRanges_;
     std::unordered_map<std::size_t, std::unique_ptr<MathCallState>> callStates_;

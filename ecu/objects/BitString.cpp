@@ -1,6 +1,7 @@
 #include "ecu/objects/BitString.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archive/CountedList.h"
 #include "ecu/values/TypedNumberArchive.h"
 
 namespace vellora {
@@ -107,16 +108,8 @@ void BitString::serialize(korr::Archive& archive)
     if (archive.binary()) {
         korr::transfer(archive, flag_);
         archiveMask(archive, nullptr, mask_);
-        std::uint32_t count = std::uint32_t(entries_.size());
-        korr::transfer(archive, count);
-        if (archive.loading()) {
-            // Each entry takes at least its numbers' 12 bytes.
-            if (count > archive.itemLimit() / 12)
-                throw korr::ArchiveReadFailException();
-            entries_.assign(count, Entry());
-        }
-        for (Entry& entry : entries_)
-            transferEntry(archive, entry);
+        // Each entry takes at least its numbers' 12 bytes.
+        korr::transferCountedList(archive, entries_, 12, transferEntry);
         return;
     }
     korr::transferAttribute(archive, L"flag", flag_);

@@ -1,6 +1,7 @@
 #include "ecu/values/FunctionString.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archive/CountedList.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <algorithm>
@@ -97,16 +98,8 @@ void FunctionString::serialize(korr::Archive& ar)
     else
         korr::transferElement(ar, L"error_text", defaultText_);
     if (ar.binary()) {
-        std::uint32_t count = std::uint32_t(entries_.size());
-        korr::transfer(ar, count);
-        if (ar.loading()) {
-            // Each entry takes at least its four numbers' bytes.
-            if (count > ar.itemLimit() / 24)
-                throw korr::ArchiveReadFailException();
-            entries_.assign(count, Entry());
-        }
-        for (Entry& e : entries_)
-            transferLookupEntry(ar, e);
+        // Each entry takes at least its four numbers' bytes.
+        korr::transferCountedList(ar, entries_, 24, transferLookupEntry);
         return;
     }
     if (ar.loading())

@@ -1,0 +1,1 @@
+korr_fuzzer(math_parse DEPS analysis_math analysis_math_testsupport)

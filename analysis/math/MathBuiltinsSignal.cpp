@@ -73,10 +73,13 @@ std::int64_t lowWordMagnitude(const MathValue& value)
             .arg(static_cast<long long>(sample)));
 }
 
-// The time base's frequency in Hz: 0 when off or constant, -1 when it has
-// no fixed rate or there is no time base.
-double timeBaseRate(MathProgram& program)
+// The program's sample rate in Hz: the one binding found, else (a program
+// put together without binding) the time base's own: 0 when off or
+// constant, -1 when it has no fixed rate or there is no time base.
+double sampleRate(MathProgram& program)
 {
+    if (program.timeBaseRate() > 0)
+        return program.timeBaseRate();
     SampleCursor* timeBase = program.timeBase();
     if (!timeBase)
         return -1.0;
@@ -737,7 +740,7 @@ bool filter(MathVM& vm, const FilterSpec& spec)
 
     SignalCall call(vm);
     MathProgram& program = call.program();
-    const double fs = timeBaseRate(program);
+    const double fs = sampleRate(program);
     if (!(fs > 0))
         throw MathVMException("Cannot filter variable rate maths.  Channels can be resampled to "
                               "enable filtering features.");

@@ -32,6 +32,12 @@ void normaliseKernel(std::vector<double>& kernel)
 std::vector<double> lowPassKernel(std::size_t taps, double cutoff)
 {
     std::vector<double> kernel = blackmanWindow(taps);
+    if (cutoff == 0.0) {
+        // Every sinc term is 0 and so is their sum: the kernel is the limit
+        // for a cutoff that tends to 0, the window with unit gain.
+        normaliseKernel(kernel);
+        return kernel;
+    }
     const double centre = (double(taps) - 1.0) / 2.0;
     for (std::size_t i = 0; i < taps; ++i) {
         const double x = double(i) - centre;

@@ -19,7 +19,8 @@ std::vector<double> blackmanWindow(std::size_t taps);
 void normaliseKernel(std::vector<double>& kernel);
 
 // h[i] = sin(2 pi f (i - c)) / (pi (i - c)), h[c] = 2 f, times the
-// Blackman window, normalised to unit gain at 0 Hz. One tap gives { 1 }.
+// Blackman window, normalised to unit gain at 0 Hz. One tap gives { 1 };
+// a cutoff of 0 (every term 0) the limit towards it, the normalised window.
 std::vector<double> lowPassKernel(std::size_t taps, double cutoff);
 // The low-pass negated with 1 added at index taps / 2. One tap gives { 0 }.
 std::vector<double> highPassKernel(std::size_t taps, double cutoff);

@@ -102,6 +102,20 @@ TEST(FilterKernels, gaussianAverageAndWindow)
     EXPECT_TRUE(empty.empty());
 }
 
+TEST(FilterKernels, aCutoffOfZeroIsTheLimitTowardsIt)
+{
+    // The sinc terms and their sum vanish together: the kernel is the
+    // window with unit gain, as for a cutoff just above 0.
+    std::vector<double> window = lumo::blackmanWindow(7);
+    const double total = sum(window);
+    for (double& c : window)
+        c /= total;
+    expectNear(lumo::lowPassKernel(7, 0.0), window);
+    expectNear(lumo::lowPassKernel(7, 1e-9), window);
+    for (double c : lumo::bandPassKernel(7, 0.0, 0.2))
+        EXPECT_TRUE(std::isfinite(c));
+}
+
 TEST(FilterKernels, oneTapKernelsPassOrBlock)
 {
     // The window's limit at one tap is 1: the low-pass and band-stop pass

@@ -18,6 +18,7 @@
 #include "analysis/logdata/ChannelValueIndex.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogRate.h"
+#include "analysis/logs/MathInfo.h"
 #include "analysis/logs/TimeValue.h"
 #include "core/foundation/base/CriticalSection.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -117,7 +118,10 @@ public:
     virtual bool revalidate() { return false; }
     virtual void reset() {}
     virtual void clearProgram() {}
+    // Math channels: the math information asked of the data source's host
+    // anew, or the given one stored.
     virtual void refreshMathContext() {}
+    virtual void setMathContext(const MathInfoPtr& info) { (void)info; }
     // The layers a channel computes over and how they are aligned (1 by
     // distance, anything else by time); only math channels use them.
     virtual void setLayers(const std::vector<LayerEntry>& layers, std::int32_t alignment)

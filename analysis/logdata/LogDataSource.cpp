@@ -762,6 +762,10 @@ bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>
 
     bool changed = false;
     ChannelsState published;
+    // Channels carried over take their new descriptions once the lock is
+    // released: a channel takes its own lock for that, which must not be
+    // taken inside the source's write lock.
+    std::vector<std::pair<LogChannelPtr, LogChannelInfoPtr>> carried;
     {
         WriteLock lock(lock_);
         const ChannelsState copy = channels_.load()->clone();
@@ -772,8 +776,7 @@ bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>
             const auto existing = std::find_if(list.begin(), list.end(),
                                                [&](const auto& c) { return c && c->key() == key; });
             if (existing != list.end()) {
-                if (factory->applyDescription(**existing, description))
-                    changed = true;
+                carried.emplace_back(*existing, description);
                 next.push_back(*existing);
                 list.erase(existing);
             } else if (LogChannelPtr made = factory->makeMathChannel(description, *this)) {
@@ -789,6 +792,10 @@ bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>
         copy->rebuildLists();
         channels_.store(copy);
         published = copy;
+    }
+    for (const auto& [channel, description] : carried) {
+        if (factory->applyDescription(*channel, description))
+            changed = true;
     }
     if (factory) {
         for (const LogChannelPtr& channel : listOf(*published)) {

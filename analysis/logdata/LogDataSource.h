@@ -46,6 +46,7 @@
 #include "analysis/logdata/MathChannelFactory.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogExportRequest.h"
+#include "analysis/logs/MathInfo.h"
 #include "analysis/logs/TimeValue.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -113,6 +114,9 @@ public:
     // The units model that completes channel units a file gives without a
     // quantity; none by default.
     virtual std::shared_ptr<const korr::units::UnitsModel> unitsModel() { return nullptr; }
+    // The math information the log's math channels compile with; none by
+    // default.
+    virtual MathInfoPtr getMathInfo() { return nullptr; }
 
     // After a successful open, in this order: the marker list, the channel
     // set, the open itself. Then whenever markers or laps change.

@@ -914,6 +914,13 @@ void LogFile::markMathInfoDirty()
         mathInfoDirty_ = true;
     }
     mathInfoChanged();
+    for (const LogFile* file :
+         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
+        if (!file)
+            continue;
+        for (const LogChannelPtr& channel : file->channels())
+            channel->refreshMathContext();
+    }
 }
 
 MathInfoPtr LogFile::buildMathInfo()

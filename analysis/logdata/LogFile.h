@@ -251,8 +251,11 @@ public:
     // this log and of the global layer). On another thread: the cached
     // context, else one main-thread build waited for; null when the log is
     // aborted meanwhile.
-    MathInfoPtr getMathInfo();
-    // The installed context changed: the next getMathInfo builds again.
+    // Also what the log's data source and its math channels are given.
+    MathInfoPtr getMathInfo() override;
+    // The installed context changed: the next getMathInfo builds again, and
+    // every channel of this log and of its global layer refreshes its math
+    // context.
     void markMathInfoDirty();
 
     // ---- Events and signals (main thread) ----

@@ -9,9 +9,9 @@
 // math sets stay empty and a distance channel is only ever an existing one.
 //
 // The factory is called without any data source lock held, except for the
-// make... operations and applyDescription, which a source runs under its
-// write lock (inside its open, or while it builds a new math set); they must
-// not call back into the source.
+// make... operations, which a source runs under its write lock (inside its
+// open, or while it builds a new math set); they must not call back into the
+// source.
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logs/LogChannelInfo.h"
 

@@ -329,6 +329,10 @@ void MathProgram::releaseCaches()
     callStates_.clear();
     for (SampleCursor& cursor : boundCursors_)
         cursor.reset();
+    // The time base keeps its position: the machine reads it at the start
+    // of every run.
+    if (distance_)
+        distance_->reset();
     for (MathLayerRecord& layer : layers_) {
         for (auto& slot : layer.slots) {
             if (slot)

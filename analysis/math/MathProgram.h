@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -51,6 +52,7 @@
 
 namespace lumo {
 
+class LayerEntry;
 class MathVM;
 
 // One instruction: the operation to run and its operand, whose kind word
@@ -182,6 +184,62 @@ public:
     static std::int32_t getArity(MathOp op);
     // The arity of an instruction: a Call's is its argument count.
     std::int32_t arity(std::size_t instruction) const;
+
+    // ---- Binding ----
+
+    // Compiles a channel the program reads (LogChannel::compile of the
+    // math channels) and answers whether it is usable. The math channel
+    // installs its own, which also guards against longer cycles of
+    // references; without one every channel counts as compiled.
+    using ChannelCompiler = std::function<bool(LogChannel& channel)>;
+    void setChannelCompiler(ChannelCompiler compiler);
+
+    // Ties the parsed program to its layers (one record per entry, in
+    // order), the channel behind every name and its time base, then runs
+    // the unit pass, dispatch and the argument ranges. `owner` is the math
+    // channel being compiled (may be null), `alignment` 1 to align layers
+    // by distance, anything else by time. False, without a message of its
+    // own, when a channel it reads did not compile, or when there are no
+    // layers but the program reads a channel. Throws MathVMException:
+    // "Recursive channel reference [%0]", "Layer '%0' has no source",
+    // "Layer '%0' does not have a channel named '%1'", "Invalid distance
+    // channel on layer %0", a resample interval out of range, and every
+    // failure of the passes. Bind a program once per parse.
+    bool bind(const std::vector<LayerEntry>& layerEntries, LogChannel* owner,
+              std::int32_t alignment);
+
+    // The name of the internal fixed-rate time base.
+    static const char* const kTimeBaseChannelName;
+    // The resample interval a math channel may ask for, in milliseconds.
+    static constexpr double kMinResampleMs = 0.001;
+    static constexpr double kMaxResampleMs = 86'400'000.0;
+    // The resample interval in nanoseconds; MathVMException "Resample
+    // interval of %0 ms is outside the range %1 ms to %2 ms" for one that
+    // is not finite or lies outside the bounds above.
+    static TimeValue resampleInterval(double resampleMs);
+    // The interval of an internal time base over the channels: the finest
+    // of 0.1 ms and their mean sample spacing, rounded to a power of ten;
+    // 1 ms when that gives nothing.
+    static TimeValue derivedInterval(const std::vector<LogChannelPtr>& channels);
+
+    // The channel being compiled; null before bind.
+    LogChannel* owner() const { return owner_; }
+    // The names of the channels resolved at binding.
+    const std::set<korr::String>& referencedChannels() const { return referencedChannels_; }
+    void copyReferencedChannels(std::set<korr::String>& out) const;
+    // The internal fixed-rate time base; null when bind made none.
+    const LogChannelPtr& timeBaseChannel() const { return timeBaseChannel_; }
+    // The own source's distance channel; null when distance is not used.
+    SampleCursor* distance() { return distance_.get(); }
+    // Every channel the bound program reads (time base and distance
+    // included), each once.
+    std::vector<LogChannelPtr> boundChannels() const;
+    // No channel read (time base included) waits for a recompute.
+    bool inputsReady() const;
+    // Appends every bound channel.
+    void collectSources(std::vector<LogChannelPtr>& out) const;
+    // The channel is the time base or a bound channel.
+    bool readsChannel(const LogChannel* channel) const;
 
     // ---- The passes that end a bind ----
 
@@ -330,6 +388,9 @@ public:
     void releaseCaches();
 
 private:
+    // A channel already resolved on the main layer whose name equals the
+    // name without regard to case; null when there is none.
+    LogChannelPtr resolvedOnMainLayer(const korr::String& name) const;
     // Appends the error entry: the message translated, then %0, %1, %2
     // replaced.
     void addError(std::int32_t position, std::int32_t length, const korr::String& message);
@@ -365,6 +426,7 @@ private:
     double timeBaseRate_ = -1.0;
     LogChannel* owner_ = nullptr;
     std::set<korr::String> referencedChannels_;
+    ChannelCompiler channelCompiler_;
 
     std::unordered_map<std::size_t, MathRange> argumentRanges_;
     std::unordered_map<std::size_t, std::unique_ptr<MathCallState>> callStates_;

@@ -2,7 +2,7 @@
 // The tab information of an application page: the condition that enables the
 // page. Pages create it with std::make_shared.
 #include "ecu/formula/EnablerFormula.h"
-#include "gui/wx/ClientTabInfo.h"
+#include "gui/windows/ClientTabInfo.h"
 
 namespace txcore {
 

@@ -1,9 +1,9 @@
 #include "gui/portsettings/PortSelectionDialog.h"
 
-#include "gui/portsettings/DialogGeometry.h"
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
+#include "gui/windows/DialogGeometry.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

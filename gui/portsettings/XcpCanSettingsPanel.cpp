@@ -1,7 +1,7 @@
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 
 #include "gui/portsettings/A2lFileChooser.h"
-#include "gui/portsettings/AppMessageBox.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <wx/statbox.h>
 #include <wx/stattext.h>

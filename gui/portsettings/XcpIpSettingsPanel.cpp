@@ -1,7 +1,7 @@
 #include "gui/portsettings/XcpIpSettingsPanel.h"
 
 #include "gui/portsettings/A2lFileChooser.h"
-#include "gui/portsettings/AppMessageBox.h"
+#include "gui/windows/AppMessageBox.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

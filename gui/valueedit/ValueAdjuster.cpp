@@ -1,7 +1,7 @@
 #include "gui/valueedit/ValueAdjuster.h"
 
-#include "gui/controls/DragValueController.h"
-#include "gui/frame/LoadIcon.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/DragValueController.h"
 
 namespace vellora {
 

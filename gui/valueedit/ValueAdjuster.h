@@ -3,7 +3,7 @@
 // "adjust-vertical.png"; dragging the mouse up or down over it changes the
 // value of its controller's target (DragValueController), set by the owner.
 // Main thread only.
-#include "gui/controls/ImageWidget.h"
+#include "gui/widgets/ImageWidget.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "gui/valueedit/VarEdit.h"
 
-#include "gui/controls/Button.h"
-#include "gui/controls/DragValueController.h"
-#include "gui/controls/EditBorderStyle.h"
-#include "gui/controls/TextEdit.h"
-#include "gui/frame/LoadIcon.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/valueedit/ValueAdjuster.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/DragValueController.h"
+#include "gui/widgets/EditBorderStyle.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <cfloat>
 #include <cstdio>

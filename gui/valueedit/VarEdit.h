@@ -22,8 +22,8 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "ecu/values/Var.h"
-#include "gui/controls/Buddyable.h"
-#include "gui/frame/Panel.h"
+#include "gui/widgets/Buddyable.h"
+#include "gui/widgets/Panel.h"
 
 #include <cstdint>
 

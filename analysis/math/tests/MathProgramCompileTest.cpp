@@ -1,7 +1,6 @@
 // The math program as the parser builds it: name tables, constants, calls
 // and their error entries, arities, the unit pass, dispatch, the argument
 // ranges of stateful calls and clones.
-#include "analysis/math/MathBuiltinHooks.h"
 #include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
@@ -34,14 +33,19 @@ std::string failureOf(const std::function<void()>& f)
     return "no failure";
 }
 
+// Math information with the built-in functions as its library's (the
+// process-wide hooks stay as they are).
 MathInfoPtr context()
 {
-    static const bool hooks = (lumo::installBuiltinMathHooks(), true);
-    (void)hooks;
     static const std::shared_ptr<korr::units::UnitSystem> units =
         korr::units::UnitSystem::createDefault();
-    static const MathInfoPtr info(new MathInfo(
-        std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities), {}));
+    static const MathInfoPtr info = [] {
+        lumo::MathLibrary library;
+        library.functions() = lumo::builtinFunctions();
+        return MathInfoPtr(
+            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
+                         {}, &library));
+    }();
     return info;
 }
 
@@ -97,7 +101,6 @@ TEST(MathProgramBuild, NameTablesAndPushes)
 
 TEST(MathProgramBuild, ConstantsResolveToPushes)
 {
-    context();
     auto info = korr::RCPtr<MathInfo>(new MathInfo);
     info->symbols().insert(info->symbols().begin(), {"PI", MathValue::ofInt(3), {}});
     info->symbols().push_back({"gear_count", MathValue::ofUInt(6), {}});

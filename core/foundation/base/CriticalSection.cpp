@@ -9,7 +9,7 @@ void CriticalSection::lock()
     const std::uint32_t self = platform::currentThreadId();
     mutex_.lock();
     ++depth_;
-    ownerThread_ = self;
+    ownerThread_.store(self, std::memory_order_relaxed);
 }
 
 bool CriticalSection::tryLock()
@@ -18,14 +18,14 @@ bool CriticalSection::tryLock()
     if (!mutex_.try_lock())
         return false;
     ++depth_;
-    ownerThread_ = self;
+    ownerThread_.store(self, std::memory_order_relaxed);
     return true;
 }
 
 void CriticalSection::unlock()
 {
     if (--depth_ == 0)
-        ownerThread_ = 0;
+        ownerThread_.store(0, std::memory_order_relaxed);
     mutex_.unlock();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // korr::CriticalSection: the system's ordinary mutex. One thread may enter it
 // several times; it records which thread holds it and how deeply.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -17,8 +18,9 @@ public:
     void unlock();
     bool tryLock();
 
-    // Written only by the holder while it holds the lock.
-    std::uint32_t ownerThread() const { return ownerThread_; }
+    // Written only by the holder while it holds the lock; any thread may
+    // ask (a thread learns reliably only whether it is the holder itself).
+    std::uint32_t ownerThread() const { return ownerThread_.load(std::memory_order_relaxed); }
     std::uint32_t depth() const { return depth_; }
 
     class ScopedLock
@@ -35,7 +37,7 @@ public:
 
 private:
     std::recursive_mutex mutex_;
-    std::uint32_t ownerThread_ = 0;
+    std::atomic<std::uint32_t> ownerThread_{0};
     std::uint32_t depth_ = 0;
 };
 

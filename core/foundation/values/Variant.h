@@ -8,7 +8,7 @@
 // Bitmaps and fonts are objects of the GUI library, which the core libraries do
 // not link. A Variant keeps them behind VariantGuiObject; the members that make
 // or read them (the wxBitmap, wxFont and wxColour constructors, toBitmap,
-// tryGetBitmap and toFont) are defined in gui/variant (library gui_variant),
+// tryGetBitmap and toFont) are defined in gui/graphics (library gui_graphics),
 // which a caller that uses them links.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
@@ -115,7 +115,7 @@ public:
     Variant(const List& array);
     Variant(List&& array);
     Variant(const ui::Icon& icon);
-    // Defined in gui/variant.
+    // Defined in gui/graphics.
     Variant(const wxBitmap& bitmap);
     Variant(const wxFont& font);
     Variant(const wxColour& colour);
@@ -178,7 +178,7 @@ public:
     // From a Colour; from a text "#" and a hexadecimal 0xAARRGGBB number
     // (other texts give {0, 0, 0, 0}); from any other kind through toUInt.
     Rgba toColour() const;
-    // Defined in gui/variant: the payload of a Bitmap (else the null bitmap)
+    // Defined in gui/graphics: the payload of a Bitmap (else the null bitmap)
     // and of a Font (else the null font).
     wxBitmap toBitmap() const;
     bool tryGetBitmap(wxBitmap& out) const;

@@ -1,11 +1,11 @@
 // The XCP port panels and the port selection dialog on a real display (a
 // virtual one in CI), against a settings store in a temporary folder.
-#include "gui/portsettings/AppMessageBox.h"
 #include "gui/portsettings/PortSelectionDialog.h"
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
 #include "gui/portsettings/tests/FolderSettings.h"
+#include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "gui/valueedit/VarEdit.h"
 
-#include "gui/controls/Button.h"
-#include "gui/controls/DragValueController.h"
-#include "gui/controls/TextEdit.h"
 #include "gui/valueedit/ValueAdjuster.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/DragValueController.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

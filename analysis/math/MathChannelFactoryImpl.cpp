@@ -1,0 +1,109 @@
+#include "analysis/math/MathChannelFactoryImpl.h"
+
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/math/MathChannel.h"
+#include "analysis/math/MathProgram.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace lumo {
+
+namespace {
+
+std::mutex makerLock;
+MathChannelFactoryImpl::DerivedChannelMaker derivedMaker;
+
+MathChannelFactoryImpl::DerivedChannelMaker currentMaker()
+{
+    std::lock_guard<std::mutex> lock(makerLock);
+    return derivedMaker;
+}
+
+MathChannel* mathChannelOf(LogChannel& channel)
+{
+    return dynamic_cast<MathChannel*>(&channel);
+}
+
+} // namespace
+
+void MathChannelFactoryImpl::setDerivedChannelMaker(DerivedChannelMaker maker)
+{
+    std::lock_guard<std::mutex> lock(makerLock);
+    derivedMaker = maker;
+}
+
+LogChannelPtr MathChannelFactoryImpl::makeMathChannel(const LogChannelInfoPtr& description,
+                                                      LogDataSource& source)
+{
+    if (!description)
+        return nullptr;
+    return LogChannelPtr(new MathChannel(description, &source));
+}
+
+bool MathChannelFactoryImpl::isDerivedDescription(const LogChannelInfo& description) const
+{
+    const DerivedChannelMaker maker = currentMaker();
+    return maker.isDerived && maker.isDerived(description);
+}
+
+LogChannelPtr MathChannelFactoryImpl::makeDerivedChannel(const LogChannelInfoPtr& description,
+                                                         LogDataSource& source)
+{
+    const DerivedChannelMaker maker = currentMaker();
+    if (!description || !maker.make)
+        return nullptr;
+    return maker.make(description, source);
+}
+
+void MathChannelFactoryImpl::buildAdjustmentScript(LogChannelInfo& description)
+{
+    if (MathChannel::AdjustmentScriptBuilder builder = MathChannel::adjustmentScriptBuilder())
+        builder(description);
+}
+
+bool MathChannelFactoryImpl::usesLayers(const LogChannelInfo& description, const Library*)
+{
+    return MathChannel::scriptUsesLayers(description.script);
+}
+
+bool MathChannelFactoryImpl::applyDescription(LogChannel& channel,
+                                              const LogChannelInfoPtr& description)
+{
+    MathChannel* math = mathChannelOf(channel);
+    return math && math->applyDescription(description);
+}
+
+void MathChannelFactoryImpl::compile(LogChannel& channel)
+{
+    MathChannel* math = mathChannelOf(channel);
+    if (!math)
+        return;
+    if (!math->hasMathContext())
+        math->refreshMathContext();
+    try {
+        math->compile();
+    } catch (const korr::Exception&) {
+        // Stays stale: the next compile meets the same state and reports it.
+    }
+}
+
+void MathChannelFactoryImpl::setAlignment(LogChannel& channel, std::int32_t alignment)
+{
+    if (MathChannel* math = mathChannelOf(channel))
+        math->setAlignment(alignment);
+}
+
+void MathChannelFactoryImpl::clearProgram(LogChannel& channel)
+{
+    if (MathChannel* math = mathChannelOf(channel))
+        math->clearProgram();
+}
+
+void installMathChannelFactory()
+{
+    static MathChannelFactoryImpl factory;
+    MathChannelFactory::install(&factory);
+}
+
+} // namespace lumo

@@ -1,0 +1,46 @@
+#pragma once
+// The math library's side of the data sources' math channel factory: math
+// channels on descriptions, the scripts' use of layers, adjustment scripts
+// and the operations the sources run on the math channels they hold.
+//
+// Start-up installs it once (installMathChannelFactory); tests may install
+// it the same way, or make their own.
+#include "analysis/logdata/MathChannelFactory.h"
+
+namespace lumo {
+
+class MathChannelFactoryImpl : public MathChannelFactory
+{
+public:
+    LogChannelPtr makeMathChannel(const LogChannelInfoPtr& description,
+                                  LogDataSource& source) override;
+    // Derived channels are made by the derived channel maker once one is
+    // set (setDerivedChannelMaker); until then no description is derived.
+    bool isDerivedDescription(const LogChannelInfo& description) const override;
+    LogChannelPtr makeDerivedChannel(const LogChannelInfoPtr& description,
+                                     LogDataSource& source) override;
+    void buildAdjustmentScript(LogChannelInfo& description) override;
+    bool usesLayers(const LogChannelInfo& description, const Library* library) override;
+
+    bool applyDescription(LogChannel& channel, const LogChannelInfoPtr& description) override;
+    // Asks for the math context first while the channel has none; a compile
+    // that throws leaves the channel stale (the next compile reports it).
+    void compile(LogChannel& channel) override;
+    void setAlignment(LogChannel& channel, std::int32_t alignment) override;
+    void clearProgram(LogChannel& channel) override;
+
+    // What makes derived channels: whether a description is one, and the
+    // channel on it.
+    struct DerivedChannelMaker
+    {
+        bool (*isDerived)(const LogChannelInfo& description) = nullptr;
+        LogChannelPtr (*make)(const LogChannelInfoPtr& description,
+                              LogDataSource& source) = nullptr;
+    };
+    static void setDerivedChannelMaker(DerivedChannelMaker maker);
+};
+
+// Installs the one factory of the process (again: nothing changes).
+void installMathChannelFactory();
+
+} // namespace lumo

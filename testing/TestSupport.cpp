@@ -18,6 +18,16 @@ std::filesystem::path dataPath(const std::string& name)
     return name.empty() ? base : base / name;
 }
 
+std::filesystem::path screenshotPath(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder =
+        (error ? std::filesystem::current_path() : program.parent_path()) / "screenshots";
+    std::filesystem::create_directories(folder, error);
+    return folder / name;
+}
+
 TempDir::TempDir()
 {
     std::random_device rd;

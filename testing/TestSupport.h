@@ -13,6 +13,11 @@ namespace korr::testing {
 // Folder of the test data that sits beside the suite (tests/data).
 std::filesystem::path dataPath(const std::string& name = {});
 
+// Where a test writes a picture for a reviewer to look at (a screenshot of
+// a window): the folder "screenshots" beside the test program, in the build
+// tree, made when needed.
+std::filesystem::path screenshotPath(const std::string& name);
+
 // A fresh, empty temporary folder removed again at the end of the scope.
 class TempDir
 {

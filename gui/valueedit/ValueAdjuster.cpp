@@ -6,7 +6,7 @@
 namespace vellora {
 
 ValueAdjuster::ValueAdjuster(wxWindow* parent)
-    : korr::gui::wx::ImageWidget(parent, korr::gui::wx::loadIcon("adjust-vertical.png")),
+    : korr::gui::wx::ImageWidget(parent, korr::gui::wx::loadIconBundle("adjust-vertical.png")),
       controller_(std::make_unique<korr::gui::wx::DragValueController>(this, true))
 {}
 

@@ -21,7 +21,7 @@ VarEdit::VarEdit(wxWindow* parent, const VarEditOptions& options)
 {
     adjuster_ = new ValueAdjuster(this);
     text_ = new gw::TextEdit(this, korr::String(), wxTE_PROCESS_ENTER);
-    resetButton_ = new gw::Button(this, gw::loadIcon("reset-default.png"));
+    resetButton_ = new gw::Button(this, gw::loadIconBundle("reset-default.png"));
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(text_, 1, wxEXPAND);

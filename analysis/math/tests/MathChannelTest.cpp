@@ -4,6 +4,7 @@
 // and per-thread copies.
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathChannelFactoryImpl.h"
+#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathVMException.h"
 #include "analysis/math/tests/MathChannelTestSupport.h"
 #include "analysis/math/tests/MathTestSupport.h"
@@ -342,6 +343,33 @@ TEST_F(MathChannelScript, CompilesItsScriptAndReadsItsSamples)
     EXPECT_EQ(end, 100'000'000);
 }
 
+// A program with a variable runs one sample at a time: each sample reads
+// the value the one before left (64 lanes at once would read x before any
+// lane assigned it).
+TEST_F(MathChannelScript, AVariableMakesOneSamplePerRun)
+{
+    lumo::MathLibrary library;
+    library.functions() = lumo::builtinFunctions();
+    const lumo::MathInfoPtr builtins(new lumo::MathInfo(nullptr, {}, &library));
+    for (std::uint32_t flags : {0u, MathChannel::kInOrder}) {
+        SCOPED_TRACE(flags ? "in order" : "parallel");
+        lumo::LogChannelInfoPtr d =
+            mathtest::mathDescription("sum", "x = if(sample_pos() == 0, 0, x) + 'a'");
+        d->flags |= flags;
+        korr::RCPtr<MathChannel> m(new MathChannel(d, source.get()));
+        m->setMathContext(builtins);
+        const MathStatus status = m->compile();
+        ASSERT_TRUE(status.ok) << status.message.toStdString();
+        const auto r = readChannel(*m, 0, 10);
+        korr::String message, detail;
+        EXPECT_TRUE(m->lastError(message, detail)) << message.toStdString();
+        ASSERT_EQ(r.written, 10);
+        double sum = 0;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(r.number(i), sum += i);
+    }
+}
+
 TEST_F(MathChannelScript, SyntaxErrorsStayInTheStatus)
 {
     auto m = script("m", "1 + )");
@@ -605,6 +633,35 @@ TEST_F(MathChannelCompile, FactoryOperatesOnlyOnMathChannels)
     factory.compile(*made);
     EXPECT_GE(host.contextRequests.load(), 1);
     EXPECT_FALSE(factory.isDerivedDescription(*mathtest::mathDescription("n")));
+
+    // Layer scopes: whether the script compiles or not.
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' * 2"), nullptr));
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' +"), nullptr));
+    EXPECT_FALSE(factory.usesLayers(*mathtest::mathDescription("n", "'a' * 2"), nullptr));
+}
+
+TEST_F(MathChannelCompile, AdjustmentsComputeTheirSettingsScript)
+{
+    lumo::MathChannelFactoryImpl factory;
+    lumo::LogChannelInfoPtr d = mathtest::mathDescription("adjusted", "");
+    d->flags |= LogChannelInfoFields::kAdjustment;
+    d->baseChannel = "a";
+    d->offset = korr::TypedNumber::fromDouble(2.5);
+    const LogChannelPtr made = factory.makeMathChannel(d, *source);
+    auto& adjusted = static_cast<MathChannel&>(*made);
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + 2.5");
+    adjusted.setMathContext(host.context);
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 5.5);
+
+    // New settings make a new script, compiled anew.
+    lumo::LogChannelInfoPtr next = adjusted.description()->cloneWithSensor();
+    next->offset = korr::TypedNumber::fromDouble(-1.0);
+    EXPECT_TRUE(adjusted.applyDescription(next));
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + -1");
+    EXPECT_TRUE(adjusted.isDirty());
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 2.0);
 }
 
 // A math set taken over again changes its channels outside the source's

@@ -10,7 +10,7 @@ TEST(LoadIconTest, EveryEmbeddedScaleInOneBundle)
 {
     for (const char* name : {"reset-default.png", "adjust-vertical.png"}) {
         SCOPED_TRACE(name);
-        const wxBitmapBundle icon = loadIcon(name);
+        const wxBitmapBundle icon = loadIconBundle(name);
         ASSERT_TRUE(icon.IsOk());
         EXPECT_EQ(icon.GetDefaultSize(), wxSize(16, 16));
         // The 200 % image, not the small one scaled up.
@@ -22,9 +22,9 @@ TEST(LoadIconTest, EveryEmbeddedScaleInOneBundle)
 
 TEST(LoadIconTest, MissingOrUndecodableGivesAnEmptyBundle)
 {
-    EXPECT_FALSE(loadIcon("no-such-image.png").IsOk());
-    EXPECT_FALSE(loadIcon("").IsOk());
-    EXPECT_FALSE(loadIcon("broken.png").IsOk());
+    EXPECT_FALSE(loadIconBundle("no-such-image.png").IsOk());
+    EXPECT_FALSE(loadIconBundle("").IsOk());
+    EXPECT_FALSE(loadIconBundle("broken.png").IsOk());
 }
 
 } // namespace

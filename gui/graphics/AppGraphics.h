@@ -1,0 +1,37 @@
+#pragma once
+// What the application object keeps for the drawing code below it: the theme
+// mode and the image collection. The application object owns one and
+// attaches it while it lives (setAppGraphics); the functions here read it.
+//
+// Main thread only.
+#include "core/foundation/resources/ResourceRegistry.h"
+
+namespace korr::gui::wx {
+
+struct AppGraphics
+{
+    // 0 light, 1 dark.
+    int themeMode = 0;
+    // The compiled-in images and documents by kind and name.
+    ResourceRegistry images;
+};
+
+// Attaches the application's state (not owned; null detaches) and returns
+// the one attached before.
+AppGraphics* setAppGraphics(AppGraphics* state);
+// The attached state, or null.
+AppGraphics* appGraphics();
+
+// The theme mode; 0 without an application.
+int themeMode();
+// Stores the mode when an application is attached.
+void setThemeMode(int mode);
+// True when an application is attached and its theme mode is 1.
+bool isDarkTheme();
+
+// The collection the image lookups read: the application's. Windows made
+// without an application object (tests, tools) read the program's own table,
+// filled on first use.
+const ResourceRegistry& imageCollection();
+
+} // namespace korr::gui::wx

@@ -1,0 +1,302 @@
+// Named icons and their sources over an image collection of the test's own
+// (with the application's state attached), the program's table of embedded
+// images, the miss warnings and the derived icons.
+#include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/IconSources.h"
+#include "gui/graphics/LoadIcon.h"
+#include "testing/TestSupport.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <map>
+#include <stdexcept>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+class Icons : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        previous_ = setAppGraphics(&graphics_);
+    }
+    void TearDown() override { setAppGraphics(previous_); }
+
+    // A square PNG of 16 pixels at 100 %, in one colour, registered at that
+    // scale.
+    void addPng(const std::string& name, int scale, const wxColour& colour)
+    {
+        const int side = 16 * scale / 100;
+        wxImage image(side, side);
+        image.SetRGB(wxRect(0, 0, side, side), colour.Red(), colour.Green(), colour.Blue());
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+        std::string& bytes = blobs_.emplace_back(out.GetLength(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        ResourceEntry entry;
+        entry.kind = "png";
+        entry.name = name;
+        entry.scale = scale;
+        entry.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        entry.size = std::uint32_t(bytes.size());
+        graphics_.images.add(entry);
+    }
+
+    static wxColour colourAt(const wxBitmap& bitmap, int x, int y)
+    {
+        const wxImage image = bitmap.ConvertToImage();
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    }
+
+    AppGraphics graphics_;
+    AppGraphics* previous_ = nullptr;
+    std::deque<std::string> blobs_;
+};
+
+TEST_F(Icons, EntryForAScale)
+{
+    for (int scale : {100, 125, 150, 200, 300, 400})
+        addPng("collapse-left.png", scale, *wxBLUE);
+    struct Case
+    {
+        int asked;
+        int used;
+    };
+    const Case cases[] = {{175, 200}, {500, 400}, {100, 100}, {101, 125}, {50, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const ResourceEntry* entry = findImageEntry("png", "collapse-left.png", c.asked);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->scale, c.used);
+    }
+    EXPECT_EQ(findImageEntry("png", "nothing.png", 100), nullptr);
+}
+
+TEST_F(Icons, PngResourceDrawsThePickedEntryAtTheScaleAskedFor)
+{
+    addPng("collapse-left.png", 100, *wxBLUE);
+    addPng("collapse-left.png", 200, *wxRED);
+    IconSourcePngResource source("collapse-left.png", &graphics_.images);
+    EXPECT_EQ(source.name(), String(L"collapse-left.png"));
+    EXPECT_EQ(source.largestScale(), 200);
+
+    const wxBitmap at175 = source.bitmap(175);
+    ASSERT_TRUE(at175.IsOk());
+    EXPECT_EQ(at175.GetSize(), wxSize(28, 28)); // the 200 % image resampled
+    EXPECT_DOUBLE_EQ(at175.GetScaleFactor(), 1.75);
+    EXPECT_EQ(colourAt(at175, 14, 14), *wxRED);
+    EXPECT_TRUE(source.bitmap(175).IsSameAs(at175)); // kept for its scale
+    EXPECT_EQ(colourAt(source.bitmap(100), 8, 8), *wxBLUE);
+    EXPECT_EQ(source.scaledBitmap(wxSize(64, 32)).GetSize(), wxSize(32, 32));
+
+    IconSourcePngResource missing("missing.png", &graphics_.images);
+    EXPECT_FALSE(missing.bitmap(100).IsOk());
+    EXPECT_EQ(missing.largestScale(), 100);
+
+    IconSourcePngResource noCollection("collapse-left.png", nullptr);
+    try {
+        noCollection.bitmap(100);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid resource collection");
+    }
+
+    EXPECT_TRUE(source.equals(IconSourcePngResource("collapse-left.png", &graphics_.images)));
+    EXPECT_FALSE(source.equals(missing));
+    EXPECT_FALSE(source.equals(IconSourcePngResource("collapse-left.png", nullptr)));
+}
+
+TEST_F(Icons, LookupsByName)
+{
+    addPng("warning.png", 100, *wxWHITE);
+    addPng("dark-warning.png", 100, *wxGREEN);
+    addPng("info.png", 100, *wxWHITE);
+    addPng("__app_exit.png", 100, *wxWHITE);
+    struct Case
+    {
+        const char* name;
+        int themeMode;
+        bool found;
+        wxColour colour; // at the centre
+        const char* shownName = "";
+    };
+    const wxColour black(0, 0, 0);
+    const Case cases[] = {
+        {"warning.png", 0, true, *wxWHITE, "warning.png"},
+        {"warning.png", 1, true, *wxGREEN, "dark-warning.png"}, // the dark variant
+        {"info.png", 1, true, black, "info.png"},               // no dark variant: inverted
+        {"info.png", 0, true, *wxWHITE, "info.png"},
+        {"__app_exit.png", 1, true, *wxWHITE, "__app_exit.png"}, // "__" is never inverted
+        {"app_exit.png", 0, true, *wxWHITE, "app_exit.png"},     // resolves to "__app_exit.png"
+        {"app_exit.png", 1, true, black, "app_exit.png"},        // ... and is inverted
+        {"nothing.png", 0, false, {}},
+        {"nothing.png", 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " theme " + std::to_string(c.themeMode));
+        setThemeMode(c.themeMode);
+        EXPECT_EQ(isDarkTheme(), c.themeMode == 1);
+        const Icon icon = loadIcon(c.name);
+        ASSERT_EQ(!icon.isEmpty(), c.found);
+        if (!c.found)
+            continue;
+        // The source carries the name asked for (the dark variant its own).
+        EXPECT_EQ(icon.name(), String::fromUtf8(c.shownName));
+        EXPECT_EQ(colourAt(icon.bitmap(100), 8, 8), c.colour);
+    }
+    setThemeMode(0);
+    EXPECT_EQ(FindPng("app_exit.png").name(), String(L"app_exit.png"));
+    EXPECT_EQ(FindPng(String(L"info.png")), FindPng(std::string("info.png")));
+    EXPECT_FALSE(FindPng("info.png") == FindPng("warning.png"));
+}
+
+TEST_F(Icons, BitmapsByOldStyleNames)
+{
+    addPng("icon_big_error.png", 100, *wxRED);
+    const wxBitmap a = loadBitmap("icon_big_error_png");
+    const wxBitmap b = loadBitmap("icon_big_error.png");
+    ASSERT_TRUE(a.IsOk());
+    EXPECT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_EQ(colourAt(a, 4, 4), colourAt(b, 4, 4));
+    EXPECT_FALSE(loadBitmap("png").IsOk());
+}
+
+class Lines : public logging::LoggerPolicy
+{
+public:
+    explicit Lines(std::vector<std::string>& lines) : lines_(lines) {}
+    void write(const std::string& line) override { lines_.push_back(line); }
+    void flush() override {}
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+TEST_F(Icons, AtMost1024MissesAreLogged)
+{
+    std::vector<std::string> lines;
+    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::make_unique<Lines>(lines)));
+    const int before = reportedImageMisses();
+    for (int i = before; i < 1024; ++i)
+        EXPECT_TRUE(FindPng("missing-" + std::to_string(i) + ".png").isEmpty());
+    EXPECT_EQ(reportedImageMisses(), 1024);
+    const std::size_t logged = lines.size();
+    EXPECT_EQ(logged, std::size_t(1024 - before));
+    if (!lines.empty())
+        EXPECT_NE(lines.back().find("FindPng: Resource not found: missing-1023.png"),
+                  std::string::npos)
+            << lines.back();
+    // The 1025th miss of the run is not logged.
+    EXPECT_TRUE(FindPng("one-more.png").isEmpty());
+    EXPECT_EQ(lines.size(), logged);
+    EXPECT_EQ(reportedImageMisses(), 1024);
+    logging::setGlobalLogger(nullptr);
+}
+
+TEST(IconResourceNames, EncodedFileNames)
+{
+    struct Case
+    {
+        const char* file;
+        int scale;
+        bool several;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"collapse-left.png", 125, true, "IDR___collapse_mleft_nx125_npng"},
+        {"collapse-left.png", 100, false, "IDR___collapse_mleft_npng"},
+        {"__app_exit.png", 100, false, "IDR_______app__exit_npng"},
+        {"help-default.xml", 0, false, "IDR___help_mdefault_nxml"},
+        {"a b+.png", 200, true, "IDR___a_20b_2B_nx200_npng"},
+        {"noextension", 150, true, "IDR___noextension_nx150"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(imageResourceName(c.file, c.scale, c.several), c.name);
+    }
+}
+
+TEST(IconResourceNames, TheBuildNamesEveryBlockSo)
+{
+    const std::vector<ResourceRecord> records = resourceRecords();
+    ASSERT_FALSE(records.empty());
+    std::map<std::pair<std::string, std::string>, int> scales;
+    for (const ResourceRecord& r : records)
+        ++scales[{r.kind, r.name}];
+    for (const ResourceRecord& r : records) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.resourceName, imageResourceName(r.name, r.scale, scales[{r.kind, r.name}] > 1));
+    }
+}
+
+TEST_F(Icons, DerivedIcons)
+{
+    addPng("plain.png", 100, *wxWHITE);
+    const Icon plain = loadIcon("plain.png");
+
+    const wxImage disabled = plain.disabled().bitmap(100).ConvertToImage();
+    ASSERT_TRUE(disabled.HasAlpha());
+    EXPECT_EQ(disabled.GetAlpha(8, 8), 126);
+    EXPECT_TRUE(Icon().disabled().isEmpty());
+
+    // Highlight blue and button face white.
+    auto previous = ui::setSystemColourSource([](int entry) {
+        return entry == 13 ? RgbaColour{0, 0, 255, 255} : RgbaColour{255, 255, 255, 255};
+    });
+    const Icon framed = backgroundIcon(Icon(), 1);
+    EXPECT_TRUE(framed.name().empty());
+    EXPECT_FALSE(framed.bitmap(100).IsOk()); // nothing to draw on
+
+    // An icon with a transparent border of 3 pixels around its white middle.
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), 255, 255, 255);
+    image.InitAlpha();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.SetAlpha(x, y, x < 3 || y < 3 || x > 12 || y > 12 ? 0 : 255);
+    const Icon base(std::make_shared<IconSourceScaled>(wxBitmap(image, 32)));
+    const Icon highlighted = backgroundIcon(base, 1);
+    const wxBitmap at100 = highlighted.bitmap(100);
+    at100.SaveFile(korr::testing::screenshotPath("background-icon-100.png").string(),
+                   wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(colourAt(at100, 0, 0), wxColour(0, 0, 255));     // the frame
+    EXPECT_EQ(colourAt(at100, 1, 1), wxColour(127, 127, 255)); // the blend
+    EXPECT_EQ(colourAt(at100, 8, 8), *wxWHITE);                // the icon
+    const wxBitmap at200 = highlighted.bitmap(200);
+    EXPECT_EQ(at200.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(colourAt(at200, 1, 1), wxColour(0, 0, 255)); // two pixels wide
+    EXPECT_EQ(colourAt(at200, 2, 2), wxColour(127, 127, 255));
+    ui::setSystemColourSource(previous);
+}
+
+TEST(InvertLightness, KeepsHueAndSaturation)
+{
+    struct Case
+    {
+        std::uint8_t in[3];
+        std::uint8_t out[3];
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, {0, 0, 0}},     {{0, 0, 0}, {255, 255, 255}},
+        {{255, 0, 0}, {255, 0, 0}}, // lightness one half
+        {{200, 100, 50}, {205, 105, 55}}, {{10, 20, 30}, {225, 235, 245}},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t r = c.in[0], g = c.in[1], b = c.in[2];
+        invertLightness(r, g, b);
+        EXPECT_EQ(r, c.out[0]);
+        EXPECT_EQ(g, c.out[1]);
+        EXPECT_EQ(b, c.out[2]);
+    }
+}
+
+} // namespace

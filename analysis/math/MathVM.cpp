@@ -237,10 +237,10 @@ bool MathVM::run(std::size_t first, std::size_t last)
     return false;
 }
 
-void MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
+bool MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
 {
     if (!program_)
-        return;
+        return true;
     struct Restore
     {
         MathVM& vm;
@@ -267,8 +267,11 @@ void MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
         lane0Time_ = 0;
         lane0Index_ = 0;
     }
-    if (run(range.first, range.last) && instruction_->op() == MathOp::ProgramEnd)
+    if (!run(range.first, range.last))
+        return true;
+    if (instruction_->op() == MathOp::ProgramEnd)
         fail("Unexpected program termination");
+    return false;
 }
 
 void MathVM::evaluateArgumentInto(const MathRange& range, MathValueBlock& block, std::int32_t lanes)
@@ -289,6 +292,14 @@ bool MathVM::setPosition(std::int64_t index)
     lane0Index_ = index;
     lane0Time_ = timeBase->currentTime();
     return true;
+}
+
+void MathVM::restorePosition(std::int64_t index, TimeValue time)
+{
+    lane0Index_ = index;
+    lane0Time_ = time;
+    if (program_)
+        program_->seekTimeBase(index);
 }
 
 void MathVM::saveVariables()

@@ -109,12 +109,16 @@ public:
     // Runs the instructions of a range with `lanes` lanes at the time base's
     // current position (see setPosition), leaving the values on the stack.
     // Reaching ProgramEnd fails with "Unexpected program termination".
-    void evaluateArgument(const MathRange& range, std::int32_t lanes);
+    // False when another handler stopped the sub-run early (End).
+    bool evaluateArgument(const MathRange& range, std::int32_t lanes);
     void evaluateArgumentInto(const MathRange& range, MathValueBlock& block, std::int32_t lanes);
     // Seeks the time base to a sample: lane-0 index becomes `index` and
     // lane-0 time the time base's time there. False without a time base or
     // a sample there.
     bool setPosition(std::int64_t index);
+    // Puts lane 0 back where laneZeroIndex and laneZeroTime were before a
+    // setPosition, the time base sought there too.
+    void restorePosition(std::int64_t index, TimeValue time);
     // Push and pop a copy of every variable.
     void saveVariables();
     void restoreVariables();

@@ -3,6 +3,7 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/LogRate.h"
+#include "analysis/math/AdjustmentScript.h"
 #include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVMException.h"
@@ -31,8 +32,6 @@ LogChannelInfoPtr mathCopy(const LogChannelInfoPtr& description)
         copy->ensureSensor();
     return copy;
 }
-
-std::atomic<MathChannel::AdjustmentScriptBuilder> installedBuilder{nullptr};
 
 // The script into the program.
 MathStatus parseMathScript(MathProgram& program, const korr::String& script,
@@ -115,20 +114,7 @@ void MathChannel::initMathDescription(LogChannelInfo& description, const korr::S
 
 void MathChannel::rebuildAdjustmentScript(LogChannelInfo& description)
 {
-    // The adjustment script builder writes the script of an adjustment
-    // description from its settings; without it the script stays.
-    if (AdjustmentScriptBuilder builder = adjustmentScriptBuilder())
-        builder(description);
-}
-
-void MathChannel::setAdjustmentScriptBuilder(AdjustmentScriptBuilder builder)
-{
-    installedBuilder.store(builder);
-}
-
-MathChannel::AdjustmentScriptBuilder MathChannel::adjustmentScriptBuilder()
-{
-    return installedBuilder.load();
+    lumo::buildAdjustmentScript(description, isSourceGone() ? nullptr : source());
 }
 
 // ---- State ----
@@ -333,7 +319,10 @@ bool MathChannel::scriptUsesLayers(const korr::String& script)
 {
     MathProgram program{MathInfoPtr()};
     try {
-        return parseMathScript(program, script, MathInfoPtr()).ok && program.usesLayers();
+        // A script with an error still reads layers when it has a layer
+        // scope; only one whose compile throws does not.
+        parseMathScript(program, script, MathInfoPtr());
+        return program.usesLayers();
     } catch (const korr::Exception&) {
         return false;
     }

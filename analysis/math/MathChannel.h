@@ -97,7 +97,8 @@ public:
     bool applyDescription(const LogChannelInfoPtr& description);
     // The layer alignment alone (1 by distance, anything else by time).
     void setAlignment(std::int32_t alignment);
-    // Whether a script reads layers; false when it does not compile.
+    // Whether a script reads layers (has a layer scope); false when its
+    // compile throws.
     static bool scriptUsesLayers(const korr::String& script);
     // Marks a description as that of a math channel and names it.
     static void initMathDescription(LogChannelInfo& description, const korr::String& name);
@@ -111,12 +112,6 @@ public:
 
     bool hasMathContext() const;
 
-    // The writer of adjustment scripts (from the base channel, offset,
-    // declick and filter settings of a description); none until one is
-    // set, and then an adjustment keeps the script it has.
-    using AdjustmentScriptBuilder = void (*)(LogChannelInfo& description);
-    static void setAdjustmentScriptBuilder(AdjustmentScriptBuilder builder);
-    static AdjustmentScriptBuilder adjustmentScriptBuilder();
     MathChannelCore& core() { return *core_; }
 
     // Whether the calling thread holds this channel's lock (the evaluation

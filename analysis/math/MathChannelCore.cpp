@@ -238,6 +238,8 @@ bool MathChannelCore::install(std::unique_ptr<MathProgram> program, std::uint32_
     if (!accepted)
         return false;
     clearCaches();
+    // The variables of the old program mean nothing to the new one.
+    vm_ = std::make_unique<MathVM>();
     if (result.ok && program) {
         program_ = std::move(program);
         if (program_->isComplex() || inOrder_)

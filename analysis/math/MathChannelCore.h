@@ -108,8 +108,9 @@ public:
 
     // Under the write lock: a new generation, the channel's acceptance of
     // the program for `version`, the referenced names taken from it. When
-    // accepted the caches forget their runs, the program (or an empty one
-    // when the result is not ok) is installed and the stop flag cleared.
+    // accepted the caches forget their runs, the machine starts anew, the
+    // program (or an empty one when the result is not ok or there is none)
+    // is installed and the stop flag cleared.
     bool install(std::unique_ptr<MathProgram> program, std::uint32_t version,
                  const MathStatus& result);
     // An empty program, the machine and the caches anew, the per-thread

@@ -1,24 +1,14 @@
 #include "analysis/math/MathChannelFactoryImpl.h"
 
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/math/AdjustmentScript.h"
+#include "analysis/math/DerivedMathChannel.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathProgram.h"
-
-#include <atomic>
-#include <mutex>
 
 namespace lumo {
 
 namespace {
-
-std::mutex makerLock;
-MathChannelFactoryImpl::DerivedChannelMaker derivedMaker;
-
-MathChannelFactoryImpl::DerivedChannelMaker currentMaker()
-{
-    std::lock_guard<std::mutex> lock(makerLock);
-    return derivedMaker;
-}
 
 MathChannel* mathChannelOf(LogChannel& channel)
 {
@@ -26,12 +16,6 @@ MathChannel* mathChannelOf(LogChannel& channel)
 }
 
 } // namespace
-
-void MathChannelFactoryImpl::setDerivedChannelMaker(DerivedChannelMaker maker)
-{
-    std::lock_guard<std::mutex> lock(makerLock);
-    derivedMaker = maker;
-}
 
 LogChannelPtr MathChannelFactoryImpl::makeMathChannel(const LogChannelInfoPtr& description,
                                                       LogDataSource& source)
@@ -43,23 +27,20 @@ LogChannelPtr MathChannelFactoryImpl::makeMathChannel(const LogChannelInfoPtr& d
 
 bool MathChannelFactoryImpl::isDerivedDescription(const LogChannelInfo& description) const
 {
-    const DerivedChannelMaker maker = currentMaker();
-    return maker.isDerived && maker.isDerived(description);
+    return isDerivedMathDescription(description);
 }
 
 LogChannelPtr MathChannelFactoryImpl::makeDerivedChannel(const LogChannelInfoPtr& description,
                                                          LogDataSource& source)
 {
-    const DerivedChannelMaker maker = currentMaker();
-    if (!description || !maker.make)
+    if (!description)
         return nullptr;
-    return maker.make(description, source);
+    return LogChannelPtr(new DerivedMathChannel(&source, description));
 }
 
 void MathChannelFactoryImpl::buildAdjustmentScript(LogChannelInfo& description)
 {
-    if (MathChannel::AdjustmentScriptBuilder builder = MathChannel::adjustmentScriptBuilder())
-        builder(description);
+    lumo::buildAdjustmentScript(description);
 }
 
 bool MathChannelFactoryImpl::usesLayers(const LogChannelInfo& description, const Library*)

@@ -14,8 +14,6 @@ class MathChannelFactoryImpl : public MathChannelFactory
 public:
     LogChannelPtr makeMathChannel(const LogChannelInfoPtr& description,
                                   LogDataSource& source) override;
-    // Derived channels are made by the derived channel maker once one is
-    // set (setDerivedChannelMaker); until then no description is derived.
     bool isDerivedDescription(const LogChannelInfo& description) const override;
     LogChannelPtr makeDerivedChannel(const LogChannelInfoPtr& description,
                                      LogDataSource& source) override;
@@ -28,16 +26,6 @@ public:
     void compile(LogChannel& channel) override;
     void setAlignment(LogChannel& channel, std::int32_t alignment) override;
     void clearProgram(LogChannel& channel) override;
-
-    // What makes derived channels: whether a description is one, and the
-    // channel on it.
-    struct DerivedChannelMaker
-    {
-        bool (*isDerived)(const LogChannelInfo& description) = nullptr;
-        LogChannelPtr (*make)(const LogChannelInfoPtr& description,
-                              LogDataSource& source) = nullptr;
-    };
-    static void setDerivedChannelMaker(DerivedChannelMaker maker);
 };
 
 // Installs the one factory of the process (again: nothing changes).

@@ -605,6 +605,35 @@ TEST_F(MathChannelCompile, FactoryOperatesOnlyOnMathChannels)
     factory.compile(*made);
     EXPECT_GE(host.contextRequests.load(), 1);
     EXPECT_FALSE(factory.isDerivedDescription(*mathtest::mathDescription("n")));
+
+    // Layer scopes: whether the script compiles or not.
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' * 2"), nullptr));
+    EXPECT_TRUE(factory.usesLayers(*mathtest::mathDescription("n", "layer(1) 'a' +"), nullptr));
+    EXPECT_FALSE(factory.usesLayers(*mathtest::mathDescription("n", "'a' * 2"), nullptr));
+}
+
+TEST_F(MathChannelCompile, AdjustmentsComputeTheirSettingsScript)
+{
+    lumo::MathChannelFactoryImpl factory;
+    lumo::LogChannelInfoPtr d = mathtest::mathDescription("adjusted", "");
+    d->flags |= LogChannelInfoFields::kAdjustment;
+    d->baseChannel = "a";
+    d->offset = korr::TypedNumber::fromDouble(2.5);
+    const LogChannelPtr made = factory.makeMathChannel(d, *source);
+    auto& adjusted = static_cast<MathChannel&>(*made);
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + 2.5");
+    adjusted.setMathContext(host.context);
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 5.5);
+
+    // New settings make a new script, compiled anew.
+    lumo::LogChannelInfoPtr next = adjusted.description()->cloneWithSensor();
+    next->offset = korr::TypedNumber::fromDouble(-1.0);
+    EXPECT_TRUE(adjusted.applyDescription(next));
+    EXPECT_EQ(adjusted.script().toStdString(), "'a' + -1");
+    EXPECT_TRUE(adjusted.isDirty());
+    ASSERT_TRUE(adjusted.compile().ok);
+    EXPECT_EQ(readChannel(adjusted, 3, 1).number(0), 2.0);
 }
 
 // A math set taken over again changes its channels outside the source's

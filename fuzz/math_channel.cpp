@@ -11,59 +11,21 @@
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
-#include "analysis/logs/MathInfo.h"
-#include "analysis/logs/MathLibrary.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/math/MathChannel.h"
-#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathVMException.h"
+#include "analysis/math/testsupport/MathContextHost.h"
 #include "core/foundation/base/Exception.h"
-#include "core/units/UnitSystem.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 using lumo::TimeValue;
-
-// Answers what a math channel asks of its host; nothing is counted.
-class Host : public lumo::LogDataSourceHost
-{
-public:
-    void requestChannelRebuild() override {}
-    void channelChanged(lumo::LogChannel*) override {}
-    void baseUnitsChanged() override {}
-    void limitsChanged() override {}
-    void peakDataChanged(lumo::LogChannel*) override {}
-    lumo::LogDataLapInfoPtr lapInfo() override { return nullptr; }
-    void fileName(korr::String& name) override { name.clear(); }
-    std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity&) override { return nullptr; }
-    void markersChanged() override {}
-    void channelsChanged() override {}
-    void sourceOpened() override {}
-    void lapDataChanged() override {}
-    lumo::MathInfoPtr getMathInfo() override { return context(); }
-
-    // The default units and the built-in functions as the library's.
-    static lumo::MathInfoPtr context()
-    {
-        static const std::shared_ptr<korr::units::UnitSystem> units =
-            korr::units::UnitSystem::createDefault();
-        static const lumo::MathInfoPtr info = [] {
-            lumo::MathLibrary library;
-            library.functions() = lumo::builtinFunctions();
-            return lumo::MathInfoPtr(new lumo::MathInfo(
-                std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities), {},
-                &library));
-        }();
-        return info;
-    }
-};
 
 constexpr TimeValue kMs = 1'000'000;
 
@@ -122,7 +84,7 @@ lumo::test::MemoryLog otherLog()
 
 struct World
 {
-    Host host;
+    lumo::test::MathContextHost host;
     lumo::LogDataSourcePtr main;
     lumo::LogDataSourcePtr other;
     std::vector<lumo::LayerEntry> layers;
@@ -184,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         description->flags |= lumo::MathChannel::kInOrder;
     korr::RCPtr<lumo::MathChannel> channel(new lumo::MathChannel(description, world.main.get()));
     try {
-        channel->setMathContext(Host::context());
+        channel->setMathContext(lumo::test::MathContextHost::context());
         channel->setLayers(world.layers, (choice & 2) ? 1 : 0);
         const lumo::MathStatus status = channel->compile();
         if (!status.ok && status.message.empty())

@@ -1,1 +1,1 @@
-korr_benchmark(json DEPS core_foundation_json)
+korr_benchmark(json DEPS core_foundation_values core_foundation_json)

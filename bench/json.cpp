@@ -1,6 +1,13 @@
 // Parsing and writing a JSON document of a few megabytes with the system's
-// reader and writer, beside RapidJSON and nlohmann-json in the same run.
+// readers and writer, beside RapidJSON and nlohmann-json in the same run:
+// the document model, the relaxed reader alone and into Variants
+// (parseJson), and the standard reader into Variants. The ratios to
+// RapidJSON follow the table.
+#include "bench/RatioReporter.h"
+#include "core/foundation/json/JsonReader.h"
 #include "core/foundation/json/JsonValue.h"
+#include "core/foundation/values/ParseJson.h"
+#include "core/foundation/values/Variant.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -76,6 +83,45 @@ void BM_OurJsonParse(benchmark::State& state)
 }
 BENCHMARK(BM_OurJsonParse)->Unit(benchmark::kMillisecond);
 
+void BM_RelaxedReaderAlone(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        korr::JsonReader reader([](void*, int, korr::JsonReader&) {}, nullptr);
+        if (!reader.readAll(text))
+            state.SkipWithError("relaxed reader refused the document");
+        benchmark::DoNotOptimize(reader);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RelaxedReaderAlone)->Unit(benchmark::kMillisecond);
+
+void BM_ParseJsonToVariant(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state) {
+        korr::Variant value = korr::parseJson(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseJsonToVariant)->Unit(benchmark::kMillisecond);
+
+void BM_VariantFromJson(benchmark::State& state)
+{
+    const std::string& text = document();
+    const korr::String wide = korr::String::fromUtf8(text);
+    for (auto _ : state) {
+        bool ok = false;
+        korr::Variant value = korr::Variant::fromJson(wide, &ok);
+        if (!ok)
+            state.SkipWithError("Variant::fromJson refused the document");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_VariantFromJson)->Unit(benchmark::kMillisecond);
+
 void BM_RapidJsonParse(benchmark::State& state)
 {
     const std::string& text = document();
@@ -147,4 +193,41 @@ BENCHMARK(BM_NlohmannJsonWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    const char* rapid = "BM_RapidJsonParse";
+    if (!s.count(rapid))
+        return 0;
+    std::printf("\nTime per document against RapidJSON:\n");
+    const struct
+    {
+        const char* name;
+        const char* label;
+        double aim; // 0: none
+    } rows[] = {
+        {"BM_ParseJsonToVariant", "parseJson into Variants   ", 2.0},
+        {"BM_RelaxedReaderAlone", "relaxed reader alone      ", 0.0},
+        {"BM_VariantFromJson", "Variant::fromJson         ", 0.0},
+        {"BM_OurJsonParse", "JsonValue::parse          ", 0.0},
+        {"BM_NlohmannJsonParse", "nlohmann-json             ", 0.0},
+    };
+    for (const auto& row : rows) {
+        if (!s.count(row.name))
+            continue;
+        const double ratio = s[row.name] / s[rapid];
+        if (row.aim > 0)
+            std::printf("  %s %6.2f   aim < %g   %s\n", row.label, ratio, row.aim,
+                        ratio < row.aim ? "met" : "missed");
+        else
+            std::printf("  %s %6.2f\n", row.label, ratio);
+    }
+    return 0;
+}

@@ -1,1 +1,1 @@
-korr_benchmark(math_channel NO_PCH DEPS analysis_math analysis_math_testsupport analysis_logdata_testsupport analysis_logdata analysis_logs)
+korr_benchmark(math_channel NO_PCH DEPS analysis_math analysis_logdata analysis_logs)

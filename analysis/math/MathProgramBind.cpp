@@ -167,9 +167,12 @@ bool MathProgram::bind(const std::vector<LayerEntry>& layerEntries, LogChannel* 
                 const korr::String name =
                     slot < channelNames_.size() ? channelNames_[std::size_t(slot)] : korr::String();
                 LogChannelPtr channel = resolvedOnMainLayer(name);
-                if (channel)
+                const auto& slots = layers_.front().slots;
+                const bool inSlot = slot < slots.size() && slots[std::size_t(slot)] &&
+                                    slots[std::size_t(slot)]->channel() == channel;
+                if (channel && !inSlot)
                     setLayerChannel(0, std::size_t(slot), channel);
-                else
+                else if (!channel)
                     channel = channelInLayer(slot).channel();
                 referencedChannels_.insert(name);
                 if (channel.get() == owner)

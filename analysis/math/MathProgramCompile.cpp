@@ -4,6 +4,7 @@
 #include "analysis/math/MathConstants.h"
 #include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathProgram.h"
+#include "analysis/math/MathTableFunction.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 #include "core/units/UnitQuantity.h"
@@ -442,9 +443,12 @@ void MathProgram::dispatch()
             continue;
         }
         const MathFunction* function = calledFunction(instruction.operand);
-        if (!function || !function->implementation)
+        if (function && function->implementation)
+            instruction.handler = function->implementation;
+        else if (function && tableBodyOf(*function))
+            instruction.handler = machineOperation<&MathVM::fnLookupTable>;
+        else
             throw MathVMException(korr::translate("Unresolved function call"));
-        instruction.handler = function->implementation;
     }
 }
 

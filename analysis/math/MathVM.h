@@ -226,6 +226,12 @@ public:
     bool opLayerEnd();
     bool opProgramEnd();
 
+    // The table query of a library function whose body is a table
+    // (MathTableFunction.h): "No parameters given to lookup table query"
+    // without arguments, and a failure when the arguments are not one per
+    // axis.
+    bool fnLookupTable();
+
     // ---- Built-in functions ----
 
 #include "analysis/math/MathBuiltinDecls.inc"

@@ -1,7 +1,6 @@
 #include "ecu/values/RawField.h"
 
-#include "core/foundation/base/Exception.h"
-#include "core/foundation/values/Swizzle.h"
+#include "core/foundation/values/RawValueLayout.h"
 
 namespace vellora {
 
@@ -41,15 +40,14 @@ RawField RawField::build(unsigned byteCount, EndianMode endianMode, const korr::
         byteCount = 8;
     if (!swizzle.empty()) {
         const std::size_t length = swizzle.length();
-        if (length > 8)
-            throw korr::Exception(korr::translate("Invalid swizzle string"));
         // A definition's text names the input byte of output byte 0 first:
         // the parsed swizzle read from its last character back.
-        const korr::Swizzle parsed = korr::swizzleFromText(swizzle);
+        const std::uint64_t parsed =
+            korr::RawValueLayout::parseSwizzle(korr::toUtf8String(swizzle));
         Shuffle extract;
         extract.fill(0x80);
         for (std::size_t i = 0; i < length; ++i) {
-            const std::uint8_t from = parsed[length - 1 - i];
+            const auto from = std::uint8_t(parsed >> (8 * (length - 1 - i)));
             extract[i] = (from & 0x80) ? std::uint8_t(0x80) : from;
         }
         Shuffle insert;

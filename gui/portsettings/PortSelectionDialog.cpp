@@ -12,8 +12,7 @@ namespace txcore {
 
 PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings& settings,
                                          ICanPortSource& canPorts)
-    : wxDialog(parent, wxID_ANY, korr::translate(L"Select Port"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : Dialog(parent, korr::translate(L"Select Port"), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       settings_(settings)
 {
     panel_ = new PortSettingsPanel(this, settings);
@@ -28,8 +27,6 @@ PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings& setti
     top->Add(panel_, 1, wxEXPAND);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(8));
     SetSizer(top);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { accept(); }, wxID_OK);
 
     panel_->showStoredPage();
     SetSize(FromDIP(wxSize(600, 500)));
@@ -46,12 +43,7 @@ void PortSelectionDialog::accept()
 {
     panel_->save();
     settings_.save();
-    if (IsModal()) {
-        EndModal(wxID_OK);
-    } else {
-        SetReturnCode(wxID_OK);
-        Hide();
-    }
+    Dialog::accept();
 }
 
 } // namespace txcore

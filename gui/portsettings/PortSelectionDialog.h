@@ -4,13 +4,12 @@
 // opens 600 by 500 (scaled for the screen) and centred, then takes the size
 // and position kept under "PortSelectionDialog/geometry", and keeps them there
 // again when destroyed. OK saves the shown panel and the settings file and
-// closes with wxID_OK. Main thread only.
+// ends the dialog with wxID_OK. Main thread only.
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/PortSettingsPanel.h"
 
 #include "core/runtime/settings/Settings.h"
-
-#include <wx/dialog.h>
+#include "gui/widgets/Dialog.h"
 
 namespace txcore {
 
@@ -18,7 +17,7 @@ class XcpCanSettingsPanel;
 class XcpTcpSettingsPanel;
 class XcpUdpSettingsPanel;
 
-class PortSelectionDialog : public wxDialog
+class PortSelectionDialog : public korr::gui::wx::Dialog
 {
 public:
     static constexpr const wchar_t* kGeometryKey = L"PortSelectionDialog/geometry";
@@ -31,8 +30,8 @@ public:
     XcpTcpSettingsPanel* tcpPanel() const { return tcp_; }
     XcpUdpSettingsPanel* udpPanel() const { return udp_; }
 
-    // What OK does.
-    void accept();
+    // What OK does: saves, then ends the dialog with wxID_OK.
+    void accept() override;
 
 private:
     korr::Settings& settings_;

@@ -1,29 +1,114 @@
 #pragma once
 // korr::gui::wx::Panel: the toolkit's panel, the window base of compound
-// controls. Its background and foreground follow the system's button face
-// and button text colours, and are applied again whenever the system
-// colours change. Main thread only.
+// controls (views, editors, panes, pickers, wizard pages). It follows the
+// theme: its background and foreground are the system's button face and
+// button text colours unless given fixed ones, applied again whenever the
+// system colours change. It can take its parent's background, paint itself
+// through a callback, track whether the focus is inside it, decide whether it
+// takes the focus, and lay itself out once on a later turn of the main loop.
+//
+// A focus-coloured themed border painter has no GTK form: a panel that tracks
+// the focus repaints its frame when the focus enters or leaves it. Main
+// thread only.
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/IColourObserver.h"
 
 #include <wx/panel.h>
+
+class wxDC;
 
 namespace korr::gui::wx {
 
 class Panel : public wxPanel, public GuardedObject, public IColourObserver
 {
 public:
-    Panel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+    using PaintCallback = void (*)(void* data, wxDC& dc);
+
+    // Window name "panel".
+    explicit Panel(wxWindow* parent, long style = wxTAB_TRAVERSAL);
+    Panel(wxWindow* parent, const wxString& name, long style);
+    // The GUI library's window signature; the id, position and size are not
+    // used (a panel is placed by its sizer). The position has no default, so
+    // that (parent, style) never reads as (parent, id).
+    Panel(wxWindow* parent, wxWindowID id, const wxPoint& position,
           const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
           const wxString& name = "korrpanel");
     ~Panel() override;
 
-    // IColourObserver: both apply the followed colours again.
+    // The parent's background colour with inheritBackground, else the
+    // panel's own.
+    wxColour backgroundColour() const;
+
+    // A fixed colour from now on (no longer the system's); the panel repaints.
+    bool SetBackgroundColour(const wxColour& colour) override;
+    bool SetForegroundColour(const wxColour& colour) override;
+    // Back to following a system colour entry (wxSystemColour numbering).
+    void setBackgroundSystemColour(int entry);
+    void setForegroundSystemColour(int entry);
+
+    // Takes the parent's background from now on.
+    void setInheritBackground();
+    bool inheritBackground() const { return inheritBackground_; }
+    bool HasTransparentBackground() override { return inheritBackground_; }
+
+    // The panel paints itself through the callback (with a paint context
+    // whose background is backgroundColour()).
+    void setPaintCallback(PaintCallback callback, void* data);
+
+    // -1: the panel takes the focus as its children decide (the GUI
+    // library's container rule); 0: it takes the focus; other values: it
+    // never takes it, and keyboard navigation passes it by.
+    void setFocusMode(int mode) { focusMode_ = mode; }
+    int focusMode() const { return focusMode_; }
+    bool AcceptsFocus() const override;
+    bool AcceptsFocusFromKeyboard() const override;
+    bool AcceptsFocusRecursively() const override;
+
+    // Repaint the frame when the focus enters or leaves the panel.
+    void setTrackFocus() { trackFocus_ = true; }
+    // The panel has the focus when the focused window is it or inside it.
+    void setFocusWithin() { focusWithin_ = true; }
+    bool HasFocus() const override;
+    bool hadFocus() const { return hadFocus_; }
+
+    // Lays the panel out once on a later turn of the main loop, however often
+    // it is asked before that; nothing when the panel is destroyed first.
+    void layoutLater();
+    bool layoutPending() const { return layoutPending_; }
+
+    // IColourObserver: the colours are applied again.
     void colourChanged() override;
     void colourSourceReplaced() override;
 
+protected:
+    void DoEnable(bool enable) override;
+    virtual void onFocusChanged(wxWindow* lost, wxWindow* gained);
+    virtual void onEraseBackground(wxEraseEvent& event);
+    virtual void onPaint(wxPaintEvent& event);
+
 private:
+    struct Colour
+    {
+        int entry = -1; // a system colour entry, or -1 for the fixed colour
+        wxColour fixed;
+        wxColour value() const;
+    };
+
+    void construct();
     void applyColours();
+
+    void* paintData_ = nullptr;
+    PaintCallback paintCallback_ = nullptr;
+    bool inheritBackground_ = false;
+    Colour background_;
+    Colour foreground_;
+    int focusMode_ = -1;
+    bool trackFocus_ = false;
+    bool hadFocus_ = false;
+    bool focusWithin_ = false;
+    bool layoutPending_ = false;
+    SignalConnectionTemporary focusConnection_;
 };
 
 } // namespace korr::gui::wx

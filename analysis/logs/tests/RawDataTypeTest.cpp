@@ -261,15 +261,18 @@ TEST(RawDataTypeTest, SwizzleTexts)
     EXPECT_EQ(t.swizzle, (RawDataType::Swizzle{0, 1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF}));
     t.setSwizzleText(korr::String("0#1"));
     EXPECT_EQ(t.swizzle, (RawDataType::Swizzle{1, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    t.setSwizzleText(korr::String("##76543210")); // the last eight characters count
+    t.setSwizzleText(korr::String("76543210"));
     EXPECT_EQ(t.swizzle, FieldStep::kIdentity);
-    try {
-        t.setSwizzleText(korr::String("3 2"));
-        ADD_FAILURE() << "a blank is no swizzle character";
-    } catch (const korr::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid swizzle string");
+    // A blank is no swizzle character; nine characters are one too many.
+    for (const char* text : {"3 2", "##76543210"}) {
+        try {
+            t.setSwizzleText(korr::String(text));
+            ADD_FAILURE() << text << " parsed";
+        } catch (const korr::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid swizzle string") << text;
+        }
+        EXPECT_EQ(t.swizzle, FieldStep::kIdentity) << text; // kept
     }
-    EXPECT_EQ(t.swizzle, FieldStep::kIdentity); // kept
     EXPECT_THROW(t.setSwizzleText(korr::String("8")), korr::Exception);
     t.setSwizzleText(korr::String());
     EXPECT_FALSE(t.hasSwizzle());

@@ -4,6 +4,7 @@
 // and per-thread copies.
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/MathChannelFactoryImpl.h"
+#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathVMException.h"
 #include "analysis/math/tests/MathChannelTestSupport.h"
 #include "analysis/math/tests/MathTestSupport.h"
@@ -340,6 +341,33 @@ TEST_F(MathChannelScript, CompilesItsScriptAndReadsItsSamples)
     lumo::TimeValue end = 0;
     m->endTime(end);
     EXPECT_EQ(end, 100'000'000);
+}
+
+// A program with a variable runs one sample at a time: each sample reads
+// the value the one before left (64 lanes at once would read x before any
+// lane assigned it).
+TEST_F(MathChannelScript, AVariableMakesOneSamplePerRun)
+{
+    lumo::MathLibrary library;
+    library.functions() = lumo::builtinFunctions();
+    const lumo::MathInfoPtr builtins(new lumo::MathInfo(nullptr, {}, &library));
+    for (std::uint32_t flags : {0u, MathChannel::kInOrder}) {
+        SCOPED_TRACE(flags ? "in order" : "parallel");
+        lumo::LogChannelInfoPtr d =
+            mathtest::mathDescription("sum", "x = if(sample_pos() == 0, 0, x) + 'a'");
+        d->flags |= flags;
+        korr::RCPtr<MathChannel> m(new MathChannel(d, source.get()));
+        m->setMathContext(builtins);
+        const MathStatus status = m->compile();
+        ASSERT_TRUE(status.ok) << status.message.toStdString();
+        const auto r = readChannel(*m, 0, 10);
+        korr::String message, detail;
+        EXPECT_TRUE(m->lastError(message, detail)) << message.toStdString();
+        ASSERT_EQ(r.written, 10);
+        double sum = 0;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(r.number(i), sum += i);
+    }
 }
 
 TEST_F(MathChannelScript, SyntaxErrorsStayInTheStatus)

@@ -4,17 +4,22 @@
 // where the program reads one), then the failures it raises.
 #include "analysis/math/MathOptimizer.h"
 
+#include "analysis/logdata/LayerEntry.h"
 #include "analysis/math/MathFunctionRegistry.h"
+#include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
 #include "analysis/math/tests/MathTestSupport.h"
 #include "analysis/math/tests/MathTestValues.h"
+
+#include "core/units/UnitSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -386,6 +391,70 @@ TEST_F(MathOptimizerTest, StopsAtProgramEndAndKeepsACallWithoutOperation)
     program.add(MathOp::Units); // never reached
     EXPECT_EQ(optimizeMathProgram(program), 3u);
     EXPECT_EQ(program.instructions()[0].op(), MathOp::Call);
+}
+
+// Math information with the built-in functions as its library's and the
+// default units.
+MathInfoPtr context()
+{
+    static const std::shared_ptr<korr::units::UnitSystem> units =
+        korr::units::UnitSystem::createDefault();
+    static const MathInfoPtr info = [] {
+        MathLibrary library;
+        library.functions() = builtinFunctions();
+        return MathInfoPtr(
+            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
+                         {}, &library));
+    }();
+    return info;
+}
+
+class Owner : public LogChannel
+{
+public:
+    Owner() : LogChannel(LogChannelInfo::create()) {}
+
+private:
+    ~Owner() override = default;
+};
+
+TEST(MathOptimizerTexts, BindingLeavesTheOptimisedStream)
+{
+    test::MemoryLog log;
+    log.addEvenly("speed", "speed:km/h", 10'000'000, {36, 72});
+    log.channels.back().period = 10'000'000;
+    log.updateDuration();
+    struct Case
+    {
+        const char* text;
+        std::vector<Want> result; // ProgramEnd left out
+    };
+    const Case cases[] = {
+        {"2 + 3 * 4", {push(R(14))}},
+        {"10 - 'speed'", {op(MathOp::PushChannel), form(MathOp::ConstSubtract, 10)}},
+        {"'speed' / 0", {op(MathOp::PushChannel), form(MathOp::ConstMultiply, kInf)}},
+        {"sqrt(16) + 'speed'", {op(MathOp::PushChannel), form(MathOp::ConstAdd, 4)}},
+        {"(1 + 2)[m][km]", {push(R(0.003))}},
+        {"5[m]", {push(R(5))}},
+        {"'speed'[m/s] * 2",
+         {op(MathOp::PushChannel), op(MathOp::ConvertUnits), form(MathOp::ConstMultiply, 2)}},
+        {"integrate(1)", {push(R(1)), op(MathOp::Call)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MathProgram program(context());
+        ASSERT_TRUE(parseMathProgram(c.text, program, nullptr, context()).ok);
+        const LogChannelPtr owner(new Owner);
+        ASSERT_TRUE(program.bind({LayerEntry(mathtest::openMemorySource(log))}, owner.get(), 0));
+        const std::vector<MathInstruction>& code = program.instructions();
+        ASSERT_EQ(code.size(), c.result.size() + 1) << listing(code);
+        for (std::size_t i = 0; i < c.result.size(); ++i) {
+            EXPECT_EQ(code[i].op(), c.result[i].op) << i << ": " << listing(code);
+            if (c.result[i].operand.kind == MathValueKind::Real)
+                EXPECT_EQ(code[i].operand.realPayload(), c.result[i].operand.realPayload()) << i;
+        }
+        EXPECT_EQ(code.back().op(), MathOp::ProgramEnd);
+    }
 }
 
 } // namespace mathoptimizertest

@@ -3,6 +3,7 @@
 // complexity flag, the services to the math channel and bound runs.
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/math/MathFunctionRegistry.h"
+#include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVM.h"
 #include "analysis/math/MathVMException.h"
@@ -454,6 +455,55 @@ TEST_F(BindFixture, CloneOfABoundProgram)
     vm.execute(theirs, *copy, 8);
     for (int lane = 0; lane < 8; ++lane)
         EXPECT_EQ(mine.lanes[lane], theirs.lanes[lane]) << lane;
+}
+
+TEST_F(BindFixture, ParsedTextsCompileOrFail)
+{
+    struct Case
+    {
+        const char* text;
+        // Empty when the bind succeeds.
+        const char* failure;
+        bool complex;
+        // The time base's channel; empty for none.
+        const char* timeBase;
+    } cases[] = {
+        {"2 + 3 * 4", "", false, ""},
+        {"'speed' + 'SPEED' * 2", "", false, "speed"},
+        {"integrate('speed' + 'fast')", "", true, "fast"},
+        {"('speed' > 40)[m] + 5[m]", "", false, "speed"},
+        {"layer(1) 'speed' * 2", "", true, "speed"},
+        {"layer(2) 'fast'", "Layer '2' does not have a channel named 'fast'", false, ""},
+        {"abs(1, 2)", "Invalid number of arguments for function: 'abs'. 1 expected.", false, ""},
+        {"nosuch('speed')", "Undefined function: 'nosuch'.", false, ""},
+        {"5[furlongs]", "Undefined units: 'furlongs'.", false, ""},
+        {"'speed'[s]", "Cannot convert between quantities: [speed] and [time]", false, ""},
+        {"'nosuch' + 1", "Layer '1' does not have a channel named 'nosuch'", false, ""},
+        {"gears * 2", "Undefined constant: 'gears'.", false, ""},
+    };
+    for (const Case& c : cases) {
+        MathProgram program(context());
+        const lumo::MathStatus parsed = lumo::parseMathProgram(c.text, program, nullptr, context());
+        ASSERT_TRUE(parsed.ok) << c.text << ": " << parsed.message.toStdString();
+        const std::string failure = failureOf([&] {
+            ASSERT_TRUE(program.bind(layers({&main, &second}), owner().get(), 0)) << c.text;
+        });
+        if (*c.failure) {
+            EXPECT_EQ(failure, c.failure) << c.text;
+            continue;
+        }
+        EXPECT_EQ(failure, "no failure") << c.text;
+        EXPECT_EQ(program.isComplex(), c.complex) << c.text;
+        if (*c.timeBase) {
+            ASSERT_NE(program.timeBase(), nullptr) << c.text;
+            EXPECT_EQ(program.timeBase()->channel()->name(), c.timeBase) << c.text;
+        } else {
+            EXPECT_EQ(program.timeBase(), nullptr) << c.text;
+        }
+        EXPECT_EQ(program.instructions().back().op(), MathOp::ProgramEnd) << c.text;
+        for (const auto& instruction : program.instructions())
+            EXPECT_NE(instruction.handler, nullptr) << c.text;
+    }
 }
 
 } // namespace bindtest

@@ -447,6 +447,26 @@ TEST_F(UnitPassFixture, PerLayerConversions)
     EXPECT_EQ(code[6].op(), MathOp::ConvertUnits);
     EXPECT_EQ(code[6].operand.payload, MathProgram::kNoUnitFactors);
 
+    // The layer number of a scope leaves the stack with its unit:
+    // (5[m] + layer(1) 2)[km] converts metres.
+    MathProgram scoped(context());
+    addLayers(scoped, {&log, &other});
+    scoped.pushInteger(5);
+    scoped.pushUnits("m", 1, context());
+    scoped.pushInteger(1);
+    scoped.pushOperator(MathOp::LayerBegin);
+    scoped.pushInteger(2);
+    scoped.pushOperator(MathOp::LayerEnd);
+    scoped.pushOperator(MathOp::Add);
+    scoped.pushUnits("km", 20, context());
+    scoped.pushOperator(MathOp::ProgramEnd);
+    ASSERT_NO_THROW(scoped.unitPass());
+    const auto& last = scoped.instructions()[7];
+    ASSERT_EQ(last.op(), MathOp::ConvertUnitsPerLayer);
+    ASSERT_NE(scoped.unitFactorTable(last.operand.payload), nullptr);
+    for (const lumo::MathUnitFactors& pair : *scoped.unitFactorTable(last.operand.payload))
+        EXPECT_DOUBLE_EQ(pair.scale, 0.001);
+
     // A channel missing on the second layer fails there.
     MathProgram missing(context());
     addLayers(missing, {&log, &other});

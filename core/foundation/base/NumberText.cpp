@@ -38,11 +38,18 @@ void trimTrailingChar(String& text, char c)
     text.erase(end);
 }
 
+char localeDecimalPoint(const std::ios_base& stream)
+{
+    return std::use_facet<std::numpunct<char>>(stream.getloc()).decimal_point();
+}
+
 void trimNumberText(String& text)
 {
-    const char point = std::use_facet<std::numpunct<char>>(std::cout.getloc()).decimal_point();
+    const char point = localeDecimalPoint(std::cout);
     wchar_t wide = 0;
     if (!widen(point, wide) || text.find(wide) == String::npos)
+        return;
+    if (text.find(L'e') != String::npos || text.find(L'E') != String::npos)
         return;
     trimTrailingZeros(text);
     trimTrailingChar(text, point);

@@ -3,6 +3,8 @@
 // as "2.5", "3.000" as "3".
 #include "core/foundation/base/String.h"
 
+#include <iosfwd>
+
 namespace korr {
 
 // Erases every trailing '0'.
@@ -13,7 +15,12 @@ void trimTrailingChar(String& text, char c);
 
 // Drops the trailing zeros of the decimals and then a trailing decimal point,
 // the point being that of the locale of the standard output stream. Text
-// without a decimal point keeps its zeros ("100").
+// without a decimal point keeps its zeros ("100"), and so does a number with
+// an exponent ("1.5e100": its zeros are the exponent's).
 void trimNumberText(String& text);
+
+// The decimal point of the stream's locale, read from the locale the stream
+// has now (a stream imbued with another locale answers with that one's).
+char localeDecimalPoint(const std::ios_base& stream);
 
 } // namespace korr

@@ -210,6 +210,11 @@ int detectNumberBase(const String& text, String* digits)
     return result(0, String());
 }
 
+int numberBaseOf(const String& text)
+{
+    return detectNumberBase(text);
+}
+
 double round(double value)
 {
     if (!std::isfinite(value))

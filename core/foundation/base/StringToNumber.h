@@ -17,6 +17,8 @@ bool parseBool(const String& text, bool* ok = nullptr);
 // the text without the base's prefix or suffix (the whole text for base 10,
 // nothing for base 0).
 int detectNumberBase(const String& text, String* digits = nullptr);
+// The base alone, as detectNumberBase gives it.
+int numberBaseOf(const String& text);
 
 // The nearest integral value, halves away from zero: floor(x + 0.5) for
 // x >= 0, ceil(x - 0.5) below zero. NaN and infinities come back unchanged.

@@ -1,7 +1,5 @@
 #include "core/foundation/json/JsonEventReader.h"
 
-#include "core/foundation/parsers/ParseSource.h"
-
 #include <cstring>
 
 namespace korr {
@@ -77,11 +75,6 @@ bool JsonEventReader::emit(Event event)
     return !failed();
 }
 
-void JsonEventReader::addUnit(char32_t unit)
-{
-    parsers::appendUtf8(token, unit);
-}
-
 bool JsonEventReader::endNumber()
 {
     if (!isJsonNumber(token))
@@ -144,6 +137,7 @@ bool JsonEventReader::structural(unsigned char b)
             return open(false);
         case '"':
             stringIsKey_ = false;
+            string_.reset();
             state_ = State::InString;
             return true;
         case 't':
@@ -176,6 +170,7 @@ bool JsonEventReader::structural(unsigned char b)
         token.clear();
         valueKind = NoValue;
         stringIsKey_ = true;
+        string_.reset();
         state_ = State::InString;
         return true;
     case State::Colon:
@@ -229,106 +224,21 @@ bool JsonEventReader::step(unsigned char b)
 
     switch (state_) {
     case State::InString:
-        if (b == '"') {
-            if (stringIsKey_) {
-                state_ = State::Colon;
-                return emit(Key);
-            }
-            valueKind = StringValue;
-            state_ = State::AfterValue;
-            return emit(Value);
-        }
-        if (b == '\\') {
-            state_ = State::Escape;
+        switch (string_.feed(b, token)) {
+        case JsonStringDecoder::Continue:
             return true;
-        }
-        if (b < 0x20)
+        case JsonStringDecoder::Invalid:
             return false;
-        token += static_cast<char>(b);
-        return true;
-    case State::Escape: {
-        char plain;
-        switch (b) {
-        case '"':
-        case '\\':
-        case '/':
-            plain = static_cast<char>(b);
+        case JsonStringDecoder::Closed:
             break;
-        case 'b':
-            plain = '\b';
-            break;
-        case 'f':
-            plain = '\f';
-            break;
-        case 'n':
-            plain = '\n';
-            break;
-        case 'r':
-            plain = '\r';
-            break;
-        case 't':
-            plain = '\t';
-            break;
-        case 'u':
-            unit_ = 0;
-            unitDigits_ = 0;
-            state_ = State::Unicode;
-            return true;
-        default:
-            return false;
         }
-        token += plain;
-        state_ = State::InString;
-        return true;
-    }
-    case State::Unicode: {
-        const int v = parsers::hexValue(b);
-        if (v < 0)
-            return false;
-        unit_ = unit_ * 16 + static_cast<char32_t>(v);
-        if (++unitDigits_ < 4)
-            return true;
-        // \u escapes are UTF-16 units: a character beyond U+FFFF comes as a
-        // surrogate pair; a surrogate without its partner becomes U+FFFD.
-        char32_t unit = unit_;
-        state_ = State::InString;
-        if (pendingHigh_) {
-            const char32_t high = pendingHigh_;
-            pendingHigh_ = 0;
-            if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                addUnit(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-                return true;
-            }
-            addUnit(0xFFFD);
+        if (stringIsKey_) {
+            state_ = State::Colon;
+            return emit(Key);
         }
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            pendingHigh_ = unit;
-            state_ = State::SurrogateBackslash;
-            return true;
-        }
-        addUnit(unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
-        return true;
-    }
-    case State::SurrogateBackslash:
-        if (b == '\\') {
-            state_ = State::SurrogateU;
-            return true;
-        }
-        pendingHigh_ = 0;
-        addUnit(0xFFFD);
-        state_ = State::InString;
-        return step(b);
-    case State::SurrogateU:
-        if (b == 'u') {
-            unit_ = 0;
-            unitDigits_ = 0;
-            state_ = State::Unicode;
-            return true;
-        }
-        pendingHigh_ = 0;
-        addUnit(0xFFFD);
-        state_ = State::Escape;
-        return step(b);
+        valueKind = StringValue;
+        state_ = State::AfterValue;
+        return emit(Value);
     case State::Number:
         if (isNumberByte(b)) {
             token += static_cast<char>(b);

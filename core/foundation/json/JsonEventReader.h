@@ -3,6 +3,8 @@
 // events: begin and end of objects and arrays, keys and values. White space
 // and // and /* */ comments are skipped between tokens. Callers that want
 // positions write the byte index, line and column before each byte.
+#include "core/foundation/json/JsonStringDecoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,10 +72,6 @@ private:
         Colon,
         AfterValue,
         InString,
-        Escape,
-        Unicode,
-        SurrogateBackslash,
-        SurrogateU,
         Number,
         Literal,
         Finished,
@@ -93,7 +91,6 @@ private:
     bool close(bool object);
     bool emit(Event event);
     bool endNumber();
-    void addUnit(char32_t unit);
     int fail();
     int finish();
     bool inObject() const { return depth > 0 && ((objects_ >> (depth - 1)) & 1u); }
@@ -105,9 +102,7 @@ private:
     std::uint64_t objects_ = 0; // bit n: level n+1 is an object
     const char* literal_ = nullptr;
     int literalPos_ = 0;
-    int unitDigits_ = 0;
-    char32_t unit_ = 0;
-    char32_t pendingHigh_ = 0;
+    JsonStringDecoder string_{true};
 };
 
 } // namespace korr

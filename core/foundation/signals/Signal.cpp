@@ -131,6 +131,18 @@ bool BasicSignal::isConnected(const SignalConnectionTemporary& connection) const
     return false;
 }
 
+bool BasicSignal::hasReceiverKey(const void* receiverKey) const
+{
+    if (!receiverKey)
+        return false;
+    for (Node* node = head_; node; node = node->next) {
+        const BasicSlot* slot = node->liveSlot();
+        if (slot && slot->receiver() == receiverKey)
+            return true;
+    }
+    return false;
+}
+
 void BasicSignal::disconnectReceiver(const void* receiverKey)
 {
     if (!receiverKey)

@@ -139,6 +139,10 @@ public:
     void disconnectReceiver(const void* receiverKey);
     template <class R>
     void disconnect(const R* receiver);
+    // True when a slot whose receiver lives was connected for that receiver.
+    bool hasReceiverKey(const void* receiverKey) const;
+    template <class R>
+    bool hasReceiver(const R* receiver) const;
 
     bool isBlocked() const { return blockCount_ > 0; }
     bool isEmitting() const { return frame_ != nullptr; }
@@ -380,6 +384,12 @@ void BasicSignal::disconnect(const R* receiver)
     disconnectReceiver(detail::receiverKey(receiver));
 }
 
+template <class R>
+bool BasicSignal::hasReceiver(const R* receiver) const
+{
+    return hasReceiverKey(detail::receiverKey(receiver));
+}
+
 // The signal member that classes declare. It holds its implementation through a
 // shared_ptr, so blockers and proxies can observe it with weak_ptrs.
 template <class... Args>
@@ -476,6 +486,12 @@ public:
     bool isConnected(const SignalConnectionTemporary& connection) const
     {
         return impl_->isConnected(connection);
+    }
+    // Whether a live connection was made for the receiver.
+    template <class R>
+    bool hasReceiver(const R* receiver) const
+    {
+        return impl_->hasReceiverKey(detail::receiverKey(receiver));
     }
 
     bool isBlocked() const { return impl_->isBlocked(); }

@@ -1,6 +1,7 @@
 #pragma once
-// Byte swizzles: which stored byte becomes each byte of a gathered 64-bit
-// word, and the text forms of a swizzle.
+// Byte swizzles as eight entries: which stored byte becomes each byte of a
+// gathered 64-bit word, and the text forms of a swizzle. The rules and the
+// texts are RawValueLayout's; entry k here is its position k.
 //
 // Entry k (k = 0 for the least significant byte of the word) names the
 // stored byte, 0 to 7, that becomes byte k; an entry with its top bit set
@@ -35,9 +36,8 @@ Swizzle swizzleFromByteMask(std::uint8_t mask);
 // Parses the stored text. The empty text gives the unset swizzle. Otherwise
 // each character, in order, moves the entries up by one and takes entry 0
 // ("#" = 0xFF, "0" to "7" = 0 to 7): a shorter text leaves the upper
-// entries unset, of a longer text only the last eight characters count. Any
-// other character, a blank included, raises korr::Exception "Invalid
-// swizzle string".
+// entries unset. Any other character, a blank included, and a text of more
+// than eight characters raise korr::Exception "Invalid swizzle string".
 Swizzle swizzleFromText(const String& text);
 
 String swizzleToText(const Swizzle& swizzle);

@@ -187,6 +187,24 @@ Variant::Variant(List&& array) : kind_(Kind::Array)
     payload_.array = new List(std::move(array));
 }
 
+Variant::Map& Variant::objectMembers()
+{
+    if (kind_ != Kind::Object)
+        throw VariantTypeException();
+    if (!payload_.object)
+        payload_.object = new Map;
+    return *payload_.object;
+}
+
+Variant::List& Variant::arrayElements()
+{
+    if (kind_ != Kind::Array)
+        throw VariantTypeException();
+    if (!payload_.array)
+        payload_.array = new List;
+    return *payload_.array;
+}
+
 Variant::Variant(const ui::Icon& icon) : kind_(Kind::Icon)
 {
     payload_.icon = new ui::Icon(icon);

@@ -191,6 +191,10 @@ public:
     void* toPointer() const;
     // A copy of an Array; a String or Utf8String read as a JSON array; else empty.
     List toArray() const;
+    // The members of an Object and the elements of an Array, to fill in
+    // place; korr::VariantTypeException for any other kind.
+    Map& objectMembers();
+    List& arrayElements();
 
     // Ordering: -1, 0 or 1. Numbers compare by value (integers exactly; with a
     // floating side as doubles, a NaN giving 1 both ways), texts ordinally,

@@ -124,6 +124,8 @@ public:
     virtual wxWindow* createEditor(Model* host, wxWindow* parent) = 0;
     // Default: createEditor(request.host, request.parent).
     virtual wxWindow* createEditor(const EditorRequest& request);
+    // An editor outside any model (a form): createEditor(nullptr, parent).
+    wxWindow* createEditorWith(wxWindow* parent) { return createEditor(nullptr, parent); }
     // Default: the installed editor factory destroys the window.
     virtual void destroyEditor(Model* host, wxWindow* editor);
     // Draws the value in a grid cell. Default: the renderer's default drawing.

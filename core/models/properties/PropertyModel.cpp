@@ -71,6 +71,22 @@ PropertyNode* PropertyModel::find(PropertyNode& from, const Property* property) 
     return nullptr;
 }
 
+PropertyNode* PropertyModel::findNamed(PropertyNode& from, const String& name)
+{
+    for (const RCPtr<PropertyNode>& child : from.children) {
+        if (Property* property = child->property.get(); property && property->name() == name)
+            return child.get();
+        if (PropertyNode* found = findNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+PropertyNode* PropertyModel::findNode(const String& name) const
+{
+    return findNamed(*root_, name);
+}
+
 Property* PropertyModel::addProperty(Property* property, Property* parent)
 {
     if (!property)

@@ -62,6 +62,9 @@ public:
 
     // The property of a row, or null when the index names no row.
     Property* propertyAt(const ModelIndex& index) const;
+    // The first row whose property's name is `name`, searched depth first
+    // (a row, then the rows under it, in order); null when there is none.
+    PropertyNode* findNode(const String& name) const;
     const PropertyNode* root() const { return root_.get(); }
 
     // --- Model ----------------------------------------------------------
@@ -115,6 +118,7 @@ private:
     // index and for indexes that name no row.
     PropertyNode* childrenOf(const ModelIndex& parent) const;
     PropertyNode* find(PropertyNode& from, const Property* property) const;
+    static PropertyNode* findNamed(PropertyNode& from, const String& name);
     ModelIndex fromRequester(const Model* requester, const ModelIndex& index) const;
     void stopListening(PropertyNode& node);
 

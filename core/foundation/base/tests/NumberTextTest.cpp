@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <locale>
+#include <sstream>
 
 namespace {
 
@@ -33,9 +34,21 @@ TEST(NumberText, TrimsDecimalsOnly)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"2.500", "2.5"}, {"3.000", "3"}, {"0.0", "0"},     {"1.2300", "1.23"},
-        {"5.", "5"},      {"10", "10"},   {"100", "100"},   {"-0.50", "-0.5"},
-        {"", ""},         {"0", "0"},     {"1e10", "1e10"},
+        {"2.500", "2.5"},
+        {"3.000", "3"},
+        {"0.0", "0"},
+        {"1.2300", "1.23"},
+        {"5.", "5"},
+        {"10", "10"},
+        {"100", "100"},
+        {"-0.50", "-0.5"},
+        {"", ""},
+        {"0", "0"},
+        {"1e10", "1e10"},
+        // An exponent's zeros are no decimals.
+        {"1.5e100", "1.5e100"},
+        {"2.50E+20", "2.50E+20"},
+        {"1.0e-10", "1.0e-10"},
     };
     for (const auto& c : cases) {
         korr::String text(c.text);
@@ -57,6 +70,17 @@ TEST(NumberText, DecimalPointIsThatOfStandardOutput)
         korr::trimNumberText(text);
         EXPECT_EQ(text, c.expected) << c.text;
     }
+}
+
+TEST(NumberText, LocaleDecimalPointFollowsTheStream)
+{
+    std::ostringstream stream;
+    EXPECT_EQ(korr::localeDecimalPoint(stream), '.');
+    stream.imbue(std::locale(stream.getloc(), new DecimalComma));
+    EXPECT_EQ(korr::localeDecimalPoint(stream), ',');
+    EXPECT_EQ(korr::localeDecimalPoint(std::cout), '.');
+    CommaOnStdout comma;
+    EXPECT_EQ(korr::localeDecimalPoint(std::cout), ',');
 }
 
 TEST(NumberText, TrimTrailingChar)

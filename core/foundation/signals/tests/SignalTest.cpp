@@ -96,6 +96,33 @@ TEST(Signal, ReceiverFoundThroughItsGuardedPart)
     EXPECT_TRUE(log.empty());
 }
 
+TEST(Signal, AnswersWhetherAReceiverIsConnected)
+{
+    Log log;
+    auto* a = new Shifted(&log, "a");
+    Shifted b(&log, "b");
+    Signal1<int> numbers;
+    Signal2<int, std::string> pairs;
+    numbers.connect(a, &Receiver::onNumber);
+    pairs.connect(&b, [](int) {});
+    numbers.connect([](int) {}); // no receiver
+
+    // Whichever of its types names the receiver.
+    EXPECT_TRUE(numbers.hasReceiver(a));
+    EXPECT_TRUE(numbers.hasReceiver(static_cast<Receiver*>(a)));
+    EXPECT_FALSE(numbers.hasReceiver(&b));
+    EXPECT_TRUE(pairs.hasReceiver(&b));
+    EXPECT_FALSE(pairs.hasReceiver(a));
+    EXPECT_FALSE(numbers.hasReceiver(static_cast<Receiver*>(nullptr)));
+    EXPECT_TRUE(numbers.impl()->hasReceiver(a));
+
+    // A dead receiver is no longer connected, before any emission.
+    const void* key = static_cast<const GuardedObject*>(a);
+    delete a;
+    EXPECT_FALSE(numbers.impl()->hasReceiverKey(key));
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(Signal, AlreadyDeadOrNullReceiverConnectsNothing)
 {
     Log log;

@@ -39,16 +39,17 @@ TEST(Swizzle, TextForms)
     EXPECT_EQ(korr::swizzleToText({0x80, 0x0A, X, X, X, X, X, X}).toStdString(), "2#");
 }
 
-TEST(Swizzle, ParsingKeepsTheLastEightCharacters)
+TEST(Swizzle, ParsingShortTexts)
 {
     const struct
     {
         const char* text;
         Swizzle swizzle;
     } cases[] = {
-        {"##76543210", korr::kIdentitySwizzle}, {"0123456701", {1, 0, 7, 6, 5, 4, 3, 2}},
-        {"########", korr::kUnsetSwizzle},      {"#", korr::kUnsetSwizzle},
+        {"########", korr::kUnsetSwizzle},
+        {"#", korr::kUnsetSwizzle},
         {"#3", {3, X, X, X, X, X, X, X}},
+        {"#6543210", {0, 1, 2, 3, 4, 5, 6, X}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(korr::swizzleFromText(korr::String(c.text)), c.swizzle) << c.text;
@@ -56,7 +57,10 @@ TEST(Swizzle, ParsingKeepsTheLastEightCharacters)
 
 TEST(Swizzle, TextsThatAreNoSwizzle)
 {
-    for (const char* text : {"3 2", "8", "3210 ", "-1", "a", "0x10", "\xC2\xB3"}) {
+    // Over eight characters too: the leading ones would otherwise be dropped
+    // without a word.
+    for (const char* text : {"3 2", "8", "3210 ", "-1", "a", "0x10", "\xC2\xB3", "##76543210",
+                             "0123456701", "#########"}) {
         try {
             korr::swizzleFromText(korr::String::fromUtf8(text));
             ADD_FAILURE() << text << " parsed";

@@ -102,6 +102,47 @@ TEST(PropertyModelShape, ParentSearchLooksAtAllChildrenBeforeDescending)
     EXPECT_EQ(model.rowCount(model.index(0, 0, model.index(0, 0))), 0);
 }
 
+TEST(PropertyModelShape, FindNodeByNameDepthFirst)
+{
+    PropertyModel model;
+    auto a = intProperty("a");
+    auto b = intProperty("b");
+    auto deep = intProperty("x");
+    auto shallow = intProperty("x");
+    model.add(a.get());
+    model.addProperty(deep.get(), a.get());
+    model.add(b.get());
+    model.addProperty(shallow.get(), b.get());
+    // Names are the ids in upper case. The row under "A" comes before "B"
+    // and the row under it.
+    ASSERT_NE(model.findNode("X"), nullptr);
+    EXPECT_EQ(model.findNode("X")->property.get(), deep.get());
+    EXPECT_EQ(model.findNode("B")->property.get(), b.get());
+    EXPECT_EQ(model.findNode("x"), nullptr);
+    EXPECT_EQ(model.findNode(""), nullptr);
+}
+
+TEST(PropertyModelShape, CreateEditorWithHasNoHost)
+{
+    struct Probe : IntProperty
+    {
+        Probe() : IntProperty("probe") {}
+        wxWindow* createEditor(Model* host, wxWindow* parent) override
+        {
+            seenHost = host;
+            seenParent = parent;
+            return reinterpret_cast<wxWindow*>(this);
+        }
+        Model* seenHost = reinterpret_cast<Model*>(this);
+        wxWindow* seenParent = nullptr;
+    };
+    RCPtr<Probe> probe(new Probe);
+    auto* parent = reinterpret_cast<wxWindow*>(&probe->seenParent);
+    EXPECT_EQ(probe->createEditorWith(parent), reinterpret_cast<wxWindow*>(probe.get()));
+    EXPECT_EQ(probe->seenHost, nullptr);
+    EXPECT_EQ(probe->seenParent, parent);
+}
+
 TEST(PropertyModelShape, PropertyAddedTwiceIsListenedToOnce)
 {
     PropertyModel model;

@@ -1,0 +1,1 @@
+korr_benchmark(main_thread_queue DEPS core_runtime_threads)

@@ -1,0 +1,1 @@
+korr_fuzzer(hex_text DEPS core_foundation_base)

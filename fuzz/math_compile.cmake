@@ -1,0 +1,1 @@
+korr_fuzzer(math_compile DEPS analysis_math analysis_logdata_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(relaxed_json DEPS core_foundation_values core_foundation_json)

@@ -1,0 +1,162 @@
+#pragma once
+// The animation timer and two small services that hand work to the main
+// thread later: the settings-changed broadcast and the deferred destruction of
+// a window.
+//
+// An AnimTimer's worker thread paces the ticks; each tick reaches the main
+// thread through the main-thread signal queue and is emitted there. A worker
+// never has more than one tick in flight: it waits for the main thread to take
+// the previous one (at most 10 seconds), then sleeps a full period, so a busy
+// main thread lowers the tick rate instead of piling up ticks.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/runtime/threads/Thread.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <wx/event.h>
+#include <wx/window.h>
+
+namespace korr::gui::wx {
+
+// The worker of an animation timer. Periods are kept as the negative count of
+// 100-nanosecond units (as a relative wait is written); the sleep is derived
+// from it in milliseconds, at least 1.
+class AnimTimerThread : public Thread
+{
+public:
+    using Callback = void (*)(void* context);
+
+    AnimTimerThread();
+    ~AnimTimerThread() override;
+
+    void start() override;
+    void requestStop() override;
+
+    // The period in milliseconds (0: the worker sleeps 1 ms per cycle).
+    void setPeriodMs(std::uint32_t milliseconds);
+    void setPeriodUs(std::uint64_t microseconds);
+    // The requested period in 100-ns units (negative) and the sleep the worker
+    // uses, in milliseconds, once it has seen the request.
+    std::int64_t requestedPeriod() const;
+    std::uint32_t sleepMs() const;
+
+    // Registers the function the main thread calls per tick; lets a waiting
+    // worker go on.
+    void setCallback(void* context, Callback callback);
+
+    // Main thread: what the worker's queued signal runs.
+    void onTick();
+
+    // The worker's state, for tests: whether it waits for the main thread to
+    // take a tick.
+    bool tickInFlight() const;
+
+protected:
+    void run() override;
+
+private:
+    void signalEvent();
+
+    Signal0 tickSignal_;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    bool eventSet_ = true;
+    std::int64_t period_ = 200000;
+    std::uint32_t sleepMs_ = 20;
+    bool periodChanged_ = true;
+    void* context_ = nullptr;
+    Callback callback_ = nullptr;
+};
+
+class AnimTimer : public RefCountedGuardedObject
+{
+public:
+    // rate: ticks per second; negative selects the default rate.
+    explicit AnimTimer(int frameRate = -1);
+    ~AnimTimer() override;
+
+    // Emitted on the main thread once per tick.
+    Signal0 tick;
+
+    // The default-rate timer and the 60-frames timer, built with their
+    // threads started on first use. Main thread only.
+    static AnimTimer* shared();
+    static AnimTimer* shared60();
+    // Stops (and lets go of) the shared timers that still live; the
+    // application object calls it at destruction.
+    static void stopShared();
+
+    template <class F>
+    SignalConnectionTemporary connect(F&& slot)
+    {
+        return tick.connect(std::forward<F>(slot));
+    }
+
+    static int defaultFrameRate();
+    // 0 is ignored; otherwise the rate taken as unsigned and capped at 1000
+    // (so a negative rate gives 1000). The default-rate timer takes it at once.
+    static void setDefaultFrameRate(int rate);
+
+    int frameRate() const { return frameRate_; }
+    bool slowed() const { return slowed_; }
+    AnimTimerThread& thread() { return *thread_; }
+
+    // Applies 1,000,000 / rate microseconds to the worker.
+    void applyRate();
+    // Sets the worker's period to 0, then stops and joins it.
+    void stop();
+
+    // Main thread, per tick of the worker.
+    void onThreadTick();
+
+    // Whether the GUI library's main loop is exiting, as onThreadTick asks
+    // it; a seam for tests.
+    static void setLoopExitingQuery(bool (*query)());
+
+private:
+    std::unique_ptr<AnimTimerThread> thread_;
+    bool slowed_ = false;
+    int frameRate_;
+};
+
+// The event every window of the main window's tree receives after the
+// settings were saved.
+class SettingsChangedEvent : public wxEvent
+{
+public:
+    SettingsChangedEvent();
+    wxEvent* Clone() const override { return new SettingsChangedEvent(*this); }
+
+    // Any thread: the broadcast runs later on the main thread. Without a top
+    // window it does nothing.
+    static void broadcastDeferred();
+    // Main thread: the broadcast itself, to every window of the top window's
+    // tree, children before parents, the top window last.
+    static void broadcast();
+};
+
+wxDECLARE_EVENT(KORR_EVT_SETTINGS_CHANGED, SettingsChangedEvent);
+
+// An invisible child whose only purpose is to die with its parent: a deferred
+// destruction that finds it dead knows the window went meanwhile.
+class DestroyLaterBody : public wxWindow, public GuardedObject
+{
+public:
+    static constexpr int kId = 5999;
+    explicit DestroyLaterBody(wxWindow* parent);
+};
+
+// Destroys the window once the current event handling has finished, when it
+// still exists then. Null does nothing. Any thread may ask.
+void destroyLater(wxWindow* window);
+// The same in the shape of an event callback.
+void destroyLaterCallback(wxWindow* window, void* = nullptr, void* = nullptr);
+
+// Installs the toolkit's implementations of core's hooks: the settings
+// broadcast, the deferred destruction and the system colour group.
+void installCoreHooks();
+
+} // namespace korr::gui::wx

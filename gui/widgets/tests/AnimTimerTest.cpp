@@ -1,0 +1,194 @@
+#include "gui/widgets/AnimTimer.h"
+
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+TEST(AnimTimer, DefaultFrameRateIgnoresZeroAndCapsAtAThousand)
+{
+    const int before = AnimTimer::defaultFrameRate();
+    EXPECT_EQ(before, 24);
+    struct Case
+    {
+        int rate;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{0, 24}, Case{5000, 1000}, Case{-3, 1000}, Case{30, 30}, Case{0, 30}}) {
+        SCOPED_TRACE(c.rate);
+        AnimTimer::setDefaultFrameRate(c.rate);
+        EXPECT_EQ(AnimTimer::defaultFrameRate(), c.expected);
+    }
+    AnimTimer::setDefaultFrameRate(before);
+}
+
+namespace {
+
+bool gExiting = false;
+
+struct ExitingSeam
+{
+    ExitingSeam()
+    {
+        AnimTimer::setLoopExitingQuery([] { return gExiting; });
+    }
+    ~ExitingSeam()
+    {
+        AnimTimer::setLoopExitingQuery(nullptr);
+        gExiting = false;
+    }
+};
+
+} // namespace
+
+TEST(AnimTimer, PeriodsInMillisecondsThenMicrosecondsAfterASlowdown)
+{
+    ExitingSeam seam;
+    AnimTimer timer(24);
+    // 1000 / 24 ms = 41 ms, kept as 100-ns units.
+    EXPECT_EQ(timer.thread().requestedPeriod(), -410000);
+    int ticks = 0;
+    timer.connect([&] { ++ticks; });
+
+    gExiting = true;
+    timer.onThreadTick();
+    EXPECT_TRUE(timer.slowed());
+    EXPECT_EQ(timer.thread().requestedPeriod(), -1000000);
+    EXPECT_EQ(ticks, 0);
+
+    gExiting = false;
+    timer.onThreadTick();
+    EXPECT_FALSE(timer.slowed());
+    // 1,000,000 / 24 = 41,666 microseconds.
+    EXPECT_EQ(timer.thread().requestedPeriod(), -416660);
+    EXPECT_EQ(ticks, 1);
+
+    timer.stop();
+    EXPECT_EQ(timer.thread().requestedPeriod(), 0);
+    EXPECT_FALSE(timer.thread().isRunning());
+}
+
+TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
+{
+    // Entries left by earlier timers go first.
+    korr::testing::pumpEvents();
+    ASSERT_EQ(MainThreadQueue::instance().waitingCount(), 0u);
+    AnimTimer timer(1000);
+    int ticks = 0;
+    timer.connect([&] { ++ticks; });
+    // The worker posts one tick, then waits for the main thread to take it.
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return timer.thread().tickInFlight(); },
+                                         std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(MainThreadQueue::instance().waitingCount(), 1u);
+    EXPECT_EQ(ticks, 0);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(ticks, 1);
+    // Released, the worker ticks again.
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return ticks >= 3; }, std::chrono::seconds(10)));
+    timer.stop();
+}
+
+TEST(AnimTimer, SharedTimersAreBuiltOnceAndStopped)
+{
+    AnimTimer* shared = AnimTimer::shared();
+    EXPECT_EQ(AnimTimer::shared(), shared);
+    EXPECT_EQ(shared->frameRate(), -1);
+    EXPECT_EQ(AnimTimer::shared60()->frameRate(), 60);
+    EXPECT_EQ(AnimTimer::shared60()->thread().requestedPeriod(), -(1000 / 60) * 10000);
+    AnimTimer::setDefaultFrameRate(50);
+    EXPECT_EQ(shared->thread().requestedPeriod(), -200000);
+    AnimTimer::setDefaultFrameRate(24);
+    GuardedPtr<AnimTimer> guard(shared);
+    AnimTimer::stopShared();
+    EXPECT_FALSE(guard);
+}
+
+namespace {
+
+class Named : public wxPanel
+{
+public:
+    Named(wxWindow* parent, std::vector<std::string>* log, std::string name) : wxPanel(parent)
+    {
+        Bind(KORR_EVT_SETTINGS_CHANGED, [log, name](SettingsChangedEvent& event) {
+            log->push_back(name);
+            event.Skip();
+        });
+    }
+};
+
+class Counted : public wxPanel
+{
+public:
+    Counted(wxWindow* parent, int* destroyed) : wxPanel(parent), destroyed_(destroyed) {}
+    ~Counted() override { ++*destroyed_; }
+
+private:
+    int* destroyed_;
+};
+
+} // namespace
+
+TEST(SettingsChangedEvent, ReachesTheTopWindowsTreeChildrenFirst)
+{
+    std::vector<std::string> log;
+    auto* a = new wxFrame(nullptr, wxID_ANY, "A");
+    a->Bind(KORR_EVT_SETTINGS_CHANGED, [&](SettingsChangedEvent& event) {
+        log.push_back("A");
+        event.Skip();
+    });
+    auto* b = new Named(a, &log, "B");
+    new Named(a, &log, "C");
+    new Named(b, &log, "D");
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+    new Named(other, &log, "other");
+    wxTheApp->SetTopWindow(a);
+
+    std::thread worker([] { SettingsChangedEvent::broadcastDeferred(); });
+    worker.join();
+    EXPECT_TRUE(log.empty());
+    korr::testing::pumpEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"D", "B", "C", "A"}));
+
+    wxTheApp->SetTopWindow(nullptr);
+    other->Destroy();
+    a->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(DestroyLater, OnceForTwoRequestsAndNeverAfterTheParentWent)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    int destroyed = 0;
+    auto* child = new Counted(frame, &destroyed);
+    destroyLater(child);
+    destroyLater(child);
+    EXPECT_EQ(destroyed, 0);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(destroyed, 1);
+
+    // The parent destroys the window first: the late request does nothing.
+    auto* holder = new wxPanel(frame);
+    auto* inner = new Counted(holder, &destroyed);
+    destroyLater(inner);
+    delete holder;
+    EXPECT_EQ(destroyed, 2);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(destroyed, 2);
+
+    destroyLater(nullptr);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}

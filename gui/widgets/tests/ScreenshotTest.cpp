@@ -1,0 +1,183 @@
+// Screenshots of a dialog holding themed panels and radio buttons, in the
+// light and in the dark theme mode, written as PNG files into the build tree
+// (screenshots/) for a reviewer; a few pixels are checked against the colours
+// the windows were given.
+#include "core/runtime/settings/Settings.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/widgets/App.h"
+#include "gui/widgets/Dialog.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/RadioButton.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+class ShotSettings : public ISettings
+{
+public:
+    bool setValue(const String&, const Variant&) override { return false; }
+    Variant value(const String&, const Variant& defaultValue) const override
+    {
+        return defaultValue;
+    }
+    void remove(const String&) override {}
+};
+
+class ShotApp : public App
+{
+public:
+    ISettings& settings() override { return settings_; }
+    String helpIndexPath() const override { return String(); }
+
+private:
+    ShotSettings settings_;
+};
+
+bool near(const wxColour& a, const wxColour& b)
+{
+    return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 &&
+           std::abs(a.Blue() - b.Blue()) <= 2;
+}
+
+// The window's screen rectangle as the X server shows it.
+wxImage capture(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+wxColour pixelAt(const wxImage& image, wxWindow* root, wxWindow* window, wxPoint inside)
+{
+    const wxPoint at = window->GetScreenPosition() - root->GetScreenPosition() + inside;
+    return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                    image.GetBlue(at.x, at.y));
+}
+
+} // namespace
+
+TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
+{
+    wxInitAllImageHandlers();
+    const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    wxAppConsole* previous = wxAppConsole::GetInstance();
+    auto* app = new ShotApp;
+    wxAppConsole::SetInstance(previous);
+
+    // Both dialogs are built (each in its theme mode) and shown side by side
+    // before either is read from the screen.
+    struct Shot
+    {
+        int themeMode;
+        Dialog* dialog;
+        Panel* plain;
+        Panel* coloured;
+        wxColour fill;
+        bool painted = false;
+    };
+    std::vector<Shot> shots;
+    for (int themeMode : {0, 1}) {
+        setThemeMode(themeMode);
+        auto* dialog = new Dialog(nullptr, "Themed windows");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* plain = new Panel(dialog, wxBORDER_THEME);
+        plain->SetMinSize(wxSize(200, 40));
+        auto* coloured = new Panel(dialog);
+        const wxColour fill = themeMode ? wxColour(40, 44, 52) : wxColour(230, 240, 255);
+        coloured->SetBackgroundColour(fill);
+        coloured->SetMinSize(wxSize(200, 40));
+        auto* options = new Panel(dialog);
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        auto* first = new RadioButton(options, "&First choice", wxRB_GROUP);
+        auto* second = new RadioButton(options, "&Second choice");
+        second->SetValue(true);
+        column->Add(first, 0, wxALL, 4);
+        column->Add(second, 0, wxALL, 4);
+        options->SetSizer(column);
+        sizer->Add(plain, 0, wxEXPAND | wxALL, 8);
+        sizer->Add(coloured, 0, wxEXPAND | wxALL, 8);
+        sizer->Add(options, 0, wxEXPAND | wxALL, 8);
+        dialog->SetSizerAndFit(sizer);
+        dialog->Move(40 + 300 * themeMode, 40);
+        shots.push_back({themeMode, dialog, plain, coloured, fill});
+    }
+    for (Shot& shot : shots) {
+        shot.coloured->Bind(wxEVT_PAINT, [&shot](wxPaintEvent& event) {
+            shot.painted = true;
+            event.Skip();
+        });
+        shot.dialog->Show();
+    }
+    // The X server maps the dialogs; GTK draws into its own surface first and
+    // the server shows the drawing a little later.
+    std::vector<wxImage> images(shots.size());
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            bool all = true;
+            for (std::size_t i = 0; i < shots.size(); ++i) {
+                if (!shots[i].painted) {
+                    all = false;
+                    continue;
+                }
+                images[i] = capture(shots[i].dialog);
+                all = all &&
+                      near(pixelAt(images[i], shots[i].dialog, shots[i].coloured, wxPoint(100, 20)),
+                           shots[i].fill);
+            }
+            return all;
+        },
+        std::chrono::seconds(10));
+
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const Shot& shot = shots[i];
+        const wxImage& image = images[i];
+        SCOPED_TRACE(shot.themeMode);
+        ASSERT_TRUE(image.IsOk());
+        const std::string name =
+            std::string("themed-") + (shot.themeMode ? "dark" : "light") + ".png";
+        image.SaveFile((folder / name).string(), wxBITMAP_TYPE_PNG);
+
+        EXPECT_TRUE(near(pixelAt(image, shot.dialog, shot.coloured, wxPoint(100, 20)), shot.fill));
+        EXPECT_TRUE(near(pixelAt(image, shot.dialog, shot.plain, wxPoint(100, 20)),
+                         shot.plain->backgroundColour()));
+        EXPECT_EQ(shot.plain->backgroundColour(),
+                  wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        // The dialog's own face beside the panels.
+        EXPECT_TRUE(near(
+            pixelAt(image, shot.dialog, shot.dialog, wxPoint(2, shot.plain->GetPosition().y + 20)),
+            shot.dialog->GetBackgroundColour()));
+        // In the dark mode the theme border is simple.
+        EXPECT_EQ(shot.plain->HasFlag(wxBORDER_SIMPLE), shot.themeMode == 1);
+        EXPECT_EQ(shot.plain->HasFlag(wxBORDER_THEME), shot.themeMode == 0);
+    }
+    for (Shot& shot : shots)
+        shot.dialog->Destroy();
+    wxTheApp->ProcessIdle();
+
+    wxAppConsole* current = wxAppConsole::GetInstance();
+    delete app;
+    wxAppConsole::SetInstance(current);
+    MainThreadQueue::instance().open();
+}

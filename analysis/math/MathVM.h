@@ -266,6 +266,11 @@ private:
     korr::TypedNumber slotSample(std::uint64_t slot, std::int32_t lane);
     // Reads the references of one lane; raw keeps integer samples.
     MathValue resolveLane(const MathValue& value, std::int32_t lane, bool raw);
+    // A block whose lanes all name one channel read at the time base's own
+    // indexes: its samples are consecutive entries of the cursor's blocks,
+    // taken without a seek per lane. False when the block is not of that
+    // form (nothing is then resolved).
+    bool resolveConsecutive(MathValueBlock& block, bool raw);
     const MathValue& variableLane(std::uint64_t variable, std::int32_t lane) const;
     void restoreTimeBase();
     TimeValue layerTime(TimeValue time, std::int32_t lane);

@@ -112,6 +112,8 @@ void LogFileModelImpl::onLogLoaded(const events::LogLoaded& event)
         }
     }
     model_.refreshLayerRows();
+    // Also after a failed load: the log may have to leave the active ones.
+    model_.updateActiveLogs();
     updateDistanceRange();
     if (recalculate)
         calculateTrack();
@@ -162,6 +164,7 @@ void LogFileModelImpl::onCursorData(const events::CursorData& event)
 void LogFileModelImpl::handleEvent(const events::LayersChanged& event)
 {
     model_.refreshLayerRows();
+    model_.updateActiveLogs();
     updateDistanceRange();
     model_.refreshChannelRows();
     events_.send(event);

@@ -191,6 +191,14 @@ void LogFileModel::updateActiveLogs()
     impl_->globalFile().setActive(true);
 }
 
+TRange<TimeValue> LogFileModel::currentTimeRange() const
+{
+    const LogFile* main = impl_->layers().mainLogFile();
+    if (!main || !main->isLoaded())
+        return {0, 0};
+    return {0, main->duration()};
+}
+
 std::vector<LogFile*> LogFileModel::recentLogs() const
 {
     return recent_;

@@ -100,6 +100,10 @@ public:
     std::size_t logFileCount() const override { return open_.size(); }
     LogFile* logFileAt(std::size_t index) const override;
 
+    // (0, end of the whole log) of the main layer's log; zero without a
+    // main layer or before its log is loaded.
+    TRange<TimeValue> currentTimeRange() const;
+
     // ---- Active logs ----
 
     // The most recently active logs kept active beside those of the layers.

@@ -4,6 +4,7 @@
 // forwarded layer events, and the track handed to the track creator.
 #include "analysis/logdata/LogFileModel.h"
 
+#include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFileModelImpl.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logdata/testsupport/GpsCourse.h"
@@ -608,6 +609,63 @@ TEST_F(LogFileModelTest, AFailedLoadStillRunsTheActiveLogBookkeeping)
     EXPECT_EQ(model.rowCount(), 2u);
     EXPECT_EQ(model.recentLogs(), std::vector<LogFile*>{model.logFileAt(0)});
     EXPECT_FALSE(layer->cursor().hasTime());
+}
+
+} // namespace logfilemodeltest
+
+namespace logfilemodeltest {
+
+namespace {
+
+// A context as a front end builds one around a model.
+class FakeLogContext : public LogContext
+{
+public:
+    explicit FakeLogContext(LogFileModel& model) : model_(model) {}
+    void addEventHandler(korr::GuardedObject* handler) override { events.addListener(handler); }
+    void removeEventHandler(const korr::GuardedObject* handler) override
+    {
+        events.removeListener(handler);
+    }
+    LogFileModel& logFileModel() const override { return model_; }
+
+    korr::EventSender events;
+
+private:
+    LogFileModel& model_;
+};
+
+} // namespace
+
+TEST_F(LogFileModelTest, AContextAnswersThroughItsModel)
+{
+    FakeLogContext context(model);
+    EXPECT_EQ(context.currentLayer(), nullptr);
+    EXPECT_EQ(context.currentTimeRange().start, 0);
+    EXPECT_EQ(context.currentTimeRange().end, 0);
+
+    const LayerPtr layer = open(distanceLog(), "/logs/d.qlo");
+    LogFileSource& source = context;
+    EXPECT_EQ(source.logFileCount(), 1u);
+    EXPECT_EQ(source.logFileAt(0), layer->logFile());
+    EXPECT_EQ(source.findLogFile(korr::String(kGlobalLayerPath)), &impl().globalFile());
+    korr::String relative;
+    model.setBaseFolder(korr::String("/logs/"));
+    source.relativeName(relative, korr::String("/logs/d.qlo"));
+    EXPECT_EQ(relative, korr::String("d.qlo"));
+
+    EXPECT_EQ(context.currentLayer(), layer.get());
+    EXPECT_EQ(context.currentTimeRange().end, layer->logFile()->duration());
+    EXPECT_GT(context.currentTimeRange().end, 0);
+    EXPECT_DOUBLE_EQ(context.distanceAtTime(150 * kMs), 2.0);
+    EXPECT_EQ(context.timeAtDistance(2.0), 150 * kMs);
+    EXPECT_EQ(context.findChannel(korr::String("Distance")),
+              layer->logFile()->findChannel(korr::String("Distance")));
+    impl().setLayerAlignment(LogFileModelImpl::kAlignByDistance);
+    EXPECT_EQ(context.layerAlignment(), 1);
+    EXPECT_TRUE(impl().isDistanceAxis());
+    impl().setLayerAlignment(7);
+    EXPECT_EQ(context.layerAlignment(), 0);
 }
 
 } // namespace logfilemodeltest

@@ -369,6 +369,12 @@ korr::String LogFile::fileName() const
     return fileName_;
 }
 
+korr::String LogFile::loadName() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return loadName_;
+}
+
 korr::String LogFile::shortName() const
 {
     korr::CriticalSection::ScopedLock lock(lock_);

@@ -156,6 +156,8 @@ public:
     // name sends lumo::events::LogFileRenamed.
     void setFileName(const korr::String& name);
     korr::String fileName() const;
+    // The file name the last open loaded (empty before any).
+    korr::String loadName() const;
     // The file-name part of the path.
     korr::String shortName() const;
     // The failure of the last load; empty on success.

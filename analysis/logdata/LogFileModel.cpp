@@ -1,6 +1,7 @@
 #include "analysis/logdata/LogFileModel.h"
 
 #include "analysis/logdata/LogFileModelImpl.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/units/UnitSystem.h"
 
 #include <algorithm>
@@ -26,21 +27,27 @@ LogFileModel::LogFileModel(std::shared_ptr<const korr::units::UnitsModel> units)
 
 LogFileModel::~LogFileModel()
 {
-    impl_.reset();
     for (OpenLog& log : open_)
+        log.file->abort();
+    impl_.reset();
+    for (OpenLog& log : open_) {
+        log.file->joinLoader();
         log.file->events().removeListener(this);
+    }
 }
 
 LayerPtr LogFileModel::openFile(const korr::String& path, LogFile::SourceFactory factory)
 {
     OpenLog log;
-    log.file = new LogFile(path);
+    log.file = new LogFile(path, &impl_->globalFile());
     log.layer = new Layer(log.file.get(), Layer::kAllLaps);
     if (factory)
         log.file->setSourceFactory(std::move(factory));
     log.file->setLayer(log.layer.get());
     log.file->events().addListener(this);
     open_.push_back(log);
+    rowsInserted(open_.size() - 1, open_.size() - 1);
+    resetRows();
     log.file->load();
     return log.layer;
 }
@@ -58,13 +65,143 @@ bool LogFileModel::closeLayer(Layer* layer)
     log.file->events().removeListener(this);
     open_.erase(std::find_if(open_.begin(), open_.end(),
                              [layer](const OpenLog& entry) { return entry.layer.get() == layer; }));
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), log.file.get()), recent_.end());
     return true;
 }
 
-void LogFileModel::closeAll()
+void LogFileModel::removeAllLogFiles()
 {
+    // Every loader is told to stop before any is waited for.
+    for (const OpenLog& log : open_)
+        log.file->abort();
     while (!open_.empty())
         closeLayer(open_.back().layer.get());
+}
+
+korr::String LogFileModel::text(std::size_t row, int role) const
+{
+    if (row >= open_.size())
+        return korr::String();
+    switch (role) {
+    case kShortNameRole:
+        return open_[row].file->shortName();
+    case kFileNameRole:
+        return open_[row].file->fileName();
+    default:
+        return korr::String();
+    }
+}
+
+korr::String LogFileModel::resolveName(const korr::String& name) const
+{
+    if (name.empty() || korr::isAbsolutePath(name) || baseFolder_.empty())
+        return name;
+    return korr::combinePath(baseFolder_, name);
+}
+
+bool LogFileModel::isOwnLogFile(const LogFile* file) const
+{
+    if (!file)
+        return false;
+    if (file == &impl_->globalFile())
+        return true;
+    return std::any_of(open_.begin(), open_.end(),
+                       [file](const OpenLog& log) { return log.file.get() == file; });
+}
+
+LogChannelPtr LogFileModel::findChannel(const korr::String& name) const
+{
+    const Layers& layers = impl_->layers();
+    if (const LogFile* main = layers.mainLogFile()) {
+        if (LogChannelPtr channel = main->findChannel(name))
+            return channel;
+    }
+    for (const LayerPtr& layer : layers.all()) {
+        if (const LogFile* file = layer->logFile()) {
+            if (LogChannelPtr channel = file->findChannel(name))
+                return channel;
+        }
+    }
+    for (const OpenLog& log : open_) {
+        if (LogChannelPtr channel = log.file->findChannel(name))
+            return channel;
+    }
+    return impl_->globalFile().findChannel(name);
+}
+
+LogFile* LogFileModel::findLogFile(const korr::String& name)
+{
+    const korr::String resolved = resolveName(name);
+    if (!resolved.empty()) {
+        // isSameFile compares device and inode: a file that cannot be
+        // opened is never the same as another.
+        for (const OpenLog& log : open_) {
+            if (korr::isSameFile(resolveName(log.file->fileName()), resolved))
+                return log.file.get();
+        }
+        for (const OpenLog& log : open_) {
+            korr::String loaded = log.file->loadName();
+            if (loaded.empty())
+                loaded = log.file->path();
+            if (korr::isSameFile(resolveName(loaded), resolved))
+                return log.file.get();
+        }
+    }
+    LogFile& global = impl_->globalFile();
+    if (global.fileName() == name)
+        return &global;
+    return nullptr;
+}
+
+void LogFileModel::relativeName(korr::String& out, const korr::String& name)
+{
+    if (!baseFolder_.empty() && name.wxString::find(baseFolder_) == 0)
+        out = korr::String(name.wxString::substr(baseFolder_.wxString::length()));
+    else
+        out = name;
+}
+
+LogFile* LogFileModel::logFileAt(std::size_t index) const
+{
+    return index < open_.size() ? open_[index].file.get() : nullptr;
+}
+
+void LogFileModel::updateActiveLogs()
+{
+    std::vector<LogFile*> keep;
+    const auto add = [&keep](LogFile* file) {
+        if (file && std::find(keep.begin(), keep.end(), file) == keep.end())
+            keep.push_back(file);
+    };
+    const Layers& layers = impl_->layers();
+    add(layers.mainLogFile());
+    for (const LayerPtr& layer : layers.all())
+        add(layer->logFile());
+    for (LogFile* file : recent_) {
+        if (keep.size() >= kRecentLogs)
+            break;
+        if (isOwnLogFile(file) && file != &impl_->globalFile())
+            add(file);
+    }
+    recent_ = keep;
+    for (const OpenLog& log : open_) {
+        const bool active = std::find(keep.begin(), keep.end(), log.file.get()) != keep.end();
+        log.file->setActive(active);
+    }
+    impl_->globalFile().setActive(true);
+}
+
+TRange<TimeValue> LogFileModel::currentTimeRange() const
+{
+    const LogFile* main = impl_->layers().mainLogFile();
+    if (!main || !main->isLoaded())
+        return {0, 0};
+    return {0, main->duration()};
+}
+
+std::vector<LogFile*> LogFileModel::recentLogs() const
+{
+    return recent_;
 }
 
 void LogFileModel::addListener(korr::GuardedObject* listener)

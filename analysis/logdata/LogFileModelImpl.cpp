@@ -112,6 +112,8 @@ void LogFileModelImpl::onLogLoaded(const events::LogLoaded& event)
         }
     }
     model_.refreshLayerRows();
+    // Also after a failed load: the log may have to leave the active ones.
+    model_.updateActiveLogs();
     updateDistanceRange();
     if (recalculate)
         calculateTrack();
@@ -162,6 +164,7 @@ void LogFileModelImpl::onCursorData(const events::CursorData& event)
 void LogFileModelImpl::handleEvent(const events::LayersChanged& event)
 {
     model_.refreshLayerRows();
+    model_.updateActiveLogs();
     updateDistanceRange();
     model_.refreshChannelRows();
     events_.send(event);
@@ -174,9 +177,9 @@ void LogFileModelImpl::handleEvent(const events::LayerConfigChanged& event)
 
 // ---- Cursor and distance axis ----
 
-// A position set in the axis's own kind gets its other coordinate; one of
-// the other kind is rebuilt in the axis's kind, keeping the coordinate it
-// was given. A result equal to the cursor changes nothing.
+// A position set in the alignment's own kind gets its other coordinate; one
+// of the other kind is rebuilt in the alignment's kind, keeping the
+// coordinate it was given (the header has the whole rule).
 bool LogFileModelImpl::setCursor(const XPosition& position)
 {
     XPosition result = position;

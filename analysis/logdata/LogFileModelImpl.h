@@ -94,17 +94,37 @@ public:
 
     // ---- Cursor and distance axis ----
 
-    // Sets the cursor (see the .cpp); true while layers still owe cursor
-    // data.
+    // Sets the cursor; true while layers still owe cursor data. The
+    // position is completed through the main layer's distance map in the
+    // mode of the layer alignment, so that it always carries a consistent
+    // time and distance:
+    // - aligned by time: a time keeps its kind and gets its distance; a
+    //   distance becomes a time position at the distance's time, keeping
+    //   the distance it was given;
+    // - aligned by distance: a distance keeps its kind and gets its time; a
+    //   time becomes a distance position at the time's distance, keeping
+    //   the time it was given.
+    // Without a main layer (or distance channel) the missing coordinate is
+    // 0. A result equal to the cursor changes nothing and wakes no layer;
+    // else every layer gets it with force, the loaded ones are owed cursor
+    // data (each once) and CursorChanged follows.
     bool setCursor(const XPosition& position);
     const XPosition& cursor() const { return cursor_; }
     bool owesCursorData(const Layer* layer) const;
     std::size_t layersOwingCursorData() const { return owing_.size(); }
     const LayerCursorData& mainCursorData() const { return mainCursorData_; }
 
-    // The x axis: time or distance.
+    // The x axis: time or distance; the layers are aligned the same way.
     void setDistanceAxis(bool on) { distanceAxis_ = on; }
     bool isDistanceAxis() const { return distanceAxis_; }
+    // The layer alignment as a number: 1 aligns by distance, any other
+    // value by time.
+    static constexpr std::int32_t kAlignByDistance = 1;
+    void setLayerAlignment(std::int32_t alignment)
+    {
+        distanceAxis_ = alignment == kAlignByDistance;
+    }
+    std::int32_t layerAlignment() const { return distanceAxis_ ? kAlignByDistance : 0; }
 
     // Through the distance map with the main layer's alignment (all zeros
     // without a main layer).

@@ -4,12 +4,16 @@
 // forwarded layer events, and the track handed to the track creator.
 #include "analysis/logdata/LogFileModel.h"
 
+#include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFileModelImpl.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logdata/testsupport/GpsCourse.h"
 #include "core/units/UnitSystem.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
@@ -434,6 +438,234 @@ TEST_F(LogFileModelTrackTest, ClosingALogWhileItsTrackIsComputedEndsTheComputati
     EXPECT_FALSE(hold->file.isValid());
     ASSERT_TRUE(korr::testing::pumpUntil(
         [&] { return impl().track()->errorText == korr::String("Failed to create track"); }));
+}
+
+// ---- Rows, finding logs and channels, the active logs ----
+
+namespace {
+
+// A folder of its own with empty files in it, removed afterwards.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "logmodelXXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    korr::String file(const char* name) const
+    {
+        const std::filesystem::path path = path_ / name;
+        std::ofstream(path.string()).put('x');
+        return korr::String(path.string());
+    }
+    korr::String folder() const { return korr::String((path_ / "").string()); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace
+
+TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheReset)
+{
+    std::vector<std::string> order;
+    model.rowsInserted.connect([&](std::size_t first, std::size_t last) {
+        order.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    model.rowsRefreshed.connect([&](bool layers) {
+        if (layers)
+            order.push_back("reset");
+    });
+    open(distanceLog(), "/logs/a.qlo");
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "inserted 0-0");
+    EXPECT_EQ(order[1], "reset");
+    order.clear();
+    open(distanceLog(), "/logs/b.qlo");
+    EXPECT_EQ(order.front(), "inserted 1-1");
+
+    EXPECT_EQ(model.rowCount(), 2u);
+    EXPECT_EQ(model.text(1, LogFileModel::kShortNameRole), korr::String("b.qlo"));
+    EXPECT_EQ(model.text(1, LogFileModel::kFileNameRole), korr::String("/logs/b.qlo"));
+    EXPECT_EQ(model.text(1, 0), korr::String());
+    EXPECT_EQ(model.text(2, LogFileModel::kShortNameRole), korr::String());
+    EXPECT_EQ(model.logFileCount(), 2u);
+    EXPECT_EQ(model.logFileAt(0)->shortName(), korr::String("a.qlo"));
+    EXPECT_EQ(model.logFileAt(2), nullptr);
+    EXPECT_TRUE(model.isOwnLogFile(model.logFileAt(0)));
+    EXPECT_TRUE(model.isOwnLogFile(&impl().globalFile()));
+    EXPECT_FALSE(model.isOwnLogFile(nullptr));
+
+    model.removeAllLogFiles();
+    EXPECT_EQ(model.rowCount(), 0u);
+    EXPECT_EQ(model.logFileAt(0), nullptr);
+    EXPECT_EQ(recorder.count("LogClosed"), 2);
+}
+
+TEST_F(LogFileModelTest, ALogIsFoundByTheFileOnDiskItsNameDenotes)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const korr::String first = scratch.file("a.qlo");
+    const korr::String second = scratch.file("b.qlo");
+    std::error_code error;
+    std::filesystem::create_symlink(scratch.path() / "b.qlo", scratch.path() / "link.qlo", error);
+    ASSERT_FALSE(error);
+    open(distanceLog(), first.toStdString().c_str());
+    open(distanceLog(), second.toStdString().c_str());
+    model.setBaseFolder(scratch.folder());
+
+    struct Case
+    {
+        korr::String name;
+        LogFile* expected;
+    };
+    const Case cases[] = {
+        {first, model.logFileAt(0)},
+        {korr::String("b.qlo"), model.logFileAt(1)},
+        {korr::String("link.qlo"), model.logFileAt(1)},
+        {korr::String((scratch.path() / "." / "a.qlo").string()), model.logFileAt(0)},
+        {korr::String("missing.qlo"), nullptr},
+        {korr::String(), nullptr},
+        // The global file only by its exact name.
+        {korr::String(kGlobalLayerPath), &impl().globalFile()},
+        {korr::String("Global"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(model.findLogFile(c.name), c.expected);
+    }
+}
+
+TEST_F(LogFileModelTest, TheRelativeNameLeavesOutTheBaseFolder)
+{
+    korr::String out;
+    model.relativeName(out, korr::String("/logs/run/a.qlo"));
+    EXPECT_EQ(out, korr::String("/logs/run/a.qlo"));
+    model.setBaseFolder(korr::String("/logs/"));
+    model.relativeName(out, korr::String("/logs/run/a.qlo"));
+    EXPECT_EQ(out, korr::String("run/a.qlo"));
+    model.relativeName(out, korr::String("/other/a.qlo"));
+    EXPECT_EQ(out, korr::String("/other/a.qlo"));
+    EXPECT_EQ(model.resolveName(korr::String("run/a.qlo")), korr::String("/logs/run/a.qlo"));
+    EXPECT_EQ(model.resolveName(korr::String("/x/a.qlo")), korr::String("/x/a.qlo"));
+}
+
+TEST_F(LogFileModelTest, AChannelIsFoundInTheMainLayerFirstThenInTheLayersThenInTheRows)
+{
+    MemoryLog withSpeed = distanceLog();
+    withSpeed.addEvenly("Speed", "speed:km/h", 100 * kMs, {1, 2, 3});
+    const LayerPtr first = open(withSpeed, "/logs/a.qlo");
+    const LayerPtr second = open(withSpeed, "/logs/b.qlo");
+    const korr::String speed("Speed");
+    ASSERT_EQ(impl().layers().mainLayer(), first.get());
+    EXPECT_EQ(model.findChannel(speed), first->logFile()->findChannel(speed));
+    impl().layers().makeMainLayer(second.get());
+    EXPECT_EQ(model.findChannel(speed), second->logFile()->findChannel(speed));
+    // A log outside the layers is still searched, as one of the rows.
+    impl().layers().removeLayer(second.get());
+    impl().layers().removeLayer(first.get());
+    EXPECT_EQ(model.findChannel(speed), first->logFile()->findChannel(speed));
+    EXPECT_FALSE(model.findChannel(korr::String("Nothing")));
+}
+
+TEST_F(LogFileModelTest, OutsideTheLayersOnlyTheThreeMostRecentlyActiveLogsStayActive)
+{
+    std::vector<LayerPtr> layers;
+    for (const char* name : {"/logs/a.qlo", "/logs/b.qlo", "/logs/c.qlo", "/logs/d.qlo"})
+        layers.push_back(open(distanceLog(), name));
+    for (const LayerPtr& layer : layers)
+        EXPECT_TRUE(layer->logFile()->isLive());
+    // Each log leaves the layers in turn: the one that leaves first is the
+    // one no longer among the three most recent.
+    for (const LayerPtr& layer : layers)
+        impl().layers().removeLayer(layer.get());
+    EXPECT_FALSE(layers[0]->logFile()->isLive());
+    for (std::size_t i = 1; i < layers.size(); ++i)
+        EXPECT_TRUE(layers[i]->logFile()->isLive()) << i;
+    EXPECT_EQ(model.recentLogs().size(), 3u);
+    EXPECT_TRUE(impl().globalFile().isLive());
+
+    // A closed log leaves the recent ones.
+    model.closeLayer(layers[3].get());
+    EXPECT_EQ(model.recentLogs().size(), 2u);
+}
+
+TEST_F(LogFileModelTest, AFailedLoadStillRunsTheActiveLogBookkeeping)
+{
+    open(distanceLog(), "/logs/a.qlo");
+    impl().setCursor(XPosition::fromTime(100 * kMs));
+    MemoryLog broken = distanceLog();
+    broken.openError = korr::String("cannot open");
+    const LayerPtr layer = open(broken, "/logs/broken.qlo");
+    EXPECT_EQ(model.rowCount(), 2u);
+    EXPECT_EQ(model.recentLogs(), std::vector<LogFile*>{model.logFileAt(0)});
+    EXPECT_FALSE(layer->cursor().hasTime());
+}
+
+} // namespace logfilemodeltest
+
+namespace logfilemodeltest {
+
+namespace {
+
+// A context as a front end builds one around a model.
+class FakeLogContext : public LogContext
+{
+public:
+    explicit FakeLogContext(LogFileModel& model) : model_(model) {}
+    void addEventHandler(korr::GuardedObject* handler) override { events.addListener(handler); }
+    void removeEventHandler(const korr::GuardedObject* handler) override
+    {
+        events.removeListener(handler);
+    }
+    LogFileModel& logFileModel() const override { return model_; }
+
+    korr::EventSender events;
+
+private:
+    LogFileModel& model_;
+};
+
+} // namespace
+
+TEST_F(LogFileModelTest, AContextAnswersThroughItsModel)
+{
+    FakeLogContext context(model);
+    EXPECT_EQ(context.currentLayer(), nullptr);
+    EXPECT_EQ(context.currentTimeRange().start, 0);
+    EXPECT_EQ(context.currentTimeRange().end, 0);
+
+    const LayerPtr layer = open(distanceLog(), "/logs/d.qlo");
+    LogFileSource& source = context;
+    EXPECT_EQ(source.logFileCount(), 1u);
+    EXPECT_EQ(source.logFileAt(0), layer->logFile());
+    EXPECT_EQ(source.findLogFile(korr::String(kGlobalLayerPath)), &impl().globalFile());
+    korr::String relative;
+    model.setBaseFolder(korr::String("/logs/"));
+    source.relativeName(relative, korr::String("/logs/d.qlo"));
+    EXPECT_EQ(relative, korr::String("d.qlo"));
+
+    EXPECT_EQ(context.currentLayer(), layer.get());
+    EXPECT_EQ(context.currentTimeRange().end, layer->logFile()->duration());
+    EXPECT_GT(context.currentTimeRange().end, 0);
+    EXPECT_DOUBLE_EQ(context.distanceAtTime(150 * kMs), 2.0);
+    EXPECT_EQ(context.timeAtDistance(2.0), 150 * kMs);
+    EXPECT_EQ(context.findChannel(korr::String("Distance")),
+              layer->logFile()->findChannel(korr::String("Distance")));
+    impl().setLayerAlignment(LogFileModelImpl::kAlignByDistance);
+    EXPECT_EQ(context.layerAlignment(), 1);
+    EXPECT_TRUE(impl().isDistanceAxis());
+    impl().setLayerAlignment(7);
+    EXPECT_EQ(context.layerAlignment(), 0);
 }
 
 } // namespace logfilemodeltest

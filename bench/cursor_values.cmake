@@ -1,0 +1,1 @@
+korr_benchmark(cursor_values DEPS analysis_logdata)

@@ -565,7 +565,9 @@ bool LogFile::serviceStep()
             return false;
         const auto pending = [this] {
             return rebuildRequested_ || channelsDirty_.load(std::memory_order_acquire) == 1 ||
-                   mathSet1_.changed || mathSet2_.changed || cursorRequested_;
+                   mathSet1_.changed || mathSet2_.changed || cursorRequested_ ||
+                   !markerEdits_.empty() || pendingMarkers_ != nullptr || splitsRequested_ ||
+                   lapsChanged_;
         };
         if ((!pending() || !live_) && !(pool_.waitingCount() != 0 && live_)) {
             idleWaits_.fetch_add(1, std::memory_order_acq_rel);
@@ -581,7 +583,14 @@ bool LogFile::serviceStep()
             return false;
     }
     bool busy = applyMathSets();
-    // A math set that changed the source's channels asks for a rebuild.
+    if (relink())
+        busy = true;
+    if (applyMarkerEdits())
+        busy = true;
+    if (placeSplitPoints())
+        busy = true;
+    // A math set or a relink that changed the source's channels asks for a
+    // rebuild.
     if (channelsDirty_.load(std::memory_order_acquire) == 1)
         rebuild = true;
     if (rebuild) {
@@ -679,6 +688,147 @@ bool LogFile::computeCursor()
         cursorReady_ = true;
     }
     return true;
+}
+
+bool LogFile::applyMarkerEdits()
+{
+    LogMarkerList edits;
+    std::unique_ptr<LogMarkerList> whole;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (markerEdits_.empty() && !pendingMarkers_)
+            return false;
+        edits.swap(markerEdits_);
+        whole = std::move(pendingMarkers_);
+    }
+    const LogDataSourcePtr source = dataSource();
+    if (!source)
+        return true;
+    if (whole) {
+        source->setMarkers(*whole);
+        return true;
+    }
+    LogMarkerList markers = source->markers();
+    for (LogMarkerRecord& marker : markers) {
+        // The latest edit of a marker wins.
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            if (edit->id == marker.id && edit->time == marker.time && edit->kind == marker.kind) {
+                marker.enabled = edit->enabled;
+                marker.shown = edit->shown;
+                marker.split = edit->split;
+                break;
+            }
+        }
+    }
+    source->setMarkers(markers);
+    return true;
+}
+
+bool LogFile::relink()
+{
+    std::unique_ptr<DistanceChannelOptions> config;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!lapsChanged_)
+            return false;
+        if (distanceConfig_)
+            config = std::make_unique<DistanceChannelOptions>(*distanceConfig_);
+    }
+    const LogDataSourcePtr source = dataSource();
+    LogChannelPtr channel;
+    if (source && config)
+        channel = source->makeDistanceChannel(*config);
+    if (!channel)
+        channel = distanceLogChannel();
+    const int version = channel ? channel->compiledVersion() : 0;
+    korr::CriticalSection::ScopedLock lock(lock_);
+    lapsChanged_ = false;
+    if (channel == lapDistance_ && version == lapDistanceVersion_)
+        return true;
+    lapDistance_ = channel;
+    lapDistanceVersion_ = version;
+    channelsDirty_.store(1, std::memory_order_release);
+    cursorRequested_ = true;
+    splitsRequested_ = true;
+    distanceScaleChanged_ = true;
+    return true;
+}
+
+void LogFile::setDistanceConfig(const DistanceChannelOptions& config)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        distanceConfig_ = std::make_unique<DistanceChannelOptions>(config);
+        lapsChanged_ = true;
+    }
+    wakeForJob();
+}
+
+bool LogFile::placeSplitPoints()
+{
+    std::vector<LogSplitPoint> points;
+    LogInfo info;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!splitsRequested_)
+            return false;
+        splitsRequested_ = false;
+        points = splitPoints_;
+        info = logInfo_;
+    }
+    const LogDataSourcePtr source = dataSource();
+    if (!source)
+        return true;
+    // The laps end where the source's own laps end.
+    TimeValue duration = info.duration;
+    if (const LogDataLapInfoPtr current = source->lapInfo())
+        duration = current->duration;
+    LogDataLapList laps = computeLaps(source->markers(), source->lapSource(), duration);
+    TimeDistanceMap map;
+    map.setChannel(distanceLogChannel());
+    for (LogDataLap& lap : laps) {
+        lap.splits.clear();
+        const double start = map.distanceAt(lap.start);
+        for (const LogSplitPoint& point : points)
+            lap.splits.push_back(map.timeAt(start + point.distanceOffset));
+    }
+    source->setLaps(laps);
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        lapDataChanged_ = true;
+    }
+    return true;
+}
+
+void LogFile::setSplitPoints(const std::vector<LogSplitPoint>& points)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (points == splitPoints_)
+            return;
+        splitPoints_ = points;
+        splitsRequested_ = true;
+    }
+    wakeForJob();
+}
+
+void LogFile::editMarkers(const LogMarkerList& edits)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        markerEdits_.insert(markerEdits_.end(), edits.begin(), edits.end());
+    }
+    wakeForJob();
+}
+
+void LogFile::replaceMarkers(const LogMarkerList& markers)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        pendingMarkers_ = std::make_unique<LogMarkerList>(markers);
+        markerEdits_.clear();
+    }
+    wakeForJob();
 }
 
 void LogFile::wakeForJob()
@@ -836,6 +986,7 @@ void LogFile::postNotify()
         if (notifyPosted_)
             return;
         const bool needed = cursorReady_ || lapDataChanged_ || limitsChanged_ || loadFinished_ ||
+                            distanceScaleChanged_ ||
                             !changedChannels_.empty() || !peakChannels_.empty() ||
                             baseUnitsChanged_ || publishChannels_.load(std::memory_order_acquire) ||
                             pool_.finishedCount() != 0;

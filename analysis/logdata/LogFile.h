@@ -99,6 +99,15 @@ struct LogFileError
     korr::String message;
 };
 
+// A split point of the laps: a distance (metres) from the lap's start.
+struct LogSplitPoint
+{
+    double distanceOffset = 0.0;
+    korr::String name;
+
+    friend bool operator==(const LogSplitPoint&, const LogSplitPoint&) = default;
+};
+
 class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHost
 {
 public:
@@ -267,6 +276,25 @@ public:
     // but loses its script and the flag that allows maths on it.
     void setMathSet1(const MathLibrary& set);
     void setMathSet2(const MathLibrary& set);
+    // Stores the distance configuration and has the loader relink the
+    // lap-distance channel: the source's distance channel for the
+    // configuration; a new channel or a new data version of it raises
+    // DistanceScaleChanged, rebuilds the channel lists and recomputes the
+    // cursor and the split points.
+    void setDistanceConfig(const DistanceChannelOptions& config);
+    // When the list differs from the stored one, stores it and has the
+    // loader place the split points: every lap derived from the source's
+    // markers gets, per point, the time at which the lap-distance channel
+    // reaches the distance at the lap's start plus the point's offset; the
+    // laps then go to the source.
+    void setSplitPoints(const std::vector<LogSplitPoint>& points);
+    // Marker edits for the loader: each edit gives the source's marker with
+    // the same identifier, time and kind its enabled, shown and split bytes;
+    // a whole list replaces the source's markers (and the edits waiting
+    // with it). Edits arriving before the loader applied earlier ones join
+    // them.
+    void editMarkers(const LogMarkerList& edits);
+    void replaceMarkers(const LogMarkerList& markers);
     // Withdraws a range request: it completes without its work and its
     // callback never runs (LogDataRequestPool::cancel).
     bool cancelRequest(const LogDataFutureHandle& request);
@@ -376,6 +404,9 @@ private:
     // The jobs of a service step; each true when it did work.
     bool applyMathSets();
     bool computeCursor();
+    bool applyMarkerEdits();
+    bool placeSplitPoints();
+    bool relink();
     void wakeForJob();
     // Loads the statistics cache of every channel of this log and of the
     // global layer (stops once the file is aborted).
@@ -450,6 +481,15 @@ private:
     };
     PendingMathSet mathSet1_;
     PendingMathSet mathSet2_;
+    std::unique_ptr<DistanceChannelOptions> distanceConfig_;
+    bool lapsChanged_ = false;
+    LogChannelPtr lapDistance_;
+    int lapDistanceVersion_ = 0;
+    std::vector<LogSplitPoint> splitPoints_;
+    bool splitsRequested_ = false;
+    // Marker edits waiting for the loader, and a whole list.
+    LogMarkerList markerEdits_;
+    std::unique_ptr<LogMarkerList> pendingMarkers_;
     // The cursor request, its computation and its published result.
     XPosition cursorRequest_;
     TimeValue cursorReferenceTime_ = 0;

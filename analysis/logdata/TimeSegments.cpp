@@ -232,6 +232,13 @@ void TimeSegmentCache::computeByDistance(TimeSegmentRequest& request, Context& c
         report(progress, i, count + 1);
         const double boundary =
             first + static_cast<double>(i) * length / static_cast<double>(count);
+        // The conversion to time tells where the boundary lies; the reader
+        // jumps there when that is ahead of it and walks the rest.
+        if (i > 0 && reader.hasCurrent() && reader.currentValue() < boundary) {
+            const TimeValue estimate = context.map.timeAtOrBefore(boundary);
+            if (estimate > reader.currentTime() && reader.seekTime(estimate))
+                havePrevious = false;
+        }
         while (reader.hasCurrent() && reader.currentValue() < boundary) {
             havePrevious = true;
             previousTime = reader.currentTime();

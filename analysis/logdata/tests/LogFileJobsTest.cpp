@@ -196,4 +196,97 @@ TEST(LogFileJobs, AWithdrawnRangeRequestIsNeverCalledBack)
     log.file->close();
 }
 
+TEST(LogFileJobs, MarkerEditsFindTheirMarkerByIdentifierTimeAndKind)
+{
+    MemoryLog memory = distanceLog();
+    memory.laps = {100 * kMs, 300 * kMs};
+    LoadedLog log(memory, "k.qlo");
+    ASSERT_TRUE(log.loaded);
+    const lumo::LogMarkerList markers = log.file->dataSource()->markers();
+    ASSERT_EQ(markers.size(), 2u);
+
+    // Edits that miss by one key change nothing; the matching one gives its
+    // three flag bytes.
+    lumo::LogMarkerList edits;
+    for (int key = 0; key < 4; ++key) {
+        lumo::LogMarkerRecord edit = markers[0];
+        edit.enabled = 0;
+        edit.shown = 0;
+        edit.split = 1;
+        edit.name = korr::String("ignored");
+        if (key == 0)
+            edit.id = korr::Uuid(korr::Uuid::CreateNew);
+        if (key == 1)
+            edit.time += 1;
+        if (key == 2)
+            edit.kind = 7;
+        edits.push_back(edit);
+    }
+    log.file->editMarkers(edits);
+    lumo::LogMarkerList edited;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        edited = log.file->dataSource()->markers();
+        return !edited.empty() && edited[0].enabled == 0;
+    }));
+    EXPECT_EQ(edited[0].shown, 0);
+    EXPECT_EQ(edited[0].split, 1);
+    EXPECT_EQ(edited[0].name, markers[0].name) << "only the flag bytes";
+    EXPECT_EQ(edited[1].enabled, 1);
+
+    // A whole list replaces the markers.
+    log.file->replaceMarkers({markers[1]});
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return log.file->dataSource()->markers().size() == 1; }));
+    log.file->close();
+}
+
+TEST(LogFileJobs, SplitPointsGiveEveryLapItsSplitTimes)
+{
+    MemoryLog memory = distanceLog();
+    memory.laps = {100 * kMs, 300 * kMs}; // at 1 m and 6 m
+    LoadedLog log(memory, "s.qlo");
+    ASSERT_TRUE(log.loaded);
+    const long wakes = log.file->jobWakes();
+    log.file->setSplitPoints({});
+    EXPECT_EQ(log.file->jobWakes(), wakes) << "an unchanged list asks for nothing";
+    log.file->setSplitPoints({{2.0, korr::String("a")}, {4.0, korr::String("b")}});
+    lumo::LogDataLapInfoPtr laps;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        laps = log.file->laps();
+        return laps && !laps->laps.empty() && !laps->laps.back().splits.empty();
+    }));
+    std::vector<std::vector<TimeValue>> splits;
+    std::vector<TimeValue> starts;
+    for (const lumo::LogDataLap& lap : laps->laps) {
+        splits.push_back(lap.splits);
+        starts.push_back(lap.start);
+    }
+    ASSERT_EQ(starts, (std::vector<TimeValue>{0, 100 * kMs, 300 * kMs}));
+    // From 0 m: 2 m at 150 ms, 4 m at 233 ms; from 1 m: 3 m at 200 ms, 5 m
+    // at 266.7 ms; from 6 m: 8 m at 350 ms, 10 m at 400 ms.
+    EXPECT_EQ(splits, (std::vector<std::vector<TimeValue>>{{150 * kMs, 233'333'333},
+                                                           {200 * kMs, 266'666'666},
+                                                           {350 * kMs, 400 * kMs}}));
+    log.file->close();
+}
+
+TEST(LogFileJobs, RelinkingOnlyANewDistanceChannelRaisesDistanceScaleChanged)
+{
+    LoadedLog log(distanceLog(), "l.qlo");
+    ASSERT_TRUE(log.loaded);
+    lumo::DistanceChannelOptions config;
+    config.useExisting = true;
+    config.existingNames = {korr::String("distance")};
+    log.file->setDistanceConfig(config);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return log.recorder.count("DistanceScaleChanged") == 1; }));
+    // The same channel at the same version: nothing to announce.
+    log.file->setDistanceConfig(config);
+    const long idle = log.file->idleWaits();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return log.file->idleWaits() > idle; }));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(log.recorder.count("DistanceScaleChanged"), 1);
+    log.file->close();
+}
+
 } // namespace logfilejobstest

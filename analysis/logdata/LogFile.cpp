@@ -986,9 +986,9 @@ void LogFile::postNotify()
         if (notifyPosted_)
             return;
         const bool needed = cursorReady_ || lapDataChanged_ || limitsChanged_ || loadFinished_ ||
-                            distanceScaleChanged_ ||
-                            !changedChannels_.empty() || !peakChannels_.empty() ||
-                            baseUnitsChanged_ || publishChannels_.load(std::memory_order_acquire) ||
+                            distanceScaleChanged_ || !changedChannels_.empty() ||
+                            !peakChannels_.empty() || baseUnitsChanged_ ||
+                            publishChannels_.load(std::memory_order_acquire) ||
                             pool_.finishedCount() != 0;
         if (!needed)
             return;

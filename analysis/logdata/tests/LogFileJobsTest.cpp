@@ -235,8 +235,8 @@ TEST(LogFileJobs, MarkerEditsFindTheirMarkerByIdentifierTimeAndKind)
 
     // A whole list replaces the markers.
     log.file->replaceMarkers({markers[1]});
-    ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] { return log.file->dataSource()->markers().size() == 1; }));
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.file->dataSource()->markers().size() == 1; }));
     log.file->close();
 }
 
@@ -264,9 +264,9 @@ TEST(LogFileJobs, SplitPointsGiveEveryLapItsSplitTimes)
     ASSERT_EQ(starts, (std::vector<TimeValue>{0, 100 * kMs, 300 * kMs}));
     // From 0 m: 2 m at 150 ms, 4 m at 233 ms; from 1 m: 3 m at 200 ms, 5 m
     // at 266.7 ms; from 6 m: 8 m at 350 ms, 10 m at 400 ms.
-    EXPECT_EQ(splits, (std::vector<std::vector<TimeValue>>{{150 * kMs, 233'333'333},
-                                                           {200 * kMs, 266'666'666},
-                                                           {350 * kMs, 400 * kMs}}));
+    EXPECT_EQ(splits,
+              (std::vector<std::vector<TimeValue>>{
+                  {150 * kMs, 233'333'333}, {200 * kMs, 266'666'666}, {350 * kMs, 400 * kMs}}));
     log.file->close();
 }
 
@@ -278,8 +278,8 @@ TEST(LogFileJobs, RelinkingOnlyANewDistanceChannelRaisesDistanceScaleChanged)
     config.useExisting = true;
     config.existingNames = {korr::String("distance")};
     log.file->setDistanceConfig(config);
-    ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] { return log.recorder.count("DistanceScaleChanged") == 1; }));
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.recorder.count("DistanceScaleChanged") == 1; }));
     // The same channel at the same version: nothing to announce.
     log.file->setDistanceConfig(config);
     const long idle = log.file->idleWaits();

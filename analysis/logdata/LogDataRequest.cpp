@@ -33,6 +33,8 @@ LogDataFutureHandle LogDataRequestPool::request(std::uint64_t first, std::uint64
     request->details.values[0] = first;
     request->details.values[1] = second;
     request->releaseDeferred = false;
+    request->cancelled = false;
+    request->running = false;
     // Queued before the requester's handle exists, so that a release of it
     // leaves the record to the drain.
     request->queued = true;
@@ -51,6 +53,7 @@ LogDataRequest* LogDataRequestPool::takeWaiting()
     std::lock_guard guard(lock_);
     if (!waiting_.takeFirstLocked(request))
         return nullptr;
+    request->running = true;
     return request;
 }
 
@@ -59,6 +62,10 @@ void LogDataRequestPool::finish(LogDataRequest* request)
     request->future.markDone();
     {
         std::lock_guard guard(lock_);
+        request->running = false;
+        // A request withdrawn while the loader worked on it keeps no result.
+        if (request->cancelled)
+            request->details.ranges = LogDataRanges();
         finished_.acquireLocked([request](LogDataRequest*& slot) { slot = request; });
     }
     if (drainPosted_)
@@ -75,6 +82,10 @@ void LogDataRequestPool::drainFinished()
                 return;
             if (request->releaseDeferred) {
                 giveBackLocked(request);
+                continue;
+            }
+            if (request->cancelled) {
+                request->queued = false;
                 continue;
             }
             if (request->future.holderCount() == 0) {
@@ -100,6 +111,28 @@ void LogDataRequestPool::drainFinished()
         } done{this, request};
         request->future.invokeCallback();
     }
+}
+
+bool LogDataRequestPool::cancel(LogDataFuture& future)
+{
+    LogDataRequest* request = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        request = future.request();
+        if (!request || !request->queued || request->cancelled)
+            return false;
+        request->cancelled = true;
+        cancelled_.fetch_add(1, std::memory_order_acq_rel);
+        // The loader finishes a request it holds itself, so the record is
+        // never taken from under it; a finished one waits for the drain,
+        // which skips its callback.
+        if (request->running || future.isDone())
+            return true;
+        waiting_.releaseFirstLocked([request](LogDataRequest* slot) { return slot == request; });
+        request->details.ranges = LogDataRanges();
+    }
+    finish(request);
+    return true;
 }
 
 void LogDataRequestPool::futureReleased(LogDataFuture& future)

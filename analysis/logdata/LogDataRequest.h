@@ -23,6 +23,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,11 @@ struct LogDataRequest
     bool queued = false;
     // Under the log file's lock: the last handle went while it was queued.
     bool releaseDeferred = false;
+    // Under the log file's lock: the requester withdrew it; it completes
+    // without its work and without its callback.
+    bool cancelled = false;
+    // Under the log file's lock: the loader holds it (taken, not finished).
+    bool running = false;
 };
 
 class LogDataRequestPool
@@ -80,6 +86,15 @@ public:
     // the request for the main thread and has the main thread drain.
     void finish(LogDataRequest* request);
 
+    // Withdraws the request of the future: a waiting request leaves the
+    // queue and goes straight to the finished ones, unrun; one the loader
+    // holds stays with it and is finished by it as usual (without result
+    // ranges); a finished one not yet delivered stays in its queue. Its
+    // callback never runs once the drain meets it. False when the request
+    // was already delivered or cancelled (or the future has none).
+    bool cancel(LogDataFuture& future);
+    std::size_t cancelledCount() const { return cancelled_.load(std::memory_order_acquire); }
+
     // Main thread: each finished request in turn; the callbacks of those
     // with holders run outside the lock, those without go back to the pool.
     void drainFinished();
@@ -108,6 +123,7 @@ private:
     PooledList<LogDataRequest*> finished_;
     korr::Signal0 drain_;
     bool drainPosted_ = true;
+    std::atomic<std::size_t> cancelled_{0};
 };
 
 } // namespace lumo

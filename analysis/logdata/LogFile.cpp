@@ -9,6 +9,8 @@
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/LogFileEvents.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/TimeDistanceMap.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/SetupAccessList.h"
 #include "core/foundation/base/Exception.h"
@@ -50,6 +52,9 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
 // ---- Process-wide hooks ----
 
 namespace {
+
+// The description flag that allows maths on a channel of the file.
+constexpr std::uint32_t kMathsAllowedFlag = 1u << 17;
 
 std::mutex& hooksLock()
 {
@@ -191,7 +196,8 @@ private:
 
 LogFile::LogFile(korr::String path, LogFile* globalLayer)
     : path_(std::move(path)), globalLayer_(globalLayer), factory_(createLogDataSource),
-      link_(std::make_shared<Link>())
+      link_(std::make_shared<Link>()),
+      segments_(std::make_unique<TimeSegmentCache>([this] { return distanceLogChannel(); }))
 {
     link_->file.store(this, std::memory_order_release);
     pool_.setDrainPosted(false);
@@ -564,7 +570,10 @@ bool LogFile::serviceStep()
         if (!source_)
             return false;
         const auto pending = [this] {
-            return rebuildRequested_ || channelsDirty_.load(std::memory_order_acquire) == 1;
+            return rebuildRequested_ || channelsDirty_.load(std::memory_order_acquire) == 1 ||
+                   mathSet1_.changed || mathSet2_.changed || cursorRequested_ ||
+                   !markerEdits_.empty() || pendingMarkers_ != nullptr || splitsRequested_ ||
+                   lapsChanged_;
         };
         if ((!pending() || !live_) && !(pool_.waitingCount() != 0 && live_)) {
             idleWaits_.fetch_add(1, std::memory_order_acq_rel);
@@ -579,7 +588,17 @@ bool LogFile::serviceStep()
         if (!live_)
             return false;
     }
-    bool busy = false;
+    bool busy = applyMathSets();
+    if (relink())
+        busy = true;
+    if (applyMarkerEdits())
+        busy = true;
+    if (placeSplitPoints())
+        busy = true;
+    // A math set or a relink that changed the source's channels asks for a
+    // rebuild.
+    if (channelsDirty_.load(std::memory_order_acquire) == 1)
+        rebuild = true;
     if (rebuild) {
         refreshAndRebuild();
         for (int i = 0; i < kExtraRebuilds; ++i) {
@@ -593,6 +612,8 @@ bool LogFile::serviceStep()
         }
         busy = true;
     }
+    if (running_.load(std::memory_order_acquire) && computeCursor())
+        busy = true;
     if (running_.load(std::memory_order_acquire)) {
         if (LogDataRequest* request = pool_.takeWaiting()) {
             // The work of a request comes with the requests that need it; the
@@ -605,6 +626,299 @@ bool LogFile::serviceStep()
     if (running_.load(std::memory_order_acquire))
         postNotify();
     return busy;
+}
+
+bool LogFile::applyMathSets()
+{
+    bool applied = false;
+    for (const LogDataSource::MathSet which :
+         {LogDataSource::MathSet::B, LogDataSource::MathSet::C}) {
+        PendingMathSet& pending = which == LogDataSource::MathSet::B ? mathSet1_ : mathSet2_;
+        std::vector<LogChannelInfoPtr> descriptions;
+        bool restrict = false;
+        {
+            korr::CriticalSection::ScopedLock lock(lock_);
+            if (!pending.changed)
+                continue;
+            pending.changed = false;
+            if (pending.set)
+                pending.set->copyChannelsTo(descriptions);
+            restrict = which == LogDataSource::MathSet::B && !mathsAllowed_;
+        }
+        if (restrict) {
+            // The copies are the loader's own, so the model's definitions
+            // keep their scripts.
+            for (const LogChannelInfoPtr& description : descriptions) {
+                if (!description)
+                    continue;
+                description->script.clear();
+                description->flags &= ~kMathsAllowedFlag;
+            }
+        }
+        applied = true;
+        const LogDataSourcePtr source = dataSource();
+        if (source && source->setMathSet(which, descriptions, nullptr))
+            channelsDirty_.store(1, std::memory_order_release);
+    }
+    return applied;
+}
+
+bool LogFile::computeCursor()
+{
+    XPosition request;
+    TimeValue reference = 0;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!cursorRequested_)
+            return false;
+        cursorRequested_ = false;
+        cursorRunning_ = true;
+        request = cursorRequest_;
+        reference = cursorReferenceTime_;
+    }
+    XPosition result = request;
+    TimeDistanceMap map;
+    map.setChannel(distanceLogChannel());
+    if (request.isTime()) {
+        // A time gets the distance covered since the reference time.
+        result.distance = map.distanceAt(request.time) - map.distanceAt(reference);
+    } else {
+        // A distance counts from the reference time's distance.
+        result.time = map.timeAt(map.distanceAt(reference) + request.distance);
+    }
+    result.flags = XPosition::TimeValid | XPosition::DistanceValid;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        cursorResult_ = result;
+        cursorRunning_ = false;
+        cursorReady_ = true;
+    }
+    return true;
+}
+
+bool LogFile::applyMarkerEdits()
+{
+    LogMarkerList edits;
+    std::unique_ptr<LogMarkerList> whole;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (markerEdits_.empty() && !pendingMarkers_)
+            return false;
+        edits.swap(markerEdits_);
+        whole = std::move(pendingMarkers_);
+    }
+    const LogDataSourcePtr source = dataSource();
+    if (!source)
+        return true;
+    if (whole) {
+        source->setMarkers(*whole);
+        return true;
+    }
+    LogMarkerList markers = source->markers();
+    for (LogMarkerRecord& marker : markers) {
+        // The latest edit of a marker wins.
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            if (edit->id == marker.id && edit->time == marker.time && edit->kind == marker.kind) {
+                marker.enabled = edit->enabled;
+                marker.shown = edit->shown;
+                marker.split = edit->split;
+                break;
+            }
+        }
+    }
+    source->setMarkers(markers);
+    return true;
+}
+
+bool LogFile::relink()
+{
+    std::unique_ptr<DistanceChannelOptions> config;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!lapsChanged_)
+            return false;
+        if (distanceConfig_)
+            config = std::make_unique<DistanceChannelOptions>(*distanceConfig_);
+    }
+    const LogDataSourcePtr source = dataSource();
+    LogChannelPtr channel;
+    if (source && config)
+        channel = source->makeDistanceChannel(*config);
+    if (!channel)
+        channel = distanceLogChannel();
+    const int version = channel ? channel->compiledVersion() : 0;
+    korr::CriticalSection::ScopedLock lock(lock_);
+    lapsChanged_ = false;
+    if (channel == lapDistance_ && version == lapDistanceVersion_)
+        return true;
+    lapDistance_ = channel;
+    lapDistanceVersion_ = version;
+    channelsDirty_.store(1, std::memory_order_release);
+    cursorRequested_ = true;
+    splitsRequested_ = true;
+    distanceScaleChanged_ = true;
+    return true;
+}
+
+void LogFile::setDistanceConfig(const DistanceChannelOptions& config)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        distanceConfig_ = std::make_unique<DistanceChannelOptions>(config);
+        lapsChanged_ = true;
+    }
+    wakeForJob();
+}
+
+bool LogFile::placeSplitPoints()
+{
+    std::vector<LogSplitPoint> points;
+    LogInfo info;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!splitsRequested_)
+            return false;
+        splitsRequested_ = false;
+        points = splitPoints_;
+        info = logInfo_;
+    }
+    const LogDataSourcePtr source = dataSource();
+    if (!source)
+        return true;
+    // The laps end where the source's own laps end.
+    TimeValue duration = info.duration;
+    if (const LogDataLapInfoPtr current = source->lapInfo())
+        duration = current->duration;
+    LogDataLapList laps = computeLaps(source->markers(), source->lapSource(), duration);
+    TimeDistanceMap map;
+    map.setChannel(distanceLogChannel());
+    for (LogDataLap& lap : laps) {
+        lap.splits.clear();
+        const double start = map.distanceAt(lap.start);
+        for (const LogSplitPoint& point : points)
+            lap.splits.push_back(map.timeAt(start + point.distanceOffset));
+    }
+    source->setLaps(laps);
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        lapDataChanged_ = true;
+    }
+    return true;
+}
+
+void LogFile::setSplitPoints(const std::vector<LogSplitPoint>& points)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (points == splitPoints_)
+            return;
+        splitPoints_ = points;
+        splitsRequested_ = true;
+    }
+    wakeForJob();
+}
+
+void LogFile::editMarkers(const LogMarkerList& edits)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        markerEdits_.insert(markerEdits_.end(), edits.begin(), edits.end());
+    }
+    wakeForJob();
+}
+
+void LogFile::replaceMarkers(const LogMarkerList& markers)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        pendingMarkers_ = std::make_unique<LogMarkerList>(markers);
+        markerEdits_.clear();
+    }
+    wakeForJob();
+}
+
+void LogFile::wakeForJob()
+{
+    jobWakes_.fetch_add(1, std::memory_order_acq_rel);
+    wake_.notify_all();
+}
+
+bool LogFile::setCursor(const XPosition& request, bool force)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        const bool same =
+            cursorRequest_.kind == request.kind && cursorRequest_.flags == request.flags &&
+            cursorRequest_.time == request.time &&
+            std::memcmp(&cursorRequest_.distance, &request.distance, sizeof(request.distance)) == 0;
+        if (same && !force)
+            return false;
+        cursorRequest_ = request;
+        cursorRequested_ = true;
+    }
+    wakeForJob();
+    return true;
+}
+
+XPosition LogFile::cursorData(bool* current) const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    if (current)
+        *current = !cursorRequested_ && !cursorRunning_;
+    return cursorResult_;
+}
+
+void LogFile::setCursorReferenceTime(TimeValue time)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        cursorReferenceTime_ = time;
+        cursorRequested_ = true;
+    }
+    wakeForJob();
+}
+
+TRange<double> LogFile::distanceRange() const
+{
+    const LogChannelPtr channel = distanceLogChannel();
+    if (!channel)
+        return TRange<double>{0.0, 0.0};
+    const std::pair<double, double> range = channel->statistics().range;
+    SampleCursor cursor(1);
+    cursor.setChannel(channel);
+    cursor.convertTo("distance", "m");
+    const korr::units::LinearConversion& conversion = cursor.conversion();
+    return TRange<double>{conversion.apply(range.first), conversion.apply(range.second)};
+}
+
+void LogFile::setMathSet1(const MathLibrary& set)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        mathSet1_.set = std::make_unique<MathLibrary>(set);
+        mathSet1_.changed = true;
+    }
+    wakeForJob();
+}
+
+void LogFile::setMathSet2(const MathLibrary& set)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        mathSet2_.set = std::make_unique<MathLibrary>(set);
+        mathSet2_.changed = true;
+    }
+    wakeForJob();
+}
+
+void LogFile::computeTimeSegments(TimeSegmentRequest& request, TaskProgress* progress)
+{
+    segments_->computeTimeSegments(request, progress);
+}
+
+bool LogFile::cancelRequest(const LogDataFutureHandle& request)
+{
+    return request && pool_.cancel(*request.get());
 }
 
 void LogFile::refreshAndRebuild()
@@ -678,8 +992,9 @@ void LogFile::postNotify()
         if (notifyPosted_)
             return;
         const bool needed = cursorReady_ || lapDataChanged_ || limitsChanged_ || loadFinished_ ||
-                            !changedChannels_.empty() || !peakChannels_.empty() ||
-                            baseUnitsChanged_ || publishChannels_.load(std::memory_order_acquire) ||
+                            distanceScaleChanged_ || !changedChannels_.empty() ||
+                            !peakChannels_.empty() || baseUnitsChanged_ ||
+                            publishChannels_.load(std::memory_order_acquire) ||
                             pool_.finishedCount() != 0;
         if (!needed)
             return;

@@ -52,10 +52,12 @@
 // those take only the state lock.
 #include "analysis/logdata/LogDataRequest.h"
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/TimeSegments.h"
 #include "analysis/logdata/TrackLog.h"
 #include "analysis/logdata/XPosition.h"
 #include "analysis/logs/LogFileKind.h"
 #include "analysis/logs/MathInfo.h"
+#include "analysis/logs/MathLibrary.h"
 #include "core/foundation/base/CriticalSection.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -95,6 +97,15 @@ struct LogFileError
 {
     bool ok = false;
     korr::String message;
+};
+
+// A split point of the laps: a distance (metres) from the lap's start.
+struct LogSplitPoint
+{
+    double distanceOffset = 0.0;
+    korr::String name;
+
+    friend bool operator==(const LogSplitPoint&, const LogSplitPoint&) = default;
 };
 
 class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHost
@@ -242,6 +253,60 @@ public:
     void setCursor(const XPosition& position) { cursor_ = position; }
     const XPosition& cursor() const { return cursor_; }
 
+    // ---- Jobs of the loader ----
+
+    // Stores the cursor request for the loader's cursor computation; when it
+    // differs from the stored one (kind, flags, time and distance) or with
+    // `force`, asks for the computation and wakes the loader. True when it
+    // asked.
+    bool setCursor(const XPosition& request, bool force);
+    // The published cursor result: the request's point with both its time
+    // and its distance from the log's reference time (see
+    // setCursorReferenceTime). `current` is whether no computation is asked
+    // for or running.
+    XPosition cursorData(bool* current = nullptr) const;
+    // The time the cursor's distance counts from (the start of the shown
+    // lap); asks for a cursor computation and wakes the loader.
+    void setCursorReferenceTime(TimeValue time);
+    // The value range of the lap-distance channel in metres (its statistics
+    // range through the channel unit's conversion into the distance unit
+    // "m"); the zero range without a distance channel.
+    TRange<double> distanceRange() const;
+    // Stores a copy of a math definition set for the loader, which hands it
+    // to the data source as its math set B (set 1) or C (set 2). Without the
+    // right to maths on the file, every definition of set 1 keeps its name
+    // but loses its script and the flag that allows maths on it.
+    void setMathSet1(const MathLibrary& set);
+    void setMathSet2(const MathLibrary& set);
+    // Stores the distance configuration and has the loader relink the
+    // lap-distance channel: the source's distance channel for the
+    // configuration; a new channel or a new data version of it raises
+    // DistanceScaleChanged, rebuilds the channel lists and recomputes the
+    // cursor and the split points.
+    void setDistanceConfig(const DistanceChannelOptions& config);
+    // When the list differs from the stored one, stores it and has the
+    // loader place the split points: every lap derived from the source's
+    // markers gets, per point, the time at which the lap-distance channel
+    // reaches the distance at the lap's start plus the point's offset; the
+    // laps then go to the source.
+    void setSplitPoints(const std::vector<LogSplitPoint>& points);
+    // Marker edits for the loader: each edit gives the source's marker with
+    // the same identifier, time and kind its enabled, shown and split bytes;
+    // a whole list replaces the source's markers (and the edits waiting
+    // with it). Edits arriving before the loader applied earlier ones join
+    // them.
+    void editMarkers(const LogMarkerList& edits);
+    void replaceMarkers(const LogMarkerList& markers);
+    // Withdraws a range request: it completes without its work and its
+    // callback never runs (LogDataRequestPool::cancel).
+    bool cancelRequest(const LogDataFutureHandle& request);
+    // The segment boundaries of a view's request (TimeSegments.h), through
+    // the log's time-segment cache; on the view's worker thread.
+    void computeTimeSegments(TimeSegmentRequest& request, TaskProgress* progress = nullptr);
+    TimeSegmentCache& timeSegmentCache() { return *segments_; }
+    // How often the loader was woken for a job (setters that asked).
+    long jobWakes() const { return jobWakes_.load(std::memory_order_acquire); }
+
     // ---- Math context ----
 
     // Installs the math information the model hands its logs: it becomes
@@ -338,6 +403,13 @@ private:
     // Refreshes the source's channels, then rebuilds the channel lists.
     void refreshAndRebuild();
     void rebuildChannelLists();
+    // The jobs of a service step; each true when it did work.
+    bool applyMathSets();
+    bool computeCursor();
+    bool applyMarkerEdits();
+    bool placeSplitPoints();
+    bool relink();
+    void wakeForJob();
     // Loads the statistics cache of every channel of this log and of the
     // global layer (stops once the file is aborted).
     void loadStatisticsCaches();
@@ -403,6 +475,29 @@ private:
     // computation of the views, so nothing is owed before it runs.
     bool cursorReady_ = false;
     bool notifyPosted_ = false;
+    // The math definition sets waiting for the loader.
+    struct PendingMathSet
+    {
+        std::unique_ptr<MathLibrary> set;
+        bool changed = false;
+    };
+    PendingMathSet mathSet1_;
+    PendingMathSet mathSet2_;
+    std::unique_ptr<DistanceChannelOptions> distanceConfig_;
+    bool lapsChanged_ = false;
+    LogChannelPtr lapDistance_;
+    int lapDistanceVersion_ = 0;
+    std::vector<LogSplitPoint> splitPoints_;
+    bool splitsRequested_ = false;
+    // Marker edits waiting for the loader, and a whole list.
+    LogMarkerList markerEdits_;
+    std::unique_ptr<LogMarkerList> pendingMarkers_;
+    // The cursor request, its computation and its published result.
+    XPosition cursorRequest_;
+    TimeValue cursorReferenceTime_ = 0;
+    bool cursorRequested_ = false;
+    bool cursorRunning_ = false;
+    XPosition cursorResult_;
     MathInfoPtr mathInfo_;
     MathInfoPtr installedMathInfo_;
     bool mathInfoDirty_ = true;
@@ -425,6 +520,9 @@ private:
     std::atomic<int> channelsDirty_{0};
     std::atomic<bool> publishChannels_{false};
     std::atomic<long> idleWaits_{0};
+    std::atomic<long> jobWakes_{0};
+
+    std::unique_ptr<TimeSegmentCache> segments_;
 
     // Readers handed to the track computations; they live with the file.
     mutable std::mutex readersLock_;

@@ -100,6 +100,22 @@ public:
         return false;
     }
 
+    // Frees the first node in use whose payload satisfies the predicate;
+    // false when none does.
+    template <typename Predicate>
+    bool releaseFirstLocked(Predicate&& matches)
+    {
+        for (auto it = inUse_.begin(); it != inUse_.end(); ++it) {
+            if (matches(*it)) {
+                free_.splice(free_.begin(), inUse_, it);
+                inUseCount_.fetch_sub(1, std::memory_order_relaxed);
+                freeCount_.fetch_add(1, std::memory_order_release);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Queues: the payload of the oldest node in use, or null.
     Payload* firstLocked() { return inUse_.empty() ? nullptr : &inUse_.front(); }
     // Queues: copies the oldest node's payload to `out` and frees the node;

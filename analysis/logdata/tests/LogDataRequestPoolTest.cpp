@@ -286,3 +286,59 @@ TEST(LogDataRequestPool, RequestersALoaderAndTheMainThreadAtOnce)
 }
 
 } // namespace logdatarequestpooltest
+
+namespace logdatarequestpooltest {
+
+// A withdrawn request completes unrun and uncalled, whether it was waiting,
+// in the loader's hands or finished but not yet delivered; the loader's
+// record is never taken from under it.
+TEST(LogDataRequestPool, ACancelledRequestCompletesUnrunAndUncalled)
+{
+    FakeLogFile log;
+    Calls calls;
+    struct Case
+    {
+        const char* when;
+        int cancelAfterSteps; // 0: waiting, 1: the loader holds it, 2: finished
+    } cases[] = {{"waiting", 0}, {"working", 1}, {"finished", 2}};
+    for (const Case& c : cases) {
+        LogDataFutureHandle handle = log.pool.request(3, 4, calls.callback());
+        LogDataRequest* request = nullptr;
+        if (c.cancelAfterSteps == 0) {
+            EXPECT_TRUE(log.pool.cancel(*handle.get())) << c.when;
+            EXPECT_EQ(log.pool.waitingCount(), 0u) << c.when << ": it left the queue";
+            EXPECT_EQ(log.pool.takeWaiting(), nullptr) << c.when << ": nothing to run";
+        } else {
+            request = log.pool.takeWaiting();
+            ASSERT_NE(request, nullptr) << c.when;
+            request->details.ranges = FakeLogFile::answerFor(3, 4);
+            if (c.cancelAfterSteps == 1)
+                EXPECT_TRUE(log.pool.cancel(*handle.get())) << c.when;
+            log.pool.finish(request);
+            if (c.cancelAfterSteps == 2)
+                EXPECT_TRUE(log.pool.cancel(*handle.get())) << c.when;
+        }
+        EXPECT_FALSE(log.pool.cancel(*handle.get())) << c.when << ": only once";
+        EXPECT_TRUE(handle->isDone()) << c.when;
+        EXPECT_EQ(log.pool.finishedCount(), 1u) << c.when;
+        korr::testing::pumpEvents();
+        EXPECT_TRUE(calls.futures.empty()) << c.when;
+        EXPECT_EQ(log.pool.finishedCount(), 0u) << c.when;
+        LogDataRanges ranges;
+        ASSERT_TRUE(handle->result(ranges)) << c.when;
+        if (c.cancelAfterSteps < 2)
+            EXPECT_EQ(ranges, LogDataRanges()) << c.when << ": no result";
+        handle.reset();
+        EXPECT_EQ(log.pool.recordsInUse(), 0u) << c.when;
+    }
+    EXPECT_EQ(log.pool.cancelledCount(), 3u);
+
+    // A delivered request cannot be withdrawn any more.
+    LogDataFutureHandle handle = log.pool.request(5, 6, calls.callback());
+    log.work();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(calls.futures.size(), 1u);
+    EXPECT_FALSE(log.pool.cancel(*handle.get()));
+}
+
+} // namespace logdatarequestpooltest

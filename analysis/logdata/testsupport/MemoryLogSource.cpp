@@ -159,6 +159,7 @@ void MemoryLogSource::logInfo(LogInfo& info)
     info.mathDefinitionCount = 0;
     info.duration = log_.duration;
     info.lapSource = lapSource();
+    info.mathsAllowed = log_.mathsAllowed;
 }
 
 SetupAclInterface* MemoryLogSource::accessControl()

@@ -48,6 +48,8 @@ struct MemoryLog
     // korr::Exception with this text when `openThrows` is set.
     korr::String openError;
     bool openThrows = false;
+    // The file's right to maths, as its log information reports it.
+    std::uint8_t mathsAllowed = 1;
     // Called on the loader thread before the open (to hold it).
     std::function<void()> beforeOpen;
     // Called on the reading thread before every sample read.

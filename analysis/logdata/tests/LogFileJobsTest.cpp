@@ -1,0 +1,292 @@
+// The loader's jobs of a log file: the math definition sets it hands to its
+// source, the cursor computation and when a cursor request wakes it, the
+// distance range and withdrawn range requests.
+#include "analysis/logdata/tests/FakeLogDataSource.h"
+#include "analysis/logdata/tests/LogFileTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace logfilejobstest {
+
+using lumo::LogChannelInfo;
+using lumo::LogChannelInfoPtr;
+using lumo::LogChannelPtr;
+using lumo::LogDataFuture;
+using lumo::LogDataFutureHandle;
+using lumo::MathLibrary;
+using lumo::TimeValue;
+using lumo::TRange;
+using lumo::XPosition;
+using lumo::test::LoadedLog;
+using lumo::test::MemoryLog;
+
+constexpr TimeValue kMs = 1'000'000;
+
+MemoryLog distanceLog(const char* unit = "distance:m")
+{
+    MemoryLog log;
+    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
+    log.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
+    return log;
+}
+
+MathLibrary mathSet(const char* name, const char* script)
+{
+    LogChannelInfoPtr d = LogChannelInfo::create();
+    d->name = korr::String(name);
+    d->script = korr::String(script);
+    MathLibrary set;
+    set.addChannel(d);
+    return set;
+}
+
+// The math set B channels of the log's source, once the loader applied the
+// set.
+std::vector<LogChannelPtr> waitForMathSetB(LoadedLog& log, std::size_t count)
+{
+    std::vector<LogChannelPtr> channels;
+    korr::testing::pumpUntil([&] {
+        channels = log.file->dataSource()->channelsState()->mathSetB;
+        return channels.size() == count;
+    });
+    return channels;
+}
+
+TEST(LogFileJobs, MathSetOneKeepsItsNamesWithEmptyScriptsWithoutTheRightToMaths)
+{
+    lumo::test::FakeMathFactory factory;
+    struct Case
+    {
+        std::uint8_t allowed;
+        const char* script;
+        bool allowsMaths;
+    } cases[] = {{1, "Throttle * 2", true}, {0, "", false}};
+    for (const Case& c : cases) {
+        MemoryLog memory = distanceLog();
+        memory.mathsAllowed = c.allowed;
+        LoadedLog log(memory, "m.qlo");
+        ASSERT_TRUE(log.loaded);
+        const MathLibrary set = mathSet("Doubled", "Throttle * 2");
+        log.file->setMathSet1(set);
+        const std::vector<LogChannelPtr> channels = waitForMathSetB(log, 1);
+        ASSERT_EQ(channels.size(), 1u) << int(c.allowed);
+        const LogChannelInfoPtr applied = channels[0]->description();
+        EXPECT_EQ(applied->name, "Doubled");
+        EXPECT_EQ(applied->script, c.script) << int(c.allowed);
+        EXPECT_EQ((applied->flags & (1u << 17)) != 0, c.allowsMaths) << int(c.allowed);
+        // The model's own definition is left as it was.
+        EXPECT_EQ(set.channelAt(0)->script, "Throttle * 2");
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            return log.file->findChannel(korr::String("Doubled")) != nullptr;
+        })) << "the channel list is rebuilt";
+        log.file->close();
+    }
+}
+
+TEST(LogFileJobs, MathSetTwoIsTheSourcesSetC)
+{
+    lumo::test::FakeMathFactory factory;
+    MemoryLog memory = distanceLog();
+    memory.mathsAllowed = 0;
+    LoadedLog log(memory, "m.qlo");
+    log.file->setMathSet2(mathSet("Kept", "Throttle + 1"));
+    std::vector<LogChannelPtr> channels;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        channels = log.file->dataSource()->channelsState()->mathSetC;
+        return channels.size() == 1;
+    }));
+    EXPECT_EQ(channels[0]->description()->script, "Throttle + 1") << "only set 1 is restricted";
+    log.file->close();
+}
+
+TEST(LogFileJobs, TheCursorGetsItsTimeAndDistanceFromTheReferenceTime)
+{
+    LoadedLog log(distanceLog(), "c.qlo");
+    ASSERT_TRUE(log.loaded);
+    log.file->setCursorReferenceTime(100 * kMs); // distance 1 m
+    struct Case
+    {
+        const char* what;
+        XPosition request;
+        TimeValue time;
+        double distance;
+    } cases[] = {
+        {"by time", XPosition::fromTime(300 * kMs), 300 * kMs, 5.0},
+        {"by distance", XPosition::fromDistance(7.0), 350 * kMs, 7.0},
+        {"at the reference", XPosition::fromTime(100 * kMs), 100 * kMs, 0.0},
+    };
+    for (const Case& c : cases) {
+        const int before = log.recorder.count("CursorData");
+        EXPECT_TRUE(log.file->setCursor(c.request, false)) << c.what;
+        bool current = false;
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            log.file->cursorData(&current);
+            return current && log.recorder.count("CursorData") > before;
+        })) << c.what;
+        const XPosition result = log.file->cursorData();
+        EXPECT_EQ(result.kind, c.request.kind) << c.what;
+        EXPECT_TRUE(result.hasTime() && result.hasDistance()) << c.what;
+        EXPECT_EQ(result.time, c.time) << c.what;
+        EXPECT_DOUBLE_EQ(result.distance, c.distance) << c.what;
+    }
+    log.file->close();
+}
+
+TEST(LogFileJobs, AnUnchangedCursorRequestWakesTheLoaderOnlyWhenForced)
+{
+    LoadedLog log(distanceLog(), "c.qlo");
+    const XPosition request = XPosition::fromTime(200 * kMs);
+    EXPECT_TRUE(log.file->setCursor(request, false));
+    const long wakes = log.file->jobWakes();
+    EXPECT_FALSE(log.file->setCursor(request, false));
+    EXPECT_EQ(log.file->jobWakes(), wakes);
+    EXPECT_TRUE(log.file->setCursor(request, true));
+    EXPECT_EQ(log.file->jobWakes(), wakes + 1);
+    XPosition other = request;
+    other.distance = std::nan("");
+    EXPECT_TRUE(log.file->setCursor(other, false)) << "a different distance";
+    EXPECT_FALSE(log.file->setCursor(other, false)) << "the same bytes, even not-a-number";
+    log.file->close();
+}
+
+TEST(LogFileJobs, TheDistanceRangeIsInMetres)
+{
+    struct Case
+    {
+        const char* unit;
+        double scale;
+    } cases[] = {{"distance:m", 1.0}, {"distance:km", 1000.0}};
+    for (const Case& c : cases) {
+        LoadedLog log(distanceLog(c.unit), "r.qlo");
+        ASSERT_TRUE(log.loaded);
+        LogChannelPtr distance = log.file->distanceLogChannel();
+        ASSERT_TRUE(distance);
+        distance->setStatistics({0.0, 15.0}, 0, false, 5.0, 1.0);
+        const TRange<double> range = log.file->distanceRange();
+        EXPECT_DOUBLE_EQ(range.start, 0.0) << c.unit;
+        EXPECT_DOUBLE_EQ(range.end, 15.0 * c.scale) << c.unit;
+        log.file->close();
+    }
+    MemoryLog none;
+    none.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
+    LoadedLog log(none, "n.qlo");
+    const TRange<double> range = log.file->distanceRange();
+    EXPECT_EQ(range.start, 0.0);
+    EXPECT_EQ(range.end, 0.0);
+    log.file->close();
+}
+
+TEST(LogFileJobs, AWithdrawnRangeRequestIsNeverCalledBack)
+{
+    MemoryLog memory = distanceLog();
+    LoadedLog log(memory, "q.qlo");
+    int calls = 0;
+    const LogDataFuture::Callback callback = [&](LogDataFuture*) { ++calls; };
+    LogDataFutureHandle kept = log.file->request(1, 2, callback);
+    LogDataFutureHandle withdrawn = log.file->request(3, 4, callback);
+    log.file->cancelRequest(withdrawn);
+    EXPECT_FALSE(log.file->cancelRequest(LogDataFutureHandle()));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return calls == 1 && withdrawn->isDone(); }));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(calls, 1);
+    log.file->close();
+}
+
+TEST(LogFileJobs, MarkerEditsFindTheirMarkerByIdentifierTimeAndKind)
+{
+    MemoryLog memory = distanceLog();
+    memory.laps = {100 * kMs, 300 * kMs};
+    LoadedLog log(memory, "k.qlo");
+    ASSERT_TRUE(log.loaded);
+    const lumo::LogMarkerList markers = log.file->dataSource()->markers();
+    ASSERT_EQ(markers.size(), 2u);
+
+    // Edits that miss by one key change nothing; the matching one gives its
+    // three flag bytes.
+    lumo::LogMarkerList edits;
+    for (int key = 0; key < 4; ++key) {
+        lumo::LogMarkerRecord edit = markers[0];
+        edit.enabled = 0;
+        edit.shown = 0;
+        edit.split = 1;
+        edit.name = korr::String("ignored");
+        if (key == 0)
+            edit.id = korr::Uuid(korr::Uuid::CreateNew);
+        if (key == 1)
+            edit.time += 1;
+        if (key == 2)
+            edit.kind = 7;
+        edits.push_back(edit);
+    }
+    log.file->editMarkers(edits);
+    lumo::LogMarkerList edited;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        edited = log.file->dataSource()->markers();
+        return !edited.empty() && edited[0].enabled == 0;
+    }));
+    EXPECT_EQ(edited[0].shown, 0);
+    EXPECT_EQ(edited[0].split, 1);
+    EXPECT_EQ(edited[0].name, markers[0].name) << "only the flag bytes";
+    EXPECT_EQ(edited[1].enabled, 1);
+
+    // A whole list replaces the markers.
+    log.file->replaceMarkers({markers[1]});
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.file->dataSource()->markers().size() == 1; }));
+    log.file->close();
+}
+
+TEST(LogFileJobs, SplitPointsGiveEveryLapItsSplitTimes)
+{
+    MemoryLog memory = distanceLog();
+    memory.laps = {100 * kMs, 300 * kMs}; // at 1 m and 6 m
+    LoadedLog log(memory, "s.qlo");
+    ASSERT_TRUE(log.loaded);
+    const long wakes = log.file->jobWakes();
+    log.file->setSplitPoints({});
+    EXPECT_EQ(log.file->jobWakes(), wakes) << "an unchanged list asks for nothing";
+    log.file->setSplitPoints({{2.0, korr::String("a")}, {4.0, korr::String("b")}});
+    lumo::LogDataLapInfoPtr laps;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        laps = log.file->laps();
+        return laps && !laps->laps.empty() && !laps->laps.back().splits.empty();
+    }));
+    std::vector<std::vector<TimeValue>> splits;
+    std::vector<TimeValue> starts;
+    for (const lumo::LogDataLap& lap : laps->laps) {
+        splits.push_back(lap.splits);
+        starts.push_back(lap.start);
+    }
+    ASSERT_EQ(starts, (std::vector<TimeValue>{0, 100 * kMs, 300 * kMs}));
+    // From 0 m: 2 m at 150 ms, 4 m at 233 ms; from 1 m: 3 m at 200 ms, 5 m
+    // at 266.7 ms; from 6 m: 8 m at 350 ms, 10 m at 400 ms.
+    EXPECT_EQ(splits,
+              (std::vector<std::vector<TimeValue>>{
+                  {150 * kMs, 233'333'333}, {200 * kMs, 266'666'666}, {350 * kMs, 400 * kMs}}));
+    log.file->close();
+}
+
+TEST(LogFileJobs, RelinkingOnlyANewDistanceChannelRaisesDistanceScaleChanged)
+{
+    LoadedLog log(distanceLog(), "l.qlo");
+    ASSERT_TRUE(log.loaded);
+    lumo::DistanceChannelOptions config;
+    config.useExisting = true;
+    config.existingNames = {korr::String("distance")};
+    log.file->setDistanceConfig(config);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.recorder.count("DistanceScaleChanged") == 1; }));
+    // The same channel at the same version: nothing to announce.
+    log.file->setDistanceConfig(config);
+    const long idle = log.file->idleWaits();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return log.file->idleWaits() > idle; }));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(log.recorder.count("DistanceScaleChanged"), 1);
+    log.file->close();
+}
+
+} // namespace logfilejobstest

@@ -1,0 +1,1 @@
+korr_benchmark(time_segments DEPS analysis_logdata)

@@ -29,6 +29,13 @@ public:
     const std::vector<ColourWord>* colours(std::int32_t paletteIndex) const;
     std::size_t entryCount() const { return entries_.size(); }
 
+    // How many layer positions every entry's list covers at least.
+    std::int32_t layerCount() const { return layerCount_; }
+    // Stores the count and lengthens every shorter list to it with random
+    // opaque colours (three rand() draws each: blue, green, red). Lists are
+    // never shortened; the current count changes nothing.
+    void setLayerCount(std::int32_t count);
+
     // Opaque black unless set.
     ColourWord undefinedColour() const { return undefined_; }
     void setUndefinedColour(ColourWord colour) { undefined_ = colour; }
@@ -36,6 +43,7 @@ public:
 private:
     std::map<std::int32_t, std::vector<ColourWord>> entries_;
     ColourWord undefined_ = korr::gui::wx::kOpaqueBlack;
+    std::int32_t layerCount_ = 0;
 };
 
 // What the views draw a layer with, rebuilt from the layer's own colour and

@@ -277,4 +277,53 @@ bool StoreAccessControl::sameAccessControl(const SetupAclInterface& other) const
     return list_->sameContent(*store->list_);
 }
 
+// ---- Credentials ----
+
+namespace {
+
+// The remembered credentials and their lock.
+std::mutex& rememberedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<SetupCredentials>& remembered()
+{
+    static std::vector<SetupCredentials> list;
+    return list;
+}
+
+} // namespace
+
+void SetupCredentials::wipe()
+{
+    for (std::string& text : texts) {
+        volatile char* p = text.data();
+        for (std::size_t i = 0; i < text.size(); ++i)
+            p[i] = 0;
+        text.clear();
+    }
+}
+
+void rememberCredentials(const SetupCredentials& credentials)
+{
+    if (credentials.texts[2].empty())
+        return;
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    remembered().push_back(credentials);
+}
+
+std::vector<SetupCredentials> rememberedCredentials()
+{
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    return remembered();
+}
+
+void forgetCredentials()
+{
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    remembered().clear();
+}
+
 } // namespace lumo

@@ -17,6 +17,7 @@
 // nothing here throws for bad store contents. One thread at a time, like the
 // session, except the process-wide list of the current user's groups, which
 // is guarded.
+#include "analysis/logs/SetupCredentials.h"
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
@@ -114,6 +115,15 @@ public:
     virtual bool copyAccessControlFrom(SetupAclInterface& other) = 0;
     virtual bool copyAccessControlTo(SetupAclInterface& other) const = 0;
     virtual bool sameAccessControl(const SetupAclInterface& other) const = 0;
+
+    // The credentials a typed password gives (none by default), and whether
+    // the right is granted with them (not by default).
+    virtual SetupCredentials makeCredentials(const std::string& password) const { return {}; }
+    virtual bool isGrantedWith(const std::string& rightName,
+                               const SetupCredentials& credentials) const
+    {
+        return false;
+    }
 
     // The names the log data engine and the setup code use.
     bool isProtected() const { return hasAccessControl(); }

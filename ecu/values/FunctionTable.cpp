@@ -73,6 +73,22 @@ bool archiveFunctionTable(korr::Archive& archive, FunctionTablePtr& table)
     return true;
 }
 
+void FunctionTable::setRaw(std::size_t index, const Var& raw)
+{
+    if (index >= entries_.size())
+        return;
+    entries_[index].raw = raw;
+    recomputeExtremes();
+}
+
+void FunctionTable::setReal(std::size_t index, const Var& real)
+{
+    if (index >= entries_.size())
+        return;
+    entries_[index].real = real;
+    recomputeExtremes();
+}
+
 void FunctionTable::append(const Var& raw, const Var& real)
 {
     entries_.push_back(Entry{raw, real});

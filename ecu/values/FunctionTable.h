@@ -78,6 +78,10 @@ public:
 
     // Appends and updates the extremes.
     void append(const Var& raw, const Var& real);
+    // Replaces the raw or real value of an existing entry (an index beyond
+    // the entries changes nothing) and recomputes the extremes.
+    void setRaw(std::size_t index, const Var& raw);
+    void setReal(std::size_t index, const Var& real);
     void clear();
     // Orders the entries by raw value (stable).
     void sort();

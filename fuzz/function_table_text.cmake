@@ -1,0 +1,1 @@
+korr_fuzzer(function_table_text DEPS analysis_math)

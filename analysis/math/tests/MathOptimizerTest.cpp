@@ -27,6 +27,8 @@
 namespace mathoptimizertest {
 
 using namespace lumo;
+using mathtest::context;
+using mathtest::failureOf;
 using mathtest::I;
 using mathtest::kInf;
 using mathtest::R;
@@ -318,16 +320,6 @@ TEST_F(MathOptimizerTest, TwoLayerScopesStayWholeAndTheirValuesAreNotFolded)
     EXPECT_EQ(second[4].operand.realPayload(), 2.0);
 }
 
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
-
 TEST_F(MathOptimizerTest, ReportsWhatABoundProgramCannotHold)
 {
     // A pure built-in whose operation fails is run at binding, so its
@@ -391,22 +383,6 @@ TEST_F(MathOptimizerTest, StopsAtProgramEndAndKeepsACallWithoutOperation)
     program.add(MathOp::Units); // never reached
     EXPECT_EQ(optimizeMathProgram(program), 3u);
     EXPECT_EQ(program.instructions()[0].op(), MathOp::Call);
-}
-
-// Math information with the built-in functions as its library's and the
-// default units.
-MathInfoPtr context()
-{
-    static const std::shared_ptr<korr::units::UnitSystem> units =
-        korr::units::UnitSystem::createDefault();
-    static const MathInfoPtr info = [] {
-        MathLibrary library;
-        library.functions() = builtinFunctions();
-        return MathInfoPtr(
-            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
-                         {}, &library));
-    }();
-    return info;
 }
 
 class Owner : public LogChannel

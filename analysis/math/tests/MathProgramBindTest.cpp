@@ -25,32 +25,8 @@ using lumo::MathInfoPtr;
 using lumo::MathOp;
 using lumo::MathProgram;
 using lumo::MathValue;
-
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const lumo::MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
-
-// Math information with the built-in functions as its library's (the
-// process-wide hooks stay as they are).
-MathInfoPtr context()
-{
-    static const std::shared_ptr<korr::units::UnitSystem> units =
-        korr::units::UnitSystem::createDefault();
-    static const MathInfoPtr info = [] {
-        lumo::MathLibrary library;
-        library.functions() = lumo::builtinFunctions();
-        return MathInfoPtr(
-            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
-                         {}, &library));
-    }();
-    return info;
-}
+using mathtest::context;
+using mathtest::failureOf;
 
 // The math channel a program is compiled for.
 class OwnerChannel : public lumo::LogChannel

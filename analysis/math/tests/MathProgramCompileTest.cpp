@@ -22,32 +22,8 @@ using lumo::MathOp;
 using lumo::MathProgram;
 using lumo::MathRange;
 using lumo::MathValue;
-
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const lumo::MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
-
-// Math information with the built-in functions as its library's (the
-// process-wide hooks stay as they are).
-MathInfoPtr context()
-{
-    static const std::shared_ptr<korr::units::UnitSystem> units =
-        korr::units::UnitSystem::createDefault();
-    static const MathInfoPtr info = [] {
-        lumo::MathLibrary library;
-        library.functions() = lumo::builtinFunctions();
-        return MathInfoPtr(
-            new MathInfo(std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities),
-                         {}, &library));
-    }();
-    return info;
-}
+using mathtest::context;
+using mathtest::failureOf;
 
 TEST(MathProgramBuild, NameTablesAndPushes)
 {

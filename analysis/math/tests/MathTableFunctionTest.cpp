@@ -21,16 +21,7 @@ using lumo::LookupTable;
 using lumo::MathOp;
 using lumo::MathProgram;
 using lumo::MathValue;
-
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const lumo::MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
+using mathtest::failureOf;
 
 // gain(x): 0 at 0, 100 at 10; map(x, y) over a 2 x 2 grid.
 lumo::MathLibrary tables()

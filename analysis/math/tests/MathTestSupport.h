@@ -6,15 +6,49 @@
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogRate.h"
+#include "analysis/logs/MathInfo.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathProgram.h"
+#include "analysis/math/MathVMException.h"
 #include "core/foundation/values/TypedNumber.h"
+#include "core/units/UnitSystem.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace mathtest {
+
+// The message of the math failure the call throws, or "no failure".
+inline std::string failureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const lumo::MathVMException& e) {
+        return e.message().toStdString();
+    }
+    return "no failure";
+}
+
+// Math information with the default units and the built-in functions as
+// its library's (the process-wide hooks stay as they are).
+inline lumo::MathInfoPtr context()
+{
+    static const std::shared_ptr<korr::units::UnitSystem> units =
+        korr::units::UnitSystem::createDefault();
+    static const lumo::MathInfoPtr info = [] {
+        lumo::MathLibrary library;
+        library.functions() = lumo::builtinFunctions();
+        return lumo::MathInfoPtr(new lumo::MathInfo(
+            std::shared_ptr<const korr::units::UnitsModel>(units, &units->quantities), {},
+            &library));
+    }();
+    return info;
+}
 
 using lumo::TimeValue;
 

@@ -22,20 +22,11 @@ using lumo::MathValue;
 using lumo::MathValueBlock;
 using lumo::MathValueKind;
 using lumo::MathVM;
+using mathtest::failureOf;
 using mathtest::I;
 using mathtest::kInf;
 using mathtest::R;
 using mathtest::U;
-
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const lumo::MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
 
 MathValueBlock run(MathVM& vm, MathProgram& program, std::int32_t lanes = 1)
 {

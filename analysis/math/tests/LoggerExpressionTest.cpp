@@ -1,10 +1,10 @@
 #include "analysis/math/LoggerExpression.h"
 
 #include "analysis/math/MathBuiltinHooks.h"
-#include "analysis/math/MathFunctionRegistry.h"
 #include "analysis/math/MathGrammar.h"
 #include "analysis/math/MathProgram.h"
 #include "analysis/math/MathVMException.h"
+#include "analysis/math/tests/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +98,7 @@ std::string parsed(const Tokens& tokens)
 std::string syntaxError(const Tokens& tokens)
 {
     LoggerExprBuilder builder;
-    try {
-        parseLoggerExpression(tokens, builder);
-    } catch (const MathVMException& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return mathtest::failureOf([&] { parseLoggerExpression(tokens, builder); });
 }
 
 // ---- Parser ----
@@ -218,7 +213,7 @@ TEST(LoggerExpressionParser, deepListsAreSyntaxErrors)
         sum.push_back(kAdd);
         sum.push_back(ch(i % 64));
     }
-    EXPECT_EQ(syntaxError(sum), "(no error)");
+    EXPECT_EQ(syntaxError(sum), "no failure");
 }
 
 // ---- Printer ----
@@ -299,12 +294,8 @@ TEST(LoggerExpressionPrinter, unknownCallsWriteNothingAndOtherNodesFail)
         LoggerExprBuilder other;
         other.push({c.op, 0, {}, {}});
         korr::String out = "kept";
-        try {
-            printLoggerExpression(other, out, &kNames);
-            ADD_FAILURE() << "no error";
-        } catch (const MathVMException& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        EXPECT_EQ(mathtest::failureOf([&] { printLoggerExpression(other, out, &kNames); }),
+                  c.message);
         EXPECT_EQ(out, "kept");
     }
 
@@ -314,12 +305,8 @@ TEST(LoggerExpressionPrinter, unknownCallsWriteNothingAndOtherNodesFail)
     bad.push({MathOp::End, 0, {}, {}});
     bad.reduce({MathOp::Add, 0, {}, {}}, 2);
     korr::String out;
-    try {
-        printLoggerExpression(bad, out, &kNames);
-        ADD_FAILURE() << "no error";
-    } catch (const MathVMException& error) {
-        EXPECT_STREQ(error.what(), "GetPrecedenceOf: operator not handled");
-    }
+    EXPECT_EQ(mathtest::failureOf([&] { printLoggerExpression(bad, out, &kNames); }),
+              "GetPrecedenceOf: operator not handled");
     EXPECT_EQ(out, "1 + ");
 }
 
@@ -376,9 +363,7 @@ TEST(LoggerExpressionPrinter, printedTextsCompile)
          num(-std::numeric_limits<double>::quiet_NaN())},
         {ch(7), kDiv, ch(200)},
     };
-    MathLibrary library;
-    library.functions() = builtinFunctions();
-    const MathInfoPtr info(new MathInfo(nullptr, {}, &library));
+    const MathInfoPtr info = mathtest::context();
     for (const Tokens& tokens : lists) {
         const korr::String text = printed(tokens);
         MathProgram program(info);

@@ -17,6 +17,8 @@ namespace {
 
 // The largest transfer of one stream call.
 constexpr std::uint64_t kTransferChunk = 0x40000000;
+// The most the file store keeps of a run of writes before it writes them.
+constexpr std::size_t kPendingBytes = 65536;
 
 std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b)
 {
@@ -108,6 +110,7 @@ void SampleCacheBase::resize(std::uint64_t count)
         std::lock_guard guard(fileLock_);
         file_ = std::move(stream);
         filePath_ = path;
+        pending_.clear();
     }
     // A new file holds none of the earlier file's items.
     ranges_.clear();
@@ -152,15 +155,17 @@ void SampleCacheBase::writeItems(std::uint32_t index, const void* items, std::ui
     const auto* bytes = static_cast<const std::byte*>(items);
     if (file_) {
         std::lock_guard guard(fileLock_);
-        if (!file_->seek(static_cast<std::int64_t>(std::uint64_t(index) * itemSize_),
-                         korr::TStream::FromStart))
-            throw korr::Exception(korr::translate("Failed to seek sample cache file"));
-        std::uint64_t left = std::uint64_t(n) * itemSize_;
-        while (left > 0) {
-            const auto chunk = static_cast<std::uint32_t>(std::min(left, kTransferChunk));
-            file_->write(bytes, chunk);
-            bytes += chunk;
-            left -= chunk;
+        const std::uint64_t size = std::uint64_t(n) * itemSize_;
+        const bool continues =
+            !pending_.empty() && index == pendingFirst_ + pending_.size() / itemSize_;
+        if (!continues || pending_.size() + size > kPendingBytes)
+            flushPending();
+        if (size >= kPendingBytes) {
+            writeFile(index, bytes, n);
+        } else {
+            if (pending_.empty())
+                pendingFirst_ = index;
+            pending_.insert(pending_.end(), bytes, bytes + size);
         }
     } else {
         growMemory(std::uint64_t(index) + n);
@@ -187,6 +192,13 @@ std::uint32_t SampleCacheBase::readItems(std::uint32_t index, void* out, std::ui
     auto* bytes = static_cast<std::byte*>(out);
     if (file_) {
         std::lock_guard guard(fileLock_);
+        const std::uint64_t pendingItems = pending_.size() / itemSize_;
+        if (index >= pendingFirst_ && index + std::uint64_t(m) <= pendingFirst_ + pendingItems) {
+            std::memcpy(bytes, pending_.data() + (index - pendingFirst_) * itemSize_,
+                        std::size_t(m) * itemSize_);
+            return m;
+        }
+        flushPending();
         if (!file_->seek(static_cast<std::int64_t>(std::uint64_t(index) * itemSize_),
                          korr::TStream::FromStart))
             throw korr::Exception(korr::translate("Seek failed in SampleCache read"));
@@ -212,6 +224,33 @@ std::uint32_t SampleCacheBase::readItems(std::uint32_t index, void* out, std::ui
     return m;
 }
 
+void SampleCacheBase::writeFile(std::uint64_t index, const std::byte* bytes,
+                                std::uint64_t count) const
+{
+    if (!file_->seek(static_cast<std::int64_t>(index * itemSize_), korr::TStream::FromStart))
+        throw korr::Exception(korr::translate("Failed to seek sample cache file"));
+    std::uint64_t left = count * itemSize_;
+    while (left > 0) {
+        const auto chunk = static_cast<std::uint32_t>(std::min(left, kTransferChunk));
+        file_->write(bytes, chunk);
+        bytes += chunk;
+        left -= chunk;
+    }
+}
+
+void SampleCacheBase::flushPending() const
+{
+    if (pending_.empty())
+        return;
+    // Emptied first: a failed write loses the run, as a failed direct write
+    // would, and never repeats it.
+    std::vector<std::byte> run;
+    run.swap(pending_);
+    writeFile(pendingFirst_, run.data(), run.size() / itemSize_);
+    run.clear();
+    pending_.swap(run);
+}
+
 void SampleCacheBase::swapWith(SampleCacheBase& other)
 {
     if (this == &other)
@@ -223,6 +262,8 @@ void SampleCacheBase::swapWith(SampleCacheBase& other)
     blocks_.swap(other.blocks_);
     std::swap(blockItems_, other.blockItems_);
     file_.swap(other.file_);
+    pending_.swap(other.pending_);
+    std::swap(pendingFirst_, other.pendingFirst_);
     filePath_.swap(other.filePath_);
     std::swap(size_, other.size_);
 }
@@ -251,6 +292,7 @@ void SampleCacheBase::releaseFile()
         std::lock_guard guard(fileLock_);
         file.swap(file_);
         filePath_ = korr::String();
+        pending_.clear();
     }
     // Deletes the file.
     file.reset();

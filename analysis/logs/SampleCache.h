@@ -10,6 +10,12 @@
 // blocks. Moving to another store loses the items, and then the filled
 // ranges go too: what was filled must be written again.
 //
+// The file store keeps the latest run of consecutive writes (up to 64 KiB)
+// in memory and writes it in one piece when a write lands elsewhere, when the
+// run is full or when a read needs what is not in it; a read inside the run
+// is served from memory. Items written one at a time in order (integrals,
+// filters) so cost one file write per run instead of a seek and a write each.
+//
 // Threads: each file access (seek and transfer) is one step under the
 // cache's own lock, so several threads may read a file-backed cache at once.
 // The ranges and the memory store are not locked: the owner serialises
@@ -112,6 +118,9 @@ private:
     void markFilled(std::uint32_t first, std::uint32_t count);
     // The range that holds index, or null.
     const SampleRange* rangeOf(std::uint32_t index) const;
+    // Writes the pending run to the file and empties it; under fileLock_.
+    void flushPending() const;
+    void writeFile(std::uint64_t index, const std::byte* bytes, std::uint64_t count) const;
 
     std::uint32_t itemSize_;
     InitialiseBlock initialise_;
@@ -122,6 +131,10 @@ private:
     korr::String filePath_;
     std::uint64_t size_ = 0;
     mutable std::mutex fileLock_;
+    // File store: the latest run of consecutive writes, from item
+    // pendingFirst_, not yet in the file.
+    mutable std::vector<std::byte> pending_;
+    mutable std::uint64_t pendingFirst_ = 0;
 };
 
 // A sample cache over one item type. Items are copied as bytes, to memory

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace lumo {
 
@@ -311,9 +312,10 @@ bool MathProgram::bind(const std::vector<LayerEntry>& layerEntries, LogChannel* 
         if (rate.kind == LogRate::Constant || rate.kind == LogRate::Off) {
             timeBaseRate_ = 0.0;
         } else {
+            // A fixed rate without a positive period has no frequency.
             try {
                 timeBaseRate_ = rate.frequency();
-            } catch (const korr::Exception&) {
+            } catch (const std::domain_error&) {
                 timeBaseRate_ = -1.0;
             }
         }

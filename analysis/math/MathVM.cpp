@@ -237,10 +237,10 @@ bool MathVM::run(std::size_t first, std::size_t last)
     return false;
 }
 
-void MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
+bool MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
 {
     if (!program_)
-        return;
+        return true;
     struct Restore
     {
         MathVM& vm;
@@ -267,8 +267,11 @@ void MathVM::evaluateArgument(const MathRange& range, std::int32_t lanes)
         lane0Time_ = 0;
         lane0Index_ = 0;
     }
-    if (run(range.first, range.last) && instruction_->op() == MathOp::ProgramEnd)
+    if (!run(range.first, range.last))
+        return true;
+    if (instruction_->op() == MathOp::ProgramEnd)
         fail("Unexpected program termination");
+    return false;
 }
 
 void MathVM::evaluateArgumentInto(const MathRange& range, MathValueBlock& block, std::int32_t lanes)
@@ -289,6 +292,14 @@ bool MathVM::setPosition(std::int64_t index)
     lane0Index_ = index;
     lane0Time_ = timeBase->currentTime();
     return true;
+}
+
+void MathVM::restorePosition(std::int64_t index, TimeValue time)
+{
+    lane0Index_ = index;
+    lane0Time_ = time;
+    if (program_)
+        program_->seekTimeBase(index);
 }
 
 void MathVM::saveVariables()
@@ -438,6 +449,10 @@ void MathVM::resolveReferences(MathValueBlock& block)
 {
     if (block.uniform && block.count > 0 && block.lanes[0].isNumeric())
         return;
+    if (resolveConsecutive(block, false)) {
+        block.uniform = block.lanesAgree();
+        return;
+    }
     bool changed = false;
     for (std::int32_t i = 0; i < block.count; ++i) {
         if (block.lanes[i].isReference()) {
@@ -453,6 +468,10 @@ void MathVM::resolveRaw(MathValueBlock& block)
 {
     if (block.uniform && block.count > 0 && block.lanes[0].isNumeric())
         return;
+    if (resolveConsecutive(block, true)) {
+        block.uniform = block.lanesAgree();
+        return;
+    }
     bool changed = false;
     for (std::int32_t i = 0; i < block.count; ++i) {
         if (block.lanes[i].isReference()) {
@@ -462,6 +481,46 @@ void MathVM::resolveRaw(MathValueBlock& block)
     }
     if (changed)
         block.uniform = block.lanesAgree();
+}
+
+bool MathVM::resolveConsecutive(MathValueBlock& block, bool raw)
+{
+    if (!block.uniform || block.count < 2 || block.lanes[0].kind != MathValueKind::Channel ||
+        !program_)
+        return false;
+    SampleCursor* cursor = program_->cursorOf(block.lanes[0]);
+    SampleCursor* timeBase = program_->timeBase();
+    if (!cursor || !timeBase || !cursor->conversion().isIdentity())
+        return false;
+    const bool atTimeBaseIndexes =
+        cursor->channel() == timeBase->channel() ||
+        (isFixed(*timeBase) && isFixed(*cursor) && cursor->period() == timeBase->period());
+    if (!atTimeBaseIndexes)
+        return false;
+    const std::uint32_t code = raw ? valueTypeCode(*cursor) : 0;
+    const MathValue reference = block.lanes[0];
+    std::int32_t lane = 0;
+    while (lane < block.count) {
+        const std::int64_t index = laneIndex(lane);
+        cursor->seekIndex(index);
+        if (cursor->index() != index) {
+            // No sample there, or a channel that maps every index to one
+            // sample: the lane on its own.
+            block.lanes[lane] = resolveLane(reference, lane, raw);
+            ++lane;
+            continue;
+        }
+        const SampleBlock& samples = cursor->currentBlock();
+        const std::size_t held = std::min(samples.count(), samples.decoded.size());
+        std::size_t at = cursor->position();
+        for (; lane < block.count && at < held; ++lane, ++at) {
+            const korr::TypedNumber sample = korr::TypedNumber::unpack(samples.decoded[at].data());
+            block.lanes[lane] = raw ? rawOfSample(sample, code) : realOfSample(sample);
+        }
+    }
+    // The cursor ends where the lane-by-lane reads leave it.
+    cursor->seekIndex(laneIndex(block.count - 1));
+    return true;
 }
 
 MathValue MathVM::resolveLane(const MathValue& value, std::int32_t lane, bool raw)

@@ -109,12 +109,16 @@ public:
     // Runs the instructions of a range with `lanes` lanes at the time base's
     // current position (see setPosition), leaving the values on the stack.
     // Reaching ProgramEnd fails with "Unexpected program termination".
-    void evaluateArgument(const MathRange& range, std::int32_t lanes);
+    // False when another handler stopped the sub-run early (End).
+    bool evaluateArgument(const MathRange& range, std::int32_t lanes);
     void evaluateArgumentInto(const MathRange& range, MathValueBlock& block, std::int32_t lanes);
     // Seeks the time base to a sample: lane-0 index becomes `index` and
     // lane-0 time the time base's time there. False without a time base or
     // a sample there.
     bool setPosition(std::int64_t index);
+    // Puts lane 0 back where laneZeroIndex and laneZeroTime were before a
+    // setPosition, the time base sought there too.
+    void restorePosition(std::int64_t index, TimeValue time);
     // Push and pop a copy of every variable.
     void saveVariables();
     void restoreVariables();
@@ -262,6 +266,11 @@ private:
     korr::TypedNumber slotSample(std::uint64_t slot, std::int32_t lane);
     // Reads the references of one lane; raw keeps integer samples.
     MathValue resolveLane(const MathValue& value, std::int32_t lane, bool raw);
+    // A block whose lanes all name one channel read at the time base's own
+    // indexes: its samples are consecutive entries of the cursor's blocks,
+    // taken without a seek per lane. False when the block is not of that
+    // form (nothing is then resolved).
+    bool resolveConsecutive(MathValueBlock& block, bool raw);
     const MathValue& variableLane(std::uint64_t variable, std::int32_t lane) const;
     void restoreTimeBase();
     TimeValue layerTime(TimeValue time, std::int32_t lane);

@@ -150,6 +150,48 @@ TEST_P(SampleCacheStores, ReadsAcrossBlockBoundaries)
     EXPECT_EQ(cache.readOne(first + 5)->word, first + 5);
 }
 
+// Items written one at a time, in order and out of it, rewritten and read
+// back at every point of the way (in the file store the latest run of
+// consecutive writes waits in memory).
+TEST_P(SampleCacheStores, SingleWritesInAndOutOfOrderReadBackAsWritten)
+{
+    const std::uint32_t count = SampleCacheBase::kBlockItems + 1;
+    std::vector<std::optional<std::uint32_t>> expected(count);
+    const auto put = [&](std::uint32_t at, std::uint32_t word) {
+        cache.write(at, value(float(word), word));
+        expected[at] = word;
+    };
+    const auto check = [&](std::uint32_t at) {
+        const auto got = cache.readOne(at);
+        ASSERT_EQ(got.has_value(), expected[at].has_value()) << at;
+        if (got)
+            EXPECT_EQ(got->word, *expected[at]) << at;
+    };
+    // A run longer than the file store keeps in memory, read as it grows.
+    for (std::uint32_t i = 0; i < 20000; ++i) {
+        put(i, i + 1);
+        if (i % 997 == 0)
+            check(i / 2), check(i);
+    }
+    put(50000, 7); // elsewhere
+    put(19999, 8); // back inside what was written
+    put(20000, 9); // continues neither run
+    put(20001, 10);
+    check(19999), check(20000), check(20001), check(50000), check(12345), check(20002);
+    // One read over items from the file and from the latest run.
+    std::vector<CachedValue> out(3);
+    ASSERT_EQ(cache.read(19999, out.data(), 3), 3u);
+    EXPECT_EQ(out[0].word, 8u);
+    EXPECT_EQ(out[1].word, 9u);
+    EXPECT_EQ(out[2].word, 10u);
+
+    ValueSampleCache other;
+    other.swap(cache);
+    EXPECT_EQ(other.readOne(20001)->word, 10u);
+    EXPECT_EQ(other.readOne(50000)->word, 7u);
+    EXPECT_FALSE(cache.readOne(20001).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, SampleCacheStores, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "File" : "Memory"; });
 

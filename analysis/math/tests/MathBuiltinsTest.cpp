@@ -112,6 +112,8 @@ TEST(Builtins, edgeCases)
         {"max(invalid(), 1)", {Call{"invalid", 0}, i(1), Call{"max", 2}}, kAnyNaN},
         {"max(1, invalid(), 5)", {i(1), Call{"invalid", 0}, i(5), Call{"max", 3}}, r(1)},
         {"max()", {Call{"max", 0}}, r(0)},
+        // Without a time base a program has one sample, which integrates to 0.
+        {"integrate(1)", {i(1), Call{"integrate", 1}}, r(0)},
         {"avg()", {Call{"avg", 0}}, r(0)},
         {"min(3, 1, 2)", {i(3), i(1), i(2), Call{"min", 3}}, r(1)},
         {"avg(1, 2, 3, 4)", {i(1), i(2), i(3), i(4), Call{"avg", 4}}, r(2.5)},
@@ -272,8 +274,10 @@ TEST(Builtins, failures)
         {{r(1), Call{"rate_hz", 1}}, "Invalid argument passed to rate_hz"},
         {{r(1), Call{"rate_seconds", 1}}, "Invalid argument passed to rate_seconds"},
         {{i(1), Call{"layer", 1}}, "Unhandled Instruction."},
-        {{i(1), Call{"integrate", 1}}, "Unhandled Instruction."},
-        {{i(1), i(5), Call{"filter_avg", 2}}, "Unhandled Instruction."},
+        // Without a time base there is no fixed rate to filter at.
+        {{i(1), i(5), Call{"filter_avg", 2}},
+         "Cannot filter variable rate maths.  Channels can be resampled to enable filtering "
+         "features."},
         // A call with fewer values on the stack than it takes.
         {{i(1), Call{"atan2", 2}}, "Stack underflow error"},
         {{Call{"if", 3}}, "Stack underflow error"},

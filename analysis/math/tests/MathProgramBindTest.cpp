@@ -245,6 +245,17 @@ TEST_F(BindFixture, TimeBaseChoice)
     }
 }
 
+TEST_F(BindFixture, FixedRateWithoutAPeriodHasNoFrequency)
+{
+    const auto source = mathtest::openMemorySource(main);
+    source->channelByName("speed")->description()->setRate(
+        lumo::LogRate(lumo::LogRate::Fixed, korr::RationalS64{0, 1}));
+    MathProgram program(context());
+    Builder{program}.channel("speed").end();
+    ASSERT_TRUE(program.bind({LayerEntry(source)}, owner().get(), 0));
+    EXPECT_EQ(program.timeBaseRate(), -1.0);
+}
+
 TEST_F(BindFixture, InternalFixedRateTimeBase)
 {
     struct Case

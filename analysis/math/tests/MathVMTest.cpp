@@ -389,6 +389,51 @@ TEST_F(TimeBaseFixture, ResolutionOfChannelsPerLane)
     }
 }
 
+// A run of 64 lanes over a channel at the time base's period reads its
+// samples a cursor block at a time: the lanes that cross a block boundary,
+// and those past the channel's last sample (NaN), read as lane by lane.
+TEST(MathVMChannels, LanesAtTheTimeBasePeriodAcrossBlocksAndTheEnd)
+{
+    const auto series = [](std::size_t n, double scale) {
+        std::vector<korr::TypedNumber> values;
+        for (std::size_t i = 0; i < n; ++i)
+            values.push_back(korr::TypedNumber::fromDouble(scale * static_cast<double>(i) + 0.5));
+        return values;
+    };
+    const auto base = mathtest::fixedChannel("base", series(600, 1.0), 10'000'000, 72);
+    const auto shorter = mathtest::fixedChannel("shorter", series(300, 2.0), 10'000'000, 72);
+    struct Case
+    {
+        lumo::LogChannelPtr channel;
+        double scale;
+        std::int64_t size;
+        std::int64_t first;
+    };
+    const Case cases[] = {
+        {base, 1.0, 600, 0},      {base, 1.0, 600, 230},    {base, 1.0, 600, 570},
+        {shorter, 2.0, 300, 200}, {shorter, 2.0, 300, 280}, {shorter, 2.0, 300, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        MathVM vm;
+        MathProgram program;
+        program.setTimeBase(base);
+        program.addPush(program.bindChannel(c.channel));
+        program.add(MathOp::ProgramEnd);
+        ASSERT_TRUE(program.seekTimeBase(c.first));
+        const MathValueBlock result = run(vm, program, 64);
+        ASSERT_EQ(result.count, 64);
+        for (std::int64_t lane = 0; lane < 64; ++lane) {
+            const std::int64_t index = c.first + lane;
+            if (index < c.size)
+                EXPECT_EQ(result.lanes[lane], R(c.scale * static_cast<double>(index) + 0.5))
+                    << lane;
+            else
+                EXPECT_TRUE(std::isnan(result.lanes[lane].realPayload())) << lane;
+        }
+    }
+}
+
 TEST_F(TimeBaseFixture, LaneContextAndRepositioning)
 {
     struct Probe : MathVM

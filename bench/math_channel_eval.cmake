@@ -1,0 +1,1 @@
+korr_benchmark(math_channel_eval NO_PCH DEPS analysis_math analysis_math_testsupport analysis_logdata_testsupport analysis_logdata analysis_logs)

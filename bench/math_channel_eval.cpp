@@ -1,0 +1,517 @@
+// Math channels read through MathChannel::readSamples, compiled from their
+// scripts over a log in memory of four channels (a, b, c, d) of 10 M doubles
+// at 1 ms, beside baselines in the same run:
+//  - the six classes of expression of the math VM benchmark beside the same
+//    numpy-style vector loops and fused loops (aim: channel / numpy-style at
+//    least 1);
+//  - integrate(a), derivative(a, 0) and filter_lp(a, 10, 51) beside plain
+//    loops (a trapezoid sum, a central difference) and a direct convolution
+//    with a 51-tap windowed-sinc kernel through the filters' own weighted sum
+//    (aim: channel / loop at least 0.5);
+//  - a cold compile of a script of every class, its parse and its bind
+//    timed apart;
+//  - 2, 4 and 8 threads reading disjoint ranges of one parallel channel
+//    beside one thread reading all of it (aim: a speed-up of at least 0.7
+//    times the threads, up to the core count).
+// Every channel is read whole in blocks of 64 K samples and decoded to
+// doubles, as a consumer would. Before timing, each class's channel results
+// are compared with the vector loops' on the first 1 M samples.
+#include "analysis/logdata/LayerEntry.h"
+#include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/testsupport/MemoryLogSource.h"
+#include "analysis/logs/SampleBlock.h"
+#include "analysis/math/MathChannel.h"
+#include "analysis/math/MathFilterSum.h"
+#include "analysis/math/MathProgram.h"
+#include "analysis/math/testsupport/MathContextHost.h"
+#include "bench/MathVectorLoops.h"
+#include "bench/RatioReporter.h"
+#include "core/foundation/values/TypedNumber.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace mathloops;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kSamples = 10'000'000;
+constexpr std::size_t kCheckSamples = 1'000'000;
+constexpr std::size_t kBlock = 65'536;
+constexpr lumo::TimeValue kPeriod = 1'000'000; // 1 ms
+constexpr double kSeconds = 1e-3;
+
+// ---- Data ----
+
+struct World
+{
+    Inputs in;
+    lumo::test::MathContextHost host;
+    lumo::LogDataSourcePtr source;
+    std::vector<lumo::LayerEntry> layers;
+};
+
+World& world()
+{
+    static World* held = [] {
+        auto* w = new World;
+        Array* arrays[4] = {&w->in.a, &w->in.b, &w->in.c, &w->in.d};
+        std::mt19937_64 random(50);
+        std::uniform_real_distribution<double> spread(-2.0, 2.0);
+        for (Array* a : arrays) {
+            a->at = std::make_unique_for_overwrite<double[]>(kSamples);
+            a->size = kSamples;
+            for (std::size_t i = 0; i < kSamples; ++i)
+                a->at[i] = spread(random);
+        }
+        {
+            lumo::test::MemoryLog log;
+            const char* names[4] = {"a", "b", "c", "d"};
+            for (int k = 0; k < 4; ++k) {
+                lumo::test::MemoryChannel& c = log.addEvenly(
+                    names[k], "", kPeriod,
+                    std::vector<double>(arrays[k]->at.get(), arrays[k]->at.get() + kSamples));
+                c.period = kPeriod;
+            }
+            log.updateDuration();
+            w->source = lumo::LogDataSourcePtr(new lumo::test::MemoryLogSource(&w->host, log));
+        }
+        korr::String error;
+        if (!w->source->openFile("bench.mem", &error)) {
+            std::fprintf(stderr, "open: %s\n", error.toStdString().c_str());
+            std::exit(1);
+        }
+        // No background statistics: they would read the channels meanwhile.
+        w->source->setActive(false);
+        w->layers = {lumo::LayerEntry(w->source)};
+        return w;
+    }();
+    return *held;
+}
+
+// ---- Math channels ----
+
+// A math channel that times the two steps of its compile.
+class TimedMathChannel : public lumo::MathChannel
+{
+public:
+    using MathChannel::MathChannel;
+
+    double parseSeconds = 0;
+    double bindSeconds = 0;
+
+protected:
+    ~TimedMathChannel() override = default;
+
+    lumo::MathStatus parseScript(lumo::MathProgram& program, const korr::String& script,
+                                 const lumo::MathInfoPtr& info) override
+    {
+        const auto start = Clock::now();
+        lumo::MathStatus status = MathChannel::parseScript(program, script, info);
+        parseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return status;
+    }
+    bool bindProgram(lumo::MathProgram& program, const std::vector<lumo::LayerEntry>& layers,
+                     std::int32_t alignment) override
+    {
+        const auto start = Clock::now();
+        const bool bound = MathChannel::bindProgram(program, layers, alignment);
+        bindSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return bound;
+    }
+};
+
+korr::RCPtr<TimedMathChannel> makeChannel(const char* script)
+{
+    World& w = world();
+    lumo::LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+    lumo::MathChannel::initMathDescription(*d, "bench");
+    d->script = korr::String(script);
+    korr::RCPtr<TimedMathChannel> channel(new TimedMathChannel(d, w.source.get()));
+    channel->setMathContext(lumo::test::MathContextHost::context());
+    channel->setLayers(w.layers, 0);
+    return channel;
+}
+
+// A compiled channel, or the compile's message.
+korr::RCPtr<TimedMathChannel> compiled(const char* script, std::string& error)
+{
+    auto channel = makeChannel(script);
+    const lumo::MathStatus status = channel->compile();
+    if (!status.ok) {
+        error = "compile: " + status.message.toStdString();
+        return {};
+    }
+    return channel;
+}
+
+// Samples [first, first + out.size()) of the channel as doubles, read in
+// blocks; false with the channel's last error when a read stops short.
+bool readRange(lumo::MathChannel& channel, std::int64_t first, double* out, std::size_t count,
+               std::string& error)
+{
+    lumo::SampleBlock block;
+    block.resize(std::min(kBlock, count));
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t n = std::min(kBlock, count - done);
+        if (block.count() != n)
+            block.resize(n);
+        block.firstIndex = first + static_cast<std::int64_t>(done);
+        std::int64_t next = 0;
+        const std::int64_t written = channel.readSamples(block, next);
+        for (std::int64_t i = 0; i < written; ++i)
+            out[done + i] = korr::TypedNumber::unpack(block.decoded[i].data()).toDouble();
+        if (written != static_cast<std::int64_t>(n)) {
+            korr::String message, detail;
+            channel.lastError(message, detail);
+            error = "read stopped at " + std::to_string(done + std::max<std::int64_t>(written, 0)) +
+                    ": " + message.toStdString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// ---- The classes of expression ----
+
+struct Class
+{
+    const char* name;
+    const char* script;
+    Array (*numpy)(const Inputs&);
+    void (*fused)(const Inputs&, std::vector<double>&);
+};
+
+const Class kClasses[] = {
+    {"linear", "'a' * 2.5 + 'b'", numpyLinear, fusedInto<fusedLinear>},
+    {"hypot", "sqrt('a' * 'a' + 'b' * 'b')", numpyHypot, fusedInto<fusedHypot>},
+    {"trig", "sin('a') * cos('b') + exp(-'a' * 'a')", numpyTrig, fusedInto<fusedTrig>},
+    {"horner5", "(((('d' * 0.25 - 1.5) * 'd' + 0.75) * 'd' + 2.0) * 'd' - 3.25) * 'd' + 1.125",
+     numpyHorner, fusedInto<fusedHorner>},
+    {"if", "if('a' > 'b', 'a' - 'b', ('b' - 'a') * 0.5)", numpyWhere, fusedInto<fusedWhere>},
+    {"maxmin", "max('a', 'b', 'c') - min('a', 'b', 'c')", numpyRange, fusedInto<fusedRange>},
+};
+
+bool sameBits(double x, double y)
+{
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y) ||
+           (std::isnan(x) && std::isnan(y));
+}
+
+// Each class's channel against the vector loops on the first samples.
+void checkClasses()
+{
+    const Inputs& in = world().in;
+    const Inputs slice{take(in.a, kCheckSamples), take(in.b, kCheckSamples),
+                       take(in.c, kCheckSamples), take(in.d, kCheckSamples)};
+    for (const Class& c : kClasses) {
+        std::string error;
+        auto channel = compiled(c.script, error);
+        std::vector<double> got(kCheckSamples);
+        if (!channel || !readRange(*channel, 0, got.data(), kCheckSamples, error)) {
+            std::printf("check %s: %s\n", c.name, error.c_str());
+            continue;
+        }
+        const Array expected = c.numpy(slice);
+        std::size_t differ = 0;
+        double worst = 0;
+        for (std::size_t i = 0; i < kCheckSamples; ++i)
+            if (!sameBits(got[i], expected.at[i])) {
+                ++differ;
+                worst = std::max(worst, std::abs(got[i] - expected.at[i]) /
+                                            std::max(1.0, std::abs(expected.at[i])));
+            }
+        if (differ)
+            std::printf("check %s: %zu of %zu differ from the vector loops (at most %.3g)\n",
+                        c.name, differ, kCheckSamples, worst);
+        else
+            std::printf("check %s: equal to the vector loops bit for bit\n", c.name);
+    }
+}
+
+// ---- Signal functions and their plain loops ----
+
+void loopIntegrate(const Inputs& in, std::vector<double>& out)
+{
+    const double* a = in.a.at.get();
+    double sum = 0;
+    out[0] = 0;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        sum += (a[i] + a[i - 1]) * 0.5 * kSeconds;
+        out[i] = sum;
+    }
+}
+
+void loopDerivative(const Inputs& in, std::vector<double>& out)
+{
+    const double* a = in.a.at.get();
+    const std::size_t n = out.size();
+    out[0] = (a[1] - a[0]) / kSeconds;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        out[i] = (a[i + 1] - a[i - 1]) / (2 * kSeconds);
+    out[n - 1] = (a[n - 1] - a[n - 2]) / kSeconds;
+}
+
+// A windowed-sinc low-pass of `taps` taps (Blackman window) at hz over the
+// sample rate, normalised to a gain of 1.
+std::vector<double> lowPassKernel(double hz, double rate, int taps)
+{
+    std::vector<double> kernel(static_cast<std::size_t>(taps));
+    const double fc = hz / rate;
+    const double m = taps - 1;
+    double sum = 0;
+    for (int k = 0; k < taps; ++k) {
+        const double x = k - m / 2;
+        const double sinc =
+            x == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * x) / (std::numbers::pi * x);
+        const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * k / m) +
+                              0.08 * std::cos(4 * std::numbers::pi * k / m);
+        kernel[static_cast<std::size_t>(k)] = sinc * window;
+        sum += sinc * window;
+    }
+    for (double& v : kernel)
+        v /= sum;
+    return kernel;
+}
+
+// The direct convolution, zero-padded at both ends.
+void loopConvolution(const Inputs& in, std::vector<double>& out)
+{
+    static const std::vector<double> kernel = lowPassKernel(10, 1000, 51);
+    const std::size_t half = kernel.size() / 2;
+    const std::size_t n = out.size();
+    std::vector<double> padded(n + 2 * half, 0.0);
+    std::copy(in.a.at.get(), in.a.at.get() + n, padded.begin() + static_cast<std::ptrdiff_t>(half));
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] =
+            lumo::applyFilterKernel(kernel, std::span<const double>(&padded[i], kernel.size()));
+}
+
+struct Signal
+{
+    const char* name;
+    const char* script;
+    const char* baseline;
+    void (*loop)(const Inputs&, std::vector<double>&);
+};
+
+const Signal kSignals[] = {
+    {"integrate", "integrate('a')", "Loop", loopIntegrate},
+    {"derivative", "derivative('a', 0)", "Loop", loopDerivative},
+    {"filter_lp", "filter_lp('a', 10, 51)", "Convolution", loopConvolution},
+};
+
+// ---- Benchmarks ----
+
+void BM_Channel(benchmark::State& state, const char* script)
+{
+    std::string error;
+    auto channel = compiled(script, error);
+    std::vector<double> out(kSamples);
+    for (auto _ : state) {
+        if (!channel || !readRange(*channel, 0, out.data(), kSamples, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Numpy(benchmark::State& state, const Class* c)
+{
+    const Inputs& in = world().in;
+    for (auto _ : state) {
+        Array out = c->numpy(in);
+        benchmark::DoNotOptimize(out.at.get());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Loop(benchmark::State& state, void (*loop)(const Inputs&, std::vector<double>&))
+{
+    const Inputs& in = world().in;
+    std::vector<double> out(kSamples);
+    for (auto _ : state) {
+        loop(in, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Every class in one script.
+const char* const kCompileScript =
+    "x = 'a' * 2.5 + 'b'; y = sqrt('a' * 'a' + 'b' * 'b'); "
+    "z = sin('a') * cos('b') + exp(-'a' * 'a'); "
+    "w = (((('d' * 0.25 - 1.5) * 'd' + 0.75) * 'd' + 2.0) * 'd' - 3.25) * 'd' + 1.125; "
+    "x + y + z + w + if('a' > 'b', 'a' - 'b', ('b' - 'a') * 0.5) + "
+    "max('a', 'b', 'c') - min('a', 'b', 'c')";
+
+// A new channel's first compile each time; `bind` picks the step timed.
+void BM_ColdCompile(benchmark::State& state, bool bind)
+{
+    for (auto _ : state) {
+        auto channel = makeChannel(kCompileScript);
+        const lumo::MathStatus status = channel->compile();
+        if (!status.ok) {
+            state.SkipWithError(status.message.toStdString().c_str());
+            break;
+        }
+        state.SetIterationTime(bind ? channel->bindSeconds : channel->parseSeconds);
+    }
+}
+
+// One parallel channel, its samples split into disjoint ranges, one thread
+// each.
+void BM_Threads(benchmark::State& state)
+{
+    const auto threads = static_cast<std::size_t>(state.range(0));
+    std::string error;
+    auto channel = compiled(kClasses[2].script, error);
+    std::vector<double> out(kSamples);
+    for (auto _ : state) {
+        if (!channel) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        std::vector<std::string> errors(threads);
+        std::vector<std::thread> running;
+        const std::size_t share = kSamples / threads;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const std::size_t first = t * share;
+            const std::size_t count = t + 1 == threads ? kSamples - first : share;
+            running.emplace_back([&, t, first, count] {
+                readRange(*channel, static_cast<std::int64_t>(first), out.data() + first, count,
+                          errors[t]);
+            });
+        }
+        for (std::thread& t : running)
+            t.join();
+        for (const std::string& e : errors)
+            if (!e.empty()) {
+                state.SkipWithError(e.c_str());
+                break;
+            }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+std::string nameOf(const char* form, const char* name)
+{
+    return std::string("BM_") + form + "/" + name;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    checkClasses();
+    const auto timed = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(3);
+    };
+    for (const Class& c : kClasses) {
+        timed(
+            benchmark::RegisterBenchmark(nameOf("Channel", c.name).c_str(), BM_Channel, c.script));
+        timed(benchmark::RegisterBenchmark(nameOf("Numpy", c.name).c_str(), BM_Numpy, &c));
+        timed(benchmark::RegisterBenchmark(nameOf("Fused", c.name).c_str(), BM_Loop, c.fused));
+    }
+    for (const Signal& s : kSignals) {
+        timed(
+            benchmark::RegisterBenchmark(nameOf("Channel", s.name).c_str(), BM_Channel, s.script));
+        timed(benchmark::RegisterBenchmark(nameOf(s.baseline, s.name).c_str(), BM_Loop, s.loop));
+    }
+    for (const bool bind : {false, true})
+        benchmark::RegisterBenchmark(nameOf("ColdCompile", bind ? "bind" : "parse").c_str(),
+                                     BM_ColdCompile, bind)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->Iterations(20);
+    for (const int threads : {1, 2, 4, 8})
+        benchmark::RegisterBenchmark("BM_Threads", BM_Threads)
+            ->Arg(threads)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& s = reporter.seconds;
+    const auto seconds = [&](const std::string& name) {
+        const auto found = s.find(name);
+        return found == s.end() ? 0.0 : found->second;
+    };
+    const auto rate = [&](const std::string& name) {
+        const double t = seconds(name + "/iterations:3");
+        return t <= 0 ? 0.0 : static_cast<double>(kSamples) / t / 1e6;
+    };
+
+    std::printf("\nM samples/s and speed ratios (aim: channel / numpy-style at least 1):\n");
+    std::printf("  %-8s %10s %12s %10s %16s %12s\n", "class", "channel", "numpy-style", "fused",
+                "channel/numpy", "channel/fused");
+    for (const Class& c : kClasses) {
+        const double channel = rate(nameOf("Channel", c.name));
+        const double numpy = rate(nameOf("Numpy", c.name));
+        const double loop = rate(nameOf("Fused", c.name));
+        if (channel <= 0 || numpy <= 0 || loop <= 0) {
+            std::printf("  %-8s not measured\n", c.name);
+            continue;
+        }
+        std::printf("  %-8s %10.1f %12.1f %10.1f %9.3f %-6s %12.4f\n", c.name, channel, numpy, loop,
+                    channel / numpy, channel / numpy >= 1 ? "met" : "missed", channel / loop);
+    }
+
+    std::printf("\nSignal functions, M samples/s (aim: channel / baseline at least 0.5):\n");
+    for (const Signal& sig : kSignals) {
+        const double channel = rate(nameOf("Channel", sig.name));
+        const double loop = rate(nameOf(sig.baseline, sig.name));
+        if (channel <= 0 || loop <= 0) {
+            std::printf("  %-10s not measured (see the error above)\n", sig.name);
+            continue;
+        }
+        std::printf("  %-10s channel %8.1f  %-11s %8.1f  ratio %.3f %s\n", sig.name, channel,
+                    sig.baseline, loop, channel / loop, channel / loop >= 0.5 ? "met" : "missed");
+    }
+
+    const double parse = seconds("BM_ColdCompile/parse/iterations:20/manual_time");
+    const double bind = seconds("BM_ColdCompile/bind/iterations:20/manual_time");
+    std::printf("\nCold compile of one script of every class: parse %.1f us, bind %.1f us\n",
+                parse * 1e6, bind * 1e6);
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double one = seconds("BM_Threads/1/iterations:3/real_time");
+    std::printf("\nThreads over disjoint ranges of one parallel channel (%u cores; aim: "
+                "speed-up at least 0.7 x min(threads, cores)):\n",
+                cores);
+    for (const int threads : {2, 4, 8}) {
+        const double t =
+            seconds("BM_Threads/" + std::to_string(threads) + "/iterations:3/real_time");
+        if (one <= 0 || t <= 0) {
+            std::printf("  %d threads: not measured\n", threads);
+            continue;
+        }
+        const double aim = 0.7 * std::min<unsigned>(static_cast<unsigned>(threads), cores);
+        std::printf("  %d threads: speed-up %.2f (aim %.1f) %s\n", threads, one / t, aim,
+                    one / t >= aim ? "met" : "missed");
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(math_channel DEPS analysis_math analysis_math_testsupport analysis_logdata_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(math_signal DEPS analysis_math analysis_logdata_testsupport)

@@ -1,5 +1,6 @@
 #include "analysis/math/MathBuiltinHooks.h"
 
+#include "analysis/math/LoggerExpression.h"
 #include "analysis/math/MathConstants.h"
 #include "analysis/math/MathFunctionRegistry.h"
 
@@ -13,6 +14,7 @@ void addBuiltinMathHooks(MathHooks& hooks)
     hooks.appendBuiltinFunctions = [](ConstMathFunctionModel& model) {
         model.appendRowsOf(builtinFunctionModel());
     };
+    addLoggerExpressionHook(hooks);
 }
 
 void installBuiltinMathHooks()

@@ -1,0 +1,1 @@
+korr_fuzzer(logger_expression DEPS analysis_math)

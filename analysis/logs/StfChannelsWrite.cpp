@@ -11,11 +11,6 @@ namespace {
 
 using Fields = LogChannelInfoFields;
 
-void eraseValue(const Zephrin5::Item& item, std::uint16_t vid)
-{
-    ZP5_deleteValue(item.handle(), vid);
-}
-
 // The value at its width when it is not the reader's default or the item
 // holds it already: a default the item never had stays absent.
 template <class T>

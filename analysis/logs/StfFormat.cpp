@@ -84,6 +84,12 @@ bool hasValue(const Zephrin5::Item& item, std::uint16_t vid)
     return !item.isDetached() && item.hasValue(vid);
 }
 
+void eraseValue(const Zephrin5::Item& item, std::uint16_t vid)
+{
+    if (!item.isDetached())
+        ZP5_deleteValue(item.handle(), vid);
+}
+
 std::optional<korr::String> readUtf16(const Zephrin5::Item& item, std::uint16_t vid)
 {
     if (!hasValue(item, vid))

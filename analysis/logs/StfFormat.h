@@ -186,6 +186,8 @@ bool writeExact(const Zephrin5::Item& item, std::uint16_t vid, T value)
 
 // Whether the attached item holds the value, of any size.
 bool hasValue(const Zephrin5::Item& item, std::uint16_t vid);
+// Deletes the value from the attached item; nothing for a detached one.
+void eraseValue(const Zephrin5::Item& item, std::uint16_t vid);
 
 // The UTF-16 text, up to its first NUL; none when the value is absent.
 std::optional<korr::String> readUtf16(const Zephrin5::Item& item, std::uint16_t vid);

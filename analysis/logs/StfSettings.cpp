@@ -65,12 +65,6 @@ bool isType28Family(std::uint16_t type)
     return type == 28 || type == 30 || type == 31;
 }
 
-void eraseValue(const Zephrin5::Item& item, std::uint16_t vid)
-{
-    if (!item.isDetached())
-        ZP5_deleteValue(item.handle(), vid);
-}
-
 void eraseReference(const Zephrin5::Item& item, std::uint16_t referenceId)
 {
     if (!item.isDetached())

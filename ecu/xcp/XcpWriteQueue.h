@@ -36,7 +36,7 @@ public:
     // The standing queue ignores cancel.
     void cancel() override {}
     // Resets the transfer and drops every pending and in-flight write.
-    void clear();
+    void clear() override;
 
     std::size_t pendingCount() const { return pending_.size(); }
     std::size_t inFlightCount() const { return inFlight_.size(); }

@@ -45,8 +45,8 @@ inline int hexValue(char32_t c)
     return -1;
 }
 // The character a C escape stands for, given the letter after its
-// backslash: \a \b \f \n \r \t \v their control characters, \" \' \? \\
-// the character itself; -1 for any other letter (what becomes of those,
+// backslash: \a \b \f \n \r \t \v their control characters, and \" \' \?
+// \\ the character itself; -1 for any other letter (what becomes of those,
 // and of \x, each reader decides).
 inline int cEscapeValue(char32_t letter)
 {

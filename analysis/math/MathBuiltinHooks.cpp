@@ -1,8 +1,11 @@
 #include "analysis/math/MathBuiltinHooks.h"
 
+#include "analysis/logs/MathInfo.h"
 #include "analysis/math/LoggerExpression.h"
 #include "analysis/math/MathConstants.h"
 #include "analysis/math/MathFunctionRegistry.h"
+#include "analysis/math/MathGrammar.h"
+#include "analysis/math/MathProgram.h"
 
 namespace lumo {
 
@@ -15,6 +18,15 @@ void addBuiltinMathHooks(MathHooks& hooks)
         model.appendRowsOf(builtinFunctionModel());
     };
     addLoggerExpressionHook(hooks);
+    // A formula output's text compiles when it parses and every name in it
+    // but the channels (bound when the channel is read) is known: functions
+    // of the library and the built-ins, constants, units.
+    hooks.compileFormula = [](const std::shared_ptr<LogChannelInfo>&, const korr::String& text,
+                              const MathLibrary& library) {
+        const MathInfoPtr info(new MathInfo(nullptr, {}, &library));
+        MathProgram program(info);
+        return parseMathProgram(text, program, nullptr, info).ok && program.errors().empty();
+    };
 }
 
 void installBuiltinMathHooks()

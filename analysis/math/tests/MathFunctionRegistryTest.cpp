@@ -2,6 +2,7 @@
 // constants, the hooks that hand them to a log's math information, and the
 // one-time build of process-wide tables.
 #include "analysis/math/MathFunctionRegistry.h"
+#include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathInfo.h"
 #include "analysis/math/MathBuiltinHooks.h"
 #include "analysis/math/MathConstants.h"
@@ -541,6 +542,36 @@ struct CountingBuild
         return {1, 2, 3};
     }
 };
+
+// The installed formula compiler accepts a text when it parses and names
+// only known functions, constants and units; without it a formula stays
+// text.
+TEST(FormulaHook, formulaOutputsCompileAgainstTheLibrary)
+{
+    MathLibrary library;
+    library.functions().emplace_back("gain", "gain(x)", 1, "library gain");
+    const MathLibrary::Channel output = LogChannelInfo::create();
+    EXPECT_FALSE(library.compileFormula(output, "'a' * 2"));
+
+    ScopedMathHooks scope([] {
+        MathHooks hooks;
+        addBuiltinMathHooks(hooks);
+        return hooks;
+    }());
+    const struct
+    {
+        const char* text;
+        bool compiles;
+    } cases[] = {
+        {"'a' * 2 + abs(-1)", true}, {"gain('a') + PI", true},
+        {"'a'[km/h]", true},         {"2 +", false},
+        {"nosuch(1)", false},        {"gain(1, 2)", false},
+        {"NOSUCH * 2", false},       {"5[no such unit]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(library.compileFormula(output, korr::String(c.text)), c.compiles) << c.text;
+    EXPECT_FALSE(library.compileFormula(nullptr, "1"));
+}
 
 TEST(OnceBuilt, isBuiltOnceForAllThreadsAndAgainAfterAFailedBuild)
 {

@@ -17,6 +17,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "testing/PathText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -304,11 +305,19 @@ TEST(LogFileLoader, ChangesReachTheMainThreadInTheirOrderOncePerChannel)
         host->lapDataChanged();
         host->peakDataChanged(throttle.get());
     }).join();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return log.recorder.count("LimitsChanged") == 1; }));
-    EXPECT_EQ(log.recorder.names,
-              (std::vector<std::string>{"LapDataChanged", "ChannelChanged Throttle",
-                                        "PeakDataChanged Throttle", "BaseUnitsChanged",
-                                        "ChannelsChanged", "LimitsChanged"}));
+    // The load's background statistics may announce limits of their own, in
+    // a notification before or after this one: this one is the run of six
+    // from its first event.
+    const auto batch = [&] {
+        const auto& names = log.recorder.names;
+        const auto first = std::find(names.begin(), names.end(), "LapDataChanged");
+        return std::vector<std::string>(
+            first, first + std::min<std::ptrdiff_t>(6, std::distance(first, names.end())));
+    };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return batch().size() == 6; }));
+    EXPECT_EQ(batch(), (std::vector<std::string>{"LapDataChanged", "ChannelChanged Throttle",
+                                                 "PeakDataChanged Throttle", "BaseUnitsChanged",
+                                                 "ChannelsChanged", "LimitsChanged"}));
     EXPECT_EQ(channelSignals, 1);
 }
 

@@ -98,8 +98,12 @@ UnitDefinition CreateUnitModel::sourceUnit() const
 
 void CreateUnitModel::selectQuantity(int row)
 {
-    if (readOnly_)
-        return;
+    if (!readOnly_)
+        showQuantity(row);
+}
+
+void CreateUnitModel::showQuantity(int row)
+{
     quantityRow_ = row >= 0 && row < units_.count() ? row : -1;
     sourceRow_ = -1;
     updateInfo();
@@ -211,7 +215,7 @@ bool CreateUnitModel::loadUnit(const UnitDefinition& unit, bool readOnly)
     editMode_ = true;
     editedKey_ = unit.id;
     quantityEnabled_ = false;
-    selectQuantity(unit.id.quantity);
+    showQuantity(units_.indexOfQuantity(unit.id.quantity));
     const UnitQuantity* quantity = selectedQuantity();
     if (!quantity)
         return false;

@@ -106,6 +106,8 @@ public:
 private:
     // The unit at the source row, or an empty unit.
     korr::units::UnitDefinition sourceUnit() const;
+    // Selects the quantity row (-1: none), with no source unit.
+    void showQuantity(int row);
     void updateInfo();
     // Whether following the source units from the record comes back to a
     // unit already passed; the record stands in for the unit being edited.

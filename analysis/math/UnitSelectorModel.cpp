@@ -109,8 +109,10 @@ void UnitSelectorModel::setMathInfoProvider(const MathInfoProvider* provider)
     provider_ = provider;
     if (provider_) {
         const MathInfoPtr info = provider_->mathInfo();
-        if (info && info->units())
-            units_ = *info->units();
+        if (info && info->units()) {
+            setUnits(*info->units());
+            return;
+        }
     }
     rebuildCompletion();
 }
@@ -122,6 +124,10 @@ void UnitSelectorModel::setUnitSystem(const korr::units::UnitSystem& system)
 
 void UnitSelectorModel::setUnits(const UnitsModel& units)
 {
+    // The rows point into the units: none may outlive them.
+    completionItems_->emitAboutToReset();
+    completionItems_->items().clear();
+    completionItems_->emitStructureReset();
     units_ = units;
     rebuildCompletion();
 }
@@ -145,15 +151,15 @@ void UnitSelectorModel::rebuildCompletion()
         for (const UnitDefinition& unit : quantity.units)
             rows.push_back({&quantity, &unit});
     }
-    completionItems_.emitAboutToReset();
-    completionItems_.items() = std::move(rows);
-    completionItems_.emitStructureReset();
+    completionItems_->emitAboutToReset();
+    completionItems_->items() = std::move(rows);
+    completionItems_->emitStructureReset();
 }
 
 std::vector<int> UnitSelectorModel::matchingRows(const String& typed) const
 {
     std::vector<int> rows;
-    const auto& items = completionItems_.items();
+    const auto& items = completionItems_->items();
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].matches(typed))
             rows.push_back(static_cast<int>(i));
@@ -162,10 +168,10 @@ std::vector<int> UnitSelectorModel::matchingRows(const String& typed) const
 
 void UnitSelectorModel::chooseRow(int row)
 {
-    if (row < 0 || row >= completionItems_.count())
+    if (row < 0 || row >= completionItems_->count())
         return;
     const UnitsAutoCompleteModelItem& item =
-        completionItems_.items()[static_cast<std::size_t>(row)];
+        completionItems_->items()[static_cast<std::size_t>(row)];
     if (item.isEmptyRow())
         setUnit(UnitRef());
     else

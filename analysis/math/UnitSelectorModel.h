@@ -8,6 +8,7 @@
 // the program-wide one); the completion rows point into that copy and are
 // rebuilt whenever it is replaced. Everything runs on the main thread.
 #include "analysis/logs/MathInfoProvider.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
@@ -89,7 +90,9 @@ public:
     const korr::String& toolTip() const { return toolTip_; }
 
     // The rows of the completion popup, the empty row first.
-    const UnitsAutoCompleteModel& completionItems() const { return completionItems_; }
+    const UnitsAutoCompleteModel& completionItems() const { return *completionItems_; }
+    // The same model, shared with the completion popup.
+    const korr::RCPtr<UnitsAutoCompleteModel>& completionModel() const { return completionItems_; }
     // The rows offered for the typed text, in row order.
     std::vector<int> matchingRows(const korr::String& typed) const;
     // Selects the unit of a row (the empty row: no unit); no effect for a
@@ -112,7 +115,7 @@ private:
     korr::units::UnitRef current_;
     korr::String dialogTitle_;
     korr::units::UnitsModel units_;
-    UnitsAutoCompleteModel completionItems_;
+    korr::RCPtr<UnitsAutoCompleteModel> completionItems_{new UnitsAutoCompleteModel};
     const MathInfoProvider* provider_ = nullptr;
     korr::String quantityFilter_;
     korr::String defaultQuantity_;

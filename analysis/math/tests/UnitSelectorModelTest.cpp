@@ -63,6 +63,24 @@ TEST_F(UnitSelector, RowsStartWithTheEmptyRowAndFollowTheQuantitiesAndTheFilter)
     EXPECT_EQ(offered(L""), all);
 }
 
+TEST_F(UnitSelector, RowsAreNeverReadAfterTheirUnitsAreReplaced)
+{
+    // A view reads every row whenever the list changes.
+    std::vector<String> seen;
+    const auto readAll = [&] {
+        for (const lumo::UnitsAutoCompleteModelItem& item : selector.completionItems().items())
+            seen.push_back(item.displayText());
+    };
+    selector.completionModel()->aboutToReset.connect(readAll);
+    selector.completionModel()->reset.connect(readAll);
+
+    korr::units::UnitsModel other = testUnits();
+    other.quantity(L"distance")->units.resize(1);
+    selector.setUnits(other);
+    selector.setUnits(testUnits());
+    EXPECT_EQ(seen.back(), L"pressure:psi [psi, Pounds per square inch]");
+}
+
 TEST_F(UnitSelector, TypedTextIsAPrefixOfUnitIdQuantityIdOrLongNameInAnyCase)
 {
     struct Case

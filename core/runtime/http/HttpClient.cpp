@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <curl/curl.h>
 #include <limits>
 #include <stdexcept>
@@ -53,6 +54,23 @@ std::string_view trimmed(std::string_view text)
 bool hasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A host name of letters, digits, dots, hyphens and underscores, or an IPv6
+// address in brackets. Names in other scripts are not looked up.
+bool plainHost(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    auto within = [](const std::string& text, const char* extra) {
+        return std::all_of(text.begin(), text.end(), [extra](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr(extra, c);
+        });
+    };
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' &&
+               within(host.substr(1, host.size() - 2), ":.");
+    return within(host, ".-_");
 }
 
 // Runs a step on the transfer thread; exceptions never reach libcurl.
@@ -122,7 +140,10 @@ Url::Url(const String& text) : text_(text)
     if (utf8.find('\0') != std::string::npos || hasLineBreak(utf8))
         fail(kErrorInvalidUrl);
     // No guessed scheme, no default one: "example.org/x" is no URL here.
-    if (curl_url_set(url, CURLUPART_URL, utf8.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    // Blanks and other bytes a URL may not hold are percent-encoded in the
+    // path and query.
+    if (curl_url_set(url, CURLUPART_URL, utf8.c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK)
         fail(kErrorInvalidUrl);
     auto part = [&](CURLUPart which, unsigned flags) -> std::string {
         char* value = nullptr;
@@ -142,7 +163,7 @@ Url::Url(const String& text) : text_(text)
     host_ = part(CURLUPART_HOST, 0);
     for (char& c : host_)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (host_.empty())
+    if (!plainHost(host_))
         fail(kErrorInvalidUrl);
     const std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
     unsigned long number = 0;
@@ -244,17 +265,17 @@ void Request::close()
 
 Error Request::openGet(const String& url, const RequestOptions& options)
 {
-    return open("GET", url, options, nullptr, nullptr);
+    return open(url, options, nullptr, nullptr);
 }
 
 Error Request::openPost(const String& url, const RequestOptions& options, const String& contentType,
                         TStream& body)
 {
-    return open("POST", url, options, &contentType, &body);
+    return open(url, options, &contentType, &body);
 }
 
-Error Request::open(const char* verb, const String& urlText, const RequestOptions& options,
-                    const String* contentType, TStream* body)
+Error Request::open(const String& urlText, const RequestOptions& options, const String* contentType,
+                    TStream* body)
 {
     try {
         {

@@ -139,7 +139,9 @@ private:
 // that is no URL, throws korr::WinApiException "URL parse error" (12006 for
 // another scheme, 12005 otherwise). A port written in the URL is kept (else
 // 443 for https, 80 for http), and so is the query; the fragment and any user
-// name or password are dropped (they are never sent).
+// name or password are dropped (they are never sent). Hosts are names in
+// letters, digits, '.', '-' and '_', or IPv6 addresses in brackets; blanks
+// and bytes beyond ASCII in the path and query are percent-encoded.
 class Url
 {
 public:
@@ -271,8 +273,9 @@ protected:
 private:
     friend class RequestCallbacks;
 
-    Error open(const char* verb, const String& url, const RequestOptions& options,
-               const String* contentType, TStream* body);
+    // A POST when contentType is given, else a GET.
+    Error open(const String& url, const RequestOptions& options, const String* contentType,
+               TStream* body);
     Error startTransfer();
     void closeHandle();
     bool headerLine(std::string_view line);
@@ -339,7 +342,8 @@ private:
 // A request whose body is written to a file. The body goes to a temporary
 // file beside the target, which replaces the target only when the download
 // succeeded; a failed or cancelled download leaves no partial file under the
-// target's name. Throws korr::WinApiException when the file cannot be made.
+// target's name. One download per request. Throws korr::WinApiException
+// when the file cannot be made.
 class FileDownloadRequest : public Request
 {
 public:

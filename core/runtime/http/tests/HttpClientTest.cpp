@@ -344,6 +344,9 @@ TEST_F(HttpClientTest, OpeningRefusesBadInput)
         {"no url at all", "", nullptr, kErrorInvalidUrl},
         {"http://127.0.0.1:99999/", "", nullptr, kErrorInvalidUrl},
         {"http://127.0.0.1/\r\nX-Evil: 1", "", nullptr, kErrorInvalidUrl},
+        {"http://b\xC3\xBC"
+         "cher.example/",
+         "", nullptr, kErrorInvalidUrl},
         {"http://127.0.0.1/", "no colon here", nullptr, kErrorInvalidParameter},
         {"http://127.0.0.1/", "", "text/plain\r\nX-Evil: 1", kErrorInvalidParameter},
     };
@@ -374,6 +377,8 @@ TEST_F(HttpClientTest, UrlKeepsPortAndQuery)
     EXPECT_EQ(url.requestUrl(), "https://example.org:8443/a/b.xml?x=1&y=2");
     EXPECT_EQ(Url("http://example.org").requestUrl(), "http://example.org:80/");
     EXPECT_EQ(Url("https://example.org/").port(), 443);
+    EXPECT_EQ(Url(L"http://example.org/a b/\u00E9?q=1 2").requestUrl(),
+              "http://example.org:80/a%20b/%c3%a9?q=1+2");
 }
 
 TEST_F(HttpClientTest, HttpsVerifiesTheServer)

@@ -708,14 +708,22 @@ bool LogFile::computeCursor()
         if (target.channel && running_.load(std::memory_order_acquire)) {
             name = target.channel->name();
             auto [at, added] = targetCursors_.try_emplace(target.channel.get());
-            SampleCursor& cursor = at->second;
+            TargetCursor& reader = at->second;
+            SampleCursor& cursor = reader.cursor;
             if (added || cursor.channel() != target.channel)
                 cursor.setChannel(target.channel);
             const TimeValue time = result.time + target.timeOffset;
             sample.value = cursor.valueAt(time);
+            // The last sample's time is looked up again only when the
+            // channel's sample count has changed.
             const std::int64_t count = cursor.sampleCount();
+            if (count != reader.count) {
+                reader.count = count;
+                reader.last = count > 0 && !cursor.isConstant() ? cursor.timeAtIndex(count - 1)
+                                                                : TimeValue(0);
+            }
             sample.outside = count <= 0 || time < cursor.startTime() ||
-                             (!cursor.isConstant() && time > cursor.timeAtIndex(count - 1));
+                             (!cursor.isConstant() && time > reader.last);
         }
         values.values.emplace_back(std::move(name), std::move(sample));
     }

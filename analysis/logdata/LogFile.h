@@ -597,7 +597,14 @@ private:
 
     // Loader only: one sample cursor per channel read for the cursor
     // targets, kept between computations.
-    std::map<const LogChannel*, SampleCursor> targetCursors_;
+    struct TargetCursor
+    {
+        SampleCursor cursor;
+        // The sample count the last sample's time was taken at.
+        std::int64_t count = -1;
+        TimeValue last = 0;
+    };
+    std::map<const LogChannel*, TargetCursor> targetCursors_;
     // The copy of the lap distance data for convertRange; replaced at every
     // relink.
     mutable std::mutex convertLock_;

@@ -314,7 +314,7 @@ void MathScriptPanelModel::characterAdded(char32_t ch)
     if (editor_.isCompletionShown()) {
         const MathScriptNameList* list = editor_.completionList();
         const bool identifierEnds =
-            list == &identifiers_ && !(ch > 127 || (ch < 128 && isMathWordChar(char16_t(ch))));
+            list == &identifiers_ && ch <= 127 && !isMathWordChar(char16_t(ch));
         if ((ch == U'\'' && list == &channelNames_) || (ch == U']' && list == &unitNames_) ||
             identifierEnds) {
             if (const std::optional<korr::String> row = editor_.currentCompletion()) {

@@ -222,6 +222,7 @@ void TimeSegmentCache::scanBreaks(Context& context)
     context.scanned = 0;
     context.walkOnly = false;
     context.scannedValid = true;
+    context.scannedOf = static_cast<std::int64_t>(context.channel->sampleCount());
     SampleCursor scan(context.channel, kScanBlock);
     scan.setConversion(context.reader.conversion());
     // More breaks than this and searching run by run costs more than
@@ -427,7 +428,8 @@ void TimeSegmentCache::computeByDistance(TimeSegmentRequest& request, Context& c
         request.boundaries.clear();
         return;
     }
-    if (!context.scannedValid)
+    if (!context.scannedValid ||
+        context.scannedOf != static_cast<std::int64_t>(context.channel->sampleCount()))
         scanBreaks(context);
     const std::int64_t count = request.segmentCount;
     const TRange<double> range = std::get<TRange<double>>(request.range);

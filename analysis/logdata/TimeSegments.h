@@ -92,6 +92,9 @@ private:
         std::vector<std::int64_t> breaks;
         std::int64_t scanned = 0;
         bool scannedValid = false;
+        // The channel's sample count when it was read (a channel that grows
+        // is read again).
+        std::int64_t scannedOf = -1;
         // Too many breaks for the search to pay: the boundaries are walked.
         bool walkOnly = false;
     };

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/threads/MainThreadQueue.h"
@@ -224,8 +225,12 @@ void App::HandleEvent(wxEvtHandler* handler, wxEventFunction function, wxEvent& 
         checking = true;
         try {
             if (event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED && handler &&
-                handler == GetTopWindow())
+                handler == GetTopWindow()) {
+                // The smart colours that follow system entries first, so that
+                // the signal's receivers read the new colours.
+                refreshSystemColours();
                 systemColoursChanged().emit();
+            }
         } catch (...) {
             checking = false;
             throw;

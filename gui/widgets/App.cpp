@@ -4,6 +4,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
@@ -31,9 +32,6 @@ namespace {
 
 std::atomic<App*> gInstance{nullptr};
 std::atomic<bool> gRestart{false};
-
-std::mutex gVersionLock;
-std::optional<std::array<unsigned, 4>> gRunningVersion;
 
 // The version key below the current user's root: Software\KORR\TXv4\version.
 String versionKeyPath()
@@ -172,7 +170,7 @@ App* App::instance()
 
 void App::loadRegistryState()
 {
-    currentVersion_ = runningFileVersion();
+    currentVersion_ = ModuleVersionInfo().fileVersionText();
     lastRunVersion_.clear();
     const String path = versionKeyPath();
     if (path.empty())
@@ -358,21 +356,6 @@ void stopRunnableThread()
     App* app = App::instance();
     if (app && app->runnableThread_)
         app->runnableThread_->requestStop();
-}
-
-void setRunningFileVersion(unsigned major, unsigned minor, unsigned micro, unsigned build)
-{
-    std::lock_guard guard(gVersionLock);
-    gRunningVersion = std::array<unsigned, 4>{major, minor, micro, build};
-}
-
-String runningFileVersion()
-{
-    std::lock_guard guard(gVersionLock);
-    if (!gRunningVersion)
-        return String();
-    const auto& v = *gRunningVersion;
-    return String("%0.%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
 Signal0& systemColoursChanged()

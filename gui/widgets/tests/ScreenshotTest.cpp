@@ -103,8 +103,10 @@ RgbaColour darkPalette(int entry)
 TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
 {
     wxInitAllImageHandlers();
-    const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(folder);
+    // Written beside the test program; the pictures kept in the source tree
+    // beside this test are copies of a reviewed run.
+    const std::filesystem::path folder =
+        korr::testing::screenshotPath("themed-light.png").parent_path();
     wxAppConsole* previous = wxAppConsole::GetInstance();
     auto* app = new ShotApp;
     wxAppConsole::SetInstance(previous);

@@ -529,6 +529,9 @@ void Request::transferDone(int curlCode)
         std::uint32_t code = errorFromCurl(curlCode);
         if (redirecting_ && curlCode == CURLE_UNSUPPORTED_PROTOCOL)
             code = kErrorRedirectFailed; // to a scheme that is refused
+        logging::logError(
+            "HTTP transfer failed: ", curl_easy_strerror(static_cast<CURLcode>(curlCode)),
+            " (curl ", curlCode, ", error ", code, ")");
         e = guardedStep([&] { return onRequestError(code); });
         if (e.ok())
             return; // sent again

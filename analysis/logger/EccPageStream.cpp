@@ -28,6 +28,8 @@ EccPageStream::EccPageStream(korr::TStream& source, std::uint32_t pageSize, std:
     if (pagesAvailable_ > 0)
         page_.resize(rawPageSize_);
     position_ = pageSize_;
+    recoveredText_ = korr::translate("Page %0: recovered single bit corruption.");
+    damagedText_ = korr::translate("Page %0: multiple bits corrupted, continuing.");
 }
 
 std::uint64_t EccPageStream::dataLength() const
@@ -74,8 +76,8 @@ bool EccPageStream::loadPage()
                 result = r;
         }
         if (result == EccResult::Corrected) {
-            send(korr::String(korr::translate("Page %0: recovered single bit corruption."))
-                     .arg(pageNumber_));
+            if (sink_)
+                send(recoveredText_.arg(pageNumber_));
         } else if (result != EccResult::Clean) {
             if (pageNumber_ == 0) {
                 error_ = korr::translate("Page 0 corrupted.");
@@ -83,8 +85,8 @@ bool EccPageStream::loadPage()
                 send(error_);
                 return false;
             }
-            send(korr::String(korr::translate("Page %0: multiple bits corrupted, continuing."))
-                     .arg(pageNumber_));
+            if (sink_)
+                send(damagedText_.arg(pageNumber_));
         }
     }
     ++pageNumber_;

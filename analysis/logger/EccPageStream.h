@@ -78,6 +78,9 @@ private:
     std::uint32_t position_;
     std::uint32_t pageNumber_ = 0;
     korr::String error_;
+    // The page messages, translated once.
+    korr::String recoveredText_;
+    korr::String damagedText_;
 };
 
 // The name the ECU side's log processor uses for the same reader.

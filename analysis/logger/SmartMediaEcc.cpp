@@ -1,6 +1,7 @@
 #include "analysis/logger/SmartMediaEcc.h"
 
 #include <bit>
+#include <cstring>
 
 namespace lumo::logger {
 
@@ -20,32 +21,57 @@ struct Parities
     std::uint8_t ce = 0;
 };
 
-inline bool parity64(std::uint64_t v)
+// Without a popcount instruction in the target's base set, folding is
+// cheaper than the library's bit count.
+inline unsigned parity64(std::uint64_t v)
 {
-    return (std::popcount(v) & 1) != 0;
+    v ^= v >> 32;
+    v ^= v >> 16;
+    v ^= v >> 8;
+    v ^= v >> 4;
+    return (0x6996u >> (v & 0xFu)) & 1u;
 }
 
-Parities parities(const std::uint8_t* block)
+// Two words side by side (the compilers' vector extension; SSE2 on x86-64).
+using WordPair = std::uint64_t __attribute__((vector_size(16)));
+
+inline Parities parities(const std::uint8_t* block)
 {
-    std::uint64_t all = 0;
-    std::uint64_t byWordBit[5] = {};
-    for (unsigned w = 0; w < 32; ++w) {
-        const std::uint8_t* bytes = block + 8 * w;
-        std::uint64_t word = 0;
-        for (unsigned j = 0; j < 8; ++j) // little-endian whatever the host
-            word |= std::uint64_t{bytes[j]} << (8 * j);
-        all ^= word;
-        for (unsigned b = 0; b < 5; ++b)
-            byWordBit[b] ^= (w >> b & 1u) ? word : 0;
+    // Pair k holds words 2k and 2k + 1. A tree of XOR sums over the 16 pairs
+    // gives, per level, the sum of the pairs with bit 0, 1, 2 or 3 of k set
+    // (bits 1-4 of the word index); the high lane of the sum of all pairs is
+    // the sum of the odd words.
+    WordPair v[16];
+    for (unsigned k = 0; k < 16; ++k) {
+        std::memcpy(&v[k], block + 16 * k, 16);
+        if constexpr (std::endian::native == std::endian::big) {
+            v[k][0] = __builtin_bswap64(v[k][0]);
+            v[k][1] = __builtin_bswap64(v[k][1]);
+        }
     }
+    const WordPair with1 = v[1] ^ v[3] ^ v[5] ^ v[7] ^ v[9] ^ v[11] ^ v[13] ^ v[15];
+    const WordPair p0 = v[0] ^ v[1], p1 = v[2] ^ v[3], p2 = v[4] ^ v[5], p3 = v[6] ^ v[7];
+    const WordPair p4 = v[8] ^ v[9], p5 = v[10] ^ v[11], p6 = v[12] ^ v[13], p7 = v[14] ^ v[15];
+    const WordPair with2 = p1 ^ p3 ^ p5 ^ p7;
+    const WordPair q0 = p0 ^ p1, q1 = p2 ^ p3, q2 = p4 ^ p5, q3 = p6 ^ p7;
+    const WordPair with4 = q1 ^ q3;
+    const WordPair with8 = q2 ^ q3;
+    const WordPair sum = q0 ^ q1 ^ with8;
+
+    const std::uint64_t all = sum[0] ^ sum[1];
+    const std::uint64_t oddWords = sum[1];
+    const std::uint64_t bit1Words = with1[0] ^ with1[1];
+    const std::uint64_t bit2Words = with2[0] ^ with2[1];
+    const std::uint64_t bit3Words = with4[0] ^ with4[1];
+    const std::uint64_t bit4Words = with8[0] ^ with8[1];
+
     Parities p;
     // Bytes at positions 1, 3, 5, 7; 2, 3, 6, 7; 4-7 of a little-endian word.
-    const std::uint64_t byteMasks[3] = {0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull,
-                                        0xFFFFFFFF00000000ull};
-    for (unsigned b = 0; b < 3; ++b)
-        p.lo |= static_cast<std::uint8_t>(parity64(all & byteMasks[b]) << b);
-    for (unsigned b = 0; b < 5; ++b)
-        p.lo |= static_cast<std::uint8_t>(parity64(byWordBit[b]) << (b + 3));
+    p.lo = static_cast<std::uint8_t>(
+        parity64(all & 0xFF00FF00FF00FF00ull) | parity64(all & 0xFFFF0000FFFF0000ull) << 1 |
+        parity64(all & 0xFFFFFFFF00000000ull) << 2 | parity64(oddWords) << 3 |
+        parity64(bit1Words) << 4 | parity64(bit2Words) << 5 | parity64(bit3Words) << 6 |
+        parity64(bit4Words) << 7);
     const bool odd = parity64(all);
     p.le = odd ? static_cast<std::uint8_t>(~p.lo) : p.lo;
 
@@ -59,16 +85,15 @@ Parities parities(const std::uint8_t* block)
     return p;
 }
 
-// Interleaves `count` bits of a (odd positions) and b (even positions) from
-// bit `first` down, most significant first.
-std::uint8_t pairs(std::uint8_t a, std::uint8_t b, unsigned first, unsigned count)
+// The four bits of a nibble spread to the even bit positions of a byte.
+constexpr std::uint8_t kSpread[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
+                                      0x40, 0x41, 0x44, 0x45, 0x50, 0x51, 0x54, 0x55};
+
+// Bits 3-0 of a (odd positions) and b (even positions) interleaved, most
+// significant first.
+inline std::uint8_t pairs(unsigned a, unsigned b)
 {
-    std::uint8_t out = 0;
-    for (unsigned n = 0; n < count; ++n) {
-        const unsigned bit = first - n;
-        out = static_cast<std::uint8_t>(out << 2 | (a >> bit & 1u) << 1 | (b >> bit & 1u));
-    }
-    return out;
+    return static_cast<std::uint8_t>(kSpread[a & 0xFu] << 1 | kSpread[b & 0xFu]);
 }
 
 } // namespace
@@ -76,10 +101,10 @@ std::uint8_t pairs(std::uint8_t a, std::uint8_t b, unsigned first, unsigned coun
 EccCode smartMediaEcc(const std::uint8_t* block)
 {
     const Parities p = parities(block);
-    const auto column = static_cast<std::uint8_t>(pairs(p.co, p.ce, 2, 3) << 2);
-    return {static_cast<std::uint8_t>(~pairs(p.lo, p.le, 7, 4)),
-            static_cast<std::uint8_t>(~pairs(p.lo, p.le, 3, 4)),
-            static_cast<std::uint8_t>(~column)};
+    // Co and Ce have three bits: their pairs end two places from the bottom.
+    return {static_cast<std::uint8_t>(~pairs(p.lo >> 4u, p.le >> 4u)),
+            static_cast<std::uint8_t>(~pairs(p.lo, p.le)),
+            static_cast<std::uint8_t>(~(pairs(p.co, p.ce) << 2))};
 }
 
 EccResult checkEccBlock(std::uint8_t* block, const std::uint8_t* storedCode)

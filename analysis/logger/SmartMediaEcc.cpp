@@ -12,25 +12,72 @@ namespace {
 // bit b set. Read as 32 little-endian words, index bits 3-7 choose words and
 // index bits 0-2 choose bytes within a word, so the whole code comes from six
 // XOR sums of words. Le, the XOR of 255 - i over the same bytes, is Lo
-// inverted when the count of such bytes is odd; likewise Ce and Co.
-struct Parities
+// inverted when the count of such bytes is odd. The column parities depend
+// only on X, the XOR of all bytes, so code byte 2 is a table entry of X.
+
+constexpr unsigned bitParity(unsigned v)
 {
-    std::uint8_t lo = 0;
-    std::uint8_t le = 0;
-    std::uint8_t co = 0;
-    std::uint8_t ce = 0;
+    unsigned p = 0;
+    for (; v != 0; v >>= 1)
+        p ^= v & 1u;
+    return p;
+}
+
+struct Tables
+{
+    // 1 for a byte with an odd number of 1 bits.
+    std::uint8_t parity[256] = {};
+    // From the parities of the eight byte positions of the sum of all words
+    // (bit i: position i): Lo bits 0-2, and in bit 3 whether the count of odd
+    // bytes is odd.
+    std::uint8_t lowLines[256] = {};
+    // Code byte 2 of a block whose bytes XOR to the index.
+    std::uint8_t column[256] = {};
 };
 
-// Without a popcount instruction in the target's base set, folding is
-// cheaper than the library's bit count.
-inline unsigned parity64(std::uint64_t v)
+constexpr Tables makeTables()
+{
+    Tables t;
+    for (unsigned v = 0; v < 256; ++v) {
+        t.parity[v] = static_cast<std::uint8_t>(bitParity(v));
+        t.lowLines[v] = static_cast<std::uint8_t>(bitParity(v & 0xAAu) | bitParity(v & 0xCCu) << 1 |
+                                                  bitParity(v & 0xF0u) << 2 | bitParity(v) << 3);
+        unsigned co = 0, ce = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            if (v >> k & 1u) {
+                co ^= k;
+                ce ^= 7 - k;
+            }
+        }
+        unsigned pairsOf = 0;
+        for (int n = 2; n >= 0; --n)
+            pairsOf = pairsOf << 2 | (co >> n & 1u) << 1 | (ce >> n & 1u);
+        t.column[v] = static_cast<std::uint8_t>(~(pairsOf << 2));
+    }
+    return t;
+}
+
+constexpr Tables kTables = makeTables();
+
+inline std::uint8_t foldToByte(std::uint64_t v)
 {
     v ^= v >> 32;
     v ^= v >> 16;
     v ^= v >> 8;
-    v ^= v >> 4;
-    return (0x6996u >> (v & 0xFu)) & 1u;
+    return static_cast<std::uint8_t>(v);
 }
+
+inline unsigned parity64(std::uint64_t v)
+{
+    return kTables.parity[foldToByte(v)];
+}
+
+struct Parities
+{
+    std::uint8_t lo = 0;
+    std::uint8_t le = 0;
+    std::uint8_t column = 0; // code byte 2
+};
 
 // Two words side by side (the compilers' vector extension; SSE2 on x86-64).
 using WordPair = std::uint64_t __attribute__((vector_size(16)));
@@ -65,23 +112,21 @@ inline Parities parities(const std::uint8_t* block)
     const std::uint64_t bit3Words = with4[0] ^ with4[1];
     const std::uint64_t bit4Words = with8[0] ^ with8[1];
 
-    Parities p;
-    // Bytes at positions 1, 3, 5, 7; 2, 3, 6, 7; 4-7 of a little-endian word.
-    p.lo = static_cast<std::uint8_t>(
-        parity64(all & 0xFF00FF00FF00FF00ull) | parity64(all & 0xFFFF0000FFFF0000ull) << 1 |
-        parity64(all & 0xFFFFFFFF00000000ull) << 2 | parity64(oddWords) << 3 |
-        parity64(bit1Words) << 4 | parity64(bit2Words) << 5 | parity64(bit3Words) << 6 |
-        parity64(bit4Words) << 7);
-    const bool odd = parity64(all);
-    p.le = odd ? static_cast<std::uint8_t>(~p.lo) : p.lo;
+    // Bit 0 of each byte of `all` becomes the parity of that byte; the eight
+    // bits are then gathered into one byte (no two products overlap).
+    std::uint64_t bytes = all ^ (all >> 4);
+    bytes ^= bytes >> 2;
+    bytes ^= bytes >> 1;
+    const auto positions =
+        static_cast<std::uint8_t>(((bytes & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+    const std::uint8_t low = kTables.lowLines[positions];
 
-    std::uint64_t folded = all ^ (all >> 32);
-    folded ^= folded >> 16;
-    folded ^= folded >> 8;
-    const auto x = static_cast<std::uint8_t>(folded);
-    p.co = static_cast<std::uint8_t>(parity64(x & 0xAAu) | parity64(x & 0xCCu) << 1 |
-                                     parity64(x & 0xF0u) << 2);
-    p.ce = odd ? static_cast<std::uint8_t>(p.co ^ 7u) : p.co;
+    Parities p;
+    p.lo = static_cast<std::uint8_t>((low & 7u) | parity64(oddWords) << 3 |
+                                     parity64(bit1Words) << 4 | parity64(bit2Words) << 5 |
+                                     parity64(bit3Words) << 6 | parity64(bit4Words) << 7);
+    p.le = (low & 8u) ? static_cast<std::uint8_t>(~p.lo) : p.lo;
+    p.column = kTables.column[foldToByte(all)];
     return p;
 }
 
@@ -101,10 +146,8 @@ inline std::uint8_t pairs(unsigned a, unsigned b)
 EccCode smartMediaEcc(const std::uint8_t* block)
 {
     const Parities p = parities(block);
-    // Co and Ce have three bits: their pairs end two places from the bottom.
     return {static_cast<std::uint8_t>(~pairs(p.lo >> 4u, p.le >> 4u)),
-            static_cast<std::uint8_t>(~pairs(p.lo, p.le)),
-            static_cast<std::uint8_t>(~(pairs(p.co, p.ce) << 2))};
+            static_cast<std::uint8_t>(~pairs(p.lo, p.le)), p.column};
 }
 
 EccResult checkEccBlock(std::uint8_t* block, const std::uint8_t* storedCode)

@@ -11,6 +11,7 @@
 #include "analysis/logdata/LogFileSource.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace lumo {
 
@@ -58,6 +59,10 @@ public:
     LogChannelPtr findChannel(const korr::String& name) const
     {
         return logFileModel().findChannel(name);
+    }
+    void setSplitPoints(const std::vector<LogSplitPoint>& points) const
+    {
+        logFileModel().setSplitPoints(points);
     }
 };
 

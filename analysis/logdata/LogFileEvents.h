@@ -127,4 +127,11 @@ struct LimitsChanged
     korr::RCPtr<LogFile> log;
 };
 
+// A view asks the others to show a channel as the selected one (sent by
+// the log file model).
+struct ChannelSelected
+{
+    korr::RCPtr<LogChannel> channel;
+};
+
 } // namespace lumo::events

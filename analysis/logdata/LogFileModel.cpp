@@ -46,10 +46,24 @@ LayerPtr LogFileModel::openFile(const korr::String& path, LogFile::SourceFactory
     log.file->setLayer(log.layer.get());
     log.file->events().addListener(this);
     open_.push_back(log);
-    rowsInserted(open_.size() - 1, open_.size() - 1);
+    const int row = static_cast<int>(open_.size()) - 1;
+    emitRowsInserted(korr::ModelIndex::root(), row, row);
+    emitReset();
     resetRows();
     log.file->load();
     return log.layer;
+}
+
+bool LogFileModel::takeRow(const LogFile* file, OpenLog& taken)
+{
+    const auto found = std::find_if(open_.begin(), open_.end(),
+                                    [file](const OpenLog& log) { return log.file.get() == file; });
+    if (found == open_.end())
+        return false;
+    taken = *found;
+    open_.erase(found);
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), file), recent_.end());
+    return true;
 }
 
 bool LogFileModel::closeLayer(Layer* layer)
@@ -59,28 +73,47 @@ bool LogFileModel::closeLayer(Layer* layer)
     });
     if (found == open_.end())
         return false;
+    const int row = static_cast<int>(found - open_.begin());
     const OpenLog log = *found;
-    // The file announces the close; then it goes.
+    // The file announces the close; then its row goes.
     log.file->close();
     log.file->events().removeListener(this);
-    open_.erase(std::find_if(open_.begin(), open_.end(),
-                             [layer](const OpenLog& entry) { return entry.layer.get() == layer; }));
-    recent_.erase(std::remove(recent_.begin(), recent_.end(), log.file.get()), recent_.end());
+    OpenLog taken;
+    if (takeRow(log.file.get(), taken)) {
+        emitRowsRemoved(korr::ModelIndex::root(), row, row);
+        emitReset();
+    }
     return true;
 }
 
 void LogFileModel::removeAllLogFiles()
 {
+    if (open_.empty())
+        return;
     // Every loader is told to stop before any is waited for.
-    for (const OpenLog& log : open_)
+    std::vector<OpenLog> removed;
+    removed.swap(open_);
+    for (const OpenLog& log : removed)
         log.file->abort();
-    while (!open_.empty())
-        closeLayer(open_.back().layer.get());
+    emitRowsRemoved(korr::ModelIndex::root(), 0, static_cast<int>(removed.size()) - 1);
+    emitReset();
+    for (const OpenLog& log : removed) {
+        log.file->close();
+        log.file->events().removeListener(this);
+        recent_.erase(std::remove(recent_.begin(), recent_.end(), log.file.get()), recent_.end());
+    }
+    mathInfoChangedNow();
 }
 
-korr::String LogFileModel::text(std::size_t row, int role) const
+int LogFileModel::rowCount(const korr::ModelIndex& parent) const
 {
-    if (row >= open_.size())
+    return parent.isRoot() ? static_cast<int>(open_.size()) : 0;
+}
+
+korr::String LogFileModel::text(const korr::ModelIndex& index, int role) const
+{
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (!index.isValid() || index.row() < 0 || row >= open_.size())
         return korr::String();
     switch (role) {
     case kShortNameRole:
@@ -214,6 +247,67 @@ void LogFileModel::removeListener(const korr::GuardedObject* listener)
     impl_->events().removeListener(listener);
 }
 
+void LogFileModel::selectChannel(const LogChannelPtr& channel)
+{
+    impl_->events().send(events::ChannelSelected{channel});
+}
+
+MathInfoPtr LogFileModel::mathInfo() const
+{
+    return impl_->mathInfo();
+}
+
+void LogFileModel::appendLogFiles(std::vector<LogFile*>& files) const
+{
+    for (const LayerPtr& layer : impl_->layers().all()) {
+        LogFile* file = layer->logFile();
+        if (file && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+}
+
+void LogFileModel::updateMathDefinition(const LogChannelInfo& description)
+{
+    impl_->updateMathDefinition(description);
+}
+
+void LogFileModel::updateLayerContext()
+{
+    impl_->updateLayerContext();
+}
+
+void LogFileModel::setSplitPoints(const std::vector<LogSplitPoint>& points)
+{
+    splitPoints_ = points;
+    impl_->globalFile().setSplitPoints(points);
+    for (const OpenLog& log : open_)
+        log.file->setSplitPoints(points);
+}
+
+void LogFileModel::setCursorTargets(const std::vector<CursorTarget>& targets)
+{
+    cursorTargets_ = targets;
+    cursorTargetsSet_ = true;
+    updateCursorTargets();
+}
+
+void LogFileModel::updateCursorTargets()
+{
+    // Until the views lay out targets there is nothing to hand on, and an
+    // empty hand-over would ask every log for a cursor nobody set.
+    if (!cursorTargetsSet_)
+        return;
+    impl_->globalFile().setCursorTargets(cursorTargets_);
+    for (const OpenLog& log : open_)
+        log.file->setCursorTargets(cursorTargets_);
+}
+
+void LogFileModel::mathInfoChangedNow()
+{
+    impl_->markMathInfoStale();
+    mathInfoChanged();
+}
+
 void LogFileModel::handleEvent(const events::LogLoaded& event)
 {
     if (event.log && event.log->isGlobal())
@@ -228,25 +322,70 @@ void LogFileModel::handleEvent(const events::LogClosed& event)
     impl_->onLogClosed(event);
 }
 
-void LogFileModel::handleEvent(const events::CursorData& event)
-{
-    impl_->onCursorData(event);
-}
-
-void LogFileModel::handleEvent(const events::ChannelsChanged&)
-{
-    if (impl_->track() && impl_->track()->params.autoRecalculate)
-        impl_->calculateTrack();
-    impl_->markMathInfoStale();
-    resetRows();
-}
-
-void LogFileModel::handleEvent(const events::DistanceScaleChanged&)
+void LogFileModel::handleEvent(const events::DistanceScaleChanged& event)
 {
     impl_->updateDistanceRange();
     impl_->updateDistanceUnit();
     if (impl_->track() && impl_->track()->params.autoRecalculate)
         impl_->calculateTrack();
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::CursorData& event)
+{
+    impl_->onCursorData(event);
+}
+
+void LogFileModel::handleEvent(const events::LapDataChanged& event)
+{
+    impl_->onLapDataChanged(event.log.get());
+    impl_->events().send(event);
+    mathInfoChangedNow();
+}
+
+void LogFileModel::handleEvent(const events::ChannelChanged& event)
+{
+    impl_->markMathInfoStale();
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::ChannelsChanged& event)
+{
+    if (impl_->track() && impl_->track()->params.autoRecalculate)
+        impl_->calculateTrack();
+    resetRows();
+    mathInfoChangedNow();
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::PeakDataChanged& event)
+{
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::BaseUnitsChanged& event)
+{
+    mathInfoChangedNow();
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::LimitsChanged& event)
+{
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::OffsetsChanged& event)
+{
+    updateCursorTargets();
+    impl_->updateLayerContext();
+    mathInfoChangedNow();
+    impl_->events().send(event);
+}
+
+void LogFileModel::handleEvent(const events::LogFileRenamed& event)
+{
+    impl_->onLogFileRenamed(event);
+    impl_->events().send(event);
 }
 
 void LogFileModel::refreshLayerRows()

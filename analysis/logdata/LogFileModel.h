@@ -6,9 +6,16 @@
 // distance axis and the track; the views listen to the implementation's
 // event sender through addListener.
 //
-// The item rows (layers, channels) are kept by the views built on the
-// model; the refresh operations count and announce each refresh so that
-// they can follow.
+// As an item model it has one row per open log file under the root; rows
+// are announced through the row signals, then a reset. Every event of a log
+// file is relayed to the model's listeners after the model has done its own
+// part (see handleEvent below). The item rows of layers and channels are
+// kept by the views built on the model; the refresh operations count and
+// announce each refresh so that they can follow.
+//
+// It is also the math information every log's math channels compile
+// against: the built-in functions, the functions of the first math set and
+// the channels of every loaded row and of the global file.
 //
 // Threads: the main thread.
 #include "analysis/logdata/Layer.h"
@@ -16,10 +23,12 @@
 #include "analysis/logdata/LogFileEvents.h"
 #include "analysis/logdata/LogFileSource.h"
 #include "analysis/logdata/Track.h"
+#include "analysis/logs/MathInfoProvider.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/Model.h"
 
 #include <memory>
 #include <vector>
@@ -32,13 +41,21 @@ namespace lumo {
 
 class LogFileModelImpl;
 
-class LogFileModel : public korr::GuardedObject,
+class LogFileModel : public korr::Model,
+                     public MathInfoProvider,
                      public LogFileSource,
                      public korr::EventHandler<events::LogLoaded>,
                      public korr::EventHandler<events::LogClosed>,
+                     public korr::EventHandler<events::DistanceScaleChanged>,
                      public korr::EventHandler<events::CursorData>,
+                     public korr::EventHandler<events::LapDataChanged>,
+                     public korr::EventHandler<events::ChannelChanged>,
                      public korr::EventHandler<events::ChannelsChanged>,
-                     public korr::EventHandler<events::DistanceScaleChanged>
+                     public korr::EventHandler<events::PeakDataChanged>,
+                     public korr::EventHandler<events::BaseUnitsChanged>,
+                     public korr::EventHandler<events::LimitsChanged>,
+                     public korr::EventHandler<events::OffsetsChanged>,
+                     public korr::EventHandler<events::LogFileRenamed>
 {
 public:
     // Unit conversions go through `units` (the program's unit system when
@@ -57,11 +74,14 @@ public:
     // background; lumo::events::LogLoaded follows. A factory replaces the
     // loader's choice of data source.
     LayerPtr openFile(const korr::String& path, LogFile::SourceFactory factory = nullptr);
-    // Closes the layer's log file (lumo::events::LogClosed follows); false
-    // when the model did not open it.
+    // Closes the layer's log file (lumo::events::LogClosed follows), then
+    // announces the removal of its row and the reset; false when the model
+    // did not open it.
     bool closeLayer(Layer* layer);
     // Closes every log file: every loader is aborted before the first is
-    // joined, so that they all stop together.
+    // joined, so that they all stop together. The rows leave first (removal
+    // of all rows, then the reset); the logs are closed after that, and the
+    // math information changes.
     void removeAllLogFiles();
     void closeAll() { removeAllLogFiles(); }
     std::size_t openCount() const { return open_.size(); }
@@ -69,14 +89,14 @@ public:
     // ---- The rows: one per open log file, in the order of opening ----
 
     // The roles of text().
-    static constexpr int kShortNameRole = 5;
-    static constexpr int kFileNameRole = 6;
-    std::size_t rowCount() const { return open_.size(); }
+    static constexpr int kShortNameRole = korr::DisplayRole;
+    static constexpr int kFileNameRole = korr::SecondTextRole;
+    // The rows under the root; none under a row.
+    int rowCount(const korr::ModelIndex& parent = korr::ModelIndex::root()) const override;
     // The row's short name (role 5) or file name (role 6); empty for any
     // other role or a row out of range.
-    korr::String text(std::size_t row, int role) const;
-    // Raised for each new row (first and last row), before the reset.
-    korr::Signal2<std::size_t, std::size_t> rowsInserted;
+    korr::String text(const korr::ModelIndex& index, int role) const override;
+    korr::String text(int row, int role) const { return text(index(row, 0), role); }
 
     // ---- Finding log files and channels ----
 
@@ -117,13 +137,70 @@ public:
     // The listeners of the model's events.
     void addListener(korr::GuardedObject* listener);
     void removeListener(const korr::GuardedObject* listener);
+    void addEventHandler(korr::GuardedObject* handler) { addListener(handler); }
 
-    // The events of the open logs, handed to the implementation.
+    // Sends lumo::events::ChannelSelected with the channel to the listeners.
+    void selectChannel(const LogChannelPtr& channel);
+
+    // ---- Math ----
+
+    // MathInfoProvider: the math information, made anew when it is stale.
+    MathInfoPtr mathInfo() const override;
+    MathInfoPtr getMathInfo() const { return mathInfo(); }
+    // Appends the log files of the active layers (each once, in order).
+    void appendLogFiles(std::vector<LogFile*>& files) const;
+    // Replaces the definition of the same identity in the second math set
+    // (nothing changes when the set has none); the math information becomes
+    // stale, every loaded row and the global file get the second set again
+    // and the layer context is rebuilt.
+    void updateMathDefinition(const LogChannelInfo& description);
+    // The layers the global file's math channels refer to: an entry for
+    // every active layer whose log is loaded (its data source, its time
+    // offset and its reference start), with the layer alignment.
+    void updateLayerContext();
+
+    // The split points of the laps, handed to the global file and every
+    // row, and to every log that loads later.
+    void setSplitPoints(const std::vector<LogSplitPoint>& points);
+    const std::vector<LogSplitPoint>& splitPoints() const { return splitPoints_; }
+
+    // The cursor targets of the layer set, as the views lay them out: kept,
+    // and handed to the global file and every row log (each keeps the
+    // targets that belong to it); handed again when the offsets or the
+    // layers change and to every log that loads later.
+    void setCursorTargets(const std::vector<CursorTarget>& targets);
+    const std::vector<CursorTarget>& cursorTargets() const { return cursorTargets_; }
+    void updateCursorTargets();
+
+    // The events of the open logs. The model does its own part, then relays
+    // the event to its listeners:
+    // - LogLoaded: ignored for the global file; else the math information
+    //   becomes stale and the implementation does the rest (a failed load
+    //   gets no cursor, split points or math sets);
+    // - LogClosed, CursorData: the implementation's bookkeeping;
+    // - DistanceScaleChanged: the distance range, unit and track;
+    // - LapDataChanged: relayed, then the math information changes;
+    // - ChannelChanged: the math information becomes stale;
+    // - ChannelsChanged: the track, the rows, the math information changes;
+    // - BaseUnitsChanged: the math information changes;
+    // - OffsetsChanged: the layer context, then the math information
+    //   changes;
+    // - LogFileRenamed: the pending main layer and the track's layer follow
+    //   the new name;
+    // - PeakDataChanged, LimitsChanged: nothing.
+    // "Changes" raises mathInfoChanged after making the information stale.
     void handleEvent(const events::LogLoaded& event) override;
     void handleEvent(const events::LogClosed& event) override;
-    void handleEvent(const events::CursorData& event) override;
-    void handleEvent(const events::ChannelsChanged& event) override;
     void handleEvent(const events::DistanceScaleChanged& event) override;
+    void handleEvent(const events::CursorData& event) override;
+    void handleEvent(const events::LapDataChanged& event) override;
+    void handleEvent(const events::ChannelChanged& event) override;
+    void handleEvent(const events::ChannelsChanged& event) override;
+    void handleEvent(const events::PeakDataChanged& event) override;
+    void handleEvent(const events::BaseUnitsChanged& event) override;
+    void handleEvent(const events::LimitsChanged& event) override;
+    void handleEvent(const events::OffsetsChanged& event) override;
+    void handleEvent(const events::LogFileRenamed& event) override;
 
     // ---- Called by the implementation ----
 
@@ -147,8 +224,16 @@ private:
         LayerPtr layer;
     };
 
+    // Stale math information, then mathInfoChanged.
+    void mathInfoChangedNow();
+    // Takes the row of the file out; false when it is none of the rows.
+    bool takeRow(const LogFile* file, OpenLog& taken);
+
     std::unique_ptr<LogFileModelImpl> impl_;
     std::vector<OpenLog> open_;
+    std::vector<LogSplitPoint> splitPoints_;
+    std::vector<CursorTarget> cursorTargets_;
+    bool cursorTargetsSet_ = false;
     std::vector<TrackPoint> trackPoints_;
     // Only ever compared with the rows; a closed row leaves the list.
     std::vector<LogFile*> recent_;

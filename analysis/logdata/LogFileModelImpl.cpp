@@ -1,6 +1,8 @@
 #include "analysis/logdata/LogFileModelImpl.h"
 
+#include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogFileModel.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitRef.h"
 
@@ -69,7 +71,22 @@ MathInfoPtr LogFileModelImpl::mathInfo()
 {
     if (mathInfoStale_ || !mathInfo_) {
         mathInfoStale_ = false;
-        mathInfo_ = MathInfoPtr(new MathInfo(units_, {}, &libraries_[0]));
+        korr::RCPtr<MathInfo> built(new MathInfo(units_, {}, &libraries_[0]));
+        std::vector<const LogFile*> files;
+        for (std::size_t row = 0; row < model_.logFileCount(); ++row) {
+            const LogFile* file = model_.logFileAt(row);
+            if (file && file->isLoaded())
+                files.push_back(file);
+        }
+        files.push_back(globalFile_.get());
+        for (const LogFile* file : files) {
+            for (const LogChannelPtr& channel : file->channels()) {
+                const LogChannelInfoPtr description = channel->description();
+                if (description && !built->findChannel(channel->name()))
+                    built->addChannel(description);
+            }
+        }
+        mathInfo_ = MathInfoPtr(built.get());
         for (const LayerPtr& layer : layers_.all()) {
             if (layer->isLoaded())
                 layer->setMathInfo(mathInfo_);
@@ -103,6 +120,16 @@ void LogFileModelImpl::onLogLoaded(const events::LogLoaded& event)
                 layer->setTrackSettings(track_->params.layerList);
             }
             layer->setMathLibraries(libraries_[0], libraries_[1]);
+            // Only a log that loaded gets the cursor request, the split
+            // points and the math sets.
+            if (LogFile* file = layer->logFile()) {
+                file->setCursor(cursor_, false);
+                if (!model_.splitPoints().empty())
+                    file->setSplitPoints(model_.splitPoints());
+                model_.updateCursorTargets();
+                file->setMathSet1(libraries_[0]);
+                file->setMathSet2(libraries_[1]);
+            }
             if (!pendingMainLayer_.empty() && name == pendingMainLayer_) {
                 layers_.makeMainLayer(layer);
                 pendingMainLayer_.clear();
@@ -148,10 +175,21 @@ void LogFileModelImpl::onLogClosed(const events::LogClosed& event)
 void LogFileModelImpl::onCursorData(const events::CursorData& event)
 {
     Layer* layer = event.layer.get();
-    if (layer && layer == layers_.mainLayer())
+    bool delivered = layer && layer->hasCompletedCursorData();
+    XPosition computed;
+    if (layer && !delivered) {
+        if (LogFile* file = layer->logFile(); file && file->layer() == layer) {
+            computed = file->cursorData(&delivered);
+            delivered = delivered && computed.hasTime();
+        }
+    }
+    if (layer && layer == layers_.mainLayer()) {
         mainCursorData_ = layer->cursorData();
+        if (!layer->hasCompletedCursorData() && delivered)
+            mainCursorData_.position = computed;
+    }
     events_.send(event);
-    if (!layer || !layer->hasCompletedCursorData())
+    if (!delivered)
         return;
     const auto found = std::find(owing_.begin(), owing_.end(), LayerPtr(layer));
     if (found == owing_.end())
@@ -161,13 +199,67 @@ void LogFileModelImpl::onCursorData(const events::CursorData& event)
         events_.send(events::CursorDataAll{false});
 }
 
+void LogFileModelImpl::onLapDataChanged(const LogFile* log)
+{
+    const std::vector<LayerPtr>& all = layers_.all();
+    if (std::any_of(all.begin(), all.end(),
+                    [log](const LayerPtr& layer) { return layer->refersTo(log); }))
+        layers_.rebuild();
+}
+
+void LogFileModelImpl::onLogFileRenamed(const events::LogFileRenamed& event)
+{
+    if (!event.log)
+        return;
+    const korr::String oldName = korr::fileName(event.oldName);
+    const korr::String newName = event.log->name();
+    if (!pendingMainLayer_.empty() && pendingMainLayer_ == oldName)
+        pendingMainLayer_ = newName;
+    if (track_ && track_->params.layerName == oldName)
+        track_->params.layerName = newName;
+}
+
 void LogFileModelImpl::handleEvent(const events::LayersChanged& event)
 {
     model_.refreshLayerRows();
     model_.updateActiveLogs();
     updateDistanceRange();
+    model_.updateCursorTargets();
+    updateLayerContext();
     model_.refreshChannelRows();
     events_.send(event);
+}
+
+void LogFileModelImpl::updateMathDefinition(const LogChannelInfo& description)
+{
+    // Without a definition of that identity the set stays as it is.
+    libraries_[1].updateChannel(description);
+    mathInfoStale_ = true;
+    for (std::size_t row = 0; row < model_.logFileCount(); ++row) {
+        LogFile* file = model_.logFileAt(row);
+        if (!file || !file->isLoaded())
+            continue;
+        file->setMathSet2(libraries_[1]);
+        if (Layer* layer = file->layer())
+            layer->setMathLibraries(libraries_[0], libraries_[1]);
+    }
+    globalFile_->setMathSet2(libraries_[1]);
+    updateLayerContext();
+}
+
+void LogFileModelImpl::updateLayerContext()
+{
+    std::vector<LayerEntry> entries;
+    for (const LayerPtr& layer : layers_.all()) {
+        if (!layer->isLoaded())
+            continue;
+        LayerEntry entry(layer->dataSource());
+        entry.reference.time = layer->start();
+        entry.reference.timeOffset = layer->timeOffset();
+        entry.reference.distanceOffset = layer->distanceOffset();
+        entries.push_back(std::move(entry));
+    }
+    globalFile_->setLayers(entries, layerAlignment());
 }
 
 void LogFileModelImpl::handleEvent(const events::LayerConfigChanged& event)
@@ -206,6 +298,11 @@ bool LogFileModelImpl::setCursor(const XPosition& position)
             layer->setCursor(result, true);
             if (layer->hasData() && !owesCursorData(layer.get()))
                 owing_.push_back(layer);
+        }
+        // Every row's log computes its cursor values anew.
+        for (std::size_t row = 0; row < model_.logFileCount(); ++row) {
+            if (LogFile* file = model_.logFileAt(row))
+                file->setCursor(result, true);
         }
         globalFile_->setCursor(result);
         events_.send(events::CursorChanged{result});

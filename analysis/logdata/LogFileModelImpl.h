@@ -7,9 +7,10 @@
 // its own thread.
 //
 // Events sent to the model's listeners: CursorChanged (the new position),
-// CursorDataAll (no layer owes cursor data any more), TrackChanged,
-// LogClosed, and, forwarded unchanged, LogLoaded, CursorData, LayersChanged
-// and LayerConfigChanged.
+// CursorDataAll (no layer owes cursor data any more, sent once per cursor
+// position), TrackChanged, ChannelSelected, LogClosed, and, forwarded
+// unchanged, LogLoaded, CursorData, LayersChanged and LayerConfigChanged;
+// the model relays the other events of its logs through the same sender.
 //
 // Threads: every operation runs on the main thread; the track is computed
 // on the creator's thread and comes back through its trackReady signal on
@@ -79,16 +80,28 @@ public:
     // ---- Math information ----
 
     // The current math information, made anew when it is stale or missing
-    // and handed to every loaded layer and to the global file.
+    // (the units, the built-in functions and those of the first math set,
+    // the channels of every loaded row and of the global file) and handed
+    // to every loaded layer and to the global file.
     MathInfoPtr mathInfo();
     void markMathInfoStale() { mathInfoStale_ = true; }
     MathLibrary& mathLibrary(int which) { return libraries_[which != 0 ? 1 : 0]; }
+    // See LogFileModel::updateMathDefinition and updateLayerContext.
+    void updateMathDefinition(const LogChannelInfo& description);
+    void updateLayerContext();
 
     // ---- Events of the open logs (called by the model) ----
 
     void onLogLoaded(const events::LogLoaded& event);
     void onLogClosed(const events::LogClosed& event);
+    // The layer's cursor data counts as delivered when the layer reported
+    // its values, or when its log's cursor computation has caught up with
+    // the last request it was given.
     void onCursorData(const events::CursorData& event);
+    // The layer set rebuilds (the layers' lap ranges) when it shows the log.
+    void onLapDataChanged(const LogFile* log);
+    // The pending main layer and the track's layer follow a renamed log.
+    void onLogFileRenamed(const events::LogFileRenamed& event);
     void handleEvent(const events::LayersChanged& event) override;
     void handleEvent(const events::LayerConfigChanged& event) override;
 

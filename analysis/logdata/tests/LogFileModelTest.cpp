@@ -10,6 +10,7 @@
 #include "analysis/logdata/testsupport/GpsCourse.h"
 #include "core/units/UnitSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,22 @@ protected:
     }
 
     LogFileModelImpl& impl() { return model.impl(); }
+
+    // The recorded names without the relayed events of the logs' data
+    // (laps, channels, limits...), which come as the loaders get to them.
+    std::vector<std::string> modelEvents() const
+    {
+        static const std::vector<std::string> relayed = {"LapDataChanged",  "LimitsChanged",
+                                                         "ChannelsChanged", "BaseUnitsChanged",
+                                                         "OffsetsChanged",  "DistanceScaleChanged"};
+        std::vector<std::string> result;
+        for (const std::string& name : recorder.names) {
+            if (std::find(relayed.begin(), relayed.end(), name) == relayed.end() &&
+                name.rfind("ChannelChanged", 0) != 0 && name.rfind("PeakDataChanged", 0) != 0)
+                result.push_back(name);
+        }
+        return result;
+    }
 
     LogFileModel model;
     EventRecorder recorder;
@@ -158,14 +175,14 @@ TEST_F(LogFileModelTest, TheLayerEventsAreForwardedAfterTheRowsAreRefreshed)
 {
     const int layerRows = model.layerRowRefreshes();
     const LayerPtr layer = open(distanceLog(), "d.qlo");
-    EXPECT_EQ(recorder.names, (std::vector<std::string>{"LayersChanged", "LogLoaded"}));
+    EXPECT_EQ(modelEvents(), (std::vector<std::string>{"LayersChanged", "LogLoaded"}));
     EXPECT_GT(model.layerRowRefreshes(), layerRows);
     impl().layers().notifyConfigChanged(0);
     EXPECT_EQ(recorder.names.back(), "LayerConfigChanged 0");
 
     recorder.names.clear();
     ASSERT_TRUE(model.closeLayer(layer.get()));
-    EXPECT_EQ(recorder.names, (std::vector<std::string>{"LayersChanged", "LogClosed"}));
+    EXPECT_EQ(modelEvents(), (std::vector<std::string>{"LayersChanged", "LogClosed"}));
     EXPECT_EQ(impl().layers().count(), 0u);
     EXPECT_EQ(model.openCount(), 0u);
     EXPECT_FALSE(model.closeLayer(layer.get()));
@@ -346,7 +363,7 @@ TEST_F(LogFileModelTrackTest, ClosingTheTracksLayerWithAutomaticRecalculationEmp
 
         recorder.names.clear();
         model.closeLayer(layer.get());
-        EXPECT_EQ(recorder.names,
+        EXPECT_EQ(modelEvents(),
                   (std::vector<std::string>{"LayersChanged", "TrackChanged", "LogClosed"}));
         if (automatic) {
             EXPECT_NE(impl().track(), computed);
@@ -477,11 +494,12 @@ private:
 TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheReset)
 {
     std::vector<std::string> order;
-    model.rowsInserted.connect([&](std::size_t first, std::size_t last) {
+    model.rowsInserted.connect([&](const korr::ModelIndex& parent, int first, int last) {
+        EXPECT_TRUE(parent.isRoot());
         order.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
     });
-    model.rowsRefreshed.connect([&](bool layers) {
-        if (layers)
+    model.changed.connect([&](const korr::ModelSelection& selection, const korr::Model*) {
+        if (selection.isEmpty())
             order.push_back("reset");
     });
     open(distanceLog(), "/logs/a.qlo");
@@ -492,7 +510,7 @@ TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheR
     open(distanceLog(), "/logs/b.qlo");
     EXPECT_EQ(order.front(), "inserted 1-1");
 
-    EXPECT_EQ(model.rowCount(), 2u);
+    EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.text(1, LogFileModel::kShortNameRole), korr::String("b.qlo"));
     EXPECT_EQ(model.text(1, LogFileModel::kFileNameRole), korr::String("/logs/b.qlo"));
     EXPECT_EQ(model.text(1, 0), korr::String());
@@ -505,7 +523,7 @@ TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheR
     EXPECT_FALSE(model.isOwnLogFile(nullptr));
 
     model.removeAllLogFiles();
-    EXPECT_EQ(model.rowCount(), 0u);
+    EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.logFileAt(0), nullptr);
     EXPECT_EQ(recorder.count("LogClosed"), 2);
 }
@@ -606,7 +624,7 @@ TEST_F(LogFileModelTest, AFailedLoadStillRunsTheActiveLogBookkeeping)
     MemoryLog broken = distanceLog();
     broken.openError = korr::String("cannot open");
     const LayerPtr layer = open(broken, "/logs/broken.qlo");
-    EXPECT_EQ(model.rowCount(), 2u);
+    EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.recentLogs(), std::vector<LogFile*>{model.logFileAt(0)});
     EXPECT_FALSE(layer->cursor().hasTime());
 }
@@ -666,6 +684,291 @@ TEST_F(LogFileModelTest, AContextAnswersThroughItsModel)
     EXPECT_TRUE(impl().isDistanceAxis());
     impl().setLayerAlignment(7);
     EXPECT_EQ(context.layerAlignment(), 0);
+    context.setSplitPoints({{50.0, korr::String("S")}});
+    EXPECT_EQ(model.splitPoints().size(), 1u);
+}
+
+} // namespace logfilemodeltest
+
+// ---- The relay of the logs' events, the math sets and the rows ----
+
+namespace logfilemodeltest {
+
+namespace {
+
+// Records the relayed events and the model's mathInfoChanged in one list,
+// so that the model's part can be placed before or after the relay.
+class RelayRecorder : public korr::GuardedObject,
+                      public korr::EventHandler<events::LapDataChanged>,
+                      public korr::EventHandler<events::ChannelChanged>,
+                      public korr::EventHandler<events::ChannelsChanged>,
+                      public korr::EventHandler<events::PeakDataChanged>,
+                      public korr::EventHandler<events::BaseUnitsChanged>,
+                      public korr::EventHandler<events::LimitsChanged>,
+                      public korr::EventHandler<events::OffsetsChanged>,
+                      public korr::EventHandler<events::LogFileRenamed>,
+                      public korr::EventHandler<events::DistanceScaleChanged>,
+                      public korr::EventHandler<events::ChannelSelected>
+{
+public:
+    explicit RelayRecorder(LogFileModel& model)
+    {
+        model.addListener(this);
+        model.mathInfoChanged.connect([this] { names.push_back("mathInfoChanged"); });
+    }
+    void handleEvent(const events::LapDataChanged&) override { names.push_back("LapData"); }
+    void handleEvent(const events::ChannelChanged&) override { names.push_back("Channel"); }
+    void handleEvent(const events::ChannelsChanged&) override { names.push_back("Channels"); }
+    void handleEvent(const events::PeakDataChanged&) override { names.push_back("PeakData"); }
+    void handleEvent(const events::BaseUnitsChanged&) override { names.push_back("BaseUnits"); }
+    void handleEvent(const events::LimitsChanged&) override { names.push_back("Limits"); }
+    void handleEvent(const events::OffsetsChanged&) override { names.push_back("Offsets"); }
+    void handleEvent(const events::LogFileRenamed& e) override
+    {
+        names.push_back("Renamed " + e.oldName.toStdString());
+    }
+    void handleEvent(const events::DistanceScaleChanged&) override
+    {
+        names.push_back("DistanceScale");
+    }
+    void handleEvent(const events::ChannelSelected& e) override { selected.push_back(e.channel); }
+
+    std::vector<std::string> names;
+    std::vector<LogChannelPtr> selected;
+};
+
+} // namespace
+
+TEST_F(LogFileModelTest, EveryLogEventIsRelayedAfterTheModelsPart)
+{
+    const LayerPtr layer = open(distanceLog(), "/logs/d.qlo");
+    const LogFilePtr log(layer->logFile());
+    const LogChannelPtr channel = log->findChannel(korr::String("Distance"));
+    ASSERT_TRUE(channel);
+    RelayRecorder relay(model);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        std::vector<std::string> expected;
+        // Whether the math information is made anew afterwards.
+        bool stale;
+    };
+    const Case cases[] = {
+        {"laps",
+         [&] { model.handleEvent(events::LapDataChanged{log}); },
+         {"LapData", "mathInfoChanged"},
+         true},
+        {"channel",
+         [&] {
+             model.handleEvent(events::ChannelChanged{log, channel});
+         },
+         {"Channel"},
+         true},
+        {"channels",
+         [&] { model.handleEvent(events::ChannelsChanged{log}); },
+         {"mathInfoChanged", "Channels"},
+         true},
+        {"peak",
+         [&] {
+             model.handleEvent(events::PeakDataChanged{log, channel});
+         },
+         {"PeakData"},
+         false},
+        {"base units",
+         [&] { model.handleEvent(events::BaseUnitsChanged{log}); },
+         {"mathInfoChanged", "BaseUnits"},
+         true},
+        {"limits", [&] { model.handleEvent(events::LimitsChanged{log}); }, {"Limits"}, false},
+        {"offsets",
+         [&] { model.handleEvent(events::OffsetsChanged{log}); },
+         {"mathInfoChanged", "Offsets"},
+         true},
+        {"renamed",
+         [&] {
+             model.handleEvent(events::LogFileRenamed{log, korr::String("x")});
+         },
+         {"Renamed x"},
+         false},
+        {"distance scale",
+         [&] { model.handleEvent(events::DistanceScaleChanged{log}); },
+         {"DistanceScale"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MathInfoPtr before = model.mathInfo();
+        relay.names.clear();
+        c.send();
+        EXPECT_EQ(relay.names, c.expected);
+        EXPECT_EQ(model.mathInfo() != before, c.stale);
+    }
+
+    model.selectChannel(channel);
+    EXPECT_EQ(relay.selected, std::vector<LogChannelPtr>{channel});
+}
+
+TEST_F(LogFileModelTest, ARenamedLogKeepsThePendingMainLayerAndTheTrackOnIt)
+{
+    const LayerPtr layer = open(distanceLog(), "/logs/a.qlo");
+    impl().setPendingMainLayer(korr::String("a.qlo"));
+    TrackParams params;
+    params.layerName = korr::String("a.qlo");
+    impl().setTrack(korr::RCPtr<Track>(new Track(params)));
+    RelayRecorder relay(model);
+    layer->logFile()->setFileName(korr::String("/logs/b.qlo"));
+    EXPECT_EQ(relay.names, std::vector<std::string>{"Renamed /logs/a.qlo"});
+    EXPECT_EQ(impl().pendingMainLayer(), korr::String("b.qlo"));
+    EXPECT_EQ(impl().track()->params.layerName, korr::String("b.qlo"));
+    // Another log's rename leaves them alone.
+    const LayerPtr other = open(distanceLog(), "/logs/c.qlo");
+    other->logFile()->setFileName(korr::String("/logs/e.qlo"));
+    EXPECT_EQ(impl().pendingMainLayer(), korr::String("b.qlo"));
+}
+
+TEST_F(LogFileModelTest, TheMathInformationNamesTheChannelsOfTheLoadedRows)
+{
+    MemoryLog withSpeed = distanceLog();
+    withSpeed.addEvenly("Speed", "speed:km/h", 100 * kMs, {1, 2, 3});
+    open(withSpeed, "/logs/a.qlo");
+    MemoryLog broken = distanceLog();
+    broken.openError = korr::String("cannot open");
+    open(broken, "/logs/broken.qlo");
+    const MathInfoPtr info = model.getMathInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->findChannel(korr::String("Speed")));
+    EXPECT_TRUE(info->findChannel(korr::String("Distance")));
+    const std::vector<korr::String> names = info->channelNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), korr::String("Distance")), 1);
+
+    std::vector<LogFile*> files;
+    model.appendLogFiles(files);
+    EXPECT_EQ(files, std::vector<LogFile*>{model.logFileAt(0)});
+}
+
+TEST_F(LogFileModelTest, AMathDefinitionIsUpdatedInTheSecondSetAndHandedToTheLoadedLogs)
+{
+    const LogChannelInfoPtr definition = LogChannelInfo::create();
+    definition->name = korr::String("Power");
+    impl().mathLibrary(1).addChannel(definition);
+    const LayerPtr layer = open(distanceLog(), "/logs/a.qlo");
+    MemoryLog broken = distanceLog();
+    broken.openError = korr::String("cannot open");
+    const LayerPtr failed = open(broken, "/logs/broken.qlo");
+    const long loadedWakes = layer->logFile()->jobWakes();
+    const long failedWakes = failed->logFile()->jobWakes();
+    const MathInfoPtr before = model.mathInfo();
+
+    const LogChannelInfoPtr edited = definition->cloneWithoutSensor();
+    edited->name = korr::String("Torque");
+    model.updateMathDefinition(*edited);
+    ASSERT_EQ(impl().mathLibrary(1).channelCount(), 1u);
+    // The stored definition stays the same object with the new contents.
+    EXPECT_EQ(impl().mathLibrary(1).channelAt(0), definition);
+    EXPECT_EQ(definition->name, korr::String("Torque"));
+    EXPECT_GT(layer->logFile()->jobWakes(), loadedWakes);
+    EXPECT_EQ(layer->mathLibrary(1).channelCount(), 1u);
+    EXPECT_EQ(failed->logFile()->jobWakes(), failedWakes);
+    EXPECT_NE(model.mathInfo(), before);
+
+    // A definition the set does not hold changes nothing in it.
+    const LogChannelInfoPtr unknown = LogChannelInfo::create();
+    unknown->name = korr::String("Other");
+    model.updateMathDefinition(*unknown);
+    ASSERT_EQ(impl().mathLibrary(1).channelCount(), 1u);
+    EXPECT_EQ(definition->name, korr::String("Torque"));
+}
+
+TEST_F(LogFileModelTest, OnlyALogThatLoadedGetsTheMathSetsAndSplitPoints)
+{
+    model.setSplitPoints({{100.0, korr::String("S1")}});
+    const LayerPtr loaded = open(distanceLog(), "/logs/a.qlo");
+    MemoryLog broken = distanceLog();
+    broken.openError = korr::String("cannot open");
+    const LayerPtr failed = open(broken, "/logs/broken.qlo");
+    // The loaded log was woken for its math sets and split points; the
+    // failed one for nothing.
+    EXPECT_GT(loaded->logFile()->jobWakes(), 0);
+    EXPECT_EQ(failed->logFile()->jobWakes(), 0);
+    EXPECT_FALSE(failed->cursor().hasTime());
+    // Split points set later reach every row.
+    const long before = failed->logFile()->jobWakes();
+    model.setSplitPoints({{200.0, korr::String("S2")}});
+    EXPECT_GT(failed->logFile()->jobWakes(), before);
+}
+
+TEST_F(LogFileModelTest, CursorTargetsReachEachLogWhenSetAndWhenItLoads)
+{
+    const LayerPtr first = open(distanceLog(), "/logs/a.qlo");
+    LogFile* a = first->logFile();
+    CursorTarget onA;
+    onA.log = a;
+    onA.kind = CursorTarget::Reference;
+    onA.referenceTime = 100 * kMs;
+    CursorTarget elsewhere;
+    elsewhere.log = reinterpret_cast<const LogFile*>(&onA);
+    elsewhere.id = 7;
+    model.setCursorTargets({onA, elsewhere});
+    // Each log keeps the targets that belong to it.
+    EXPECT_EQ(a->cursorTargets(), std::vector<CursorTarget>{onA});
+    // A log that loads later gets the kept list; a change of the offsets
+    // hands it again.
+    const LayerPtr second = open(distanceLog(), "/logs/b.qlo");
+    CursorTarget onB;
+    onB.log = second->logFile();
+    onB.id = 9;
+    model.setCursorTargets({onA, onB});
+    EXPECT_EQ(second->logFile()->cursorTargets(), std::vector<CursorTarget>{onB});
+    EXPECT_EQ(model.cursorTargets().size(), 2u);
+}
+
+TEST_F(LogFileModelTest, CursorDataAllFollowsTheLogsOwnCursorComputation)
+{
+    open(distanceLog(), "/logs/a.qlo");
+    open(distanceLog(), "/logs/b.qlo");
+    recorder.names.clear();
+    ASSERT_TRUE(impl().setCursor(XPosition::fromTime(250 * kMs)));
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return recorder.count("CursorDataAll false") == 1; }));
+    EXPECT_EQ(impl().layersOwingCursorData(), 0u);
+    // The main layer's result is the log's: the cursor with its distance.
+    EXPECT_EQ(impl().mainCursorData().position.time, 250 * kMs);
+    EXPECT_DOUBLE_EQ(impl().mainCursorData().position.distance, 4.5);
+    // Once only, however many results follow.
+    korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder.count("CursorDataAll false"), 1);
+}
+
+TEST_F(LogFileModelTest, RemovingAllRowsAnnouncesTheRemovalBeforeTheLogsClose)
+{
+    open(distanceLog(), "/logs/a.qlo");
+    open(distanceLog(), "/logs/b.qlo");
+    open(distanceLog(), "/logs/c.qlo");
+    std::vector<std::string> order;
+    model.rowsRemoved.connect([&](const korr::ModelIndex&, int first, int last) {
+        order.push_back("removed " + std::to_string(first) + "-" + std::to_string(last) + " of " +
+                        std::to_string(model.rowCount()));
+    });
+    model.changed.connect([&](const korr::ModelSelection& selection, const korr::Model*) {
+        if (selection.isEmpty())
+            order.push_back("reset");
+    });
+    model.mathInfoChanged.connect([&] { order.push_back("mathInfoChanged"); });
+    recorder.names.clear();
+
+    ASSERT_TRUE(model.closeLayer(model.logFileAt(1)->layer()));
+    EXPECT_EQ(order, (std::vector<std::string>{"removed 1-1 of 2", "reset"}));
+    EXPECT_EQ(model.text(1, LogFileModel::kShortNameRole), korr::String("c.qlo"));
+    order.clear();
+    model.removeAllLogFiles();
+    EXPECT_EQ(order, (std::vector<std::string>{"removed 0-1 of 0", "reset", "mathInfoChanged"}));
+    EXPECT_EQ(recorder.count("LogClosed"), 3);
+    EXPECT_EQ(model.rowCount(), 0);
+    // Nothing left: nothing announced.
+    order.clear();
+    model.removeAllLogFiles();
+    EXPECT_TRUE(order.empty());
 }
 
 } // namespace logfilemodeltest

@@ -92,7 +92,17 @@ bool JsonReader::readAll(std::string_view text)
             p = q;
             continue;
         }
-        if (!read(*p++))
+        // A byte outside comments that neither starts one nor a line goes
+        // straight to the grammar, as read() would pass it.
+        const unsigned char b = *p++;
+        if (comment_ == NoComment && b != '/' && b != '\n' && b != '\r') {
+            if (!value(b))
+                return refuse();
+            ++offset_;
+            ++column_;
+            continue;
+        }
+        if (!read(b))
             return false;
     }
     return finish();

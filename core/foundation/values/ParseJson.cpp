@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace korr {
@@ -33,6 +36,54 @@ double outOfRange(std::string_view digits)
     return scale + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// A decimal token whose digits fit 53 bits and whose power of ten is
+// exact as a double ("-12.375", "4e3"): one exact operand, one rounding,
+// so the result is the correctly rounded value that from_chars gives.
+// False for anything else.
+bool exactDecimal(std::string_view digits, double& value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int maxPower = 22;
+    std::uint64_t mantissa = 0;
+    int count = 0;    // digits taken into the mantissa
+    int fraction = 0; // of them after the point
+    std::size_t i = 0;
+    const std::size_t n = digits.size();
+    for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count)
+        mantissa = mantissa * 10 + unsigned(digits[i] - '0');
+    if (i < n && digits[i] == '.') {
+        for (++i; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count, ++fraction)
+            mantissa = mantissa * 10 + unsigned(digits[i] - '0');
+    }
+    int exponent = 0;
+    if (i < n && (digits[i] == 'e' || digits[i] == 'E')) {
+        ++i;
+        const bool minus = i < n && digits[i] == '-';
+        if (i < n && (digits[i] == '-' || digits[i] == '+'))
+            ++i;
+        if (i == n)
+            return false;
+        for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+            exponent = exponent * 10 + (digits[i] - '0');
+            if (exponent > 2 * maxPower)
+                return false;
+        }
+        if (minus)
+            exponent = -exponent;
+    }
+    // 19 digits cannot overflow the mantissa.
+    if (i != n || count == 0 || count > 19 || mantissa > (std::uint64_t(1) << 53))
+        return false;
+    const int power = exponent - fraction;
+    if (power < -maxPower || power > maxPower)
+        return false;
+    const double m = double(mantissa);
+    value = power < 0 ? m / powers[-power] : m * powers[power];
+    return true;
+}
+
 // The token of a number as the reader passed it: decimal, or "0x" and
 // hexadecimal digits, with an optional minus sign.
 double numberValue(std::string_view token)
@@ -45,6 +96,8 @@ double numberValue(std::string_view token)
     double value = 0.0;
     const bool hex = token.size() >= 2 && token[0] == '0' && token[1] == 'x';
     const std::string_view digits = hex ? token.substr(2) : token;
+    if (!hex && exactDecimal(digits, value))
+        return negative ? -value : value;
     if (!digits.empty()) {
         const auto result =
             std::from_chars(digits.data(), digits.data() + digits.size(), value,
@@ -57,65 +110,137 @@ double numberValue(std::string_view token)
     return negative ? -value : value;
 }
 
+// The wide text of a string or key: ASCII (without NUL) widened into a
+// buffer when it fits, any other text converted from UTF-8.
+class WideText
+{
+public:
+    explicit WideText(const std::string& utf8)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const std::size_t n = utf8.size();
+        unsigned char high = 0;
+        bool nul = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            high |= p[i];
+            nul |= p[i] == 0;
+        }
+        if (n <= capacity && !(high & 0x80) && !nul) {
+            for (std::size_t i = 0; i < n; ++i)
+                buffer_[i] = wchar_t(p[i]);
+            data_ = buffer_;
+            size_ = n;
+        } else {
+            other_ = String::fromUtf8(utf8);
+            data_ = other_.wc_str();
+            size_ = other_.length();
+        }
+    }
+    WideText(const WideText&) = delete;
+    WideText& operator=(const WideText&) = delete;
+
+    const wchar_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t capacity = 256;
+    wchar_t buffer_[capacity];
+    String other_;
+    const wchar_t* data_;
+    std::size_t size_;
+};
+
+// Builds the tree bottom-up: the elements of the open arrays wait in one
+// shared list and each array is made at its end with its final size; an
+// open object is filled in place, a key making its member at once. A
+// finished container moves into its parent, so no element is copied and no
+// list grows element by element.
 class Builder
 {
 public:
-    explicit Builder(Variant& root) : root_(root) {}
+    explicit Builder(Variant& root) : root_(root)
+    {
+        open_.reserve(JsonReader::maxDepth);
+        items_.reserve(64);
+    }
 
     static void onEvent(void* context, int event, JsonReader& reader)
     {
         static_cast<Builder*>(context)->handle(event, reader);
     }
 
+    // After a refusal: closes what is still open, so the root holds what
+    // was read.
+    void closeAll()
+    {
+        while (!open_.empty())
+            close();
+    }
+
 private:
+    struct Open
+    {
+        bool array = false;
+        std::size_t first = 0;   // an array's first element in items_
+        Variant object;          // an object being filled
+        Variant* slot = nullptr; // the member of the object's last key
+    };
+
     void handle(int event, JsonReader& reader)
     {
         switch (event) {
         case JsonReader::ObjectBegins:
         case JsonReader::ArrayBegins: {
-            Variant* place = open_.empty() && !rootUsed_ ? &root_ : nextPlace();
-            rootUsed_ = true;
-            if (!place)
+            // The root, or a place in the innermost open container.
+            if (open_.empty() ? rootUsed_ : !takesValue())
                 return reader.fail();
-            if (event == JsonReader::ObjectBegins)
-                *place = Variant(Variant::Map());
+            rootUsed_ = true;
+            Open& opened = open_.emplace_back();
+            opened.array = event == JsonReader::ArrayBegins;
+            if (opened.array)
+                opened.first = items_.size();
             else
-                *place = Variant(Variant::List());
-            open_.push_back(place);
+                opened.object = Variant(Variant::Map());
             return;
         }
         case JsonReader::ObjectEnds:
         case JsonReader::ArrayEnds:
             if (open_.empty())
                 return reader.fail();
-            open_.pop_back();
+            close();
             return;
         case JsonReader::KeyComplete: {
             if (open_.empty())
                 return reader.fail();
-            Variant& slot = open_.back()->objectMembers()[String::fromUtf8(reader.token())];
-            slot = Variant();
-            keySlot_ = &slot;
+            Open& top = open_.back();
+            if (top.array)
+                throw VariantTypeException();
+            // The key is made in its member; a repeated key starts again
+            // from an Empty value.
+            const WideText key(reader.token());
+            const auto [member, made] = top.object.objectMembers().emplace(
+                std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                std::forward_as_tuple());
+            if (!made)
+                member->second = Variant();
+            top.slot = &member->second;
             return;
         }
         case JsonReader::ValueComplete: {
-            Variant* place = nextPlace();
-            if (!place)
+            if (!takesValue())
                 return reader.fail();
             switch (reader.valueKind()) {
-            case JsonReader::StringValue:
-                *place = Variant(String::fromUtf8(reader.token()));
-                return;
+            case JsonReader::StringValue: {
+                const WideText text(reader.token());
+                return place(Variant(String(text.data(), text.size())));
+            }
             case JsonReader::NumberValue:
-                *place = Variant(numberValue(reader.token()));
-                return;
+                return place(Variant(numberValue(reader.token())));
             case JsonReader::TrueValue:
             case JsonReader::FalseValue:
-                *place = Variant(reader.valueKind() == JsonReader::TrueValue);
-                return;
+                return place(Variant(reader.valueKind() == JsonReader::TrueValue));
             case JsonReader::NullValue:
-                *place = Variant();
-                return;
+                return place(Variant());
             default:
                 return reader.fail();
             }
@@ -125,30 +250,48 @@ private:
         }
     }
 
-    // Where the next value goes: appended to the open array, or under the
-    // last key of the open object. Null when no container is open.
-    Variant* nextPlace()
+    // Whether the innermost open container has a place for a value.
+    bool takesValue() const { return !open_.empty() && (open_.back().array || open_.back().slot); }
+
+    // Puts a value in the place takesValue() found.
+    void place(Variant&& value)
     {
-        if (open_.empty())
-            return nullptr;
-        Variant& top = *open_.back();
-        if (top.isArray()) {
-            Variant::List& list = top.arrayElements();
-            list.emplace_back();
-            return &list.back();
+        Open& top = open_.back();
+        if (top.array) {
+            items_.push_back(std::move(value));
+            return;
         }
-        top.objectMembers(); // an object, or VariantTypeException
-        Variant* slot = keySlot_;
-        keySlot_ = nullptr;
-        return slot;
+        *top.slot = std::move(value);
+        top.slot = nullptr;
+    }
+
+    // Ends the innermost open container and puts it in its parent's place,
+    // or in the root.
+    void close()
+    {
+        Variant done;
+        Open& top = open_.back();
+        if (top.array) {
+            const auto first = items_.begin() + std::ptrdiff_t(top.first);
+            done = Variant(Variant::List(std::make_move_iterator(first),
+                                         std::make_move_iterator(items_.end())));
+            items_.erase(first, items_.end());
+        } else {
+            done = std::move(top.object);
+        }
+        open_.pop_back();
+        if (open_.empty())
+            root_ = std::move(done);
+        else
+            place(std::move(done));
     }
 
     Variant& root_;
     bool rootUsed_ = false;
-    // The open containers, outermost first. An element of a List is pushed
-    // only while its List takes no further elements, so growth moves none.
-    std::vector<Variant*> open_;
-    Variant* keySlot_ = nullptr;
+    // The open containers, outermost first.
+    std::vector<Open> open_;
+    // The elements read so far of every open array, outermost first.
+    std::vector<Variant> items_;
 };
 
 } // namespace
@@ -158,6 +301,7 @@ void parseJson(std::string_view text, Variant& root)
     Builder builder(root);
     JsonReader reader(&Builder::onEvent, &builder);
     if (!reader.readAll(text)) {
+        builder.closeAll();
         const std::string where = "JSON syntax error at line " + std::to_string(reader.line()) +
                                   ", column " + std::to_string(reader.column());
         throw JsonParserException(where, reader.line(), reader.column(), reader.offset());

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,70 @@ TEST(ParseJson, Numbers)
     }
 }
 
+// Every decimal reads as the correctly rounded double, short or long, with
+// or without a fraction or an exponent.
+TEST(ParseJson, DecimalsAreCorrectlyRounded)
+{
+    std::vector<std::string> texts = {"9007199254740992",
+                                      "9007199254740993",
+                                      "123456789012345678",
+                                      "12345678901234567890",
+                                      "0.1",
+                                      "0.3",
+                                      "4.35",
+                                      "1e22",
+                                      "1e23",
+                                      "123.456e-20",
+                                      "8.98846567431158e307",
+                                      "2.2250738585072014e-308",
+                                      "5e-324",
+                                      "1.7976931348623157e308",
+                                      "0.000000000000000000000001",
+                                      "1E+2"};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string t = std::to_string(rng() % 100000000000000000ULL);
+        if (rng() % 2)
+            t.insert(t.size() - std::min<std::size_t>(t.size() - 1, rng() % 18), ".");
+        if (rng() % 3 == 0)
+            t += "e" + std::to_string(int(rng() % 61) - 30);
+        texts.push_back(t);
+    }
+    std::string json = "[";
+    for (const std::string& t : texts)
+        json += (json.size() > 1 ? "," : "") + t;
+    json += "]";
+    const Variant::List values = korr::parseJson(json).toArray();
+    ASSERT_EQ(values.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = 0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+        EXPECT_EQ(values[i].toDouble(), expected) << texts[i];
+    }
+}
+
+// Texts and keys of any length and content arrive whole.
+TEST(ParseJson, TextsAndKeys)
+{
+    const std::string longAscii(1000, 'x');
+    const std::string longKey(300, 'k');
+    Variant v = korr::parseJson("{\"" + longKey + "\": [\"" + longAscii +
+                                "\", \"\", \"abc\", \"t\\u00e9\\t\", \"\u00e9t\u00e9\"], " +
+                                "\"\u00e9\": 1, \"\": 2, key: 3}");
+    const Variant::Map& root = v.objectMembers();
+    ASSERT_EQ(root.size(), 4u);
+    const Variant::List texts = root.at(korr::String(longKey)).toArray();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0].toString(), korr::String(longAscii));
+    EXPECT_TRUE(texts[1].isString() && texts[1].toString().empty());
+    EXPECT_EQ(texts[2].toString(), korr::String(L"abc"));
+    EXPECT_EQ(texts[3].toString(), korr::String(L"t\u00e9\t"));
+    EXPECT_EQ(texts[4].toString(), korr::String(L"\u00e9t\u00e9"));
+    EXPECT_EQ(root.at(korr::String(L"\u00e9")).toDouble(), 1.0);
+    EXPECT_EQ(root.at(korr::String()).toDouble(), 2.0);
+    EXPECT_EQ(root.at(korr::String(L"key")).toDouble(), 3.0);
+}
+
 // Numbers are read the same whatever decimal point the process's locale has.
 TEST(ParseJson, NumbersIgnoreTheProcessLocale)
 {
@@ -117,6 +185,35 @@ TEST(ParseJson, RefusalsCarryTheirPlace)
                       std::string::npos);
         }
     }
+}
+
+// A refused text leaves in the root what was read before the refusal, every
+// open container in its place; a key without its value holds an Empty.
+TEST(ParseJson, RefusedTextLeavesWhatWasRead)
+{
+    Variant root;
+    EXPECT_THROW(korr::parseJson(R"({"a": [1, {"b": "x", "c": tru)", root),
+                 korr::JsonParserException);
+    ASSERT_TRUE(root.isObject());
+    const Variant::List a = root.objectMembers().at(L"a").toArray();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].toDouble(), 1.0);
+    Variant inner = a[1];
+    ASSERT_TRUE(inner.isObject());
+    EXPECT_EQ(inner.objectMembers().size(), 2u);
+    EXPECT_EQ(inner.objectMembers().at(L"b").toString(), "x");
+    EXPECT_TRUE(inner.objectMembers().at(L"c").isEmpty());
+
+    // A repeated key starts again from Empty.
+    EXPECT_THROW(korr::parseJson(R"({"k": 1, "k": )", root), korr::JsonParserException);
+    ASSERT_TRUE(root.isObject());
+    EXPECT_EQ(root.objectMembers().size(), 1u);
+    EXPECT_TRUE(root.objectMembers().at(L"k").isEmpty());
+
+    // Refused before any container: the root is left alone.
+    root = Variant(5);
+    EXPECT_THROW(korr::parseJson("7", root), korr::JsonParserException);
+    EXPECT_EQ(root.toInt(), 5);
 }
 
 TEST(ParseJson, FillsTheGivenRoot)

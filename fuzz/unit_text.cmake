@@ -1,0 +1,1 @@
+korr_fuzzer(unit_text DEPS analysis_math)

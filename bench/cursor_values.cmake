@@ -1,1 +1,1 @@
-korr_benchmark(cursor_values DEPS analysis_logdata)
+korr_benchmark(cursor_values DEPS analysis_logdata analysis_logdata_testsupport)

@@ -1,79 +1,137 @@
-// The values at a cursor position over 500 channels of 100,000 samples in
-// memory, beside the same 500 direct valueAt calls in the same run.
+// The values at a cursor position over 500 channels of a loaded log file,
+// beside the same 500 direct valueAt calls in the same run.
 //
-// BM_CursorValues: one cursor computation per position as a layer makes it:
-// the position completed with its distance through the distance map, then
-// one entry per channel (its name, its value at the time and whether the
-// time lies outside the channel's samples) in the layer's cursor data.
-// BM_DirectValueAt, the baseline, is the 500 valueAt calls alone on the same
-// positions. Both report the 50th and 99th percentile of one position's
-// wall time in microseconds; BM_CursorValues also x_base, its 99th
-// percentile over the baseline's, measured in the same benchmark.
-#include "analysis/logdata/Layer.h"
+// BM_CursorValues: one cursor computation per position as the views ask
+// for it: the log file is given the position (setCursor with force) and
+// cursor targets for all 500 channels (and the reference target); its
+// loader completes the position with its distance and reads every target's
+// value through its own sample cursors; the time runs until the result is
+// current and has been copied out (cursorValues). BM_DirectValueAt, the
+// baseline, is the 500 valueAt calls alone on the same positions over the
+// same channels, on the calling thread. Both report the 50th and 99th
+// percentile of one position's wall time in microseconds; BM_CursorValues
+// also x_base, its 99th percentile over the baseline's, measured in the
+// same benchmark.
+#include "analysis/logdata/LogFile.h"
 #include "analysis/logdata/SampleCursor.h"
-#include "analysis/logdata/TimeDistanceMap.h"
-#include "bench/MemoryChannel.h"
+#include "analysis/logdata/testsupport/MemoryLogSource.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+#include <wx/app.h>
+#include <wx/init.h>
 
 namespace {
 
-using benchsupport::channelOver;
-using benchsupport::Samples;
 using lumo::TimeValue;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChannels = 500;
-constexpr std::size_t kSamples = 100'000;
+// Per channel; the memory log is held twice (the factory's copy and the
+// source's), so the samples are kept to a few tens of MB in all.
+constexpr std::size_t kSamples = 5'000;
 constexpr std::size_t kPositions = 2'000;
 constexpr TimeValue kPeriod = 10'000'000;
+
+void pump()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
+}
 
 struct Bench
 {
     Bench()
     {
-        samples.times.reserve(kSamples);
-        samples.values.reserve(kSamples);
-        distance.times.reserve(kSamples);
-        distance.values.reserve(kSamples);
+        lumo::test::MemoryLog memory;
+        std::vector<TimeValue> times;
+        std::vector<double> values;
+        std::vector<double> distances;
         for (std::size_t i = 0; i < kSamples; ++i) {
-            const TimeValue time = static_cast<TimeValue>(i) * kPeriod;
-            samples.times.push_back(time);
-            samples.values.push_back(static_cast<double>(i % 977));
-            distance.times.push_back(time);
-            distance.values.push_back(static_cast<double>(i) * 0.5);
+            times.push_back(static_cast<TimeValue>(i) * kPeriod);
+            values.push_back(static_cast<double>(i % 977));
+            distances.push_back(static_cast<double>(i) * 0.5);
         }
-        const lumo::LogRate rate(lumo::LogRate::Variable, {1, 1});
+        memory.add("Distance", "distance:m", times, distances).autoRange = false;
+        for (std::size_t c = 0; c < kChannels; ++c)
+            memory.add(("Channel " + std::to_string(c)).c_str(), "", times, values).autoRange =
+                false;
+        memory.updateDuration();
+        file = lumo::LogFilePtr(new lumo::LogFile(korr::String("cursor_values.qlo")));
+        file->setSourceFactory(lumo::test::MemoryLogSource::factory(memory));
+        file->load();
+        do {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (file->isLoading());
+        if (!file->isLoaded()) {
+            std::fprintf(stderr, "cursor_values: the log did not load: %s\n",
+                         file->errorMessage().toStdString().c_str());
+            std::exit(1);
+        }
+        std::vector<lumo::CursorTarget> targets;
+        lumo::CursorTarget reference;
+        reference.log = file.get();
+        reference.kind = lumo::CursorTarget::Reference;
+        targets.push_back(reference);
         for (std::size_t c = 0; c < kChannels; ++c) {
-            channels.push_back(channelOver(samples, rate));
-            names.emplace_back(("Channel " + std::to_string(c)).c_str());
+            lumo::CursorTarget target;
+            target.log = file.get();
+            target.channel =
+                file->channelByName(korr::String(("Channel " + std::to_string(c)).c_str()));
+            target.kind = lumo::CursorTarget::Value;
+            channels.push_back(target.channel);
+            targets.push_back(target);
         }
-        map.setChannel(channelOver(distance, rate));
+        file->setCursorTargets(targets);
         std::mt19937_64 random(11);
-        const auto end = static_cast<std::uint64_t>(samples.times.back());
+        const auto end = static_cast<std::uint64_t>(times.back());
         for (std::size_t i = 0; i < kPositions; ++i)
             positions.push_back(static_cast<TimeValue>(random() % end));
+        // The first computation opens the loader's cursors.
+        cursorJob(positions.front());
     }
 
-    Samples samples;
-    Samples distance;
+    // One computation through the log file, until its result is current.
+    lumo::LayerCursorData cursorJob(TimeValue time)
+    {
+        file->setCursor(lumo::XPosition::fromTime(time), true);
+        bool current = false;
+        for (;;) {
+            file->cursorData(&current);
+            if (current)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        return file->cursorValues();
+    }
+
+    lumo::LogFilePtr file;
     std::vector<lumo::LogChannelPtr> channels;
-    std::vector<korr::String> names;
-    lumo::TimeDistanceMap map;
     std::vector<TimeValue> positions;
 };
 
+std::unique_ptr<Bench>& held()
+{
+    static std::unique_ptr<Bench> bench;
+    return bench;
+}
+
 Bench& bench()
 {
-    static Bench held;
-    return held;
+    if (!held())
+        held() = std::make_unique<Bench>();
+    return *held();
 }
 
 double percentile(std::vector<double> values, double p)
@@ -97,6 +155,7 @@ std::vector<double> timed(Step&& step)
         const std::chrono::duration<double, std::micro> took = Clock::now() - start;
         spent.push_back(took.count());
     }
+    pump();
     return spent;
 }
 
@@ -110,20 +169,10 @@ std::vector<double> directValueAt(std::vector<lumo::SampleCursor>& cursors)
     });
 }
 
-std::vector<double> cursorValues(std::vector<lumo::SampleCursor>& cursors)
+std::vector<double> cursorValues()
 {
-    Bench& b = bench();
-    const TimeValue first = b.samples.times.front();
-    const TimeValue last = b.samples.times.back();
     return timed([&](TimeValue time) {
-        lumo::LayerCursorData data;
-        data.position = lumo::XPosition::fromTime(time);
-        data.position.setDistance(b.map.distanceAt(time));
-        data.values.reserve(kChannels);
-        for (std::size_t c = 0; c < kChannels; ++c) {
-            lumo::CursorSample sample{cursors[c].valueAt(time), time < first || time > last};
-            data.values.emplace_back(b.names[c], sample);
-        }
+        const lumo::LayerCursorData data = bench().cursorJob(time);
         benchmark::DoNotOptimize(data.values.data());
     });
 }
@@ -156,12 +205,11 @@ void BM_DirectValueAt(benchmark::State& state)
 
 void BM_CursorValues(benchmark::State& state)
 {
-    std::vector<lumo::SampleCursor> cursors = cursorsOver(bench().channels);
     std::vector<lumo::SampleCursor> baseCursors = cursorsOver(bench().channels);
     std::vector<double> spent;
     std::vector<double> base;
     for (auto _ : state) {
-        const std::vector<double> run = cursorValues(cursors);
+        const std::vector<double> run = cursorValues();
         spent.insert(spent.end(), run.begin(), run.end());
         state.PauseTiming();
         const std::vector<double> baseRun = directValueAt(baseCursors);
@@ -179,4 +227,19 @@ BENCHMARK(BM_CursorValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    if (!wx.IsOk())
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The log file closes while the main thread's queue still runs.
+    if (held()) {
+        held()->file->close();
+        pump();
+        held().reset();
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 
 #include <mutex>
+#include <utility>
 
 namespace lumo {
 
@@ -24,14 +25,22 @@ LogDataRequestPool::~LogDataRequestPool()
 LogDataFutureHandle LogDataRequestPool::request(std::uint64_t first, std::uint64_t second,
                                                 const LogDataFuture::Callback& callback)
 {
+    LogDataRequestDetails details;
+    details.values[0] = first;
+    details.values[1] = second;
+    return request(std::move(details), callback);
+}
+
+LogDataFutureHandle LogDataRequestPool::request(LogDataRequestDetails details,
+                                                const LogDataFuture::Callback& callback)
+{
     LogDataRequest* request = requests_.acquire();
     if (!request)
         return {};
     // Nobody else reaches the record until it is queued.
     request->future.setUp(request, &owner_, callback);
-    request->details = LogDataRequestDetails();
-    request->details.values[0] = first;
-    request->details.values[1] = second;
+    request->details = std::move(details);
+    request->details.ranges = LogDataRanges();
     request->releaseDeferred = false;
     request->cancelled = false;
     request->running = false;

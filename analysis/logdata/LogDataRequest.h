@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace lumo {
 
@@ -37,6 +38,11 @@ struct LogDataRequestDetails
     // The requester's two values.
     std::uint64_t values[2] = {};
     korr::String text;
+    // A range conversion: the range, the time it counts from and the work
+    // that converts it (empty for other requests).
+    RangeVariant range;
+    TimeValue referenceTime = 0;
+    std::function<RangeVariant(const RangeVariant&, TimeValue)> convert;
     // Written by the loader before the request is done.
     LogDataRanges ranges;
 };
@@ -77,6 +83,9 @@ public:
     // the requester's handle on its future; an empty handle when the limit
     // is reached.
     LogDataFutureHandle request(std::uint64_t first, std::uint64_t second,
+                                const LogDataFuture::Callback& callback);
+    // The same with every detail given.
+    LogDataFutureHandle request(LogDataRequestDetails details,
                                 const LogDataFuture::Callback& callback);
 
     // Loader: the oldest waiting request, or null. The loader owns it until

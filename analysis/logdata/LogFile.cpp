@@ -616,9 +616,9 @@ bool LogFile::serviceStep()
         busy = true;
     if (running_.load(std::memory_order_acquire)) {
         if (LogDataRequest* request = pool_.takeWaiting()) {
-            // The work of a request comes with the requests that need it; the
-            // request is answered with the ranges it carries, in the next
-            // notification step.
+            // The loader holds the request until it finishes it; its answer
+            // reaches the requester in the next notification step.
+            runRequest(*request);
             pool_.finish(request);
             busy = true;
         }
@@ -667,6 +667,9 @@ bool LogFile::computeCursor()
 {
     XPosition request;
     TimeValue reference = 0;
+    std::vector<CursorTarget> targets;
+    LogChannelPtr distance;
+    bool drop = false;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
         if (!cursorRequested_)
@@ -675,10 +678,18 @@ bool LogFile::computeCursor()
         cursorRunning_ = true;
         request = cursorRequest_;
         reference = cursorReferenceTime_;
+        targets = cursorTargets_;
+        distance = lapDistance_;
+        drop = dropCursors_;
+        dropCursors_ = false;
     }
+    if (drop)
+        targetCursors_.clear();
+    if (!distance)
+        distance = distanceLogChannel();
     XPosition result = request;
     TimeDistanceMap map;
-    map.setChannel(distanceLogChannel());
+    map.setChannel(distance);
     if (request.isTime()) {
         // A time gets the distance covered since the reference time.
         result.distance = map.distanceAt(request.time) - map.distanceAt(reference);
@@ -687,9 +698,39 @@ bool LogFile::computeCursor()
         result.time = map.timeAt(map.distanceAt(reference) + request.distance);
     }
     result.flags = XPosition::TimeValid | XPosition::DistanceValid;
+
+    LayerCursorData values;
+    values.position = result;
+    values.values.reserve(targets.size());
+    for (const CursorTarget& target : targets) {
+        CursorSample sample;
+        korr::String name;
+        if (target.channel && running_.load(std::memory_order_acquire)) {
+            name = target.channel->name();
+            auto [at, added] = targetCursors_.try_emplace(target.channel.get());
+            TargetCursor& reader = at->second;
+            SampleCursor& cursor = reader.cursor;
+            if (added || cursor.channel() != target.channel)
+                cursor.setChannel(target.channel);
+            const TimeValue time = result.time + target.timeOffset;
+            sample.value = cursor.valueAt(time);
+            // The last sample's time is looked up again only when the
+            // channel's sample count has changed.
+            const std::int64_t count = cursor.sampleCount();
+            if (count != reader.count) {
+                reader.count = count;
+                reader.last = count > 0 && !cursor.isConstant() ? cursor.timeAtIndex(count - 1)
+                                                                : TimeValue(0);
+            }
+            sample.outside = count <= 0 || time < cursor.startTime() ||
+                             (!cursor.isConstant() && time > reader.last);
+        }
+        values.values.emplace_back(std::move(name), std::move(sample));
+    }
     {
         korr::CriticalSection::ScopedLock lock(lock_);
         cursorResult_ = result;
+        cursorValues_ = std::move(values);
         cursorRunning_ = false;
         cursorReady_ = true;
     }
@@ -747,13 +788,24 @@ bool LogFile::relink()
     if (!channel)
         channel = distanceLogChannel();
     const int version = channel ? channel->compiledVersion() : 0;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        lapsChanged_ = false;
+        if (channel == lapDistance_ && version == lapDistanceVersion_)
+            return true;
+    }
+    {
+        // The readers' copy of the lap distance data follows the new channel.
+        TimeDistanceMap map;
+        map.setChannel(channel);
+        std::lock_guard guard(convertLock_);
+        convertMap_.swap(map);
+    }
     korr::CriticalSection::ScopedLock lock(lock_);
-    lapsChanged_ = false;
-    if (channel == lapDistance_ && version == lapDistanceVersion_)
-        return true;
     lapDistance_ = channel;
     lapDistanceVersion_ = version;
     channelsDirty_.store(1, std::memory_order_release);
+    dropCursors_ = true;
     cursorRequested_ = true;
     splitsRequested_ = true;
     distanceScaleChanged_ = true;
@@ -791,7 +843,7 @@ bool LogFile::placeSplitPoints()
         duration = current->duration;
     LogDataLapList laps = computeLaps(source->markers(), source->lapSource(), duration);
     TimeDistanceMap map;
-    map.setChannel(distanceLogChannel());
+    map.setChannel(lapDistanceChannel());
     for (LogDataLap& lap : laps) {
         lap.splits.clear();
         const double start = map.distanceAt(lap.start);
@@ -855,6 +907,7 @@ bool LogFile::setCursor(const XPosition& request, bool force)
             return false;
         cursorRequest_ = request;
         cursorRequested_ = true;
+        cursorWanted_ = true;
     }
     wakeForJob();
     return true;
@@ -874,8 +927,118 @@ void LogFile::setCursorReferenceTime(TimeValue time)
         korr::CriticalSection::ScopedLock lock(lock_);
         cursorReferenceTime_ = time;
         cursorRequested_ = true;
+        cursorWanted_ = true;
     }
     wakeForJob();
+}
+
+void LogFile::setCursorTargets(const std::vector<CursorTarget>& targets)
+{
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        cursorTargets_.clear();
+        bool referenced = false;
+        for (const CursorTarget& target : targets) {
+            if (target.log != this)
+                continue;
+            cursorTargets_.push_back(target);
+            if (target.kind == CursorTarget::Reference && !referenced) {
+                cursorReferenceTime_ = target.referenceTime;
+                referenced = true;
+            }
+        }
+        cursorRequested_ = true;
+        cursorWanted_ = true;
+    }
+    wakeForJob();
+}
+
+std::vector<CursorTarget> LogFile::cursorTargets() const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    return cursorTargets_;
+}
+
+LayerCursorData LogFile::cursorValues(bool* current) const
+{
+    korr::CriticalSection::ScopedLock lock(lock_);
+    if (current)
+        *current = !cursorRequested_ && !cursorRunning_;
+    return cursorValues_;
+}
+
+LogChannelPtr LogFile::lapDistanceChannel() const
+{
+    if (!isLoaded())
+        return nullptr;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (lapDistance_)
+            return lapDistance_;
+    }
+    return distanceLogChannel();
+}
+
+bool LogFile::distanceReader(SampleCursor& reader) const
+{
+    if (!isLoaded())
+        return false;
+    reader = SampleCursor(lapDistanceChannel(), 256);
+    return true;
+}
+
+RangeVariant LogFile::convertRange(const RangeVariant& range, TimeValue referenceTime) const
+{
+    std::lock_guard guard(convertLock_);
+    if (!convertMap_.channel()) {
+        // Before the first relink the readers' copy follows the source's
+        // distance channel.
+        const LogChannelPtr channel = lapDistanceChannel();
+        if (channel)
+            convertMap_.setChannel(channel);
+    }
+    const double origin = convertMap_.distanceAt(referenceTime);
+    if (range.isTime()) {
+        const TRange<TimeValue>& times = range.timeRange();
+        const double start = convertMap_.distanceAt(times.start) - origin;
+        const double end = convertMap_.distanceAt(times.end) - origin;
+        return RangeVariant(TRange<double>{start, end});
+    }
+    const TRange<double>& distances = range.distanceRange();
+    const TimeValue start = convertMap_.timeAt(origin + distances.start);
+    const TimeValue end = convertMap_.timeAt(origin + distances.end);
+    return RangeVariant(TRange<TimeValue>{start, end});
+}
+
+LogDataFutureHandle LogFile::requestRangeConversion(const LogDataFuture::Callback& callback,
+                                                    const RangeVariant& range,
+                                                    TimeValue referenceTime)
+{
+    LogDataRequestDetails details;
+    details.range = range;
+    details.referenceTime = referenceTime;
+    details.convert = [this](const RangeVariant& what, TimeValue reference) {
+        return convertRange(what, reference);
+    };
+    return pool_.request(std::move(details), callback);
+}
+
+void LogFile::runRequest(LogDataRequest& request)
+{
+    std::function<RangeVariant(const RangeVariant&, TimeValue)> convert;
+    RangeVariant range;
+    TimeValue reference = 0;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (request.cancelled || !request.details.convert)
+            return;
+        convert = request.details.convert;
+        range = request.details.range;
+        reference = request.details.referenceTime;
+    }
+    const RangeVariant converted = convert(range, reference);
+    korr::CriticalSection::ScopedLock lock(lock_);
+    request.details.ranges[0] = converted;
 }
 
 TRange<double> LogFile::distanceRange() const
@@ -962,10 +1125,30 @@ void LogFile::rebuildChannelLists()
         if (const LogDataSource::ChannelsState state = source->channelsState())
             built = state->all;
     }
+    // Then the global layer's channels whose names this log lacks (its
+    // lock is not taken under this one's).
+    if (globalLayer_) {
+        const std::size_t own = built.size();
+        for (const LogChannelPtr& global : globalLayer_->channels()) {
+            if (!global)
+                continue;
+            const korr::String name = global->name();
+            const auto end = built.begin() + static_cast<std::ptrdiff_t>(own);
+            const bool present = std::any_of(
+                built.begin(), end, [&](const LogChannelPtr& c) { return c && c->name() == name; });
+            if (!present)
+                built.push_back(global);
+        }
+    }
     channelsDirty_.store(0, std::memory_order_release);
     korr::CriticalSection::ScopedLock lock(lock_);
     builtChannels_ = std::move(built);
     publishChannels_.store(true, std::memory_order_release);
+    mathInfoDirty_ = true;
+    dropCursors_ = true;
+    // The cursor values follow the new channels once a view asked for them.
+    if (cursorWanted_)
+        cursorRequested_ = true;
 }
 
 // ---- Notifications ----

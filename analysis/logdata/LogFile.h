@@ -50,8 +50,11 @@
 // computations read the published state (the data source's snapshots) on
 // their threads; channels call the host operations from any thread, and
 // those take only the state lock.
+#include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogDataRequest.h"
 #include "analysis/logdata/LogDataSource.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/TimeDistanceMap.h"
 #include "analysis/logdata/TimeSegments.h"
 #include "analysis/logdata/TrackLog.h"
 #include "analysis/logdata/XPosition.h"
@@ -106,6 +109,36 @@ struct LogSplitPoint
     korr::String name;
 
     friend bool operator==(const LogSplitPoint&, const LogSplitPoint&) = default;
+};
+
+class LogFile;
+
+// A value the cursor computation reads for a layer: a channel of a log at
+// the cursor, shifted by the layer's time offset. The target of kind
+// Reference carries the time the cursor's distance counts from (the start
+// of the layer's lap); its channel, when it has one, is read as well. Equal
+// when every field is equal.
+struct CursorTarget
+{
+    enum Kind : std::int32_t
+    {
+        Reference = 0,
+        Value = 1,
+    };
+
+    // The log the target belongs to, compared by address only.
+    const LogFile* log = nullptr;
+    // The channel read; a target without one gets an empty value.
+    LogChannelPtr channel;
+    std::int32_t kind = Value;
+    // The producer's layer index.
+    std::int32_t layer = -1;
+    TimeValue referenceTime = 0;
+    TimeValue timeOffset = 0;
+    // The producer's own identification of the target.
+    std::int64_t id = 0;
+
+    friend bool operator==(const CursorTarget&, const CursorTarget&) = default;
 };
 
 class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHost
@@ -268,6 +301,34 @@ public:
     // The time the cursor's distance counts from (the start of the shown
     // lap); asks for a cursor computation and wakes the loader.
     void setCursorReferenceTime(TimeValue time);
+    // Keeps the targets of the list that belong to this log (in list
+    // order); the reference time becomes that of the first kept target of
+    // kind Reference. Asks for a cursor computation and wakes the loader.
+    void setCursorTargets(const std::vector<CursorTarget>& targets);
+    std::vector<CursorTarget> cursorTargets() const;
+    // The published cursor result with the values of the kept targets, one
+    // per target in their order (the channel's name and its value at the
+    // cursor time plus the target's time offset; `outside` when that time
+    // lies before the channel's first or after its last sample). `current`
+    // as for cursorData.
+    LayerCursorData cursorValues(bool* current = nullptr) const;
+    // A reader of the lap-distance channel in blocks of 256 samples; false
+    // (the reader untouched) when the log is not loaded.
+    bool distanceReader(SampleCursor& reader) const;
+    // The lap-distance channel when loaded (the relinked one, else the
+    // source's distance channel), else null.
+    LogChannelPtr lapDistanceChannel() const;
+    // Converts both ends of a range relative to a reference time: a time
+    // range into the distances covered since the reference time, a distance
+    // range (counted from the reference time's distance) into the times at
+    // which they are reached. Through the log's own copy of the lap
+    // distance data, replaced at every relink; safe on any thread.
+    RangeVariant convertRange(const RangeVariant& range, TimeValue referenceTime) const;
+    // A request that has the loader convert the range (convertRange); the
+    // result is the future's first range, and the callback runs on the main
+    // thread. An empty handle when the pool is exhausted.
+    LogDataFutureHandle requestRangeConversion(const LogDataFuture::Callback& callback,
+                                               const RangeVariant& range, TimeValue referenceTime);
     // The value range of the lap-distance channel in metres (its statistics
     // range through the channel unit's conversion into the distance unit
     // "m"); the zero range without a distance channel.
@@ -406,6 +467,9 @@ private:
     // The jobs of a service step; each true when it did work.
     bool applyMathSets();
     bool computeCursor();
+    // The work of a range request the loader holds (none for a cancelled
+    // one): its result as the request's first range.
+    void runRequest(LogDataRequest& request);
     bool applyMarkerEdits();
     bool placeSplitPoints();
     bool relink();
@@ -498,6 +562,13 @@ private:
     bool cursorRequested_ = false;
     bool cursorRunning_ = false;
     XPosition cursorResult_;
+    // Whether a cursor computation was ever asked for: before that, a
+    // rebuild of the channel lists owes no cursor result.
+    bool cursorWanted_ = false;
+    std::vector<CursorTarget> cursorTargets_;
+    LayerCursorData cursorValues_;
+    // The loader drops its sample cursors before the next computation.
+    bool dropCursors_ = false;
     MathInfoPtr mathInfo_;
     MathInfoPtr installedMathInfo_;
     bool mathInfoDirty_ = true;
@@ -523,6 +594,21 @@ private:
     std::atomic<long> jobWakes_{0};
 
     std::unique_ptr<TimeSegmentCache> segments_;
+
+    // Loader only: one sample cursor per channel read for the cursor
+    // targets, kept between computations.
+    struct TargetCursor
+    {
+        SampleCursor cursor;
+        // The sample count the last sample's time was taken at.
+        std::int64_t count = -1;
+        TimeValue last = 0;
+    };
+    std::map<const LogChannel*, TargetCursor> targetCursors_;
+    // The copy of the lap distance data for convertRange; replaced at every
+    // relink.
+    mutable std::mutex convertLock_;
+    mutable TimeDistanceMap convertMap_;
 
     // Readers handed to the track computations; they live with the file.
     mutable std::mutex readersLock_;

@@ -289,4 +289,156 @@ TEST(LogFileJobs, RelinkingOnlyANewDistanceChannelRaisesDistanceScaleChanged)
     log.file->close();
 }
 
+// ---- Cursor targets and range conversions ----
+
+MemoryLog speedLog()
+{
+    MemoryLog log = distanceLog();
+    log.addEvenly("Speed", "", 100 * kMs, {10, 20, 30, 40, 50, 60});
+    return log;
+}
+
+lumo::CursorTarget target(const lumo::LogFile* log, LogChannelPtr channel, std::int32_t kind,
+                          TimeValue referenceTime = 0, TimeValue timeOffset = 0)
+{
+    lumo::CursorTarget t;
+    t.log = log;
+    t.channel = std::move(channel);
+    t.kind = kind;
+    t.referenceTime = referenceTime;
+    t.timeOffset = timeOffset;
+    return t;
+}
+
+lumo::LayerCursorData waitForCursorValues(LoadedLog& log)
+{
+    bool current = false;
+    korr::testing::pumpUntil([&] {
+        log.file->cursorValues(&current);
+        return current;
+    });
+    return log.file->cursorValues();
+}
+
+TEST(LogFileJobs, TheCursorReadsEveryTargetOfItsLogFromTheKindZeroTargetsReferenceTime)
+{
+    LoadedLog log(speedLog(), "t.qlo");
+    LoadedLog other(speedLog(), "o.qlo");
+    ASSERT_TRUE(log.loaded && other.loaded);
+    const LogChannelPtr speed = log.file->channelByName(korr::String("Speed"));
+    ASSERT_TRUE(speed);
+    using lumo::CursorTarget;
+    log.file->setCursorTargets({
+        target(other.file.get(), speed, CursorTarget::Reference, 400 * kMs),
+        target(log.file.get(), speed, CursorTarget::Value),
+        target(log.file.get(), nullptr, CursorTarget::Reference, 100 * kMs), // distance 1 m
+        target(log.file.get(), speed, CursorTarget::Value, 0, -100 * kMs),
+        target(log.file.get(), speed, CursorTarget::Value, 0, 1000 * kMs),
+        target(other.file.get(), speed, CursorTarget::Value),
+        target(log.file.get(), nullptr, CursorTarget::Reference, 300 * kMs),
+    });
+    EXPECT_EQ(log.file->cursorTargets().size(), 5u) << "only this log's targets are kept";
+    EXPECT_TRUE(other.file->cursorTargets().empty());
+
+    // 5 m past the reference's 1 m: the distance 6 m is reached at 300 ms.
+    ASSERT_TRUE(log.file->setCursor(XPosition::fromDistance(5.0), false));
+    const lumo::LayerCursorData data = waitForCursorValues(log);
+    EXPECT_EQ(data.position.time, 300 * kMs);
+    EXPECT_DOUBLE_EQ(data.position.distance, 5.0);
+    ASSERT_EQ(data.values.size(), 5u);
+    struct Expected
+    {
+        const char* name;
+        double value; // NaN: not compared
+        bool outside;
+    } expected[] = {
+        {"Speed", 40.0, false},        {"", std::nan(""), false}, // no channel: no value
+        {"Speed", 30.0, false},                                   // 100 ms earlier
+        {"Speed", std::nan(""), true}, {"", std::nan(""), false},
+    };
+    for (std::size_t i = 0; i < data.values.size(); ++i) {
+        const auto& [name, sample] = data.values[i];
+        EXPECT_EQ(name.toStdString(), expected[i].name) << i;
+        if (name.empty())
+            EXPECT_FALSE(sample.value.isSet()) << i;
+        if (!std::isnan(expected[i].value))
+            EXPECT_DOUBLE_EQ(sample.value.toDouble(), expected[i].value) << i;
+        EXPECT_EQ(sample.outside, expected[i].outside) << i;
+    }
+
+    // New targets alone recompute the values at the same request.
+    log.file->setCursorTargets({target(log.file.get(), speed, CursorTarget::Reference, 0)});
+    const lumo::LayerCursorData again = waitForCursorValues(log);
+    EXPECT_EQ(again.position.time, 266'666'666) << "5 m past the start: 2/3 of 3 m to 6 m";
+    ASSERT_EQ(again.values.size(), 1u);
+    EXPECT_NEAR(again.values[0].second.value.toDouble(), 36.6667, 1e-3);
+    other.file->close();
+    log.file->close();
+}
+
+TEST(LogFileJobs, RangesConvertBetweenTimeAndDistanceFromTheirReferenceTime)
+{
+    LoadedLog log(distanceLog(), "r.qlo");
+    ASSERT_TRUE(log.loaded);
+    using lumo::RangeVariant;
+    struct Case
+    {
+        const char* what;
+        RangeVariant range;
+        TimeValue reference;
+        RangeVariant expected;
+    } cases[] = {
+        {"times from 0", TRange<TimeValue>{100 * kMs, 300 * kMs}, 0, TRange<double>{1.0, 6.0}},
+        {"times from 100 ms", TRange<TimeValue>{100 * kMs, 300 * kMs}, 100 * kMs,
+         TRange<double>{0.0, 5.0}},
+        {"distances from 100 ms", TRange<double>{2.0, 5.0}, 100 * kMs,
+         TRange<TimeValue>{200 * kMs, 300 * kMs}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(log.file->convertRange(c.range, c.reference), c.expected) << c.what;
+
+        LogDataFuture* called = nullptr;
+        LogDataFutureHandle request = log.file->requestRangeConversion(
+            [&](LogDataFuture* future) { called = future; }, c.range, c.reference);
+        ASSERT_TRUE(request) << c.what;
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return called != nullptr; })) << c.what;
+        EXPECT_EQ(called, request.get());
+        lumo::LogDataRanges ranges;
+        ASSERT_TRUE(request->result(ranges)) << c.what;
+        EXPECT_EQ(ranges[0], c.expected) << c.what << ": the loader's answer";
+    }
+    log.file->close();
+}
+
+TEST(LogFileJobs, WithoutADistanceChannelRangesConvertToZeroAndNoReaderIsPrepared)
+{
+    MemoryLog memory;
+    memory.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
+    lumo::SampleCursor reader(8);
+    lumo::LogFilePtr unloaded(new lumo::LogFile(korr::String("u.qlo")));
+    EXPECT_FALSE(unloaded->distanceReader(reader));
+    EXPECT_FALSE(unloaded->lapDistanceChannel());
+
+    LoadedLog log(memory, "n.qlo");
+    ASSERT_TRUE(log.loaded);
+    EXPECT_EQ(log.file->convertRange(TRange<TimeValue>{0, 100 * kMs}, 0),
+              lumo::RangeVariant(TRange<double>{0.0, 0.0}));
+    EXPECT_EQ(log.file->convertRange(TRange<double>{1.0, 2.0}, 0),
+              lumo::RangeVariant(TRange<TimeValue>{0, 0}));
+    log.file->close();
+}
+
+TEST(LogFileJobs, TheDistanceReaderReadsTheLapDistanceChannelIn256SampleBlocks)
+{
+    LoadedLog log(distanceLog(), "d.qlo");
+    ASSERT_TRUE(log.loaded);
+    lumo::SampleCursor reader(8);
+    ASSERT_TRUE(log.file->distanceReader(reader));
+    EXPECT_EQ(reader.channel(), log.file->distanceLogChannel());
+    EXPECT_EQ(reader.blockSize(), 256u);
+    ASSERT_TRUE(reader.seekTime(200 * kMs));
+    EXPECT_DOUBLE_EQ(reader.currentValue(), 3.0);
+    log.file->close();
+}
+
 } // namespace logfilejobstest

@@ -336,7 +336,12 @@ TEST(LogFileLoader, ChannelsMissingHereAreFoundInTheGlobalLayer)
     // The global layer's own look-ups stop at itself.
     EXPECT_FALSE(global.file->findChannel(korr::String("Throttle")));
     EXPECT_FALSE(log.file->findChannel(korr::String("Brake")));
-    EXPECT_EQ(log.file->channels().size(), log.file->dataSource()->channelsState()->all.size());
+    // The published list is the source's channels, then the global layer's
+    // channels whose names this log lacks.
+    std::vector<LogChannelPtr> expected = log.file->dataSource()->channelsState()->all;
+    expected.push_back(global.file->findChannel(korr::String("Lambda")));
+    EXPECT_EQ(log.file->channels(), expected);
+    EXPECT_EQ(global.file->channels(), global.file->dataSource()->channelsState()->all);
 }
 
 TEST(LogFileLoader, ALoadedLogListsItsInternalChannelsAndProxies)

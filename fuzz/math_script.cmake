@@ -1,0 +1,1 @@
+korr_fuzzer(math_script DEPS analysis_math)

@@ -2,7 +2,9 @@
 // samples held in memory, 1,000 segments over the whole distance, beside
 // its baseline in the same run: std::lower_bound over the plain array of
 // distances for every boundary, with the same interpolation. Reports the
-// best of five runs of each and their ratio (x_base; the aim is at most 2).
+// best of five runs of each and their ratio (x_base; the aim is at most 2),
+// and the best first computation on a new cache (first_ms), which reads the
+// whole channel once.
 #include "analysis/logdata/TimeSegments.h"
 #include "bench/MemoryChannel.h"
 #include "bench/RatioReporter.h"
@@ -81,12 +83,20 @@ void BM_DistanceSegments(benchmark::State& state)
         benchmark::DoNotOptimize(request.boundaries.data());
     }
     const double ours = bestSeconds([&] { cache.computeTimeSegments(request); });
+    // A computation on a new cache also reads the channel once for where it
+    // stops rising.
+    const double firstRun = bestSeconds([&] {
+        lumo::TimeSegmentCache fresh([&] { return channel; });
+        lumo::TimeSegmentRequest copy = request;
+        fresh.computeTimeSegments(copy);
+    });
     std::vector<std::int64_t> expected;
     const double base = bestSeconds([&] { expected = baseline(samples, 0.0, length); });
     state.counters["boundaries"] = static_cast<double>(request.boundaries.size());
     state.counters["same"] = request.boundaries == expected ? 1.0 : 0.0;
     state.counters["ms"] = ours * 1e3;
     state.counters["base_ms"] = base * 1e3;
+    state.counters["first_ms"] = firstRun * 1e3;
     state.counters["x_base"] = ours / base;
 }
 

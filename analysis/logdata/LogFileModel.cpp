@@ -284,6 +284,24 @@ void LogFileModel::setSplitPoints(const std::vector<LogSplitPoint>& points)
         log.file->setSplitPoints(points);
 }
 
+void LogFileModel::setCursorTargets(const std::vector<CursorTarget>& targets)
+{
+    cursorTargets_ = targets;
+    cursorTargetsSet_ = true;
+    updateCursorTargets();
+}
+
+void LogFileModel::updateCursorTargets()
+{
+    // Until the views lay out targets there is nothing to hand on, and an
+    // empty hand-over would ask every log for a cursor nobody set.
+    if (!cursorTargetsSet_)
+        return;
+    impl_->globalFile().setCursorTargets(cursorTargets_);
+    for (const OpenLog& log : open_)
+        log.file->setCursorTargets(cursorTargets_);
+}
+
 void LogFileModel::mathInfoChangedNow()
 {
     impl_->markMathInfoStale();
@@ -358,6 +376,7 @@ void LogFileModel::handleEvent(const events::LimitsChanged& event)
 
 void LogFileModel::handleEvent(const events::OffsetsChanged& event)
 {
+    updateCursorTargets();
     impl_->updateLayerContext();
     mathInfoChangedNow();
     impl_->events().send(event);

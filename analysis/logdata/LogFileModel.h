@@ -164,6 +164,14 @@ public:
     void setSplitPoints(const std::vector<LogSplitPoint>& points);
     const std::vector<LogSplitPoint>& splitPoints() const { return splitPoints_; }
 
+    // The cursor targets of the layer set, as the views lay them out: kept,
+    // and handed to the global file and every row log (each keeps the
+    // targets that belong to it); handed again when the offsets or the
+    // layers change and to every log that loads later.
+    void setCursorTargets(const std::vector<CursorTarget>& targets);
+    const std::vector<CursorTarget>& cursorTargets() const { return cursorTargets_; }
+    void updateCursorTargets();
+
     // The events of the open logs. The model does its own part, then relays
     // the event to its listeners:
     // - LogLoaded: ignored for the global file; else the math information
@@ -224,6 +232,8 @@ private:
     std::unique_ptr<LogFileModelImpl> impl_;
     std::vector<OpenLog> open_;
     std::vector<LogSplitPoint> splitPoints_;
+    std::vector<CursorTarget> cursorTargets_;
+    bool cursorTargetsSet_ = false;
     std::vector<TrackPoint> trackPoints_;
     // Only ever compared with the rows; a closed row leaves the list.
     std::vector<LogFile*> recent_;

@@ -126,6 +126,7 @@ void LogFileModelImpl::onLogLoaded(const events::LogLoaded& event)
                 file->setCursor(cursor_, false);
                 if (!model_.splitPoints().empty())
                     file->setSplitPoints(model_.splitPoints());
+                model_.updateCursorTargets();
                 file->setMathSet1(libraries_[0]);
                 file->setMathSet2(libraries_[1]);
             }
@@ -223,6 +224,7 @@ void LogFileModelImpl::handleEvent(const events::LayersChanged& event)
     model_.refreshLayerRows();
     model_.updateActiveLogs();
     updateDistanceRange();
+    model_.updateCursorTargets();
     updateLayerContext();
     model_.refreshChannelRows();
     events_.send(event);

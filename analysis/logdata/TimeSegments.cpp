@@ -1,10 +1,15 @@
 #include "analysis/logdata/TimeSegments.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace lumo {
 
 namespace {
+
+// Samples per block of the scan for breaks.
+constexpr std::uint32_t kScanBlock = 65536;
 
 // start + i x span / count without overflow: the product is taken in 128
 // bits and the position kept within the 64-bit range.
@@ -165,8 +170,14 @@ void TimeSegmentCache::computeTimeSegments(TimeSegmentRequest& request, TaskProg
         context->map.setChannel(used);
         context->reader.setChannel(used);
         context->reader.convertTo("distance", "m");
+        context->probe.setChannel(used);
+        context->probe.setConversion(context->reader.conversion());
         context->channel = used;
         context->version = version;
+        context->breaks.clear();
+        context->scanned = 0;
+        context->scannedValid = false;
+        context->walkOnly = false;
     }
 
     if (byDistance)
@@ -205,6 +216,210 @@ void TimeSegmentCache::computeByTime(TimeSegmentRequest& request, Context& conte
     }
 }
 
+void TimeSegmentCache::scanBreaks(Context& context)
+{
+    context.breaks.clear();
+    context.scanned = 0;
+    context.walkOnly = false;
+    context.scannedValid = true;
+    context.scannedOf = static_cast<std::int64_t>(context.channel->sampleCount());
+    SampleCursor scan(context.channel, kScanBlock);
+    scan.setConversion(context.reader.conversion());
+    // More breaks than this and searching run by run costs more than
+    // walking.
+    const std::size_t limit = static_cast<std::size_t>(context.reader.sampleCount() / 32) + 64;
+    // The values as the cursor hands them out (currentValue), read from the
+    // block a block at a time.
+    const korr::units::LinearConversion& conversion = scan.conversion();
+    const bool identity = conversion.isIdentity();
+    double before = 0.0;
+    scan.seekIndex(0);
+    while (scan.hasCurrent()) {
+        const SampleBlock& block = scan.currentBlock();
+        const std::uint32_t from = scan.position();
+        const std::int64_t firstIndex = scan.index() - from;
+        const std::size_t count = block.count();
+        for (std::size_t j = from; j < count; ++j) {
+            double value = std::numeric_limits<double>::quiet_NaN();
+            if (j < block.decoded.size()) {
+                value = typedNumberToDouble(korr::TypedNumber::unpack(block.decoded[j].data()));
+                if (!identity)
+                    value = value * conversion.m + conversion.c;
+            }
+            const std::int64_t index = firstIndex + static_cast<std::int64_t>(j);
+            if (index > 0 && !(value >= before)) {
+                if (context.breaks.size() >= limit) {
+                    context.walkOnly = true;
+                    std::vector<std::int64_t>().swap(context.breaks);
+                    return;
+                }
+                context.breaks.push_back(index);
+            }
+            before = value;
+        }
+        context.scanned = firstIndex + static_cast<std::int64_t>(count);
+        scan.advance(count - from);
+    }
+}
+
+// The forward pass's position on the distance channel: the sample the last
+// boundary reached, its value and time, and the sample before it once the
+// pass has gone past that one.
+class TimeSegmentCache::BoundarySearch
+{
+public:
+    BoundarySearch(Context& context, std::int64_t start)
+        : context_(context), probe_(context.probe), start_(start), index_(start),
+          end_(context.scanned)
+    {
+        if (start < 0)
+            return;
+        probe_.seekIndex(start);
+        valid_ = probe_.hasCurrent();
+        value_ = probe_.currentValue();
+        time_ = probe_.currentTime();
+    }
+
+    // Moves on to the first sample from the current one whose value reaches
+    // the boundary; false when the data ends before it.
+    bool reach(double boundary)
+    {
+        if (!valid_)
+            return false;
+        if (!(value_ < boundary))
+            return true;
+        const std::int64_t found = context_.walkOnly ? walk(boundary) : search(boundary);
+        valid_ = found > index_ && moveTo(found);
+        return valid_;
+    }
+
+    TimeValue time() const { return time_; }
+    double value() const { return value_; }
+    bool hasPrevious() const { return index_ > start_; }
+    TimeValue previousTime() const { return previousTime_; }
+    double previousValue() const { return previousValue_; }
+
+private:
+    bool valueAt(std::int64_t index, double& value)
+    {
+        probe_.seekIndex(index);
+        if (!probe_.hasCurrent())
+            return false;
+        value = probe_.currentValue();
+        return true;
+    }
+
+    // Sample by sample, for a channel that falls too often; -1 at the end.
+    std::int64_t walk(double boundary)
+    {
+        SampleCursor& reader = context_.reader;
+        reader.seekIndex(index_ + 1);
+        while (reader.hasCurrent() && reader.currentValue() < boundary)
+            reader.advance();
+        return reader.hasCurrent() ? reader.index() : -1;
+    }
+
+    // Run by run: within a run the values never fall, so its last value
+    // tells whether the boundary lies in it and the index is searched
+    // there; -1 at the end of the data.
+    std::int64_t search(double boundary)
+    {
+        const std::vector<std::int64_t>& breaks = context_.breaks;
+        std::int64_t from = index_;
+        double fromValue = value_;
+        for (;;) {
+            const auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
+            const std::int64_t end = next == breaks.end() ? end_ : std::min(*next, end_);
+            if (end - 1 > from) {
+                if (runEnd_ != end) {
+                    if (!valueAt(end - 1, runLast_))
+                        return -1;
+                    runEnd_ = end;
+                }
+                if (!(runLast_ < boundary))
+                    return searchRun(from, fromValue, end - 1, runLast_, boundary);
+            }
+            if (end >= end_)
+                return -1;
+            double value = 0.0;
+            if (!valueAt(end, value))
+                return -1;
+            if (!(value < boundary))
+                return end;
+            from = end;
+            fromValue = value;
+        }
+    }
+
+    // The first index in (low, high] whose value reaches the boundary, the
+    // values rising from below it at `low` to at least it at `high`: by
+    // interpolation, every step that does not halve the interval followed
+    // by a bisection.
+    std::int64_t searchRun(std::int64_t low, double lowValue, std::int64_t high, double highValue,
+                           double boundary)
+    {
+        bool bisect = false;
+        while (high - low > 1) {
+            const std::int64_t width = high - low;
+            std::int64_t probe = low + width / 2;
+            if (!bisect) {
+                const double f = (boundary - lowValue) / (highValue - lowValue);
+                if (std::isfinite(f) && f >= 0.0 && f <= 1.0)
+                    probe = std::clamp<std::int64_t>(
+                        low + static_cast<std::int64_t>(f * static_cast<double>(width)), low + 1,
+                        high - 1);
+            }
+            double value = 0.0;
+            if (!valueAt(probe, value))
+                return -1;
+            if (value < boundary) {
+                low = probe;
+                lowValue = value;
+            } else {
+                high = probe;
+                highValue = value;
+            }
+            bisect = !bisect && (high - low) * 2 > width;
+        }
+        return high;
+    }
+
+    bool moveTo(std::int64_t index)
+    {
+        if (index > start_) {
+            probe_.seekIndex(index - 1);
+            if (!probe_.hasCurrent())
+                return false;
+            previousValue_ = probe_.currentValue();
+            previousTime_ = probe_.currentTime();
+            if (!probe_.advance())
+                return false;
+        } else {
+            probe_.seekIndex(index);
+            if (!probe_.hasCurrent())
+                return false;
+        }
+        index_ = index;
+        value_ = probe_.currentValue();
+        time_ = probe_.currentTime();
+        return true;
+    }
+
+    Context& context_;
+    SampleCursor& probe_;
+    const std::int64_t start_;
+    std::int64_t index_;
+    const std::int64_t end_;
+    bool valid_ = false;
+    double value_ = 0.0;
+    TimeValue time_ = 0;
+    double previousValue_ = 0.0;
+    TimeValue previousTime_ = 0;
+    // The last value of the run that ends at runEnd_ (read once per run).
+    std::int64_t runEnd_ = -1;
+    double runLast_ = 0.0;
+};
+
 void TimeSegmentCache::computeByDistance(TimeSegmentRequest& request, Context& context,
                                          TaskProgress* progress)
 {
@@ -213,6 +428,9 @@ void TimeSegmentCache::computeByDistance(TimeSegmentRequest& request, Context& c
         request.boundaries.clear();
         return;
     }
+    if (!context.scannedValid ||
+        context.scannedOf != static_cast<std::int64_t>(context.channel->sampleCount()))
+        scanBreaks(context);
     const std::int64_t count = request.segmentCount;
     const TRange<double> range = std::get<TRange<double>>(request.range);
     const double first = context.map.distanceAt(request.startTime + request.timeOffset) +
@@ -220,43 +438,32 @@ void TimeSegmentCache::computeByDistance(TimeSegmentRequest& request, Context& c
     const double length = range.end - range.start;
     request.boundaries.resize(static_cast<std::size_t>(count) + 1);
 
-    // One forward pass: the reader starts at the sample before the first
-    // boundary and only moves on.
+    // One forward pass: it starts at the sample before the first boundary
+    // and each boundary is searched from the sample the one before reached.
+    // A boundary lies at the first sample from there whose value reaches it
+    // (a value that is not a number counts as reaching it), between that
+    // sample and the one before it when the pass has passed over that one.
     reader.seekTime(context.map.timeAt(first));
     if (!reader.hasCurrent())
         reader.seekIndex(0);
-    bool havePrevious = false;
-    TimeValue previousTime = 0;
-    double previousValue = 0.0;
+    const std::int64_t start = reader.hasCurrent() ? reader.index() : -1;
+    BoundarySearch search(context, start);
     for (std::int64_t i = 0; i <= count; ++i) {
         report(progress, i, count + 1);
         const double boundary =
             first + static_cast<double>(i) * length / static_cast<double>(count);
-        // The conversion to time tells where the boundary lies; the reader
-        // jumps there when that is ahead of it and walks the rest.
-        if (i > 0 && reader.hasCurrent() && reader.currentValue() < boundary) {
-            const TimeValue estimate = context.map.timeAtOrBefore(boundary);
-            if (estimate > reader.currentTime() && reader.seekTime(estimate))
-                havePrevious = false;
-        }
-        while (reader.hasCurrent() && reader.currentValue() < boundary) {
-            havePrevious = true;
-            previousTime = reader.currentTime();
-            previousValue = reader.currentValue();
-            reader.advance();
-        }
-        if (!reader.hasCurrent()) {
+        if (!search.reach(boundary)) {
             // The data ends before this boundary.
             request.boundaries.resize(static_cast<std::size_t>(i));
             return;
         }
-        const TimeValue time = reader.currentTime();
-        const double value = reader.currentValue();
-        std::int64_t position = time;
-        if (havePrevious && value > previousValue) {
-            const double fraction = (boundary - previousValue) / (value - previousValue);
+        std::int64_t position = search.time();
+        if (search.hasPrevious() && search.value() > search.previousValue()) {
+            const double fraction =
+                (boundary - search.previousValue()) / (search.value() - search.previousValue());
             position =
-                previousTime + static_cast<TimeValue>(fraction * double(time - previousTime));
+                search.previousTime() +
+                static_cast<TimeValue>(fraction * double(search.time() - search.previousTime()));
         }
         request.boundaries[static_cast<std::size_t>(i)] = position;
     }

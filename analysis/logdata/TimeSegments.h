@@ -2,10 +2,11 @@
 // The time segments of a log file: for a view that draws a channel in a
 // fixed number of horizontal segments, against time or against lap
 // distance, the position (a nanosecond on the log's time base) of every
-// segment boundary. Boundaries by distance walk the lap-distance channel in
-// one forward pass; the log's cache keeps the last four tables, emptied
-// when the distance channel, its data version or its display conversion
-// changes. The view's worker thread fills its request ("Read Time
+// segment boundary. Boundaries by distance are found in one forward pass
+// over the lap-distance channel, each searched by sample index from the one
+// before (the same positions as walking sample by sample); the log's cache
+// keeps the last four tables, emptied when the distance channel, its data
+// version or its display conversion changes. The view's worker thread fills its request ("Read Time
 // Segments").
 //
 // Threads: computeTimeSegments runs on the caller's worker thread, outside
@@ -81,7 +82,26 @@ private:
         std::uint32_t field = 0;
         LogChannelPtr channel;
         std::int64_t version = -1;
+        // Reads single samples (and the one after) for the boundary search.
+        SampleCursor probe{2};
+        // Where the distance channel stops rising, for the channel's version
+        // above: the indexes of the samples that are below the one before
+        // them (or are not numbers, or follow one that is not), in order,
+        // and the number of samples read. Between two of them the values
+        // never fall, so a boundary is found there by searching the index.
+        std::vector<std::int64_t> breaks;
+        std::int64_t scanned = 0;
+        bool scannedValid = false;
+        // The channel's sample count when it was read (a channel that grows
+        // is read again).
+        std::int64_t scannedOf = -1;
+        // Too many breaks for the search to pay: the boundaries are walked.
+        bool walkOnly = false;
     };
+    class BoundarySearch;
+    // Reads the distance channel once for the context's channel version and
+    // notes where it stops rising.
+    static void scanBreaks(Context& context);
     Context* takeContext();
     void giveBack(Context* context);
     void computeByTime(TimeSegmentRequest& request, Context& context, bool distance,

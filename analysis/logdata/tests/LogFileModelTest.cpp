@@ -898,6 +898,31 @@ TEST_F(LogFileModelTest, OnlyALogThatLoadedGetsTheMathSetsAndSplitPoints)
     EXPECT_GT(failed->logFile()->jobWakes(), before);
 }
 
+TEST_F(LogFileModelTest, CursorTargetsReachEachLogWhenSetAndWhenItLoads)
+{
+    const LayerPtr first = open(distanceLog(), "/logs/a.qlo");
+    LogFile* a = first->logFile();
+    CursorTarget onA;
+    onA.log = a;
+    onA.kind = CursorTarget::Reference;
+    onA.referenceTime = 100 * kMs;
+    CursorTarget elsewhere;
+    elsewhere.log = reinterpret_cast<const LogFile*>(&onA);
+    elsewhere.id = 7;
+    model.setCursorTargets({onA, elsewhere});
+    // Each log keeps the targets that belong to it.
+    EXPECT_EQ(a->cursorTargets(), std::vector<CursorTarget>{onA});
+    // A log that loads later gets the kept list; a change of the offsets
+    // hands it again.
+    const LayerPtr second = open(distanceLog(), "/logs/b.qlo");
+    CursorTarget onB;
+    onB.log = second->logFile();
+    onB.id = 9;
+    model.setCursorTargets({onA, onB});
+    EXPECT_EQ(second->logFile()->cursorTargets(), std::vector<CursorTarget>{onB});
+    EXPECT_EQ(model.cursorTargets().size(), 2u);
+}
+
 TEST_F(LogFileModelTest, CursorDataAllFollowsTheLogsOwnCursorComputation)
 {
     open(distanceLog(), "/logs/a.qlo");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -115,6 +116,95 @@ TEST(TimeSegments, DistanceBoundariesInterpolateBetweenSamples)
     none.file->computeTimeSegments(lost);
     EXPECT_TRUE(lost.boundaries.empty());
     none.file->close();
+}
+
+// Walks the samples one by one from the first: each boundary at the first
+// sample that reaches it, between it and the sample before.
+Positions walkedBoundaries(const std::vector<TimeValue>& times, const std::vector<double>& values,
+                           double length, std::int32_t count)
+{
+    Positions out;
+    std::size_t k = 0;
+    for (std::int32_t i = 0; i <= count; ++i) {
+        const double boundary =
+            values[0] + static_cast<double>(i) * length / static_cast<double>(count);
+        while (k < values.size() && values[k] < boundary)
+            ++k;
+        if (k == values.size())
+            break;
+        std::int64_t position = times[k];
+        if (k > 0 && values[k] > values[k - 1]) {
+            const double fraction = (boundary - values[k - 1]) / (values[k] - values[k - 1]);
+            position =
+                times[k - 1] + static_cast<TimeValue>(fraction * double(times[k] - times[k - 1]));
+        }
+        out.push_back(position);
+    }
+    return out;
+}
+
+// A long course with flat stretches, repeated values and now and then a
+// step back; `backEvery` 1 makes nearly every second sample fall.
+std::vector<double> generatedCourse(std::size_t n, std::uint32_t seed, std::uint32_t backEvery)
+{
+    std::vector<double> values;
+    double distance = 0.0;
+    std::uint32_t state = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t r = state >> 24;
+        values.push_back(distance);
+        if (backEvery == 1)
+            distance += (i % 2 == 0) ? 3.0 : -1.5;
+        else if (r % backEvery == 0)
+            distance -= 0.7;
+        else if (r % 5 == 0)
+            distance += 0.0;
+        else
+            distance += static_cast<double>(r % 7) * 0.25;
+    }
+    return values;
+}
+
+TEST(TimeSegments, DistanceBoundariesAreThoseOfAWalkSampleBySample)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> values;
+        // Uneven sample times when set.
+        bool uneven = false;
+    } cases[] = {
+        {"flat stretches", {0, 0, 0, 5, 5, 5, 5, 10, 10, 20, 20, 20, 30}},
+        {"repeated values on boundaries", {0, 2, 2, 2, 4, 4, 6, 6, 6, 6, 8, 10}},
+        {"a decreasing step", {0, 3, 6, 9, 7, 8, 10, 12, 11, 11, 13, 16}},
+        {"a step back to below a boundary", {0, 4, 8, 2, 3, 9, 9, 12}},
+        {"the last sample", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a long course", generatedCourse(5000, 7, 1000), true},
+        {"a long course that often steps back", generatedCourse(3000, 3, 40)},
+        {"a course that falls every other sample", generatedCourse(2000, 5, 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<TimeValue> times;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            times.push_back(c.uneven ? TimeValue(i * (i % 3 + 1)) * kMs : TimeValue(i) * 100 * kMs);
+        for (std::size_t i = 1; c.uneven && i < times.size(); ++i)
+            times[i] = std::max(times[i], times[i - 1] + 1);
+        MemoryLog memory;
+        memory.add("Distance", "distance:m", times, c.values);
+        LoadedLog log(memory, "w.qlo");
+        ASSERT_TRUE(log.loaded) << c.what;
+        const double span = *std::max_element(c.values.begin(), c.values.end()) - c.values[0];
+        for (const double length : {span, span / 2, span * 1.3}) {
+            for (const std::int32_t count : {1, 3, 7, 40, 500}) {
+                TimeSegmentRequest request = byDistance(count, 0.0, length);
+                log.file->computeTimeSegments(request);
+                EXPECT_EQ(request.boundaries, walkedBoundaries(times, c.values, length, count))
+                    << c.what << ", length " << length << ", " << count << " segments";
+            }
+        }
+        log.file->close();
+    }
 }
 
 TEST(TimeSegments, TheCacheKeepsFourTablesUntilTheChannelChanges)

@@ -181,6 +181,18 @@ public:
         emitRowsInserted(indexOf(parent), at, at);
     }
     void appendNode(Node* parent, NodePtr n) { insertNode(parent, -1, std::move(n)); }
+    // Removes every row: rowsRemoved for the top-level rows, then a reset
+    // (emitReset).
+    void clear()
+    {
+        const int n = top_->childCount();
+        top_->clearChildren();
+        GuardedPtr<Model> self(this);
+        if (n > 0)
+            emitRowsRemoved(ModelIndex::root(), 0, n - 1);
+        if (self)
+            emitReset();
+    }
     // Removes a row of a parent node and emits rowsRemoved.
     NodePtr removeNode(Node* parent, int row)
     {

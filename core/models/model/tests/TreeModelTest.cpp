@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace korr;
 
 namespace {
@@ -152,4 +155,23 @@ TEST_F(TreeModelTest, ExpandedStateLivesInTheNodes)
     EXPECT_TRUE(tree->isExpanded(ia));
     EXPECT_TRUE(a->isExpanded());
     EXPECT_FALSE(tree->setExpandedState(ModelIndex(), true));
+}
+
+TEST_F(TreeModelTest, ClearRemovesEveryRowThenResets)
+{
+    std::vector<std::string> log;
+    tree->rowsRemoved.connect([&](const ModelIndex& parent, int first, int last) {
+        log.push_back("removed " + std::to_string(first) + "-" + std::to_string(last) +
+                      (parent.isRoot() ? " at top" : ""));
+    });
+    tree->changed.connect([&](const ModelSelection& selection, const Model*) {
+        log.push_back(selection.isEmpty() ? "reset" : "changed");
+    });
+    tree->clear();
+    EXPECT_EQ(log, (std::vector<std::string>{"removed 0-1 at top", "reset"}));
+    EXPECT_EQ(tree->rowCount(), 0);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_FALSE(tree->isValidIndex(tree->index(0, 0)));
+    tree->clear();
+    EXPECT_EQ(log.size(), 3u) << "an empty tree only resets";
 }

@@ -1,5 +1,6 @@
 #include "gui/windows/CustomDialog.h"
 
+#include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/IconSources.h"
@@ -130,7 +131,7 @@ CustomDialog::CustomDialog(wxWindow* parent, const String& title, const String& 
     mainSizer->Add(contentSizer, 1, wxEXPAND | wxALL, 5);
 
     buttonPanel = new Panel(this, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    buttonPanel->setBackgroundSystemColour(wxSYS_COLOUR_BTNFACE);
+    buttonPanel->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
     mainSizer->Add(buttonPanel, 0, wxEXPAND);
     buttonBar = new wxBoxSizer(wxHORIZONTAL);
     leftButtons = new wxBoxSizer(wxHORIZONTAL);
@@ -257,7 +258,7 @@ void CustomDialog::useTaskLook()
     // the versions that have it.
     taskLook = true;
     SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
-    buttonPanel->setBackgroundSystemColour(wxSYS_COLOUR_BTNFACE);
+    buttonPanel->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
     if (wxSizerItem* item = mainSizer->GetItem(contentSizer))
         item->SetBorder(20);
 }
@@ -277,18 +278,22 @@ int CustomDialog::ShowModal()
 
 void CustomDialog::accept()
 {
-    if (IsModal())
+    if (IsModal()) {
         EndModal(wxID_OK);
-    else
-        SetReturnCode(wxID_OK), Show(false);
+    } else {
+        SetReturnCode(wxID_OK);
+        Show(false);
+    }
 }
 
 void CustomDialog::reject()
 {
-    if (IsModal())
+    if (IsModal()) {
         EndModal(wxID_CANCEL);
-    else
-        SetReturnCode(wxID_CANCEL), Show(false);
+    } else {
+        SetReturnCode(wxID_CANCEL);
+        Show(false);
+    }
 }
 
 int CustomDialog::askText(const String& title, const String& message, String& text,

@@ -1,5 +1,7 @@
 #include "gui/widgets/Label.h"
 
+#include <algorithm>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
@@ -13,11 +15,24 @@ Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
 
 void Label::SetLabel(const wxString& text)
 {
-    if (!wrapping_)
-        text_ = String(text);
-    wxStaticText::SetLabel(text);
-    if (!wrapping_ && wrapWidth_ >= 0)
+    if (wrapping_) {
+        wxStaticText::SetLabel(text);
+        return;
+    }
+    text_ = String(text);
+    Wrap(wrapWidth_);
+}
+
+bool Label::SetFont(const wxFont& font)
+{
+    const bool outer = !wrapping_;
+    wrapping_ = true;
+    const bool changed = wxStaticText::SetFont(font);
+    wrapping_ = !outer;
+    // The minimum size the control took at creation is that of the old font.
+    if (changed && outer)
         Wrap(wrapWidth_);
+    return changed;
 }
 
 void Label::Wrap(int width)
@@ -29,6 +44,19 @@ void Label::Wrap(int width)
         wxStaticText::Wrap(width);
     wrapping_ = false;
     InvalidateBestSize();
+    // The minimum size follows the wrapped text (it was the unwrapped one's
+    // at creation).
+    const wxSize best = GetBestSize();
+    SetMinSize(autoWrap_ ? wxSize(-1, best.y) : best);
+}
+
+wxSize Label::DoGetBestSize() const
+{
+    const wxSize native = wxStaticText::DoGetBestSize();
+    wxClientDC dc(const_cast<Label*>(this));
+    dc.SetFont(GetFont());
+    const wxSize text = dc.GetMultiLineTextExtent(GetLabelText());
+    return wxSize(std::max(native.x, text.x), std::max(native.y, text.y));
 }
 
 void Label::setAutoWrap(bool autoWrap)

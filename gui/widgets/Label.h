@@ -24,6 +24,8 @@ public:
     Label(wxWindow* parent, const String& text, long style = 0, wxWindowID id = wxID_ANY);
 
     void SetLabel(const wxString& text) override;
+    // The label's minimum size follows the new font.
+    bool SetFont(const wxFont& font) override;
     // Wraps the text given last at `width` pixels; negative: not wrapped.
     void Wrap(int width);
     int wrapWidth() const { return wrapWidth_; }
@@ -34,6 +36,11 @@ public:
 
     // The text as given, before any wrapping.
     const String& text() const { return text_; }
+
+protected:
+    // At least the text's extent in the label's font: GTK applies a new font
+    // to its widget only at the next style pass, so its own measure lags.
+    wxSize DoGetBestSize() const override;
 
 private:
     void onSize(wxSizeEvent& event);

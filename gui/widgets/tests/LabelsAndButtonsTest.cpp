@@ -64,6 +64,21 @@ TEST_F(LabelsAndButtons, WrapStartsFromTheTextGivenLast)
     EXPECT_EQ(label->wrapWidth(), wide * 2);
 }
 
+// The minimum size a control takes at creation is that of its first font
+// and text: a larger font or a new wrap must not leave the label cut off.
+TEST_F(LabelsAndButtons, MinimumSizeFollowsFontAndWrap)
+{
+    auto* label = new Label(frame, "Export the log?");
+    const int before = label->GetMinSize().x;
+    wxFont font = label->GetFont();
+    font.SetPointSize(font.GetPointSize() * 2);
+    label->SetFont(font);
+    EXPECT_GT(label->GetMinSize().x, before);
+    EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
+    label->Wrap(400);
+    EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
+}
+
 TEST_F(LabelsAndButtons, CheckBoxEmitsUserToggles)
 {
     auto* box = new CheckBox(frame, "Remember");

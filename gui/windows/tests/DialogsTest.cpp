@@ -339,6 +339,10 @@ TEST(Screenshots, TaskDialogAndThemedBox)
                      scaleLightness(systemColour(wxSYS_COLOUR_BTNFACE), 0.8)));
     EXPECT_TRUE(near(pixelAt(taskShot, task, task->buttonPanel, wxPoint(2, 2)),
                      task->buttonPanel->backgroundColour()));
+    // The heading shows whole in its larger font (GTK's own measure, taken
+    // once the font reached the widget, may round a pixel up).
+    ASSERT_NE(box->headingLabel, nullptr);
+    EXPECT_GE(box->headingLabel->GetSize().x + 2, box->headingLabel->GetBestSize().x);
     // Themed box: the window colour behind the content, the button face
     // behind the buttons, and the icon drawn as the image lookup gave it.
     EXPECT_TRUE(near(pixelAt(boxShot, box, box, wxPoint(4, 4)), box->GetBackgroundColour()));

@@ -3,6 +3,7 @@
 #include "analysis/logs/MathHooks.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
+#include "analysis/logs/StfStoreItems.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/EcuComCode.h"
@@ -30,26 +31,13 @@ korr::String translated(const char* text)
     return korr::translate(korr::String(text));
 }
 
-// The identity of 2005: 32 hexadecimal digits, or the GUID text with or
-// without braces; the description keeps its own for anything else.
+// The identity of 2005; the description keeps its own when the item holds
+// none.
 void readIdentity(const Zephrin5::Item& item, LogChannelInfo& description)
 {
-    const std::optional<std::string> text = readNarrow(item, VID_IDENTITY, 38);
-    if (!text)
-        return;
-    std::string digits = *text;
-    if (digits.size() == 38 && digits.front() == '{' && digits.back() == '}')
-        digits = digits.substr(1, 36);
-    try {
-        if (digits.size() == 32 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-            }))
-            description.setIdentity(korr::Uuid::fromPackedString(digits));
-        else if (digits.size() == 36)
-            description.setIdentity(korr::Uuid::fromString(digits.c_str()));
-    } catch (const korr::Exception&) {
-        // Not an identity: the description keeps its own.
-    }
+    korr::Uuid identity;
+    if (readIdentifier(item, identity))
+        description.setIdentity(identity);
 }
 
 korr::units::UnitRef preferred(const ChannelLists& lists, const korr::units::UnitRef& unit)

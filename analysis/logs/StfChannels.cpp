@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 
 namespace lumo::stf {
 
@@ -611,12 +612,17 @@ Source* Output::dataSource()
 {
     if (!dataSourceKnown_) {
         dataSourceKnown_ = true;
-        // The chain of links holds no cycle (the linker refuses them); the
-        // walk is bounded all the same.
+        // Links that come back to an output already passed lead to no
+        // source: the walk stops there.
+        std::unordered_set<const Channel*> visited{this};
         Channel* step = linked_.get();
-        for (int n = 0; step && n < 1'000'000; ++n) {
+        while (step && visited.insert(step).second) {
             if (Source* source = step->asSource()) {
                 dataSource_ = source;
+                break;
+            }
+            if (TimeSource* time = step->asTimeSource()) {
+                dataSource_ = time->dataSource();
                 break;
             }
             Output* output = step->asOutput();
@@ -708,6 +714,31 @@ std::int64_t TimeSource::indexAtOrBefore(TimeValue time, ZP5_Stream* stream) con
             high = mid;
     }
     return std::int64_t(low) - 1;
+}
+
+std::optional<std::uint64_t> TimeSource::sampleAt(TimeValue time, ZP5_Stream* stream) const
+{
+    const std::uint64_t count = sampleCount();
+    if (count == 0)
+        return std::nullopt;
+    // The lower bound, keeping the time of the sample it ends on.
+    std::uint64_t low = 0, high = count;
+    std::optional<TimeValue> found; // the time at `high` once probed
+    while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        const TimeValue at = timeAt(mid, stream);
+        if (at < time) {
+            low = mid + 1;
+        } else {
+            high = mid;
+            found = at;
+        }
+    }
+    if (low == count)
+        return count - 1;
+    if (low != 0 && found && *found > time)
+        return low - 1;
+    return low;
 }
 
 // ---- Lists ----

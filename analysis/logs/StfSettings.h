@@ -16,8 +16,9 @@
 // a condition names its channel by channel number (255: the beacon), by a
 // reference to the channel's item or by the channel's name.
 //
-// Missing values take the defaults below; nothing here throws for bad store
-// contents. One thread at a time, like the session.
+// A new record holds the defaults below; a value missing from the store
+// reads as 0 (8033 as 5000, 10026 and 10027 as 1408). Nothing here throws for
+// bad store contents. One thread at a time, like the session.
 #include "analysis/logs/StfChannels.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
@@ -64,10 +65,11 @@ public:
     std::vector<TriggerCondition*> conditions();
 
     bool recordingEnable = false;
-    std::uint32_t rateCode = 0; // 1124 / 1144, packed
+    // The CAN identifier of 1124 / 1144 (bit 29: extended).
+    std::uint32_t rateCode = 0;
     std::uint8_t member6003 = 0;
-    std::uint32_t member10011 = 0;
-    std::uint8_t member6026 = 0;
+    std::uint32_t member10011 = 9600;
+    std::uint8_t member6026 = 11;
     std::uint8_t member6008 = 0;
     std::uint8_t member6009 = 0;
     std::uint8_t member6063 = 0;

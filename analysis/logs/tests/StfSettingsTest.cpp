@@ -186,6 +186,30 @@ TEST(StfSettings, AConditionMovedOffAChannelLosesItsReference)
     }
 }
 
+TEST(StfSettings, ANewRecordHoldsTheLoggersDefaults)
+{
+    const RecordingSettings fresh;
+    EXPECT_FALSE(fresh.recordingEnable);
+    EXPECT_EQ(fresh.member10011, 9600u);
+    EXPECT_EQ(fresh.member6026, 11);
+    EXPECT_EQ(fresh.rateCode, 0u);
+    EXPECT_EQ(fresh.member8033, 5000);
+    EXPECT_EQ(fresh.words10026, (std::array<std::uint16_t, 2>{1408, 1408}));
+    EXPECT_TRUE(fresh.triggerSets.empty());
+
+    // A store without the values reads them as 0, whatever a new record holds.
+    for (const std::uint16_t type : {25, 3}) {
+        SCOPED_TRACE(type);
+        test::StfBuilder builder(type);
+        Loaded loaded(builder);
+        RecordingSettings settings;
+        readSettings(loaded.context, settings);
+        EXPECT_EQ(settings.member6026, 0);
+        if (type == 25)
+            EXPECT_EQ(settings.member10011, 0u);
+    }
+}
+
 TEST(StfSettings, OtherLoggerTypesKeepAnEmptyRecord)
 {
     test::StfBuilder builder(6);

@@ -284,7 +284,7 @@ struct MarkerRecord
     std::uint8_t kind = 0;  // raw
     std::int16_t kindOverride = -1;
     std::uint32_t timeSinceStart = 0; // milliseconds
-    std::uint8_t flag1 = 0;
+    std::uint8_t flag1 = 1;
     std::uint8_t flag2 = 1;
     std::uint8_t flag3 = 0;
     korr::String name;

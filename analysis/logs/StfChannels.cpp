@@ -597,6 +597,12 @@ Source::Source() : Channel(LogChannelInfo::create())
     description()->flags |= Fields::kDirectStreamView | Fields::kMostSignificantFirst;
 }
 
+Source::Source(LogChannelInfoPtr description) : Channel(std::move(description))
+{
+    if (this->description())
+        this->description()->flags |= Fields::kDirectStreamView;
+}
+
 Zephrin5::Item Source::item(ZP5_Session* s) const
 {
     return path.empty() ? Zephrin5::Item() : itemAtPath(s, path);

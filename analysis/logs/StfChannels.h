@@ -150,7 +150,8 @@ class Source : public Channel
 public:
     // A new description with flags bits 0 and 8 set.
     Source();
-    explicit Source(LogChannelInfoPtr description) : Channel(std::move(description)) {}
+    // Takes the description and sets its flag bit 0 (a stream view).
+    explicit Source(LogChannelInfoPtr description);
 
     Source* asSource() override { return this; }
     Source* dataSource() override { return this; }

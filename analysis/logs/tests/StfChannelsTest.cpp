@@ -563,6 +563,23 @@ TEST_F(StfChannels, theSampleForATimeIsTheOneBeforeUnlessItIsTheFirst)
     EXPECT_EQ(empty.sampleAt(0), std::nullopt);
 }
 
+TEST(StfChannelObjects, sourcesMarkTheirDescriptionsAsStreamViews)
+{
+    const korr::RCPtr<Source> fresh(new Source());
+    EXPECT_EQ(fresh->description()->flags &
+                  (Fields::kDirectStreamView | Fields::kMostSignificantFirst),
+              Fields::kDirectStreamView | Fields::kMostSignificantFirst);
+    const LogChannelInfoPtr given = LogChannelInfo::create();
+    given->flags &= ~(Fields::kDirectStreamView | Fields::kMostSignificantFirst);
+    const korr::RCPtr<Source> taken(new Source(given));
+    EXPECT_EQ(taken->description(), given);
+    EXPECT_EQ(given->flags & (Fields::kDirectStreamView | Fields::kMostSignificantFirst),
+              Fields::kDirectStreamView);
+    const korr::RCPtr<Output> output(new Output(LogChannelInfo::create()));
+    EXPECT_EQ(output->asSource(), nullptr);
+    EXPECT_EQ(output->dataSource(), nullptr); // no input
+}
+
 TEST_F(StfChannels, outputLinksThatComeBackStopAtAnOutputAlreadyPassed)
 {
     const korr::RCPtr<Output> a(new Output(LogChannelInfo::create()));

@@ -297,6 +297,9 @@ struct MarkerRecord
     bool hasDate() const { return month >= 1 && month <= 12; }
 };
 
+// The name the file object's marker list is known by.
+using LogMarkerRecord = MarkerRecord;
+
 // A stored year: 0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999, the
 // rest are taken as they are.
 std::uint16_t markerYear(std::uint16_t stored);

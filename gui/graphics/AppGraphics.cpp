@@ -1,19 +1,11 @@
 #include "gui/graphics/AppGraphics.h"
 
+#include "core/foundation/base/Exception.h"
+
 namespace korr::gui::wx {
 namespace {
 
 AppGraphics* attached = nullptr;
-
-const ResourceRegistry& programImages()
-{
-    static const ResourceRegistry registry = [] {
-        ResourceRegistry r;
-        r.fill();
-        return r;
-    }();
-    return registry;
-}
 
 } // namespace
 
@@ -47,7 +39,21 @@ bool isDarkTheme()
 
 const ResourceRegistry& imageCollection()
 {
-    return attached ? attached->images : programImages();
+    if (!attached)
+        throw InternalException(translate("App pointer invalid"));
+    return attached->images;
+}
+
+ProgramGraphicsScope::ProgramGraphicsScope()
+{
+    graphics_.images.fill();
+    previous_ = setAppGraphics(&graphics_);
+}
+
+ProgramGraphicsScope::~ProgramGraphicsScope()
+{
+    if (appGraphics() == &graphics_)
+        setAppGraphics(previous_);
 }
 
 } // namespace korr::gui::wx

@@ -29,9 +29,27 @@ void setThemeMode(int mode);
 // True when an application is attached and its theme mode is 1.
 bool isDarkTheme();
 
-// The collection the image lookups read: the application's. Windows made
-// without an application object (tests, tools) read the program's own table,
-// filled on first use.
+// The collection the image lookups read: the application's. Without an
+// application object attached it throws korr::InternalException "App pointer
+// invalid" (tests attach a state of their own).
 const ResourceRegistry& imageCollection();
+
+// Draws without an application object (tests, tools): attaches a state of
+// its own, its images filled from the program's compiled-in table, while it
+// lives, and puts back the one attached before.
+class ProgramGraphicsScope
+{
+public:
+    ProgramGraphicsScope();
+    ~ProgramGraphicsScope();
+    ProgramGraphicsScope(const ProgramGraphicsScope&) = delete;
+    ProgramGraphicsScope& operator=(const ProgramGraphicsScope&) = delete;
+
+    AppGraphics& graphics() { return graphics_; }
+
+private:
+    AppGraphics graphics_;
+    AppGraphics* previous_ = nullptr;
+};
 
 } // namespace korr::gui::wx

@@ -266,8 +266,9 @@ bool IconSourceBackground::equals(const IconSource& other) const
 Icon backgroundIcon(const Icon& icon, int borderWidth)
 {
     auto base = std::dynamic_pointer_cast<IconSource>(icon.source());
-    const SmartColour fill = toSmartColour(mixColours(systemColour(13), systemColour(15), 0.5));
-    const SmartColour border = toSmartColour(systemColour(13));
+    // Both follow the theme: the bitmap is drawn again once they change.
+    const SmartColour fill = SmartColour::blend(13, 15, 0.5);
+    const SmartColour border = SmartColour::system(13);
     return Icon(std::make_shared<IconSourceBackground>(std::move(base), fill, border, borderWidth));
 }
 

@@ -128,7 +128,9 @@ private:
 
 // An icon drawn on its area filled with `fill`, framed `borderWidth` pixels
 // at 100 % (scaled by the DPI, at least 1 when positive) in `border`. The
-// bitmap is kept for the scale and colours it was made for.
+// source keeps copies of the two smart colours, which follow what the given
+// ones follow; the bitmap is kept for the scale and the colours' values it
+// was made for.
 class IconSourceBackground : public IconSource
 {
 public:
@@ -152,7 +154,8 @@ private:
 
 // The icon on a highlighted square: an icon with an empty name whose source
 // draws `icon` over the half-and-half blend of system colours 13
-// (highlight) and 15 (button face), framed in colour 13.
+// (highlight) and 15 (button face), framed in colour 13; it follows those
+// entries as the theme changes them.
 Icon backgroundIcon(const Icon& icon, int borderWidth);
 
 } // namespace korr::gui::wx

@@ -27,10 +27,18 @@ RgbaColour platformSystemColour(int entry)
 void installPlatformSystemColours()
 {
     ui::setSystemColourSource(&platformSystemColour);
+    refreshSystemColours();
+}
+
+void ensureSystemColourSource()
+{
+    if (!ui::hasSystemColourSource())
+        installPlatformSystemColours();
 }
 
 wxColour systemColour(int entry)
 {
+    ensureSystemColourSource();
     return toColour(ui::systemColour(entry));
 }
 

@@ -18,9 +18,12 @@ RgbaColour platformSystemColour(int entry);
 // Makes platformSystemColour the source of the core's system colour group
 // (the application does it at start-up; a theme may install its own later).
 void installPlatformSystemColours();
+// Installs platformSystemColour while no source is installed (windows made
+// without an application object).
+void ensureSystemColourSource();
 
 // The current colour of a system colour entry, as the installed source (the
-// theme) reports it.
+// theme) reports it; the platform's colour while none is installed.
 wxColour systemColour(int entry);
 
 // Red, green and blue each first + (second − first) × fraction, truncated to

@@ -2,7 +2,9 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
@@ -30,9 +32,6 @@ namespace {
 
 std::atomic<App*> gInstance{nullptr};
 std::atomic<bool> gRestart{false};
-
-std::mutex gVersionLock;
-std::optional<std::array<unsigned, 4>> gRunningVersion;
 
 // The version key below the current user's root: Software\KORR\TXv4\version.
 String versionKeyPath()
@@ -171,7 +170,7 @@ App* App::instance()
 
 void App::loadRegistryState()
 {
-    currentVersion_ = runningFileVersion();
+    currentVersion_ = ModuleVersionInfo().fileVersionText();
     lastRunVersion_.clear();
     const String path = versionKeyPath();
     if (path.empty())
@@ -224,8 +223,12 @@ void App::HandleEvent(wxEvtHandler* handler, wxEventFunction function, wxEvent& 
         checking = true;
         try {
             if (event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED && handler &&
-                handler == GetTopWindow())
+                handler == GetTopWindow()) {
+                // The smart colours that follow system entries first, so that
+                // the signal's receivers read the new colours.
+                refreshSystemColours();
                 systemColoursChanged().emit();
+            }
         } catch (...) {
             checking = false;
             throw;
@@ -353,21 +356,6 @@ void stopRunnableThread()
     App* app = App::instance();
     if (app && app->runnableThread_)
         app->runnableThread_->requestStop();
-}
-
-void setRunningFileVersion(unsigned major, unsigned minor, unsigned micro, unsigned build)
-{
-    std::lock_guard guard(gVersionLock);
-    gRunningVersion = std::array<unsigned, 4>{major, minor, micro, build};
-}
-
-String runningFileVersion()
-{
-    std::lock_guard guard(gVersionLock);
-    if (!gRunningVersion)
-        return String();
-    const auto& v = *gRunningVersion;
-    return String("%0.%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
 Signal0& systemColoursChanged()

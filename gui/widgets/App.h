@@ -164,12 +164,6 @@ std::vector<std::string> restartArguments();
 // Stops the live instance's worker thread without waiting for it.
 void stopRunnableThread();
 
-// The running program's file version, formatted "%0.%1.%2.%3" into
-// App::currentVersion; empty until the program sets it (before it builds
-// its application object).
-void setRunningFileVersion(unsigned major, unsigned minor, unsigned micro, unsigned build);
-String runningFileVersion();
-
 // Emitted when the top window handles a change of the system colours.
 Signal0& systemColoursChanged();
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/Diagnostics.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/system/ModuleVersionInfo.h"
 #include "gui/widgets/App.h"
 #include "platform/dynlib/DynamicLibrary.h"
 
@@ -142,7 +143,7 @@ void logLoadedModules()
         char resolved[PATH_MAX];
         files.push_back(::realpath(path.c_str(), resolved) ? std::string(resolved) : path);
     }
-    const std::vector<String> lines = moduleLines(paths, runningFileVersion());
+    const std::vector<String> lines = moduleLines(paths, ModuleVersionInfo().fileVersionText());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 0 || moduleVersionFromPath(files[i]) == "unknown") {
             logging::logInfo(lines[i]);

@@ -1,5 +1,7 @@
 #include "gui/widgets/Dialog.h"
 
+#include "gui/graphics/SystemColours.h"
+
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
@@ -12,8 +14,8 @@ Dialog::Dialog(wxWindow* parent, const String& title, long style, wxWindowID id,
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { onCharHook(event); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
     Bind(wxEVT_BUTTON, &Dialog::onButton, this);
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
+    SetForegroundColour(systemColour(wxSYS_COLOUR_BTNTEXT));
 }
 
 Dialog::~Dialog() = default;

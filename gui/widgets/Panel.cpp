@@ -1,19 +1,13 @@
 #include "gui/widgets/Panel.h"
 
 #include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/App.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
-
-wxColour Panel::Colour::value() const
-{
-    if (entry < 0)
-        return fixed;
-    return wxSystemSettings::GetColour(static_cast<wxSystemColour>(entry));
-}
 
 Panel::Panel(wxWindow* parent, long style)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, darkSafeThemeBorder(style),
@@ -37,18 +31,21 @@ Panel::Panel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&, long s
 
 Panel::~Panel()
 {
+    background_.removeObserver(this);
+    foreground_.removeObserver(this);
     focusConnection_.disconnect();
 }
 
 void Panel::construct()
 {
-    background_.entry = wxSYS_COLOUR_BTNFACE;
-    foreground_.entry = wxSYS_COLOUR_BTNTEXT;
+    // Windows made without an application object still follow the
+    // platform's colours.
+    ensureSystemColourSource();
+    background_.followSystemColour(wxSYS_COLOUR_BTNFACE);
+    foreground_.followSystemColour(wxSYS_COLOUR_BTNTEXT);
+    background_.addObserver(this);
+    foreground_.addObserver(this);
     applyColours();
-    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
-        applyColours();
-        event.Skip();
-    });
     Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) { onEraseBackground(event); });
     Bind(wxEVT_PAINT, [this](wxPaintEvent& event) { onPaint(event); });
     if (App* app = App::instance())
@@ -58,8 +55,8 @@ void Panel::construct()
 
 void Panel::applyColours()
 {
-    wxPanel::SetBackgroundColour(background_.value());
-    wxPanel::SetForegroundColour(foreground_.value());
+    wxPanel::SetBackgroundColour(toColour(background_));
+    wxPanel::SetForegroundColour(toColour(foreground_));
     Refresh();
 }
 
@@ -67,12 +64,13 @@ wxColour Panel::backgroundColour() const
 {
     if (inheritBackground_ && GetParent())
         return GetParent()->GetBackgroundColour();
-    return background_.value();
+    return toColour(background_);
 }
 
 bool Panel::SetBackgroundColour(const wxColour& colour)
 {
-    background_ = Colour{-1, colour};
+    // Told observers apply both colours: the window colour is set after.
+    background_ = toSmartColour(colour);
     const bool result = wxPanel::SetBackgroundColour(colour);
     Refresh();
     return result;
@@ -80,21 +78,21 @@ bool Panel::SetBackgroundColour(const wxColour& colour)
 
 bool Panel::SetForegroundColour(const wxColour& colour)
 {
-    foreground_ = Colour{-1, colour};
+    foreground_ = toSmartColour(colour);
     const bool result = wxPanel::SetForegroundColour(colour);
     Refresh();
     return result;
 }
 
-void Panel::setBackgroundSystemColour(int entry)
+void Panel::setBackgroundSmartColour(const SmartColour& colour)
 {
-    background_ = Colour{entry, wxColour()};
+    background_ = colour;
     applyColours();
 }
 
-void Panel::setForegroundSystemColour(int entry)
+void Panel::setForegroundSmartColour(const SmartColour& colour)
 {
-    foreground_ = Colour{entry, wxColour()};
+    foreground_ = colour;
     applyColours();
 }
 

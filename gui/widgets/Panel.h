@@ -1,9 +1,11 @@
 #pragma once
 // korr::gui::wx::Panel: the toolkit's panel, the window base of compound
 // controls (views, editors, panes, pickers, wizard pages). It follows the
-// theme: its background and foreground are the system's button face and
-// button text colours unless given fixed ones, applied again whenever the
-// system colours change. It can take its parent's background, paint itself
+// theme: its background and foreground are smart colours, at first the system
+// colour entries 15 (button face) and 18 (button text); the panel observes
+// them and applies them again whenever they change (a theme or system colour
+// change, or a change of a colour they follow). It can take its parent's
+// background, paint itself
 // through a callback, track whether the focus is inside it, decide whether it
 // takes the focus, and lay itself out once on a later turn of the main loop.
 //
@@ -13,6 +15,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/SmartColour.h"
 
 #include <wx/panel.h>
 
@@ -40,12 +43,17 @@ public:
     // panel's own.
     wxColour backgroundColour() const;
 
-    // A fixed colour from now on (no longer the system's); the panel repaints.
+    // A fixed colour from now on (no longer following a source); the panel
+    // repaints.
     bool SetBackgroundColour(const wxColour& colour) override;
     bool SetForegroundColour(const wxColour& colour) override;
-    // Back to following a system colour entry (wxSystemColour numbering).
-    void setBackgroundSystemColour(int entry);
-    void setForegroundSystemColour(int entry);
+    // Follows the given smart colour's source from now on (a system colour
+    // entry, a blend, the colour the given one follows, or its fixed value);
+    // the panel repaints.
+    void setBackgroundSmartColour(const SmartColour& colour);
+    void setForegroundSmartColour(const SmartColour& colour);
+    const SmartColour& backgroundSmartColour() const { return background_; }
+    const SmartColour& foregroundSmartColour() const { return foreground_; }
 
     // Takes the parent's background from now on.
     void setInheritBackground();
@@ -77,7 +85,7 @@ public:
     void layoutLater();
     bool layoutPending() const { return layoutPending_; }
 
-    // IColourObserver: the colours are applied again.
+    // IColourObserver: the colours are applied again (and repainted).
     void colourChanged() override;
     void colourSourceReplaced() override;
 
@@ -88,21 +96,14 @@ protected:
     virtual void onPaint(wxPaintEvent& event);
 
 private:
-    struct Colour
-    {
-        int entry = -1; // a system colour entry, or -1 for the fixed colour
-        wxColour fixed;
-        wxColour value() const;
-    };
-
     void construct();
     void applyColours();
 
     void* paintData_ = nullptr;
     PaintCallback paintCallback_ = nullptr;
     bool inheritBackground_ = false;
-    Colour background_;
-    Colour foreground_;
+    SmartColour background_;
+    SmartColour foreground_;
     int focusMode_ = -1;
     bool trackFocus_ = false;
     bool hadFocus_ = false;

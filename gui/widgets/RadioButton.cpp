@@ -1,6 +1,7 @@
 #include "gui/widgets/RadioButton.h"
 
 #include "core/foundation/base/GuardedObject.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/App.h"
 
 #include <wx/settings.h>
@@ -11,9 +12,9 @@ RadioButton::RadioButton(wxWindow* parent, const wxString& label, long style)
     : wxRadioButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style,
                     wxDefaultValidator, "radioButton")
 {
-    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    SetForegroundColour(systemColour(wxSYS_COLOUR_BTNTEXT));
     if (isDarkTheme())
-        SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
         clicked.emit();
         valueChangedByUser.emit(GetValue());

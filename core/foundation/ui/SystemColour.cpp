@@ -29,6 +29,11 @@ SystemColourSource setSystemColourSource(SystemColourSource source)
     return std::exchange(installedColourSource(), std::move(source));
 }
 
+bool hasSystemColourSource()
+{
+    return bool(installedColourSource());
+}
+
 } // namespace ui
 
 ThemedColour ThemedColour::fixed(const RgbaColour& colour)

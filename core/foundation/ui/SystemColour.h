@@ -25,6 +25,8 @@ RgbaColour systemColour(int entry);
 using SystemColourSource = std::function<RgbaColour(int entry)>;
 // Installs the toolkit's source and returns the previous one.
 SystemColourSource setSystemColourSource(SystemColourSource source);
+// True while a source is installed.
+bool hasSystemColourSource();
 
 } // namespace ui
 

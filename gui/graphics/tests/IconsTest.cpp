@@ -275,7 +275,17 @@ TEST_F(Icons, DerivedIcons)
     EXPECT_EQ(at200.GetSize(), wxSize(32, 32));
     EXPECT_EQ(colourAt(at200, 1, 1), wxColour(0, 0, 255)); // two pixels wide
     EXPECT_EQ(colourAt(at200, 2, 2), wxColour(127, 127, 255));
+
+    // The theme changes the highlight: the icon is drawn again in it.
+    ui::setSystemColourSource([](int entry) {
+        return entry == 13 ? RgbaColour{255, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
+    });
+    refreshSystemColours();
+    const wxBitmap recoloured = highlighted.bitmap(100);
+    EXPECT_EQ(colourAt(recoloured, 0, 0), wxColour(255, 0, 0));
+    EXPECT_EQ(colourAt(recoloured, 1, 1), wxColour(255, 127, 127));
     ui::setSystemColourSource(previous);
+    refreshSystemColours();
 }
 
 TEST(InvertLightness, KeepsHueAndSaturation)

@@ -1,5 +1,8 @@
 #include "gui/graphics/LoadIcon.h"
 
+#include "core/foundation/base/Exception.h"
+#include "gui/graphics/AppGraphics.h"
+
 #include <gtest/gtest.h>
 
 using namespace korr::gui::wx;
@@ -8,6 +11,7 @@ namespace {
 
 TEST(LoadIconTest, EveryEmbeddedScaleInOneBundle)
 {
+    ProgramGraphicsScope graphics;
     for (const char* name : {"reset-default.png", "adjust-vertical.png"}) {
         SCOPED_TRACE(name);
         const wxBitmapBundle icon = loadIconBundle(name);
@@ -22,9 +26,26 @@ TEST(LoadIconTest, EveryEmbeddedScaleInOneBundle)
 
 TEST(LoadIconTest, MissingOrUndecodableGivesAnEmptyBundle)
 {
+    ProgramGraphicsScope graphics;
     EXPECT_FALSE(loadIconBundle("no-such-image.png").IsOk());
     EXPECT_FALSE(loadIconBundle("").IsOk());
     EXPECT_FALSE(loadIconBundle("broken.png").IsOk());
+}
+
+TEST(LoadIconTest, LookupsWithoutAnApplicationObjectThrow)
+{
+    ASSERT_EQ(appGraphics(), nullptr);
+    try {
+        (void)imageCollection();
+        ADD_FAILURE() << "no exception";
+    } catch (const korr::InternalException& e) {
+        EXPECT_EQ(e.message().toStdString(), "App pointer invalid");
+    }
+    {
+        ProgramGraphicsScope graphics;
+        EXPECT_EQ(&imageCollection(), &graphics.graphics().images);
+    }
+    EXPECT_EQ(appGraphics(), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gui/valueedit/VarEdit.h"
 
+#include "gui/graphics/AppGraphics.h"
 #include "gui/valueedit/ValueAdjuster.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DragValueController.h"
@@ -41,6 +42,8 @@ protected:
     }
     static String shown(VarEdit* edit) { return String(edit->textField()->GetValue()); }
 
+    // The reset button and the adjuster look up their icons.
+    korr::gui::wx::ProgramGraphicsScope graphics;
     wxFrame* frame = nullptr;
     std::vector<Var> emitted;
 };

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
 #include "platform/registry/Registry.h"
@@ -74,7 +75,6 @@ struct AppFixture : ::testing::Test
                  ("korr-app-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         platform::setRegistryFolder(folder.string());
-        setRunningFileVersion(4, 0, 0, 7);
     }
     ~AppFixture() override
     {
@@ -131,27 +131,30 @@ struct AppFixture : ::testing::Test
 
 TEST_F(AppFixture, TheVersionThatRanLastIsReadAndTheRunningOneWrittenWhenItDiffers)
 {
+    // The running program's version, as the build set it.
+    const String running = ModuleVersionInfo().fileVersionText();
+    ASSERT_FALSE(running.empty());
     {
         auto app = makeApp();
         EXPECT_EQ(App::instance(), app.get());
         EXPECT_TRUE(app->lastRunVersion().empty());
-        EXPECT_EQ(app->currentVersion(), "4.0.0.7");
+        EXPECT_EQ(app->currentVersion(), running);
     }
     EXPECT_EQ(App::instance(), nullptr);
-    EXPECT_EQ(storedVersion(), "4.0.0.7");
+    EXPECT_EQ(storedVersion(), running);
 
-    storeVersion(L"4.0.0.3");
+    storeVersion(L"3.9.0.1");
     {
         auto app = makeApp();
-        EXPECT_EQ(app->lastRunVersion(), "4.0.0.3");
+        EXPECT_EQ(app->lastRunVersion(), "3.9.0.1");
     }
-    EXPECT_EQ(storedVersion(), "4.0.0.7");
+    EXPECT_EQ(storedVersion(), running);
 
     // The same version again: the store is left as it is.
     const std::vector<ino_t> before = storeFiles();
     {
         auto app = makeApp();
-        EXPECT_EQ(app->lastRunVersion(), "4.0.0.7");
+        EXPECT_EQ(app->lastRunVersion(), running);
     }
     EXPECT_EQ(storeFiles(), before);
 }

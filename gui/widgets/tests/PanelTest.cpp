@@ -1,6 +1,7 @@
 #include "gui/widgets/Panel.h"
 
 #include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/ui/SystemColour.h"
 #include "gui/widgets/BoxSizer.h"
 #include "gui/widgets/EventProxy.h"
 #include "gui/widgets/HtmlView.h"
@@ -34,6 +35,26 @@ TEST(PanelTest, FollowsTheSystemColoursAndIsGuarded)
     panel->wxPanel::SetBackgroundColour(*wxRED);
     static_cast<IColourObserver*>(panel)->colourChanged();
     EXPECT_EQ(panel->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+    // The panel follows the smart colours it is given: here one that follows
+    // another colour, and a system entry as the theme changes it.
+    SmartColour leader(korr::gui::wx::colourWord(10, 20, 30));
+    SmartColour follower;
+    follower.followColour(leader);
+    panel->setBackgroundSmartColour(follower);
+    EXPECT_EQ(panel->GetBackgroundColour(), wxColour(10, 20, 30));
+    leader.setValue(korr::gui::wx::colourWord(40, 50, 60));
+    EXPECT_EQ(panel->GetBackgroundColour(), wxColour(40, 50, 60));
+    EXPECT_EQ(panel->backgroundColour(), wxColour(40, 50, 60));
+    const auto platform = korr::ui::setSystemColourSource([](int entry) {
+        return entry == wxSYS_COLOUR_BTNTEXT ? korr::RgbaColour{200, 201, 202, 255}
+                                             : korr::RgbaColour{0, 0, 0, 255};
+    });
+    refreshSystemColours();
+    EXPECT_EQ(panel->GetForegroundColour(), wxColour(200, 201, 202));
+    korr::ui::setSystemColourSource(platform);
+    refreshSystemColours();
+    EXPECT_EQ(panel->GetForegroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 
     korr::GuardedPtr<Panel> guard(panel);
     EXPECT_TRUE(guard.isValid());
@@ -106,7 +127,7 @@ TEST(PanelTest, ConstructorsNamesFocusModesAndColours)
     static_cast<IColourObserver*>(plain)->colourChanged();
     EXPECT_EQ(plain->GetBackgroundColour(), *wxRED);
     EXPECT_EQ(plain->backgroundColour(), *wxRED);
-    plain->setBackgroundSystemColour(wxSYS_COLOUR_BTNFACE);
+    plain->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
     EXPECT_EQ(plain->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     frame->SetBackgroundColour(*wxBLUE);
     auto* inherits = new Panel(frame);

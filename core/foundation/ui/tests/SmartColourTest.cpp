@@ -3,6 +3,7 @@
 // when they change, and observers that come and go while they are told.
 #include "core/foundation/ui/SmartColour.h"
 #include "core/foundation/ui/ColourHsv.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -202,6 +203,132 @@ TEST(SmartColour, ObserversThatComeAndGoWhileTold)
     EXPECT_EQ(log, (std::vector<std::string>{"a replaced"}));
     colour.removeObserver(&a);
     colour.removeObserver(&c);
+}
+
+// Installs a system colour source over a table while it lives.
+struct SystemPalette
+{
+    SystemPalette()
+    {
+        previous = korr::ui::setSystemColourSource(
+            [this](int entry) { return rgbaColour(entries.at(entry)); });
+    }
+    ~SystemPalette()
+    {
+        korr::ui::setSystemColourSource(previous);
+        refreshSystemColours();
+    }
+    void set(int entry, ColourWord colour)
+    {
+        entries[entry] = colour;
+        refreshSystemColours();
+    }
+    std::map<int, ColourWord> entries{{5, 0xffffffffu}, {13, 0xffd77800u}, {15, 0xfff0f0f0u}};
+    korr::ui::SystemColourSource previous;
+};
+
+TEST(SmartColour, FollowsSystemEntriesAndTheirBlend)
+{
+    SystemPalette palette;
+    std::vector<std::string> log;
+    Observer face(log, "face"), mix(log, "mix"), fixed(log, "fixed");
+    SmartColour buttonFace = SmartColour::system(15);
+    // Per byte 0xd7 + (0xf0 - 0xd7) * 0.5 = 0xe3 (truncated), 0x78 -> 0xb4,
+    // 0x00 -> 0x78.
+    SmartColour highlighted = SmartColour::blend(13, 15, 0.5);
+    SmartColour white(0xffffffffu);
+    EXPECT_EQ(buttonFace.systemEntry(), 15);
+    EXPECT_EQ(buttonFace.value(), 0xfff0f0f0u);
+    EXPECT_EQ(highlighted.value(), 0xffe3b478u);
+    buttonFace.addObserver(&face);
+    highlighted.addObserver(&mix);
+    white.addObserver(&fixed);
+
+    // The theme changes the face: both followers are told, the fixed colour
+    // is not; an entry that stays the same tells nobody.
+    palette.set(15, 0xff303030u);
+    EXPECT_EQ(log, (std::vector<std::string>{"face", "mix"}));
+    EXPECT_EQ(buttonFace.value(), 0xff303030u);
+    EXPECT_EQ(highlighted.value(), colourWord(0x18, 0x54, 0x83));
+    log.clear();
+    palette.set(5, 0xff000000u);
+    EXPECT_TRUE(log.empty());
+
+    // A copy follows the same entry; a fixed value ends the following.
+    SmartColour copy(buttonFace);
+    EXPECT_EQ(copy.systemEntry(), 15);
+    buttonFace.setValue(0xff0000ffu);
+    EXPECT_EQ(buttonFace.systemEntry(), -1);
+    log.clear();
+    palette.set(15, 0xff404040u);
+    EXPECT_EQ(log, (std::vector<std::string>{"mix"}));
+    EXPECT_EQ(copy.value(), 0xff404040u);
+    EXPECT_EQ(buttonFace.value(), 0xff0000ffu);
+    // A colour that goes leaves the refreshed set.
+    {
+        SmartColour transient = SmartColour::system(13);
+    }
+    palette.set(13, 0xff000000u);
+    buttonFace.removeObserver(&face);
+    highlighted.removeObserver(&mix);
+    white.removeObserver(&fixed);
+}
+
+TEST(SmartColour, FollowsAnotherColourUntilItGoes)
+{
+    std::vector<std::string> log;
+    Observer observer(log, "follower");
+    SmartColour follower;
+    follower.addObserver(&observer);
+    {
+        SmartColour leader(0xff112233u);
+        SmartColour chain;
+        chain.followColour(follower); // follows the follower: a chain of two
+        follower.followColour(leader);
+        EXPECT_EQ(follower.followed(), &leader);
+        EXPECT_EQ(follower.value(), 0xff112233u);
+        EXPECT_EQ(chain.value(), 0xff112233u);
+        EXPECT_EQ(log, (std::vector<std::string>{"follower"}));
+        log.clear();
+
+        leader.setValue(0xff445566u);
+        EXPECT_EQ(log, (std::vector<std::string>{"follower"}));
+        EXPECT_EQ(chain.value(), 0xff445566u);
+        log.clear();
+
+        // Following itself, directly or round a chain, is refused and
+        // changes nothing.
+        EXPECT_THROW(follower.followColour(follower), CircularReferenceError);
+        EXPECT_THROW(follower.followColour(chain), CircularReferenceError);
+        EXPECT_THROW(follower = chain, CircularReferenceError);
+        try {
+            leader.followColour(chain);
+            ADD_FAILURE();
+        } catch (const CircularReferenceError& error) {
+            EXPECT_STREQ(error.what(), "SmartColour: Circular reference detected.");
+        }
+        EXPECT_EQ(follower.followed(), &leader);
+        EXPECT_TRUE(log.empty());
+
+        // Assigned, a colour follows what the other follows.
+        SmartColour assigned;
+        assigned = follower;
+        EXPECT_EQ(assigned.followed(), &leader);
+    }
+    // The leader went: the follower keeps its last value as a fixed colour.
+    EXPECT_EQ(log, (std::vector<std::string>{"follower replaced"}));
+    EXPECT_EQ(follower.followed(), nullptr);
+    EXPECT_TRUE(follower.isSet());
+    EXPECT_EQ(follower.value(), 0xff445566u);
+    follower.removeObserver(&observer);
+}
+
+TEST(SmartColour, BlendsEveryByteTruncated)
+{
+    EXPECT_EQ(blendColourWords(0x00000000u, 0xffffffffu, 0.5), 0x7f7f7f7fu);
+    EXPECT_EQ(blendColourWords(0xff0000ffu, 0xffff0000u, 0.0), 0xff0000ffu);
+    EXPECT_EQ(blendColourWords(0xff0000ffu, 0xffff0000u, 1.0), 0xffff0000u);
+    EXPECT_EQ(blendColourWords(0xff808080u, 0xff000000u, 0.8), 0xff191919u);
 }
 
 } // namespace

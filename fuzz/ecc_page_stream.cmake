@@ -1,0 +1,1 @@
+korr_fuzzer(ecc_page_stream DEPS analysis_logger)

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -104,8 +105,12 @@ void readChannels(ZP5_Session* session, bool writeBack = true)
         stf::times(*time, 0, time->sampleCount(), out);
         if (out.size() != time->sampleCount())
             std::abort();
-        if (!out.empty())
+        if (!out.empty()) {
             time->indexAtOrBefore(out.back());
+            const std::optional<std::uint64_t> index = time->sampleAt(out.front());
+            if (!index || *index >= out.size())
+                std::abort();
+        }
     }
     if (!writeBack)
         return;

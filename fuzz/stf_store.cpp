@@ -12,6 +12,7 @@
 // A tid or vid byte below the length of the tables below picks one of the
 // ids the readers know; others are taken as the low byte of an id.
 #include "analysis/logs/StfFormat.h"
+#include "analysis/logs/StfStoreItems.h"
 #include "ecu/definition/Vdf.h"
 #include "fuzz/Zephrin5Input.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -44,6 +45,11 @@ void readTree(ZP5_Session* session)
     stf::readNotes(root);
     stf::readHeaderText(root);
     stf::loadEmbeddedDefinition(root);
+    korr::Uuid identifier;
+    stf::readIdentifier(stf::attachedChild(root, stf::TID_HEADER), identifier);
+    // Every item's children equal themselves.
+    if (!stf::childrenEqual(root, root) || !stf::childrenEqual(logger, logger))
+        std::abort();
     const std::uint32_t markers = std::min<std::uint32_t>(logger.childCount(stf::TID_MARKER), 64);
     for (std::uint32_t i = 0; i < markers; ++i) {
         const Zephrin5::Item item = stf::attachedChild(logger, stf::TID_MARKER, i);

@@ -3,6 +3,7 @@
 #include "analysis/logs/MathHooks.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
+#include "analysis/logs/StfStoreItems.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/EcuComCode.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 
 namespace lumo::stf {
 
@@ -30,26 +32,13 @@ korr::String translated(const char* text)
     return korr::translate(korr::String(text));
 }
 
-// The identity of 2005: 32 hexadecimal digits, or the GUID text with or
-// without braces; the description keeps its own for anything else.
+// The identity of 2005; the description keeps its own when the item holds
+// none.
 void readIdentity(const Zephrin5::Item& item, LogChannelInfo& description)
 {
-    const std::optional<std::string> text = readNarrow(item, VID_IDENTITY, 38);
-    if (!text)
-        return;
-    std::string digits = *text;
-    if (digits.size() == 38 && digits.front() == '{' && digits.back() == '}')
-        digits = digits.substr(1, 36);
-    try {
-        if (digits.size() == 32 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-            }))
-            description.setIdentity(korr::Uuid::fromPackedString(digits));
-        else if (digits.size() == 36)
-            description.setIdentity(korr::Uuid::fromString(digits.c_str()));
-    } catch (const korr::Exception&) {
-        // Not an identity: the description keeps its own.
-    }
+    korr::Uuid identity;
+    if (readIdentifier(item, identity))
+        description.setIdentity(identity);
 }
 
 korr::units::UnitRef preferred(const ChannelLists& lists, const korr::units::UnitRef& unit)
@@ -608,6 +597,12 @@ Source::Source() : Channel(LogChannelInfo::create())
     description()->flags |= Fields::kDirectStreamView | Fields::kMostSignificantFirst;
 }
 
+Source::Source(LogChannelInfoPtr description) : Channel(std::move(description))
+{
+    if (this->description())
+        this->description()->flags |= Fields::kDirectStreamView;
+}
+
 Zephrin5::Item Source::item(ZP5_Session* s) const
 {
     return path.empty() ? Zephrin5::Item() : itemAtPath(s, path);
@@ -623,12 +618,17 @@ Source* Output::dataSource()
 {
     if (!dataSourceKnown_) {
         dataSourceKnown_ = true;
-        // The chain of links holds no cycle (the linker refuses them); the
-        // walk is bounded all the same.
+        // Links that come back to an output already passed lead to no
+        // source: the walk stops there.
+        std::unordered_set<const Channel*> visited{this};
         Channel* step = linked_.get();
-        for (int n = 0; step && n < 1'000'000; ++n) {
+        while (step && visited.insert(step).second) {
             if (Source* source = step->asSource()) {
                 dataSource_ = source;
+                break;
+            }
+            if (TimeSource* time = step->asTimeSource()) {
+                dataSource_ = time->dataSource();
                 break;
             }
             Output* output = step->asOutput();
@@ -720,6 +720,31 @@ std::int64_t TimeSource::indexAtOrBefore(TimeValue time, ZP5_Stream* stream) con
             high = mid;
     }
     return std::int64_t(low) - 1;
+}
+
+std::optional<std::uint64_t> TimeSource::sampleAt(TimeValue time, ZP5_Stream* stream) const
+{
+    const std::uint64_t count = sampleCount();
+    if (count == 0)
+        return std::nullopt;
+    // The lower bound, keeping the time of the sample it ends on.
+    std::uint64_t low = 0, high = count;
+    std::optional<TimeValue> found; // the time at `high` once probed
+    while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        const TimeValue at = timeAt(mid, stream);
+        if (at < time) {
+            low = mid + 1;
+        } else {
+            high = mid;
+            found = at;
+        }
+    }
+    if (low == count)
+        return count - 1;
+    if (low != 0 && found && *found > time)
+        return low - 1;
+    return low;
 }
 
 // ---- Lists ----

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,8 @@ class Source : public Channel
 public:
     // A new description with flags bits 0 and 8 set.
     Source();
-    explicit Source(LogChannelInfoPtr description) : Channel(std::move(description)) {}
+    // Takes the description and sets its flag bit 0 (a stream view).
+    explicit Source(LogChannelInfoPtr description);
 
     Source* asSource() override { return this; }
     Source* dataSource() override { return this; }
@@ -176,7 +178,8 @@ public:
     explicit Output(LogChannelInfoPtr description) : Channel(std::move(description)) {}
 
     Output* asOutput() override { return this; }
-    // The linked channel's data source, computed once.
+    // The linked channel's data source, computed once; none when the links
+    // come back to an output already passed.
     Source* dataSource() override;
     // Through the description's bookmark.
     Zephrin5::Item item(ZP5_Session* session) const override;
@@ -215,6 +218,11 @@ public:
     // The last sample whose time is at or before `time` (binary search over
     // rising times); -1 when there is none.
     std::int64_t indexAtOrBefore(TimeValue time, ZP5_Stream* stream = nullptr) const;
+    // The sample for a time: the first index whose time is not below it,
+    // one less when that sample lies after the time and is not the first,
+    // the last index when every sample lies before the time; none without
+    // samples. Each probed sample is read once.
+    std::optional<std::uint64_t> sampleAt(TimeValue time, ZP5_Stream* stream = nullptr) const;
     // The time of a raw counter value of 1 to 8 bytes: raw x scale + offset
     // in nanoseconds, rounded toward zero, saturating at the ends of 64 bits.
     TimeValue counterTime(std::uint64_t raw) const;

@@ -284,7 +284,7 @@ struct MarkerRecord
     std::uint8_t kind = 0;  // raw
     std::int16_t kindOverride = -1;
     std::uint32_t timeSinceStart = 0; // milliseconds
-    std::uint8_t flag1 = 0;
+    std::uint8_t flag1 = 1;
     std::uint8_t flag2 = 1;
     std::uint8_t flag3 = 0;
     korr::String name;
@@ -296,6 +296,9 @@ struct MarkerRecord
 
     bool hasDate() const { return month >= 1 && month <= 12; }
 };
+
+// The name the file object's marker list is known by.
+using LogMarkerRecord = MarkerRecord;
 
 // A stored year: 0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999, the
 // rest are taken as they are.

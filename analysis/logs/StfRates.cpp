@@ -193,4 +193,20 @@ void writeRateCode(const Zephrin5::Item& item, std::uint32_t code, bool displayL
     }
 }
 
+std::uint32_t readCanIdentifier(const Zephrin5::Item& item)
+{
+    if (const std::optional<std::uint16_t> value =
+            optionalValue<std::uint16_t>(item, VID_DISPLAY_RATE_CODE_SHORT))
+        return std::uint32_t(*value >> 5);
+    if (const std::optional<std::uint32_t> value =
+            optionalValue<std::uint32_t>(item, VID_DISPLAY_RATE_CODE_LONG))
+        return (*value >> 3) | kLongRateCodeBit;
+    return 0;
+}
+
+void writeCanIdentifier(const Zephrin5::Item& item, std::uint32_t identifier)
+{
+    writeRateCode(item, identifier, true);
+}
+
 } // namespace lumo::stf

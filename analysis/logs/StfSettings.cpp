@@ -234,7 +234,7 @@ const Source* firstSourceOfKind(const ChannelLists& lists, std::uint32_t kind)
 void readSeparate(const SettingsContext& context, const Zephrin5::Item& root, RecordingSettings& s)
 {
     s.recordingEnable = valueOr<std::uint8_t>(root, VID_RECORDING_ENABLE, 0) != 0;
-    s.rateCode = readRateCode(root, true).value_or(0);
+    s.rateCode = readCanIdentifier(root);
     s.member6003 = valueOr<std::uint8_t>(root, VID_SETTINGS_6003, 0);
     s.member10011 = valueOr<std::uint32_t>(root, VID_SETTINGS_10011, 0);
     s.member6026 = valueOr<std::uint8_t>(root, VID_SETTINGS_6026, 0);
@@ -269,6 +269,8 @@ void readPacked(const SettingsContext& context, const Zephrin5::Item& root, Reco
     }
     s.member6009 = 0;
     s.member6064 = 0;
+    // Not stored for these types: from the sources below, else 0.
+    s.member6026 = 0;
     const std::uint32_t flags = valueOr<std::uint32_t>(root, VID_SETTINGS_10025, 0);
     for (unsigned i = 0; i < s.flags10025.size(); ++i)
         s.flags10025[i] = (flags >> i) & 1;
@@ -298,7 +300,7 @@ bool writeSeparate(const SettingsContext& context, const Zephrin5::Item& root,
                    const RecordingSettings& s)
 {
     bool ok = writeExact<std::uint8_t>(root, VID_RECORDING_ENABLE, s.recordingEnable);
-    writeRateCode(root, s.rateCode, true);
+    writeCanIdentifier(root, s.rateCode);
     ok = writeExact(root, VID_SETTINGS_6003, s.member6003) && ok;
     ok = writeExact(root, VID_SETTINGS_10011, s.member10011) && ok;
     ok = writeExact(root, VID_SETTINGS_6026, s.member6026) && ok;

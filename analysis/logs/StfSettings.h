@@ -16,8 +16,9 @@
 // a condition names its channel by channel number (255: the beacon), by a
 // reference to the channel's item or by the channel's name.
 //
-// Missing values take the defaults below; nothing here throws for bad store
-// contents. One thread at a time, like the session.
+// A new record holds the defaults below; a value missing from the store
+// reads as 0 (8033 as 5000, 10026 and 10027 as 1408). Nothing here throws for
+// bad store contents. One thread at a time, like the session.
 #include "analysis/logs/StfChannels.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,8 +51,31 @@ struct TriggerSet
     TriggerCondition stop;
 };
 
+// One port of a logger bus: a block shared between copies, a byte and two
+// words, whose meaning is the logger setup's.
+struct LoggerPortBlock
+{
+    std::shared_ptr<const void> shared;
+    std::uint8_t byte = 0;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+
+// A bus of the logger: two halves of a flag byte and a port each; all zero
+// when new. Copies share the halves' blocks.
+struct LoggerBusRecord
+{
+    struct Half
+    {
+        std::uint8_t flag = 0;
+        LoggerPortBlock port;
+    };
+    std::array<Half, 2> halves{};
+};
+
 // The recording settings of a logger setup. Members whose meaning is the
-// logger's are named by the value that stores them.
+// logger's are named by the value that stores them. Copies share the shared
+// parts; a move takes the bus list over.
 class RecordingSettings
 {
 public:
@@ -64,10 +89,11 @@ public:
     std::vector<TriggerCondition*> conditions();
 
     bool recordingEnable = false;
-    std::uint32_t rateCode = 0; // 1124 / 1144, packed
+    // The CAN identifier of 1124 / 1144 (bit 29: extended).
+    std::uint32_t rateCode = 0;
     std::uint8_t member6003 = 0;
-    std::uint32_t member10011 = 0;
-    std::uint8_t member6026 = 0;
+    std::uint32_t member10011 = 9600;
+    std::uint8_t member6026 = 11;
     std::uint8_t member6008 = 0;
     std::uint8_t member6009 = 0;
     std::uint8_t member6063 = 0;
@@ -95,7 +121,15 @@ public:
     // The rate code fields of the kind-5 sources (bits 11-15 and 4-10).
     std::uint8_t member6003Second = 0;
     std::uint8_t member6026Second = 0;
+
+    // The logger's buses, kept for the logger setup (not stored here).
+    std::array<LoggerBusRecord, 2> buses{};
+    std::vector<LoggerBusRecord> busList;
+    std::shared_ptr<const void> sharedSettings;
 };
+
+// The name the logger setup gives the record.
+using LoggerSettingsRecord = RecordingSettings;
 
 namespace stf {
 

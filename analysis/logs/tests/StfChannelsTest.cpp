@@ -528,6 +528,119 @@ TEST_F(StfChannels, countersOfEveryWidthBecomeTimesWithoutOverflow)
     }
 }
 
+TEST_F(StfChannels, theSampleForATimeIsTheOneBeforeUnlessItIsTheFirst)
+{
+    // Counts of one millisecond: 10, 20, 20, 30 ms.
+    const StfItemBuilder counter = b_.timeSource("C", 1, {1, 1000}, {0, 1}, {10, 20, 20, 30});
+    b_.source("S")
+        .set<std::uint8_t>(VID_BYTE_LENGTH, 1)
+        .rate(StfRate{std::nullopt, -1, std::nullopt});
+    b_.data("S", {1, 2, 3, 4}).reference(kRefTimeSource, counter);
+    ASSERT_EQ(load().timeSources.size(), 1u);
+    const TimeSource& time = *lists_.timeSources.front();
+    constexpr TimeValue ms = 1'000'000;
+    const struct
+    {
+        TimeValue time;
+        std::uint64_t index;
+    } cases[] = {
+        {-5 * ms, 0},
+        {5 * ms, 0},
+        {10 * ms, 0},
+        {15 * ms, 0},
+        {20 * ms, 1}, // the first of equal times
+        {25 * ms, 2},
+        {30 * ms, 3},
+        {30 * ms + 1, 3},
+        {31 * ms, 3},
+        {std::numeric_limits<TimeValue>::max(), 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(time.sampleAt(c.time), c.index) << c.time;
+
+    TimeSource empty;
+    empty.sampleSize = 1;
+    EXPECT_EQ(empty.sampleAt(0), std::nullopt);
+}
+
+TEST(StfChannelObjects, sourcesMarkTheirDescriptionsAsStreamViews)
+{
+    const korr::RCPtr<Source> fresh(new Source());
+    EXPECT_EQ(fresh->description()->flags &
+                  (Fields::kDirectStreamView | Fields::kMostSignificantFirst),
+              Fields::kDirectStreamView | Fields::kMostSignificantFirst);
+    const LogChannelInfoPtr given = LogChannelInfo::create();
+    given->flags &= ~(Fields::kDirectStreamView | Fields::kMostSignificantFirst);
+    const korr::RCPtr<Source> taken(new Source(given));
+    EXPECT_EQ(taken->description(), given);
+    EXPECT_EQ(given->flags & (Fields::kDirectStreamView | Fields::kMostSignificantFirst),
+              Fields::kDirectStreamView);
+    const korr::RCPtr<Output> output(new Output(LogChannelInfo::create()));
+    EXPECT_EQ(output->asSource(), nullptr);
+    EXPECT_EQ(output->dataSource(), nullptr); // no input
+}
+
+TEST_F(StfChannels, outputLinksThatComeBackStopAtAnOutputAlreadyPassed)
+{
+    const korr::RCPtr<Output> a(new Output(LogChannelInfo::create()));
+    const korr::RCPtr<Output> b(new Output(LogChannelInfo::create()));
+    const korr::RCPtr<Output> c(new Output(LogChannelInfo::create()));
+    a->setLinked(ChannelPtr(b.get()));
+    b->setLinked(ChannelPtr(c.get()));
+    c->setLinked(ChannelPtr(b.get()));
+    EXPECT_EQ(a->dataSource(), nullptr);
+    EXPECT_EQ(b->dataSource(), nullptr);
+
+    const korr::RCPtr<Source> source(new Source());
+    c->setLinked(ChannelPtr(source.get()));
+    b->setLinked(ChannelPtr(c.get()));
+    a->setLinked(ChannelPtr(b.get()));
+    EXPECT_EQ(a->dataSource(), source.get());
+
+    // A time source gives its counter.
+    const korr::RCPtr<TimeSource> time(new TimeSource());
+    c->setLinked(ChannelPtr(time.get()));
+    EXPECT_EQ(c->dataSource(), time->counter.get());
+
+    // Break the cycles' references before the objects go.
+    a->setLinked(ChannelPtr());
+    b->setLinked(ChannelPtr());
+    c->setLinked(ChannelPtr());
+}
+
+TEST(StfItemPaths, pathsLeadBackToTheirItemOrToAnotherOrNone)
+{
+    StfBuilder b(6);
+    const StfItemBuilder top = b.root().child(200);
+    const StfItemBuilder middle0 = top.child(201);
+    const StfItemBuilder middle1 = top.child(201);
+    const StfItemBuilder low0 = middle1.child(202);
+    const StfItemBuilder low1 = middle1.child(202);
+    const StfItemBuilder low2 = middle1.child(202);
+    ZP5_Session* session = b.session().handle();
+
+    const ItemPath path = itemPath(low1.item());
+    EXPECT_EQ(path, (ItemPath{{200, 0}, {201, 1}, {202, 1}}));
+    EXPECT_EQ(path, low1.path());
+    EXPECT_EQ(itemAtPath(session, path).handle(), low1.handle());
+    EXPECT_TRUE(itemPath(b.root().item()).empty());
+    EXPECT_EQ(itemAtPath(session, {}).handle(), b.root().handle());
+    EXPECT_EQ(itemAtPath(nullptr, path).handle(), nullptr);
+
+    // The middle item loses a child at a lower index: the path now leads to
+    // the next child, and past the end to none.
+    ASSERT_EQ(ZP5_deleteItem(low0.handle()), ZP5_OK);
+    EXPECT_EQ(itemAtPath(session, path).handle(), low2.handle());
+    ASSERT_EQ(ZP5_deleteItem(low1.handle()), ZP5_OK);
+    EXPECT_EQ(itemAtPath(session, path).handle(), nullptr);
+    // A lost middle item: none.
+    ASSERT_EQ(ZP5_deleteItem(middle0.handle()), ZP5_OK);
+    EXPECT_EQ(itemAtPath(session, path).handle(), nullptr);
+    EXPECT_EQ(itemAtPath(session, {{200, 0}, {201, 0}, {202, 0}}).handle(), low2.handle());
+    // A detached item has no path.
+    EXPECT_TRUE(itemPath(low1.item()).empty());
+}
+
 TEST_F(StfChannels, timeSourcesTellWhatTheyCannotRead)
 {
     const StfItemBuilder wide =

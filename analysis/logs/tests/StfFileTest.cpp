@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace stffiletest {
@@ -270,6 +271,28 @@ TEST_F(StfFileTest, markerKindsAndTheLapMarkerKind)
             if (record.kindOverride == 7)
                 EXPECT_EQ(record.kind, 44);
     }
+}
+
+TEST_F(StfFileTest, markersOfTheSameTimeKeepTheirStoredOrder)
+{
+    StfBuilder builder(28);
+    builder.runTime(100);
+    const struct
+    {
+        const char* name;
+        std::uint32_t time;
+    } stored[] = {{"c", 30}, {"a1", 10}, {"b1", 20}, {"a2", 10}, {"b2", 20}, {"a3", 10}};
+    for (const auto& m : stored) {
+        StfMarkerValues values;
+        values.name = m.name;
+        values.timeSinceStart = m.time;
+        builder.marker(values);
+    }
+    auto file = openBuilt(builder);
+    std::vector<std::string> names;
+    for (const MarkerRecord& record : file->markers())
+        names.push_back(korr::toUtf8String(record.name));
+    EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2", "a3", "b1", "b2", "c"}));
 }
 
 TEST_F(StfFileTest, setMarkersPairsMarkersByIdentifier)

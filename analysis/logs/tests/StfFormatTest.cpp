@@ -403,6 +403,22 @@ TEST(StfMarkers, readEveryFieldWithTheDefaultsOfAbsentFlags)
     EXPECT_NE(other.bookmark, record.bookmark);
 }
 
+TEST(StfMarkers, aNewRecordIsZeroButItsFlagsNumberAndBookmark)
+{
+    const stf::MarkerRecord a;
+    const stf::MarkerRecord b;
+    EXPECT_EQ(std::tie(a.milliseconds, a.second, a.minute, a.hour, a.day, a.month, a.year, a.kind,
+                       a.timeSinceStart, a.flag3),
+              std::make_tuple(0, 0, 0, 0, 0, 0, 0, 0, 0u, 0));
+    EXPECT_EQ(std::tie(a.flag1, a.flag2), std::make_tuple(1, 1));
+    EXPECT_EQ(a.kindOverride, -1);
+    EXPECT_EQ(a.bookmark, -1);
+    EXPECT_TRUE(a.name.empty());
+    EXPECT_TRUE(a.description.empty());
+    EXPECT_FALSE(a.identifier.isNull());
+    EXPECT_NE(a.identifier, b.identifier);
+}
+
 TEST(StfMarkers, writeAndReadAgainKeepTheRecord)
 {
     StfBuilder b(6);

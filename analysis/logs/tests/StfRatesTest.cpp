@@ -161,4 +161,44 @@ TEST_F(StfRates, packedCodesTakeOneFormAndDeleteTheOther)
     }
 }
 
+TEST_F(StfRates, canIdentifiersTakeTheShortFormFirst)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<std::uint16_t> stored1124;
+        std::optional<std::uint32_t> stored1144;
+        std::uint32_t read;
+    } reads[] = {
+        {"none", std::nullopt, std::nullopt, 0},
+        {"standard 0x7FF", 0xFFE0, std::nullopt, 0x7FF},
+        {"extended", std::nullopt, 0x12345678u << 3, (0x12345678u & 0x1FFFFFFF) | kLongRateCodeBit},
+        {"both: the short form", 0x0020, 0x80, 1},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.name);
+        StfItemBuilder item = fresh();
+        if (c.stored1124)
+            item.set<std::uint16_t>(VID_DISPLAY_RATE_CODE_SHORT, *c.stored1124);
+        if (c.stored1144)
+            item.set<std::uint32_t>(VID_DISPLAY_RATE_CODE_LONG, *c.stored1144);
+        EXPECT_EQ(readCanIdentifier(item.item()), c.read);
+    }
+
+    StfItemBuilder item = fresh();
+    writeCanIdentifier(item.item(), 0x7FF);
+    EXPECT_EQ(optionalValue<std::uint16_t>(item.item(), VID_DISPLAY_RATE_CODE_SHORT), 0xFFE0);
+    EXPECT_FALSE(hasValue(item.item(), VID_DISPLAY_RATE_CODE_LONG));
+    const std::uint32_t read = readCanIdentifier(item.item());
+    EXPECT_EQ(read, 0x7FFu);
+    EXPECT_EQ(read & kLongRateCodeBit, 0u);
+
+    const std::uint32_t extended = kLongRateCodeBit | 0x1ABCDEF;
+    writeCanIdentifier(item.item(), extended);
+    EXPECT_EQ(optionalValue<std::uint32_t>(item.item(), VID_DISPLAY_RATE_CODE_LONG),
+              std::uint32_t(extended * 8));
+    EXPECT_FALSE(hasValue(item.item(), VID_DISPLAY_RATE_CODE_SHORT));
+    EXPECT_EQ(readCanIdentifier(item.item()), extended);
+}
+
 } // namespace stfratestest

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <tuple>
+#include <utility>
+
 namespace lumo::stf {
 namespace {
 
@@ -183,6 +187,50 @@ TEST(StfSettings, AConditionMovedOffAChannelLosesItsReference)
         RecordingSettings back;
         readSettings(loaded.context, back);
         EXPECT_EQ(back.standalone.channel.get(), c.readBack);
+    }
+}
+
+TEST(StfSettings, ANewRecordHoldsTheLoggersDefaults)
+{
+    const RecordingSettings fresh;
+    EXPECT_FALSE(fresh.recordingEnable);
+    EXPECT_EQ(fresh.member10011, 9600u);
+    EXPECT_EQ(fresh.member6026, 11);
+    EXPECT_EQ(fresh.rateCode, 0u);
+    EXPECT_EQ(fresh.member8033, 5000);
+    EXPECT_EQ(fresh.words10026, (std::array<std::uint16_t, 2>{1408, 1408}));
+    EXPECT_TRUE(fresh.triggerSets.empty());
+    for (const LoggerBusRecord& bus : fresh.buses)
+        for (const LoggerBusRecord::Half& half : bus.halves)
+            EXPECT_EQ(std::tie(half.flag, half.port.byte, half.port.first, half.port.second,
+                               half.port.shared),
+                      std::make_tuple(0, 0, 0u, 0u, nullptr));
+    EXPECT_TRUE(fresh.busList.empty());
+    EXPECT_EQ(fresh.sharedSettings, nullptr);
+
+    // Copies share the shared parts; a move takes the bus list.
+    LoggerSettingsRecord record;
+    record.sharedSettings = std::make_shared<int>(5);
+    record.buses[1].halves[0].port.shared = std::make_shared<int>(6);
+    record.busList.resize(3);
+    const LoggerSettingsRecord copy = record;
+    EXPECT_EQ(copy.sharedSettings, record.sharedSettings);
+    EXPECT_EQ(copy.buses[1].halves[0].port.shared, record.buses[1].halves[0].port.shared);
+    EXPECT_EQ(copy.busList.size(), 3u);
+    const LoggerSettingsRecord moved = std::move(record);
+    EXPECT_EQ(moved.busList.size(), 3u);
+    EXPECT_TRUE(record.busList.empty()); // NOLINT(bugprone-use-after-move)
+
+    // A store without the values reads them as 0, whatever a new record holds.
+    for (const std::uint16_t type : {25, 3}) {
+        SCOPED_TRACE(type);
+        test::StfBuilder builder(type);
+        Loaded loaded(builder);
+        RecordingSettings settings;
+        readSettings(loaded.context, settings);
+        EXPECT_EQ(settings.member6026, 0);
+        if (type == 25)
+            EXPECT_EQ(settings.member10011, 0u);
     }
 }
 

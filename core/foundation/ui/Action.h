@@ -4,7 +4,8 @@
 //
 // This part needs no GUI library, so core code (help ids) can fill in an
 // action's texts; the menus and tool bars that show actions belong to the
-// GUI toolkit.
+// GUI toolkit, whose action (korr::gui::wx::Action) derives from this one and
+// is told of every change of a text through textsChanged.
 #include "core/foundation/base/String.h"
 
 #include <string>
@@ -14,14 +15,29 @@ namespace korr::ui {
 class Action
 {
 public:
+    Action() = default;
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+    virtual ~Action() = default;
+
+    // The short tip from the help resource (the initial help text of a new
+    // menu item); toolTip is its older name.
+    const String& tipText() const { return toolTip_; }
     const String& toolTip() const { return toolTip_; }
-    // Shown in the status bar and as the menu item's help.
+    // Shown in the status bar, as the menu item's help and as the long help
+    // of tools; helpText is its older name.
+    const String& statusText() const { return helpText_; }
     const String& helpText() const { return helpText_; }
     const String& helpId() const { return helpId_; }
+    // The help id in narrow form (for context help); narrowHelpId is its
+    // older name.
+    const std::string& helpKey() const { return narrowHelpId_; }
     const std::string& narrowHelpId() const { return narrowHelpId_; }
 
     // Each marks the action changed only when the text differs.
+    void setTipText(const String& text) { assign(toolTip_, text); }
     void setToolTip(const String& text) { assign(toolTip_, text); }
+    void setStatusText(const String& text) { assign(helpText_, text); }
     void setHelpText(const String& text) { assign(helpText_, text); }
     void setHelpId(const String& id, const std::string& narrowId)
     {
@@ -33,6 +49,10 @@ public:
     bool isChanged() const { return changed_; }
     void setChanged(bool changed) { changed_ = changed; }
 
+protected:
+    // Called after a text setter changed a text.
+    virtual void textsChanged() {}
+
 private:
     void assign(String& field, const String& text)
     {
@@ -40,6 +60,7 @@ private:
             return;
         field = text;
         changed_ = true;
+        textsChanged();
     }
 
     String toolTip_;

@@ -1,0 +1,1 @@
+korr_benchmark(action_update DEPS gui_widgets korr_wx_gui)

@@ -1,0 +1,455 @@
+#include "gui/widgets/Action.h"
+#include "gui/graphics/IconSources.h"
+#include "gui/widgets/Menu.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/frame.h>
+
+#include <memory>
+#include <vector>
+
+using namespace korr::gui::wx;
+using korr::String;
+
+namespace {
+
+Icon squareIcon(unsigned char red)
+{
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), red, 20, 30);
+    return Icon(std::make_shared<IconSourceScaled>(wxBitmap(image)));
+}
+
+ActionHandler& handler()
+{
+    return ActionHandler::instance();
+}
+
+// Runs the queued update passes and destroys the windows whose
+// destruction was asked for.
+void runPending()
+{
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+class ActionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "actions");
+        wxTheApp->SetTopWindow(frame);
+        // Bound before the handler's own binding, so it runs after it.
+        frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { passedOn.push_back(e.GetId()); });
+        handler().addWindow(frame);
+        runPending();
+    }
+    void TearDown() override
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        frame->Destroy();
+        runPending();
+    }
+
+    // A menu command sent to `target` as a menu item, tool or key sends it.
+    void command(wxWindow* target, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(target);
+        target->ProcessWindowEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    std::vector<int> passedOn;
+};
+
+TEST_F(ActionTest, ALabelWithAShortcutGivesThePlainLabelTheTooltipAndTheShortcut)
+{
+    Action action;
+    action.set(frame, "&Open...\tCtrl+O", "Opens a file", squareIcon(1));
+    EXPECT_EQ(action.plainLabel(), String("Open..."));
+    EXPECT_EQ(action.tooltipText(), String("Open... (Ctrl+O)"));
+    EXPECT_EQ(action.shortHelp(), String("Open... (Ctrl+O)"));
+    EXPECT_EQ(action.shortcut().GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(action.shortcut().GetKeyCode(), int('O'));
+    EXPECT_EQ(action.shortcut().GetCommand(), action.id());
+    EXPECT_EQ(action.defaultShortcut().GetKeyCode(), int('O'));
+    EXPECT_EQ(action.shortcutText(), String("Ctrl+O"));
+    EXPECT_EQ(action.menuShortcutSuffix(), String("\tCtrl+O"));
+    EXPECT_EQ(action.statusText(), String("Opens a file"));
+
+    action.setTooltip("Open a log");
+    EXPECT_EQ(action.shortHelp(), String("Open a log"));
+
+    // A new label or shortcut refreshes the cached texts.
+    action.setLabel("Save && &Close");
+    EXPECT_EQ(action.plainLabel(), String("Save & Close"));
+    action.setShortcut(wxACCEL_CTRL | wxACCEL_SHIFT, 'S');
+    EXPECT_EQ(action.tooltipText(), String("Save & Close (Ctrl+Shift+S)"));
+    EXPECT_EQ(action.defaultShortcut().GetKeyCode(), int('O'));
+
+    // No tab, no shortcut; text after a tab that is no key, none either.
+    Action plain;
+    plain.set(nullptr, "&Plain", {}, {});
+    EXPECT_EQ(plain.shortcut().GetKeyCode(), 0);
+    EXPECT_EQ(plain.tooltipText(), String("Plain"));
+    EXPECT_TRUE(plain.menuShortcutSuffix().empty());
+    Action odd;
+    odd.set(nullptr, "Odd\tnot a key at all", {}, {});
+    EXPECT_EQ(odd.shortcut().GetKeyCode(), 0);
+}
+
+TEST_F(ActionTest, ActionsTakeIncreasingIdsOutsideTheReservedRange)
+{
+    Action a;
+    Action b;
+    EXPECT_GT(b.id(), a.id());
+    EXPECT_TRUE(a.id() < wxID_LOWEST || a.id() > wxID_HIGHEST);
+    EXPECT_EQ(handler().findAction(a.id()), &a);
+    EXPECT_EQ(handler().findAction(b.id()), &b);
+    const int gone = [] {
+        Action temporary;
+        return temporary.id();
+    }();
+    EXPECT_EQ(handler().findAction(gone), nullptr);
+    EXPECT_TRUE(std::is_sorted(handler().actions().begin(), handler().actions().end(),
+                               [](auto* x, auto* y) { return x->id() < y->id(); }));
+}
+
+TEST_F(ActionTest, SetCheckedEmitsOnlyOnAChangeAndTriggerInvertsFirst)
+{
+    Action action;
+    action.setCheckable();
+    std::vector<bool> seen;
+    std::vector<int> kinds;
+    action.triggered.connect([&](bool checked, ActionEventArgs& args) {
+        seen.push_back(checked);
+        kinds.push_back(args.kind);
+        EXPECT_EQ(args.action, &action);
+        EXPECT_EQ(args.event, nullptr);
+        // The slot sees the state the action already has.
+        EXPECT_EQ(action.isChecked(), checked);
+    });
+    action.setChecked(false);
+    EXPECT_TRUE(seen.empty());
+    action.setChecked(true);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    action.setChecked(true);
+    EXPECT_EQ(seen.size(), 1u);
+
+    ActionEventArgs args;
+    args.action = &action;
+    action.trigger(args);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(action.isChecked());
+
+    // A plain action keeps its state.
+    Action plain;
+    bool state = true;
+    plain.triggered.connect([&](bool checked) { state = checked; });
+    ActionEventArgs plainArgs;
+    plainArgs.action = &plain;
+    EXPECT_TRUE(handler().trigger(plainArgs));
+    EXPECT_FALSE(state);
+    EXPECT_EQ(handler().lastActionId(), plain.id());
+    EXPECT_TRUE(handler().lastHandled());
+}
+
+TEST_F(ActionTest, TenChangesCostOneUpdatePass)
+{
+    std::vector<std::unique_ptr<Action>> actions;
+    auto* menu = new MenuPopup;
+    for (int i = 0; i < 10; ++i) {
+        actions.push_back(std::make_unique<Action>());
+        actions.back()->set(frame, String::Format("Item %d", i), {}, {});
+        actions.back()->addToMenu(*menu);
+    }
+    auto* bar = new MenuBar;
+    bar->Append(menu, "&Menu");
+    frame->SetMenuBar(bar);
+    runPending();
+    EXPECT_FALSE(handler().updatePending());
+    const ActionHandler::PassCounts before = handler().passCounts();
+
+    for (auto& action : actions)
+        action->setEnabled(false);
+    EXPECT_TRUE(handler().updatePending());
+    EXPECT_FALSE(handler().textsDirty());
+    // The items change only in the pass.
+    EXPECT_TRUE(menu->FindItem(actions[3]->id())->IsEnabled());
+    runPending();
+    EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly + 1);
+    EXPECT_EQ(handler().passCounts().full, before.full);
+    for (auto& action : actions)
+        EXPECT_FALSE(menu->FindItem(action->id())->IsEnabled());
+
+    // Renaming is a full pass, once however many change.
+    for (int i = 0; i < 10; ++i)
+        actions[std::size_t(i)]->setLabel(String::Format("Renamed %d", i));
+    EXPECT_TRUE(handler().textsDirty());
+    runPending();
+    EXPECT_EQ(handler().passCounts().full, before.full + 1);
+    EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly + 1);
+    EXPECT_EQ(menu->FindItem(actions[7]->id())->GetItemLabelText(), "Renamed 7");
+    // Still disabled, and in its place.
+    EXPECT_FALSE(menu->FindItem(actions[7]->id())->IsEnabled());
+    EXPECT_EQ(menu->FindItemByPosition(7)->GetId(), actions[7]->id());
+
+    // Nothing changed: nothing to do.
+    runPending();
+    EXPECT_EQ(handler().passCounts().full, before.full + 1);
+}
+
+TEST_F(ActionTest, MenuItemsMirrorTheAction)
+{
+    auto* menu = new MenuPopup;
+    auto* bar = new MenuBar;
+    bar->Append(menu, "&File");
+    frame->SetMenuBar(bar);
+    Action open;
+    open.set(frame, "&Open...\tCtrl+O", "Opens a file", squareIcon(3));
+    open.setTipText("Open");
+    open.setHelpId("File/open", "File/open");
+    MenuItem* item = open.addToMenu(*menu);
+    EXPECT_EQ(item->GetId(), open.id());
+    EXPECT_EQ(item->helpKey, "File/open");
+    EXPECT_EQ(item->GetItemLabelText(), "Open...");
+    EXPECT_EQ(item->GetHelp(), "Opens a file");
+    const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    ASSERT_NE(accel, nullptr);
+    EXPECT_EQ(accel->GetKeyCode(), int('O'));
+    EXPECT_FALSE(item->icon().isEmpty());
+
+    Action toggle;
+    toggle.set(frame, "&Wrap", {}, squareIcon(4));
+    toggle.setCheckable();
+    MenuItem* check = toggle.addToMenu(*menu);
+    runPending();
+    EXPECT_TRUE(check->IsCheckable());
+    EXPECT_FALSE(check->IsChecked());
+    // Without a checked icon, the icon on a highlighted square.
+    EXPECT_FALSE(check->checkedIcon().isEmpty());
+    toggle.setChecked(true);
+    runPending();
+    check = dynamic_cast<MenuItem*>(menu->FindItem(toggle.id()));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->IsChecked());
+
+    // Choosing the item triggers the action through the handler.
+    int triggered = 0;
+    open.triggered.connect([&] { ++triggered; });
+    menu->SendEvent(open.id());
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(handler().lastActionId(), open.id());
+    EXPECT_TRUE(passedOn.empty());
+
+    // The status text from the help service marks the texts dirty too.
+    korr::ui::Action& base = open;
+    base.setHelpText("Opens a log file");
+    EXPECT_TRUE(handler().textsDirty());
+    runPending();
+    EXPECT_EQ(menu->FindItem(open.id())->GetHelp(), "Opens a log file");
+
+    open.removeFromMenu(*menu);
+    EXPECT_EQ(menu->FindItem(open.id()), nullptr);
+}
+
+TEST_F(ActionTest, AnItemThatOutlivesItsActionDoesNothing)
+{
+    auto* menu = new MenuPopup;
+    auto* bar = new MenuBar;
+    bar->Append(menu, "&File");
+    frame->SetMenuBar(bar);
+    int id = 0;
+    {
+        Action action;
+        action.set(frame, "&Gone", {}, {});
+        id = action.id();
+        action.addToMenu(*menu);
+    }
+    runPending();
+    ASSERT_NE(menu->FindItem(id), nullptr);
+    menu->SendEvent(id);
+    EXPECT_TRUE(passedOn.empty());
+}
+
+TEST_F(ActionTest, CommandsRouteToTheActionAndUnknownIdsPassOn)
+{
+    Action action;
+    action.set(frame, "&Go\tCtrl+G", {}, {});
+    bool letThrough = false;
+    int triggered = 0;
+    action.triggered.connect([&](bool, ActionEventArgs& args) {
+        ++triggered;
+        EXPECT_NE(args.event, nullptr);
+        EXPECT_EQ(args.kind, 0);
+        args.handled = !letThrough;
+    });
+
+    command(frame, action.id());
+    EXPECT_EQ(triggered, 1);
+    EXPECT_TRUE(passedOn.empty());
+
+    command(frame, 7777);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(passedOn, std::vector<int>{7777});
+
+    // A slot that clears `handled` lets the command go on.
+    letThrough = true;
+    command(frame, action.id());
+    EXPECT_EQ(triggered, 2);
+    EXPECT_EQ(passedOn, (std::vector<int>{7777, action.id()}));
+    EXPECT_FALSE(handler().lastHandled());
+
+    // An action with a drop-down takes the command without triggering.
+    Action drop;
+    drop.set(frame, "&Drop", {}, {});
+    drop.setDropDown();
+    int dropped = 0;
+    drop.triggered.connect([&] { ++dropped; });
+    command(frame, drop.id());
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(passedOn.size(), 2u);
+
+    // A window no longer registered routes nothing.
+    handler().removeWindow(frame);
+    EXPECT_FALSE(handler().isRegistered(frame));
+    letThrough = false;
+    command(frame, action.id());
+    EXPECT_EQ(triggered, 2);
+    EXPECT_EQ(passedOn.size(), 3u);
+}
+
+TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
+{
+    auto* toolBar = new AuiToolBar(frame);
+    Action action;
+    action.set(frame, "&Zoom\tCtrl+Z", "Zooms in", squareIcon(5));
+    action.setCheckable();
+    action.addToAuiToolBar(*toolBar);
+    runPending();
+    EXPECT_TRUE(handler().isRegistered(toolBar));
+    wxAuiToolBarItem* tool = toolBar->FindTool(action.id());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetLabel(), "Zoom (Ctrl+Z)");
+    EXPECT_EQ(tool->GetShortHelp(), "Zoom (Ctrl+Z)");
+    EXPECT_EQ(tool->GetLongHelp(), "Zooms in");
+    EXPECT_EQ(tool->GetKind(), int(wxITEM_CHECK));
+
+    action.setEnabled(false);
+    runPending();
+    EXPECT_FALSE(toolBar->GetToolEnabled(action.id()));
+    action.setEnabled(true);
+    action.setChecked(true);
+    runPending();
+    EXPECT_TRUE(toolBar->GetToolEnabled(action.id()));
+    EXPECT_TRUE(toolBar->GetToolToggled(action.id()));
+
+    // A click on the tool passes the tool bar and the frame, both
+    // registered: the action runs once, and once more the command goes on.
+    int triggered = 0;
+    action.triggered.connect([&](bool, ActionEventArgs& args) {
+        ++triggered;
+        args.handled = false;
+    });
+    command(toolBar, action.id());
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(passedOn, std::vector<int>{action.id()});
+
+    // The drop-down arrow.
+    Action drop;
+    drop.set(frame, "&History", {}, squareIcon(6));
+    drop.setDropDown();
+    drop.addToAuiToolBar(*toolBar);
+    runPending();
+    EXPECT_TRUE(toolBar->FindTool(drop.id())->HasDropDown());
+    std::vector<int> kinds;
+    drop.triggered.connect([&](bool, ActionEventArgs& args) {
+        kinds.push_back(args.kind);
+        EXPECT_NE(args.toolEvent, nullptr);
+    });
+    wxAuiToolBarEvent arrow(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, drop.id());
+    arrow.SetEventObject(toolBar);
+    arrow.SetDropDownClicked(true);
+    toolBar->ProcessWindowEvent(arrow);
+    wxAuiToolBarEvent body(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, drop.id());
+    body.SetEventObject(toolBar);
+    toolBar->ProcessWindowEvent(body);
+    EXPECT_EQ(kinds, (std::vector<int>{2, 0}));
+
+    action.removeFromAuiToolBar(*toolBar);
+    EXPECT_EQ(toolBar->FindTool(action.id()), nullptr);
+    handler().removeAuiToolBar(toolBar);
+    EXPECT_FALSE(handler().isRegistered(toolBar));
+}
+
+TEST_F(ActionTest, NoOwnerNoShortcutNoTool)
+{
+    auto* toolBar = new AuiToolBar(frame);
+    Action loose;
+    loose.set(nullptr, "&Loose\tCtrl+L", {}, squareIcon(7));
+    loose.addToAuiToolBar(*toolBar);
+    EXPECT_EQ(toolBar->FindTool(loose.id()), nullptr);
+    EXPECT_FALSE(handler().isRegistered(toolBar));
+
+    Action owned;
+    owned.set(frame, "&Owned\tCtrl+K", {}, {});
+    Action keyless;
+    keyless.set(frame, "&Keyless", {}, {});
+    runPending();
+    const std::vector<wxAcceleratorEntry> entries = handler().accelerators(frame);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].GetKeyCode(), int('K'));
+    EXPECT_EQ(entries[0].GetCommand(), owned.id());
+}
+
+TEST_F(ActionTest, FloatingFramesShareTheTopWindowsShortcuts)
+{
+    auto* floating = new wxFrame(frame, wxID_ANY, "floating");
+    auto* other = new wxFrame(frame, wxID_ANY, "other");
+    Action open;
+    open.set(frame, "&Open\tCtrl+O", {}, {});
+    Action save;
+    save.set(frame, "&Save\tCtrl+S", {}, {});
+    Action own;
+    own.set(other, "&Own save\tCtrl+S", {}, {});
+    handler().shareAccelerators(floating);
+    handler().shareAccelerators(other);
+    runPending();
+
+    auto keys = [](const std::vector<wxAcceleratorEntry>& entries) {
+        std::vector<int> out;
+        for (const auto& e : entries)
+            out.push_back(e.GetCommand());
+        return out;
+    };
+    EXPECT_EQ(keys(handler().accelerators(floating)), (std::vector<int>{open.id(), save.id()}));
+    // Its own Ctrl+S stays; only Ctrl+O is added.
+    EXPECT_EQ(keys(handler().accelerators(other)), (std::vector<int>{own.id(), open.id()}));
+
+    // Destroyed windows leave the lists by themselves.
+    floating->Destroy();
+    other->Destroy();
+    runPending();
+    open.setLabel("&Open again\tCtrl+O");
+    runPending();
+    EXPECT_TRUE(handler().accelerators(floating).empty());
+}
+
+TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
+{
+    {
+        Action action;
+        action.set(frame, "&Temporary\tCtrl+T", {}, {});
+        runPending();
+        EXPECT_EQ(handler().accelerators(frame).size(), 1u);
+    }
+    Action other;
+    runPending();
+    EXPECT_TRUE(handler().accelerators(frame).empty());
+}
+
+} // namespace

@@ -2,18 +2,25 @@
 // (every tick to every 50th) with samples of 1, 2 and 4 bytes, 200 frames of
 // 1000 ticks (about 10 MB) handed to ChannelSequenceDecoderCompact in pages
 // of 2048 bytes, beside a plain loop that walks the same precomputed schedule
-// over the whole buffer and copies each sample to its channel's byte array.
-// Both start from empty channels in every iteration; no channel grows past
-// the size at which it would move to a temporary file. Times are wall times;
-// at the end the ratio and the aim are printed.
+// over the whole buffer and copies each sample to its channel: once into a
+// byte array per channel, once appended to the sample store the record
+// channels keep their samples in (vellora::DiskBufferedChannel), so that the
+// second ratio shows what the decoding adds to the storing. All start from
+// empty channels in every iteration; no channel grows past the size at which
+// it would move to a temporary file. Times are wall times; at the end the
+// ratios and the aim are printed.
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/DataReader.h"
+#include "analysis/logger/RecordTypes.h"
 #include "bench/RatioReporter.h"
+#include "ecu/logfiles/DiskBufferedChannel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +86,26 @@ void BM_PlainScheduledCopy(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * d.bytes.size()));
 }
 
+void BM_PlainScheduledAppend(benchmark::State& state)
+{
+    const Data& d = data();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<vellora::DiskBufferedChannel>> channels;
+        for (std::size_t i = 0; i < kChannels; ++i)
+            channels.push_back(std::make_unique<vellora::DiskBufferedChannel>(std::uint8_t(
+                lumo::logger::recordDataLength(std::uint8_t(entries()[i].recordId >> 8)))));
+        const std::uint8_t* p = d.bytes.data();
+        for (std::size_t frame = 0; frame < kFrames; ++frame) {
+            for (const auto& [index, length] : d.schedule) {
+                channels[index]->append(p);
+                p += length;
+            }
+        }
+        benchmark::DoNotOptimize(channels.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * d.bytes.size()));
+}
+
 void BM_CompactDecoder(benchmark::State& state)
 {
     const Data& d = data();
@@ -101,6 +128,7 @@ void BM_CompactDecoder(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainScheduledCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PlainScheduledAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_CompactDecoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
@@ -116,11 +144,15 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     auto& s = reporter.seconds;
-    const char* plain = "BM_PlainScheduledCopy/iterations:10/real_time";
     const char* decoder = "BM_CompactDecoder/iterations:10/real_time";
-    std::printf("\nRatio and aim:\n");
-    if (s.count(plain) && s.count(decoder))
-        std::printf("  compact decoder / plain scheduled copy %6.2f   aim < 2   %s\n",
-                    s[decoder] / s[plain], s[decoder] / s[plain] < 2 ? "met" : "missed");
+    std::printf("\nRatios and aims:\n");
+    const std::pair<const char*, const char*> baselines[] = {
+        {"BM_PlainScheduledCopy/iterations:10/real_time", "plain copy to byte arrays"},
+        {"BM_PlainScheduledAppend/iterations:10/real_time", "plain append to sample stores"},
+    };
+    for (const auto& [name, text] : baselines)
+        if (s.count(name) && s.count(decoder))
+            std::printf("  compact decoder / %-30s %6.2f   aim < 2   %s\n", text,
+                        s[decoder] / s[name], s[decoder] / s[name] < 2 ? "met" : "missed");
     return 0;
 }

@@ -38,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto imageSize = std::uint32_t(data + size - image);
 
     LoggerProcessor processor;
-    LoggerInfo info;
-    info.pageSize = 256;
-    info.eccSize = ecc ? 8 : 0;
-    processor.setLoggerInfo(info);
+    processor.setPageGeometry(256, ecc ? 8 : 0);
     processor.setTickPeriod({1, 100});
     try {
         if (compact) {

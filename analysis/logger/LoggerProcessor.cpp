@@ -93,7 +93,7 @@ void LoggerProcessor::startRun()
 bool LoggerProcessor::processLogRun(korr::TStream& source, std::uint64_t length)
 {
     startRun();
-    EccPageStream stream(source, loggerInfo_.pageSize, loggerInfo_.eccSize, length, this);
+    EccPageStream stream(source, pageSize_, eccSize_, length, this);
     const bool done = processRun(stream);
     writeRunBeacons();
     return done;
@@ -143,7 +143,7 @@ bool LoggerProcessor::processRun(EccPageStream& stream)
     decoder_->reset();
     decoding_ = true;
     std::uint64_t remaining = stream.dataLength();
-    std::vector<std::uint8_t> page(loggerInfo_.pageSize);
+    std::vector<std::uint8_t> page(pageSize_);
     while (remaining > 0) {
         const auto size = std::size_t(std::min<std::uint64_t>(remaining, page.size()));
         if (!stream.read(page.data(), size))

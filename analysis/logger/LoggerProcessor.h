@@ -26,7 +26,6 @@
 // Info. One thread, the processing thread; nothing is locked.
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/EccPageStream.h"
-#include "analysis/logger/LoggerInfo.h"
 #include "analysis/logger/RecordChannel.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/String.h"
@@ -145,9 +144,15 @@ public:
     const korr::RationalU64& tickPeriod() const { return tickPeriod_; }
     // Seconds per tick; a zero period throws korr::Exception.
     void setTickPeriod(korr::RationalU64 period);
-    const LoggerInfo& loggerInfo() const { return loggerInfo_; }
-    // Copies the logger info, whose page and ECC sizes the runs are read with.
-    virtual void setLoggerInfo(const LoggerInfo& info) { loggerInfo_ = info; }
+    // The flash geometry the runs are read with (from the logger info):
+    // data bytes per page and the ECC bytes after them (0: unchecked).
+    std::uint32_t pageSize() const { return pageSize_; }
+    std::uint32_t eccSize() const { return eccSize_; }
+    void setPageGeometry(std::uint32_t pageSize, std::uint32_t eccSize)
+    {
+        pageSize_ = pageSize;
+        eccSize_ = eccSize;
+    }
     RecordChannelMap& recordChannels() { return recordChannels_; }
     ChannelSequenceDecoder* decoder() const { return decoder_.get(); }
     void setDecoder(std::unique_ptr<ChannelSequenceDecoder> decoder)
@@ -165,9 +170,6 @@ public:
     std::uint64_t beaconsSeen() const { return beaconsSeen_; }
     std::int64_t runTimeBase() const { return runTimeBase_; }
 
-protected:
-    LoggerInfo loggerInfo_;
-
 private:
     void startRun();
     void endFailedRun();
@@ -181,6 +183,8 @@ private:
 
     std::function<bool()> continue_;
     korr::RationalU64 tickPeriod_{1, 1};
+    std::uint32_t pageSize_ = 2048;
+    std::uint32_t eccSize_ = 0;
     RecordChannelMap recordChannels_;
     std::unique_ptr<ChannelSequenceDecoder> decoder_;
     std::vector<RecordChannel*> outputChannels_;

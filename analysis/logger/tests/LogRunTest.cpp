@@ -25,7 +25,6 @@ namespace logruntest {
 using korr::logging::Level;
 using lumo::logger::Beacon;
 using lumo::logger::ChannelSequenceDecoderTable;
-using lumo::logger::LoggerInfo;
 using lumo::logger::LoggerProcessor;
 using lumo::logger::RecordChannel;
 using lumo::test::FlashImageWriter;
@@ -95,10 +94,7 @@ struct LogRun : ::testing::Test
 
     void configure(std::uint32_t pageSize, std::uint32_t eccSize)
     {
-        LoggerInfo info;
-        info.pageSize = pageSize;
-        info.eccSize = eccSize;
-        processor.setLoggerInfo(info);
+        processor.setPageGeometry(pageSize, eccSize);
         image = FlashImageWriter(pageSize, eccSize);
     }
 
@@ -154,10 +150,7 @@ TEST_F(LogRun, DecodingStartsOnTheFirstWholeFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         Processor fresh;
-        LoggerInfo info;
-        info.pageSize = 256;
-        info.eccSize = 8;
-        fresh.setLoggerInfo(info);
+        fresh.setPageGeometry(256, 8);
         fresh.setTickPeriod({1, 100});
         fresh.setDecoder(
             std::make_unique<ChannelSequenceDecoderTable>(fresh.recordChannels(), kTable));

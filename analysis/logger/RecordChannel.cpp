@@ -199,9 +199,13 @@ void RecordChannel::rollback()
         fill_ = 0;
         return;
     }
-    if (samples_.recordCount() == 0)
+    const std::uint64_t count = samples_.recordCount();
+    if (count == 0)
         return;
     samples_.removeLast();
+    // The spill file keeps its only record; the sub-channels keep theirs.
+    if (samples_.recordCount() == count)
+        return;
     for (const auto& multiplexer : multiplexers_)
         multiplexer->rollback();
     value_.fill(0);

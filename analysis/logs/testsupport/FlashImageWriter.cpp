@@ -6,6 +6,81 @@
 
 namespace lumo::test {
 
+// ---- LogPage ----------------------------------------------------------------------
+
+LogPage::LogPage(std::uint32_t pageSize, std::uint16_t runId) : pageSize_(pageSize)
+{
+    const std::uint8_t id[2] = {std::uint8_t(runId), std::uint8_t(runId >> 8)};
+    append(id, 2);
+}
+
+LogPage& LogPage::append(const std::uint8_t* data, std::size_t size)
+{
+    if (size > room())
+        throw std::length_error("LogPage: the page is full");
+    bytes_.insert(bytes_.end(), data, data + size);
+    return *this;
+}
+
+LogPage& LogPage::beacon(std::uint8_t type, std::uint32_t ms,
+                         const std::array<std::uint8_t, 7>& fields)
+{
+    std::uint8_t b[12] = {type};
+    std::copy(fields.begin(), fields.end(), b + 1);
+    for (unsigned i = 0; i < 4; ++i)
+        b[8 + i] = std::uint8_t(ms >> (8 * i));
+    return append(b, sizeof b);
+}
+
+LogPage& LogPage::dataIndexBeacon(std::uint32_t frameOffset, std::uint8_t sequence,
+                                  std::uint32_t ms)
+{
+    return beacon(8, ms,
+                  {std::uint8_t(frameOffset), std::uint8_t(frameOffset >> 8),
+                   std::uint8_t(frameOffset >> 16), std::uint8_t(frameOffset >> 24), sequence, 0,
+                   0});
+}
+
+LogPage& LogPage::statusBeacon(std::uint8_t recordCount, std::uint32_t ms, bool skip)
+{
+    return beacon(7, ms, {std::uint8_t(skip ? 1 : 0), recordCount, 0, 0, 0, 0, 0});
+}
+
+LogPage& LogPage::statusRecord(
+    std::initializer_list<std::pair<std::uint16_t, std::vector<std::uint8_t>>> entries)
+{
+    std::vector<std::uint8_t> record;
+    for (const auto& [id, value] : entries) {
+        record.push_back(std::uint8_t(id));
+        record.push_back(std::uint8_t(id >> 8));
+        record.insert(record.end(), value.begin(), value.end());
+    }
+    if (record.size() > 12)
+        throw std::length_error("LogPage: a status record holds 12 bytes");
+    record.resize(12, 0);
+    return append(record.data(), record.size());
+}
+
+LogPage& LogPage::raw(const std::vector<std::uint8_t>& bytes)
+{
+    return append(bytes.data(), bytes.size());
+}
+
+LogPage& LogPage::endBeacons()
+{
+    const std::uint8_t end[2] = {0xFF, 0xFF};
+    return append(end, 2);
+}
+
+std::size_t LogPage::frameData(const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t take = std::min(size, room());
+    append(data, take);
+    return take;
+}
+
+// ---- FlashImageWriter -------------------------------------------------------------
+
 FlashImageWriter::FlashImageWriter(std::uint32_t pageSize, std::uint32_t eccSize)
     : pageSize_(pageSize), eccSize_(eccSize)
 {
@@ -55,6 +130,24 @@ std::uint32_t FlashImageWriter::addPage(const std::uint8_t* data, std::size_t si
         }
     }
     return pages_++;
+}
+
+std::uint32_t FlashImageWriter::addRunPages(std::uint16_t runId,
+                                            const std::vector<std::uint8_t>& frames,
+                                            std::uint32_t frameSize, std::uint8_t sequence,
+                                            std::uint32_t ms)
+{
+    if (frameSize == 0)
+        throw std::invalid_argument("FlashImageWriter: frames of at least a byte");
+    const std::uint32_t first = pages_;
+    std::size_t done = 0;
+    do {
+        LogPage page(pageSize_, runId);
+        page.dataIndexBeacon(std::uint32_t(done % frameSize), sequence, ms).endBeacons();
+        done += page.frameData(frames.data() + done, frames.size() - done);
+        addPage(page);
+    } while (done < frames.size());
+    return first;
 }
 
 std::uint32_t FlashImageWriter::addFilledPage(std::uint8_t value)

@@ -8,13 +8,56 @@
 // The code is computed here byte by byte, straight from its definition, so
 // that tests of the logger's own (word-wise) check compare two independent
 // implementations.
+//
+// LogPage assembles the data bytes of one page of a log run: its run id, its
+// beacons (12 bytes each) with the status records after a status beacon, the
+// end word 0xFFFF and frame data; addRunPages spreads frame data over pages,
+// each page saying in a data-index beacon where in the frame its data begin.
+// All fields little-endian.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace lumo::test {
+
+class LogPage
+{
+public:
+    LogPage(std::uint32_t pageSize, std::uint16_t runId);
+
+    // A beacon of the type with its time in ms and bytes 1-7 (year − 2000,
+    // month, day, hour, minute, second, hundredths).
+    LogPage& beacon(std::uint8_t type, std::uint32_t ms,
+                    const std::array<std::uint8_t, 7>& fields = {});
+    // Type 8: the frame offset of the page's frame data and a sequence byte.
+    LogPage& dataIndexBeacon(std::uint32_t frameOffset, std::uint8_t sequence,
+                             std::uint32_t ms = 0);
+    // Type 7: the number of status records after it, and the skip flag.
+    LogPage& statusBeacon(std::uint8_t recordCount, std::uint32_t ms, bool skip = false);
+    // A 12-byte status record of {record id, value bytes} entries, the rest 0.
+    LogPage& statusRecord(
+        std::initializer_list<std::pair<std::uint16_t, std::vector<std::uint8_t>>> entries);
+    LogPage& raw(const std::vector<std::uint8_t>& bytes);
+    LogPage& endBeacons();
+    // Appends as many frame bytes as the page has room for; returns how many.
+    std::size_t frameData(const std::uint8_t* data, std::size_t size);
+    std::size_t frameData(const std::vector<std::uint8_t>& data)
+    {
+        return frameData(data.data(), data.size());
+    }
+
+    std::size_t room() const { return pageSize_ - bytes_.size(); }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    LogPage& append(const std::uint8_t* data, std::size_t size);
+
+    std::uint32_t pageSize_;
+    std::vector<std::uint8_t> bytes_;
+};
 
 class FlashImageWriter
 {
@@ -34,6 +77,15 @@ public:
     {
         return addPage(data.data(), data.size());
     }
+    std::uint32_t addPage(const LogPage& page) { return addPage(page.bytes()); }
+    // Pages of run `runId` holding `frames` (frame data from a frame
+    // boundary, frames of `frameSize` bytes) back to back, every page full
+    // (the last one filled with 0xFF): each page a data-index beacon with the
+    // frame offset of its first data byte, the sequence byte and the time,
+    // then the end word. Returns the number of the first page.
+    std::uint32_t addRunPages(std::uint16_t runId, const std::vector<std::uint8_t>& frames,
+                              std::uint32_t frameSize, std::uint8_t sequence = 0,
+                              std::uint32_t ms = 0);
     // Appends a page of one repeated byte.
     std::uint32_t addFilledPage(std::uint8_t value);
     // Appends raw bytes, such as the part of a page a cut-off image ends in

@@ -1,0 +1,215 @@
+#include "analysis/logger/ChannelSequenceDecoder.h"
+
+#include "analysis/logger/DataReader.h"
+#include "analysis/logger/RecordTypes.h"
+#include "core/foundation/base/Exception.h"
+
+#include <array>
+#include <cstdio>
+
+namespace lumo::logger {
+namespace {
+
+constexpr std::array<std::uint16_t, 16> kTicksPerSample = {1,  2,  4,   5,   8,   10,  20,  25,
+                                                           40, 50, 100, 125, 200, 250, 500, 1000};
+
+void checkScheduleSize(std::size_t positions)
+{
+    if (positions == 0)
+        throw korr::Exception(
+            korr::String(korr::translate("Channel schedule is empty: no channel is sampled in a "
+                                         "frame.")));
+    if (positions > kMaxSchedulePositions)
+        throw korr::Exception(
+            korr::String(
+                korr::translate("Channel schedule too large: %0 samples in a frame (at most %1)."))
+                .arg(static_cast<unsigned long long>(positions))
+                .arg(static_cast<unsigned long long>(kMaxSchedulePositions)));
+}
+
+} // namespace
+
+RecordChannel& channelForRecord(RecordChannelMap& channels, std::uint16_t recordId)
+{
+    auto& slot = channels[recordId];
+    if (!slot)
+        slot = std::make_unique<RecordChannel>(recordId);
+    return *slot;
+}
+
+std::uint32_t ticksPerSampleForRate(std::uint32_t rateCode)
+{
+    return rateCode < kTicksPerSample.size() ? kTicksPerSample[rateCode] : 0;
+}
+
+bool rateCodeMatchesTick(std::uint32_t rateCode, std::uint32_t tick)
+{
+    const std::uint32_t divisor = ticksPerSampleForRate(rateCode);
+    return divisor != 0 && tick % divisor == 0;
+}
+
+// ---- ChannelSequenceDecoderCompact ------------------------------------------------
+
+ChannelSequenceDecoderCompact::ChannelSequenceDecoderCompact(RecordChannelMap& channels,
+                                                             const std::vector<Entry>& entries)
+{
+    ticksPerCycle_ = kTicksPerCycle;
+    if (entries.size() > kMaxEntries)
+        throw korr::InternalException(
+            korr::String("ChannelSequenceDecoderCompact: too many channels"));
+    // The size first, so that nothing is allocated for a schedule refused.
+    std::size_t positions = 0;
+    for (const Entry& entry : entries) {
+        const std::uint32_t divisor = ticksPerSampleForRate(entry.rateCode);
+        if (divisor != 0)
+            positions += kTicksPerCycle / divisor;
+    }
+    checkScheduleSize(positions);
+
+    entries_.reserve(entries.size());
+    for (const Entry& entry : entries)
+        entries_.push_back({entry.rateCode, &channelForRecord(channels, entry.recordId)});
+    schedule_.reserve(positions);
+    scheduleTicks_.reserve(positions);
+    for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick) {
+        for (std::size_t j = 0; j < entries_.size(); ++j) {
+            if (!rateCodeMatchesTick(entries_[j].rateCode, tick))
+                continue;
+            schedule_.push_back(std::uint16_t(j));
+            scheduleTicks_.push_back(std::uint16_t(tick));
+            frameSize_ += std::uint32_t(entries_[j].channel->sampleLength());
+        }
+    }
+}
+
+void ChannelSequenceDecoderCompact::reset()
+{
+    completedCycles_ = 0;
+    position_ = 0;
+}
+
+void ChannelSequenceDecoderCompact::flush()
+{
+    RecordChannel& current = channelAt(position_);
+    if (current.fillCount() != 0)
+        current.rollback();
+    for (std::size_t p = position_; p-- > 0;)
+        channelAt(p).rollback();
+    position_ = 0;
+}
+
+void ChannelSequenceDecoderCompact::decode(DataReader& cursor)
+{
+    const std::size_t size = schedule_.size();
+    while (!cursor.atEnd()) {
+        if (channelAt(position_).offerBytes(cursor) && ++position_ == size) {
+            position_ = 0;
+            ++completedCycles_;
+        }
+    }
+}
+
+std::uint32_t ChannelSequenceDecoderCompact::tickAtOffset(std::uint32_t offset) const
+{
+    std::uint64_t start = 0;
+    for (std::size_t p = 0; p < schedule_.size(); ++p) {
+        if (start == offset)
+            return scheduleTicks_[p];
+        if (offset < start)
+            return scheduleTicks_[p - 1];
+        start += channelAt(p).sampleLength();
+    }
+    // Inside the last sample, or at the end of the frame and beyond.
+    return offset < start ? scheduleTicks_.back() : kTicksPerCycle;
+}
+
+// ---- ChannelSequenceDecoderTable --------------------------------------------------
+
+ChannelSequenceDecoderTable::ChannelSequenceDecoderTable(RecordChannelMap& channels,
+                                                         const std::vector<std::uint16_t>& table)
+    : ChannelSequenceDecoderTable(channels, table.data(), table.size())
+{}
+
+ChannelSequenceDecoderTable::ChannelSequenceDecoderTable(RecordChannelMap& channels,
+                                                         const std::uint16_t* table,
+                                                         std::size_t count)
+{
+    // The extent of the table and its samples first: the entries are checked
+    // and the schedule's size is known before anything is added.
+    std::size_t end = 0;
+    std::size_t positions = 0;
+    for (; end < count && table[end] != kEndOfTable; ++end) {
+        const std::uint16_t entry = table[end];
+        if (entry == kTickSeparator)
+            continue;
+        if (!isKnownRecordType(recordType(entry))) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", unsigned(entry));
+            throw korr::Exception(
+                korr::String(korr::translate("Unknown record table entry: 0x%0")).arg(hex));
+        }
+        ++positions;
+    }
+    checkScheduleSize(positions);
+
+    schedule_.reserve(positions);
+    std::uint32_t tick = 0;
+    std::uint16_t previous = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::uint16_t entry = table[i];
+        if (entry == kTickSeparator) {
+            ++tick;
+        } else {
+            RecordChannel& channel = channelForRecord(channels, entry);
+            // Each sample starts where the one before it ends.
+            schedule_.push_back({&channel, tick, frameSize_});
+            frameSize_ += std::uint32_t(channel.sampleLength());
+        }
+        previous = entry;
+    }
+    // The end of the table closes its last tick, unless a separator just did.
+    if (previous != kTickSeparator)
+        ++tick;
+    ticksPerCycle_ = tick;
+}
+
+void ChannelSequenceDecoderTable::reset()
+{
+    completedCycles_ = 0;
+    position_ = 0;
+}
+
+void ChannelSequenceDecoderTable::flush()
+{
+    RecordChannel& current = *schedule_[position_].channel;
+    if (current.fillCount() != 0)
+        current.rollback();
+    for (std::size_t p = position_; p-- > 0;)
+        schedule_[p].channel->rollback();
+    position_ = 0;
+}
+
+void ChannelSequenceDecoderTable::decode(DataReader& cursor)
+{
+    const std::size_t size = schedule_.size();
+    while (!cursor.atEnd()) {
+        if (schedule_[position_].channel->offerBytes(cursor) && ++position_ == size) {
+            position_ = 0;
+            ++completedCycles_;
+        }
+    }
+}
+
+std::uint32_t ChannelSequenceDecoderTable::tickAtOffset(std::uint32_t offset) const
+{
+    for (std::size_t p = 0; p < schedule_.size(); ++p) {
+        if (schedule_[p].offset == offset)
+            return schedule_[p].tick;
+        if (offset < schedule_[p].offset)
+            return schedule_[p - 1].tick;
+    }
+    // Inside the last sample, or at the end of the frame and beyond.
+    return offset < frameSize_ ? schedule_.back().tick : ticksPerCycle_;
+}
+
+} // namespace lumo::logger

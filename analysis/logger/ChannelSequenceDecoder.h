@@ -1,0 +1,175 @@
+#pragma once
+// The channel-sequence decoders of logger pages. The data area of a page is
+// an unframed stream of raw samples: for every tick of its sampling clock the
+// logger writes the samples of the channels due at that tick, one after the
+// other, without ids or lengths. A decoder holds that schedule for one whole
+// frame (one cycle of the schedule) and walks the bytes through it, handing
+// each sample's bytes to the record channel that owns them. A sample may
+// begin on one page and end on the next.
+//
+// Two schedules exist: the compact one, from a rate code per channel over a
+// fixed cycle of 1000 ticks, and the table one, from a record table listing
+// the records of every tick (0x00FF ends a tick, 0xFFFF the table).
+//
+// The channels belong to the processor's record-id map; a decoder finds or
+// adds the channel of each record id there and never owns one.
+//
+// Construction refuses, with korr::Exception, a schedule that samples nothing
+// in a frame ("Channel schedule is empty: no channel is sampled in a
+// frame.") and a schedule of more than kMaxSchedulePositions samples per
+// frame ("Channel schedule too large: %0 samples in a frame (at most %1).");
+// the table decoder also an entry of an unknown record type ("Unknown record
+// table entry: 0x%0", four upper-case hex digits).
+//
+// One thread, the processing thread.
+#include "analysis/logger/RecordChannel.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lumo::logger {
+
+class DataReader;
+
+// Samples in one frame at most: room for 1000 channels sampled at every tick
+// of the compact cycle; a setup asking for more is refused before anything is
+// allocated for it.
+inline constexpr std::size_t kMaxSchedulePositions = 1u << 20;
+
+// The channel of the record id in the processor's map, added (with the
+// record's defaults) when missing.
+RecordChannel& channelForRecord(RecordChannelMap& channels, std::uint16_t recordId);
+
+// The ticks between two samples of a compact rate code (1 to 1000, the
+// divisors of 1000); 0 for the codes above 15, which are never sampled.
+std::uint32_t ticksPerSampleForRate(std::uint32_t rateCode);
+// True when a channel of the rate code is sampled at cycle tick `tick`.
+bool rateCodeMatchesTick(std::uint32_t rateCode, std::uint32_t tick);
+
+// Marks a decoder as one that is never copied.
+class NonCopyable
+{
+public:
+    NonCopyable() = default;
+    NonCopyable(const NonCopyable&) = delete;
+    NonCopyable& operator=(const NonCopyable&) = delete;
+
+protected:
+    ~NonCopyable() = default;
+};
+
+class ChannelSequenceDecoder
+{
+public:
+    virtual ~ChannelSequenceDecoder() = default;
+
+    // Completed cycles := 0, position := the first schedule entry.
+    virtual void reset() = 0;
+    // Abandons the frame under way, so that every channel holds whole frames
+    // only: a partial sample of the channel at the position is dropped, then
+    // each channel of the positions before it, back to the first, loses its
+    // last sample. The position returns to the first entry; the completed
+    // cycles stay.
+    virtual void flush() = 0;
+    // Hands every byte of the reader to the channels, in schedule order.
+    virtual void decode(DataReader& cursor) = 0;
+    // The tick (within the cycle) of the schedule entry at the position.
+    virtual std::uint32_t currentTick() const = 0;
+    // The tick of the sample that starts at `offset` bytes into the frame (of
+    // the one under way there when no sample starts at it); ticksPerCycle()
+    // at the end of the frame and beyond.
+    virtual std::uint32_t tickAtOffset(std::uint32_t offset) const = 0;
+
+    std::uint32_t completedCycles() const { return completedCycles_; }
+    std::uint32_t frameSize() const { return frameSize_; }
+    std::uint32_t ticksPerCycle() const { return ticksPerCycle_; }
+    // The index of the schedule entry the next byte goes to.
+    std::size_t position() const { return position_; }
+    virtual std::size_t scheduleSize() const = 0;
+
+protected:
+    ChannelSequenceDecoder() = default;
+
+    std::uint32_t completedCycles_ = 0;
+    std::uint32_t frameSize_ = 0;
+    std::uint32_t ticksPerCycle_ = 0;
+    std::size_t position_ = 0;
+};
+
+class ChannelSequenceDecoderCompact : public ChannelSequenceDecoder, private NonCopyable
+{
+public:
+    static constexpr std::uint32_t kTicksPerCycle = 1000;
+    // Entry indexes are 16-bit, 0xFFFF not among them.
+    static constexpr std::size_t kMaxEntries = 0xFFFF;
+
+    struct Entry
+    {
+        std::uint8_t rateCode = 0;
+        std::uint16_t recordId = 0;
+    };
+
+    // Each tick of the cycle lists the entries due at it in list order. More
+    // than kMaxEntries entries throw korr::InternalException
+    // "ChannelSequenceDecoderCompact: too many channels".
+    ChannelSequenceDecoderCompact(RecordChannelMap& channels, const std::vector<Entry>& entries);
+
+    void reset() override;
+    void flush() override;
+    void decode(DataReader& cursor) override;
+    std::uint32_t currentTick() const override { return scheduleTicks_[position_]; }
+    std::uint32_t tickAtOffset(std::uint32_t offset) const override;
+    std::size_t scheduleSize() const override { return schedule_.size(); }
+
+    struct ChannelEntry
+    {
+        std::uint32_t rateCode = 0;
+        RecordChannel* channel = nullptr;
+    };
+    const std::vector<ChannelEntry>& channelEntries() const { return entries_; }
+    // Entry indexes and their ticks, one per schedule position.
+    const std::vector<std::uint16_t>& schedule() const { return schedule_; }
+    const std::vector<std::uint16_t>& scheduleTicks() const { return scheduleTicks_; }
+
+private:
+    RecordChannel& channelAt(std::size_t position) const
+    {
+        return *entries_[schedule_[position]].channel;
+    }
+
+    std::vector<ChannelEntry> entries_;
+    std::vector<std::uint16_t> schedule_;
+    std::vector<std::uint16_t> scheduleTicks_;
+};
+
+class ChannelSequenceDecoderTable : public ChannelSequenceDecoder, private NonCopyable
+{
+public:
+    // `table` the record table; entries after the first 0xFFFF are not read.
+    // Without a 0xFFFF the table ends with its last entry, as if one followed.
+    ChannelSequenceDecoderTable(RecordChannelMap& channels,
+                                const std::vector<std::uint16_t>& table);
+    ChannelSequenceDecoderTable(RecordChannelMap& channels, const std::uint16_t* table,
+                                std::size_t count);
+
+    void reset() override;
+    void flush() override;
+    void decode(DataReader& cursor) override;
+    std::uint32_t currentTick() const override { return schedule_[position_].tick; }
+    std::uint32_t tickAtOffset(std::uint32_t offset) const override;
+    std::size_t scheduleSize() const override { return schedule_.size(); }
+
+    struct ScheduleEntry
+    {
+        RecordChannel* channel = nullptr;
+        std::uint32_t tick = 0;
+        // Where the entry's sample starts in the frame.
+        std::uint32_t offset = 0;
+    };
+    const std::vector<ScheduleEntry>& schedule() const { return schedule_; }
+
+private:
+    std::vector<ScheduleEntry> schedule_;
+};
+
+} // namespace lumo::logger

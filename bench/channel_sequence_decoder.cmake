@@ -1,0 +1,1 @@
+korr_benchmark(channel_sequence_decoder DEPS analysis_logger ecu_logfiles)

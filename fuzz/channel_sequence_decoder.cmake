@@ -1,0 +1,1 @@
+korr_fuzzer(channel_sequence_decoder DEPS analysis_logger)

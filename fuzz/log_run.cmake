@@ -1,0 +1,1 @@
+korr_fuzzer(log_run DEPS analysis_logger)

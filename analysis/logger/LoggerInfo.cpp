@@ -65,24 +65,6 @@ double readDecimal(std::string_view value)
     return number;
 }
 
-bool readFlag(std::string_view value)
-{
-    switch (value.front()) {
-    case 't':
-    case 'T':
-    case 'y':
-    case 'Y':
-        return true;
-    case 'f':
-    case 'F':
-    case 'n':
-    case 'N':
-        return false;
-    default:
-        return readInteger(value) != 0;
-    }
-}
-
 korr::String text(std::string_view bytes)
 {
     return korr::String(bytes);
@@ -111,7 +93,7 @@ void setField(LoggerInfo& info, std::string_view key, std::string_view value)
     else if (key == "odometer km")
         info.odometerKm = readDecimal(value);
     else if (key == "qlr")
-        info.runsFile = readFlag(value);
+        info.runsFile = parseInfoBool(value);
 }
 
 void post(korr::ECCStreamMessage& sink, const korr::String& message)
@@ -120,6 +102,34 @@ void post(korr::ECCStreamMessage& sink, const korr::String& message)
 }
 
 } // namespace
+
+bool splitInfoLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    key = trimmed(line.substr(0, colon));
+    value = trimmed(line.substr(colon + 1));
+    return true;
+}
+
+bool parseInfoBool(std::string_view text)
+{
+    switch (text.empty() ? '\0' : text.front()) {
+    case 't':
+    case 'T':
+    case 'y':
+    case 'Y':
+        return true;
+    case 'f':
+    case 'F':
+    case 'n':
+    case 'N':
+        return false;
+    default:
+        return readInteger(text) != 0;
+    }
+}
 
 LoggerInfo parseLoggerInfo(std::string_view text)
 {
@@ -136,12 +146,8 @@ LoggerInfo parseLoggerInfo(std::string_view text)
             first = false;
             continue;
         }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view key = trimmed(line.substr(0, colon));
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        if (value.empty())
+        std::string_view key, value;
+        if (!splitInfoLine(line, key, value) || value.empty())
             continue;
         setField(info, key, value);
     }

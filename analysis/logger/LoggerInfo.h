@@ -43,6 +43,16 @@ struct LoggerInfo
     bool runsFile = false;                           // "qlr"
 };
 
+// Splits a line of the info text at its first colon into key and value, both
+// trimmed of white space; false for a line without a colon. The views point
+// into the line.
+bool splitInfoLine(std::string_view line, std::string_view& key, std::string_view& value);
+
+// A flag value: true for a text starting with t, T, y or Y, false for f, F, n
+// or N; any other text (the empty one too) is read as an integer (see
+// parseLoggerInfo), true when it is not 0.
+bool parseInfoBool(std::string_view text);
+
 // Parses the text. The first line is the name; every further line is split
 // at its first colon into key and value, both trimmed of white space; a line
 // without a colon or without a value is skipped, an unknown key ignored, keys

@@ -142,6 +142,22 @@ TEST(LoggerInfoText, ReadsTheOdometer)
     }
 }
 
+TEST(LoggerInfoText, LineAndFlagHelpers)
+{
+    std::string_view key, value;
+    ASSERT_TRUE(lumo::logger::splitInfoLine("  odometer km :  12 : 5 ", key, value));
+    EXPECT_EQ(key, "odometer km");
+    EXPECT_EQ(value, "12 : 5");
+    EXPECT_TRUE(lumo::logger::splitInfoLine("version:", key, value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(lumo::logger::splitInfoLine("version", key, value));
+
+    for (const char* text : {"yes", "Yes", "TRUE", "1", "2", "0x10"})
+        EXPECT_TRUE(lumo::logger::parseInfoBool(text)) << text;
+    for (const char* text : {"no", "False", "0", "", "x"})
+        EXPECT_FALSE(lumo::logger::parseInfoBool(text)) << text;
+}
+
 class LoggerInfoGeometry : public ::testing::Test
 {
 protected:

@@ -57,15 +57,16 @@ std::optional<DisplayLoggerSetup> readDisplayLoggerSetup(const Zephrin5::Item& l
     setup.tickPeriod = korr::RationalS64{milliseconds, 1000};
     setup.tickPeriod.normalise();
 
-    const std::uint32_t size = valueOr<std::uint32_t>(setup.recordTable, kVidDataSize, 0);
+    const std::uint32_t size =
+        valueOr<std::uint32_t>(setup.recordTable, lumo::stf::VID_DATA_SIZE, 0);
     if (size == 0)
         return fail(sink, "Record table is empty.");
     // The data must be what the size says; its bytes are read only then, so
     // a size the store does not hold allocates nothing.
-    if (size % 2 != 0 || ZP5_getValueSize(setup.recordTable.handle(), kVidData) != size)
+    if (size % 2 != 0 || ZP5_getValueSize(setup.recordTable.handle(), lumo::stf::VID_DATA) != size)
         return fail(sink, "Failed to get record table data.");
     std::vector<std::uint8_t> bytes(size);
-    if (ZP5_getValue(setup.recordTable.handle(), kVidData, bytes.data(), size) != size)
+    if (ZP5_getValue(setup.recordTable.handle(), lumo::stf::VID_DATA, bytes.data(), size) != size)
         return fail(sink, "Failed to get record table data.");
     setup.entries.resize(size / 2);
     for (std::size_t i = 0; i < setup.entries.size(); ++i)

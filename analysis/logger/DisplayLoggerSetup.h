@@ -32,8 +32,6 @@ inline constexpr std::uint16_t kTidDisplayRecordTable = 109;
 inline constexpr std::uint16_t kVidScreenNumber = 1029;     // u16, 0xFFFF when absent
 inline constexpr std::uint16_t kVidTableKind = 1019;        // 30: the record table
 inline constexpr std::uint16_t kVidTickMilliseconds = 1067; // u16, 10 when absent
-inline constexpr std::uint16_t kVidDataSize = 1066;         // u32: bytes of the data block
-inline constexpr std::uint16_t kVidData = 1063;             // the data block
 inline constexpr std::uint16_t kVidSetupFileText = 2001;    // UTF-16 text of screen 0
 
 inline constexpr std::uint16_t kRecordTableKind = 30;
@@ -58,8 +56,8 @@ struct DisplayLoggerSetup
 // reason, when the logger item is missing ("Invalid logger type in setup
 // file."), when no tid-105 child has a screen number (vid 1029) of 0 ("Failed
 // to find screen 0."), when screen 0 has no tid-109 child of kind 30 ("Failed
-// to find record table."), when the table's size (vid 1066) is 0 or absent
-// ("Record table is empty.") and when its data (vid 1063) is not exactly that
+// to find record table."), when the table's data size (VID_DATA_SIZE) is 0 or absent
+// ("Record table is empty.") and when its data (VID_DATA) is not exactly that
 // many bytes, or an odd number of them ("Failed to get record table data.").
 // A tick period of 0 ms throws korr::Exception (checkTickPeriod).
 std::optional<DisplayLoggerSetup> readDisplayLoggerSetup(const Zephrin5::Item& loggerItem,

@@ -117,7 +117,7 @@ TEST_F(DisplayLoggerSetupTest, FailsWithItsReason)
         {"size beyond the data",
          [](auto& t) {
              t.setEntries({0x1001, 0xFFFF});
-             lumo::stf::writeExact<std::uint32_t>(t.table, kVidDataSize, 6);
+             lumo::stf::writeExact<std::uint32_t>(t.table, lumo::stf::VID_DATA_SIZE, 6);
          },
          "Failed to get record table data."},
         {"size of a half entry",
@@ -129,7 +129,7 @@ TEST_F(DisplayLoggerSetupTest, FailsWithItsReason)
         {"huge size",
          [](auto& t) {
              t.setEntries({0x1001, 0xFFFF});
-             lumo::stf::writeExact<std::uint32_t>(t.table, kVidDataSize, 0xFFFFFFFEu);
+             lumo::stf::writeExact<std::uint32_t>(t.table, lumo::stf::VID_DATA_SIZE, 0xFFFFFFFEu);
          },
          "Failed to get record table data."},
     };

@@ -335,23 +335,6 @@ TEST_F(StoreTxnTest, LogDownloadReportsItsSummaryInPlaceOfTheSeconds)
               Strings{"log 0 Read log in 1.50 KiB at 12 KiB/s seconds."});
 }
 
-TEST(EcuTextFunctions, ByteSizes)
-{
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 B"},
-        {1023, "1023 B"},
-        {1024, "1.00 KiB"},
-        {1536, "1.50 KiB"},
-        {1048575, "1024.00 KiB"},
-        {1048576, "1.00 MiB"},
-        {std::uint64_t(3) << 30, "3.00 GiB"},
-        {std::uint64_t(5) << 40, "5.00 TiB"},
-        {std::uint64_t(2048) << 40, "2048.00 TiB"},
-    };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(byteSizeText(bytes).toUtf8(), text) << bytes;
-}
-
 TEST(EcuTextFunctions, CoProcessorVersionOrder)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "analysis/logger/SourceLookup.h"
 
+#include "analysis/logger/RecordTypes.h"
 #include "analysis/logs/StfChannels.h"
 #include "analysis/logs/StfRates.h"
 #include "core/foundation/base/Exception.h"

@@ -1,0 +1,1 @@
+korr_fuzzer(logger_info DEPS analysis_logger)

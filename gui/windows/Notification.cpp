@@ -10,11 +10,10 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/windows/CloseGlyph.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
 
 #include <algorithm>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
 #include <wx/html/htmlcell.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -36,25 +35,6 @@ const char* const kWidthSample =
 wxString htmlColour(const wxColour& colour)
 {
     return colour.GetAsString(wxC2S_HTML_SYNTAX);
-}
-
-// The close glyph: an "X" of two strokes in a 16-unit box, drawn at `size`
-// pixels.
-wxBitmap closeGlyph(int size, const wxColour& colour)
-{
-    wxImage image(size, size);
-    image.InitAlpha();
-    std::fill_n(image.GetAlpha(), size * size, 0);
-    wxBitmap bitmap(image, 32);
-    wxMemoryDC dc(bitmap);
-    if (std::unique_ptr<wxGraphicsContext> gc{wxGraphicsContext::Create(dc)}) {
-        const double unit = size / 16.0;
-        gc->SetPen(wxPen(colour, std::max(1, int(1.5 * unit + 0.5))));
-        gc->StrokeLine(4 * unit, 4 * unit, 12 * unit, 12 * unit);
-        gc->StrokeLine(12 * unit, 4 * unit, 4 * unit, 12 * unit);
-    }
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
 }
 
 } // namespace

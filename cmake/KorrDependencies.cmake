@@ -27,7 +27,9 @@ find_package(Boost 1.74 REQUIRED COMPONENTS regex)
 # so linking adds no include path and the shared precompiled header still fits.
 find_package(ZLIB REQUIRED)
 find_package(LibLZMA REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto SSL)
+# libcurl: the HTTP client (core/runtime/http).
+find_package(CURL REQUIRED)
 # minizip: included as <minizip/zip.h>; its own folder must stay off the include
 # path (its crypt.h would hide the C library's), so only its library is taken.
 pkg_check_modules(MINIZIP REQUIRED minizip)

@@ -1052,6 +1052,17 @@ void objectRange(vellora::EcuObject& object, double& minimum, double& maximum)
 
 } // namespace
 
+LogSensorInfo& LogSensorInfo::operator=(const LogSensorInfo& other)
+{
+    if (this == &other)
+        return *this;
+    const std::uint32_t keptFlags = flags() & ~kAssignedFlags;
+    LogSensorInfoMixin::operator=(other);
+    forgetItem();
+    setFlagWord(keptFlags | (other.flags() & kAssignedFlags));
+    return *this;
+}
+
 LogSensorInfo::LogSensorInfo(vellora::EcuObject& object)
 {
     setName(object.name());

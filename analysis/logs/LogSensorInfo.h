@@ -380,6 +380,9 @@ protected:
     void setFunctionTableOnly(const vellora::FunctionTable& table) { lookupTable_ = table; }
     LogSensorInfoMixin& operator=(const LogSensorInfoMixin&) = default;
     ~LogSensorInfoMixin() = default;
+    // The flag bits an assignment carries over.
+    static constexpr std::uint32_t kAssignedFlags = 0x7FFF;
+    void setFlagWord(std::uint32_t flags) { flags_ = flags; }
 
 private:
     // What decodeRaw needs, held apart so that a block loop keeps it in
@@ -498,6 +501,11 @@ public:
     {
         forgetItem();
     }
+    // Assignment, member by member: the target keeps its reference count,
+    // becomes bound to no store item (identifier -1), takes flag bits 0 to
+    // 14 and keeps its higher ones, shares the source's formatter and copies
+    // the rest. Assigning a description to itself changes nothing.
+    LogSensorInfo& operator=(const LogSensorInfo& other);
 
 protected:
     void onLastRelease() override {}

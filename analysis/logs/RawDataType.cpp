@@ -129,7 +129,7 @@ korr::String RawDataType::describe() const
                    .arg(static_cast<unsigned long long>(bitmask), digits, 16, '0');
     }
     if (bitshift > 0)
-        out += korr::String(", shift: << %0").arg(int(bitshift));
+        out += korr::String(", shift: << %0").arg(bitshift);
     else if (bitshift < 0)
         out += korr::String(", shift: >> %0").arg(-int(bitshift));
     return out;

@@ -48,10 +48,8 @@ korr::String formatLogTime(TimeValue time, int decimals)
     text += ':';
     appendTwoDigits(text, parts.seconds);
     if (places != 0) {
-        int divisor = 1;
-        for (int i = places; i < 9; ++i)
-            divisor *= 10;
-        const std::string fraction = std::to_string(parts.nanoseconds / divisor);
+        const std::string fraction =
+            std::to_string(timeInDecimalUnits(parts.nanoseconds, std::uint8_t(places)));
         text += '.';
         text.append(std::size_t(places) - fraction.size(), '0');
         text += fraction;

@@ -24,7 +24,8 @@ DiskBufferedChannel::~DiskBufferedChannel()
 
 DiskBufferedChannel::DiskBufferedChannel(DiskBufferedChannel& other)
     : flushed_(other.flushed_), recordSize_(other.recordSize_), chunks_(other.chunks_),
-      memoryBytes_(other.memoryBytes_), fileName_(other.fileName_), file_(std::move(other.file_))
+      memoryBytes_(other.memoryBytes_), filePrefix_(other.filePrefix_), fileName_(other.fileName_),
+      file_(std::move(other.file_))
 {
     // The file belongs to one channel: the source no longer deletes it.
     other.fileName_ = korr::String();
@@ -37,6 +38,7 @@ DiskBufferedChannel& DiskBufferedChannel::operator=(DiskBufferedChannel& other)
         recordSize_ = other.recordSize_;
         chunks_ = other.chunks_;
         memoryBytes_ = other.memoryBytes_;
+        filePrefix_ = other.filePrefix_;
         close();
         deleteFile();
         fileName_ = other.fileName_;
@@ -77,10 +79,11 @@ void DiskBufferedChannel::append(const std::uint8_t* record)
 
 void DiskBufferedChannel::spill()
 {
-    fileName_ = korr::newTempFileName(korr::String("DiskBufferedChannel"));
+    fileName_ = korr::newTempFileName(filePrefix_);
+    // Readable too, so that the last record can be read back.
     file_ = std::make_unique<korr::TFileStream>(
-        fileName_, korr::TFileStream::ModeWrite | korr::TFileStream::ModeCreate |
-                       korr::TFileStream::ModeShare);
+        fileName_, korr::TFileStream::ModeRead | korr::TFileStream::ModeWrite |
+                       korr::TFileStream::ModeCreate | korr::TFileStream::ModeShare);
     flush();
 }
 
@@ -115,6 +118,26 @@ void DiskBufferedChannel::removeLast()
         flushed_ -= recordSize_;
         file_->seek(-std::int64_t(recordSize_), korr::TStream::FromCurrent);
     }
+}
+
+bool DiskBufferedChannel::readLast(std::uint8_t* out)
+{
+    if (memoryBytes_ >= recordSize_) {
+        // From the end backwards: a record may begin in an earlier chunk.
+        std::size_t left = recordSize_;
+        for (auto chunk = chunks_.rbegin(); left > 0 && chunk != chunks_.rend(); ++chunk) {
+            const std::size_t take = std::min(left, chunk->size());
+            std::memcpy(out + left - take, chunk->data() + chunk->size() - take, take);
+            left -= take;
+        }
+        return true;
+    }
+    if (!file_ || flushed_ < recordSize_)
+        return false;
+    // The file position is the end of the flushed records.
+    file_->seek(std::int64_t(flushed_ - recordSize_), korr::TStream::FromStart);
+    file_->read(out, recordSize_);
+    return true;
 }
 
 std::uint64_t DiskBufferedChannel::recordCount() const

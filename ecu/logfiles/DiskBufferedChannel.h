@@ -2,7 +2,8 @@
 // vellora::DiskBufferedChannel: the samples of one channel of a decoded log,
 // as fixed-size records. They stay in memory until the memory part reaches
 // kSpillBytes (1048575) bytes; then they move to a new temporary file
-// (korr::newTempFileName("DiskBufferedChannel")) and from then on the memory
+// (korr::newTempFileName with the file prefix, "DiskBufferedChannel" unless
+// the owner names another) and from then on the memory
 // part is written to the file whenever it holds kFlushBytes (4096) or more
 // before an append. close() keeps the file for reading back by name;
 // deleteFile() and destruction remove it.
@@ -39,6 +40,10 @@ public:
     // Adds one record of recordSize() bytes.
     void append(const std::uint8_t* record);
     void removeLast();
+    // Copies the last record into `out` (recordSize() bytes), from memory or
+    // read back from the file; false, leaving `out`, when there is none.
+    // File errors are the stream's exceptions.
+    bool readLast(std::uint8_t* out);
     std::uint64_t recordCount() const;
     std::uint64_t byteCount() const { return flushed_ + memoryBytes_; }
     void flush();
@@ -47,6 +52,8 @@ public:
 
     std::uint8_t recordSize() const { return recordSize_; }
     void setRecordSize(std::uint8_t size) { recordSize_ = size ? size : 1; }
+    // The prefix of the next spill file's name.
+    void setFilePrefix(const korr::String& prefix) { filePrefix_ = prefix; }
     const korr::String& fileName() const { return fileName_; }
     bool hasFile() const { return file_ != nullptr; }
     std::uint64_t flushed() const { return flushed_; }
@@ -60,6 +67,7 @@ private:
     std::uint8_t recordSize_;
     std::vector<std::vector<std::uint8_t>> chunks_;
     std::size_t memoryBytes_ = 0;
+    korr::String filePrefix_{"DiskBufferedChannel"};
     korr::String fileName_;
     std::unique_ptr<korr::TFileStream> file_;
 };

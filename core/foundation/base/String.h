@@ -67,6 +67,8 @@ struct FormatArgs
     static StringArg<N + 1> addUInt16(const StringArg<N>& prev, std::uint16_t value, int width,
                                       int base, char fill);
     template <int N>
+    static StringArg<N + 1> addInt16(const StringArg<N>& prev, std::int16_t value);
+    template <int N>
     static StringArg<N + 1> addUIntDecimal(const StringArg<N>& prev, unsigned value, int width,
                                            char fill);
     template <int N>
@@ -118,6 +120,8 @@ public:
     StringArg<N + 1> arg(unsigned long long value, int width = 0, int base = 10,
                          char fill = ' ') const;
     StringArg<N + 1> arg(std::uint16_t value, int width = 0, int base = 10, char fill = ' ') const;
+    // Decimal digits, a leading "-" when negative, no width ("-32768").
+    StringArg<N + 1> arg(std::int16_t value) const;
     StringArg<N + 1> arg(double value, char mode = 'g', int precision = -1, char fill = ' ') const;
     // Base 16, fill '0', width 2, 4, 8 or 16 chosen from the value.
     StringArg<N + 1> argHex(std::uintptr_t value) const;
@@ -475,6 +479,11 @@ StringArg<N + 1> FormatArgs::addUInt16(const StringArg<N>& prev, std::uint16_t v
     return StringArg<N + 1>(prev, unsignedText(value, width, base, fill));
 }
 template <int N>
+StringArg<N + 1> FormatArgs::addInt16(const StringArg<N>& prev, std::int16_t value)
+{
+    return StringArg<N + 1>(prev, signedText(value, 0, 10, ' '));
+}
+template <int N>
 StringArg<N + 1> FormatArgs::addUIntDecimal(const StringArg<N>& prev, unsigned value, int width,
                                             char fill)
 {
@@ -557,6 +566,11 @@ template <class Self, int N>
 StringArg<N + 1> ArgAdders<Self, N>::arg(std::uint16_t value, int width, int base, char fill) const
 {
     return FormatArgs::addUInt16(self(), value, width, base, fill);
+}
+template <class Self, int N>
+StringArg<N + 1> ArgAdders<Self, N>::arg(std::int16_t value) const
+{
+    return FormatArgs::addInt16(self(), value);
 }
 template <class Self, int N>
 StringArg<N + 1> ArgAdders<Self, N>::arg(double value, char mode, int precision, char fill) const

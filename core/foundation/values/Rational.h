@@ -140,6 +140,36 @@ struct Rational
         return multiply(left, right);
     }
 
+    // left + right over the least common multiple of the denominators (the
+    // larger over their gcd, times the smaller), then reduced; a zero sum
+    // keeps that multiple as its denominator (-1/2 + 1/2 is 0/2). Fails with
+    // "Rational: Can't reduce terms" when the multiple, a scaled numerator or
+    // the sum has no 64-bit form, and like gcd for a denominator that is not
+    // positive; neither operand changes.
+    friend constexpr Rational operator+(const Rational& left, const Rational& right)
+    {
+        return sum(left, right);
+    }
+    static constexpr Rational sum(const Rational& left, const Rational& right)
+    {
+        const T g = gcd<T>(left.denominator, right.denominator);
+        const bool leftLarger = left.denominator >= right.denominator;
+        const T larger = leftLarger ? left.denominator : right.denominator;
+        const T smaller = leftLarger ? right.denominator : left.denominator;
+        T d = 0;
+        T a = 0;
+        T b = 0;
+        T n = 0;
+        if (rational_detail::multiplyOverflows(T(larger / g), smaller, d) ||
+            rational_detail::multiplyOverflows(T(d / left.denominator), left.numerator, a) ||
+            rational_detail::multiplyOverflows(T(d / right.denominator), right.numerator, b) ||
+            __builtin_add_overflow(a, b, &n))
+            rational_detail::throwCannotReduce();
+        Rational result{n, d};
+        result.normalise();
+        return result;
+    }
+
     // left - right over the least common multiple of the denominators, then
     // reduced. Fails with "Rational: Can't reduce terms" when the result
     // has no 64-bit form, and like gcd for a denominator that is not

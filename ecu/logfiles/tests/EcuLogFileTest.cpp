@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace vellora;
 
 namespace eculogfiletest {
@@ -167,6 +169,52 @@ TEST(DiskBufferedChannel, RemoveLastInMemoryAndOnDisk)
         EXPECT_TRUE(big.fileName().empty());
     }
     EXPECT_FALSE(korr::pathExists(name));
+}
+
+TEST(DiskBufferedChannel, ReadLastFromMemoryAndFromTheFile)
+{
+    // 3-byte records holding their index.
+    const auto record = [](std::uint32_t i) {
+        return std::array<std::uint8_t, 3>{std::uint8_t(i), std::uint8_t(i >> 8),
+                                           std::uint8_t(i >> 16)};
+    };
+    std::array<std::uint8_t, 3> last{};
+    DiskBufferedChannel channel(3);
+    channel.setFilePrefix(korr::String("Channel"));
+    EXPECT_FALSE(channel.readLast(last.data()));
+    constexpr std::uint32_t kSpilling = 0xFFFFF / 3 - 1; // brings memory to 0xFFFFF bytes
+    for (std::uint32_t i = 0; i < kSpilling; ++i)
+        channel.append(record(i).data());
+    ASSERT_FALSE(channel.hasFile());
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(kSpilling - 1));
+
+    channel.append(record(kSpilling).data());
+    ASSERT_TRUE(channel.hasFile());
+    EXPECT_TRUE(korr::fileName(channel.fileName()).toStdString().rfind("Cha", 0) == 0);
+    ASSERT_EQ(channel.memoryBytes(), 0u);
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(kSpilling));
+
+    channel.append(record(kSpilling + 1).data());
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(kSpilling + 1));
+    // Removed from memory, then from the file: each time the record before.
+    channel.removeLast();
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(kSpilling));
+    channel.removeLast();
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(kSpilling - 1));
+    // Reading back leaves the file where the records end.
+    channel.append(record(7).data());
+    channel.flush();
+    ASSERT_TRUE(channel.readLast(last.data()));
+    EXPECT_EQ(last, record(7));
+    EXPECT_EQ(channel.recordCount(), std::uint64_t(kSpilling + 1));
+    const korr::String name = channel.fileName();
+    channel.close();
+    EXPECT_EQ(korr::fileSize(name), std::uint64_t(kSpilling + 1) * 3);
 }
 
 TEST(LogChannelFileData, DecodeBufferAndDuration)

@@ -279,6 +279,46 @@ TEST(Rational, DifferenceIsReducedOverTheCommonDenominator)
     EXPECT_EQ(failureText([] { return S{1, 0} - S{1, 2}; }), kNotPositive);
 }
 
+TEST(Rational, SumIsReducedOverTheCommonDenominator)
+{
+    const struct
+    {
+        S a, b, sum;
+    } cases[] = {
+        {{1, 2}, {1, 3}, {5, 6}},
+        {{1, 4}, {1, 4}, {1, 2}},
+        {{3, 1000}, {7, 1000}, {1, 100}},
+        {{-1, 2}, {1, 2}, {0, 2}}, // a zero sum keeps the common denominator
+        {{1, 6}, {1, 4}, {5, 12}},
+        {{kHighest - 1, 1}, {1, 1}, {kHighest, 1}},
+        // The multiple is formed from the larger over the gcd: 2^62 / 2^31 * 2^31.
+        {{1, p2(62)}, {1, p2(31)}, {p2(31) + 1, p2(62)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a + c.b, c.sum) << c.a.numerator << "/" << c.a.denominator;
+        EXPECT_EQ(c.b + c.a, c.sum) << c.b.numerator << "/" << c.b.denominator;
+    }
+    EXPECT_EQ((U{1, 2} + U{1, 3}), (U{5, 6}));
+}
+
+TEST(Rational, SumWithoutA64BitFormFails)
+{
+    // Each step that could wrap: the common multiple, a scaled numerator and
+    // the sum itself.
+    EXPECT_EQ(failureText([] { return S{1, kHighest} + S{1, kHighest - 1}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return S{kHighest, 2} + S{1, 3}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return S{kHighest, 1} + S{1, 1}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return S{kLowest + 1, 1} + S{-2, 1}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return U{~std::uint64_t(0), 1} + U{1, 1}; }), kCannotReduce);
+    EXPECT_EQ(failureText([] { return S{1, 0} + S{1, 2}; }), kNotPositive);
+    EXPECT_EQ(failureText([] { return S{1, 2} + S{1, -2}; }), kNotPositive);
+    const S a{1, 2};
+    const S b{1, -2};
+    EXPECT_EQ(failureText([&] { return a + b; }), kNotPositive);
+    EXPECT_EQ(a, (S{1, 2}));
+    EXPECT_EQ(b, (S{1, -2}));
+}
+
 TEST(Rational, EqualValuesWhateverTheTerms)
 {
     EXPECT_TRUE((S{1, 2}).sameValue(S{2, 4}));

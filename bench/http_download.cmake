@@ -1,0 +1,2 @@
+korr_benchmark(http_download DEPS core_runtime_http core_runtime_http_testsupport
+    core_runtime_threads platform_process platform_event korr_wx_base)

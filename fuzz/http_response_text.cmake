@@ -1,0 +1,1 @@
+korr_fuzzer(http_response_text DEPS core_runtime_http)

@@ -1,0 +1,1 @@
+korr_fuzzer(http_url DEPS core_runtime_http core_foundation_base)

@@ -1,0 +1,1 @@
+korr_fuzzer(record_channels DEPS analysis_logger analysis_logs platform_zephrin5)

@@ -321,7 +321,7 @@ TEST(NotificationWithoutMainWindow, StaysInTheListWithoutAWindow)
     EXPECT_EQ(controller().find(n->id), nullptr);
 }
 
-wxImage capture(const wxRect& rect)
+wxImage grabScreen(const wxRect& rect)
 {
     wxBitmap bitmap(rect.width, rect.height, 24);
     wxMemoryDC memory(bitmap);
@@ -331,7 +331,7 @@ wxImage capture(const wxRect& rect)
     return bitmap.ConvertToImage();
 }
 
-bool near(const wxColour& a, const wxColour& b)
+bool sameColour(const wxColour& a, const wxColour& b)
 {
     return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 &&
            std::abs(a.Blue() - b.Blue()) <= 2;
@@ -352,26 +352,26 @@ TEST_F(NotificationTest, Screenshot)
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
-            image = capture(frame->GetScreenRect());
+            image = grabScreen(frame->GetScreenRect());
             const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
             return image.IsOk() &&
-                   near(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
-                                 image.GetBlue(at.x, at.y)),
-                        background);
+                   sameColour(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                                       image.GetBlue(at.x, at.y)),
+                              background);
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(image.IsOk());
     image.SaveFile(korr::testing::screenshotPath("notification.png").string(), wxBITMAP_TYPE_PNG);
     const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
-    EXPECT_TRUE(near(
+    EXPECT_TRUE(sameColour(
         wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y)),
         background));
     // The HTML view's page shows the panel's background too.
     const wxPoint html = panel->htmlView()->GetScreenPosition() - frame->GetScreenPosition() +
                          wxPoint(panel->htmlView()->GetSize().x - 3, 2);
-    EXPECT_TRUE(near(wxColour(image.GetRed(html.x, html.y), image.GetGreen(html.x, html.y),
-                              image.GetBlue(html.x, html.y)),
-                     background));
+    EXPECT_TRUE(sameColour(wxColour(image.GetRed(html.x, html.y), image.GetGreen(html.x, html.y),
+                                    image.GetBlue(html.x, html.y)),
+                           background));
 }
 
 } // namespace

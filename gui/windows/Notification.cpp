@@ -1,0 +1,480 @@
+#include "gui/windows/Notification.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/values/Uuid.h"
+#include "core/foundation/xml/XmlTextWriter.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/widgets/ImageWidget.h"
+#include "gui/windows/CloseGlyph.h"
+#include "gui/windows/ShadowDecoratorFrame.h"
+
+#include <algorithm>
+#include <wx/html/htmlcell.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+namespace korr::gui::wx {
+
+namespace {
+
+// Theme colours of the toast (entries of the system colour table).
+constexpr int kBackground = wxSYS_COLOUR_WINDOW;           // 5
+constexpr int kCloseGlyph = wxSYS_COLOUR_WINDOWTEXT;       // 8
+constexpr int kHighlight = wxSYS_COLOUR_HIGHLIGHT;         // 13
+constexpr int kHighlightText = wxSYS_COLOUR_HIGHLIGHTTEXT; // 14
+constexpr int kButtonFace = wxSYS_COLOUR_BTNFACE;          // 15
+
+const char* const kWidthSample =
+    "1234567890 1234567890 1234567890 1234567890 1234567890 1234567890";
+
+wxString htmlColour(const wxColour& colour)
+{
+    return colour.GetAsString(wxC2S_HTML_SYNTAX);
+}
+
+} // namespace
+
+Notification::Notification() : id(Uuid(Uuid::CreateNew).toString().ToStdString()) {}
+
+std::string notificationIconName(int level)
+{
+    switch (level) {
+    case 1:
+        return "error.png";
+    case 2:
+        return "warning.png";
+    default:
+        return "info.png";
+    }
+}
+
+String notificationText(const String& plain)
+{
+    return XmlTextWriter::escapeHtmlText(plain);
+}
+
+// --- controller -----------------------------------------------------------
+
+NotificationController& NotificationController::instance()
+{
+    static NotificationController controller;
+    return controller;
+}
+
+void NotificationController::setMainWindow(wxWindow* window)
+{
+    if (hasMainWindow())
+        throw Exception("NotificationController: main window already set");
+    mainWindow_ = window;
+    if (!window)
+        return;
+    window->Bind(wxEVT_SIZE, &NotificationController::onDeferredEvent, this);
+    window->Bind(wxEVT_SIZING, &NotificationController::onRelayoutEvent, this);
+    window->Bind(wxEVT_MOVE, &NotificationController::onRelayoutEvent, this);
+    window->Bind(wxEVT_ACTIVATE, &NotificationController::onRelayoutEvent, this);
+    window->Bind(wxEVT_PAINT, &NotificationController::onRelayoutEvent, this);
+}
+
+void NotificationController::onDeferredEvent(wxEvent& event)
+{
+    event.Skip();
+    postDeferredUpdate();
+}
+
+void NotificationController::onRelayoutEvent(wxEvent& event)
+{
+    event.Skip();
+    relayout();
+}
+
+void NotificationController::add(const NotificationPtr& notification)
+{
+    if (!notification)
+        return;
+    notifications_.push_back(notification);
+    if (!notification->panel)
+        showToast(notification);
+}
+
+void NotificationController::remove(const NotificationPtr& given)
+{
+    // A copy: `given` may be an element of the list.
+    const NotificationPtr notification = given;
+    if (!notification)
+        return;
+    std::erase(notifications_, notification);
+    if (NotificationPanel* panel = notification->panel.get())
+        panel->close();
+    // The toasts above the removed one move down.
+    postDeferredUpdate();
+}
+
+NotificationPtr NotificationController::find(const std::string& id) const
+{
+    for (const auto& notification : notifications_)
+        if (notification->id == id)
+            return notification;
+    return nullptr;
+}
+
+void NotificationController::postDeferredUpdate()
+{
+    if (updatePending_)
+        return;
+    updatePending_ = true;
+    GuardedPtr<NotificationController> self(this);
+    MessageDelegateServer::instance().post(makeMessageDelegate([self] {
+        if (NotificationController* controller = self.get())
+            controller->relayout();
+    }));
+}
+
+void NotificationController::relayout()
+{
+    updatePending_ = false;
+    wxWindow* main = mainWindow_.get();
+    if (!main)
+        return;
+    ++relayoutCount_;
+    const wxPoint corner = main->ClientToScreen(wxPoint(0, 0)) + main->GetClientSize();
+    const int margin = dpiPercent(main) * 10 / 100;
+    const int x = corner.x - margin;
+    int y = corner.y - margin;
+    for (const auto& notification : notifications_) {
+        NotificationPanel* panel = notification->panel.get();
+        if (!panel)
+            continue;
+        NotificationPopupFrame* frame = panel->popupFrame();
+        const wxSize size = frame->GetSize();
+        frame->Move(x - size.x, y - size.y);
+        y -= size.y + margin;
+    }
+}
+
+void NotificationController::showToast(const NotificationPtr& notification)
+{
+    wxWindow* main = mainWindow_.get();
+    if (!main)
+        return;
+    auto* frame = new NotificationPopupFrame(main);
+    auto* panel = new NotificationPanel(*this, notification, frame);
+    notification->panel = panel;
+    panel->setTargetAlpha(NotificationPanel::kShownAlpha);
+    frame->SetClientSize(panel->GetSize());
+    relayout();
+    panel->fadeIn();
+}
+
+// --- frame ------------------------------------------------------------------
+
+NotificationPopupFrame::NotificationPopupFrame(wxWindow* mainWindow)
+    : Frame(mainWindow, "NotificationPanel", wxDefaultPosition, wxDefaultSize, "NotificationPanel")
+{
+    setPaintMenuSeparator(false);
+}
+
+// --- panel ------------------------------------------------------------------
+
+NotificationPanel::NotificationPanel(NotificationController& controller,
+                                     const NotificationPtr& notification,
+                                     NotificationPopupFrame* frame)
+    : Panel(frame, "NotificationPanel", wxTAB_TRAVERSAL), controller_(controller),
+      notification_(notification), backgroundColour_(systemColour(kBackground)), frame_(frame)
+{
+    SmartColour background;
+    background.followSystemColour(kBackground);
+    setBackgroundSmartColour(background);
+    timer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
+
+    const int dpi = dpiPercent(this);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+
+    Icon icon = notification->icon;
+    if (!icon.drawingSource()) {
+        iconName_ = notificationIconName(notification->level);
+        icon = loadIcon(iconName_);
+    } else {
+        iconName_ = icon.name().ToStdString();
+    }
+    if (icon.drawingSource()) {
+        const wxBitmap bitmap = icon.bitmap(dpi);
+        if (bitmap.IsOk()) {
+            iconWindow_ = new ImageWidget(this, wxBitmapBundle(bitmap));
+            row->Add(iconWindow_, 0, wxALL, 5 * dpi / 100);
+        }
+    }
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    html_ =
+        new HtmlView(this, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_NEVER, "htmlWindow");
+    html_->SetBackgroundColour(backgroundColour_);
+    html_->Bind(wxEVT_HTML_LINK_CLICKED, &NotificationPanel::onLinkClicked, this);
+    column->Add(html_, 0, wxALL, 5 * dpi / 100);
+
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->AddStretchSpacer();
+    for (std::size_t i = 0; i < notification->buttons.size(); ++i) {
+        const NotificationButton& spec = notification->buttons[i];
+        auto* button = new Button(this, wxBitmapBundle());
+        button->SetLabel(spec.label);
+        if (!spec.toolTip.empty())
+            button->SetToolTip(spec.toolTip);
+        if (spec.dismiss) {
+            // The highlighted look; GTK's native button has no colours for
+            // its hover and pressed states (14 and 13 in the toolkit-drawn
+            // button).
+            button->SetBackgroundColour(
+                mixColours(systemColour(kBackground), systemColour(kHighlight), 0.8));
+            button->SetForegroundColour(systemColour(kHighlightText));
+        }
+        const bool dismiss = spec.dismiss;
+        std::function<void()> action = spec.action;
+        std::weak_ptr<Notification> weak = notification;
+        button->clicked.connect([this, dismiss, action, weak] {
+            if (dismiss)
+                if (NotificationPtr n = weak.lock())
+                    controller_.remove(n);
+            if (action)
+                action();
+        });
+        buttonRow->Add(button, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5 * dpi / 100);
+        buttons_.push_back(button);
+    }
+    if (buttons_.empty())
+        delete buttonRow;
+    else
+        column->Add(buttonRow, 0, wxEXPAND | wxALL, 5 * dpi / 100);
+    row->Add(column, 1, wxEXPAND);
+
+    const int closeSize = 24 * dpi / 100;
+    closeButton_ =
+        new Button(this, wxBitmapBundle(closeGlyph(16 * dpi / 100, systemColour(kCloseGlyph))),
+                   wxID_ANY, wxBU_EXACTFIT | wxBORDER_NONE);
+    closeButton_->SetMinSize(wxSize(closeSize, closeSize));
+    closeButton_->SetBackgroundColour(backgroundColour_);
+    closeButton_->SetForegroundColour(systemColour(kButtonFace));
+    closeButton_->clicked.connect([this] { close(); });
+    row->Add(closeButton_, 0, wxALIGN_TOP | wxALL, 2 * dpi / 100);
+
+    SetSizer(row);
+    layoutContent();
+
+    shadow_ = new ShadowDecoratorFrame(frame, 16 * dpi / 100);
+}
+
+NotificationPanel::~NotificationPanel()
+{
+    timer_.Stop();
+    if (NotificationPtr n = notification_.lock())
+        n->panel = nullptr;
+}
+
+void NotificationPanel::layoutContent()
+{
+    NotificationPtr notification = notification_.lock();
+    const String message = notification ? notification->message : String();
+    const int width = GetTextExtent(kWidthSample).x;
+    html_->SetSize(width, -1);
+    html_->SetPage("<html><body bgcolor=\"" + htmlColour(backgroundColour_) + "\" text=\"" +
+                   htmlColour(systemColour(kCloseGlyph)) + "\">" + message + "</body></html>");
+    wxHtmlContainerCell* cell = html_->GetInternalRepresentation();
+    int contentWidth = width;
+    int contentHeight = 0;
+    if (cell) {
+        cell->Layout(width);
+        contentWidth = std::max(width, cell->GetMaxTotalWidth());
+        contentHeight = cell->GetHeight();
+    }
+    html_->SetMinSize(wxSize(contentWidth, contentHeight));
+    html_->SetSize(contentWidth, contentHeight);
+    GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+void NotificationPanel::onLinkClicked(wxHtmlLinkEvent& event)
+{
+    NotificationPtr notification = notification_.lock();
+    if (notification && notification->linkCallback)
+        notification->linkCallback(String(event.GetLinkInfo().GetHref()));
+}
+
+int NotificationPanel::fadeAlpha(std::uint64_t elapsed, int length, int target, bool fadingIn)
+{
+    if (elapsed >= std::uint64_t(length))
+        return fadingIn ? target : 0;
+    const auto t = std::int64_t(elapsed);
+    return int(fadingIn ? t * target / length : (length - t) * target / length);
+}
+
+int NotificationPanel::currentAlpha()
+{
+    if (!frame_ || !frame_->IsShown())
+        return 0;
+    if (fading_)
+        return fadeAlpha(stopwatch_.elapsedMs(), fadeMs_, targetAlpha_, fadingIn_);
+    return targetAlpha_;
+}
+
+void NotificationPanel::setAlpha(int alpha)
+{
+    if (alpha == alpha_)
+        return;
+    // Without a compositor GTK draws a translucent frame black: it stays
+    // opaque there, and the value is kept.
+    if (frame_ && frame_->CanSetTransparent())
+        frame_->SetTransparent(wxByte(std::clamp(alpha, 0, 255)));
+    alpha_ = alpha;
+}
+
+void NotificationPanel::fadeIn()
+{
+    Show();
+    frame_->SetClientSize(GetSize());
+    fadeStartAlpha_ = currentAlpha();
+    fading_ = true;
+    fadingIn_ = true;
+    fadeMs_ = kFadeMs;
+    setAlpha(0);
+    frame_->ShowWithoutActivating();
+    stopwatch_.restart();
+    timer_.Start(kTickMs);
+}
+
+void NotificationPanel::fadeOut()
+{
+    fadeStartAlpha_ = currentAlpha();
+    fading_ = true;
+    fadingIn_ = false;
+    fadeMs_ = kFadeMs;
+    stopwatch_.restart();
+    timer_.Start(kTickMs);
+}
+
+void NotificationPanel::onTimer()
+{
+    if (fading_) {
+        const std::uint64_t elapsed = stopwatch_.elapsedMs();
+        setAlpha(fadeAlpha(elapsed, fadeMs_, targetAlpha_, fadingIn_));
+        if (elapsed >= std::uint64_t(fadeMs_)) {
+            if (autoCloseMs_ == 0)
+                timer_.Stop();
+            fading_ = false;
+            stopwatch_.restart();
+            if (!fadingIn_) {
+                timer_.Stop();
+                hide();
+            }
+        }
+        return;
+    }
+    if (autoCloseMs_ > 0) {
+        if (!timer_.IsRunning())
+            timer_.Start(kTickMs);
+        else if (stopwatch_.elapsedMs() > std::uint64_t(autoCloseMs_))
+            fadeOut();
+    }
+}
+
+void NotificationPanel::setAutoClose(int milliseconds)
+{
+    autoCloseMs_ = std::max(0, milliseconds);
+    stopwatch_.restart();
+    if (!timer_.IsRunning())
+        timer_.Start(kTickMs);
+}
+
+void NotificationPanel::close()
+{
+    if (NotificationPtr notification = notification_.lock()) {
+        notification_.reset();
+        notification->panel = nullptr;
+        controller_.remove(notification);
+    }
+    if (IsShown()) {
+        fadeOut();
+    } else {
+        fading_ = false;
+        hide();
+    }
+}
+
+void NotificationPanel::hide()
+{
+    // A toast that closes by itself (its auto-close delay) takes its
+    // notification out of the list too, so the list holds only open ones.
+    if (NotificationPtr notification = notification_.lock()) {
+        notification_.reset();
+        notification->panel = nullptr;
+        controller_.remove(notification);
+    }
+    timer_.Stop();
+    Hide();
+    if (!frame_)
+        return;
+    frame_->Hide();
+    if (destroyFrameOnClose_) {
+        wxWeakRef<wxWindow> frame(frame_);
+        MessageDelegateServer::instance().post(makeMessageDelegate([frame] {
+            if (wxWindow* window = frame.get())
+                window->Destroy();
+        }));
+    }
+}
+
+// --- functions for callers --------------------------------------------------
+
+NotificationPtr showNotification(int level, const Icon& icon, const String& message,
+                                 const std::vector<NotificationButton>& buttons)
+{
+    auto notification = std::make_shared<Notification>();
+    notification->level = level;
+    notification->icon = icon;
+    notification->message = message;
+    notification->buttons = buttons;
+    NotificationController::instance().add(notification);
+    return notification;
+}
+
+NotificationPtr showInformationNotification(const String& message,
+                                            const std::vector<NotificationButton>& buttons)
+{
+    return showNotification(3, Icon(), message, buttons);
+}
+
+NotificationPtr showWarningNotification(const String& message,
+                                        const std::vector<NotificationButton>& buttons)
+{
+    return showNotification(2, Icon(), message, buttons);
+}
+
+NotificationPtr showErrorNotification(const String& message,
+                                      const std::vector<NotificationButton>& buttons)
+{
+    return showNotification(1, Icon(), message, buttons);
+}
+
+void closeNotification(const NotificationPtr& notification)
+{
+    NotificationController::instance().remove(notification);
+}
+
+void closeNotificationById(const std::string& id)
+{
+    if (NotificationPtr notification = NotificationController::instance().find(id))
+        NotificationController::instance().remove(notification);
+}
+
+void setNotificationAutoClose(const NotificationPtr& notification, int milliseconds)
+{
+    if (notification)
+        if (NotificationPanel* panel = notification->panel.get())
+            panel->setAutoClose(milliseconds);
+}
+
+} // namespace korr::gui::wx

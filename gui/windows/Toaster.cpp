@@ -1,0 +1,339 @@
+#include "gui/windows/Toaster.h"
+
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/ui/SmartColour.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/ImageWidget.h"
+#include "gui/windows/CloseGlyph.h"
+
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace korr::gui::wx {
+
+// --- AbstractToaster ----------------------------------------------------------
+
+wxFrame* AbstractToaster::makeFrame(wxWindow* owner)
+{
+    auto* frame = new wxFrame(owner, wxID_ANY, "ToasterFrame", wxDefaultPosition, wxDefaultSize,
+                              kFrameStyle, "ToasterFrame");
+    frame->SetAutoLayout(false);
+    return frame;
+}
+
+AbstractToaster::AbstractToaster(wxWindow* owner)
+    : Panel(makeFrame(owner), "toaster", wxTAB_TRAVERSAL),
+      frame_(static_cast<wxFrame*>(GetParent())), owner_(owner)
+{
+    timer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
+    SmartColour background;
+    background.followSystemColour(wxSYS_COLOUR_WINDOW);
+    setBackgroundSmartColour(background);
+    SmartColour foreground;
+    foreground.followSystemColour(wxSYS_COLOUR_WINDOWTEXT);
+    setForegroundSmartColour(foreground);
+    if (owner) {
+        owner->Bind(wxEVT_SIZE, &AbstractToaster::onOwnerResize, this);
+        owner->Bind(wxEVT_SIZING, &AbstractToaster::onOwnerMove, this);
+        owner->Bind(wxEVT_MOVE, &AbstractToaster::onOwnerMove, this);
+        owner->Bind(wxEVT_ACTIVATE, &AbstractToaster::onOwnerMove, this);
+        owner->Bind(wxEVT_PAINT, &AbstractToaster::onOwnerPaint, this);
+    }
+}
+
+AbstractToaster::~AbstractToaster()
+{
+    timer_.Stop();
+    if (wxWindow* owner = owner_.get()) {
+        owner->Unbind(wxEVT_SIZE, &AbstractToaster::onOwnerResize, this);
+        owner->Unbind(wxEVT_SIZING, &AbstractToaster::onOwnerMove, this);
+        owner->Unbind(wxEVT_MOVE, &AbstractToaster::onOwnerMove, this);
+        owner->Unbind(wxEVT_ACTIVATE, &AbstractToaster::onOwnerMove, this);
+        owner->Unbind(wxEVT_PAINT, &AbstractToaster::onOwnerPaint, this);
+    }
+}
+
+void AbstractToaster::onOwnerResize(wxEvent& event)
+{
+    event.Skip();
+    requestReposition();
+}
+
+void AbstractToaster::onOwnerMove(wxEvent& event)
+{
+    event.Skip();
+    reposition();
+}
+
+void AbstractToaster::onOwnerPaint(wxEvent& event)
+{
+    event.Skip();
+    reposition();
+    if (frame_->GetPosition() != computePosition())
+        requestReposition();
+}
+
+void AbstractToaster::setPlacement(int offsetX, int offsetY, int flags)
+{
+    offsetX_ = offsetX;
+    offsetY_ = offsetY;
+    placement_ = flags;
+}
+
+void AbstractToaster::setSemiTransparent()
+{
+    targetAlpha_ = kSemiTransparentAlpha;
+    if (!animating_ && frame_->IsShown())
+        setOpacity(targetAlpha_);
+}
+
+void AbstractToaster::setAutoHide()
+{
+    autoHideMs_ = kAutoHideMs;
+    clock_.restart();
+    if (!timer_.IsRunning())
+        timer_.Start(kTickMs);
+}
+
+wxPoint AbstractToaster::placementPosition(const wxRect& r, const wxSize& size, int offsetX,
+                                           int offsetY, int flags)
+{
+    const int w = size.x;
+    const int h = size.y;
+    int x, y;
+    if ((flags & wxTOP) && (flags & wxBOTTOM))
+        y = (2 * r.y + r.height - 1) / 2 - h / 2 + offsetY;
+    else if (flags & wxTOP)
+        y = r.y + offsetY;
+    else
+        y = r.y + r.height - offsetY - h - 1;
+    if ((flags & wxLEFT) && (flags & wxRIGHT))
+        x = (2 * r.x + r.width - 1) / 2 - w / 2 + offsetX;
+    else if (flags & wxLEFT)
+        x = r.x + offsetX;
+    else
+        x = r.x + r.width - w - offsetX - 1;
+    return wxPoint(x, y);
+}
+
+wxPoint AbstractToaster::computePosition()
+{
+    wxWindow* parent = frame_->GetParent();
+    const wxRect reference = parent ? parent->GetScreenRect() : wxDisplay(0u).GetClientArea();
+    return placementPosition(reference, GetSize(), offsetX_, offsetY_, placement_);
+}
+
+void AbstractToaster::reposition()
+{
+    repositionPending_ = false;
+    const wxPoint position = computePosition();
+    if (frame_->GetPosition() != position)
+        frame_->Move(position);
+}
+
+void AbstractToaster::requestReposition()
+{
+    if (repositionPending_)
+        return;
+    repositionPending_ = true;
+    GuardedPtr<AbstractToaster> self(this);
+    MessageDelegateServer::instance().post(makeMessageDelegate([self] {
+        if (AbstractToaster* toaster = self.get())
+            toaster->reposition();
+    }));
+}
+
+int AbstractToaster::fadeAlpha(std::uint64_t elapsed, int duration, int target, bool fadingIn)
+{
+    if (elapsed >= std::uint64_t(duration))
+        return fadingIn ? target : 0;
+    const double t = double(elapsed);
+    return int((fadingIn ? t : duration - t) * target / duration);
+}
+
+void AbstractToaster::setOpacity(int alpha)
+{
+    if (alpha == alpha_)
+        return;
+    if (frame_->CanSetTransparent())
+        frame_->SetTransparent(wxByte(std::clamp(alpha, 0, 255)));
+    alpha_ = alpha;
+}
+
+void AbstractToaster::show(int duration, int mode)
+{
+    Show();
+    frame_->SetSize(GetSize());
+    reposition();
+    if (duration && mode) {
+        animating_ = true;
+        fadingIn_ = true;
+        duration_ = duration;
+        mode_ = mode;
+        setOpacity(mode == 1 ? 0 : targetAlpha_);
+        frame_->ShowWithoutActivating();
+        clock_.restart();
+        timer_.Start(kTickMs);
+    } else {
+        animating_ = false;
+        setOpacity(targetAlpha_);
+        frame_->ShowWithoutActivating();
+    }
+}
+
+void AbstractToaster::hide(int duration, int mode)
+{
+    if (duration && mode) {
+        animating_ = true;
+        fadingIn_ = false;
+        duration_ = duration;
+        mode_ = mode;
+        clock_.restart();
+        timer_.Start(kTickMs);
+    } else {
+        animating_ = false;
+        finishHide();
+    }
+}
+
+void AbstractToaster::finishHide()
+{
+    timer_.Stop();
+    Hide();
+    frame_->Hide();
+    if (destroyOnHide_) {
+        wxWeakRef<wxWindow> frame(frame_);
+        MessageDelegateServer::instance().post(makeMessageDelegate([frame] {
+            if (wxWindow* window = frame.get())
+                window->Destroy();
+        }));
+    }
+}
+
+void AbstractToaster::onTimer()
+{
+    if (animating_) {
+        const std::uint64_t t = clock_.elapsedMs();
+        if (mode_ == 1)
+            setOpacity(fadeAlpha(t, duration_, targetAlpha_, fadingIn_));
+        if (t >= std::uint64_t(duration_)) {
+            timer_.Stop();
+            animating_ = false;
+            clock_.restart();
+            if (!fadingIn_) {
+                finishHide();
+                return;
+            }
+        }
+    }
+    if (autoHideMs_ != 0) {
+        if (timer_.IsRunning()) {
+            if (!animating_ && clock_.elapsedMs() > std::uint64_t(autoHideMs_))
+                hide(300, 1);
+        } else {
+            timer_.Start(kTickMs);
+        }
+    }
+}
+
+// --- SimpleToaster --------------------------------------------------------------
+
+SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
+{
+    const int dpi = dpiPercent(this);
+    closeButton_ = new Button(
+        this, wxBitmapBundle(closeGlyph(16 * dpi / 100, systemColour(wxSYS_COLOUR_BTNTEXT))),
+        wxID_ANY, wxBU_EXACTFIT | wxBORDER_NONE);
+    closeButton_->SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
+    const wxSize closeSize = scaleByDpi(this, 32, 20);
+    closeButton_->SetMinSize(closeSize);
+    closeButton_->SetSize(closeSize);
+    closeButton_->clicked.connect([this] { close(); });
+
+    titleText_ = new wxStaticText(this, wxID_ANY, wxString());
+    wxFont titleFont = GetFont();
+    titleFont.SetPointSize(titleFont.GetPointSize() + 1);
+    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    titleText_->SetFont(titleFont);
+    titleText_->SetForegroundColour(systemColour(wxSYS_COLOUR_HIGHLIGHT));
+    messageText_ = new wxStaticText(this, wxID_ANY, wxString());
+    messageText_->SetForegroundColour(systemColour(wxSYS_COLOUR_WINDOWTEXT));
+    rebuild();
+}
+
+void SimpleToaster::setText(const String& title, const String& message)
+{
+    title_ = title;
+    message_ = message;
+    titleText_->SetLabelText(title);
+    messageText_->SetLabelText(message);
+    Refresh();
+}
+
+void SimpleToaster::setIcon(const Icon& icon)
+{
+    icon_ = icon;
+    const wxBitmap bitmap = icon.drawingSource() ? icon.bitmap(dpiPercent(this)) : wxBitmap();
+    if (iconWindow_) {
+        iconWindow_->Destroy();
+        iconWindow_ = nullptr;
+    }
+    if (bitmap.IsOk())
+        iconWindow_ = new ImageWidget(this, wxBitmapBundle(bitmap));
+    rebuild();
+    Refresh();
+}
+
+void SimpleToaster::setButtonLabel(const String& label)
+{
+    if (!actionButton_) {
+        actionButton_ = new Button(this, wxBitmapBundle());
+        actionButton_->clicked.connect([this] { buttonClicked(); });
+        rebuild();
+    }
+    actionButton_->SetLabel(label);
+}
+
+void SimpleToaster::rebuild()
+{
+    // The old sizer lets go of the windows before the new one takes them.
+    SetSizer(nullptr, true);
+    const int m = 5 * dpiPercent(this) / 100;
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    if (iconWindow_)
+        row->Add(iconWindow_, 0, wxALL, m);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* head = new wxBoxSizer(wxHORIZONTAL);
+    head->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL);
+    head->Add(closeButton_, 0, wxALIGN_TOP);
+    column->Add(head, 0, wxEXPAND | wxTOP, m);
+    column->Add(messageText_, 0, wxTOP | wxBOTTOM, m);
+    if (actionButton_)
+        column->Add(actionButton_, 0, wxALIGN_RIGHT | wxBOTTOM, m);
+    row->Add(column, 1, wxEXPAND | wxRIGHT | (iconWindow_ ? 0 : wxLEFT), m);
+    SetSizer(row, false);
+}
+
+void SimpleToaster::layout()
+{
+    titleText_->Show(!title_.empty());
+    GetSizer()->SetSizeHints(this);
+    Layout();
+    toasterFrame()->SetSize(GetSize());
+}
+
+void SimpleToaster::close()
+{
+    if (toasterFrame()->IsShown() && IsShown())
+        hide(300, 1);
+    else
+        hide(0, 1);
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,149 @@
+#pragma once
+// Toasters: small borderless panels that appear at a corner, an edge or the
+// centre of an owner window, fade in and out, may hide themselves after a
+// delay, and follow the owner when it moves or is resized. The update
+// checker reports an available update or a failed check with one.
+//
+// AbstractToaster holds the mechanics: its own frame, the placement, the
+// fades and the timer. SimpleToaster shows an icon, a title, a message, a
+// close button and one optional action button. This form lays its body out
+// with controls; the painted body comes with the toolkit-drawn buttons.
+//
+// Under a display without compositor the frame stays opaque (GTK would draw
+// a translucent one black); the alpha values are still worked out.
+//
+// Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/runtime/time/Clocks.h"
+#include "gui/graphics/Icon.h"
+#include "gui/widgets/Panel.h"
+
+#include <cstdint>
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+class wxStaticText;
+
+namespace korr::gui::wx {
+
+class Button;
+class ImageWidget;
+
+class AbstractToaster : public Panel
+{
+public:
+    static constexpr long kFrameStyle =
+        wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxBORDER_NONE;
+    static constexpr int kTickMs = 30;
+    static constexpr int kSemiTransparentAlpha = 239;
+    static constexpr int kAutoHideMs = 5000;
+
+    explicit AbstractToaster(wxWindow* owner);
+    ~AbstractToaster() override;
+
+    // Offsets from the reference edges and the direction flags wxLEFT
+    // (0x10), wxRIGHT (0x20), wxTOP (0x40), wxBOTTOM (0x80): left and right
+    // together centre horizontally, top and bottom vertically; without
+    // wxLEFT the toaster sits at the right, without wxTOP at the bottom.
+    void setPlacement(int offsetX, int offsetY, int flags);
+    void setDestroyOnHide(bool destroy = true) { destroyOnHide_ = destroy; }
+    // Shown at alpha 239 instead of 255.
+    void setSemiTransparent();
+    // Fades out 5 s after the end of the fade-in.
+    void setAutoHide();
+
+    // Mode 1 fades the opacity over `duration` ms; a zero duration or mode
+    // shows or hides at once.
+    virtual void show(int duration, int mode);
+    virtual void hide(int duration, int mode);
+    virtual wxPoint computePosition();
+
+    // Moves the frame to computePosition when it is elsewhere.
+    void reposition();
+    // One reposition after the current event, however often it is asked.
+    void requestReposition();
+    void onTimer();
+
+    wxFrame* toasterFrame() const { return frame_; }
+    int targetAlpha() const { return targetAlpha_; }
+    int alpha() const { return alpha_; }
+    bool animating() const { return animating_; }
+    bool fadingIn() const { return fadingIn_; }
+    bool timerRunning() const { return timer_.IsRunning(); }
+    bool repositionPending() const { return repositionPending_; }
+    int placement() const { return placement_; }
+
+    // The placement rule for a panel of `size` in the reference rectangle.
+    static wxPoint placementPosition(const wxRect& reference, const wxSize& size, int offsetX,
+                                     int offsetY, int flags);
+    // The opacity at `elapsed` ms of a fade of `duration` ms.
+    static int fadeAlpha(std::uint64_t elapsed, int duration, int target, bool fadingIn);
+
+protected:
+    void finishHide();
+    void setOpacity(int alpha);
+
+private:
+    static wxFrame* makeFrame(wxWindow* owner);
+    void onOwnerResize(wxEvent& event);
+    void onOwnerMove(wxEvent& event);
+    void onOwnerPaint(wxEvent& event);
+
+    wxFrame* frame_;
+    wxWeakRef<wxWindow> owner_;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int placement_ = wxRIGHT | wxBOTTOM;
+    int targetAlpha_ = 255;
+    int alpha_ = 255;
+    bool animating_ = false;
+    bool fadingIn_ = false;
+    bool repositionPending_ = false;
+    int duration_ = 0;
+    int mode_ = 0;
+    StopWatch clock_;
+    bool destroyOnHide_ = false;
+    int autoHideMs_ = 0;
+    wxTimer timer_;
+};
+
+class SimpleToaster : public AbstractToaster
+{
+public:
+    explicit SimpleToaster(wxWindow* owner);
+
+    // Stores the texts; `layout` sizes the toaster to them.
+    void setText(const String& title, const String& message);
+    void setTexts(const String& title, const String& message) { setText(title, message); }
+    void setIcon(const Icon& icon);
+    // Creates the one action button, or relabels it.
+    void setButtonLabel(const String& label);
+    void layout();
+    void fit() { layout(); }
+    // A shown toaster fades out over 300 ms; a hidden one hides at once.
+    void close();
+
+    const String& title() const { return title_; }
+    const String& message() const { return message_; }
+    Button* closeButton() const { return closeButton_; }
+    Button* actionButton() const { return actionButton_; }
+
+    // The action button was clicked.
+    Signal<> buttonClicked;
+
+private:
+    void rebuild();
+
+    String title_;
+    String message_;
+    Icon icon_;
+    ImageWidget* iconWindow_ = nullptr;
+    wxStaticText* titleText_ = nullptr;
+    wxStaticText* messageText_ = nullptr;
+    Button* closeButton_ = nullptr;
+    Button* actionButton_ = nullptr;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,187 @@
+#include "gui/windows/Toaster.h"
+
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Button.h"
+#include "platform/clock/Clock.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+void drain()
+{
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(ToasterPlacement, TheFlagsPlaceTheToasterInTheReference)
+{
+    const wxRect r(100, 50, 401, 301);
+    const wxSize size(100, 40);
+    struct Case
+    {
+        int flags, dx, dy;
+        wxPoint at;
+    };
+    for (const Case& c : {
+             // Bottom-right, one pixel inside the corner even without offsets.
+             Case{0xA0, 0, 0, {100 + 401 - 100 - 1, 50 + 301 - 40 - 1}},
+             Case{0xA0, 1, 1, {399, 309}},
+             Case{0x00, 0, 0, {400, 310}},
+             Case{0x10 | 0x40, 3, 4, {103, 54}},
+             // Centred both ways.
+             Case{0x30 | 0xC0, 0, 0, {(200 + 400) / 2 - 50, (100 + 300) / 2 - 20}},
+             Case{0x30 | 0x40, 0, 2, {250, 52}},
+         }) {
+        EXPECT_EQ(AbstractToaster::placementPosition(r, size, c.dx, c.dy, c.flags), c.at)
+            << std::hex << c.flags;
+    }
+}
+
+TEST(ToasterPlacement, TheFadeFollowsItsFormula)
+{
+    EXPECT_EQ(AbstractToaster::fadeAlpha(0, 300, 239, true), 0);
+    EXPECT_EQ(AbstractToaster::fadeAlpha(150, 300, 239, true), 119);
+    EXPECT_EQ(AbstractToaster::fadeAlpha(300, 300, 239, true), 239);
+    EXPECT_EQ(AbstractToaster::fadeAlpha(100, 300, 255, false), 170);
+    EXPECT_EQ(AbstractToaster::fadeAlpha(400, 300, 255, false), 0);
+}
+
+class ToasterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(30, 30), wxSize(700, 500));
+        owner->Show();
+        drain();
+        toaster = new SimpleToaster(owner);
+        frame = toaster->toasterFrame();
+    }
+    void TearDown() override
+    {
+        platform::setTickOverride(std::nullopt);
+        owner->Destroy();
+        drain();
+    }
+    void at(std::uint32_t t)
+    {
+        platform::setTickOverride(t);
+        toaster->onTimer();
+    }
+
+    ProgramGraphicsScope graphics;
+    wxFrame* owner = nullptr;
+    SimpleToaster* toaster = nullptr;
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
+{
+    EXPECT_EQ(frame->GetName(), "ToasterFrame");
+    EXPECT_EQ(frame->GetWindowStyleFlag() & AbstractToaster::kFrameStyle,
+              AbstractToaster::kFrameStyle);
+    toaster->setPlacement(1, 1, 0xA0);
+    toaster->setDestroyOnHide();
+    toaster->setSemiTransparent();
+    toaster->setText("Update Available", "Version 4.6.1 is available.");
+    toaster->setButtonLabel("Download");
+    Button* button = toaster->actionButton();
+    toaster->setButtonLabel("Install");
+    EXPECT_EQ(toaster->actionButton(), button);
+    EXPECT_EQ(button->GetLabel(), "Install");
+    toaster->layout();
+
+    platform::setTickOverride(1000);
+    toaster->show(300, 1);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(toaster->alpha(), 0);
+    const wxRect owned = owner->GetScreenRect();
+    // One pixel from the owner's edges, and one more inside.
+    EXPECT_EQ(frame->GetPosition(), wxPoint(owned.x + owned.width - toaster->GetSize().x - 2,
+                                            owned.y + owned.height - toaster->GetSize().y - 2));
+    at(1150);
+    EXPECT_EQ(toaster->alpha(), 119);
+    at(1300);
+    EXPECT_EQ(toaster->alpha(), 239);
+    EXPECT_FALSE(toaster->animating());
+
+    int clicks = 0;
+    toaster->buttonClicked.connect([&] { ++clicks; });
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+    EXPECT_EQ(clicks, 1);
+
+    // The close button of a shown toaster fades it out, then the frame goes.
+    wxCommandEvent close(wxEVT_BUTTON, toaster->closeButton()->GetId());
+    close.SetEventObject(toaster->closeButton());
+    toaster->closeButton()->ProcessWindowEvent(close);
+    EXPECT_TRUE(toaster->animating());
+    EXPECT_FALSE(toaster->fadingIn());
+    at(1400);
+    EXPECT_EQ(toaster->alpha(), 159);
+    at(1600);
+    EXPECT_EQ(toaster->alpha(), 0);
+    EXPECT_FALSE(frame->IsShown());
+    wxWeakRef<wxFrame> gone(frame);
+    drain();
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(ToasterTest, AutoHideCountsFromTheEndOfTheFadeIn)
+{
+    toaster->setText("Title", "Message");
+    toaster->layout();
+    platform::setTickOverride(0);
+    toaster->show(300, 1);
+    toaster->setAutoHide();
+    at(300);
+    EXPECT_EQ(toaster->alpha(), 255);
+    EXPECT_TRUE(toaster->timerRunning());
+    at(5300);
+    EXPECT_FALSE(toaster->animating());
+    at(5301);
+    EXPECT_TRUE(toaster->animating());
+    EXPECT_FALSE(toaster->fadingIn());
+    at(5601);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(toaster->timerRunning());
+}
+
+TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
+{
+    toaster->show(0, 0);
+    EXPECT_EQ(toaster->alpha(), 255);
+    EXPECT_FALSE(toaster->animating());
+    EXPECT_TRUE(frame->IsShown());
+    toaster->hide(0, 0);
+    EXPECT_FALSE(frame->IsShown());
+    toaster->close();
+    EXPECT_FALSE(toaster->animating());
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)
+{
+    toaster->setText("Title", "Message");
+    toaster->layout();
+    toaster->show(0, 0);
+    for (int i = 0; i < 3; ++i) {
+        wxSizeEvent size(wxSize(700, 500), owner->GetId());
+        size.SetEventObject(owner);
+        owner->ProcessWindowEvent(size);
+    }
+    EXPECT_TRUE(toaster->repositionPending());
+    frame->Move(0, 0);
+    drain();
+    EXPECT_FALSE(toaster->repositionPending());
+    EXPECT_EQ(frame->GetPosition(), toaster->computePosition());
+}
+
+} // namespace

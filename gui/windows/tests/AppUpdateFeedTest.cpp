@@ -1,10 +1,10 @@
 #include "gui/windows/AppUpdateFeed.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace korr;
@@ -122,10 +122,9 @@ TEST(InstallerDigest, NeedsADigestAndMatchesInAnyCase)
     item.sha256 = String(64, L'a');
     EXPECT_NO_THROW(requireInstallerDigest(item));
 
-    const auto path = std::filesystem::temp_directory_path() / "korr-update-digest.bin";
-    std::ofstream(path, std::ios::binary) << "abc";
-    const String digest = fileSha256Text(String::fromUtf8(path.string()));
-    std::filesystem::remove(path);
+    const korr::testing::TempDir folder;
+    korr::testing::writeFile(folder / "installer.run", "abc");
+    const String digest = fileSha256Text(String::fromUtf8((folder / "installer.run").string()));
     EXPECT_EQ(digest, String("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     EXPECT_TRUE(sameDigest(
         digest, String("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD")));

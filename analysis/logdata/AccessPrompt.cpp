@@ -36,6 +36,11 @@ bool promptForAccess(SetupAclInterface* access, const std::string& right,
     return prompt && prompt(*access, right, promptText);
 }
 
+bool requestSetupAccess(SetupAclInterface* acl, const std::string& right)
+{
+    return promptForAccess(acl, right, korr::String());
+}
+
 AccessPrompt setAccessPrompt(AccessPrompt prompt)
 {
     std::lock_guard<std::mutex> lock(promptLock());

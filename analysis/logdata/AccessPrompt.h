@@ -23,6 +23,13 @@ using AccessPrompt = std::function<bool(SetupAclInterface& access, const std::st
 bool promptForAccess(SetupAclInterface* access, const std::string& right,
                      const korr::String& promptText);
 
+// What a logger setup asks before it hands out a right: true when there is no
+// access control or it grants the right without asking; otherwise the
+// installed prompt (the password dialog, no prompt text) decides, false
+// without one. The prompt window picks its own parent. Main thread only;
+// other threads carry the call there through the message delegate server.
+bool requestSetupAccess(SetupAclInterface* acl, const std::string& right);
+
 // Installs the prompt (an empty function removes it); returns the previous.
 AccessPrompt setAccessPrompt(AccessPrompt prompt);
 

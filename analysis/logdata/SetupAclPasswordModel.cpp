@@ -51,6 +51,25 @@ void SetupAclPasswordModel::showRefusal()
     focused_ = true;
 }
 
+bool SetupAclPasswordModel::ok()
+{
+    if (ended_ || !okEnabled_)
+        return ended_;
+    if (tryPassword()) {
+        ended_ = true;
+        endedWithOk_ = true;
+    } else {
+        showRefusal();
+    }
+    return ended_;
+}
+
+void SetupAclPasswordModel::cancel()
+{
+    ended_ = true;
+    endedWithOk_ = false;
+}
+
 void SetupAclPasswordModel::updateOkButton()
 {
     okEnabled_ = !password_.empty();

@@ -23,6 +23,16 @@ public:
     // What the window is asked for after a refusal: the error kind of its
     // attention request (the window flashes).
     static constexpr int kAttentionError = 2;
+    // The id the dialog ends with after a granting password.
+    static constexpr int kOkId = 5100;
+
+    // The window's texts (before translation) and images.
+    static constexpr const char* kTitleText = "Password Required";
+    static constexpr const char* kMessageText = "A password is required to access this file.";
+    static constexpr const char* kPasswordLabel = "Password";
+    static constexpr const char* kShowPasswordLabel = "Show Password";
+    static constexpr const char* kLockImage = "lock.png";
+    static constexpr const char* kErrorImage = "error.png";
 
     SetupAclPasswordModel(SetupAclInterface& access, std::string right);
     ~SetupAclPasswordModel();
@@ -42,6 +52,15 @@ public:
     // Shows the error line, lays the dialog out, asks for attention and
     // selects and focuses the whole password text.
     void showRefusal();
+    // The OK button: nothing while it is disabled; otherwise the password is
+    // tried, and the dialog ends with OK when it grants the right (the
+    // credentials are remembered) or shows the refusal and stays open.
+    // Whether the dialog ended.
+    bool ok();
+    // Closing or cancelling: the dialog ends without OK.
+    void cancel();
+    bool ended() const { return ended_; }
+    bool endedWithOk() const { return endedWithOk_; }
     // OK is enabled exactly when the password is not empty.
     void updateOkButton();
     void onPasswordChanged() { updateOkButton(); }
@@ -75,6 +94,8 @@ private:
     int attention_ = 0;
     bool selected_ = false;
     bool focused_ = false;
+    bool ended_ = false;
+    bool endedWithOk_ = false;
 };
 
 } // namespace lumo

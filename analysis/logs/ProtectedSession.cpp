@@ -1,6 +1,9 @@
 #include "analysis/logs/ProtectedSession.h"
 
 #include "analysis/logs/StfFormat.h"
+#include "core/foundation/base/Exception.h"
+
+#include <wx/app.h>
 
 namespace lumo {
 namespace {
@@ -11,6 +14,13 @@ std::string passwordOf(const StoreAccessOptions& options)
 }
 
 } // namespace
+
+korr::String newerAccessListMessage()
+{
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    const korr::String name = app ? korr::String(app->GetAppDisplayName()) : korr::String();
+    return korr::translate(korr::String(kNewerAccessListText)).arg(name);
+}
 
 ProtectedSession::~ProtectedSession()
 {
@@ -38,6 +48,10 @@ int ProtectedSession::open(const korr::String& path, StoreOpenMode mode,
         return result;
     openedProtected_ = ZP5_fileType(handle()) == kProtectedFileType;
     attachAccessControl(handle());
+    if (accessList() && !accessList()->isReadableVersion()) {
+        close();
+        throw korr::Exception(newerAccessListMessage());
+    }
     return result;
 }
 

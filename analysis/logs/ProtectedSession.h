@@ -10,6 +10,14 @@
 
 namespace lumo {
 
+// The text a store whose access-control list is of a newer format is refused
+// with (before translation); %0 the application's name.
+inline constexpr const char* kNewerAccessListText =
+    "This file can only be opened with a more recent version of %0";
+
+// kNewerAccessListText translated, with the running application's name.
+korr::String newerAccessListMessage();
+
 enum class StoreOpenMode
 {
     ReadOnly,
@@ -38,7 +46,9 @@ public:
 
     // Opens the store at the path with the password, streamed when the
     // options say so; the library's result, ZP5_OK on success. The
-    // access-control list, when the store has one, is built from it. A
+    // access-control list, when the store has one, is built from it; a list
+    // of a format version other than 0 closes the session again and throws
+    // korr::Exception with newerAccessListMessage(). A
     // streamed store keeps its file open until the session and every stream
     // made from it have ended; saving it, also over its own file, writes
     // every value.

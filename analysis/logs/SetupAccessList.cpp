@@ -1,8 +1,15 @@
 #include "analysis/logs/SetupAccessList.h"
 
 #include "analysis/logs/StfFormat.h"
+#include "core/foundation/base/Base64.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
+#include "core/foundation/values/Uuid.h"
+#include "core/runtime/crypto/Digest.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace lumo {
@@ -37,7 +44,99 @@ std::vector<std::string> grantedRights(const Zephrin5::Item& group)
     return rights;
 }
 
+// The Base64 text of the first `count` bytes of the SHA-256 digest of the
+// parts joined by ":".
+std::string digestText(std::initializer_list<std::string_view> parts, std::size_t count)
+{
+    korr::sha256::Context ctx;
+    korr::sha256::init(ctx);
+    bool first = true;
+    for (const std::string_view part : parts) {
+        if (!first)
+            korr::sha256::update(ctx, ":", 1);
+        first = false;
+        korr::sha256::update(ctx, part.data(), part.size());
+    }
+    std::uint8_t digest[korr::sha256::kDigestSize];
+    korr::sha256::final(ctx, digest);
+    std::string text = korr::encodeBase64(digest, count);
+    std::fill(std::begin(digest), std::end(digest), std::uint8_t(0));
+    return text;
+}
+
+std::optional<std::string> systemUserId()
+{
+    return std::to_string(korr::platform::currentUserId());
+}
+
+std::atomic<SetupUserIdLookup>& userIdLookup()
+{
+    static std::atomic<SetupUserIdLookup> lookup{&systemUserId};
+    return lookup;
+}
+
+// The stand-in for a user that cannot be told, made once per run.
+const std::string& fallbackUserId()
+{
+    static const std::string id = korr::Uuid(korr::Uuid::CreateNew).toBracedString().toUtf8();
+    return id;
+}
+
+[[noreturn]] void invalidOperation()
+{
+    throw korr::Exception(korr::String("Invalid operation"));
+}
+
 } // namespace
+
+std::string makeSetupPasswordRecord(const std::string& salt, const std::string& password)
+{
+    if (salt.find('$') != std::string::npos)
+        return {};
+    return "0$" + salt + "$" + digestText({salt, password}, 24);
+}
+
+bool setupPasswordMatches(const std::string& record, const std::string& password)
+{
+    if (record.empty() || password.empty())
+        return false;
+    const std::size_t first = record.find('$');
+    if (first == std::string::npos)
+        return false;
+    const std::size_t second = record.find('$', first + 1);
+    if (second == std::string::npos || record.compare(0, first, "0") != 0)
+        return false;
+    const std::string rebuilt =
+        makeSetupPasswordRecord(record.substr(first + 1, second - first - 1), password);
+    return korr::equalInConstantTime(rebuilt, record);
+}
+
+std::string setupUserId()
+{
+    if (const std::optional<std::string> id = userIdLookup().load()(); id && !id->empty())
+        return *id;
+    korr::logging::logWarning("Could not access SID");
+    return fallbackUserId();
+}
+
+SetupUserIdLookup setSetupUserIdLookup(SetupUserIdLookup lookup)
+{
+    return userIdLookup().exchange(lookup ? lookup : &systemUserId);
+}
+
+std::string newSetupNonce()
+{
+    const korr::Uuid id(korr::Uuid::CreateNew);
+    const auto& bytes = id.bytes();
+    return digestText({std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())},
+                      12);
+}
+
+std::string makeSetupToken(const std::string& nonce, const std::string& group,
+                           const std::string& userId, const std::string& record)
+{
+    return nonce + group + digestText({nonce, group, userId, record}, 24);
+}
 
 bool SetupAclGroup::hasRight(const std::string& right) const
 {
@@ -49,6 +148,28 @@ bool SetupAclGroup::hasRight(const std::string& right) const
     return std::find(rights.begin(), rights.end(), right) != rights.end();
 }
 
+std::string SetupAclGroup::passwordRecord() const
+{
+    if (!item.handle() || item.isDetached())
+        return {};
+    return stf::readUtf8(item, VID_ACL_PASSWORD).value_or(std::string());
+}
+
+bool SetupAclGroup::checkPassword(const std::string& password) const
+{
+    return setupPasswordMatches(passwordRecord(), password);
+}
+
+bool SetupAclGroup::matches(const SetupCredentials& credentials) const
+{
+    const std::string record = passwordRecord();
+    if (record.empty() || credentials.token().empty())
+        return false;
+    const std::string expected =
+        makeSetupToken(credentials.nonce(), credentials.group(), setupUserId(), record);
+    return korr::equalInConstantTime(expected, credentials.token());
+}
+
 std::unique_ptr<SetupAccessList> SetupAccessList::fromSession(ZP5_Session* session)
 {
     if (!session)
@@ -56,6 +177,25 @@ std::unique_ptr<SetupAccessList> SetupAccessList::fromSession(ZP5_Session* sessi
     const Zephrin5::Item item = stf::attachedChild(Zephrin5::Item(ZP5_getRoot(session)), TID_ACL);
     if (!item.handle())
         return nullptr;
+    return std::make_unique<SetupAccessList>(item);
+}
+
+std::unique_ptr<SetupAccessList> SetupAccessList::createInSession(ZP5_Session* session)
+{
+    if (!session)
+        return nullptr;
+    if (std::unique_ptr<SetupAccessList> list = fromSession(session))
+        return list;
+    const Zephrin5::Item item = Zephrin5::Item(ZP5_getRoot(session)).appendChild(TID_ACL);
+    if (!item.handle() || !stf::writeExact<std::uint16_t>(item, VID_ACL_RESERVED, 0) ||
+        !stf::writeExact<std::uint16_t>(item, VID_ACL_VERSION, 0))
+        return nullptr;
+    for (const char* name : {kAdministratorGroup, kEveryoneGroup}) {
+        const Zephrin5::Item group = item.appendChild(TID_ACL_GROUP);
+        if (!group.handle() || ZP5_setUtf8(group.handle(), VID_ACL_NAME, name) != ZP5_OK ||
+            !stf::writeExact<std::uint8_t>(group, VID_ACL_FLAG, 1))
+            return nullptr;
+    }
     return std::make_unique<SetupAccessList>(item);
 }
 
@@ -130,7 +270,83 @@ bool SetupAccessList::isGranted(const std::string& right) const
         if (grantsToGroup(right, group))
             return true;
     }
-    return false;
+    return visitRememberedCredentials([&](const SetupCredentials& credentials) {
+        return credentialHasRight(right, credentials);
+    });
+}
+
+SetupCredentials SetupAccessList::login(const std::string& password) const
+{
+    SetupCredentials credentials;
+    if (!isReadableVersion() || password.empty())
+        return credentials;
+    for (const SetupAclGroup& group : groups_) {
+        if (!group.checkPassword(password))
+            continue;
+        credentials.texts[0] = newSetupNonce();
+        credentials.texts[1] = group.name.toUtf8();
+        credentials.texts[2] = makeSetupToken(credentials.texts[0], credentials.texts[1],
+                                              setupUserId(), group.passwordRecord());
+        break;
+    }
+    return credentials;
+}
+
+const SetupAclGroup* SetupAccessList::groupOf(const SetupCredentials& credentials) const
+{
+    if (!isReadableVersion() || credentials.token().empty())
+        return nullptr;
+    for (const SetupAclGroup& group : groups_) {
+        if (group.matches(credentials))
+            return &group;
+    }
+    return nullptr;
+}
+
+bool SetupAccessList::credentialHasRight(const std::string& right,
+                                         const SetupCredentials& credentials) const
+{
+    const SetupAclGroup* group = groupOf(credentials);
+    return group && group->hasRight(right);
+}
+
+bool SetupAccessList::credentialIsAdministrator(const SetupCredentials& credentials) const
+{
+    const SetupAclGroup* group = groupOf(credentials);
+    return group && group->isAdministrator();
+}
+
+bool SetupAccessList::isAdministrator() const
+{
+    bool administrator = false;
+    visitRememberedCredentials([&](const SetupCredentials& credentials) {
+        const SetupAclGroup* group = groupOf(credentials);
+        if (!group)
+            return false;
+        administrator = group->isAdministrator();
+        return true;
+    });
+    return administrator;
+}
+
+void SetupAccessList::renameGroup(std::size_t index, const korr::String& name)
+{
+    if (index >= groups_.size() || groups_[index].isBuiltIn() || !groups_[index].item.handle())
+        invalidOperation();
+    SetupAclGroup& group = groups_[index];
+    if (ZP5_setUtf8(group.item.handle(), VID_ACL_NAME, name.toUtf8().c_str()) != ZP5_OK)
+        invalidOperation();
+    group.name = name;
+}
+
+void SetupAccessList::setGroupEnabled(std::size_t index, bool enabled)
+{
+    if (index >= groups_.size() || groups_[index].isBuiltIn() || !groups_[index].item.handle())
+        invalidOperation();
+    SetupAclGroup& group = groups_[index];
+    if (!stf::writeExact<std::uint8_t>(group.item, VID_ACL_FLAG, enabled ? 1 : 0))
+        invalidOperation();
+    group.enabled = enabled;
 }
 
 bool SetupAccessList::sameContent(const SetupAccessList& other) const
@@ -187,6 +403,14 @@ void StoreAccessControl::rebuildAccessControl()
     list_ = SetupAccessList::fromSession(session_);
 }
 
+bool StoreAccessControl::createAccessControl()
+{
+    list_ = SetupAccessList::createInSession(session_);
+    if (!list_)
+        rebuildAccessControl();
+    return list_ != nullptr;
+}
+
 Zephrin5::Item StoreAccessControl::aclItem() const
 {
     if (!session_)
@@ -222,6 +446,27 @@ bool StoreAccessControl::currentUserListed() const
 bool StoreAccessControl::isGranted(const std::string& rightName) const
 {
     return !list_ || list_->isGranted(rightName);
+}
+
+SetupCredentials StoreAccessControl::makeCredentials(const std::string& password) const
+{
+    return list_ ? list_->login(password) : SetupCredentials();
+}
+
+bool StoreAccessControl::isGrantedWith(const std::string& rightName,
+                                       const SetupCredentials& credentials) const
+{
+    return !list_ || list_->credentialHasRight(rightName, credentials);
+}
+
+bool StoreAccessControl::credentialIsAdministrator(const SetupCredentials& credentials) const
+{
+    return !list_ || list_->credentialIsAdministrator(credentials);
+}
+
+bool StoreAccessControl::isAdministrator() const
+{
+    return !list_ || list_->isAdministrator();
 }
 
 void StoreAccessControl::removeAccessControl()
@@ -311,7 +556,22 @@ void rememberCredentials(const SetupCredentials& credentials)
     if (credentials.texts[2].empty())
         return;
     const std::lock_guard<std::mutex> lock(rememberedMutex());
-    remembered().push_back(credentials);
+    std::vector<SetupCredentials>& list = remembered();
+    for (const SetupCredentials& known : list) {
+        if (known.texts == credentials.texts)
+            return;
+    }
+    list.push_back(credentials);
+}
+
+bool visitRememberedCredentials(const std::function<bool(const SetupCredentials&)>& visit)
+{
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    for (const SetupCredentials& credentials : remembered()) {
+        if (visit(credentials))
+            return true;
+    }
+    return false;
 }
 
 std::vector<SetupCredentials> rememberedCredentials()
@@ -323,6 +583,8 @@ std::vector<SetupCredentials> rememberedCredentials()
 void forgetCredentials()
 {
     const std::lock_guard<std::mutex> lock(rememberedMutex());
+    for (SetupCredentials& credentials : remembered())
+        credentials.wipe();
     remembered().clear();
 }
 

@@ -13,8 +13,18 @@
 // every check answers true. StoreAccessControl answers it for one store
 // session; the STF file object is one.
 //
+// Passwords: a group's record is "0$" salt "$" and the Base64 text of the
+// first 24 bytes of SHA-256(salt ":" password as UTF-8); a record of another
+// form matches no password. A login gives credentials bound to the group's
+// record and to the current user (setupUserId); proven credentials are
+// remembered for the rest of the run and grant their group's rights in every
+// store whose group has the same record. Passwords, records and tokens are
+// secrets: compared in constant time and never written to the trace log or a
+// message.
+//
 // The list is outside input: missing values take the defaults above and
-// nothing here throws for bad store contents. One thread at a time, like the
+// nothing here throws for bad store contents (only an edit of a built-in
+// group throws, "Invalid operation"). One thread at a time, like the
 // session, except the process-wide list of the current user's groups, which
 // is guarded.
 #include "analysis/logs/SetupCredentials.h"
@@ -23,6 +33,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace lumo {
@@ -44,6 +56,32 @@ inline constexpr const char* kRightViewLog = "view_log";
 inline constexpr const char* kAdministratorGroup = "Administrator";
 inline constexpr const char* kEveryoneGroup = "Everyone";
 
+// The password record of the salt and the password (UTF-8); empty when the
+// salt holds a "$", which no record can carry.
+std::string makeSetupPasswordRecord(const std::string& salt, const std::string& password);
+// Whether the password rebuilds the record: neither is empty, the record
+// splits at "$" into at least three parts, the first "0".
+bool setupPasswordMatches(const std::string& record, const std::string& password);
+
+// The text that stands for the current user in credentials. On this system
+// it is the effective user id in decimal (the process user's number, as the
+// security identifier is elsewhere). When the user cannot be told, the trace
+// log gets the warning "Could not access SID" and a random identifier, made
+// once per run, stands in.
+std::string setupUserId();
+// Replaces the lookup behind setupUserId (none: the system's); returns the
+// previous one. For tests of the fallback.
+using SetupUserIdLookup = std::optional<std::string> (*)();
+SetupUserIdLookup setSetupUserIdLookup(SetupUserIdLookup lookup);
+
+// A new nonce: the Base64 text of the first 12 bytes of the SHA-256 digest of
+// a new random identifier (16 characters).
+std::string newSetupNonce();
+// The token of a login: nonce, group name, then the Base64 text of the first
+// 24 bytes of SHA-256(nonce ":" group ":" user id ":" record).
+std::string makeSetupToken(const std::string& nonce, const std::string& group,
+                           const std::string& userId, const std::string& record);
+
 // One group of a list; an empty record has no name and no item.
 struct SetupAclGroup
 {
@@ -57,6 +95,15 @@ struct SetupAclGroup
     // The Administrator group has every right; a group without item none;
     // another group a right it lists with a granted flag other than 0.
     bool hasRight(const std::string& right) const;
+    bool isBuiltIn() const { return isAdministrator() || isEveryone(); }
+
+    // The stored password record (2012); empty without an item.
+    std::string passwordRecord() const;
+    // The group has an item and the password matches its record.
+    bool checkPassword(const std::string& password) const;
+    // The group has an item with a record, and the credentials' token is the
+    // one their nonce and group name, the current user and this record give.
+    bool matches(const SetupCredentials& credentials) const;
 };
 
 class SetupAccessList
@@ -64,6 +111,11 @@ class SetupAccessList
 public:
     // The list of the session's root item 254; null without one.
     static std::unique_ptr<SetupAccessList> fromSession(ZP5_Session* session);
+    // The list of the session's root item 254, which is made first when the
+    // root has none: 8031 and 8032 = 0 and the groups Administrator and
+    // Everyone (each with its name and 1097 = 1). Null without a session or
+    // when the library refuses.
+    static std::unique_ptr<SetupAccessList> createInSession(ZP5_Session* session);
     explicit SetupAccessList(const Zephrin5::Item& listItem);
 
     const Zephrin5::Item& item() const { return item_; }
@@ -80,10 +132,28 @@ public:
     bool hasGroup(const korr::String& group) const;
     // Whether a group of the current user is listed.
     bool currentUserListed() const;
-    // The default grant, or the grant to any group of the current user.
+    // The default grant, or the grant to any group of the current user or of
+    // remembered credentials.
     bool isGranted(const std::string& right) const;
     // The same version and groups (names, flags, passwords and rights).
     bool sameContent(const SetupAccessList& other) const;
+
+    // Credentials for the first group whose record the password matches;
+    // empty when none does.
+    SetupCredentials login(const std::string& password) const;
+    // The first group the credentials match, or null.
+    const SetupAclGroup* groupOf(const SetupCredentials& credentials) const;
+    bool credentialHasRight(const std::string& right, const SetupCredentials& credentials) const;
+    bool credentialIsAdministrator(const SetupCredentials& credentials) const;
+    // The first remembered credentials that match a group decide: whether
+    // that group is Administrator. False when none matches.
+    bool isAdministrator() const;
+
+    // Edits of a group (by its index in groups()): the name is written to
+    // 1002, the enabled flag to 1097. The built-in groups refuse both with
+    // korr::Exception "Invalid operation", as does an index out of range.
+    void renameGroup(std::size_t index, const korr::String& name);
+    void setGroupEnabled(std::size_t index, bool enabled);
 
     // The groups the current user has proved in this run (process-wide).
     static std::vector<korr::String> currentUserGroups();
@@ -124,6 +194,13 @@ public:
     {
         return false;
     }
+    // Whether the credentials' group is Administrator, and whether remembered
+    // credentials prove Administrator (not by default).
+    virtual bool credentialIsAdministrator(const SetupCredentials& credentials) const
+    {
+        return false;
+    }
+    virtual bool isAdministrator() const { return false; }
 
     // The names the log data engine and the setup code use.
     bool isProtected() const { return hasAccessControl(); }
@@ -133,6 +210,11 @@ public:
     bool copyProtectionFrom(SetupAclInterface& other) { return copyAccessControlFrom(other); }
     bool copyProtectionTo(SetupAclInterface& other) const { return copyAccessControlTo(other); }
     bool sameProtection(const SetupAclInterface& other) const { return sameAccessControl(other); }
+    SetupCredentials login(const std::string& password) const { return makeCredentials(password); }
+    bool credentialHasRight(const std::string& right, const SetupCredentials& credentials) const
+    {
+        return isGrantedWith(right, credentials);
+    }
 };
 
 // The access control of one store session: its list object, built from the
@@ -147,6 +229,11 @@ public:
     void attachAccessControl(ZP5_Session* session);
     // Builds the list object again from the bound session.
     void rebuildAccessControl();
+    // Protects the bound store: its item 254 is made when it has none (see
+    // SetupAccessList::createInSession) and the list object built; false
+    // without a session or when the library refuses.
+    bool createAccessControl();
+    SetupAccessList* accessList() { return list_.get(); }
     ZP5_Session* accessSession() const { return session_; }
     const SetupAccessList* accessList() const { return list_.get(); }
 
@@ -157,6 +244,12 @@ public:
     bool hasGroup(const korr::String& group) const override;
     bool currentUserListed() const override;
     bool isGranted(const std::string& rightName) const override;
+    // Without a list no credentials are made, and the checks below are true.
+    SetupCredentials makeCredentials(const std::string& password) const override;
+    bool isGrantedWith(const std::string& rightName,
+                       const SetupCredentials& credentials) const override;
+    bool credentialIsAdministrator(const SetupCredentials& credentials) const override;
+    bool isAdministrator() const override;
     // Drops the list object and deletes the root's items 254.
     void removeAccessControl() override;
     // Replaces this store's item 254 by a copy of the other store's and

@@ -260,7 +260,15 @@ bool File::open(const korr::String& path, StoreOpenMode mode, bool streamed)
     session_ = std::make_unique<ProtectedSession>();
     StoreAccessOptions options = accessOptions();
     options.streamed = streamed;
-    const int result = session_->open(path, mode, options);
+    int result = ZP5_OK;
+    try {
+        result = session_->open(path, mode, options);
+    } catch (const korr::Exception& e) {
+        // A list of a newer format: the session closed itself.
+        session_.reset();
+        failWith(e.message());
+        return false;
+    }
     if (result != ZP5_OK) {
         lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
         if (lastError_.empty())
@@ -1006,7 +1014,17 @@ bool File::loadSetupFrom(const korr::String& path)
     if (session_)
         session_->close();
     session_ = std::make_unique<ProtectedSession>();
-    if (session_->open(path, StoreOpenMode::Update, accessOptions()) != ZP5_OK) {
+    int result = ZP5_OK;
+    try {
+        result = session_->open(path, StoreOpenMode::Update, accessOptions());
+    } catch (const korr::Exception& e) {
+        session_.reset();
+        lists_.session = nullptr;
+        lists_.loggerRoot = Zephrin5::Item();
+        failWith(e.message());
+        return false;
+    }
+    if (result != ZP5_OK) {
         lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
         session_.reset();
         lists_.session = nullptr;
@@ -1256,6 +1274,26 @@ bool File::currentUserListed() const
 bool File::isGranted(const std::string& rightName) const
 {
     return !hasAccessControl() || session_->isGranted(rightName);
+}
+
+SetupCredentials File::makeCredentials(const std::string& password) const
+{
+    return hasAccessControl() ? session_->makeCredentials(password) : SetupCredentials();
+}
+
+bool File::isGrantedWith(const std::string& rightName, const SetupCredentials& credentials) const
+{
+    return !hasAccessControl() || session_->isGrantedWith(rightName, credentials);
+}
+
+bool File::credentialIsAdministrator(const SetupCredentials& credentials) const
+{
+    return !hasAccessControl() || session_->credentialIsAdministrator(credentials);
+}
+
+bool File::isAdministrator() const
+{
+    return !hasAccessControl() || session_->isAdministrator();
 }
 
 void File::removeAccessControl()

@@ -62,8 +62,7 @@ namespace lumo::stf {
 
 // The texts the file object reports (before translation).
 inline constexpr const char* kInvalidFormatText = "Invalid log file format.";
-inline constexpr const char* kNewerVersionText =
-    "This file can only be opened with a more recent version of %0";
+inline constexpr const char* kNewerVersionText = kNewerAccessListText;
 inline constexpr const char* kZeroRunTimeText = "Zero run time";
 inline constexpr const char* kNoLoggerRootText = "Could not find logger root";
 inline constexpr const char* kSaveFailedText = "Failed to save to file.";
@@ -256,6 +255,11 @@ public:
     bool hasGroup(const korr::String& group) const override;
     bool currentUserListed() const override;
     bool isGranted(const std::string& rightName) const override;
+    SetupCredentials makeCredentials(const std::string& password) const override;
+    bool isGrantedWith(const std::string& rightName,
+                       const SetupCredentials& credentials) const override;
+    bool credentialIsAdministrator(const SetupCredentials& credentials) const override;
+    bool isAdministrator() const override;
     void removeAccessControl() override;
     bool copyAccessControlFrom(SetupAclInterface& other) override;
     bool copyAccessControlTo(SetupAclInterface& other) const override;

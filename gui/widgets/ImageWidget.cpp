@@ -11,6 +11,12 @@ ImageWidget::ImageWidget(wxWindow* parent, const wxBitmapBundle& image, wxWindow
     Bind(wxEVT_PAINT, &ImageWidget::onPaint, this);
 }
 
+ImageWidget::ImageWidget(wxWindow* parent, const Icon& icon, wxWindowID id, long style)
+    : ImageWidget(parent, toBitmapBundle(icon), id, style)
+{
+    icon_ = icon;
+}
+
 bool ImageWidget::Enable(bool enable)
 {
     // The look follows the state.
@@ -37,6 +43,10 @@ wxSize ImageWidget::DoGetBestClientSize() const
 void ImageWidget::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    if (UseBgCol()) {
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+    }
     if (!image_.IsOk())
         return;
     wxBitmap bitmap = image_.GetBitmapFor(this);

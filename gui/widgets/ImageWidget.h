@@ -3,6 +3,7 @@
 // in the disabled look while the window is disabled. Its best size is the
 // image's size at the window's display scale. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
+#include "gui/graphics/Icon.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/window.h>
@@ -14,9 +15,15 @@ class ImageWidget : public wxWindow, public GuardedObject
 public:
     ImageWidget(wxWindow* parent, const wxBitmapBundle& image, wxWindowID id = wxID_ANY,
                 long style = wxBORDER_NONE);
+    // The icon at every display scale; the background is the parent's until
+    // one is set (SetBackgroundColour).
+    ImageWidget(wxWindow* parent, const Icon& icon, wxWindowID id = wxID_ANY,
+                long style = wxBORDER_NONE);
 
     const wxBitmapBundle& image() const { return image_; }
     void setImage(const wxBitmapBundle& image);
+    // The icon given to the constructor; empty for one made from an image.
+    const Icon& icon() const { return icon_; }
 
     bool Enable(bool enable = true) override;
 
@@ -27,6 +34,7 @@ private:
     void onPaint(wxPaintEvent& event);
 
     wxBitmapBundle image_;
+    Icon icon_;
 };
 
 } // namespace korr::gui::wx

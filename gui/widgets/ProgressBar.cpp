@@ -9,6 +9,10 @@ ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, int range, const wxPoi
     : wxGauge(parent, id, range, position, size, style, wxDefaultValidator, "gauge")
 {}
 
+ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, int range, long style)
+    : ProgressBar(parent, id, range, wxDefaultPosition, wxDefaultSize, style)
+{}
+
 void ProgressBar::setState(std::int32_t state)
 {
     if (state == state_)

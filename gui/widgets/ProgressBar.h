@@ -22,6 +22,12 @@ public:
     ProgressBar(wxWindow* parent, wxWindowID id, int range,
                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxGA_HORIZONTAL);
+    // The toolkit's short form: range 1000 and style 4 (wxGA_HORIZONTAL) for
+    // the download bars.
+    ProgressBar(wxWindow* parent, wxWindowID id, int range, long style);
+
+    void setValue(int value) { SetValue(value); }
+    void pulse() { Pulse(); }
 
     // Stores the state when it differs from the stored one.
     void setState(std::int32_t state);

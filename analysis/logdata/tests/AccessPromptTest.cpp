@@ -57,7 +57,21 @@ TEST(AccessPrompt, AskedOnlyForARightTheLogDoesNotGrant)
     EXPECT_FALSE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(right, "view_log");
+    // A setup's request asks the same prompt, without a prompt text.
+    answer = true;
+    EXPECT_TRUE(lumo::requestSetupAccess(&granting, "extract_setup"));
+    EXPECT_EQ(asked, 2);
+    lumo::setAccessPrompt(
+        [&](lumo::SetupAclInterface&, const std::string& r, const korr::String& text) {
+            ++asked;
+            EXPECT_EQ(r, "extract_setup");
+            EXPECT_TRUE(text.empty());
+            return true;
+        });
+    EXPECT_TRUE(lumo::requestSetupAccess(&refusing, "extract_setup"));
+    EXPECT_EQ(asked, 3);
     lumo::setAccessPrompt({});
+    EXPECT_FALSE(lumo::requestSetupAccess(&refusing, "extract_setup"));
 }
 
 } // namespace accessprompttest

@@ -1,6 +1,8 @@
 #include "analysis/logdata/SetupAclPasswordModel.h"
 
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logs/SetupAccessList.h"
+#include "analysis/logs/testsupport/StfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,110 @@ TEST(SetupCredentialsTest, WipeEmptiesTheTexts)
     c.texts = {"a", "b", "c"};
     c.wipe();
     EXPECT_TRUE(c.empty());
+}
+
+TEST(SetupAclPasswordDialog, Texts)
+{
+    EXPECT_STREQ(SetupAclPasswordModel::kTitleText, "Password Required");
+    EXPECT_STREQ(SetupAclPasswordModel::kMessageText,
+                 "A password is required to access this file.");
+    EXPECT_STREQ(SetupAclPasswordModel::kPasswordLabel, "Password");
+    EXPECT_STREQ(SetupAclPasswordModel::kShowPasswordLabel, "Show Password");
+    EXPECT_STREQ(SetupAclPasswordModel::kLockImage, "lock.png");
+    EXPECT_STREQ(SetupAclPasswordModel::kErrorImage, "error.png");
+    EXPECT_EQ(SetupAclPasswordModel::kOkId, 5100);
+}
+
+// A protected setup with the group "Engineers" (password "secret", granted
+// extract_setup) and "Viewers" (password "look", no right); the prompt runs
+// the dialog's steps with the passwords typed in turn, then cancels.
+struct SetupAccessRequest : ::testing::Test
+{
+    SetupAccessRequest()
+    {
+        forgetCredentials();
+        test::StfItemBuilder acl = builder.root().child(TID_ACL);
+        acl.set<std::uint16_t>(VID_ACL_VERSION, 0);
+        test::StfItemBuilder engineers = acl.child(TID_ACL_GROUP);
+        engineers.utf8(VID_ACL_NAME, "Engineers")
+            .utf8(VID_ACL_PASSWORD, makeSetupPasswordRecord("s1", "secret"));
+        engineers.child(TID_ACL_RIGHT)
+            .utf8(VID_ACL_NAME, kRightExtractSetup)
+            .set<std::uint8_t>(VID_ACL_FLAG, 1);
+        acl.child(TID_ACL_GROUP)
+            .utf8(VID_ACL_NAME, "Viewers")
+            .utf8(VID_ACL_PASSWORD, makeSetupPasswordRecord("s2", "look"));
+        access.attachAccessControl(builder.session().handle());
+        setAccessPrompt(
+            [this](SetupAclInterface& acl, const std::string& right, const korr::String&) {
+                ++shown;
+                SetupAclPasswordModel dialog(acl, right);
+                for (const char* password : typed) {
+                    dialog.setPassword(korr::String(password));
+                    if (dialog.ok())
+                        break;
+                    EXPECT_TRUE(dialog.errorShown());
+                }
+                if (!dialog.ended())
+                    dialog.cancel();
+                return dialog.endedWithOk();
+            });
+    }
+    ~SetupAccessRequest() override
+    {
+        setAccessPrompt({});
+        forgetCredentials();
+    }
+
+    test::StfBuilder builder{28};
+    StoreAccessControl access;
+    std::vector<const char*> typed;
+    int shown = 0;
+};
+
+TEST_F(SetupAccessRequest, AskedOnceAndRememberedForTheRun)
+{
+    // A store without a list asks nothing.
+    test::StfBuilder plain(28);
+    StoreAccessControl open(plain.session().handle());
+    EXPECT_TRUE(requestSetupAccess(&open, kRightExtractSetup));
+    EXPECT_TRUE(requestSetupAccess(nullptr, kRightExtractSetup));
+    EXPECT_EQ(shown, 0);
+
+    // A wrong password, then the right one of a group without the right:
+    // both refused and the dialog stays open until cancelled.
+    typed = {"wrong", "look"};
+    EXPECT_FALSE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(rememberedCredentials().empty());
+
+    typed = {"look", "secret"};
+    EXPECT_TRUE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(rememberedCredentials().size(), 1u);
+    EXPECT_EQ(rememberedCredentials()[0].group(), "Engineers");
+
+    // Later checks in this run pass without the dialog.
+    EXPECT_TRUE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_EQ(shown, 2);
+    // A new run remembers nothing: the dialog comes again.
+    forgetCredentials();
+    typed = {};
+    EXPECT_FALSE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(SetupAclPasswordModelTest, OkDoesNothingWithoutAPasswordAndEndsOnlyWhenGranted)
+{
+    EXPECT_FALSE(model.ok());
+    EXPECT_TRUE(access.typed.empty());
+    model.setPassword(korr::String("wrong"));
+    EXPECT_FALSE(model.ok());
+    EXPECT_TRUE(model.errorShown());
+    EXPECT_FALSE(model.ended());
+    model.setPassword(korr::String("secret"));
+    EXPECT_TRUE(model.ok());
+    EXPECT_TRUE(model.endedWithOk());
 }
 
 } // namespace

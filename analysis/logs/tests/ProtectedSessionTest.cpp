@@ -2,6 +2,7 @@
 
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
+#include "core/foundation/base/Exception.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,39 @@ TEST(ProtectedSession, StreamedStoresSaveEveryValue)
                                 block.size() - 1, &last, 1),
                   1u);
         EXPECT_EQ(last, block.back());
+    }
+}
+
+// A list of a newer format refuses the file: the session is closed again.
+TEST(ProtectedSession, ANewerListFormatIsRefused)
+{
+    korr::testing::TempDir dir;
+    for (const std::uint16_t version : {std::uint16_t(0), std::uint16_t(1)}) {
+        SCOPED_TRACE(version);
+        test::StfBuilder builder(28);
+        builder.root()
+            .child(TID_ACL)
+            .set<std::uint16_t>(VID_ACL_RESERVED, 0)
+            .set<std::uint16_t>(VID_ACL_VERSION, version);
+        ASSERT_TRUE(builder.save(storePath(dir / "setup.stf")));
+        ProtectedSession session;
+        if (version == 0) {
+            EXPECT_EQ(session.open(storePath(dir / "setup.stf"), StoreOpenMode::Update), ZP5_OK);
+            EXPECT_TRUE(session.hasAccessList());
+            continue;
+        }
+        try {
+            session.open(storePath(dir / "setup.stf"), StoreOpenMode::Update);
+            ADD_FAILURE() << "opened";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message().toUtf8().rfind(
+                          "This file can only be opened with a more recent version of ", 0),
+                      0u)
+                << e.message();
+        }
+        EXPECT_FALSE(session.hasAccessList());
+        EXPECT_TRUE(session.isGranted(kRightExtractSetup));
+        EXPECT_NE(session.saveAs(storePath(dir / "copy.stf")), ZP5_OK);
     }
 }
 

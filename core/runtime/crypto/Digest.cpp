@@ -10,6 +10,11 @@
 
 namespace korr {
 
+bool equalInConstantTime(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 namespace {
 
 // Fetched once: an implicit fetch on every init costs a lookup under a lock.

@@ -4,10 +4,15 @@
 // size are hashed piece by piece without being held in memory.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct evp_md_ctx_st;
 
 namespace korr {
+
+// Whether two secrets (digests, password records, tokens) are equal, in a
+// time that depends only on their lengths, never on where they differ.
+bool equalInConstantTime(std::string_view a, std::string_view b);
 
 // A digest in progress. Copying copies the state, so a prefix can be shared.
 class DigestContext

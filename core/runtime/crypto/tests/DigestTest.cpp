@@ -154,6 +154,26 @@ TEST(Digests, HmacLongKeyEqualsItsDigestAsKey)
     EXPECT_EQ(mac(key.data(), key.size()), mac(hashedKey, 32));
 }
 
+// Secrets compare by every byte, also past a zero byte, and by length.
+TEST(Digests, ConstantTimeEquality)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::string a, b;
+        bool equal;
+    } cases[] = {
+        {"", "", true},
+        {"0$salt$abc", "0$salt$abc", true},
+        {"0$salt$abc", "0$salt$abd", false},
+        {"a\0b"s, "a\0c"s, false},
+        {"abc", "abcd", false},
+        {"abc", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(equalInConstantTime(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 // GOST R 34.11-94 with the test parameter set: the examples of RFC 5831 and
 // other published ones, digests written as bytes.
 TEST(Gost3411, PublishedVectors)

@@ -1,0 +1,1 @@
+korr_fuzzer(base64_text DEPS core_foundation_base)

@@ -1,0 +1,1 @@
+korr_fuzzer(setup_access DEPS analysis_logs platform_zephrin5)

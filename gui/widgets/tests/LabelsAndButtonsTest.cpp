@@ -1,0 +1,93 @@
+// The text buttons and their makers, the label's wrap and re-wrap, the check
+// box's toggle signal.
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/Label.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+class LabelsAndButtons : public ::testing::Test
+{
+protected:
+    void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "labels"); }
+    void TearDown() override { frame->Destroy(); }
+
+    wxFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(LabelsAndButtons, MakersGiveTheStandardIdsAndLabels)
+{
+    Button* ok = makeOkButton(frame);
+    Button* labelled = makeLabelledOkButton(frame, "&Save");
+    Button* cancel = makeCancelButton(frame);
+    EXPECT_EQ(ok->GetId(), wxID_OK);
+    EXPECT_EQ(ok->GetLabel(), "&Ok");
+    EXPECT_EQ(labelled->GetId(), wxID_OK);
+    EXPECT_EQ(labelled->GetLabel(), "&Save");
+    EXPECT_EQ(cancel->GetId(), wxID_CANCEL);
+    EXPECT_EQ(cancel->GetLabel(), "&Cancel");
+    int clicks = 0;
+    cancel->clicked.connect([&] { ++clicks; });
+    wxCommandEvent event(wxEVT_BUTTON, wxID_CANCEL);
+    event.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LabelsAndButtons, WrapStartsFromTheTextGivenLast)
+{
+    auto* label = new Label(frame, "one two three four five six seven eight nine ten");
+    const int wide = label->GetBestSize().x;
+    label->Wrap(wide / 3);
+    EXPECT_TRUE(label->GetLabel().Contains("\n"));
+    EXPECT_EQ(label->text(), String("one two three four five six seven eight nine ten"));
+    // A wider wrap starts again from the unwrapped text.
+    label->Wrap(wide * 2);
+    EXPECT_FALSE(label->GetLabel().Contains("\n"));
+    // A new text keeps the wrap width.
+    label->Wrap(wide / 3);
+    label->SetLabel("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    EXPECT_TRUE(label->GetLabel().Contains("\n"));
+    EXPECT_EQ(label->text(), String("alpha beta gamma delta epsilon zeta eta theta iota kappa"));
+
+    // Auto wrap follows the size.
+    label->setAutoWrap(true);
+    label->SetSize(wide * 2, 100);
+    EXPECT_EQ(label->wrapWidth(), wide * 2);
+}
+
+// The minimum size a control takes at creation is that of its first font
+// and text: a larger font or a new wrap must not leave the label cut off.
+TEST_F(LabelsAndButtons, MinimumSizeFollowsFontAndWrap)
+{
+    auto* label = new Label(frame, "Export the log?");
+    const int before = label->GetMinSize().x;
+    wxFont font = label->GetFont();
+    font.SetPointSize(font.GetPointSize() * 2);
+    label->SetFont(font);
+    EXPECT_GT(label->GetMinSize().x, before);
+    EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
+    label->Wrap(400);
+    EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
+}
+
+TEST_F(LabelsAndButtons, CheckBoxEmitsUserToggles)
+{
+    auto* box = new CheckBox(frame, "Remember");
+    std::vector<bool> seen;
+    box->toggled.connect([&](bool value) { seen.push_back(value); });
+    box->SetValue(true); // from code: no signal
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(0);
+    box->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(seen, std::vector<bool>{false});
+}

@@ -118,7 +118,15 @@ bool check(const String& path, String& error, const String& publicKeyPem,
 
 String installerSignaturePath(const String& installer)
 {
-    return installer + kInstallerSignatureSuffix;
+    // An address's query and fragment stay behind the path.
+    const std::size_t end = installer.find_first_of(L"?#");
+    if (end == String::npos)
+        return installer + kInstallerSignatureSuffix;
+    String path;
+    path += installer.Left(end);
+    path += kInstallerSignatureSuffix;
+    path += installer.Mid(end);
+    return path;
 }
 
 bool verifyInstaller(const String& path, String& error, const String& publicKeyPem)

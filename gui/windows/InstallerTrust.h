@@ -3,8 +3,9 @@
 // it passes.
 //
 // How an installer is trusted here:
-// - Its signature is a detached file beside it: the installer's path (and
-//   address) followed by kInstallerSignatureSuffix, holding the raw
+// - Its signature is a detached file beside it, fetched beside it: the
+//   installer's path (and address) followed by kInstallerSignatureSuffix
+//   (installerSignaturePath), holding the raw
 //   signature bytes (at most SignatureVerifier::kMaxSignatureBytes).
 // - The signature is over the whole installer file with SHA-256, RSA
 //   (PKCS #1 v1.5, 2048 bits or more) or ECDSA (DER), as the key says.
@@ -22,7 +23,8 @@ struct AppUpdateItem;
 inline constexpr const wchar_t* kInstallerSignatureSuffix = L".sig";
 inline constexpr const wchar_t* kInstallerKeySetting = L"updates/installer_public_key";
 
-// The path of the signature that belongs to an installer path or address.
+// The path of the signature that belongs to an installer path or address
+// (for an address, the suffix goes at the end of its path, before a query).
 String installerSignaturePath(const String& installer);
 
 // True when the installer at `path` carries a valid signature by the pinned

@@ -138,6 +138,10 @@ TEST(InstallerSignaturePath, SitsBesideTheInstaller)
 {
     EXPECT_EQ(installerSignaturePath(String("https://example.org/Setup.run")),
               String("https://example.org/Setup.run.sig"));
+    EXPECT_EQ(installerSignaturePath(String("https://example.org/Setup.run?v=4.6#top")),
+              String("https://example.org/Setup.run.sig?v=4.6#top"));
+    EXPECT_EQ(installerSignaturePath(String("/home/u/Downloads/Setup TX 4.6 Update.run")),
+              String("/home/u/Downloads/Setup TX 4.6 Update.run.sig"));
 }
 
 } // namespace

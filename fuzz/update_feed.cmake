@@ -1,0 +1,1 @@
+korr_fuzzer(update_feed DEPS gui_windows)

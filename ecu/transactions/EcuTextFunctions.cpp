@@ -6,22 +6,6 @@
 
 namespace vellora {
 
-korr::String byteSizeText(std::uint64_t bytes)
-{
-    if (bytes < 1024)
-        return korr::String(korr::translate("%0 B")).arg(korr::String(std::to_string(bytes))).str();
-    static const char* const kUnits[] = {"%0 KiB", "%0 MiB", "%0 GiB", "%0 TiB"};
-    int unit = 0;
-    double divisor = 1024.0;
-    while (unit < 3 && bytes >= std::uint64_t(divisor * 1024.0)) {
-        divisor *= 1024.0;
-        ++unit;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", double(bytes) / divisor);
-    return korr::String(korr::translate(kUnits[unit])).arg(korr::String(text)).str();
-}
-
 namespace {
 
 // Major and minor of a version text, or VersionParseException.

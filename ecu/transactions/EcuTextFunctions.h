@@ -3,6 +3,7 @@
 // in bytes as people read it, and the order of co-processor version texts
 // that the firmware transactions compare. Any thread.
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/NumberText.h"
 #include "core/foundation/base/String.h"
 
 #include <cstdint>
@@ -17,10 +18,8 @@ public:
     VersionParseException() : korr::Exception(korr::translate("Invalid version string")) {}
 };
 
-// "%0 B" below 1024 bytes; otherwise "%0 KiB", "%0 MiB", "%0 GiB" or
-// "%0 TiB" with the value in that unit in fixed notation with two
-// decimals: 1536 bytes read "1.50 KiB", 1023 read "1023 B".
-korr::String byteSizeText(std::uint64_t bytes);
+// The size of a transfer in bytes as people read it (core's form).
+using korr::byteSizeText;
 
 // Whether co-processor version `a` is not lower than `b`. A version text
 // has exactly 5 characters: two decimal digits (major), one character of

@@ -1,8 +1,10 @@
 #include "core/foundation/base/NumberText.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <iostream>
 #include <locale>
+#include <string>
 
 namespace korr {
 namespace {
@@ -53,6 +55,22 @@ void trimNumberText(String& text)
         return;
     trimTrailingZeros(text);
     trimTrailingChar(text, point);
+}
+
+String byteSizeText(std::uint64_t bytes)
+{
+    if (bytes < 1024)
+        return String(translate("%0 B")).arg(String(std::to_string(bytes))).str();
+    static const char* const kUnits[] = {"%0 KiB", "%0 MiB", "%0 GiB", "%0 TiB"};
+    int unit = 0;
+    double divisor = 1024.0;
+    while (unit < 3 && bytes >= std::uint64_t(divisor * 1024.0)) {
+        divisor *= 1024.0;
+        ++unit;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", double(bytes) / divisor);
+    return String(translate(kUnits[unit])).arg(String(text)).str();
 }
 
 } // namespace korr

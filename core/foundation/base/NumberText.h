@@ -1,8 +1,9 @@
 #pragma once
 // Trimming of numbers shown with a fixed number of decimals: "2.500" is shown
-// as "2.5", "3.000" as "3".
+// as "2.5", "3.000" as "3"; byte counts as people read them.
 #include "core/foundation/base/String.h"
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace korr {
@@ -22,5 +23,10 @@ void trimNumberText(String& text);
 // The decimal point of the stream's locale, read from the locale the stream
 // has now (a stream imbued with another locale answers with that one's).
 char localeDecimalPoint(const std::ios_base& stream);
+
+// "%0 B" below 1024 bytes; otherwise "%0 KiB", "%0 MiB", "%0 GiB" or
+// "%0 TiB" with the value in that unit in fixed notation with two
+// decimals: 1536 bytes read "1.50 KiB", 1023 read "1023 B". Any thread.
+String byteSizeText(std::uint64_t bytes);
 
 } // namespace korr

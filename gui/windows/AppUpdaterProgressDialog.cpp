@@ -165,6 +165,7 @@ void AppUpdaterProgressDialog::onFinished(const UpdateDownloadItem& item)
         return;
     }
     item_ = item;
+    ready_ = true;
     const bool reused = progress_ && progress_->snapshot().alreadyDownloaded;
     updatingLabel->SetLabel(reused ? translate("Installer was already downloaded")
                                    : translate("Download completed"));
@@ -180,7 +181,9 @@ void AppUpdaterProgressDialog::onFinished(const UpdateDownloadItem& item)
 
 void AppUpdaterProgressDialog::accept()
 {
-    if (!item_.filePath.empty()) {
+    // Only a finished, checked download is started: the file is there from
+    // the download's start, and Enter must not run half an installer.
+    if (ready_ && !item_.filePath.empty()) {
         MessageDelegateServer::instance().post(makeMessageDelegate(
             [](const UpdateDownloadItem& item, const InstallerStart& start) {
                 startInstaller(item, start);

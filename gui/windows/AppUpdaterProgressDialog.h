@@ -98,7 +98,7 @@ public:
     // Cancels the download and keeps the geometry.
     ~AppUpdaterProgressDialog() override;
 
-    // With a file: posts the installer's start (startInstaller, then the main
+    // Once the download finished well: posts the installer's start (startInstaller, then the main
     // window is asked to close), then ends the dialog as accepted.
     void accept() override;
 
@@ -128,6 +128,7 @@ private:
     ISettings* settings_ = nullptr;
     wxString notesPage_;
     bool pulsing_ = false;
+    bool ready_ = false;
     SignalConnectionTemporary tickConnection_;
     SignalConnectionTemporary finishedConnection_;
 };

@@ -334,6 +334,13 @@ TEST_F(UpdateDialogTest, InstallPostsTheStart)
     auto* dialog = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
     dialog->destroyOnClose = true;
     dialog->Show();
+    // Before the download finished there is nothing to start.
+    auto* early = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
+    early->accept();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(launched.empty());
+    destroyNow(early);
+
     dialog->onFinished(item);
     bool accepted = false;
     dialog->accepted.connect([&] { accepted = true; });

@@ -1,0 +1,413 @@
+// The update download dialog against downloads from a server in the test
+// program: to completion, failing, closed mid-way; the texts of each stage,
+// the bar, the installer's checks before it starts, and a screenshot.
+#include "gui/windows/AppUpdaterProgressDialog.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/HexText.h"
+#include "core/runtime/files/FileHash.h"
+#include "core/runtime/http/HttpClient.h"
+#include "core/runtime/http/testsupport/LoopbackHttpServer.h"
+#include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/ProgressBar.h"
+#include "testing/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/tooltip.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+using namespace korr::winhttp;
+using namespace korr::winhttp::testing;
+
+namespace {
+
+// A download by the HTTP client into the item's file, announcing its outcome
+// as the update checker does: a failure puts a text into the item's error.
+class RequestDownload : public UpdateDownload
+{
+public:
+    explicit RequestDownload(const UpdateDownloadItem& item)
+        : item_(item), request_(std::make_unique<FileDownloadRequest>(item.filePath))
+    {
+        request_->finished.connect([this](Error error, Request*) {
+            results.push_back(error);
+            UpdateDownloadItem outcome = item_;
+            if (!error.ok())
+                outcome.error = String("Download failed (%0, status %1)")
+                                    .arg(String(std::to_string(error.code)))
+                                    .arg(String(std::to_string(error.status)));
+            finished.emit(outcome);
+        });
+    }
+
+    void start(const std::string& url)
+    {
+        ASSERT_TRUE(request_->openGet(String(url)).ok());
+        ASSERT_TRUE(request_->start().ok());
+    }
+
+    Snapshot snapshot() const override
+    {
+        const Request::Progress p = request_->progress();
+        return {p.bytesRead, p.contentLength, p.completed, false};
+    }
+    void cancel() override
+    {
+        ++cancels;
+        request_->close();
+    }
+
+    std::vector<Error> results;
+    int cancels = 0;
+
+private:
+    UpdateDownloadItem item_;
+    std::unique_ptr<FileDownloadRequest> request_;
+};
+
+// A download that is only what the test says.
+class FixedDownload : public UpdateDownload
+{
+public:
+    Snapshot snapshot() const override { return state; }
+    void cancel() override { ++cancels; }
+    Snapshot state;
+    int cancels = 0;
+};
+
+// Destroys the dialog now rather than when the loop next idles.
+void destroyNow(wxWindow* window)
+{
+    window->Destroy();
+    korr::testing::pumpEvents();
+    wxTheApp->ProcessIdle();
+}
+
+std::string sha256Text(const std::string& path)
+{
+    const auto digest = FileHash::sha256File(String(path));
+    std::string text(digest.size() * 2, '0');
+    writeHexLower(digest.data(), digest.size(), text.data());
+    return text;
+}
+
+class UpdateDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            unsetenv(name);
+        setTransportOverrides({{}, true});
+        item.name = "TXv4 Pro";
+        item.version = "4.6.1";
+        item.sha256 = String(std::string(64, 'a'));
+        item.filePath = String((folder / "Setup TXv4 Pro 4.6.1 Update.exe").string());
+        item.whatsNew = "<p>Faster logging.</p>";
+    }
+    void TearDown() override
+    {
+        setTransportOverrides({});
+        korr::testing::pumpEvents();
+    }
+
+    AppUpdaterProgressDialog* open(std::shared_ptr<UpdateDownload> download)
+    {
+        return new AppUpdaterProgressDialog(nullptr, item, std::move(download), InstallerStart{},
+                                            &settings);
+    }
+
+    korr::testing::TempDir folder;
+    MemorySettings settings;
+    UpdateDownloadItem item;
+};
+
+TEST_F(UpdateDialogTest, DownloadToCompletion)
+{
+    LoopbackHttpServer server([](const HttpExchange&) {
+        HttpReply reply;
+        reply.patternBytes = 300000;
+        return reply;
+    });
+    auto download = std::make_shared<RequestDownload>(item);
+    auto* dialog = open(download);
+    EXPECT_EQ(dialog->GetTitle().ToStdString().rfind("Update ", 0), 0u);
+    EXPECT_EQ(dialog->whatsNewLabel->GetLabel(), "Whats new in 4.6.1");
+    EXPECT_EQ(dialog->updatingLabel->GetLabel(), "Updating to 4.6.1");
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "Connecting...");
+    EXPECT_EQ(dialog->htmlView->GetName(), "htmlWindow");
+    EXPECT_EQ(dialog->progressBar->GetRange(), 1000);
+    EXPECT_EQ(dialog->installButton->GetId(), wxID_OK);
+    EXPECT_FALSE(dialog->installButton->IsShown());
+    EXPECT_FALSE(dialog->installButton->IsEnabled());
+    EXPECT_EQ(dialog->cancelButton->GetId(), wxID_CANCEL);
+    dialog->Show();
+
+    download->start(server.url("/setup.exe"));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !download->results.empty(); }));
+    EXPECT_TRUE(download->results[0].ok());
+    dialog->onProgressTick();
+    EXPECT_EQ(dialog->progressBar->GetValue(), 1000);
+    EXPECT_FALSE(dialog->pulsing());
+    EXPECT_EQ(dialog->updatingLabel->GetLabel(), "Download completed");
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "TXv4 Pro 4.6.1 is ready to install");
+    EXPECT_TRUE(dialog->installButton->IsShown());
+    EXPECT_TRUE(dialog->installButton->IsEnabled());
+    EXPECT_EQ(std::filesystem::file_size(item.filePath.toUtf8()), 300000u);
+
+    destroyNow(dialog);
+    EXPECT_EQ(download->cancels, 1);
+    EXPECT_TRUE(settings.values.count(AppUpdaterProgressDialog::kGeometryKey));
+}
+
+TEST_F(UpdateDialogTest, FailedDownloadOffersClose)
+{
+    LoopbackHttpServer server([](const HttpExchange&) {
+        HttpReply reply;
+        reply.status = 404;
+        reply.reason = "Not Found";
+        return reply;
+    });
+    auto download = std::make_shared<RequestDownload>(item);
+    auto* dialog = open(download);
+    download->start(server.url("/missing.exe"));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !download->results.empty(); }));
+    EXPECT_EQ(dialog->updatingLabel->GetLabel(), "Download Failed");
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "Download failed (12153, status 404)");
+    ASSERT_NE(dialog->statusLabel->GetToolTip(), nullptr);
+    EXPECT_EQ(dialog->statusLabel->GetToolTip()->GetTip(), "Download failed (12153, status 404)");
+    EXPECT_EQ(dialog->cancelButton->GetLabel(), "Close");
+    EXPECT_FALSE(dialog->installButton->IsEnabled());
+    EXPECT_FALSE(dialog->installButton->IsShown());
+    destroyNow(dialog);
+}
+
+TEST_F(UpdateDialogTest, ClosingMidwayCancelsTheDownload)
+{
+    LoopbackHttpServer server([](const HttpExchange&) {
+        HttpReply reply;
+        reply.kind = HttpReply::Kind::Stall;
+        reply.patternBytes = 2 * 1024 * 1024;
+        reply.stallAfter = 4096;
+        return reply;
+    });
+    auto download = std::make_shared<RequestDownload>(item);
+    auto* dialog = open(download);
+    dialog->Show();
+    download->start(server.url("/setup.exe"));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return download->snapshot().done == 4096; }));
+    dialog->onProgressTick();
+    EXPECT_EQ(dialog->progressBar->GetValue(), int(4096 * 1000 / (2 * 1024 * 1024)));
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "4.00 KiB of 2.00 MiB");
+
+    dialog->Close();
+    destroyNow(dialog);
+    EXPECT_EQ(download->cancels, 1);
+    // The request ends as cancelled; nothing reaches the dialog that is gone
+    // (the sanitizer would see it), and no installer is left behind.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !download->results.empty(); }));
+    EXPECT_EQ(download->results[0].code, 12017u);
+    server.release();
+    EXPECT_FALSE(std::filesystem::exists(item.filePath.toUtf8()));
+}
+
+TEST_F(UpdateDialogTest, BarFollowsTheSnapshot)
+{
+    auto download = std::make_shared<FixedDownload>();
+    auto* dialog = open(download);
+    // No length: the bar pulses and the status stays.
+    download->state = {5000, 0, false, false};
+    dialog->onProgressTick();
+    EXPECT_TRUE(dialog->pulsing());
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "Connecting...");
+    // Beyond 4 GiB the share is computed without overflow.
+    download->state = {std::uint64_t(3) << 32, std::uint64_t(6) << 32, false, false};
+    dialog->onProgressTick();
+    EXPECT_FALSE(dialog->pulsing());
+    EXPECT_EQ(dialog->progressBar->GetValue(), 500);
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "12.00 GiB of 24.00 GiB");
+    // A file already there: complete at once, and said so.
+    download->state = {100, 100, true, true};
+    dialog->onProgressTick();
+    EXPECT_EQ(dialog->progressBar->GetValue(), 1000);
+    dialog->onFinished(item);
+    EXPECT_EQ(dialog->updatingLabel->GetLabel(), "Installer was already downloaded");
+    EXPECT_EQ(dialog->statusLabel->GetLabel(), "TXv4 Pro 4.6.1 is ready to install");
+    // The release notes in the window's colours.
+    EXPECT_NE(dialog->notesPage().Find("<p>Faster logging.</p></body></html>"), wxNOT_FOUND);
+    EXPECT_EQ(dialog->notesPage().Find("<html><body bgcolor=\"#"), 0);
+    destroyNow(dialog);
+}
+
+TEST_F(UpdateDialogTest, InstallerStartsOnlyAfterItsChecks)
+{
+    korr::testing::writeFile(item.filePath.toUtf8(), "installer bytes");
+    std::filesystem::permissions(item.filePath.toUtf8(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+    UpdateDownloadItem ready = item;
+    ready.sha256 = String(String(sha256Text(item.filePath.toUtf8())).Upper());
+
+    std::vector<std::vector<std::string>> launched;
+    bool executableAtCheck = true;
+    InstallerStart start;
+    start.launch = [&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    };
+    auto executable = [&] {
+        return (std::filesystem::status(item.filePath.toUtf8()).permissions() &
+                std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
+    };
+    start.verify = [&](const String&) {
+        executableAtCheck = executable();
+        return String();
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string sha256;
+        String verdict;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"changed file", std::string(64, 'b'), String(),
+         "The installer does not match the published digest."},
+        {"untrusted", ready.sha256.toUtf8(),
+         String("The installer signature is present but not trusted."),
+         "The installer signature is present but not trusted."},
+    };
+    for (const Case& c : cases) {
+        UpdateDownloadItem candidate = ready;
+        candidate.sha256 = String(c.sha256);
+        InstallerStart refusing = start;
+        refusing.verify = [&, verdict = c.verdict](const String& path) {
+            start.verify(path);
+            return verdict;
+        };
+        try {
+            startInstaller(candidate, refusing);
+            ADD_FAILURE() << c.what;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), String(c.message)) << c.what;
+        }
+        EXPECT_TRUE(launched.empty()) << c.what;
+        EXPECT_FALSE(executable()) << c.what;
+    }
+    // Without a trust check nothing starts.
+    EXPECT_THROW(startInstaller(ready, InstallerStart{{}, start.launch}), Exception);
+    EXPECT_TRUE(launched.empty());
+
+    // Trusted: made executable after the check, started from its path alone,
+    // a name with blanks kept as one argument.
+    startInstaller(ready, start);
+    EXPECT_FALSE(executableAtCheck);
+    EXPECT_TRUE(executable());
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], std::vector<std::string>{item.filePath.toUtf8()});
+}
+
+TEST_F(UpdateDialogTest, InstallPostsTheStart)
+{
+    korr::testing::writeFile(item.filePath.toUtf8(), "installer bytes");
+    item.sha256 = String(sha256Text(item.filePath.toUtf8()));
+    std::vector<std::vector<std::string>> launched;
+    InstallerStart start;
+    start.verify = [](const String&) { return String(); };
+    start.launch = [&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    };
+    auto download = std::make_shared<FixedDownload>();
+    auto* dialog = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
+    dialog->destroyOnClose = true;
+    dialog->Show();
+    // Before the download finished there is nothing to start.
+    auto* early = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
+    early->accept();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(launched.empty());
+    destroyNow(early);
+
+    dialog->onFinished(item);
+    bool accepted = false;
+    dialog->accepted.connect([&] { accepted = true; });
+    dialog->accept();
+    EXPECT_TRUE(accepted);
+    // The start runs later, from the main thread's queue.
+    EXPECT_TRUE(launched.empty());
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return !launched.empty(); }));
+    EXPECT_EQ(launched[0], std::vector<std::string>{item.filePath.toUtf8()});
+    wxTheApp->ProcessIdle();
+}
+
+bool closeColour(const wxColour& a, const wxColour& b, int tolerance = 3)
+{
+    return std::abs(a.Red() - b.Red()) <= tolerance &&
+           std::abs(a.Green() - b.Green()) <= tolerance &&
+           std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+TEST_F(UpdateDialogTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    auto download = std::make_shared<FixedDownload>();
+    download->state = {1536 * 1024, 3 * 1024 * 1024, false, false};
+    auto* dialog = open(download);
+    dialog->Move(20, 20);
+    dialog->onProgressTick();
+    bool painted = false;
+    dialog->htmlView->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        painted = true;
+        e.Skip();
+    });
+    dialog->Show();
+    wxImage shot;
+    const wxColour page = systemColour(5);
+    auto pixel = [&](wxWindow* window, wxPoint inside) {
+        const wxPoint at = window->GetScreenPosition() - dialog->GetScreenPosition() + inside;
+        return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
+                        shot.GetBlue(at.x, at.y));
+    };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            if (!painted)
+                return false;
+            const wxRect rect = dialog->GetScreenRect();
+            wxBitmap bitmap(rect.width, rect.height, 24);
+            wxMemoryDC memory(bitmap);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+            memory.SelectObject(wxNullBitmap);
+            shot = bitmap.ConvertToImage();
+            return closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("update-download-dialog.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    // The release notes on the window colour, the dialog's face around them.
+    EXPECT_TRUE(closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
+    const wxColour face = dialog->GetBackgroundColour();
+    EXPECT_TRUE(closeColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
+    // Half the bar is filled: its start differs from its empty end.
+    const wxSize bar = dialog->progressBar->GetSize();
+    EXPECT_FALSE(closeColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
+                             pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
+    destroyNow(dialog);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // frame under way, and the schedules refused.
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/DataReader.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 namespace channelsequencedecodertest {
 
+using loggertest::failure;
+using loggertest::samplesOf;
+
 using lumo::logger::ChannelSequenceDecoder;
 using lumo::logger::ChannelSequenceDecoderCompact;
 using lumo::logger::ChannelSequenceDecoderTable;
@@ -24,31 +28,6 @@ using lumo::logger::RecordChannel;
 using lumo::logger::RecordChannelMap;
 using Bytes = std::vector<std::uint8_t>;
 using Compact = ChannelSequenceDecoderCompact;
-
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const korr::Exception& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
-
-// The samples of a channel, oldest first (all in memory in these tests).
-std::vector<Bytes> samplesOf(RecordChannel& channel)
-{
-    std::vector<Bytes> all;
-    Bytes last(channel.sampleLength());
-    // Read back by taking them off one at a time, then put back.
-    while (channel.samples().readLast(last.data())) {
-        all.insert(all.begin(), last);
-        channel.samples().removeLast();
-    }
-    for (const Bytes& sample : all)
-        channel.samples().append(sample.data());
-    return all;
-}
 
 void feed(ChannelSequenceDecoder& decoder, const Bytes& page)
 {

@@ -6,6 +6,7 @@
 // by hand from the page layout, against the test image writer.
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/LoggerProcessor.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "analysis/logs/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace logruntest {
+
+using loggertest::samplesOf;
 
 using korr::logging::Level;
 using lumo::logger::Beacon;
@@ -51,20 +54,6 @@ Bytes plus(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// The samples of a channel, oldest first.
-std::vector<Bytes> samplesOf(RecordChannel& channel)
-{
-    std::vector<Bytes> all;
-    Bytes last(channel.sampleLength());
-    while (channel.samples().readLast(last.data())) {
-        all.insert(all.begin(), last);
-        channel.samples().removeLast();
-    }
-    for (const Bytes& sample : all)
-        channel.samples().append(sample.data());
-    return all;
 }
 
 // Counts the beacon writes the store output would make after each run.

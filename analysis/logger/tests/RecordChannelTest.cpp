@@ -4,6 +4,7 @@
 #include "analysis/logger/RecordChannel.h"
 #include "analysis/logger/DataReader.h"
 #include "analysis/logger/RecordTypes.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace recordchanneltest {
+
+using loggertest::failure;
 
 using lumo::logger::DataReader;
 using lumo::logger::RecordChannel;
@@ -32,16 +35,6 @@ Bytes lastSample(RecordChannel& channel)
     Bytes last(channel.sampleLength());
     EXPECT_TRUE(channel.samples().readLast(last.data()));
     return last;
-}
-
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const korr::Exception& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
 }
 
 TEST(DataReader, RefusesToPassTheEndAndStaysPut)

@@ -3,6 +3,7 @@
 // the source item and its multiplex items, and the setup errors.
 #include "analysis/logger/SourceLookup.h"
 #include "analysis/logger/RecordChannel.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "analysis/logs/StfChannels.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
@@ -17,22 +18,14 @@
 
 namespace sourcelookuptest {
 
+using loggertest::failure;
+
 using lumo::logger::RecordChannel;
 using lumo::logger::SourceLookup;
 namespace stf = lumo::stf;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kOwnLogger = 10;
-
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const korr::Exception& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
 
 TEST(SourceLookup, ClassificationByRecordType)
 {

@@ -115,15 +115,7 @@ std::vector<double> backwards(MathProgram& program)
     return out;
 }
 
-std::string failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
-}
+using mathtest::failureOf;
 
 void expectSeries(const std::vector<double>& actual, const std::vector<double>& expected,
                   double tolerance = 1e-9)

@@ -4,6 +4,7 @@
 #include "analysis/math/MathArithmetic.h"
 #include "analysis/math/MathVMException.h"
 
+#include "analysis/math/tests/MathTestSupport.h"
 #include "analysis/math/tests/MathTestValues.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,6 @@ MathValueBlock uniformOf(MathValue v, std::int32_t count = 4)
     MathValueBlock b;
     b.fill(v, count);
     return b;
-}
-
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const lumo::MathVMException& e) {
-        return e.message().toStdString();
-    }
-    return "no failure";
 }
 
 TEST(MathValueBlock, EmptyBlockIsAllZeroAndFillIsUniform)
@@ -122,27 +113,27 @@ TEST(MathBlockCasts, UniformAndNonUniformBlocksGiveTheSameLanes)
 TEST(MathBlockCasts, FailuresNameTheCast)
 {
     const MathValue slot = MathValue::ofChannelSlot(0);
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(mathtest::failureOf([&] {
                   auto b = blockOf({I(1), slot});
                   lumo::castBool(b);
               }),
               "castBool: invalid argument type.");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(mathtest::failureOf([&] {
                   auto b = blockOf({slot});
                   lumo::castRaw(b);
               }),
               "castRaw: invalid argument type.");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(mathtest::failureOf([&] {
                   auto b = blockOf({slot});
                   lumo::castInt(b);
               }),
               "castInt: invalid argument type.");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(mathtest::failureOf([&] {
                   auto b = blockOf({slot});
                   lumo::castUInt(b);
               }),
               "castInt: invalid argument type.");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(mathtest::failureOf([&] {
                   auto b = blockOf({slot});
                   lumo::castReal(b);
               }),

@@ -14,6 +14,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/windows/InstallerTrust.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/tests/ScreenCapture.h"
 #include "testing/SigningKey.h"
 #include "testing/TestSupport.h"
 
@@ -21,8 +22,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -448,18 +447,9 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
     }
 }
 
-bool closeColour(const wxColour& a, const wxColour& b, int tolerance = 3)
-{
-    return std::abs(a.Red() - b.Red()) <= tolerance &&
-           std::abs(a.Green() - b.Green()) <= tolerance &&
-           std::abs(a.Blue() - b.Blue()) <= tolerance;
-}
+using korr::testing::nearColour;
 
-// Left out of the run until mended: run inside the whole test program, the
-// on-screen captures of the windows that follow it (the task dialog's and the
-// notification's) never see their windows; run alone it passes
-// (--gtest_also_run_disabled_tests --gtest_filter=UpdateDialogTest.*Screenshot).
-TEST_F(UpdateDialogTest, DISABLED_Screenshot)
+TEST_F(UpdateDialogTest, Screenshot)
 {
     wxInitAllImageHandlers();
     auto download = std::make_shared<FixedDownload>();
@@ -476,36 +466,28 @@ TEST_F(UpdateDialogTest, DISABLED_Screenshot)
     wxImage shot;
     const wxColour page = systemColour(5);
     auto pixel = [&](wxWindow* window, wxPoint inside) {
-        const wxPoint at = window->GetScreenPosition() - dialog->GetScreenPosition() + inside;
-        return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
-                        shot.GetBlue(at.x, at.y));
+        return korr::testing::pixelAt(shot, dialog, window, inside);
     };
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
             if (!painted)
                 return false;
-            const wxRect rect = dialog->GetScreenRect();
-            wxBitmap bitmap(rect.width, rect.height, 24);
-            wxMemoryDC memory(bitmap);
-            wxScreenDC screen;
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-            memory.SelectObject(wxNullBitmap);
-            shot = bitmap.ConvertToImage();
-            return closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
+            shot = korr::testing::captureWindow(dialog);
+            return nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("update-download-dialog.png").string(),
                   wxBITMAP_TYPE_PNG);
     // The release notes on the window colour, the dialog's face around them.
-    EXPECT_TRUE(closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
+    EXPECT_TRUE(nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
     const wxColour face = dialog->GetBackgroundColour();
-    EXPECT_TRUE(closeColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
+    EXPECT_TRUE(nearColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
     // Half the bar is filled: its start differs from its empty end.
     const wxSize bar = dialog->progressBar->GetSize();
-    EXPECT_FALSE(closeColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
-                             pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
+    EXPECT_FALSE(nearColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
+                            pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
     destroyNow(dialog);
 }
 

@@ -6,14 +6,13 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
+#include "gui/windows/tests/ScreenCapture.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -321,27 +320,12 @@ TEST(NotificationWithoutMainWindow, StaysInTheListWithoutAWindow)
     EXPECT_EQ(controller().find(n->id), nullptr);
 }
 
-wxImage grabScreen(const wxRect& rect)
-{
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
 bool sameColour(const wxColour& a, const wxColour& b)
 {
-    return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 &&
-           std::abs(a.Blue() - b.Blue()) <= 2;
+    return korr::testing::nearColour(a, b, 2);
 }
 
-// Left out of the run until mended: inside the whole test program it runs
-// after the task dialog's screenshot, and its on-screen capture never sees the
-// notification; run alone it passes
-// (--gtest_also_run_disabled_tests --gtest_filter=NotificationTest.*Screenshot).
-TEST_F(NotificationTest, DISABLED_Screenshot)
+TEST_F(NotificationTest, Screenshot)
 {
     wxInitAllImageHandlers();
     std::vector<NotificationButton> buttons{{"Download", "", {}, true}, {"Later", "", {}, false}};
@@ -356,7 +340,7 @@ TEST_F(NotificationTest, DISABLED_Screenshot)
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
-            image = grabScreen(frame->GetScreenRect());
+            image = korr::testing::captureWindow(frame);
             const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
             return image.IsOk() &&
                    sameColour(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),

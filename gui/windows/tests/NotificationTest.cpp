@@ -5,6 +5,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/ImageWidget.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
 #include "gui/windows/tests/ScreenCapture.h"
 #include "platform/clock/Clock.h"
@@ -144,13 +145,28 @@ TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
 
 TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
 {
+    AppGraphics graphics;
+    graphics.images.fill();
+    AppGraphics* previous = setAppGraphics(&graphics);
     EXPECT_EQ(notificationIconName(1), "error.png");
     EXPECT_EQ(notificationIconName(2), "warning.png");
     EXPECT_EQ(notificationIconName(3), "info.png");
     EXPECT_EQ(notificationIconName(5), "info.png");
     EXPECT_EQ(showWarningNotification("w")->panel->iconName(), "warning.png");
     EXPECT_EQ(showNotification(5, Icon(), "five")->panel->iconName(), "info.png");
-    EXPECT_EQ(showErrorNotification("e")->level, 1);
+    const NotificationPtr error = showErrorNotification("e");
+    EXPECT_EQ(error->level, 1);
+    // Each level's image is there: the panel shows it.
+    for (const NotificationPtr& n : controller().notifications()) {
+        SCOPED_TRACE(n->panel->iconName());
+        ASSERT_NE(n->panel->iconWindow(), nullptr);
+        EXPECT_TRUE(n->panel->iconWindow()->IsShown());
+    }
+    EXPECT_EQ(controller().notifications().size(), 3u);
+    while (!controller().notifications().empty())
+        controller().remove(controller().notifications().front());
+    settle();
+    setAppGraphics(previous);
 }
 
 TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)

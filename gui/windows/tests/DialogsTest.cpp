@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -150,6 +151,32 @@ TEST(CustomDialog, UnknownIconKindShowsTheWarningIcon)
     EXPECT_STREQ(artIdOfKind(0x400), "wxART_QUESTION");
     EXPECT_STREQ(artIdOfKind(0x800), "wxART_INFORMATION");
     EXPECT_GT(guiTextWidth60(), 60);
+}
+
+TEST(CustomDialog, WithoutAParentItCentresOnTheMainWindow)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(300, 200), wxSize(600, 400));
+    main->Show();
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(main);
+    wxRect shown;
+    const ModalRunner previous = setModalRunner([&](wxDialog& dialog) {
+        shown = dialog.GetScreenRect();
+        return wxID_OK;
+    });
+    auto* box = new CustomDialog(nullptr, "Export", "Export the log?");
+    box->addButtons({desc(wxID_OK, "OK")});
+    box->ShowModal();
+    setModalRunner(previous);
+    const wxPoint centre =
+        main->GetScreenRect().GetPosition() + wxPoint(main->GetSize().x / 2, main->GetSize().y / 2);
+    EXPECT_NEAR(shown.x + shown.width / 2, centre.x, 1);
+    EXPECT_NEAR(shown.y + shown.height / 2, centre.y, 1);
+    box->Destroy();
+    wxTheApp->SetTopWindow(previousTop);
+    main->Destroy();
+    korr::testing::pumpEvents();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(TaskDialog, VerificationBoxOnlyWithText)

@@ -14,7 +14,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/windows/InstallerTrust.h"
 #include "gui/windows/ModalLoop.h"
-#include "gui/windows/tests/ScreenCapture.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/SigningKey.h"
 #include "testing/TestSupport.h"
 
@@ -102,9 +102,6 @@ class UpdateDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
         setTransportOverrides({{}, true});
         item.name = "TXv4 Pro";
         item.version = "4.6.1";

@@ -17,7 +17,7 @@
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
-#include "gui/windows/tests/ScreenCapture.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>

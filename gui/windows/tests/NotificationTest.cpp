@@ -7,7 +7,7 @@
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
-#include "gui/windows/tests/ScreenCapture.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
@@ -22,12 +22,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settle()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
 
 NotificationController& controller()
 {
@@ -53,7 +47,7 @@ protected:
     {
         main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 40), wxSize(900, 700));
         main->Show();
-        settle();
+        korr::testing::settleWindows();
         controller().setMainWindow(main);
     }
     void TearDown() override
@@ -62,8 +56,8 @@ protected:
             controller().remove(controller().notifications().front());
         platform::setTickOverride(std::nullopt);
         main->Destroy();
-        settle();
-        settle();
+        korr::testing::settleWindows();
+        korr::testing::settleWindows();
     }
 
     // The bottom-right corner of the main window's client area on screen.
@@ -114,14 +108,14 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
         // Closing the lowest moves the others down at the next re-layout.
         closeNotification(shown[0]);
         EXPECT_FALSE(shown[0]->panel);
-        settle();
+        korr::testing::settleWindows();
         EXPECT_EQ(frameRect(shown[1]).GetBottom() + 1, c.y - gap);
         EXPECT_EQ(frameRect(shown[2]).GetBottom() + 1, frameRect(shown[1]).y - gap);
         EXPECT_EQ(controller().notifications(), (std::vector<NotificationPtr>{shown[1], shown[2]}));
 
         closeNotification(shown[1]);
         closeNotification(shown[2]);
-        settle();
+        korr::testing::settleWindows();
         setDpiSource(previous);
     }
 }
@@ -129,7 +123,7 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
 TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
 {
     showInformationNotification("burst");
-    settle();
+    korr::testing::settleWindows();
     const int before = controller().relayoutCount();
     for (int i = 0; i < 5; ++i) {
         wxSizeEvent size(wxSize(900 + i, 700), main->GetId());
@@ -138,7 +132,7 @@ TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
     }
     EXPECT_TRUE(controller().updatePending());
     EXPECT_EQ(controller().relayoutCount(), before);
-    settle();
+    korr::testing::settleWindows();
     EXPECT_EQ(controller().relayoutCount(), before + 1);
     EXPECT_FALSE(controller().updatePending());
 }
@@ -165,7 +159,7 @@ TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
     EXPECT_EQ(controller().notifications().size(), 3u);
     while (!controller().notifications().empty())
         controller().remove(controller().notifications().front());
-    settle();
+    korr::testing::settleWindows();
     setAppGraphics(previous);
 }
 
@@ -211,7 +205,7 @@ TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
     EXPECT_EQ(panel->currentAlpha(), 0);
     // The closed notification leaves the list, and its frame goes.
     EXPECT_EQ(controller().find(n->id), nullptr);
-    settle();
+    korr::testing::settleWindows();
     EXPECT_FALSE(n->panel);
 }
 

@@ -1,8 +1,9 @@
-#include "gui/windows/tests/ScreenCapture.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <cstdlib>
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -37,6 +38,12 @@ void forgetEarlierReads(wxScreenDC& screen)
 }
 
 } // namespace
+
+void settleWindows()
+{
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
 
 wxImage captureScreen(const wxRect& rect)
 {

@@ -1,6 +1,7 @@
 #pragma once
-// On-screen captures for the window tests: the pixels the display shows in a
-// rectangle of the screen, and colours compared with a tolerance.
+// Support for the window tests: letting queued events and idle handlers run,
+// on-screen captures (the pixels the display shows in a rectangle of the
+// screen), and colours compared with a tolerance.
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -8,6 +9,10 @@
 class wxWindow;
 
 namespace korr::testing {
+
+// Runs the application's pending events, then its idle handlers (deferred
+// destruction, deferred layout).
+void settleWindows();
 
 // The screen's pixels in `rect`, read afresh from the display each time.
 wxImage captureScreen(const wxRect& rect);

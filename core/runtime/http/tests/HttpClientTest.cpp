@@ -68,13 +68,7 @@ struct Finishes
 class HttpClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
-        setTransportOverrides({authority().authorityPem(), true});
-    }
+    void SetUp() override { setTransportOverrides({authority().authorityPem(), true}); }
     void TearDown() override { setTransportOverrides({}); }
 
     static const TestCertificateAuthority& authority()

@@ -33,14 +33,6 @@ TransportOverrides currentOverrides()
     return overrides;
 }
 
-bool sameHeaderName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string_view trimmed(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -154,15 +146,13 @@ Url::Url(const String& text) : text_(text)
         return result;
     };
     const std::string scheme = part(CURLUPART_SCHEME, 0);
-    if (sameHeaderName(scheme, "https"))
+    if (equalsIgnoreAsciiCase(scheme, "https"))
         scheme_ = Https;
-    else if (sameHeaderName(scheme, "http"))
+    else if (equalsIgnoreAsciiCase(scheme, "http"))
         scheme_ = Http;
     else
         fail(kErrorUnrecognizedScheme);
-    host_ = part(CURLUPART_HOST, 0);
-    for (char& c : host_)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    host_ = toLower(part(CURLUPART_HOST, 0));
     if (!plainHost(host_))
         fail(kErrorInvalidUrl);
     const std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
@@ -392,16 +382,8 @@ Error Request::open(const String& urlText, const RequestOptions& options, const 
             body->seek(0, 0);
             bodyLength_ = body->size();
             // A body that cannot be announced is not copied: start refuses it.
-            if (bodyLength_ <= std::numeric_limits<std::uint32_t>::max()) {
-                body_.resize(static_cast<std::size_t>(bodyLength_));
-                std::size_t done = 0;
-                while (done < body_.size()) {
-                    const std::uint32_t part = static_cast<std::uint32_t>(
-                        std::min<std::size_t>(body_.size() - done, 1 << 20));
-                    body->read(body_.data() + done, part);
-                    done += part;
-                }
-            }
+            if (bodyLength_ <= std::numeric_limits<std::uint32_t>::max())
+                body_ = body->readString(static_cast<std::uint32_t>(bodyLength_));
         } else {
             curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         }
@@ -632,7 +614,7 @@ Error Request::queryHeaderString(std::string_view name, std::string& value) cons
 {
     std::lock_guard guard(lock_);
     for (const auto& [key, text] : responseHeaders_)
-        if (sameHeaderName(key, name)) {
+        if (equalsIgnoreAsciiCase(key, name)) {
             value = text;
             return {};
         }

@@ -1,6 +1,7 @@
 #include "core/runtime/http/ResponseText.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/base/String.h"
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
@@ -11,18 +12,6 @@ namespace korr::winhttp {
 
 namespace {
 
-char lowerChar(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool sameCharsetName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerChar(x) == lowerChar(y);
-           });
-}
-
 String fromCodePage(unsigned codePage, std::string_view bytes)
 {
     const std::size_t end = std::min(bytes.find('\0'), bytes.size());
@@ -31,16 +20,14 @@ String fromCodePage(unsigned codePage, std::string_view bytes)
 
 String fromUtf16(std::string_view bytes)
 {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        units.push_back(unit);
-    }
-    return String(platform::utf16ToWide(units.data(), units.size()));
+    // Up to the first zero unit; an odd last byte is no unit.
+    std::size_t end = 0;
+    while (end + 1 < bytes.size() && (bytes[end] != 0 || bytes[end + 1] != 0))
+        end += 2;
+    String text;
+    DecodeString(reinterpret_cast<const std::uint8_t*>(bytes.data()), end, text,
+                 platform::CP_UTF16LE);
+    return text;
 }
 
 } // namespace
@@ -50,7 +37,7 @@ std::string charsetOf(std::string_view contentType)
     static constexpr std::string_view kKey = "charset=";
     std::size_t at = std::string_view::npos;
     for (std::size_t i = 0; i + kKey.size() <= contentType.size(); ++i)
-        if (sameCharsetName(contentType.substr(i, kKey.size()), kKey)) {
+        if (equalsIgnoreAsciiCase(contentType.substr(i, kKey.size()), kKey)) {
             at = i + kKey.size();
             break;
         }
@@ -72,18 +59,19 @@ String decodeResponseText(std::string_view contentType, std::string_view bytes)
     if (charset.empty())
         return fromCodePage(platform::CP_UTF8, bytes);
     logging::logInfo("resultAsString: charset: ", charset);
-    if (sameCharsetName(charset, "utf-8")) {
+    if (equalsIgnoreAsciiCase(charset, "utf-8")) {
         logging::logInfo("utf8 conversion");
         return fromCodePage(platform::CP_UTF8, bytes);
     }
-    if (sameCharsetName(charset, "utf-16")) {
+    if (equalsIgnoreAsciiCase(charset, "utf-16")) {
         logging::logInfo("utf16 conversion");
         return fromUtf16(bytes);
     }
     logging::logInfo("ansi conversion");
     // The program's ANSI code page was 1252 where these labels were written;
     // here it is UTF-8, so the labels of 1252 text decode with that page.
-    if (sameCharsetName(charset, "windows-1252") || sameCharsetName(charset, "iso-8859-1"))
+    if (equalsIgnoreAsciiCase(charset, "windows-1252") ||
+        equalsIgnoreAsciiCase(charset, "iso-8859-1"))
         return fromCodePage(platform::CP_1252, bytes);
     return fromCodePage(platform::CP_ACP, bytes);
 }

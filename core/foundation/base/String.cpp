@@ -4,7 +4,6 @@
 #include "core/foundation/base/Exception.h"
 #include "platform/codepage/CodePage.h"
 
-#include <algorithm>
 #include <locale>
 #include <mutex>
 
@@ -536,13 +535,6 @@ std::string toLower(const std::string& text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
     return r;
-}
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // ---------------------------------------------------------------------------

@@ -297,8 +297,6 @@ void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text, u
 
 std::string bytesToHex(const void* buffer, std::size_t length);
 std::string toLower(const std::string& text);
-// True when both texts are the same but for the case of ASCII letters.
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Every text that reaches the user passes through here. Unless a delegate is
 // installed the text comes back unchanged.

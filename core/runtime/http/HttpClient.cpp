@@ -33,6 +33,14 @@ TransportOverrides currentOverrides()
     return overrides;
 }
 
+bool sameHeaderName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string_view trimmed(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -146,9 +154,9 @@ Url::Url(const String& text) : text_(text)
         return result;
     };
     const std::string scheme = part(CURLUPART_SCHEME, 0);
-    if (equalsIgnoreAsciiCase(scheme, "https"))
+    if (sameHeaderName(scheme, "https"))
         scheme_ = Https;
-    else if (equalsIgnoreAsciiCase(scheme, "http"))
+    else if (sameHeaderName(scheme, "http"))
         scheme_ = Http;
     else
         fail(kErrorUnrecognizedScheme);
@@ -614,7 +622,7 @@ Error Request::queryHeaderString(std::string_view name, std::string& value) cons
 {
     std::lock_guard guard(lock_);
     for (const auto& [key, text] : responseHeaders_)
-        if (equalsIgnoreAsciiCase(key, name)) {
+        if (sameHeaderName(key, name)) {
             value = text;
             return {};
         }

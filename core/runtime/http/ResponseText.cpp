@@ -12,6 +12,18 @@ namespace korr::winhttp {
 
 namespace {
 
+char lowerChar(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool sameCharsetName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerChar(x) == lowerChar(y);
+           });
+}
+
 String fromCodePage(unsigned codePage, std::string_view bytes)
 {
     const std::size_t end = std::min(bytes.find('\0'), bytes.size());
@@ -37,7 +49,7 @@ std::string charsetOf(std::string_view contentType)
     static constexpr std::string_view kKey = "charset=";
     std::size_t at = std::string_view::npos;
     for (std::size_t i = 0; i + kKey.size() <= contentType.size(); ++i)
-        if (equalsIgnoreAsciiCase(contentType.substr(i, kKey.size()), kKey)) {
+        if (sameCharsetName(contentType.substr(i, kKey.size()), kKey)) {
             at = i + kKey.size();
             break;
         }
@@ -59,19 +71,18 @@ String decodeResponseText(std::string_view contentType, std::string_view bytes)
     if (charset.empty())
         return fromCodePage(platform::CP_UTF8, bytes);
     logging::logInfo("resultAsString: charset: ", charset);
-    if (equalsIgnoreAsciiCase(charset, "utf-8")) {
+    if (sameCharsetName(charset, "utf-8")) {
         logging::logInfo("utf8 conversion");
         return fromCodePage(platform::CP_UTF8, bytes);
     }
-    if (equalsIgnoreAsciiCase(charset, "utf-16")) {
+    if (sameCharsetName(charset, "utf-16")) {
         logging::logInfo("utf16 conversion");
         return fromUtf16(bytes);
     }
     logging::logInfo("ansi conversion");
     // The program's ANSI code page was 1252 where these labels were written;
     // here it is UTF-8, so the labels of 1252 text decode with that page.
-    if (equalsIgnoreAsciiCase(charset, "windows-1252") ||
-        equalsIgnoreAsciiCase(charset, "iso-8859-1"))
+    if (sameCharsetName(charset, "windows-1252") || sameCharsetName(charset, "iso-8859-1"))
         return fromCodePage(platform::CP_1252, bytes);
     return fromCodePage(platform::CP_ACP, bytes);
 }

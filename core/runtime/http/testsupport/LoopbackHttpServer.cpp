@@ -1,6 +1,5 @@
 #include "core/runtime/http/testsupport/LoopbackHttpServer.h"
 
-#include "core/foundation/base/String.h"
 #include "platform/errors/WinError.h"
 #include "platform/tcp/TcpSocket.h"
 
@@ -87,6 +86,14 @@ std::string pemOf(X509* cert)
     std::string pem(data, static_cast<std::size_t>(length));
     BIO_free(bio);
     return pem;
+}
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 // A connection's byte stream: plain or through TLS, reads give up when the
@@ -226,7 +233,7 @@ std::string TestCertificateAuthority::unrelatedAuthorityPem()
 std::string HttpExchange::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (equalsIgnoreAsciiCase(key, name))
+        if (sameText(key, name))
             return value;
     return {};
 }

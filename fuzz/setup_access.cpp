@@ -7,7 +7,8 @@
 // with the password is tried and remembered, and the rights checked again;
 // with bit 4 set the first ordinary group gets the password's record, so the
 // login's granting path runs too; with bit 5 set the built-in groups are
-// edited (which must throw "Invalid operation").
+// edited (which must throw "Invalid operation"), and every row of the group
+// editor's model is edited (built-in rows must refuse).
 #include "analysis/logs/ProtectedSession.h"
 #include "analysis/logs/SetupAccessList.h"
 #include "analysis/logs/SetupAclGroupModel.h"

@@ -727,24 +727,14 @@ std::optional<std::uint64_t> TimeSource::sampleAt(TimeValue time, ZP5_Stream* st
     const std::uint64_t count = sampleCount();
     if (count == 0)
         return std::nullopt;
-    // The lower bound, keeping the time of the sample it ends on.
-    std::uint64_t low = 0, high = count;
-    std::optional<TimeValue> found; // the time at `high` once probed
-    while (low < high) {
-        const std::uint64_t mid = low + (high - low) / 2;
-        const TimeValue at = timeAt(mid, stream);
-        if (at < time) {
-            low = mid + 1;
-        } else {
-            high = mid;
-            found = at;
-        }
-    }
-    if (low == count)
-        return count - 1;
-    if (low != 0 && found && *found > time)
-        return low - 1;
-    return low;
+    // The last sample before the time; the one after it is the first not
+    // below it.
+    const std::int64_t before =
+        time == std::numeric_limits<TimeValue>::min() ? -1 : indexAtOrBefore(time - 1, stream);
+    const auto next = std::uint64_t(before + 1);
+    if (next < count && timeAt(next, stream) == time)
+        return next;
+    return std::uint64_t(std::max<std::int64_t>(before, 0));
 }
 
 // ---- Lists ----

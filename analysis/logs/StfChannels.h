@@ -221,7 +221,7 @@ public:
     // The sample for a time: the first index whose time is not below it,
     // one less when that sample lies after the time and is not the first,
     // the last index when every sample lies before the time; none without
-    // samples. Each probed sample is read once.
+    // samples. Through indexAtOrBefore, clamped to the first sample.
     std::optional<std::uint64_t> sampleAt(TimeValue time, ZP5_Stream* stream = nullptr) const;
     // The time of a raw counter value of 1 to 8 bytes: raw x scale + offset
     // in nanoseconds, rounded toward zero, saturating at the ends of 64 bits.

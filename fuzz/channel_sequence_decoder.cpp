@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 entries.push_back(
                     {std::uint8_t(word(schedule + 2 * i)), word(schedule + 2 * i + 2)});
             auto built = std::make_unique<ChannelSequenceDecoderCompact>(channels, entries);
-            for (std::uint16_t index : built->schedule())
-                ++perFrame[built->channelEntries()[index].channel];
+            for (const auto& entry : built->schedule())
+                ++perFrame[entry.channel];
             decoder = std::move(built);
         } else {
             std::vector<std::uint16_t> table;

@@ -563,17 +563,27 @@ std::uint64_t readCounter(const std::uint8_t* bytes, std::uint8_t size)
 
 // ---- Paths ----
 
+std::vector<ZP5_Item*> itemLineage(const Zephrin5::Item& item)
+{
+    // Items are attached to their parent only when they are made, so the
+    // parents always lead to the root.
+    std::vector<ZP5_Item*> lineage;
+    if (item.isDetached())
+        return lineage;
+    for (ZP5_Item* at = item.handle(); ZP5_getParent(at) != nullptr; at = ZP5_getParent(at))
+        lineage.push_back(at);
+    std::reverse(lineage.begin(), lineage.end());
+    return lineage;
+}
+
 ItemPath itemPath(const Zephrin5::Item& item)
 {
     ItemPath path;
-    if (item.isDetached())
-        return path;
-    for (ZP5_Item* at = item.handle(); ZP5_getParent(at) != nullptr; at = ZP5_getParent(at)) {
+    for (ZP5_Item* at : itemLineage(item)) {
         std::uint32_t index = 0;
         const std::uint16_t tid = ZP5_getTid(at, &index);
         path.emplace_back(tid, index);
     }
-    std::reverse(path.begin(), path.end());
     return path;
 }
 

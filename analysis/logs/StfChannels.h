@@ -50,6 +50,9 @@ namespace lumo::stf {
 // An item's place in the store: (type id, index) from the root down.
 using ItemPath = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
+// The items from the top level below the root down to the item itself;
+// empty for the root or a detached item.
+std::vector<ZP5_Item*> itemLineage(const Zephrin5::Item& item);
 // The path of an attached item; empty for the root or a detached item.
 ItemPath itemPath(const Zephrin5::Item& item);
 // The item at the path, or no item.

@@ -23,9 +23,9 @@
 
 namespace logruntest {
 
-using loggertest::samplesOf;
-
 using korr::logging::Level;
+using loggertest::failure;
+using loggertest::samplesOf;
 using lumo::logger::Beacon;
 using lumo::logger::ChannelSequenceDecoderTable;
 using lumo::logger::LoggerProcessor;
@@ -183,13 +183,8 @@ TEST_F(LogRun, AnOffsetBeyondTheFrameIsRefused)
     first.dataIndexBeacon(kFrameSize + 1, 0).endBeacons();
     first.frameData(frames(40));
     image.addPage(first);
-    try {
-        run();
-        ADD_FAILURE() << "no failure";
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message().toStdString(),
-                  "Invalid offset in data index beacon (larger than frame size)");
-    }
+    EXPECT_EQ(failure([&] { run(); }),
+              "Invalid offset in data index beacon (larger than frame size)");
 }
 
 TEST_F(LogRun, ANewRunIdAbandonsTheFrameAndMovesTheTimeBase)
@@ -341,12 +336,7 @@ TEST_F(LogRun, AnUnreadableFirstPageFailsTheRun)
     image.addRunPages(1, frames(68), kFrameSize);
     image.flipDataBit(0, 20, 1);
     image.flipDataBit(0, 40, 2);
-    try {
-        run();
-        ADD_FAILURE() << "no failure";
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message().toStdString(), "Unrecoverable ECC error");
-    }
+    EXPECT_EQ(failure([&] { run(); }), "Unrecoverable ECC error");
     EXPECT_EQ(messages.front().first, "Page 0 corrupted.");
 }
 

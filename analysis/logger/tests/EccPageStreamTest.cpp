@@ -1,6 +1,6 @@
 #include "analysis/logger/EccPageStream.h"
 #include "analysis/logger/SmartMediaEcc.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 
 #include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"

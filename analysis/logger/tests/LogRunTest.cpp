@@ -7,7 +7,7 @@
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/tests/LoggerTestSupport.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/TestSupport.h"

@@ -547,8 +547,10 @@ bool routedBelow(const wxEvent& event, const std::vector<wxWindow*>& registered)
 
 void ActionHandler::onDropDown(wxAuiToolBarEvent& event)
 {
+    // The tool bar sends this on every press over an enabled tool; a plain
+    // tool runs from the menu command that follows on release.
     Action* action = findAction(event.GetId());
-    if (!action || routedBelow(event, windows_)) {
+    if (!action || !action->hasDropDown() || routedBelow(event, windows_)) {
         event.Skip();
         return;
     }

@@ -359,6 +359,19 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(passedOn, std::vector<int>{action.id()});
 
+    // A press on a plain tool sends the drop-down event too: it is passed on
+    // untouched, and only the menu command on release runs the action once.
+    const bool checked = action.isChecked();
+    wxAuiToolBarEvent press(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, action.id());
+    press.SetEventObject(toolBar);
+    toolBar->ProcessWindowEvent(press);
+    EXPECT_TRUE(press.GetSkipped());
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(action.isChecked(), checked);
+    command(toolBar, action.id());
+    EXPECT_EQ(triggered, 2);
+    EXPECT_NE(action.isChecked(), checked);
+
     // The drop-down arrow.
     Action drop;
     drop.set(frame, "&History", {}, squareIcon(6));

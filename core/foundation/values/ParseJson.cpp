@@ -110,46 +110,6 @@ double numberValue(std::string_view token)
     return negative ? -value : value;
 }
 
-// The wide text of a string or key: ASCII (without NUL) widened into a
-// buffer when it fits, any other text converted from UTF-8.
-class WideText
-{
-public:
-    explicit WideText(const std::string& utf8)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-        const std::size_t n = utf8.size();
-        unsigned char high = 0;
-        bool nul = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            high |= p[i];
-            nul |= p[i] == 0;
-        }
-        if (n <= capacity && !(high & 0x80) && !nul) {
-            for (std::size_t i = 0; i < n; ++i)
-                buffer_[i] = wchar_t(p[i]);
-            data_ = buffer_;
-            size_ = n;
-        } else {
-            other_ = String::fromUtf8(utf8);
-            data_ = other_.wc_str();
-            size_ = other_.length();
-        }
-    }
-    WideText(const WideText&) = delete;
-    WideText& operator=(const WideText&) = delete;
-
-    const wchar_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    static constexpr std::size_t capacity = 256;
-    wchar_t buffer_[capacity];
-    String other_;
-    const wchar_t* data_;
-    std::size_t size_;
-};
-
 // Builds the tree bottom-up: the elements of the open arrays wait in one
 // shared list and each array is made at its end with its final size; an
 // open object is filled in place, a key making its member at once. A
@@ -217,9 +177,8 @@ private:
                 throw VariantTypeException();
             // The key is made in its member; a repeated key starts again
             // from an Empty value.
-            const WideText key(reader.token());
             const auto [member, made] = top.object.objectMembers().emplace(
-                std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                std::piecewise_construct, std::forward_as_tuple(String::fromUtf8(reader.token())),
                 std::forward_as_tuple());
             if (!made)
                 member->second = Variant();
@@ -230,10 +189,8 @@ private:
             if (!takesValue())
                 return reader.fail();
             switch (reader.valueKind()) {
-            case JsonReader::StringValue: {
-                const WideText text(reader.token());
-                return place(Variant(String(text.data(), text.size())));
-            }
+            case JsonReader::StringValue:
+                return place(Variant(String::fromUtf8(reader.token())));
             case JsonReader::NumberValue:
                 return place(Variant(numberValue(reader.token())));
             case JsonReader::TrueValue:

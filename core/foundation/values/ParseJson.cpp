@@ -1,5 +1,7 @@
 #include "core/foundation/values/ParseJson.h"
 
+#include "core/foundation/json/JsonDecimal.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,54 +38,6 @@ double outOfRange(std::string_view digits)
     return scale + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// A decimal token whose digits fit 53 bits and whose power of ten is
-// exact as a double ("-12.375", "4e3"): one exact operand, one rounding,
-// so the result is the correctly rounded value that from_chars gives.
-// False for anything else.
-bool exactDecimal(std::string_view digits, double& value)
-{
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int maxPower = 22;
-    std::uint64_t mantissa = 0;
-    int count = 0;    // digits taken into the mantissa
-    int fraction = 0; // of them after the point
-    std::size_t i = 0;
-    const std::size_t n = digits.size();
-    for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count)
-        mantissa = mantissa * 10 + unsigned(digits[i] - '0');
-    if (i < n && digits[i] == '.') {
-        for (++i; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count, ++fraction)
-            mantissa = mantissa * 10 + unsigned(digits[i] - '0');
-    }
-    int exponent = 0;
-    if (i < n && (digits[i] == 'e' || digits[i] == 'E')) {
-        ++i;
-        const bool minus = i < n && digits[i] == '-';
-        if (i < n && (digits[i] == '-' || digits[i] == '+'))
-            ++i;
-        if (i == n)
-            return false;
-        for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-            exponent = exponent * 10 + (digits[i] - '0');
-            if (exponent > 2 * maxPower)
-                return false;
-        }
-        if (minus)
-            exponent = -exponent;
-    }
-    // 19 digits cannot overflow the mantissa.
-    if (i != n || count == 0 || count > 19 || mantissa > (std::uint64_t(1) << 53))
-        return false;
-    const int power = exponent - fraction;
-    if (power < -maxPower || power > maxPower)
-        return false;
-    const double m = double(mantissa);
-    value = power < 0 ? m / powers[-power] : m * powers[power];
-    return true;
-}
-
 // The token of a number as the reader passed it: decimal, or "0x" and
 // hexadecimal digits, with an optional minus sign.
 double numberValue(std::string_view token)
@@ -96,7 +50,7 @@ double numberValue(std::string_view token)
     double value = 0.0;
     const bool hex = token.size() >= 2 && token[0] == '0' && token[1] == 'x';
     const std::string_view digits = hex ? token.substr(2) : token;
-    if (!hex && exactDecimal(digits, value))
+    if (!hex && readDouble(digits, value))
         return negative ? -value : value;
     if (!digits.empty()) {
         const auto result =

@@ -237,6 +237,14 @@ TEST_F(ActionTest, MenuItemsMirrorTheAction)
     check = dynamic_cast<MenuItem*>(menu->FindItem(toggle.id()));
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->IsChecked());
+    // The highlighted square is made once for an icon, not on every pass.
+    const auto background = check->checkedIcon().source();
+    toggle.setLabel("&Wrap lines");
+    runPending();
+    EXPECT_EQ(check->checkedIcon().source(), background);
+    toggle.setIcon(squareIcon(9));
+    runPending();
+    EXPECT_NE(check->checkedIcon().source(), background);
 
     // Choosing the item triggers the action through the handler.
     int triggered = 0;
@@ -460,6 +468,9 @@ TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
         runPending();
         EXPECT_EQ(handler().accelerators(frame).size(), 1u);
     }
+    // Removing the action alone queues the pass that drops its shortcut.
+    runPending();
+    EXPECT_TRUE(handler().accelerators(frame).empty());
     Action other;
     runPending();
     EXPECT_TRUE(handler().accelerators(frame).empty());

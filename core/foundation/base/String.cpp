@@ -36,15 +36,19 @@ wxString wideFromUtf8(const char* text, std::size_t length)
         plain = p[i] != 0 && p[i] < 0x80;
     if (!plain)
         return wideFrom(CP_UTF8, text, length);
-    wxString wide;
-    {
-        wxStringBufferLength buffer(wide, length);
-        wxChar* out = buffer;
-        for (std::size_t i = 0; i < length; ++i)
-            out[i] = wxChar(p[i]);
-        buffer.SetLength(length);
+    // Short texts (keys, names) are widened on the stack, so the string is
+    // allocated once.
+    constexpr std::size_t kShort = 256;
+    wchar_t shortBuffer[kShort];
+    std::wstring longBuffer;
+    wchar_t* out = shortBuffer;
+    if (length > kShort) {
+        longBuffer.resize(length);
+        out = longBuffer.data();
     }
-    return wide;
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = wchar_t(p[i]);
+    return wxString(out, length);
 }
 
 } // namespace

@@ -55,6 +55,35 @@ const StackingCalls& stackingCalls()
     return calls;
 }
 
+// The toolkit keeps one drawing surface for the root window, and the drawing
+// library keeps the first image it read from that surface attached to it as
+// long as nobody draws there: every later copy from the screen would return
+// the screen as it was at the first copy. Marking the surface changed drops
+// that image, so the next copy reads the display again.
+void forgetEarlierReads(wxScreenDC& screen)
+{
+    using TargetCall = void* (*)(void*);
+    using DirtyCall = void (*)(void*);
+    struct DrawingCalls
+    {
+        TargetCall target = nullptr;
+        DirtyCall markDirty = nullptr;
+    };
+    static const DrawingCalls calls = [] {
+        DrawingCalls c;
+        void* cairo = platform::loadLibrary("libcairo.so.2");
+        if (!cairo || !platform::bindSymbol(cairo, "cairo_get_target", c.target) ||
+            !platform::bindSymbol(cairo, "cairo_surface_mark_dirty", c.markDirty))
+            c = DrawingCalls{};
+        return c;
+    }();
+    wxGraphicsContext* context = screen.GetGraphicsContext();
+    void* native = context ? context->GetNativeContext() : nullptr;
+    if (calls.target && native)
+        if (void* surface = calls.target(native))
+            calls.markDirty(surface);
+}
+
 // The position of each child in the platform's stacking order, topmost
 // first. Children without a native window of their own draw in their
 // parent's and so lie below every child that has one; they keep the order
@@ -205,9 +234,25 @@ void PaintOverride::print(const wxPoint& origin, const wxRect& clip)
     }
     // A native control: its pixels as the screen shows them.
     const wxRect rootRect = rootScreenRect(root_);
+    copyFromScreen(*dc_, clip.GetPosition(),
+                   wxRect(rootRect.GetPosition() + clip.GetPosition(), clip.GetSize()));
+}
+
+void copyFromScreen(wxDC& target, const wxPoint& to, const wxRect& source)
+{
     wxScreenDC screen;
-    dc_->Blit(clip.x, clip.y, clip.width, clip.height, &screen, rootRect.x + clip.x,
-              rootRect.y + clip.y);
+    forgetEarlierReads(screen);
+    target.Blit(to.x, to.y, source.width, source.height, &screen, source.x, source.y);
+}
+
+wxImage captureScreen(const wxRect& rect)
+{
+    wxBitmap bitmap(std::max(1, rect.width), std::max(1, rect.height), 24);
+    {
+        wxMemoryDC memory(bitmap);
+        copyFromScreen(memory, wxPoint(0, 0), rect);
+    }
+    return bitmap.ConvertToImage();
 }
 
 void renderWindowToBitmap(wxWindow* window, wxBitmap& bitmap, int depth)

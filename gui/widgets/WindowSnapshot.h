@@ -17,6 +17,8 @@
 // Main thread only; the window must be shown.
 #include <wx/bitmap.h>
 #include <wx/event.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 
 class wxDC;
 class wxMemoryDC;
@@ -32,6 +34,14 @@ void renderWindowToBitmap(wxWindow* window, wxBitmap& bitmap, int depth = 32);
 
 // Renders the window into `target`, the window's origin at (0, 0).
 void renderWindowToDc(wxWindow* window, wxDC& target, int depth = 32);
+
+// Copies the pixels the screen shows in `source` (screen coordinates) into
+// `target` with their top-left corner at `to`. The display is read afresh on
+// every call, also after earlier copies in the same process.
+void copyFromScreen(wxDC& target, const wxPoint& to, const wxRect& source);
+
+// The pixels the screen shows in `rect` (screen coordinates), read afresh.
+wxImage captureScreen(const wxRect& rect);
 
 // Installed on every window of the tree while a snapshot is taken: its print
 // request paints the window into the snapshot's memory context. It sits on

@@ -7,11 +7,13 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/statbmp.h>
 
 using namespace korr::gui::wx;
 
@@ -144,6 +146,34 @@ TEST_F(Snapshot, IntoAnotherContextAtTheOrigin)
     EXPECT_EQ(at(image, 5, 5), *wxRED);
     EXPECT_EQ(at(image, 50, 50), *wxWHITE);
     EXPECT_EQ(at(image, 125, 105), *wxBLACK); // beyond the window
+}
+
+TEST_F(Snapshot, ANativeControlIsReadAfreshEachTime)
+{
+    // A native image control draws nothing through paint events: snapshots
+    // and screen captures copy it from the screen. After the first copy in
+    // the process the next ones still show the control's new image.
+    const auto filled = [](const wxColour& colour) {
+        wxImage image(40, 40);
+        image.SetRGB(wxRect(0, 0, 40, 40), colour.Red(), colour.Green(), colour.Blue());
+        return wxBitmap(image);
+    };
+    auto* picture = new wxStaticBitmap(root_, wxID_ANY, filled(*wxRED), wxPoint(20, 20));
+    show();
+    const auto name = [](const wxColour& colour) { return colour.GetAsString().ToStdString(); };
+    for (const wxColour& colour : {*wxRED, *wxBLUE}) {
+        SCOPED_TRACE(name(colour));
+        picture->SetBitmap(filled(colour));
+        // The display shows the new image a little later.
+        wxColour shown;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shown = at(take("snapshot-native.png"), 40, 40);
+            return shown == colour;
+        });
+        EXPECT_EQ(name(shown), name(colour));
+        EXPECT_EQ(name(at(captureScreen(picture->GetScreenRect()), 20, 20)), name(colour));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // of the state-only pass's ("state_only_speedup"; the aim is at least 5).
 // Needs a display (GTK menus); without one it says so and runs nothing.
 #include "bench/RatioReporter.h"
+#include "bench/WxBenchmarkMain.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 
@@ -17,7 +18,6 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 namespace {
 
@@ -94,25 +94,14 @@ BENCHMARK(BM_ActionUpdateFull)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::printf("action_update: no display, nothing measured\n");
-        return 0;
-    }
-    wxTheApp->CallOnInit();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double state = reporter.seconds["BM_ActionUpdateStateOnly"];
-    const double full = reporter.seconds["BM_ActionUpdateFull"];
-    if (state > 0 && full > 0)
-        std::printf(
-            "state_only_speedup: %.1f (full pass %.3f ms, state-only pass %.3f ms; aim 5)\n",
-            full / state, full * 1e3, state * 1e3);
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return runBenchmarksWithWxGui(argc, argv, "action_update", [] {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double state = reporter.seconds["BM_ActionUpdateStateOnly"];
+        const double full = reporter.seconds["BM_ActionUpdateFull"];
+        if (state > 0 && full > 0)
+            std::printf(
+                "state_only_speedup: %.1f (full pass %.3f ms, state-only pass %.3f ms; aim 5)\n",
+                full / state, full * 1e3, state * 1e3);
+    });
 }

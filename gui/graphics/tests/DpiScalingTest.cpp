@@ -1,6 +1,7 @@
 // The DPI functions through an installed resolution source (the virtual
 // display has one resolution).
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -10,16 +11,6 @@
 using namespace korr::gui::wx;
 
 namespace {
-
-class FixedDpi : public DpiSource
-{
-public:
-    explicit FixedDpi(int dpi) : dpi(dpi) {}
-    int screenDpi() override { return dpi; }
-    int windowDpi(const wxWindow&) override { return dpi; }
-    wxSize dcDpi(const wxDC&) override { return wxSize(dpi, dpi); }
-    int dpi;
-};
 
 class Dpi : public ::testing::Test
 {
@@ -31,7 +22,7 @@ protected:
     }
     void TearDown() override { setDpiSource(nullptr); }
 
-    FixedDpi source{96};
+    korr::testing::FixedDpi source{96};
 };
 
 TEST_F(Dpi, PercentagesDivideAsIntegers)

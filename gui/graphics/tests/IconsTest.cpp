@@ -6,6 +6,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <deque>
@@ -249,7 +250,7 @@ TEST_F(Icons, DerivedIcons)
     EXPECT_TRUE(Icon().disabled().isEmpty());
 
     // Highlight blue and button face white.
-    auto previous = ui::setSystemColourSource([](int entry) {
+    korr::testing::SystemColourScope colours([](int entry) {
         return entry == 13 ? RgbaColour{0, 0, 255, 255} : RgbaColour{255, 255, 255, 255};
     });
     const Icon framed = backgroundIcon(Icon(), 1);
@@ -277,15 +278,13 @@ TEST_F(Icons, DerivedIcons)
     EXPECT_EQ(colourAt(at200, 2, 2), wxColour(127, 127, 255));
 
     // The theme changes the highlight: the icon is drawn again in it.
-    ui::setSystemColourSource([](int entry) {
+    colours.install([](int entry) {
         return entry == 13 ? RgbaColour{255, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
     });
     refreshSystemColours();
     const wxBitmap recoloured = highlighted.bitmap(100);
     EXPECT_EQ(colourAt(recoloured, 0, 0), wxColour(255, 0, 0));
     EXPECT_EQ(colourAt(recoloured, 1, 1), wxColour(255, 127, 127));
-    ui::setSystemColourSource(previous);
-    refreshSystemColours();
 }
 
 TEST(InvertLightness, KeepsHueAndSaturation)

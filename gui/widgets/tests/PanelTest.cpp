@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/BoxSizer.h"
 #include "gui/widgets/EventProxy.h"
 #include "gui/widgets/HtmlView.h"
@@ -46,14 +47,13 @@ TEST(PanelTest, FollowsTheSystemColoursAndIsGuarded)
     leader.setValue(korr::gui::wx::colourWord(40, 50, 60));
     EXPECT_EQ(panel->GetBackgroundColour(), wxColour(40, 50, 60));
     EXPECT_EQ(panel->backgroundColour(), wxColour(40, 50, 60));
-    const auto platform = korr::ui::setSystemColourSource([](int entry) {
+    korr::testing::SystemColourScope colours([](int entry) {
         return entry == wxSYS_COLOUR_BTNTEXT ? korr::RgbaColour{200, 201, 202, 255}
                                              : korr::RgbaColour{0, 0, 0, 255};
     });
     refreshSystemColours();
     EXPECT_EQ(panel->GetForegroundColour(), wxColour(200, 201, 202));
-    korr::ui::setSystemColourSource(platform);
-    refreshSystemColours();
+    colours.restore();
     EXPECT_EQ(panel->GetForegroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 
     korr::GuardedPtr<Panel> guard(panel);

@@ -7,6 +7,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/Dialog.h"
 #include "gui/widgets/Panel.h"
@@ -21,8 +22,6 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -53,29 +52,11 @@ private:
     ShotSettings settings_;
 };
 
+using korr::testing::pixelAt;
+
 bool near(const wxColour& a, const wxColour& b)
 {
-    return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 &&
-           std::abs(a.Blue() - b.Blue()) <= 2;
-}
-
-// The window's screen rectangle as the X server shows it.
-wxImage capture(wxWindow* window)
-{
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-wxColour pixelAt(const wxImage& image, wxWindow* root, wxWindow* window, wxPoint inside)
-{
-    const wxPoint at = window->GetScreenPosition() - root->GetScreenPosition() + inside;
-    return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
-                    image.GetBlue(at.x, at.y));
+    return korr::testing::nearColour(a, b, 2);
 }
 
 // The dark palette's button face (a theme may change it while it runs).
@@ -127,11 +108,11 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
         bool painted = false;
     };
     std::vector<Shot> shots;
-    ui::SystemColourSource platform;
+    korr::testing::SystemColourScope colours;
     for (int themeMode : {0, 1}) {
         setThemeMode(themeMode);
         if (themeMode)
-            platform = ui::setSystemColourSource(&darkPalette);
+            colours.install(&darkPalette);
         auto* dialog = new Dialog(nullptr, "Themed windows");
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         auto* plain = new Panel(dialog, wxBORDER_THEME);
@@ -179,7 +160,7 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
                         all = false;
                         continue;
                     }
-                    images[i] = capture(shot.dialog);
+                    images[i] = captureScreen(shot.dialog->GetScreenRect());
                     all = all &&
                           near(pixelAt(images[i], shot.dialog, shot.coloured, wxPoint(100, 20)),
                                shot.fill) &&
@@ -246,8 +227,7 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
             image.SaveFile((folder / "themed-dark-changed.png").string(), wxBITMAP_TYPE_PNG);
     }
 
-    ui::setSystemColourSource(platform);
-    refreshSystemColours();
+    colours.restore();
     setThemeMode(0);
     for (Shot& shot : shots)
         shot.dialog->Destroy();

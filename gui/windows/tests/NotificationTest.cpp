@@ -3,6 +3,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
@@ -27,18 +28,6 @@ NotificationController& controller()
 {
     return NotificationController::instance();
 }
-
-class FixedDpi : public DpiSource
-{
-public:
-    explicit FixedDpi(int dpi) : dpi_(dpi) {}
-    int screenDpi() override { return dpi_; }
-    int windowDpi(const wxWindow&) override { return dpi_; }
-    wxSize dcDpi(const wxDC&) override { return wxSize(dpi_, dpi_); }
-
-private:
-    int dpi_;
-};
 
 class NotificationTest : public ::testing::Test
 {
@@ -87,7 +76,7 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
 {
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
-        FixedDpi fixed(dpi);
+        korr::testing::FixedDpi fixed(dpi);
         DpiSource* previous = setDpiSource(&fixed);
         const int gap = dpi == 96 ? 10 : 15;
 

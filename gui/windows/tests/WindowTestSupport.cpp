@@ -2,7 +2,6 @@
 
 #include "gui/widgets/WindowSnapshot.h"
 
-#include <cstdlib>
 #include <wx/app.h>
 #include <wx/window.h>
 
@@ -14,27 +13,9 @@ void settleWindows()
     wxTheApp->ProcessIdle();
 }
 
-wxImage captureScreen(const wxRect& rect)
-{
-    return gui::wx::captureScreen(rect);
-}
-
 wxImage captureWindow(wxWindow* window)
 {
-    return captureScreen(window->GetScreenRect());
-}
-
-wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint inside)
-{
-    const wxPoint at = window->GetScreenPosition() - root->GetScreenPosition() + inside;
-    return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y), shot.GetBlue(at.x, at.y));
-}
-
-bool nearColour(const wxColour& a, const wxColour& b, int tolerance)
-{
-    return std::abs(a.Red() - b.Red()) <= tolerance &&
-           std::abs(a.Green() - b.Green()) <= tolerance &&
-           std::abs(a.Blue() - b.Blue()) <= tolerance;
+    return gui::wx::captureScreen(window->GetScreenRect());
 }
 
 } // namespace korr::testing

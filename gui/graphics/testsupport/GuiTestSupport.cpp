@@ -1,0 +1,41 @@
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+
+#include "core/foundation/ui/SmartColour.h"
+
+#include <cstdlib>
+#include <wx/window.h>
+
+namespace korr::testing {
+
+void SystemColourScope::install(ui::SystemColourSource source)
+{
+    ui::SystemColourSource before = ui::setSystemColourSource(std::move(source));
+    if (!installed_)
+        previous_ = std::move(before);
+    installed_ = true;
+}
+
+void SystemColourScope::restore()
+{
+    if (!installed_)
+        return;
+    installed_ = false;
+    ui::setSystemColourSource(std::move(previous_));
+    previous_ = nullptr;
+    gui::wx::refreshSystemColours();
+}
+
+wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint inside)
+{
+    const wxPoint at = window->GetScreenPosition() - root->GetScreenPosition() + inside;
+    return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y), shot.GetBlue(at.x, at.y));
+}
+
+bool nearColour(const wxColour& a, const wxColour& b, int tolerance)
+{
+    return std::abs(a.Red() - b.Red()) <= tolerance &&
+           std::abs(a.Green() - b.Green()) <= tolerance &&
+           std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+} // namespace korr::testing

@@ -1,0 +1,57 @@
+#pragma once
+// Support for the tests of the GUI toolkit: a fixed resolution for the DPI
+// functions, a system colour source installed for one test, and the pixels of
+// captures compared with a tolerance.
+#include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/DcDpi.h"
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+class wxWindow;
+
+namespace korr::testing {
+
+// Every window, context and the screen at `dpi` pixels per inch (install it
+// with setDpiSource).
+class FixedDpi : public gui::wx::DpiSource
+{
+public:
+    explicit FixedDpi(int dpi) : dpi(dpi) {}
+    int screenDpi() override { return dpi; }
+    int windowDpi(const wxWindow&) override { return dpi; }
+    wxSize dcDpi(const wxDC&) override { return wxSize(dpi, dpi); }
+
+    int dpi;
+};
+
+// The system colours a test gives: `install` sets a source (the colours that
+// windows already took change only once they are refreshed); at `restore`,
+// and at the latest when the scope ends, the source from before comes back
+// and the system colours are refreshed.
+class SystemColourScope
+{
+public:
+    SystemColourScope() = default;
+    explicit SystemColourScope(ui::SystemColourSource source) { install(std::move(source)); }
+    ~SystemColourScope() { restore(); }
+    SystemColourScope(const SystemColourScope&) = delete;
+    SystemColourScope& operator=(const SystemColourScope&) = delete;
+
+    void install(ui::SystemColourSource source);
+    void restore();
+
+private:
+    bool installed_ = false;
+    ui::SystemColourSource previous_;
+};
+
+// The pixel of a capture of `root` at `inside` of `window` (a window in
+// root's tree, or root itself).
+wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint inside);
+
+// True when each channel differs by at most `tolerance`.
+bool nearColour(const wxColour& a, const wxColour& b, int tolerance = 3);
+
+} // namespace korr::testing

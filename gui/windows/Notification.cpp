@@ -3,10 +3,10 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/values/Uuid.h"
 #include "core/foundation/xml/XmlTextWriter.h"
-#include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
@@ -71,25 +71,7 @@ void NotificationController::setMainWindow(wxWindow* window)
     if (hasMainWindow())
         throw Exception("NotificationController: main window already set");
     mainWindow_ = window;
-    if (!window)
-        return;
-    window->Bind(wxEVT_SIZE, &NotificationController::onDeferredEvent, this);
-    window->Bind(wxEVT_SIZING, &NotificationController::onRelayoutEvent, this);
-    window->Bind(wxEVT_MOVE, &NotificationController::onRelayoutEvent, this);
-    window->Bind(wxEVT_ACTIVATE, &NotificationController::onRelayoutEvent, this);
-    window->Bind(wxEVT_PAINT, &NotificationController::onRelayoutEvent, this);
-}
-
-void NotificationController::onDeferredEvent(wxEvent& event)
-{
-    event.Skip();
-    postDeferredUpdate();
-}
-
-void NotificationController::onRelayoutEvent(wxEvent& event)
-{
-    event.Skip();
-    relayout();
+    follower_.follow(window);
 }
 
 void NotificationController::add(const NotificationPtr& notification)
@@ -124,14 +106,7 @@ NotificationPtr NotificationController::find(const std::string& id) const
 
 void NotificationController::postDeferredUpdate()
 {
-    if (updatePending_)
-        return;
-    updatePending_ = true;
-    GuardedPtr<NotificationController> self(this);
-    MessageDelegateServer::instance().post(makeMessageDelegate([self] {
-        if (NotificationController* controller = self.get())
-            controller->relayout();
-    }));
+    postOnce(this, updatePending_, &NotificationController::relayout);
 }
 
 void NotificationController::relayout()
@@ -188,13 +163,12 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
                                      const NotificationPtr& notification,
                                      NotificationPopupFrame* frame)
     : Panel(frame, "NotificationPanel", wxTAB_TRAVERSAL), controller_(controller),
-      notification_(notification), backgroundColour_(systemColour(kBackground)), frame_(frame)
+      notification_(notification), backgroundColour_(systemColour(kBackground)), frame_(frame),
+      fader_(*this, frame, [this] { onTimer(); })
 {
     SmartColour background;
     background.followSystemColour(kBackground);
     setBackgroundSmartColour(background);
-    timer_.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
 
     const int dpi = dpiPercent(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -274,7 +248,7 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
 
 NotificationPanel::~NotificationPanel()
 {
-    timer_.Stop();
+    fader_.stopTimer();
     if (NotificationPtr n = notification_.lock())
         n->panel = nullptr;
 }
@@ -308,79 +282,55 @@ void NotificationPanel::onLinkClicked(wxHtmlLinkEvent& event)
         notification->linkCallback(String(event.GetLinkInfo().GetHref()));
 }
 
-int NotificationPanel::fadeAlpha(std::uint64_t elapsed, int length, int target, bool fadingIn)
-{
-    if (elapsed >= std::uint64_t(length))
-        return fadingIn ? target : 0;
-    const auto t = std::int64_t(elapsed);
-    return int(fadingIn ? t * target / length : (length - t) * target / length);
-}
-
 int NotificationPanel::currentAlpha()
 {
     if (!frame_ || !frame_->IsShown())
         return 0;
-    if (fading_)
-        return fadeAlpha(stopwatch_.elapsedMs(), fadeMs_, targetAlpha_, fadingIn_);
+    if (fader_.fading())
+        return fader_.fadeOpacity(targetAlpha_);
     return targetAlpha_;
 }
 
 void NotificationPanel::setAlpha(int alpha)
 {
-    if (alpha == alpha_)
-        return;
-    // Without a compositor GTK draws a translucent frame black: it stays
-    // opaque there, and the value is kept.
-    if (frame_ && frame_->CanSetTransparent())
-        frame_->SetTransparent(wxByte(std::clamp(alpha, 0, 255)));
-    alpha_ = alpha;
+    fader_.setOpacity(alpha);
 }
 
 void NotificationPanel::fadeIn()
 {
     Show();
     frame_->SetClientSize(GetSize());
-    fadeStartAlpha_ = currentAlpha();
-    fading_ = true;
-    fadingIn_ = true;
-    fadeMs_ = kFadeMs;
     setAlpha(0);
     frame_->ShowWithoutActivating();
-    stopwatch_.restart();
-    timer_.Start(kTickMs);
+    fader_.startFade(true, kFadeMs);
 }
 
 void NotificationPanel::fadeOut()
 {
-    fadeStartAlpha_ = currentAlpha();
-    fading_ = true;
-    fadingIn_ = false;
-    fadeMs_ = kFadeMs;
-    stopwatch_.restart();
-    timer_.Start(kTickMs);
+    fader_.startFade(false, kFadeMs);
 }
 
 void NotificationPanel::onTimer()
 {
-    if (fading_) {
-        const std::uint64_t elapsed = stopwatch_.elapsedMs();
-        setAlpha(fadeAlpha(elapsed, fadeMs_, targetAlpha_, fadingIn_));
-        if (elapsed >= std::uint64_t(fadeMs_)) {
+    if (fader_.fading()) {
+        const std::uint64_t elapsed = fader_.elapsedMs();
+        setAlpha(fadeAlpha(elapsed, kFadeMs, targetAlpha_, fader_.fadingIn()));
+        if (elapsed >= std::uint64_t(kFadeMs)) {
             if (autoCloseMs_ == 0)
-                timer_.Stop();
-            fading_ = false;
-            stopwatch_.restart();
-            if (!fadingIn_) {
-                timer_.Stop();
+                fader_.stopTimer();
+            fader_.endFade();
+            fader_.restartClock();
+            if (!fader_.fadingIn()) {
+                fader_.stopTimer();
                 hide();
             }
         }
         return;
     }
     if (autoCloseMs_ > 0) {
-        if (!timer_.IsRunning())
-            timer_.Start(kTickMs);
-        else if (stopwatch_.elapsedMs() > std::uint64_t(autoCloseMs_))
+        if (!fader_.timerRunning())
+            fader_.startTimer();
+        else if (fader_.elapsedMs() > std::uint64_t(autoCloseMs_))
             fadeOut();
     }
 }
@@ -388,22 +338,27 @@ void NotificationPanel::onTimer()
 void NotificationPanel::setAutoClose(int milliseconds)
 {
     autoCloseMs_ = std::max(0, milliseconds);
-    stopwatch_.restart();
-    if (!timer_.IsRunning())
-        timer_.Start(kTickMs);
+    fader_.restartClock();
+    if (!fader_.timerRunning())
+        fader_.startTimer();
 }
 
-void NotificationPanel::close()
+void NotificationPanel::forgetNotification()
 {
     if (NotificationPtr notification = notification_.lock()) {
         notification_.reset();
         notification->panel = nullptr;
         controller_.remove(notification);
     }
+}
+
+void NotificationPanel::close()
+{
+    forgetNotification();
     if (IsShown()) {
         fadeOut();
     } else {
-        fading_ = false;
+        fader_.endFade();
         hide();
     }
 }
@@ -412,23 +367,13 @@ void NotificationPanel::hide()
 {
     // A toast that closes by itself (its auto-close delay) takes its
     // notification out of the list too, so the list holds only open ones.
-    if (NotificationPtr notification = notification_.lock()) {
-        notification_.reset();
-        notification->panel = nullptr;
-        controller_.remove(notification);
-    }
-    timer_.Stop();
+    forgetNotification();
+    fader_.stopTimer();
     Hide();
     if (!frame_)
         return;
     frame_->Hide();
-    if (destroyFrameOnClose_) {
-        wxWeakRef<wxWindow> frame(frame_);
-        MessageDelegateServer::instance().post(makeMessageDelegate([frame] {
-            if (wxWindow* window = frame.get())
-                window->Destroy();
-        }));
-    }
+    destroyLater(frame_);
 }
 
 // --- functions for callers --------------------------------------------------

@@ -19,17 +19,16 @@
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/runtime/time/Clocks.h"
 #include "gui/graphics/Icon.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/Frame.h"
+#include "gui/windows/ToastFader.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 #include <wx/event.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 
 class wxHtmlLinkEvent;
@@ -115,10 +114,10 @@ private:
     NotificationController() = default;
 
     void showToast(const NotificationPtr& notification);
-    void onDeferredEvent(wxEvent& event);
-    void onRelayoutEvent(wxEvent& event);
 
     wxWeakRef<wxWindow> mainWindow_;
+    OwnerFollower follower_{
+        {[this] { postDeferredUpdate(); }, [this] { relayout(); }, [this] { relayout(); }}};
     std::vector<NotificationPtr> notifications_;
     bool updatePending_ = false;
     int relayoutCount_ = 0;
@@ -135,7 +134,7 @@ class NotificationPanel : public Panel
 {
 public:
     static constexpr int kFadeMs = 300;
-    static constexpr int kTickMs = 30;
+    static constexpr int kTickMs = ToastFader::kTickMs;
     static constexpr int kShownAlpha = 248;
 
     NotificationPanel(NotificationController& controller, const NotificationPtr& notification,
@@ -161,10 +160,10 @@ public:
     void setTargetAlpha(int alpha) { targetAlpha_ = alpha; }
     int targetAlpha() const { return targetAlpha_; }
     // The alpha last given to the frame.
-    int alpha() const { return alpha_; }
-    bool fading() const { return fading_; }
-    bool fadingIn() const { return fadingIn_; }
-    bool timerRunning() const { return timer_.IsRunning(); }
+    int alpha() const { return fader_.opacity(); }
+    bool fading() const { return fader_.fading(); }
+    bool fadingIn() const { return fader_.fadingIn(); }
+    bool timerRunning() const { return fader_.timerRunning(); }
     int autoCloseMs() const { return autoCloseMs_; }
     const std::string& iconName() const { return iconName_; }
     // The window showing the icon, null when no icon resulted.
@@ -176,10 +175,15 @@ public:
     ShadowDecoratorFrame* shadow() const { return shadow_; }
 
     // Alpha at `elapsed` ms of a fade of `length` ms towards `target`.
-    static int fadeAlpha(std::uint64_t elapsed, int length, int target, bool fadingIn);
+    static int fadeAlpha(std::uint64_t elapsed, int length, int target, bool fadingIn)
+    {
+        return ToastFader::fadeAlpha(elapsed, length, target, fadingIn);
+    }
 
 private:
     void layoutContent();
+    // Takes the notification out of the controller's list, once.
+    void forgetNotification();
     void onLinkClicked(wxHtmlLinkEvent& event);
 
     NotificationController& controller_;
@@ -193,14 +197,7 @@ private:
     ShadowDecoratorFrame* shadow_ = nullptr;
     std::string iconName_;
     int targetAlpha_ = 255;
-    int alpha_ = 255;
-    bool fading_ = false;
-    bool fadingIn_ = false;
-    int fadeMs_ = kFadeMs;
-    int fadeStartAlpha_ = 0;
-    wxTimer timer_;
-    StopWatch stopwatch_;
-    bool destroyFrameOnClose_ = true;
+    ToastFader fader_;
     int autoCloseMs_ = 0;
 };
 

@@ -1,10 +1,9 @@
 #include "gui/windows/Toaster.h"
 
-#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/SmartColour.h"
-#include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/windows/CloseGlyph.h"
@@ -28,52 +27,27 @@ wxFrame* AbstractToaster::makeFrame(wxWindow* owner)
 
 AbstractToaster::AbstractToaster(wxWindow* owner)
     : Panel(makeFrame(owner), "toaster", wxTAB_TRAVERSAL),
-      frame_(static_cast<wxFrame*>(GetParent())), owner_(owner)
+      frame_(static_cast<wxFrame*>(GetParent())), fader_(*this, frame_, [this] { onTimer(); }),
+      follower_(
+          {[this] { requestReposition(); }, [this] { reposition(); }, [this] { onOwnerPaint(); }})
 {
-    timer_.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
     SmartColour background;
     background.followSystemColour(wxSYS_COLOUR_WINDOW);
     setBackgroundSmartColour(background);
     SmartColour foreground;
     foreground.followSystemColour(wxSYS_COLOUR_WINDOWTEXT);
     setForegroundSmartColour(foreground);
-    if (owner) {
-        owner->Bind(wxEVT_SIZE, &AbstractToaster::onOwnerResize, this);
-        owner->Bind(wxEVT_SIZING, &AbstractToaster::onOwnerMove, this);
-        owner->Bind(wxEVT_MOVE, &AbstractToaster::onOwnerMove, this);
-        owner->Bind(wxEVT_ACTIVATE, &AbstractToaster::onOwnerMove, this);
-        owner->Bind(wxEVT_PAINT, &AbstractToaster::onOwnerPaint, this);
-    }
+    follower_.follow(owner);
 }
 
 AbstractToaster::~AbstractToaster()
 {
-    timer_.Stop();
-    if (wxWindow* owner = owner_.get()) {
-        owner->Unbind(wxEVT_SIZE, &AbstractToaster::onOwnerResize, this);
-        owner->Unbind(wxEVT_SIZING, &AbstractToaster::onOwnerMove, this);
-        owner->Unbind(wxEVT_MOVE, &AbstractToaster::onOwnerMove, this);
-        owner->Unbind(wxEVT_ACTIVATE, &AbstractToaster::onOwnerMove, this);
-        owner->Unbind(wxEVT_PAINT, &AbstractToaster::onOwnerPaint, this);
-    }
+    fader_.stopTimer();
+    follower_.follow(nullptr);
 }
 
-void AbstractToaster::onOwnerResize(wxEvent& event)
+void AbstractToaster::onOwnerPaint()
 {
-    event.Skip();
-    requestReposition();
-}
-
-void AbstractToaster::onOwnerMove(wxEvent& event)
-{
-    event.Skip();
-    reposition();
-}
-
-void AbstractToaster::onOwnerPaint(wxEvent& event)
-{
-    event.Skip();
     // As reposition, the place worked out once for the move and the check.
     repositionPending_ = false;
     const wxPoint position = computePosition();
@@ -93,16 +67,16 @@ void AbstractToaster::setPlacement(int offsetX, int offsetY, int flags)
 void AbstractToaster::setSemiTransparent()
 {
     targetAlpha_ = kSemiTransparentAlpha;
-    if (!animating_ && frame_->IsShown())
-        setOpacity(targetAlpha_);
+    if (!fader_.fading() && frame_->IsShown())
+        fader_.setOpacity(targetAlpha_);
 }
 
 void AbstractToaster::setAutoHide()
 {
     autoHideMs_ = kAutoHideMs;
-    clock_.restart();
-    if (!timer_.IsRunning())
-        timer_.Start(kTickMs);
+    fader_.restartClock();
+    if (!fader_.timerRunning())
+        fader_.startTimer();
 }
 
 wxPoint AbstractToaster::placementPosition(const wxRect& r, const wxSize& size, int offsetX,
@@ -143,31 +117,7 @@ void AbstractToaster::reposition()
 
 void AbstractToaster::requestReposition()
 {
-    if (repositionPending_)
-        return;
-    repositionPending_ = true;
-    GuardedPtr<AbstractToaster> self(this);
-    MessageDelegateServer::instance().post(makeMessageDelegate([self] {
-        if (AbstractToaster* toaster = self.get())
-            toaster->reposition();
-    }));
-}
-
-int AbstractToaster::fadeAlpha(std::uint64_t elapsed, int duration, int target, bool fadingIn)
-{
-    if (elapsed >= std::uint64_t(duration))
-        return fadingIn ? target : 0;
-    const double t = double(elapsed);
-    return int((fadingIn ? t : duration - t) * target / duration);
-}
-
-void AbstractToaster::setOpacity(int alpha)
-{
-    if (alpha == alpha_)
-        return;
-    if (frame_->CanSetTransparent())
-        frame_->SetTransparent(wxByte(std::clamp(alpha, 0, 255)));
-    alpha_ = alpha;
+    postOnce(this, repositionPending_, &AbstractToaster::reposition);
 }
 
 void AbstractToaster::show(int duration, int mode)
@@ -176,17 +126,13 @@ void AbstractToaster::show(int duration, int mode)
     frame_->SetSize(GetSize());
     reposition();
     if (duration && mode) {
-        animating_ = true;
-        fadingIn_ = true;
-        duration_ = duration;
         mode_ = mode;
-        setOpacity(mode == 1 ? 0 : targetAlpha_);
+        fader_.setOpacity(mode == 1 ? 0 : targetAlpha_);
         frame_->ShowWithoutActivating();
-        clock_.restart();
-        timer_.Start(kTickMs);
+        fader_.startFade(true, duration);
     } else {
-        animating_ = false;
-        setOpacity(targetAlpha_);
+        fader_.endFade();
+        fader_.setOpacity(targetAlpha_);
         frame_->ShowWithoutActivating();
     }
 }
@@ -194,54 +140,45 @@ void AbstractToaster::show(int duration, int mode)
 void AbstractToaster::hide(int duration, int mode)
 {
     if (duration && mode) {
-        animating_ = true;
-        fadingIn_ = false;
-        duration_ = duration;
         mode_ = mode;
-        clock_.restart();
-        timer_.Start(kTickMs);
+        fader_.startFade(false, duration);
     } else {
-        animating_ = false;
+        fader_.endFade();
         finishHide();
     }
 }
 
 void AbstractToaster::finishHide()
 {
-    timer_.Stop();
+    fader_.stopTimer();
     Hide();
     frame_->Hide();
-    if (destroyOnHide_) {
-        wxWeakRef<wxWindow> frame(frame_);
-        MessageDelegateServer::instance().post(makeMessageDelegate([frame] {
-            if (wxWindow* window = frame.get())
-                window->Destroy();
-        }));
-    }
+    if (destroyOnHide_)
+        destroyLater(frame_);
 }
 
 void AbstractToaster::onTimer()
 {
-    if (animating_) {
-        const std::uint64_t t = clock_.elapsedMs();
+    if (fader_.fading()) {
+        const std::uint64_t t = fader_.elapsedMs();
         if (mode_ == 1)
-            setOpacity(fadeAlpha(t, duration_, targetAlpha_, fadingIn_));
-        if (t >= std::uint64_t(duration_)) {
-            timer_.Stop();
-            animating_ = false;
-            clock_.restart();
-            if (!fadingIn_) {
+            fader_.setOpacity(fadeAlpha(t, fader_.duration(), targetAlpha_, fader_.fadingIn()));
+        if (t >= std::uint64_t(fader_.duration())) {
+            fader_.stopTimer();
+            fader_.endFade();
+            fader_.restartClock();
+            if (!fader_.fadingIn()) {
                 finishHide();
                 return;
             }
         }
     }
     if (autoHideMs_ != 0) {
-        if (timer_.IsRunning()) {
-            if (!animating_ && clock_.elapsedMs() > std::uint64_t(autoHideMs_))
+        if (fader_.timerRunning()) {
+            if (!fader_.fading() && fader_.elapsedMs() > std::uint64_t(autoHideMs_))
                 hide(300, 1);
         } else {
-            timer_.Start(kTickMs);
+            fader_.startTimer();
         }
     }
 }

@@ -15,14 +15,12 @@
 // Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
-#include "core/runtime/time/Clocks.h"
 #include "gui/graphics/Icon.h"
 #include "gui/widgets/Panel.h"
+#include "gui/windows/ToastFader.h"
 
 #include <cstdint>
 #include <wx/frame.h>
-#include <wx/timer.h>
-#include <wx/weakref.h>
 
 class wxStaticText;
 
@@ -36,7 +34,7 @@ class AbstractToaster : public Panel
 public:
     static constexpr long kFrameStyle =
         wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxBORDER_NONE;
-    static constexpr int kTickMs = 30;
+    static constexpr int kTickMs = ToastFader::kTickMs;
     static constexpr int kSemiTransparentAlpha = 239;
     static constexpr int kAutoHideMs = 5000;
 
@@ -68,10 +66,10 @@ public:
 
     wxFrame* toasterFrame() const { return frame_; }
     int targetAlpha() const { return targetAlpha_; }
-    int alpha() const { return alpha_; }
-    bool animating() const { return animating_; }
-    bool fadingIn() const { return fadingIn_; }
-    bool timerRunning() const { return timer_.IsRunning(); }
+    int alpha() const { return fader_.opacity(); }
+    bool animating() const { return fader_.fading(); }
+    bool fadingIn() const { return fader_.fadingIn(); }
+    bool timerRunning() const { return fader_.timerRunning(); }
     bool repositionPending() const { return repositionPending_; }
     int placement() const { return placement_; }
 
@@ -79,34 +77,29 @@ public:
     static wxPoint placementPosition(const wxRect& reference, const wxSize& size, int offsetX,
                                      int offsetY, int flags);
     // The opacity at `elapsed` ms of a fade of `duration` ms.
-    static int fadeAlpha(std::uint64_t elapsed, int duration, int target, bool fadingIn);
+    static int fadeAlpha(std::uint64_t elapsed, int duration, int target, bool fadingIn)
+    {
+        return ToastFader::fadeAlpha(elapsed, duration, target, fadingIn);
+    }
 
 protected:
     void finishHide();
-    void setOpacity(int alpha);
 
 private:
     static wxFrame* makeFrame(wxWindow* owner);
-    void onOwnerResize(wxEvent& event);
-    void onOwnerMove(wxEvent& event);
-    void onOwnerPaint(wxEvent& event);
+    void onOwnerPaint();
 
     wxFrame* frame_;
-    wxWeakRef<wxWindow> owner_;
+    ToastFader fader_;
+    OwnerFollower follower_;
     int offsetX_ = 0;
     int offsetY_ = 0;
     int placement_ = wxRIGHT | wxBOTTOM;
     int targetAlpha_ = 255;
-    int alpha_ = 255;
-    bool animating_ = false;
-    bool fadingIn_ = false;
     bool repositionPending_ = false;
-    int duration_ = 0;
     int mode_ = 0;
-    StopWatch clock_;
     bool destroyOnHide_ = false;
     int autoHideMs_ = 0;
-    wxTimer timer_;
 };
 
 class SimpleToaster : public AbstractToaster

@@ -87,27 +87,12 @@ void TimeSegmentCache::setContextLimit(std::size_t limit)
 
 TimeSegmentCache::Context* TimeSegmentCache::takeContext()
 {
-    std::unique_ptr<Context> fresh;
-    {
-        std::lock_guard guard(lock_);
-        if (free_.empty()) {
-            if (limit_ != 0 && inUse_.size() >= limit_)
-                return nullptr;
-        }
-    }
-    // A new context is built outside the lock; it joins the free list.
-    {
-        std::lock_guard guard(lock_);
-        if (!free_.empty()) {
-            inUse_.splice(inUse_.begin(), free_, free_.begin());
-            return inUse_.front().get();
-        }
-    }
-    fresh = std::make_unique<Context>();
     std::lock_guard guard(lock_);
-    if (free_.empty() && limit_ != 0 && inUse_.size() >= limit_)
-        return nullptr;
-    free_.push_front(std::move(fresh));
+    if (free_.empty()) {
+        if (limit_ != 0 && inUse_.size() >= limit_)
+            return nullptr;
+        free_.push_front(std::make_unique<Context>());
+    }
     inUse_.splice(inUse_.begin(), free_, free_.begin());
     return inUse_.front().get();
 }

@@ -80,7 +80,6 @@ private:
     {
         TimeDistanceMap map;
         SampleCursor reader;
-        std::uint32_t field = 0;
         LogChannelPtr channel;
         std::int64_t version = -1;
         // Reads single samples (and the one after) for the boundary search.

@@ -144,19 +144,21 @@ bool LogFileModel::isOwnLogFile(const LogFile* file) const
 
 LogChannelPtr LogFileModel::findChannel(const korr::String& name) const
 {
+    // Each log's own channels first: a log's search would fall back to the
+    // global layer, which comes last here.
     const Layers& layers = impl_->layers();
     if (const LogFile* main = layers.mainLogFile()) {
-        if (LogChannelPtr channel = main->findChannel(name))
+        if (LogChannelPtr channel = main->channelByName(name))
             return channel;
     }
     for (const LayerPtr& layer : layers.all()) {
         if (const LogFile* file = layer->logFile()) {
-            if (LogChannelPtr channel = file->findChannel(name))
+            if (LogChannelPtr channel = file->channelByName(name))
                 return channel;
         }
     }
     for (const OpenLog& log : open_) {
-        if (LogChannelPtr channel = log.file->findChannel(name))
+        if (LogChannelPtr channel = log.file->channelByName(name))
             return channel;
     }
     return impl_->globalFile().findChannel(name);

@@ -6,6 +6,7 @@
 
 #include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFileModelImpl.h"
+#include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logdata/testsupport/GpsCourse.h"
 #include "core/units/UnitSystem.h"
@@ -593,6 +594,40 @@ TEST_F(LogFileModelTest, AChannelIsFoundInTheMainLayerFirstThenInTheLayersThenIn
     impl().layers().removeLayer(first.get());
     EXPECT_EQ(model.findChannel(speed), first->logFile()->findChannel(speed));
     EXPECT_FALSE(model.findChannel(korr::String("Nothing")));
+}
+
+TEST_F(LogFileModelTest, AGlobalChannelIsFoundOnlyWhenNoLogHasTheName)
+{
+    // A global math channel "Speed": one that reads the layers.
+    lumo::test::FakeMathFactory maths;
+    const LogChannelInfoPtr definition = LogChannelInfo::create();
+    definition->name = korr::String("Speed");
+    definition->script = korr::String("layer(1)");
+    impl().mathLibrary(1).addChannel(definition);
+    model.updateMathDefinition(*definition);
+    const korr::String speed("Speed");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return impl().globalFile().findChannel(speed) != nullptr; }));
+    const LogChannelPtr global = impl().globalFile().findChannel(speed);
+    EXPECT_EQ(model.findChannel(speed), global);
+
+    MemoryLog withSpeed = distanceLog();
+    withSpeed.addEvenly("Speed", "speed:km/h", 100 * kMs, {1, 2, 3});
+    const LayerPtr first = open(distanceLog(), "/logs/a.qlo");
+    const LayerPtr second = open(withSpeed, "/logs/b.qlo");
+    ASSERT_EQ(impl().layers().mainLayer(), first.get());
+    // The main log lacks the name: its own search would answer the global
+    // channel, yet the other layer's channel comes first.
+    ASSERT_EQ(first->logFile()->findChannel(speed), global);
+    const LogChannelPtr own = second->logFile()->channelByName(speed);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(model.findChannel(speed), own);
+    // The same among the rows outside the layers.
+    impl().layers().removeLayer(second.get());
+    impl().layers().removeLayer(first.get());
+    EXPECT_EQ(model.findChannel(speed), own);
+    model.closeLayer(second.get());
+    EXPECT_EQ(model.findChannel(speed), global);
 }
 
 TEST_F(LogFileModelTest, OutsideTheLayersOnlyTheThreeMostRecentlyActiveLogsStayActive)

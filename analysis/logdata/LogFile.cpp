@@ -53,9 +53,6 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
 
 namespace {
 
-// The description flag that allows maths on a channel of the file.
-constexpr std::uint32_t kMathsAllowedFlag = 1u << 17;
-
 std::mutex& hooksLock()
 {
     static std::mutex lock;
@@ -652,7 +649,7 @@ bool LogFile::applyMathSets()
                 if (!description)
                     continue;
                 description->script.clear();
-                description->flags &= ~kMathsAllowedFlag;
+                description->flags &= ~LogChannelInfo::kMathsAllowed;
             }
         }
         applied = true;

@@ -194,7 +194,7 @@ private:
 LogFile::LogFile(korr::String path, LogFile* globalLayer)
     : path_(std::move(path)), globalLayer_(globalLayer), factory_(createLogDataSource),
       link_(std::make_shared<Link>()),
-      segments_(std::make_unique<TimeSegmentCache>([this] { return distanceLogChannel(); }))
+      segments_(std::make_unique<TimeSegmentCache>([this] { return lapDistanceChannel(); }))
 {
     link_->file.store(this, std::memory_order_release);
     pool_.setDrainPosted(false);
@@ -1040,7 +1040,7 @@ void LogFile::runRequest(LogDataRequest& request)
 
 TRange<double> LogFile::distanceRange() const
 {
-    const LogChannelPtr channel = distanceLogChannel();
+    const LogChannelPtr channel = lapDistanceChannel();
     if (!channel)
         return TRange<double>{0.0, 0.0};
     const std::pair<double, double> range = channel->statistics().range;

@@ -180,6 +180,39 @@ TEST(LogFileJobs, TheDistanceRangeIsInMetres)
     log.file->close();
 }
 
+TEST(LogFileJobs, TheDistanceRangeAndTimeSegmentsFollowTheRelinkedLapDistance)
+{
+    MemoryLog memory = distanceLog();
+    // Twice the source's distance: 20 m at 400 ms.
+    memory.addEvenly("Odometer", "distance:m", 100 * kMs, {0, 2, 6, 12, 20, 30});
+    LoadedLog log(memory, "d.qlo");
+    ASSERT_TRUE(log.loaded);
+    const LogChannelPtr odometer = log.file->channelByName(korr::String("Odometer"));
+    ASSERT_TRUE(odometer);
+    const lumo::TimeSegmentRequest request = [] {
+        lumo::TimeSegmentRequest r;
+        r.segmentCount = 1;
+        r.range = lumo::RangeVariant(TRange<double>{0.0, 20.0});
+        return r;
+    }();
+    lumo::TimeSegmentRequest before = request;
+    log.file->computeTimeSegments(before);
+    EXPECT_EQ(before.boundaries, (std::vector<std::int64_t>{0})) << "Distance ends at 15 m";
+
+    lumo::DistanceChannelOptions config;
+    config.useExisting = true;
+    config.existingNames = {korr::String("Odometer")};
+    log.file->setDistanceConfig(config);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.file->lapDistanceChannel() == odometer; }));
+    odometer->setStatistics({0.0, 30.0}, 0, false, 5.0, 1.0);
+    EXPECT_DOUBLE_EQ(log.file->distanceRange().end, 30.0);
+    lumo::TimeSegmentRequest after = request;
+    log.file->computeTimeSegments(after);
+    EXPECT_EQ(after.boundaries, (std::vector<std::int64_t>{0, 400 * kMs}));
+    log.file->close();
+}
+
 TEST(LogFileJobs, AWithdrawnRangeRequestIsNeverCalledBack)
 {
     MemoryLog memory = distanceLog();

@@ -304,6 +304,12 @@ void LogFileModel::updateCursorTargets()
         log.file->setCursorTargets(cursorTargets_);
 }
 
+void LogFileModel::updateCursorTargets(LogFile& file)
+{
+    if (cursorTargetsSet_)
+        file.setCursorTargets(cursorTargets_);
+}
+
 void LogFileModel::mathInfoChangedNow()
 {
     impl_->markMathInfoStale();

@@ -958,6 +958,19 @@ TEST_F(LogFileModelTest, CursorTargetsReachEachLogWhenSetAndWhenItLoads)
     EXPECT_EQ(model.cursorTargets().size(), 2u);
 }
 
+TEST_F(LogFileModelTest, TheGlobalFileComputesItsTargetsAtTheCursor)
+{
+    open(distanceLog(), "/logs/a.qlo");
+    CursorTarget global;
+    global.log = &impl().globalFile();
+    global.kind = CursorTarget::Reference;
+    model.setCursorTargets({global});
+    ASSERT_TRUE(impl().setCursor(XPosition::fromTime(250 * kMs)));
+    bool current = false;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return impl().globalFile().cursorData(&current).time == 250 * kMs && current; }));
+}
+
 TEST_F(LogFileModelTest, CursorDataAllFollowsTheLogsOwnCursorComputation)
 {
     open(distanceLog(), "/logs/a.qlo");

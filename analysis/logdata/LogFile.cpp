@@ -1014,26 +1014,22 @@ LogDataFutureHandle LogFile::requestRangeConversion(const LogDataFuture::Callbac
     LogDataRequestDetails details;
     details.range = range;
     details.referenceTime = referenceTime;
-    details.convert = [this](const RangeVariant& what, TimeValue reference) {
-        return convertRange(what, reference);
-    };
+    details.convertRange = true;
     return pool_.request(std::move(details), callback);
 }
 
 void LogFile::runRequest(LogDataRequest& request)
 {
-    std::function<RangeVariant(const RangeVariant&, TimeValue)> convert;
     RangeVariant range;
     TimeValue reference = 0;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        if (request.cancelled || !request.details.convert)
+        if (request.cancelled || !request.details.convertRange)
             return;
-        convert = request.details.convert;
         range = request.details.range;
         reference = request.details.referenceTime;
     }
-    const RangeVariant converted = convert(range, reference);
+    const RangeVariant converted = convertRange(range, reference);
     korr::CriticalSection::ScopedLock lock(lock_);
     request.details.ranges[0] = converted;
 }

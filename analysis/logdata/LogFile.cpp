@@ -638,8 +638,8 @@ bool LogFile::applyMathSets()
             if (!pending.changed)
                 continue;
             pending.changed = false;
-            if (pending.set)
-                pending.set->copyChannelsTo(descriptions);
+            descriptions = std::move(pending.descriptions);
+            pending.descriptions.clear();
             restrict = which == LogDataSource::MathSet::B && !mathsAllowed_;
         }
         if (restrict) {
@@ -1047,24 +1047,26 @@ TRange<double> LogFile::distanceRange() const
     return TRange<double>{conversion.apply(range.first), conversion.apply(range.second)};
 }
 
-void LogFile::setMathSet1(const MathLibrary& set)
+void LogFile::storeMathSet(PendingMathSet& pending, const MathLibrary& set)
 {
+    std::vector<LogChannelInfoPtr> descriptions;
+    set.copyChannelsTo(descriptions);
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        mathSet1_.set = std::make_unique<MathLibrary>(set);
-        mathSet1_.changed = true;
+        pending.descriptions = std::move(descriptions);
+        pending.changed = true;
     }
     wakeForJob();
 }
 
+void LogFile::setMathSet1(const MathLibrary& set)
+{
+    storeMathSet(mathSet1_, set);
+}
+
 void LogFile::setMathSet2(const MathLibrary& set)
 {
-    {
-        korr::CriticalSection::ScopedLock lock(lock_);
-        mathSet2_.set = std::make_unique<MathLibrary>(set);
-        mathSet2_.changed = true;
-    }
-    wakeForJob();
+    storeMathSet(mathSet2_, set);
 }
 
 void LogFile::computeTimeSegments(TimeSegmentRequest& request, TaskProgress* progress)

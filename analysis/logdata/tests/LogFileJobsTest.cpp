@@ -87,6 +87,26 @@ TEST(LogFileJobs, MathSetOneKeepsItsNamesWithEmptyScriptsWithoutTheRightToMaths)
     }
 }
 
+TEST(LogFileJobs, AMathSetIsAppliedAsItWasHandedOver)
+{
+    // The model edits its definitions on the main thread while the loader
+    // applies the set it was handed (a race under the thread sanitizer when
+    // the two share the definitions).
+    lumo::test::FakeMathFactory factory;
+    LoadedLog log(distanceLog(), "m.qlo");
+    ASSERT_TRUE(log.loaded);
+    MathLibrary set = mathSet("Doubled", "Throttle * 2");
+    log.file->setMathSet1(set);
+    const LogChannelInfoPtr edited = set.channelAt(0)->cloneDeep();
+    edited->script = korr::String("Throttle * 3");
+    for (int i = 0; i < 100; ++i)
+        set.updateChannel(*edited);
+    const std::vector<LogChannelPtr> channels = waitForMathSetB(log, 1);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0]->description()->script, "Throttle * 2");
+    log.file->close();
+}
+
 TEST(LogFileJobs, MathSetTwoIsTheSourcesSetC)
 {
     lumo::test::FakeMathFactory factory;

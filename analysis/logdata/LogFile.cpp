@@ -23,6 +23,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -1123,15 +1124,13 @@ void LogFile::rebuildChannelLists()
     // Then the global layer's channels whose names this log lacks (its
     // lock is not taken under this one's).
     if (globalLayer_) {
-        const std::size_t own = built.size();
+        std::set<korr::String> own;
+        for (const LogChannelPtr& channel : built) {
+            if (channel)
+                own.insert(channel->name());
+        }
         for (const LogChannelPtr& global : globalLayer_->channels()) {
-            if (!global)
-                continue;
-            const korr::String name = global->name();
-            const auto end = built.begin() + static_cast<std::ptrdiff_t>(own);
-            const bool present = std::any_of(
-                built.begin(), end, [&](const LogChannelPtr& c) { return c && c->name() == name; });
-            if (!present)
+            if (global && own.count(global->name()) == 0)
                 built.push_back(global);
         }
     }
@@ -1413,12 +1412,17 @@ void LogFile::markMathInfoDirty()
         mathInfoDirty_ = true;
     }
     mathInfoChanged();
-    for (const LogFile* file :
-         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
-        if (!file)
-            continue;
-        for (const LogChannelPtr& channel : file->channels())
-            channel->refreshMathContext();
+    // The list holds the global layer's channels this log lacks.
+    for (const LogChannelPtr& channel : channels())
+        channel->refreshMathContext();
+}
+
+void addChannelDescriptions(MathInfo& info, const LogFile& file)
+{
+    for (const LogChannelPtr& channel : file.channels()) {
+        const LogChannelInfoPtr description = channel->description();
+        if (description && !info.findChannel(channel->name()))
+            info.addChannel(description);
     }
 }
 
@@ -1432,17 +1436,8 @@ MathInfoPtr LogFile::buildMathInfo()
         installed = installedMathInfo_;
     }
     korr::RCPtr<MathInfo> built(installed ? new MathInfo(*installed) : new MathInfo());
-    std::vector<LogChannelInfoPtr> names;
-    for (const LogFile* file :
-         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
-        if (!file)
-            continue;
-        for (const LogChannelPtr& channel : file->channels()) {
-            const LogChannelInfoPtr description = channel->description();
-            if (description && !built->findChannel(channel->name()))
-                built->addChannel(description);
-        }
-    }
+    // The list holds the global layer's channels this log lacks.
+    addChannelDescriptions(*built, *this);
     MathInfoPtr result(built.get());
     {
         korr::CriticalSection::ScopedLock lock(lock_);

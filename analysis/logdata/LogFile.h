@@ -622,4 +622,8 @@ private:
 
 using LogFilePtr = korr::RCPtr<LogFile>;
 
+// Adds to the math context the description of each channel of the log's
+// list whose name it does not hold yet, in list order.
+void addChannelDescriptions(MathInfo& info, const LogFile& file);
+
 } // namespace lumo

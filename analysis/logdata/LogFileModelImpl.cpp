@@ -79,13 +79,8 @@ MathInfoPtr LogFileModelImpl::mathInfo()
                 files.push_back(file);
         }
         files.push_back(globalFile_.get());
-        for (const LogFile* file : files) {
-            for (const LogChannelPtr& channel : file->channels()) {
-                const LogChannelInfoPtr description = channel->description();
-                if (description && !built->findChannel(channel->name()))
-                    built->addChannel(description);
-            }
-        }
+        for (const LogFile* file : files)
+            addChannelDescriptions(*built, *file);
         mathInfo_ = MathInfoPtr(built.get());
         for (const LayerPtr& layer : layers_.all()) {
             if (layer->isLoaded())

@@ -190,8 +190,14 @@ LogFile* LogFileModel::findLogFile(const korr::String& name)
 
 void LogFileModel::relativeName(korr::String& out, const korr::String& name)
 {
-    if (!baseFolder_.empty() && name.wxString::find(baseFolder_) == 0)
-        out = korr::String(name.wxString::substr(baseFolder_.wxString::length()));
+    // Whole folders only: "/logs" is no base of "/logs2/a.qlo".
+    const auto separator = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+    const std::size_t length = baseFolder_.wxString::length();
+    const bool inBase = length != 0 && korr::startsWithText(name, baseFolder_) &&
+                        (separator(baseFolder_.wxString::at(length - 1)) ||
+                         name.wxString::length() == length || separator(name.wxString::at(length)));
+    if (inBase)
+        out = korr::String(name.wxString::substr(length));
     else
         out = name;
 }

@@ -574,6 +574,20 @@ TEST_F(LogFileModelTest, TheRelativeNameLeavesOutTheBaseFolder)
     EXPECT_EQ(out, korr::String("run/a.qlo"));
     model.relativeName(out, korr::String("/other/a.qlo"));
     EXPECT_EQ(out, korr::String("/other/a.qlo"));
+    // A base without its separator still ends at a whole folder.
+    model.setBaseFolder(korr::String("/logs"));
+    struct Case
+    {
+        const char* name;
+        const char* relative;
+    } cases[] = {{"/logs/run/a.qlo", "/run/a.qlo"},
+                 {"/logs2/a.qlo", "/logs2/a.qlo"},
+                 {"/logsrun.qlo", "/logsrun.qlo"}};
+    for (const Case& c : cases) {
+        model.relativeName(out, korr::String(c.name));
+        EXPECT_EQ(out, korr::String(c.relative)) << c.name;
+    }
+    model.setBaseFolder(korr::String("/logs/"));
     EXPECT_EQ(model.resolveName(korr::String("run/a.qlo")), korr::String("/logs/run/a.qlo"));
     EXPECT_EQ(model.resolveName(korr::String("/x/a.qlo")), korr::String("/x/a.qlo"));
 }

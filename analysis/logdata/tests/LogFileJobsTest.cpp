@@ -24,12 +24,12 @@ using lumo::XPosition;
 using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 
-constexpr TimeValue kMs = 1'000'000;
+using lumo::test::kMs;
 
+// The shared distance log with a throttle channel for the math sets.
 MemoryLog distanceLog(const char* unit = "distance:m")
 {
-    MemoryLog log;
-    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
+    MemoryLog log = lumo::test::distanceLog(unit);
     log.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
     return log;
 }

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
@@ -31,14 +30,8 @@ namespace logfilemodeltest {
 
 namespace {
 
-constexpr TimeValue kMs = 1'000'000;
-
-MemoryLog distanceLog(const char* unit = "distance:m")
-{
-    MemoryLog log;
-    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
-    return log;
-}
+using lumo::test::distanceLog;
+using lumo::test::kMs;
 
 class LogFileModelTest : public ::testing::Test
 {
@@ -463,32 +456,6 @@ TEST_F(LogFileModelTrackTest, ClosingALogWhileItsTrackIsComputedEndsTheComputati
 namespace {
 
 // A folder of its own with empty files in it, removed afterwards.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "logmodelXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    korr::String file(const char* name) const
-    {
-        const std::filesystem::path path = path_ / name;
-        std::ofstream(path.string()).put('x');
-        return korr::String(path.string());
-    }
-    korr::String folder() const { return korr::String((path_ / "").string()); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace
 
@@ -531,16 +498,18 @@ TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheR
 
 TEST_F(LogFileModelTest, ALogIsFoundByTheFileOnDiskItsNameDenotes)
 {
-    ScratchFolder scratch;
+    const korr::testing::TempDir scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const korr::String first = scratch.file("a.qlo");
-    const korr::String second = scratch.file("b.qlo");
+    korr::testing::writeFile(scratch / "a.qlo", "x");
+    korr::testing::writeFile(scratch / "b.qlo", "x");
+    const korr::String first((scratch / "a.qlo").string());
+    const korr::String second((scratch / "b.qlo").string());
     std::error_code error;
     std::filesystem::create_symlink(scratch.path() / "b.qlo", scratch.path() / "link.qlo", error);
     ASSERT_FALSE(error);
     open(distanceLog(), first.toStdString().c_str());
     open(distanceLog(), second.toStdString().c_str());
-    model.setBaseFolder(scratch.folder());
+    model.setBaseFolder(korr::String((scratch.path() / "").string()));
 
     struct Case
     {

@@ -26,7 +26,7 @@ using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 using Positions = std::vector<std::int64_t>;
 
-constexpr TimeValue kMs = 1'000'000;
+using lumo::test::kMs;
 
 MemoryLog distanceLog()
 {

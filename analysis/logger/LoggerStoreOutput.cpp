@@ -89,9 +89,11 @@ bool LoggerStoreOutput::check(int status, const Zephrin5::Item& item)
         return true;
     if (!failed_) {
         failed_ = true;
-        const char* text =
+        std::string text =
             ZP5_lastErrorString(item.handle() ? ZP5_getItemSession(item.handle()) : nullptr);
-        processor_.message(korr::translate(korr::String(kStorageErrorText)).arg(std::string(text)),
+        if (text.empty())
+            text = "error " + std::to_string(status);
+        processor_.message(korr::translate(korr::String(kStorageErrorText)).arg(text),
                            korr::logging::Level::Error);
     }
     return false;

@@ -1,1 +1,1 @@
-korr_fuzzer(logger_store_output DEPS analysis_logger analysis_logs_testsupport)
+korr_fuzzer(logger_store_output DEPS analysis_logger analysis_logger_testsupport)

@@ -13,7 +13,7 @@
 #include "analysis/logger/SourceLookup.h"
 #include "analysis/logs/LogNotes.h"
 #include "analysis/logs/StfFormat.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "fuzz/Zephrin5Input.h"

@@ -14,7 +14,7 @@
 #include "analysis/logs/StfFile.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/streams/Stream.h"

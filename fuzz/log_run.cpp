@@ -24,6 +24,14 @@ std::uint16_t word(const std::uint8_t* p)
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
+// The run side alone: no setup is read.
+class RunProcessor : public LoggerProcessor
+{
+public:
+    bool checkLoggerType() override { return true; }
+    void classify(RecordChannel&) override {}
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -37,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* image = schedule + 2 * words;
     const auto imageSize = std::uint32_t(data + size - image);
 
-    LoggerProcessor processor;
+    RunProcessor processor;
     processor.setPageGeometry(256, ecc ? 8 : 0);
     processor.setTickPeriod({1, 100});
     try {

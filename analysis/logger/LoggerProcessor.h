@@ -115,11 +115,12 @@ public:
 // view.
 bool copyMappedView(const void* view, std::size_t size, std::vector<std::uint8_t>& copy);
 
-// Writes the ECU info item of a logger item when `name` is not empty: a
-// tid-176 child with the name (UTF-8, vid 1002), the first five characters of
-// the version padded with spaces (vid 1003) and the identity when it is not
-// empty (UTF-8, vid 1135); the logger item is marked as made by an ECU (vid
-// 6048 = 1).
+// Writes the ECU info item of a logger item when `name` is not empty: its
+// first tid-176 child (appended when it has none, so that readers, which take
+// the first, see it) gets the name (UTF-8, vid 1002), the first five
+// characters of the version padded with spaces (vid 1003) and the identity
+// when it is not empty (UTF-8, vid 1135); the logger item is marked as made
+// by an ECU (vid 6048 = 1).
 void writeEcuInfoItem(const Zephrin5::Item& loggerItem, const korr::String& name,
                       const korr::String& version, const korr::String& identity);
 

@@ -9,7 +9,7 @@
 // once before any timing, as 11-page pieces that each hold whole frames.
 // Times are wall times; at the end the ratio and the aim are printed.
 #include "analysis/logger/DisplayLoggerProcessor.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/testsupport/LoggerSetupWriter.h"
 #include "bench/RatioReporter.h"
 

@@ -7,6 +7,7 @@
 // a false result: an exception that escapes is a fault, and so are more
 // beacons stored than the limit or channels holding more bytes than the file.
 #include "analysis/logger/DisplayLoggerProcessor.h"
+#include "fuzz/LoggerFuzzInput.h"
 #include "fuzz/ScratchFolder.h"
 #include "platform/zephrin5/Store.h"
 
@@ -74,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (processor.runBeacons().size() > lumo::logger::LoggerProcessor::kMaxStoredBeacons ||
         processor.runBeacons().size() > processor.beaconsSeen())
         std::abort();
-    std::uint64_t held = 0;
-    for (const auto& [id, channel] : processor.recordChannels())
-        held += channel->sampleCount() * channel->sampleLength() + channel->fillCount();
-    if (held > size)
+    if (loggerfuzz::bytesHeld(processor.recordChannels()) > size)
         std::abort();
     return 0;
 }

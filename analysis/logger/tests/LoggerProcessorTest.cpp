@@ -8,9 +8,9 @@
 // store output is a fake that writes one item per output channel.
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/DisplayLoggerProcessor.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/ProtectedSession.h"
 #include "analysis/logs/StfFormat.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
 #include "analysis/logs/testsupport/LoggerSetupWriter.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "testing/TestSupport.h"

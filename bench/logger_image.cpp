@@ -10,7 +10,7 @@
 // Times are wall times; at the end the ratio and the aim are printed.
 #include "analysis/logger/DisplayLoggerProcessor.h"
 #include "analysis/logger/testsupport/FlashImageWriter.h"
-#include "analysis/logs/testsupport/LoggerSetupWriter.h"
+#include "analysis/logger/testsupport/LoggerSetupWriter.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>

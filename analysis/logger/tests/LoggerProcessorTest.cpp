@@ -11,7 +11,7 @@
 #include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/ProtectedSession.h"
 #include "analysis/logs/StfFormat.h"
-#include "analysis/logs/testsupport/LoggerSetupWriter.h"
+#include "analysis/logger/testsupport/LoggerSetupWriter.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "testing/TestSupport.h"
 

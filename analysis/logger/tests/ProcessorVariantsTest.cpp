@@ -8,7 +8,7 @@
 #include "analysis/logger/EthernetEcuLogProcessor.h"
 #include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/StfFormat.h"
-#include "analysis/logs/testsupport/LoggerSetupWriter.h"
+#include "analysis/logger/testsupport/LoggerSetupWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "analysis/logs/testsupport/LoggerSetupWriter.h"
+#include "analysis/logger/testsupport/LoggerSetupWriter.h"
 
 #include <cstring>
 #include <stdexcept>

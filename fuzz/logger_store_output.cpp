@@ -11,9 +11,9 @@
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/LoggerStoreOutput.h"
 #include "analysis/logger/SourceLookup.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/LogNotes.h"
 #include "analysis/logs/StfFormat.h"
-#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "fuzz/Zephrin5Input.h"
@@ -60,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const lumo::test::FlashImageWriter image = runImage();
 
-    LoggerProcessor processor;
+    struct Processor : LoggerProcessor
+    {
+        bool checkLoggerType() override { return true; }
+        void classify(RecordChannel&) override {}
+    } processor;
     Zephrin5::Session session;
     ZP5_Session* handle = session.handle();
     zephrin5fuzz::CommandInput in(data, size);

@@ -363,4 +363,21 @@ void LoggerStoreOutput::writeNotes(LogNotes& notes, const korr::String& summary)
         check(document.setUtf16(stf::VID_TEXT, notes.toText().toUtf16()), document);
 }
 
+// ---- The processor's output ------------------------------------------------------
+
+void ProcessorStoreOutput::writeRunBeacons(LoggerProcessor& processor)
+{
+    LoggerStoreOutput output(processor, processor.rootItem(), processor.loggerType());
+    if (!output.writeRunBeacons())
+        failed_ = true;
+}
+
+void ProcessorStoreOutput::writeChannels(LoggerProcessor& processor)
+{
+    LoggerStoreOutput output(processor, processor.rootItem(), processor.loggerType());
+    if (!output.writeChannels(processor.logNotes(), processor.messageSummary(),
+                              [&processor] { processor.writeLoggerNotes(); }))
+        failed_ = true;
+}
+
 } // namespace lumo::logger

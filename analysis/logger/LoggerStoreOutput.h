@@ -112,4 +112,19 @@ private:
     std::vector<std::pair<std::uint16_t, Zephrin5::Item>> statusItems_;
 };
 
+// The store output a processor is given (LoggerProcessor::setStoreOutput):
+// a LoggerStoreOutput over the processor's session, logger type, notes and
+// message summary, with the processor's own notes step.
+class ProcessorStoreOutput : public ILoggerStoreOutput
+{
+public:
+    void writeRunBeacons(LoggerProcessor& processor) override;
+    void writeChannels(LoggerProcessor& processor) override;
+    // True once a storage call of this output failed (it was posted).
+    bool failed() const { return failed_; }
+
+private:
+    bool failed_ = false;
+};
+
 } // namespace lumo::logger

@@ -10,11 +10,11 @@
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/SourceLookup.h"
 #include "analysis/logger/tests/LoggerTestSupport.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/StfChannels.h"
 #include "analysis/logs/StfFile.h"
 #include "analysis/logs/StfFormat.h"
 #include "analysis/logs/StfRates.h"
-#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/streams/Stream.h"
@@ -101,8 +101,10 @@ public:
     Zephrin5::Item root() const { return Zephrin5::Item(ZP5_getRoot(session.handle())); }
     Zephrin5::Item logger() const { return stf::attachedChild(root(), kLogger); }
     LoggerStoreOutput output() { return LoggerStoreOutput(*this, root(), kLogger); }
+    bool checkLoggerType() override { return true; }
+    void classify(RecordChannel&) override {}
     void writeRunBeacons() override { beaconWrites.push_back(output().writeRunBeacons()); }
-    bool writeChannels() { return output().writeChannels(notes, summary); }
+    bool store() { return output().writeChannels(notes, summary); }
 
     bool run(const FlashImageWriter& image)
     {
@@ -321,7 +323,7 @@ protected:
 
 TEST_F(DecodedRun, TheItemsAndValuesWritten)
 {
-    ASSERT_TRUE(processor.writeChannels());
+    ASSERT_TRUE(processor.store());
     const Zephrin5::Item logger = processor.logger();
     EXPECT_EQ(names(stf::TID_DATA), (std::vector<std::u16string>{u"Narrow", u"Middle", u"Wide",
                                                                  u"~Z:Narrow", u"~T:~Z:Narrow"}));
@@ -385,7 +387,7 @@ TEST_F(DecodedRun, TheItemsAndValuesWritten)
 
 TEST_F(DecodedRun, OutputsOverStatusDataGetClones)
 {
-    ASSERT_TRUE(processor.writeChannels());
+    ASSERT_TRUE(processor.store());
     // "~Z:Old" is gone; "Chain" reaches "Narrow" through "NarrowOut"; the
     // loop and the outputs without proxy index or status data get none.
     EXPECT_EQ(names(stf::TID_OUTPUT),
@@ -416,13 +418,13 @@ TEST_F(DecodedRun, OutputsOverStatusDataGetClones)
               nullptr);
 
     // A second writing replaces the clones instead of adding to them.
-    ASSERT_TRUE(processor.writeChannels());
+    ASSERT_TRUE(processor.store());
     EXPECT_EQ(names(stf::TID_OUTPUT).size(), 8u);
 }
 
 TEST_F(DecodedRun, ReadsBackAsAnStfLog)
 {
-    ASSERT_TRUE(processor.writeChannels());
+    ASSERT_TRUE(processor.store());
     korr::testing::TempDir dir;
     const std::filesystem::path path = dir / "run.stf";
     ASSERT_EQ(processor.session.save(
@@ -519,7 +521,7 @@ TEST(LoggerStoreFailures, AFailedStorageCallIsReported)
     slot->finish();
     korr::deleteFile(slot->samples().fileName());
 
-    EXPECT_FALSE(processor.writeChannels());
+    EXPECT_FALSE(processor.store());
     ASSERT_FALSE(processor.messages.empty());
     EXPECT_EQ(processor.messages.front().second, Level::Error);
     EXPECT_EQ(processor.messages.front().first.rfind("Zephrin Error: ", 0), 0u)
@@ -532,7 +534,7 @@ TEST(LoggerStoreFailures, WithoutALoggerItemNothingIsWritten)
 {
     StoreProcessor processor;
     ZP5_deleteItem(processor.logger().handle());
-    EXPECT_FALSE(processor.writeChannels());
+    EXPECT_FALSE(processor.store());
     EXPECT_FALSE(processor.output().writeRunBeacons());
     EXPECT_EQ(ZP5_getItemCount(processor.root().handle(), stf::TID_NOTES), 0u);
 }
@@ -543,12 +545,40 @@ TEST(LoggerStoreFailures, ARunTimeBeyondTheTimeValuesEndsTheWriting)
     processor.setTickPeriod({4, 1});
     processor.setTotalCycles(0xFFFFFFFF);
     try {
-        processor.writeChannels();
+        processor.store();
         ADD_FAILURE() << "no failure";
     } catch (const korr::narrow_cast_error& e) {
         const std::string text = e.what();
         EXPECT_EQ(text.substr(text.size() - 7), " failed");
     }
+}
+
+TEST(LoggerStoreProcessor, TheProcessorsOutputWritesIntoItsSession)
+{
+    struct Processor : LoggerProcessor
+    {
+        bool checkLoggerType() override { return true; }
+        void classify(RecordChannel&) override {}
+    } processor;
+    processor.setLoggerType(kLogger);
+    processor.session().reset();
+    stf::childOrAppend(processor.rootItem(), kLogger);
+    processor.rootItem().appendChild(stf::TID_NOTES).appendChild(stf::TID_NOTES);
+    auto output = std::make_unique<lumo::logger::ProcessorStoreOutput>();
+    const lumo::logger::ProcessorStoreOutput& store = *output;
+    processor.setStoreOutput(std::move(output));
+    processor.setPageGeometry(2048, 0);
+    processor.setDecoder(
+        std::make_unique<ChannelSequenceDecoderTable>(processor.recordChannels(), kTable));
+    const FlashImageWriter image = beaconRun(3);
+    korr::TConstMemRefStream source(image.bytes().data(), std::uint32_t(image.bytes().size()));
+    EXPECT_TRUE(processor.processLogRun(source, 0));
+    processor.writeChannels();
+    EXPECT_FALSE(store.failed());
+    EXPECT_EQ(processor.loggerItem().childCount(stf::TID_MARKER), 3u);
+    const Zephrin5::Item notes = stf::attachedChild(processor.rootItem(), stf::TID_NOTES);
+    EXPECT_EQ(stf::attachedChild(notes, stf::TID_NOTES).utf16(stf::VID_TEXT),
+              processor.logNotes().toText().toUtf16());
 }
 
 } // namespace loggerstoreoutputtest

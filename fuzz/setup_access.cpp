@@ -7,9 +7,11 @@
 // with the password is tried and remembered, and the rights checked again;
 // with bit 4 set the first ordinary group gets the password's record, so the
 // login's granting path runs too; with bit 5 set the built-in groups are
-// edited (which must throw "Invalid operation").
+// edited (which must throw "Invalid operation"), and every row of the group
+// editor's model is edited (built-in rows must refuse).
 #include "analysis/logs/ProtectedSession.h"
 #include "analysis/logs/SetupAccessList.h"
+#include "analysis/logs/SetupAclGroupModel.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "fuzz/ScratchFolder.h"
@@ -55,10 +57,10 @@ void askTheList(lumo::ProtectedSession& session, const Input& input)
     session.isAdministrator();
     lumo::SetupAccessList* list = session.accessList();
     if (list && input.setRecord) {
-        for (const lumo::SetupAclGroup& group : list->groups()) {
-            if (!group.isBuiltIn() && group.item.handle()) {
+        for (const lumo::SetupAclGroupRef& group : list->groups()) {
+            if (!group->isBuiltIn() && group->item.handle()) {
                 const std::string record = lumo::makeSetupPasswordRecord("salt", input.password);
-                ZP5_setUtf8(group.item.handle(), lumo::VID_ACL_PASSWORD, record.c_str());
+                ZP5_setUtf8(group->item.handle(), lumo::VID_ACL_PASSWORD, record.c_str());
                 break;
             }
         }
@@ -76,7 +78,7 @@ void askTheList(lumo::ProtectedSession& session, const Input& input)
     session.isAdministrator();
     if (list && input.editBuiltIns) {
         for (std::size_t i = 0; i < list->groups().size(); ++i) {
-            const bool builtIn = list->groups()[i].isBuiltIn();
+            const bool builtIn = list->groups()[i]->isBuiltIn();
             try {
                 list->setGroupEnabled(i, false);
                 list->renameGroup(i, korr::String("Renamed"));
@@ -84,6 +86,20 @@ void askTheList(lumo::ProtectedSession& session, const Input& input)
                     std::abort();
             } catch (const korr::Exception&) {
             }
+        }
+        // The group editor's edits: refused rows answer false, never throw.
+        lumo::SetupAclGroupModel& model = list->groupModel();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const korr::ModelIndex index(row, 0);
+            const bool builtIn = model.group(row)->isBuiltIn();
+            const bool renamed =
+                model.setData(index, korr::Variant(korr::String("Edited")), korr::DisplayRole);
+            const bool checked = model.setData(index, korr::Variant(true), korr::CheckStateRole);
+            if (builtIn && (renamed || checked))
+                std::abort();
+            model.text(index, korr::DisplayRole);
+            model.data(index, korr::CheckStateRole);
+            model.flags(index);
         }
     }
     lumo::forgetCredentials();

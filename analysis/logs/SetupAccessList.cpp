@@ -1,5 +1,6 @@
 #include "analysis/logs/SetupAccessList.h"
 
+#include "analysis/logs/SetupAclGroupModel.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Base64.h"
 #include "core/foundation/base/Exception.h"
@@ -170,6 +171,23 @@ bool SetupAclGroup::matches(const SetupCredentials& credentials) const
     return korr::equalInConstantTime(expected, credentials.token());
 }
 
+void SetupAclGroup::rename(const korr::String& newName)
+{
+    if (!isEditable() || newName.size() == 0 || newName == korr::String(kAdministratorGroup) ||
+        newName == korr::String(kEveryoneGroup))
+        invalidOperation();
+    if (ZP5_setUtf8(item.handle(), VID_ACL_NAME, newName.toUtf8().c_str()) != ZP5_OK)
+        invalidOperation();
+    name = newName;
+}
+
+void SetupAclGroup::setEnabled(bool on)
+{
+    if (!isEditable() || !stf::writeExact<std::uint8_t>(item, VID_ACL_FLAG, on ? 1 : 0))
+        invalidOperation();
+    enabled = on;
+}
+
 std::unique_ptr<SetupAccessList> SetupAccessList::fromSession(ZP5_Session* session)
 {
     if (!session)
@@ -200,29 +218,31 @@ std::unique_ptr<SetupAccessList> SetupAccessList::createInSession(ZP5_Session* s
 }
 
 SetupAccessList::SetupAccessList(const Zephrin5::Item& listItem)
-    : item_(listItem), version_(stf::valueOr<std::uint16_t>(listItem, VID_ACL_VERSION, 0))
+    : item_(listItem), version_(stf::valueOr<std::uint16_t>(listItem, VID_ACL_VERSION, 0)),
+      model_(std::make_unique<SetupAclGroupModel>())
 {
-    for (const Zephrin5::Item child : Zephrin5::ItemChildren(item_, TID_ACL_GROUP)) {
-        SetupAclGroup group;
-        group.name = utf8Name(child);
-        group.item = child;
-        group.enabled = stf::valueOr<std::uint8_t>(child, VID_ACL_FLAG, 1) != 0;
-        groups_.push_back(std::move(group));
-    }
+    std::deque<SetupAclGroupRef>& groups = model_->items();
+    for (const Zephrin5::Item child : Zephrin5::ItemChildren(item_, TID_ACL_GROUP))
+        groups.push_back(korr::makeRC<SetupAclGroup>(
+            utf8Name(child), child, stf::valueOr<std::uint8_t>(child, VID_ACL_FLAG, 1) != 0));
     for (const char* builtIn : {kAdministratorGroup, kEveryoneGroup}) {
-        if (!find(korr::String(builtIn))) {
-            SetupAclGroup group;
-            group.name = korr::String(builtIn);
-            groups_.push_back(std::move(group));
-        }
+        if (!find(korr::String(builtIn)))
+            groups.push_back(korr::makeRC<SetupAclGroup>(korr::String(builtIn), Zephrin5::Item()));
     }
+}
+
+SetupAccessList::~SetupAccessList() = default;
+
+const std::deque<korr::RCPtr<SetupAclGroup>>& SetupAccessList::groups() const
+{
+    return model_->items();
 }
 
 const SetupAclGroup* SetupAccessList::find(const korr::String& group) const
 {
-    for (const SetupAclGroup& entry : groups_) {
-        if (entry.name == group)
-            return &entry;
+    for (const SetupAclGroupRef& entry : groups()) {
+        if (entry->name == group)
+            return entry.get();
     }
     return nullptr;
 }
@@ -280,13 +300,13 @@ SetupCredentials SetupAccessList::login(const std::string& password) const
     SetupCredentials credentials;
     if (!isReadableVersion() || password.empty())
         return credentials;
-    for (const SetupAclGroup& group : groups_) {
-        if (!group.checkPassword(password))
+    for (const SetupAclGroupRef& group : groups()) {
+        if (!group->checkPassword(password))
             continue;
         credentials.texts[0] = newSetupNonce();
-        credentials.texts[1] = group.name.toUtf8();
+        credentials.texts[1] = group->name.toUtf8();
         credentials.texts[2] = makeSetupToken(credentials.texts[0], credentials.texts[1],
-                                              setupUserId(), group.passwordRecord());
+                                              setupUserId(), group->passwordRecord());
         break;
     }
     return credentials;
@@ -296,9 +316,9 @@ const SetupAclGroup* SetupAccessList::groupOf(const SetupCredentials& credential
 {
     if (!isReadableVersion() || credentials.token().empty())
         return nullptr;
-    for (const SetupAclGroup& group : groups_) {
-        if (group.matches(credentials))
-            return &group;
+    for (const SetupAclGroupRef& group : groups()) {
+        if (group->matches(credentials))
+            return group.get();
     }
     return nullptr;
 }
@@ -331,31 +351,29 @@ bool SetupAccessList::isAdministrator() const
 
 void SetupAccessList::renameGroup(std::size_t index, const korr::String& name)
 {
-    if (index >= groups_.size() || groups_[index].isBuiltIn() || !groups_[index].item.handle())
+    if (index >= groups().size())
         invalidOperation();
-    SetupAclGroup& group = groups_[index];
-    if (ZP5_setUtf8(group.item.handle(), VID_ACL_NAME, name.toUtf8().c_str()) != ZP5_OK)
-        invalidOperation();
-    group.name = name;
+    groups()[index]->rename(name);
+    model_->emitChanged(korr::ModelSelection(korr::ModelIndex(static_cast<int>(index), 0)));
 }
 
 void SetupAccessList::setGroupEnabled(std::size_t index, bool enabled)
 {
-    if (index >= groups_.size() || groups_[index].isBuiltIn() || !groups_[index].item.handle())
+    if (index >= groups().size())
         invalidOperation();
-    SetupAclGroup& group = groups_[index];
-    if (!stf::writeExact<std::uint8_t>(group.item, VID_ACL_FLAG, enabled ? 1 : 0))
-        invalidOperation();
-    group.enabled = enabled;
+    groups()[index]->setEnabled(enabled);
+    model_->emitChanged(korr::ModelSelection(korr::ModelIndex(static_cast<int>(index), 0)));
 }
 
 bool SetupAccessList::sameContent(const SetupAccessList& other) const
 {
-    if (version_ != other.version_ || groups_.size() != other.groups_.size())
+    const std::deque<SetupAclGroupRef>& mine = groups();
+    const std::deque<SetupAclGroupRef>& theirs = other.groups();
+    if (version_ != other.version_ || mine.size() != theirs.size())
         return false;
-    for (std::size_t i = 0; i < groups_.size(); ++i) {
-        const SetupAclGroup& a = groups_[i];
-        const SetupAclGroup& b = other.groups_[i];
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const SetupAclGroup& a = *mine[i];
+        const SetupAclGroup& b = *theirs[i];
         if (a.name != b.name || a.enabled != b.enabled)
             return false;
         if (a.item.handle() && b.item.handle()) {

@@ -28,10 +28,12 @@
 // session, except the process-wide list of the current user's groups, which
 // is guarded.
 #include "analysis/logs/SetupCredentials.h"
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,9 +84,20 @@ std::string newSetupNonce();
 std::string makeSetupToken(const std::string& nonce, const std::string& group,
                            const std::string& userId, const std::string& record);
 
-// One group of a list; an empty record has no name and no item.
-struct SetupAclGroup
+// One group of a list, shared by counted references: the list and its item
+// model (SetupAclGroupModel.h) hold the same groups. An empty group (what a
+// lookup gives for a name the list lacks) has no name and no item.
+class SetupAclGroup : public korr::RCObject
 {
+public:
+    SetupAclGroup() = default;
+    SetupAclGroup(const korr::String& groupName, const Zephrin5::Item& groupItem,
+                  bool groupEnabled = true)
+        : name(groupName), item(groupItem), enabled(groupEnabled)
+    {}
+    SetupAclGroup(const SetupAclGroup&) = default;
+    SetupAclGroup& operator=(const SetupAclGroup&) = default;
+
     korr::String name;
     Zephrin5::Item item; // none for a built-in group the list lacked
     bool enabled = true;
@@ -96,6 +109,9 @@ struct SetupAclGroup
     // another group a right it lists with a granted flag other than 0.
     bool hasRight(const std::string& right) const;
     bool isBuiltIn() const { return isAdministrator() || isEveryone(); }
+    // Whether the edits below are open to the group: an ordinary group with
+    // an item.
+    bool isEditable() const { return !isBuiltIn() && item.handle() && !item.isDetached(); }
 
     // The stored password record (2012); empty without an item.
     std::string passwordRecord() const;
@@ -104,7 +120,17 @@ struct SetupAclGroup
     // The group has an item with a record, and the credentials' token is the
     // one their nonce and group name, the current user and this record give.
     bool matches(const SetupCredentials& credentials) const;
+
+    // Edits: the name is written to 1002, the enabled flag to 1097. A group
+    // that is not editable refuses both with korr::Exception "Invalid
+    // operation", as does a new name that is empty or one of the built-in
+    // names (which would make a second Administrator or Everyone), and a
+    // store that refuses the value.
+    void rename(const korr::String& newName);
+    void setEnabled(bool on);
 };
+
+class SetupAclGroupModel;
 
 class SetupAccessList
 {
@@ -117,17 +143,24 @@ public:
     // when the library refuses.
     static std::unique_ptr<SetupAccessList> createInSession(ZP5_Session* session);
     explicit SetupAccessList(const Zephrin5::Item& listItem);
+    ~SetupAccessList();
+    SetupAccessList(const SetupAccessList&) = delete;
+    SetupAccessList& operator=(const SetupAccessList&) = delete;
 
     const Zephrin5::Item& item() const { return item_; }
     std::uint16_t formatVersion() const { return version_; }
     // Only version 0 is read; with another every query below answers false.
     bool isReadableVersion() const { return version_ == 0; }
 
-    const std::vector<SetupAclGroup>& groups() const { return groups_; }
+    // The groups in store order, then the built-in groups the store lacked.
+    const std::deque<korr::RCPtr<SetupAclGroup>>& groups() const;
+    // The same groups as the item model of the group editor, one row each.
+    SetupAclGroupModel& groupModel() { return *model_; }
+    const SetupAclGroupModel& groupModel() const { return *model_; }
     // The right of the Everyone group.
     bool grantsByDefault(const std::string& right) const;
     bool grantsToGroup(const std::string& right, const korr::String& group) const;
-    // The group of that name, or an empty record.
+    // A copy of the group of that name, or an empty group.
     SetupAclGroup groupEntry(const korr::String& group) const;
     bool hasGroup(const korr::String& group) const;
     // Whether a group of the current user is listed.
@@ -149,9 +182,9 @@ public:
     // that group is Administrator. False when none matches.
     bool isAdministrator() const;
 
-    // Edits of a group (by its index in groups()): the name is written to
-    // 1002, the enabled flag to 1097. The built-in groups refuse both with
-    // korr::Exception "Invalid operation", as does an index out of range.
+    // Edits of a group by its index in groups() (SetupAclGroup::rename and
+    // setEnabled), announced to the views of groupModel(); an index out of
+    // range throws korr::Exception "Invalid operation" too.
     void renameGroup(std::size_t index, const korr::String& name);
     void setGroupEnabled(std::size_t index, bool enabled);
 
@@ -165,7 +198,7 @@ private:
 
     Zephrin5::Item item_;
     std::uint16_t version_ = 0;
-    std::vector<SetupAclGroup> groups_;
+    std::unique_ptr<SetupAclGroupModel> model_;
 };
 
 // The access-control questions a protected log or setup answers.

@@ -95,7 +95,7 @@ void XcpIpSettingsPanel::loadFromA2l()
     const A2lFillResult result =
         model_.loadFromA2l(chooser_ ? chooser_ : a2lFileDialogChooser(this));
     if (!result.error.empty())
-        korr::gui::wx::appMessageBox(result.error, wxOK, this);
+        korr::gui::wx::showError(result.error, wxOK, this);
     if (result.applied) {
         showModel();
         setModified(true);

@@ -228,6 +228,24 @@ String textPromptTitle(const String& caption)
     return caption + " - " + appName();
 }
 
+namespace {
+
+// The themed box itself: the caller has logged it and picked the parent.
+int showThemedBox(const String& message, const Icon& icon,
+                  const std::vector<ButtonDescription>& buttons, wxWindow* parent,
+                  const String& caption)
+{
+    auto* dialog = new CustomDialog(parent, customBoxTitle(caption), message);
+    dialog->useTaskLook();
+    dialog->addIcon(icon);
+    dialog->addButtons(buttons);
+    const int result = dialog->ShowModal();
+    dialog->Destroy();
+    return result;
+}
+
+} // namespace
+
 int AppMessageBox(const String& message, long style, wxWindow* parent)
 {
     const BoxLogLine line = messageBoxLogLine(style);
@@ -240,8 +258,8 @@ int AppMessageBox(const String& message, long style, wxWindow* parent)
         return runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
     }
     const std::string iconName = themedBoxIconName(style);
-    return AppCustomMessageBox(message, iconName.empty() ? Icon() : loadIcon(iconName),
-                               themedBoxButtons(style), parent, appName());
+    return showThemedBox(message, iconName.empty() ? Icon() : loadIcon(iconName),
+                         themedBoxButtons(style), parent, appName());
 }
 
 int showError(const String& message, long style, wxWindow* parent)
@@ -268,14 +286,7 @@ int AppCustomMessageBox(const String& message, const Icon& icon,
                         const String& caption)
 {
     logging::log(logging::Level::Info, "AppCustomMessageBox: ", caption, ": ", message);
-    parent = prepareBox(parent);
-    auto* dialog = new CustomDialog(parent, customBoxTitle(caption), message);
-    dialog->useTaskLook();
-    dialog->addIcon(icon);
-    dialog->addButtons(buttons);
-    const int result = dialog->ShowModal();
-    dialog->Destroy();
-    return result;
+    return showThemedBox(message, icon, buttons, prepareBox(parent), caption);
 }
 
 int AppCustomMessageBox(const String& message, int iconStyle,
@@ -369,6 +380,9 @@ FileExistsPrompt::FileExistsPrompt(const String& destination_)
       mainText(translate("The destination file already exists")), detailText(fileName(destination_))
 {}
 
+// The choices keep the values callers and stored answers know.
+static_assert(wxID_REPLACE == 5039 && wxID_COPY == 5032 && wxID_IGNORE == 5117);
+
 int FileExistsPrompt::show(wxWindow* parent)
 {
     TaskDialogInfo info;
@@ -376,14 +390,14 @@ int FileExistsPrompt::show(wxWindow* parent)
     info.heading = mainText;
     info.text = detailText;
     info.icon = dialogIcon;
-    TaskDialogInfo::addButton(info.commandLinks, 5039,
+    TaskDialogInfo::addButton(info.commandLinks, wxID_REPLACE,
                               translate("Replace the file in the destination"), 1, 0, replaceIcon,
                               translate("The existing file will be overwritten."));
     TaskDialogInfo::addButton(
-        info.commandLinks, 5032, translate("Keep both files"), 0, 0, keepBothIcon,
+        info.commandLinks, wxID_COPY, translate("Keep both files"), 0, 0, keepBothIcon,
         String(translate("The copied file will be called \"%0\".")).arg(fileName(keepBothPath)));
     if (allowSkip)
-        TaskDialogInfo::addButton(info.commandLinks, 5117, translate("Skip this file"), 1, 0,
+        TaskDialogInfo::addButton(info.commandLinks, wxID_IGNORE, translate("Skip this file"), 1, 0,
                                   skipIcon);
     TaskDialogInfo::addButton(info.buttons, wxID_CANCEL, translate("Cancel"), 0,
                               ButtonDescription::kMiddle);
@@ -395,9 +409,9 @@ int FileExistsPrompt::show(wxWindow* parent)
 
 String FileExistsPrompt::resultPath(int choice) const
 {
-    if (choice == 5032)
+    if (choice == wxID_COPY)
         return keepBothPath;
-    if (choice == 5039)
+    if (choice == wxID_REPLACE)
         return destination;
     return String();
 }

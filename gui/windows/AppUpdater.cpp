@@ -39,8 +39,8 @@ public:
     explicit ProgressDownload(std::shared_ptr<AppUpdateProgressShared> progress)
         : progress_(std::move(progress))
     {
-        connection_ = progress_->finished.connect(
-            [this](const AppUpdateItem& item) { finished(dialogItem(item)); });
+        connection_ =
+            progress_->finished.connect([this](const AppUpdateItem& item) { finished(item); });
     }
     ~ProgressDownload() override { connection_.disconnect(); }
 
@@ -50,11 +50,6 @@ public:
         return {s.done, s.total, s.complete, s.alreadyDownloaded};
     }
     void cancel() override { progress_->closeDownload(); }
-
-    static UpdateDownloadItem dialogItem(const AppUpdateItem& item)
-    {
-        return {item.error, item.name, item.version, item.sha256, item.filePath, item.whatsNew};
-    }
 
 private:
     std::shared_ptr<AppUpdateProgressShared> progress_;
@@ -285,20 +280,19 @@ void AppUpdater::downloadAndInstall(const AppUpdateItem& item)
     const std::shared_ptr<AppUpdateProgressShared> progress =
         checker->downloadAndCheckUpdate(download);
 
+    // Checked again right before the start, with the same pinned key.
     ISettings* keys = settings_;
     InstallerStart start;
-    start.verify = [keys, download](const String& path) {
-        AppUpdateItem checked = download;
-        checked.filePath = path;
+    start.verify = [keys](const AppUpdateItem& installer) {
         String problem;
         const ISettings& settings = keys ? *keys : appSettings();
-        if (!verifyDownloadedInstaller(checked, problem, settings) && problem.empty())
+        if (!verifyDownloadedInstaller(installer, problem, settings) && problem.empty())
             problem = translate("The installer is not signed.");
         return problem;
     };
-    auto* dialog = new AppUpdaterProgressDialog(
-        updaterTopWindow(), ProgressDownload::dialogItem(download),
-        std::make_shared<ProgressDownload>(progress), std::move(start), keys);
+    auto* dialog = new AppUpdaterProgressDialog(updaterTopWindow(), download,
+                                                std::make_shared<ProgressDownload>(progress),
+                                                std::move(start), keys);
     dialog->destroyOnClose = true;
     progressDialog_ = dialog;
     dialog->Show();

@@ -1,23 +1,23 @@
 #include "gui/windows/AppUpdaterProgressDialog.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/foundation/base/HexText.h"
 #include "core/foundation/base/NumberText.h"
 #include "core/foundation/base/WinApiException.h"
 #include "core/foundation/ui/ColourText.h"
-#include "core/runtime/files/FileHash.h"
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/App.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/DialogGeometry.h"
+#include "gui/windows/InstallerTrust.h"
 #include "platform/shell/Launch.h"
 
 #include <cerrno>
@@ -41,21 +41,19 @@ String htmlColourText(const wxColour& colour)
 
 } // namespace
 
-void startInstaller(const UpdateDownloadItem& item, const InstallerStart& start)
+void startInstaller(const AppUpdateItem& item, const InstallerStart& start)
 {
-    // The digest first: a file that changed since the download is not ours.
-    const FileHash::Sha256Digest digest = FileHash::sha256File(item.filePath);
-    std::string digestText(digest.size() * 2, '0');
-    writeHexLower(digest.data(), digest.size(), digestText.data());
-    if (String(digestText) != item.sha256.lower())
-        throw Exception(translate("The installer does not match the published digest."));
-
-    if (!start.verify)
-        throw Exception(translate("The installer is not signed."));
-    if (const String problem = start.verify(item.filePath); !problem.empty())
+    // Digest and signature first: a file that changed since the download is
+    // not ours.
+    String problem;
+    if (start.verify)
+        problem = start.verify(item);
+    else if (!verifyDownloadedInstaller(item, problem, appSettings()) && problem.empty())
+        problem = translate("The installer is not signed.");
+    if (!problem.empty())
         throw Exception(problem);
 
-    // Executable only now that it passed both checks.
+    // Executable only now that it passed the checks.
     std::error_code error;
     std::filesystem::permissions(item.filePath.toUtf8(), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add, error);
@@ -68,7 +66,7 @@ void startInstaller(const UpdateDownloadItem& item, const InstallerStart& start)
         throw WinApiException(String("CreateProcess"), std::uint32_t(errno ? errno : ENOEXEC));
 }
 
-AppUpdaterProgressDialog::AppUpdaterProgressDialog(wxWindow* parent, const UpdateDownloadItem& item,
+AppUpdaterProgressDialog::AppUpdaterProgressDialog(wxWindow* parent, const AppUpdateItem& item,
                                                    std::shared_ptr<UpdateDownload> progress,
                                                    InstallerStart start, ISettings* settings)
     : Dialog(parent, String(translate("Update %0")).arg(appName()), kUpdateDialogStyle),
@@ -153,7 +151,7 @@ void AppUpdaterProgressDialog::onProgressTick()
     }
 }
 
-void AppUpdaterProgressDialog::onFinished(const UpdateDownloadItem& item)
+void AppUpdaterProgressDialog::onFinished(const AppUpdateItem& item)
 {
     if (!item.error.empty()) {
         updatingLabel->SetLabel(translate("Download Failed"));
@@ -185,8 +183,15 @@ void AppUpdaterProgressDialog::accept()
     // the download's start, and Enter must not run half an installer.
     if (ready_ && !item_.filePath.empty()) {
         MessageDelegateServer::instance().post(makeMessageDelegate(
-            [](const UpdateDownloadItem& item, const InstallerStart& start) {
-                startInstaller(item, start);
+            [](const AppUpdateItem& item, const InstallerStart& start) {
+                // A refused or failed start is the user's to read, not the
+                // end of the program; the main window then stays open.
+                try {
+                    startInstaller(item, start);
+                } catch (const Exception& e) {
+                    showError(e.message());
+                    return;
+                }
                 if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
                     top->Close(false);
             },

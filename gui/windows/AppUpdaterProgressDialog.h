@@ -9,13 +9,15 @@
 // checker's shared progress implements it) and checks and starts the installer
 // through InstallerStart, so both can be replaced in tests.
 //
-// Starting the installer: its SHA-256 is compared with the announced one and
-// its signature checked again right before the start (the file may have been
-// swapped since the download); only then is it made executable and started
-// from an argument vector, never from a command line a shell would read.
+// Starting the installer: its SHA-256 and its signature are checked again
+// right before the start (the file may have been swapped since the download);
+// only then is it made executable and started from an argument vector, never
+// from a command line a shell would read. A start that fails is reported in
+// an error box, and the main window then stays open.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Dialog.h"
+#include "gui/windows/AppUpdateFeed.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,17 +35,6 @@ class Button;
 class HtmlView;
 class Label;
 class ProgressBar;
-
-// What the dialog shows of the update it follows.
-struct UpdateDownloadItem
-{
-    String error; // empty when the download and its checks succeeded
-    String name;
-    String version;
-    String sha256;   // the digest the feed announced, hexadecimal, any case
-    String filePath; // where the installer is stored
-    String whatsNew; // the release notes, HTML
-};
 
 // A running (or finished) installer download.
 class UpdateDownload
@@ -63,27 +54,29 @@ public:
     // Ends a download under way; the dialog hears of it no more.
     virtual void cancel() = 0;
 
-    // The outcome, once, on the main thread.
-    Signal1<UpdateDownloadItem> finished;
+    // The outcome, once, on the main thread: the item's error is empty when
+    // the download and its checks succeeded.
+    Signal1<AppUpdateItem> finished;
 };
 
 // How an installer is checked and started.
 struct InstallerStart
 {
-    // Empty when the installer at the path is trusted, otherwise the reason.
-    // Without it nothing is started.
-    std::function<String(const String& path)> verify;
+    // Empty when the item's installer is trusted (its file has the item's
+    // SHA-256 and a valid signature), otherwise the reason. Nothing is
+    // started without an empty answer. verifyDownloadedInstaller with the
+    // application's settings when empty.
+    std::function<String(const AppUpdateItem& item)> verify;
     // Starts the program of the argument vector detached; false when it could
     // not be started. The platform's detached start when empty.
     std::function<bool(const std::vector<std::string>& argv)> launch;
 };
 
-// Checks the installer of the item once more and starts it: the file's
-// SHA-256 must equal the item's, `verify` must accept it; then it is made
-// executable for its owner and started. Throws korr::Exception with the
-// reason when a check fails and korr::WinApiException "CreateProcess" when it
-// cannot be started.
-void startInstaller(const UpdateDownloadItem& item, const InstallerStart& start);
+// Checks the installer of the item once more (`verify`) and starts it: it is
+// made executable for its owner only once the check passed, then started.
+// Throws korr::Exception with the reason when the check fails and
+// korr::WinApiException "CreateProcess" when it cannot be started.
+void startInstaller(const AppUpdateItem& item, const InstallerStart& start);
 
 class AppUpdaterProgressDialog : public Dialog
 {
@@ -92,22 +85,24 @@ public:
 
     // The settings keep the window's geometry (the user's settings when none
     // are given).
-    AppUpdaterProgressDialog(wxWindow* parent, const UpdateDownloadItem& item,
+    AppUpdaterProgressDialog(wxWindow* parent, const AppUpdateItem& item,
                              std::shared_ptr<UpdateDownload> progress, InstallerStart start,
                              ISettings* settings = nullptr);
     // Cancels the download and keeps the geometry.
     ~AppUpdaterProgressDialog() override;
 
-    // Once the download finished well: posts the installer's start (startInstaller, then the main
-    // window is asked to close), then ends the dialog as accepted.
+    // Once the download finished well: posts the installer's start
+    // (startInstaller; when it started the main window is asked to close,
+    // otherwise the reason is shown in an error box), then ends the dialog as
+    // accepted.
     void accept() override;
 
     // Each tick of the animation timer.
     void onProgressTick();
     // The download's outcome.
-    void onFinished(const UpdateDownloadItem& item);
+    void onFinished(const AppUpdateItem& item);
 
-    const UpdateDownloadItem& item() const { return item_; }
+    const AppUpdateItem& item() const { return item_; }
     // The bar shows no amount but a running pulse.
     bool pulsing() const { return pulsing_; }
     // The page the release notes are shown in.
@@ -122,7 +117,7 @@ public:
     Button* cancelButton = nullptr;
 
 private:
-    UpdateDownloadItem item_;
+    AppUpdateItem item_;
     std::shared_ptr<UpdateDownload> progress_;
     InstallerStart start_;
     ISettings* settings_ = nullptr;

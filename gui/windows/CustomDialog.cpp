@@ -13,9 +13,11 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -267,12 +269,23 @@ int CustomDialog::ShowModal()
 {
     if (fitOnShow)
         Fit();
-    if (GetParent())
+    if (GetParent()) {
         CentreOnParent(wxBOTH);
-    else if (wxWindow* top = appTopWindow(); top && top != this)
-        CentreOnParent(wxBOTH);
-    else
+    } else if (wxWindow* top = appTopWindow(); top && top != this && top->IsShown()) {
+        // Without a parent, over the application's main window, kept on
+        // its display.
+        const wxRect over = top->GetScreenRect();
+        const wxSize size = GetSize();
+        wxPoint at(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+        const int display = wxDisplay::GetFromWindow(top);
+        const wxRect area =
+            wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+        at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - size.x));
+        at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - size.y));
+        Move(at);
+    } else {
         Centre(wxBOTH);
+    }
     return runModalLoop(*this, [this] { return Dialog::ShowModal(); });
 }
 

@@ -141,6 +141,10 @@ void NotificationController::relayout()
     if (!main)
         return;
     ++relayoutCount_;
+    // The owner's paints and moves come here too: with no toast there is
+    // nothing to place, and nothing to ask of the window system.
+    if (notifications_.empty())
+        return;
     const wxPoint corner = main->ClientToScreen(wxPoint(0, 0)) + main->GetClientSize();
     const int margin = dpiPercent(main) * 10 / 100;
     const int x = corner.x - margin;

@@ -167,6 +167,8 @@ public:
     bool timerRunning() const { return timer_.IsRunning(); }
     int autoCloseMs() const { return autoCloseMs_; }
     const std::string& iconName() const { return iconName_; }
+    // The window showing the icon, null when no icon resulted.
+    ImageWidget* iconWindow() const { return iconWindow_; }
     NotificationPopupFrame* popupFrame() const { return frame_; }
     HtmlView* htmlView() const { return html_; }
     Button* closeButton() const { return closeButton_; }

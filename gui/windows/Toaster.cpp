@@ -74,8 +74,12 @@ void AbstractToaster::onOwnerMove(wxEvent& event)
 void AbstractToaster::onOwnerPaint(wxEvent& event)
 {
     event.Skip();
-    reposition();
-    if (frame_->GetPosition() != computePosition())
+    // As reposition, the place worked out once for the move and the check.
+    repositionPending_ = false;
+    const wxPoint position = computePosition();
+    if (frame_->GetPosition() != position)
+        frame_->Move(position);
+    if (frame_->GetPosition() != position)
         requestReposition();
 }
 

@@ -312,7 +312,7 @@ TEST(SetupAccessList, AnUnknownFormatVersionRefusesLogins)
     EXPECT_TRUE(access.login("boss").empty());
     SetupAccessList list(acl.item());
     ASSERT_EQ(list.groups().size(), 2u);
-    ASSERT_TRUE(list.groups()[0].checkPassword("boss"));
+    ASSERT_TRUE(list.groups()[0]->checkPassword("boss"));
     rememberCredentials(access.login("boss"));
     EXPECT_FALSE(access.isAdministrator());
     forgetCredentials();
@@ -328,13 +328,13 @@ TEST(SetupAccessList, ProtectingAStoreAddsTheBuiltInGroups)
         stf::attachedChild(Zephrin5::Item(ZP5_getRoot(builder.session().handle())), TID_ACL);
     EXPECT_EQ(stf::valueOr<std::uint16_t>(acl, VID_ACL_RESERVED, 9), 0);
     EXPECT_EQ(stf::valueOr<std::uint16_t>(acl, VID_ACL_VERSION, 9), 0);
-    const std::vector<SetupAclGroup>& groups = access.accessList()->groups();
+    const std::deque<korr::RCPtr<SetupAclGroup>>& groups = access.accessList()->groups();
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_TRUE(groups[0].isAdministrator());
-    EXPECT_TRUE(groups[1].isEveryone());
-    for (const SetupAclGroup& g : groups) {
-        ASSERT_TRUE(g.item.handle());
-        EXPECT_EQ(stf::valueOr<std::uint8_t>(g.item, VID_ACL_FLAG, 9), 1);
+    EXPECT_TRUE(groups[0]->isAdministrator());
+    EXPECT_TRUE(groups[1]->isEveryone());
+    for (const korr::RCPtr<SetupAclGroup>& g : groups) {
+        ASSERT_TRUE(g->item.handle());
+        EXPECT_EQ(stf::valueOr<std::uint8_t>(g->item, VID_ACL_FLAG, 9), 1);
     }
     EXPECT_FALSE(access.everyoneHasRight(kRightViewLog));
     EXPECT_FALSE(access.hasRight(kRightExtractSetup));
@@ -361,11 +361,11 @@ TEST(SetupAccessList, BuiltInGroupsRefuseEdits)
     }
     list.renameGroup(0, korr::String("Designers"));
     list.setGroupEnabled(0, false);
-    EXPECT_EQ(list.groups()[0].name, korr::String("Designers"));
-    EXPECT_EQ(stf::readUtf8(list.groups()[0].item, VID_ACL_NAME), "Designers");
-    EXPECT_EQ(stf::valueOr<std::uint8_t>(list.groups()[0].item, VID_ACL_FLAG, 9), 0);
+    EXPECT_EQ(list.groups()[0]->name, korr::String("Designers"));
+    EXPECT_EQ(stf::readUtf8(list.groups()[0]->item, VID_ACL_NAME), "Designers");
+    EXPECT_EQ(stf::valueOr<std::uint8_t>(list.groups()[0]->item, VID_ACL_FLAG, 9), 0);
     store.access.rebuildAccessControl();
-    EXPECT_FALSE(store.access.accessList()->groups()[0].enabled);
+    EXPECT_FALSE(store.access.accessList()->groups()[0]->enabled);
 }
 
 // Threads remember and check credentials at once: each scan holds the lock,

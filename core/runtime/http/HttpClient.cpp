@@ -160,9 +160,7 @@ Url::Url(const String& text) : text_(text)
         scheme_ = Http;
     else
         fail(kErrorUnrecognizedScheme);
-    host_ = part(CURLUPART_HOST, 0);
-    for (char& c : host_)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    host_ = toLower(part(CURLUPART_HOST, 0));
     if (!plainHost(host_))
         fail(kErrorInvalidUrl);
     const std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
@@ -392,16 +390,8 @@ Error Request::open(const String& urlText, const RequestOptions& options, const 
             body->seek(0, 0);
             bodyLength_ = body->size();
             // A body that cannot be announced is not copied: start refuses it.
-            if (bodyLength_ <= std::numeric_limits<std::uint32_t>::max()) {
-                body_.resize(static_cast<std::size_t>(bodyLength_));
-                std::size_t done = 0;
-                while (done < body_.size()) {
-                    const std::uint32_t part = static_cast<std::uint32_t>(
-                        std::min<std::size_t>(body_.size() - done, 1 << 20));
-                    body->read(body_.data() + done, part);
-                    done += part;
-                }
-            }
+            if (bodyLength_ <= std::numeric_limits<std::uint32_t>::max())
+                body_ = body->readString(static_cast<std::uint32_t>(bodyLength_));
         } else {
             curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         }

@@ -1,5 +1,6 @@
 #include "core/runtime/http/HttpTransfers.h"
 
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "platform/thread/ThreadId.h"
 
 #include <curl/curl.h>
@@ -16,9 +17,6 @@ constexpr int kIdleWaitMs = 1000;
 std::once_flag globalInitOnce;
 bool globalInitOk = false;
 
-std::mutex sharedMutex;
-std::weak_ptr<HttpTransfers> sharedTransfers;
-
 } // namespace
 
 std::shared_ptr<HttpTransfers> HttpTransfers::shared()
@@ -27,12 +25,14 @@ std::shared_ptr<HttpTransfers> HttpTransfers::shared()
                    [] { globalInitOk = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     if (!globalInitOk)
         throw std::runtime_error("libcurl could not be initialised");
-    std::lock_guard guard(sharedMutex);
-    std::shared_ptr<HttpTransfers> transfers = sharedTransfers.lock();
-    if (!transfers) {
-        transfers = std::make_shared<HttpTransfers>();
-        sharedTransfers = transfers;
-    }
+    // The requests' last steps post to the main thread's queue: made first,
+    // it is destroyed after the thread below has been stopped and joined at
+    // exit.
+    MainThreadQueue::instance();
+    // One thread for the life of the process, so that its connection, name
+    // and TLS session caches outlive each request. A failed start throws out
+    // of the initialisation and is tried again by the next call.
+    static const std::shared_ptr<HttpTransfers> transfers = std::make_shared<HttpTransfers>();
     return transfers;
 }
 
@@ -52,9 +52,14 @@ HttpTransfers::~HttpTransfers()
     }
     curl_multi_wakeup(multi_);
     // Sessions belong to requests, which are never destroyed by their own
-    // steps, so this never runs on the transfer thread.
-    if (thread_.joinable())
-        thread_.join();
+    // steps; only a process ending from inside a step would get here on the
+    // transfer thread, which cannot wait for itself.
+    if (thread_.joinable()) {
+        if (onTransferThread())
+            thread_.detach();
+        else
+            thread_.join();
+    }
     for (const auto& [easy, client] : running_)
         curl_multi_remove_handle(multi_, easy);
     curl_multi_cleanup(multi_);

@@ -32,8 +32,9 @@ public:
 class HttpTransfers
 {
 public:
-    // The process's transfer thread, made when no session holds it. Throws
-    // std::runtime_error when libcurl or the thread cannot be set up.
+    // The process's transfer thread, made on first use and kept until the
+    // process ends (stopped and joined then). Throws std::runtime_error when
+    // libcurl or the thread cannot be set up.
     static std::shared_ptr<HttpTransfers> shared();
 
     HttpTransfers();

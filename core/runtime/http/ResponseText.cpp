@@ -1,6 +1,7 @@
 #include "core/runtime/http/ResponseText.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/base/String.h"
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
@@ -31,16 +32,14 @@ String fromCodePage(unsigned codePage, std::string_view bytes)
 
 String fromUtf16(std::string_view bytes)
 {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        units.push_back(unit);
-    }
-    return String(platform::utf16ToWide(units.data(), units.size()));
+    // Up to the first zero unit; an odd last byte is no unit.
+    std::size_t end = 0;
+    while (end + 1 < bytes.size() && (bytes[end] != 0 || bytes[end + 1] != 0))
+        end += 2;
+    String text;
+    DecodeString(reinterpret_cast<const std::uint8_t*>(bytes.data()), end, text,
+                 platform::CP_UTF16LE);
+    return text;
 }
 
 } // namespace

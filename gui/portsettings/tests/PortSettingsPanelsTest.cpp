@@ -54,7 +54,7 @@ protected:
     }
 
     // No test may wait on a message box.
-    korr::gui::wx::SilentScope silent;
+    korr::gui::wx::SilentModeScope silent;
     korr::testing::TempDir dir;
     FolderSettings settings{korr::String::fromUtf8((dir / "user_settings.xml").string())};
     FixedPorts ports;

@@ -4,8 +4,6 @@
 #include "gui/windows/AppUpdaterProgressDialog.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/foundation/base/HexText.h"
-#include "core/runtime/files/FileHash.h"
 #include "core/runtime/http/HttpClient.h"
 #include "core/runtime/http/testsupport/LoopbackHttpServer.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
@@ -14,21 +12,26 @@
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
+#include "gui/windows/InstallerTrust.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/SigningKey.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/tooltip.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
 using namespace korr::winhttp;
 using namespace korr::winhttp::testing;
+using korr::testing::SigningKey;
 
 namespace {
 
@@ -37,12 +40,12 @@ namespace {
 class RequestDownload : public UpdateDownload
 {
 public:
-    explicit RequestDownload(const UpdateDownloadItem& item)
+    explicit RequestDownload(const AppUpdateItem& item)
         : item_(item), request_(std::make_unique<FileDownloadRequest>(item.filePath))
     {
         request_->finished.connect([this](Error error, Request*) {
             results.push_back(error);
-            UpdateDownloadItem outcome = item_;
+            AppUpdateItem outcome = item_;
             if (!error.ok())
                 outcome.error = String("Download failed (%0, status %1)")
                                     .arg(String(std::to_string(error.code)))
@@ -72,7 +75,7 @@ public:
     int cancels = 0;
 
 private:
-    UpdateDownloadItem item_;
+    AppUpdateItem item_;
     std::unique_ptr<FileDownloadRequest> request_;
 };
 
@@ -94,22 +97,11 @@ void destroyNow(wxWindow* window)
     wxTheApp->ProcessIdle();
 }
 
-std::string sha256Text(const std::string& path)
-{
-    const auto digest = FileHash::sha256File(String(path));
-    std::string text(digest.size() * 2, '0');
-    writeHexLower(digest.data(), digest.size(), text.data());
-    return text;
-}
-
 class UpdateDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
         setTransportOverrides({{}, true});
         item.name = "TXv4 Pro";
         item.version = "4.6.1";
@@ -131,7 +123,7 @@ protected:
 
     korr::testing::TempDir folder;
     MemorySettings settings;
-    UpdateDownloadItem item;
+    AppUpdateItem item;
 };
 
 TEST_F(UpdateDialogTest, DownloadToCompletion)
@@ -251,85 +243,138 @@ TEST_F(UpdateDialogTest, BarFollowsTheSnapshot)
     destroyNow(dialog);
 }
 
+// Checks an installer as the updater does, against a key pinned in settings
+// of the test's own, and notes whether the file was executable by then.
+class PinnedCheck
+{
+public:
+    explicit PinnedCheck(const SigningKey& key)
+    {
+        settings.setValue(kInstallerKeySetting, Variant(String::fromUtf8(key.publicKeyPem())));
+    }
+    InstallerStart start(std::vector<std::vector<std::string>>& launched)
+    {
+        InstallerStart start;
+        start.verify = [this](const AppUpdateItem& item) {
+            executableAtCheck = executable(item.filePath);
+            String error;
+            verifyDownloadedInstaller(item, error, settings);
+            return error;
+        };
+        start.launch = [&launched](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return true;
+        };
+        return start;
+    }
+    static bool executable(const String& path)
+    {
+        return (std::filesystem::status(path.toUtf8()).permissions() &
+                std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
+    }
+
+    MemorySettings settings;
+    bool executableAtCheck = true;
+};
+
 TEST_F(UpdateDialogTest, InstallerStartsOnlyAfterItsChecks)
 {
-    korr::testing::writeFile(item.filePath.toUtf8(), "installer bytes");
+    const std::string bytes = "installer bytes";
+    korr::testing::writeFile(item.filePath.toUtf8(), bytes);
     std::filesystem::permissions(item.filePath.toUtf8(), std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::owner_write);
-    UpdateDownloadItem ready = item;
-    ready.sha256 = String(String(sha256Text(item.filePath.toUtf8())).Upper());
+    SigningKey key;
+    SigningKey other;
+    AppUpdateItem ready = item;
+    ready.sha256 = fileSha256Text(item.filePath).Upper();
 
     std::vector<std::vector<std::string>> launched;
-    bool executableAtCheck = true;
-    InstallerStart start;
-    start.launch = [&](const std::vector<std::string>& argv) {
-        launched.push_back(argv);
-        return true;
-    };
-    auto executable = [&] {
-        return (std::filesystem::status(item.filePath.toUtf8()).permissions() &
-                std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
-    };
-    start.verify = [&](const String&) {
-        executableAtCheck = executable();
-        return String();
-    };
+    PinnedCheck check(key);
+    const InstallerStart start = check.start(launched);
 
     struct Case
     {
         const char* what;
         std::string sha256;
-        String verdict;
+        const SigningKey* signer;
         const char* message;
     };
     const Case cases[] = {
-        {"changed file", std::string(64, 'b'), String(),
-         "The installer does not match the published digest."},
-        {"untrusted", ready.sha256.toUtf8(),
-         String("The installer signature is present but not trusted."),
+        {"changed file", std::string(64, 'b'), &key,
+         "The downloaded installer does not match the SHA-256 digest of the update."},
+        {"unsigned", ready.sha256.toUtf8(), nullptr, "The installer is not signed."},
+        {"untrusted", ready.sha256.toUtf8(), &other,
          "The installer signature is present but not trusted."},
     };
+    const std::string signature = item.filePath.toUtf8() + ".sig";
     for (const Case& c : cases) {
-        UpdateDownloadItem candidate = ready;
+        AppUpdateItem candidate = ready;
         candidate.sha256 = String(c.sha256);
-        InstallerStart refusing = start;
-        refusing.verify = [&, verdict = c.verdict](const String& path) {
-            start.verify(path);
-            return verdict;
-        };
+        std::filesystem::remove(signature);
+        if (c.signer)
+            korr::testing::writeFile(signature, c.signer->sign(bytes));
         try {
-            startInstaller(candidate, refusing);
+            startInstaller(candidate, start);
             ADD_FAILURE() << c.what;
         } catch (const Exception& e) {
             EXPECT_EQ(e.message(), String(c.message)) << c.what;
         }
         EXPECT_TRUE(launched.empty()) << c.what;
-        EXPECT_FALSE(executable()) << c.what;
+        EXPECT_FALSE(PinnedCheck::executable(item.filePath)) << c.what;
     }
-    // Without a trust check nothing starts.
+    // Without a check of its own the application's settings are asked, and
+    // they pin no key here: nothing starts.
+    korr::testing::writeFile(signature, key.sign(bytes));
     EXPECT_THROW(startInstaller(ready, InstallerStart{{}, start.launch}), Exception);
     EXPECT_TRUE(launched.empty());
 
     // Trusted: made executable after the check, started from its path alone,
     // a name with blanks kept as one argument.
     startInstaller(ready, start);
-    EXPECT_FALSE(executableAtCheck);
-    EXPECT_TRUE(executable());
+    EXPECT_FALSE(check.executableAtCheck);
+    EXPECT_TRUE(PinnedCheck::executable(item.filePath));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], std::vector<std::string>{item.filePath.toUtf8()});
 }
 
+// The application's top window for the scope; its closes are counted and
+// refused.
+class TopWindow
+{
+public:
+    TopWindow() : frame_(new wxFrame(nullptr, wxID_ANY, "main"))
+    {
+        previous_ = wxTheApp->GetTopWindow();
+        wxTheApp->SetTopWindow(frame_);
+        frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+            ++closes;
+            event.Veto();
+        });
+    }
+    ~TopWindow()
+    {
+        wxTheApp->SetTopWindow(previous_);
+        destroyNow(frame_);
+    }
+    int closes = 0;
+
+private:
+    wxFrame* frame_;
+    wxWindow* previous_ = nullptr;
+};
+
 TEST_F(UpdateDialogTest, InstallPostsTheStart)
 {
     korr::testing::writeFile(item.filePath.toUtf8(), "installer bytes");
-    item.sha256 = String(sha256Text(item.filePath.toUtf8()));
+    item.sha256 = fileSha256Text(item.filePath);
     std::vector<std::vector<std::string>> launched;
     InstallerStart start;
-    start.verify = [](const String&) { return String(); };
+    start.verify = [](const AppUpdateItem&) { return String(); };
     start.launch = [&](const std::vector<std::string>& argv) {
         launched.push_back(argv);
         return true;
     };
+    TopWindow top;
     auto download = std::make_shared<FixedDownload>();
     auto* dialog = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
     dialog->destroyOnClose = true;
@@ -346,25 +391,62 @@ TEST_F(UpdateDialogTest, InstallPostsTheStart)
     dialog->accepted.connect([&] { accepted = true; });
     dialog->accept();
     EXPECT_TRUE(accepted);
-    // The start runs later, from the main thread's queue.
+    // The start runs later, from the main thread's queue, and then asks the
+    // main window to close.
     EXPECT_TRUE(launched.empty());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !launched.empty(); }));
     EXPECT_EQ(launched[0], std::vector<std::string>{item.filePath.toUtf8()});
+    EXPECT_EQ(top.closes, 1);
     wxTheApp->ProcessIdle();
 }
 
-bool closeColour(const wxColour& a, const wxColour& b, int tolerance = 3)
+TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
 {
-    return std::abs(a.Red() - b.Red()) <= tolerance &&
-           std::abs(a.Green() - b.Green()) <= tolerance &&
-           std::abs(a.Blue() - b.Blue()) <= tolerance;
+    korr::testing::writeFile(item.filePath.toUtf8(), "installer bytes");
+    item.sha256 = fileSha256Text(item.filePath);
+    struct Case
+    {
+        const char* what;
+        String verdict;
+        bool launches;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"untrusted", "The installer signature is present but not trusted.", true,
+         "The installer signature is present but not trusted."},
+        {"failed start", String(), false, "CreateProcess"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallerStart start;
+        start.verify = [&c](const AppUpdateItem&) { return c.verdict; };
+        start.launch = [&c](const std::vector<std::string>&) { return c.launches; };
+        std::vector<std::string> boxes;
+        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+            auto* message = dynamic_cast<wxMessageDialog*>(&box);
+            boxes.push_back(message ? message->GetMessage().ToStdString() : "?");
+            return wxID_OK;
+        });
+        TopWindow top;
+        auto download = std::make_shared<FixedDownload>();
+        auto* dialog = new AppUpdaterProgressDialog(nullptr, item, download, start, &settings);
+        dialog->destroyOnClose = true;
+        dialog->Show();
+        dialog->onFinished(item);
+        dialog->accept();
+        // The delegate's exception would have ended the program here.
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return !boxes.empty(); }));
+        setModalRunner(previous);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.shown), std::string::npos) << boxes[0];
+        EXPECT_EQ(top.closes, 0);
+        wxTheApp->ProcessIdle();
+    }
 }
 
-// Left out of the run until mended: run inside the whole test program, the
-// on-screen captures of the windows that follow it (the task dialog's and the
-// notification's) never see their windows; run alone it passes
-// (--gtest_also_run_disabled_tests --gtest_filter=UpdateDialogTest.*Screenshot).
-TEST_F(UpdateDialogTest, DISABLED_Screenshot)
+using korr::testing::nearColour;
+
+TEST_F(UpdateDialogTest, Screenshot)
 {
     wxInitAllImageHandlers();
     auto download = std::make_shared<FixedDownload>();
@@ -381,36 +463,28 @@ TEST_F(UpdateDialogTest, DISABLED_Screenshot)
     wxImage shot;
     const wxColour page = systemColour(5);
     auto pixel = [&](wxWindow* window, wxPoint inside) {
-        const wxPoint at = window->GetScreenPosition() - dialog->GetScreenPosition() + inside;
-        return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
-                        shot.GetBlue(at.x, at.y));
+        return korr::testing::pixelAt(shot, dialog, window, inside);
     };
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
             if (!painted)
                 return false;
-            const wxRect rect = dialog->GetScreenRect();
-            wxBitmap bitmap(rect.width, rect.height, 24);
-            wxMemoryDC memory(bitmap);
-            wxScreenDC screen;
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-            memory.SelectObject(wxNullBitmap);
-            shot = bitmap.ConvertToImage();
-            return closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
+            shot = korr::testing::captureWindow(dialog);
+            return nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("update-download-dialog.png").string(),
                   wxBITMAP_TYPE_PNG);
     // The release notes on the window colour, the dialog's face around them.
-    EXPECT_TRUE(closeColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
+    EXPECT_TRUE(nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
     const wxColour face = dialog->GetBackgroundColour();
-    EXPECT_TRUE(closeColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
+    EXPECT_TRUE(nearColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
     // Half the bar is filled: its start differs from its empty end.
     const wxSize bar = dialog->progressBar->GetSize();
-    EXPECT_FALSE(closeColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
-                             pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
+    EXPECT_FALSE(nearColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
+                            pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
     destroyNow(dialog);
 }
 

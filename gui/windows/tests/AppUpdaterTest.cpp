@@ -24,7 +24,6 @@
 #include "testing/TestSupport.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -117,9 +116,6 @@ class UpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
         setTransportOverrides({{}, true});
         settings.setValue(kInstallerKeySetting, Variant(String::fromUtf8(key.publicKeyPem())));
         writeFile(folder / "reference.run", kSetupBody);

@@ -17,14 +17,14 @@
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -153,6 +153,32 @@ TEST(CustomDialog, UnknownIconKindShowsTheWarningIcon)
     EXPECT_GT(guiTextWidth60(), 60);
 }
 
+TEST(CustomDialog, WithoutAParentItCentresOnTheMainWindow)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(300, 200), wxSize(600, 400));
+    main->Show();
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(main);
+    wxRect shown;
+    const ModalRunner previous = setModalRunner([&](wxDialog& dialog) {
+        shown = dialog.GetScreenRect();
+        return wxID_OK;
+    });
+    auto* box = new CustomDialog(nullptr, "Export", "Export the log?");
+    box->addButtons({desc(wxID_OK, "OK")});
+    box->ShowModal();
+    setModalRunner(previous);
+    const wxPoint centre =
+        main->GetScreenRect().GetPosition() + wxPoint(main->GetSize().x / 2, main->GetSize().y / 2);
+    EXPECT_NEAR(shown.x + shown.width / 2, centre.x, 1);
+    EXPECT_NEAR(shown.y + shown.height / 2, centre.y, 1);
+    box->Destroy();
+    wxTheApp->SetTopWindow(previousTop);
+    main->Destroy();
+    korr::testing::pumpEvents();
+    wxTheApp->ProcessIdle();
+}
+
 TEST(TaskDialog, VerificationBoxOnlyWithText)
 {
     TaskDialogInfo info;
@@ -244,29 +270,12 @@ TEST(RealDialogs, EnterInTheTextPromptConfirms)
 
 namespace {
 
+using korr::testing::captureWindow;
+using korr::testing::pixelAt;
+
 bool near(const wxColour& a, const wxColour& b, int tolerance = 3)
 {
-    return std::abs(a.Red() - b.Red()) <= tolerance &&
-           std::abs(a.Green() - b.Green()) <= tolerance &&
-           std::abs(a.Blue() - b.Blue()) <= tolerance;
-}
-
-wxImage capture(wxWindow* window)
-{
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-wxColour pixelAt(const wxImage& image, wxWindow* root, wxWindow* window, wxPoint inside)
-{
-    const wxPoint at = window->GetScreenPosition() - root->GetScreenPosition() + inside;
-    return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
-                    image.GetBlue(at.x, at.y));
+    return korr::testing::nearColour(a, b, tolerance);
 }
 
 } // namespace
@@ -322,8 +331,8 @@ TEST(Screenshots, TaskDialogAndThemedBox)
             wxTheApp->Yield(true);
             if (!taskPainted || !boxPainted)
                 return false;
-            taskShot = capture(task);
-            boxShot = capture(box);
+            taskShot = captureWindow(task);
+            boxShot = captureWindow(box);
             return near(pixelAt(taskShot, task, task->contentPanel, wxPoint(2, 2)), white);
         },
         std::chrono::seconds(10));

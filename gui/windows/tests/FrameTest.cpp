@@ -1,4 +1,5 @@
 #include "gui/windows/Frame.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 
 #include "core/models/properties/SettingsProperty.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
@@ -16,12 +17,6 @@ using namespace korr::gui::wx;
 
 namespace {
 
-void runPending()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 TEST(FrameGeometry, TheKeyNeedsASettingsKeyUnlessOneIsGiven)
 {
     auto* frame = new Frame(nullptr, "frame", wxDEFAULT_FRAME_STYLE, wxID_ANY);
@@ -38,7 +33,7 @@ TEST(FrameGeometry, TheKeyNeedsASettingsKeyUnlessOneIsGiven)
     EXPECT_EQ(frame->geometrySettingKey(), String("diagnostics/geometry"));
     EXPECT_EQ(frame->geometrySetting()->key(), String("diagnostics/geometry"));
     frame->Destroy();
-    runPending();
+    korr::testing::settleWindows();
 }
 
 TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
@@ -60,7 +55,7 @@ TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 
     frame->Destroy();
-    runPending();
+    korr::testing::settleWindows();
     EXPECT_TRUE(setting->current().isNull());
     setting->apply(Variant("1,1,100,100"));
 }
@@ -86,7 +81,7 @@ TEST(FrameConstruction, TheFormsGiveTheirNamesStylesAndColours)
     EXPECT_TRUE(popup->HasFlag(wxBORDER_NONE));
     named->Destroy();
     plain->Destroy();
-    runPending();
+    korr::testing::settleWindows();
 }
 
 class FrameShortcutTest : public ::testing::Test
@@ -104,13 +99,13 @@ protected:
             ++triggered;
             args.handled = handles;
         });
-        runPending();
+        korr::testing::settleWindows();
     }
     void TearDown() override
     {
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        runPending();
+        korr::testing::settleWindows();
     }
 
     // The key as the library hands it to the frame's hook: a char-hook event
@@ -153,7 +148,7 @@ TEST_F(FrameShortcutTest, AHandledShortcutIsConsumedADeclinedOneGoesOnOnce)
     EXPECT_EQ(triggered, 2);
 
     // Once the key is done, a menu command of that id runs again.
-    runPending();
+    korr::testing::settleWindows();
     handles = true;
     EXPECT_TRUE(frame->HandleWindowEvent(again));
     EXPECT_EQ(triggered, 3);
@@ -209,7 +204,7 @@ TEST_F(FrameShortcutTest, AFloatingFrameSharesTheMainFramesShortcuts)
     EXPECT_FALSE(keyGoesOn(field));
     EXPECT_EQ(triggered, 1);
     floating->Destroy();
-    runPending();
+    korr::testing::settleWindows();
 }
 
 } // namespace

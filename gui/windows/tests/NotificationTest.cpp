@@ -5,15 +5,15 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/ImageWidget.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -22,12 +22,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settle()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
 
 NotificationController& controller()
 {
@@ -53,7 +47,7 @@ protected:
     {
         main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 40), wxSize(900, 700));
         main->Show();
-        settle();
+        korr::testing::settleWindows();
         controller().setMainWindow(main);
     }
     void TearDown() override
@@ -62,8 +56,8 @@ protected:
             controller().remove(controller().notifications().front());
         platform::setTickOverride(std::nullopt);
         main->Destroy();
-        settle();
-        settle();
+        korr::testing::settleWindows();
+        korr::testing::settleWindows();
     }
 
     // The bottom-right corner of the main window's client area on screen.
@@ -114,14 +108,14 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
         // Closing the lowest moves the others down at the next re-layout.
         closeNotification(shown[0]);
         EXPECT_FALSE(shown[0]->panel);
-        settle();
+        korr::testing::settleWindows();
         EXPECT_EQ(frameRect(shown[1]).GetBottom() + 1, c.y - gap);
         EXPECT_EQ(frameRect(shown[2]).GetBottom() + 1, frameRect(shown[1]).y - gap);
         EXPECT_EQ(controller().notifications(), (std::vector<NotificationPtr>{shown[1], shown[2]}));
 
         closeNotification(shown[1]);
         closeNotification(shown[2]);
-        settle();
+        korr::testing::settleWindows();
         setDpiSource(previous);
     }
 }
@@ -129,7 +123,7 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
 TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
 {
     showInformationNotification("burst");
-    settle();
+    korr::testing::settleWindows();
     const int before = controller().relayoutCount();
     for (int i = 0; i < 5; ++i) {
         wxSizeEvent size(wxSize(900 + i, 700), main->GetId());
@@ -138,20 +132,35 @@ TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
     }
     EXPECT_TRUE(controller().updatePending());
     EXPECT_EQ(controller().relayoutCount(), before);
-    settle();
+    korr::testing::settleWindows();
     EXPECT_EQ(controller().relayoutCount(), before + 1);
     EXPECT_FALSE(controller().updatePending());
 }
 
 TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
 {
+    AppGraphics graphics;
+    graphics.images.fill();
+    AppGraphics* previous = setAppGraphics(&graphics);
     EXPECT_EQ(notificationIconName(1), "error.png");
     EXPECT_EQ(notificationIconName(2), "warning.png");
     EXPECT_EQ(notificationIconName(3), "info.png");
     EXPECT_EQ(notificationIconName(5), "info.png");
     EXPECT_EQ(showWarningNotification("w")->panel->iconName(), "warning.png");
     EXPECT_EQ(showNotification(5, Icon(), "five")->panel->iconName(), "info.png");
-    EXPECT_EQ(showErrorNotification("e")->level, 1);
+    const NotificationPtr error = showErrorNotification("e");
+    EXPECT_EQ(error->level, 1);
+    // Each level's image is there: the panel shows it.
+    for (const NotificationPtr& n : controller().notifications()) {
+        SCOPED_TRACE(n->panel->iconName());
+        ASSERT_NE(n->panel->iconWindow(), nullptr);
+        EXPECT_TRUE(n->panel->iconWindow()->IsShown());
+    }
+    EXPECT_EQ(controller().notifications().size(), 3u);
+    while (!controller().notifications().empty())
+        controller().remove(controller().notifications().front());
+    korr::testing::settleWindows();
+    setAppGraphics(previous);
 }
 
 TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
@@ -196,7 +205,7 @@ TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
     EXPECT_EQ(panel->currentAlpha(), 0);
     // The closed notification leaves the list, and its frame goes.
     EXPECT_EQ(controller().find(n->id), nullptr);
-    settle();
+    korr::testing::settleWindows();
     EXPECT_FALSE(n->panel);
 }
 
@@ -321,27 +330,12 @@ TEST(NotificationWithoutMainWindow, StaysInTheListWithoutAWindow)
     EXPECT_EQ(controller().find(n->id), nullptr);
 }
 
-wxImage grabScreen(const wxRect& rect)
-{
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
 bool sameColour(const wxColour& a, const wxColour& b)
 {
-    return std::abs(a.Red() - b.Red()) <= 2 && std::abs(a.Green() - b.Green()) <= 2 &&
-           std::abs(a.Blue() - b.Blue()) <= 2;
+    return korr::testing::nearColour(a, b, 2);
 }
 
-// Left out of the run until mended: inside the whole test program it runs
-// after the task dialog's screenshot, and its on-screen capture never sees the
-// notification; run alone it passes
-// (--gtest_also_run_disabled_tests --gtest_filter=NotificationTest.*Screenshot).
-TEST_F(NotificationTest, DISABLED_Screenshot)
+TEST_F(NotificationTest, Screenshot)
 {
     wxInitAllImageHandlers();
     std::vector<NotificationButton> buttons{{"Download", "", {}, true}, {"Later", "", {}, false}};
@@ -356,7 +350,7 @@ TEST_F(NotificationTest, DISABLED_Screenshot)
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
-            image = grabScreen(frame->GetScreenRect());
+            image = korr::testing::captureWindow(frame);
             const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
             return image.IsOk() &&
                    sameColour(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),

@@ -1,4 +1,5 @@
 #include "gui/windows/Toaster.h"
+#include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Button.h"
@@ -12,12 +13,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void drain()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
 
 TEST(ToasterPlacement, TheFlagsPlaceTheToasterInTheReference)
 {
@@ -59,7 +54,7 @@ protected:
     {
         owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(30, 30), wxSize(700, 500));
         owner->Show();
-        drain();
+        korr::testing::settleWindows();
         toaster = new SimpleToaster(owner);
         frame = toaster->toasterFrame();
     }
@@ -67,7 +62,7 @@ protected:
     {
         platform::setTickOverride(std::nullopt);
         owner->Destroy();
-        drain();
+        korr::testing::settleWindows();
     }
     void at(std::uint32_t t)
     {
@@ -130,7 +125,7 @@ TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
     EXPECT_EQ(toaster->alpha(), 0);
     EXPECT_FALSE(frame->IsShown());
     wxWeakRef<wxFrame> gone(frame);
-    drain();
+    korr::testing::settleWindows();
     EXPECT_FALSE(gone);
 }
 
@@ -179,7 +174,7 @@ TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)
     }
     EXPECT_TRUE(toaster->repositionPending());
     frame->Move(0, 0);
-    drain();
+    korr::testing::settleWindows();
     EXPECT_FALSE(toaster->repositionPending());
     EXPECT_EQ(frame->GetPosition(), toaster->computePosition());
 }

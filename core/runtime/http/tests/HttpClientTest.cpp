@@ -3,6 +3,7 @@
 #include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/base/WinApiException.h"
 #include "core/runtime/http/HttpErrors.h"
+#include "core/runtime/http/HttpTransfers.h"
 #include "core/runtime/http/testsupport/LoopbackHttpServer.h"
 #include "testing/TestSupport.h"
 
@@ -67,13 +68,7 @@ struct Finishes
 class HttpClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
-        setTransportOverrides({authority().authorityPem(), true});
-    }
+    void SetUp() override { setTransportOverrides({authority().authorityPem(), true}); }
     void TearDown() override { setTransportOverrides({}); }
 
     static const TestCertificateAuthority& authority()
@@ -270,6 +265,25 @@ TEST_F(HttpClientTest, DestroyedRequestsNeverFinish)
     korr::testing::pumpEvents();
     EXPECT_TRUE(finishes.errors.empty());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(HttpClientTest, TheTransferThreadOutlivesItsRequests)
+{
+    LoopbackHttpServer server([](const HttpExchange&) { return answer(200, "done"); });
+    std::weak_ptr<HttpTransfers> first;
+    for (int round = 0; round < 2; ++round) {
+        MemoryDownloadRequest request;
+        ASSERT_TRUE(request.openGet(server.url("/")).ok());
+        ASSERT_TRUE(request.start().ok());
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return request.completed(); }));
+        if (round == 0)
+            first = HttpTransfers::shared();
+    }
+    korr::testing::pumpEvents();
+    // No request holds it now: the same thread (and its connection caches)
+    // stays for the next one.
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(first.lock(), HttpTransfers::shared());
 }
 
 TEST_F(HttpClientTest, CloseCancelsOnce)

@@ -52,9 +52,10 @@ struct Data
         lumo::logger::RecordChannelMap channels;
         ChannelSequenceDecoderCompact decoder(channels, entries());
         frameSize = decoder.frameSize();
-        for (std::uint16_t index : decoder.schedule())
-            schedule.push_back(
-                {index, std::uint8_t(decoder.channelEntries()[index].channel->sampleLength())});
+        // The low byte of a record id is its channel's index in entries().
+        for (const auto& entry : decoder.schedule())
+            schedule.push_back({std::uint16_t(entry.channel->recordId() & 0xFF),
+                                std::uint8_t(entry.channel->sampleLength())});
         bytes.resize(frameSize * kFrames);
         std::mt19937 random(5);
         for (auto& b : bytes)

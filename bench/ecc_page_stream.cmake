@@ -1,2 +1,2 @@
-korr_benchmark(ecc_page_stream DEPS analysis_logger analysis_logs_testsupport
+korr_benchmark(ecc_page_stream DEPS analysis_logger analysis_logger_testsupport
     core_foundation_streams)

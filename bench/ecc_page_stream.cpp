@@ -7,7 +7,7 @@
 // once in memory; its flips are made and undone in place. Times are wall
 // times; at the end the ratios and the aim are printed.
 #include "analysis/logger/EccPageStream.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>

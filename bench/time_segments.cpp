@@ -3,8 +3,8 @@
 // its baseline in the same run: std::lower_bound over the plain array of
 // distances for every boundary, with the same interpolation. Reports the
 // best of five runs of each and their ratio (x_base; the aim is at most 2),
-// and the best first computation on a new cache (first_ms), which reads the
-// whole channel once.
+// each run a computation the cache does not hold, and the best first
+// computation on a new cache (first_ms), which reads the whole channel once.
 #include "analysis/logdata/TimeSegments.h"
 #include "bench/MemoryChannel.h"
 #include "bench/RatioReporter.h"
@@ -78,11 +78,22 @@ void BM_DistanceSegments(benchmark::State& state)
     lumo::TimeSegmentRequest request;
     request.segmentCount = kSegments;
     request.range = lumo::RangeVariant(lumo::TRange<double>{0.0, length});
-    for (auto _ : state) {
+    // The cache answers a request it holds without computing: every
+    // measured computation asks for the same point of the log as a new
+    // start and layer offset, so the table is computed each time (the
+    // channel's scan for where it stops rising is kept from the first).
+    TimeValue shift = 0;
+    const auto computeAgain = [&] {
+        ++shift;
+        request.startTime = shift;
+        request.timeOffset = -shift;
         cache.computeTimeSegments(request);
+    };
+    for (auto _ : state) {
+        computeAgain();
         benchmark::DoNotOptimize(request.boundaries.data());
     }
-    const double ours = bestSeconds([&] { cache.computeTimeSegments(request); });
+    const double ours = bestSeconds(computeAgain);
     // A computation on a new cache also reads the channel once for where it
     // stops rising.
     const double firstRun = bestSeconds([&] {

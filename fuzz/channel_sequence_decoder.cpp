@@ -14,6 +14,7 @@
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/DataReader.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/LoggerFuzzInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,20 +25,7 @@
 namespace {
 
 using namespace lumo::logger;
-
-std::uint16_t word(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-
-// Bytes held by the channels: whole samples and the one being filled.
-std::uint64_t bytesHeld(const RecordChannelMap& channels)
-{
-    std::uint64_t held = 0;
-    for (const auto& [id, channel] : channels)
-        held += channel->sampleCount() * channel->sampleLength() + channel->fillCount();
-    return held;
-}
+using loggerfuzz::bytesHeld;
 
 } // namespace
 
@@ -56,27 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // How often each channel comes in one frame.
     std::map<const RecordChannel*, std::uint64_t> perFrame;
     try {
-        if (compact) {
-            std::vector<ChannelSequenceDecoderCompact::Entry> entries;
-            for (std::size_t i = 0; i + 1 < words; i += 2)
-                entries.push_back(
-                    {std::uint8_t(word(schedule + 2 * i)), word(schedule + 2 * i + 2)});
-            auto built = std::make_unique<ChannelSequenceDecoderCompact>(channels, entries);
-            for (std::uint16_t index : built->schedule())
-                ++perFrame[built->channelEntries()[index].channel];
-            decoder = std::move(built);
-        } else {
-            std::vector<std::uint16_t> table;
-            for (std::size_t i = 0; i < words; ++i)
-                table.push_back(word(schedule + 2 * i));
-            auto built = std::make_unique<ChannelSequenceDecoderTable>(channels, table);
-            for (const auto& entry : built->schedule())
-                ++perFrame[entry.channel];
-            decoder = std::move(built);
-        }
+        decoder = loggerfuzz::decoderFromScheduleWords(channels, compact, schedule, words);
     } catch (const korr::Exception&) {
         return 0;
     }
+    for (const auto& entry : decoder->schedule())
+        ++perFrame[entry.channel];
     if (decoder->scheduleSize() == 0 || decoder->scheduleSize() > kMaxSchedulePositions ||
         decoder->frameSize() == 0)
         std::abort();

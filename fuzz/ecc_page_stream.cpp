@@ -6,6 +6,7 @@
 #include "analysis/logger/EccPageStream.h"
 
 #include "core/foundation/base/Exception.h"
+#include "fuzz/LoggerFuzzInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,16 +16,7 @@
 
 namespace {
 
-struct CountingSink : korr::ECCStreamMessage
-{
-    int messages = 0;
-    void message(const korr::String& text) override
-    {
-        if (text.empty())
-            std::abort();
-        ++messages;
-    }
-};
+using loggerfuzz::CountingSink;
 
 std::uint32_t u32(const std::uint8_t* p)
 {

@@ -6,25 +6,16 @@
 // pages are korr::Exceptions; anything else is a fault, and so are more
 // beacons stored than the limit, channels holding more bytes than the image
 // had, or status channels beyond the record ids a page can name.
-#include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/LoggerProcessor.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
+#include "fuzz/LoggerFuzzInput.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
 using namespace lumo::logger;
-
-std::uint16_t word(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -41,20 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     processor.setPageGeometry(256, ecc ? 8 : 0);
     processor.setTickPeriod({1, 100});
     try {
-        if (compact) {
-            std::vector<ChannelSequenceDecoderCompact::Entry> entries;
-            for (std::size_t i = 0; i + 1 < words; i += 2)
-                entries.push_back(
-                    {std::uint8_t(word(schedule + 2 * i)), word(schedule + 2 * i + 2)});
-            processor.setDecoder(std::make_unique<ChannelSequenceDecoderCompact>(
-                processor.recordChannels(), entries));
-        } else {
-            std::vector<std::uint16_t> table;
-            for (std::size_t i = 0; i < words; ++i)
-                table.push_back(word(schedule + 2 * i));
-            processor.setDecoder(
-                std::make_unique<ChannelSequenceDecoderTable>(processor.recordChannels(), table));
-        }
+        processor.setDecoder(loggerfuzz::decoderFromScheduleWords(processor.recordChannels(),
+                                                                  compact, schedule, words));
     } catch (const korr::Exception&) {
         return 0;
     }
@@ -67,10 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (processor.runBeacons().size() > LoggerProcessor::kMaxStoredBeacons ||
         processor.runBeacons().size() > processor.beaconsSeen())
         std::abort();
-    std::uint64_t held = 0;
-    for (const auto& [id, channel] : processor.recordChannels())
-        held += channel->sampleCount() * channel->sampleLength() + channel->fillCount();
-    if (held > imageSize)
+    if (loggerfuzz::bytesHeld(processor.recordChannels()) > imageSize)
         std::abort();
     // Each status entry takes at least 3 of a record's 12 bytes.
     std::uint64_t statusSamples = 0;

@@ -7,6 +7,7 @@
 #include "analysis/logger/LoggerInfo.h"
 
 #include "core/foundation/base/Exception.h"
+#include "fuzz/LoggerFuzzInput.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -14,16 +15,7 @@
 
 namespace {
 
-struct CountingSink : korr::ECCStreamMessage
-{
-    int messages = 0;
-    void message(const korr::String& text) override
-    {
-        if (text.empty())
-            std::abort();
-        ++messages;
-    }
-};
+using loggerfuzz::CountingSink;
 
 } // namespace
 

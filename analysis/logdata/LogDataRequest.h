@@ -38,11 +38,11 @@ struct LogDataRequestDetails
     // The requester's two values.
     std::uint64_t values[2] = {};
     korr::String text;
-    // A range conversion: the range, the time it counts from and the work
-    // that converts it (empty for other requests).
+    // A range conversion (convertRange set): the range and the time it
+    // counts from.
+    bool convertRange = false;
     RangeVariant range;
     TimeValue referenceTime = 0;
-    std::function<RangeVariant(const RangeVariant&, TimeValue)> convert;
     // Written by the loader before the request is done.
     LogDataRanges ranges;
 };

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,6 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
 // ---- Process-wide hooks ----
 
 namespace {
-
-// The description flag that allows maths on a channel of the file.
-constexpr std::uint32_t kMathsAllowedFlag = 1u << 17;
 
 std::mutex& hooksLock()
 {
@@ -197,7 +195,7 @@ private:
 LogFile::LogFile(korr::String path, LogFile* globalLayer)
     : path_(std::move(path)), globalLayer_(globalLayer), factory_(createLogDataSource),
       link_(std::make_shared<Link>()),
-      segments_(std::make_unique<TimeSegmentCache>([this] { return distanceLogChannel(); }))
+      segments_(std::make_unique<TimeSegmentCache>([this] { return lapDistanceChannel(); }))
 {
     link_->file.store(this, std::memory_order_release);
     pool_.setDrainPosted(false);
@@ -641,8 +639,8 @@ bool LogFile::applyMathSets()
             if (!pending.changed)
                 continue;
             pending.changed = false;
-            if (pending.set)
-                pending.set->copyChannelsTo(descriptions);
+            descriptions = std::move(pending.descriptions);
+            pending.descriptions.clear();
             restrict = which == LogDataSource::MathSet::B && !mathsAllowed_;
         }
         if (restrict) {
@@ -652,7 +650,7 @@ bool LogFile::applyMathSets()
                 if (!description)
                     continue;
                 description->script.clear();
-                description->flags &= ~kMathsAllowedFlag;
+                description->flags &= ~LogChannelInfo::kMathsAllowed;
             }
         }
         applied = true;
@@ -1017,33 +1015,29 @@ LogDataFutureHandle LogFile::requestRangeConversion(const LogDataFuture::Callbac
     LogDataRequestDetails details;
     details.range = range;
     details.referenceTime = referenceTime;
-    details.convert = [this](const RangeVariant& what, TimeValue reference) {
-        return convertRange(what, reference);
-    };
+    details.convertRange = true;
     return pool_.request(std::move(details), callback);
 }
 
 void LogFile::runRequest(LogDataRequest& request)
 {
-    std::function<RangeVariant(const RangeVariant&, TimeValue)> convert;
     RangeVariant range;
     TimeValue reference = 0;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        if (request.cancelled || !request.details.convert)
+        if (request.cancelled || !request.details.convertRange)
             return;
-        convert = request.details.convert;
         range = request.details.range;
         reference = request.details.referenceTime;
     }
-    const RangeVariant converted = convert(range, reference);
+    const RangeVariant converted = convertRange(range, reference);
     korr::CriticalSection::ScopedLock lock(lock_);
     request.details.ranges[0] = converted;
 }
 
 TRange<double> LogFile::distanceRange() const
 {
-    const LogChannelPtr channel = distanceLogChannel();
+    const LogChannelPtr channel = lapDistanceChannel();
     if (!channel)
         return TRange<double>{0.0, 0.0};
     const std::pair<double, double> range = channel->statistics().range;
@@ -1054,24 +1048,26 @@ TRange<double> LogFile::distanceRange() const
     return TRange<double>{conversion.apply(range.first), conversion.apply(range.second)};
 }
 
-void LogFile::setMathSet1(const MathLibrary& set)
+void LogFile::storeMathSet(PendingMathSet& pending, const MathLibrary& set)
 {
+    std::vector<LogChannelInfoPtr> descriptions;
+    set.copyChannelsTo(descriptions);
     {
         korr::CriticalSection::ScopedLock lock(lock_);
-        mathSet1_.set = std::make_unique<MathLibrary>(set);
-        mathSet1_.changed = true;
+        pending.descriptions = std::move(descriptions);
+        pending.changed = true;
     }
     wakeForJob();
 }
 
+void LogFile::setMathSet1(const MathLibrary& set)
+{
+    storeMathSet(mathSet1_, set);
+}
+
 void LogFile::setMathSet2(const MathLibrary& set)
 {
-    {
-        korr::CriticalSection::ScopedLock lock(lock_);
-        mathSet2_.set = std::make_unique<MathLibrary>(set);
-        mathSet2_.changed = true;
-    }
-    wakeForJob();
+    storeMathSet(mathSet2_, set);
 }
 
 void LogFile::computeTimeSegments(TimeSegmentRequest& request, TaskProgress* progress)
@@ -1128,15 +1124,13 @@ void LogFile::rebuildChannelLists()
     // Then the global layer's channels whose names this log lacks (its
     // lock is not taken under this one's).
     if (globalLayer_) {
-        const std::size_t own = built.size();
+        std::set<korr::String> own;
+        for (const LogChannelPtr& channel : built) {
+            if (channel)
+                own.insert(channel->name());
+        }
         for (const LogChannelPtr& global : globalLayer_->channels()) {
-            if (!global)
-                continue;
-            const korr::String name = global->name();
-            const auto end = built.begin() + static_cast<std::ptrdiff_t>(own);
-            const bool present = std::any_of(
-                built.begin(), end, [&](const LogChannelPtr& c) { return c && c->name() == name; });
-            if (!present)
+            if (global && own.count(global->name()) == 0)
                 built.push_back(global);
         }
     }
@@ -1418,12 +1412,17 @@ void LogFile::markMathInfoDirty()
         mathInfoDirty_ = true;
     }
     mathInfoChanged();
-    for (const LogFile* file :
-         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
-        if (!file)
-            continue;
-        for (const LogChannelPtr& channel : file->channels())
-            channel->refreshMathContext();
+    // The list holds the global layer's channels this log lacks.
+    for (const LogChannelPtr& channel : channels())
+        channel->refreshMathContext();
+}
+
+void addChannelDescriptions(MathInfo& info, const LogFile& file)
+{
+    for (const LogChannelPtr& channel : file.channels()) {
+        const LogChannelInfoPtr description = channel->description();
+        if (description && !info.findChannel(channel->name()))
+            info.addChannel(description);
     }
 }
 
@@ -1437,17 +1436,8 @@ MathInfoPtr LogFile::buildMathInfo()
         installed = installedMathInfo_;
     }
     korr::RCPtr<MathInfo> built(installed ? new MathInfo(*installed) : new MathInfo());
-    std::vector<LogChannelInfoPtr> names;
-    for (const LogFile* file :
-         {static_cast<const LogFile*>(this), static_cast<const LogFile*>(globalLayer_.get())}) {
-        if (!file)
-            continue;
-        for (const LogChannelPtr& channel : file->channels()) {
-            const LogChannelInfoPtr description = channel->description();
-            if (description && !built->findChannel(channel->name()))
-                built->addChannel(description);
-        }
-    }
+    // The list holds the global layer's channels this log lacks.
+    addChannelDescriptions(*built, *this);
     MathInfoPtr result(built.get());
     {
         korr::CriticalSection::ScopedLock lock(lock_);

@@ -540,11 +540,16 @@ private:
     bool cursorReady_ = false;
     bool notifyPosted_ = false;
     // The math definition sets waiting for the loader.
+    // Deep copies of the definitions, taken on the caller's thread: the
+    // loader shares nothing with the model's definitions, which the main
+    // thread edits.
     struct PendingMathSet
     {
-        std::unique_ptr<MathLibrary> set;
+        std::vector<LogChannelInfoPtr> descriptions;
         bool changed = false;
     };
+    // Stores deep copies of the set's definitions and wakes the loader.
+    void storeMathSet(PendingMathSet& pending, const MathLibrary& set);
     PendingMathSet mathSet1_;
     PendingMathSet mathSet2_;
     std::unique_ptr<DistanceChannelOptions> distanceConfig_;
@@ -616,5 +621,9 @@ private:
 };
 
 using LogFilePtr = korr::RCPtr<LogFile>;
+
+// Adds to the math context the description of each channel of the log's
+// list whose name it does not hold yet, in list order.
+void addChannelDescriptions(MathInfo& info, const LogFile& file);
 
 } // namespace lumo

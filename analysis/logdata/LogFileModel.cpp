@@ -144,19 +144,21 @@ bool LogFileModel::isOwnLogFile(const LogFile* file) const
 
 LogChannelPtr LogFileModel::findChannel(const korr::String& name) const
 {
+    // Each log's own channels first: a log's search would fall back to the
+    // global layer, which comes last here.
     const Layers& layers = impl_->layers();
     if (const LogFile* main = layers.mainLogFile()) {
-        if (LogChannelPtr channel = main->findChannel(name))
+        if (LogChannelPtr channel = main->channelByName(name))
             return channel;
     }
     for (const LayerPtr& layer : layers.all()) {
         if (const LogFile* file = layer->logFile()) {
-            if (LogChannelPtr channel = file->findChannel(name))
+            if (LogChannelPtr channel = file->channelByName(name))
                 return channel;
         }
     }
     for (const OpenLog& log : open_) {
-        if (LogChannelPtr channel = log.file->findChannel(name))
+        if (LogChannelPtr channel = log.file->channelByName(name))
             return channel;
     }
     return impl_->globalFile().findChannel(name);
@@ -188,8 +190,14 @@ LogFile* LogFileModel::findLogFile(const korr::String& name)
 
 void LogFileModel::relativeName(korr::String& out, const korr::String& name)
 {
-    if (!baseFolder_.empty() && name.wxString::find(baseFolder_) == 0)
-        out = korr::String(name.wxString::substr(baseFolder_.wxString::length()));
+    // Whole folders only: "/logs" is no base of "/logs2/a.qlo".
+    const auto separator = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+    const std::size_t length = baseFolder_.wxString::length();
+    const bool inBase = length != 0 && korr::startsWithText(name, baseFolder_) &&
+                        (separator(baseFolder_.wxString::at(length - 1)) ||
+                         name.wxString::length() == length || separator(name.wxString::at(length)));
+    if (inBase)
+        out = korr::String(name.wxString::substr(length));
     else
         out = name;
 }
@@ -300,6 +308,12 @@ void LogFileModel::updateCursorTargets()
     impl_->globalFile().setCursorTargets(cursorTargets_);
     for (const OpenLog& log : open_)
         log.file->setCursorTargets(cursorTargets_);
+}
+
+void LogFileModel::updateCursorTargets(LogFile& file)
+{
+    if (cursorTargetsSet_)
+        file.setCursorTargets(cursorTargets_);
 }
 
 void LogFileModel::mathInfoChangedNow()

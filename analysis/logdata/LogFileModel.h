@@ -171,6 +171,8 @@ public:
     void setCursorTargets(const std::vector<CursorTarget>& targets);
     const std::vector<CursorTarget>& cursorTargets() const { return cursorTargets_; }
     void updateCursorTargets();
+    // Hands the kept targets to one log (one that has just loaded).
+    void updateCursorTargets(LogFile& file);
 
     // The events of the open logs. The model does its own part, then relays
     // the event to its listeners:

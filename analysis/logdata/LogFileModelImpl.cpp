@@ -79,13 +79,8 @@ MathInfoPtr LogFileModelImpl::mathInfo()
                 files.push_back(file);
         }
         files.push_back(globalFile_.get());
-        for (const LogFile* file : files) {
-            for (const LogChannelPtr& channel : file->channels()) {
-                const LogChannelInfoPtr description = channel->description();
-                if (description && !built->findChannel(channel->name()))
-                    built->addChannel(description);
-            }
-        }
+        for (const LogFile* file : files)
+            addChannelDescriptions(*built, *file);
         mathInfo_ = MathInfoPtr(built.get());
         for (const LayerPtr& layer : layers_.all()) {
             if (layer->isLoaded())
@@ -126,7 +121,7 @@ void LogFileModelImpl::onLogLoaded(const events::LogLoaded& event)
                 file->setCursor(cursor_, false);
                 if (!model_.splitPoints().empty())
                     file->setSplitPoints(model_.splitPoints());
-                model_.updateCursorTargets();
+                model_.updateCursorTargets(*file);
                 file->setMathSet1(libraries_[0]);
                 file->setMathSet2(libraries_[1]);
             }
@@ -304,7 +299,9 @@ bool LogFileModelImpl::setCursor(const XPosition& position)
             if (LogFile* file = model_.logFileAt(row))
                 file->setCursor(result, true);
         }
+        // The global file computes its targets' values at the cursor too.
         globalFile_->setCursor(result);
+        globalFile_->setCursor(result, true);
         events_.send(events::CursorChanged{result});
     }
     return !owing_.empty();

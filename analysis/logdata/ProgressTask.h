@@ -1,14 +1,14 @@
 #pragma once
-// A task that a worker reports its progress to, as a fraction of the whole.
-// Reports are kept in thousandths and passed on only when the thousandth
-// changes. A stage i of n of a task maps its own fraction f to (i + f) / n of
-// its parent.
+// A task that a worker reports its progress to, as a fraction of the whole:
+// the fraction form of a task's progress node (TaskProgress.h). Reports are
+// kept in thousandths and passed on only when the thousandth changes. A stage i of n of a task maps
+// its own fraction f to (i + f) / n of its parent.
 //
 //   lumo::ProgressTask task("Calculate Track", [](int permille) { ... });
 //   task.setProgress(0.25);
+#include "analysis/logdata/TaskProgress.h"
 #include "core/foundation/base/String.h"
 
-#include <atomic>
 #include <functional>
 
 namespace lumo {
@@ -29,8 +29,9 @@ public:
 
     // Fractions outside 0 to 1 are clamped; a NaN is ignored.
     void setProgress(double fraction);
-    // The last reported thousandth, -1 before the first report; any thread.
-    int thousandths() const { return thousandths_.load(std::memory_order_relaxed); }
+    // The last reported thousandth, -1 before the first report (a stage
+    // reports to its parent); any thread.
+    int thousandths() const { return info_.perMille(); }
 
 private:
     korr::String title_;
@@ -38,7 +39,9 @@ private:
     ProgressTask* parent_ = nullptr;
     int stage_ = 0;
     int stages_ = 1;
-    std::atomic<int> thousandths_{-1};
+    // The task's record and its node; a stage reports through its parent.
+    TaskProgressInfo info_;
+    TaskProgress node_;
 };
 
 } // namespace lumo

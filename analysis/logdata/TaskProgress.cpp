@@ -1,18 +1,6 @@
 #include "analysis/logdata/TaskProgress.h"
 
-#include <mutex>
-
 namespace lumo {
-
-namespace {
-
-std::mutex& progressLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-} // namespace
 
 std::int32_t TaskProgressInfo::perMilleOf(double fraction)
 {
@@ -27,8 +15,7 @@ std::int32_t TaskProgressInfo::perMilleOf(double fraction)
 
 void TaskProgressInfo::setProgress(double fraction)
 {
-    std::lock_guard guard(progressLock());
-    perMille_.exchange(perMilleOf(fraction), std::memory_order_acq_rel);
+    perMille_.store(perMilleOf(fraction), std::memory_order_release);
     changes_.fetch_add(1, std::memory_order_acq_rel);
 }
 

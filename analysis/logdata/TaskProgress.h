@@ -14,7 +14,8 @@
 //   step.nextStep();                  // then 500 to 1000
 //
 // Threads: a node belongs to the thread that reports through it; the
-// task's per-mille is stored atomically and read from any thread.
+// task's per-mille and its change count are atomic and read from any thread
+// without a lock.
 #include <atomic>
 #include <cstdint>
 
@@ -27,8 +28,7 @@ public:
     // truncated toward zero, -1 for a fraction below 0.
     static std::int32_t perMilleOf(double fraction);
 
-    // Stores the per-mille of the fraction under the process-wide progress
-    // lock and counts one change.
+    // Stores the per-mille of the fraction and counts one change.
     void setProgress(double fraction);
     // -1 before the first report.
     std::int32_t perMille() const { return perMille_.load(std::memory_order_acquire); }

@@ -87,27 +87,12 @@ void TimeSegmentCache::setContextLimit(std::size_t limit)
 
 TimeSegmentCache::Context* TimeSegmentCache::takeContext()
 {
-    std::unique_ptr<Context> fresh;
-    {
-        std::lock_guard guard(lock_);
-        if (free_.empty()) {
-            if (limit_ != 0 && inUse_.size() >= limit_)
-                return nullptr;
-        }
-    }
-    // A new context is built outside the lock; it joins the free list.
-    {
-        std::lock_guard guard(lock_);
-        if (!free_.empty()) {
-            inUse_.splice(inUse_.begin(), free_, free_.begin());
-            return inUse_.front().get();
-        }
-    }
-    fresh = std::make_unique<Context>();
     std::lock_guard guard(lock_);
-    if (free_.empty() && limit_ != 0 && inUse_.size() >= limit_)
-        return nullptr;
-    free_.push_front(std::move(fresh));
+    if (free_.empty()) {
+        if (limit_ != 0 && inUse_.size() >= limit_)
+            return nullptr;
+        free_.push_front(std::make_unique<Context>());
+    }
     inUse_.splice(inUse_.begin(), free_, free_.begin());
     return inUse_.front().get();
 }
@@ -146,22 +131,30 @@ void TimeSegmentCache::computeTimeSegments(TimeSegmentRequest& request, TaskProg
     // Outside the lock: asking the log and reading the description.
     const LogChannelPtr channel = distanceChannel_();
     const std::int64_t version = channel ? channel->compiledVersion() : -1;
+    const std::int64_t samples = channel ? static_cast<std::int64_t>(channel->sampleCount()) : -1;
     double gain = 1.0;
     double offset = 0.0;
     displayConversion(channel, gain, offset);
     {
         std::lock_guard guard(lock_);
-        if (channel != channel_ || version != version_ || gain != gain_ || offset != offset_) {
+        // A channel that has grown since may reach further: its tables are
+        // computed again.
+        if (channel != channel_ || version != version_ || samples != samples_ || gain != gain_ ||
+            offset != offset_) {
             channel_ = channel;
             version_ = version;
+            samples_ = samples;
             gain_ = gain;
             offset_ = offset;
             cached_.clear();
         }
-        for (const TimeSegmentRequest& cached : cached_) {
-            if (cached.sameAs(request)) {
-                request.boundaries = cached.boundaries;
-                break;
+        for (auto cached = cached_.begin(); cached != cached_.end(); ++cached) {
+            if (cached->sameAs(request)) {
+                // A table in the cache is the answer: it becomes the most
+                // recent one.
+                request.boundaries = cached->boundaries;
+                cached_.splice(cached_.begin(), cached_, cached);
+                return;
             }
         }
     }

@@ -5,8 +5,9 @@
 // segment boundary. Boundaries by distance are found in one forward pass
 // over the lap-distance channel, each searched by sample index from the one
 // before (the same positions as walking sample by sample); the log's cache
-// keeps the last four tables, emptied when the distance channel, its data
-// version or its display conversion changes. The view's worker thread fills its request ("Read Time
+// keeps the last four tables and answers a request it holds from there,
+// emptied when the distance channel, its data version, its sample count or
+// its display conversion changes. The view's worker thread fills its request ("Read Time
 // Segments").
 //
 // Threads: computeTimeSegments runs on the caller's worker thread, outside
@@ -79,7 +80,6 @@ private:
     {
         TimeDistanceMap map;
         SampleCursor reader;
-        std::uint32_t field = 0;
         LogChannelPtr channel;
         std::int64_t version = -1;
         // Reads single samples (and the one after) for the boundary search.
@@ -112,6 +112,7 @@ private:
     mutable std::recursive_mutex lock_;
     LogChannelPtr channel_;
     std::int64_t version_ = -1;
+    std::int64_t samples_ = -1;
     double gain_ = 1.0;
     double offset_ = 0.0;
     // Most recent first.

@@ -48,6 +48,58 @@ bool rateCodeMatchesTick(std::uint32_t rateCode, std::uint32_t tick)
     return divisor != 0 && tick % divisor == 0;
 }
 
+// ---- ChannelSequenceDecoder --------------------------------------------------------
+
+void ChannelSequenceDecoder::placeSamples()
+{
+    std::uint32_t offset = 0;
+    for (ScheduleEntry& entry : schedule_) {
+        entry.offset = offset;
+        offset += std::uint32_t(entry.channel->sampleLength());
+    }
+    frameSize_ = offset;
+}
+
+void ChannelSequenceDecoder::reset()
+{
+    completedCycles_ = 0;
+    position_ = 0;
+    placeSamples();
+}
+
+void ChannelSequenceDecoder::flush()
+{
+    RecordChannel& current = *schedule_[position_].channel;
+    if (current.fillCount() != 0)
+        current.rollback();
+    for (std::size_t p = position_; p-- > 0;)
+        schedule_[p].channel->rollback();
+    position_ = 0;
+}
+
+void ChannelSequenceDecoder::decode(DataReader& cursor)
+{
+    const std::size_t size = schedule_.size();
+    while (!cursor.atEnd()) {
+        if (schedule_[position_].channel->offerBytes(cursor) && ++position_ == size) {
+            position_ = 0;
+            ++completedCycles_;
+        }
+    }
+}
+
+std::uint32_t ChannelSequenceDecoder::tickAtOffset(std::uint32_t offset) const
+{
+    for (std::size_t p = 0; p < schedule_.size(); ++p) {
+        if (schedule_[p].offset == offset)
+            return schedule_[p].tick;
+        if (offset < schedule_[p].offset)
+            return schedule_[p - 1].tick;
+    }
+    // Inside the last sample, or at the end of the frame and beyond.
+    return offset < frameSize_ ? schedule_.back().tick : ticksPerCycle_;
+}
+
 // ---- ChannelSequenceDecoderCompact ------------------------------------------------
 
 ChannelSequenceDecoderCompact::ChannelSequenceDecoderCompact(RecordChannelMap& channels,
@@ -66,61 +118,16 @@ ChannelSequenceDecoderCompact::ChannelSequenceDecoderCompact(RecordChannelMap& c
     }
     checkScheduleSize(positions);
 
-    entries_.reserve(entries.size());
+    std::vector<RecordChannel*> entryChannels;
+    entryChannels.reserve(entries.size());
     for (const Entry& entry : entries)
-        entries_.push_back({entry.rateCode, &channelForRecord(channels, entry.recordId)});
+        entryChannels.push_back(&channelForRecord(channels, entry.recordId));
     schedule_.reserve(positions);
-    scheduleTicks_.reserve(positions);
-    for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick) {
-        for (std::size_t j = 0; j < entries_.size(); ++j) {
-            if (!rateCodeMatchesTick(entries_[j].rateCode, tick))
-                continue;
-            schedule_.push_back(std::uint16_t(j));
-            scheduleTicks_.push_back(std::uint16_t(tick));
-            frameSize_ += std::uint32_t(entries_[j].channel->sampleLength());
-        }
-    }
-}
-
-void ChannelSequenceDecoderCompact::reset()
-{
-    completedCycles_ = 0;
-    position_ = 0;
-}
-
-void ChannelSequenceDecoderCompact::flush()
-{
-    RecordChannel& current = channelAt(position_);
-    if (current.fillCount() != 0)
-        current.rollback();
-    for (std::size_t p = position_; p-- > 0;)
-        channelAt(p).rollback();
-    position_ = 0;
-}
-
-void ChannelSequenceDecoderCompact::decode(DataReader& cursor)
-{
-    const std::size_t size = schedule_.size();
-    while (!cursor.atEnd()) {
-        if (channelAt(position_).offerBytes(cursor) && ++position_ == size) {
-            position_ = 0;
-            ++completedCycles_;
-        }
-    }
-}
-
-std::uint32_t ChannelSequenceDecoderCompact::tickAtOffset(std::uint32_t offset) const
-{
-    std::uint64_t start = 0;
-    for (std::size_t p = 0; p < schedule_.size(); ++p) {
-        if (start == offset)
-            return scheduleTicks_[p];
-        if (offset < start)
-            return scheduleTicks_[p - 1];
-        start += channelAt(p).sampleLength();
-    }
-    // Inside the last sample, or at the end of the frame and beyond.
-    return offset < start ? scheduleTicks_.back() : kTicksPerCycle;
+    for (std::uint32_t tick = 0; tick < kTicksPerCycle; ++tick)
+        for (std::size_t j = 0; j < entries.size(); ++j)
+            if (rateCodeMatchesTick(entries[j].rateCode, tick))
+                schedule_.push_back({entryChannels[j], tick, 0});
+    placeSamples();
 }
 
 // ---- ChannelSequenceDecoderTable --------------------------------------------------
@@ -157,59 +164,17 @@ ChannelSequenceDecoderTable::ChannelSequenceDecoderTable(RecordChannelMap& chann
     std::uint16_t previous = 0;
     for (std::size_t i = 0; i < end; ++i) {
         const std::uint16_t entry = table[i];
-        if (entry == kTickSeparator) {
+        if (entry == kTickSeparator)
             ++tick;
-        } else {
-            RecordChannel& channel = channelForRecord(channels, entry);
-            // Each sample starts where the one before it ends.
-            schedule_.push_back({&channel, tick, frameSize_});
-            frameSize_ += std::uint32_t(channel.sampleLength());
-        }
+        else
+            schedule_.push_back({&channelForRecord(channels, entry), tick, 0});
         previous = entry;
     }
     // The end of the table closes its last tick, unless a separator just did.
     if (previous != kTickSeparator)
         ++tick;
     ticksPerCycle_ = tick;
-}
-
-void ChannelSequenceDecoderTable::reset()
-{
-    completedCycles_ = 0;
-    position_ = 0;
-}
-
-void ChannelSequenceDecoderTable::flush()
-{
-    RecordChannel& current = *schedule_[position_].channel;
-    if (current.fillCount() != 0)
-        current.rollback();
-    for (std::size_t p = position_; p-- > 0;)
-        schedule_[p].channel->rollback();
-    position_ = 0;
-}
-
-void ChannelSequenceDecoderTable::decode(DataReader& cursor)
-{
-    const std::size_t size = schedule_.size();
-    while (!cursor.atEnd()) {
-        if (schedule_[position_].channel->offerBytes(cursor) && ++position_ == size) {
-            position_ = 0;
-            ++completedCycles_;
-        }
-    }
-}
-
-std::uint32_t ChannelSequenceDecoderTable::tickAtOffset(std::uint32_t offset) const
-{
-    for (std::size_t p = 0; p < schedule_.size(); ++p) {
-        if (schedule_[p].offset == offset)
-            return schedule_[p].tick;
-        if (offset < schedule_[p].offset)
-            return schedule_[p - 1].tick;
-    }
-    // Inside the last sample, or at the end of the frame and beyond.
-    return offset < frameSize_ ? schedule_.back().tick : ticksPerCycle_;
+    placeSamples();
 }
 
 } // namespace lumo::logger

@@ -46,103 +46,93 @@ std::uint32_t ticksPerSampleForRate(std::uint32_t rateCode);
 // True when a channel of the rate code is sampled at cycle tick `tick`.
 bool rateCodeMatchesTick(std::uint32_t rateCode, std::uint32_t tick);
 
-// Marks a decoder as one that is never copied.
-class NonCopyable
+// One channel of a compact schedule: how often it is sampled and the record
+// it is sampled into.
+struct CompactScheduleEntry
 {
-public:
-    NonCopyable() = default;
-    NonCopyable(const NonCopyable&) = delete;
-    NonCopyable& operator=(const NonCopyable&) = delete;
+    std::uint8_t rateCode = 0;
+    std::uint16_t recordId = 0;
 
-protected:
-    ~NonCopyable() = default;
+    bool operator==(const CompactScheduleEntry&) const = default;
 };
 
+// The schedule of one frame, one entry per sample in frame order, and the
+// walk of the page bytes through it. The two decoders differ only in how they
+// build the schedule.
 class ChannelSequenceDecoder
 {
 public:
+    struct ScheduleEntry
+    {
+        RecordChannel* channel = nullptr;
+        // The tick within the cycle.
+        std::uint32_t tick = 0;
+        // Where the entry's sample starts in the frame.
+        std::uint32_t offset = 0;
+    };
+
+    ChannelSequenceDecoder(const ChannelSequenceDecoder&) = delete;
+    ChannelSequenceDecoder& operator=(const ChannelSequenceDecoder&) = delete;
     virtual ~ChannelSequenceDecoder() = default;
 
-    // Completed cycles := 0, position := the first schedule entry.
-    virtual void reset() = 0;
+    // Completed cycles := 0, position := the first schedule entry. The frame
+    // size and the entries' offsets follow the channels' sample lengths as
+    // they are now: the source lookup may have changed them since the
+    // schedule was built.
+    virtual void reset();
     // Abandons the frame under way, so that every channel holds whole frames
     // only: a partial sample of the channel at the position is dropped, then
     // each channel of the positions before it, back to the first, loses its
     // last sample. The position returns to the first entry; the completed
     // cycles stay.
-    virtual void flush() = 0;
+    virtual void flush();
     // Hands every byte of the reader to the channels, in schedule order.
-    virtual void decode(DataReader& cursor) = 0;
+    virtual void decode(DataReader& cursor);
     // The tick (within the cycle) of the schedule entry at the position.
-    virtual std::uint32_t currentTick() const = 0;
+    virtual std::uint32_t currentTick() const { return schedule_[position_].tick; }
     // The tick of the sample that starts at `offset` bytes into the frame (of
     // the one under way there when no sample starts at it); ticksPerCycle()
     // at the end of the frame and beyond.
-    virtual std::uint32_t tickAtOffset(std::uint32_t offset) const = 0;
+    virtual std::uint32_t tickAtOffset(std::uint32_t offset) const;
 
     std::uint32_t completedCycles() const { return completedCycles_; }
     std::uint32_t frameSize() const { return frameSize_; }
     std::uint32_t ticksPerCycle() const { return ticksPerCycle_; }
     // The index of the schedule entry the next byte goes to.
     std::size_t position() const { return position_; }
-    virtual std::size_t scheduleSize() const = 0;
+    std::size_t scheduleSize() const { return schedule_.size(); }
+    const std::vector<ScheduleEntry>& schedule() const { return schedule_; }
 
 protected:
     ChannelSequenceDecoder() = default;
 
+    // Each sample starts where the one before it ends; the frame size is
+    // where the last one ends.
+    void placeSamples();
+
+    std::vector<ScheduleEntry> schedule_;
     std::uint32_t completedCycles_ = 0;
     std::uint32_t frameSize_ = 0;
     std::uint32_t ticksPerCycle_ = 0;
     std::size_t position_ = 0;
 };
 
-class ChannelSequenceDecoderCompact : public ChannelSequenceDecoder, private NonCopyable
+class ChannelSequenceDecoderCompact : public ChannelSequenceDecoder
 {
 public:
     static constexpr std::uint32_t kTicksPerCycle = 1000;
     // Entry indexes are 16-bit, 0xFFFF not among them.
     static constexpr std::size_t kMaxEntries = 0xFFFF;
 
-    struct Entry
-    {
-        std::uint8_t rateCode = 0;
-        std::uint16_t recordId = 0;
-    };
+    using Entry = CompactScheduleEntry;
 
     // Each tick of the cycle lists the entries due at it in list order. More
     // than kMaxEntries entries throw korr::InternalException
     // "ChannelSequenceDecoderCompact: too many channels".
     ChannelSequenceDecoderCompact(RecordChannelMap& channels, const std::vector<Entry>& entries);
-
-    void reset() override;
-    void flush() override;
-    void decode(DataReader& cursor) override;
-    std::uint32_t currentTick() const override { return scheduleTicks_[position_]; }
-    std::uint32_t tickAtOffset(std::uint32_t offset) const override;
-    std::size_t scheduleSize() const override { return schedule_.size(); }
-
-    struct ChannelEntry
-    {
-        std::uint32_t rateCode = 0;
-        RecordChannel* channel = nullptr;
-    };
-    const std::vector<ChannelEntry>& channelEntries() const { return entries_; }
-    // Entry indexes and their ticks, one per schedule position.
-    const std::vector<std::uint16_t>& schedule() const { return schedule_; }
-    const std::vector<std::uint16_t>& scheduleTicks() const { return scheduleTicks_; }
-
-private:
-    RecordChannel& channelAt(std::size_t position) const
-    {
-        return *entries_[schedule_[position]].channel;
-    }
-
-    std::vector<ChannelEntry> entries_;
-    std::vector<std::uint16_t> schedule_;
-    std::vector<std::uint16_t> scheduleTicks_;
 };
 
-class ChannelSequenceDecoderTable : public ChannelSequenceDecoder, private NonCopyable
+class ChannelSequenceDecoderTable : public ChannelSequenceDecoder
 {
 public:
     // `table` the record table; entries after the first 0xFFFF are not read.
@@ -151,25 +141,6 @@ public:
                                 const std::vector<std::uint16_t>& table);
     ChannelSequenceDecoderTable(RecordChannelMap& channels, const std::uint16_t* table,
                                 std::size_t count);
-
-    void reset() override;
-    void flush() override;
-    void decode(DataReader& cursor) override;
-    std::uint32_t currentTick() const override { return schedule_[position_].tick; }
-    std::uint32_t tickAtOffset(std::uint32_t offset) const override;
-    std::size_t scheduleSize() const override { return schedule_.size(); }
-
-    struct ScheduleEntry
-    {
-        RecordChannel* channel = nullptr;
-        std::uint32_t tick = 0;
-        // Where the entry's sample starts in the frame.
-        std::uint32_t offset = 0;
-    };
-    const std::vector<ScheduleEntry>& schedule() const { return schedule_; }
-
-private:
-    std::vector<ScheduleEntry> schedule_;
 };
 
 } // namespace lumo::logger

@@ -61,16 +61,14 @@ std::optional<DisplayLoggerSetup> readDisplayLoggerSetup(const Zephrin5::Item& l
         valueOr<std::uint32_t>(setup.recordTable, lumo::stf::VID_DATA_SIZE, 0);
     if (size == 0)
         return fail(sink, "Record table is empty.");
-    // The data must be what the size says; its bytes are read only then, so
-    // a size the store does not hold allocates nothing.
-    if (size % 2 != 0 || ZP5_getValueSize(setup.recordTable.handle(), lumo::stf::VID_DATA) != size)
-        return fail(sink, "Failed to get record table data.");
-    std::vector<std::uint8_t> bytes(size);
-    if (ZP5_getValue(setup.recordTable.handle(), lumo::stf::VID_DATA, bytes.data(), size) != size)
+    // The data must be what the size says.
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        size % 2 == 0 ? stf::readBytes(setup.recordTable, lumo::stf::VID_DATA) : std::nullopt;
+    if (!bytes || bytes->size() != size)
         return fail(sink, "Failed to get record table data.");
     setup.entries.resize(size / 2);
     for (std::size_t i = 0; i < setup.entries.size(); ++i)
-        setup.entries[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        setup.entries[i] = static_cast<std::uint16_t>((*bytes)[2 * i] | (*bytes)[2 * i + 1] << 8);
     return setup;
 }
 
@@ -81,12 +79,7 @@ void addSetupFileNote(LogNotes& notes, const korr::String& setupFile)
         notes.ensureSchema();
         main = notes.mainElement();
     }
-    korr::DomElement* log = nullptr;
-    for (korr::DomNode* node = main->firstChild(); node && !log; node = node->nextSibling())
-        if (korr::DomElement* element = node->asElement(); element && element->name() == "log")
-            log = element;
-    if (log == nullptr)
-        log = notes.addField(main, "log", "Log");
+    korr::DomElement* log = notes.addField(main, "log", korr::translate("Log"));
     notes.addField(log, "setup_file", korr::translate("Setup File"));
     notes.setValue(kSetupFileNotePath, setupFile);
 }

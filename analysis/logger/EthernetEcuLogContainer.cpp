@@ -18,12 +18,12 @@ korr::RationalS64 checkedTickPeriod(const IEthernetEcuLogContainer& container)
     if (period.denominator != 0 && period.numerator != std::numeric_limits<std::int64_t>::min() &&
         period.denominator != std::numeric_limits<std::int64_t>::min()) {
         period.normalise();
-        // A period beyond 64-bit nanoseconds is still a positive one.
-        const long double exact = static_cast<long double>(period.numerator) * 1e9L /
-                                  static_cast<long double>(period.denominator);
-        nanoseconds = exact >= 9.2e18L    ? std::numeric_limits<std::int64_t>::max()
-                      : exact <= -9.2e18L ? std::numeric_limits<std::int64_t>::min()
-                                          : static_cast<std::int64_t>(exact);
+        // Exact in 128 bits; a period beyond 64-bit nanoseconds is still a
+        // positive one.
+        const __int128 exact = __int128(period.numerator) * 1'000'000'000 / period.denominator;
+        nanoseconds =
+            std::int64_t(std::clamp<__int128>(exact, std::numeric_limits<std::int64_t>::min(),
+                                              std::numeric_limits<std::int64_t>::max()));
     }
     checkTickPeriod(nanoseconds);
     return period;

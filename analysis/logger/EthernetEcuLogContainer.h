@@ -5,6 +5,7 @@
 // record id each, in schedule order. The Ethernet ECU log processor holds one
 // container and takes its setup and schedule from it; the reader of the
 // container format implements this interface.
+#include "analysis/logger/ChannelSequenceDecoder.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Rational.h"
 
@@ -20,16 +21,6 @@ class Session;
 }
 
 namespace lumo::logger {
-
-// One channel of a compact schedule: how often it is sampled and the record
-// it is sampled into.
-struct CompactScheduleEntry
-{
-    std::uint8_t rateCode = 0;
-    std::uint16_t recordId = 0;
-
-    bool operator==(const CompactScheduleEntry&) const = default;
-};
 
 class IEthernetEcuLogContainer
 {

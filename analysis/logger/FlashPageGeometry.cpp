@@ -14,8 +14,7 @@ void checkPageGeometry(std::uint32_t pageSize, std::uint32_t eccSize)
                              "Invalid flash page size: %0 (must be a non-zero multiple of 256)."))
                 .arg(static_cast<unsigned long long>(pageSize)));
     }
-    const std::uint64_t needed = std::uint64_t{eccBlockCount(pageSize)} * kEccCodeSize;
-    const bool tooSmall = eccSize != 0 && eccSize < needed;
+    const bool tooSmall = eccSize != 0 && eccSize < expectedEccSize(pageSize);
     const bool tooLarge =
         std::uint64_t{pageSize} + eccSize > std::numeric_limits<std::uint32_t>::max();
     if (tooSmall || tooLarge) {

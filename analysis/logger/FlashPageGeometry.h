@@ -25,6 +25,12 @@ inline constexpr std::uint32_t eccBlockCount(std::uint32_t pageSize)
     return pageSize / kEccBlockSize;
 }
 
+// The ECC size a page of `pageSize` bytes needs: 3 bytes per 256.
+inline constexpr std::uint32_t expectedEccSize(std::uint32_t pageSize)
+{
+    return eccBlockCount(pageSize) * kEccCodeSize;
+}
+
 // Throws korr::Exception "Invalid logger tick period: %0 (must be positive)."
 // for a tick period that is not positive (in nanoseconds).
 void checkTickPeriod(std::int64_t tickNanoseconds);

@@ -154,11 +154,6 @@ LoggerInfo parseLoggerInfo(std::string_view text)
     return info;
 }
 
-std::uint32_t expectedEccSize(std::uint32_t pageSize)
-{
-    return eccBlockCount(pageSize) * kEccCodeSize;
-}
-
 void settleLoggerInfoGeometry(LoggerInfo& info, const korr::String& path,
                               korr::ECCStreamMessage& sink)
 {

@@ -69,9 +69,6 @@ bool parseInfoBool(std::string_view text);
 // Nothing is checked here: see settleLoggerInfoGeometry.
 LoggerInfo parseLoggerInfo(std::string_view text);
 
-// The ECC size a page of `pageSize` bytes needs: 3 bytes per 256.
-std::uint32_t expectedEccSize(std::uint32_t pageSize);
-
 // Makes the geometry of parsed info safe to read pages with. Throws
 // korr::Exception (checkPageGeometry's text) for a page size that is 0 or no
 // multiple of 256. A non-zero ECC size smaller than the page needs is

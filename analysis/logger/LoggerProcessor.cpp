@@ -67,8 +67,10 @@ std::int64_t LoggerProcessor::ms(std::int64_t ticks) const
 
 std::int64_t LoggerProcessor::ticksFromMs(std::int64_t milliseconds) const
 {
-    return clampToInt64(__int128(milliseconds / 1000) * tickPeriod_.denominator /
-                        __int128(tickPeriod_.numerator));
+    // ms × denominator / (1000 × numerator), truncated once at the end: the
+    // part of a second is not lost. Both products fit in 128 bits.
+    return clampToInt64(__int128(milliseconds) * tickPeriod_.denominator /
+                        (__int128(tickPeriod_.numerator) * 1000));
 }
 
 std::uint32_t LoggerProcessor::cycleCount() const
@@ -143,7 +145,7 @@ bool LoggerProcessor::processRun(EccPageStream& stream)
     decoder_->reset();
     decoding_ = true;
     std::uint64_t remaining = stream.dataLength();
-    std::vector<std::uint8_t> page(pageSize_);
+    std::vector<std::uint8_t> page(stream.pageSize());
     while (remaining > 0) {
         const auto size = std::size_t(std::min<std::uint64_t>(remaining, page.size()));
         if (!stream.read(page.data(), size))

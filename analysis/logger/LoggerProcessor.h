@@ -123,7 +123,8 @@ public:
     // source's position: the run state is started, the run decoded and its
     // beacons written. Errors are exceptions.
     bool processLogRun(korr::TStream& source, std::uint64_t length);
-    // Decodes one run: true when it ran to its end; false without a decoder
+    // Decodes one run, page by page in the stream's page size (which need
+    // not be pageSize()): true when it ran to its end; false without a decoder
     // ("Record sequence decoder was not created.") or when the continue
     // callback stopped it. A page that cannot be read throws korr::Exception
     // "Unrecoverable ECC error"; invalid data-index beacons and short pages
@@ -137,7 +138,7 @@ public:
     std::int64_t scaled(std::int64_t cycles) const;
     // Ticks as milliseconds: ticks × the tick period × 1000.
     std::int64_t ms(std::int64_t ticks) const;
-    // Milliseconds as whole ticks: (ms / 1000) / the tick period.
+    // Milliseconds as whole ticks: ms / 1000 / the tick period, truncated.
     std::int64_t ticksFromMs(std::int64_t milliseconds) const;
 
     // ---- State ----

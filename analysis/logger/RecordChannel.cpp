@@ -223,11 +223,6 @@ RecordMultiplexer& RecordChannel::multiplexerFor(std::uint8_t startBit, std::uin
     for (const auto& multiplexer : multiplexers_)
         if (multiplexer->isFor(startBit, width, lowByteFirst))
             return *multiplexer;
-    if (byteMask_ > 0xFF)
-        throw korr::Exception(
-            korr::String("Invalid VID_BYTE_MASK (0x%0) for \"%1\": more than 8 byte positions")
-                .arg(static_cast<unsigned long long>(byteMask_), 0, 16, ' ')
-                .arg(name_));
     multiplexers_.push_back(std::make_unique<RecordMultiplexer>(std::uint8_t(byteMask_), startBit,
                                                                 width, lowByteFirst));
     return *multiplexers_.back();

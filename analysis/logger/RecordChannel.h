@@ -163,8 +163,9 @@ public:
         return multiplexers_;
     }
     // The multiplexer made for the setup's start bit, width and byte order,
-    // added (record mask = the channel's byte mask) when missing. Throws
-    // korr::Exception when the byte mask names positions beyond the eighth.
+    // added (record mask = the channel's byte mask) when missing. The byte
+    // mask names none of the positions beyond the eighth: the source lookup
+    // refuses such a setup before it asks for a multiplexer.
     RecordMultiplexer& multiplexerFor(std::uint8_t startBit, std::uint8_t width, bool lowByteFirst);
 
     // ---- What the setup says ----

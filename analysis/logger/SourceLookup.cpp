@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <set>
 
 namespace lumo::logger {
 namespace {
@@ -220,19 +219,10 @@ std::vector<RecordChannel*> SourceLookup::collectChannels(RecordChannelMap& chan
 std::vector<RecordChannel::PathStep> SourceLookup::pathTo(const Zephrin5::Item& item)
 {
     std::vector<RecordChannel::PathStep> path;
-    std::set<ZP5_Item*> visited;
-    for (ZP5_Item* at = item.handle(); at != nullptr && !ZP5_isItemDetached(at);
-         at = ZP5_getParent(at)) {
-        if (!visited.insert(at).second)
-            break;
-        ZP5_Item* parent = ZP5_getParent(at);
-        if (parent == nullptr)
-            break; // the root itself is no step
+    for (ZP5_Item* at : stf::itemLineage(item)) {
         std::uint32_t index = 0;
-        const std::uint16_t tid = ZP5_getTid(at, &index);
-        path.push_back({tid, Zephrin5::Item(at)});
+        path.push_back({ZP5_getTid(at, &index), Zephrin5::Item(at)});
     }
-    std::reverse(path.begin(), path.end());
     return path;
 }
 

@@ -90,8 +90,7 @@ public:
     // sub-channels of its multiplexers (in value order within each).
     std::vector<RecordChannel*> collectChannels(RecordChannelMap& channels) const;
 
-    // The (tid, item) pairs from the root down to the item. A walk that
-    // comes back to an item it passed stops there.
+    // The (tid, item) pairs from the root down to the item (stf::itemLineage).
     static std::vector<RecordChannel::PathStep> pathTo(const Zephrin5::Item& item);
 
     const Zephrin5::Item& root() const { return root_; }

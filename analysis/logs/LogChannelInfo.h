@@ -134,6 +134,9 @@ struct LogChannelInfoFields
     // Statistics were asked for once.
     static constexpr std::uint32_t kStatisticsRequested = 1u << 15;
     static constexpr std::uint32_t kEnabled = 1u << 16;
+    // Math channels may be built on the channel (its log's maths are
+    // allowed).
+    static constexpr std::uint32_t kMathsAllowed = 1u << 17;
     // The channel is the distance channel of its log.
     static constexpr std::uint32_t kDistanceSource = 1u << 18;
     static constexpr std::uint32_t kAutoRange = 1u << 20;
@@ -147,7 +150,7 @@ struct LogChannelInfoFields
     static constexpr std::uint32_t kListFlagSecond = 1u << 25;
     // Bits 14, 16, 17, 20, 22, 24 and 25.
     static constexpr std::uint32_t kDefaultFlags =
-        kShown | kEnabled | (1u << 17) | kAutoRange | kValueField | (1u << 24) | (1u << 25);
+        kShown | kEnabled | kMathsAllowed | kAutoRange | kValueField | (1u << 24) | (1u << 25);
     // The bits a copy takes: 0 to 25.
     static constexpr std::uint32_t kCopiedFlags = 0x03FFFFFF;
 

@@ -563,17 +563,27 @@ std::uint64_t readCounter(const std::uint8_t* bytes, std::uint8_t size)
 
 // ---- Paths ----
 
+std::vector<ZP5_Item*> itemLineage(const Zephrin5::Item& item)
+{
+    // Items are attached to their parent only when they are made, so the
+    // parents always lead to the root.
+    std::vector<ZP5_Item*> lineage;
+    if (item.isDetached())
+        return lineage;
+    for (ZP5_Item* at = item.handle(); ZP5_getParent(at) != nullptr; at = ZP5_getParent(at))
+        lineage.push_back(at);
+    std::reverse(lineage.begin(), lineage.end());
+    return lineage;
+}
+
 ItemPath itemPath(const Zephrin5::Item& item)
 {
     ItemPath path;
-    if (item.isDetached())
-        return path;
-    for (ZP5_Item* at = item.handle(); ZP5_getParent(at) != nullptr; at = ZP5_getParent(at)) {
+    for (ZP5_Item* at : itemLineage(item)) {
         std::uint32_t index = 0;
         const std::uint16_t tid = ZP5_getTid(at, &index);
         path.emplace_back(tid, index);
     }
-    std::reverse(path.begin(), path.end());
     return path;
 }
 
@@ -727,24 +737,14 @@ std::optional<std::uint64_t> TimeSource::sampleAt(TimeValue time, ZP5_Stream* st
     const std::uint64_t count = sampleCount();
     if (count == 0)
         return std::nullopt;
-    // The lower bound, keeping the time of the sample it ends on.
-    std::uint64_t low = 0, high = count;
-    std::optional<TimeValue> found; // the time at `high` once probed
-    while (low < high) {
-        const std::uint64_t mid = low + (high - low) / 2;
-        const TimeValue at = timeAt(mid, stream);
-        if (at < time) {
-            low = mid + 1;
-        } else {
-            high = mid;
-            found = at;
-        }
-    }
-    if (low == count)
-        return count - 1;
-    if (low != 0 && found && *found > time)
-        return low - 1;
-    return low;
+    // The last sample before the time; the one after it is the first not
+    // below it.
+    const std::int64_t before =
+        time == std::numeric_limits<TimeValue>::min() ? -1 : indexAtOrBefore(time - 1, stream);
+    const auto next = std::uint64_t(before + 1);
+    if (next < count && timeAt(next, stream) == time)
+        return next;
+    return std::uint64_t(std::max<std::int64_t>(before, 0));
 }
 
 // ---- Lists ----

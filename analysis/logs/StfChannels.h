@@ -50,6 +50,9 @@ namespace lumo::stf {
 // An item's place in the store: (type id, index) from the root down.
 using ItemPath = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
+// The items from the top level below the root down to the item itself;
+// empty for the root or a detached item.
+std::vector<ZP5_Item*> itemLineage(const Zephrin5::Item& item);
 // The path of an attached item; empty for the root or a detached item.
 ItemPath itemPath(const Zephrin5::Item& item);
 // The item at the path, or no item.
@@ -221,7 +224,7 @@ public:
     // The sample for a time: the first index whose time is not below it,
     // one less when that sample lies after the time and is not the first,
     // the last index when every sample lies before the time; none without
-    // samples. Each probed sample is read once.
+    // samples. Through indexAtOrBefore, clamped to the first sample.
     std::optional<std::uint64_t> sampleAt(TimeValue time, ZP5_Stream* stream = nullptr) const;
     // The time of a raw counter value of 1 to 8 bytes: raw x scale + offset
     // in nanoseconds, rounded toward zero, saturating at the ends of 64 bits.

@@ -7,8 +7,6 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/services/EcuServices.h"
 
-#include <wx/app.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,13 +23,6 @@ constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 korr::String translated(const char* text)
 {
     return korr::translate(korr::String(text));
-}
-
-// The name the newer-version message gives; empty without an application.
-korr::String applicationName()
-{
-    const wxAppConsole* app = wxAppConsole::GetInstance();
-    return app ? korr::String(app->GetAppDisplayName()) : korr::String();
 }
 
 // The starts of the marker bands: a kind from b to b + 5 reads as b + 2.
@@ -257,28 +248,9 @@ bool File::open(const korr::String& path, StoreOpenMode mode, bool streamed)
 {
     close();
     lastError_ = korr::String();
-    session_ = std::make_unique<ProtectedSession>();
     StoreAccessOptions options = accessOptions();
     options.streamed = streamed;
-    int result = ZP5_OK;
-    try {
-        result = session_->open(path, mode, options);
-    } catch (const korr::Exception& e) {
-        // A list of a newer format: the session closed itself.
-        session_.reset();
-        failWith(e.message());
-        return false;
-    }
-    if (result != ZP5_OK) {
-        lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
-        if (lastError_.empty())
-            lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(nullptr));
-        session_->close();
-        session_.reset();
-        return false;
-    }
-    protectedStore_ = ZP5_fileType(session_->handle()) == ProtectedSession::kProtectedFileType;
-    if (!checkAccess())
+    if (!openSession(path, mode, options))
         return false;
     path_ = path;
     if (!readStructure())
@@ -288,18 +260,48 @@ bool File::open(const korr::String& path, StoreOpenMode mode, bool streamed)
     return loaded;
 }
 
+bool File::openSession(const korr::String& path, StoreOpenMode mode,
+                       const StoreAccessOptions& options)
+{
+    session_ = std::make_unique<ProtectedSession>();
+    int result = ZP5_OK;
+    try {
+        result = session_->open(path, mode, options);
+    } catch (const korr::Exception& e) {
+        // A list of a newer format: the session closed itself.
+        dropSession();
+        failWith(e.message());
+        return false;
+    }
+    if (result != ZP5_OK) {
+        lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
+        if (lastError_.empty())
+            lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(nullptr));
+        dropSession();
+        return false;
+    }
+    protectedStore_ = ZP5_fileType(session_->handle()) == ProtectedSession::kProtectedFileType;
+    return true;
+}
+
+void File::dropSession()
+{
+    if (session_) {
+        session_->close();
+        session_.reset();
+    }
+    lists_.session = nullptr;
+    lists_.loggerRoot = Zephrin5::Item();
+}
+
 bool File::checkAccess()
 {
     session_->attachAccessControl(session_->handle());
     const SetupAccessList* list = session_->accessList();
     if (!list || list->isReadableVersion())
         return true;
-    session_->attachAccessControl(nullptr);
-    session_->close();
-    session_.reset();
-    lists_.session = nullptr;
-    lists_.loggerRoot = Zephrin5::Item();
-    failWith(korr::String(translated(kNewerVersionText)).arg(applicationName()));
+    dropSession();
+    failWith(newerAccessListMessage());
     return false;
 }
 
@@ -1013,26 +1015,7 @@ bool File::loadSetupFrom(const korr::String& path)
     lists_.runTime = 0;
     if (session_)
         session_->close();
-    session_ = std::make_unique<ProtectedSession>();
-    int result = ZP5_OK;
-    try {
-        result = session_->open(path, StoreOpenMode::Update, accessOptions());
-    } catch (const korr::Exception& e) {
-        session_.reset();
-        lists_.session = nullptr;
-        lists_.loggerRoot = Zephrin5::Item();
-        failWith(e.message());
-        return false;
-    }
-    if (result != ZP5_OK) {
-        lastError_ = korr::String::fromUtf8(ZP5_lastErrorString(session_->handle()));
-        session_.reset();
-        lists_.session = nullptr;
-        lists_.loggerRoot = Zephrin5::Item();
-        return false;
-    }
-    protectedStore_ = ZP5_fileType(session_->handle()) == ProtectedSession::kProtectedFileType;
-    if (!checkAccess())
+    if (!openSession(path, StoreOpenMode::Update, accessOptions()))
         return false;
     path_ = path;
     if (!readStructure()) {

@@ -309,8 +309,16 @@ public:
 
 private:
     bool open(const korr::String& path, StoreOpenMode mode, bool streamed);
-    // The access check of an opened store; false (the store closed) for a
-    // list of another format version.
+    // A new session on the store at the path; false, with the library's
+    // failure text or the refusal of an access-control list of a newer
+    // format, and no session when it fails.
+    bool openSession(const korr::String& path, StoreOpenMode mode,
+                     const StoreAccessOptions& options);
+    // Closes and drops the session, and with it the logger root.
+    void dropSession();
+    // Attaches the access control of a store made here rather than opened (the
+    // session's open checks its own); false (the store closed) for a list of
+    // another format version.
     bool checkAccess();
     bool readStructure();
     bool loadRunData();

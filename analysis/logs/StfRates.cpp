@@ -165,16 +165,30 @@ void writeRate(const korr::RationalU64& timeUnit, const Zephrin5::Item& item, co
     writeExact<std::int32_t>(item, VID_RATE_MICROSECONDS, microseconds);
 }
 
-std::optional<std::uint32_t> readRateCode(const Zephrin5::Item& item, bool displayLogger)
+std::optional<std::uint32_t> readRateCode(const Zephrin5::Item& item, bool displayLogger,
+                                          RateCodeForm preferred)
 {
     const std::uint16_t longVid = displayLogger ? VID_DISPLAY_RATE_CODE_LONG : VID_RATE_CODE_LONG;
     const std::uint16_t shortVid =
         displayLogger ? VID_DISPLAY_RATE_CODE_SHORT : VID_RATE_CODE_SHORT;
-    if (const std::optional<std::uint32_t> value = optionalValue<std::uint32_t>(item, longVid))
-        return (*value >> 3) | kLongRateCodeBit;
-    if (const std::optional<std::uint16_t> value = optionalValue<std::uint16_t>(item, shortVid))
-        return std::uint32_t(*value >> 5);
-    return std::nullopt;
+    const auto readLong = [&]() -> std::optional<std::uint32_t> {
+        if (const std::optional<std::uint32_t> value = optionalValue<std::uint32_t>(item, longVid))
+            return (*value >> 3) | kLongRateCodeBit;
+        return std::nullopt;
+    };
+    const auto readShort = [&]() -> std::optional<std::uint32_t> {
+        if (const std::optional<std::uint16_t> value = optionalValue<std::uint16_t>(item, shortVid))
+            return std::uint32_t(*value >> 5);
+        return std::nullopt;
+    };
+    if (preferred == RateCodeForm::Short) {
+        if (const std::optional<std::uint32_t> code = readShort())
+            return code;
+        return readLong();
+    }
+    if (const std::optional<std::uint32_t> code = readLong())
+        return code;
+    return readShort();
 }
 
 void writeRateCode(const Zephrin5::Item& item, std::uint32_t code, bool displayLogger)
@@ -195,13 +209,7 @@ void writeRateCode(const Zephrin5::Item& item, std::uint32_t code, bool displayL
 
 std::uint32_t readCanIdentifier(const Zephrin5::Item& item)
 {
-    if (const std::optional<std::uint16_t> value =
-            optionalValue<std::uint16_t>(item, VID_DISPLAY_RATE_CODE_SHORT))
-        return std::uint32_t(*value >> 5);
-    if (const std::optional<std::uint32_t> value =
-            optionalValue<std::uint32_t>(item, VID_DISPLAY_RATE_CODE_LONG))
-        return (*value >> 3) | kLongRateCodeBit;
-    return 0;
+    return readRateCode(item, true, RateCodeForm::Short).value_or(0);
 }
 
 void writeCanIdentifier(const Zephrin5::Item& item, std::uint32_t identifier)

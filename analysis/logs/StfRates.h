@@ -65,18 +65,29 @@ LogRate readRate(const korr::RationalU64& timeUnit, const Zephrin5::Item& item);
 // korr::narrow_cast_error.
 void writeRate(const korr::RationalU64& timeUnit, const Zephrin5::Item& item, const LogRate& rate);
 
+// The form of a packed code read first when an item holds both.
+enum class RateCodeForm
+{
+    Long,
+    Short
+};
+
 // The packed code of the item, none without one (the display loggers'
-// value ids when `displayLogger`).
-std::optional<std::uint32_t> readRateCode(const Zephrin5::Item& item, bool displayLogger = false);
+// value ids when `displayLogger`); the long form first unless `preferred`
+// says otherwise.
+std::optional<std::uint32_t> readRateCode(const Zephrin5::Item& item, bool displayLogger = false,
+                                          RateCodeForm preferred = RateCodeForm::Long);
 // Writes the code in its form and deletes the other form.
 void writeRateCode(const Zephrin5::Item& item, std::uint32_t code, bool displayLogger = false);
 
 // The CAN identifier of a logger settings item (bit 29: an extended
-// identifier): 1124 (16 bits) gives the identifier >> 5, else 1144 (32 bits)
-// gives (value >> 3) with bit 29 set, else 0.
+// identifier), the display loggers' packed code read short form first: 1124
+// (16 bits) gives the identifier >> 5, else 1144 (32 bits) gives (value >> 3)
+// with bit 29 set, else 0.
 std::uint32_t readCanIdentifier(const Zephrin5::Item& item);
-// An extended identifier deletes 1124 and stores 1144 = identifier x 8; a
-// standard one deletes 1144 and stores 1124 = identifier x 32 (0x7FF: 0xFFE0).
+// writeRateCode of the display loggers: an extended identifier deletes 1124
+// and stores 1144 = identifier x 8; a standard one deletes 1144 and stores
+// 1124 = identifier x 32 (0x7FF: 0xFFE0).
 void writeCanIdentifier(const Zephrin5::Item& item, std::uint32_t identifier);
 
 } // namespace lumo::stf

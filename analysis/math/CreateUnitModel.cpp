@@ -316,12 +316,7 @@ String CreateUnitModel::validate() const
     if (!quantity)
         return korr::translate("Can't get units for the selected quantity.");
 
-    const auto idTaken = [&] {
-        for (const UnitDefinition& unit : quantity->units)
-            if (unit.id.unit == id)
-                return true;
-        return false;
-    };
+    const auto idTaken = [&] { return quantity->findUnitExact(id) != nullptr; };
     const String notUnique =
         korr::translate("Units ID name is not unique for the selected quantity.");
     if (!editMode_)

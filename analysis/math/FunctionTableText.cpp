@@ -85,19 +85,7 @@ std::optional<double> leadingReal(std::string_view piece)
 
 std::string functionTableValueText(const Var& value)
 {
-    double real = 0.0;
-    switch (value.code()) {
-    case VarType::Double:
-        real = value.asDouble();
-        break;
-    case VarType::Float:
-        real = double(value.asFloat());
-        break;
-    default:
-        real = value.isSigned() ? double(std::int64_t(value.payload())) : double(value.payload());
-        break;
-    }
-    return korr::FormatArgs::doubleText(real, 'g', -1).toStdString();
+    return korr::FormatArgs::doubleText(value.toDouble(), 'g', -1).toStdString();
 }
 
 std::string functionTableText(const FunctionTable& table)

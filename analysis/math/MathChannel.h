@@ -43,7 +43,7 @@ class MathChannel : public LogChannel
 public:
     // Flag bits of the description that concern math channels.
     static constexpr std::uint32_t kUsesLayers = 1u << 6;
-    static constexpr std::uint32_t kMathsAllowed = 1u << 17;
+    static constexpr std::uint32_t kMathsAllowed = LogChannelInfo::kMathsAllowed;
     static constexpr std::uint32_t kInOrder = 1u << 19;
 
     // A copy of the description, marked as a math channel description

@@ -82,7 +82,7 @@ bool RangeCondition::test(TimeValue time)
     if (!bound_)
         return false;
     const korr::TypedNumber value = cursor_.valueAt(time);
-    if ((value.type & 0xFF) == 0)
+    if (!value.isSet())
         return false;
     return compare(value.toDouble(), comparison, threshold);
 }

@@ -108,6 +108,7 @@ void Action::setIcon(const Icon& icon)
 {
     icon_ = icon;
     disabledIcon_ = icon.disabled();
+    checkedBackground_ = Icon();
     markTextsDirty();
 }
 
@@ -268,8 +269,11 @@ void Action::updateMenuItem(MenuItem& item)
             item.setIcon(icon_);
         if (!checkedIcon_.isEmpty())
             item.setCheckedIcon(checkedIcon_);
-        else if (!icon_.isEmpty())
-            item.setCheckedIcon(backgroundIcon(icon_, 1));
+        else if (!icon_.isEmpty()) {
+            if (checkedBackground_.isEmpty())
+                checkedBackground_ = backgroundIcon(icon_, 1);
+            item.setCheckedIcon(checkedBackground_);
+        }
     } else {
         item.SetCheckable(false);
         if (!icon_.isEmpty())
@@ -358,7 +362,8 @@ void ActionHandler::add(Action* action)
 void ActionHandler::remove(Action* action)
 {
     std::erase(actions_, action);
-    textsDirty_ = true;
+    // Its shortcut leaves the tables in the next pass.
+    requestTextsUpdate();
 }
 
 Action* ActionHandler::findAction(int id) const
@@ -409,6 +414,11 @@ void ActionHandler::forgetWindow(wxWindow* window)
     std::erase(windows_, window);
     std::erase(watched_, window);
     accelerators_.erase(window);
+    dropOwnedControls(window);
+}
+
+void ActionHandler::dropOwnedControls(wxWindow* window)
+{
     auto owned = ownedControls_.find(window);
     if (owned != ownedControls_.end()) {
         for (const auto& menu : owned->second.menus)
@@ -481,20 +491,11 @@ void ActionHandler::removeWindow(wxWindow* window)
 {
     std::erase(windows_, window);
     accelerators_.erase(window);
-    if (!window || isRegistered(window))
+    if (!window)
         return;
     window->Unbind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &ActionHandler::onDropDown, this);
     window->Unbind(wxEVT_MENU, &ActionHandler::onMenuCommand, this);
-    auto owned = ownedControls_.find(window);
-    if (owned != ownedControls_.end()) {
-        for (const auto& menu : owned->second.menus)
-            eraseRef(menus_, menu.get());
-        for (const auto& toolBar : owned->second.toolBars)
-            eraseRef(toolBars_, toolBar.get());
-        for (const auto& toolBar : owned->second.auiToolBars)
-            eraseRef(auiToolBars_, toolBar.get());
-        ownedControls_.erase(owned);
-    }
+    dropOwnedControls(window);
 }
 
 void ActionHandler::shareAccelerators(wxWindow* window)
@@ -547,8 +548,10 @@ bool routedBelow(const wxEvent& event, const std::vector<wxWindow*>& registered)
 
 void ActionHandler::onDropDown(wxAuiToolBarEvent& event)
 {
+    // The tool bar sends this on every press over an enabled tool; a plain
+    // tool runs from the menu command that follows on release.
     Action* action = findAction(event.GetId());
-    if (!action || routedBelow(event, windows_)) {
+    if (!action || !action->hasDropDown() || routedBelow(event, windows_)) {
         event.Skip();
         return;
     }

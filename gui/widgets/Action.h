@@ -182,6 +182,9 @@ private:
     Icon icon_;
     Icon disabledIcon_;
     Icon checkedIcon_;
+    // The icon on a highlighted square, the checked icon of menu items when
+    // no checked icon is set; made on first use for the current icon.
+    Icon checkedBackground_;
     unsigned flags_ = Enabled | TextsDirty | StateDirty;
 };
 
@@ -265,6 +268,8 @@ private:
     void pruneDeadReferences();
     void watchDestruction(wxWindow* window);
     void forgetWindow(wxWindow* window);
+    // Drops the menus and tool bars recorded under the window.
+    void dropOwnedControls(wxWindow* window);
 
     void onUpdateEvent(wxCommandEvent& event);
     void onDropDown(wxAuiToolBarEvent& event);

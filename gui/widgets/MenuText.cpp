@@ -1,5 +1,7 @@
 #include "gui/widgets/MenuText.h"
 
+#include <wx/utils.h>
+
 namespace korr::gui::wx {
 
 int mnemonicPosition(const String& label)
@@ -25,25 +27,12 @@ int mnemonicPosition(const String& label)
 
 String withoutMnemonics(const String& label)
 {
-    String out;
-    out.reserve(label.length());
-    const std::size_t n = label.length();
-    for (std::size_t i = 0; i < n; ++i) {
-        const wxUniChar c = label[i];
-        if (c != L'&') {
-            out += wxString(c);
-        } else if (i + 1 < n && label[i + 1] == L'&') {
-            out += L'&';
-            ++i;
-        }
-    }
-    return out;
+    return wxStripMenuCodes(label, wxStrip_Mnemonics);
 }
 
 String plainMenuLabel(const String& label)
 {
-    const int tab = label.Find(L'\t');
-    return withoutMnemonics(tab == wxNOT_FOUND ? label : String(label.Left(tab)));
+    return withoutMnemonics(label.BeforeFirst(L'\t'));
 }
 
 MenuColourEntries menuBarItemColours(bool disabled, bool hot, bool selected)

@@ -24,12 +24,12 @@ using lumo::XPosition;
 using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 
-constexpr TimeValue kMs = 1'000'000;
+using lumo::test::kMs;
 
+// The shared distance log with a throttle channel for the math sets.
 MemoryLog distanceLog(const char* unit = "distance:m")
 {
-    MemoryLog log;
-    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
+    MemoryLog log = lumo::test::distanceLog(unit);
     log.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
     return log;
 }
@@ -85,6 +85,26 @@ TEST(LogFileJobs, MathSetOneKeepsItsNamesWithEmptyScriptsWithoutTheRightToMaths)
         })) << "the channel list is rebuilt";
         log.file->close();
     }
+}
+
+TEST(LogFileJobs, AMathSetIsAppliedAsItWasHandedOver)
+{
+    // The model edits its definitions on the main thread while the loader
+    // applies the set it was handed (a race under the thread sanitizer when
+    // the two share the definitions).
+    lumo::test::FakeMathFactory factory;
+    LoadedLog log(distanceLog(), "m.qlo");
+    ASSERT_TRUE(log.loaded);
+    MathLibrary set = mathSet("Doubled", "Throttle * 2");
+    log.file->setMathSet1(set);
+    const LogChannelInfoPtr edited = set.channelAt(0)->cloneDeep();
+    edited->script = korr::String("Throttle * 3");
+    for (int i = 0; i < 100; ++i)
+        set.updateChannel(*edited);
+    const std::vector<LogChannelPtr> channels = waitForMathSetB(log, 1);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0]->description()->script, "Throttle * 2");
+    log.file->close();
 }
 
 TEST(LogFileJobs, MathSetTwoIsTheSourcesSetC)
@@ -177,6 +197,39 @@ TEST(LogFileJobs, TheDistanceRangeIsInMetres)
     const TRange<double> range = log.file->distanceRange();
     EXPECT_EQ(range.start, 0.0);
     EXPECT_EQ(range.end, 0.0);
+    log.file->close();
+}
+
+TEST(LogFileJobs, TheDistanceRangeAndTimeSegmentsFollowTheRelinkedLapDistance)
+{
+    MemoryLog memory = distanceLog();
+    // Twice the source's distance: 20 m at 400 ms.
+    memory.addEvenly("Odometer", "distance:m", 100 * kMs, {0, 2, 6, 12, 20, 30});
+    LoadedLog log(memory, "d.qlo");
+    ASSERT_TRUE(log.loaded);
+    const LogChannelPtr odometer = log.file->channelByName(korr::String("Odometer"));
+    ASSERT_TRUE(odometer);
+    const lumo::TimeSegmentRequest request = [] {
+        lumo::TimeSegmentRequest r;
+        r.segmentCount = 1;
+        r.range = lumo::RangeVariant(TRange<double>{0.0, 20.0});
+        return r;
+    }();
+    lumo::TimeSegmentRequest before = request;
+    log.file->computeTimeSegments(before);
+    EXPECT_EQ(before.boundaries, (std::vector<std::int64_t>{0})) << "Distance ends at 15 m";
+
+    lumo::DistanceChannelOptions config;
+    config.useExisting = true;
+    config.existingNames = {korr::String("Odometer")};
+    log.file->setDistanceConfig(config);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return log.file->lapDistanceChannel() == odometer; }));
+    odometer->setStatistics({0.0, 30.0}, 0, false, 5.0, 1.0);
+    EXPECT_DOUBLE_EQ(log.file->distanceRange().end, 30.0);
+    lumo::TimeSegmentRequest after = request;
+    log.file->computeTimeSegments(after);
+    EXPECT_EQ(after.boundaries, (std::vector<std::int64_t>{0, 400 * kMs}));
     log.file->close();
 }
 

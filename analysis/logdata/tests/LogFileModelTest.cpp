@@ -6,6 +6,7 @@
 
 #include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFileModelImpl.h"
+#include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logdata/testsupport/GpsCourse.h"
 #include "core/units/UnitSystem.h"
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
@@ -30,14 +30,8 @@ namespace logfilemodeltest {
 
 namespace {
 
-constexpr TimeValue kMs = 1'000'000;
-
-MemoryLog distanceLog(const char* unit = "distance:m")
-{
-    MemoryLog log;
-    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
-    return log;
-}
+using lumo::test::distanceLog;
+using lumo::test::kMs;
 
 class LogFileModelTest : public ::testing::Test
 {
@@ -462,32 +456,6 @@ TEST_F(LogFileModelTrackTest, ClosingALogWhileItsTrackIsComputedEndsTheComputati
 namespace {
 
 // A folder of its own with empty files in it, removed afterwards.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "logmodelXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    korr::String file(const char* name) const
-    {
-        const std::filesystem::path path = path_ / name;
-        std::ofstream(path.string()).put('x');
-        return korr::String(path.string());
-    }
-    korr::String folder() const { return korr::String((path_ / "").string()); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace
 
@@ -530,16 +498,18 @@ TEST_F(LogFileModelTest, RowsCarryTheShortAndTheFileNameAndAreInsertedBeforeTheR
 
 TEST_F(LogFileModelTest, ALogIsFoundByTheFileOnDiskItsNameDenotes)
 {
-    ScratchFolder scratch;
+    const korr::testing::TempDir scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const korr::String first = scratch.file("a.qlo");
-    const korr::String second = scratch.file("b.qlo");
+    korr::testing::writeFile(scratch / "a.qlo", "x");
+    korr::testing::writeFile(scratch / "b.qlo", "x");
+    const korr::String first((scratch / "a.qlo").string());
+    const korr::String second((scratch / "b.qlo").string());
     std::error_code error;
     std::filesystem::create_symlink(scratch.path() / "b.qlo", scratch.path() / "link.qlo", error);
     ASSERT_FALSE(error);
     open(distanceLog(), first.toStdString().c_str());
     open(distanceLog(), second.toStdString().c_str());
-    model.setBaseFolder(scratch.folder());
+    model.setBaseFolder(korr::String((scratch.path() / "").string()));
 
     struct Case
     {
@@ -573,6 +543,20 @@ TEST_F(LogFileModelTest, TheRelativeNameLeavesOutTheBaseFolder)
     EXPECT_EQ(out, korr::String("run/a.qlo"));
     model.relativeName(out, korr::String("/other/a.qlo"));
     EXPECT_EQ(out, korr::String("/other/a.qlo"));
+    // A base without its separator still ends at a whole folder.
+    model.setBaseFolder(korr::String("/logs"));
+    struct Case
+    {
+        const char* name;
+        const char* relative;
+    } cases[] = {{"/logs/run/a.qlo", "/run/a.qlo"},
+                 {"/logs2/a.qlo", "/logs2/a.qlo"},
+                 {"/logsrun.qlo", "/logsrun.qlo"}};
+    for (const Case& c : cases) {
+        model.relativeName(out, korr::String(c.name));
+        EXPECT_EQ(out, korr::String(c.relative)) << c.name;
+    }
+    model.setBaseFolder(korr::String("/logs/"));
     EXPECT_EQ(model.resolveName(korr::String("run/a.qlo")), korr::String("/logs/run/a.qlo"));
     EXPECT_EQ(model.resolveName(korr::String("/x/a.qlo")), korr::String("/x/a.qlo"));
 }
@@ -593,6 +577,40 @@ TEST_F(LogFileModelTest, AChannelIsFoundInTheMainLayerFirstThenInTheLayersThenIn
     impl().layers().removeLayer(first.get());
     EXPECT_EQ(model.findChannel(speed), first->logFile()->findChannel(speed));
     EXPECT_FALSE(model.findChannel(korr::String("Nothing")));
+}
+
+TEST_F(LogFileModelTest, AGlobalChannelIsFoundOnlyWhenNoLogHasTheName)
+{
+    // A global math channel "Speed": one that reads the layers.
+    lumo::test::FakeMathFactory maths;
+    const LogChannelInfoPtr definition = LogChannelInfo::create();
+    definition->name = korr::String("Speed");
+    definition->script = korr::String("layer(1)");
+    impl().mathLibrary(1).addChannel(definition);
+    model.updateMathDefinition(*definition);
+    const korr::String speed("Speed");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return impl().globalFile().findChannel(speed) != nullptr; }));
+    const LogChannelPtr global = impl().globalFile().findChannel(speed);
+    EXPECT_EQ(model.findChannel(speed), global);
+
+    MemoryLog withSpeed = distanceLog();
+    withSpeed.addEvenly("Speed", "speed:km/h", 100 * kMs, {1, 2, 3});
+    const LayerPtr first = open(distanceLog(), "/logs/a.qlo");
+    const LayerPtr second = open(withSpeed, "/logs/b.qlo");
+    ASSERT_EQ(impl().layers().mainLayer(), first.get());
+    // The main log lacks the name: its own search would answer the global
+    // channel, yet the other layer's channel comes first.
+    ASSERT_EQ(first->logFile()->findChannel(speed), global);
+    const LogChannelPtr own = second->logFile()->channelByName(speed);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(model.findChannel(speed), own);
+    // The same among the rows outside the layers.
+    impl().layers().removeLayer(second.get());
+    impl().layers().removeLayer(first.get());
+    EXPECT_EQ(model.findChannel(speed), own);
+    model.closeLayer(second.get());
+    EXPECT_EQ(model.findChannel(speed), global);
 }
 
 TEST_F(LogFileModelTest, OutsideTheLayersOnlyTheThreeMostRecentlyActiveLogsStayActive)
@@ -921,6 +939,19 @@ TEST_F(LogFileModelTest, CursorTargetsReachEachLogWhenSetAndWhenItLoads)
     model.setCursorTargets({onA, onB});
     EXPECT_EQ(second->logFile()->cursorTargets(), std::vector<CursorTarget>{onB});
     EXPECT_EQ(model.cursorTargets().size(), 2u);
+}
+
+TEST_F(LogFileModelTest, TheGlobalFileComputesItsTargetsAtTheCursor)
+{
+    open(distanceLog(), "/logs/a.qlo");
+    CursorTarget global;
+    global.log = &impl().globalFile();
+    global.kind = CursorTarget::Reference;
+    model.setCursorTargets({global});
+    ASSERT_TRUE(impl().setCursor(XPosition::fromTime(250 * kMs)));
+    bool current = false;
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return impl().globalFile().cursorData(&current).time == 250 * kMs && current; }));
 }
 
 TEST_F(LogFileModelTest, CursorDataAllFollowsTheLogsOwnCursorComputation)

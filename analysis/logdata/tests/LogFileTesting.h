@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the log file, layer and model tests: a listener that records
-// the events it is handed, and a log file loaded from a memory log.
+// the events it is handed, a log file loaded from a memory log and a small
+// log with a distance channel.
 #include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogFile.h"
 #include "analysis/logdata/LogFileEvents.h"
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace lumo::test {
+
+constexpr TimeValue kMs = 1'000'000;
+
+// A distance channel "Distance" (0, 1, 3, 6, 10 and 15 every 100 ms) in the
+// given unit.
+inline MemoryLog distanceLog(const char* unit = "distance:m")
+{
+    MemoryLog log;
+    log.addEvenly("Distance", unit, 100 * kMs, {0, 1, 3, 6, 10, 15});
+    return log;
+}
 
 // Records the name of every event, in order, and keeps the last of each
 // kind that carries something.

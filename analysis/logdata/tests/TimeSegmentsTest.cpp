@@ -26,7 +26,7 @@ using lumo::test::LoadedLog;
 using lumo::test::MemoryLog;
 using Positions = std::vector<std::int64_t>;
 
-constexpr TimeValue kMs = 1'000'000;
+using lumo::test::kMs;
 
 MemoryLog distanceLog()
 {
@@ -228,12 +228,34 @@ TEST(TimeSegments, TheCacheKeepsFourTablesUntilTheChannelChanges)
     TimeSegmentRequest first = byTime(2, 0, 10);
     own.computeTimeSegments(first);
     own.computeTimeSegments(first);
-    EXPECT_EQ(own.cachedCount(), 2u);
+    EXPECT_EQ(own.cachedCount(), 1u) << "the same request is answered from its table";
     LoadedLog other(distanceLog(), "e.qlo");
     current = other.file->distanceLogChannel();
     own.computeTimeSegments(first);
     EXPECT_EQ(own.cachedCount(), 1u);
     other.file->close();
+}
+
+TEST(TimeSegments, ARequestInTheCacheIsAnsweredWithoutComputing)
+{
+    // A computation reports every boundary; an answer from the cache none.
+    TimeSegmentCache cache([] { return LogChannelPtr(); });
+    const auto compute = [&](std::int32_t count) {
+        TaskProgressInfo task;
+        TaskProgress root(task);
+        TimeSegmentRequest request = byTime(count, 0, 100);
+        cache.computeTimeSegments(request, &root);
+        EXPECT_EQ(request.boundaries.size(), static_cast<std::size_t>(count) + 1);
+        EXPECT_EQ(request.boundaries.back(), 100);
+        return task.changes() != 0;
+    };
+    for (std::int32_t count = 1; count <= 4; ++count)
+        EXPECT_TRUE(compute(count)) << count << " segments";
+    EXPECT_FALSE(compute(1)) << "held: it becomes the most recent";
+    EXPECT_TRUE(compute(5)) << "a fifth table takes the place of the oldest";
+    EXPECT_EQ(cache.cachedCount(), 4u);
+    EXPECT_FALSE(compute(1));
+    EXPECT_TRUE(compute(2)) << "the oldest went";
 }
 
 TEST(TimeSegments, ComputationsAtOnceEachTakeAContext)

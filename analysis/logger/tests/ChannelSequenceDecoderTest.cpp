@@ -70,14 +70,20 @@ TEST_F(ThreeRates, ScheduleEachTickInListOrder)
     EXPECT_EQ(decoder.scheduleSize(), 1000u + 500u + 1u);
     EXPECT_EQ(decoder.frameSize(), 2000u + 500u + 4u);
     EXPECT_EQ(decoder.ticksPerCycle(), 1000u);
-    const auto& schedule = decoder.schedule();
-    const auto& ticks = decoder.scheduleTicks();
-    EXPECT_EQ((std::vector<std::uint16_t>(schedule.begin(), schedule.begin() + 6)),
-              (std::vector<std::uint16_t>{0, 1, 2, 0, 0, 1}));
-    EXPECT_EQ((std::vector<std::uint16_t>(ticks.begin(), ticks.begin() + 6)),
-              (std::vector<std::uint16_t>{0, 0, 0, 1, 2, 2}));
-    EXPECT_EQ(ticks.back(), 999);
-    EXPECT_EQ(decoder.channelEntries()[2].channel, &once());
+    std::vector<const RecordChannel*> channelsOfTicks;
+    std::vector<std::uint32_t> ticks;
+    for (const auto& entry : decoder.schedule()) {
+        channelsOfTicks.push_back(entry.channel);
+        ticks.push_back(entry.tick);
+    }
+    EXPECT_EQ(
+        (std::vector<const RecordChannel*>(channelsOfTicks.begin(), channelsOfTicks.begin() + 6)),
+        (std::vector<const RecordChannel*>{&every(), &half(), &once(), &every(), &every(),
+                                           &half()}));
+    EXPECT_EQ((std::vector<std::uint32_t>(ticks.begin(), ticks.begin() + 6)),
+              (std::vector<std::uint32_t>{0, 0, 0, 1, 2, 2}));
+    EXPECT_EQ(ticks.back(), 999u);
+    EXPECT_EQ(decoder.schedule()[2].channel, &once());
 }
 
 TEST_F(ThreeRates, TickOfAFrameOffset)
@@ -152,7 +158,8 @@ TEST(CompactDecoder, FindsTheChannelsOfTheMapAndAddsTheMissing)
     Compact decoder(channels, {{15, 0x1300}, {14, 0x1300}, {15, 0x0201}});
     EXPECT_EQ(channels.size(), 2u);
     EXPECT_EQ(channels.at(0x1300).get(), existing);
-    EXPECT_EQ(decoder.channelEntries()[1].channel, existing);
+    // The second entry's sample at tick 0 follows the first's.
+    EXPECT_EQ(decoder.schedule()[1].channel, existing);
     EXPECT_EQ(channels.at(0x0201)->sampleLength(), 2u);
     // Tick 0: all three; tick 500: the second.
     EXPECT_EQ(decoder.scheduleSize(), 4u);
@@ -233,6 +240,54 @@ TEST(TableDecoder, UsesTheLengthOfAChannelTheMapHolds)
     EXPECT_EQ(decoder.ticksPerCycle(), 2u);
     EXPECT_EQ(decoder.frameSize(), 5u);
     EXPECT_EQ(channels.size(), 2u);
+}
+
+// The source lookup may shorten a channel after the schedule was built: a run
+// starts with the lengths as they are then.
+TEST(Decoders, ARunFollowsSampleLengthsChangedAfterConstruction)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<ChannelSequenceDecoder>(RecordChannelMap&)> make;
+        std::uint32_t frameBefore;
+        std::uint32_t frameAfter;
+        // An offset that starts a later tick's sample only with the new length.
+        std::uint32_t offset;
+        std::uint32_t tickBefore;
+        std::uint32_t tickAfter;
+    };
+    const Case cases[] = {
+        // Tick 0: 0x0201 then 0x1300; tick 500: 0x1300.
+        {"compact",
+         [](RecordChannelMap& channels) {
+             return std::make_unique<Compact>(
+                 channels, std::vector<Compact::Entry>{{15, 0x0201}, {14, 0x1300}});
+         },
+         2 + 4 + 4, 1 + 4 + 4, 5, 0, 500},
+        // Tick 0: 0x0201, tick 1: 0x1300.
+        {"table",
+         [](RecordChannelMap& channels) {
+             return std::make_unique<ChannelSequenceDecoderTable>(
+                 channels, std::vector<std::uint16_t>{0x0201, 0x00FF, 0x1300, 0xFFFF});
+         },
+         2 + 4, 1 + 4, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordChannelMap channels;
+        const auto decoder = c.make(channels);
+        EXPECT_EQ(decoder->frameSize(), c.frameBefore);
+        EXPECT_EQ(decoder->tickAtOffset(c.offset), c.tickBefore);
+        channels.at(0x0201)->setSampleLength(1);
+        decoder->reset();
+        EXPECT_EQ(decoder->frameSize(), c.frameAfter);
+        EXPECT_EQ(decoder->tickAtOffset(c.offset), c.tickAfter);
+        EXPECT_EQ(decoder->tickAtOffset(c.frameAfter), decoder->ticksPerCycle());
+        feed(*decoder, Bytes(c.frameAfter, 0x5A));
+        EXPECT_EQ(decoder->completedCycles(), 1u);
+        EXPECT_EQ(decoder->position(), 0u);
+    }
 }
 
 TEST(TableDecoder, TickOfAFrameOffset)

@@ -1,6 +1,7 @@
 #include "analysis/logger/DisplayLoggerSetup.h"
 
 #include "analysis/logger/EccPageStream.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "analysis/logs/LogNotes.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
@@ -14,13 +15,8 @@
 
 namespace {
 
+using loggertest::Messages;
 using namespace lumo::logger;
-
-struct SetupMessages : korr::ECCStreamMessage
-{
-    std::vector<std::string> texts;
-    void message(const korr::String& text) override { texts.push_back(text.toStdString()); }
-};
 
 // A logger item with a screen 1 before screen 0, and screen 0 holding a
 // table of another kind before its record table.
@@ -57,7 +53,7 @@ public:
 
     Zephrin5::Session session;
     Zephrin5::Item logger, screen, table;
-    SetupMessages sink;
+    Messages sink;
 };
 
 TEST_F(DisplayLoggerSetupTest, ReadsScreenZeroAndItsRecordTable)

@@ -1,7 +1,8 @@
 #include "analysis/logger/EccPageStream.h"
 #include "analysis/logger/SmartMediaEcc.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using loggertest::Messages;
 using lumo::logger::checkEccBlock;
 using lumo::logger::EccCode;
 using lumo::logger::EccPageStream;
@@ -27,12 +29,6 @@ std::vector<std::uint8_t> randomBytes(std::size_t size, std::uint32_t seed)
         b = static_cast<std::uint8_t>(random());
     return bytes;
 }
-
-struct Sink : korr::ECCStreamMessage
-{
-    std::vector<std::string> texts;
-    void message(const korr::String& text) override { texts.push_back(text.toStdString()); }
-};
 
 TEST(SmartMediaEcc, CodesOfKnownBlocks)
 {
@@ -190,7 +186,7 @@ TEST(EccPageStream, DamageIsRepairedReportedOrFatal)
         }
         const auto& image = writer.bytes();
         korr::TConstMemRefStream source(image.data(), static_cast<std::uint32_t>(image.size()));
-        Sink sink;
+        Messages sink;
         EccPageStream stream(source, 2048, c.eccSize, 0, &sink);
         ASSERT_EQ(stream.dataLength(), expected.size());
         std::vector<std::uint8_t> data(expected.size());

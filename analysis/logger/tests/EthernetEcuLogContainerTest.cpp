@@ -1,5 +1,6 @@
 #include "analysis/logger/EthernetEcuLogContainer.h"
 
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "platform/zephrin5/Zephrin5Session.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+using loggertest::failure;
 using namespace lumo::logger;
 
 // A container whose "compression" is a leading byte count: the setup bytes
@@ -91,14 +93,10 @@ TEST_F(DecompressedSetupTest, WritesTheStoreAndOpensIt)
 TEST_F(DecompressedSetupTest, RefusesWhatDoesNotOpen)
 {
     const std::uint8_t notAStore[] = {0, 'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'o', 'r', 'e'};
-    try {
+    const std::string refusal = failure([&] {
         openDecompressedSetup(container, notAStore, sizeof notAStore, storePath(), session);
-        ADD_FAILURE() << "opened";
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message().toStdString().rfind("Failed to open decompressed zephrin file (", 0),
-                  0u)
-            << e.message().toStdString();
-    }
+    });
+    EXPECT_EQ(refusal.rfind("Failed to open decompressed zephrin file (", 0), 0u) << refusal;
     // The container's own refusal leaves no file behind.
     const std::uint8_t truncated[] = {200, 1, 2};
     const korr::String other((dir / "other.zp5").string());

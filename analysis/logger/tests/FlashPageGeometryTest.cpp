@@ -1,5 +1,6 @@
 #include "analysis/logger/FlashPageGeometry.h"
 
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "core/foundation/base/Exception.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 namespace {
 
+using loggertest::failure;
 using lumo::logger::checkPageGeometry;
 
 struct GeometryCase
@@ -41,12 +43,7 @@ TEST(FlashPageGeometry, AcceptsWholeBlocksWithEnoughCodeBytes)
             EXPECT_NO_THROW(checkPageGeometry(c.pageSize, c.eccSize));
             continue;
         }
-        try {
-            checkPageGeometry(c.pageSize, c.eccSize);
-            ADD_FAILURE() << "accepted";
-        } catch (const korr::Exception& e) {
-            EXPECT_EQ(e.message().toStdString(), c.error);
-        }
+        EXPECT_EQ(failure([&] { checkPageGeometry(c.pageSize, c.eccSize); }), c.error);
     }
 }
 

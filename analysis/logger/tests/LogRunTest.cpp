@@ -7,7 +7,7 @@
 #include "analysis/logger/ChannelSequenceDecoder.h"
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/tests/LoggerTestSupport.h"
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "testing/TestSupport.h"
@@ -23,9 +23,9 @@
 
 namespace logruntest {
 
-using loggertest::samplesOf;
-
 using korr::logging::Level;
+using loggertest::failure;
+using loggertest::samplesOf;
 using lumo::logger::Beacon;
 using lumo::logger::ChannelSequenceDecoderTable;
 using lumo::logger::LoggerProcessor;
@@ -127,6 +127,7 @@ TEST_F(LogRun, DecodingStartsOnTheFirstWholeFrame)
         Bytes data; // 240 bytes
         std::int64_t timeBase;
         std::uint64_t frames;
+        std::uint32_t time = 1000; // of the data index, in ms
     };
     // A data-index time of 1000 ms is 100 ticks.
     const Case cases[] = {
@@ -135,9 +136,11 @@ TEST_F(LogRun, DecodingStartsOnTheFirstWholeFrame)
         // At the frame's end: nothing to skip.
         {7, plus(frames(34), {9, 9}), -(100 + 2), 34},
         {0, plus(frames(34), {9, 9}), 0, 34},
+        // The part of a second counts: 1500 ms are 150 ticks.
+        {5, plus({0xEE, 0xEE}, frames(34)), -(150 + 1), 34, 1500},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(testing::Message() << c.offset << " at " << c.time << " ms");
         Processor fresh;
         fresh.setPageGeometry(256, 8);
         fresh.setTickPeriod({1, 100});
@@ -145,7 +148,7 @@ TEST_F(LogRun, DecodingStartsOnTheFirstWholeFrame)
             std::make_unique<ChannelSequenceDecoderTable>(fresh.recordChannels(), kTable));
         FlashImageWriter pages(256, 8);
         LogPage first(256, 1);
-        first.dataIndexBeacon(c.offset, 0, 1000).endBeacons();
+        first.dataIndexBeacon(c.offset, 0, c.time).endBeacons();
         ASSERT_EQ(first.frameData(c.data), c.data.size());
         ASSERT_EQ(first.room(), 0u);
         pages.addPage(first);
@@ -157,19 +160,31 @@ TEST_F(LogRun, DecodingStartsOnTheFirstWholeFrame)
     }
 }
 
+// A stream of another page size than the processor's geometry is read in its
+// own pages.
+TEST_F(LogRun, PagesAreTheStreamsOwn)
+{
+    // 496 data bytes a page: two pages hold 141 frames and the start of one.
+    configure(512, 16);
+    image.addRunPages(1, plus(frames(141), {1, 2, 3, 141, 141}), kFrameSize);
+    ASSERT_EQ(image.pageCount(), 2u);
+    processor.setPageGeometry(256, 8);
+    korr::TConstMemRefStream source(image.bytes().data(), std::uint32_t(image.bytes().size()));
+    lumo::logger::EccPageStream stream(source, 512, 16, 0, &processor);
+    EXPECT_TRUE(processor.processRun(stream));
+    EXPECT_EQ(cycles(), 141u);
+    EXPECT_EQ(samplesOf(wide())[140], (Bytes{140, 3, 2, 1}));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(LogRun, AnOffsetBeyondTheFrameIsRefused)
 {
     LogPage first = page(1);
     first.dataIndexBeacon(kFrameSize + 1, 0).endBeacons();
     first.frameData(frames(40));
     image.addPage(first);
-    try {
-        run();
-        ADD_FAILURE() << "no failure";
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message().toStdString(),
-                  "Invalid offset in data index beacon (larger than frame size)");
-    }
+    EXPECT_EQ(failure([&] { run(); }),
+              "Invalid offset in data index beacon (larger than frame size)");
 }
 
 TEST_F(LogRun, ANewRunIdAbandonsTheFrameAndMovesTheTimeBase)
@@ -321,12 +336,7 @@ TEST_F(LogRun, AnUnreadableFirstPageFailsTheRun)
     image.addRunPages(1, frames(68), kFrameSize);
     image.flipDataBit(0, 20, 1);
     image.flipDataBit(0, 40, 2);
-    try {
-        run();
-        ADD_FAILURE() << "no failure";
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message().toStdString(), "Unrecoverable ECC error");
-    }
+    EXPECT_EQ(failure([&] { run(); }), "Unrecoverable ECC error");
     EXPECT_EQ(messages.front().first, "Page 0 corrupted.");
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/logger/LoggerInfo.h"
 
 #include "analysis/logger/EccPageStream.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
 #include "analysis/logs/LogNotes.h"
 #include "core/foundation/base/Exception.h"
 #include "testing/TestSupport.h"
@@ -12,14 +13,10 @@
 
 namespace {
 
+using loggertest::failure;
+using loggertest::Messages;
 using lumo::logger::LoggerInfo;
 using lumo::logger::parseLoggerInfo;
-
-struct MessageLog : korr::ECCStreamMessage
-{
-    std::vector<std::string> texts;
-    void message(const korr::String& text) override { texts.push_back(text.toStdString()); }
-};
 
 constexpr std::uint16_t kEcuLogger = 32;
 
@@ -165,7 +162,7 @@ protected:
     {
         lumo::logger::settleLoggerInfoGeometry(info, "info.txt", sink);
     }
-    MessageLog sink;
+    Messages sink;
 };
 
 TEST_F(LoggerInfoGeometry, TooSmallEccIsWarnedAboutAndReplaced)
@@ -211,12 +208,7 @@ TEST_F(LoggerInfoGeometry, RefusesPagesTheReaderCannotUse)
         LoggerInfo info;
         info.pageSize = c.pageSize;
         info.eccSize = c.eccSize;
-        try {
-            settle(info);
-            ADD_FAILURE() << "accepted";
-        } catch (const korr::Exception& e) {
-            EXPECT_EQ(e.message().toStdString(), c.error);
-        }
+        EXPECT_EQ(failure([&] { settle(info); }), c.error);
     }
     EXPECT_TRUE(sink.texts.empty());
 }
@@ -243,15 +235,10 @@ protected:
     }
     std::string error(const korr::String& path)
     {
-        try {
-            lumo::logger::readLoggerInfo(path, kEcuLogger, sink);
-        } catch (const korr::Exception& e) {
-            return e.message().toStdString();
-        }
-        return "accepted";
+        return failure([&] { lumo::logger::readLoggerInfo(path, kEcuLogger, sink); });
     }
     korr::testing::TempDir dir;
-    MessageLog sink;
+    Messages sink;
 };
 
 TEST_F(LoggerInfoFile, ReadsAndReports)

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the logger data tests: the text of a failure and the
-// samples a record channel holds.
+// Helpers shared by the logger data tests: the text of a failure, the
+// messages a reader posts and the samples a record channel holds.
+#include "analysis/logger/EccPageStream.h"
 #include "analysis/logger/RecordChannel.h"
 #include "core/foundation/base/Exception.h"
 
@@ -24,18 +25,29 @@ inline std::string failure(const std::function<void()>& f)
     return "no failure";
 }
 
+// The texts posted to it, in order.
+struct Messages : korr::ECCStreamMessage
+{
+    std::vector<std::string> texts;
+    void message(const korr::String& text) override { texts.push_back(text.toStdString()); }
+};
+
 // The samples of a channel, oldest first: taken off one at a time from the
-// end, then put back.
+// end, then put back. A channel that spilled to its file keeps the file's
+// first record when the last is taken off, so the walk goes by the count.
 inline std::vector<Bytes> samplesOf(lumo::logger::RecordChannel& channel)
 {
-    std::vector<Bytes> all;
-    Bytes last(channel.sampleLength());
-    while (channel.samples().readLast(last.data())) {
-        all.insert(all.begin(), last);
-        channel.samples().removeLast();
+    vellora::DiskBufferedChannel& samples = channel.samples();
+    std::vector<Bytes> all(std::size_t(channel.sampleCount()), Bytes(channel.sampleLength()));
+    for (std::size_t i = all.size(); i-- > 0;) {
+        if (!samples.readLast(all[i].data())) {
+            all.erase(all.begin(), all.begin() + std::ptrdiff_t(i + 1));
+            break;
+        }
+        samples.removeLast();
     }
-    for (const Bytes& sample : all)
-        channel.samples().append(sample.data());
+    for (auto i = std::size_t(channel.sampleCount()); i < all.size(); ++i)
+        samples.append(all[i].data());
     return all;
 }
 

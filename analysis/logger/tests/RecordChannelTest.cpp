@@ -297,6 +297,30 @@ TEST(RecordChannel, RollbackAfterTheSpillStepsTheFileBack)
     EXPECT_TRUE(korr::pathExists(channel.samples().fileName()));
 }
 
+// The test helper reads a spilled channel back whole: the file keeps its
+// first record when the last one is taken off.
+TEST(RecordChannel, SamplesOfASpilledChannelComeBackWhole)
+{
+    RecordChannel channel(0x1300); // 4 bytes a sample
+    channel.setByteMask(0x0F);
+    const std::uint32_t count = (0xFFFFF + 3) / 4 + 2; // two after the spill
+    const auto sampleOf = [](std::uint32_t i) {
+        return Bytes{std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i >> 16), 0xEE};
+    };
+    for (std::uint32_t i = 0; i < count; ++i)
+        channel.setSample(sampleOf(i).data(), 4);
+    ASSERT_TRUE(channel.samples().hasFile());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<Bytes> samples = loggertest::samplesOf(channel);
+        ASSERT_EQ(samples.size(), count);
+        EXPECT_EQ(samples.front(), sampleOf(0));
+        EXPECT_EQ(samples[count / 2], sampleOf(count / 2));
+        EXPECT_EQ(samples.back(), sampleOf(count - 1));
+        EXPECT_EQ(channel.sampleCount(), count);
+    }
+}
+
 TEST(RecordChannel, SampleLengthsOutsideTheValueBufferAreRefused)
 {
     EXPECT_THROW(RecordChannel(0x0100, 0), korr::InternalException);

@@ -1,6 +1,7 @@
 #include "analysis/math/MathScriptPanelModel.h"
 #include "analysis/logs/MathInfoProvider.h"
 #include "analysis/math/MathScriptLexer.h"
+#include "analysis/math/tests/UnitsTestModel.h"
 #include "core/units/UnitQuantity.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +76,7 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> indicator;
 };
 
-class Provider : public MathInfoProvider
-{
-public:
-    MathInfoPtr mathInfo() const override { return info; }
-    MathInfoPtr info;
-};
+using Provider = lumo::testing::FakeMathInfoProvider;
 
 korr::units::UnitQuantityData quantity(const wchar_t* id, std::vector<const wchar_t*> units)
 {

@@ -190,12 +190,7 @@ TEST_F(UnitSelector, TheDialogOpensOnTheDefaultQuantityWithoutASelection)
     EXPECT_EQ(selector.dialogTitle(), L"Select Units");
 }
 
-class FakeProvider : public lumo::MathInfoProvider
-{
-public:
-    lumo::MathInfoPtr mathInfo() const override { return info; }
-    lumo::MathInfoPtr info;
-};
+using FakeProvider = lumo::testing::FakeMathInfoProvider;
 
 TEST_F(UnitSelector, AProviderWithUnitsReplacesTheUnitsAndTheRows)
 {

@@ -1,12 +1,21 @@
 #pragma once
 // A small units model for the tests of the unit editors: distance (metres,
 // the root; kilometres against metres; miles), an unnamed pressure quantity
-// (kilopascals, psi) and a speed quantity without units.
+// (kilopascals, psi) and a speed quantity without units; and a math
+// information provider that hands out what a test gives it.
+#include "analysis/logs/MathInfoProvider.h"
 #include "core/units/UnitQuantity.h"
 
 #include <initializer_list>
 
 namespace lumo::testing {
+
+class FakeMathInfoProvider : public MathInfoProvider
+{
+public:
+    MathInfoPtr mathInfo() const override { return info; }
+    MathInfoPtr info;
+};
 
 inline korr::units::UnitDefinition unitOf(const wchar_t* quantity, const wchar_t* id,
                                           const wchar_t* longName, const wchar_t* display,

@@ -24,6 +24,33 @@ wxString wideFrom(unsigned codePage, const char* text, std::size_t length)
     return wxString(w);
 }
 
+// UTF-8 to wide. ASCII without NUL, the common case, is widened straight
+// into the string; any other text goes through the conversion.
+wxString wideFromUtf8(const char* text, std::size_t length)
+{
+    if (length == 0)
+        return wxString();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    bool plain = true;
+    for (std::size_t i = 0; i < length && plain; ++i)
+        plain = p[i] != 0 && p[i] < 0x80;
+    if (!plain)
+        return wideFrom(CP_UTF8, text, length);
+    // Short texts (keys, names) are widened on the stack, so the string is
+    // allocated once.
+    constexpr std::size_t kShort = 256;
+    wchar_t shortBuffer[kShort];
+    std::wstring longBuffer;
+    wchar_t* out = shortBuffer;
+    if (length > kShort) {
+        longBuffer.resize(length);
+        out = longBuffer.data();
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = wchar_t(p[i]);
+    return wxString(out, length);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -49,7 +76,24 @@ String::String(std::wstring_view text) : wxString(text.data(), text.size()) {}
 
 String::String(const wxString& text) : wxString(text) {}
 
-String::String(wxString&& text) noexcept : wxString(std::move(text)) {}
+String::String(wxString&& text) noexcept
+{
+    wxString::swap(text);
+}
+
+String::String(String&& other) noexcept
+{
+    wxString::swap(other);
+}
+
+String& String::operator=(String&& other) noexcept
+{
+    if (this != &other) {
+        String taken(std::move(other));
+        wxString::swap(taken);
+    }
+    return *this;
+}
 
 String::String(std::size_t count, wchar_t ch) : wxString(ch, count) {}
 
@@ -69,12 +113,12 @@ String String::fromUtf8(const char* begin, const char* end)
 {
     if (!begin || end <= begin)
         return String();
-    return String(wideFrom(CP_UTF8, begin, static_cast<std::size_t>(end - begin)));
+    return String(wideFromUtf8(begin, static_cast<std::size_t>(end - begin)));
 }
 
 String String::fromUtf8(std::string_view utf8)
 {
-    return String(wideFrom(CP_UTF8, utf8.data(), utf8.size()));
+    return String(wideFromUtf8(utf8.data(), utf8.size()));
 }
 
 String String::fromUtf8(const std::vector<std::uint8_t>& utf8)

@@ -142,9 +142,11 @@ class String : public wxString, public StringArg<0>, public ArgAdders<String, 0>
 public:
     String() = default;
     String(const String&) = default;
-    String(String&&) noexcept = default;
+    // wxString has no move: the text is taken over by swapping, and the
+    // moved-from String is left empty.
+    String(String&& other) noexcept;
     String& operator=(const String&) = default;
-    String& operator=(String&&) noexcept = default;
+    String& operator=(String&& other) noexcept;
     ~String() = default;
 
     // Narrow text in the ANSI code page (UTF-8); null gives an empty String.

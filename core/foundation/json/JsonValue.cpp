@@ -1,6 +1,7 @@
 #include "core/foundation/json/JsonValue.h"
 
 #include "core/foundation/base/NarrowCast.h"
+#include "core/foundation/json/JsonDecimal.h"
 #include "core/foundation/json/JsonxParser.h"
 
 #include <array>
@@ -754,6 +755,8 @@ bool readSimpleDouble(const char* p, const char* e, double& out)
            exactDecimal(mantissa, digits, exponent, negative, out);
 }
 
+} // namespace
+
 bool readDouble(std::string_view text, double& out)
 {
     const char* p = text.data();
@@ -768,6 +771,8 @@ bool readDouble(std::string_view text, double& out)
     const auto r = std::from_chars(p, e, out, std::chars_format::general);
     return r.ec == std::errc();
 }
+
+namespace {
 
 // Bytes copied as they are inside a double-quoted string.
 constexpr std::array<bool, 256> makePlainStringBytes()

@@ -21,28 +21,25 @@ public:
     virtual ~Action() = default;
 
     // The short tip from the help resource (the initial help text of a new
-    // menu item); toolTip is its older name.
-    const String& tipText() const { return toolTip_; }
-    const String& toolTip() const { return toolTip_; }
+    // menu item).
+    const String& tipText() const { return tipText_; }
     // Shown in the status bar, as the menu item's help and as the long help
-    // of tools; helpText is its older name.
-    const String& statusText() const { return helpText_; }
-    const String& helpText() const { return helpText_; }
+    // of tools.
+    const String& statusText() const { return statusText_; }
     const String& helpId() const { return helpId_; }
-    // The help id in narrow form (for context help); narrowHelpId is its
-    // older name.
-    const std::string& helpKey() const { return narrowHelpId_; }
-    const std::string& narrowHelpId() const { return narrowHelpId_; }
+    // The help id in narrow form (for context help).
+    const std::string& helpKey() const { return helpKey_; }
 
-    // Each marks the action changed only when the text differs.
-    void setTipText(const String& text) { assign(toolTip_, text); }
-    void setToolTip(const String& text) { assign(toolTip_, text); }
-    void setStatusText(const String& text) { assign(helpText_, text); }
-    void setHelpText(const String& text) { assign(helpText_, text); }
+    // Each marks the action changed only when the text differs. setToolTip
+    // and setHelpText are the older names.
+    void setTipText(const String& text) { assign(tipText_, text); }
+    void setToolTip(const String& text) { setTipText(text); }
+    void setStatusText(const String& text) { assign(statusText_, text); }
+    void setHelpText(const String& text) { setStatusText(text); }
     void setHelpId(const String& id, const std::string& narrowId)
     {
         helpId_ = id;
-        narrowHelpId_ = narrowId;
+        helpKey_ = narrowId;
     }
 
     // Whether the shown texts changed since the views last took them.
@@ -63,10 +60,10 @@ private:
         textsChanged();
     }
 
-    String toolTip_;
-    String helpText_;
+    String tipText_;
+    String statusText_;
     String helpId_;
-    std::string narrowHelpId_;
+    std::string helpKey_;
     bool changed_ = false;
 };
 

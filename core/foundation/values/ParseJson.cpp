@@ -1,5 +1,7 @@
 #include "core/foundation/values/ParseJson.h"
 
+#include "core/foundation/json/JsonDecimal.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,54 +38,6 @@ double outOfRange(std::string_view digits)
     return scale + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// A decimal token whose digits fit 53 bits and whose power of ten is
-// exact as a double ("-12.375", "4e3"): one exact operand, one rounding,
-// so the result is the correctly rounded value that from_chars gives.
-// False for anything else.
-bool exactDecimal(std::string_view digits, double& value)
-{
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int maxPower = 22;
-    std::uint64_t mantissa = 0;
-    int count = 0;    // digits taken into the mantissa
-    int fraction = 0; // of them after the point
-    std::size_t i = 0;
-    const std::size_t n = digits.size();
-    for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count)
-        mantissa = mantissa * 10 + unsigned(digits[i] - '0');
-    if (i < n && digits[i] == '.') {
-        for (++i; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count, ++fraction)
-            mantissa = mantissa * 10 + unsigned(digits[i] - '0');
-    }
-    int exponent = 0;
-    if (i < n && (digits[i] == 'e' || digits[i] == 'E')) {
-        ++i;
-        const bool minus = i < n && digits[i] == '-';
-        if (i < n && (digits[i] == '-' || digits[i] == '+'))
-            ++i;
-        if (i == n)
-            return false;
-        for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-            exponent = exponent * 10 + (digits[i] - '0');
-            if (exponent > 2 * maxPower)
-                return false;
-        }
-        if (minus)
-            exponent = -exponent;
-    }
-    // 19 digits cannot overflow the mantissa.
-    if (i != n || count == 0 || count > 19 || mantissa > (std::uint64_t(1) << 53))
-        return false;
-    const int power = exponent - fraction;
-    if (power < -maxPower || power > maxPower)
-        return false;
-    const double m = double(mantissa);
-    value = power < 0 ? m / powers[-power] : m * powers[power];
-    return true;
-}
-
 // The token of a number as the reader passed it: decimal, or "0x" and
 // hexadecimal digits, with an optional minus sign.
 double numberValue(std::string_view token)
@@ -96,7 +50,7 @@ double numberValue(std::string_view token)
     double value = 0.0;
     const bool hex = token.size() >= 2 && token[0] == '0' && token[1] == 'x';
     const std::string_view digits = hex ? token.substr(2) : token;
-    if (!hex && exactDecimal(digits, value))
+    if (!hex && readDouble(digits, value))
         return negative ? -value : value;
     if (!digits.empty()) {
         const auto result =
@@ -109,46 +63,6 @@ double numberValue(std::string_view token)
     }
     return negative ? -value : value;
 }
-
-// The wide text of a string or key: ASCII (without NUL) widened into a
-// buffer when it fits, any other text converted from UTF-8.
-class WideText
-{
-public:
-    explicit WideText(const std::string& utf8)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-        const std::size_t n = utf8.size();
-        unsigned char high = 0;
-        bool nul = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            high |= p[i];
-            nul |= p[i] == 0;
-        }
-        if (n <= capacity && !(high & 0x80) && !nul) {
-            for (std::size_t i = 0; i < n; ++i)
-                buffer_[i] = wchar_t(p[i]);
-            data_ = buffer_;
-            size_ = n;
-        } else {
-            other_ = String::fromUtf8(utf8);
-            data_ = other_.wc_str();
-            size_ = other_.length();
-        }
-    }
-    WideText(const WideText&) = delete;
-    WideText& operator=(const WideText&) = delete;
-
-    const wchar_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    static constexpr std::size_t capacity = 256;
-    wchar_t buffer_[capacity];
-    String other_;
-    const wchar_t* data_;
-    std::size_t size_;
-};
 
 // Builds the tree bottom-up: the elements of the open arrays wait in one
 // shared list and each array is made at its end with its final size; an
@@ -217,9 +131,8 @@ private:
                 throw VariantTypeException();
             // The key is made in its member; a repeated key starts again
             // from an Empty value.
-            const WideText key(reader.token());
             const auto [member, made] = top.object.objectMembers().emplace(
-                std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                std::piecewise_construct, std::forward_as_tuple(String::fromUtf8(reader.token())),
                 std::forward_as_tuple());
             if (!made)
                 member->second = Variant();
@@ -230,10 +143,8 @@ private:
             if (!takesValue())
                 return reader.fail();
             switch (reader.valueKind()) {
-            case JsonReader::StringValue: {
-                const WideText text(reader.token());
-                return place(Variant(String(text.data(), text.size())));
-            }
+            case JsonReader::StringValue:
+                return place(Variant(String::fromUtf8(reader.token())));
             case JsonReader::NumberValue:
                 return place(Variant(numberValue(reader.token())));
             case JsonReader::TrueValue:

@@ -65,12 +65,16 @@ constexpr T gcdAbs(T a, T b)
 }
 
 // Least common multiple of two values greater than zero: (larger / gcd) *
-// smaller. Fails like gcd for anything else.
+// smaller. Fails like gcd for anything else, and with "Rational: Can't
+// reduce terms" when the multiple has no form in T.
 template <std::integral T>
 constexpr T lcm(T a, T b)
 {
     const T g = gcd<T>(a, b);
-    return a >= b ? (a / g) * b : (b / g) * a;
+    T multiple = 0;
+    if (rational_detail::multiplyOverflows(T((a >= b ? a : b) / g), a >= b ? b : a, multiple))
+        rational_detail::throwCannotReduce();
+    return multiple;
 }
 
 template <class T>
@@ -152,22 +156,7 @@ struct Rational
     }
     static constexpr Rational sum(const Rational& left, const Rational& right)
     {
-        const T g = gcd<T>(left.denominator, right.denominator);
-        const bool leftLarger = left.denominator >= right.denominator;
-        const T larger = leftLarger ? left.denominator : right.denominator;
-        const T smaller = leftLarger ? right.denominator : left.denominator;
-        T d = 0;
-        T a = 0;
-        T b = 0;
-        T n = 0;
-        if (rational_detail::multiplyOverflows(T(larger / g), smaller, d) ||
-            rational_detail::multiplyOverflows(T(d / left.denominator), left.numerator, a) ||
-            rational_detail::multiplyOverflows(T(d / right.denominator), right.numerator, b) ||
-            __builtin_add_overflow(a, b, &n))
-            rational_detail::throwCannotReduce();
-        Rational result{n, d};
-        result.normalise();
-        return result;
+        return combine<false>(left, right);
     }
 
     // left - right over the least common multiple of the denominators, then
@@ -180,17 +169,7 @@ struct Rational
     }
     static constexpr Rational difference(const Rational& left, const Rational& right)
     {
-        const T d = lcm<T>(left.denominator, right.denominator);
-        T a = 0;
-        T b = 0;
-        T n = 0;
-        if (rational_detail::multiplyOverflows(T(d / left.denominator), left.numerator, a) ||
-            rational_detail::multiplyOverflows(T(d / right.denominator), right.numerator, b) ||
-            __builtin_sub_overflow(a, b, &n))
-            rational_detail::throwCannotReduce();
-        Rational result{n, d};
-        result.normalise();
-        return result;
+        return combine<true>(left, right);
     }
 
     // Equal values: with the same denominator the numerators, else whether
@@ -242,6 +221,24 @@ struct Rational
 
 private:
     static constexpr Rational multiply(const Rational& left, const Rational& right);
+
+    // left + right, or left - right, over the least common multiple of the
+    // denominators, then reduced; fails when a step has no 64-bit form.
+    template <bool Subtract>
+    static constexpr Rational combine(const Rational& left, const Rational& right)
+    {
+        const T d = lcm<T>(left.denominator, right.denominator);
+        T a = 0;
+        T b = 0;
+        T n = 0;
+        if (rational_detail::multiplyOverflows(T(d / left.denominator), left.numerator, a) ||
+            rational_detail::multiplyOverflows(T(d / right.denominator), right.numerator, b) ||
+            (Subtract ? __builtin_sub_overflow(a, b, &n) : __builtin_add_overflow(a, b, &n)))
+            rational_detail::throwCannotReduce();
+        Rational result{n, d};
+        result.normalise();
+        return result;
+    }
 };
 
 using RationalS64 = Rational<std::int64_t>;

@@ -155,10 +155,7 @@ Variant::Variant(const korr::String& text) : kind_(Kind::String)
 
 Variant::Variant(korr::String&& text) : kind_(Kind::String)
 {
-    // wxString has no move constructor: take the text over by swapping, so
-    // it is not copied.
-    payload_.string = new korr::String;
-    payload_.string->swap(text);
+    payload_.string = new korr::String(std::move(text));
 }
 
 Variant::Variant(const char* text) : Variant(korr::String(text)) {}

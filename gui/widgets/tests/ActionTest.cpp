@@ -1,6 +1,6 @@
 #include "gui/widgets/Action.h"
-#include "gui/graphics/IconSources.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/tests/TestIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -12,15 +12,9 @@
 
 using namespace korr::gui::wx;
 using korr::String;
+using korr::gui::wx::test::squareIcon;
 
 namespace {
-
-Icon squareIcon(unsigned char red)
-{
-    wxImage image(16, 16);
-    image.SetRGB(wxRect(0, 0, 16, 16), red, 20, 30);
-    return Icon(std::make_shared<IconSourceScaled>(wxBitmap(image)));
-}
 
 ActionHandler& handler()
 {
@@ -237,6 +231,14 @@ TEST_F(ActionTest, MenuItemsMirrorTheAction)
     check = dynamic_cast<MenuItem*>(menu->FindItem(toggle.id()));
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->IsChecked());
+    // The highlighted square is made once for an icon, not on every pass.
+    const auto background = check->checkedIcon().source();
+    toggle.setLabel("&Wrap lines");
+    runPending();
+    EXPECT_EQ(check->checkedIcon().source(), background);
+    toggle.setIcon(squareIcon(9));
+    runPending();
+    EXPECT_NE(check->checkedIcon().source(), background);
 
     // Choosing the item triggers the action through the handler.
     int triggered = 0;
@@ -359,6 +361,19 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(passedOn, std::vector<int>{action.id()});
 
+    // A press on a plain tool sends the drop-down event too: it is passed on
+    // untouched, and only the menu command on release runs the action once.
+    const bool checked = action.isChecked();
+    wxAuiToolBarEvent press(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, action.id());
+    press.SetEventObject(toolBar);
+    toolBar->ProcessWindowEvent(press);
+    EXPECT_TRUE(press.GetSkipped());
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(action.isChecked(), checked);
+    command(toolBar, action.id());
+    EXPECT_EQ(triggered, 2);
+    EXPECT_NE(action.isChecked(), checked);
+
     // The drop-down arrow.
     Action drop;
     drop.set(frame, "&History", {}, squareIcon(6));
@@ -447,6 +462,9 @@ TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
         runPending();
         EXPECT_EQ(handler().accelerators(frame).size(), 1u);
     }
+    // Removing the action alone queues the pass that drops its shortcut.
+    runPending();
+    EXPECT_TRUE(handler().accelerators(frame).empty());
     Action other;
     runPending();
     EXPECT_TRUE(handler().accelerators(frame).empty());

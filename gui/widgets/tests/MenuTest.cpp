@@ -1,6 +1,6 @@
 #include "gui/widgets/Menu.h"
-#include "gui/graphics/IconSources.h"
 #include "gui/widgets/MenuText.h"
+#include "gui/widgets/tests/TestIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -10,15 +10,9 @@
 
 using namespace korr::gui::wx;
 using korr::String;
+using korr::gui::wx::test::squareIcon;
 
 namespace {
-
-Icon squareIcon(unsigned char red)
-{
-    wxImage image(16, 16);
-    image.SetRGB(wxRect(0, 0, 16, 16), red, 20, 30);
-    return Icon(std::make_shared<IconSourceScaled>(wxBitmap(image)));
-}
 
 TEST(MenuTextTest, MnemonicPositionCountsADoubledAmpersandAsOne)
 {

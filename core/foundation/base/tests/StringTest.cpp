@@ -26,6 +26,54 @@ TEST(String, NarrowTextIsUtf8)
     EXPECT_EQ(String::fromNarrow("ab\0", 3), "ab");
 }
 
+TEST(String, FromUtf8GivesTheSameTextOnEveryPath)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        {"", L""},
+        {"plain ascii", L"plain ascii"},
+        {"caf\xC3\xA9", L"caf\u00e9"},
+        {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+        // One trailing NUL is dropped, as the counted conversions do.
+        {std::string("ab\0", 3), L"ab"},
+        {std::string(300, 'x'), std::wstring(300, L'x')},
+    };
+    for (const Case& c : cases) {
+        const String expected(c.wide);
+        EXPECT_EQ(String::fromUtf8(c.utf8), expected) << c.utf8;
+        EXPECT_EQ(String::fromUtf8(c.utf8.data(), c.utf8.data() + c.utf8.size()), expected);
+        const std::vector<std::uint8_t> bytes(c.utf8.begin(), c.utf8.end());
+        EXPECT_EQ(String::fromUtf8(bytes), expected);
+    }
+}
+
+TEST(String, MovingTakesTheTextAndLeavesTheSourceEmpty)
+{
+    String source("moved text");
+    const wchar_t* buffer = source.wc_str();
+    String moved(std::move(source));
+    EXPECT_EQ(moved, "moved text");
+    EXPECT_EQ(moved.wc_str(), buffer); // taken over, not copied
+    EXPECT_TRUE(source.empty());
+
+    String target("old");
+    target = std::move(moved);
+    EXPECT_EQ(target, "moved text");
+    EXPECT_TRUE(moved.empty());
+    auto& self = target;
+    target = std::move(self);
+    EXPECT_EQ(target, "moved text");
+
+    wxString wide(L"from wx");
+    String fromWx(std::move(wide));
+    EXPECT_EQ(fromWx, "from wx");
+    EXPECT_TRUE(wide.empty());
+}
+
 TEST(String, CharacterBeyondTheBasicPlaneIsOneUnitAndTwoUtf16Units)
 {
     String s(L"x\U0001F600");

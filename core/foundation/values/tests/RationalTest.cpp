@@ -259,6 +259,7 @@ TEST(Rational, LeastCommonMultiple)
     EXPECT_EQ(korr::lcm<std::int64_t>(1000, 1'000'000), 1'000'000);
     EXPECT_EQ(failureText([] { korr::lcm<std::int64_t>(0, 3); }), kNotPositive);
     EXPECT_EQ(failureText([] { korr::lcm<std::int64_t>(3, -1); }), kNotPositive);
+    EXPECT_EQ(failureText([] { korr::lcm<std::int64_t>(kHighest, kHighest - 1); }), kCannotReduce);
 }
 
 TEST(Rational, DifferenceIsReducedOverTheCommonDenominator)
@@ -276,6 +277,8 @@ TEST(Rational, DifferenceIsReducedOverTheCommonDenominator)
     for (const auto& c : cases)
         EXPECT_EQ(c.a - c.b, c.difference) << c.a.numerator << "/" << c.a.denominator;
     EXPECT_EQ(failureText([] { return S{kHighest, 1} - S{-1, 1}; }), kCannotReduce);
+    // A common multiple without a 64-bit form fails instead of wrapping.
+    EXPECT_EQ(failureText([] { return S{1, kHighest} - S{1, kHighest - 1}; }), kCannotReduce);
     EXPECT_EQ(failureText([] { return S{1, 0} - S{1, 2}; }), kNotPositive);
 }
 

@@ -188,10 +188,10 @@ TEST_F(HelpIdTest, ApplyGivesAnActionItsTexts)
       <status>Zooms the graph in</status></item></resources>)");
     ui::Action action;
     applyHelpId("View/zoom", action);
-    EXPECT_EQ(action.toolTip(), "Zooms in");
-    EXPECT_EQ(action.helpText(), "Zooms the graph in");
+    EXPECT_EQ(action.tipText(), "Zooms in");
+    EXPECT_EQ(action.statusText(), "Zooms the graph in");
     EXPECT_EQ(action.helpId(), "View/zoom");
-    EXPECT_EQ(action.narrowHelpId(), "View/zoom");
+    EXPECT_EQ(action.helpKey(), "View/zoom");
     EXPECT_TRUE(action.isChanged());
 
     // The same texts again do not mark the action changed.

@@ -1,4 +1,4 @@
-#include "analysis/logs/testsupport/FlashImageWriter.h"
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 
 #include <algorithm>
 #include <bit>

@@ -591,7 +591,9 @@ TEST_F(UpdaterTest, TheTaskDialogOffersTheUpdateAndKeepsTheAutomaticCheckChoice)
     answer = 5103;
     tick = true;
     updater->checkForUpdates(String(server.url("/feed.xml")));
-    ASSERT_TRUE(pumpUntil([&] { return updater->progressDialog() != nullptr; }));
+    // Without the dialog, the notice shown instead says what went wrong.
+    ASSERT_TRUE(pumpUntil([&] { return updater->progressDialog() != nullptr; }))
+        << (updater->toaster.get() ? updater->toaster->message().toUtf8() : std::string());
     EXPECT_TRUE(updater->updatesEnabled());
     AppUpdaterProgressDialog* dialog = updater->progressDialog();
     EXPECT_EQ(dialog->item().filePath, String(installerPath().string()));

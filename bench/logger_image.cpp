@@ -4,8 +4,9 @@
 // processed into a store saved to a file, beside a raw read of the same file
 // plus a store written with the same amount of channel data: the same four
 // data blocks, inserted from files and saved. The channels of the processor
-// move to temporary files as they grow, and its store output inserts their
-// data blocks from those files, as the baseline does. The image is written
+// move to temporary files as they grow, and the processor's own store output
+// inserts their data blocks from those files (as the baseline does) and writes
+// the beacons, clones and notes around them. The image is written
 // once before any timing, as 11-page pieces that each hold whole frames.
 // Times are wall times; at the end the ratio and the aim are printed.
 #include "analysis/logger/DisplayLoggerProcessor.h"
@@ -103,26 +104,6 @@ bool insertFromFile(const Zephrin5::Item& item, const std::u16string& path, std:
     return ZP5_insertData(item.handle(), &source, 0, size) == ZP5_OK;
 }
 
-// One tid-135 item per output channel with its samples as the data block,
-// inserted from the channel's temporary file.
-class BenchStoreOutput : public lumo::logger::ILoggerStoreOutput
-{
-public:
-    void writeRunBeacons(lumo::logger::LoggerProcessor&) override {}
-    void writeChannels(lumo::logger::LoggerProcessor& processor) override
-    {
-        for (lumo::logger::RecordChannel* channel : processor.outputChannels()) {
-            channel->finish();
-            const Zephrin5::Item item = processor.loggerItem().appendChild(kTidChannel);
-            const vellora::DiskBufferedChannel& samples = channel->samples();
-            if (samples.fileName().empty() ||
-                !insertFromFile(item, samples.fileName().toUtf16(), samples.byteCount()))
-                failed = true;
-        }
-    }
-    bool failed = false;
-};
-
 void BM_ImageToStf(benchmark::State& state)
 {
     Files& f = files();
@@ -132,15 +113,12 @@ void BM_ImageToStf(benchmark::State& state)
         info.pageSize = kPageSize;
         info.eccSize = kEccSize;
         processor.setLoggerInfo(info);
-        auto output = std::make_unique<BenchStoreOutput>();
-        BenchStoreOutput* written = output.get();
-        processor.setStoreOutput(std::move(output));
         korr::String lastMessage;
         processor.messageSignal.connect(
             [&](const korr::String& text, korr::logging::Level) { lastMessage = text; });
         if (!processor.processCombinedFile(korr::String(f.image.string()),
                                            korr::String(f.output.string())) ||
-            written->failed || processor.totalCycles() != kFrames) {
+            processor.totalCycles() != kFrames) {
             std::fprintf(stderr, "%s\n", lastMessage.toStdString().c_str());
             state.SkipWithError("the image was not processed");
             return;

@@ -2,6 +2,7 @@
 
 #include "analysis/logger/DataReader.h"
 #include "analysis/logger/FlashPageGeometry.h"
+#include "analysis/logger/LoggerStoreOutput.h"
 #include "analysis/logger/RecordTypes.h"
 #include "analysis/logger/SourceLookup.h"
 #include "analysis/logs/StfFormat.h"
@@ -138,7 +139,7 @@ private:
     LoggerProcessor* processor_;
 };
 
-LoggerProcessor::LoggerProcessor() = default;
+LoggerProcessor::LoggerProcessor() : output_(std::make_unique<ProcessorStoreOutput>()) {}
 LoggerProcessor::~LoggerProcessor() = default;
 
 void LoggerProcessor::message(const korr::String& text)
@@ -415,8 +416,11 @@ bool LoggerProcessor::writeFile()
     const int result = session_.saveAs(outputPath_);
     progressSignal(1.0);
     const int error = session_.handle() ? ZP5_lastError(session_.handle()) : result;
+    // A store write that failed earlier has posted its error: the file keeps
+    // what was written, but the processing did not succeed.
+    const bool outputFailed = output_ && output_->failed();
     if (result == ZP5_OK && error == ZP5_OK)
-        return true;
+        return !outputFailed;
     korr::String text =
         korr::String::fromUtf8(session_.handle() ? ZP5_lastErrorString(session_.handle()) : "");
     if (text.empty())

@@ -106,6 +106,10 @@ public:
     virtual ~ILoggerStoreOutput() = default;
     virtual void writeRunBeacons(LoggerProcessor& processor) = 0;
     virtual void writeChannels(LoggerProcessor& processor) = 0;
+    // True once a write of this output failed (it posted the error itself):
+    // the file is still saved with what was written, but not reported as a
+    // success.
+    virtual bool failed() const { return false; }
 };
 
 // Copies the `size` bytes of a mapped view into `copy` under
@@ -286,7 +290,8 @@ public:
     std::int64_t ticksFromMs(std::int64_t milliseconds) const;
 
     // ---- The store ----
-    // Where the decoded data go; none: nowhere.
+    // Where the decoded data go: by default the setup's own store
+    // (ProcessorStoreOutput); none: nowhere.
     void setStoreOutput(std::unique_ptr<ILoggerStoreOutput> output) { output_ = std::move(output); }
     ILoggerStoreOutput* storeOutput() const { return output_.get(); }
     ProtectedSession& session() { return session_; }

@@ -121,7 +121,7 @@ public:
     void writeRunBeacons(LoggerProcessor& processor) override;
     void writeChannels(LoggerProcessor& processor) override;
     // True once a storage call of this output failed (it was posted).
-    bool failed() const { return failed_; }
+    bool failed() const override { return failed_; }
 
 private:
     bool failed_ = false;

@@ -9,9 +9,10 @@
 #include "analysis/logger/LoggerProcessor.h"
 #include "analysis/logger/DisplayLoggerProcessor.h"
 #include "analysis/logger/testsupport/FlashImageWriter.h"
-#include "analysis/logs/ProtectedSession.h"
-#include "analysis/logs/StfFormat.h"
 #include "analysis/logger/testsupport/LoggerSetupWriter.h"
+#include "analysis/logs/ProtectedSession.h"
+#include "analysis/logs/StfFile.h"
+#include "analysis/logs/StfFormat.h"
 #include "core/runtime/files/MemoryMappedFile.h"
 #include "testing/TestSupport.h"
 
@@ -96,6 +97,7 @@ struct OutputCalls
 {
     int beaconWrites = 0;
     int channelWrites = 0;
+    bool failWrites = false; // the output reports a failed write
 };
 
 // Writes a tid-135 item per output channel under the logger item, with the
@@ -116,6 +118,8 @@ public:
             lumo::stf::writeExact<std::uint64_t>(item, kVidSamples, channel->sampleCount());
         }
     }
+
+    bool failed() const override { return calls_.failWrites; }
 
 private:
     OutputCalls& calls_;
@@ -168,8 +172,9 @@ struct ProcessorTest : ::testing::Test
 
     ProcessorTest() { fresh(); }
 
-    // A new processor reading pages of 256 + 8 bytes; no output yet.
-    void fresh()
+    // A new processor reading pages of 256 + 8 bytes, writing through the
+    // recording output (or, with ownOutput, through its own store output).
+    void fresh(bool ownOutput = false)
     {
         processor = std::make_unique<DisplayLoggerProcessor>();
         calls = {};
@@ -180,7 +185,8 @@ struct ProcessorTest : ::testing::Test
             messages.emplace_back(text.toStdString(), level);
         });
         processor->progressSignal.connect([this](double value) { progress.push_back(value); });
-        processor->setStoreOutput(std::make_unique<RecordingOutput>(calls));
+        if (!ownOutput)
+            processor->setStoreOutput(std::make_unique<RecordingOutput>(calls));
         LoggerInfo info;
         info.pageSize = kPageSize;
         info.eccSize = kEccSize;
@@ -263,6 +269,32 @@ TEST_F(ProcessorTest, CombinedFileIsDecodedAndSavedWithTheFileUntouched)
         EXPECT_EQ(progress, std::vector<double>{1.0});
         EXPECT_TRUE(errorsAndWarnings().empty());
     }
+}
+
+TEST_F(ProcessorTest, ItsOwnStoreOutputSavesTheDecodedChannels)
+{
+    fresh(true);
+    ASSERT_TRUE(processCombined(combinedLogFile(setupImage(), runPages(2 * kFramesPerPage), 0)));
+
+    lumo::stf::File file;
+    file.setEcuDefinitionFinder([](const vellora::EcuIdentity&) { return nullptr; });
+    ASSERT_TRUE(file.openReadOnly(korr::String(str(output())))) << file.lastError();
+    // The named status channel becomes a source holding its 2-byte samples
+    // (the test setup gives the source no sample size, so the reader counts
+    // bytes); the unnamed data channel has no source item to go to.
+    std::vector<SavedChannel> sources;
+    for (const auto& source : file.channels().sources)
+        if (!source->description()->name.startsWith("~"))
+            sources.push_back({source->description()->name.toStdString(), source->sampleCount()});
+    EXPECT_EQ(sources, (std::vector<SavedChannel>{{"Gear", 2 * 2 * kFramesPerPage}}));
+}
+
+TEST_F(ProcessorTest, AFailedStoreWriteFailsTheProcessingButKeepsTheFile)
+{
+    calls.failWrites = true;
+    EXPECT_FALSE(processCombined(combinedLogFile(setupImage(), runPages(kFramesPerPage), 0)));
+    // What was written is saved all the same.
+    EXPECT_EQ(readSaved(output()).channels.size(), 2u);
 }
 
 TEST_F(ProcessorTest, CombinedFileFaultsEndItWithTheirMessage)

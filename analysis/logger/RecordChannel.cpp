@@ -217,6 +217,33 @@ void RecordChannel::finish()
     samples_.close();
 }
 
+int RecordChannel::writeTo(const Zephrin5::Item& item)
+{
+    for (const auto& multiplexer : multiplexers_)
+        for (const auto& entry : multiplexer->subChannels())
+            entry.second->finish();
+    finish();
+    const std::uint64_t bytes = samples_.byteCount();
+    if (!samples_.fileName().empty() && bytes != 0) {
+        // Closed, the file holds every sample; a rollback may have left
+        // bytes beyond the count.
+        const std::u16string path = samples_.fileName().toUtf16();
+        ZP5_DataSource source{};
+        source.kind = ZP5_DATA_FILE;
+        source.size = bytes;
+        source.path = path.c_str();
+        return ZP5_insertData(item.handle(), &source, 0, bytes);
+    }
+    const auto& chunks = samples_.memoryChunks();
+    if (chunks.size() <= 1)
+        return item.insertData(chunks.empty() ? nullptr : chunks.front().data(), bytes);
+    std::vector<std::uint8_t> whole;
+    whole.reserve(std::size_t(bytes));
+    for (const auto& chunk : chunks)
+        whole.insert(whole.end(), chunk.begin(), chunk.end());
+    return item.insertData(whole.data(), whole.size());
+}
+
 RecordMultiplexer& RecordChannel::multiplexerFor(std::uint8_t startBit, std::uint8_t width,
                                                  bool lowByteFirst)
 {

@@ -144,6 +144,11 @@ public:
     // Writes what memory holds to the spill file, when there is one, and
     // closes it for reading back.
     void finish();
+    // Finishes the channel and its multiplexers' sub-channels and stores the
+    // samples as the item's data block (1063, its length in 1066): from the
+    // spill file by its name and byte count when there is one, else from
+    // memory. The library's status (ZP5_OK on success).
+    int writeTo(const Zephrin5::Item& item);
 
     // ---- Samples ----
     std::size_t sampleLength() const { return sampleLength_; }

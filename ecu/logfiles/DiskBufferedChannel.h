@@ -58,6 +58,8 @@ public:
     bool hasFile() const { return file_ != nullptr; }
     std::uint64_t flushed() const { return flushed_; }
     std::size_t memoryBytes() const { return memoryBytes_; }
+    // The records in memory, oldest first, in pieces of at most kChunkBytes.
+    const std::vector<std::vector<std::uint8_t>>& memoryChunks() const { return chunks_; }
 
 private:
     void copyMemory(const std::uint8_t* data, std::size_t n);

@@ -129,6 +129,28 @@ void setAppName(const String& name)
     appNameText() = name;
 }
 
+namespace {
+String& appVersionText()
+{
+    static String version;
+    return version;
+}
+} // namespace
+
+String appVersion()
+{
+    if (appVersionText().empty()) {
+        if (App* app = App::instance())
+            return app->currentVersion();
+    }
+    return appVersionText();
+}
+
+void setAppVersion(const String& version)
+{
+    appVersionText() = version;
+}
+
 std::vector<ButtonDescription> themedBoxButtons(long style)
 {
     struct Entry

@@ -63,6 +63,10 @@ using korr::lastMessage;
 // the application sets another).
 String appName();
 void setAppName(const String& name);
+// The application's four-part version text; the running program's file
+// version until the application sets another.
+String appVersion();
+void setAppVersion(const String& version);
 
 // ---- What the boxes show, as values ----
 

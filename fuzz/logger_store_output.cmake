@@ -1,0 +1,1 @@
+korr_fuzzer(logger_store_output DEPS analysis_logger analysis_logger_testsupport)

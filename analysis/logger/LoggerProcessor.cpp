@@ -40,13 +40,11 @@ std::uint64_t u64At(const std::uint8_t* p)
     return value;
 }
 
-korr::String textOf(const korr::Exception& e)
-{
-    return e.message();
-}
-
+// The text of an exception: a korr::Exception's message, else what().
 korr::String textOf(const std::exception& e)
 {
+    if (const auto* own = dynamic_cast<const korr::Exception*>(&e))
+        return own->message();
     return korr::String(e.what());
 }
 
@@ -243,9 +241,6 @@ bool LoggerProcessor::run(const LoggerProcessArgs& args)
                 result = writeFile();
             }
         }
-    } catch (const korr::Exception& e) {
-        message(korr::String(korr::translate("Error processing log: %0")).arg(textOf(e)));
-        result = false;
     } catch (const std::exception& e) {
         message(korr::String(korr::translate("Error processing log: %0")).arg(textOf(e)));
         result = false;
@@ -261,9 +256,6 @@ bool LoggerProcessor::processCombinedFile(const korr::String& path, const korr::
         closeSession();
         outputPath_ = outputPath;
         result = processCombined(path);
-    } catch (const korr::Exception& e) {
-        message(korr::String(korr::translate("Error processing data: %0")).arg(textOf(e)));
-        result = false;
     } catch (const std::exception& e) {
         message(korr::String(korr::translate("Error processing data: %0")).arg(textOf(e)));
         result = false;
@@ -493,10 +485,8 @@ bool LoggerProcessor::containRun(const std::function<bool()>& run)
     korr::String error;
     try {
         return run();
-    } catch (const korr::Exception& e) {
-        error = e.message();
     } catch (const std::exception& e) {
-        error = korr::String(e.what());
+        error = textOf(e);
     }
     message(error, korr::logging::Level::Error);
     endFailedRun();
@@ -515,10 +505,8 @@ void LoggerProcessor::endFailedRun()
     totalCycles_ += decoder_->completedCycles();
     try {
         writeRunBeacons();
-    } catch (const korr::Exception& e) {
-        message(e.message(), korr::logging::Level::Error);
     } catch (const std::exception& e) {
-        message(korr::String(e.what()), korr::logging::Level::Error);
+        message(textOf(e), korr::logging::Level::Error);
     }
 }
 

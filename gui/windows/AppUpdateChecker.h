@@ -58,13 +58,7 @@ private:
 class AppUpdateProgressShared
 {
 public:
-    struct Snapshot
-    {
-        std::uint64_t done = 0;
-        std::uint64_t total = 0; // 0 while no length is known
-        bool complete = false;
-        bool alreadyDownloaded = false;
-    };
+    using Snapshot = UpdateDownloadSnapshot;
 
     AppUpdateProgressShared();
     ~AppUpdateProgressShared();

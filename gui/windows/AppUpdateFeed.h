@@ -40,6 +40,15 @@ struct AppUpdateItem
     String whatsNew;  // release notes, HTML
 };
 
+// How far an installer download has come.
+struct UpdateDownloadSnapshot
+{
+    std::uint64_t done = 0;
+    std::uint64_t total = 0; // 0 while no length is known
+    bool complete = false;
+    bool alreadyDownloaded = false;
+};
+
 struct AppUpdateInfo
 {
     std::vector<AppUpdateItem> items; // a check delivers exactly one

@@ -44,11 +44,7 @@ public:
     }
     ~ProgressDownload() override { connection_.disconnect(); }
 
-    Snapshot snapshot() const override
-    {
-        const AppUpdateProgressShared::Snapshot s = progress_->snapshot();
-        return {s.done, s.total, s.complete, s.alreadyDownloaded};
-    }
+    Snapshot snapshot() const override { return progress_->snapshot(); }
     void cancel() override { progress_->closeDownload(); }
 
 private:

@@ -17,6 +17,18 @@
 
 using namespace lumo::logger;
 
+namespace {
+
+// The run side alone: no setup is read.
+class RunProcessor : public LoggerProcessor
+{
+public:
+    bool checkLoggerType() override { return true; }
+    void classify(RecordChannel&) override {}
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)
@@ -28,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* image = schedule + 2 * words;
     const auto imageSize = std::uint32_t(data + size - image);
 
-    LoggerProcessor processor;
+    RunProcessor processor;
     processor.setPageGeometry(256, ecc ? 8 : 0);
     processor.setTickPeriod({1, 100});
     try {

@@ -3,13 +3,17 @@
 #include "analysis/logger/DataReader.h"
 #include "analysis/logger/FlashPageGeometry.h"
 #include "analysis/logger/RecordTypes.h"
+#include "analysis/logger/SourceLookup.h"
+#include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <string>
 
 namespace lumo::logger {
 namespace {
@@ -27,7 +31,112 @@ std::int64_t clampToInt64(__int128 value)
     return std::int64_t(std::clamp(value, low, high));
 }
 
+std::uint64_t u64At(const std::uint8_t* p)
+{
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        value |= std::uint64_t(p[i]) << (8 * i);
+    return value;
+}
+
+korr::String textOf(const korr::Exception& e)
+{
+    return e.message();
+}
+
+korr::String textOf(const std::exception& e)
+{
+    return korr::String(e.what());
+}
+
+struct ViewCopy
+{
+    const void* view;
+    std::size_t size;
+    std::uint8_t* copy;
+};
+
+void copyView(void* context)
+{
+    const auto* c = static_cast<const ViewCopy*>(context);
+    std::memcpy(c->copy, c->view, c->size);
+}
+
+struct SetupSignature
+{
+    std::uint8_t* setup;
+    std::uint64_t size;
+};
+
+// Some loggers damage the first four bytes of the store signature
+// ("ZEPHRIN"); the setup's view is mended, the file is not.
+void mendSignature(void* context)
+{
+    const auto* s = static_cast<const SetupSignature*>(context);
+    if (s->size >= 7 && std::memcmp(s->setup + 4, "RIN", 3) == 0)
+        std::memcpy(s->setup, "ZEPH", 4);
+}
+
 } // namespace
+
+bool copyMappedView(const void* view, std::size_t size, std::vector<std::uint8_t>& copy)
+{
+    copy.resize(size);
+    if (size == 0)
+        return true;
+    ViewCopy context{view, size, copy.data()};
+    return korr::MemoryMappedFile::guardedAccess(view, size, copyView, &context);
+}
+
+void writeEcuInfoItem(const Zephrin5::Item& loggerItem, const korr::String& name,
+                      const korr::String& version, const korr::String& identity)
+{
+    if (name.empty() || loggerItem.isDetached())
+        return;
+    const Zephrin5::Item info = stf::childOrAppend(loggerItem, stf::TID_ECU_INFO);
+    if (info.isDetached())
+        return;
+    ZP5_setUtf8(info.handle(), stf::VID_NAME, name.toUtf8().c_str());
+    std::string fiveCharacters = version.mid(0, 5).toUtf8();
+    fiveCharacters.resize(5, ' ');
+    ZP5_setValue(info.handle(), stf::VID_VERSION, fiveCharacters.data(), 5);
+    if (!identity.empty())
+        ZP5_setUtf8(info.handle(), stf::VID_TEXT, identity.toUtf8().c_str());
+    stf::writeExact<std::uint8_t>(loggerItem, stf::VID_ECU_LOG, 1);
+}
+
+// The source lookup of the processor: each step it may change goes through
+// the processor's own operation.
+class LoggerProcessor::Lookup : public SourceLookup
+{
+public:
+    explicit Lookup(LoggerProcessor& processor)
+        : SourceLookup(processor.rootItem(), processor.loggerType_, processor.tickPeriod_),
+          processor_(&processor)
+    {}
+
+    void classify(RecordChannel& channel) const override { processor_->classify(channel); }
+    void readSourceItem(const Zephrin5::Item& logger, const Zephrin5::Item& item,
+                        RecordChannel& channel) const override
+    {
+        processor_->readSourceItem(logger, item, channel);
+    }
+    bool matchesId(const Zephrin5::Item& item, const RecordChannel& channel) const override
+    {
+        return processor_->matchesId(item, channel);
+    }
+    bool matchesType(const Zephrin5::Item& item, const RecordChannel& channel) const override
+    {
+        return processor_->matchesType(item, channel);
+    }
+    bool matchesMask(const Zephrin5::Item& item, const RecordChannel& channel) const override
+    {
+        return processor_->matchesMask(item, channel);
+    }
+
+private:
+    LoggerProcessor* processor_;
+};
 
 LoggerProcessor::LoggerProcessor() = default;
 LoggerProcessor::~LoggerProcessor() = default;
@@ -40,6 +149,20 @@ void LoggerProcessor::message(const korr::String& text)
 void LoggerProcessor::message(const korr::String& text, korr::logging::Level level)
 {
     messageSignal(text, level);
+    if (level != korr::logging::Level::Error && level != korr::logging::Level::Warning)
+        return;
+    if (summaryFull_ || summary_.length() >= kMaxMessageSummary)
+        return;
+    if (!summary_.empty())
+        summary_ += '\n';
+    summary_ += korr::logging::levelName(static_cast<int>(level));
+    summary_ += ": ";
+    summary_ += text;
+    if (summary_.length() >= kMaxMessageSummary) {
+        summary_ += "\n\n";
+        summary_ += kSummaryTruncatedText;
+        summaryFull_ = true;
+    }
 }
 
 void LoggerProcessor::setTickPeriod(korr::RationalU64 period)
@@ -78,6 +201,258 @@ std::uint32_t LoggerProcessor::cycleCount() const
     return totalCycles_ + (decoder_ ? decoder_->completedCycles() : 0);
 }
 
+// ---- The whole processing ------------------------------------------------------
+
+bool LoggerProcessor::run(const LoggerProcessArgs& args)
+{
+    bool result = false;
+    try {
+        closeSession();
+        outputPath_ = args.outputFile;
+        if (!args.loggerInfoFile.empty())
+            readLoggerInfo(args.loggerInfoFile);
+        if (args.setupFile.empty() && args.runFiles.size() == 1)
+            return processCombinedFile(args.runFiles.front(), outputPath_);
+
+        setupFile_.open(args.setupFile, korr::TFileStream::ModeRead | korr::TFileStream::ModeShare);
+        void* view = setupFile_.mapAll(korr::MemoryMappedFile::MapCopyOnWrite);
+        if (view == nullptr)
+            throw korr::Exception(korr::translate("Failed to memory map setup file."));
+        std::vector<std::uint8_t> setup;
+        if (!copyMappedView(view, std::size_t(setupFile_.size()), setup))
+            throw korr::Exception(korr::translate("Could not read the setup file."));
+        setupFile_.close();
+        openSetup(setup.data(), setup.size());
+        if (!args.extraFile.empty())
+            processExtraFile(args.extraFile);
+        if (prepareSetup() && shouldContinue()) {
+            totalCycles_ = 0;
+            bool stopped = false;
+            for (const korr::String& path : args.runFiles) {
+                const bool done = processRunFile(path);
+                if (!shouldContinue()) {
+                    stopped = true;
+                    break;
+                }
+                if (!done)
+                    message(korr::String(korr::translate("Error processing log run: ")) + path);
+            }
+            if (!stopped && shouldContinue()) {
+                writeChannels();
+                result = writeFile();
+            }
+        }
+    } catch (const korr::Exception& e) {
+        message(korr::String(korr::translate("Error processing log: %0")).arg(textOf(e)));
+        result = false;
+    } catch (const std::exception& e) {
+        message(korr::String(korr::translate("Error processing log: %0")).arg(textOf(e)));
+        result = false;
+    }
+    closeSession();
+    return result;
+}
+
+bool LoggerProcessor::processCombinedFile(const korr::String& path, const korr::String& outputPath)
+{
+    bool result = false;
+    try {
+        closeSession();
+        outputPath_ = outputPath;
+        result = processCombined(path);
+    } catch (const korr::Exception& e) {
+        message(korr::String(korr::translate("Error processing data: %0")).arg(textOf(e)));
+        result = false;
+    } catch (const std::exception& e) {
+        message(korr::String(korr::translate("Error processing data: %0")).arg(textOf(e)));
+        result = false;
+    }
+    closeSession();
+    return result;
+}
+
+bool LoggerProcessor::processCombined(const korr::String& path)
+{
+    setupFile_.open(path, korr::TFileStream::ModeRead | korr::TFileStream::ModeShare);
+    korr::TFileStream& file = setupFile_.stream();
+    const std::uint64_t fileSize = file.size();
+    std::uint8_t header[kCombinedHeaderSize];
+    if (fileSize < kCombinedHeaderSize)
+        throw korr::Exception(korr::translate("Invalid file (not a combined log + setup)."));
+    file.seek(0, korr::TStream::FromStart);
+    file.read(header, kCombinedHeaderSize);
+    if (std::memcmp(header, kCombinedFileSignature, kCombinedSignatureSize) != 0)
+        throw korr::Exception(korr::translate("Invalid file (not a combined log + setup)."));
+    const std::uint64_t setupStart = u64At(header + 24);
+    const std::uint64_t setupEnd = u64At(header + 36);
+    // A setup area beyond the end of the file would be mapped past it.
+    if (setupEnd <= setupStart || setupEnd > fileSize)
+        throw korr::Exception(
+            korr::translate("File does not appear to contain a valid setup area."));
+
+    const std::uint64_t viewOffset = setupFile_.alignDown(setupStart);
+    const std::uint64_t viewLength = setupEnd - viewOffset;
+    if (viewLength > std::numeric_limits<std::size_t>::max())
+        throw korr::Exception(korr::translate("Failed to memory map setup area in log binary."));
+    void* view =
+        setupFile_.map(viewOffset, std::size_t(viewLength), korr::MemoryMappedFile::MapCopyOnWrite);
+    if (view == nullptr)
+        throw korr::Exception(korr::translate("Failed to memory map setup area in log binary."));
+    const std::uint64_t setupSize = setupEnd - setupStart;
+    SetupSignature signature{static_cast<std::uint8_t*>(view) + (setupStart - viewOffset),
+                             setupSize};
+    std::vector<std::uint8_t> setup;
+    if (!korr::MemoryMappedFile::guardedAccess(view, std::size_t(viewLength), mendSignature,
+                                               &signature) ||
+        !copyMappedView(signature.setup, std::size_t(setupSize), setup))
+        throw korr::Exception(korr::translate("Could not read the setup area of the log binary."));
+    setupFile_.unmap(view);
+    openSetup(setup.data(), setup.size());
+    setup = {};
+    if (!prepareSetup())
+        return false;
+
+    totalCycles_ = 0;
+    if (fileSize > setupEnd) {
+        file.seek(std::int64_t(setupEnd), korr::TStream::FromStart);
+        const bool done = containRun([&] { return processLogRun(file, fileSize - setupEnd); });
+        if (!done && shouldContinue())
+            message(korr::String(korr::translate("Error processing one of the log runs.")));
+    }
+    // A stop ended the run; what was decoded is saved all the same.
+    writeChannels();
+    return writeFile();
+}
+
+bool LoggerProcessor::prepareSetup()
+{
+    if (!checkLoggerType()) {
+        message(korr::String(korr::translate("Error processing setup.")));
+        return false;
+    }
+    collectChannels();
+    return true;
+}
+
+void LoggerProcessor::closeSession()
+{
+    session_.close();
+    setupFile_.close();
+}
+
+void LoggerProcessor::setLoggerInfo(const LoggerInfo& info)
+{
+    checkPageGeometry(info.pageSize, info.eccSize);
+    loggerInfo_ = info;
+    setPageGeometry(info.pageSize, info.eccSize);
+    lumo::logger::writeLoggerNotes(notes_, application_, loggerType_, loggerInfo_);
+}
+
+void LoggerProcessor::writeLoggerNotes()
+{
+    const LoggerInfo info = loggerInfo_;
+    setLoggerInfo(info);
+}
+
+void LoggerProcessor::openSetup(const void* data, std::uint64_t size)
+{
+    if (session_.open(data, size, StoreOpenMode::Update) != ZP5_OK)
+        throw korr::Exception(korr::translate("Failed to open zephrin setup."));
+}
+
+void LoggerProcessor::readLoggerInfo(const korr::String& path)
+{
+    LoggerInfo info = loadLoggerInfo(path, *this);
+    reportLoggerInfo(info, path, loggerType_, *this);
+    setLoggerInfo(info);
+}
+
+void LoggerProcessor::processExtraFile(const korr::String&) {}
+
+void LoggerProcessor::readSourceItem(const Zephrin5::Item& logger, const Zephrin5::Item& item,
+                                     RecordChannel& channel)
+{
+    SourceLookup(rootItem(), loggerType_, tickPeriod_).readSourceItem(logger, item, channel);
+}
+
+bool LoggerProcessor::matchesId(const Zephrin5::Item& item, const RecordChannel& channel)
+{
+    return SourceLookup(rootItem(), loggerType_, tickPeriod_).matchesId(item, channel);
+}
+
+bool LoggerProcessor::matchesType(const Zephrin5::Item& item, const RecordChannel& channel)
+{
+    return SourceLookup(rootItem(), loggerType_, tickPeriod_).matchesType(item, channel);
+}
+
+bool LoggerProcessor::matchesMask(const Zephrin5::Item& item, const RecordChannel& channel)
+{
+    return SourceLookup(rootItem(), loggerType_, tickPeriod_).matchesMask(item, channel);
+}
+
+void LoggerProcessor::collectChannels()
+{
+    const Lookup lookup(*this);
+    const std::vector<RecordChannel*> collected = lookup.collectChannels(recordChannels_);
+    outputChannels_.insert(outputChannels_.end(), collected.begin(), collected.end());
+}
+
+void LoggerProcessor::writeRunBeacons()
+{
+    if (output_)
+        output_->writeRunBeacons(*this);
+}
+
+void LoggerProcessor::writeChannels()
+{
+    if (output_)
+        output_->writeChannels(*this);
+}
+
+bool LoggerProcessor::writeFile()
+{
+    message(korr::String(korr::translate("Writing file (this may take a moment)...")));
+    const int result = session_.saveAs(outputPath_);
+    progressSignal(1.0);
+    const int error = session_.handle() ? ZP5_lastError(session_.handle()) : result;
+    if (result == ZP5_OK && error == ZP5_OK)
+        return true;
+    korr::String text =
+        korr::String::fromUtf8(session_.handle() ? ZP5_lastErrorString(session_.handle()) : "");
+    if (text.empty())
+        text = korr::String(std::to_string(result != ZP5_OK ? result : error));
+    message(korr::String(korr::translate("Zephrin Error: %0")).arg(text));
+    return false;
+}
+
+Zephrin5::Item LoggerProcessor::rootItem() const
+{
+    if (session_.handle() == nullptr)
+        return Zephrin5::Item();
+    return Zephrin5::Item(ZP5_getRoot(session_.handle()));
+}
+
+Zephrin5::Item LoggerProcessor::loggerItem() const
+{
+    const Zephrin5::Item root = rootItem();
+    if (root.handle() == nullptr)
+        return Zephrin5::Item();
+    return stf::attachedChild(root, loggerType_);
+}
+
+bool LoggerProcessor::requireLoggerItem()
+{
+    if (!loggerItem().isDetached())
+        return true;
+    message(korr::String(korr::translate("Invalid logger type in setup file.")));
+    return false;
+}
+
+void LoggerProcessor::writeEcuInfo()
+{
+    writeEcuInfoItem(loggerItem(), loggerInfo_.name, loggerInfo_.version, loggerInfo_.identity);
+}
+
 // ---- Runs ----------------------------------------------------------------------
 
 void LoggerProcessor::startRun()
@@ -103,10 +478,17 @@ bool LoggerProcessor::processLogRun(korr::TStream& source, std::uint64_t length)
 
 bool LoggerProcessor::processRunFile(const korr::String& path)
 {
-    korr::String error;
-    try {
+    return containRun([&] {
         korr::TFileStream file(path, korr::TFileStream::ModeRead | korr::TFileStream::ModeShare);
         return processLogRun(file, 0);
+    });
+}
+
+bool LoggerProcessor::containRun(const std::function<bool()>& run)
+{
+    korr::String error;
+    try {
+        return run();
     } catch (const korr::Exception& e) {
         error = e.message();
     } catch (const std::exception& e) {

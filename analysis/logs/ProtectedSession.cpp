@@ -30,17 +30,33 @@ ProtectedSession::~ProtectedSession()
 int ProtectedSession::open(const korr::String& path, StoreOpenMode mode,
                            const StoreAccessOptions& options)
 {
+    const std::u16string filePath = path.toUtf16();
+    ZP5_IoOptions source{};
+    source.flags = ZP5_IO_PATH | (options.streamed ? std::uint32_t(ZP5_IO_STREAMED) : 0u);
+    source.path = filePath.c_str();
+    return openFrom(source, mode, options);
+}
+
+int ProtectedSession::open(const void* image, std::uint64_t size, StoreOpenMode mode,
+                           const StoreAccessOptions& options)
+{
+    ZP5_IoOptions source{};
+    source.flags = ZP5_IO_MEMORY;
+    source.buffer = const_cast<void*>(image);
+    source.size = size;
+    return openFrom(source, mode, options);
+}
+
+int ProtectedSession::openFrom(ZP5_IoOptions& source, StoreOpenMode mode,
+                               const StoreAccessOptions& options)
+{
     attachAccessControl(nullptr);
     openedProtected_ = false;
     mode_ = mode;
     reset();
-    const std::u16string filePath = path.toUtf16();
     const std::string password = passwordOf(options);
     const ZP5_Option accessOptions[] = {{ZP5_OPTION_ACCESS_KEY, password.size(), password.data()},
                                         {ZP5_OPTION_PROTECTED, 0, nullptr}};
-    ZP5_IoOptions source{};
-    source.flags = ZP5_IO_PATH | (options.streamed ? std::uint32_t(ZP5_IO_STREAMED) : 0u);
-    source.path = filePath.c_str();
     source.optionCount = 2;
     source.options = accessOptions;
     const int result = ZP5_open(handle(), &source);

@@ -6,6 +6,7 @@
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lumo {
@@ -53,6 +54,10 @@ public:
     // made from it have ended; saving it, also over its own file, writes
     // every value.
     int open(const korr::String& path, StoreOpenMode mode, const StoreAccessOptions& options = {});
+    // The same from a store image in memory (never streamed): the store is
+    // read whole, so the bytes may go once this returns.
+    int open(const void* image, std::uint64_t size, StoreOpenMode mode,
+             const StoreAccessOptions& options = {});
     // Saves to the path (through a new file renamed over the old one), with
     // the password and, when the options or the opened store say so,
     // protected; the library's result. A read-only session refuses with
@@ -67,6 +72,8 @@ public:
     bool hasAccessList() const { return hasAccessControl(); }
 
 private:
+    int openFrom(ZP5_IoOptions& source, StoreOpenMode mode, const StoreAccessOptions& options);
+
     StoreOpenMode mode_ = StoreOpenMode::Update;
     bool openedProtected_ = false;
 };

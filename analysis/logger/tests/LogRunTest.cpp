@@ -56,12 +56,15 @@ Bytes plus(Bytes a, const Bytes& b)
     return a;
 }
 
-// Counts the beacon writes the store output would make after each run.
+// Counts the beacon writes the store output would make after each run. The
+// setup steps are not used here.
 class Processor : public LoggerProcessor
 {
 public:
     std::vector<std::size_t> beaconWrites;
     void writeRunBeacons() override { beaconWrites.push_back(runBeacons().size()); }
+    bool checkLoggerType() override { return true; }
+    void classify(RecordChannel&) override {}
 };
 
 struct LogRun : ::testing::Test

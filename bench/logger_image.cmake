@@ -1,0 +1,1 @@
+korr_benchmark(logger_image DEPS analysis_logger analysis_logger_testsupport ecu_logfiles)

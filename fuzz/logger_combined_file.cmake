@@ -1,0 +1,1 @@
+korr_fuzzer(logger_combined_file DEPS analysis_logger)

@@ -238,6 +238,19 @@ TEST(StfBuilder, DISABLED_WriteStfSeeds)
         signal.child(247).text(stf::VID_NAME, "low").set<std::uint64_t>(13500, 0xFF);
     }
     write("can_transmit.stf", can.image());
+    StfBuilder display(23);
+    display.loggerRoot()
+        .child(stf::TID_OUTPUT)
+        .text(stf::VID_NAME, "LOGGER")
+        .set<std::uint8_t>(1050, 3);
+    display.loggerRoot().child(stf::TID_OUTPUT).text(stf::VID_NAME, "logger2");
+    display.loggerRoot()
+        .child(105)
+        .set<std::uint16_t>(kVidWord, 0)
+        .child(109)
+        .text(stf::VID_NAME, "LOG");
+    display.loggerRoot().child(152).set<std::uint16_t>(1139, 1);
+    write("setup_items.stf", display.image());
     StfBuilder branded(6);
     branded.loggerRoot().narrow(stf::VID_BRAND, "NUV");
     branded.data("RPM", {1, 2});

@@ -128,6 +128,18 @@ struct EcuFixture
         nextAddress += 2;
     }
 
+    // A 4-byte option holding a 32-bit log code.
+    void logCode32(const char* name, std::uint32_t code)
+    {
+        vellora::Option* o = vdf.createOption();
+        o->setName(name);
+        o->setDataType(3);
+        o->setAddress(nextAddress, 4);
+        calibration.poke(nextAddress, {std::uint8_t(code), std::uint8_t(code >> 8),
+                                       std::uint8_t(code >> 16), std::uint8_t(code >> 24)});
+        nextAddress += 4;
+    }
+
     vellora::Parameter* parameter(const char* name, std::uint32_t dataType,
                                   std::uint32_t address, std::uint32_t size)
     {
@@ -154,6 +166,9 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
     f.logCode("log code 1", 0x2000 | 0x100); // two bytes at 0x100
     f.logCode("log code 2", 0);              // none
     f.logCode("Log Code 3", 0x200);          // one byte at 0x200
+    f.logCode32("log code 4", 0x04000300);   // four bytes at 0x300
+    f.parameter("status", 7, 0x302, 2);      // beyond the word of code 4
+    f.parameter("count", 7, 0x300, 2);
     f.parameter("speed", 7, 0x100, 2);       // unsigned word
     f.parameter("temp", 10, 0x200, 1)->setFlag(vellora::EcuObject::kSigned, true);
     f.parameter("gain", 1, 0xFD, 4); // float ending in the word's high byte
@@ -168,14 +183,14 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
     f.setup->newSetup(setuptype::EcuLogger);
     EXPECT_EQ(f.setup->setupType(), setuptype::EcuLogger);
 
-    ASSERT_EQ(f.setup->inputCount(), 2u);
+    ASSERT_EQ(f.setup->inputCount(), 3u);
     const struct
     {
         const char* name;
         int index;
         std::uint16_t comcode;
-    } inputs[] = {{"ECU Fast 1", 0, 0x2100}, {"ECU Fast 3", 2, 0x0200}};
-    for (std::size_t i = 0; i < 2; ++i) {
+    } inputs[] = {{"ECU Fast 1", 0, 0x2100}, {"ECU Fast 3", 2, 0x0200}, {"ECU Fast 4", 3, 0x2300}};
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
         const LogChannelInfoPtr input = f.setup->input(i);
         SCOPED_TRACE(inputs[i].name);
         EXPECT_EQ(input->name, inputs[i].name);
@@ -186,7 +201,8 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
         EXPECT_EQ(input->rawField.byteCount, 2);
     }
     EXPECT_EQ(f.setup->input(0)->comcode32, 0x02000100u);
-    EXPECT_EQ(f.setup->ecuLogCodeChannels().count(), 2);
+    EXPECT_EQ(f.setup->input(2)->comcode32, 0x04000300u);
+    EXPECT_EQ(f.setup->ecuLogCodeChannels().count(), 3);
 
     const struct
     {
@@ -203,6 +219,7 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
         {"long", 0, 1, 0, 8, 0, 101},
         {"table", 0, 1, 0, 8, 0, 102},
         {"temp", 1, 2, 8, 8, 9, 101},
+        {"count", 2, 1, 0, 16, 10, 101},
     };
     ASSERT_EQ(f.setup->loggedCount(), std::size(logged));
     for (const auto& l : logged) {

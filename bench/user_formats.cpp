@@ -25,9 +25,8 @@ struct Kind
 };
 
 const Kind kKinds[] = {
-    {"decimal", "-##.##"},  {"rounding", "##5#"}, {"hexadecimal", "x"},
-    {"binary", "b"},        {"time", "HMSFFYZ"},  {"placeholder", "vS"},
-    {"not compiled", "#,#"},
+    {"decimal", "-##.##"}, {"rounding", "##5#"},  {"hexadecimal", "x"},    {"binary", "b"},
+    {"time", "HMSFFYZ"},   {"placeholder", "vS"}, {"not compiled", "#,#"},
 };
 
 // The i-th value of a kind, cheap to make so that both loops spend their

@@ -111,17 +111,10 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* UserFormatEngine::placeholderText(int placeholder)
 {
     static const char* const kTexts[] = {
-        "Version x.xx",
-        "Serial number 25xxx",
-        "Logging status",
-        "CANDrv x.xx",
-        "Network 255.255.255.255",
-        "FRAM OK",
-        "Used: 0 Hrs",
-        "Reset Count: XXXXXX",
-        "Current File Name",
-        "fps:20",
-        "CPU: 132, BUS: 396 MHz",
+        "Version x.xx", "Serial number 25xxx",     "Logging status",
+        "CANDrv x.xx",  "Network 255.255.255.255", "FRAM OK",
+        "Used: 0 Hrs",  "Reset Count: XXXXXX",     "Current File Name",
+        "fps:20",       "CPU: 132, BUS: 396 MHz",
     };
     if (placeholder < 1 || placeholder > int(std::size(kTexts)))
         return "";

@@ -105,9 +105,9 @@ void addObjectChannel(LoggerSetupStu& setup, const vellora::LogCodeEntry& entry,
     channel->size = source->size;
     channel->flags &= ~Fields::kMostSignificantFirst;
     channel->setNativeUnit(object.unitsRecord());
-    channel->valueType = (object.rawType() & 0x40)  ? kFloatValue
-                         : object.isSigned()        ? kSignedValue
-                                                    : kUnsignedValue;
+    channel->valueType = (object.rawType() & 0x40) ? kFloatValue
+                         : object.isSigned()       ? kSignedValue
+                                                   : kUnsignedValue;
     channel->bitOffset = place.bitOffset;
     channel->bitWidth = place.bitWidth;
     channel->bitMask = kWordByteMask;

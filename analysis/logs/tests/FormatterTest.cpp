@@ -215,8 +215,7 @@ TEST(UserFormatEngineTest, ValuesBeyondTheDecimalForm)
               "0018446744073709551620");
     // Rounding units beyond a 64-bit value's digits round everything to 0.
     EXPECT_EQ(shown("#0###################", TypedNumber::fromInt64(7)), "0");
-    EXPECT_EQ(shown(("#0" + std::string(100, '#')).c_str(), TypedNumber::fromUInt64(~0ull)),
-              "0");
+    EXPECT_EQ(shown(("#0" + std::string(100, '#')).c_str(), TypedNumber::fromUInt64(~0ull)), "0");
 }
 
 TEST(UserFormatEngineTest, NumbersIgnoreTheLocale)

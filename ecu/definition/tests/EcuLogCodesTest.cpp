@@ -55,20 +55,13 @@ TEST(EcuLogCodesTest, LogCodeNames)
         const char* name;
         std::uint32_t number;
     } cases[] = {
-        {"log code 1", 1},
-        {"LOG CODE 12", 12},
-        {"Log Code 007", 7},
-        {"log code 2147483647", 2147483647u},
-        {"log code 2147483648", 0},
-        {"log code 99999999999999999999999", 0},
-        {"log code 0", 0},
-        {"log code 3x", 0},
-        {"log code 3 ", 0},
-        {"log code ", 0},
-        {"log code -1", 0},
-        {"log  code 1", 0},
-        {" log code 1", 0},
-        {"logcode 1", 0},
+        {"log code 1", 1},          {"LOG CODE 12", 12},
+        {"Log Code 007", 7},        {"log code 2147483647", 2147483647u},
+        {"log code 2147483648", 0}, {"log code 99999999999999999999999", 0},
+        {"log code 0", 0},          {"log code 3x", 0},
+        {"log code 3 ", 0},         {"log code ", 0},
+        {"log code -1", 0},         {"log  code 1", 0},
+        {" log code 1", 0},         {"logcode 1", 0},
         {"log code \xd9\xa3", 0}, // only ASCII digits
     };
     for (const auto& c : cases)
@@ -82,10 +75,9 @@ TEST(EcuLogCodesTest, LogTypeValues)
         const char* value;
         int mode;
     } cases[] = {
-        {"linear", 1},   {"LINEAR", 1}, {"normal", 0},     {"Normal", 0},
-        {"v0.06", 2},    {"V0.06", 2},  {"ZR80_00v01", 3}, {"zr80_00V01", 3},
-        {"v0.07", -1},   {"", -1},      {"normal ", -1},   {"linea", -1},
-        {"linearx", -1},
+        {"linear", 1},   {"LINEAR", 1},     {"normal", 0},     {"Normal", 0}, {"v0.06", 2},
+        {"V0.06", 2},    {"ZR80_00v01", 3}, {"zr80_00V01", 3}, {"v0.07", -1}, {"", -1},
+        {"normal ", -1}, {"linea", -1},     {"linearx", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(logTypeMode(c.value), c.mode) << c.value;
@@ -96,19 +88,19 @@ TEST(EcuLogCodesTest, EntriesInDefinitionOrder)
     Definition d;
     // 16-bit form: bit 13 two bytes at the 13-bit address.
     d.option("log code 2", 7, 2, 0x2000 | 0x0100);
-    d.option("LOG CODE 1", 7, 2, 0x0104);       // one byte at 0x104
-    d.option("log code 3", 7, 2, 0);            // no log code
+    d.option("LOG CODE 1", 7, 2, 0x0104); // one byte at 0x104
+    d.option("log code 3", 7, 2, 0);      // no log code
     d.option("log code 4x", 7, 2, 0x2000 | 0x0200);
-    d.option("log code 5", 3, 4, 0x02000300);   // 32-bit form: 2 bytes at 0x300
-    d.option("log code 6", 24, 3, 0x010400);    // 24-bit form: 1 byte at 0x400
-    d.option("log code 7", 1, 4, 0x3F4CCCCD);   // float 0.8: truncated to 0
-    d.option("log code 8", 7, 2, 0x7F12);       // a literal byte: no memory
-    Parameter* wide = d.parameter("wide", 0xFE, 4);   // 0xFE-0x101: code 2 and nothing else
-    Parameter* low = d.parameter("low", 0x100, 1);    // inside code 2
-    Parameter* both = d.parameter("both", 0x101, 4);  // 0x101-0x104: codes 2 and 1
-    Parameter* far = d.parameter("far", 0x302, 1);    // next to code 5
-    Parameter* top = d.parameter("top", 0x300, 2);    // code 5
-    Parameter* byte = d.parameter("byte", 0x400, 1);  // code 6
+    d.option("log code 5", 3, 4, 0x02000300);        // 32-bit form: 2 bytes at 0x300
+    d.option("log code 6", 24, 3, 0x010400);         // 24-bit form: 1 byte at 0x400
+    d.option("log code 7", 1, 4, 0x3F4CCCCD);        // float 0.8: truncated to 0
+    d.option("log code 8", 7, 2, 0x7F12);            // a literal byte: no memory
+    Parameter* wide = d.parameter("wide", 0xFE, 4);  // 0xFE-0x101: code 2 and nothing else
+    Parameter* low = d.parameter("low", 0x100, 1);   // inside code 2
+    Parameter* both = d.parameter("both", 0x101, 4); // 0x101-0x104: codes 2 and 1
+    Parameter* far = d.parameter("far", 0x302, 1);   // next to code 5
+    Parameter* top = d.parameter("top", 0x300, 2);   // code 5
+    Parameter* byte = d.parameter("byte", 0x400, 1); // code 6
 
     const EcuLogCodeScan scan = scanEcuLogCodes(d.vdf);
     ASSERT_EQ(scan.entries.size(), 5u);

@@ -49,7 +49,11 @@ TEST(EcuLogConfigTest, NamesByLogType)
          korr::String("normal"),
          0,
          {{0, "ECU Fast 1"}, {6, "ECU Fast 7"}, {7, "ECU Slow 1"}}},
-        {"LOG_TYPE linear", false, korr::String("LINEAR"), 1, {{0, "ECU Log 1"}, {40, "ECU Log 41"}}},
+        {"LOG_TYPE linear",
+         false,
+         korr::String("LINEAR"),
+         1,
+         {{0, "ECU Log 1"}, {40, "ECU Log 41"}}},
         {"ZR80", false, korr::String("ZR80_00v01"), 3, {{23, "ECU Fast 24"}, {24, "ECU Slow 1"}}},
         {"another type", true, korr::String("v9"), -1, {{6, "ECU Fast 7"}, {7, "ECU Slow 1"}}},
     };
@@ -140,8 +144,8 @@ struct EcuFixture
         nextAddress += 4;
     }
 
-    vellora::Parameter* parameter(const char* name, std::uint32_t dataType,
-                                  std::uint32_t address, std::uint32_t size)
+    vellora::Parameter* parameter(const char* name, std::uint32_t dataType, std::uint32_t address,
+                                  std::uint32_t size)
     {
         vellora::Parameter* p = vdf.createParameter();
         p->setName(name);
@@ -169,7 +173,7 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
     f.logCode32("log code 4", 0x04000300);   // four bytes at 0x300
     f.parameter("status", 7, 0x302, 2);      // beyond the word of code 4
     f.parameter("count", 7, 0x300, 2);
-    f.parameter("speed", 7, 0x100, 2);       // unsigned word
+    f.parameter("speed", 7, 0x100, 2); // unsigned word
     f.parameter("temp", 10, 0x200, 1)->setFlag(vellora::EcuObject::kSigned, true);
     f.parameter("gain", 1, 0xFD, 4); // float ending in the word's high byte
     f.parameter("long", 3, 0x101, 4)->setScale(vellora::Var::ofDouble(1.0)); // runs past it
@@ -214,12 +218,9 @@ TEST(EcuLoggerSetupTest, ChannelsOfTheLogCodes)
         std::uint8_t lane;
         std::uint16_t sensorKind;
     } logged[] = {
-        {"speed", 0, 1, 0, 16, 0, 101},
-        {"gain", 0, 3, 8, 8, 0, 101},
-        {"long", 0, 1, 0, 8, 0, 101},
-        {"table", 0, 1, 0, 8, 0, 102},
-        {"temp", 1, 2, 8, 8, 9, 101},
-        {"count", 2, 1, 0, 16, 10, 101},
+        {"speed", 0, 1, 0, 16, 0, 101}, {"gain", 0, 3, 8, 8, 0, 101},
+        {"long", 0, 1, 0, 8, 0, 101},   {"table", 0, 1, 0, 8, 0, 102},
+        {"temp", 1, 2, 8, 8, 9, 101},   {"count", 2, 1, 0, 16, 10, 101},
     };
     ASSERT_EQ(f.setup->loggedCount(), std::size(logged));
     for (const auto& l : logged) {

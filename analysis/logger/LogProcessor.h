@@ -80,10 +80,6 @@ struct LogSegment
     bool operator==(const LogSegment&) const = default;
 };
 
-// The file type of the leading text and its number of channel entries the
-// groups need, for the callers that build files.
-inline constexpr std::uint32_t kMinimumChannels[9] = {0, 8, 28, 8, 8, 8, 44, 1, 0};
-
 class LogProcessor : public korr::ECCStreamMessage, public ILogFileProcessor
 {
 public:
@@ -219,17 +215,9 @@ private:
     // Frames of types 1 to 7 (LogProcessorFrames.cpp).
     void readFrames(korr::TStream& stream);
     void reserveRawSamples();
-    void readType1Frames(korr::TStream& stream);
-    void readType3Frames(korr::TStream& stream);
-    void readCountedFrames(korr::TStream& stream);
-    void readRunFrames(korr::TStream& stream);
-    void readLinearFrames(korr::TStream& stream);
     void finishFrames();
     void checkCorruptBlocks(std::uint64_t position);
     std::uint32_t segmentTime(std::uint32_t frameIndex) const;
-    void unpackPacked(const std::uint8_t* frame);
-    void unpackSlots(const std::uint8_t* frame);
-    void unpackLinear(const std::uint8_t* frame);
     void markWrapStart();
     void appendSegment(std::uint32_t tag);
 

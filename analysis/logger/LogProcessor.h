@@ -30,7 +30,9 @@
 // The frames, their tags, segments and the ring-log wrap are read in
 // LogProcessorFrames.cpp, the resampling to standard rates in
 // LogProcessorResample.cpp, type 8 in LogProcessorSetupLog.cpp and the store
-// output in LogProcessorWrite.cpp.
+// output in LogProcessorWrite.cpp. The library is built in unity batches:
+// names local to one of these files (anonymous namespace) must not repeat in
+// another.
 //
 // Next to the input file a ".corrupt" file may list the blocks that arrived
 // damaged: block size (u32 LE), then block numbers (u32 LE each). A frame

@@ -321,3 +321,18 @@ TEST(LogProcessorEntry, ValidatesAFileAndPassesItsErrors)
     EXPECT_EQ(loggertest::failure([&] { vellora::validateLogFile(path, calibration, nullptr); }),
               "Error in file - log rate set to zero");
 }
+
+TEST(LogProcessorEntry, TheTextsOfTheEntryAreStoredBeforeTheRun)
+{
+    Bytes file = multiplexedHeader(2, 1000, entries(9, 0x0001));
+    file.resize(400);
+    ProcessorRun run(2, file);
+    run.processor.setEntry(true, korr::String("in"), korr::String());
+    run.processor.processWithTexts(2, std::int64_t(file.size()), run.stream,
+                                   korr::String("about the run"), std::nullopt);
+    EXPECT_EQ(run.processor.description(), korr::String("about the run"));
+    EXPECT_EQ(run.processor.notes(), korr::String());
+    EXPECT_TRUE(run.processor.generateDescription());
+    EXPECT_TRUE(run.processor.validateOnly());
+    EXPECT_EQ(run.recorder.messages().back(), "Validated OK.");
+}

@@ -262,10 +262,16 @@ TEST(LogFrames, CorruptBlockBeacons)
         hundred.push_back({0x0001});
     for (int i = 0; i < 4; ++i)
         hundred.push_back({0x0000});
+    // 62 fast channels of 2 bytes and 8 slow of 1: 1000-byte frames (the
+    // channel table reaches into the data area, which starts at 256 all
+    // the same).
+    std::vector<Entry> thousand = entries(62, 0x2001);
+    for (int i = 0; i < 8; ++i)
+        thousand.push_back({0x0001});
     std::vector<Entry> tagged = entries(8, 0x0001);
     const std::vector<Case> cases = {
         {"one beacon per boundary", 1, hundred, 100, 25, 512, {3, 4}, {13 * 8, 18 * 8}},
-        {"two blocks passed at once", 1, hundred, 100, 25, 32, {40, 42}, {11 * 8}},
+        {"two blocks passed at once", 1, thousand, 1000, 3, 512, {3, 4}, {2 * 8}},
         {"block offsets beyond 32 bits", 1, hundred, 100, 25, 0x1000, {0x00800000}, {}},
         {"tagged types look before the frame", 2, tagged, 10, 3, 256, {1}, {0}},
     };
@@ -277,12 +283,14 @@ TEST(LogFrames, CorruptBlockBeacons)
             putLe32(side, b);
         korr::testing::writeFile(dir / "log.corrupt", std::string(side.begin(), side.end()));
         Bytes file = multiplexedHeader(c.type, 1000, c.list);
+        const std::size_t overlap = file.size() - 256;
         if (c.type == 2)
             putBe16(file, 0);
         Bytes frames = countingFrames(c.frameSize, c.frameCount);
         if (c.type == 2)
             for (std::size_t k = 0; k < c.frameCount; ++k)
                 frames[k * c.frameSize + c.frameSize - 2] = frames[k * c.frameSize + c.frameSize - 1] = 0;
+        frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(overlap));
         ProcessorRun run(c.type, concat(file, frames));
         ASSERT_EQ(run.processor.fileSize(), std::int64_t(256 + (c.type == 2 ? 2 : 0) +
                                                           c.frameSize * c.frameCount));

@@ -189,9 +189,9 @@ bool unpack(const std::vector<BoundSlot>& layout, const std::uint8_t* frame, std
 
 void LogProcessor::reserveRawSamples()
 {
-    // What each channel can receive: its slots in a frame times the frames
-    // (one more for the partial frame of type 3), never more than the data
-    // area holds.
+    // What each channel receives from the whole frames: its slots in a frame
+    // times the frames, so that together they never exceed the data area
+    // (the partial frame of type 3 grows the space it needs).
     const FrameLayout layout = frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
     std::vector<std::uint64_t> perFrame(channels_.size(), 0);
     for (const FrameSlot& slot : layout)
@@ -199,7 +199,7 @@ void LogProcessor::reserveRawSamples()
             ++perFrame[slot.channel];
     const std::uint64_t dataBytes =
         fileSize_ > std::int64_t(dataStart_) ? std::uint64_t(fileSize_ - dataStart_) : 0;
-    const std::uint64_t frameCount = std::uint64_t(frames_) + (fileType_ == 3 ? 1 : 0);
+    const std::uint64_t frameCount = frames_;
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         LogProcessorChannel& c = channels_[i];
         const std::uint64_t want = std::uint64_t(c.recordSize) * perFrame[i] * frameCount;

@@ -306,3 +306,54 @@ TEST(LogFrames, CorruptBlockBeacons)
         }
     }
 }
+
+TEST(LogFrames, RawSpaceIsBoundedByTheFile)
+{
+    // The sample space is set aside before the first frame (progress 0.2):
+    // a header whose frame is larger than the file sets aside nothing
+    // beyond the file, however many channels it lists.
+    struct Watcher : Recorder
+    {
+        vellora::LogProcessor* processor = nullptr;
+        std::size_t largest = 0;
+        void progress(double fraction) override
+        {
+            Recorder::progress(fraction);
+            if (processor && fraction == 0.2) {
+                std::size_t total = 0;
+                for (const auto& c : processor->channels())
+                    total += c.decodeBuffer.size();
+                largest = std::max(largest, total);
+            }
+        }
+    };
+    struct Case
+    {
+        int type;
+        Bytes header;
+        std::size_t size;
+    };
+    const std::vector<Case> cases = {
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 1100},
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 256 + 40000},
+        {6, multiplexedHeader(6, 1000, entries(255, 0x2001), 1024), 1024 + 512 * 3 + 7},
+        {1, multiplexedHeader(1, 1000, entries(255, 0x2001)), 256 + 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Bytes file = c.header;
+        file.resize(c.size, 0x11);
+        vellora::test::MemoryCalibration calibration(0, 0x100);
+        Watcher watcher;
+        vellora::LogProcessor processor(c.type, std::int64_t(file.size()), calibration, &watcher);
+        watcher.processor = &processor;
+        korr::TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
+        stream.seek(23, korr::TStream::FromStart);
+        processor.read(stream);
+        EXPECT_LE(watcher.largest, file.size());
+        std::size_t kept = 0;
+        for (const auto& ch : processor.channels())
+            kept += ch.decodeBuffer.size();
+        EXPECT_LE(kept, file.size());
+    }
+}

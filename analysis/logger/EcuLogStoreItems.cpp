@@ -56,7 +56,13 @@ korr::String logChannelName(const korr::String& name, std::uint32_t duplicate)
 {
     if (duplicate == 0)
         return name;
-    return name + korr::String(".%0").arg(static_cast<unsigned long long>(duplicate) + 1, 2, 10, '0');
+    // Two digits at least: the text formatter cuts a number to its width,
+    // which would give the 100th channel the name of the 10th.
+    const unsigned long long number = static_cast<unsigned long long>(duplicate) + 1;
+    korr::String digits = korr::String("%0").arg(number);
+    if (number < 10)
+        digits = korr::String("0") + digits;
+    return name + "." + digits;
 }
 
 korr::String logScalingName(const korr::String& name, LogScalingKind kind, std::uint32_t index)

@@ -4,6 +4,9 @@
 // read back from the store and opened as STF logs.
 #include "analysis/logger/EcuLogStoreItems.h"
 
+#include "analysis/logger/LogProcessor.h"
+#include "analysis/logger/tests/LoggerTestSupport.h"
+#include "analysis/logs/StfFile.h"
 #include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
@@ -11,15 +14,18 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/logfiles/EcuLogFile.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/values/StoreItems.h"
 #include "platform/zephrin5/Zephrin5Session.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +39,13 @@ using vellora::LogScalingKind;
 std::string str(const korr::String& text)
 {
     return text.toStdString();
+}
+
+// A UTF-16 value of the item as UTF-8.
+std::string text(const Zephrin5::Item& item, std::uint16_t vid)
+{
+    const std::u16string units = item.utf16(vid);
+    return str(korr::String::fromUtf16(units.data(), units.size()));
 }
 
 // ---- Names -----------------------------------------------------------------------
@@ -221,6 +234,304 @@ TEST(EcuLogStoreItemsTest, CalibrationPackingPadsWithZerosBeforeEnciphering)
     }
     EXPECT_FALSE(vellora::decipherCalibrationImage(std::vector<std::uint8_t>(12), 1 << 20));
     EXPECT_FALSE(vellora::decipherCalibrationImage(std::vector<std::uint8_t>(16), 1 << 20));
+}
+
+// ---- Whole logs ------------------------------------------------------------------------
+
+using vellora::LogProcessor;
+using vellora::LogProcessorChannel;
+
+// Records what the processor reports; stops once `stopAfter` polls were
+// answered (never when negative).
+struct Delegate : vellora::IProcessLogDelegate
+{
+    std::vector<std::string> messages;
+    std::vector<double> fractions;
+    int stopAfter = -1;
+    int polls = 0;
+
+    bool keepGoing() override { return stopAfter < 0 || polls++ < stopAfter; }
+    void message(const korr::String& text) override { messages.push_back(str(text)); }
+    void progress(double fraction) override { fractions.push_back(fraction); }
+};
+
+// The channels of the test log: code and sample size.
+struct ChannelRow
+{
+    std::uint16_t code;
+    std::vector<std::uint8_t> samples;
+    std::uint8_t rateCode = 3;
+    std::uint64_t period = 0;
+};
+
+// A definition of little-endian objects in a region at 0x4000 (the channel
+// codes reach only the first 8 kB):
+//   0 RPM      0x0010 u16, scale 0.5, units "rpm"
+//   1 RPM_ALT  0x0010 u16, a second object of the same memory
+//   2 TPS      0x0020 u8 with a function table of two points
+//   3 MODE     0x0030 u8 option with named bits and a mask
+//   4 WORD     0x0050 u16 with a rational scaling, hexadecimal display
+//   5 BIG      0x0060 u32
+std::shared_ptr<vellora::Vdf> logDefinition()
+{
+    auto vdf = smallDefinition();
+    const auto add = [&](auto* object, const char* name, std::uint32_t address,
+                         std::uint32_t size, std::uint32_t type) {
+        object->setName(name);
+        object->setDataType(type);
+        object->setAddress(address, size);
+        return object;
+    };
+    vellora::Parameter* rpm = add(vdf->createParameter(), "RPM", 0x10, 2, 7);
+    rpm->setScale(vellora::Var::ofDouble(0.5));
+    rpm->setUnits(korr::units::UnitRef(korr::String("rpm")));
+    add(vdf->createParameter(), "RPM_ALT", 0x10, 2, 7);
+    vellora::Parameter* tps = add(vdf->createParameter(), "TPS", 0x20, 1, 11);
+    auto table = std::make_shared<vellora::FunctionTable>();
+    table->append(vellora::Var(0, vellora::VarType::UInt8), vellora::Var::ofDouble(0.0));
+    table->append(vellora::Var(255, vellora::VarType::UInt8), vellora::Var::ofDouble(100.0));
+    tps->setFunctionTable(table);
+    vellora::Option* mode = add(vdf->createOption(), "MODE", 0x30, 1, 11);
+    vellora::BitString bits;
+    bits.appendBit(0, korr::String("Launch"));
+    bits.appendBit(1, korr::String("Pit"));
+    mode->setBitString(bits);
+    mode->setMask(0x03);
+    vellora::Parameter* word = add(vdf->createParameter(), "WORD", 0x50, 2, 7);
+    word->setScale(vellora::Var::ofDouble(2.0));
+    word->setDenominator(vellora::Var::ofDouble(4.0));
+    word->setDisplayBase(vellora::ComType::DisplayBase::Hexadecimal);
+    add(vdf->createParameter(), "BIG", 0x60, 4, 3);
+    vdf->finishLoading();
+    return vdf;
+}
+
+class LogWriteTest : public ::testing::Test
+{
+protected:
+    LogWriteTest() : calibration(logDefinition()) {}
+
+    // A processor of the file type with the channels, ready to write.
+    std::unique_ptr<LogProcessor> processor(int fileType, const std::vector<ChannelRow>& rows)
+    {
+        auto p = std::make_unique<LogProcessor>(fileType, 4096, calibration, &delegate);
+        p->channels() = std::vector<LogProcessorChannel>(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            LogProcessorChannel& c = p->channels()[i];
+            c.channel = rows[i].code;
+            c.recordSize = (rows[i].code & 0x1FFF) == 0 ? 0 : (rows[i].code & 0x2000) ? 2 : 1;
+            c.comCode = vellora::EcuComCode::decode16(rows[i].code);
+            c.resampled = rows[i].samples;
+            c.rateCode = rows[i].rateCode;
+            c.interval = rows[i].period;
+        }
+        p->setChannelCount(std::uint16_t(rows.size()));
+        p->setRunTime(12345);
+        p->setResampleEnabled(false);
+        p->segments().assign(1, vellora::LogSegment{0, 0x0100, 0, 0});
+        p->setClock([] { return korr::makeDateTime(2024, 3, 5, 9, 7); });
+        return p;
+    }
+
+    // Writes and opens the store; the log item is `log`.
+    void writeAndOpen(LogProcessor& p)
+    {
+        p.write(korr::String::fromUtf8(output.string()));
+        ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String::fromUtf8(output.string())
+                                                            .toUtf16())),
+                  ZP5_OK);
+        root = Zephrin5::Item(ZP5_getRoot(session.handle()));
+        log = root.child(3, 0);
+        ASSERT_TRUE(log.handle());
+    }
+
+    std::vector<std::string> names(std::uint16_t tid) const
+    {
+        std::vector<std::string> all;
+        for (const Zephrin5::Item item : Zephrin5::ItemChildren(log, tid))
+            all.push_back(text(item, 1002));
+        return all;
+    }
+    Zephrin5::Item named(std::uint16_t tid, const char* name) const
+    {
+        for (const Zephrin5::Item item : Zephrin5::ItemChildren(log, tid))
+            if (text(item, 1002) == name)
+                return item;
+        ADD_FAILURE() << "no item " << tid << " named " << name;
+        return Zephrin5::Item();
+    }
+
+    vellora::Calibration calibration;
+    Delegate delegate;
+    korr::testing::TempDir folder;
+    std::filesystem::path output = folder / "log.stf";
+    Zephrin5::Session session;
+    Zephrin5::Item root;
+    Zephrin5::Item log;
+};
+
+// Eight channels: objects, the same object three times, two objects of one
+// memory, a high byte, codes without object.
+std::vector<ChannelRow> mixedChannels()
+{
+    return {
+        {0x2010, {1, 2, 3, 4}},    // 0 RPM and RPM_ALT
+        {0x0020, {7, 8}},          // 1 TPS
+        {0x2ABC, {9, 9, 9, 9}, 5}, // 2 no object, two bytes
+        {0x2010, {}},              // 3 RPM.02, RPM_ALT.02
+        {0x0030, {1}},             // 4 MODE
+        {0x0051, {0x12}},          // 5 the high byte of WORD
+        {0x2010, {}},              // 6 RPM.03, RPM_ALT.03
+        {0x0123, {5, 6}, 2, 5000}, // 7 no object, one byte, own period
+    };
+}
+
+TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
+{
+    auto p = processor(5, mixedChannels());
+    writeAndOpen(*p);
+
+    EXPECT_EQ(lumo::stf::valueOr<std::uint32_t>(log, 1018, 0), 12345u);
+    EXPECT_EQ(lumo::stf::valueOr<std::uint8_t>(log, 6048, 0), 1);
+    const std::vector<std::string> sources = {
+        "RPM_SRC0", "TPS_SRC1", "Param_0x2ABC_SRC2", "RPM_SRC3",
+        "MODE_SRC4", "WORD_SRC5", "RPM_SRC6", "Param_0x0123_SRC7"};
+    EXPECT_EQ(names(100), sources);
+    EXPECT_EQ(names(135), sources);
+    EXPECT_EQ(names(133), sources);
+    EXPECT_EQ(names(107), (std::vector<std::string>{
+                              "RPM", "RPM_ALT", "TPS", "Param_0x2ABC", "RPM.02", "RPM_ALT.02",
+                              "MODE", "WORD", "RPM.03", "RPM_ALT.03", "Param_0x0123"}));
+    EXPECT_EQ(names(101), (std::vector<std::string>{"RPM_SC0", "RPM_ALT_SC1", "Param_0x2ABC_SC0",
+                                                    "RPM_SC0", "RPM_ALT_SC1", "RPM_SC0",
+                                                    "RPM_ALT_SC1", "Param_0x0123_SC0"}));
+    EXPECT_EQ(names(102), std::vector<std::string>{"TPS_FT2"});
+    EXPECT_EQ(names(120), std::vector<std::string>{"MODE_OL3"});
+    EXPECT_EQ(names(288), std::vector<std::string>{"WORD_SC4"});
+
+    // Codes, samples and rates of the channels.
+    const std::vector<ChannelRow> rows = mixedChannels();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Zephrin5::Item source = log.child(100, std::uint32_t(i));
+        EXPECT_EQ(lumo::stf::valueOr<std::uint16_t>(source, 1015, 0), rows[i].code);
+        const Zephrin5::Item data = log.child(135, std::uint32_t(i));
+        EXPECT_EQ(lumo::stf::readBytes(data, 1063).value_or(std::vector<std::uint8_t>{}),
+                  rows[i].samples);
+        EXPECT_EQ(lumo::stf::valueOr<std::uint32_t>(data, 1066, 99), rows[i].samples.size());
+        const Zephrin5::Item rate = log.child(133, std::uint32_t(i));
+        if (rows[i].period) {
+            EXPECT_EQ(optionalValue<std::uint32_t>(rate, 10015), rows[i].period);
+            EXPECT_FALSE(lumo::stf::hasValue(rate, 1050));
+        } else {
+            EXPECT_EQ(optionalValue<std::uint8_t>(rate, 1050), rows[i].rateCode);
+            EXPECT_FALSE(lumo::stf::hasValue(rate, 10015));
+        }
+    }
+
+    // The channels refer to their own source and scaling items.
+    struct Link
+    {
+        const char* channel;
+        const char* source;
+        std::uint16_t scalingTid;
+        const char* scaling;
+    };
+    for (const Link& l : {Link{"RPM.02", "RPM_SRC3", 101, "RPM_SC0"},
+                          Link{"RPM_ALT.03", "RPM_SRC6", 101, "RPM_ALT_SC1"},
+                          Link{"TPS", "TPS_SRC1", 102, "TPS_FT2"},
+                          Link{"MODE", "MODE_SRC4", 120, "MODE_OL3"},
+                          Link{"WORD", "WORD_SRC5", 288, "WORD_SC4"},
+                          Link{"Param_0x0123", "Param_0x0123_SRC7", 101, "Param_0x0123_SC0"}}) {
+        SCOPED_TRACE(l.channel);
+        const Zephrin5::Item channel = named(107, l.channel);
+        const Zephrin5::Item source(ZP5_getReference(channel.handle(), 1));
+        const Zephrin5::Item scaling(ZP5_getReference(channel.handle(), 65));
+        ASSERT_TRUE(source.handle() && scaling.handle());
+        EXPECT_EQ(text(source, 1002), l.source);
+        EXPECT_EQ(ZP5_getTid(scaling.handle(), nullptr), l.scalingTid);
+        EXPECT_EQ(text(scaling, 1002), l.scaling);
+        EXPECT_EQ(ZP5_getReferenceVid(channel.handle(), 65), 1002);
+    }
+    EXPECT_EQ(text(named(107, "RPM"), 1004), "rpm");
+    EXPECT_FALSE(named(107, "TPS").hasValue(1004));
+    EXPECT_EQ(text(named(107, "WORD"), 1016), "X");
+    EXPECT_FALSE(named(107, "RPM").hasValue(1016));
+
+    // The ECU definition's item.
+    const Zephrin5::Item info = log.child(176, 0);
+    EXPECT_EQ(text(info, 1002), "TESTECU");
+    EXPECT_EQ(lumo::stf::readBytes(info, 1003),
+              (std::vector<std::uint8_t>{'1', '.', '2', '3', 0}));
+    vellora::EcuIdentityList identities;
+    ASSERT_TRUE(lumo::stf::readEcuInfo(log, identities));
+    ASSERT_EQ(identities.size(), 1u);
+    EXPECT_EQ(identities[0].name(), "TESTECU");
+}
+
+TEST_F(LogWriteTest, ScalingValuesByObjectKindAndLoggedBytes)
+{
+    auto p = processor(5, mixedChannels());
+    writeAndOpen(*p);
+    using lumo::stf::valueOr;
+
+    struct Case
+    {
+        std::uint16_t tid;
+        const char* name;
+        std::optional<std::uint8_t> lane; // 1010
+        double minimum, maximum;
+        std::optional<std::uint8_t> rangeType; // 6059 and 6061
+        std::optional<double> gain;
+    };
+    for (const Case& c : {
+             Case{101, "RPM_SC0", 0, 0, 65535, 24, 0.5},
+             Case{102, "TPS_FT2", 1, 0, 255, 3, std::nullopt},
+             Case{120, "MODE_OL3", std::nullopt, 0, 3, 3, std::nullopt}, // the mask limits it
+             // The high byte: the object's raw value is 256 times the sample.
+             Case{288, "WORD_SC4", 9, 0, 65535, 24, 512.0},
+             Case{101, "Param_0x2ABC_SC0", 0, 0, 65535, std::nullopt, 1.0},
+             Case{101, "Param_0x0123_SC0", 1, 0, 255, std::nullopt, 1.0},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Zephrin5::Item item = named(c.tid, c.name);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1010), c.lane);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1009), 0);
+        EXPECT_EQ(valueOr<double>(item, 1005, -1), c.minimum);
+        EXPECT_EQ(valueOr<double>(item, 1006, -1), c.maximum);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 6059), c.rangeType);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 6061), c.rangeType);
+        if (c.rangeType)
+            EXPECT_EQ(optionalValue<std::uint64_t>(item, 13505), std::uint64_t(c.maximum));
+        EXPECT_EQ(optionalValue<double>(item, 1011), c.gain);
+    }
+    // The rational form keeps its denominator, the high byte's factor in
+    // both terms of x: (2 x 256 x) / (256 x ... ) as the object's scaling has it.
+    const Zephrin5::Item word = named(288, "WORD_SC4");
+    EXPECT_TRUE(word.hasValue(1143));
+    EXPECT_TRUE(word.hasValue(1144));
+    // The function table's points and the option list's bits and mask.
+    EXPECT_EQ(named(102, "TPS_FT2").childCount(108), 2u);
+    const Zephrin5::Item mode = named(120, "MODE_OL3");
+    EXPECT_EQ(mode.childCount(110), 2u);
+    EXPECT_EQ(optionalValue<std::uint16_t>(mode, 1048), 3);
+    EXPECT_EQ(optionalValue<std::uint32_t>(mode, 10016), 3u);
+    EXPECT_EQ(optionalValue<std::uint64_t>(mode, 13500), 3u);
+    EXPECT_FALSE(named(101, "RPM_SC0").hasValue(1048));
+    // The rate items take the lane of their channel's last scaling.
+    for (const auto& [source, lane] : std::vector<std::pair<const char*, std::uint8_t>>{
+             {"RPM_SRC0", 0}, {"TPS_SRC1", 1}, {"WORD_SRC5", 9}, {"Param_0x2ABC_SRC2", 0}}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(optionalValue<std::uint8_t>(named(133, source), 1010), lane);
+    }
+}
+
+TEST_F(LogWriteTest, ObjectsLargerThanTwoBytesAreRefusedUnlessOptionLists)
+{
+    auto p = processor(5, {{0x0060, {1, 2}}});
+    EXPECT_EQ(loggertest::failure([&] { p->write(korr::String::fromUtf8(output.string())); }),
+              "Writing log file: Data size of \"BIG_SC5\" exceeds supported size (2 bytes)");
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 } // namespace logprocessorwritetest

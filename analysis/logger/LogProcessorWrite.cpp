@@ -183,6 +183,10 @@ void LogProcessor::write(const korr::String& outputPath)
         const Zephrin5::Item source = out.append(log, lumo::stf::TID_SOURCE);
         out.text(source, lumo::stf::VID_NAME, sourceName);
         out.check(writeExact(source, lumo::stf::VID_COMMS_CODE, channel.channel));
+        // The sample width: without it a reader takes every byte for a
+        // sample of its own.
+        out.check(writeExact(source, lumo::stf::VID_BYTE_LENGTH,
+                             std::uint8_t(std::max<std::uint32_t>(channel.recordSize, 1))));
 
         const Zephrin5::Item data = out.append(log, lumo::stf::TID_DATA);
         out.text(data, lumo::stf::VID_NAME, sourceName);

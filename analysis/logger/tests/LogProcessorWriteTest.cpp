@@ -250,7 +250,7 @@ struct Delegate : vellora::IProcessLogDelegate
     int stopAfter = -1;
     int polls = 0;
 
-    bool keepGoing() override { return stopAfter < 0 || polls++ < stopAfter; }
+    bool keepGoing() override { return polls++ < stopAfter || stopAfter < 0; }
     void message(const korr::String& text) override { messages.push_back(str(text)); }
     void progress(double fraction) override { fractions.push_back(fraction); }
 };
@@ -532,6 +532,227 @@ TEST_F(LogWriteTest, ObjectsLargerThanTwoBytesAreRefusedUnlessOptionLists)
     EXPECT_EQ(loggertest::failure([&] { p->write(korr::String::fromUtf8(output.string())); }),
               "Writing log file: Data size of \"BIG_SC5\" exceeds supported size (2 bytes)");
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(LogWriteTest, SegmentAndBeaconMarks)
+{
+    struct Case
+    {
+        int fileType;
+        std::size_t segmentMarks;
+    };
+    // Types 2 and 4 to 7 mark their segments; a segment without a start
+    // time is left out. Beacons are marked whatever the type.
+    for (const Case& c : {Case{5, 2}, Case{2, 2}, Case{7, 2}, Case{1, 0}, Case{3, 0}}) {
+        SCOPED_TRACE(c.fileType);
+        auto p = processor(c.fileType, {{0x0123, {1, 2}}});
+        p->segments() = {{0, 0x8300, 0, 1}, {-1, 0x8400, 5, 0}, {61001, 0x8500, 9, 0}};
+        p->setSegmentCount(3);
+        vellora::Beacon beacon;
+        beacon.bytes = {40, 24, 12, 31, 23, 59, 58, 99, 0, 0, 0, 0};
+        beacon.setTime(70000);
+        p->beacons().push_back(beacon);
+        beacon.bytes[0] = 5;
+        beacon.setTime(80000);
+        p->beacons().push_back(beacon);
+        writeAndOpen(*p);
+
+        std::vector<lumo::stf::MarkerRecord> marks;
+        for (const Zephrin5::Item item : Zephrin5::ItemChildren(log, 137))
+            marks.push_back(lumo::stf::readMarker(item));
+        ASSERT_EQ(marks.size(), c.segmentMarks + 2);
+        if (c.segmentMarks) {
+            EXPECT_EQ(marks[0].kind, 4); // the ring log's wrap
+            EXPECT_EQ(marks[0].timeSinceStart, 0u);
+            EXPECT_EQ(optionalValue<std::uint32_t>(log.child(137, 0), 1163), 0x8300u);
+            EXPECT_EQ(marks[1].kind, 0);
+            EXPECT_EQ(marks[1].timeSinceStart, 61001u);
+            EXPECT_EQ(marks[1].minute, 1);
+            EXPECT_EQ(marks[1].second, 1);
+            EXPECT_EQ(marks[1].milliseconds, 1);
+        }
+        const lumo::stf::MarkerRecord& high = marks[c.segmentMarks];
+        EXPECT_EQ(high.kind, 40);
+        EXPECT_EQ(high.kindOverride, 255);
+        EXPECT_EQ(high.year, 2024);
+        EXPECT_EQ(high.month, 12);
+        EXPECT_EQ(high.day, 31);
+        EXPECT_EQ(high.hour, 23);
+        EXPECT_EQ(high.minute, 59);
+        EXPECT_EQ(high.second, 58);
+        EXPECT_EQ(high.milliseconds, 990);
+        EXPECT_EQ(high.timeSinceStart, 70000u);
+        EXPECT_EQ(marks[c.segmentMarks + 1].kindOverride, 5);
+    }
+}
+
+TEST_F(LogWriteTest, DescriptionAndNotesItems)
+{
+    struct Case
+    {
+        bool generate;
+        std::uint32_t segments;
+        const char* description;
+        const char* notes;
+        std::string expected;
+    };
+    const std::string head =
+        "Internal log of ECU type 'TESTECU 1.23'\r\nDownloaded on 5 Mar 2024 at 9:07\r\n";
+    for (const Case& c : {
+             Case{true, 1, "", "", head},
+             Case{true, 3, "Dyno", "Fuel map B", head + "3 Segments Logged\r\n\r\n\r\nDyno"},
+             Case{false, 3, "Dyno", "", "Dyno"},
+         }) {
+        SCOPED_TRACE(c.expected);
+        auto p = processor(5, {{0x0123, {1}}});
+        p->setGenerateDescription(c.generate);
+        p->setSegmentCount(c.segments);
+        p->setDescription(korr::String(c.description));
+        p->setNotes(korr::String(c.notes));
+        writeAndOpen(*p);
+        ASSERT_EQ(root.childCount(138), 1u);
+        const Zephrin5::Item notes = root.child(138, 0);
+        EXPECT_EQ(text(notes, 1135), c.expected);
+        EXPECT_EQ(notes.childCount(138), *c.notes ? 1u : 0u);
+        EXPECT_EQ(str(lumo::stf::readNotes(root).document), c.notes);
+    }
+}
+
+TEST_F(LogWriteTest, CalibrationCopyLoadsBackAsTheCallersCalibration)
+{
+    const std::uint8_t data[] = {0x11, 0x22, 0x33};
+    ASSERT_TRUE(calibration.writeBytes({0x4080, 3, 0}, data, 3, 0));
+    const std::vector<std::uint8_t> expected = regionBytes(calibration);
+
+    // A holder that is no file calibration is copied into one first.
+    vellora::test::MemoryCalibration memory(0x4000, 0x100, calibration.vdf());
+    memory.poke(0x4080, {0x11, 0x22, 0x33});
+    for (vellora::ICalibration* holder :
+         std::initializer_list<vellora::ICalibration*>{&calibration, &memory}) {
+        auto p = std::make_unique<LogProcessor>(5, 4096, *holder, &delegate);
+        p->setResampleEnabled(false);
+        writeAndOpen(*p);
+        const std::optional<std::vector<std::uint8_t>> packed =
+            lumo::stf::readBytes(root.child(146, 0), 1063);
+        ASSERT_TRUE(packed);
+        const std::optional<std::vector<std::uint8_t>> image =
+            vellora::decipherCalibrationImage(*packed, 1 << 24);
+        ASSERT_TRUE(image);
+        std::vector<korr::String> warnings;
+        const std::unique_ptr<vellora::Calibration> loaded = vellora::loadCalibrationBuffer(
+            image->data(), image->size(), *calibration.vdf(), warnings);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(regionBytes(*loaded), expected);
+        // The STF reader takes the item for an embedded definition and
+        // finds none in it.
+        EXPECT_EQ(lumo::stf::loadEmbeddedDefinition(root), nullptr);
+    }
+}
+
+TEST_F(LogWriteTest, OpensAsAnStfLog)
+{
+    auto p = processor(5, mixedChannels());
+    p->segments() = {{0, 0x8300, 0, 1}, {4000, 0x8400, 9, 0}};
+    p->setSegmentCount(2);
+    p->write(korr::String::fromUtf8(output.string()));
+
+    lumo::stf::File file;
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string()))) << str(file.lastError());
+    EXPECT_EQ(file.runTime(), 12345u);
+    EXPECT_EQ(file.loggerType(), 3);
+    EXPECT_TRUE(file.isEcuLog());
+    EXPECT_EQ(file.sourceCount(), 8u);
+    EXPECT_EQ(file.outputCount(), 11u);
+    EXPECT_EQ(file.markers().size(), 2u);
+    ASSERT_EQ(file.ecuIdentities().size(), 1u);
+    EXPECT_EQ(file.ecuIdentities()[0].name(), "TESTECU");
+    for (const char* name : {"RPM", "RPM.03", "TPS", "MODE", "WORD", "Param_0x0123"}) {
+        SCOPED_TRACE(name);
+        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(name));
+        ASSERT_TRUE(output);
+    }
+    // Every sample of a channel is one sample of the reader's source.
+    const std::vector<ChannelRow> rows = mixedChannels();
+    ASSERT_EQ(file.channels().sources.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t size = (rows[i].code & 0x2000) ? 2 : 1;
+        EXPECT_EQ(file.channels().sources[i]->sampleCount(), rows[i].samples.size() / size);
+    }
+}
+
+TEST_F(LogWriteTest, StopsAndFailuresLeaveNoFile)
+{
+    // A stop at each check of the write ends it with "Aborted" before the
+    // save; the polls are those of the progress steps and the checks.
+    int polls = 0;
+    {
+        Delegate counting;
+        auto p = std::make_unique<LogProcessor>(5, 4096, calibration, &counting);
+        p->setResampleEnabled(false);
+        p->write(korr::String::fromUtf8(output.string()));
+        polls = counting.polls;
+        std::filesystem::remove(output);
+    }
+    ASSERT_GT(polls, 3);
+    for (int stop = 0; stop < polls - 1; ++stop) {
+        SCOPED_TRACE(stop);
+        delegate = Delegate();
+        delegate.stopAfter = stop;
+        auto p = processor(5, {{0x0123, {1}}, {0x2010, {1, 2}}});
+        EXPECT_EQ(loggertest::failure([&] { p->write(korr::String::fromUtf8(output.string())); }),
+                  "Aborted");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+
+    // A target the store cannot be saved to.
+    delegate = Delegate();
+    auto p = processor(5, {{0x0123, {1}}});
+    const std::filesystem::path missing = folder / "no such folder" / "log.stf";
+    const std::string error =
+        loggertest::failure([&] { p->write(korr::String::fromUtf8(missing.string())); });
+    EXPECT_EQ(error.rfind("Failed to write zephrin file [", 0), 0u) << error;
+    EXPECT_NE(error, "Failed to write zephrin file [0]");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(LogWriteTest, ReportsAndProgress)
+{
+    auto p = processor(5, {{0x0123, {1}}, {0x0124, {1}}, {0x0125, {1}}, {0x0126, {1}}});
+    writeAndOpen(*p);
+    EXPECT_EQ(delegate.messages, std::vector<std::string>{"Writing File..."});
+    const std::vector<double> expected = {0.0, 0.1, 0.2, 0.2, 0.35, 0.5, 0.65, 0.9, 1.0};
+    ASSERT_EQ(delegate.fractions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(delegate.fractions[i], expected[i], 1e-12) << i;
+}
+
+TEST_F(LogWriteTest, SamplesFromTheSinkFileAndMemory)
+{
+    // Without resampled samples the sink's samples are written: from its
+    // file once it spilled, else from its memory pieces.
+    struct Case
+    {
+        std::size_t records;
+    };
+    for (const Case& c : {Case{10}, Case{vellora::DiskBufferedChannel::kSpillBytes / 2 + 100}}) {
+        SCOPED_TRACE(c.records);
+        auto p = processor(8, {{0x2010, {}}});
+        LogProcessorChannel& channel = p->channels()[0];
+        channel.samples.setRecordSize(2);
+        std::vector<std::uint8_t> expected;
+        for (std::size_t i = 0; i < c.records; ++i) {
+            const std::uint8_t record[2] = {std::uint8_t(i), std::uint8_t(i >> 8)};
+            channel.samples.append(record);
+            expected.insert(expected.end(), record, record + 2);
+        }
+        EXPECT_EQ(channel.samples.hasFile(), c.records > 1000);
+        channel.interval = 20000;
+        writeAndOpen(*p);
+        EXPECT_EQ(lumo::stf::readBytes(log.child(135, 0), 1063), expected);
+        EXPECT_EQ(lumo::stf::valueOr<std::uint32_t>(log.child(135, 0), 1066, 0), expected.size());
+        EXPECT_EQ(optionalValue<std::uint32_t>(log.child(133, 0), 10015), 20000u);
+    }
 }
 
 } // namespace logprocessorwritetest

@@ -10,6 +10,8 @@
 #include "ecu/values/StoreItems.h"
 #include "ecu/values/Var.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -248,6 +250,20 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
     if (ok && !isOptionList)
         ok = writeExact(item, kVidLane, context.flag);
     return ok ? item : Zephrin5::Item();
+}
+
+LogValueLayout logValueLayout(const ComType& object, ICalibration* calibration)
+{
+    LogValueLayout layout;
+    const std::uint64_t mask = object.mask();
+    const std::uint32_t bits = 8 * std::min<std::uint32_t>(object.elementSize(), 8);
+    layout.bitStart = mask ? std::uint8_t(std::countr_zero(mask)) : 0;
+    layout.bitLength = mask ? std::uint8_t(std::popcount(mask)) : std::uint8_t(bits);
+    if (object.rawType(calibration) & VarType::FloatingBit)
+        layout.arithmetic = bits == 64 ? 3 : 2;
+    else
+        layout.arithmetic = object.isSigned(calibration) ? 0 : 1;
+    return layout;
 }
 
 // ---- Time marks ----

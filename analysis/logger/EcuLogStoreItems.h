@@ -121,6 +121,22 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
                                       const korr::String& name, const LogScalingContext& context,
                                       korr::String& itemName);
 
+// The value of an ECU object within a logged sample, as channel items state
+// it (6073 the position of its lowest bit, 6074 its width in bits, 6075 its
+// arithmetic: 0 signed, 1 unsigned, 2 a 32-bit or 16-bit float, 3 a 64-bit
+// float). With a bit mask the value is the mask's bits: the mask's lowest
+// set bit and its bit count; without one the whole element from bit 0. A
+// floating raw type is a float of its size, else the object's sign decides.
+// Items whose scaling carries a lane code (1010) and mask, as the ones above
+// do, need none of it.
+struct LogValueLayout
+{
+    std::uint8_t bitStart = 0;
+    std::uint8_t bitLength = 8;
+    std::uint8_t arithmetic = 1;
+};
+LogValueLayout logValueLayout(const ComType& object, ICalibration* calibration);
+
 // ---- Time marks ----
 
 // The values of the item 137 of a segment that starts `startMs` after the

@@ -236,6 +236,32 @@ TEST(EcuLogStoreItemsTest, CalibrationPackingPadsWithZerosBeforeEnciphering)
     EXPECT_FALSE(vellora::decipherCalibrationImage(std::vector<std::uint8_t>(16), 1 << 20));
 }
 
+TEST(EcuLogStoreItemsTest, ValueLayoutOfObjects)
+{
+    struct Case
+    {
+        std::uint32_t size, dataType;
+        std::uint64_t mask;
+        bool isSigned;
+        vellora::LogValueLayout expected;
+    };
+    // Data types: 11 u8, 7 u16, 9 i16, 1 float, 0 double (little-endian).
+    for (const Case& c : {Case{1, 11, 0, false, {0, 8, 1}}, Case{2, 9, 0, true, {0, 16, 0}},
+                          Case{2, 7, 0x0FF0, false, {4, 8, 1}}, Case{4, 1, 0, false, {0, 32, 2}},
+                          Case{8, 0, 0, false, {0, 64, 3}}}) {
+        SCOPED_TRACE(c.dataType);
+        vellora::Parameter object;
+        object.setDataType(c.dataType);
+        object.setAddress(0x10, c.size);
+        object.setFlag(vellora::EcuObject::kSigned, c.isSigned);
+        object.setMask(c.mask);
+        const vellora::LogValueLayout layout = vellora::logValueLayout(object, nullptr);
+        EXPECT_EQ(layout.bitStart, c.expected.bitStart);
+        EXPECT_EQ(layout.bitLength, c.expected.bitLength);
+        EXPECT_EQ(layout.arithmetic, c.expected.arithmetic);
+    }
+}
+
 // ---- Whole logs ------------------------------------------------------------------------
 
 using vellora::LogProcessor;

@@ -15,6 +15,7 @@
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace vellora {
@@ -107,6 +108,16 @@ void writeSamples(const StoreWriter& out, const Zephrin5::Session& session,
         offset += chunk.size();
     }
     out.check(writeExact(item, lumo::stf::VID_DATA_SIZE, std::uint32_t(bytes)));
+}
+
+// The local time, or UTC when the local conversion fails.
+korr::DateTime localNowOrUtc()
+{
+    try {
+        return korr::localNow();
+    } catch (const std::runtime_error&) {
+        return korr::utcNow();
+    }
 }
 
 EcuDataRef channelRecord(const LogProcessorChannel& channel)
@@ -254,7 +265,7 @@ void LogProcessor::write(const korr::String& outputPath)
         generateDescription_
             ? logDescription(definition_ ? definition_->identity().displayNameOrUnknown()
                                          : korr::String("Unknown"),
-                             clock_ ? clock_() : korr::localNow(), segmentCount_, description_)
+                             clock_ ? clock_() : localNowOrUtc(), segmentCount_, description_)
             : description_;
     if (const std::optional<std::vector<std::uint8_t>> image = serialiseCalibration(calibration_))
         if (const std::optional<std::vector<std::uint8_t>> packed =

@@ -527,15 +527,17 @@ TEST_F(LogWriteTest, ScalingValuesByObjectKindAndLoggedBytes)
         EXPECT_EQ(valueOr<double>(item, 1006, -1), c.maximum);
         EXPECT_EQ(optionalValue<std::uint8_t>(item, 6059), c.rangeType);
         EXPECT_EQ(optionalValue<std::uint8_t>(item, 6061), c.rangeType);
-        if (c.rangeType)
+        if (c.rangeType) {
             EXPECT_EQ(optionalValue<std::uint64_t>(item, 13505), std::uint64_t(c.maximum));
+        }
         EXPECT_EQ(optionalValue<double>(item, 1011), c.gain);
     }
-    // The rational form keeps its denominator, the high byte's factor in
-    // both terms of x: (2 x 256 x) / (256 x ... ) as the object's scaling has it.
+    // WORD scales as 2 x / 4, a divided form kept as such: with the high
+    // byte's factor (512 x + 0) / (0 x + 4).
     const Zephrin5::Item word = named(288, "WORD_SC4");
-    EXPECT_TRUE(word.hasValue(1143));
-    EXPECT_TRUE(word.hasValue(1144));
+    EXPECT_EQ(optionalValue<double>(word, 1012), 0.0);
+    EXPECT_EQ(optionalValue<double>(word, 1143), 0.0);
+    EXPECT_EQ(optionalValue<double>(word, 1144), 4.0);
     // The function table's points and the option list's bits and mask.
     EXPECT_EQ(named(102, "TPS_FT2").childCount(108), 2u);
     const Zephrin5::Item mode = named(120, "MODE_OL3");

@@ -245,7 +245,7 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
     ok = writeExact(item, kVidSigned, std::uint8_t(object.isSigned(&calibration) ? 1 : 0)) &&
          writeLimit(item, kVidMinimum, kVidMinimumType, kVidMinimumBytes, minimum) &&
          writeLimit(item, kVidMaximum, kVidMaximumType, kVidMaximumBytes, maximum);
-    if (ok && (isOptionList || object.mask() != 0))
+    if (ok && (isOptionList || (!isTable && object.mask() != 0)))
         ok = writeMask(item, object.mask());
     if (ok && !isOptionList)
         ok = writeExact(item, kVidLane, context.flag);

@@ -111,7 +111,7 @@ Zephrin5::Item writePlainScalingItem(const Zephrin5::Item& parent, const korr::S
 // suffix of its kind and the object's index), the object values (1009 the
 // signed flag in the calibration, 1005 and 1006 the raw range, 6059/13503
 // and 6061/13505 the type code and bytes of each integer limit, the mask in
-// 1048, 10016 and 13500 for option lists and masked objects) and, except
+// 1048, 10016 and 13500 for option lists and masked scalars) and, except
 // the option list, 1010 = the context flag. `itemName` receives the name.
 // Throws vellora::ProcessLogException "Writing log file: Data size of "%1"
 // exceeds supported size (2 bytes)" for an object of more than two bytes

@@ -293,7 +293,7 @@ struct ChannelRow
 // A definition of little-endian objects in a region at 0x4000 (the channel
 // codes reach only the first 8 kB):
 //   0 RPM      0x0010 u16, scale 0.5, units "rpm"
-//   1 RPM_ALT  0x0010 u16, a second object of the same memory
+//   1 RPM_ALT  0x0010 u16, a second object of the same memory, masked
 //   2 TPS      0x0020 u8 with a function table of two points
 //   3 MODE     0x0030 u8 option with named bits and a mask
 //   4 WORD     0x0050 u16 with a rational scaling, hexadecimal display
@@ -311,7 +311,7 @@ std::shared_ptr<vellora::Vdf> logDefinition()
     vellora::Parameter* rpm = add(vdf->createParameter(), "RPM", 0x10, 2, 7);
     rpm->setScale(vellora::Var::ofDouble(0.5));
     rpm->setUnits(korr::units::UnitRef(korr::String("rpm")));
-    add(vdf->createParameter(), "RPM_ALT", 0x10, 2, 7);
+    add(vdf->createParameter(), "RPM_ALT", 0x10, 2, 7)->setMask(0x0FFF);
     vellora::Parameter* tps = add(vdf->createParameter(), "TPS", 0x20, 1, 11);
     auto table = std::make_shared<vellora::FunctionTable>();
     table->append(vellora::Var(0, vellora::VarType::UInt8), vellora::Var::ofDouble(0.0));
@@ -546,6 +546,8 @@ TEST_F(LogWriteTest, ScalingValuesByObjectKindAndLoggedBytes)
     EXPECT_EQ(optionalValue<std::uint32_t>(mode, 10016), 3u);
     EXPECT_EQ(optionalValue<std::uint64_t>(mode, 13500), 3u);
     EXPECT_FALSE(named(101, "RPM_SC0").hasValue(1048));
+    EXPECT_EQ(optionalValue<std::uint64_t>(named(101, "RPM_ALT_SC1"), 13500), 0x0FFFu);
+    EXPECT_EQ(optionalValue<std::uint16_t>(named(101, "RPM_ALT_SC1"), 1048), 0x0FFF);
     // The rate items take the lane of their channel's last scaling.
     for (const auto& [source, lane] : std::vector<std::pair<const char*, std::uint8_t>>{
              {"RPM_SRC0", 0}, {"TPS_SRC1", 1}, {"WORD_SRC5", 9}, {"Param_0x2ABC_SRC2", 0}}) {
@@ -580,15 +582,17 @@ TEST_F(LogWriteTest, SegmentAndBeaconMarks)
         beacon.bytes = {40, 24, 12, 31, 23, 59, 58, 99, 0, 0, 0, 0};
         beacon.setTime(70000);
         p->beacons().push_back(beacon);
-        beacon.bytes[0] = 5;
-        beacon.setTime(80000);
-        p->beacons().push_back(beacon);
+        for (const std::uint8_t type : {31, 32}) {
+            beacon.bytes[0] = type;
+            beacon.setTime(80000 + type);
+            p->beacons().push_back(beacon);
+        }
         writeAndOpen(*p);
 
         std::vector<lumo::stf::MarkerRecord> marks;
         for (const Zephrin5::Item item : Zephrin5::ItemChildren(log, 137))
             marks.push_back(lumo::stf::readMarker(item));
-        ASSERT_EQ(marks.size(), c.segmentMarks + 2);
+        ASSERT_EQ(marks.size(), c.segmentMarks + 3);
         if (c.segmentMarks) {
             EXPECT_EQ(marks[0].kind, 4); // the ring log's wrap
             EXPECT_EQ(marks[0].timeSinceStart, 0u);
@@ -610,7 +614,8 @@ TEST_F(LogWriteTest, SegmentAndBeaconMarks)
         EXPECT_EQ(high.second, 58);
         EXPECT_EQ(high.milliseconds, 990);
         EXPECT_EQ(high.timeSinceStart, 70000u);
-        EXPECT_EQ(marks[c.segmentMarks + 1].kindOverride, 5);
+        EXPECT_EQ(marks[c.segmentMarks + 1].kindOverride, 31);
+        EXPECT_EQ(marks[c.segmentMarks + 2].kindOverride, 255);
     }
 }
 

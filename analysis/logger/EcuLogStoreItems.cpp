@@ -197,20 +197,22 @@ Zephrin5::Item writePlainScalingItem(const Zephrin5::Item& parent, const korr::S
     return ok ? item : Zephrin5::Item();
 }
 
-Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& object,
-                                      std::uint32_t index, ICalibration& calibration,
-                                      const korr::String& name, const LogScalingContext& context,
-                                      korr::String& itemName)
+LogScalingKind logScalingKind(const ComType& object, ICalibration& calibration)
 {
     const FunctionTable* table = object.functionTable(&calibration);
+    if (table && !table->empty())
+        return LogScalingKind::FunctionTable;
     const BitString* bits = object.bitString();
-    const bool isTable = table && !table->empty();
-    const bool isOptionList = !isTable && bits && !bits->empty();
-    itemName = logScalingName(name,
-                              isTable        ? LogScalingKind::FunctionTable
-                              : isOptionList ? LogScalingKind::OptionList
-                                             : LogScalingKind::Scalar,
-                              index);
+    return bits && !bits->empty() ? LogScalingKind::OptionList : LogScalingKind::Scalar;
+}
+
+Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& object,
+                                      ICalibration& calibration, const korr::String& itemName,
+                                      const LogScalingContext& context)
+{
+    const LogScalingKind kind = logScalingKind(object, calibration);
+    const bool isTable = kind == LogScalingKind::FunctionTable;
+    const bool isOptionList = kind == LogScalingKind::OptionList;
     if (!isOptionList && object.elementSize() > kLargestScaledSize)
         throw ProcessLogException(
             korr::String("Writing log file: Data size of \"%1\" exceeds supported size (2 bytes)")
@@ -220,12 +222,12 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
     bool ok = true;
     if (isTable) {
         item = appendNamed(parent, kFunctionTableItem, itemName);
-        ok = item.handle() && writeFunctionTableValues(item, *table);
+        ok = item.handle() && writeFunctionTableValues(item, *object.functionTable(&calibration));
         if (ok && context.factor != 1.0)
             ok = writeExact(item, kVidGain, context.factor) && writeExact(item, kVidOffset, 0.0);
     } else if (isOptionList) {
         item = appendNamed(parent, kOptionListItem, itemName);
-        ok = item.handle() && bits->writeTo(item);
+        ok = item.handle() && object.bitString()->writeTo(item);
     } else {
         RationalFunction scaling = object.scalingFunction(&calibration);
         if (context.factor != 1.0)

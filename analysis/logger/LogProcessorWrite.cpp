@@ -127,6 +127,29 @@ EcuDataRef channelRecord(const LogProcessorChannel& channel)
     return channel.comCode.toDataRef();
 }
 
+// The contexts of the object scaling items written, by name. Channels of
+// one object share its items' name; a channel that logs other bytes of it
+// needs other values, and its item another name, as channels find their
+// scaling item by name once the store is read again.
+using ScalingNames = std::vector<std::pair<korr::String, LogScalingContext>>;
+
+korr::String distinctScalingName(ScalingNames& written, const korr::String& name,
+                                 const LogScalingContext& context, std::uint32_t duplicate)
+{
+    korr::String candidate = name;
+    for (std::uint32_t n = std::max<std::uint32_t>(duplicate, 1);; ++n) {
+        const auto found = std::find_if(written.begin(), written.end(),
+                                        [&](const auto& entry) { return entry.first == candidate; });
+        if (found == written.end()) {
+            written.emplace_back(candidate, context);
+            return candidate;
+        }
+        if (found->second.flag == context.flag && found->second.factor == context.factor)
+            return candidate;
+        candidate = logChannelName(name, n);
+    }
+}
+
 } // namespace
 
 void LogProcessor::resolveChannelObjects()
@@ -179,6 +202,7 @@ void LogProcessor::write(const korr::String& outputPath)
                               definition_->identity().toJson().c_str()) == ZP5_OK);
     }
 
+    ScalingNames scalings;
     // The record type 6 appends lies beyond the channel count and is not
     // written.
     const std::size_t count = std::min<std::size_t>(channelCount_, channels_.size());
@@ -228,9 +252,12 @@ void LogProcessor::write(const korr::String& outputPath)
             ComType& object = *match.object;
             const korr::String objectName = object.name();
             const LogScalingContext context = logScalingContext(channel.recordSize, match.highByte);
-            korr::String scalingName;
-            const Zephrin5::Item scaling = writeObjectScalingItem(
-                log, object, match.index, calibration_, objectName, context, scalingName);
+            const korr::String scalingName = distinctScalingName(
+                scalings,
+                logScalingName(objectName, logScalingKind(object, calibration_), match.index),
+                context, channel.duplicate);
+            const Zephrin5::Item scaling =
+                writeObjectScalingItem(log, object, calibration_, scalingName, context);
             out.check(scaling.handle() != nullptr);
             out.check(writeExact(rate, lumo::stf::VID_ADDRESS_BYTE, context.flag));
             const Zephrin5::Item output = out.append(log, lumo::stf::TID_OUTPUT);

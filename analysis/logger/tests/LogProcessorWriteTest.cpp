@@ -699,10 +699,25 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
     EXPECT_EQ(file.markers().size(), 2u);
     ASSERT_EQ(file.ecuIdentities().size(), 1u);
     EXPECT_EQ(file.ecuIdentities()[0].name(), "TESTECU");
-    for (const char* name : {"RPM", "RPM.03", "TPS", "MODE", "WORD", "Param_0x0123"}) {
-        SCOPED_TRACE(name);
-        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(name));
+    // Each channel finds its own sensor, with the lane of its sample.
+    struct Sensor
+    {
+        const char* output;
+        const char* sensor;
+        std::uint8_t lane;
+        double gainTimesTwo;
+    };
+    for (const Sensor& c : {Sensor{"RPM", "RPM_SC0", 0, 1.0}, Sensor{"RPM.03", "RPM_SC0", 0, 1.0},
+                            Sensor{"RPM_ALT.02", "RPM_ALT_SC1", 0, 2.0},
+                            Sensor{"TPS", "TPS_FT2", 1, 2.0}, Sensor{"WORD", "WORD_SC4", 9, 1024.0},
+                            Sensor{"Param_0x0123", "Param_0x0123_SC0", 1, 2.0}}) {
+        SCOPED_TRACE(c.output);
+        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(c.output));
         ASSERT_TRUE(output);
+        ASSERT_TRUE(output->sensor());
+        EXPECT_EQ(str(output->sensor()->name()), c.sensor);
+        EXPECT_EQ(output->sensor()->laneCode(), c.lane);
+        EXPECT_EQ(2 * output->sensor()->scaling().a().toDouble(), c.gainTimesTwo);
     }
     // Every sample of a channel is one sample of the reader's source.
     const std::vector<ChannelRow> rows = mixedChannels();
@@ -711,6 +726,30 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
         SCOPED_TRACE(i);
         const std::size_t size = (rows[i].code & 0x2000) ? 2 : 1;
         EXPECT_EQ(file.channels().sources[i]->sampleCount(), rows[i].samples.size() / size);
+    }
+}
+
+TEST_F(LogWriteTest, ChannelsOnOtherBytesOfAnObjectKeepTheirOwnScaling)
+{
+    // The whole of WORD, its high byte, the whole again: the high byte's
+    // scaling differs, and a reader finds scalings by name.
+    auto p = processor(5, {{0x2050, {1, 2}}, {0x0051, {3}}, {0x2050, {4, 5}}});
+    p->write(korr::String::fromUtf8(output.string()));
+    lumo::stf::File file;
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string()))) << str(file.lastError());
+    struct Case
+    {
+        const char* output;
+        const char* sensor;
+        std::uint8_t lane;
+    };
+    for (const Case& c : {Case{"WORD", "WORD_SC4", 0}, Case{"WORD.02", "WORD_SC4.02", 9},
+                          Case{"WORD.03", "WORD_SC4", 0}}) {
+        SCOPED_TRACE(c.output);
+        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(c.output));
+        ASSERT_TRUE(output && output->sensor());
+        EXPECT_EQ(str(output->sensor()->name()), c.sensor);
+        EXPECT_EQ(output->sensor()->laneCode(), c.lane);
     }
 }
 

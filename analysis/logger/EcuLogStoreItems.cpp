@@ -155,8 +155,7 @@ bool writeLimit(const Zephrin5::Item& item, std::uint16_t vid, std::uint16_t typ
 bool writeMask(const Zephrin5::Item& item, std::uint64_t mask)
 {
     return writeExact(item, kVidMask16, std::uint16_t(mask)) &&
-           writeExact(item, kVidMask32, std::uint32_t(mask)) &&
-           writeExact(item, kVidMask64, mask);
+           writeExact(item, kVidMask32, std::uint32_t(mask)) && writeExact(item, kVidMask64, mask);
 }
 
 } // namespace
@@ -177,7 +176,8 @@ std::vector<LogChannelObject> logChannelObjects(const Vdf& definition, const Ecu
             channel.address < first.address || channel.end() > first.end())
             continue;
         const std::uint32_t highAddress = bigEndian ? first.address : first.address + 1;
-        const bool highByte = first.size == 2 && channel.size == 1 && channel.address == highAddress;
+        const bool highByte =
+            first.size == 2 && channel.size == 1 && channel.address == highAddress;
         found.push_back({object, std::uint32_t(i), highByte});
     }
     return found;
@@ -231,12 +231,11 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
     } else {
         RationalFunction scaling = object.scalingFunction(&calibration);
         if (context.factor != 1.0)
-            scaling = scaling.compose(RationalFunction(Var::ofDouble(context.factor),
-                                                       Var::ofDouble(0.0), Var::ofDouble(0.0),
-                                                       Var::ofDouble(1.0)));
-        item = appendNamed(parent,
-                           isValidLinearScaling(scaling) ? kScalingItem : kRationalScalingItem,
-                           itemName);
+            scaling =
+                scaling.compose(RationalFunction(Var::ofDouble(context.factor), Var::ofDouble(0.0),
+                                                 Var::ofDouble(0.0), Var::ofDouble(1.0)));
+        item = appendNamed(
+            parent, isValidLinearScaling(scaling) ? kScalingItem : kRationalScalingItem, itemName);
         ok = item.handle() && writeScalingValues(item, scaling);
     }
     if (!ok)
@@ -324,8 +323,8 @@ encipherCalibrationImage(const std::vector<std::uint8_t>& image)
     return packed;
 }
 
-std::optional<std::vector<std::uint8_t>>
-decipherCalibrationImage(std::vector<std::uint8_t> packed, std::size_t maxImage)
+std::optional<std::vector<std::uint8_t>> decipherCalibrationImage(std::vector<std::uint8_t> packed,
+                                                                  std::size_t maxImage)
 {
     if (packed.empty() || packed.size() % korr::Blowfish::kBlockSize != 0)
         return std::nullopt;

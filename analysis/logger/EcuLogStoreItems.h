@@ -162,8 +162,8 @@ std::optional<std::vector<std::uint8_t>>
 encipherCalibrationImage(const std::vector<std::uint8_t>& image);
 // The inverse, for readers and tests: none when the length is not a whole
 // number of blocks or the bytes do not inflate (within `maxImage` bytes).
-std::optional<std::vector<std::uint8_t>>
-decipherCalibrationImage(std::vector<std::uint8_t> packed, std::size_t maxImage);
+std::optional<std::vector<std::uint8_t>> decipherCalibrationImage(std::vector<std::uint8_t> packed,
+                                                                  std::size_t maxImage);
 // The calibration's container image (a vellora::Calibration is saved as it
 // is; any other holder through a new calibration on its definition with its
 // values copied); none when it cannot be serialised. Thread of the

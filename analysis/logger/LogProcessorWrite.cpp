@@ -138,8 +138,9 @@ korr::String distinctScalingName(ScalingNames& written, const korr::String& name
 {
     korr::String candidate = name;
     for (std::uint32_t n = std::max<std::uint32_t>(duplicate, 1);; ++n) {
-        const auto found = std::find_if(written.begin(), written.end(),
-                                        [&](const auto& entry) { return entry.first == candidate; });
+        const auto found = std::find_if(written.begin(), written.end(), [&](const auto& entry) {
+            return entry.first == candidate;
+        });
         if (found == written.end()) {
             written.emplace_back(candidate, context);
             return candidate;
@@ -209,10 +210,10 @@ void LogProcessor::write(const korr::String& outputPath)
     for (std::size_t i = 0; i < count; ++i) {
         progress(0.2 + 0.6 * double(i) / double(count));
         LogProcessorChannel& channel = channels_[i];
-        ComType* own = definition_ && channel.index >= 0 ? definition_->valueObjectAt(channel.index)
-                                                         : nullptr;
-        const korr::String name = logChannelBaseName(channel.channel, own ? own->name()
-                                                                          : korr::String());
+        ComType* own =
+            definition_ && channel.index >= 0 ? definition_->valueObjectAt(channel.index) : nullptr;
+        const korr::String name =
+            logChannelBaseName(channel.channel, own ? own->name() : korr::String());
         const korr::String sourceName = logSourceName(name, i);
 
         const Zephrin5::Item source = out.append(log, lumo::stf::TID_SOURCE);

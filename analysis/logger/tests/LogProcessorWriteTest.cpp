@@ -87,12 +87,12 @@ TEST(EcuLogStoreItemsTest, TypeCodesOfValueKinds)
         std::uint8_t code;
     };
     namespace T = vellora::VarType;
-    for (const Case& c : {Case{T::UInt8, 3},   Case{T::UInt16, 24}, Case{T::UInt24, 7},
-                          Case{T::UInt32, 11}, Case{T::UInt64, 20}, Case{T::Bool, 35},
-                          Case{T::CC16, 27},   Case{T::CC24, 28},   Case{T::CC32, 29},
-                          Case{T::Float, 1},   Case{T::Double, 0},  Case{T::Int8, 10},
-                          Case{T::Int16, 9},   Case{T::Int24, 26},  Case{T::Int32, 5},
-                          Case{T::Int64, 22},  Case{T::Half, 255},  Case{T::Undefined, 255}}) {
+    for (const Case& c :
+         {Case{T::UInt8, 3}, Case{T::UInt16, 24}, Case{T::UInt24, 7}, Case{T::UInt32, 11},
+          Case{T::UInt64, 20}, Case{T::Bool, 35}, Case{T::CC16, 27}, Case{T::CC24, 28},
+          Case{T::CC32, 29}, Case{T::Float, 1}, Case{T::Double, 0}, Case{T::Int8, 10},
+          Case{T::Int16, 9}, Case{T::Int24, 26}, Case{T::Int32, 5}, Case{T::Int64, 22},
+          Case{T::Half, 255}, Case{T::Undefined, 255}}) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(vellora::logValueKindTypeCode(c.kind), c.code);
     }
@@ -301,8 +301,8 @@ struct ChannelRow
 std::shared_ptr<vellora::Vdf> logDefinition()
 {
     auto vdf = smallDefinition();
-    const auto add = [&](auto* object, const char* name, std::uint32_t address,
-                         std::uint32_t size, std::uint32_t type) {
+    const auto add = [&](auto* object, const char* name, std::uint32_t address, std::uint32_t size,
+                         std::uint32_t type) {
         object->setName(name);
         object->setDataType(type);
         object->setAddress(address, size);
@@ -345,7 +345,12 @@ protected:
         for (std::size_t i = 0; i < rows.size(); ++i) {
             LogProcessorChannel& c = p->channels()[i];
             c.channel = rows[i].code;
-            c.recordSize = (rows[i].code & 0x1FFF) == 0 ? 0 : (rows[i].code & 0x2000) ? 2 : 1;
+            // The channel code rule of the file headers.
+            const std::uint16_t code = rows[i].code;
+            c.recordSize = (code >> 8) == 0x7F    ? 1
+                           : (code & 0x1FFF) == 0 ? 0
+                           : (code & 0x2000)      ? 2
+                                                  : 1;
             c.comCode = vellora::EcuComCode::decode16(rows[i].code);
             c.resampled = rows[i].samples;
             c.rateCode = rows[i].rateCode;
@@ -363,8 +368,8 @@ protected:
     void writeAndOpen(LogProcessor& p)
     {
         p.write(korr::String::fromUtf8(output.string()));
-        ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String::fromUtf8(output.string())
-                                                            .toUtf16())),
+        ASSERT_EQ(session.open(
+                      Zephrin5::Location::path(korr::String::fromUtf8(output.string()).toUtf16())),
                   ZP5_OK);
         root = Zephrin5::Item(ZP5_getRoot(session.handle()));
         log = root.child(3, 0);
@@ -419,15 +424,15 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
 
     EXPECT_EQ(lumo::stf::valueOr<std::uint32_t>(log, 1018, 0), 12345u);
     EXPECT_EQ(lumo::stf::valueOr<std::uint8_t>(log, 6048, 0), 1);
-    const std::vector<std::string> sources = {
-        "RPM_SRC0", "TPS_SRC1", "Param_0x2ABC_SRC2", "RPM_SRC3",
-        "MODE_SRC4", "WORD_SRC5", "RPM_SRC6", "Param_0x0123_SRC7"};
+    const std::vector<std::string> sources = {"RPM_SRC0", "TPS_SRC1",         "Param_0x2ABC_SRC2",
+                                              "RPM_SRC3", "MODE_SRC4",        "WORD_SRC5",
+                                              "RPM_SRC6", "Param_0x0123_SRC7"};
     EXPECT_EQ(names(100), sources);
     EXPECT_EQ(names(135), sources);
     EXPECT_EQ(names(133), sources);
-    EXPECT_EQ(names(107), (std::vector<std::string>{
-                              "RPM", "RPM_ALT", "TPS", "Param_0x2ABC", "RPM.02", "RPM_ALT.02",
-                              "MODE", "WORD", "RPM.03", "RPM_ALT.03", "Param_0x0123"}));
+    EXPECT_EQ(names(107), (std::vector<std::string>{"RPM", "RPM_ALT", "TPS", "Param_0x2ABC",
+                                                    "RPM.02", "RPM_ALT.02", "MODE", "WORD",
+                                                    "RPM.03", "RPM_ALT.03", "Param_0x0123"}));
     EXPECT_EQ(names(101), (std::vector<std::string>{"RPM_SC0", "RPM_ALT_SC1", "Param_0x2ABC_SC0",
                                                     "RPM_SC0", "RPM_ALT_SC1", "RPM_SC0",
                                                     "RPM_ALT_SC1", "Param_0x0123_SC0"}));
@@ -463,12 +468,12 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
         std::uint16_t scalingTid;
         const char* scaling;
     };
-    for (const Link& l : {Link{"RPM.02", "RPM_SRC3", 101, "RPM_SC0"},
-                          Link{"RPM_ALT.03", "RPM_SRC6", 101, "RPM_ALT_SC1"},
-                          Link{"TPS", "TPS_SRC1", 102, "TPS_FT2"},
-                          Link{"MODE", "MODE_SRC4", 120, "MODE_OL3"},
-                          Link{"WORD", "WORD_SRC5", 288, "WORD_SC4"},
-                          Link{"Param_0x0123", "Param_0x0123_SRC7", 101, "Param_0x0123_SC0"}}) {
+    for (const Link& l :
+         {Link{"RPM.02", "RPM_SRC3", 101, "RPM_SC0"},
+          Link{"RPM_ALT.03", "RPM_SRC6", 101, "RPM_ALT_SC1"},
+          Link{"TPS", "TPS_SRC1", 102, "TPS_FT2"}, Link{"MODE", "MODE_SRC4", 120, "MODE_OL3"},
+          Link{"WORD", "WORD_SRC5", 288, "WORD_SC4"},
+          Link{"Param_0x0123", "Param_0x0123_SRC7", 101, "Param_0x0123_SC0"}}) {
         SCOPED_TRACE(l.channel);
         const Zephrin5::Item channel = named(107, l.channel);
         const Zephrin5::Item source(ZP5_getReference(channel.handle(), 1));
@@ -487,8 +492,7 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
     // The ECU definition's item.
     const Zephrin5::Item info = log.child(176, 0);
     EXPECT_EQ(text(info, 1002), "TESTECU");
-    EXPECT_EQ(lumo::stf::readBytes(info, 1003),
-              (std::vector<std::uint8_t>{'1', '.', '2', '3', 0}));
+    EXPECT_EQ(lumo::stf::readBytes(info, 1003), (std::vector<std::uint8_t>{'1', '.', '2', '3', 0}));
     vellora::EcuIdentityList identities;
     ASSERT_TRUE(lumo::stf::readEcuInfo(log, identities));
     ASSERT_EQ(identities.size(), 1u);
@@ -553,6 +557,43 @@ TEST_F(LogWriteTest, ScalingValuesByObjectKindAndLoggedBytes)
              {"RPM_SRC0", 0}, {"TPS_SRC1", 1}, {"WORD_SRC5", 9}, {"Param_0x2ABC_SRC2", 0}}) {
         SCOPED_TRACE(source);
         EXPECT_EQ(optionalValue<std::uint8_t>(named(133, source), 1010), lane);
+    }
+}
+
+TEST_F(LogWriteTest, ScalingOfChannelsWithoutObject)
+{
+    // 0x7F20 is a special item, not the address of TPS; code 0 logs nothing.
+    struct Case
+    {
+        std::uint16_t code;
+        const char* scaling;
+        double maximum;
+        std::uint8_t lane;
+    };
+    const std::vector<Case> cases = {{0x7F20, "Param_0x7F20_SC0", 255, 1},
+                                     {0x0000, "Param_0x0000_SC0", 0, 1},
+                                     {0x2ABC, "Param_0x2ABC_SC0", 65535, 0},
+                                     {0x0123, "Param_0x0123_SC0", 255, 1},
+                                     {0x0123, "Param_0x0123_SC1", 255, 1}};
+    std::vector<ChannelRow> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.code, {}});
+    auto p = processor(5, rows);
+    writeAndOpen(*p);
+    EXPECT_EQ(names(107), (std::vector<std::string>{"Param_0x7F20", "Param_0x0000", "Param_0x2ABC",
+                                                    "Param_0x0123", "Param_0x0123.02"}));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.scaling);
+        const Zephrin5::Item item = log.child(101, std::uint32_t(i));
+        EXPECT_EQ(text(item, 1002), c.scaling);
+        EXPECT_EQ(optionalValue<double>(item, 1011), 1.0);
+        EXPECT_EQ(optionalValue<double>(item, 1012), 0.0);
+        EXPECT_EQ(optionalValue<double>(item, 1005), 0.0);
+        EXPECT_EQ(optionalValue<double>(item, 1006), c.maximum);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1009), 0);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1010), c.lane);
+        EXPECT_EQ(optionalValue<std::uint8_t>(log.child(133, std::uint32_t(i)), 1010), c.lane);
     }
 }
 
@@ -690,7 +731,8 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
     p->write(korr::String::fromUtf8(output.string()));
 
     lumo::stf::File file;
-    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string()))) << str(file.lastError());
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string())))
+        << str(file.lastError());
     EXPECT_EQ(file.runTime(), 12345u);
     EXPECT_EQ(file.loggerType(), 3);
     EXPECT_TRUE(file.isEcuLog());
@@ -736,7 +778,8 @@ TEST_F(LogWriteTest, ChannelsOnOtherBytesOfAnObjectKeepTheirOwnScaling)
     auto p = processor(5, {{0x2050, {1, 2}}, {0x0051, {3}}, {0x2050, {4, 5}}});
     p->write(korr::String::fromUtf8(output.string()));
     lumo::stf::File file;
-    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string()))) << str(file.lastError());
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string())))
+        << str(file.lastError());
     struct Case
     {
         const char* output;

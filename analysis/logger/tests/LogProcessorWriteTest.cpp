@@ -723,6 +723,27 @@ TEST_F(LogWriteTest, CalibrationCopyLoadsBackAsTheCallersCalibration)
     }
 }
 
+TEST_F(LogWriteTest, WithoutDefinitionNoEcuItemNoObjectsNoCalibrationCopy)
+{
+    // A holder without definition cannot be serialised: item 146 is left out.
+    vellora::test::MemoryCalibration bare(0x4000, 0x100, nullptr);
+    LogProcessor p(5, 4096, bare, &delegate);
+    p.channels() = std::vector<LogProcessorChannel>(1);
+    p.channels()[0].channel = 0x2010;
+    p.channels()[0].recordSize = 2;
+    p.channels()[0].comCode = vellora::EcuComCode::decode16(0x2010);
+    p.setChannelCount(1);
+    p.setRunTime(10);
+    p.setResampleEnabled(false);
+    p.setClock([] { return korr::makeDateTime(2024, 3, 5, 9, 7); });
+    writeAndOpen(p);
+    EXPECT_EQ(log.childCount(176), 0u);
+    EXPECT_EQ(root.childCount(146), 0u);
+    EXPECT_EQ(names(107), std::vector<std::string>{"Param_0x2010"});
+    EXPECT_EQ(text(root.child(138, 0), 1135),
+              "Internal log of ECU type 'Unknown'\r\nDownloaded on 5 Mar 2024 at 9:07\r\n");
+}
+
 TEST_F(LogWriteTest, OpensAsAnStfLog)
 {
     auto p = processor(5, mixedChannels());

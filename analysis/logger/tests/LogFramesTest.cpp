@@ -262,10 +262,16 @@ TEST(LogFrames, CorruptBlockBeacons)
         hundred.push_back({0x0001});
     for (int i = 0; i < 4; ++i)
         hundred.push_back({0x0000});
+    // 62 fast channels of 2 bytes and 8 slow of 1: 1000-byte frames (the
+    // channel table reaches into the data area, which starts at 256 all
+    // the same).
+    std::vector<Entry> thousand = entries(62, 0x2001);
+    for (int i = 0; i < 8; ++i)
+        thousand.push_back({0x0001});
     std::vector<Entry> tagged = entries(8, 0x0001);
     const std::vector<Case> cases = {
         {"one beacon per boundary", 1, hundred, 100, 25, 512, {3, 4}, {13 * 8, 18 * 8}},
-        {"two blocks passed at once", 1, hundred, 100, 25, 32, {40, 42}, {11 * 8}},
+        {"two blocks passed at once", 1, thousand, 1000, 3, 512, {3, 4}, {2 * 8}},
         {"block offsets beyond 32 bits", 1, hundred, 100, 25, 0x1000, {0x00800000}, {}},
         {"tagged types look before the frame", 2, tagged, 10, 3, 256, {1}, {0}},
     };
@@ -277,12 +283,14 @@ TEST(LogFrames, CorruptBlockBeacons)
             putLe32(side, b);
         korr::testing::writeFile(dir / "log.corrupt", std::string(side.begin(), side.end()));
         Bytes file = multiplexedHeader(c.type, 1000, c.list);
+        const std::size_t overlap = file.size() - 256;
         if (c.type == 2)
             putBe16(file, 0);
         Bytes frames = countingFrames(c.frameSize, c.frameCount);
         if (c.type == 2)
             for (std::size_t k = 0; k < c.frameCount; ++k)
                 frames[k * c.frameSize + c.frameSize - 2] = frames[k * c.frameSize + c.frameSize - 1] = 0;
+        frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(overlap));
         ProcessorRun run(c.type, concat(file, frames));
         ASSERT_EQ(run.processor.fileSize(), std::int64_t(256 + (c.type == 2 ? 2 : 0) +
                                                           c.frameSize * c.frameCount));
@@ -296,5 +304,56 @@ TEST(LogFrames, CorruptBlockBeacons)
             for (int b = 1; b < 8; ++b)
                 EXPECT_EQ(beacon.bytes[b], 0);
         }
+    }
+}
+
+TEST(LogFrames, RawSpaceIsBoundedByTheFile)
+{
+    // The sample space is set aside before the first frame (progress 0.2):
+    // a header whose frame is larger than the file sets aside nothing
+    // beyond the file, however many channels it lists.
+    struct Watcher : Recorder
+    {
+        vellora::LogProcessor* processor = nullptr;
+        std::size_t largest = 0;
+        void progress(double fraction) override
+        {
+            Recorder::progress(fraction);
+            if (processor && fraction == 0.2) {
+                std::size_t total = 0;
+                for (const auto& c : processor->channels())
+                    total += c.decodeBuffer.size();
+                largest = std::max(largest, total);
+            }
+        }
+    };
+    struct Case
+    {
+        int type;
+        Bytes header;
+        std::size_t size;
+    };
+    const std::vector<Case> cases = {
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 1100},
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 256 + 40000},
+        {6, multiplexedHeader(6, 1000, entries(255, 0x2001), 1024), 1024 + 512 * 3 + 7},
+        {1, multiplexedHeader(1, 1000, entries(255, 0x2001)), 256 + 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Bytes file = c.header;
+        file.resize(c.size, 0x11);
+        vellora::test::MemoryCalibration calibration(0, 0x100);
+        Watcher watcher;
+        vellora::LogProcessor processor(c.type, std::int64_t(file.size()), calibration, &watcher);
+        watcher.processor = &processor;
+        korr::TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
+        stream.seek(23, korr::TStream::FromStart);
+        processor.read(stream);
+        EXPECT_LE(watcher.largest, file.size());
+        std::size_t kept = 0;
+        for (const auto& ch : processor.channels())
+            kept += ch.decodeBuffer.size();
+        EXPECT_LE(kept, file.size());
     }
 }

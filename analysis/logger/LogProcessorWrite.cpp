@@ -227,6 +227,9 @@ void LogProcessor::write(const korr::String& outputPath)
         const Zephrin5::Item data = out.append(log, lumo::stf::TID_DATA);
         out.text(data, lumo::stf::VID_NAME, sourceName);
         writeSamples(out, session, data, channel);
+        // The store holds its own copy from here; a long log need not be held
+        // twice while the other channels are written.
+        std::vector<std::uint8_t>().swap(channel.resampled);
 
         const Zephrin5::Item rate = out.append(log, lumo::stf::TID_CHANNEL_PROPERTIES);
         out.text(rate, lumo::stf::VID_NAME, sourceName);

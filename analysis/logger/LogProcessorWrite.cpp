@@ -15,6 +15,7 @@
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -184,7 +185,14 @@ void LogProcessor::write(const korr::String& outputPath)
     resolveChannelObjects();
     progress(0.2);
 
-    Zephrin5::LegacySession session;
+    std::optional<Zephrin5::LegacySession> made;
+    try {
+        made.emplace();
+    } catch (const Zephrin5::Exception& e) {
+        // Not of the program's own family: the caller hears a write failure.
+        throw ProcessLogException(korr::String::fromUtf8(e.what()));
+    }
+    Zephrin5::LegacySession& session = *made;
     const StoreWriter out(session);
     const Zephrin5::Item root(ZP5_getRoot(session.handle()));
     out.check(root.handle() != nullptr);

@@ -298,6 +298,7 @@ struct ChannelRow
 //   3 MODE     0x0030 u8 option with named bits and a mask
 //   4 WORD     0x0050 u16 with a rational scaling, hexadecimal display
 //   5 BIG      0x0060 u32
+//   6 TEMP     0x0070 u16 with the function table of TPS
 std::shared_ptr<vellora::Vdf> logDefinition()
 {
     auto vdf = smallDefinition();
@@ -328,6 +329,7 @@ std::shared_ptr<vellora::Vdf> logDefinition()
     word->setDenominator(vellora::Var::ofDouble(4.0));
     word->setDisplayBase(vellora::ComType::DisplayBase::Hexadecimal);
     add(vdf->createParameter(), "BIG", 0x60, 4, 3);
+    add(vdf->createParameter(), "TEMP", 0x70, 2, 7)->setFunctionTable(table);
     vdf->finishLoading();
     return vdf;
 }
@@ -595,6 +597,21 @@ TEST_F(LogWriteTest, ScalingOfChannelsWithoutObject)
         EXPECT_EQ(optionalValue<std::uint8_t>(item, 1010), c.lane);
         EXPECT_EQ(optionalValue<std::uint8_t>(log.child(133, std::uint32_t(i)), 1010), c.lane);
     }
+}
+
+TEST_F(LogWriteTest, FunctionTableOnAHighByte)
+{
+    // The table takes the object's raw value: 256 times the logged byte.
+    auto p = processor(5, {{0x0071, {1}}, {0x2070, {1, 2}}});
+    writeAndOpen(*p);
+    EXPECT_EQ(names(102), (std::vector<std::string>{"TEMP_FT6", "TEMP_FT6.02"}));
+    const Zephrin5::Item high = named(102, "TEMP_FT6");
+    EXPECT_EQ(optionalValue<std::uint8_t>(high, 1010), 9);
+    EXPECT_EQ(optionalValue<double>(high, 1011), 256.0);
+    EXPECT_EQ(optionalValue<double>(high, 1012), 0.0);
+    const Zephrin5::Item whole = named(102, "TEMP_FT6.02");
+    EXPECT_EQ(optionalValue<std::uint8_t>(whole, 1010), 0);
+    EXPECT_FALSE(whole.hasValue(1011));
 }
 
 TEST_F(LogWriteTest, ObjectsLargerThanTwoBytesAreRefusedUnlessOptionLists)

@@ -134,10 +134,12 @@ TEST_F(Zr80mTest, HeaderFaultsEndTheSetupWithTheirText)
         std::string message;
     };
     const Case cases[] = {
-        {"another id", setupBytes({.text = "ZR80X LOG 01 LE"}), "Invalid setup header ID."},
+        {"another id", setupBytes({.text = "ZR80X LOG 01 LE", .channels = {}}),
+         "Invalid setup header ID."},
         {"fewer bytes than the id", Bytes{'Z', 'R'}, "Invalid setup header ID."},
-        {"version 02", setupBytes({.text = "ZR80M LOG 02 LE"}), "ZR80M LOG version not supported."},
-        {"neither LE nor BE", setupBytes({.text = "ZR80M LOG 01 XE"}),
+        {"version 02", setupBytes({.text = "ZR80M LOG 02 LE", .channels = {}}),
+         "ZR80M LOG version not supported."},
+        {"neither LE nor BE", setupBytes({.text = "ZR80M LOG 01 XE", .channels = {}}),
          "Invalid setup header ID (must end with LE/BE)."},
         {"id and order only", Bytes{tooShort.begin(), tooShort.begin() + 15},
          "ZR80M setup header is truncated (15 bytes, at least 28 needed)."},
@@ -149,7 +151,7 @@ TEST_F(Zr80mTest, HeaderFaultsEndTheSetupWithTheirText)
          "holds 36)."},
         {"tick period 0", setupBytes({.tick = 0, .channels = {{comcode(0x100, 1), 1, 0}}}),
          "Invalid logger tick period: 0 (must be positive)."},
-        {"page not a multiple of 256", setupBytes({.pageSize = 300}),
+        {"page not a multiple of 256", setupBytes({.pageSize = 300, .channels = {}}),
          "Invalid flash page size: 300 (must be a non-zero multiple of 256)."},
         {"size code 6", setupBytes({.channels = {{comcode(0x123, 6), 1, 0}}}),
          "Invalid sample size (16 bytes) in comcode (0x06000123)."},
@@ -173,8 +175,9 @@ TEST_F(Zr80mTest, FieldsFollowTheNamedByteOrder)
                        .tick = 1000,
                        .channels = {{comcode(0x100, 2), 3, 0}}};
         const Bytes bytes = setupBytes(h);
-        if (h.text[13] == 'B')
+        if (h.text[13] == 'B') {
             EXPECT_EQ(Bytes(bytes.begin() + 20, bytes.begin() + 24), (Bytes{0, 0, 3, 0xE8}));
+        }
         decoder.openSetup(bytes.data(), bytes.size());
         EXPECT_EQ(decoder.tickPeriod().numerator * 1000, decoder.tickPeriod().denominator);
         EXPECT_EQ(decoder.pageSize(), 512u);

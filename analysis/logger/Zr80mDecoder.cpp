@@ -265,6 +265,7 @@ void DecodeZR80M::openSetup(const void* data, std::uint64_t size)
     recordChannels().clear();
     setDecoder(nullptr);
     channelItemNames_.clear();
+    nextSuffix_.clear();
     const Zephrin5::Item logger = appendRequired(rootItem(), loggerType());
 
     header_ = zr80m::readSetupHeader(
@@ -365,9 +366,12 @@ void DecodeZR80M::defineChannel(const Zephrin5::Item& logger, std::uint16_t reco
 
 korr::String DecodeZR80M::uniqueChannelItemName(const korr::String& name)
 {
+    // The number to try next is kept per name, so that many channels of one
+    // object do not try every number before theirs again.
     korr::String unique = name;
-    for (unsigned n = 1; !channelItemNames_.insert(unique.toUtf16()).second; ++n)
-        unique = name + korr::String(".") + korr::String(std::to_string(n));
+    unsigned& next = nextSuffix_[name.toUtf16()];
+    while (!channelItemNames_.insert(unique.toUtf16()).second)
+        unique = name + korr::String(".") + korr::String(std::to_string(++next));
     return unique;
 }
 

@@ -45,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,7 @@ private:
     const vellora::Vdf& vdf_;
     zr80m::SetupHeader header_;
     std::set<std::u16string> channelItemNames_;
+    std::map<std::u16string, unsigned> nextSuffix_;
 };
 
 } // namespace lumo

@@ -295,6 +295,13 @@ void DecodeZR80M::openSetup(const void* data, std::uint64_t size)
         entries.push_back({entry.rateCode, recordId});
         const std::int64_t period =
             std::int64_t(logger::ticksPerSampleForRate(entry.rateCode)) * std::int64_t(tick);
+        // The channel items hold the period as 32-bit microseconds.
+        if (period > std::numeric_limits<std::int32_t>::max())
+            throw korr::Exception(
+                korr::String(
+                    korr::translate("Sample period too long (%0 microseconds) for channel %1."))
+                    .arg(static_cast<long long>(period))
+                    .arg(static_cast<unsigned long long>(i)));
         defineChannel(logger, recordId, entry, LogRate::fromMicroseconds(period), period);
     }
     setDecoder(std::make_unique<logger::ChannelSequenceDecoderCompact>(recordChannels(), entries));
@@ -392,8 +399,7 @@ void DecodeZR80M::writeSensor(const Zephrin5::Item& logger, const Zephrin5::Item
     require(sensor.writeToStore(sensorItem), sensorItem);
 
     const Zephrin5::Item output = appendRequired(logger, stf::TID_OUTPUT);
-    const auto period = std::int32_t(
-        std::clamp<std::int64_t>(periodMicroseconds, 0, std::numeric_limits<std::int32_t>::max()));
+    const auto period = std::int32_t(periodMicroseconds);
     require(stf::writeUtf16(output, stf::VID_NAME, itemName) &&
                 ZP5_createReference(output.handle(), stf::REF_SOURCE, stf::VID_NAME,
                                     source.handle()) == ZP5_OK &&

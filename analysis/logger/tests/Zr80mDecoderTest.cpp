@@ -157,6 +157,11 @@ TEST_F(Zr80mTest, HeaderFaultsEndTheSetupWithTheirText)
          "Invalid sample size (16 bytes) in comcode (0x06000123)."},
         {"size code 0", setupBytes({.channels = {{comcode(0x123, 0), 1, 0}}}),
          "Invalid sample size (0 bytes) in comcode (0x00000123)."},
+        // Rate code 15: 1000 ticks of 2.2 s.
+        {"sample period beyond 32 bits",
+         setupBytes({.tick = 2'200'000,
+                     .channels = {{comcode(0x123, 1), 1, 0}, {comcode(0x124, 1), 15, 0}}}),
+         "Sample period too long (2200000000 microseconds) for channel 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ void addSample(FrameLayout& layout, const std::vector<LogProcessorChannel>& chan
 // Types 1, 2, 4 and 5: for each slow channel a fast block and that slow
 // channel's sample; without slow channels one sample of every channel.
 FrameLayout packedLayout(const std::vector<LogProcessorChannel>& channels, std::uint32_t fast,
-                    std::uint32_t slow)
+                         std::uint32_t slow)
 {
     FrameLayout layout;
     if (slow == 0) {
@@ -59,7 +59,7 @@ FrameLayout packedLayout(const std::vector<LogProcessorChannel>& channels, std::
 // very slow channels a frame is the seven ticks alone. `wholePairsOnly`
 // leaves out a last very slow channel without a partner.
 FrameLayout type3Layout(const std::vector<LogProcessorChannel>& channels, std::uint32_t verySlow,
-                   bool wholePairsOnly)
+                        bool wholePairsOnly)
 {
     FrameLayout layout;
     const auto slowTicks = [&] {
@@ -120,7 +120,7 @@ std::uint32_t runOf(std::uint32_t tag)
 
 // The layout of one frame of the file's type, without its tag.
 FrameLayout frameLayout(int type, const std::vector<LogProcessorChannel>& channels,
-                          std::uint32_t fast, std::uint32_t slow, std::uint32_t verySlow)
+                        std::uint32_t fast, std::uint32_t slow, std::uint32_t verySlow)
 {
     switch (type) {
     case 3:
@@ -143,7 +143,8 @@ struct BoundSlot
     std::uint32_t bytes;
 };
 
-std::vector<BoundSlot> bindSlots(const FrameLayout& layout, std::vector<LogProcessorChannel>& channels)
+std::vector<BoundSlot> bindSlots(const FrameLayout& layout,
+                                 std::vector<LogProcessorChannel>& channels)
 {
     std::vector<BoundSlot> bound;
     bound.reserve(layout.size());
@@ -189,17 +190,18 @@ bool unpack(const std::vector<BoundSlot>& layout, const std::uint8_t* frame, std
 
 void LogProcessor::reserveRawSamples()
 {
-    // What each channel can receive: its slots in a frame times the frames
-    // (one more for the partial frame of type 3), never more than the data
-    // area holds.
-    const FrameLayout layout = frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
+    // What each channel receives from the whole frames: its slots in a frame
+    // times the frames, so that together they never exceed the data area
+    // (the partial frame of type 3 grows the space it needs).
+    const FrameLayout layout =
+        frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
     std::vector<std::uint64_t> perFrame(channels_.size(), 0);
     for (const FrameSlot& slot : layout)
         if (slot.channel < perFrame.size())
             ++perFrame[slot.channel];
     const std::uint64_t dataBytes =
         fileSize_ > std::int64_t(dataStart_) ? std::uint64_t(fileSize_ - dataStart_) : 0;
-    const std::uint64_t frameCount = std::uint64_t(frames_) + (fileType_ == 3 ? 1 : 0);
+    const std::uint64_t frameCount = frames_;
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         LogProcessorChannel& c = channels_[i];
         const std::uint64_t want = std::uint64_t(c.recordSize) * perFrame[i] * frameCount;
@@ -253,8 +255,7 @@ void LogProcessor::checkCorruptBlocks(std::uint64_t position)
     // The first channel's time: its samples so far at its period (its rate
     // byte times the log rate, in base ticks of microseconds).
     const LogProcessorChannel& first = channels_.front();
-    const std::uint64_t samples =
-        first.recordSize ? first.rawWritten / first.recordSize : 0;
+    const std::uint64_t samples = first.recordSize ? first.rawWritten / first.recordSize : 0;
     Beacon beacon;
     beacon.bytes[0] = 5;
     beacon.setTime(std::uint32_t(samples * first.fallbackInterval * baseTick_ / 1000));
@@ -279,8 +280,8 @@ void LogProcessor::readFrames(korr::TStream& stream)
         segments_.clear();
     }
 
-    const std::vector<BoundSlot> layout =
-        bindSlots(frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_), channels_);
+    const std::vector<BoundSlot> layout = bindSlots(
+        frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_), channels_);
     frameBuffer_.assign(frameSize_, 0);
     const std::size_t dataBytes = tagged ? frameSize_ - 2u : frameSize_;
     const bool ring = (startTag_ & 0x8000) != 0;
@@ -385,8 +386,7 @@ void LogProcessor::readFrames(korr::TStream& stream)
 
     if (tagged) {
         const bool typeCounter = fileType_ == 2 || fileType_ == 4;
-        const std::uint32_t startCounter =
-            fileType_ == 2 ? startTag_ : (startTag_ & 0xFF);
+        const std::uint32_t startCounter = fileType_ == 2 ? startTag_ : (startTag_ & 0xFF);
         const std::uint32_t lastCounter = typeCounter ? expectedTag_ : (expectedTag_ & 0xFF);
         if (wrapStart_ >= 0) {
             segments_.insert(segments_.begin(), LogSegment{0, startTag_, 0, 1});
@@ -409,7 +409,8 @@ void LogProcessor::finishFrames()
             std::vector<std::uint8_t>& raw = channels_[i].decodeBuffer;
             if (raw.empty() || i >= wrapOffsets_.size() || wrapOffsets_[i] < 0)
                 continue;
-            const std::size_t offset = std::min<std::size_t>(std::size_t(wrapOffsets_[i]), raw.size());
+            const std::size_t offset =
+                std::min<std::size_t>(std::size_t(wrapOffsets_[i]), raw.size());
             std::rotate(raw.begin(), raw.begin() + std::ptrdiff_t(offset), raw.end());
         }
         const auto wrap = std::uint32_t(wrapStart_);

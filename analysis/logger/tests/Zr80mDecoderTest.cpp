@@ -534,4 +534,43 @@ TEST_F(Zr80mLogTest, ACombinedFileBecomesAnStfLog)
     EXPECT_NE(log.outputByName(korr::String("RPM")), nullptr);
 }
 
+TEST_F(Zr80mLogTest, TheStfReaderFindsEachObjectInTheSample)
+{
+    // One word at 0x400 read three ways: little-endian, big-endian, and the
+    // big-endian bits 4-11. Mixed byte orders split the channel.
+    object("RPM", 0x400, 2, 7);
+    object("Speed", 0x400, 2, 6);
+    object("Flags", 0x400, 2, 6)->setMask(0x0FF0);
+    const Bytes setup = setupBytes({.tick = 1000, .channels = {{comcode(0x400, 2), 0, 0}}});
+    Bytes frames;
+    for (std::uint32_t t = 0; t < 1000; ++t)
+        frames.insert(frames.end(), {0x12, 0x34});
+    lumo::test::FlashImageWriter image(256, 8);
+    image.addRunPages(1, frames, 2000);
+    const Bytes file = lumo::test::combinedLogFile(setup, image.take());
+    korr::testing::writeFile(
+        input, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    ASSERT_TRUE(
+        decoder.processCombinedFile(korr::String(input.string()), korr::String(output.string())));
+
+    stf::File log;
+    log.setEcuDefinitionFinder([](const vellora::EcuIdentity&) { return nullptr; });
+    ASSERT_TRUE(log.openReadOnly(korr::String(output.string()))) << text(log.lastError());
+    // The stored bytes 12 34 as the reader's raw word.
+    const std::uint64_t raw = 0x3412;
+    struct Case
+    {
+        const char* name;
+        std::uint64_t value;
+    };
+    for (const Case& c : {Case{"RPM", 0x3412}, Case{"Speed", 0x1234}, Case{"Flags", 0x23}}) {
+        SCOPED_TRACE(c.name);
+        const lumo::LogChannelInfoPtr output = log.outputByName(korr::String(c.name));
+        ASSERT_NE(output, nullptr);
+        lumo::FieldLayout layout;
+        output->buildFieldLayout(layout);
+        EXPECT_EQ(lumo::applyFieldSteps(layout, raw), c.value);
+    }
+}
+
 } // namespace zr80mtest

@@ -8,10 +8,10 @@ namespace lumo {
 
 void LoggerSetupStu::clear()
 {
+    canTransmit_.clear();
     session_.reset();
     loggerRoot_ = Zephrin5::Item();
     loggerType_ = 0;
-    canTransmit_.release();
 }
 
 bool LoggerSetupStu::bind(Zephrin5::Session& file)

@@ -20,7 +20,7 @@ using u128 = unsigned __int128;
 
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 
-korr::String translated(const char* text)
+korr::String translatedMessage(const char* text)
 {
     return korr::translate(korr::String(text));
 }
@@ -190,7 +190,7 @@ ZP5_Session* File::sessionHandle() const
 
 void File::fail(const char* text)
 {
-    lastError_ = translated(text);
+    lastError_ = translatedMessage(text);
 }
 
 void File::failWith(const korr::String& text)
@@ -580,12 +580,12 @@ bool File::save(const korr::String& path)
 bool File::saveNotes(const korr::String& path, korr::String& error)
 {
     if (!session_) {
-        error = translated(kNotOpenText);
+        error = translatedMessage(kNotOpenText);
         return false;
     }
     notes_.touchModified();
     if (!writeNotes() || session_->saveAs(path, accessOptions()) != ZP5_OK) {
-        error = translated(kSaveFailedText);
+        error = translatedMessage(kSaveFailedText);
         return false;
     }
     return true;
@@ -1195,16 +1195,16 @@ bool File::exportSelection(const LogExportRequest& selection, const ExportProgre
 bool File::loadCalibrationData(korr::String& error)
 {
     if (!session_) {
-        error = translated(kCalibrationNotOpenText);
+        error = translatedMessage(kCalibrationNotOpenText);
         return false;
     }
     if (lists_.identities.empty()) {
-        error = translated(kCalibrationNoEcuText);
+        error = translatedMessage(kCalibrationNoEcuText);
         return false;
     }
     if (lists_.definitionFinder)
         lists_.definitionFinder(lists_.identities.front());
-    error = translated(kCalibrationFailedText);
+    error = translatedMessage(kCalibrationFailedText);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/logger/setup/Wb10Items.h"
 
+#include "analysis/logger/setup/SetupCursor.h"
+
 #include <cstring>
 
 namespace lumo::wb10 {
@@ -110,26 +112,32 @@ bool equalsNoCase(const korr::String& a, const korr::String& b)
     return true;
 }
 
-Zephrin5::Item outputByName(const Zephrin5::Item& parent, const korr::String& name)
+namespace {
+
+template <class Enter>
+Zephrin5::Item enterFrom(Zephrin5::LegacySession& session, const Zephrin5::Item& parent,
+                         Enter&& enter)
 {
     if (parent.isDetached())
         return {};
-    for (Zephrin5::Item child : Zephrin5::ItemChildren(parent, kTidOutput)) {
-        if (equalsNoCase(readName(child), name))
-            return child;
-    }
-    return {};
+    CurrentItemGuard guard(session);
+    if (!session.setCurrentItem(parent.handle()) || !enter())
+        return {};
+    return Zephrin5::Item(session.currentItem());
 }
 
-Zephrin5::Item screenByNumber(const Zephrin5::Item& parent, std::uint16_t number)
+} // namespace
+
+Zephrin5::Item outputByName(Zephrin5::LegacySession& session, const Zephrin5::Item& parent,
+                            const korr::String& name)
 {
-    if (parent.isDetached())
-        return {};
-    for (Zephrin5::Item child : Zephrin5::ItemChildren(parent, kTidScreen)) {
-        if (readUInt(child, kVidNumber) == number)
-            return child;
-    }
-    return {};
+    return enterFrom(session, parent, [&] { return enterByName(session, name); });
+}
+
+Zephrin5::Item screenByNumber(Zephrin5::LegacySession& session, const Zephrin5::Item& parent,
+                              std::uint16_t number)
+{
+    return enterFrom(session, parent, [&] { return enterByNumber(session, number); });
 }
 
 Zephrin5::Item keyByType(const Zephrin5::Item& screen, std::uint8_t type)

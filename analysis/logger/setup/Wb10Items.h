@@ -5,6 +5,7 @@
 // other size as absent; nothing here throws.
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 
 #include <cstdint>
 #include <optional>
@@ -118,12 +119,16 @@ void setName(const Zephrin5::Item& item, const korr::String& name);
 void link(const Zephrin5::Item& from, std::uint16_t referenceId, const Zephrin5::Item& target);
 Zephrin5::Item reference(const Zephrin5::Item& from, std::uint16_t referenceId);
 
-// Children found by their values.
+// Children found by their values, through the session's cursor (its current
+// item is left as it was).
 // The output (tid 107) of that name, ignoring case; none when absent.
-Zephrin5::Item outputByName(const Zephrin5::Item& parent, const korr::String& name);
-// The screen (tid 105) of that number.
-Zephrin5::Item screenByNumber(const Zephrin5::Item& parent, std::uint16_t number);
-// The key (tid 152) of that type.
+Zephrin5::Item outputByName(Zephrin5::LegacySession& session, const Zephrin5::Item& parent,
+                            const korr::String& name);
+// The screen (tid 105) of that 16-bit number.
+Zephrin5::Item screenByNumber(Zephrin5::LegacySession& session, const Zephrin5::Item& parent,
+                              std::uint16_t number);
+// The key (tid 152) of that type. The generated keys store their type as a
+// byte (the logger's form), so keys are matched by value, of any width.
 Zephrin5::Item keyByType(const Zephrin5::Item& screen, std::uint8_t type);
 // The first child of the tid with that exact name.
 Zephrin5::Item childByName(const Zephrin5::Item& parent, std::uint16_t tid,

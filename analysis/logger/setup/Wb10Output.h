@@ -9,13 +9,14 @@
 // of five characters or more that starts with "min " or "max " (any case) is a
 // minimum or maximum of the channel that follows the prefix; otherwise the
 // channel is the label.
+#include "analysis/logger/setup/SetupRecords.h"
 #include "core/foundation/base/String.h"
 
 #include <cstdint>
 
 namespace lumo {
 
-struct Wb10Output
+struct Wb10Output : TextRecord
 {
     enum Statistic : std::uint32_t
     {
@@ -32,15 +33,6 @@ struct Wb10Output
         SecondCommsFragment = 3,
         FurtherFragments = 4, // and up, in the order they were chosen
     };
-
-    std::uint8_t enabled = 0;
-    std::uint8_t selected = 0;
-    std::uint32_t source = 0;
-    korr::String name;
-    korr::String label;
-    korr::String channel;
-    korr::String qualifier;
-    std::uint32_t statistic = Value;
 
     // The record of a name, neither enabled nor selected.
     static Wb10Output fromName(const korr::String& name, std::uint32_t source);

@@ -48,9 +48,9 @@ korr::String withoutTrailingDigits(korr::String name)
     return name.mid(0, end);
 }
 
-Zephrin5::Item loggerElement(const Zephrin5::Item& setup)
+Zephrin5::Item loggerElement(Zephrin5::LegacySession& session, const Zephrin5::Item& setup)
 {
-    return childByName(screenByNumber(setup, 0), kTidElement, "LOGGER");
+    return childByName(screenByNumber(session, setup, 0), kTidElement, "LOGGER");
 }
 
 } // namespace
@@ -93,8 +93,8 @@ void Wb10Setup::applyGearOutput(Zephrin5::LegacySession& session)
             }
         }
         if (gearLink) {
-            const Zephrin5::Item gearItem = outputByName(setup, "gear");
-            link(gearItem, kRefFirst, outputByName(setup, gearLink->name));
+            const Zephrin5::Item gearItem = outputByName(session, setup, "gear");
+            link(gearItem, kRefFirst, outputByName(session, setup, gearLink->name));
         }
     }
 
@@ -152,7 +152,7 @@ void Wb10Setup::applyScreenOrder(Zephrin5::LegacySession& session)
         const std::int32_t number = screenOrder[p];
         if (number < 0 || number > 0xFFFF)
             continue;
-        const Zephrin5::Item screen = screenByNumber(setup, std::uint16_t(number));
+        const Zephrin5::Item screen = screenByNumber(session, setup, std::uint16_t(number));
         if (!screen.isDetached())
             placed.emplace_back(screen, std::uint16_t(p + 1));
     }
@@ -180,7 +180,7 @@ void Wb10Setup::applyScreenElements(Zephrin5::LegacySession& session)
             }
             for (const Wb10Output& output : outputs) {
                 if (output.selected && output.label == name) {
-                    link(element, kRefDisplay, outputByName(setup, output.name));
+                    link(element, kRefDisplay, outputByName(session, setup, output.name));
                     break;
                 }
             }
@@ -206,8 +206,7 @@ void Wb10Setup::applyScreenElements(Zephrin5::LegacySession& session)
 }
 
 void Wb10Setup::walkRates(const Zephrin5::Item& item, std::uint8_t code,
-                          const Zephrin5::Item& screen0, std::set<ZP5_Item*>& visited,
-                          int depth)
+                          const Zephrin5::Item& screen0, std::set<ZP5_Item*>& visited, int depth)
 {
     if (depth > kMaxWalkDepth)
         return;
@@ -239,12 +238,12 @@ void Wb10Setup::setOutputRate(Zephrin5::LegacySession& session, const korr::Stri
                               std::uint8_t code)
 {
     const Zephrin5::Item setup = setupItem(session);
-    const Zephrin5::Item output = outputByName(setup, name);
+    const Zephrin5::Item output = outputByName(session, setup, name);
     if (output.isDetached())
         return;
     setU8(output, kVidRate, code);
     std::set<ZP5_Item*> visited{output.handle()};
-    walkRates(output, code, screenByNumber(setup, 0), visited, 0);
+    walkRates(output, code, screenByNumber(session, setup, 0), visited, 0);
 }
 
 void Wb10Setup::applyRecordingRates(Zephrin5::LegacySession& session)
@@ -262,7 +261,7 @@ void Wb10Setup::applyRecordingRates(Zephrin5::LegacySession& session)
 void Wb10Setup::applyLoggingMode(Zephrin5::LegacySession& session)
 {
     const Zephrin5::Item setup = setupItem(session);
-    const Zephrin5::Item logger = loggerElement(setup);
+    const Zephrin5::Item logger = loggerElement(session, setup);
     switch (loggingMode) {
     case AlwaysLogging:
         if (!logger.isDetached())
@@ -271,7 +270,7 @@ void Wb10Setup::applyLoggingMode(Zephrin5::LegacySession& session)
     case LogWhileStartActive:
         if (!logger.isDetached()) {
             ZP5_deleteValue(logger.handle(), kVidFlag);
-            link(logger, 1, outputByName(setup, startChannel));
+            link(logger, 1, outputByName(session, setup, startChannel));
         }
         break;
     case LogStartAndStop: {
@@ -287,10 +286,10 @@ void Wb10Setup::applyLoggingMode(Zephrin5::LegacySession& session)
         setName(stop, "_LOG_STOP_OUTPUT");
         setU16(stop, kVidOutputFlag, 1);
         link(stop, kRefSensor, alarm);
-        link(stop, 1, outputByName(setup, stopChannel));
+        link(stop, 1, outputByName(session, setup, stopChannel));
         if (!logger.isDetached()) {
             ZP5_deleteValue(logger.handle(), kVidFlag);
-            link(logger, 2, outputByName(setup, startChannel2));
+            link(logger, 2, outputByName(session, setup, startChannel2));
             link(logger, 3, stop);
         }
         break;
@@ -305,7 +304,7 @@ void Wb10Setup::applyAlarms(Zephrin5::LegacySession& session)
     const Zephrin5::Item setup = setupItem(session);
     auto outputLabelled = [&](const korr::String& label) {
         const Wb10Output* output = selectedOutputLabelled(label);
-        return output ? outputByName(setup, output->name) : Zephrin5::Item();
+        return output ? outputByName(session, setup, output->name) : Zephrin5::Item();
     };
     for (Zephrin5::Item item : Zephrin5::ItemChildren(setup, kTidAlarm)) {
         const korr::String name = readName(item);
@@ -316,7 +315,7 @@ void Wb10Setup::applyAlarms(Zephrin5::LegacySession& session)
         const auto threshold = alarmThresholds.find(name);
         setDouble(item.child(kTidAlarmLimit, 0), kVidThreshold,
                   threshold == alarmThresholds.end() ? 0.0 : threshold->second);
-        const Zephrin5::Item output = outputByName(setup, name);
+        const Zephrin5::Item output = outputByName(session, setup, name);
         if (output.isDetached())
             continue;
         if (equalsNoCase(name, "oil prs alarm")) {

@@ -92,7 +92,7 @@ void Wb10Setup::writeRecordTable(Zephrin5::LegacySession& session)
         walkRecords(item, std::uint8_t(std::min<std::uint32_t>(*code, 0xFF)), lists, visited, 0);
     }
     const Zephrin5::Item logger =
-        childByName(screenByNumber(setup, 0), kTidElement, "LOGGER");
+        childByName(screenByNumber(session, setup, 0), kTidElement, "LOGGER");
     if (logger.isDetached())
         return;
     const std::vector<std::uint16_t> table = lists.recordTable();

@@ -148,14 +148,15 @@ std::uint16_t Wb10Setup::nextFreeScreenNumber(const Zephrin5::Item& setupItem)
     return std::uint16_t(highest + 1);
 }
 
-void Wb10Setup::addGeneratedScreens(const Zephrin5::Item& setup, const korr::String& title,
+void Wb10Setup::addGeneratedScreens(Zephrin5::LegacySession& session, const Zephrin5::Item& setup,
+                                    const korr::String& title,
                                     const std::vector<const Wb10Output*>& shown, bool minMax)
 {
     const std::size_t screenCount = (shown.size() + kOutputsPerScreen - 1) / kOutputsPerScreen;
     for (std::size_t k = 0; k < screenCount; ++k) {
         const auto first = shown.begin() + std::ptrdiff_t(k * kOutputsPerScreen);
-        const auto last = shown.begin() +
-                          std::ptrdiff_t(std::min(shown.size(), (k + 1) * kOutputsPerScreen));
+        const auto last =
+            shown.begin() + std::ptrdiff_t(std::min(shown.size(), (k + 1) * kOutputsPerScreen));
         const std::uint16_t number = nextFreeScreenNumber(setup);
         const Zephrin5::Item screen = setup.appendChild(kTidScreen);
         korr::String name = title;
@@ -189,7 +190,8 @@ void Wb10Setup::addGeneratedScreens(const Zephrin5::Item& setup, const korr::Str
         addKey(screen, kKeyNext, 6);
         addKey(screen, kKeyPrevious, 6);
         if (minMax)
-            link(addKey(screen, kKeyMinMax, 17), kRefDisplay, outputByName(setup, "min max toggle"));
+            link(addKey(screen, kKeyMinMax, 17), kRefDisplay,
+                 outputByName(session, setup, "min max toggle"));
 
         setU32(screen, kVidColour5, 0);
         setU32(screen, kVidColour2, 0x808000);
@@ -213,7 +215,7 @@ void Wb10Setup::addGeneratedScreens(const Zephrin5::Item& setup, const korr::Str
             const bool secondColumn = i >= kRowsPerColumn;
             const int y = 28 + 20 * (i % kRowsPerColumn);
             const std::uint32_t colour = sourceColour(output.source);
-            const Zephrin5::Item item = outputByName(setup, output.name);
+            const Zephrin5::Item item = outputByName(session, setup, output.name);
             addTextLabel(screen, korr::String("Text%0").arg(i), output.label,
                          secondColumn ? 246 : 24, y, colour);
             addValueField(screen, korr::String("Value%0").arg(i), secondColumn ? 456 : 234, y,
@@ -232,7 +234,7 @@ void Wb10Setup::addDiagnosticsScreens(Zephrin5::LegacySession& session)
         if (output.enabled && !output.hasStatistic() && !output.qualifier.empty())
             shown.push_back(&output);
     }
-    addGeneratedScreens(setupItem(session), "Diagnostics", shown, false);
+    addGeneratedScreens(session, setupItem(session), "Diagnostics", shown, false);
 }
 
 void Wb10Setup::addMinMaxScreens(Zephrin5::LegacySession& session)
@@ -250,15 +252,15 @@ void Wb10Setup::addMinMaxScreens(Zephrin5::LegacySession& session)
         if (watched)
             shown.push_back(&output);
     }
-    const Zephrin5::Item screen0 = screenByNumber(setup, 0);
+    const Zephrin5::Item screen0 = screenByNumber(session, setup, 0);
     if (!screen0.isDetached()) {
         for (const Wb10Output* output : shown) {
             const Zephrin5::Item element = screen0.appendChild(kTidElement);
             setU16(element, kVidKind, kKindLink);
-            link(element, kRefDisplay, outputByName(setup, output->name));
+            link(element, kRefDisplay, outputByName(session, setup, output->name));
         }
     }
-    addGeneratedScreens(setup, "Min / Max", shown, true);
+    addGeneratedScreens(session, setup, "Min / Max", shown, true);
 }
 
 void Wb10Setup::linkScreenKeys(Zephrin5::LegacySession& session)
@@ -278,8 +280,10 @@ void Wb10Setup::linkScreenKeys(Zephrin5::LegacySession& session)
         return key.isDetached() ? addKey(screen, type, 6) : key;
     };
     for (const auto& [screen, number] : ordinary) {
-        setU16(keyOf(screen, kKeyNext), kVidWord, std::uint16_t(number + 1 > highest ? 1 : number + 1));
-        setU16(keyOf(screen, kKeyPrevious), kVidWord, std::uint16_t(number == 1 ? highest : number - 1));
+        setU16(keyOf(screen, kKeyNext), kVidWord,
+               std::uint16_t(number + 1 > highest ? 1 : number + 1));
+        setU16(keyOf(screen, kKeyPrevious), kVidWord,
+               std::uint16_t(number == 1 ? highest : number - 1));
     }
 }
 

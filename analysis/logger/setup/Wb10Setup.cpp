@@ -1,5 +1,6 @@
 #include "analysis/logger/setup/Wb10Setup.h"
 
+#include "analysis/logger/setup/SetupCursor.h"
 #include "analysis/logger/setup/TextMeasurer.h"
 #include "analysis/logger/setup/Wb10Items.h"
 #include "core/foundation/compression/Compression.h"
@@ -103,7 +104,8 @@ void Wb10Setup::setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer)
 
 int Wb10Setup::measure(const korr::String& text) const
 {
-    std::shared_ptr<const TextMeasurer> measurer = measurer_ ? measurer_ : TextMeasurer::defaultMeasurer();
+    std::shared_ptr<const TextMeasurer> measurer =
+        measurer_ ? measurer_ : TextMeasurer::defaultMeasurer();
     return measurer ? measurer->textWidth(text) : int(text.length()) * 7;
 }
 
@@ -131,7 +133,7 @@ void Wb10Setup::findFragments()
         std::unique_ptr<Zephrin5::Session> store = openStore(path);
         if (!store || rootOf(*store).childCount(setupType) == 0)
             continue;
-        baseFragments.push_back({fragmentName(path), path, korr::fileLastWriteTime(path)});
+        baseFragments.push_back({fragmentName(path), path, korr::fileLastWriteTime(path), 0});
     }
     struct CommsFolder
     {
@@ -150,13 +152,13 @@ void Wb10Setup::findFragments()
             const korr::String name = readName(rootOf(*store).child(kTidLogger, 0));
             if (name.empty())
                 continue;
-            comms.list->push_back({name, path, korr::fileLastWriteTime(path)});
+            comms.list->push_back({name, path, korr::fileLastWriteTime(path), 0});
         }
     }
 
     const Wb10FragmentFile* newest = nullptr;
     for (const Wb10FragmentFile& entry : baseFragments) {
-        if (!newest || entry.lastWriteTime > newest->lastWriteTime)
+        if (!newest || entry.time > newest->time)
             newest = &entry;
     }
     if (newest)
@@ -165,7 +167,7 @@ void Wb10Setup::findFragments()
 
 void Wb10Setup::selectBaseFragment(const Wb10FragmentFile& entry)
 {
-    if (base_.file.name == entry.name && base_.file.path == entry.path)
+    if (base_.file == entry)
         return;
     base_.file = entry;
     base_.session.reset();
@@ -228,10 +230,10 @@ Wb10OutputNode Wb10Setup::readNode(const Zephrin5::Item& item, std::uint32_t sou
     node.name = readName(item);
     if (source == Wb10Output::FirstCommsFragment) {
         if (const std::optional<std::uint32_t> id = readUInt(item, kVidNumber))
-            node.serialId = std::int32_t(std::uint16_t(*id));
+            node.number = std::int32_t(std::uint16_t(*id));
     } else if (source >= Wb10Output::SecondCommsFragment && source <= 5) {
-        node.canId = std::uint16_t(readUInt(item, kVidCanId).value_or(0));
-        node.canFlag = std::uint8_t(readUInt(item, kVidFlag).value_or(0));
+        node.canIdentifier = std::uint16_t(readUInt(item, kVidCanId).value_or(0));
+        node.flag = std::uint8_t(readUInt(item, kVidFlag).value_or(0));
         node.mask = std::uint8_t(readUInt(item, kVidMask).value_or(0));
         if (node.mask) {
             while (!(node.mask >> node.maskShift & 1))
@@ -243,8 +245,8 @@ Wb10OutputNode Wb10Setup::readNode(const Zephrin5::Item& item, std::uint32_t sou
     if (tidOf(item) == kTidOutput) {
         const Zephrin5::Item sensorItem = reference(item, kRefSensor);
         if (!sensorItem.isDetached()) {
-            korr::RCPtr<LogSensorInfo> sensor(new LogSensorInfo);
-            if (sensor->readFromItem(sensorItem))
+            LogSensorInfo sensor;
+            if (sensor.readFromItem(sensorItem))
                 node.sensor = sensor;
         }
     }
@@ -304,9 +306,10 @@ void Wb10Setup::refreshOutputs()
         Wb10Output output = Wb10Output::fromName(fragmentOutput.name, fragmentOutput.source);
         output.enabled = !output.qualifier.empty();
         if (!output.hasStatistic()) {
-            const bool taken = std::any_of(outputs.begin(), outputs.end(), [&](const Wb10Output& o) {
-                return o.selected && o.label == output.label;
-            });
+            const bool taken =
+                std::any_of(outputs.begin(), outputs.end(), [&](const Wb10Output& o) {
+                    return o.selected && o.label == output.label;
+                });
             output.selected = !taken;
         }
         outputs.push_back(std::move(output));
@@ -362,7 +365,9 @@ bool Wb10Setup::assemble(Zephrin5::LegacySession& session)
         addMessage(korr::translate("No base WB10 fragment"));
         return false;
     }
-    ZP5_copyContents(ZP5_getRoot(base_.session->handle()), ZP5_getRoot(session.handle()));
+    base_.session->gotoRoot();
+    session.gotoRoot();
+    copyInto(*base_.session, session);
     for (int i : {1, 0}) {
         if (comms_[i].open())
             mergeFragment(comms_[i], session);
@@ -429,7 +434,8 @@ void Wb10Setup::writeState(Zephrin5::LegacySession& session)
         const Zephrin5::Item item = settings.appendChild(kTidAlarm);
         setName(item, alarm.name);
         const auto threshold = alarmThresholds.find(alarm.name);
-        setDouble(item, kVidThreshold, threshold == alarmThresholds.end() ? 0.0 : threshold->second);
+        setDouble(item, kVidThreshold,
+                  threshold == alarmThresholds.end() ? 0.0 : threshold->second);
     }
     const korr::String loggingNames[3] = {startChannel, startChannel2, stopChannel};
     for (int i = 0; i < 3; ++i) {

@@ -29,6 +29,7 @@
 // One thread (the main thread), like the store sessions it holds. A chosen
 // fragment shares its open session (an atomic share count): the session ends
 // with the last chosen fragment that holds it.
+#include "analysis/logger/setup/SetupRecords.h"
 #include "analysis/logger/setup/Wb10Output.h"
 #include "analysis/logs/LogSensorInfo.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -49,13 +50,9 @@ namespace lumo {
 class RateLists;
 class TextMeasurer;
 
-// A fragment file found in a fragment folder.
-struct Wb10FragmentFile
-{
-    korr::String name;
-    korr::String path;
-    std::uint64_t lastWriteTime = 0; // file time, 100 ns units
-};
+// A fragment file found in a fragment folder: its name, full path and
+// last-write time (file time, 100 ns units).
+using Wb10FragmentFile = NamePair;
 
 // A chosen fragment: its file and a share of its open store session (none
 // until opened).
@@ -69,23 +66,10 @@ struct Wb10ChosenFragment
     bool open();
 };
 
-// One item an output draws on, with the items it draws on in turn.
-struct Wb10OutputNode
-{
-    korr::String name;
-    // Serial fragment: the item's identifier (vid 1029), -1 when absent.
-    std::int32_t serialId = -1;
-    // CAN fragments: the identifier (vid 1124), the flag (vid 6013) and the
-    // byte mask (vid 1090) with its lowest set bit and its number of set bits.
-    std::uint16_t canId = 0;
-    std::uint8_t canFlag = 0;
-    std::uint8_t mask = 0;
-    std::uint8_t maskShift = 0;
-    std::uint8_t maskBits = 0;
-    // Outputs: the sensor their reference 65 names, when it has one.
-    korr::RCPtr<LogSensorInfo> sensor;
-    std::vector<Wb10OutputNode> children;
-};
+// One item an output draws on (name; the serial fragment's identifier in
+// `number`; the CAN fragments' identifier, flag and mask; an output's
+// sensor), with the items it draws on in turn.
+using Wb10OutputNode = SensorRecord;
 
 // An output as a fragment offers it.
 struct Wb10FragmentOutput
@@ -240,8 +224,9 @@ private:
     // The first selected output of that label, ignoring case.
     const Wb10Output* selectedOutputLabelled(const korr::String& label) const;
     const Wb10Output* outputNamed(const korr::String& name) const;
-    void addGeneratedScreens(const Zephrin5::Item& setupItem, const korr::String& title,
-                             const std::vector<const Wb10Output*>& shown, bool minMax);
+    void addGeneratedScreens(Zephrin5::LegacySession& session, const Zephrin5::Item& setupItem,
+                             const korr::String& title, const std::vector<const Wb10Output*>& shown,
+                             bool minMax);
     int measure(const korr::String& text) const;
 
     korr::String fragmentRoot_;

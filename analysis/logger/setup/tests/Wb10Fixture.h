@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace lumo::test {
+namespace lumo::wb10test {
 
 using Zephrin5::Item;
 
@@ -52,7 +52,7 @@ inline std::optional<double> doubleOf(const Item& item, std::uint16_t vid)
     return wb10::readDouble(item, vid);
 }
 
-inline korr::String nameOf(const Item& item)
+inline korr::String itemName(const Item& item)
 {
     return wb10::readName(item);
 }
@@ -61,7 +61,7 @@ inline std::vector<korr::String> childNames(const Item& parent, std::uint16_t ti
 {
     std::vector<korr::String> names;
     for (Item child : Zephrin5::ItemChildren(parent, tid))
-        names.push_back(nameOf(child));
+        names.push_back(itemName(child));
     return names;
 }
 
@@ -83,4 +83,4 @@ inline std::vector<std::uint16_t> recordTableOf(const Item& element)
     return table;
 }
 
-} // namespace lumo::test
+} // namespace lumo::wb10test

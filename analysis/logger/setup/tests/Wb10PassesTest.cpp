@@ -7,7 +7,7 @@ namespace lumo {
 namespace {
 
 using namespace wb10;
-using namespace test;
+using namespace wb10test;
 
 // An assembled session with a setup item and screen 0 holding "LOGGER".
 class Wb10Passes : public ::testing::Test
@@ -22,7 +22,8 @@ protected:
         wb10.messages.connect([this](const korr::String& text) { messages.push_back(text); });
     }
 
-    Wb10Output& offer(const korr::String& name, bool enabled, bool selected, std::uint32_t source = 1)
+    Wb10Output& offer(const korr::String& name, bool enabled, bool selected,
+                      std::uint32_t source = 1)
     {
         Wb10Output output = Wb10Output::fromName(name, source);
         output.enabled = enabled;
@@ -165,7 +166,7 @@ TEST_F(Wb10Passes, ScreenOrderRenumbersPlacedTemplatesAndDropsTheRest)
     wb10.applyScreenOrder(session);
     std::vector<std::pair<korr::String, std::uint32_t>> screens;
     for (Item screen : Zephrin5::ItemChildren(setup, kTidScreen))
-        screens.emplace_back(nameOf(screen), uintOf(screen, kVidNumber).value_or(0xFFFF));
+        screens.emplace_back(itemName(screen), uintOf(screen, kVidNumber).value_or(0xFFFF));
     const std::vector<std::pair<korr::String, std::uint32_t>> expected = {
         {"Logger", 0}, {"1", 1}, {"128", 3}, {"130", 1}, {"253", 253}};
     EXPECT_EQ(screens, expected);
@@ -236,7 +237,7 @@ TEST_F(Wb10Passes, RatesSpreadToInputsAndGiveCanLogIndexes)
     addInput(math, 1, canA);
     addInput(math, 2, canB);
     addInput(rpmOut, 2, serial);
-    addInput(math, 3, rpmOut); // a cycle back to the output
+    addInput(math, 3, rpmOut);                                  // a cycle back to the output
     setU16(add(rpmOut, kTidReference), kVidReferenceNumber, 9); // names no reference
     offer("rpm (ECU)", true, true);
 
@@ -253,7 +254,7 @@ TEST_F(Wb10Passes, RatesSpreadToInputsAndGiveCanLogIndexes)
     EXPECT_EQ(wb10.canLogIndexCounter, 1u);
     std::size_t logElements = 0;
     for (Item element : Zephrin5::ItemChildren(screen0, kTidElement))
-        if (nameOf(element) == "LOG" && uintOf(element, kVidKind) == 10u)
+        if (itemName(element) == "LOG" && uintOf(element, kVidKind) == 10u)
             ++logElements;
     EXPECT_EQ(logElements, 1u);
 }
@@ -261,9 +262,9 @@ TEST_F(Wb10Passes, RatesSpreadToInputsAndGiveCanLogIndexes)
 TEST_F(Wb10Passes, RateTableCodesByLabel)
 {
     const std::pair<const char*, std::uint8_t> cases[] = {
-        {"rpm", 4},        {"Water Temp", 6},     {"throttle", 4},   {"steer angle", 5},
-        {"gear pos", 6},   {"brake prs rear", 5}, {"exhaust temp", 6}, {"boost", 4},
-        {"internal temp", 6}, {"road speed", 5},  {"not listed", 5},
+        {"rpm", 4},           {"Water Temp", 6},     {"throttle", 4},     {"steer angle", 5},
+        {"gear pos", 6},      {"brake prs rear", 5}, {"exhaust temp", 6}, {"boost", 4},
+        {"internal temp", 6}, {"road speed", 5},     {"not listed", 5},
     };
     for (auto [label, code] : cases)
         EXPECT_EQ(Wb10Setup::rateCodeOfLabel(label), code) << label;
@@ -316,9 +317,8 @@ TEST_F(Wb10Passes, RecordTableListsTheInputsBehindEnabledOutputs)
     // Code 6: fast (5/0x40), rec1 (1/1), no index (3/0), other (0/0), one
     // on each of ticks 0 to 3.
     const std::vector<std::vector<std::uint16_t>> ticks = {
-        {0x0302, 0x0531, 0x0540}, {0x0302, 0x0101}, {0x0302, 0x0300}, {0x0302, 0x0000},
-        {0x0302},                 {0x0302, 0x0531}, {0x0302},         {0x0302},
-        {0x0302},                 {0x0302}};
+        {0x0302, 0x0531, 0x0540}, {0x0302, 0x0101}, {0x0302, 0x0300}, {0x0302, 0x0000}, {0x0302},
+        {0x0302, 0x0531},         {0x0302},         {0x0302},         {0x0302},         {0x0302}};
     std::vector<std::uint16_t> expected;
     for (const auto& tick : ticks) {
         expected.insert(expected.end(), tick.begin(), tick.end());

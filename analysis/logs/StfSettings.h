@@ -127,6 +127,11 @@ public:
     std::array<LoggerBusRecord, 2> buses{};
     std::vector<LoggerBusRecord> busList;
     std::shared_ptr<const void> sharedSettings;
+
+    // The protocol of the first serial stream (10: one hundred serial
+    // channels, else 28) and the two serial option bytes.
+    std::uint8_t serialProtocol = 0;
+    std::array<std::uint8_t, 2> serialOptions{};
 };
 
 // The name the logger setup gives the record.

@@ -1,9 +1,11 @@
 #include "analysis/logger/setup/Wb10Setup.h"
 
+#include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/SetupCursor.h"
 #include "analysis/logger/setup/TextMeasurer.h"
 #include "analysis/logger/setup/Wb10Items.h"
 #include "core/foundation/compression/Compression.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "core/runtime/files/Files.h"
 
 #include <algorithm>
@@ -495,6 +497,16 @@ bool Wb10Setup::save(const korr::String& path)
     if (!assemble(session))
         return false;
     return session.save(Zephrin5::Location::path(path.toUtf16())) == ZP5_OK;
+}
+
+void installWb10Setups(LoggerSetupContentBuilder& content)
+{
+    content.setWb10Builder([](LoggerSetupStu& setup) {
+        setup.setSetupType(setuptype::WB10);
+        auto wb10 = std::make_unique<Wb10Setup>(setuptype::WB10);
+        wb10->findFragments();
+        setup.setWb10Setup(std::move(wb10));
+    });
 }
 
 } // namespace lumo

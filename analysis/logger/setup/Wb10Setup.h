@@ -32,6 +32,7 @@
 #include "analysis/logger/setup/SetupRecords.h"
 #include "analysis/logger/setup/Wb10Output.h"
 #include "analysis/logs/LogSensorInfo.h"
+#include "analysis/logs/LoggerSetupContent.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -47,6 +48,7 @@
 
 namespace lumo {
 
+class LoggerSetupContentBuilder;
 class RateLists;
 class TextMeasurer;
 
@@ -91,7 +93,7 @@ struct Wb10Screen
     std::uint16_t number = 0;
 };
 
-class Wb10Setup : public korr::GuardedObject
+class Wb10Setup : public korr::GuardedObject, public LoggerSetupWb10
 {
 public:
     // Logging modes.
@@ -107,8 +109,13 @@ public:
     Wb10Setup(const Wb10Setup&) = delete;
     Wb10Setup& operator=(const Wb10Setup&) = delete;
 
+    // ---- what the logger setup holding it asks ----
+    // The file the setup was last saved to.
+    korr::String fileName() const override { return fileName_; }
+    void setFileName(const korr::String& path) override { fileName_ = path; }
+    void setSetupText(const korr::String& text) override { setupText = text; }
+
     // ---- the object's state (the editors change it directly) ----
-    korr::String fileName;
     std::vector<Wb10Alarm> alarms;
     std::vector<Wb10Screen> screens; // the base fragment's screens 128 to 252
     std::vector<Wb10FragmentFile> baseFragments;
@@ -178,7 +185,7 @@ public:
     // Writes the whole setup into the given fresh session; true on success.
     bool assemble(Zephrin5::LegacySession& session);
     // Assembles into a new session and saves it to the path.
-    bool save(const korr::String& path);
+    bool save(const korr::String& path) override;
     // Emits a copy of the text on `messages`.
     void addMessage(const korr::String& text);
 
@@ -229,11 +236,16 @@ private:
                              bool minMax);
     int measure(const korr::String& text) const;
 
+    korr::String fileName_;
     korr::String fragmentRoot_;
     Wb10ChosenFragment base_;
     std::array<Wb10ChosenFragment, 2> comms_;
     std::vector<Wb10ChosenFragment> further_;
     std::shared_ptr<const TextMeasurer> measurer_;
 };
+
+// Makes new setups of types 23 and 26 hold a WB10 setup (of type 23) that has
+// looked for its fragments.
+void installWb10Setups(LoggerSetupContentBuilder& content);
 
 } // namespace lumo

@@ -72,13 +72,15 @@ TEST_F(Wb10Passes, ScalarsFollowTheCalibration)
         w.rpmPulses = w.frontWheelPulses = w.rearWheelPulses = c.a;
         w.frontCircumference = w.rearCircumference = c.circumference;
         w.applyScalars(s);
-        if (c.gain)
+        if (c.gain) {
             EXPECT_DOUBLE_EQ(doubleOf(scalar, kVidGain).value_or(-1), *c.gain);
-        else
+        } else {
             EXPECT_FALSE(doubleOf(scalar, kVidGain));
+        }
         EXPECT_EQ(doubleOf(scalar, kVidOffset).has_value(), c.offset.has_value());
-        if (c.offset)
+        if (c.offset) {
             EXPECT_DOUBLE_EQ(doubleOf(scalar, kVidOffset).value_or(-1), *c.offset);
+        }
     }
 }
 

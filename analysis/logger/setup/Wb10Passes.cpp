@@ -55,14 +55,14 @@ Zephrin5::Item loggerElement(Zephrin5::LegacySession& session, const Zephrin5::I
 
 } // namespace
 
-std::uint8_t Wb10Setup::rateCodeOfLabel(const korr::String& label)
+std::optional<std::uint8_t> Wb10Setup::rateCodeOfLabel(const korr::String& label)
 {
     const korr::String lower = label.lower();
     for (const LabelRate& entry : kLabelRates) {
         if (lower == entry.label)
             return entry.code;
     }
-    return 5;
+    return std::nullopt;
 }
 
 void Wb10Setup::applyGearOutput(Zephrin5::LegacySession& session)
@@ -251,10 +251,20 @@ void Wb10Setup::applyRecordingRates(Zephrin5::LegacySession& session)
     setOutputRate(session, "battery (wb10)", 6);
     for (const char* name : {"lateral g", "longitudinal g", "vertical g"})
         setOutputRate(session, name, 5);
-    // A label the table lacks gets 5, the table's default, without a notice.
+    // A label the table lacks keeps the rate its output has (from the names
+    // above, or from its fragment) and otherwise gets 5, without a notice:
+    // "battery (wb10)" stays at 6, and every output is recorded.
+    const Zephrin5::Item setup = setupItem(session);
     for (const Wb10Output& output : outputs) {
-        if (output.enabled)
-            setOutputRate(session, output.name, rateCodeOfLabel(output.label));
+        if (!output.enabled)
+            continue;
+        std::optional<std::uint8_t> code = rateCodeOfLabel(output.label);
+        if (!code) {
+            const std::optional<std::uint32_t> own =
+                readUInt(outputByName(session, setup, output.name), kVidRate);
+            code = own && *own <= 0xFF ? std::uint8_t(*own) : std::uint8_t(5);
+        }
+        setOutputRate(session, output.name, *code);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "analysis/logger/setup/SetupCursor.h"
 #include "analysis/logger/setup/TextMeasurer.h"
 #include "analysis/logger/setup/Wb10Items.h"
-#include "core/foundation/compression/Compression.h"
 #include "analysis/logs/LoggerSetupStu.h"
+#include "core/foundation/compression/Compression.h"
 #include "core/runtime/files/Files.h"
 
 #include <algorithm>
@@ -196,7 +196,9 @@ void Wb10Setup::reloadBase()
             if (limit.isDetached())
                 continue;
             const korr::String name = readName(alarm);
-            alarms.push_back({name, std::uint8_t(readUInt(alarm, kVidComparison).value_or(0))});
+            // The comparison sits with the threshold, as in the logger's own
+            // alarms (the stop alarm of the logging modes).
+            alarms.push_back({name, std::uint8_t(readUInt(limit, kVidComparison).value_or(0))});
             if (const std::optional<double> threshold = readDouble(limit, kVidThreshold))
                 alarmThresholds.emplace(name, *threshold);
         }

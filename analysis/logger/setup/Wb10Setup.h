@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -213,9 +214,10 @@ public:
     // The measurer of legend widths; the process-wide default when none.
     void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
 
-    // The rate code of an output label ("rpm" 4, "water temp" 6, ...); 5 for
-    // a label the table lacks.
-    static std::uint8_t rateCodeOfLabel(const korr::String& label);
+    // The rate code of an output label ("rpm" 4, "water temp" 6, ...), any
+    // case; none for a label the table lacks (the recording-rate pass then
+    // keeps the output's own rate, or gives 5).
+    static std::optional<std::uint8_t> rateCodeOfLabel(const korr::String& label);
 
 private:
     Zephrin5::Item setupItem(Zephrin5::LegacySession& session) const;

@@ -74,8 +74,9 @@ protected:
             }
         }
         Item alarm = add(setup, kTidAlarm, "water temp alarm");
-        setU8(alarm, kVidComparison, 2);
-        setDouble(add(alarm, kTidAlarmLimit), kVidThreshold, 110.0);
+        Item limit = add(alarm, kTidAlarmLimit);
+        setU8(limit, kVidComparison, 2);
+        setDouble(limit, kVidThreshold, 110.0);
         add(setup, kTidAlarm, "no limit");
 
         Item rpmRaw = add(setup, kTidInput, "rpm raw");
@@ -325,16 +326,15 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
               "Text5 Value5 1>10 5>5 4>3\n"
               "5 Min / Max: Min / Max LegendECU rect1 rect2 KeyMenu KeyUp KeyDown Text0 Value0 "
               "KeyReset 1>10 5>1 4>4 2>0\n");
-    EXPECT_EQ(itemName(reference(childByName(setup.child(kTidScreen, 2), kTidElement,
-                                             "water temp2"),
-                                 kRefDisplay)),
-              korr::String("water temp (ECU)"));
+    EXPECT_EQ(
+        itemName(reference(childByName(setup.child(kTidScreen, 2), kTidElement, "water temp2"),
+                           kRefDisplay)),
+        korr::String("water temp (ECU)"));
 
     // The gear position table and its link.
     std::vector<std::pair<std::uint32_t, double>> points;
-    for (Item point :
-         Zephrin5::ItemChildren(childByName(setup, kTidFunction, "Gear Pos Function"),
-                                kTidFunctionPoint))
+    for (Item point : Zephrin5::ItemChildren(childByName(setup, kTidFunction, "Gear Pos Function"),
+                                             kTidFunctionPoint))
         points.emplace_back(uintOf(point, kVidPointX).value_or(0),
                             doubleOf(point, kVidPointY).value_or(-1));
     EXPECT_EQ(points, (std::vector<std::pair<std::uint32_t, double>>{
@@ -348,9 +348,9 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
     const Item logger = childByName(setup.child(kTidScreen, 0), kTidElement, "LOGGER");
     EXPECT_EQ(uintOf(logger, kVidKind), 30u);
     EXPECT_EQ(recordTableOf(logger),
-              (std::vector<std::uint16_t>{0x0510, 0x0300, 0x0512, 0xFF, 0x0531, 0xFF, 0x0510,
-                                          0xFF, 0xFF, 0x0510, 0xFF, 0x0300, 0xFF, 0x0510, 0x0531,
-                                          0xFF, 0xFF, 0x0510, 0xFF, 0xFF, 0xFFFF}));
+              (std::vector<std::uint16_t>{0x0510, 0x0300, 0x0512, 0xFF,   0x0531, 0xFF, 0x0510,
+                                          0xFF,   0xFF,   0x0510, 0xFF,   0x0300, 0xFF, 0x0510,
+                                          0x0531, 0xFF,   0xFF,   0x0510, 0xFF,   0xFF, 0xFFFF}));
 
     // Scalars and the logging stop.
     const Item throttle = childByName(setup, kTidScalar, "Throttle Scalar (WB10)");

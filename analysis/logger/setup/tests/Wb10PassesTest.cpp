@@ -263,13 +263,50 @@ TEST_F(Wb10Passes, RatesSpreadToInputsAndGiveCanLogIndexes)
 
 TEST_F(Wb10Passes, RateTableCodesByLabel)
 {
-    const std::pair<const char*, std::uint8_t> cases[] = {
-        {"rpm", 4},           {"Water Temp", 6},     {"throttle", 4},     {"steer angle", 5},
-        {"gear pos", 6},      {"brake prs rear", 5}, {"exhaust temp", 6}, {"boost", 4},
-        {"internal temp", 6}, {"road speed", 5},     {"not listed", 5},
+    const std::pair<const char*, std::optional<std::uint8_t>> cases[] = {
+        {"rpm", 4},
+        {"Water Temp", 6},
+        {"throttle", 4},
+        {"steer angle", 5},
+        {"gear pos", 6},
+        {"brake prs rear", 5},
+        {"exhaust temp", 6},
+        {"boost", 4},
+        {"internal temp", 6},
+        {"road speed", 5},
+        {"not listed", std::nullopt},
     };
     for (auto [label, code] : cases)
         EXPECT_EQ(Wb10Setup::rateCodeOfLabel(label), code) << label;
+}
+
+TEST_F(Wb10Passes, UnlistedLabelsKeepTheirRateOrGetFive)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::uint32_t> stored;
+        bool enabled;
+        std::optional<std::uint32_t> code;
+    };
+    const Case cases[] = {
+        {"battery (wb10)", std::nullopt, true, 6u}, // named for code 6
+        {"Lateral G", std::nullopt, true, 5u},
+        {"oil prs (ECU)", std::nullopt, true, 5u},
+        {"lambda (ECU)", 3u, true, 3u},
+        {"rpm (ECU)", 3u, true, 4u}, // the table decides
+        {"off (ECU)", std::nullopt, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Item item = addOutput(setup, c.name);
+        if (c.stored)
+            setU8(item, kVidRate, std::uint8_t(*c.stored));
+        offer(c.name, c.enabled, true);
+    }
+    wb10.applyRecordingRates(session);
+    for (const Case& c : cases)
+        EXPECT_EQ(uintOf(childByName(setup, kTidOutput, c.name), kVidRate), c.code) << c.name;
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Wb10Passes, RecordTableListsTheInputsBehindEnabledOutputs)

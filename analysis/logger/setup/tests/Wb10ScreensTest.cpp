@@ -34,7 +34,8 @@ protected:
         return screen;
     }
 
-    Wb10Output& offer(const korr::String& name, bool enabled, bool selected, std::uint32_t source = 1)
+    Wb10Output& offer(const korr::String& name, bool enabled, bool selected,
+                      std::uint32_t source = 1)
     {
         Wb10Output output = Wb10Output::fromName(name, source);
         output.enabled = enabled;
@@ -69,12 +70,8 @@ TEST_F(Wb10Screens, NextFreeScreenNumberSkipsTheMenuRange)
         std::uint16_t next;
     };
     const Case cases[] = {
-        {{}, 1},
-        {{1, 2, 3}, 4},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 20},
-        {{9}, 20},
-        {{3, 20, 7}, 21},
-        {{10, 15, 128, 252}, 1},
+        {{}, 1},   {{1, 2, 3}, 4},   {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 20},
+        {{9}, 20}, {{3, 20, 7}, 21}, {{10, 15, 128, 252}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers.size());
@@ -124,8 +121,7 @@ TEST_F(Wb10Screens, DiagnosticsScreensHoldTwentyFourOutputsEach)
                             {"rect1", 20, 25},   {"rect2", 242, 25}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.element);
-        EXPECT_EQ(position(element(first, place.element)),
-                  std::make_pair(place.x, place.y));
+        EXPECT_EQ(position(element(first, place.element)), std::make_pair(place.x, place.y));
     }
     EXPECT_EQ(readText(element(first, "Text12"), kVidText), korr::String("out12"));
     EXPECT_EQ(readText(element(first, "Diagnostics 1"), kVidText), korr::String("Diagnostics 1"));
@@ -155,8 +151,8 @@ TEST_F(Wb10Screens, ValueFormatFollowsTheSensorRange)
         const char* format;
     };
     const Case cases[] = {
-        {"a (x)", 250.0, true, "#.#"},      {"b (x)", 99.5, true, "#.##"},
-        {"c (x)", 1000.0, true, "#"},       {"d (x)", std::nullopt, true, "#.##"},
+        {"a (x)", 250.0, true, "#.#"},          {"b (x)", 99.5, true, "#.##"},
+        {"c (x)", 1000.0, true, "#"},           {"d (x)", std::nullopt, true, "#.##"},
         {"e (x)", std::nullopt, false, "#.##"},
     };
     for (const Case& c : cases) {

@@ -31,6 +31,17 @@ void readList(List& list, const Zephrin5::Item& parent, std::uint16_t tid)
     }
 }
 
+// The bookmarked item when it is a child of the parent; else no item, so
+// that writing into another store (or another parent) makes a new one there
+// instead of writing into the old one.
+Zephrin5::Item childOf(const StoreBookmark& bookmark, const Zephrin5::Item& parent)
+{
+    const Zephrin5::Item item = bookmark.item();
+    if (item.isDetached() || ZP5_getParent(item.handle()) != parent.handle())
+        return Zephrin5::Item();
+    return item;
+}
+
 // Writes the list's elements into their items, in list order: an element
 // without an item of its own gets a new child of the type id and keeps a
 // bookmark on it, and each item moves to its element's position among its
@@ -43,7 +54,7 @@ bool writeList(List& list, const Zephrin5::Item& parent, std::uint16_t tid)
         const auto& element = list.at(position);
         if (!element)
             continue;
-        Zephrin5::Item item = element->bookmark.item();
+        Zephrin5::Item item = childOf(element->bookmark, parent);
         if (item.isDetached()) {
             item = parent.appendChild(tid);
             if (item.isDetached() || !element->bookmark.set(item)) {
@@ -306,7 +317,7 @@ bool CanTxSetup::write(const Zephrin5::Item& setupItem)
     for (const auto& [number, channel] : channels_) {
         if (!channel)
             continue;
-        Zephrin5::Item target = channel->bookmark.item();
+        Zephrin5::Item target = childOf(channel->bookmark, item);
         if (target.isDetached()) {
             // A new channel keeps a bookmark on its new item, so that the
             // next write finds it instead of appending another one.

@@ -32,7 +32,7 @@
 namespace lumo {
 
 namespace stf {
-inline constexpr std::uint16_t VID_CAN_TX_ENABLE = 1097;       // uint8, of item 243
+inline constexpr std::uint16_t VID_CAN_TX_ENABLE = 1097; // uint8, of item 243
 inline constexpr std::uint16_t TID_CAN_TX_MESSAGE = 245;
 inline constexpr std::uint16_t TID_CAN_TX_SIGNAL = 246;
 inline constexpr std::uint16_t TID_CAN_TX_SUB_SIGNAL = 247;

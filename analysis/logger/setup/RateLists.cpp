@@ -28,8 +28,8 @@ bool RateLists::add(std::uint8_t rateCode, const korr::String& name, std::uint8_
     if (rateCode >= kCodeCount)
         return false;
     std::vector<RateListEntry>& list = lists_[rateCode];
-    const bool present = std::any_of(list.begin(), list.end(),
-                                     [&](const RateListEntry& entry) { return entry.name == name; });
+    const bool present = std::any_of(
+        list.begin(), list.end(), [&](const RateListEntry& entry) { return entry.name == name; });
     if (!present)
         list.push_back(RateListEntry{name, recordType, recordIndex});
     return true;

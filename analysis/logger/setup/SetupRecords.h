@@ -10,7 +10,9 @@
 //  - KeyedValue and sortByKey: {value, key} pairs in ascending key order;
 //  - SetupLookupTable: an ordered map by wide text whose insert keeps an
 //    entry that is there.
-// Plain values; nothing throws beyond std::bad_alloc.
+// Plain values; nothing throws beyond std::bad_alloc (a SensorRecord move
+// that runs out of memory copying its texts ends the program: moves are
+// noexcept so that lists of records move their trees instead of copying).
 #include "analysis/logs/LogSensorInfo.h"
 #include "core/foundation/base/String.h"
 

@@ -207,10 +207,33 @@ TEST(CanTxSetup, WritingAgainUpdatesTheSameItems)
     EXPECT_EQ(transmitItem(builder).childCount(stf::TID_CAN_TX_CHANNEL), 1u);
     EXPECT_EQ(childNames(channelItem(builder), stf::TID_CAN_TX_MESSAGE),
               std::vector<std::string>{"Message: 0x200"});
-    EXPECT_EQ(channelItem(builder)
-                  .firstChild(stf::TID_CAN_TX_MESSAGE)
-                  .childCount(stf::TID_CAN_TX_SIGNAL),
-              1u);
+    EXPECT_EQ(
+        channelItem(builder).firstChild(stf::TID_CAN_TX_MESSAGE).childCount(stf::TID_CAN_TX_SIGNAL),
+        1u);
+}
+
+TEST(CanTxSetup, WritingIntoAnotherStoreWritesEverythingThere)
+{
+    StfBuilder first(28);
+    StfBuilder second(28);
+    CanTxSetup setup;
+    auto m = message(0x100);
+    m->signals.append(signal("a"));
+    m->signals.at(0)->subSignals.append(subSignal("bit", 1));
+    setup.channel(0)->messages.append(m);
+    ASSERT_TRUE(setup.write(first.loggerRoot().item()));
+    m->identifier = 0x101;
+    ASSERT_TRUE(setup.write(second.loggerRoot().item()));
+
+    EXPECT_EQ(childNames(channelItem(first), stf::TID_CAN_TX_MESSAGE),
+              std::vector<std::string>{"Message: 0x100"});
+    EXPECT_EQ(childNames(channelItem(second), stf::TID_CAN_TX_MESSAGE),
+              std::vector<std::string>{"Message: 0x101"});
+    EXPECT_EQ(childNames(channelItem(second)
+                             .firstChild(stf::TID_CAN_TX_MESSAGE)
+                             .firstChild(stf::TID_CAN_TX_SIGNAL),
+                         stf::TID_CAN_TX_SUB_SIGNAL),
+              std::vector<std::string>{"bit"});
 }
 
 TEST(CanTxSetup, StoredOrderFollowsTheList)
@@ -292,8 +315,7 @@ TEST(CanTxSetup, ChannelsAreKeyedByTheWholeStoredNumber)
     ASSERT_TRUE(setup.write(builder.loggerRoot().item()));
     EXPECT_EQ(childNames(transmit.item(), stf::TID_CAN_TX_CHANNEL),
               (std::vector<std::string>{"", "CAN TX 258", "CAN TX 2"}));
-    EXPECT_EQ(stf::valueOr<std::uint16_t>(channelItem(builder, 1), stf::VID_CAN_TX_NUMBER, 0),
-              257);
+    EXPECT_EQ(stf::valueOr<std::uint16_t>(channelItem(builder, 1), stf::VID_CAN_TX_NUMBER, 0), 257);
 }
 
 TEST(CanTxSetup, ListsShowIdentifiersNamesAndSubSignalLines)

@@ -501,11 +501,13 @@ bool Wb10Setup::save(const korr::String& path)
     return session.save(Zephrin5::Location::path(path.toUtf16())) == ZP5_OK;
 }
 
-void installWb10Setups(LoggerSetupContentBuilder& content)
+void installWb10Setups(LoggerSetupContentBuilder& content, const korr::String& fragmentRoot)
 {
-    content.setWb10Builder([](LoggerSetupStu& setup) {
+    content.setWb10Builder([fragmentRoot](LoggerSetupStu& setup) {
         setup.setSetupType(setuptype::WB10);
         auto wb10 = std::make_unique<Wb10Setup>(setuptype::WB10);
+        if (!fragmentRoot.empty())
+            wb10->setFragmentRoot(fragmentRoot);
         wb10->findFragments();
         setup.setWb10Setup(std::move(wb10));
     });

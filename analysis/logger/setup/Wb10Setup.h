@@ -247,7 +247,9 @@ private:
 };
 
 // Makes new setups of types 23 and 26 hold a WB10 setup (of type 23) that has
-// looked for its fragments.
-void installWb10Setups(LoggerSetupContentBuilder& content);
+// looked for its fragments below the folder (the default fragment root when
+// empty).
+void installWb10Setups(LoggerSetupContentBuilder& content,
+                       const korr::String& fragmentRoot = korr::String());
 
 } // namespace lumo

@@ -1,5 +1,7 @@
+#include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
 #include "analysis/logger/setup/tests/Wb10Fixture.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "core/foundation/compression/Compression.h"
 #include "testing/TestSupport.h"
 
@@ -407,6 +409,28 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
     EXPECT_EQ(uintOf(gear.child(kTidGear, 0), kVidFlag), 0u);
     EXPECT_EQ(settings.childCount(kTidOutput), wb10.outputs.size());
     EXPECT_EQ(readText(root.child(kTidSetupText, 0), kVidSetupText), korr::String("track day"));
+}
+
+TEST_F(Wb10Assembly, LoggerSetupsOfBothWb10TypesHoldOne)
+{
+    auto content = std::make_shared<LoggerSetupContentBuilder>();
+    installWb10Setups(*content, pathText(dir.path()));
+    for (std::uint16_t type : {23, 26}) {
+        SCOPED_TRACE(type);
+        LoggerSetupStu setup;
+        setup.setContent(content);
+        setup.newSetup(type);
+        auto* held = dynamic_cast<Wb10Setup*>(setup.wb10Setup());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(setup.setupType(), 23);
+        EXPECT_EQ(held->setupType, 23);
+        EXPECT_EQ(held->baseFragment().file.name, korr::String("new"));
+        setup.setSetupText("for the track");
+        EXPECT_EQ(held->setupText, korr::String("for the track"));
+        const korr::String target = pathText(dir / "setup.wb10");
+        ASSERT_TRUE(setup.saveAs(target));
+        EXPECT_EQ(setup.fileName(), target);
+    }
 }
 
 } // namespace

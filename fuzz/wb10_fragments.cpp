@@ -49,6 +49,16 @@ void writeFragment(const std::uint8_t* data, std::size_t size, const fs::path& p
 
 } // namespace
 
+// Each run saves four stores, each flushed to disk: a memory file system, when
+// there is one and no other temporary folder was asked for, keeps that cheap.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::error_code error;
+    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", error))
+        setenv("TMPDIR", "/dev/shm", 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 8)

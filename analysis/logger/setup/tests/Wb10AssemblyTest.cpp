@@ -289,9 +289,16 @@ std::string screenDump(const Item& setup)
 
 TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
 {
+    {
+        Zephrin5::Session aux;
+        add(rootOf(aux), kTidLogger, "Aux");
+        addOutput(rootOf(aux), "aux temp (AUX)");
+        saveStore(aux, dir / "comms" / "can_aux" / "aux.wb10cf");
+    }
     wb10.findFragments();
     wb10.selectCommsFragment(0, wb10.serialFragments[0]);
     wb10.selectCommsFragment(1, wb10.canFragments[0]);
+    wb10.addFurtherFragment(wb10.canAuxFragments.at(0));
     wb10.screenOrder = {130, -1, 128};
     wb10.gearOutput = "gear pos (ECU)";
     wb10.gearUsed.fill(false);
@@ -312,7 +319,8 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
     Zephrin5::Session saved;
     ASSERT_EQ(saved.open(Zephrin5::Location::path(target.u16string())), ZP5_OK);
     const Item root = rootOf(saved);
-    EXPECT_EQ(childNames(root, kTidLogger), (std::vector<korr::String>{"CAN Dash", "Serial ECU"}));
+    EXPECT_EQ(childNames(root, kTidLogger),
+              (std::vector<korr::String>{"CAN Dash", "Serial ECU", "Aux"}));
     const Item setup = root.child(23, 0);
 
     // Templates placed and renumbered, the rest gone; generated screens after
@@ -323,9 +331,9 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
               "3 Lap: 5>4 4>2\n"
               "1 Temps: water temp2 5>2 4>5\n"
               "253 Beyond:\n"
-              "4 Diagnostics: Diagnostics LegendCAN LegendSerial LegendECU rect1 rect2 KeyMenu "
-              "KeyUp KeyDown Text0 Value0 Text1 Value1 Text2 Value2 Text3 Value3 Text4 Value4 "
-              "Text5 Value5 1>10 5>5 4>3\n"
+              "4 Diagnostics: Diagnostics LegendAUX LegendCAN LegendSerial LegendECU rect1 rect2 "
+              "KeyMenu KeyUp KeyDown Text0 Value0 Text1 Value1 Text2 Value2 Text3 Value3 Text4 "
+              "Value4 Text5 Value5 Text6 Value6 1>10 5>5 4>3\n"
               "5 Min / Max: Min / Max LegendECU rect1 rect2 KeyMenu KeyUp KeyDown Text0 Value0 "
               "KeyReset 1>10 5>1 4>4 2>0\n");
     EXPECT_EQ(
@@ -373,16 +381,26 @@ TEST_F(Wb10Assembly, SavedSetupIsAssembledFromTheFragments)
     EXPECT_EQ(childNames(state, kTidState), std::vector<korr::String>{"new"});
     EXPECT_EQ(childNames(state, kTidSerialFragment), std::vector<korr::String>{"Serial ECU"});
     EXPECT_EQ(childNames(state, kTidCanFragment), std::vector<korr::String>{"CAN Dash"});
-    const Item embedded = state.child(kTidState, 0);
-    std::vector<std::uint8_t> packed(ZP5_getValueSize(embedded.handle(), ZP5_VID_DATA));
-    ZP5_getValue(embedded.handle(), ZP5_VID_DATA, packed.data(), packed.size());
-    std::vector<std::uint8_t> image;
-    ASSERT_TRUE(korr::zlibDecompress(packed.data(), packed.size(), image, 1 << 20));
-    EXPECT_EQ(packed[0], 0x78);
-    EXPECT_EQ(packed[1], 0xDA) << "deflate at level 9";
-    Zephrin5::Session base;
-    ASSERT_EQ(base.open(Zephrin5::Location::memory(image.data(), image.size())), ZP5_OK);
-    EXPECT_EQ(rootOf(base).child(23, 0).childCount(kTidScreen), 6u);
+    EXPECT_EQ(childNames(state, kTidFurtherFragment), std::vector<korr::String>{"Aux"});
+    // Each embedded image is one zlib stream at level 9 of the whole store.
+    for (std::uint16_t tid :
+         {kTidState, kTidSerialFragment, kTidCanFragment, kTidFurtherFragment}) {
+        SCOPED_TRACE(tid);
+        const Item embedded = state.child(tid, 0);
+        std::vector<std::uint8_t> packed(ZP5_getValueSize(embedded.handle(), ZP5_VID_DATA));
+        ASSERT_GT(packed.size(), 2u);
+        ZP5_getValue(embedded.handle(), ZP5_VID_DATA, packed.data(), packed.size());
+        EXPECT_EQ(packed[0], 0x78);
+        EXPECT_EQ(packed[1], 0xDA);
+        std::vector<std::uint8_t> image;
+        ASSERT_TRUE(korr::zlibDecompress(packed.data(), packed.size(), image, 1 << 20));
+        Zephrin5::Session fragment;
+        ASSERT_EQ(fragment.open(Zephrin5::Location::memory(image.data(), image.size())), ZP5_OK);
+        if (tid == kTidState)
+            EXPECT_EQ(rootOf(fragment).child(23, 0).childCount(kTidScreen), 6u);
+        else
+            EXPECT_EQ(itemName(rootOf(fragment).child(kTidLogger, 0)), itemName(embedded));
+    }
 
     const Item settings = state.child(kTidSettings, 0);
     const Item rpm = settings.child(kTidElement, 0);

@@ -23,8 +23,16 @@
 // not kept: "No base WB10 fragment" ends it with false; the passes add
 // "Failed to get CAN log index" and "Failed to get serial IDNUM" and go on.
 // Fragment contents are outside input: every walk through references stops
-// at an item it already visited, so a store whose references cycle cannot
-// make it loop.
+// at an item it already visited (an item reached twice in one output's tree
+// is a leaf the second time) and at 256 levels, so a store whose references
+// cycle cannot make it loop.
+//
+// Choices of this implementation: an enabled output whose label the rate
+// table lacks keeps its output's rate (from a fragment, or the fixed codes
+// of "battery (wb10)" and the g outputs) and otherwise gets 5, with no
+// notice; a Min / Max screen lists each minimum or maximum once; an RPM
+// element of one mark gets no mark spacing (there is nothing to divide by);
+// the user's screen order finds every screen before renumbering any.
 //
 // One thread (the main thread), like the store sessions it holds. A chosen
 // fragment shares its open session (an atomic share count): the session ends

@@ -174,6 +174,20 @@ TEST_F(Wb10Passes, ScreenOrderRenumbersPlacedTemplatesAndDropsTheRest)
     EXPECT_EQ(screens, expected);
 }
 
+TEST_F(Wb10Passes, ScreenOrderNeverFindsARenumberedScreen)
+{
+    // Screen 130 comes first and takes number 1; the entry 1 that follows
+    // still means the screen that was numbered 1.
+    Item template130 = add(setup, kTidScreen, "template");
+    setU16(template130, kVidNumber, 130);
+    Item one = add(setup, kTidScreen, "one");
+    setU16(one, kVidNumber, 1);
+    wb10.screenOrder = {130, 1};
+    wb10.applyScreenOrder(session);
+    EXPECT_EQ(uintOf(template130, kVidNumber), 1u);
+    EXPECT_EQ(uintOf(one, kVidNumber), 2u);
+}
+
 TEST_F(Wb10Passes, ScreenElementsLinkToOutputsAndTakeTheRpmSettings)
 {
     Item waterTemp = addOutput(setup, "water temp (ECU)");

@@ -90,7 +90,7 @@ unsigned ecuLogSampleSize(std::uint16_t code)
 {
     if ((code >> 8) == 0x7F)
         return 1;
-    if ((code & 0x1FFF) == 0 && (code & 0x2000) == 0)
+    if ((code & 0x1FFF) == 0)
         return 0;
     return (code & 0x2000) ? 2 : 1;
 }

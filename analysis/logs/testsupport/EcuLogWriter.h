@@ -66,8 +66,8 @@ std::uint16_t defaultEcuLogSample(std::size_t channel, std::uint64_t index);
 // The leading text of a type (1 to 8) with its 0x1A.
 EcuLogBytes ecuLogSignature(int type);
 
-// Bytes of one sample: 1 for a code 0x7Fxx, 0 for code 0, 2 with bit 13 set,
-// else 1.
+// Bytes of one sample: 1 for a code 0x7Fxx, 0 when the item code (the low
+// 13 bits) is 0, 2 with bit 13 set, else 1.
 unsigned ecuLogSampleSize(std::uint16_t code);
 
 // The tag of types 5 to 7: ring flag in bit 15, run number in bits 14-8,

@@ -24,17 +24,27 @@
 // Channel groups: types 1, 2, 4, 5: N - 8 fast, 8 slow; type 3: 14 fast,
 // 14 slow, the rest very slow; type 6: 6 fast, 8 slow, 31 extra (the
 // processor appends a 46th record of code 0 that takes no samples); type 7:
-// all fast. Files with fewer entries than the groups need (8, 28 for very
-// slow channels, 44) are refused as malformed.
+// all fast. Files with fewer entries than the groups need (8; 28; 44; type 7
+// at least 1) are refused: BadLogFile "Error in file - %0 channel entries,
+// this log type needs at least %1."; so are frames of no bytes ("Error in
+// file - frame size is zero.").
 //
 // The frames, their tags, segments and the ring-log wrap are read in
 // LogProcessorFrames.cpp, the resampling to standard rates in
 // LogProcessorResample.cpp, type 8 in LogProcessorSetupLog.cpp and the store
-// output in LogProcessorWrite.cpp.
+// output in LogProcessorWrite.cpp. The library is built in unity batches:
+// names local to one of these files (anonymous namespace) must not repeat in
+// another.
+//
+// A type-3 file of 28 entries (no very slow channels) is read as frames of
+// the seven slow ticks alone.
 //
 // Next to the input file a ".corrupt" file may list the blocks that arrived
-// damaged: block size (u32 LE), then block numbers (u32 LE each). A frame
-// boundary at or past a listed block adds a type-5 beacon.
+// damaged: block size (u32 LE), then block numbers (u32 LE each); block b
+// starts at byte b x block size (64-bit). A frame boundary at or past the
+// next listed block adds one type-5 beacon (however many blocks it passed),
+// timed at the first channel's samples so far x its second period (rate byte
+// x log rate) x the base tick / 1000 ms.
 //
 // Errors: vellora::BadLogFile for a file the processor cannot read (nothing
 // is written), vellora::ProcessLogAborted ("Aborted") when the delegate asks
@@ -79,10 +89,6 @@ struct LogSegment
 
     bool operator==(const LogSegment&) const = default;
 };
-
-// The file type of the leading text and its number of channel entries the
-// groups need, for the callers that build files.
-inline constexpr std::uint32_t kMinimumChannels[9] = {0, 8, 28, 8, 8, 8, 44, 1, 0};
 
 class LogProcessor : public korr::ECCStreamMessage, public ILogFileProcessor
 {
@@ -219,17 +225,9 @@ private:
     // Frames of types 1 to 7 (LogProcessorFrames.cpp).
     void readFrames(korr::TStream& stream);
     void reserveRawSamples();
-    void readType1Frames(korr::TStream& stream);
-    void readType3Frames(korr::TStream& stream);
-    void readCountedFrames(korr::TStream& stream);
-    void readRunFrames(korr::TStream& stream);
-    void readLinearFrames(korr::TStream& stream);
     void finishFrames();
     void checkCorruptBlocks(std::uint64_t position);
     std::uint32_t segmentTime(std::uint32_t frameIndex) const;
-    void unpackPacked(const std::uint8_t* frame);
-    void unpackSlots(const std::uint8_t* frame);
-    void unpackLinear(const std::uint8_t* frame);
     void markWrapStart();
     void appendSegment(std::uint32_t tag);
 

@@ -4,7 +4,11 @@
 #include "analysis/logger/LogProcessor.h"
 
 #include "analysis/logger/tests/LoggerTestSupport.h"
+#include "analysis/logs/testsupport/EcuLogWriter.h"
+#include "core/foundation/paths/NativePath.h"
+#include "core/foundation/streams/Stream.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +343,45 @@ TEST(LogResample, StopsBetweenChannels)
     EXPECT_EQ(failure([&] { f.processor.resample(); }), "Aborted");
     EXPECT_FALSE(f.processor.channels()[1].resampled.empty());
     EXPECT_TRUE(f.processor.channels()[2].resampled.empty());
+}
+
+// A type-5 file of 101 frames read as the processor reads it, then
+// resampled: 800 ms of log, 795 after the last slow period; the fast channel
+// (1 ms) takes every raw sample, the slow ones (8 ms, at 5 ms) the latest
+// one at or before each instant.
+TEST(LogResample, AWrittenType5LogEndToEnd)
+{
+    std::vector<lumo::test::EcuLogChannel> channels = {{0x2001, 0, 1}};
+    for (std::uint16_t c = 0; c < 8; ++c)
+        channels.push_back({std::uint16_t(0x0011 + c), 0, 1});
+    lumo::test::EcuLogWriter writer(5, 1000, channels);
+    writer.startTag(0x0100);
+    for (int k = 0; k < 101; ++k)
+        writer.frame(0x0100);
+    korr::testing::TempDir dir;
+    writer.writeTo((dir / "log.bin").string());
+
+    vellora::OpenedLogFile file =
+        vellora::openLogFile(korr::native_path::fromPath(dir / "log.bin"));
+    vellora::test::MemoryCalibration calibration;
+    LogProcessor processor(file.type, file.size, calibration, nullptr);
+    processor.read(*file.stream);
+    ASSERT_EQ(processor.acceptedFrames(), 101u);
+    processor.resample();
+    EXPECT_EQ(processor.runTime(), 795u);
+
+    const auto& fast = processor.channels()[0];
+    EXPECT_EQ(unsigned(fast.rateCode), 0u);
+    EXPECT_EQ(fast.resampled, writer.sampleBytes(0, 0, 799));
+    for (std::size_t c = 1; c < 9; ++c) {
+        SCOPED_TRACE(c);
+        const auto& slow = processor.channels()[c];
+        EXPECT_EQ(unsigned(slow.rateCode), 2u);
+        std::vector<std::uint8_t> expected;
+        for (std::uint64_t d = 0; d < 159; ++d)
+            expected.push_back(writer.sampleBytes(c, d * 5 / 8, 1).at(0));
+        EXPECT_EQ(slow.resampled, expected);
+    }
 }
 
 } // namespace logresampletest

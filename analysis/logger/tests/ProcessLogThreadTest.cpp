@@ -3,6 +3,7 @@
 // stop, and the private copies of definition and calibration.
 #include "analysis/logger/ProcessLogThread.h"
 
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/testsupport/EcuLogWriter.h"
 #include "core/foundation/paths/NativePath.h"
 #include "ecu/calibration/Calibration.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -77,7 +79,7 @@ struct Recorder
     bool allOnMain = true;
 };
 
-// A valid type-2 log of nine channels and ten frames.
+// A valid type-2 log of nine channels, every frame of the run of tag 0.
 std::string writeType2Log(const std::filesystem::path& path, int frames = 10)
 {
     lumo::test::EcuLogWriter writer(2, 1000,
@@ -92,7 +94,7 @@ std::string writeType2Log(const std::filesystem::path& path, int frames = 10)
                                      {0x0018, 0, 1}});
     writer.startTag(0);
     for (int k = 0; k < frames; ++k)
-        writer.frame(std::uint16_t(k == 0 ? 0 : k));
+        writer.frame(0);
     writer.writeTo(path.string());
     return path.string();
 }
@@ -190,6 +192,72 @@ TEST(ProcessLogThread, StopEndsWithAbortedAndNoOutput)
     EXPECT_EQ(recorder.events.end()[-2], "message Aborted");
     EXPECT_EQ(recorder.events.back(), "finished 16777216 Aborted");
     EXPECT_FALSE(std::filesystem::exists(f.dir / "out.stf"));
+}
+
+TEST(ProcessLogThread, SuccessEndsWithAnEmptyTextAfterFullProgress)
+{
+    Fixture f;
+    writeType2Log(f.dir / "log.bin", 50);
+    ProcessLogThread thread;
+    Recorder recorder(thread);
+    thread.start(f.path("log.bin"), f.path("out.stf"), f.calibration, "run 1");
+    ASSERT_TRUE(recorder.waitFinished());
+    ASSERT_GE(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events.end()[-2], "progress 1.000000");
+    EXPECT_EQ(recorder.events.back(), "finished 0 ");
+    EXPECT_TRUE(recorder.allOnMain);
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "out.stf"));
+    // Reading and writing report progress each from 0.0; no thousandth is
+    // sent twice in a row.
+    std::vector<std::string> progress;
+    for (const auto& e : recorder.events)
+        if (e.rfind("progress ", 0) == 0)
+            progress.push_back(e);
+    EXPECT_GT(progress.size(), 10u);
+    EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end());
+}
+
+// A stop while the frames are read, and one at the ZR80M decoder's last
+// progress, when it has saved the output itself and returns as if it had
+// finished: both end as stopped, without an output file.
+TEST(ProcessLogThread, StopDuringTheFramesOrTheDecoder)
+{
+    Fixture f;
+    writeType2Log(f.dir / "log.bin", 400);
+    // A ZR80M setup: one channel of 2 bytes at 0x400, pages of 256 + 8.
+    lumo::test::EcuLogBytes setup;
+    const std::string text = "ZR80M LOG 01 LE";
+    setup.insert(setup.end(), text.begin(), text.end());
+    for (std::uint8_t b : {0x00, 0x00, 0x01, 0x08, 0x00, 0xE8, 0x03, 0x00, 0x00, 0x00, 0x00,
+                           0x01, 0x00, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00})
+        setup.push_back(b);
+    lumo::test::EcuSetupLogWriter zr80m(setup, 256, 8, lumo::test::FlashImageWriter::eccCode);
+    lumo::test::FlashImageWriter image(256, 8);
+    std::vector<std::uint8_t> frames;
+    for (std::uint32_t s = 0; s < 20000; ++s)
+        frames.insert(frames.end(), {std::uint8_t(s), std::uint8_t(s >> 8)});
+    image.addRunPages(1, frames, 2000);
+    zr80m.rawTail(image.take());
+    zr80m.writeTo((f.dir / "zr80m.bin").string());
+
+    struct Case
+    {
+        const char* file;
+        double at; // the progress the stop comes at
+    };
+    for (const Case& c : {Case{"log.bin", 0.3}, Case{"zr80m.bin", 1.0}}) {
+        SCOPED_TRACE(c.file);
+        StoppedThread thread(c.at);
+        Recorder recorder(thread);
+        thread.start(f.path(c.file), f.path("out.stf"), f.calibration);
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return thread.reached_.load(); }));
+        thread.stop();
+        ASSERT_TRUE(recorder.waitFinished());
+        ASSERT_GE(recorder.events.size(), 2u);
+        EXPECT_EQ(recorder.events.end()[-2], "message Aborted");
+        EXPECT_EQ(recorder.events.back(), "finished 16777216 Aborted");
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "out.stf"));
+    }
 }
 
 TEST(ProcessLogThread, WorksOnPrivateCopies)

@@ -144,9 +144,7 @@ void LogProcessor::resample()
 
         const std::vector<std::uint8_t>& raw = channel.decodeBuffer;
         std::vector<std::uint8_t>& out = channel.resampled;
-        if (size == 0 || !(interval > 0))
-            continue;
-        for (std::uint64_t t = 0; t < runTime_; t += period) {
+        for (std::uint64_t t = 0; size != 0 && interval > 0 && t < runTime_; t += period) {
             const auto w = std::uint64_t(double(t) / interval);
             if (!hasSample(raw, w, size))
                 break;
@@ -162,6 +160,9 @@ void LogProcessor::resample()
                 out[d] = raw[w * size];
             }
         }
+        // The store takes the resampled samples: the raw ones are done
+        // with, and a long log would otherwise hold both at once.
+        std::vector<std::uint8_t>().swap(channel.decodeBuffer);
     }
 
     if (fileType_ == 2 || fileType_ == 4 || fileType_ == 5 || fileType_ == 6) {

@@ -33,8 +33,8 @@ struct Decoded
     std::uint32_t logRate = 1;
     std::uint32_t fast = 1, slow = 8, verySlow = 0;
     std::uint32_t frames = 0, accepted = 0;
-    std::vector<std::uint32_t> sizes;
-    std::vector<std::vector<std::uint8_t>> raw;
+    std::vector<std::uint32_t> sizes{};
+    std::vector<std::vector<std::uint8_t>> raw{};
 };
 
 struct Fixture

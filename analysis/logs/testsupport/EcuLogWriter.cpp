@@ -318,6 +318,15 @@ void EcuLogWriter::writeTo(const std::string& path) const
     writeFileBytes(path, bytes_);
 }
 
+EcuLogBytes corruptBlockList(std::uint32_t blockSize, const std::vector<std::uint32_t>& blocks)
+{
+    EcuLogBytes out;
+    putLe32(out, blockSize);
+    for (std::uint32_t block : blocks)
+        putLe32(out, block);
+    return out;
+}
+
 // ---- Type 8 ----
 
 EcuLogBytes compactSetup(const CompactSetup& setup)

@@ -43,6 +43,8 @@
 // function; each page's data is followed by its ECC bytes: the code of every
 // 256-byte block from the coder the caller gives, the rest 0xFF.
 //
+// corruptBlockList gives the ".corrupt" side file of a log.
+//
 // Logic errors of the caller (a frame before the start tag, too few channels
 // for a layout) throw std::logic_error. Single-threaded.
 #include <array>
@@ -155,6 +157,10 @@ private:
     std::uint64_t offset_ = 0; // of the end of bytes_ in the file
     bool started_ = false;
 };
+
+// The ".corrupt" side file the download leaves beside a log: the block
+// size, then the numbers of the blocks that arrived damaged, all 32-bit LE.
+EcuLogBytes corruptBlockList(std::uint32_t blockSize, const std::vector<std::uint32_t>& blocks);
 
 // The compact setup of type 8.
 struct CompactSetup

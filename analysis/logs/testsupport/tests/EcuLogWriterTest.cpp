@@ -141,6 +141,13 @@ TEST(EcuLogWriter, TakeHandsOverTheFileInPieces)
     EXPECT_EQ(all, whole.bytes());
 }
 
+TEST(EcuLogWriter, CorruptBlockSideFile)
+{
+    EXPECT_EQ(toHex(corruptBlockList(512, {3, 0x01020304})), "00020000"
+                                                             "03000000"
+                                                             "04030201");
+}
+
 TEST(EcuLogWriter, Type3FastSlowAndVerySlowTicks)
 {
     // 14 fast, 14 slow and one very slow channel, all of 1 byte; sample k of

@@ -211,6 +211,38 @@ struct LogChannelInfoFields
     std::int32_t cachedBookmark = -1;
     std::int32_t cachedIndex = -1;
     std::uint32_t spareWord = 0;
+
+    // ---- Logger setup inputs ----
+    // On the inputs of a logger setup bits 9 to 13 of the flag word say what
+    // the input is: its source id is a CAN identifier (the store keeps it in
+    // register form, see kLoggerRateOwn), it is requested over XCP or over
+    // CCP, and the two input-group marks (kChannelGroup, kChannelGroup2).
+    static constexpr std::uint32_t kCanInput = kLoggerRateOwn;
+    static constexpr std::uint32_t kXcpInput = kLoggerRateItem;
+    static constexpr std::uint32_t kCcpInput = kLoggerRateItem2;
+    // `sourceKind` is the input's kind: 0 to 9, 252 an ECU log code, 253.
+    // For a CAN input the 11- or 29-bit CAN identifier (bit 29: extended),
+    // otherwise the input's source code (1 analogue and temperature, 9 speed
+    // and distance, 5 serial, 3 internal).
+    std::uint32_t sourceId = 0;
+    std::uint32_t internalIndex = 0;
+    std::uint8_t groupOffset = 0;
+    // The logger stores one byte per sample of the input.
+    bool singleByte = false;
+    // The CAN bus of a CAN, XCP or CCP input: 0 or 1.
+    std::uint8_t busIndex = 0;
+    // XCP and CCP inputs: the master's CAN identifier and the XCP event.
+    std::uint32_t masterCanId = 0;
+    std::uint16_t event = 0;
+    // ECU logger setups: the log code's index (-1: none), the value type
+    // (1, 2 or 3) and the value's place in the log code's word.
+    std::int32_t logCodeIndex = -1;
+    std::uint8_t valueType = 0;
+    std::int32_t bitOffset = 0;
+    std::uint32_t bitWidth = 0;
+    std::uint64_t bitMask = 0;
+    // How a logged channel shows its value (1 the default).
+    std::uint16_t displayCode = 1;
 };
 
 class LogChannelInfo : public std::enable_shared_from_this<LogChannelInfo>,

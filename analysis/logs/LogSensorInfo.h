@@ -476,6 +476,14 @@ public:
     // A new copy of the whole description.
     virtual LogSensorInfo* clone() const { return new LogSensorInfo(*this); }
 
+    // Makes the description one of the store kind (101, 120, 125, ...), with
+    // the kind's flag bit.
+    void setSensorKind(std::uint16_t kind)
+    {
+        setKind(kind);
+        setFlagBits(kindFlag(kind), true);
+    }
+
     // The lane code of a log map entry: a 2-byte entry 0; a 1-byte entry 1,
     // or 9 when the object is 2 bytes long and the entry addresses its high
     // byte (with byte order code 2 at the object's own address, with any

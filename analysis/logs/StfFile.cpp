@@ -20,7 +20,7 @@ using u128 = unsigned __int128;
 
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 
-korr::String translated(const char* text)
+korr::String translatedFileText(const char* text)
 {
     return korr::translate(korr::String(text));
 }
@@ -190,7 +190,7 @@ ZP5_Session* File::sessionHandle() const
 
 void File::fail(const char* text)
 {
-    lastError_ = translated(text);
+    lastError_ = translatedFileText(text);
 }
 
 void File::failWith(const korr::String& text)
@@ -580,12 +580,12 @@ bool File::save(const korr::String& path)
 bool File::saveNotes(const korr::String& path, korr::String& error)
 {
     if (!session_) {
-        error = translated(kNotOpenText);
+        error = translatedFileText(kNotOpenText);
         return false;
     }
     notes_.touchModified();
     if (!writeNotes() || session_->saveAs(path, accessOptions()) != ZP5_OK) {
-        error = translated(kSaveFailedText);
+        error = translatedFileText(kSaveFailedText);
         return false;
     }
     return true;
@@ -1195,16 +1195,16 @@ bool File::exportSelection(const LogExportRequest& selection, const ExportProgre
 bool File::loadCalibrationData(korr::String& error)
 {
     if (!session_) {
-        error = translated(kCalibrationNotOpenText);
+        error = translatedFileText(kCalibrationNotOpenText);
         return false;
     }
     if (lists_.identities.empty()) {
-        error = translated(kCalibrationNoEcuText);
+        error = translatedFileText(kCalibrationNoEcuText);
         return false;
     }
     if (lists_.definitionFinder)
         lists_.definitionFinder(lists_.identities.front());
-    error = translated(kCalibrationFailedText);
+    error = translatedFileText(kCalibrationFailedText);
     return false;
 }
 
@@ -1303,6 +1303,16 @@ bool File::sameAccessControl(const SetupAclInterface& other) const
 {
     const StoreAccessControl* store = storeOf(other);
     return session_ && store && session_->sameAccessControl(*store);
+}
+
+// ---- What the logger setup model edits -----------------------------------------------
+
+void File::setLoggerText(const korr::String& text)
+{
+    loggerText_ = text;
+    modified_ = true;
+    if (session_ && lists_.loggerRoot.handle() && !lists_.loggerRoot.isDetached())
+        writeUtf16(lists_.loggerRoot, VID_LOGGER_TEXT, text);
 }
 
 } // namespace lumo::stf

@@ -307,6 +307,15 @@ public:
     // Writes the rate into the item in the file's time unit (writeRate).
     void writeRate(const Zephrin5::Item& item, const LogRate& rate) const;
 
+
+    // ---- What the logger setup model edits ----
+    // The setup text (value 1064 of the logger root), written to the logger
+    // root at once when there is a store.
+    void setLoggerText(const korr::String& text);
+    // The path the imported data came from; kept with the object only.
+    const korr::String& importPath() const { return importPath_; }
+    void setImportPath(const korr::String& path) { importPath_ = path; }
+    void setProtectedStore(bool on) { protectedStore_ = on; }
 private:
     bool open(const korr::String& path, StoreOpenMode mode, bool streamed);
     // A new session on the store at the path; false, with the library's
@@ -344,6 +353,7 @@ private:
     bool importedData_ = false;
     bool displayLogger_ = false;
     korr::String loggerText_;
+    korr::String importPath_;
     RecordingSettings settings_;
     ChannelLists lists_;
     std::vector<MarkerRecord> markers_;

@@ -1,0 +1,1 @@
+korr_fuzzer(logger_setup_store DEPS analysis_loggersetup analysis_logs platform_zephrin5)

@@ -3,12 +3,18 @@
 // stop, and the private copies of definition and calibration.
 #include "analysis/logger/ProcessLogThread.h"
 
+#include "analysis/logger/EcuLogStoreItems.h"
 #include "analysis/logger/testsupport/FlashImageWriter.h"
+#include "analysis/logs/StfFile.h"
+#include "analysis/logs/StfFormat.h"
 #include "analysis/logs/testsupport/EcuLogWriter.h"
 #include "core/foundation/paths/NativePath.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "platform/zephrin5/Zephrin5Item.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +289,40 @@ TEST(ProcessLogThread, WorksOnPrivateCopies)
     EXPECT_EQ(thread.description(), korr::String("text"));
     EXPECT_EQ(thread.notes(), korr::String("notes"));
     EXPECT_FALSE(thread.validateOnly());
+}
+
+// The store holds the calibration as it was when the run started, however
+// the user edits it meanwhile, and opens as an STF log.
+TEST(ProcessLogThread, OutputCarriesTheCalibrationOfTheStart)
+{
+    Fixture f;
+    const std::uint8_t values[] = {1, 2, 3, 4};
+    f.calibration.writeBytes({kCalStart, 4}, values, 0, 0);
+    writeType2Log(f.dir / "log.bin", 400);
+    ProcessLogThread thread;
+    Recorder recorder(thread);
+    thread.start(f.path("log.bin"), f.path("out.stf"), f.calibration);
+    const std::uint8_t edited[] = {9, 9, 9, 9};
+    f.calibration.writeBytes({kCalStart, 4}, edited, 0, 0);
+    ASSERT_TRUE(recorder.waitFinished());
+    ASSERT_EQ(recorder.events.back(), "finished 0 ");
+
+    lumo::stf::File file;
+    ASSERT_TRUE(file.openReadOnly(f.path("out.stf")));
+    EXPECT_TRUE(file.isEcuLog());
+
+    Zephrin5::Session session;
+    ASSERT_EQ(session.open(Zephrin5::Location::path(f.path("out.stf").toUtf16())), ZP5_OK);
+    const Zephrin5::Item root(ZP5_getRoot(session.handle()));
+    const auto packed = lumo::stf::readBytes(root.child(146, 0), 1063);
+    ASSERT_TRUE(packed);
+    const auto image = vellora::decipherCalibrationImage(*packed, 1 << 24);
+    ASSERT_TRUE(image);
+    std::vector<korr::String> warnings;
+    const auto loaded =
+        vellora::loadCalibrationBuffer(image->data(), image->size(), *f.vdf, warnings);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(calBytes(*loaded), (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
 // The end reaches the owner through a weak reference: an owner that

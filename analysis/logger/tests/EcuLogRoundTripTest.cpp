@@ -4,6 +4,7 @@
 // layouts on its own, so a disagreement shows on one side or the other.
 #include "analysis/logger/LogProcessor.h"
 
+#include "analysis/logger/testsupport/FlashImageWriter.h"
 #include "analysis/logs/testsupport/EcuLogWriter.h"
 #include "core/foundation/paths/NativePath.h"
 #include "core/foundation/streams/Stream.h"
@@ -88,6 +89,41 @@ TEST(EcuLogRoundTrip, EveryTypeReadsBackWhatWasWritten)
                       korr::testing::toHex(writer.sampleBytes(ch, 0, writer.samplesWritten(ch))));
         }
     }
+}
+
+// A type-8 log with a compact setup, ECC pages, beacons and a run that
+// changes in the middle of a frame.
+TEST(EcuLogRoundTrip, CompactSetupLogReadsBackWhatWasWritten)
+{
+    const lumo::test::CompactSetup setup{256, 8, 1000, 10, {0x2001, 0x0002}, {0x2003, 0x0004}};
+    lumo::test::EcuSetupLogWriter writer(setup, lumo::test::FlashImageWriter::eccCode);
+    writer.page(1, {{1, {}, 5}, {2, {}, 6}});
+    writer.page(1);
+    writer.page(1, {{3, {}, 7}});
+    writer.page(2);
+    writer.page(2, {{4, {}, 8}});
+    korr::testing::TempDir dir;
+    writer.writeTo((dir / "log.bin").string());
+
+    vellora::OpenedLogFile file =
+        vellora::openLogFile(korr::native_path::fromPath(dir / "log.bin"));
+    vellora::test::MemoryCalibration calibration;
+    vellora::LogProcessor processor(file.type, file.size, calibration, nullptr);
+    processor.read(*file.stream);
+
+    ASSERT_EQ(processor.channels().size(), writer.channelCount());
+    for (std::size_t ch = 0; ch < writer.channelCount(); ++ch) {
+        SCOPED_TRACE(ch);
+        std::vector<std::uint8_t> samples;
+        for (const auto& chunk : processor.channels()[ch].samples.memoryChunks())
+            samples.insert(samples.end(), chunk.begin(), chunk.end());
+        EXPECT_EQ(korr::testing::toHex(samples),
+                  korr::testing::toHex(writer.sampleBytes(ch, 0, writer.samplesWritten(ch))));
+    }
+    // Whole frames of 2 x 16 fast and 2 slow slots, at 160 ms each.
+    const std::uint64_t frames = writer.samplesWritten(2);
+    EXPECT_EQ(processor.runTime(), std::uint32_t(frames * 160));
+    EXPECT_EQ(processor.beacons().size(), 4u);
 }
 
 } // namespace eculogroundtriptest

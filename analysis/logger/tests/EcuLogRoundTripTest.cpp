@@ -79,8 +79,9 @@ TEST(EcuLogRoundTrip, EveryTypeReadsBackWhatWasWritten)
 
         EXPECT_EQ(processor.frameSize(), writer.frameSize());
         EXPECT_EQ(processor.frames(), std::uint32_t(frames));
-        if (writer.tagged())
+        if (writer.tagged()) {
             EXPECT_EQ(processor.acceptedFrames(), std::uint32_t(frames));
+        }
         ASSERT_GE(processor.channels().size(), writer.channelCount());
         for (std::size_t ch = 0; ch < writer.channelCount(); ++ch) {
             SCOPED_TRACE(ch);

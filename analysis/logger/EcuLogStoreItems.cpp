@@ -155,8 +155,7 @@ bool writeLimit(const Zephrin5::Item& item, std::uint16_t vid, std::uint16_t typ
 bool writeMask(const Zephrin5::Item& item, std::uint64_t mask)
 {
     return writeExact(item, kVidMask16, std::uint16_t(mask)) &&
-           writeExact(item, kVidMask32, std::uint32_t(mask)) &&
-           writeExact(item, kVidMask64, mask);
+           writeExact(item, kVidMask32, std::uint32_t(mask)) && writeExact(item, kVidMask64, mask);
 }
 
 } // namespace
@@ -177,7 +176,8 @@ std::vector<LogChannelObject> logChannelObjects(const Vdf& definition, const Ecu
             channel.address < first.address || channel.end() > first.end())
             continue;
         const std::uint32_t highAddress = bigEndian ? first.address : first.address + 1;
-        const bool highByte = first.size == 2 && channel.size == 1 && channel.address == highAddress;
+        const bool highByte =
+            first.size == 2 && channel.size == 1 && channel.address == highAddress;
         found.push_back({object, std::uint32_t(i), highByte});
     }
     return found;
@@ -197,20 +197,22 @@ Zephrin5::Item writePlainScalingItem(const Zephrin5::Item& parent, const korr::S
     return ok ? item : Zephrin5::Item();
 }
 
-Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& object,
-                                      std::uint32_t index, ICalibration& calibration,
-                                      const korr::String& name, const LogScalingContext& context,
-                                      korr::String& itemName)
+LogScalingKind logScalingKind(const ComType& object, ICalibration& calibration)
 {
     const FunctionTable* table = object.functionTable(&calibration);
+    if (table && !table->empty())
+        return LogScalingKind::FunctionTable;
     const BitString* bits = object.bitString();
-    const bool isTable = table && !table->empty();
-    const bool isOptionList = !isTable && bits && !bits->empty();
-    itemName = logScalingName(name,
-                              isTable        ? LogScalingKind::FunctionTable
-                              : isOptionList ? LogScalingKind::OptionList
-                                             : LogScalingKind::Scalar,
-                              index);
+    return bits && !bits->empty() ? LogScalingKind::OptionList : LogScalingKind::Scalar;
+}
+
+Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& object,
+                                      ICalibration& calibration, const korr::String& itemName,
+                                      const LogScalingContext& context)
+{
+    const LogScalingKind kind = logScalingKind(object, calibration);
+    const bool isTable = kind == LogScalingKind::FunctionTable;
+    const bool isOptionList = kind == LogScalingKind::OptionList;
     if (!isOptionList && object.elementSize() > kLargestScaledSize)
         throw ProcessLogException(
             korr::String("Writing log file: Data size of \"%1\" exceeds supported size (2 bytes)")
@@ -220,21 +222,20 @@ Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& obj
     bool ok = true;
     if (isTable) {
         item = appendNamed(parent, kFunctionTableItem, itemName);
-        ok = item.handle() && writeFunctionTableValues(item, *table);
+        ok = item.handle() && writeFunctionTableValues(item, *object.functionTable(&calibration));
         if (ok && context.factor != 1.0)
             ok = writeExact(item, kVidGain, context.factor) && writeExact(item, kVidOffset, 0.0);
     } else if (isOptionList) {
         item = appendNamed(parent, kOptionListItem, itemName);
-        ok = item.handle() && bits->writeTo(item);
+        ok = item.handle() && object.bitString()->writeTo(item);
     } else {
         RationalFunction scaling = object.scalingFunction(&calibration);
         if (context.factor != 1.0)
-            scaling = scaling.compose(RationalFunction(Var::ofDouble(context.factor),
-                                                       Var::ofDouble(0.0), Var::ofDouble(0.0),
-                                                       Var::ofDouble(1.0)));
-        item = appendNamed(parent,
-                           isValidLinearScaling(scaling) ? kScalingItem : kRationalScalingItem,
-                           itemName);
+            scaling =
+                scaling.compose(RationalFunction(Var::ofDouble(context.factor), Var::ofDouble(0.0),
+                                                 Var::ofDouble(0.0), Var::ofDouble(1.0)));
+        item = appendNamed(
+            parent, isValidLinearScaling(scaling) ? kScalingItem : kRationalScalingItem, itemName);
         ok = item.handle() && writeScalingValues(item, scaling);
     }
     if (!ok)
@@ -322,8 +323,8 @@ encipherCalibrationImage(const std::vector<std::uint8_t>& image)
     return packed;
 }
 
-std::optional<std::vector<std::uint8_t>>
-decipherCalibrationImage(std::vector<std::uint8_t> packed, std::size_t maxImage)
+std::optional<std::vector<std::uint8_t>> decipherCalibrationImage(std::vector<std::uint8_t> packed,
+                                                                  std::size_t maxImage)
 {
     if (packed.empty() || packed.size() % korr::Blowfish::kBlockSize != 0)
         return std::nullopt;

@@ -103,23 +103,26 @@ std::vector<LogChannelObject> logChannelObjects(const Vdf& definition, const Ecu
 Zephrin5::Item writePlainScalingItem(const Zephrin5::Item& parent, const korr::String& name,
                                      std::uint32_t sampleSize);
 
-// The scaling item of a data object, under `parent`: a function table as
-// item 102 (its points as items 108; gain `factor` and offset 0 when the
-// factor is not 1), else a bit string as item 120 (the option list), else
-// the object's conversion, times the context's factor, as item 101 when it
-// is linear or 288 otherwise. Every kind gets its name (`name` with the
-// suffix of its kind and the object's index), the object values (1009 the
-// signed flag in the calibration, 1005 and 1006 the raw range, 6059/13503
-// and 6061/13505 the type code and bytes of each integer limit, the mask in
-// 1048, 10016 and 13500 for option lists and masked scalars) and, except
-// the option list, 1010 = the context flag. `itemName` receives the name.
+// The kind of scaling item a data object gets: a function table, else a
+// bit string (the option list), else its conversion.
+LogScalingKind logScalingKind(const ComType& object, ICalibration& calibration);
+
+// The scaling item of a data object, under `parent`, named `itemName`: a
+// function table as item 102 (its points as items 108; gain `factor` and
+// offset 0 when the factor is not 1), else a bit string as item 120 (the
+// option list), else the object's conversion, times the context's factor,
+// as item 101 when it is linear or 288 otherwise. Every kind gets the
+// object values (1009 the signed flag in the calibration, 1005 and 1006 the
+// raw range, 6059/13503 and 6061/13505 the type code and bytes of each
+// integer limit, the mask in 1048, 10016 and 13500 for option lists and
+// masked scalars) and, except the option list, 1010 = the context flag.
 // Throws vellora::ProcessLogException "Writing log file: Data size of "%1"
-// exceeds supported size (2 bytes)" for an object of more than two bytes
-// that is not an option list; no item when the store refuses.
+// exceeds supported size (2 bytes)" with the item's name for an object of
+// more than two bytes that is not an option list; no item when the store
+// refuses.
 Zephrin5::Item writeObjectScalingItem(const Zephrin5::Item& parent, ComType& object,
-                                      std::uint32_t index, ICalibration& calibration,
-                                      const korr::String& name, const LogScalingContext& context,
-                                      korr::String& itemName);
+                                      ICalibration& calibration, const korr::String& itemName,
+                                      const LogScalingContext& context);
 
 // The value of an ECU object within a logged sample, as channel items state
 // it (6073 the position of its lowest bit, 6074 its width in bits, 6075 its
@@ -159,8 +162,8 @@ std::optional<std::vector<std::uint8_t>>
 encipherCalibrationImage(const std::vector<std::uint8_t>& image);
 // The inverse, for readers and tests: none when the length is not a whole
 // number of blocks or the bytes do not inflate (within `maxImage` bytes).
-std::optional<std::vector<std::uint8_t>>
-decipherCalibrationImage(std::vector<std::uint8_t> packed, std::size_t maxImage);
+std::optional<std::vector<std::uint8_t>> decipherCalibrationImage(std::vector<std::uint8_t> packed,
+                                                                  std::size_t maxImage);
 // The calibration's container image (a vellora::Calibration is saved as it
 // is; any other holder through a new calibration on its definition with its
 // values copied); none when it cannot be serialised. Thread of the

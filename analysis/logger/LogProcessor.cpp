@@ -229,10 +229,12 @@ void LogProcessor::readMultiplexedHeader(korr::TStream& stream)
 
     const std::uint32_t needed = fileType_ == 3 ? 28 : fileType_ == 6 ? 44 : 8;
     if (channelCount_ < needed)
-        throw BadLogFile(korr::String(korr::translate(
-                             "Error in file - %0 channel entries, this log type needs at least %1."))
-                             .arg(unsigned(channelCount_))
-                             .arg(unsigned(needed)));
+        throw BadLogFile(
+            korr::String(
+                korr::translate(
+                    "Error in file - %0 channel entries, this log type needs at least %1."))
+                .arg(unsigned(channelCount_))
+                .arg(unsigned(needed)));
 
     const std::size_t records = channelCount_ + (fileType_ == 6 ? 1 : 0);
     channels_ = std::vector<LogProcessorChannel>(records);
@@ -311,10 +313,12 @@ void LogProcessor::readLinearHeader(korr::TStream& stream)
     readBe16(stream);
     readBe16(stream);
     if (channelCount_ == 0)
-        throw BadLogFile(korr::String(korr::translate(
-                             "Error in file - %0 channel entries, this log type needs at least %1."))
-                             .arg(0u)
-                             .arg(1u));
+        throw BadLogFile(
+            korr::String(
+                korr::translate(
+                    "Error in file - %0 channel entries, this log type needs at least %1."))
+                .arg(0u)
+                .arg(1u));
     // The codes are bounded by the file: a count the file cannot hold fails
     // the read before anything is made of it.
     std::vector<std::uint8_t> codes(std::size_t(channelCount_) * 2);
@@ -344,7 +348,8 @@ void LogProcessor::setFrameCount()
         throw BadLogFile(
             korr::translate("Error in file - log start position exceeds the end of the file."));
     const std::int64_t count = (fileSize_ - std::int64_t(dataStart_)) / std::int64_t(frameSize_);
-    frames_ = std::uint32_t(std::min<std::int64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+    frames_ =
+        std::uint32_t(std::min<std::int64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void validateLogFile(const korr::String& path, ICalibration& calibration,

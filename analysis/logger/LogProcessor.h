@@ -122,8 +122,7 @@ public:
     // ---- Entry through ecu/logfiles (processLogFile) ----
     // The run the entry makes: a validation, or a processing into the output
     // path, of the file at the input path.
-    void setEntry(bool validateOnly, const korr::String& inputPath,
-                  const korr::String& outputPath);
+    void setEntry(bool validateOnly, const korr::String& inputPath, const korr::String& outputPath);
     // Takes the type and size the opening found, then validates or processes.
     void process(std::int32_t type, std::int64_t size, korr::TStream& stream) override;
     // As process, the description and notes stored first when given.

@@ -39,7 +39,7 @@ void addSample(FrameLayout& layout, const std::vector<LogProcessorChannel>& chan
 // Types 1, 2, 4 and 5: for each slow channel a fast block and that slow
 // channel's sample; without slow channels one sample of every channel.
 FrameLayout packedLayout(const std::vector<LogProcessorChannel>& channels, std::uint32_t fast,
-                    std::uint32_t slow)
+                         std::uint32_t slow)
 {
     FrameLayout layout;
     if (slow == 0) {
@@ -59,7 +59,7 @@ FrameLayout packedLayout(const std::vector<LogProcessorChannel>& channels, std::
 // very slow channels a frame is the seven ticks alone. `wholePairsOnly`
 // leaves out a last very slow channel without a partner.
 FrameLayout type3Layout(const std::vector<LogProcessorChannel>& channels, std::uint32_t verySlow,
-                   bool wholePairsOnly)
+                        bool wholePairsOnly)
 {
     FrameLayout layout;
     const auto slowTicks = [&] {
@@ -120,7 +120,7 @@ std::uint32_t runOf(std::uint32_t tag)
 
 // The layout of one frame of the file's type, without its tag.
 FrameLayout frameLayout(int type, const std::vector<LogProcessorChannel>& channels,
-                          std::uint32_t fast, std::uint32_t slow, std::uint32_t verySlow)
+                        std::uint32_t fast, std::uint32_t slow, std::uint32_t verySlow)
 {
     switch (type) {
     case 3:
@@ -134,21 +134,51 @@ FrameLayout frameLayout(int type, const std::vector<LogProcessorChannel>& channe
     }
 }
 
-// Hands the slots of `frame` (at least `size` bytes) to their channels;
-// false when the bytes ran out inside a slot (that sample is not kept).
+// A slot of a frame bound to its channel: the channel keeps the first
+// `keep` of the slot's `bytes`.
+struct BoundSlot
+{
+    LogProcessorChannel* channel;
+    std::uint32_t keep;
+    std::uint32_t bytes;
+};
+
+std::vector<BoundSlot> bindSlots(const FrameLayout& layout,
+                                 std::vector<LogProcessorChannel>& channels)
+{
+    std::vector<BoundSlot> bound;
+    bound.reserve(layout.size());
+    for (const FrameSlot& slot : layout) {
+        LogProcessorChannel* c = slot.channel < channels.size() ? &channels[slot.channel] : nullptr;
+        const std::uint32_t keep = c ? std::min(c->recordSize, slot.bytes) : 0;
+        bound.push_back({c, keep, slot.bytes});
+    }
+    return bound;
+}
+
+// Hands the slots of `frame` (`size` bytes) to their channels; false when
+// the bytes ran out inside a slot (that sample is not kept).
 template <class Check>
-bool unpack(const FrameLayout& layout, const std::uint8_t* frame, std::size_t size,
-            std::vector<LogProcessorChannel>& channels, Check&& afterSample)
+bool unpack(const std::vector<BoundSlot>& layout, const std::uint8_t* frame, std::size_t size,
+            Check&& afterSample)
 {
     std::size_t at = 0;
-    for (const FrameSlot& slot : layout) {
+    for (const BoundSlot& slot : layout) {
         if (size - at < slot.bytes)
             return false;
-        if (slot.channel < channels.size()) {
-            LogProcessorChannel& c = channels[slot.channel];
-            const std::size_t keep = std::min<std::size_t>(c.recordSize, slot.bytes);
-            if (keep)
-                c.decodeBuffer.insert(c.decodeBuffer.end(), frame + at, frame + at + keep);
+        if (slot.keep) {
+            // Samples are of one or two bytes: stored directly while the
+            // reserved space lasts.
+            LogProcessorChannel& c = *slot.channel;
+            if (slot.keep <= 2 && c.decodeBuffer.size() - c.rawWritten >= slot.keep) {
+                std::uint8_t* to = c.decodeBuffer.data() + c.rawWritten;
+                to[0] = frame[at];
+                if (slot.keep == 2)
+                    to[1] = frame[at + 1];
+                c.rawWritten += slot.keep;
+            } else {
+                c.appendRaw(frame + at, slot.keep);
+            }
         }
         at += slot.bytes;
         afterSample();
@@ -160,22 +190,23 @@ bool unpack(const FrameLayout& layout, const std::uint8_t* frame, std::size_t si
 
 void LogProcessor::reserveRawSamples()
 {
-    // What each channel can receive: its slots in a frame times the frames
-    // (one more for the partial frame of type 3), never more than the data
-    // area holds.
-    const FrameLayout layout = frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
+    // What each channel receives from the whole frames: its slots in a frame
+    // times the frames, so that together they never exceed the data area
+    // (the partial frame of type 3 grows the space it needs).
+    const FrameLayout layout =
+        frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
     std::vector<std::uint64_t> perFrame(channels_.size(), 0);
     for (const FrameSlot& slot : layout)
         if (slot.channel < perFrame.size())
             ++perFrame[slot.channel];
     const std::uint64_t dataBytes =
         fileSize_ > std::int64_t(dataStart_) ? std::uint64_t(fileSize_ - dataStart_) : 0;
-    const std::uint64_t frameCount = std::uint64_t(frames_) + (fileType_ == 3 ? 1 : 0);
+    const std::uint64_t frameCount = frames_;
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         LogProcessorChannel& c = channels_[i];
         const std::uint64_t want = std::uint64_t(c.recordSize) * perFrame[i] * frameCount;
-        c.decodeBuffer.clear();
-        c.decodeBuffer.reserve(std::size_t(std::min(want, dataBytes)));
+        c.decodeBuffer.assign(std::size_t(std::min(want, dataBytes)), 0);
+        c.rawWritten = 0;
     }
 }
 
@@ -208,7 +239,7 @@ void LogProcessor::markWrapStart()
     wrapStart_ = acceptedFrames_;
     wrapOffsets_.resize(channels_.size());
     for (std::size_t i = 0; i < channels_.size(); ++i)
-        wrapOffsets_[i] = std::int64_t(channels_[i].decodeBuffer.size());
+        wrapOffsets_[i] = std::int64_t(channels_[i].rawWritten);
 }
 
 void LogProcessor::checkCorruptBlocks(std::uint64_t position)
@@ -224,8 +255,7 @@ void LogProcessor::checkCorruptBlocks(std::uint64_t position)
     // The first channel's time: its samples so far at its period (its rate
     // byte times the log rate, in base ticks of microseconds).
     const LogProcessorChannel& first = channels_.front();
-    const std::uint64_t samples =
-        first.recordSize ? first.decodeBuffer.size() / first.recordSize : 0;
+    const std::uint64_t samples = first.recordSize ? first.rawWritten / first.recordSize : 0;
     Beacon beacon;
     beacon.bytes[0] = 5;
     beacon.setTime(std::uint32_t(samples * first.fallbackInterval * baseTick_ / 1000));
@@ -250,7 +280,8 @@ void LogProcessor::readFrames(korr::TStream& stream)
         segments_.clear();
     }
 
-    const FrameLayout layout = frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_);
+    const std::vector<BoundSlot> layout = bindSlots(
+        frameLayout(fileType_, channels_, fastCount_, slowCount_, verySlowCount_), channels_);
     frameBuffer_.assign(frameSize_, 0);
     const std::size_t dataBytes = tagged ? frameSize_ - 2u : frameSize_;
     const bool ring = (startTag_ & 0x8000) != 0;
@@ -259,8 +290,7 @@ void LogProcessor::readFrames(korr::TStream& stream)
         progress(0.2 + 0.8 * double(k) / double(frames_));
         if (!tagged) {
             stream.read(frameBuffer_.data(), frameSize_);
-            unpack(layout, frameBuffer_.data(), dataBytes, channels_,
-                   [this] { checkForAbort(); });
+            unpack(layout, frameBuffer_.data(), dataBytes, [this] { checkForAbort(); });
             checkCorruptBlocks(stream.position());
             continue;
         }
@@ -279,7 +309,7 @@ void LogProcessor::readFrames(korr::TStream& stream)
         }
         const std::uint32_t tag = frameTag(frameBuffer_.data() + dataBytes);
         const auto decode = [&] {
-            unpack(layout, frameBuffer_.data(), dataBytes, channels_, [] {});
+            unpack(layout, frameBuffer_.data(), dataBytes, [] {});
             ++acceptedFrames_;
         };
 
@@ -341,22 +371,22 @@ void LogProcessor::readFrames(korr::TStream& stream)
     if (fileType_ == 3) {
         // What follows the whole frames: the layout once more while the data
         // last, whole pairs of very slow channels only.
-        const FrameLayout partial = type3Layout(channels_, verySlowCount_, true);
+        const std::vector<BoundSlot> partial =
+            bindSlots(type3Layout(channels_, verySlowCount_, true), channels_);
         std::size_t bytes = 0;
-        for (const FrameSlot& slot : partial)
+        for (const BoundSlot& slot : partial)
             bytes += slot.bytes;
         const std::uint64_t left = stream.size() - stream.position();
         std::vector<std::uint8_t> rest(std::size_t(std::min<std::uint64_t>(left, bytes)));
         if (!rest.empty()) {
             stream.read(rest.data(), std::uint32_t(rest.size()));
-            unpack(partial, rest.data(), rest.size(), channels_, [] {});
+            unpack(partial, rest.data(), rest.size(), [] {});
         }
     }
 
     if (tagged) {
         const bool typeCounter = fileType_ == 2 || fileType_ == 4;
-        const std::uint32_t startCounter =
-            fileType_ == 2 ? startTag_ : (startTag_ & 0xFF);
+        const std::uint32_t startCounter = fileType_ == 2 ? startTag_ : (startTag_ & 0xFF);
         const std::uint32_t lastCounter = typeCounter ? expectedTag_ : (expectedTag_ & 0xFF);
         if (wrapStart_ >= 0) {
             segments_.insert(segments_.begin(), LogSegment{0, startTag_, 0, 1});
@@ -372,14 +402,15 @@ void LogProcessor::readFrames(korr::TStream& stream)
 void LogProcessor::finishFrames()
 {
     for (LogProcessorChannel& c : channels_)
-        c.decodeBuffer.shrink_to_fit();
+        c.trimRaw();
     if (wrapStart_ >= 0) {
         // Oldest data first: the bytes from the wrap on, then those before.
         for (std::size_t i = 0; i < channels_.size(); ++i) {
             std::vector<std::uint8_t>& raw = channels_[i].decodeBuffer;
             if (raw.empty() || i >= wrapOffsets_.size() || wrapOffsets_[i] < 0)
                 continue;
-            const std::size_t offset = std::min<std::size_t>(std::size_t(wrapOffsets_[i]), raw.size());
+            const std::size_t offset =
+                std::min<std::size_t>(std::size_t(wrapOffsets_[i]), raw.size());
             std::rotate(raw.begin(), raw.begin() + std::ptrdiff_t(offset), raw.end());
         }
         const auto wrap = std::uint32_t(wrapStart_);

@@ -15,6 +15,7 @@
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -127,6 +128,30 @@ EcuDataRef channelRecord(const LogProcessorChannel& channel)
     return channel.comCode.toDataRef();
 }
 
+// The contexts of the object scaling items written, by name. Channels of
+// one object share its items' name; a channel that logs other bytes of it
+// needs other values, and its item another name, as channels find their
+// scaling item by name once the store is read again.
+using ScalingNames = std::vector<std::pair<korr::String, LogScalingContext>>;
+
+korr::String distinctScalingName(ScalingNames& written, const korr::String& name,
+                                 const LogScalingContext& context, std::uint32_t duplicate)
+{
+    korr::String candidate = name;
+    for (std::uint32_t n = std::max<std::uint32_t>(duplicate, 1);; ++n) {
+        const auto found = std::find_if(written.begin(), written.end(), [&](const auto& entry) {
+            return entry.first == candidate;
+        });
+        if (found == written.end()) {
+            written.emplace_back(candidate, context);
+            return candidate;
+        }
+        if (found->second.flag == context.flag && found->second.factor == context.factor)
+            return candidate;
+        candidate = logChannelName(name, n);
+    }
+}
+
 } // namespace
 
 void LogProcessor::resolveChannelObjects()
@@ -160,7 +185,14 @@ void LogProcessor::write(const korr::String& outputPath)
     resolveChannelObjects();
     progress(0.2);
 
-    Zephrin5::LegacySession session;
+    std::optional<Zephrin5::LegacySession> made;
+    try {
+        made.emplace();
+    } catch (const Zephrin5::Exception& e) {
+        // Not of the program's own family: the caller hears a write failure.
+        throw ProcessLogException(korr::String::fromUtf8(e.what()));
+    }
+    Zephrin5::LegacySession& session = *made;
     const StoreWriter out(session);
     const Zephrin5::Item root(ZP5_getRoot(session.handle()));
     out.check(root.handle() != nullptr);
@@ -179,16 +211,17 @@ void LogProcessor::write(const korr::String& outputPath)
                               definition_->identity().toJson().c_str()) == ZP5_OK);
     }
 
+    ScalingNames scalings;
     // The record type 6 appends lies beyond the channel count and is not
     // written.
     const std::size_t count = std::min<std::size_t>(channelCount_, channels_.size());
     for (std::size_t i = 0; i < count; ++i) {
         progress(0.2 + 0.6 * double(i) / double(count));
         LogProcessorChannel& channel = channels_[i];
-        ComType* own = definition_ && channel.index >= 0 ? definition_->valueObjectAt(channel.index)
-                                                         : nullptr;
-        const korr::String name = logChannelBaseName(channel.channel, own ? own->name()
-                                                                          : korr::String());
+        ComType* own =
+            definition_ && channel.index >= 0 ? definition_->valueObjectAt(channel.index) : nullptr;
+        const korr::String name =
+            logChannelBaseName(channel.channel, own ? own->name() : korr::String());
         const korr::String sourceName = logSourceName(name, i);
 
         const Zephrin5::Item source = out.append(log, lumo::stf::TID_SOURCE);
@@ -202,6 +235,9 @@ void LogProcessor::write(const korr::String& outputPath)
         const Zephrin5::Item data = out.append(log, lumo::stf::TID_DATA);
         out.text(data, lumo::stf::VID_NAME, sourceName);
         writeSamples(out, session, data, channel);
+        // The store holds its own copy from here; a long log need not be held
+        // twice while the other channels are written.
+        std::vector<std::uint8_t>().swap(channel.resampled);
 
         const Zephrin5::Item rate = out.append(log, lumo::stf::TID_CHANNEL_PROPERTIES);
         out.text(rate, lumo::stf::VID_NAME, sourceName);
@@ -228,9 +264,12 @@ void LogProcessor::write(const korr::String& outputPath)
             ComType& object = *match.object;
             const korr::String objectName = object.name();
             const LogScalingContext context = logScalingContext(channel.recordSize, match.highByte);
-            korr::String scalingName;
-            const Zephrin5::Item scaling = writeObjectScalingItem(
-                log, object, match.index, calibration_, objectName, context, scalingName);
+            const korr::String scalingName = distinctScalingName(
+                scalings,
+                logScalingName(objectName, logScalingKind(object, calibration_), match.index),
+                context, channel.duplicate);
+            const Zephrin5::Item scaling =
+                writeObjectScalingItem(log, object, calibration_, scalingName, context);
             out.check(scaling.handle() != nullptr);
             out.check(writeExact(rate, lumo::stf::VID_ADDRESS_BYTE, context.flag));
             const Zephrin5::Item output = out.append(log, lumo::stf::TID_OUTPUT);

@@ -13,6 +13,7 @@
 #include "ecu/memory/EcuComCode.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vellora {
@@ -38,6 +39,17 @@ public:
     std::size_t bytesRead() const { return hasCursor_ ? cursor_ : 0; }
     // Shrinks the buffer to the bytes read when the cursor lies before its end.
     void trimToRead();
+    // Writes n bytes at rawWritten and advances it, growing the buffer when
+    // it is full.
+    void appendRaw(const std::uint8_t* data, std::size_t n)
+    {
+        if (decodeBuffer.size() - rawWritten < n)
+            growRaw(n);
+        std::memcpy(decodeBuffer.data() + rawWritten, data, n);
+        rawWritten += n;
+    }
+    // Sizes the buffer to the bytes written and releases the rest.
+    void trimRaw();
     // Record count times the interval (the fallback when 0), divided by 1000.
     std::uint64_t duration() const;
 
@@ -55,9 +67,11 @@ public:
     EcuComCode comCode;
 
     // ---- Samples ----
-    // The raw samples as the frames gave them (the processor appends to it
-    // and trims it once the frames are read); also read through the cursor.
+    // The raw samples as the frames gave them: while the frames are read
+    // the buffer is filled up to rawWritten (appendRaw) and then trimmed to
+    // it; also read through the cursor.
     std::vector<std::uint8_t> decodeBuffer;
+    std::size_t rawWritten = 0;
     // The samples at the channel's standard period.
     std::vector<std::uint8_t> resampled;
     // The sink of logs that are not held in memory.
@@ -81,6 +95,8 @@ public:
     bool decodingFromBuffer = false;
 
 private:
+    void growRaw(std::size_t n);
+
     std::size_t cursor_ = 0;
     bool hasCursor_ = false;
 };

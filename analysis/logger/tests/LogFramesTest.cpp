@@ -90,7 +90,8 @@ TEST(LogFrames, TypeThreeTicksAndThePartialFrame)
     EXPECT_EQ(ch[29].decodeBuffer, (Bytes{127}));
 
     // Without very slow channels a frame is the seven ticks.
-    ProcessorRun plain(3, concat(multiplexedHeader(3, 1000, entries(28, 0x0001)), countingFrames(112, 3)));
+    ProcessorRun plain(
+        3, concat(multiplexedHeader(3, 1000, entries(28, 0x0001)), countingFrames(112, 3)));
     plain.read();
     EXPECT_EQ(plain.processor.channels()[0].decodeBuffer.size(), 21u);
     EXPECT_EQ(plain.processor.channels()[14].decodeBuffer, (Bytes{14, 14, 14}));
@@ -165,27 +166,62 @@ TEST(LogFrames, TagRules)
     // Base tick 1000, log rate 1: a frame of types 2, 4 and 5 is 8 ms, of
     // type 6 32 ms; type 7 is read with a 10 ms period.
     const std::vector<Case> cases = {
-        {"type 5: a counter change starts a segment", 5, 0x0100, {0x0100, 0x0100, 0x0101, 0x0101},
-         {1, 2, 4}, {{0, 0x0100, 0, 0}, {16, 0x0101, 2, 0}}, 2},
-        {"type 5 linear: an erased frame ends the data", 5, 0x0100,
-         {0x0100, 0x0100, 0x0100, 0xFFFF, 0x0100}, {1, 2, 3}, {{0, 0x0100, 0, 0}}, 1},
-        {"type 5 ring: the older run comes first", 5, 0x8300,
-         {0x8300, 0x8300, 0xFFFF, 0x8200, 0x8200, 0x8200, 0xFFFF, 0x8200}, {5, 6, 1, 2},
-         {{16, 0x8300, 2, 1}}, 1},
-        {"type 5 ring ending on another counter", 5, 0x8300,
-         {0x8300, 0xFFFF, 0x8201, 0x8201}, {4, 1},
-         {{8, 0x8300, 1, 0}, {8, 0x8300, 1, 1}}, 1},
-        {"type 2: a run of erased frames is one segment", 2, 0x0005,
-         {5, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 5, 6, 6, 4}, {1, 7, 9},
-         {{0, 5, 0, 0}, {8, 0xFFFF, 1, 0}, {16, 6, 2, 0}}, 3},
-        {"type 4: another run byte starts the oldest run", 4, 0x0300,
-         {0x0300, 0x0301, 0x0301, 0x0200, 0x0200}, {4, 5, 1, 3},
-         {{16, 0x0300, 2, 1}, {24, 0x0301, 3, 0}}, 2},
-        {"type 7: a tag with a 0xFF byte is erased", 7, 0x0100,
-         {0x0100, 0x12FF, 0x0100, 0x0101, 0xFF00, 0x0101}, {1, 3, 6},
-         {{0, 0x0100, 0, 0}, {20, 0x0101, 2, 0}}, 2},
-        {"type 6: a counter change starts a segment", 6, 0x0200, {0x0200, 0x0201, 0x0201},
-         {1, 3}, {{0, 0x0200, 0, 0}, {32, 0x0201, 1, 0}}, 2},
+        {"type 5: a counter change starts a segment",
+         5,
+         0x0100,
+         {0x0100, 0x0100, 0x0101, 0x0101},
+         {1, 2, 4},
+         {{0, 0x0100, 0, 0}, {16, 0x0101, 2, 0}},
+         2},
+        {"type 5 linear: an erased frame ends the data",
+         5,
+         0x0100,
+         {0x0100, 0x0100, 0x0100, 0xFFFF, 0x0100},
+         {1, 2, 3},
+         {{0, 0x0100, 0, 0}},
+         1},
+        {"type 5 ring: the older run comes first",
+         5,
+         0x8300,
+         {0x8300, 0x8300, 0xFFFF, 0x8200, 0x8200, 0x8200, 0xFFFF, 0x8200},
+         {5, 6, 1, 2},
+         {{16, 0x8300, 2, 1}},
+         1},
+        {"type 5 ring ending on another counter",
+         5,
+         0x8300,
+         {0x8300, 0xFFFF, 0x8201, 0x8201},
+         {4, 1},
+         {{8, 0x8300, 1, 0}, {8, 0x8300, 1, 1}},
+         1},
+        {"type 2: a run of erased frames is one segment",
+         2,
+         0x0005,
+         {5, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 5, 6, 6, 4},
+         {1, 7, 9},
+         {{0, 5, 0, 0}, {8, 0xFFFF, 1, 0}, {16, 6, 2, 0}},
+         3},
+        {"type 4: another run byte starts the oldest run",
+         4,
+         0x0300,
+         {0x0300, 0x0301, 0x0301, 0x0200, 0x0200},
+         {4, 5, 1, 3},
+         {{16, 0x0300, 2, 1}, {24, 0x0301, 3, 0}},
+         2},
+        {"type 7: a tag with a 0xFF byte is erased",
+         7,
+         0x0100,
+         {0x0100, 0x12FF, 0x0100, 0x0101, 0xFF00, 0x0101},
+         {1, 3, 6},
+         {{0, 0x0100, 0, 0}, {20, 0x0101, 2, 0}},
+         2},
+        {"type 6: a counter change starts a segment",
+         6,
+         0x0200,
+         {0x0200, 0x0201, 0x0201},
+         {1, 3},
+         {{0, 0x0200, 0, 0}, {32, 0x0201, 1, 0}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,11 +325,12 @@ TEST(LogFrames, CorruptBlockBeacons)
         Bytes frames = countingFrames(c.frameSize, c.frameCount);
         if (c.type == 2)
             for (std::size_t k = 0; k < c.frameCount; ++k)
-                frames[k * c.frameSize + c.frameSize - 2] = frames[k * c.frameSize + c.frameSize - 1] = 0;
+                frames[k * c.frameSize + c.frameSize - 2] =
+                    frames[k * c.frameSize + c.frameSize - 1] = 0;
         frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(overlap));
         ProcessorRun run(c.type, concat(file, frames));
-        ASSERT_EQ(run.processor.fileSize(), std::int64_t(256 + (c.type == 2 ? 2 : 0) +
-                                                          c.frameSize * c.frameCount));
+        ASSERT_EQ(run.processor.fileSize(),
+                  std::int64_t(256 + (c.type == 2 ? 2 : 0) + c.frameSize * c.frameCount));
         run.processor.readCorruptBlocks(sideFile);
         run.read();
         ASSERT_EQ(run.processor.beacons().size(), c.times.size());
@@ -304,5 +341,56 @@ TEST(LogFrames, CorruptBlockBeacons)
             for (int b = 1; b < 8; ++b)
                 EXPECT_EQ(beacon.bytes[b], 0);
         }
+    }
+}
+
+TEST(LogFrames, RawSpaceIsBoundedByTheFile)
+{
+    // The sample space is set aside before the first frame (progress 0.2):
+    // a header whose frame is larger than the file sets aside nothing
+    // beyond the file, however many channels it lists.
+    struct Watcher : Recorder
+    {
+        vellora::LogProcessor* processor = nullptr;
+        std::size_t largest = 0;
+        void progress(double fraction) override
+        {
+            Recorder::progress(fraction);
+            if (processor && fraction == 0.2) {
+                std::size_t total = 0;
+                for (const auto& c : processor->channels())
+                    total += c.decodeBuffer.size();
+                largest = std::max(largest, total);
+            }
+        }
+    };
+    struct Case
+    {
+        int type;
+        Bytes header;
+        std::size_t size;
+    };
+    const std::vector<Case> cases = {
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 1100},
+        {3, multiplexedHeader(3, 1000, entries(255, 0x2001)), 256 + 40000},
+        {6, multiplexedHeader(6, 1000, entries(255, 0x2001), 1024), 1024 + 512 * 3 + 7},
+        {1, multiplexedHeader(1, 1000, entries(255, 0x2001)), 256 + 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Bytes file = c.header;
+        file.resize(c.size, 0x11);
+        vellora::test::MemoryCalibration calibration(0, 0x100);
+        Watcher watcher;
+        vellora::LogProcessor processor(c.type, std::int64_t(file.size()), calibration, &watcher);
+        watcher.processor = &processor;
+        korr::TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
+        stream.seek(23, korr::TStream::FromStart);
+        processor.read(stream);
+        EXPECT_LE(watcher.largest, file.size());
+        std::size_t kept = 0;
+        for (const auto& ch : processor.channels())
+            kept += ch.decodeBuffer.size();
+        EXPECT_LE(kept, file.size());
     }
 }

@@ -40,7 +40,8 @@ TEST(LogProcessorHeader, FileFormatErrors)
     zeroFrames.resize(300);
     Bytes noLinearChannels = linearHeader(10, {});
     noLinearChannels.resize(300);
-    const std::string tooFew = "Error in file - %0 channel entries, this log type needs at least %1.";
+    const std::string tooFew =
+        "Error in file - %0 channel entries, this log type needs at least %1.";
     const auto fewer = [&](unsigned have, unsigned need) {
         std::string t = tooFew;
         t.replace(t.find("%0"), 2, std::to_string(have));
@@ -54,10 +55,8 @@ TEST(LogProcessorHeader, FileFormatErrors)
         {"every channel of size 0", 1, zeroFrames, "Error in file - frame size is zero."},
         {"type 1 with 7 entries", 1, multiplexedHeader(1, 1000, entries(7, 1)), fewer(7, 8)},
         {"type 5 with 7 entries", 5, multiplexedHeader(5, 1000, entries(7, 1)), fewer(7, 8)},
-        {"type 3 with 27 entries", 3, multiplexedHeader(3, 1000, entries(27, 1)),
-         fewer(27, 28)},
-        {"type 6 with 43 entries", 6, multiplexedHeader(6, 1000, entries(43, 1)),
-         fewer(43, 44)},
+        {"type 3 with 27 entries", 3, multiplexedHeader(3, 1000, entries(27, 1)), fewer(27, 28)},
+        {"type 6 with 43 entries", 6, multiplexedHeader(6, 1000, entries(43, 1)), fewer(43, 44)},
         {"type 7 without channels", 7, noLinearChannels, fewer(0, 1)},
     };
     for (const Case& c : cases) {
@@ -84,8 +83,8 @@ TEST(LogProcessorHeader, ChannelCodeRule)
         std::uint32_t address;
     };
     const Case cases[] = {
-        {0x7F12, 1, 0x12}, {0x2001, 2, 1}, {0x0001, 1, 1}, {0x0000, 0, 0},
-        {0x3FFF, 2, 0x1FFF}, {0x2000, 0, 0},
+        {0x7F12, 1, 0x12}, {0x2001, 2, 1},      {0x0001, 1, 1},
+        {0x0000, 0, 0},    {0x3FFF, 2, 0x1FFF}, {0x2000, 0, 0},
     };
     std::vector<Entry> list = entries(9, 0x0101);
     for (const Case& c : cases)
@@ -128,8 +127,8 @@ TEST(LogProcessorHeader, GroupsFrameSizesAndFrameCounts)
         three.push_back({0x2005, 1});
     const std::uint32_t f1 = 7 * (14 + 2);
     const std::vector<Case> cases = {
-        {"type 1", 1, multiplexedHeader(1, 0x1234, packed), 256 + 32 * 10 + 5, 2, 8, 0, 32,
-         0x1234, 256, 4, 10},
+        {"type 1", 1, multiplexedHeader(1, 0x1234, packed), 256 + 32 * 10 + 5, 2, 8, 0, 32, 0x1234,
+         256, 4, 10},
         {"type 2", 2, multiplexedHeader(2, 500, packed), 256 + 34 * 4 + 33, 2, 8, 0, 34, 500, 256,
          4, 10},
         {"type 4", 4, multiplexedHeader(4, 500, packed, 0x0180), 0x0180 + 34 * 3, 2, 8, 0, 34, 500,
@@ -216,9 +215,9 @@ TEST(LogProcessorHeader, ValidationReportsAndReadsNoFrame)
     file.resize(256 + 18 * 20, 0x33);
     ProcessorRun run(2, file);
     run.validate();
-    EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"m:Validating File...", "p:0.00",
-                                                            "p:0.10", "p:0.10",
-                                                            "m:Validated OK."}));
+    EXPECT_EQ(run.recorder.events,
+              (std::vector<std::string>{"m:Validating File...", "p:0.00", "p:0.10", "p:0.10",
+                                        "m:Validated OK."}));
     EXPECT_EQ(run.processor.frames(), 20u);
     EXPECT_EQ(run.processor.acceptedFrames(), 0u);
     for (const auto& c : run.processor.channels())

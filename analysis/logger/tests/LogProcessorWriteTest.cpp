@@ -87,12 +87,12 @@ TEST(EcuLogStoreItemsTest, TypeCodesOfValueKinds)
         std::uint8_t code;
     };
     namespace T = vellora::VarType;
-    for (const Case& c : {Case{T::UInt8, 3},   Case{T::UInt16, 24}, Case{T::UInt24, 7},
-                          Case{T::UInt32, 11}, Case{T::UInt64, 20}, Case{T::Bool, 35},
-                          Case{T::CC16, 27},   Case{T::CC24, 28},   Case{T::CC32, 29},
-                          Case{T::Float, 1},   Case{T::Double, 0},  Case{T::Int8, 10},
-                          Case{T::Int16, 9},   Case{T::Int24, 26},  Case{T::Int32, 5},
-                          Case{T::Int64, 22},  Case{T::Half, 255},  Case{T::Undefined, 255}}) {
+    for (const Case& c :
+         {Case{T::UInt8, 3}, Case{T::UInt16, 24}, Case{T::UInt24, 7}, Case{T::UInt32, 11},
+          Case{T::UInt64, 20}, Case{T::Bool, 35}, Case{T::CC16, 27}, Case{T::CC24, 28},
+          Case{T::CC32, 29}, Case{T::Float, 1}, Case{T::Double, 0}, Case{T::Int8, 10},
+          Case{T::Int16, 9}, Case{T::Int24, 26}, Case{T::Int32, 5}, Case{T::Int64, 22},
+          Case{T::Half, 255}, Case{T::Undefined, 255}}) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(vellora::logValueKindTypeCode(c.kind), c.code);
     }
@@ -298,11 +298,12 @@ struct ChannelRow
 //   3 MODE     0x0030 u8 option with named bits and a mask
 //   4 WORD     0x0050 u16 with a rational scaling, hexadecimal display
 //   5 BIG      0x0060 u32
+//   6 TEMP     0x0070 u16 with the function table of TPS
 std::shared_ptr<vellora::Vdf> logDefinition()
 {
     auto vdf = smallDefinition();
-    const auto add = [&](auto* object, const char* name, std::uint32_t address,
-                         std::uint32_t size, std::uint32_t type) {
+    const auto add = [&](auto* object, const char* name, std::uint32_t address, std::uint32_t size,
+                         std::uint32_t type) {
         object->setName(name);
         object->setDataType(type);
         object->setAddress(address, size);
@@ -328,6 +329,7 @@ std::shared_ptr<vellora::Vdf> logDefinition()
     word->setDenominator(vellora::Var::ofDouble(4.0));
     word->setDisplayBase(vellora::ComType::DisplayBase::Hexadecimal);
     add(vdf->createParameter(), "BIG", 0x60, 4, 3);
+    add(vdf->createParameter(), "TEMP", 0x70, 2, 7)->setFunctionTable(table);
     vdf->finishLoading();
     return vdf;
 }
@@ -345,7 +347,12 @@ protected:
         for (std::size_t i = 0; i < rows.size(); ++i) {
             LogProcessorChannel& c = p->channels()[i];
             c.channel = rows[i].code;
-            c.recordSize = (rows[i].code & 0x1FFF) == 0 ? 0 : (rows[i].code & 0x2000) ? 2 : 1;
+            // The channel code rule of the file headers.
+            const std::uint16_t code = rows[i].code;
+            c.recordSize = (code >> 8) == 0x7F    ? 1
+                           : (code & 0x1FFF) == 0 ? 0
+                           : (code & 0x2000)      ? 2
+                                                  : 1;
             c.comCode = vellora::EcuComCode::decode16(rows[i].code);
             c.resampled = rows[i].samples;
             c.rateCode = rows[i].rateCode;
@@ -363,8 +370,8 @@ protected:
     void writeAndOpen(LogProcessor& p)
     {
         p.write(korr::String::fromUtf8(output.string()));
-        ASSERT_EQ(session.open(Zephrin5::Location::path(korr::String::fromUtf8(output.string())
-                                                            .toUtf16())),
+        ASSERT_EQ(session.open(
+                      Zephrin5::Location::path(korr::String::fromUtf8(output.string()).toUtf16())),
                   ZP5_OK);
         root = Zephrin5::Item(ZP5_getRoot(session.handle()));
         log = root.child(3, 0);
@@ -419,15 +426,15 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
 
     EXPECT_EQ(lumo::stf::valueOr<std::uint32_t>(log, 1018, 0), 12345u);
     EXPECT_EQ(lumo::stf::valueOr<std::uint8_t>(log, 6048, 0), 1);
-    const std::vector<std::string> sources = {
-        "RPM_SRC0", "TPS_SRC1", "Param_0x2ABC_SRC2", "RPM_SRC3",
-        "MODE_SRC4", "WORD_SRC5", "RPM_SRC6", "Param_0x0123_SRC7"};
+    const std::vector<std::string> sources = {"RPM_SRC0", "TPS_SRC1",         "Param_0x2ABC_SRC2",
+                                              "RPM_SRC3", "MODE_SRC4",        "WORD_SRC5",
+                                              "RPM_SRC6", "Param_0x0123_SRC7"};
     EXPECT_EQ(names(100), sources);
     EXPECT_EQ(names(135), sources);
     EXPECT_EQ(names(133), sources);
-    EXPECT_EQ(names(107), (std::vector<std::string>{
-                              "RPM", "RPM_ALT", "TPS", "Param_0x2ABC", "RPM.02", "RPM_ALT.02",
-                              "MODE", "WORD", "RPM.03", "RPM_ALT.03", "Param_0x0123"}));
+    EXPECT_EQ(names(107), (std::vector<std::string>{"RPM", "RPM_ALT", "TPS", "Param_0x2ABC",
+                                                    "RPM.02", "RPM_ALT.02", "MODE", "WORD",
+                                                    "RPM.03", "RPM_ALT.03", "Param_0x0123"}));
     EXPECT_EQ(names(101), (std::vector<std::string>{"RPM_SC0", "RPM_ALT_SC1", "Param_0x2ABC_SC0",
                                                     "RPM_SC0", "RPM_ALT_SC1", "RPM_SC0",
                                                     "RPM_ALT_SC1", "Param_0x0123_SC0"}));
@@ -463,12 +470,12 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
         std::uint16_t scalingTid;
         const char* scaling;
     };
-    for (const Link& l : {Link{"RPM.02", "RPM_SRC3", 101, "RPM_SC0"},
-                          Link{"RPM_ALT.03", "RPM_SRC6", 101, "RPM_ALT_SC1"},
-                          Link{"TPS", "TPS_SRC1", 102, "TPS_FT2"},
-                          Link{"MODE", "MODE_SRC4", 120, "MODE_OL3"},
-                          Link{"WORD", "WORD_SRC5", 288, "WORD_SC4"},
-                          Link{"Param_0x0123", "Param_0x0123_SRC7", 101, "Param_0x0123_SC0"}}) {
+    for (const Link& l :
+         {Link{"RPM.02", "RPM_SRC3", 101, "RPM_SC0"},
+          Link{"RPM_ALT.03", "RPM_SRC6", 101, "RPM_ALT_SC1"},
+          Link{"TPS", "TPS_SRC1", 102, "TPS_FT2"}, Link{"MODE", "MODE_SRC4", 120, "MODE_OL3"},
+          Link{"WORD", "WORD_SRC5", 288, "WORD_SC4"},
+          Link{"Param_0x0123", "Param_0x0123_SRC7", 101, "Param_0x0123_SC0"}}) {
         SCOPED_TRACE(l.channel);
         const Zephrin5::Item channel = named(107, l.channel);
         const Zephrin5::Item source(ZP5_getReference(channel.handle(), 1));
@@ -487,8 +494,7 @@ TEST_F(LogWriteTest, ChannelItemsAndTheirNames)
     // The ECU definition's item.
     const Zephrin5::Item info = log.child(176, 0);
     EXPECT_EQ(text(info, 1002), "TESTECU");
-    EXPECT_EQ(lumo::stf::readBytes(info, 1003),
-              (std::vector<std::uint8_t>{'1', '.', '2', '3', 0}));
+    EXPECT_EQ(lumo::stf::readBytes(info, 1003), (std::vector<std::uint8_t>{'1', '.', '2', '3', 0}));
     vellora::EcuIdentityList identities;
     ASSERT_TRUE(lumo::stf::readEcuInfo(log, identities));
     ASSERT_EQ(identities.size(), 1u);
@@ -554,6 +560,58 @@ TEST_F(LogWriteTest, ScalingValuesByObjectKindAndLoggedBytes)
         SCOPED_TRACE(source);
         EXPECT_EQ(optionalValue<std::uint8_t>(named(133, source), 1010), lane);
     }
+}
+
+TEST_F(LogWriteTest, ScalingOfChannelsWithoutObject)
+{
+    // 0x7F20 is a special item, not the address of TPS; code 0 logs nothing.
+    struct Case
+    {
+        std::uint16_t code;
+        const char* scaling;
+        double maximum;
+        std::uint8_t lane;
+    };
+    const std::vector<Case> cases = {{0x7F20, "Param_0x7F20_SC0", 255, 1},
+                                     {0x0000, "Param_0x0000_SC0", 0, 1},
+                                     {0x2ABC, "Param_0x2ABC_SC0", 65535, 0},
+                                     {0x0123, "Param_0x0123_SC0", 255, 1},
+                                     {0x0123, "Param_0x0123_SC1", 255, 1}};
+    std::vector<ChannelRow> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.code, {}});
+    auto p = processor(5, rows);
+    writeAndOpen(*p);
+    EXPECT_EQ(names(107), (std::vector<std::string>{"Param_0x7F20", "Param_0x0000", "Param_0x2ABC",
+                                                    "Param_0x0123", "Param_0x0123.02"}));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.scaling);
+        const Zephrin5::Item item = log.child(101, std::uint32_t(i));
+        EXPECT_EQ(text(item, 1002), c.scaling);
+        EXPECT_EQ(optionalValue<double>(item, 1011), 1.0);
+        EXPECT_EQ(optionalValue<double>(item, 1012), 0.0);
+        EXPECT_EQ(optionalValue<double>(item, 1005), 0.0);
+        EXPECT_EQ(optionalValue<double>(item, 1006), c.maximum);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1009), 0);
+        EXPECT_EQ(optionalValue<std::uint8_t>(item, 1010), c.lane);
+        EXPECT_EQ(optionalValue<std::uint8_t>(log.child(133, std::uint32_t(i)), 1010), c.lane);
+    }
+}
+
+TEST_F(LogWriteTest, FunctionTableOnAHighByte)
+{
+    // The table takes the object's raw value: 256 times the logged byte.
+    auto p = processor(5, {{0x0071, {1}}, {0x2070, {1, 2}}});
+    writeAndOpen(*p);
+    EXPECT_EQ(names(102), (std::vector<std::string>{"TEMP_FT6", "TEMP_FT6.02"}));
+    const Zephrin5::Item high = named(102, "TEMP_FT6");
+    EXPECT_EQ(optionalValue<std::uint8_t>(high, 1010), 9);
+    EXPECT_EQ(optionalValue<double>(high, 1011), 256.0);
+    EXPECT_EQ(optionalValue<double>(high, 1012), 0.0);
+    const Zephrin5::Item whole = named(102, "TEMP_FT6.02");
+    EXPECT_EQ(optionalValue<std::uint8_t>(whole, 1010), 0);
+    EXPECT_FALSE(whole.hasValue(1011));
 }
 
 TEST_F(LogWriteTest, ObjectsLargerThanTwoBytesAreRefusedUnlessOptionLists)
@@ -682,6 +740,27 @@ TEST_F(LogWriteTest, CalibrationCopyLoadsBackAsTheCallersCalibration)
     }
 }
 
+TEST_F(LogWriteTest, WithoutDefinitionNoEcuItemNoObjectsNoCalibrationCopy)
+{
+    // A holder without definition cannot be serialised: item 146 is left out.
+    vellora::test::MemoryCalibration bare(0x4000, 0x100, nullptr);
+    LogProcessor p(5, 4096, bare, &delegate);
+    p.channels() = std::vector<LogProcessorChannel>(1);
+    p.channels()[0].channel = 0x2010;
+    p.channels()[0].recordSize = 2;
+    p.channels()[0].comCode = vellora::EcuComCode::decode16(0x2010);
+    p.setChannelCount(1);
+    p.setRunTime(10);
+    p.setResampleEnabled(false);
+    p.setClock([] { return korr::makeDateTime(2024, 3, 5, 9, 7); });
+    writeAndOpen(p);
+    EXPECT_EQ(log.childCount(176), 0u);
+    EXPECT_EQ(root.childCount(146), 0u);
+    EXPECT_EQ(names(107), std::vector<std::string>{"Param_0x2010"});
+    EXPECT_EQ(text(root.child(138, 0), 1135),
+              "Internal log of ECU type 'Unknown'\r\nDownloaded on 5 Mar 2024 at 9:07\r\n");
+}
+
 TEST_F(LogWriteTest, OpensAsAnStfLog)
 {
     auto p = processor(5, mixedChannels());
@@ -690,7 +769,8 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
     p->write(korr::String::fromUtf8(output.string()));
 
     lumo::stf::File file;
-    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string()))) << str(file.lastError());
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string())))
+        << str(file.lastError());
     EXPECT_EQ(file.runTime(), 12345u);
     EXPECT_EQ(file.loggerType(), 3);
     EXPECT_TRUE(file.isEcuLog());
@@ -699,10 +779,25 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
     EXPECT_EQ(file.markers().size(), 2u);
     ASSERT_EQ(file.ecuIdentities().size(), 1u);
     EXPECT_EQ(file.ecuIdentities()[0].name(), "TESTECU");
-    for (const char* name : {"RPM", "RPM.03", "TPS", "MODE", "WORD", "Param_0x0123"}) {
-        SCOPED_TRACE(name);
-        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(name));
+    // Each channel finds its own sensor, with the lane of its sample.
+    struct Sensor
+    {
+        const char* output;
+        const char* sensor;
+        std::uint8_t lane;
+        double gainTimesTwo;
+    };
+    for (const Sensor& c : {Sensor{"RPM", "RPM_SC0", 0, 1.0}, Sensor{"RPM.03", "RPM_SC0", 0, 1.0},
+                            Sensor{"RPM_ALT.02", "RPM_ALT_SC1", 0, 2.0},
+                            Sensor{"TPS", "TPS_FT2", 1, 2.0}, Sensor{"WORD", "WORD_SC4", 9, 1024.0},
+                            Sensor{"Param_0x0123", "Param_0x0123_SC0", 1, 2.0}}) {
+        SCOPED_TRACE(c.output);
+        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(c.output));
         ASSERT_TRUE(output);
+        ASSERT_TRUE(output->sensor());
+        EXPECT_EQ(str(output->sensor()->name()), c.sensor);
+        EXPECT_EQ(output->sensor()->laneCode(), c.lane);
+        EXPECT_EQ(2 * output->sensor()->scaling().a().toDouble(), c.gainTimesTwo);
     }
     // Every sample of a channel is one sample of the reader's source.
     const std::vector<ChannelRow> rows = mixedChannels();
@@ -711,6 +806,31 @@ TEST_F(LogWriteTest, OpensAsAnStfLog)
         SCOPED_TRACE(i);
         const std::size_t size = (rows[i].code & 0x2000) ? 2 : 1;
         EXPECT_EQ(file.channels().sources[i]->sampleCount(), rows[i].samples.size() / size);
+    }
+}
+
+TEST_F(LogWriteTest, ChannelsOnOtherBytesOfAnObjectKeepTheirOwnScaling)
+{
+    // The whole of WORD, its high byte, the whole again: the high byte's
+    // scaling differs, and a reader finds scalings by name.
+    auto p = processor(5, {{0x2050, {1, 2}}, {0x0051, {3}}, {0x2050, {4, 5}}});
+    p->write(korr::String::fromUtf8(output.string()));
+    lumo::stf::File file;
+    ASSERT_TRUE(file.openReadOnly(korr::String::fromUtf8(output.string())))
+        << str(file.lastError());
+    struct Case
+    {
+        const char* output;
+        const char* sensor;
+        std::uint8_t lane;
+    };
+    for (const Case& c : {Case{"WORD", "WORD_SC4", 0}, Case{"WORD.02", "WORD_SC4.02", 9},
+                          Case{"WORD.03", "WORD_SC4", 0}}) {
+        SCOPED_TRACE(c.output);
+        const lumo::LogChannelInfoPtr output = file.outputByName(korr::String(c.output));
+        ASSERT_TRUE(output && output->sensor());
+        EXPECT_EQ(str(output->sensor()->name()), c.sensor);
+        EXPECT_EQ(output->sensor()->laneCode(), c.lane);
     }
 }
 

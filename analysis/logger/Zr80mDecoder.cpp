@@ -265,6 +265,7 @@ void DecodeZR80M::openSetup(const void* data, std::uint64_t size)
     recordChannels().clear();
     setDecoder(nullptr);
     channelItemNames_.clear();
+    nextSuffix_.clear();
     const Zephrin5::Item logger = appendRequired(rootItem(), loggerType());
 
     header_ = zr80m::readSetupHeader(
@@ -294,6 +295,13 @@ void DecodeZR80M::openSetup(const void* data, std::uint64_t size)
         entries.push_back({entry.rateCode, recordId});
         const std::int64_t period =
             std::int64_t(logger::ticksPerSampleForRate(entry.rateCode)) * std::int64_t(tick);
+        // The channel items hold the period as 32-bit microseconds.
+        if (period > std::numeric_limits<std::int32_t>::max())
+            throw korr::Exception(
+                korr::String(
+                    korr::translate("Sample period too long (%0 microseconds) for channel %1."))
+                    .arg(static_cast<long long>(period))
+                    .arg(static_cast<unsigned long long>(i)));
         defineChannel(logger, recordId, entry, LogRate::fromMicroseconds(period), period);
     }
     setDecoder(std::make_unique<logger::ChannelSequenceDecoderCompact>(recordChannels(), entries));
@@ -365,9 +373,12 @@ void DecodeZR80M::defineChannel(const Zephrin5::Item& logger, std::uint16_t reco
 
 korr::String DecodeZR80M::uniqueChannelItemName(const korr::String& name)
 {
+    // The number to try next is kept per name, so that many channels of one
+    // object do not try every number before theirs again.
     korr::String unique = name;
-    for (unsigned n = 1; !channelItemNames_.insert(unique.toUtf16()).second; ++n)
-        unique = name + korr::String(".") + korr::String(std::to_string(n));
+    unsigned& next = nextSuffix_[name.toUtf16()];
+    while (!channelItemNames_.insert(unique.toUtf16()).second)
+        unique = name + korr::String(".") + korr::String(std::to_string(++next));
     return unique;
 }
 
@@ -388,8 +399,7 @@ void DecodeZR80M::writeSensor(const Zephrin5::Item& logger, const Zephrin5::Item
     require(sensor.writeToStore(sensorItem), sensorItem);
 
     const Zephrin5::Item output = appendRequired(logger, stf::TID_OUTPUT);
-    const auto period = std::int32_t(
-        std::clamp<std::int64_t>(periodMicroseconds, 0, std::numeric_limits<std::int32_t>::max()));
+    const auto period = std::int32_t(periodMicroseconds);
     require(stf::writeUtf16(output, stf::VID_NAME, itemName) &&
                 ZP5_createReference(output.handle(), stf::REF_SOURCE, stf::VID_NAME,
                                     source.handle()) == ZP5_OK &&

@@ -35,6 +35,8 @@
 //    the setup holds %2)."
 //   "Invalid sample size (%0 bytes) in comcode (0x%1)."  (0 or more than 8)
 //   "Too many channels of %0 bytes for one record id (0x%1)."
+//   "Sample period too long (%0 microseconds) for channel %1." (beyond the
+//    32-bit microseconds of the channel items)
 //   "Raw data type could not be handled"       (a float of neither 4 nor 8)
 // and the shared checks of the page geometry and the tick period.
 //
@@ -45,6 +47,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +170,7 @@ private:
     const vellora::Vdf& vdf_;
     zr80m::SetupHeader header_;
     std::set<std::u16string> channelItemNames_;
+    std::map<std::u16string, unsigned> nextSuffix_;
 };
 
 } // namespace lumo

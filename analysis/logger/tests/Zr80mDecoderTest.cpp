@@ -157,6 +157,11 @@ TEST_F(Zr80mTest, HeaderFaultsEndTheSetupWithTheirText)
          "Invalid sample size (16 bytes) in comcode (0x06000123)."},
         {"size code 0", setupBytes({.channels = {{comcode(0x123, 0), 1, 0}}}),
          "Invalid sample size (0 bytes) in comcode (0x00000123)."},
+        // Rate code 15: 1000 ticks of 2.2 s.
+        {"sample period beyond 32 bits",
+         setupBytes({.tick = 2'200'000,
+                     .channels = {{comcode(0x123, 1), 1, 0}, {comcode(0x124, 1), 15, 0}}}),
+         "Sample period too long (2200000000 microseconds) for channel 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +296,15 @@ TEST_F(Zr80mTest, ObjectsCoveringAComcodeSetItsPacking)
          0x80,
          7,
          comcode(0x2FD, 5),
+         11},
+        {"the object that names the channel may be set aside",
+         {{"Block", 0x300, 16, 11}, {"Byte", 0x304, 1, 11}},
+         comcode(0x304, 1),
+         0,
+         "Block-src.00",
+         0,
+         0,
+         comcode(0x304, 1),
          11},
         {"big-endian word",
          {{"Speed", 0x300, 2, 6}},
@@ -518,6 +532,45 @@ TEST_F(Zr80mLogTest, ACombinedFileBecomesAnStfLog)
         names.push_back(text(source->description()->name));
     EXPECT_EQ(names, (std::vector<std::string>{"RPM-src.00", "Param_0x01000500-src.01"}));
     EXPECT_NE(log.outputByName(korr::String("RPM")), nullptr);
+}
+
+TEST_F(Zr80mLogTest, TheStfReaderFindsEachObjectInTheSample)
+{
+    // One word at 0x400 read three ways: little-endian, big-endian, and the
+    // big-endian bits 4-11. Mixed byte orders split the channel.
+    object("RPM", 0x400, 2, 7);
+    object("Speed", 0x400, 2, 6);
+    object("Flags", 0x400, 2, 6)->setMask(0x0FF0);
+    const Bytes setup = setupBytes({.tick = 1000, .channels = {{comcode(0x400, 2), 0, 0}}});
+    Bytes frames;
+    for (std::uint32_t t = 0; t < 1000; ++t)
+        frames.insert(frames.end(), {0x12, 0x34});
+    lumo::test::FlashImageWriter image(256, 8);
+    image.addRunPages(1, frames, 2000);
+    const Bytes file = lumo::test::combinedLogFile(setup, image.take());
+    korr::testing::writeFile(
+        input, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    ASSERT_TRUE(
+        decoder.processCombinedFile(korr::String(input.string()), korr::String(output.string())));
+
+    stf::File log;
+    log.setEcuDefinitionFinder([](const vellora::EcuIdentity&) { return nullptr; });
+    ASSERT_TRUE(log.openReadOnly(korr::String(output.string()))) << text(log.lastError());
+    // The stored bytes 12 34 as the reader's raw word.
+    const std::uint64_t raw = 0x3412;
+    struct Case
+    {
+        const char* name;
+        std::uint64_t value;
+    };
+    for (const Case& c : {Case{"RPM", 0x3412}, Case{"Speed", 0x1234}, Case{"Flags", 0x23}}) {
+        SCOPED_TRACE(c.name);
+        const lumo::LogChannelInfoPtr output = log.outputByName(korr::String(c.name));
+        ASSERT_NE(output, nullptr);
+        lumo::FieldLayout layout;
+        output->buildFieldLayout(layout);
+        EXPECT_EQ(lumo::applyFieldSteps(layout, raw), c.value);
+    }
 }
 
 } // namespace zr80mtest

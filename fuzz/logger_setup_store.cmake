@@ -1,1 +1,1 @@
-korr_fuzzer(logger_setup_store DEPS analysis_loggersetup analysis_logs ecu_model platform_zephrin5)
+korr_fuzzer(logger_setup_store DEPS analysis_loggersetup analysis_logs platform_zephrin5)

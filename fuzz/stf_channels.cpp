@@ -55,6 +55,8 @@ void readSetup(stf::ChannelLists& lists)
     stf::readSettings(context, settings);
     lumo::CanTransmitSetup can;
     can.read(lists.loggerRoot);
+    can.write(lists.loggerRoot);
+    can.read(lists.loggerRoot);
     lumo::StoreAccessControl access(lists.session);
     access.isGranted(lumo::kRightExtractSetup);
     access.currentUserListed();

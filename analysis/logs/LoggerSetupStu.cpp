@@ -715,10 +715,10 @@ LogChannelInfoPtr LoggerSetupStu::logged(std::size_t i) const
 
 void LoggerSetupStu::clear()
 {
+    canTransmit_.clear();
     session_.reset();
     loggerRoot_ = Zephrin5::Item();
     loggerType_ = 0;
-    canTransmit_.release();
 }
 
 bool LoggerSetupStu::bind(Zephrin5::Session& file)

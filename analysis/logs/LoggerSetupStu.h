@@ -282,6 +282,7 @@ public:
     Zephrin5::Session* session() const { return session_.get(); }
     Zephrin5::Item loggerRoot() const { return loggerRoot_; }
     const CanTransmitSetup& canTransmit() const { return canTransmit_; }
+    CanTransmitSetup& canTransmit() { return canTransmit_; }
 
 private:
     void reset();

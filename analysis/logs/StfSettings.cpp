@@ -30,33 +30,6 @@ void RecordingSettings::refreshTriggerConditions()
     }
 }
 
-void CanTransmitSetup::read(const Zephrin5::Item& loggerRoot)
-{
-    release();
-    const Zephrin5::Item item = stf::attachedChild(loggerRoot, stf::TID_CAN_TX);
-    if (!item.handle())
-        return;
-    enabled = stf::valueOr<std::uint8_t>(item, stf::VID_CAN_TX_ENABLE, 0) != 0;
-    for (const Zephrin5::Item child : Zephrin5::ItemChildren(item, stf::TID_CAN_TX_CHANNEL))
-        channels.push_back(stf::valueOr<std::uint32_t>(child, stf::VID_LOGGER_WORD, 0));
-}
-
-bool CanTransmitSetup::write(const Zephrin5::Item& loggerRoot) const
-{
-    if (loggerRoot.isDetached())
-        return false;
-    loggerRoot.deleteChildren(stf::TID_CAN_TX);
-    const Zephrin5::Item item = loggerRoot.appendChild(stf::TID_CAN_TX);
-    if (!item.handle())
-        return false;
-    bool ok = stf::writeExact<std::uint8_t>(item, stf::VID_CAN_TX_ENABLE, enabled ? 1 : 0);
-    for (const std::uint32_t channel : channels) {
-        const Zephrin5::Item child = item.appendChild(stf::TID_CAN_TX_CHANNEL);
-        ok = child.handle() && stf::writeExact(child, stf::VID_LOGGER_WORD, channel) && ok;
-    }
-    return ok;
-}
-
 namespace stf {
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The recording settings and recording triggers of an STF logger root, and
-// the CAN transmit setup beside them.
+// The recording settings and recording triggers of an STF logger root (the
+// CAN transmit setup beside them is in CanTxSetup.h).
 //
 // Two layouts exist, chosen by the logger type:
 //  - types 25, 28, 30 and 31 keep every member in a value of its own on the
@@ -19,6 +19,7 @@
 // A new record holds the defaults below; a value missing from the store
 // reads as 0 (8033 as 5000, 10026 and 10027 as 1408). Nothing here throws for
 // bad store contents. One thread at a time, like the session.
+#include "analysis/logs/CanTxSetup.h"
 #include "analysis/logs/StfChannels.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 
@@ -166,7 +167,6 @@ inline constexpr std::uint16_t VID_COMPARISON = 1057;
 inline constexpr std::uint16_t VID_THRESHOLD = 1056;
 inline constexpr std::uint16_t VID_THRESHOLD_RAW = 1089;
 inline constexpr std::uint16_t VID_CHANNEL_NUMBER = 1062;
-inline constexpr std::uint16_t VID_CAN_TX_ENABLE = 1097;
 
 // The channel number of the beacon channel.
 inline constexpr std::uint8_t kBeaconChannelNumber = 255;
@@ -195,25 +195,5 @@ bool writeSettings(const SettingsContext& context, RecordingSettings& settings);
 std::optional<std::uint8_t> channelNumber(const SettingsContext& context, const Channel& channel);
 
 } // namespace stf
-
-// The CAN transmit setup of a logger root: item 243, its enable flag (1097)
-// and the channel numbers (1029) of its children 244.
-class CanTransmitSetup
-{
-public:
-    bool enabled = false;
-    std::vector<std::uint32_t> channels;
-
-    // From the logger root's item 243; empty without one.
-    void read(const Zephrin5::Item& loggerRoot);
-    // Replaces the logger root's item 243; false when the library refuses.
-    bool write(const Zephrin5::Item& loggerRoot) const;
-    // Empties the setup.
-    void release()
-    {
-        enabled = false;
-        channels.clear();
-    }
-};
 
 } // namespace lumo

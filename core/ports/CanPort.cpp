@@ -40,6 +40,20 @@ String CanId::text() const
     return String(wxT("0x")) + String::Format(isExtended() ? wxT("%08X") : wxT("%03X"), id());
 }
 
+String formatCanId(std::uint32_t id, std::uint8_t flags)
+{
+    const bool extended = (id & CanId::kExtendedFlag) != 0;
+    std::uint64_t v = id & CanId::kExtendedMask;
+    if (flags & CanIdFormat::Decimal)
+        return String::Format(wxT("%llu"), static_cast<unsigned long long>(v));
+    const bool shifted = (flags & CanIdFormat::Register) != 0;
+    if (shifted)
+        v <<= extended ? 3 : 5;
+    const int digits = extended ? 8 : shifted ? 4 : 3;
+    return String(wxT("0x")) +
+           String::Format(wxT("%0*llX"), digits, static_cast<unsigned long long>(v));
+}
+
 CanBitTiming CanPort::bitTiming(std::uint64_t bitRate) const
 {
     CanBitTiming t;

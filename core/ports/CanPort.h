@@ -84,6 +84,22 @@ private:
     std::uint32_t value_ = 0;
 };
 
+// The text forms of a CAN identifier word (bits 0-28 the identifier, bit 29
+// an extended one), as the identifier edits and the CAN views show them.
+namespace CanIdFormat {
+// Standard identifiers shifted left by 5 and extended ones by 3, as CAN
+// controllers hold them in their registers.
+constexpr std::uint8_t Register = 0x1;
+// Decimal digits instead of "0x" and hexadecimal ones.
+constexpr std::uint8_t Decimal = 0x2;
+} // namespace CanIdFormat
+
+// The identifier bits (0-28) of the word: in decimal with the Decimal flag,
+// else "0x" and upper-case hexadecimal digits, 8 for an extended identifier,
+// 4 for a standard one in register form and 3 otherwise. Without flags the
+// text of a valid identifier is CanId::text().
+String formatCanId(std::uint32_t id, std::uint8_t flags);
+
 // Status bits of the CAN ports.
 namespace CanStatus {
 constexpr unsigned Ok = 0;

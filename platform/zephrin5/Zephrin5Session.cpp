@@ -219,4 +219,12 @@ bool LegacySession::gotoRoot()
     return item_ != nullptr;
 }
 
+bool LegacySession::setCurrentItem(ZP5_Item* item)
+{
+    if (ZP5_isItemDetached(item) || ZP5_getItemSession(item) != handle())
+        return false;
+    item_ = item;
+    return true;
+}
+
 } // namespace Zephrin5

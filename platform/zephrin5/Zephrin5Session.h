@@ -240,6 +240,9 @@ public:
     bool gotoBookmark(std::int32_t bookmark);
     // Makes the root current; false, with no current item, when there is no root.
     bool gotoRoot();
+    // Makes the item current: an attached item of this session only; false,
+    // leaving the current item, for any other.
+    bool setCurrentItem(ZP5_Item* item);
 
 private:
     ZP5_Item* item_ = nullptr;

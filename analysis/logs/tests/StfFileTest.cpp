@@ -520,6 +520,29 @@ TEST_F(StfFileTest, aFileWithoutStoreSavesAsALoggerSetup)
     EXPECT_EQ(output.dataSource(), back->channels().sources[0].get());
 }
 
+TEST_F(StfFileTest, theCanTransmitSetupIsWrittenOnEverySaveIntoTheSameItems)
+{
+    File file;
+    file.setLoggerType(28);
+    auto message = std::make_shared<CanTxMessage>();
+    message->identifier = 0x123;
+    file.canTransmitSetup().enabled = true;
+    file.canTransmitSetup().channel(0)->messages.append(message);
+    ASSERT_TRUE(file.save(path("setup.stf"))) << file.lastError();
+    message->period = 20;
+    ASSERT_TRUE(file.save(path("setup.stf"))) << file.lastError();
+    file.close();
+
+    auto back = newFile();
+    EXPECT_FALSE(back->openReadOnly(path("setup.stf"))); // a setup has no run time
+    const Zephrin5::Item transmit(ZP5_getItem(back->channels().loggerRoot.handle(), TID_CAN_TX, 0));
+    EXPECT_EQ(transmit.childCount(TID_CAN_TX_CHANNEL), 1u);
+    CanTxSetup& setup = back->canTransmitSetup();
+    EXPECT_TRUE(setup.enabled);
+    ASSERT_EQ(setup.channel(0)->messages.count(), 1);
+    EXPECT_EQ(setup.channel(0)->messages.at(0)->period, 20);
+}
+
 // ---- Channel edits ----
 
 TEST_F(StfFileTest, removingChannelsUnlinksThemAndKeepsTheOthersReachable)

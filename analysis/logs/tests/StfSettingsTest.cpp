@@ -246,19 +246,6 @@ TEST(StfSettings, OtherLoggerTypesKeepAnEmptyRecord)
     EXPECT_TRUE(settings.triggerSets.empty());
 }
 
-TEST(CanTransmitSetup, RoundTrip)
-{
-    test::StfBuilder builder(28);
-    CanTransmitSetup setup;
-    setup.enabled = true;
-    setup.channels = {3, 9};
-    ASSERT_TRUE(setup.write(builder.loggerRoot().item()));
-    CanTransmitSetup back;
-    back.read(builder.loggerRoot().item());
-    EXPECT_TRUE(back.enabled);
-    EXPECT_EQ(back.channels, (std::vector<std::uint32_t>{3, 9}));
-}
-
 } // namespace
 } // namespace lumo::stf
 
@@ -272,12 +259,13 @@ TEST(LoggerSetupStu, BuildsFromABoundStore)
     test::StfBuilder builder(25);
     CanTransmitSetup can;
     can.enabled = true;
-    can.channels = {4};
+    can.channel(4);
     ASSERT_TRUE(can.write(builder.loggerRoot().item()));
     ASSERT_TRUE(setup.bind(builder.session()));
     EXPECT_FALSE(setup.isEmpty());
     EXPECT_EQ(setup.loggerType(), 25);
-    EXPECT_EQ(setup.canTransmit().channels, (std::vector<std::uint32_t>{4}));
+    ASSERT_EQ(setup.canTransmit().channels().size(), 1u);
+    EXPECT_EQ(setup.canTransmit().channels().begin()->second->number, 4);
     // A copy: the bound store changing leaves the setup as it was.
     builder.loggerRoot().item().deleteChildren(stf::TID_CAN_TX);
     EXPECT_EQ(setup.loggerRoot().childCount(stf::TID_CAN_TX), 1u);

@@ -39,6 +39,32 @@ TEST(CanId, WordsMasksAndText)
     }
 }
 
+TEST(CanId, FormsOfTheText)
+{
+    using namespace korr::CanIdFormat;
+    const struct
+    {
+        std::uint32_t id;
+        std::uint8_t flags;
+        const char* text;
+    } cases[] = {
+        {0x123, 0, "0x123"},
+        {0x123, Register, "0x2460"},
+        {0x7FF, Register, "0xFFE0"},
+        {0x20000123, 0, "0x00000123"},
+        {0x20000123, Register, "0x00000918"},
+        {0x3FFFFFFF, Register, "0xFFFFFFF8"},
+        {0x123, Decimal, "291"},
+        {0x123, Decimal | Register, "291"}, // decimal shows the identifier itself
+        {0x3FFFFFFF, Decimal, "536870911"}, // the flag bit is not part of it
+        {0, 0, "0x000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(korr::formatCanId(c.id, c.flags), c.text);
+    }
+}
+
 TEST(CanId, ExtendedFlagAndFrames)
 {
     EXPECT_EQ(CanId::make(0xFFFFFFFF, true).value(), 0x3FFFFFFFu);

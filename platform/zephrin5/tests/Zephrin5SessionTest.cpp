@@ -59,6 +59,21 @@ TEST(Zephrin5Session, BookmarksMoveTheCurrentItemWhileTheyLead)
     EXPECT_EQ(f.session.currentItem(), f.root);
 }
 
+TEST(Zephrin5Session, SetCurrentItemTakesOnlyAttachedItemsOfItsOwnSession)
+{
+    Fixture f;
+    Zephrin5::LegacySession other;
+    ASSERT_TRUE(f.session.setCurrentItem(f.child));
+    EXPECT_EQ(f.session.currentItem(), f.child);
+    EXPECT_FALSE(f.session.setCurrentItem(other.currentItem()));
+    EXPECT_FALSE(f.session.setCurrentItem(nullptr));
+    ZP5_appendItems(f.root, kChild, 1);
+    ZP5_Item* doomed = ZP5_getItem(f.root, kChild, 1);
+    ASSERT_EQ(ZP5_deleteItem(doomed), ZP5_OK);
+    EXPECT_FALSE(f.session.setCurrentItem(doomed));
+    EXPECT_EQ(f.session.currentItem(), f.child);
+}
+
 TEST(Zephrin5Session, WithoutASessionThereIsNoRoot)
 {
     Zephrin5::LegacySession session;

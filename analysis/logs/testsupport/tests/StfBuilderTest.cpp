@@ -227,6 +227,30 @@ TEST(StfBuilder, DISABLED_WriteStfSeeds)
     setup.source("RPM").set<std::uint8_t>(kVidTypeCode, 7).rate(StfRate{std::nullopt, 10000, 3});
     setup.header("0123456789ABCDEF0123456789ABCDEF");
     write("setup.stf", setup.image());
+    StfBuilder can(28);
+    auto transmit = can.loggerRoot().child(stf::TID_CAN_TX).set<std::uint8_t>(1097, 1);
+    for (std::uint16_t number : {0, 1, 257}) {
+        auto channel = transmit.child(stf::TID_CAN_TX_CHANNEL).set<std::uint16_t>(kVidWord, number);
+        auto message =
+            channel.child(245).set<std::uint16_t>(1059, 0x2460).set<std::uint16_t>(1067, 100);
+        channel.child(245).set<std::uint32_t>(1143, 0x800).set<std::uint8_t>(6072, 1);
+        auto signal = message.child(246).text(stf::VID_NAME, "rpm").set<std::uint8_t>(6074, 16);
+        signal.child(247).text(stf::VID_NAME, "low").set<std::uint64_t>(13500, 0xFF);
+    }
+    write("can_transmit.stf", can.image());
+    StfBuilder display(23);
+    display.loggerRoot()
+        .child(stf::TID_OUTPUT)
+        .text(stf::VID_NAME, "LOGGER")
+        .set<std::uint8_t>(1050, 3);
+    display.loggerRoot().child(stf::TID_OUTPUT).text(stf::VID_NAME, "logger2");
+    display.loggerRoot()
+        .child(105)
+        .set<std::uint16_t>(kVidWord, 0)
+        .child(109)
+        .text(stf::VID_NAME, "LOG");
+    display.loggerRoot().child(152).set<std::uint16_t>(1139, 1);
+    write("setup_items.stf", display.image());
     StfBuilder branded(6);
     branded.loggerRoot().narrow(stf::VID_BRAND, "NUV");
     branded.data("RPM", {1, 2});

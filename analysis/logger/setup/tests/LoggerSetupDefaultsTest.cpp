@@ -315,3 +315,24 @@ TEST_F(LoggerSetupDefaultsTest, TypesWithoutTablesOnlyTakeTheirType)
 
 } // namespace
 } // namespace lumo
+
+namespace lumo {
+namespace {
+
+TEST_F(LoggerSetupDefaultsTest, ASetupMadeFromAnotherKeepsItsCanIdentifiers)
+{
+    for (std::uint16_t type : {3, 12}) {
+        SCOPED_TRACE(type);
+        setup->newSetup(type);
+        korr::RCPtr<LoggerSetupStu> copy(new LoggerSetupStu());
+        ASSERT_TRUE(copy->createFrom(*setup->file()));
+        ASSERT_EQ(copy->canInputs().count(), setup->canInputs().count());
+        for (int i = 0; i < copy->canInputs().count(); ++i) {
+            EXPECT_EQ(copy->canInputs().at(i)->name, setup->canInputs().at(i)->name);
+            EXPECT_EQ(copy->canInputs().at(i)->sourceId, setup->canInputs().at(i)->sourceId) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace lumo

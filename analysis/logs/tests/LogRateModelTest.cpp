@@ -21,7 +21,8 @@ TEST(LogRateModel, OffersTheRatesOfEachKindStartingWithOff)
     LogRateModelZR80 zr80;
     ASSERT_EQ(rq1.count(), 18);
     ASSERT_EQ(zr80.count(), 17);
-    for (const LogRateModel* model : {static_cast<LogRateModel*>(&rq1), static_cast<LogRateModel*>(&zr80)}) {
+    for (const LogRateModel* model :
+         {static_cast<LogRateModel*>(&rq1), static_cast<LogRateModel*>(&zr80)}) {
         EXPECT_EQ(model->at(0).kind, LogRate::Off);
         EXPECT_EQ(model->at(0).name, korr::String("OFF"));
         EXPECT_EQ(model->text(korr::ModelIndex(0, 0), korr::DisplayRole), korr::String("OFF"));
@@ -45,7 +46,8 @@ TEST(LogRateModel, NearestRateIsTheSlowestNotSlowerOrElseTheFastest)
         {us(500), ms(1)},
         {ms(600'000), ms(300'000)},
         {ms(10), ms(10)},
-        {LogRate(LogRate::Off, korr::RationalS64{1, 1}), LogRate(LogRate::Off, korr::RationalS64{1, 1})},
+        {LogRate(LogRate::Off, korr::RationalS64{1, 1}),
+         LogRate(LogRate::Off, korr::RationalS64{1, 1})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate.rateText().utf8_str().data());

@@ -78,14 +78,10 @@ protected:
     std::vector<std::string> listsHolding(const LogChannelInfo* c)
     {
         const std::map<std::string, LogChannelList*> lists = {
-            {"can", &setup->canInputs()},
-            {"xcp", &setup->xcpInputs()},
-            {"ccp", &setup->ccpInputs()},
-            {"serial", &setup->serialInputs()},
-            {"analogue", &setup->analogueInputs()},
-            {"frequency", &setup->frequencyInputs()},
-            {"internal", &setup->internalInputs()},
-            {"logcode", &setup->ecuLogCodeChannels()},
+            {"can", &setup->canInputs()},           {"xcp", &setup->xcpInputs()},
+            {"ccp", &setup->ccpInputs()},           {"serial", &setup->serialInputs()},
+            {"analogue", &setup->analogueInputs()}, {"frequency", &setup->frequencyInputs()},
+            {"internal", &setup->internalInputs()}, {"logcode", &setup->ecuLogCodeChannels()},
             {"kind253", &setup->kind253Channels()},
         };
         std::vector<std::string> out;
@@ -414,7 +410,9 @@ TEST_F(LoggerSetupStuTest, WithoutTheExtractionRightTheDefaultContentStays)
         .set<std::uint8_t>(VID_ACL_FLAG, 1);
     test::StfItemBuilder everyone = acl.child(TID_ACL_GROUP);
     everyone.utf8(VID_ACL_NAME, kEveryoneGroup);
-    everyone.child(TID_ACL_RIGHT).utf8(VID_ACL_NAME, kRightViewLog).set<std::uint8_t>(VID_ACL_FLAG, 1);
+    everyone.child(TID_ACL_RIGHT)
+        .utf8(VID_ACL_NAME, kRightViewLog)
+        .set<std::uint8_t>(VID_ACL_FLAG, 1);
     korr::testing::TempDir dir;
     const korr::String path = korr::testing::pathText(dir / "protected.stf");
     ASSERT_TRUE(builder.save(path));

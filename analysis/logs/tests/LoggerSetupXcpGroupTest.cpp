@@ -91,9 +91,8 @@ TEST(XcpGroupList, NamesFollowTheHexadecimalSetting)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         XcpGroupList list(c.settings, c.protocol, 0);
-        list.addChannel(channel(c.protocol == XcpGroupList::kXcp ? Fields::kXcpInput
-                                                                 : Fields::kCcpInput,
-                                c.canId, 7));
+        list.addChannel(channel(
+            c.protocol == XcpGroupList::kXcp ? Fields::kXcpInput : Fields::kCcpInput, c.canId, 7));
         EXPECT_EQ(list.groups().at(0)->name(), korr::String(c.name));
         EXPECT_EQ(list.groups().text(korr::ModelIndex(0, 0), korr::DisplayRole),
                   korr::String(c.name));

@@ -438,5 +438,59 @@ TEST_F(LoggerSetupStuTest, NotesAreReplacedOnlyByTextThatParses)
     EXPECT_EQ(setup->notesXml(), kept);
 }
 
+// A WB10 setup object that records what it is asked.
+class FakeWb10 : public LoggerSetupWb10
+{
+public:
+    explicit FakeWb10(bool saves) : saves_(saves) {}
+    korr::String fileName() const override { return name; }
+    void setFileName(const korr::String& path) override { name = path; }
+    bool save(const korr::String& path) override
+    {
+        saved.push_back(path.utf8_string());
+        return saves_;
+    }
+    void setSetupText(const korr::String& t) override { text = t; }
+
+    korr::String name;
+    korr::String text;
+    std::vector<std::string> saved;
+
+private:
+    bool saves_;
+};
+
+TEST_F(LoggerSetupStuTest, SavingGoesToTheWb10SetupWhenThereIsOne)
+{
+    korr::RCPtr<LoggerSetupStu> empty(new LoggerSetupStu());
+    EXPECT_EQ(empty->aclInterface(), nullptr);
+    EXPECT_FALSE(empty->isProtected());
+    EXPECT_EQ(empty->fileKind(), 0);
+    EXPECT_FALSE(empty->save(korr::String("/nowhere")));
+
+    korr::testing::TempDir dir;
+    const korr::String path = korr::testing::pathText(dir / "setup.stf");
+    setup->newSetup(25);
+    ASSERT_TRUE(setup->saveAs(path)) << setup->file()->lastError();
+    EXPECT_EQ(setup->fileName(), path);
+    EXPECT_NE(setup->fileKind(), 0);
+    EXPECT_FALSE(setup->refreshProtected());
+
+    for (const bool saves : {true, false}) {
+        SCOPED_TRACE(saves);
+        setup->newSetup(23);
+        auto wb10 = std::make_unique<FakeWb10>(saves);
+        FakeWb10& fake = *wb10;
+        setup->setWb10Setup(std::move(wb10));
+        EXPECT_EQ(setup->saveAs(korr::String("/x/a.wb10")), saves);
+        EXPECT_EQ(setup->fileName(), korr::String(saves ? "/x/a.wb10" : ""));
+        EXPECT_EQ(setup->save(korr::String("/x/b.wb10")), saves);
+        EXPECT_EQ(fake.saved, (std::vector<std::string>{"/x/a.wb10", "/x/b.wb10"}));
+        setup->setSetupText(korr::String("text"));
+        EXPECT_EQ(fake.text, korr::String("text"));
+        EXPECT_EQ(setup->setupText(), korr::String("text"));
+    }
+}
+
 } // namespace
 } // namespace lumo

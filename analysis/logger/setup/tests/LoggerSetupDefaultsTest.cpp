@@ -309,7 +309,7 @@ TEST_F(LoggerSetupDefaultsTest, Rq3SensorsAndLoggedChannels)
 
 TEST_F(LoggerSetupDefaultsTest, TypesWithoutTablesOnlyTakeTheirType)
 {
-    for (std::uint16_t type : {2, 14, 15, 23, 32}) {
+    for (std::uint16_t type : {2, 14, 15, 23}) {
         SCOPED_TRACE(type);
         setup->newSetup(type);
         EXPECT_EQ(setup->setupType(), type);

@@ -1,5 +1,6 @@
 #include "ecu/logfiles/LogChannelFileData.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellora {
@@ -24,6 +25,18 @@ void LogChannelFileData::trimToRead()
 {
     if (hasCursor_ && cursor_ < decodeBuffer.size())
         decodeBuffer.resize(cursor_);
+}
+
+void LogChannelFileData::growRaw(std::size_t n)
+{
+    decodeBuffer.resize(std::max(decodeBuffer.size() * 2, rawWritten + n));
+}
+
+void LogChannelFileData::trimRaw()
+{
+    decodeBuffer.resize(std::min(rawWritten, decodeBuffer.size()));
+    decodeBuffer.shrink_to_fit();
+    rawWritten = decodeBuffer.size();
 }
 
 std::uint64_t LogChannelFileData::duration() const

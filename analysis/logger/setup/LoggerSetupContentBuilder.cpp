@@ -1,5 +1,6 @@
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 
+#include "analysis/logger/setup/EcuLoggerSetup.h"
 #include "analysis/logger/setup/LoggerSetupDefaults.h"
 #include "analysis/logs/LoggerSetupStu.h"
 
@@ -22,8 +23,11 @@ void LoggerSetupContentBuilder::fill(LoggerSetupStu& setup, std::uint16_t type)
 
 LoggerSetupContentBuilder& installLoggerSetupContent()
 {
-    static const std::shared_ptr<LoggerSetupContentBuilder> builder =
-        std::make_shared<LoggerSetupContentBuilder>();
+    static const std::shared_ptr<LoggerSetupContentBuilder> builder = [] {
+        auto made = std::make_shared<LoggerSetupContentBuilder>();
+        installEcuLoggerSetup(*made);
+        return made;
+    }();
     LoggerSetupStu::setDefaultContent(builder);
     return *builder;
 }

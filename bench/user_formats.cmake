@@ -1,0 +1,1 @@
+korr_benchmark(user_formats DEPS analysis_logs)

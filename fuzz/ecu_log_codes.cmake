@@ -1,0 +1,1 @@
+korr_fuzzer(ecu_log_codes DEPS analysis_loggersetup analysis_logs ecu_model ecu_model_testsupport)

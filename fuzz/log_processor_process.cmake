@@ -1,0 +1,1 @@
+korr_fuzzer(log_processor_process DEPS analysis_logger ecu_model_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(user_format DEPS analysis_logs)

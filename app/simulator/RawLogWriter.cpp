@@ -3,6 +3,9 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "core/runtime/files/TempFiles.h"
+#include "ecu/definition/InternalLoggingSetup.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/ICalibration.h"
 
 #include <algorithm>
 #include <cstring>
@@ -387,9 +390,35 @@ std::vector<std::uint8_t> SimLogChannel::takeSample()
     return bytes;
 }
 
-std::optional<RawLogInput> collectRawLogInput(vellora::ICalibration&)
+std::optional<RawLogInput> collectRawLogInput(vellora::ICalibration& calibration)
 {
-    return std::nullopt;
+    vellora::Vdf* vdf = calibration.vdf();
+    if (!vdf)
+        return std::nullopt;
+    const std::vector<vellora::InternalLoggingSetup> setups =
+        vellora::internalLoggingSetups(*vdf, &calibration);
+    if (setups.empty())
+        return std::nullopt;
+    const vellora::InternalLoggingSetup& setup = setups.front();
+    RawLogInput input;
+    input.formatCode = setup.formatCode();
+    input.rate = setup.logRate(&calibration);
+    input.definitionBigEndian = vdf->endianMode() == vellora::EndianMode::BigEndian;
+    for (const vellora::InternalLoggingChannel& c : setup.channels()) {
+        // A channel without a log address records nothing; its slot stays
+        // counted in the groups of the channels after it.
+        if (c.logAddress.value() == 0)
+            continue;
+        SimLogChannel channel;
+        channel.logAddress = c.logAddress;
+        channel.size = c.size();
+        channel.value = c.dataObject ? c.value(&calibration)
+                                     : vellora::Var(0, vellora::VarType::UInt16);
+        channel.bigEndian = c.bigEndian();
+        ++input.groupCounts[std::size_t(setup.groupOf(c.index) - 1)];
+        input.channels.push_back(channel);
+    }
+    return input;
 }
 
 CreateRawLogResult writeRawLogFiles(RawLogInput input, std::uint32_t duration,

@@ -462,7 +462,7 @@ CreateRawLogResult writeRawLog(vellora::ICalibration& calibration, std::uint32_t
         return result;
     }
     return writeRawLogFiles(std::move(*input), duration, [](const korr::String& name) {
-        return korr::newTempFileName(name);
+        return korr::tempFilePath(name);
     });
 }
 

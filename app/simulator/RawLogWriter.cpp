@@ -60,6 +60,8 @@ public:
     {}
     void put(std::uint8_t byte)
     {
+        if (position_ >= limit_)
+            return;
         buffer_.push_back(byte);
         ++position_;
         if (buffer_.size() >= kFlushAt)
@@ -89,6 +91,9 @@ public:
             put(0);
     }
     std::uint64_t position() const { return position_; }
+    // Bytes beyond `offset` are dropped.
+    void limitTo(std::uint64_t offset) { limit_ = offset; }
+    bool full() const { return position_ >= limit_; }
     void close()
     {
         drain();
@@ -107,6 +112,7 @@ private:
     korr::TFileStream file_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t position_ = 0;
+    std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 // The ZR80 log's pages: every page starts with the header word (the run
@@ -204,6 +210,19 @@ std::uint64_t roundUp(std::uint64_t n, std::uint64_t unit)
     return (n + unit - 1) / unit * unit;
 }
 
+// After the last whole frame the log goes on with further ticks to the next
+// 4096-byte border and stops there, in the middle of a frame: an ECU's log
+// memory is whole blocks of every transfer block size, so a download adds
+// no padding for the decoders to read as frames, and they leave the cut
+// frame out.
+template <class Tick>
+void fillToBlockBorder(OutFile& out, std::uint64_t& tick, Tick&& writeTick)
+{
+    out.limitTo(roundUp(out.position(), kPageSize));
+    while (!out.full())
+        writeTick(tick++);
+}
+
 // "ECU LOGGING FILE V0.01": the last 8 channels slow, the others fast.
 // Every tick one fast block and the next slow channel; a frame is 8 ticks
 // and the last one is completed with further ticks.
@@ -231,12 +250,16 @@ void writeNormal(OutFile& out, RawLogInput& in, std::uint32_t duration)
     writeChannelTable(out, channels);
     out.zeroFillTo(256);
 
-    const std::uint64_t ticks = roundUp(ticksFor(duration, step), kSlowChannels);
-    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+    auto writeTick = [&](std::uint64_t tick) {
         for (std::size_t i = 0; i < fast; ++i)
             putSample(out, channels[i]);
         putSample(out, channels[fast + tick % kSlowChannels]);
-    }
+    };
+    const std::uint64_t ticks = roundUp(ticksFor(duration, step), kSlowChannels);
+    std::uint64_t tick = 0;
+    while (tick < ticks)
+        writeTick(tick++);
+    fillToBlockBorder(out, tick, writeTick);
 }
 
 // "ECU LINEAR LOG FILE V0.01": after the start tag, one record a tick of a
@@ -262,12 +285,16 @@ void writeLinear(OutFile& out, RawLogInput& in, std::uint32_t duration)
     out.zeroFillTo(512);
 
     out.putBE16(kRecordTag);
-    const std::uint64_t ticks = ticksFor(duration, in.rate);
-    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+    auto writeTick = [&](std::uint64_t) {
         for (SimLogChannel& c : channels)
             putSlot(out, c);
         out.putBE16(kRecordTag);
-    }
+    };
+    const std::uint64_t ticks = ticksFor(duration, in.rate);
+    std::uint64_t tick = 0;
+    while (tick < ticks)
+        writeTick(tick++);
+    fillToBlockBorder(out, tick, writeTick);
 }
 
 // "ECU LOGGING FILE V0.06": 45 channels, after the start tag frames of 32
@@ -292,8 +319,7 @@ void writeV006(OutFile& out, RawLogInput& in, std::uint32_t duration)
     out.zeroFillTo(512);
 
     out.putBE16(kRecordTag);
-    const std::uint64_t ticks = roundUp(ticksFor(duration, in.rate), 32);
-    for (std::uint64_t tick = 0; tick < ticks; ++tick) {
+    auto writeTick = [&](std::uint64_t tick) {
         const std::size_t f = std::size_t(tick % 32);
         for (std::size_t i = 0; i < 6; ++i)
             putSlot(out, channels[i]);
@@ -302,7 +328,12 @@ void writeV006(OutFile& out, RawLogInput& in, std::uint32_t duration)
             putSlot(out, channels[14 + f]);
         else
             out.putBE16(kRecordTag);
-    }
+    };
+    const std::uint64_t ticks = roundUp(ticksFor(duration, in.rate), 32);
+    std::uint64_t tick = 0;
+    while (tick < ticks)
+        writeTick(tick++);
+    fillToBlockBorder(out, tick, writeTick);
 }
 
 // ZR80: the raw setup, then pages of frames of the fast channels 16 times

@@ -154,9 +154,12 @@ TEST_F(RawLogWriterTest, NormalFormatHeaderAndFrameOfEightTicks)
                             "00150020 00160020 00170020 00180020");
     expected.insert(expected.end(), table.begin(), table.end());
     expected.resize(256, 0);
-    const Bytes frame = hex("1235a2 1236a3 1237a4 1238a5 1239a6 123aa7 123ba8 123ca9");
+    // The first frame, then further ticks to the 4096-byte border.
+    const Bytes frame = hex("1235a2 1236a3 1237a4 1238a5 1239a6 123aa7 123ba8 123ca9 123da3");
     expected.insert(expected.end(), frame.begin(), frame.end());
-    EXPECT_EQ(korr::testing::toHex(bytesOf(r.rawLogPath)), korr::testing::toHex(expected));
+    const Bytes got = bytesOf(r.rawLogPath);
+    ASSERT_EQ(got.size(), 4096u);
+    EXPECT_EQ(hexOf(got, 0, expected.size()), korr::testing::toHex(expected));
 }
 
 TEST_F(RawLogWriterTest, LinearFormatRecordsOfTwoByteSlots)
@@ -179,7 +182,11 @@ TEST_F(RawLogWriterTest, LinearFormatRecordsOfTwoByteSlots)
     expected.resize(512, 0);
     const Bytes records = hex("0100 1100 1235 0000 0100 1200 1236 0000 0100");
     expected.insert(expected.end(), records.begin(), records.end());
-    EXPECT_EQ(korr::testing::toHex(bytesOf(r.rawLogPath)), korr::testing::toHex(expected));
+    const Bytes got = bytesOf(r.rawLogPath);
+    ASSERT_EQ(got.size(), 4096u);
+    EXPECT_EQ(hexOf(got, 0, expected.size()), korr::testing::toHex(expected));
+    // Records of 8 bytes from 514: record 448 loses its tag to the border.
+    EXPECT_EQ(hexOf(got, 4088, 8), "0100d00013f40000");
 
     // Little-endian definitions give the other byte-order word.
     in.definitionBigEndian = false;
@@ -208,8 +215,9 @@ TEST_F(RawLogWriterTest, V006FormatFramesOf32Ticks)
         header.push_back(i < 6 ? 2 : i < 14 ? 2 << 3 : 2 << 5);
     }
     header.resize(512, 0);
-    // The data start, the start tag, one frame of 255 slots and its tag.
-    ASSERT_EQ(got.size(), 512u + 2 + 510 + 2);
+    // The data start, the start tag, frames of 255 slots and their tags, to
+    // the 4096-byte border.
+    ASSERT_EQ(got.size(), 4096u);
     EXPECT_EQ(hexOf(got, 0, 512), korr::testing::toHex(header));
 
     // Tick t starts at 514 + 16 t: six fast slots, slow 6 + t % 8, extra 14 + t.
@@ -288,14 +296,16 @@ TEST_F(RawLogWriterTest, TheLastFrameAndPageAreCompleted)
         std::size_t size;
     };
     const Case cases[] = {
-        // Step 4: ticks 0 to 40 are 11, completed to 16 (2 frames of 9 bytes).
-        {"format 0", input(0, 1, nine), 40, 256 + 2 * 8 * 2},
-        {"format 0, exactly one frame", input(0, 1, nine), 28, 256 + 8 * 2},
-        // A rate beyond the duration: tick 0 only.
-        {"format 1, rate beyond duration", input(1, 50, {channel(0x0001, u8(0))}), 20,
-         512 + 2 + 4},
-        {"format 1", input(1, 3, {channel(0x0001, u8(0))}), 9, 512 + 2 + 4 * 4},
-        {"format 2, 33 ticks are 2 frames", input(2, 1, fortyFive), 32, 512 + 2 + 2 * 512},
+        // Step 4; frames of 8 ticks of 2 bytes, 240 of them from 256 to 4096.
+        {"format 0, one frame", input(0, 1, nine), 0, 4096},
+        {"format 0, ends on a border", input(0, 1, nine), 4 * 1919, 4096},
+        {"format 0, one tick beyond it", input(0, 1, nine), 4 * 1920, 8192},
+        // Records of 4 bytes from 514.
+        {"format 1, rate beyond duration", input(1, 50, {channel(0x0001, u8(0))}), 20, 4096},
+        {"format 1, a record beyond the border", input(1, 1, {channel(0x0001, u8(0))}), 895, 8192},
+        // Frames of 512 bytes from 514: 6 fit before 4096.
+        {"format 2, 6 frames", input(2, 1, fortyFive), 6 * 32 - 1, 4096},
+        {"format 2, 7 frames", input(2, 1, fortyFive), 6 * 32, 8192},
         {"format 3, one page", zr80, 20000, 4096},
     };
     for (const Case& c : cases) {

@@ -374,10 +374,9 @@ void writeZr80(OutFile& out, RawLogInput& in, std::uint32_t duration, const korr
         pages.write(slot.data(), slot.size());
         position = (position + 1) % frameSlots;
     };
-    // A frame starts every 16 fast ticks (one tick when there are no fast
-    // channels, which the decoder times the same).
-    const std::uint64_t ticksPerFrame = fast > 0 ? kFastBlocks : 1;
-    const std::uint64_t frames = roundUp(ticksFor(duration, in.rate), ticksPerFrame) / ticksPerFrame;
+    // A frame is 16 fast ticks, also without fast channels: the decoder
+    // times its frames by 16 fast periods.
+    const std::uint64_t frames = roundUp(ticksFor(duration, in.rate), kFastBlocks) / kFastBlocks;
     for (std::uint64_t f = 0; f < frames; ++f)
         for (std::size_t s = 0; s < frameSlots; ++s)
             nextSlot();

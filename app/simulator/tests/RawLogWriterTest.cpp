@@ -4,6 +4,8 @@
 // refusal.
 #include "app/simulator/RawLogWriter.h"
 
+#include "core/foundation/base/Exception.h"
+
 #include "testing/HexText.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -380,6 +382,28 @@ TEST_F(RawLogWriterTest, ARefusedCountWritesNothingButTheFile)
     ASSERT_FALSE(r.success);
     EXPECT_TRUE(std::filesystem::exists(r.rawLogPath.toStdString()));
     EXPECT_TRUE(bytesOf(r.rawLogPath).empty());
+}
+
+} // namespace rawlogwritertest
+
+namespace rawlogwritertest {
+
+TEST(RawLogWriterPaths, NoTemporaryNamePassesToTheCallerAnUnwritableFileIsTheError)
+{
+    const RawLogInput in = input(1, 1, {channel(0x0001, u8(0))});
+    EXPECT_THROW(writeRawLogFiles(in, 10,
+                                  [](const korr::String&) -> korr::String {
+                                      throw korr::Exception(
+                                          korr::String("Failed to generate temporary file name"));
+                                  }),
+                 korr::Exception);
+
+    korr::testing::TempDir dir;
+    const CreateRawLogResult r = writeRawLogFiles(in, 10, [&](const korr::String& name) {
+        return korr::testing::pathText(dir / "missing" / name.toStdString());
+    });
+    EXPECT_FALSE(r.success);
+    EXPECT_FALSE(r.error.empty());
 }
 
 } // namespace rawlogwritertest

@@ -9,7 +9,10 @@ FileDialog::FileDialog(wxWindow* parent, const wxString& message,
                        const wxString& wildcard, long style, const wxString& name)
     : wxFileDialog(parent, message, defaultDirectory, defaultFile, wildcard, style,
                    wxDefaultPosition, wxDefaultSize, name)
-{}
+{
+    // The GTK dialog names itself "filedialog" whatever it is given.
+    SetName(name);
+}
 
 int FileDialog::ShowModal()
 {

@@ -1,9 +1,25 @@
 #include "gui/widgets/KeyFilter.h"
 
+#include <cstdint>
 #include <cwctype>
 #include <wx/event.h>
 
 namespace korr::gui::wx {
+
+namespace {
+
+// Any character but the control characters (C0, Delete and C1). The C
+// library's test depends on the locale: under the "C" locale it refuses every
+// letter beyond ASCII, which would hand such letters to the accelerators.
+bool isPrintableCharacter(wxChar character)
+{
+    const auto code = static_cast<std::uint32_t>(character);
+    if (character == WXK_NONE || code < 0x20 || (code >= 0x7F && code < 0xA0))
+        return false;
+    return code < 0x80 ? std::iswprint(wint_t(code)) != 0 : code <= 0x10FFFF;
+}
+
+} // namespace
 
 KeyCombination KeyCombination::fromEvent(const wxKeyEvent& event)
 {
@@ -39,8 +55,7 @@ bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combinat
     }
     if (combination.modifiers & KeyCombination::kCtrl)
         return false;
-    const wxChar character = event.GetUnicodeKey();
-    return character != WXK_NONE && std::iswprint(wint_t(character));
+    return isPrintableCharacter(event.GetUnicodeKey());
 }
 
 void KeyFilter::fill(const std::vector<KeyCombination>& combinations)

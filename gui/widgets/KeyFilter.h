@@ -42,7 +42,8 @@ struct KeyCombination
 
 // False with Alt held; true for End, Home, Insert and Delete without any
 // modifier; false for Tab, Return, the four arrow keys and whenever Ctrl is
-// held; otherwise true exactly when the key produces one printable character.
+// held; otherwise true exactly when the key produces one printable character
+// (any but a control character, whatever the locale).
 bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination);
 
 class KeyFilter

@@ -49,7 +49,7 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
 {
     wxKeyEvent event(keyDown);
     event.SetEventType(wxEVT_CHAR);
-    const wxChar character = keyDown.GetUnicodeKey();
+    const wxChar character = keyCharacter(keyDown);
     event.m_uniChar = character;
     event.m_keyCode = character;
     if (keyDown.RawControlDown() && !keyDown.AltDown()) {
@@ -276,7 +276,7 @@ void CodeEditor::dispatchKey(const wxKeyEvent& hooked)
     keyDown.SetEventObject(this);
     keyDown.Skip(false);
     const bool consumed = ProcessWindowEvent(keyDown) && !keyDown.GetSkipped();
-    if (consumed || hooked.GetUnicodeKey() == WXK_NONE)
+    if (consumed || keyCharacter(hooked) == WXK_NONE)
         return;
     wxKeyEvent character = characterEvent(hooked);
     character.SetEventObject(this);
@@ -333,7 +333,7 @@ void CodeEditor::onChange(wxStyledTextEvent& event)
 {
     event.Skip();
     textChanged.emit();
-    refreshCompletion();
+    refreshCompletionLater();
 }
 
 void CodeEditor::onModified(wxStyledTextEvent& event)
@@ -345,7 +345,7 @@ void CodeEditor::onModified(wxStyledTextEvent& event)
     const int caret = GetCurrentPos();
     if (caret != modifiedCaret_) {
         modifiedCaret_ = caret;
-        refreshCompletion();
+        refreshCompletionLater();
     }
     inModified_ = false;
 }
@@ -415,6 +415,20 @@ void CodeEditor::replaceCompletionWord(const String& text)
         InsertText(completionStart_, text);
     }
     GotoPos(completionStart_ + length);
+}
+
+void CodeEditor::refreshCompletionLater()
+{
+    // The control tells of a change before it moves the caret past typed
+    // text: the prefix is read once the key is done. Pending calls go with
+    // the editor.
+    if (refreshPending_ || !isCompletionShown())
+        return;
+    refreshPending_ = true;
+    CallAfter([this] {
+        refreshPending_ = false;
+        refreshCompletion();
+    });
 }
 
 void CodeEditor::refreshCompletion()

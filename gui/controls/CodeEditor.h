@@ -117,6 +117,9 @@ public:
     // While the list is shown: closes it when the caret went before the
     // start, else shows it again for the text from the start to the caret.
     void refreshCompletion();
+    // The same once the current event is handled (the change and modified
+    // handlers run it; several requests run it once).
+    void refreshCompletionLater();
     AutoCompleteHandler& completionHandler() { return *completion_; }
     int completionStart() const { return completionStart_; }
     const wxRect& completionAnchor() const { return completionAnchor_; }
@@ -173,6 +176,7 @@ private:
     int modifiedCaret_ = -1;
     int watchedCaret_ = -1;
     bool inModified_ = false;
+    bool refreshPending_ = false;
     std::unique_ptr<AutoCompleteHandler> completion_;
     int completionStart_ = 0;
     wxRect completionAnchor_;

@@ -1,5 +1,7 @@
 #include "gui/widgets/KeyFilter.h"
 
+#include "platform/dynlib/DynamicLibrary.h"
+
 #include <cstdint>
 #include <cwctype>
 #include <wx/event.h>
@@ -19,7 +21,37 @@ bool isPrintableCharacter(wxChar character)
     return code < 0x80 ? std::iswprint(wint_t(code)) != 0 : code <= 0x10FFFF;
 }
 
+using KeyvalToUnicode = std::uint32_t (*)(std::uint32_t keyval);
+
+// GDK's conversion of a key symbol to its character, from the GDK library the
+// GUI library runs on (null when the program runs on another back end).
+KeyvalToUnicode keyvalToUnicode()
+{
+    static const KeyvalToUnicode function = [] {
+        KeyvalToUnicode found = nullptr;
+        if (void* library = platform::loadLibrary("libgdk-3.so.0"))
+            platform::bindSymbol(library, "gdk_keyval_to_unicode", found);
+        return found;
+    }();
+    return function;
+}
+
 } // namespace
+
+wxChar keyCharacter(const wxKeyEvent& event)
+{
+    // The GUI library's key-down events carry the key's upper-case letter as
+    // their character; the key symbol (the raw key code) tells the character
+    // that Shift and the keyboard layout make of the key.
+    if (event.GetRawKeyCode() != 0) {
+        if (KeyvalToUnicode convert = keyvalToUnicode()) {
+            const std::uint32_t character = convert(event.GetRawKeyCode());
+            if (character != 0)
+                return wxChar(character);
+        }
+    }
+    return event.GetUnicodeKey();
+}
 
 KeyCombination KeyCombination::fromEvent(const wxKeyEvent& event)
 {
@@ -55,7 +87,7 @@ bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combinat
     }
     if (combination.modifiers & KeyCombination::kCtrl)
         return false;
-    return isPrintableCharacter(event.GetUnicodeKey());
+    return isPrintableCharacter(keyCharacter(event));
 }
 
 void KeyFilter::fill(const std::vector<KeyCombination>& combinations)

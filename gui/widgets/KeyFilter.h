@@ -14,6 +14,7 @@
 //
 // Main thread only.
 #include <set>
+#include <wx/chartype.h>
 #include <vector>
 
 class wxKeyEvent;
@@ -39,6 +40,10 @@ struct KeyCombination
                                             : keyCode < other.keyCode;
     }
 };
+
+// The character the key produces as the keyboard layout and Shift make it
+// ('a', or 'A' with Shift), WXK_NONE when it produces none.
+wxChar keyCharacter(const wxKeyEvent& event);
 
 // False with Alt held; true for End, Home, Insert and Delete without any
 // modifier; false for Tab, Return, the four arrow keys and whenever Ctrl is

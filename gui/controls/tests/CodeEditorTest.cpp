@@ -26,6 +26,7 @@
 #include <wx/fontenum.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -628,9 +629,7 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
         frame->GetSizer()->Add(editor, 1, wxEXPAND);
         editor->SetText("total = compute(count, 4)\nreturn total");
-        editor->IndicatorSetStyle(0, wxSTC_INDIC_STRAIGHTBOX);
-        editor->IndicatorSetAlpha(0, 255);
-        editor->IndicatorSetOutlineAlpha(0, 255);
+        editor->IndicatorSetStyle(0, wxSTC_INDIC_COMPOSITIONTHICK);
         editor->SetIndicatorCurrent(0);
         editor->IndicatorFillRange(8, 7);
         editor->SetCaretWidth(0);
@@ -695,5 +694,103 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
     }
     for (Shot& shot : shots)
         shot.frame->Destroy();
+    pump(3);
+}
+
+// Folding and the completion list on its own ---------------------------------
+
+TEST(CodeEditor, AClickInTheFoldMarginTogglesAFoldHeader)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "fold");
+    auto* editor = new CodeEditor(frame);
+    editor->SetText("if x\n    y\nz");
+    editor->SetFoldLevel(0, wxSTC_FOLDLEVELBASE | wxSTC_FOLDLEVELHEADERFLAG);
+    editor->SetFoldLevel(1, wxSTC_FOLDLEVELBASE + 1);
+    editor->SetFoldLevel(2, wxSTC_FOLDLEVELBASE);
+    const auto click = [&](int margin, int line) {
+        wxStyledTextEvent event(wxEVT_STC_MARGINCLICK, editor->GetId());
+        event.SetMargin(margin);
+        event.SetPosition(editor->PositionFromLine(line));
+        editor->onMarginClick(event);
+    };
+    click(1, 0); // another margin
+    EXPECT_TRUE(editor->GetFoldExpanded(0));
+    click(2, 1); // no header
+    EXPECT_TRUE(editor->GetLineVisible(1));
+    click(2, 0);
+    EXPECT_FALSE(editor->GetFoldExpanded(0));
+    EXPECT_FALSE(editor->GetLineVisible(1));
+    click(2, 0);
+    EXPECT_TRUE(editor->GetFoldExpanded(0));
+    EXPECT_TRUE(editor->GetLineVisible(1));
+    frame->Destroy();
+    pump(2);
+}
+
+TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
+    frame->Show();
+    AutoCompleteHandler handler(frame);
+    std::vector<int> chosen;
+    int hidden = 0;
+    handler.itemChosen.connect([&](const ModelIndex& index) { chosen.push_back(index.row()); });
+    handler.hidden.connect([&] { ++hidden; });
+    std::vector<const char*> words;
+    for (int i = 0; i < 12; ++i)
+        words.push_back(i == 5 ? "other" : "item");
+    auto model = makeRC<StandardItemModel>();
+    for (const char* word : words)
+        model->append(makeRC<StandardModelItem>(String(word), 7));
+    handler.setModel(model);
+
+    const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
+    handler.show("ITEM", anchor, frame);
+    ASSERT_TRUE(handler.isPopupShown());
+    EXPECT_EQ(handler.matchingRows().size(), 11u);
+    EXPECT_EQ(handler.currentItem().row(), 0);
+    EXPECT_EQ(handler.list()->GetCount(), 11u);
+
+    const auto press = [&](int keyCode) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = keyCode;
+        handler.handleKey(event);
+        return event.GetSkipped();
+    };
+    struct Step
+    {
+        int key;
+        int currentRow; // model row; 5 is not in the list
+        bool passedOn;
+    };
+    const Step steps[] = {
+        {WXK_UP, 0, false},       {WXK_DOWN, 1, false},     {WXK_PAGEDOWN, 10, false},
+        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false},    {WXK_PAGEUP, 2, false},
+        {WXK_PAGEUP, 0, false},   {'A', 0, true},          {WXK_LEFT, 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(press(step.key), step.passedOn);
+        EXPECT_EQ(handler.currentItem().row(), step.currentRow);
+        EXPECT_EQ(handler.list()->GetSelection(), handler.currentPosition());
+    }
+    press(WXK_DOWN);
+    press(WXK_TAB);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(handler.currentItem().isValid());
+
+    // Escape hides without choosing; a prefix that matches nothing too.
+    handler.reset();
+    handler.show("", anchor, frame);
+    EXPECT_EQ(handler.matchingRows().size(), 12u);
+    press(WXK_ESCAPE);
+    EXPECT_FALSE(handler.isPopupShown());
+    handler.show("zz", anchor, frame);
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(hidden, 2);
+    frame->Destroy();
     pump(3);
 }

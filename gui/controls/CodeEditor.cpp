@@ -17,14 +17,14 @@ namespace korr::gui::wx {
 namespace {
 
 constexpr std::array<const char*, kCodeEditorPaletteSize> kLightNames = {
-    "Window",    "ButtonFace", "WindowText", "DodgerBlue", "Green",         "DarkSlateGray",
-    "Orchid",    "Red",        "SlateGray",  "DarkGray",   "Teal",          "DarkGoldenRod",
-    "Orange",    "Red",        "DarkGray",   "Gray",
+    "Window", "ButtonFace", "WindowText", "DodgerBlue", "Green", "DarkSlateGray",
+    "Orchid", "Red",        "SlateGray",  "DarkGray",   "Teal",  "DarkGoldenRod",
+    "Orange", "Red",        "DarkGray",   "Gray",
 };
 constexpr std::array<const char*, kCodeEditorPaletteSize> kDarkNames = {
-    "Window",  "ButtonFace", "WindowText", "MediumAquamarine", "#D69D85", "#9CDCFE",
-    "#B5CEA8", "#F14C4C",    "Gold",       "#6A9955",          "#DCDCAA", "#BEB7FF",
-    "#8CDCFE", "#F14C4C",    "ButtonFace", "Gray",
+    "Window",     "ButtonFace", "WindowText", "MediumAquamarine", "#D69D85", "#9CDCFE", "#B5CEA8",
+    "#F14C4C",    "Gold",       "#6A9955",    "#DCDCAA",          "#BEB7FF", "#8CDCFE", "#F14C4C",
+    "ButtonFace", "Gray",
 };
 
 void fillPalette(CodeEditorPalette& palette, bool dark)
@@ -196,9 +196,9 @@ void CodeEditor::applySettings()
 
     const wxString face =
         wxFontEnumerator::IsValidFacename("Consolas") ? wxString("Consolas") : wxString();
-    const wxFont font = codeEditorFontOrFallback(wxFont(scaleByDpi(this, 7, 12),
-                                                        wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                        wxFONTWEIGHT_NORMAL, false, face));
+    const wxFont font =
+        codeEditorFontOrFallback(wxFont(scaleByDpi(this, 7, 12), wxFONTFAMILY_TELETYPE,
+                                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face));
     for (int style = 0; style <= 31; ++style)
         StyleSetFont(style, font);
     StyleSetFont(wxSTC_STYLE_DEFAULT, font);

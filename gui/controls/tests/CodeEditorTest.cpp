@@ -16,8 +16,8 @@
 
 #include <chrono>
 #include <functional>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -314,7 +314,8 @@ protected:
             {wxACCEL_CTRL, WXK_LEFT, kCtrlLeft},
         };
         frame->SetAcceleratorTable(wxAcceleratorTable(3, entries));
-        frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+        frame->Bind(wxEVT_MENU,
+                    [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
         frame->Show();
         frame->Layout();
     }
@@ -502,7 +503,8 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     dialog->Show();
     dialog->Layout();
     int cancelled = 0;
-    dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
     editor->setCompletionModel(completionModel({"alpha", "beta"}));
     int closed = 0;
     editor->completionClosed.connect([&] { ++closed; });
@@ -686,8 +688,8 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         ASSERT_TRUE(images[i].IsOk());
         images[i].SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
         using korr::testing::pixelAt;
-        EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)),
-                         shot.background));
+        EXPECT_TRUE(
+            near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)), shot.background));
         EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(8, 4)), shot.margin));
         EXPECT_TRUE(anyPixel(images[i], shot, shot.text));
         EXPECT_TRUE(anyPixel(images[i], shot, shot.error));
@@ -764,9 +766,9 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
         bool passedOn;
     };
     const Step steps[] = {
-        {WXK_UP, 0, false},       {WXK_DOWN, 1, false},     {WXK_PAGEDOWN, 10, false},
-        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false},    {WXK_PAGEUP, 2, false},
-        {WXK_PAGEUP, 0, false},   {'A', 0, true},          {WXK_LEFT, 0, true},
+        {WXK_UP, 0, false},        {WXK_DOWN, 1, false},  {WXK_PAGEDOWN, 10, false},
+        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false}, {WXK_PAGEUP, 2, false},
+        {WXK_PAGEUP, 0, false},    {'A', 0, true},        {WXK_LEFT, 0, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);

@@ -255,8 +255,9 @@ TEST(CodeEditor, FixedPitchFontAndItsFallback)
         EXPECT_TRUE(font.IsFixedWidth());
         // "Consolas" only where the system has it; else the system's
         // fixed-pitch face.
-        if (!wxFontEnumerator::IsValidFacename("Consolas"))
+        if (!wxFontEnumerator::IsValidFacename("Consolas")) {
             EXPECT_NE(font.GetFaceName(), "Consolas");
+        }
     }
     EXPECT_EQ(editor->GetName(), "stcwindow");
     setDpiSource(previous);

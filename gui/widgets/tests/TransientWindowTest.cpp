@@ -72,8 +72,9 @@ TEST(TransientWindow, EscapeClosesUnlessTheContentTakesIt)
         EXPECT_EQ(dismissed, c.closes ? 1 : 0);
         EXPECT_EQ(window->IsShown(), !c.closes);
         EXPECT_EQ(event.GetSkipped(), c.passedOn);
-        if (c.content == 1 || c.content == 2)
+        if (c.content == 1 || c.content == 2) {
             EXPECT_EQ(static_cast<Content*>(contents[c.content])->seen, 1);
+        }
 
         // Dismissed windows go once the events are handled; a second
         // dismiss changes nothing.

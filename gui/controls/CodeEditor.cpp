@@ -261,12 +261,37 @@ void CodeEditor::applyColours()
 
 void CodeEditor::onCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE || isCompletionShown() || isCallTipShown() ||
-        ownKeys_.accepts(event)) {
+    if (takesKey(event)) {
         dispatchKey(event);
         return;
     }
     event.Skip();
+}
+
+bool CodeEditor::takesKey(const wxKeyEvent& event) const
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        return true;
+    // The completion list's keys, which a dialog would take otherwise.
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_TAB:
+        if (isCompletionShown())
+            return true;
+        break;
+    case WXK_CANCEL:
+        if (isCallTipShown())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return ownKeys_.accepts(event);
 }
 
 void CodeEditor::dispatchKey(const wxKeyEvent& hooked)

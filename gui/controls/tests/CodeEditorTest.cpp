@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -120,6 +121,35 @@ bool pumpUntil(const std::function<bool()>& condition)
             return condition();
         },
         std::chrono::seconds(5));
+}
+
+// Counts the releases of Shift that reach the window: the mark that
+// simulated keys sent before it have been handled.
+struct KeyMark
+{
+    explicit KeyMark(wxWindow* window)
+    {
+        window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_SHIFT)
+                ++seen;
+            event.Skip();
+        });
+    }
+    int seen = 0;
+};
+
+// Sends the keys through the display, then a press and release of Shift,
+// and runs the events until that release reached the window.
+template <class F>
+void typeKeys(KeyMark& mark, F&& keys)
+{
+    wxUIActionSimulator simulator;
+    keys(simulator);
+    const int before = mark.seen;
+    simulator.KeyDown(WXK_SHIFT);
+    simulator.KeyUp(WXK_SHIFT);
+    pumpUntil([&] { return mark.seen > before; });
+    pump(3);
 }
 
 RCPtr<StandardItemModel> completionModel(std::initializer_list<const char*> words)
@@ -341,14 +371,15 @@ protected:
     template <class F>
     void simulate(F&& keys)
     {
-        wxUIActionSimulator simulator;
-        keys(simulator);
-        pump(10);
+        if (!mark)
+            mark = std::make_unique<KeyMark>(editor);
+        typeKeys(*mark, std::forward<F>(keys));
     }
 
     wxFrame* frame = nullptr;
     CodeEditor* editor = nullptr;
     std::vector<int> commands;
+    std::unique_ptr<KeyMark> mark;
 };
 
 } // namespace
@@ -380,6 +411,31 @@ TEST_F(EditorWindowTest, TypedCharactersAndOwnKeysBeatTheAccelerators)
     // Tab indents with four spaces.
     simulate([](wxUIActionSimulator& s) { s.Char(WXK_TAB); });
     EXPECT_EQ(editor->GetText(), "    alpha betaa");
+}
+
+TEST_F(EditorWindowTest, TellsOfTextChangesAndTheLostFocus)
+{
+    auto* other = new wxButton(frame, wxID_ANY, "other");
+    frame->GetSizer()->Add(other);
+    frame->Layout();
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    int changed = 0;
+    int lost = 0;
+    editor->textChanged.connect([&] { ++changed; });
+    editor->focusLost.connect([&] { ++lost; });
+    simulate([](wxUIActionSimulator& s) { s.Text("ab"); });
+    EXPECT_EQ(editor->GetText(), "ab");
+    // The control reports each change in steps of its own.
+    EXPECT_GE(changed, 2);
+    // The display may move the focus around a new window once; what counts
+    // is the move away from the editor.
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    const int before = lost;
+    other->SetFocus();
+    pump(10);
+    EXPECT_EQ(lost, before + 1);
 }
 
 TEST_F(EditorWindowTest, CompletionFollowsTheTypedPrefixAndHandsOverTheChosenItem)
@@ -499,6 +555,9 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     auto* editor = new CodeEditor(dialog);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editor, 1, wxEXPAND);
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    ok->SetDefault();
+    sizer->Add(ok);
     sizer->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"));
     dialog->SetSizer(sizer);
     dialog->Show();
@@ -506,6 +565,9 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     int cancelled = 0;
     dialog->Bind(
         wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
+    int accepted = 0;
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++accepted; }, wxID_OK);
     editor->setCompletionModel(completionModel({"alpha", "beta"}));
     int closed = 0;
     editor->completionClosed.connect([&] { ++closed; });
@@ -524,20 +586,29 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     ASSERT_TRUE(editor->isCompletionShown());
     ASSERT_TRUE(editor->isCallTipShown());
 
-    wxUIActionSimulator simulator;
-    simulator.Char(WXK_ESCAPE);
-    pump(10);
+    KeyMark mark(editor);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
     EXPECT_FALSE(editor->isCompletionShown());
     EXPECT_FALSE(editor->isCallTipShown());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(cancelled, 0);
     EXPECT_TRUE(dialog->IsShown());
     // With nothing open the editor keeps Escape too.
-    simulator.Char(WXK_ESCAPE);
-    pump(10);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
     EXPECT_EQ(cancelled, 0);
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(closed, 1);
+
+    // Return while the list is shown chooses its item, not the default
+    // button.
+    std::vector<int> chosen;
+    editor->completionHandler().itemChosen.connect(
+        [&](const ModelIndex& index) { chosen.push_back(index.row()); });
+    editor->showCompletion(0);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    EXPECT_EQ(chosen, std::vector<int>{0});
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(closed, 2);
     releasePrimarySelection();
     dialog->Destroy();
     pump(3);

@@ -123,6 +123,16 @@ bool pumpUntil(const std::function<bool()>& condition)
         std::chrono::seconds(5));
 }
 
+// Without a window manager the display gives the keys to the window under
+// the pointer: it is moved into the window that is to get them.
+void pointInto(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    pump(3);
+}
+
 // Counts the releases of Shift that reach the window: the mark that
 // simulated keys sent before it have been handled.
 struct KeyMark
@@ -360,6 +370,7 @@ protected:
 
     bool focusEditor()
     {
+        pointInto(editor);
         frame->Raise();
         editor->SetFocus();
         for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
@@ -571,6 +582,7 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     editor->setCompletionModel(completionModel({"alpha", "beta"}));
     int closed = 0;
     editor->completionClosed.connect([&] { ++closed; });
+    pointInto(editor);
     editor->SetFocus();
     for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
         pump(1);

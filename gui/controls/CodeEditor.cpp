@@ -27,11 +27,18 @@ constexpr std::array<const char*, kCodeEditorPaletteSize> kDarkNames = {
     "ButtonFace", "Gray",
 };
 
+// Entries 0 to 2 of both palettes and entry 14 of the dark one name system
+// colours; the others are colour texts.
+bool isSystemEntry(bool dark, int index)
+{
+    return index <= 2 || (dark && index == 14);
+}
+
 void fillPalette(CodeEditorPalette& palette, bool dark)
 {
     const auto& names = dark ? kDarkNames : kLightNames;
     for (int i = 0; i < kCodeEditorPaletteSize; ++i) {
-        if (isCodeEditorSystemEntry(dark, i))
+        if (isSystemEntry(dark, i))
             setColourFromSystemName(palette[std::size_t(i)], names[std::size_t(i)]);
         else
             setColourFromText(palette[std::size_t(i)], names[std::size_t(i)]);
@@ -51,7 +58,8 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
     event.SetEventType(wxEVT_CHAR);
     const wxChar character = keyCharacter(keyDown);
     event.m_uniChar = character;
-    event.m_keyCode = character;
+    // Characters beyond ASCII have no key code of their own.
+    event.m_keyCode = character < 128 ? int(character) : int(WXK_NONE);
     if (keyDown.RawControlDown() && !keyDown.AltDown()) {
         if (character >= 'a' && character <= 'z')
             event.m_keyCode = character - 'a' + 1;
@@ -62,21 +70,6 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
 }
 
 } // namespace
-
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorLightColourNames()
-{
-    return kLightNames;
-}
-
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorDarkColourNames()
-{
-    return kDarkNames;
-}
-
-bool isCodeEditorSystemEntry(bool dark, int index)
-{
-    return index <= 2 || (dark && index == 14);
-}
 
 CodeEditorPalettes::CodeEditorPalettes(bool darkCurrent)
 {

@@ -81,12 +81,6 @@ struct CodeEditorPalettes
     CodeEditorPalette current;
 };
 
-// The colour texts of the standard palettes ("Window", "DodgerBlue",
-// "#D69D85", ...) and whether an entry is a system colour name.
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorLightColourNames();
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorDarkColourNames();
-bool isCodeEditorSystemEntry(bool dark, int index);
-
 // The editor's font: the given one when it is valid, else a 10-point
 // fixed-pitch font of the default face.
 wxFont codeEditorFontOrFallback(const wxFont& font);

@@ -1,11 +1,17 @@
 #include "gui/widgets/ToolTip.h"
 #include "gui/widgets/ToolTipService.h"
 
+#include "core/runtime/settings/Settings.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/App.h"
 #include "gui/widgets/HtmlView.h"
 #include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -320,4 +326,68 @@ TEST(ToolTip, WindowTextAndSize)
     EXPECT_GT(tip->bestSize().y, twoLines.y);
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+namespace {
+
+class NoSettings : public ISettings
+{
+public:
+    bool setValue(const String&, const Variant&) override { return false; }
+    Variant value(const String&, const Variant& defaultValue) const override
+    {
+        return defaultValue;
+    }
+    void remove(const String&) override {}
+};
+
+class FilterApp : public App
+{
+public:
+    ISettings& settings() override { return settings_; }
+    String helpIndexPath() const override { return String(); }
+
+private:
+    NoSettings settings_;
+};
+
+} // namespace
+
+TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("korr-tooltip-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    platform::setRegistryFolder(folder.string());
+    wxAppConsole* previous = wxAppConsole::GetInstance();
+    auto* app = new FilterApp;
+    wxAppConsole::SetInstance(previous);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tips");
+    auto* window = new wxWindow(frame, wxID_ANY);
+    {
+        ToolTipService service;
+        service.install();
+        service.install();
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetEventObject(window);
+        EXPECT_EQ(app->FilterEvent(motion), -1);
+        EXPECT_EQ(service.trackedWindow(), window);
+
+        service.uninstall();
+        motion.SetEventObject(frame);
+        app->FilterEvent(motion);
+        EXPECT_EQ(service.trackedWindow(), window);
+    }
+    EXPECT_EQ(&ToolTipService::instance(), &ToolTipService::instance());
+    EXPECT_EQ(ToolTipService::instance().showDelay, 0.5);
+    EXPECT_EQ(ToolTipService::instance().duration, 5.0);
+
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    delete app;
+    wxAppConsole::SetInstance(previous);
+    platform::setRegistryFolder(std::string());
+    std::filesystem::remove_all(folder);
+    MainThreadQueue::instance().open();
 }

@@ -285,6 +285,30 @@ TEST_F(WizardFixture, RelinkingTheShownPageChangesTheNextLabelAtOnce)
     EXPECT_FALSE(wizard->backButton()->IsEnabled());
 }
 
+TEST_F(WizardFixture, ADestroyedPageLeavesTheChain)
+{
+    start();
+    delete b;
+    EXPECT_EQ(a->next(), nullptr);
+    EXPECT_EQ(c->previous(), nullptr);
+    EXPECT_EQ(wizard->pages()->pageCount(), 2);
+    EXPECT_EQ(wizard->currentPage(), a);
+    wizard->updateButtons();
+    EXPECT_EQ(wizard->nextButton()->GetLabel(), "Fi&nish");
+}
+
+TEST_F(WizardFixture, WrappedLabelsStayWithin480Pixels)
+{
+    wxString text;
+    for (int i = 0; i < 60; ++i)
+        text += "calibration ";
+    const String wrapped = a->wrapLabel(text);
+    const wxArrayString lines = wxSplit(wrapped, '\n');
+    EXPECT_GT(lines.size(), 1u);
+    for (const wxString& line : lines)
+        EXPECT_LE(a->GetTextExtent(line).x, 480) << line;
+}
+
 TEST_F(WizardFixture, APageThatRedirectsFromOnEnterIsNotToldItWasShown)
 {
     start();

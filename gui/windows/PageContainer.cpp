@@ -1,57 +1,82 @@
 #include "gui/windows/PageContainer.h"
 
-#include "core/foundation/base/GuardedObject.h"
 #include "core/runtime/threads/MessageDelegate.h"
 
 #include <algorithm>
 
 namespace korr::gui::wx {
 
+namespace {
+
+constexpr int kForcedFit = wxSIZE_AUTO | wxSIZE_FORCE | wxSIZE_FORCE_EVENT;
+
+} // namespace
+
 PageContainer::PageContainer(wxWindow* parent) : Panel(parent)
 {
     Bind(wxEVT_SIZE, &PageContainer::onSize, this);
 }
 
-PageContainer::~PageContainer() = default;
-
-void PageContainer::addPage(wxWindow* window)
+PageContainer::~PageContainer()
 {
-    if (!window || contains(window))
+    // The pages die with the window base, after the list.
+    for (wxWindow* page : pages_)
+        page->Unbind(wxEVT_DESTROY, &PageContainer::onChildDestroyed, this);
+}
+
+void PageContainer::addPage(wxWindow* page)
+{
+    if (!page || contains(page))
         return;
-    if (window->GetParent() != this)
-        window->Reparent(this);
-    pages_.push_back(window);
+    if (page->GetParent() != this)
+        page->Reparent(this);
+    pages_.push_back(page);
+    // A page destroyed by someone else leaves the list.
+    page->Bind(wxEVT_DESTROY, &PageContainer::onChildDestroyed, this);
     if (!current_) {
-        current_ = window;
-        window->Show();
+        current_ = page;
+        page->Show();
         if (sized_)
-            fitPage(window, wxSIZE_AUTO);
+            fitPage(page, wxSIZE_AUTO);
     } else {
-        window->Hide();
+        page->Hide();
     }
-    for (wxWindow* w = this; w; w = w->GetParent()) {
-        w->InvalidateBestSize();
-        if (w->IsTopLevel())
+    for (wxWindow* window = this; window; window = window->GetParent()) {
+        window->InvalidateBestSize();
+        if (window->IsTopLevel())
             break;
     }
 }
 
-void PageContainer::setCurrentPage(wxWindow* window)
+void PageContainer::onChildDestroyed(wxWindowDestroyEvent& event)
 {
-    if (window == current_)
+    event.Skip();
+    wxWindow* page = event.GetWindow();
+    auto it = std::find(pages_.begin(), pages_.end(), page);
+    if (it == pages_.end())
         return;
-    if (!window) {
-        current_->Hide();
+    pages_.erase(it);
+    if (current_ == page)
+        current_ = nullptr;
+}
+
+void PageContainer::setCurrentPage(wxWindow* page)
+{
+    if (page == current_)
+        return;
+    if (!page) {
+        if (current_)
+            current_->Hide();
         current_ = nullptr;
         return;
     }
-    if (!contains(window))
+    if (!contains(page))
         return;
     if (current_)
         current_->Hide();
-    current_ = window;
-    window->Show();
-    fitPage(window, wxSIZE_AUTO | wxSIZE_FORCE | wxSIZE_FORCE_EVENT);
+    current_ = page;
+    page->Show();
+    fitPage(page, kForcedFit);
 }
 
 int PageContainer::setCurrentIndex(int index)
@@ -66,18 +91,9 @@ int PageContainer::setCurrentIndex(int index)
     return 0;
 }
 
-wxWindow* PageContainer::pageAt(int index) const
+int PageContainer::indexOf(wxWindow* page) const
 {
-    if (index < 0 || index >= pageCount())
-        return nullptr;
-    return pages_[static_cast<std::size_t>(index)];
-}
-
-int PageContainer::indexOf(const wxWindow* window) const
-{
-    if (!window)
-        return -1;
-    const auto it = std::find(pages_.begin(), pages_.end(), window);
+    auto it = std::find(pages_.begin(), pages_.end(), page);
     return it == pages_.end() ? -1 : static_cast<int>(it - pages_.begin());
 }
 
@@ -86,8 +102,10 @@ void PageContainer::destroyPages()
     std::vector<wxWindow*> pages;
     pages.swap(pages_);
     current_ = nullptr;
-    for (wxWindow* page : pages)
+    for (wxWindow* page : pages) {
+        page->Unbind(wxEVT_DESTROY, &PageContainer::onChildDestroyed, this);
         page->Destroy();
+    }
 }
 
 wxSize PageContainer::bestSize() const
@@ -103,40 +121,23 @@ wxSize PageContainer::bestSize() const
     return size;
 }
 
-wxSize PageContainer::DoGetBestSize() const
+void PageContainer::fitPage(wxWindow* page, int flags)
 {
-    return bestSize();
-}
-
-void PageContainer::fitPage(wxWindow* window, int flags)
-{
-    if (!window)
-        return;
     const wxSize client = GetClientSize();
-    window->SetSize(0, 0, client.x, client.y, flags & ~wxSIZE_FORCE_EVENT);
+    page->SetSize(0, 0, client.x, client.y, flags & ~wxSIZE_FORCE_EVENT);
     if (flags & wxSIZE_FORCE_EVENT) {
-        wxSizeEvent event(window->GetSize(), window->GetId());
-        event.SetEventObject(window);
-        window->HandleWindowEvent(event);
-        window->Layout();
+        wxSizeEvent event(page->GetSize(), page->GetId());
+        event.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(event);
+        page->Layout();
     }
 }
 
 void PageContainer::fitShownPages(int flags)
 {
-    // A copy: a page's size handler may add or remove pages.
-    const std::vector<wxWindow*> pages = pages_;
-    for (wxWindow* page : pages)
-        if (contains(page) && page->IsShown())
+    for (wxWindow* page : pages_)
+        if (page->IsShown())
             fitPage(page, flags);
-}
-
-void PageContainer::onSize(wxSizeEvent& event)
-{
-    event.Skip();
-    sized_ = true;
-    fitShownPages(wxSIZE_AUTO);
-    resizeWorkaround();
 }
 
 void PageContainer::resizeWorkaround()
@@ -146,23 +147,20 @@ void PageContainer::resizeWorkaround()
         PageContainer* container = self.get();
         if (!container)
             return;
-        const wxSize client = container->GetClientSize();
-        if (client == container->lastClientSize_)
+        const wxSize size = container->GetClientSize();
+        if (size == container->lastSize_)
             return;
-        container->lastClientSize_ = client;
-        container->fitShownPages(wxSIZE_AUTO | wxSIZE_FORCE | wxSIZE_FORCE_EVENT);
+        container->lastSize_ = size;
+        container->fitShownPages(kForcedFit);
     }));
 }
 
-void PageContainer::RemoveChild(wxWindowBase* child)
+void PageContainer::onSize(wxSizeEvent& event)
 {
-    const auto it = std::find(pages_.begin(), pages_.end(), child);
-    if (it != pages_.end()) {
-        if (*it == current_)
-            current_ = nullptr;
-        pages_.erase(it);
-    }
-    Panel::RemoveChild(child);
+    event.Skip();
+    sized_ = true;
+    fitShownPages(wxSIZE_AUTO);
+    resizeWorkaround();
 }
 
 } // namespace korr::gui::wx

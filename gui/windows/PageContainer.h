@@ -1,17 +1,17 @@
 #pragma once
 // korr::gui::wx::PageContainer: a plain panel that stacks child windows and
-// shows exactly one of them (or none), sized to its client area. It has no
-// tabs: its users switch pages themselves (the wizard, dialogs with pages).
+// shows one of them (or none), sized to its client area. It has no tabs: its
+// users switch pages themselves. The first page added becomes current and is
+// shown; later ones start hidden. Its best size is the largest of its pages'
+// best sizes, 16 x 16 without pages.
 //
-// The container owns its pages as children. A size event fits the shown page
-// at once and once more on a later turn of the main loop when the client size
-// has changed meanwhile (the GUI library can report a size before the layout
-// that settles it); a container destroyed before that turn is left alone.
-// Main thread only.
+// After each resize the container looks at its client size once more on a
+// later turn of the main loop and fits the shown pages again, with a size
+// event, when it changed meanwhile; a container destroyed before then is
+// left alone. Main thread only.
 #include "gui/widgets/Panel.h"
 
 #include <vector>
-#include <wx/gdicmn.h>
 
 namespace korr::gui::wx {
 
@@ -21,56 +21,42 @@ public:
     explicit PageContainer(wxWindow* parent);
     ~PageContainer() override;
 
-    // Reparents the window to the container and appends it. The first page
-    // (no current page) becomes current and shows; later pages are hidden.
-    void addPage(wxWindow* window);
+    // Reparents the window to the container and appends it.
+    void addPage(wxWindow* page);
     // Null hides the current page and leaves none; a window that is not a
     // page is ignored.
-    void setCurrentPage(wxWindow* window);
-    // Negative: no page; at or past the count: nothing, returns the count;
-    // otherwise that page, returns 0.
+    void setCurrentPage(wxWindow* page);
+    // Negative: no page. At or past the count: nothing, and the count is
+    // returned; otherwise 0.
     int setCurrentIndex(int index);
-
     wxWindow* currentPage() const { return current_; }
-    int currentIndex() const { return indexOf(current_); }
-    int pageCount() const { return static_cast<int>(pages_.size()); }
-    wxWindow* pageAt(int index) const;
-    // -1 when absent.
-    int indexOf(const wxWindow* window) const;
-    bool contains(const wxWindow* window) const { return indexOf(window) >= 0; }
+    int indexOf(wxWindow* page) const;
+    bool contains(wxWindow* page) const { return indexOf(page) >= 0; }
     wxWindow* firstPage() const { return pages_.empty() ? nullptr : pages_.front(); }
-    const std::vector<wxWindow*>& pages() const { return pages_; }
-
-    // Takes the pages out of the container and destroys each.
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // Destroys every page.
     void destroyPages();
 
-    // 16 x 16 without pages, else the component-wise maximum of the pages'
-    // best sizes.
     wxSize bestSize() const;
-
-    // Gives the page the whole client area with the GUI library's size flags;
-    // with wxSIZE_FORCE_EVENT the page also gets a size event and lays out.
-    void fitPage(wxWindow* window, int flags);
+    // Gives the page the whole client area; with wxSIZE_FORCE_EVENT the page
+    // also gets a size event and lays itself out.
+    void fitPage(wxWindow* page, int flags);
     void fitShownPages(int flags);
-
-    // Fits the shown pages again on a later turn when the client size
-    // differs from the one seen last.
+    // Posts the later look at the client size.
     void resizeWorkaround();
-
-    bool sized() const { return sized_; }
-
-    // A page destroyed or reparented by someone else leaves the list.
-    void RemoveChild(wxWindowBase* child) override;
+    // The client size that look last saw.
+    wxSize lastSeenSize() const { return lastSize_; }
 
 protected:
-    wxSize DoGetBestSize() const override;
+    wxSize DoGetBestSize() const override { return bestSize(); }
 
 private:
     void onSize(wxSizeEvent& event);
+    void onChildDestroyed(wxWindowDestroyEvent& event);
 
     std::vector<wxWindow*> pages_;
     wxWindow* current_ = nullptr;
-    wxSize lastClientSize_;
+    wxSize lastSize_;
     bool sized_ = false;
 };
 

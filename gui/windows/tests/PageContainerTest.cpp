@@ -1,135 +1,143 @@
 #include "gui/windows/PageContainer.h"
-
-#include "core/foundation/base/GuardedObject.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
 
-// A page that asks for a given best size.
-class SizedPage : public wxWindow
+class PageContainerTest : public ::testing::Test
 {
-public:
-    SizedPage(wxWindow* parent, wxSize best) : wxWindow(parent, wxID_ANY), best_(best) {}
-
 protected:
-    wxSize DoGetBestSize() const override { return best_; }
-
-private:
-    wxSize best_;
-};
-
-struct PageContainerFixture : ::testing::Test
-{
-    PageContainerFixture()
-        : frame(new wxFrame(nullptr, wxID_ANY, "pages", wxDefaultPosition, wxSize(300, 200))),
-          container(new PageContainer(frame))
-    {}
-    ~PageContainerFixture() override
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(20, 20), wxSize(400, 300));
+        container = new PageContainer(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(container, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        korr::testing::settleWindows();
+    }
+    void TearDown() override
     {
         frame->Destroy();
-        wxTheApp->ProcessIdle();
+        korr::testing::settleWindows();
     }
-    wxWindow* page(wxSize best = wxSize(10, 10)) { return new SizedPage(frame, best); }
+    wxWindow* page(const wxSize& best = wxSize(10, 10))
+    {
+        auto* p = new wxWindow(frame, wxID_ANY);
+        p->SetInitialSize(best);
+        return p;
+    }
 
-    wxFrame* frame;
-    PageContainer* container;
+    wxFrame* frame = nullptr;
+    PageContainer* container = nullptr;
 };
 
-} // namespace
-
-TEST_F(PageContainerFixture, BestSizeIs16By16EmptyElseTheLargestOfThePages)
+TEST_F(PageContainerTest, AsksForTheLargestPageAnd16By16WhenEmpty)
 {
     EXPECT_EQ(container->GetBestSize(), wxSize(16, 16));
-    container->addPage(page(wxSize(40, 10)));
-    container->addPage(page(wxSize(20, 70)));
-    EXPECT_EQ(container->GetBestSize(), wxSize(40, 70));
+    EXPECT_EQ(container->firstPage(), nullptr);
+    container->addPage(page(wxSize(50, 20)));
+    container->addPage(page(wxSize(30, 70)));
+    EXPECT_EQ(container->GetBestSize(), wxSize(50, 70));
 }
 
-TEST_F(PageContainerFixture, TheFirstPageShowsAndLaterOnesWaitHidden)
+TEST_F(PageContainerTest, FirstPageIsShownAndFittedLaterOnesHidden)
 {
-    wxWindow* first = page();
-    wxWindow* second = page();
-    container->addPage(first);
-    container->addPage(second);
-    EXPECT_EQ(first->GetParent(), container);
-    EXPECT_EQ(second->GetParent(), container);
-    EXPECT_EQ(container->currentPage(), first);
-    EXPECT_TRUE(first->IsShown());
-    EXPECT_FALSE(second->IsShown());
-
-    container->SetSize(200, 120);
-    container->setCurrentPage(second);
-    EXPECT_FALSE(first->IsShown());
-    EXPECT_TRUE(second->IsShown());
-    EXPECT_EQ(second->GetSize(), container->GetClientSize());
-
-    // A window that is not a page changes nothing.
-    container->setCurrentPage(frame);
-    EXPECT_EQ(container->currentPage(), second);
-}
-
-TEST_F(PageContainerFixture, SelectingByIndex)
-{
-    wxWindow* first = page();
-    wxWindow* second = page();
-    container->addPage(first);
-    container->addPage(second);
-
-    EXPECT_EQ(container->setCurrentIndex(1), 0);
-    EXPECT_EQ(container->currentPage(), second);
-    // At the count: nothing changes, the count comes back.
-    EXPECT_EQ(container->setCurrentIndex(2), 2);
-    EXPECT_EQ(container->currentPage(), second);
-    EXPECT_TRUE(second->IsShown());
-    // Negative: no page shows.
-    EXPECT_EQ(container->setCurrentIndex(-1), 0);
-    EXPECT_EQ(container->currentPage(), nullptr);
-    EXPECT_FALSE(first->IsShown());
-    EXPECT_FALSE(second->IsShown());
-    EXPECT_EQ(container->indexOf(second), 1);
+    wxWindow* a = page();
+    wxWindow* b = page();
+    container->addPage(a);
+    container->addPage(b);
+    EXPECT_EQ(a->GetParent(), container);
+    EXPECT_EQ(container->currentPage(), a);
+    EXPECT_EQ(container->firstPage(), a);
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_FALSE(b->IsShown());
+    EXPECT_EQ(a->GetSize(), container->GetClientSize());
+    EXPECT_EQ(container->indexOf(b), 1);
     EXPECT_EQ(container->indexOf(frame), -1);
 }
 
-TEST_F(PageContainerFixture, PagesDestroyedElsewhereOrAllAtOnceLeaveTheList)
+TEST_F(PageContainerTest, IndexesChooseThePageOrNone)
 {
-    wxWindow* first = page();
-    wxWindow* second = page();
-    container->addPage(first);
-    container->addPage(second);
-    delete first;
-    EXPECT_EQ(container->pageCount(), 1);
-    EXPECT_EQ(container->currentPage(), nullptr);
-    EXPECT_EQ(container->firstPage(), second);
-
-    container->destroyPages();
-    EXPECT_EQ(container->pageCount(), 0);
-    EXPECT_EQ(container->GetBestSize(), wxSize(16, 16));
+    wxWindow* a = page();
+    wxWindow* b = page();
+    container->addPage(a);
+    container->addPage(b);
+    struct Case
+    {
+        int index;
+        int result;
+        wxWindow* current;
+    };
+    for (const Case& c : {Case{1, 0, b}, Case{2, 2, b}, Case{7, 2, b}, Case{0, 0, a},
+                          Case{-1, 0, nullptr}, Case{1, 0, b}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(container->setCurrentIndex(c.index), c.result);
+        EXPECT_EQ(container->currentPage(), c.current);
+        EXPECT_EQ(a->IsShown(), c.current == a);
+        EXPECT_EQ(b->IsShown(), c.current == b);
+    }
+    EXPECT_EQ(b->GetSize(), container->GetClientSize());
+    // A window that is not a page changes nothing.
+    container->setCurrentPage(frame);
+    EXPECT_EQ(container->currentPage(), b);
 }
 
-TEST_F(PageContainerFixture, ALaterFitGivesTheShownPageTheNewSizeOrNothingOnceDestroyed)
+TEST_F(PageContainerTest, ALaterLookRefitsTheShownPageAfterAResize)
 {
-    wxWindow* first = page();
-    container->addPage(first);
+    wxWindow* a = page();
     int sizeEvents = 0;
-    first->Bind(wxEVT_SIZE, [&](wxSizeEvent& e) {
+    a->Bind(wxEVT_SIZE, [&](wxSizeEvent& e) {
         ++sizeEvents;
         e.Skip();
     });
-    container->SetSize(180, 90);
-    EXPECT_TRUE(container->sized());
+    container->addPage(a);
+    frame->SetSize(wxSize(450, 330));
+    frame->Layout();
     korr::testing::settleWindows();
-    EXPECT_EQ(first->GetSize(), container->GetClientSize());
+    EXPECT_EQ(container->lastSeenSize(), container->GetClientSize());
+    EXPECT_EQ(a->GetSize(), container->GetClientSize());
     EXPECT_GT(sizeEvents, 0);
-
-    // The delegate posted by this resize finds the container gone.
-    container->SetSize(150, 80);
-    delete container;
-    korr::testing::settleWindows();
 }
+
+TEST_F(PageContainerTest, ALookPostedForADestroyedContainerDoesNothing)
+{
+    container->addPage(page());
+    container->resizeWorkaround();
+    container->Destroy();
+    korr::testing::settleWindows(); // ASan would report a use after free
+    container = nullptr;
+}
+
+TEST_F(PageContainerTest, DestroyPagesDestroysEveryPage)
+{
+    wxWeakRef<wxWindow> a = page();
+    wxWeakRef<wxWindow> b = page();
+    container->addPage(a);
+    container->addPage(b);
+    container->destroyPages();
+    EXPECT_EQ(container->pageCount(), 0);
+    EXPECT_EQ(container->currentPage(), nullptr);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+}
+
+TEST_F(PageContainerTest, APageDestroyedElsewhereLeavesTheList)
+{
+    wxWindow* a = page();
+    container->addPage(a);
+    delete a;
+    EXPECT_EQ(container->pageCount(), 0);
+    EXPECT_EQ(container->currentPage(), nullptr);
+}
+
+} // namespace

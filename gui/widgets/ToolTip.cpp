@@ -70,8 +70,7 @@ wxRect toolTipPlacement(const ToolTipPlacementInput& in)
     return tip;
 }
 
-ToolTip::ToolTip(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, kStyle)
+ToolTip::ToolTip(wxWindow* parent) : TransientFrame(parent, kStyle)
 {
     html_ = new HtmlView(this, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_NEVER);
     const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
@@ -144,7 +143,7 @@ void ToolTip::showAt(wxWindow* window, int x, int y)
     shownFor_ = window;
     setText(String(window->GetToolTipText()));
     place(window, x, y);
-    ShowWithoutActivating();
+    showWithoutActivation();
     Layout();
     Refresh();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// korr::gui::wx::ToolTip: the rich tooltip window, a borderless floating
-// frame holding an HTML view. Its text, size and placement are also given as
-// pure functions (toolTipPage, toolTipBestSize, toolTipPlacement) so that the
-// rules are checked without a display.
+// korr::gui::wx::ToolTip: the rich tooltip window, a transient frame floating
+// on its parent and holding an HTML view. Its text, size and placement are
+// also given as pure functions (toolTipPage, toolTipBestSize,
+// toolTipPlacement) so that the rules are checked without a display.
 //
 // A text that begins with "<!--html-->" is HTML as it stands; any other text
 // is escaped and its line breaks become "<br/>". The window shows without
@@ -11,11 +11,10 @@
 // GTK has no window that lets the mouse through: the tip is placed below the
 // pointer, and the service ignores the pointer over the tip itself.
 // Main thread only.
-#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "gui/widgets/TransientFrame.h"
 
 #include <functional>
-#include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
@@ -49,7 +48,7 @@ struct ToolTipPlacementInput
 // (over its last pixel row) or, with more room above, just above it.
 wxRect toolTipPlacement(const ToolTipPlacementInput& input);
 
-class ToolTip : public wxFrame, public GuardedObject
+class ToolTip : public TransientFrame
 {
 public:
     static constexpr long kStyle = 0x200000E;
@@ -74,7 +73,6 @@ public:
     int opacity() const { return opacity_; }
     // The window the tip was shown for last (null once it died).
     wxWindow* shownFor() const { return shownFor_.get(); }
-    bool AcceptsFocus() const override { return false; }
 
 private:
     HtmlView* html_ = nullptr;

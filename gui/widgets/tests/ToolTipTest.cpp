@@ -11,9 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>

@@ -70,7 +70,7 @@ SplashFrame::~SplashFrame()
 void SplashFrame::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(canvas_);
-    dc.Blit(0, 0, picture_.GetWidth(), picture_.GetHeight(), &pictureDc_, 0, 0);
+    dc.DrawBitmap(picture_, 0, 0, true);
 }
 
 void SplashFrame::setOpacity(double a)

@@ -1,7 +1,9 @@
 #include "gui/widgets/SplashFrame.h"
 
-#include "core/runtime/system/ModuleVersionInfo.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -151,6 +153,49 @@ TEST_F(SplashFixture, CloseEndsTheSplashAtOnce)
     EXPECT_TRUE(destroyed());
     EXPECT_EQ(frame->alpha(), 0);
     EXPECT_FALSE(frame->ticking());
+}
+
+TEST_F(SplashFixture, ThePictureWithItsVersionShows)
+{
+    SplashCanvas canvas(halfTransparentPicture(160, 80, wxColour(40, 90, 160)));
+    canvas.drawVersion(wxRect(0, 50, 160, 30));
+    frame = new SplashFrame(canvas.finish(), wxRect(0, 0, 400, 300));
+    guard = frame;
+    frame->fadeIn();
+    wxImage shot;
+    const wxRect text = canvas.textRects()[0];
+    // Every pixel of the version's rectangle is opaque: somewhere in it the
+    // white text shows unblended.
+    const auto textShows = [&] {
+        for (int y = text.y; y <= text.GetBottom(); ++y)
+            for (int x = text.x; x <= text.GetRight(); ++x)
+                if (shot.GetRed(x, y) > 230 && shot.GetGreen(x, y) > 230 &&
+                    shot.GetBlue(x, y) > 230)
+                    return true;
+        return false;
+    };
+    // Outside the text the picture's colour shows, blended with its alpha
+    // over what lies behind: bluish.
+    const auto pictureShows = [&] { return shot.GetBlue(5, 5) > shot.GetRed(5, 5) + 30; };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            shot = captureScreen(frame->GetScreenRect());
+            return shot.IsOk() && pictureShows() && textShows();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("splash.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(pictureShows());
+    EXPECT_TRUE(textShows());
+    // Behind the text the picture is opaque: its own colour, unblended.
+    const wxColour colour(40, 90, 160);
+    const auto at = [&](int x, int y) {
+        return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    };
+    EXPECT_TRUE(korr::testing::nearColour(at(text.x, text.y), colour, 4));
+    EXPECT_FALSE(korr::testing::nearColour(at(5, 5), colour, 20));
 }
 
 TEST(SplashCanvas, VersionText)

@@ -4,12 +4,16 @@
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/HtmlView.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
+#include "testing/TestSupport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -18,6 +22,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
@@ -390,4 +395,48 @@ TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
     platform::setRegistryFolder(std::string());
     std::filesystem::remove_all(folder);
     MainThreadQueue::instance().open();
+}
+
+TEST_F(TipWindows, ScreenshotOfATip)
+{
+    panel->SetToolTip("Engine speed\nrpm");
+    move(inner);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    ToolTip* tip = service.toolTip();
+    bool painted = false;
+    tip->htmlView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        painted = true;
+        e.Skip();
+    });
+    const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
+    wxImage shot;
+    // Some pixel of the text is far from the page colour.
+    const auto textShows = [&] {
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                if (std::abs(shot.GetRed(x, y) - page.Red()) > 120)
+                    return true;
+        return false;
+    };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            if (!painted)
+                return false;
+            shot = captureScreen(tip->GetScreenRect());
+            return shot.IsOk() && textShows();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("tooltip.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(textShows());
+    // The page colour fills the tip inside its border.
+    const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
+    EXPECT_TRUE(korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                   shot.GetGreen(inside.x, inside.y),
+                                                   shot.GetBlue(inside.x, inside.y)),
+                                          page));
+    EXPECT_EQ(tip->GetSize(), tip->bestSize());
 }

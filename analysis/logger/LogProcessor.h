@@ -54,11 +54,13 @@
 #include "analysis/logger/IProcessLogDelegate.h"
 #include "analysis/logger/LoggerProcessor.h"
 #include "core/foundation/base/String.h"
+#include "core/runtime/time/DateTime.h"
 #include "ecu/logfiles/EcuLogFile.h"
 #include "ecu/logfiles/LogChannelFileData.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -216,6 +218,11 @@ public:
     void setResampleEnabled(bool on) { resample_ = on; }
     void setSegmentCount(std::uint32_t count) { segmentCount_ = count; }
 
+    // ---- Store output ----
+    // The clock the generated description takes its download time from
+    // (local time unless set).
+    void setClock(std::function<korr::DateTime()> clock) { clock_ = std::move(clock); }
+
 private:
     // Header of types 1 to 6 and of type 7 (LogProcessor.cpp).
     void readMultiplexedHeader(korr::TStream& stream);
@@ -276,6 +283,10 @@ private:
     bool entryValidateOnly_ = false;
     korr::String entryInputPath_;
     korr::String entryOutputPath_;
+
+    // Store output (LogProcessorWrite.cpp).
+    void resolveChannelObjects();
+    std::function<korr::DateTime()> clock_;
 };
 
 // Opens the file (openLogFile), builds a processor and validates it.

@@ -109,6 +109,22 @@ bool LoggerStoreOutput::checkItem(const Zephrin5::Item& item, const Zephrin5::It
 
 // ---- Beacons ---------------------------------------------------------------------
 
+bool writeBeaconMark(const Zephrin5::Item& item, const Beacon& beacon)
+{
+    const std::uint8_t type = beacon.type();
+    return writeExact(item, stf::VID_MARKER_MILLISECONDS, std::uint16_t(beacon.bytes[7] * 10)) &&
+           writeExact(item, stf::VID_MARKER_SECOND, beacon.bytes[6]) &&
+           writeExact(item, stf::VID_MARKER_MINUTE, beacon.bytes[5]) &&
+           writeExact(item, stf::VID_MARKER_HOUR, beacon.bytes[4]) &&
+           writeExact(item, stf::VID_MARKER_DAY, beacon.bytes[3]) &&
+           writeExact(item, stf::VID_MARKER_MONTH, beacon.bytes[2]) &&
+           writeExact(item, stf::VID_MARKER_YEAR, std::uint16_t(2000 + beacon.bytes[1])) &&
+           writeExact(item, stf::VID_MARKER_KIND, type) &&
+           writeExact(item, stf::VID_MARKER_KIND_OVERRIDE,
+                      type > kLowBeaconKinds ? kHighBeaconKind : type) &&
+           writeExact(item, stf::VID_RUN_TIME, beacon.time());
+}
+
 bool LoggerStoreOutput::writeRunBeacons()
 {
     failed_ = false;
@@ -131,20 +147,7 @@ bool LoggerStoreOutput::writeRunBeacons()
         const Zephrin5::Item item = logger.appendChild(stf::TID_MARKER);
         if (!checkItem(item, logger))
             return false;
-        const std::uint8_t type = beacon.type();
-        const bool ok =
-            writeExact(item, stf::VID_MARKER_MILLISECONDS, std::uint16_t(beacon.bytes[7] * 10)) &&
-            writeExact(item, stf::VID_MARKER_SECOND, beacon.bytes[6]) &&
-            writeExact(item, stf::VID_MARKER_MINUTE, beacon.bytes[5]) &&
-            writeExact(item, stf::VID_MARKER_HOUR, beacon.bytes[4]) &&
-            writeExact(item, stf::VID_MARKER_DAY, beacon.bytes[3]) &&
-            writeExact(item, stf::VID_MARKER_MONTH, beacon.bytes[2]) &&
-            writeExact(item, stf::VID_MARKER_YEAR, std::uint16_t(2000 + beacon.bytes[1])) &&
-            writeExact(item, stf::VID_MARKER_KIND, type) &&
-            writeExact(item, stf::VID_MARKER_KIND_OVERRIDE,
-                       type > kLowBeaconKinds ? kHighBeaconKind : type) &&
-            writeExact(item, stf::VID_RUN_TIME, beacon.time());
-        if (!ok) {
+        if (!writeBeaconMark(item, beacon)) {
             check(item.lastError(), item);
             return false;
         }

@@ -56,6 +56,11 @@ inline constexpr std::uint16_t TID_STATUS_TIME = 249;
 inline constexpr std::uint16_t REF_STATUS_CLONE = 97;
 inline constexpr std::uint16_t kStatusSourceKind = 254;
 
+// The values of the item 137 of one beacon (see above for each run's
+// beacons; the ECU log writer uses the same form). False when the store
+// refuses a value.
+bool writeBeaconMark(const Zephrin5::Item& item, const Beacon& beacon);
+
 class LoggerStoreOutput
 {
 public:

@@ -221,6 +221,21 @@ TEST_F(WizardFixture, FinishEndsTheWizardOnlyOnceTheLastPageValidates)
     EXPECT_FALSE(wizard->IsShown());
 }
 
+TEST_F(WizardFixture, AModalRunEndsWithFinishAndLeavesTheWizardToItsOwner)
+{
+    wizard->setPage(c);
+    log.clear();
+    wxTheApp->CallAfter([this] { press(wizard->nextButton()); });
+    EXPECT_EQ(wizard->runModal(), 5100);
+    // The run started on the page it was given (the dialog's start then
+    // hands every page its data).
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{"c.enter", "c.shown(c)"}));
+    EXPECT_EQ(ended, Log{"accepted"});
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(wxPendingDelete.Member(wizard));
+}
+
 enum class EndWay
 {
     Escape,

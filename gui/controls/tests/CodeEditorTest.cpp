@@ -41,6 +41,9 @@ namespace {
 
 constexpr int kAny = -1; // a fixed colour, not a system entry
 
+// Where the windows that get simulated keys are placed.
+const wxPoint kTypingPlace(760, 600);
+
 // The theme the editor asks for (0 light, 1 dark) while the scope lives.
 class ThemeScope
 {
@@ -344,7 +347,9 @@ protected:
 
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(20, 20), wxSize(420, 240));
+        // Away from the corner where most tests put their windows: the keys
+        // go to the window under the pointer.
+        frame = new wxFrame(nullptr, wxID_ANY, "editor", kTypingPlace, wxSize(420, 240));
         editor = new CodeEditor(frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(editor, 1, wxEXPAND);
@@ -562,7 +567,7 @@ TEST(CodeEditor, ReplacingTheCompletionWordCountsBytes)
 
 TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
 {
-    auto* dialog = new wxDialog(nullptr, wxID_ANY, "script", wxPoint(30, 30), wxSize(400, 240));
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "script", kTypingPlace, wxSize(400, 240));
     auto* editor = new CodeEditor(dialog);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editor, 1, wxEXPAND);

@@ -232,6 +232,7 @@ void TabBar::clear()
     currentGroup_ = groups_.front().get();
     currentGroup_->tabs.clear();
     currentGroup_->current = nullptr;
+    buttons_[GroupButton].info.caption = currentGroup_->name;
     relayout();
     if (hadSelection) {
         GuardedPtr<TabBar> self(this);
@@ -687,7 +688,6 @@ wxSize TabBar::DoGetBestSize() const
 
 void TabBar::paint(wxDC& dc)
 {
-    const wxRect client(wxPoint(0, 0), GetClientSize());
     dc.SetBackground(wxBrush(backgroundColour()));
     dc.Clear();
     const ButtonColourScheme buttonScheme = buttonColourScheme();
@@ -716,7 +716,6 @@ void TabBar::paint(wxDC& dc)
         paintOne(*item);
     for (const Item& item : buttons_)
         paintOne(item);
-    (void)client;
 }
 
 void TabBar::onPaint(wxPaintEvent&)

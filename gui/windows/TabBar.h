@@ -242,4 +242,22 @@ private:
     TabShadowCache shadows_;
 };
 
+// The action of a group entry of the group menu: makes the group the tab
+// bar's current one; nothing once the tab bar is gone.
+class SelectGroup
+{
+public:
+    SelectGroup(TabBar* bar, const Uuid& key) : bar_(bar), key_(key) {}
+    void operator()() const
+    {
+        if (TabBar* bar = bar_.get())
+            bar->selectGroup(key_);
+    }
+    const Uuid& key() const { return key_; }
+
+private:
+    GuardedPtr<TabBar> bar_;
+    Uuid key_;
+};
+
 } // namespace korr::gui::wx

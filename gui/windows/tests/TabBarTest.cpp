@@ -173,6 +173,21 @@ TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
     EXPECT_FALSE(bar->currentPage().isNull());
 }
 
+TEST_F(TabBarTest, AGroupActionSelectsItsGroupWhileTheBarLives)
+{
+    const Uuid key = bar->addGroup("G");
+    const SelectGroup action(bar, key);
+    action();
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    int asked = 0;
+    bar->newGroupRequested.connect([&] { ++asked; });
+    SelectGroup(bar, TabBar::newGroupKey())();
+    EXPECT_EQ(asked, 1);
+    bar->Destroy();
+    bar = nullptr;
+    action(); // the bar is gone: nothing happens
+}
+
 TEST_F(TabBarTest, ClearLeavesOnlyAnEmptyUngrouped)
 {
     add();

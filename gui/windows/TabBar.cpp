@@ -146,8 +146,8 @@ bool TabBar::remove(const TabPage& page)
         const auto& tabs = currentGroup_->tabs;
         Item* next = nullptr;
         if (!tabs.empty())
-            next = tabs[static_cast<std::size_t>(
-                std::min(place, static_cast<int>(tabs.size()) - 1))];
+            next =
+                tabs[static_cast<std::size_t>(std::min(place, static_cast<int>(tabs.size()) - 1))];
         if (next) {
             if (!applySelection(next))
                 return true;

@@ -14,7 +14,8 @@ namespace korr::gui::wx {
 TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
-    grid_ = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE);
+    grid_ =
+        new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE);
     table_ = new ModelGridTable();
     grid_->SetTable(table_, true, wxGrid::wxGridSelectRows);
     grid_->HideRowLabels();

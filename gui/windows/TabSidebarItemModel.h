@@ -12,7 +12,7 @@
 
 namespace korr::gui::wx {
 
-inline constexpr int kTabSidebarIconRole = ImageRole;        // 10
+inline constexpr int kTabSidebarIconRole = ImageRole;         // 10
 inline constexpr int kTabSidebarWarningRole = CheckStateRole; // 9
 
 struct TabSidebarItemTraits : FieldTraits<TabSidebarItem>

@@ -41,8 +41,8 @@ TEST_F(PageContainerSizerTest, OnlyTheShownPageIsVisible)
         wxWindow* show;
         int shown; // index into pages, -1 for none
     };
-    for (const Case& c : {Case{pages[1], 1}, Case{pages[1], 1}, Case{pages[2], 2},
-                          Case{frame, -1}, Case{nullptr, -1}, Case{pages[0], 0}}) {
+    for (const Case& c : {Case{pages[1], 1}, Case{pages[1], 1}, Case{pages[2], 2}, Case{frame, -1},
+                          Case{nullptr, -1}, Case{pages[0], 0}}) {
         SCOPED_TRACE(c.shown);
         sizer->showWindowPage(c.show);
         for (int i = 0; i < 3; ++i)

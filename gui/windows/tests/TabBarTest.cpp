@@ -282,11 +282,10 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
                 auto v = [](unsigned char x) { return static_cast<unsigned char>(x * 138 / 255); };
                 return wxColour(v(c.Red()), v(c.Green()), v(c.Blue()));
             };
-            EXPECT_TRUE(nearColour(
-                korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 0)), shaded(theme.face),
-                6));
-            EXPECT_TRUE(nearColour(
-                korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 1)), *wxWHITE));
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 0)),
+                                   shaded(theme.face), 6));
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 1)),
+                                   *wxWHITE));
         }
         // Between the tabs and the buttons at the right: the strip's own
         // background.
@@ -300,8 +299,8 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
 INSTANTIATE_TEST_SUITE_P(Themes, TabStripScreenshot,
                          ::testing::Values(Theme{"light", wxColour(240, 240, 240),
                                                  wxColour(0, 120, 215), wxColour(255, 255, 255)},
-                                           Theme{"dark", wxColour(45, 45, 48),
-                                                 wxColour(98, 0, 238), wxColour(255, 255, 255)}),
+                                           Theme{"dark", wxColour(45, 45, 48), wxColour(98, 0, 238),
+                                                 wxColour(255, 255, 255)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

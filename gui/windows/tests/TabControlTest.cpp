@@ -72,6 +72,12 @@ TEST_F(TabControlTest, OptionBitsHideTheButtonsAndFrameThePages)
         EXPECT_EQ(bar->manageInMenu(), c.buttonsShown);
         EXPECT_EQ(bar->isFramed(), c.framed);
         EXPECT_EQ(control->pageBorder(), c.framed ? 1 : 0);
+        control->SetSize(300, 200);
+        control->Layout();
+        const int border = c.framed ? 1 : 0;
+        EXPECT_EQ(control->contentPanel()->GetPosition(),
+                  wxPoint(border, control->tabBar()->GetSize().y + border));
+        EXPECT_EQ(control->contentPanel()->GetSize().x, 300 - 2 * border);
         EXPECT_EQ(control->GetWindowStyleFlag() & 0x280000, 0x280000);
         EXPECT_EQ(control->contentPanel()->GetName(), "panel");
         frame->SetSizer(nullptr);
@@ -168,9 +174,8 @@ TEST_F(TabControlTest, CloseDestroysRemoveHandsBack)
     control->pageClosed.connect([&](const TabPage& p) {
         log.push_back(p.window() == first.get() ? "page one" : "page ?");
     });
-    control->windowClosed.connect([&](wxWindow* w) {
-        log.push_back(w == first.get() ? "window one" : "window ?");
-    });
+    control->windowClosed.connect(
+        [&](wxWindow* w) { log.push_back(w == first.get() ? "window one" : "window ?"); });
 
     control->closePage(TabPage::ofWindow(first));
     EXPECT_EQ(log, (std::vector<std::string>{"page one", "window one"}));

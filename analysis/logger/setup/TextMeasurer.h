@@ -1,0 +1,26 @@
+#pragma once
+// How wide a text is on the WB10 display: the generated screens place their
+// legend labels from the right edge by the measured widths. The GUI layer
+// measures with the screen's 12-point Swiss "Arial" face (gui/analysis);
+// tests give fixed widths. Called on the main thread, like the setup that
+// asks.
+#include "core/foundation/base/String.h"
+
+#include <memory>
+
+namespace lumo {
+
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer() = default;
+    // The width of the text in pixels.
+    virtual int textWidth(const korr::String& text) const = 0;
+
+    // The measurer setups use unless they were given their own; none until
+    // the GUI installs one (then every character counts 7 pixels).
+    static std::shared_ptr<const TextMeasurer> defaultMeasurer();
+    static void setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer);
+};
+
+} // namespace lumo

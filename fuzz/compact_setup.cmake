@@ -1,0 +1,1 @@
+korr_fuzzer(compact_setup DEPS analysis_logger ecu_model_testsupport)

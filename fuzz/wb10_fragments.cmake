@@ -1,0 +1,1 @@
+korr_fuzzer(wb10_fragments DEPS analysis_loggersetup platform_zephrin5)

@@ -1,0 +1,1 @@
+korr_fuzzer(zr80m_header DEPS analysis_logger ecu_model)

@@ -188,13 +188,16 @@ TEST_F(TabSidebarTest, ARendererOutlivingItsModelDrawsOnlyTheCell)
     EXPECT_EQ(own->model(), nullptr);
 }
 
-// Row 0: a blue icon with the warning mark; row 1: no icon, no warning.
+// Row 0: a blue icon with the warning mark; row 1: no icon, no warning;
+// row 2: the warning mark alone.
 TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
 {
     auto* a = new wxPanel(frame);
     auto* b = new wxPanel(frame);
     view->addPage(info("Warned", solidIcon(kIconBlue), true), TabPage::ofWindow(a));
     view->addPage(info("MMMMMMMM"), TabPage::ofWindow(b));
+    auto* c = new wxPanel(frame);
+    view->addPage(info("No icon", {}, true), TabPage::ofWindow(c));
     frame->Layout();
     frame->Refresh();
     frame->Update();
@@ -230,6 +233,11 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
             }
     EXPECT_GE(firstText, side);
     EXPECT_LT(firstText, side + 10);
+
+    // Row 2 warns without an icon: the mark still shows, centred in the
+    // icon's square.
+    const wxPoint mark((side - 16) / 2, 2 * side + (side - 16) / 2);
+    EXPECT_TRUE(nearColour(pixelAt(shot, frame, cells, mark + wxPoint(3, 13)), kOverlayOrange));
 }
 
 } // namespace

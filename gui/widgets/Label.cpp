@@ -1,11 +1,18 @@
 #include "gui/widgets/Label.h"
 
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+
 #include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
 namespace korr::gui::wx {
+
+wxBEGIN_EVENT_TABLE(Label, wxStaticText)
+    EVT_PAINT(Label::onPaint)
+wxEND_EVENT_TABLE()
 
 Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
     : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style), text_(text)
@@ -74,6 +81,39 @@ void Label::onSize(wxSizeEvent& event)
     const int width = event.GetSize().x;
     if (width > 0 && width != wrapWidth_)
         Wrap(width);
+}
+
+void Label::setOwnerDraw(bool ownerDraw)
+{
+    if (ownerDraw == ownerDraw_)
+        return;
+    ownerDraw_ = ownerDraw;
+    Refresh();
+}
+
+bool Label::paintsItself() const
+{
+    return ownerDraw_ || isCustomTheme();
+}
+
+void Label::render(wxDC& dc) const
+{
+    dc.SetFont(GetFont());
+    // Entry 17: the system's grey text.
+    dc.SetTextForeground(IsThisEnabled() ? GetForegroundColour() : systemColour(17));
+    const wxSize size = GetClientSize();
+    dc.DrawLabel(GetLabelText(), wxRect(0, 0, size.x, size.y),
+                 static_cast<int>(GetWindowStyle() & 0x0F00), -1);
+}
+
+void Label::onPaint(wxPaintEvent& event)
+{
+    if (!paintsItself()) {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(this);
+    render(dc);
 }
 
 LabelDivider::LabelDivider(wxWindow* parent, const String& text)

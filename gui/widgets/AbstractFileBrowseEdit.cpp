@@ -1,11 +1,13 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 
 #include "core/foundation/paths/Paths.h"
+#include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
+#include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
@@ -110,6 +112,31 @@ void AbstractFileBrowseEdit::clear()
 {
     setFileName(String());
     changed(value());
+}
+
+std::shared_ptr<SettingsPropertyLambda> AbstractFileBrowseEdit::fileNameSetting(const String& key)
+{
+    wxWeakRef<AbstractFileBrowseEdit> edit(this);
+    return std::make_shared<SettingsPropertyLambda>(
+        key, [edit]() -> Variant { return edit ? Variant(edit->value()) : Variant(Variant::null); },
+        [edit](const Variant& value) {
+            if (edit)
+                edit->setFileName(value.toString());
+        });
+}
+
+std::shared_ptr<SettingsPropertyLambda> AbstractFileBrowseEdit::directorySetting(const String& key)
+{
+    wxWeakRef<AbstractFileBrowseEdit> edit(this);
+    return std::make_shared<SettingsPropertyLambda>(
+        key,
+        [edit]() -> Variant {
+            return edit ? Variant(edit->options_.directory) : Variant(Variant::null);
+        },
+        [edit](const Variant& value) {
+            if (edit)
+                edit->options_.directory = value.toString();
+        });
 }
 
 void AbstractFileBrowseEdit::onBrowseClicked()

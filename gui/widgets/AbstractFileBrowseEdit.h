@@ -8,14 +8,21 @@
 // A cancelled dialog changes nothing. A text typed into the field becomes
 // the path when the user commits it (Enter, or leaving a changed field); its
 // folder becomes the dialog's. Subclasses replace value() and browse() to
-// open dialogs of their own. Main thread only.
+// open dialogs of their own. The path and the dialog's folder can be kept
+// under settings keys (fileNameSetting, directorySetting); a stored path is
+// applied without `changed`. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/ButtonEdit.h"
 
+#include <memory>
 #include <vector>
 
 class wxFocusEvent;
+
+namespace korr {
+class SettingsPropertyLambda;
+}
 
 namespace korr::gui::wx {
 
@@ -59,6 +66,11 @@ public:
     void setStyle(long style) { options_.style = style; }
     const BrowseDialogState& options() const { return options_; }
     const std::vector<String>& paths() const { return options_.paths; }
+
+    // The path, and the dialog's folder, as settings properties under `key`;
+    // they do nothing once the edit is gone.
+    std::shared_ptr<SettingsPropertyLambda> fileNameSetting(const String& key);
+    std::shared_ptr<SettingsPropertyLambda> directorySetting(const String& key);
 
     // The filter whose pattern is `pattern`: the number of '|' before the
     // first "|pattern", halved; 0 when it does not occur.

@@ -16,8 +16,7 @@ class TextEdit;
 class ButtonEdit : public Panel
 {
 public:
-    ButtonEdit(wxWindow* parent, const String& text, const String& buttonLabel,
-               long textStyle = 0);
+    ButtonEdit(wxWindow* parent, const String& text, const String& buttonLabel, long textStyle = 0);
 
     TextEdit* textEdit() const { return textEdit_; }
     Button* button() const { return button_; }

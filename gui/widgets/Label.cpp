@@ -10,10 +10,6 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(Label, wxStaticText)
-    EVT_PAINT(Label::onPaint)
-wxEND_EVENT_TABLE()
-
 Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
     : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style), text_(text)
 {
@@ -129,4 +125,10 @@ LabelDivider::LabelDivider(wxWindow* parent, const String& text)
     SetSizer(row);
 }
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(Label, wxStaticText)
+    EVT_PAINT(Label::onPaint)
+wxEND_EVENT_TABLE()
+
 } // namespace korr::gui::wx
+// clang-format on

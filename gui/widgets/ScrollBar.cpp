@@ -8,15 +8,7 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(ScrollBar, wxScrollBar)
-    EVT_MOUSE_EVENTS(ScrollBar::onMouse)
-    EVT_PAINT(ScrollBar::onPaint)
-    EVT_ERASE_BACKGROUND(ScrollBar::onEraseBackground)
-    EVT_MOUSE_CAPTURE_LOST(ScrollBar::onCaptureLost)
-wxEND_EVENT_TABLE()
-
-ScrollBar::ScrollBar(wxWindow* parent, int orientation,
-                     std::unique_ptr<ScrollBarRenderer> renderer)
+ScrollBar::ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBarRenderer> renderer)
     : renderer_(std::move(renderer)), vertical_(orientation == wxVERTICAL)
 {
     const long style = vertical_ ? wxSB_VERTICAL : wxSB_HORIZONTAL;
@@ -229,4 +221,13 @@ void ScrollBar::onCaptureLost(wxMouseCaptureLostEvent& event)
     stopTracking();
 }
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(ScrollBar, wxScrollBar)
+    EVT_MOUSE_EVENTS(ScrollBar::onMouse)
+    EVT_PAINT(ScrollBar::onPaint)
+    EVT_ERASE_BACKGROUND(ScrollBar::onEraseBackground)
+    EVT_MOUSE_CAPTURE_LOST(ScrollBar::onCaptureLost)
+wxEND_EVENT_TABLE()
+
 } // namespace korr::gui::wx
+// clang-format on

@@ -12,12 +12,6 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(FileAddressBar, wxPanel)
-    EVT_PAINT(FileAddressBar::onPaint)
-    EVT_SIZE(FileAddressBar::onSize)
-    EVT_MOUSE_EVENTS(FileAddressBar::onMouse)
-wxEND_EVENT_TABLE()
-
 namespace {
 
 constexpr int kCrumbsStart = FileAddressBar::iconWidth + FileAddressBar::rootArrowWidth;
@@ -149,8 +143,8 @@ void FileAddressBar::layoutCrumbs(std::vector<Crumb>& crumbs, int width)
     }
 }
 
-FileAddressBar::Part FileAddressBar::hitTest(const std::vector<Crumb>& crumbs,
-                                             const wxPoint& point, const wxSize& size)
+FileAddressBar::Part FileAddressBar::hitTest(const std::vector<Crumb>& crumbs, const wxPoint& point,
+                                             const wxSize& size)
 {
     const int x = point.x;
     if (x >= size.x - dropButtonWidth && x < size.x)
@@ -255,8 +249,8 @@ void FileAddressBar::render(wxDC& dc)
         const int index = static_cast<int>(i);
         // A crumb lights both its halves when the pointer is over either.
         const double hot = hot_.index == index ? 1.0 : 0.0;
-        const bool isActive = (active_.kind == crumbText || active_.kind == crumbArrow) &&
-                              active_.index == index;
+        const bool isActive =
+            (active_.kind == crumbText || active_.kind == crumbArrow) && active_.index == index;
         const double active = isActive ? 1.0 : 0.0;
         drawHighlight(dc, wxRect(c.x, 0, c.textWidth + 8, h), hot, active);
         drawHighlight(dc, wxRect(c.x + c.textWidth + 7, 0, c.width - c.textWidth - 7, h), hot,
@@ -317,4 +311,12 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
     Refresh();
 }
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(FileAddressBar, wxPanel)
+    EVT_PAINT(FileAddressBar::onPaint)
+    EVT_SIZE(FileAddressBar::onSize)
+    EVT_MOUSE_EVENTS(FileAddressBar::onMouse)
+wxEND_EVENT_TABLE()
+
 } // namespace korr::gui::wx
+// clang-format on

@@ -87,8 +87,7 @@ public:
     // Places the crumbs (their text widths measured) in a bar of that width.
     static void layoutCrumbs(std::vector<Crumb>& crumbs, int width);
     // The part at a point of a bar of that size; the first match wins.
-    static Part hitTest(const std::vector<Crumb>& crumbs, const wxPoint& point,
-                        const wxSize& size);
+    static Part hitTest(const std::vector<Crumb>& crumbs, const wxPoint& point, const wxSize& size);
     Part hitTest(const wxPoint& point) const;
 
     Part hotPart() const { return hot_; }

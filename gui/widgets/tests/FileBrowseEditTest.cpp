@@ -1,6 +1,8 @@
 // The text field with a button, and the file-path field: its dialog
 // parameters, what a chosen or cancelled dialog leaves, and typed paths.
 #include "gui/widgets/AbstractFileBrowseEdit.h"
+
+#include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TextEdit.h"
 
@@ -173,4 +175,24 @@ TEST_F(FileBrowseEditTest, CommittedTextBecomesThePathAndItsFolderTheDialogs)
     EXPECT_TRUE(changes.empty());
     edit->clear();
     EXPECT_EQ(changes, (std::vector<String>{""}));
+}
+
+TEST_F(FileBrowseEditTest, PathAndFolderRoundTripThroughTheirSettings)
+{
+    const auto file = edit->fileNameSetting("Dialog/file");
+    const auto folder = edit->directorySetting("Dialog/folder");
+    EXPECT_EQ(file->key(), "Dialog/file");
+    file->apply(Variant(String("/stored/one.cal")));
+    folder->apply(Variant(String("/stored")));
+    EXPECT_EQ(edit->value(), "/stored/one.cal");
+    EXPECT_EQ(edit->text(), "/stored/one.cal");
+    EXPECT_EQ(edit->options().directory, "/stored");
+    EXPECT_TRUE(changes.empty());
+    edit->setDirectory("/other");
+    EXPECT_EQ(file->current().toString(), "/stored/one.cal");
+    EXPECT_EQ(folder->current().toString(), "/other");
+    // Once the edit is gone the properties do nothing.
+    edit->Destroy();
+    EXPECT_TRUE(file->current().isNull());
+    folder->apply(Variant(String("/late")));
 }

@@ -66,11 +66,11 @@ public:
 };
 
 const wxEventType kMouseEvents[] = {
-    wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_LEFT_DCLICK,  wxEVT_MIDDLE_DOWN,
+    wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
     wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
-    wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,    wxEVT_AUX1_UP,      wxEVT_AUX1_DCLICK,
-    wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,      wxEVT_AUX2_DCLICK,  wxEVT_MOTION,
-    wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL,   wxEVT_MAGNIFY,
+    wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+    wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+    wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY,
 };
 
 class ScrollBarTest : public ::testing::Test
@@ -266,8 +266,8 @@ TEST_F(ScrollBarTest, PositionStaysWithinRangeMinusPage)
         bool moved;
         int position;
     };
-    const Case cases[] = {{-1, false, 0}, {7, true, 7}, {100, true, 25}, {1, false, 25},
-                          {-30, true, 0}};
+    const Case cases[] = {
+        {-1, false, 0}, {7, true, 7}, {100, true, 25}, {1, false, 25}, {-30, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         EXPECT_EQ(bar->ScrollLines(c.lines), c.moved);

@@ -161,13 +161,13 @@ TEST(FileAddressBarLayout, HitTestFindsThePartUnderThePoint)
         Part part;
     };
     const Case cases[] = {
-        {0, {FileAddressBar::folderIcon, -1}},  {17, {FileAddressBar::folderIcon, -1}},
-        {18, {FileAddressBar::emptyArea, -1}},  {19, {FileAddressBar::rootArrow, -1}},
-        {30, {FileAddressBar::rootArrow, -1}},  {31, {FileAddressBar::crumbText, 0}},
-        {88, {FileAddressBar::crumbText, 0}},   {89, {FileAddressBar::crumbArrow, 0}},
-        {100, {FileAddressBar::crumbArrow, 0}}, {101, {FileAddressBar::crumbText, 1}},
-        {180, {FileAddressBar::crumbArrow, 1}}, {181, {FileAddressBar::emptyArea, -1}},
-        {284, {FileAddressBar::emptyArea, -1}}, {285, {FileAddressBar::dropButton, -1}},
+        {0, {FileAddressBar::folderIcon, -1}},   {17, {FileAddressBar::folderIcon, -1}},
+        {18, {FileAddressBar::emptyArea, -1}},   {19, {FileAddressBar::rootArrow, -1}},
+        {30, {FileAddressBar::rootArrow, -1}},   {31, {FileAddressBar::crumbText, 0}},
+        {88, {FileAddressBar::crumbText, 0}},    {89, {FileAddressBar::crumbArrow, 0}},
+        {100, {FileAddressBar::crumbArrow, 0}},  {101, {FileAddressBar::crumbText, 1}},
+        {180, {FileAddressBar::crumbArrow, 1}},  {181, {FileAddressBar::emptyArea, -1}},
+        {284, {FileAddressBar::emptyArea, -1}},  {285, {FileAddressBar::dropButton, -1}},
         {299, {FileAddressBar::dropButton, -1}},
     };
     for (const Case& c : cases) {
@@ -181,11 +181,11 @@ TEST(FileAddressBarLayout, HitTestFindsThePartUnderThePoint)
 TEST_F(FileAddressBarTest, EveryMouseEventReachesTheBarAndRepaintsIt)
 {
     const wxEventType kinds[] = {
-        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK,  wxEVT_MIDDLE_DOWN,
-        wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,   wxEVT_RIGHT_UP,
-        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,      wxEVT_AUX1_DCLICK,
-        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK,  wxEVT_MOTION,
-        wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,   wxEVT_MAGNIFY,
+        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+        wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
+        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+        wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY,
     };
     for (wxEventType type : kinds) {
         SCOPED_TRACE(type);
@@ -231,9 +231,9 @@ TEST_F(FileAddressBarTest, ClickOnTheEmptyAreaEditsThePathInTheInnerEdit)
     const int percent = dpiPercent(bar);
     auto scaled = [percent](int n) { return n * percent / 100; };
     const wxSize client = bar->GetClientSize();
-    EXPECT_EQ(bar->edit()->GetRect(),
-              wxRect(scaled(19), scaled(2), client.x - scaled(15) - scaled(19),
-                     client.y - scaled(2)));
+    EXPECT_EQ(
+        bar->edit()->GetRect(),
+        wxRect(scaled(19), scaled(2), client.x - scaled(15) - scaled(19), client.y - scaled(2)));
 
     const wxPoint empty(client.x - 40, 10);
     ASSERT_EQ(bar->hitTest(empty).kind, FileAddressBar::emptyArea);

@@ -282,4 +282,14 @@ TEST_F(ScrollBarTest, PositionStaysWithinRangeMinusPage)
     for (const Sent& s : events)
         changed += s.type == wxEVT_SCROLL_CHANGED;
     EXPECT_EQ(changed, 4);
+
+    // The GUI library's single setters keep to the bar's own values.
+    bar->SetRange(60);
+    bar->SetPageSize(10);
+    bar->SetThumbSize(10);
+    EXPECT_EQ(bar->GetRange(), 60);
+    EXPECT_EQ(bar->GetPageSize(), 10);
+    EXPECT_EQ(bar->GetThumbSize(), 10);
+    EXPECT_EQ(bar->maxThumbPosition(), 50);
+    EXPECT_EQ(bar->GetThumbPosition(), 25);
 }

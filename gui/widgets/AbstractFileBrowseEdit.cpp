@@ -3,6 +3,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <wx/arrstr.h>
@@ -18,6 +19,9 @@ AbstractFileBrowseEdit::AbstractFileBrowseEdit(wxWindow* parent, const String& b
     button()->clicked.connect(this, &AbstractFileBrowseEdit::onBrowseClicked);
     textEdit()->committed.connect(this, &AbstractFileBrowseEdit::onCommitted);
     textEdit()->Bind(wxEVT_KILL_FOCUS, &AbstractFileBrowseEdit::onFieldFocusLost, this);
+    dropTarget_ = new FileBrowseEditDropTarget;
+    dropTarget_->dropped.connect(this, &AbstractFileBrowseEdit::onDropped);
+    SetDropTarget(dropTarget_);
 }
 
 String AbstractFileBrowseEdit::value() const
@@ -149,6 +153,12 @@ void AbstractFileBrowseEdit::onCommitted(const String& text)
     textEdit()->SetModified(false);
     options_.path = text;
     options_.directory = folderOf(text);
+    changed(value());
+}
+
+void AbstractFileBrowseEdit::onDropped(const String& path)
+{
+    setFileName(path);
     changed(value());
 }
 

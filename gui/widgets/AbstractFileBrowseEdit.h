@@ -7,7 +7,8 @@
 // folder and its filter are kept, the path is shown and `changed` is emitted.
 // A cancelled dialog changes nothing. A text typed into the field becomes
 // the path when the user commits it (Enter, or leaving a changed field); its
-// folder becomes the dialog's. Subclasses replace value() and browse() to
+// folder becomes the dialog's. A file dropped on the edit becomes the path
+// (FileBrowseEditDropTarget). Subclasses replace value() and browse() to
 // open dialogs of their own. The path and the dialog's folder can be kept
 // under settings keys (fileNameSetting, directorySetting); a stored path is
 // applied without `changed`. Main thread only.
@@ -25,6 +26,8 @@ class SettingsPropertyLambda;
 }
 
 namespace korr::gui::wx {
+
+class FileBrowseEditDropTarget;
 
 struct BrowseDialogState
 {
@@ -66,6 +69,8 @@ public:
     void setStyle(long style) { options_.style = style; }
     const BrowseDialogState& options() const { return options_; }
     const std::vector<String>& paths() const { return options_.paths; }
+    // The window's drop target (owned by the window).
+    FileBrowseEditDropTarget* dropTarget() const { return dropTarget_; }
 
     // The path, and the dialog's folder, as settings properties under `key`;
     // they do nothing once the edit is gone.
@@ -98,8 +103,10 @@ private:
     void onBrowseClicked();
     void onCommitted(const String& text);
     void onFieldFocusLost(wxFocusEvent& event);
+    void onDropped(const String& path);
 
     BrowseDialogState options_;
+    FileBrowseEditDropTarget* dropTarget_ = nullptr;
 };
 
 } // namespace korr::gui::wx

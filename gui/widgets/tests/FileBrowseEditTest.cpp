@@ -4,6 +4,7 @@
 
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/TextEdit.h"
 
 #include "testing/PathText.h"
@@ -195,4 +196,22 @@ TEST_F(FileBrowseEditTest, PathAndFolderRoundTripThroughTheirSettings)
     edit->Destroy();
     EXPECT_TRUE(file->current().isNull());
     folder->apply(Variant(String("/late")));
+}
+
+TEST_F(FileBrowseEditTest, DroppedFileBecomesThePath)
+{
+    FileBrowseEditDropTarget* target = edit->dropTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(edit->GetDropTarget(), target);
+    EXPECT_EQ(target->OnDragOver(1, 1, wxDragCopy), wxDragLink);
+    // No names: accepted, nothing changes.
+    EXPECT_TRUE(target->OnDropFiles(1, 1, wxArrayString()));
+    EXPECT_TRUE(changes.empty());
+    wxArrayString names;
+    names.Add("/drop/first.cal");
+    names.Add("/drop/second.bin");
+    EXPECT_TRUE(target->OnDropFiles(1, 1, names));
+    EXPECT_EQ(edit->value(), "/drop/first.cal");
+    EXPECT_EQ(edit->text(), "/drop/first.cal");
+    EXPECT_EQ(changes, (std::vector<String>{"/drop/first.cal"}));
 }

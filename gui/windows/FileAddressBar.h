@@ -106,6 +106,9 @@ public:
 
     Signal<ShellPath> pathChanged;
 
+    // Reaching the bar with the keyboard starts editing.
+    void SetFocusFromKbd() override { startEditing(); }
+
 protected:
     // 150 pixels at 96 DPI wide; the GUI font's line height + 8 high.
     wxSize DoGetBestSize() const override;

@@ -99,9 +99,21 @@ TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
     const int w = dc.GetTextExtent("&Browse...").x;
     EXPECT_EQ(edit->button()->GetMinSize(), wxSize(std::max(w, h) + 8, h + 8));
     EXPECT_EQ(edit->textEdit()->GetMinSize(), wxSize(2, h + 8));
-    ButtonEdit narrow(frame, "text", "x");
-    EXPECT_EQ(narrow.button()->GetMinSize(), wxSize(h + 8, h + 8));
-    EXPECT_EQ(narrow.text(), "text");
+    auto* narrow = new ButtonEdit(frame, "text", "x");
+    EXPECT_EQ(narrow->button()->GetMinSize(), wxSize(h + 8, h + 8));
+    EXPECT_EQ(narrow->text(), "text");
+
+    // Tooltip and font reach the field (and the font the button).
+    narrow->SetToolTip("the path");
+    EXPECT_EQ(narrow->textEdit()->GetToolTipText(), "the path");
+    narrow->UnsetToolTip();
+    EXPECT_EQ(narrow->textEdit()->GetToolTipText(), "");
+    wxFont big = narrow->GetFont();
+    big.SetPointSize(big.GetPointSize() + 6);
+    EXPECT_TRUE(narrow->SetFont(big));
+    EXPECT_EQ(narrow->textEdit()->GetFont(), big);
+    EXPECT_EQ(narrow->button()->GetFont(), big);
+    EXPECT_FALSE(narrow->SetFont(big));
 }
 
 TEST_F(FileBrowseEditTest, ChosenFileBecomesThePathWithItsFolderAndFilter)

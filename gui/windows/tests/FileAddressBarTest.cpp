@@ -244,6 +244,9 @@ TEST_F(FileAddressBarTest, ClickOnTheEmptyAreaEditsThePathInTheInnerEdit)
     bar->endEditing();
     EXPECT_FALSE(bar->isEditing());
     EXPECT_TRUE(changes.empty());
+    // Reaching the bar with the keyboard edits as well.
+    bar->SetFocusFromKbd();
+    EXPECT_TRUE(bar->isEditing());
 }
 
 TEST_F(FileAddressBarTest, HotCrumbIsDrawnWithItsBorderOverTheWindowColour)

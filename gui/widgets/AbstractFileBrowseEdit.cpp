@@ -4,6 +4,7 @@
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
+#include "gui/widgets/FileDialog.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <wx/arrstr.h>
@@ -64,9 +65,8 @@ String AbstractFileBrowseEdit::filterPatternAt(const String& wildcard, int index
 
 AbstractFileBrowseEdit::DialogAnswer AbstractFileBrowseEdit::runDialog(int filterIndex)
 {
-    wxFileDialog dialog(this, options_.message, options_.directory, options_.path,
-                        options_.wildcard, options_.style, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
+    FileDialog dialog(this, options_.message, options_.directory, options_.path, options_.wildcard,
+                      options_.style, "filedlg");
     dialog.SetFilterIndex(filterIndex);
     DialogAnswer answer;
     if (dialog.ShowModal() != wxID_OK)

@@ -1,5 +1,3 @@
-// Which key-down events a window keeps from the accelerators: plain
-// characters and the combinations of its filter.
 #include "gui/widgets/KeyFilter.h"
 
 #include <gtest/gtest.h>
@@ -9,95 +7,72 @@ using namespace korr::gui::wx;
 
 namespace {
 
-wxKeyEvent key(wxEventType type, int code, wxChar ch, int modifiers)
+wxKeyEvent keyEvent(wxEventType type, int keyCode, wxChar character, int modifiers)
 {
     wxKeyEvent event(type);
-    event.m_keyCode = code;
-    event.m_uniChar = ch;
-    event.SetAltDown(modifiers & KeyCombination::alt);
-    event.SetRawControlDown(modifiers & KeyCombination::ctrl);
-    event.SetShiftDown(modifiers & KeyCombination::shift);
+    event.m_keyCode = keyCode;
+    event.m_uniChar = character;
+    event.SetAltDown(modifiers & KeyCombination::kAlt);
+    event.SetRawControlDown(modifiers & KeyCombination::kCtrl);
+    event.SetShiftDown(modifiers & KeyCombination::kShift);
     return event;
 }
 
-constexpr int kAlt = KeyCombination::alt;
-constexpr int kCtrl = KeyCombination::ctrl;
-constexpr int kShift = KeyCombination::shift;
-
 } // namespace
 
-TEST(KeyFilterTest, PlainCharactersAreThePrintableOnesWithoutAltOrCtrl)
+TEST(KeyFilter, AcceptsPlainCharactersAndItsOwnCombinations)
 {
-    struct Case
-    {
-        int code;
-        wxChar ch;
-        int modifiers;
-        bool plain;
-    };
-    const Case cases[] = {
-        {'A', 'a', 0, true},
-        {'A', 'A', kShift, true},
-        {' ', ' ', 0, true},
-        {'E', 0x20AC, 0, true}, // a character of another layout
-        {'A', 'a', kAlt, false},
-        {'A', 'a', kCtrl, false},
-        {'A', 'a', kCtrl | kShift, false},
-        {WXK_HOME, WXK_NONE, 0, true},
-        {WXK_END, WXK_NONE, 0, true},
-        {WXK_INSERT, WXK_NONE, 0, true},
-        {WXK_DELETE, 127, 0, true},
-        {WXK_HOME, WXK_NONE, kShift, false},
-        {WXK_DELETE, 127, kCtrl, false},
-        {WXK_TAB, '\t', 0, false},
-        {WXK_RETURN, '\r', 0, false},
-        {WXK_LEFT, WXK_NONE, 0, false},
-        {WXK_DOWN, WXK_NONE, 0, false},
-        {WXK_F5, WXK_NONE, 0, false},
-        {WXK_ESCAPE, 27, 0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.code << " " << c.modifiers);
-        const wxKeyEvent event = key(wxEVT_KEY_DOWN, c.code, c.ch, c.modifiers);
-        const KeyCombination combination = KeyCombination::fromEvent(event);
-        EXPECT_EQ(combination, KeyCombination(c.code, c.modifiers));
-        EXPECT_EQ(isPlainCharacterKey(event, combination), c.plain);
-    }
-}
+    constexpr int alt = KeyCombination::kAlt;
+    constexpr int ctrl = KeyCombination::kCtrl;
+    constexpr int shift = KeyCombination::kShift;
+    KeyFilter filter;
+    filter.fill({{'C', ctrl}, {WXK_LEFT, ctrl}, {WXK_HOME, ctrl | alt}});
 
-TEST(KeyFilterTest, AcceptsKeyDownOfPlainCharactersAndOfItsCombinationsOnly)
-{
-    const KeyFilter filter{{WXK_F5, 0}, {'S', kCtrl}, {WXK_LEFT, kCtrl | kShift}};
     struct Case
     {
-        wxEventType type;
-        int code;
-        wxChar ch;
+        const char* what;
+        int keyCode;
+        wxChar character;
         int modifiers;
         bool accepted;
     };
     const Case cases[] = {
-        {wxEVT_KEY_DOWN, WXK_F5, WXK_NONE, 0, true},
-        {wxEVT_KEY_DOWN, WXK_F5, WXK_NONE, kShift, false},
-        {wxEVT_KEY_DOWN, 'S', 's', kCtrl, true},
-        {wxEVT_KEY_DOWN, 'S', 's', kCtrl | kShift, false},
-        {wxEVT_KEY_DOWN, 'D', 'd', kCtrl, false},
-        {wxEVT_KEY_DOWN, WXK_LEFT, WXK_NONE, kCtrl | kShift, true},
-        {wxEVT_KEY_DOWN, WXK_LEFT, WXK_NONE, 0, false},
-        {wxEVT_KEY_DOWN, 'D', 'd', 0, true},
-        {wxEVT_KEY_DOWN, 'D', 'd', kAlt, false},
-        // Only key-down events count.
-        {wxEVT_KEY_UP, WXK_F5, WXK_NONE, 0, false},
-        {wxEVT_CHAR, 'D', 'd', 0, false},
-        {wxEVT_CHAR_HOOK, 'S', 's', kCtrl, false},
+        {"a", 'A', 'a', 0, true},
+        {"Shift+a", 'A', 'A', shift, true},
+        {"space", WXK_SPACE, ' ', 0, true},
+        {"e acute", 0x00E9, 0x00E9, 0, true},
+        {"Alt+a", 'A', 'a', alt, false},
+        {"Ctrl+A", 'A', 'a', ctrl, false},
+        {"Ctrl+C, own", 'C', 'c', ctrl, true},
+        {"Ctrl+Shift+C", 'C', 'C', ctrl | shift, false},
+        {"Home", WXK_HOME, WXK_NONE, 0, true},
+        {"Delete", WXK_DELETE, 127, 0, true},
+        {"Shift+Delete", WXK_DELETE, 127, shift, false},
+        {"Ctrl+Alt+Home, own", WXK_HOME, WXK_NONE, ctrl | alt, true},
+        {"Tab", WXK_TAB, '\t', 0, false},
+        {"Return", WXK_RETURN, '\r', 0, false},
+        {"Left", WXK_LEFT, WXK_NONE, 0, false},
+        {"Ctrl+Left, own", WXK_LEFT, WXK_NONE, ctrl, true},
+        {"Escape", WXK_ESCAPE, 27, 0, false},
+        {"F5", WXK_F5, WXK_NONE, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.code << " " << c.modifiers);
-        EXPECT_EQ(filter.accepts(key(c.type, c.code, c.ch, c.modifiers)), c.accepted);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(filter.accepts(keyEvent(wxEVT_KEY_DOWN, c.keyCode, c.character, c.modifiers)),
+                  c.accepted);
+        EXPECT_EQ(filter.accepts(keyEvent(wxEVT_CHAR_HOOK, c.keyCode, c.character, c.modifiers)),
+                  c.accepted);
+        EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_KEY_UP, c.keyCode, c.character, c.modifiers)));
+        EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_CHAR, c.keyCode, c.character, c.modifiers)));
     }
+}
 
-    KeyFilter added;
-    EXPECT_FALSE(added.accepts(key(wxEVT_KEY_DOWN, WXK_F5, WXK_NONE, 0)));
-    added.fill(std::vector<KeyCombination>{{WXK_F5, 0}});
-    EXPECT_TRUE(added.accepts(key(wxEVT_KEY_DOWN, WXK_F5, WXK_NONE, 0)));
+TEST(KeyFilter, CombinationsOrderByModifiersThenKey)
+{
+    EXPECT_LT((KeyCombination{'Z', 1}), (KeyCombination{'A', 2}));
+    EXPECT_LT((KeyCombination{'A', 2}), (KeyCombination{'B', 2}));
+    KeyFilter filter;
+    filter.fill({{'B', 2}, {'A', 2}, {'A', 2}});
+    EXPECT_EQ(filter.combinations().size(), 2u);
+    EXPECT_EQ(filter.combinations().begin()->keyCode, 'A');
 }

@@ -86,6 +86,7 @@ FileAddressBar::FileAddressBar(wxWindow* parent)
            "panel");
     edit_ = new TextEdit(this, String(), wxTE_PROCESS_ENTER | wxBORDER_NONE);
     edit_->Hide();
+    edit_->entered.connect(this, &FileAddressBar::onEditEntered);
 }
 
 void FileAddressBar::setPath(const ShellPath& path)
@@ -196,6 +197,36 @@ void FileAddressBar::endEditing()
     edit_->Hide();
     edit_->Update();
     Refresh();
+}
+
+void FileAddressBar::onEditEntered(const String& text)
+{
+    navigateTo(ShellPath::fromPath(text));
+}
+
+void FileAddressBar::navigateTo(const ShellPath& path)
+{
+    // File-system paths compare exactly: on Linux names that differ in case
+    // are folders of their own.
+    if (!path.isValid() || path.fileSystemPath() == path_.fileSystemPath()) {
+        endEditing();
+        return;
+    }
+    ShellPath chosen = path.rebase(path_);
+    if (!chosen.isValid()) {
+        chosen = path;
+        int steps = 0;
+        for (ShellPath p = path_.parent();
+             p.isValid() && !p.isDesktop() && steps < ShellPath::kMaxDepth;
+             p = p.parent(), ++steps) {
+            if (p.fileSystemPath() == path.fileSystemPath()) {
+                chosen = p;
+                break;
+            }
+        }
+    }
+    setPath(chosen);
+    endEditing();
 }
 
 bool FileAddressBar::isEditing() const

@@ -8,7 +8,8 @@
 // moves over it; a part is pressed between a left press and its release, and
 // a press and release over the same part is a click: a crumb's name goes to
 // that folder (setPath, pathChanged), the empty area and the folder icon
-// start editing the path as text in the bar's inner edit.
+// start editing the path as text in the bar's inner edit. Enter in the edit
+// goes to the typed path (navigateTo) and ends editing.
 //
 // Painting is buffered, in the window's font and the system's window colours,
 // with highlights on the hot and active parts. The folder menus and the
@@ -99,6 +100,11 @@ public:
     void startEditing();
     void endEditing();
     bool isEditing() const;
+    // Goes to the path, preferring its place in the current path's branch of
+    // the namespace: below the current path, or one of its ancestors with the
+    // same file-system path. An invalid path, or the current folder itself,
+    // only ends editing.
+    void navigateTo(const ShellPath& path);
     TextEdit* edit() const { return edit_; }
 
     // Lays the crumbs out for the client width and draws the bar.
@@ -117,6 +123,7 @@ private:
     void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);
     void onMouse(wxMouseEvent& event);
+    void onEditEntered(const String& text);
 
     void measureCrumbs();
     void placeEdit();

@@ -281,3 +281,36 @@ TEST_F(FileAddressBarTest, HotCrumbIsDrawnWithItsBorderOverTheWindowColour)
         return painted;
     }));
 }
+
+TEST_F(FileAddressBarTest, EnterInTheEditGoesToTheTypedPath)
+{
+    fs::create_directories(docs / "alpha" / "beta" / "gamma");
+    struct Case
+    {
+        fs::path typed;
+        bool moves;
+        std::vector<String> crumbs;
+    };
+    const Case cases[] = {
+        // Below the current folder, then one of its ancestors: kept in the
+        // current branch (under Documents, not under Home).
+        {docs / "alpha" / "beta" / "gamma", true, {"Documents", "alpha", "beta", "gamma"}},
+        {docs / "alpha", true, {"Documents", "alpha"}},
+        // The current folder itself, and a path that does not exist.
+        {docs / "alpha", false, {"Documents", "alpha"}},
+        {docs / "missing", false, {"Documents", "alpha"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.string());
+        changes.clear();
+        bar->startEditing();
+        bar->edit()->SetValue(pathText(c.typed));
+        bar->edit()->commit();
+        EXPECT_FALSE(bar->isEditing());
+        EXPECT_EQ(changes.size(), c.moves ? 1u : 0u);
+        std::vector<String> names;
+        for (const FileAddressBar::Crumb& crumb : bar->crumbs())
+            names.push_back(crumb.name);
+        EXPECT_EQ(names, c.crumbs);
+    }
+}

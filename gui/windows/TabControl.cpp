@@ -3,6 +3,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/PageContainerSizer.h"
 
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 

@@ -368,8 +368,9 @@ void writeZr80(OutFile& out, RawLogInput& in, std::uint32_t duration, const korr
     const std::size_t frameSlots = kFastBlocks * fast + slow;
     // The next slot of the frame sequence.
     auto nextSlot = [&] {
-        const std::size_t channel =
-            position < kFastBlocks * fast ? position % fast : fast + (position - kFastBlocks * fast);
+        const std::size_t channel = position < kFastBlocks * fast
+                                        ? position % fast
+                                        : fast + (position - kFastBlocks * fast);
         const auto slot = slotOf(channels[channel]);
         pages.write(slot.data(), slot.size());
         position = (position + 1) % frameSlots;
@@ -442,8 +443,8 @@ std::optional<RawLogInput> collectRawLogInput(vellora::ICalibration& calibration
         SimLogChannel channel;
         channel.logAddress = c.logAddress;
         channel.size = c.size();
-        channel.value = c.dataObject ? c.value(&calibration)
-                                     : vellora::Var(0, vellora::VarType::UInt16);
+        channel.value =
+            c.dataObject ? c.value(&calibration) : vellora::Var(0, vellora::VarType::UInt16);
         channel.bigEndian = c.bigEndian();
         ++input.groupCounts[std::size_t(setup.groupOf(c.index) - 1)];
         input.channels.push_back(channel);
@@ -468,10 +469,18 @@ CreateRawLogResult writeRawLogFiles(RawLogInput input, std::uint32_t duration,
         if (input.rate <= 0)
             throw WriteError{kInvalidRate};
         switch (input.formatCode) {
-        case 0: writeNormal(out, input, duration); break;
-        case 1: writeLinear(out, input, duration); break;
-        case 2: writeV006(out, input, duration); break;
-        case 3: writeZr80(out, input, duration, result.rawSetupPath); break;
+        case 0:
+            writeNormal(out, input, duration);
+            break;
+        case 1:
+            writeLinear(out, input, duration);
+            break;
+        case 2:
+            writeV006(out, input, duration);
+            break;
+        case 3:
+            writeZr80(out, input, duration, result.rawSetupPath);
+            break;
         }
         out.close();
         result.success = true;
@@ -491,9 +500,8 @@ CreateRawLogResult writeRawLog(vellora::ICalibration& calibration, std::uint32_t
         result.error = kNoSetup;
         return result;
     }
-    return writeRawLogFiles(std::move(*input), duration, [](const korr::String& name) {
-        return korr::tempFilePath(name);
-    });
+    return writeRawLogFiles(std::move(*input), duration,
+                            [](const korr::String& name) { return korr::tempFilePath(name); });
 }
 
 } // namespace txcore

@@ -220,7 +220,8 @@ TEST_F(RawLogRoundTrip, EveryFormatDecodesIntoTheCountersWritten)
         }
         // Every tick up to the duration is there: sample w stands at
         // w x interval.
-        const std::size_t firstSamples = decodedSamples(processor.channels()[0]).size() / logged[0].size;
+        const std::size_t firstSamples =
+            decodedSamples(processor.channels()[0]).size() / logged[0].size;
         EXPECT_GE(firstSamples, c.duration / c.fastInterval + 1);
 
         const korr::String output = korr::testing::pathText(dir / "log.stf");

@@ -167,9 +167,8 @@ TEST_F(RawLogWriterTest, NormalFormatHeaderAndFrameOfEightTicks)
 TEST_F(RawLogWriterTest, LinearFormatRecordsOfTwoByteSlots)
 {
     // A 1-byte channel, a 2-byte big-endian one and one of size 0.
-    RawLogInput in = input(1, 10,
-                           {channel(0x0010, u8(0x10)), channel(0x2020, u16(0x1234)),
-                            channel(0x0000, u8(0))});
+    RawLogInput in = input(
+        1, 10, {channel(0x0010, u8(0x10)), channel(0x2020, u16(0x1234)), channel(0x0000, u8(0))});
     in.channels[2].logAddress = EcuComCode(0x30, 0);
     in.channels[2].size = 0;
     in.definitionBigEndian = true;
@@ -202,7 +201,8 @@ TEST_F(RawLogWriterTest, V006FormatFramesOf32Ticks)
     // 45 two-byte little-endian channels; channel i counts from i << 8.
     std::vector<SimLogChannel> channels;
     for (std::uint16_t i = 0; i < 45; ++i)
-        channels.push_back(channel(std::uint16_t(0x2000 | (i + 1)), u16(std::uint16_t(i << 8)), false));
+        channels.push_back(
+            channel(std::uint16_t(0x2000 | (i + 1)), u16(std::uint16_t(i << 8)), false));
     const CreateRawLogResult r = write(input(2, 2, channels), 0);
     ASSERT_TRUE(r.success) << r.error.toStdString();
     const Bytes got = bytesOf(r.rawLogPath);

@@ -211,10 +211,10 @@ std::uint64_t roundUp(std::uint64_t n, std::uint64_t unit)
 }
 
 // After the last whole frame the log goes on with further ticks to the next
-// 4096-byte border and stops there, in the middle of a frame: an ECU's log
-// memory is whole blocks of every transfer block size, so a download adds
-// no padding for the decoders to read as frames, and they leave the cut
-// frame out.
+// 4096-byte border and stops there, inside a frame unless one ends there: an
+// ECU's log memory is whole blocks of every transfer block size, so a
+// download adds no padding for the decoders to read as frames, and they
+// leave the cut frame out.
 template <class Tick>
 void fillToBlockBorder(OutFile& out, std::uint64_t& tick, Tick&& writeTick)
 {

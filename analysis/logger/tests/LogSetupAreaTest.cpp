@@ -228,6 +228,12 @@ TEST_F(SetupAreaTest, OffsetTableCountsAndWhatItPointsAt)
     processor = readFile(typeEightFile(setup, runPages(2), 0, 0));
     EXPECT_TRUE(processor->channels().empty());
     EXPECT_EQ(processor->runTime(), 0u);
+    // A log area that is empty (the log starts at the end of the file):
+    // no pages, no frames, no run time, whatever the size of the file.
+    processor = readFile(typeEightFile(setup, {}, 40));
+    EXPECT_EQ(processor->channels().size(), 5u);
+    EXPECT_EQ(processor->frames(), 0u);
+    EXPECT_EQ(processor->runTime(), 0u);
     // Another setup text: nothing read either.
     Bytes other = setup;
     other[0] = 'X';

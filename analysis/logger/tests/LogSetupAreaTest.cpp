@@ -423,6 +423,33 @@ TEST_F(SetupAreaTest, AStopEndsThePageWalk)
     EXPECT_EQ(readFailure(typeEightFile(CompactSetup{}.bytes(), runPages(10))), "Aborted");
 }
 
+TEST_F(SetupAreaTest, ALogWithoutAWholeFrameIsRefusedAndWritesNothing)
+{
+    // The channels keep their own periods, so the run time is that of the
+    // whole frames: none, and there is no log to store.
+    CompactSetup wide;
+    wide.fast.assign(8, 0x2001); // 16 x 8 + 3 slots: more than one page holds
+    const struct
+    {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"empty log area", typeEightFile(CompactSetup{}.bytes(), {}, 40)},
+        {"one page shorter than a frame", typeEightFile(wide.bytes(), runPages(1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        EXPECT_EQ(loggertest::failure([&] {
+                      vellora::processLogFile(korr::String(input.string()),
+                                              korr::String(output.string()), calibration,
+                                              &delegate);
+                  }),
+                  "Error in log file: Zero run time");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
 // ---- ZR80M logs ----------------------------------------------------------------
 
 Bytes zr80mSetup(const char* version = "01")

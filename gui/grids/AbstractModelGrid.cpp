@@ -234,6 +234,7 @@ void AbstractModelGrid::setColWidth(int column, int width)
     SetColSize(column, std::max(GetColMinimalAcceptableWidth(), width));
     if (header_)
         header_->setColumnWidth(column, GetColSize(column));
+    fitStretchColumn();
 }
 
 void AbstractModelGrid::onColSize(wxGridSizeEvent& event)

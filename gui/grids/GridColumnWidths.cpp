@@ -3,6 +3,7 @@
 #include "core/foundation/archive/Archive.h"
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace korr::gui::wx {
@@ -31,7 +32,7 @@ std::vector<double> parseWidthList(const String& text)
             all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         bool ok = false;
         const double value = String(part).toDouble(&ok);
-        widths.push_back(ok ? value : 0.0);
+        widths.push_back(ok ? value : std::numeric_limits<double>::quiet_NaN());
         if (end == std::wstring::npos)
             break;
         start = end + 1;

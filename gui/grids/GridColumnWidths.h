@@ -30,8 +30,9 @@ struct GridColumnWidthRecord
     std::vector<double> widthsDp;
 };
 
-// Numbers joined by ";" (six significant digits); parsing skips nothing: an
-// entry that does not read is 0, as a stored "abc" always was.
+// Numbers joined by ";" (six significant digits). Parsing keeps every entry
+// in its place; one that does not read as a number is NaN, which
+// pixelWidths() turns into "leave the column".
 String formatWidthList(const std::vector<double>& widths);
 std::vector<double> parseWidthList(const String& text);
 

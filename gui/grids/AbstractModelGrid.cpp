@@ -31,15 +31,20 @@ AbstractModelGrid::AbstractModelGrid(wxWindow* parent, long windowStyle)
         Bind(type, &AbstractModelGrid::onScroll, this);
 }
 
-AbstractModelGrid::~AbstractModelGrid() = default;
+AbstractModelGrid::~AbstractModelGrid()
+{
+    modelConnection_.disconnect();
+}
 
 void AbstractModelGrid::setModel(Model* model)
 {
     modelConnection_.disconnect();
     table_->setModel(model);
     if (model)
-        modelConnection_ = model->changed.connect(
-            [this](const ModelSelection& selection, const Model*) { onModelReset(selection); });
+        modelConnection_ =
+            model->changed.connect(this, [this](const ModelSelection& selection, const Model*) {
+                onModelReset(selection);
+            });
     if (header_)
         header_->setModel(model);
     onModelShapeChanged();
@@ -200,7 +205,7 @@ HeaderView* AbstractModelGrid::headerView()
     header_ = new HeaderView(labels);
     header_->SetSize(labels->GetClientSize());
     labels->Bind(wxEVT_SIZE, &AbstractModelGrid::onLabelSize, this);
-    header_->columnResized.connect([this](int column, int width) {
+    header_->columnResized.connect(this, [this](int column, int width) {
         if (column >= 0 && column < GetNumberCols() && GetColSize(column) != width) {
             SetColSize(column, width);
             ForceRefresh();

@@ -78,13 +78,16 @@ int HeaderView::sortedColumn() const
 void HeaderView::setSortOrder(int column, int order)
 {
     order = plainOrder(order);
-    if (column < 0 || column >= itemCount() || sortIndicator(column) == order) {
-        // The other columns still lose their marks.
-        if (column >= 0 && column < itemCount())
-            setSortColumn(column, order);
+    if (column < 0 || column >= itemCount())
         return;
-    }
+    const int before = sortedColumn();
+    const int beforeOrder = before < 0 ? 0 : sortIndicator(before);
+    const bool changed = sortIndicator(column) != order;
     setSortColumn(column, order);
+    // Clearing the mark of another column changes the sort as well.
+    const int after = sortedColumn();
+    if (!changed && before == after && beforeOrder == (after < 0 ? 0 : sortIndicator(after)))
+        return;
     sortOrderChanged.emit(column, order);
     sortChanged.emit(column, order);
 }

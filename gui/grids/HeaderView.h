@@ -41,7 +41,9 @@ public:
     // The first column with a mark, or -1.
     int sortedColumn() const;
     // Marks `column` with `order` and clears the others; emits when the
-    // column's mark changes. Orders other than 1 and 2 mean none.
+    // column's mark or the sort as a whole changes (another column losing
+    // its mark). Orders other than 1 and 2 mean none; a column out of range
+    // changes nothing.
     void setSortOrder(int column, int order);
     void setDefaultSortOrder(int column, int order) { defaultOrders_[column] = order; }
     int defaultSortOrder(int column) const;

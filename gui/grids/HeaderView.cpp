@@ -23,6 +23,51 @@ HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl"
     Bind(KORR_EVT_HEADER_CLICK, &HeaderView::onClick, this);
     Bind(KORR_EVT_HEADER_RIGHT_CLICK, &HeaderView::onRightClick, this);
     Bind(wxEVT_SIZE, &HeaderView::onViewSize, this);
+    Bind(KORR_EVT_HEADER_BEGIN_RESIZE, &HeaderView::onBeginResize, this);
+    Bind(KORR_EVT_HEADER_RESIZING, &HeaderView::onResizing, this);
+    Bind(KORR_EVT_HEADER_END_RESIZE, &HeaderView::onEndResize, this);
+    Bind(wxEVT_MOTION, &HeaderView::onMotion, this);
+}
+
+void HeaderView::onBeginResize(KorrWxHeaderEvent& event)
+{
+    tracking_ = true;
+    if (fitLastColumn_)
+        fitColumns();
+    event.Skip();
+}
+
+void HeaderView::onResizing(KorrWxHeaderEvent& event)
+{
+    columnResized.emit(event.item(), itemWidth(event.item()));
+    event.Skip();
+}
+
+void HeaderView::onEndResize(KorrWxHeaderEvent& event)
+{
+    tracking_ = false;
+    columnResized.emit(event.item(), event.width());
+    if (fitLastColumn_)
+        fitColumns();
+    event.Skip();
+}
+
+void HeaderView::onMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    Model* shown = model_.get();
+    if (!shown)
+        return;
+    const int column = hitTest(event.GetPosition());
+    const String tip =
+        column < 0 ? String()
+                   : shown->columnHeaderData(ModelIndex(-1, column), SecondTextRole).toString();
+    if (tip != String(GetToolTipText())) {
+        SetToolTip(tip);
+        // The pointer is over the inner window, which shows the tip.
+        if (wxWindow* native = nativeHeader())
+            native->SetToolTip(tip);
+    }
 }
 
 void HeaderView::setModel(Model* model)

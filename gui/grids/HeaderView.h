@@ -11,6 +11,8 @@
 // descending), descending to none. Every click emits columnClicked, every
 // change of the mark sortOrderChanged and sortChanged. With "fit last column"
 // the last column takes the width the others leave (at least 1 pixel).
+// Resizing a column by its divider emits columnResized at every step. The
+// tool tip over a column is the model's second text of that column header.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
@@ -72,11 +74,18 @@ private:
     void onClick(KorrWxHeaderEvent& event);
     void onRightClick(KorrWxHeaderEvent& event);
     void onViewSize(wxSizeEvent& event);
+    void onBeginResize(KorrWxHeaderEvent& event);
+    void onResizing(KorrWxHeaderEvent& event);
+    void onEndResize(KorrWxHeaderEvent& event);
+    // The tool tip of the column under the pointer: the model's second text
+    // of the column header.
+    void onMotion(wxMouseEvent& event);
     void onModelReset();
 
     GuardedPtr<Model> model_;
     SignalConnectionTemporary modelConnection_;
     bool fitLastColumn_ = false;
+    bool tracking_ = false;
     int clickSorting_ = 0;
     int sortableColumn_ = -1;
     bool inWidthChange_ = false;

@@ -1,5 +1,7 @@
 #include "gui/grids/KorrWxHeaderCtrl.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/renderer.h>
@@ -26,6 +28,7 @@ public:
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &HeaderStrip::onPaint, this);
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, &HeaderStrip::onCaptureLost, this);
         for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_UP, wxEVT_MOTION})
             Bind(type, &HeaderStrip::onMouse, this);
     }
@@ -58,15 +61,84 @@ private:
         }
     }
 
+    // The item whose right edge (the divider) lies within a few pixels of x
+    // in this window, or -1.
+    int dividerAt(int x) const
+    {
+        int right = 0;
+        for (int i = 0; i < owner_->itemCount(); ++i) {
+            right += owner_->itemWidth(i);
+            if (std::abs(x - right) <= kDividerSlop)
+                return i;
+        }
+        return -1;
+    }
+
+    // Sends a resize event; true when a handler vetoed it.
+    bool sendResize(wxEventType type, int item, int width)
+    {
+        KorrWxHeaderEvent event(type, owner_->GetId());
+        event.SetEventObject(owner_);
+        event.setItem(item);
+        event.setWidth(width);
+        const bool processed = owner_->GetEventHandler()->ProcessEvent(event);
+        return processed && !event.IsAllowed();
+    }
+
     void onMouse(wxMouseEvent& event)
     {
+        const int x = event.GetPosition().x;
+        if (tracking_ >= 0) {
+            const int width = std::max(0, x - trackLeft_);
+            if (event.Dragging() || event.Moving()) {
+                owner_->setItemWidth(tracking_, width);
+                if (sendResize(KORR_EVT_HEADER_RESIZING, tracking_, width))
+                    endTracking();
+                return;
+            }
+            if (event.LeftUp()) {
+                owner_->setItemWidth(tracking_, width);
+                const int item = tracking_;
+                endTracking();
+                sendResize(KORR_EVT_HEADER_END_RESIZE, item, width);
+                return;
+            }
+        }
+        if (event.LeftDown()) {
+            const int divider = dividerAt(x);
+            if (divider >= 0 &&
+                !sendResize(KORR_EVT_HEADER_BEGIN_RESIZE, divider, owner_->itemWidth(divider))) {
+                tracking_ = divider;
+                trackLeft_ = 0;
+                for (int i = 0; i < divider; ++i)
+                    trackLeft_ += owner_->itemWidth(i);
+                if (IsShownOnScreen() && !HasCapture())
+                    CaptureMouse();
+                return;
+            }
+        }
+        if (event.Moving())
+            SetCursor(dividerAt(x) >= 0 ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
         wxMouseEvent forwarded(event);
         forwarded.SetEventObject(owner_);
         forwarded.SetId(owner_->GetId());
-        forwarded.SetPosition(owner_->ScreenToClient(ClientToScreen(event.GetPosition())));
+        // This window is a direct child of the owner.
+        forwarded.SetPosition(event.GetPosition() + GetPosition());
         owner_->GetEventHandler()->ProcessEvent(forwarded);
     }
 
+    void endTracking()
+    {
+        tracking_ = -1;
+        if (HasCapture())
+            ReleaseMouse();
+    }
+
+    void onCaptureLost(wxMouseCaptureLostEvent&) { tracking_ = -1; }
+
+    static constexpr int kDividerSlop = 3;
+    int tracking_ = -1;
+    int trackLeft_ = 0;
     KorrWxHeaderCtrl* owner_;
 };
 

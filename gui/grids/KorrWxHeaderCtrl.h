@@ -9,7 +9,9 @@
 // Clicks and right clicks are reported as KorrWxHeaderEvent events of the
 // types below (the item index in the event, -1 for none). A click is sent
 // only when the left button is pressed and released over one and the same
-// item. The inner window hands its mouse events to the control (positions in
+// item. Dragging an item's right edge resizes it: begin (a veto refuses the
+// drag), each step (a veto ends it) and end, each with the new width; a drag
+// is never a click. The inner window hands its mouse events to the control (positions in
 // the control's coordinates), so the control's handlers see every press.
 //
 // Main thread only.

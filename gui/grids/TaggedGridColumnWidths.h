@@ -30,6 +30,7 @@ public:
 
     // Records the width of every tagged column (other entries stay).
     void collect(const AbstractModelGrid& grid);
+    void capture(const AbstractModelGrid& grid) { collect(grid); }
     // Gives each tagged column with an entry its stored width.
     void apply(AbstractModelGrid& grid) const;
     // Saving collects first and writes nothing when there are no entries;

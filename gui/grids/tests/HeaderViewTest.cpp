@@ -216,3 +216,33 @@ TEST_F(HeaderFixture, FitLastColumnNeverBelowOnePixelAndNoRecursion)
     header->fitColumns();
     EXPECT_EQ(header->itemWidth(0), 60);
 }
+
+TEST_F(HeaderFixture, DraggingADividerResizesAndIsNoClick)
+{
+    std::vector<std::pair<int, int>> resized;
+    header->columnResized.connect(
+        [&](int column, int width) { resized.emplace_back(column, width); });
+    wxWindow* strip = header->nativeHeader();
+    const auto stripMouse = [&](wxEventType type, int x, bool left) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 10));
+        event.SetLeftDown(left);
+        event.SetEventObject(strip);
+        strip->GetEventHandler()->ProcessEvent(event);
+    };
+    stripMouse(wxEVT_LEFT_DOWN, 101, true); // item 1's right edge
+    stripMouse(wxEVT_MOTION, 120, true);
+    stripMouse(wxEVT_LEFT_UP, 130, false);
+    EXPECT_EQ(header->itemWidth(1), 80);
+    EXPECT_EQ(header->itemWidth(0), 50);
+    EXPECT_EQ(resized, (std::vector<std::pair<int, int>>{{1, 70}, {1, 80}}));
+    EXPECT_TRUE(clicks.empty());
+
+    // A vetoed start leaves the width alone; a press inside an item clicks.
+    header->Bind(KORR_EVT_HEADER_BEGIN_RESIZE, [](KorrWxHeaderEvent& event) { event.Veto(); });
+    stripMouse(wxEVT_LEFT_DOWN, 48, true);
+    stripMouse(wxEVT_MOTION, 90, true);
+    stripMouse(wxEVT_LEFT_UP, 40, false);
+    EXPECT_EQ(header->itemWidth(0), 50);
+    EXPECT_EQ(clicks, (std::vector<int>{0}));
+}

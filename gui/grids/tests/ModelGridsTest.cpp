@@ -50,6 +50,8 @@ public:
     {
         if (role == ColumnIdRole && index.column() >= 0 && index.column() < 2)
             return Variant(static_cast<std::int32_t>(tags[index.column()]));
+        if (role == SecondTextRole && index.column() == 1)
+            return Variant(String("How long the name is"));
         return Model::columnHeaderData(index, role);
     }
 };
@@ -280,6 +282,17 @@ TEST_F(GridFixture, HeaderViewFollowsTheGridColumns)
     EXPECT_EQ(header->itemWidth(1), 77);
     header->setColumnWidth(0, 66);
     EXPECT_EQ(grid->GetColSize(0), 66);
+
+    // The tool tip follows the column under the pointer.
+    const auto moveTo = [&](int x) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(x, 5));
+        header->GetEventHandler()->ProcessEvent(motion);
+    };
+    moveTo(70);
+    EXPECT_EQ(header->GetToolTipText(), "How long the name is");
+    moveTo(10);
+    EXPECT_EQ(header->GetToolTipText(), "");
 }
 
 TEST_F(GridFixture, StretchColumnTakesTheRestOfTheWidth)

@@ -264,13 +264,26 @@ void AbstractModelGrid::onGridSize(wxSizeEvent& event)
 void AbstractModelGrid::onScroll(wxScrollWinEvent& event)
 {
     event.Skip();
+    // The scroll bar's events come before the grid has scrolled.
     CallAfter([alive = GuardedPtr<GuardedObject>(this), this] {
-        if (!alive.get() || !header_)
-            return;
-        int x = 0, y = 0;
-        CalcUnscrolledPosition(0, 0, &x, &y);
-        header_->setScrollOffset(x);
+        if (alive.get())
+            syncHeaderOffset();
     });
+}
+
+void AbstractModelGrid::Scroll(int x, int y)
+{
+    wxGrid::Scroll(x, y);
+    syncHeaderOffset();
+}
+
+void AbstractModelGrid::syncHeaderOffset()
+{
+    if (!header_)
+        return;
+    int x = 0, y = 0;
+    CalcUnscrolledPosition(0, 0, &x, &y);
+    header_->setScrollOffset(x);
 }
 
 void AbstractModelGrid::serializeColumnWidths(Archive& archive, const wchar_t* element)

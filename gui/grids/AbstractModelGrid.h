@@ -86,6 +86,10 @@ public:
     // saves, read and applied when it loads.
     void serializeColumnWidths(Archive& archive, const wchar_t* element);
 
+    // Scrolls the header with the cells.
+    void Scroll(int x, int y) override;
+    void Scroll(const wxPoint& pt) override { Scroll(pt.x, pt.y); }
+
     // IGridColumnLayout
     String columnLayoutText() const override;
     void restoreColumns(Archive& archive) override;
@@ -106,6 +110,7 @@ private:
     void onLabelSize(wxSizeEvent& event);
     void onModelReset(const ModelSelection& selection);
     void syncHeader();
+    void syncHeaderOffset();
     ModelSelection selectionWithCurrent(int currentRow, int currentColumn) const;
 
     ModelGridTable* table_ = nullptr;

@@ -293,6 +293,18 @@ TEST_F(GridFixture, HeaderViewFollowsTheGridColumns)
     EXPECT_EQ(header->GetToolTipText(), "How long the name is");
     moveTo(10);
     EXPECT_EQ(header->GetToolTipText(), "");
+
+    // Scrolling the cells to the right moves the items with them.
+    frame->Show();
+    grid->setColWidth(0, 900);
+    grid->setColWidth(1, 900);
+    grid->MakeCellVisible(0, 1);
+    int x = 0, y = 0;
+    grid->CalcUnscrolledPosition(0, 0, &x, &y);
+    EXPECT_GT(x, 0);
+    EXPECT_EQ(header->scrollOffset(), -x);
+    grid->Scroll(0, 0);
+    EXPECT_EQ(header->scrollOffset(), 0);
 }
 
 TEST_F(GridFixture, StretchColumnTakesTheRestOfTheWidth)

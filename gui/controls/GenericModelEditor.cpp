@@ -31,7 +31,13 @@ GenericModelEditor::GenericModelEditor()
       downIcon_(defaultIcon(3))
 {}
 
-GenericModelEditor::~GenericModelEditor() = default;
+GenericModelEditor::~GenericModelEditor()
+{
+    // A grid that outlives the editor shows nothing rather than a dead proxy.
+    if (proxy_)
+        if (AbstractModelGrid* grid = gridAlive_.get())
+            grid->setModel(nullptr);
+}
 
 void GenericModelEditor::setDefaultIcons(const Icon& add, const Icon& remove)
 {
@@ -69,6 +75,7 @@ wxBoxSizer* GenericModelEditor::createControls(wxWindow* parent, unsigned option
         grid_ = new ModelGrid(parent, kGridWindowStyle);
     else
         grid_ = new ModelGridAuto(parent, kGridWindowStyle);
+    gridAlive_ = grid_;
     if (options & kStretchLastColumn)
         grid_->setStretchColumn(-2);
 

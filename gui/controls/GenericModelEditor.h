@@ -118,6 +118,8 @@ private:
     wxBoxSizer* sizer_ = nullptr;
     wxBoxSizer* buttons_ = nullptr;
     AbstractModelGrid* grid_ = nullptr;
+    // The grid may die first (with its parent); the sort proxy dies here.
+    GuardedPtr<AbstractModelGrid> gridAlive_;
     RCPtr<ModelProxySort> proxy_;
     GridKbdFindController finder_;
     HeaderView* header_ = nullptr;

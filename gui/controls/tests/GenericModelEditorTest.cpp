@@ -327,3 +327,28 @@ TEST_F(EditorFixture, StoredValuesThatDoNotFitChangeNothing)
     EXPECT_EQ(editor->grid()->GetColSize(1), 80);
     (void)before;
 }
+
+TEST_F(EditorFixture, WindowsOutliveTheEditorSafely)
+{
+    Button* up = nullptr;
+    AbstractModelGrid* grid = nullptr;
+    {
+        auto editor = make(E::kUp | E::kDown | E::kHeaderView | E::kSorted);
+        up = editor->upButton();
+        grid = editor->grid();
+    }
+    // The editor and its sort proxy are gone; the grid shows nothing and
+    // the buttons and selection reach no dead editor.
+    up->clicked.emit();
+    grid->selectRow(0);
+    grid->headerView()->setSortOrder(0, 1);
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(model->names.size(), 4u);
+
+    // The other way round: the windows go first, then the editor.
+    panel->DestroyChildren();
+    auto editor = make(E::kUp | E::kHeaderView | E::kSorted);
+    panel->SetSizer(nullptr);
+    panel->DestroyChildren();
+    editor.reset();
+}

@@ -33,7 +33,8 @@ find_package(CURL REQUIRED)
 # minizip: included as <minizip/zip.h>; its own folder must stay off the include
 # path (its crypt.h would hide the C library's), so only its library is taken.
 pkg_check_modules(MINIZIP REQUIRED minizip)
-# xxHash: the 32-bit hash of the definition's name index.
+# xxHash: the 32-bit hash of the definition's name index and of the keys of
+# the name-to-id table (core/foundation/base).
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 # RE2: the regular expressions of definition extensions (linear-time matching
 # of patterns that come from files).

@@ -501,8 +501,10 @@ void LogDataSourceQlo::loggerSetup(korr::RCPtr<LoggerSetup>& out)
     if (!exportToStf(file) || !file.session())
         return;
     korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
-    if (setup->bind(*file.session()))
-        out = setup;
+    if (!setup->bind(*file.session()))
+        return;
+    setup->createFrom(file);
+    out = setup;
 }
 
 void LogDataSourceQlo::defaultExtension(korr::String& out)

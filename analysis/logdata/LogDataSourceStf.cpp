@@ -668,8 +668,12 @@ void LogDataSourceStf::loggerSetup(korr::RCPtr<LoggerSetup>& out)
     if (!session)
         return;
     korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
-    if (setup->bind(*session))
-        out = setup;
+    if (!setup->bind(*session))
+        return;
+    // The model's own store: the setup extracted from the log, subject to
+    // the log's right "extract_setup".
+    setup->createFrom(file_);
+    out = setup;
 }
 
 bool LogDataSourceStf::exportRange(const LogExportRequest& request, const ExportProgress& progress,

@@ -10,7 +10,8 @@ LogRate LogRateItem::rate() const
         return LogRate(kind, korr::RationalS64{1, 1});
     korr::RationalS64 p = period;
     if (multiplier != 0)
-        p.numerator = static_cast<std::int64_t>(static_cast<std::uint64_t>(p.numerator) * multiplier);
+        p.numerator =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(p.numerator) * multiplier);
     if (p.numerator == 0)
         return LogRate(LogRate::Off, korr::RationalS64{1, 1});
     return LogRate(LogRate::Fixed, p);
@@ -155,8 +156,8 @@ std::unique_ptr<LogRateModel> LogRateModelZR80::clone() const
 LogRateModelRQ1::LogRateModelRQ1()
 {
     static constexpr std::array<std::int64_t, 17> kMicroseconds = {
-        1'000,     2'000,     5'000,     10'000,     20'000,     50'000,
-        100'000,   200'000,   500'000,   1'000'000,  2'000'000,  5'000'000,
+        1'000,      2'000,      5'000,      10'000,      20'000,     50'000,
+        100'000,    200'000,    500'000,    1'000'000,   2'000'000,  5'000'000,
         10'000'000, 30'000'000, 60'000'000, 120'000'000, 300'000'000};
     std::deque<LogRateItem> items{LogRateItem::offItem()};
     for (const std::int64_t us : kMicroseconds) {
@@ -172,8 +173,8 @@ LogRateModelRQ1::LogRateModelRQ1()
 LogRate LogRateModelRQ1::rateForTicks(std::uint64_t ticks) const
 {
     // 100 ns ticks: ticks / 10^7 s.
-    return nearestRate(LogRate(LogRate::Fixed,
-                               korr::RationalS64{static_cast<std::int64_t>(ticks), 10'000'000}));
+    return nearestRate(
+        LogRate(LogRate::Fixed, korr::RationalS64{static_cast<std::int64_t>(ticks), 10'000'000}));
 }
 
 std::unique_ptr<LogRateModel> LogRateModelRQ1::clone() const

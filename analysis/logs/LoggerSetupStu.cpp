@@ -64,10 +64,10 @@ InputList listByKind(std::uint16_t type, bool imported, std::uint32_t k)
         return k == 0 ? InputList::Can : k == 3 ? InputList::Internal : InputList::Serial;
     case setuptype::RQ3:
     case setuptype::BUNOX3:
-        return k == 0                ? InputList::Can
-               : k == 3 || k == 6    ? InputList::Internal
-               : k == 1              ? InputList::Serial
-                                     : InputList::None;
+        return k == 0             ? InputList::Can
+               : k == 3 || k == 6 ? InputList::Internal
+               : k == 1           ? InputList::Serial
+                                  : InputList::None;
     case setuptype::RQ60:
         return k == 0 || k == 1 ? InputList::Can
                : k == 2         ? InputList::Analogue
@@ -85,12 +85,12 @@ InputList listByKind(std::uint16_t type, bool imported, std::uint32_t k)
     default:
         if (imported)
             return InputList::Internal;
-        return k == 0 || k == 1          ? InputList::Can
-               : k == 2                  ? InputList::Analogue
-               : k >= 6 && k <= 9        ? InputList::Frequency
-               : k == 3                  ? InputList::Internal
-               : k == 4 || k == 5        ? InputList::Serial
-                                         : InputList::None;
+        return k == 0 || k == 1   ? InputList::Can
+               : k == 2           ? InputList::Analogue
+               : k >= 6 && k <= 9 ? InputList::Frequency
+               : k == 3           ? InputList::Internal
+               : k == 4 || k == 5 ? InputList::Serial
+                                  : InputList::None;
     }
 }
 
@@ -110,8 +110,7 @@ bool LoggerSetup::isProtected() const
 LoggerSetupStu::CanBusLists::CanBusLists(const korr::ISettings* settings, int busIndex)
     : xcpGroups(settings, XcpGroupList::kXcp, busIndex),
       ccpGroups(settings, XcpGroupList::kCcp, busIndex)
-{
-}
+{}
 
 LoggerSetupStu::LoggerSetupStu()
 {
@@ -191,9 +190,9 @@ korr::String LoggerSetupStu::description() const
         return korr::String();
     const vellora::EcuIdentity* identity = ecuIdentity();
     if (file_->isEcuLog())
-        return korr::String(korr::String(wxT("ECU: %0"))
-                                .arg(identity ? identity->displayNameOrUnknown()
-                                              : korr::String(wxT("Unknown"))));
+        return korr::String(
+            korr::String(wxT("ECU: %0"))
+                .arg(identity ? identity->displayNameOrUnknown() : korr::String(wxT("Unknown"))));
     if (file_->isDisplayLogger()) {
         if (!identity)
             return korr::String(wxT("Display Logger"));
@@ -204,7 +203,8 @@ korr::String LoggerSetupStu::description() const
         if (file_->importPath().empty())
             return korr::String(wxT("Imported Data"));
         const wxFileName path(file_->importPath());
-        return korr::String(korr::String(wxT("Imported Data\n%0")).arg(korr::String(path.GetFullName())));
+        return korr::String(
+            korr::String(wxT("Imported Data\n%0")).arg(korr::String(path.GetFullName())));
     }
     return loggerTypeName(setupType());
 }
@@ -340,8 +340,8 @@ LogChannelInfoPtr LoggerSetupStu::distanceChannel() const
         LogChannelInfoPtr channel = LogChannelInfo::create();
         channel->name = korr::String(wxT("Calculated Distance"));
         channel->flags |= LogChannelInfoFields::kMathChannel | 0x20;
-        channel->setNativeUnit(korr::units::UnitRef(korr::String(wxT("m")),
-                                                    korr::String(wxT("distance"))));
+        channel->setNativeUnit(
+            korr::units::UnitRef(korr::String(wxT("m")), korr::String(wxT("distance"))));
         cachedDistanceChannel_ = channel;
     }
     return cachedDistanceChannel_;
@@ -431,8 +431,9 @@ bool LoggerSetupStu::createFrom(stf::File& source)
 {
     newSetup(source.loggerType());
     if (!file_)
-        throw korr::Exception(korr::String(korr::String(wxT("Could not create new setup of type %0"))
-                                               .arg(unsigned(source.loggerType()))));
+        throw korr::Exception(
+            korr::String(korr::String(wxT("Could not create new setup of type %0"))
+                             .arg(unsigned(source.loggerType()))));
     const bool extracted = source.extractSetup(*file_);
     // The lists show what the store now holds, the extracted setup or,
     // without the right, the default content.

@@ -50,7 +50,7 @@ class ISettings;
 namespace vellora {
 class ICalibration;
 class EcuIdentity;
-}
+} // namespace vellora
 
 namespace lumo {
 
@@ -235,8 +235,8 @@ public:
     LogSensorList& allSensors() { return allSensors_; }
     // The sensors of flag 0x2, 0x10, 0x20, 0x40, 0x8, 0x100 and 0x200 in
     // this order (a sensor goes to the first whose flag it has).
-    static constexpr std::array<std::uint32_t, 7> kSensorListFlags = {0x2,   0x10,  0x20, 0x40,
-                                                                      0x8,   0x100, 0x200};
+    static constexpr std::array<std::uint32_t, 7> kSensorListFlags = {0x2, 0x10,  0x20, 0x40,
+                                                                      0x8, 0x100, 0x200};
     LogSensorList& sensors(std::size_t listIndex) { return *sensorLists_[listIndex]; }
 
     // ---- Further parts ----

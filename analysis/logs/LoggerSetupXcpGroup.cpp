@@ -10,8 +10,8 @@ namespace lumo {
 korr::String setupCanIdText(std::uint32_t canId, const korr::ISettings* settings)
 {
     const bool hex =
-        !settings || settings->value(korr::String("Preferences/Can/HexIDs"), korr::Variant(true))
-                         .toBool();
+        !settings ||
+        settings->value(korr::String("Preferences/Can/HexIDs"), korr::Variant(true)).toBool();
     if (hex)
         return korr::CanId(canId).text();
     return korr::String::Format(wxT("%u"), unsigned(canId & korr::CanId::kExtendedMask));
@@ -40,21 +40,21 @@ korr::String LoggerSetupXcpGroup::name() const
 {
     const korr::String id = setupCanIdText(canId_, list_->settings());
     if (list_->protocol() == XcpGroupList::kXcp)
-        return korr::String(wxT("ID %0 (%1)")).arg(id).arg(korr::String::Format(wxT("%u"), unsigned(event_)));
+        return korr::String(wxT("ID %0 (%1)"))
+            .arg(id)
+            .arg(korr::String::Format(wxT("%u"), unsigned(event_)));
     return korr::String(wxT("DTO %0")).arg(id);
 }
 
 LoggerSetupXcpGroupTraits::LoggerSetupXcpGroupTraits()
 {
-    addField(korr::translate("Name")).displayTextFunction = [](const LoggerSetupXcpGroupPtr& group) {
-        return group ? group->name() : korr::String();
-    };
+    addField(korr::translate("Name")).displayTextFunction =
+        [](const LoggerSetupXcpGroupPtr& group) { return group ? group->name() : korr::String(); };
 }
 
 XcpGroupList::XcpGroupList(const korr::ISettings* settings, int protocol, int busIndex)
     : settings_(settings), protocol_(protocol), busIndex_(busIndex)
-{
-}
+{}
 
 void XcpGroupList::checkMaster(const LogChannelInfo& channel) const
 {

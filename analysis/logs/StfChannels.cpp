@@ -111,6 +111,7 @@ SourceRead readSourceValues(const ChannelLists& lists, const Zephrin5::Item& ite
     const auto shortCode = [&](std::uint16_t vid, std::uint32_t extra) {
         if (const std::optional<std::uint16_t> v = optionalValue<std::uint16_t>(item, vid)) {
             d.loggerDetails.rateCode = std::uint32_t(*v >> 5);
+            d.sourceId = d.loggerDetails.rateCode; // the CAN identifier
             d.flags |= Fields::kLoggerRateOwn | extra;
             read.hasRateCode = true;
             read.shortCodes = true;
@@ -119,6 +120,7 @@ SourceRead readSourceValues(const ChannelLists& lists, const Zephrin5::Item& ite
     const auto longCode = [&](std::uint16_t vid, std::uint32_t extra) {
         if (const std::optional<std::uint32_t> v = optionalValue<std::uint32_t>(item, vid)) {
             d.loggerDetails.rateCode = (*v >> 3) | kLongRateCodeBit;
+            d.sourceId = d.loggerDetails.rateCode; // extended: bit 29 set
             d.flags |= Fields::kLoggerRateOwn | extra;
             read.hasRateCode = true;
         }

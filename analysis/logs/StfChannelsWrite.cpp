@@ -107,8 +107,11 @@ void writeSourceItem(const ChannelLists& lists, const Zephrin5::Item& item, cons
     }
 
     // The packed code and the rate values where the flags say the rate is.
-    const std::uint32_t code = d.loggerDetails.rateCode;
+    // A CAN input of a logger setup keeps its identifier here, in register
+    // form, when no code was read for it.
     const bool own = d.flags & Fields::kLoggerRateOwn;
+    const std::uint32_t code =
+        d.loggerDetails.rateCode != 0 || !own ? d.loggerDetails.rateCode : d.sourceId;
     if ((own || holdsRateCode(lists, item)) && (code != 0 || holdsRateCode(lists, item)))
         writeSourceRateCode(lists, item, code);
     if (d.flags & Fields::kLoggerRateItem)

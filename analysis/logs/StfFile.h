@@ -316,6 +316,13 @@ public:
     const korr::String& importPath() const { return importPath_; }
     void setImportPath(const korr::String& path) { importPath_ = path; }
     void setProtectedStore(bool on) { protectedStore_ = on; }
+    // The source flags, as an importer or a test sets them on a new setup.
+    void setSourceFlags(bool ecuLog, bool importedData, bool displayLogger)
+    {
+        ecuLog_ = ecuLog;
+        importedData_ = importedData;
+        displayLogger_ = displayLogger;
+    }
 private:
     bool open(const korr::String& path, StoreOpenMode mode, bool streamed);
     // A new session on the store at the path; false, with the library's

@@ -19,9 +19,9 @@
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
-#include "core/models/model/Model.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/Model.h"
 #include "core/models/model/ModelIndex.h"
 
 #include <vector>
@@ -32,7 +32,6 @@
 class wxKeyEvent;
 class wxListBox;
 class wxWindow;
-
 
 namespace korr::gui::wx {
 

@@ -17,21 +17,28 @@ namespace korr::gui::wx {
 namespace {
 
 constexpr std::array<const char*, kCodeEditorPaletteSize> kLightNames = {
-    "Window",    "ButtonFace", "WindowText", "DodgerBlue", "Green",         "DarkSlateGray",
-    "Orchid",    "Red",        "SlateGray",  "DarkGray",   "Teal",          "DarkGoldenRod",
-    "Orange",    "Red",        "DarkGray",   "Gray",
+    "Window", "ButtonFace", "WindowText", "DodgerBlue", "Green", "DarkSlateGray",
+    "Orchid", "Red",        "SlateGray",  "DarkGray",   "Teal",  "DarkGoldenRod",
+    "Orange", "Red",        "DarkGray",   "Gray",
 };
 constexpr std::array<const char*, kCodeEditorPaletteSize> kDarkNames = {
-    "Window",  "ButtonFace", "WindowText", "MediumAquamarine", "#D69D85", "#9CDCFE",
-    "#B5CEA8", "#F14C4C",    "Gold",       "#6A9955",          "#DCDCAA", "#BEB7FF",
-    "#8CDCFE", "#F14C4C",    "ButtonFace", "Gray",
+    "Window",     "ButtonFace", "WindowText", "MediumAquamarine", "#D69D85", "#9CDCFE", "#B5CEA8",
+    "#F14C4C",    "Gold",       "#6A9955",    "#DCDCAA",          "#BEB7FF", "#8CDCFE", "#F14C4C",
+    "ButtonFace", "Gray",
 };
+
+// Entries 0 to 2 of both palettes and entry 14 of the dark one name system
+// colours; the others are colour texts.
+bool isSystemEntry(bool dark, int index)
+{
+    return index <= 2 || (dark && index == 14);
+}
 
 void fillPalette(CodeEditorPalette& palette, bool dark)
 {
     const auto& names = dark ? kDarkNames : kLightNames;
     for (int i = 0; i < kCodeEditorPaletteSize; ++i) {
-        if (isCodeEditorSystemEntry(dark, i))
+        if (isSystemEntry(dark, i))
             setColourFromSystemName(palette[std::size_t(i)], names[std::size_t(i)]);
         else
             setColourFromText(palette[std::size_t(i)], names[std::size_t(i)]);
@@ -51,7 +58,8 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
     event.SetEventType(wxEVT_CHAR);
     const wxChar character = keyCharacter(keyDown);
     event.m_uniChar = character;
-    event.m_keyCode = character;
+    // Characters beyond ASCII have no key code of their own.
+    event.m_keyCode = character < 128 ? int(character) : int(WXK_NONE);
     if (keyDown.RawControlDown() && !keyDown.AltDown()) {
         if (character >= 'a' && character <= 'z')
             event.m_keyCode = character - 'a' + 1;
@@ -62,21 +70,6 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
 }
 
 } // namespace
-
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorLightColourNames()
-{
-    return kLightNames;
-}
-
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorDarkColourNames()
-{
-    return kDarkNames;
-}
-
-bool isCodeEditorSystemEntry(bool dark, int index)
-{
-    return index <= 2 || (dark && index == 14);
-}
 
 CodeEditorPalettes::CodeEditorPalettes(bool darkCurrent)
 {
@@ -196,9 +189,9 @@ void CodeEditor::applySettings()
 
     const wxString face =
         wxFontEnumerator::IsValidFacename("Consolas") ? wxString("Consolas") : wxString();
-    const wxFont font = codeEditorFontOrFallback(wxFont(scaleByDpi(this, 7, 12),
-                                                        wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                        wxFONTWEIGHT_NORMAL, false, face));
+    const wxFont font =
+        codeEditorFontOrFallback(wxFont(scaleByDpi(this, 7, 12), wxFONTFAMILY_TELETYPE,
+                                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face));
     for (int style = 0; style <= 31; ++style)
         StyleSetFont(style, font);
     StyleSetFont(wxSTC_STYLE_DEFAULT, font);
@@ -261,12 +254,37 @@ void CodeEditor::applyColours()
 
 void CodeEditor::onCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE || isCompletionShown() || isCallTipShown() ||
-        ownKeys_.accepts(event)) {
+    if (takesKey(event)) {
         dispatchKey(event);
         return;
     }
     event.Skip();
+}
+
+bool CodeEditor::takesKey(const wxKeyEvent& event) const
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        return true;
+    // The completion list's keys, which a dialog would take otherwise.
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_TAB:
+        if (isCompletionShown())
+            return true;
+        break;
+    case WXK_CANCEL:
+        if (isCallTipShown())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return ownKeys_.accepts(event);
 }
 
 void CodeEditor::dispatchKey(const wxKeyEvent& hooked)

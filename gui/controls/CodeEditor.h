@@ -21,8 +21,9 @@
 // with Alt, Ctrl, Shift, Alt+Shift, Ctrl+Alt+Shift and Ctrl+Alt. Alt with a
 // character is not its own and goes to the accelerators. Escape is its own
 // too: it closes the completion list and the call tip and goes no further (a
-// dialog around the editor does not see it). While the completion list or
-// the call tip is shown, every key goes to the editor first.
+// dialog around the editor does not see it). While the completion list is
+// shown, its keys (Up, Down, Page Up, Page Down, Return, Enter, Tab) are the
+// editor's too, and the Cancel key while the call tip is shown.
 //
 // GTK has no themed control border to repaint on a focus change and no
 // scroll-bar overlay for the dark theme: the border state is kept (and the
@@ -79,12 +80,6 @@ struct CodeEditorPalettes
     CodeEditorPalette dark;
     CodeEditorPalette current;
 };
-
-// The colour texts of the standard palettes ("Window", "DodgerBlue",
-// "#D69D85", ...) and whether an entry is a system colour name.
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorLightColourNames();
-const std::array<const char*, kCodeEditorPaletteSize>& codeEditorDarkColourNames();
-bool isCodeEditorSystemEntry(bool dark, int index);
 
 // The editor's font: the given one when it is valid, else a 10-point
 // fixed-pitch font of the default face.
@@ -159,6 +154,8 @@ public:
     void onKillFocus(wxFocusEvent& event);
 
 private:
+    // Whether the key hook hands the key to the control at once.
+    bool takesKey(const wxKeyEvent& event) const;
     void buildPalettes();
     void applySettings();
     // Hands a key the hook took to the control as the platform would: the

@@ -4,9 +4,9 @@
 
 namespace korr::gui::wx {
 
-FileDialog::FileDialog(wxWindow* parent, const wxString& message,
-                       const wxString& defaultDirectory, const wxString& defaultFile,
-                       const wxString& wildcard, long style, const wxString& name)
+FileDialog::FileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDirectory,
+                       const wxString& defaultFile, const wxString& wildcard, long style,
+                       const wxString& name)
     : wxFileDialog(parent, message, defaultDirectory, defaultFile, wildcard, style,
                    wxDefaultPosition, wxDefaultSize, name)
 {

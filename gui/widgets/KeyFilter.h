@@ -14,8 +14,8 @@
 //
 // Main thread only.
 #include <set>
-#include <wx/chartype.h>
 #include <vector>
+#include <wx/chartype.h>
 
 class wxKeyEvent;
 
@@ -36,8 +36,7 @@ struct KeyCombination
     bool operator==(const KeyCombination&) const = default;
     bool operator<(const KeyCombination& other) const
     {
-        return modifiers != other.modifiers ? modifiers < other.modifiers
-                                            : keyCode < other.keyCode;
+        return modifiers != other.modifiers ? modifiers < other.modifiers : keyCode < other.keyCode;
     }
 };
 

@@ -379,6 +379,9 @@ TEST_F(QloSourceTest, SetupReadsBackAsAnStfSetupWithTheSameChannels)
     auto* stu = dynamic_cast<lumo::LoggerSetupStu*>(setup.get());
     ASSERT_NE(stu, nullptr);
     EXPECT_EQ(stu->loggerType(), 6);
+    EXPECT_EQ(stu->setupType(), 6);
+    EXPECT_EQ(stu->inputCount(), file.sourceCount());
+    EXPECT_EQ(std::size_t(stu->allInputs().count()), stu->inputCount());
 }
 
 // A stream whose outputs describe sensors: a scaling with a mask, a sign

@@ -7,7 +7,9 @@
 #include "analysis/logdata/LogDataSourceStf.h"
 
 #include "analysis/logdata/SampleCursor.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/StfFile.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
 #include "core/runtime/threads/RwMutex.h"
 #include "ecu/values/DataTypes.h"
@@ -787,6 +789,39 @@ TEST_F(StfSourceTest, EightThreadsReadEveryChannelAlike)
         EXPECT_EQ(mismatches.load(), 0);
         source->closeFile();
     }
+}
+
+} // namespace logdatasourcestftest
+
+namespace logdatasourcestftest {
+
+using namespace lumo;
+
+TEST_F(StfSourceTest, TheLoggerSetupMirrorsTheLogsSetup)
+{
+    const test::StfSample sample = test::buildSampleStf(28);
+    const korr::String path((dir_ / "sample.stf").wstring());
+    korr::testing::writeFile(dir_ / "sample.stf",
+                             {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
+    korr::RCPtr<LogDataSourceStf> source = open(path);
+    korr::RCPtr<LoggerSetup> setup;
+    source->loggerSetup(setup);
+    auto* stu = dynamic_cast<LoggerSetupStu*>(setup.get());
+    ASSERT_NE(stu, nullptr);
+    EXPECT_EQ(stu->setupType(), 28);
+    // The inputs in store order, as a file object reads them.
+    stf::File file;
+    ASSERT_TRUE(file.openReadOnly(path)) << file.lastError();
+    std::vector<std::string> inputs;
+    for (const LogChannelInfoPtr& c : stu->allInputs().items())
+        inputs.push_back(c->name.utf8_string());
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < file.sourceCount(); ++i)
+        expected.push_back(file.source(i)->name.utf8_string());
+    EXPECT_EQ(inputs, expected);
+    EXPECT_EQ(stu->inputCount(), file.sourceCount());
+    EXPECT_EQ(std::size_t(stu->loggedChannels().count()), stu->loggedCount());
+    EXPECT_GT(stu->loggedCount(), 0u);
 }
 
 } // namespace logdatasourcestftest

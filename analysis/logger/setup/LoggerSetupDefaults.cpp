@@ -29,9 +29,9 @@ constexpr std::uint32_t kSourceSerial = 5;
 constexpr std::uint32_t kSourceSpeed = 9;
 
 // The store kinds of the sensors built here.
-constexpr std::uint16_t kLinearSensor = 101;   // flag 0x2
-constexpr std::uint16_t kStatesSensor = 120;   // flag 0x100
-constexpr std::uint16_t kWordSensor = 125;     // flag 0x80
+constexpr std::uint16_t kLinearSensor = 101; // flag 0x2
+constexpr std::uint16_t kStatesSensor = 120; // flag 0x100
+constexpr std::uint16_t kWordSensor = 125;   // flag 0x80
 
 // The port settings the serial loggers start with.
 constexpr std::uint8_t kPortSettingA = 0x45;
@@ -225,7 +225,10 @@ void fillRq99(LoggerSetupStu& setup, std::uint16_t type)
     InputAdder inputs(setup);
     for (int n = 1; n <= 24; ++n)
         inputs.add(makeInput(numbered(L"Analogue %0", n), 2,
-                             n <= 8 ? 0 : n <= 16 ? kGroup1 : kGroup2, kSourceAnalogue));
+                             n <= 8    ? 0
+                             : n <= 16 ? kGroup1
+                                       : kGroup2,
+                             kSourceAnalogue));
     for (int n = 1; n <= 8; ++n)
         inputs.add(makeInput(numbered(L"Temperature %0", n), 2, 0, kSourceAnalogue));
     for (int n = 1; n <= 6; ++n)
@@ -287,10 +290,9 @@ korr::RCPtr<LogSensorInfo> linearSensor(const wchar_t* name, double gain, double
     korr::RCPtr<LogSensorInfo> sensor(new LogSensorInfo());
     sensor->setName(korr::String(name));
     sensor->setSensorKind(kLinearSensor);
-    sensor->setScaling(vellora::RationalFunction(vellora::Var::ofDouble(gain),
-                                                 vellora::Var::ofDouble(offset),
-                                                 vellora::Var::ofDouble(0.0),
-                                                 vellora::Var::ofDouble(1.0)));
+    sensor->setScaling(
+        vellora::RationalFunction(vellora::Var::ofDouble(gain), vellora::Var::ofDouble(offset),
+                                  vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
     return sensor;
 }
 
@@ -318,9 +320,10 @@ void fillRq3(LoggerSetupStu& setup, std::uint16_t type)
     setup.addSensor(linearSensor(L"Analogue 5v", 0.001221, 0.0));
 
     const LogRate off(LogRate::Off, korr::RationalS64{1, 1});
-    LogChannelInfoPtr volts =
-        makeLogged(setup, korr::String(wxT("Battery")), battery, korr::String(wxT("Internal Vbatt")));
-    volts->setNativeUnit(korr::units::UnitRef(korr::String(wxT("V")), korr::String(wxT("voltage"))));
+    LogChannelInfoPtr volts = makeLogged(setup, korr::String(wxT("Battery")), battery,
+                                         korr::String(wxT("Internal Vbatt")));
+    volts->setNativeUnit(
+        korr::units::UnitRef(korr::String(wxT("V")), korr::String(wxT("voltage"))));
     volts->setRate(off);
     setup.addLoggedChannel(volts);
     LogChannelInfoPtr cjt = makeLogged(setup, korr::String(wxT("CJT")), temperature,

@@ -12,16 +12,36 @@ namespace korr::gui::wx {
 namespace {
 
 constexpr std::array<const char*, kSystemColourNameCount> kSystemNames = {
-    "Scrollbar",       "Desktop",           "ActiveCaption",
-    "InactiveCaption", "Menu",              "Window",
-    "WindowFrame",     "MenuText",          "WindowText",
-    "CaptionText",     "ActiveBorder",      "InactiveBorder",
-    "AppWorkspace",    "Highlight",         "HighlightText",
-    "ButtonFace",      "ButtonShadow",      "GrayText",
-    "ButtonText",      "InactiveCaptionText", "ButtonHighlight",
-    "ControlDark",     "ControlLight",      "InfoText",
-    "InfoBackground",  "ListBox",           "HotLight",
-    "ActiveCaptionGradient", "InactiveCaptionGradient", "MenuHighlight",
+    "Scrollbar",
+    "Desktop",
+    "ActiveCaption",
+    "InactiveCaption",
+    "Menu",
+    "Window",
+    "WindowFrame",
+    "MenuText",
+    "WindowText",
+    "CaptionText",
+    "ActiveBorder",
+    "InactiveBorder",
+    "AppWorkspace",
+    "Highlight",
+    "HighlightText",
+    "ButtonFace",
+    "ButtonShadow",
+    "GrayText",
+    "ButtonText",
+    "InactiveCaptionText",
+    "ButtonHighlight",
+    "ControlDark",
+    "ControlLight",
+    "InfoText",
+    "InfoBackground",
+    "ListBox",
+    "HotLight",
+    "ActiveCaptionGradient",
+    "InactiveCaptionGradient",
+    "MenuHighlight",
     "MenuBar",
 };
 
@@ -194,7 +214,8 @@ bool sameName(const String& name, const char* entry)
 }
 
 template <class Names>
-int findName(const Names& names, const String& name, const char* (*nameOf)(const typename Names::value_type&))
+int findName(const Names& names, const String& name,
+             const char* (*nameOf)(const typename Names::value_type&))
 {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (sameName(name, nameOf(names[i])))

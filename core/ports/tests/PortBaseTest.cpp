@@ -2,8 +2,11 @@
 
 #include "core/ports/tests/PortTestSupport.h"
 
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using korr::CommsDirection;
 using korr::PortCanRunCheckerAlways;
@@ -145,4 +148,62 @@ TEST(PortMonitor, RecordsNothingWithoutASinkAndEachKindWithOne)
     sink->running = true;
     port->trace(CommsDirection::Transmit, "later");
     EXPECT_EQ(sink->records().size(), 5u);
+}
+
+namespace {
+
+// Adds the records it took to a total when it goes; a write after that would
+// be a use of a released sink.
+class CountingSink : public korr::CaptureSink
+{
+public:
+    explicit CountingSink(std::atomic<int>& total) : total_(total) {}
+    ~CountingSink() override { total_ += count_.load(); }
+    bool isRunning() const override { return true; }
+    void write(const korr::CaptureRecordInfo&, const korr::CaptureChunk*, std::uint32_t) override
+    {
+        ++count_;
+    }
+
+private:
+    std::atomic<int>& total_;
+    std::atomic<int> count_{0};
+};
+
+} // namespace
+
+TEST(PortMonitor, ASinkReplacedWhileOtherThreadsTraceLivesUntilTheirWritesEnd)
+{
+    constexpr int kThreads = 4;
+    constexpr int kTraces = 2000;
+    std::atomic<int> total{0};
+    {
+        korr::RefCountedGuardedPtr<ScriptedPort> port(new ScriptedPort);
+        std::atomic<bool> done{false};
+        // Each replacement releases the sink before, possibly amid a write.
+        std::thread swapper([&] {
+            for (int i = 0; !done.load(); ++i)
+                port->setMonitor(i % 3 == 2 ? nullptr : std::make_shared<CountingSink>(total));
+        });
+        std::vector<std::thread> tracers;
+        for (int t = 0; t < kThreads; ++t)
+            tracers.emplace_back([&] {
+                for (int i = 0; i < kTraces; ++i) {
+                    port->trace(CommsDirection::Transmit, "tx");
+                    if (const auto sink = port->monitor())
+                        sink->isRunning();
+                }
+            });
+        for (std::thread& t : tracers)
+            t.join();
+        done = true;
+        swapper.join();
+
+        port->setMonitor(std::make_shared<CountingSink>(total));
+        port->trace(CommsDirection::Receive, "rx");
+        EXPECT_NE(port->monitor(), nullptr);
+    }
+    // The last sink went with the port and counted its one record.
+    EXPECT_GE(total.load(), 1);
+    EXPECT_LE(total.load(), kThreads * kTraces + 1);
 }

@@ -1,6 +1,7 @@
 #include "core/runtime/shell/ShellDropTarget.h"
 
 #include "core/runtime/files/Files.h"
+#include "core/runtime/shell/ShellLink.h"
 #include "core/runtime/shell/ShellMenu.h"
 #include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
@@ -58,10 +59,11 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
         const String name = fileName(source);
         std::error_code ec;
         if (effect == shellPasteLink) {
-            fs::create_symlink(fs::path(absolutePath(source).toUtf8()),
-                               fs::path(freePathIn(folder_, name).toUtf8()), ec);
-            if (ec)
-                return platform::failWithErrno(ec.value());
+            ShellLinkFile link;
+            link.name = name;
+            link.url = fileUrlOfPath(absolutePath(source));
+            if (!writeShellLinkFile(freePathIn(folder_, name + ".desktop"), link))
+                return false;
         } else if (effect == shellPasteMove) {
             // Moving into the folder that already holds it changes nothing.
             if (isSameFile(parentPath(absolutePath(source)), folder_))

@@ -36,7 +36,8 @@ public:
     unsigned dragEnter(const std::vector<String>& paths, unsigned keys, unsigned allowed) const;
 
     // Copies, moves or links each file into the folder under its own name (a
-    // free "name (1)" when taken; a move never replaces anything either). A
+    // free "name (1)" when taken; a move never replaces anything either); a
+    // link is a link file (ShellLink.h) named after the file with ".desktop". A
     // file moved into the folder that already holds it stays. False at the
     // first failure, with the last error telling why.
     bool drop(const std::vector<String>& paths, unsigned effect) const;

@@ -2,8 +2,11 @@
 
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellDropTarget.h"
+#include "core/runtime/shell/ShellLink.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace korr {
 namespace {
@@ -230,6 +233,17 @@ ShellPath::ShellPath(const ShellIdList& absoluteId) : d_(new ShellPathPrivate)
     d_->node.setAbsolute(absoluteId);
 }
 
+ShellPath::ShellPath(const ShellPath& other) : d_(new ShellPathPrivate(*other.d_)) {}
+
+ShellPath& ShellPath::operator=(const ShellPath& other)
+{
+    if (this != &other)
+        *d_ = *other.d_;
+    return *this;
+}
+
+ShellPath::~ShellPath() = default;
+
 ShellPath ShellPath::fromIdList(const ShellIdList& absoluteId)
 {
     return ShellPath(absoluteId);
@@ -257,6 +271,11 @@ ShellPath ShellPath::fromPath(const String& text)
     return ShellPath(ShellNode(text));
 }
 
+ShellPath ShellPath::networkRoot()
+{
+    return ShellPath();
+}
+
 bool ShellPath::isValid() const
 {
     return !d_->node.isEmpty();
@@ -264,7 +283,7 @@ bool ShellPath::isValid() const
 
 bool ShellPath::equals(const ShellPath& other) const
 {
-    return d_ == other.d_ || d_->node.equals(other.d_->node);
+    return this == &other || d_->node.equals(other.d_->node);
 }
 
 ShellPath ShellPath::parent() const
@@ -348,6 +367,60 @@ ShellPath ShellPath::rebase(const ShellPath& onto) const
         return result;
     }
     return ShellPath();
+}
+
+bool ShellPath::saveShellLink(const String& file)
+{
+    if (!isValid())
+        return false;
+    const String target = fileSystemPath();
+    if (target.empty())
+        return false;
+    ShellLinkFile link;
+    link.name = displayName();
+    link.description = d_->description;
+    link.url = fileUrlOfPath(target);
+    if (!writeShellLinkFile(file, link))
+        return false;
+    d_->linkFile = file;
+    return true;
+}
+
+bool ShellPath::loadShellLink(const String& file)
+{
+    ShellLinkFile link;
+    if (!readShellLinkFile(file, link))
+        return false;
+    const String target = link.targetPath();
+    if (target.empty())
+        return false;
+    ShellNode node(target);
+    if (node.isEmpty())
+        return false;
+    d_->node = node;
+    d_->description = link.description.Left(kMaxDescription);
+    d_->linkFile = file;
+    return true;
+}
+
+String resolveShellLink(const String& file)
+{
+    ShellLinkFile link;
+    if (readShellLinkFile(file, link))
+        return link.targetPath();
+    namespace fs = std::filesystem;
+    const fs::path path(file.toUtf8());
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return file;
+    const fs::path target = fs::canonical(path, ec);
+    if (!ec)
+        return String::fromUtf8(target.native());
+    // A dangling link: the path it names, taken from the link's folder.
+    const fs::path named = fs::read_symlink(path, ec);
+    if (ec)
+        return file;
+    return String::fromUtf8((path.parent_path() / named).lexically_normal().native());
 }
 
 } // namespace korr

@@ -5,18 +5,21 @@
 //
 // A ShellNode is one item: its parent folder and its identifier relative to
 // that folder, with the absolute identifier from the root worked out on first
-// use. A ShellPath is a cheap shared handle to a node with the walks the
-// browser needs: parent, bread crumbs, depth, display names and rebasing onto
-// another branch of the namespace.
+// use. A ShellPath is a value holding a node with the walks the browser
+// needs: parent, bread crumbs, depth, display names and rebasing onto another
+// branch of the namespace; and the link file (ShellLink.h) it was loaded from
+// or saved to, with the link's description. Copies never share what a later
+// link load or save changes.
 //
-// Failures of the namespace leave nodes empty and paths invalid; only the
-// walks of more than 256 levels throw ShellException. Main thread only.
+// Failures of the namespace leave nodes empty and paths invalid, and make the
+// link operations return false; only the walks of more than 256 levels throw
+// ShellException. Main thread only.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/Icon.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/shell/ShellIdList.h"
-#include "core/foundation/ui/Icon.h"
 
 #include <cstdint>
 #include <memory>
@@ -128,15 +131,17 @@ private:
     mutable std::optional<ShellIdList> absoluteId_;
 };
 
-class ShellPathPrivate : public RCObject
+class ShellPathPrivate
 {
 public:
     ShellPathPrivate() = default;
     explicit ShellPathPrivate(const ShellNode& n) : node(n) {}
     ShellNode node;
+    // Both empty for a path that no link file was loaded from or saved to.
+    String description;
+    String linkFile;
 };
 
-// A shared handle to a node: copies share it.
 class ShellPath
 {
 public:
@@ -144,12 +149,18 @@ public:
     ShellPath();
     explicit ShellPath(const ShellNode& node);
     explicit ShellPath(const ShellIdList& absoluteId);
+    // Copies take a private part of their own.
+    ShellPath(const ShellPath& other);
+    ShellPath& operator=(const ShellPath& other);
+    ~ShellPath();
 
     static ShellPath fromIdList(const ShellIdList& absoluteId);
     // The path of a special folder (csidl*); invalid when the system has none.
     static ShellPath specialFolder(int csidl);
     // A file-system path or file URL, as ShellNode(path) places it.
     static ShellPath fromPath(const String& text);
+    // The network neighbourhood: this desktop has none, so an invalid path.
+    static ShellPath networkRoot();
 
     // The node has a parent folder.
     bool isValid() const;
@@ -157,12 +168,12 @@ public:
     ShellIdList absoluteIdCopy() const { return d_->node.absoluteId(); }
     // The normal, editing and address-bar names.
     String displayName() const { return d_->node.displayName(shellNameNormal); }
-    String editName() const { return d_->node.displayName(shellNameForEditing); }
+    String editingName() const { return d_->node.displayName(shellNameForEditing); }
     String addressBarName() const { return d_->node.displayName(shellNameForAddressBar); }
     String fileSystemPath() const { return d_->node.fileSystemPath(); }
     bool isFile() const { return d_->node.isFile(); }
     bool isDesktop() const { return d_->node.isDesktop(); }
-    // The same shared node, or equal nodes.
+    // Equal nodes (descriptions and link files are not compared).
     bool equals(const ShellPath& other) const;
 
     // The path of the absolute identifier without its last item; invalid for
@@ -194,8 +205,31 @@ public:
     // The most parent steps a walk takes before it gives up.
     static constexpr int kMaxDepth = 256;
 
+    // The description and the link file of the last link load or save.
+    const String& description() const { return d_->description; }
+    void setDescription(const String& text) { d_->description = text; }
+    const String& linkFile() const { return d_->linkFile; }
+
+    // Writes a link file to the path's item with the description (through a
+    // temporary file renamed over `file`) and remembers the file. False, and
+    // nothing written, for an invalid path and for an item without a
+    // file-system path (the namespace root).
+    bool saveShellLink(const String& file);
+    // Makes the path the target of the link file, with the link's
+    // description (its first kMaxDescription characters) and the file. False,
+    // and the path unchanged, when the file is no link or its target does
+    // not exist.
+    bool loadShellLink(const String& file);
+
+    static constexpr std::size_t kMaxDescription = 255;
+
 private:
-    RCPtr<ShellPathPrivate> d_;
+    std::unique_ptr<ShellPathPrivate> d_;
 };
+
+// Where a file leads: the target path of a link file (empty when the link
+// points to no local file), the final target of a symbolic link (for a
+// dangling one the path it names), and any other file name unchanged.
+String resolveShellLink(const String& file);
 
 } // namespace korr

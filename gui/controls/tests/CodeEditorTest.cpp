@@ -16,8 +16,9 @@
 
 #include <chrono>
 #include <functional>
-#include <set>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -39,6 +40,9 @@ using namespace korr::gui::wx;
 namespace {
 
 constexpr int kAny = -1; // a fixed colour, not a system entry
+
+// Where the windows that get simulated keys are placed.
+const wxPoint kTypingPlace(760, 600);
 
 // The theme the editor asks for (0 light, 1 dark) while the scope lives.
 class ThemeScope
@@ -120,6 +124,45 @@ bool pumpUntil(const std::function<bool()>& condition)
             return condition();
         },
         std::chrono::seconds(5));
+}
+
+// Without a window manager the display gives the keys to the window under
+// the pointer: it is moved into the window that is to get them.
+void pointInto(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    pump(3);
+}
+
+// Counts the releases of Shift that reach the window: the mark that
+// simulated keys sent before it have been handled.
+struct KeyMark
+{
+    explicit KeyMark(wxWindow* window)
+    {
+        window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_SHIFT)
+                ++seen;
+            event.Skip();
+        });
+    }
+    int seen = 0;
+};
+
+// Sends the keys through the display, then a press and release of Shift,
+// and runs the events until that release reached the window.
+template <class F>
+void typeKeys(KeyMark& mark, F&& keys)
+{
+    wxUIActionSimulator simulator;
+    keys(simulator);
+    const int before = mark.seen;
+    simulator.KeyDown(WXK_SHIFT);
+    simulator.KeyUp(WXK_SHIFT);
+    pumpUntil([&] { return mark.seen > before; });
+    pump(3);
 }
 
 RCPtr<StandardItemModel> completionModel(std::initializer_list<const char*> words)
@@ -255,8 +298,9 @@ TEST(CodeEditor, FixedPitchFontAndItsFallback)
         EXPECT_TRUE(font.IsFixedWidth());
         // "Consolas" only where the system has it; else the system's
         // fixed-pitch face.
-        if (!wxFontEnumerator::IsValidFacename("Consolas"))
+        if (!wxFontEnumerator::IsValidFacename("Consolas")) {
             EXPECT_NE(font.GetFaceName(), "Consolas");
+        }
     }
     EXPECT_EQ(editor->GetName(), "stcwindow");
     setDpiSource(previous);
@@ -303,7 +347,9 @@ protected:
 
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(20, 20), wxSize(420, 240));
+        // Away from the corner where most tests put their windows: the keys
+        // go to the window under the pointer.
+        frame = new wxFrame(nullptr, wxID_ANY, "editor", kTypingPlace, wxSize(420, 240));
         editor = new CodeEditor(frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(editor, 1, wxEXPAND);
@@ -314,7 +360,8 @@ protected:
             {wxACCEL_CTRL, WXK_LEFT, kCtrlLeft},
         };
         frame->SetAcceleratorTable(wxAcceleratorTable(3, entries));
-        frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+        frame->Bind(wxEVT_MENU,
+                    [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
         frame->Show();
         frame->Layout();
     }
@@ -328,6 +375,7 @@ protected:
 
     bool focusEditor()
     {
+        pointInto(editor);
         frame->Raise();
         editor->SetFocus();
         for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
@@ -339,14 +387,15 @@ protected:
     template <class F>
     void simulate(F&& keys)
     {
-        wxUIActionSimulator simulator;
-        keys(simulator);
-        pump(10);
+        if (!mark)
+            mark = std::make_unique<KeyMark>(editor);
+        typeKeys(*mark, std::forward<F>(keys));
     }
 
     wxFrame* frame = nullptr;
     CodeEditor* editor = nullptr;
     std::vector<int> commands;
+    std::unique_ptr<KeyMark> mark;
 };
 
 } // namespace
@@ -378,6 +427,31 @@ TEST_F(EditorWindowTest, TypedCharactersAndOwnKeysBeatTheAccelerators)
     // Tab indents with four spaces.
     simulate([](wxUIActionSimulator& s) { s.Char(WXK_TAB); });
     EXPECT_EQ(editor->GetText(), "    alpha betaa");
+}
+
+TEST_F(EditorWindowTest, TellsOfTextChangesAndTheLostFocus)
+{
+    auto* other = new wxButton(frame, wxID_ANY, "other");
+    frame->GetSizer()->Add(other);
+    frame->Layout();
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    int changed = 0;
+    int lost = 0;
+    editor->textChanged.connect([&] { ++changed; });
+    editor->focusLost.connect([&] { ++lost; });
+    simulate([](wxUIActionSimulator& s) { s.Text("ab"); });
+    EXPECT_EQ(editor->GetText(), "ab");
+    // The control reports each change in steps of its own.
+    EXPECT_GE(changed, 2);
+    // The display may move the focus around a new window once; what counts
+    // is the move away from the editor.
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    const int before = lost;
+    other->SetFocus();
+    pump(10);
+    EXPECT_EQ(lost, before + 1);
 }
 
 TEST_F(EditorWindowTest, CompletionFollowsTheTypedPrefixAndHandsOverTheChosenItem)
@@ -493,19 +567,27 @@ TEST(CodeEditor, ReplacingTheCompletionWordCountsBytes)
 
 TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
 {
-    auto* dialog = new wxDialog(nullptr, wxID_ANY, "script", wxPoint(30, 30), wxSize(400, 240));
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "script", kTypingPlace, wxSize(400, 240));
     auto* editor = new CodeEditor(dialog);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editor, 1, wxEXPAND);
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    ok->SetDefault();
+    sizer->Add(ok);
     sizer->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"));
     dialog->SetSizer(sizer);
     dialog->Show();
     dialog->Layout();
     int cancelled = 0;
-    dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
+    int accepted = 0;
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++accepted; }, wxID_OK);
     editor->setCompletionModel(completionModel({"alpha", "beta"}));
     int closed = 0;
     editor->completionClosed.connect([&] { ++closed; });
+    pointInto(editor);
     editor->SetFocus();
     for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
         pump(1);
@@ -521,20 +603,29 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     ASSERT_TRUE(editor->isCompletionShown());
     ASSERT_TRUE(editor->isCallTipShown());
 
-    wxUIActionSimulator simulator;
-    simulator.Char(WXK_ESCAPE);
-    pump(10);
+    KeyMark mark(editor);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
     EXPECT_FALSE(editor->isCompletionShown());
     EXPECT_FALSE(editor->isCallTipShown());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(cancelled, 0);
     EXPECT_TRUE(dialog->IsShown());
     // With nothing open the editor keeps Escape too.
-    simulator.Char(WXK_ESCAPE);
-    pump(10);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
     EXPECT_EQ(cancelled, 0);
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(closed, 1);
+
+    // Return while the list is shown chooses its item, not the default
+    // button.
+    std::vector<int> chosen;
+    editor->completionHandler().itemChosen.connect(
+        [&](const ModelIndex& index) { chosen.push_back(index.row()); });
+    editor->showCompletion(0);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    EXPECT_EQ(chosen, std::vector<int>{0});
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(closed, 2);
     releasePrimarySelection();
     dialog->Destroy();
     pump(3);
@@ -686,8 +777,8 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         ASSERT_TRUE(images[i].IsOk());
         images[i].SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
         using korr::testing::pixelAt;
-        EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)),
-                         shot.background));
+        EXPECT_TRUE(
+            near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)), shot.background));
         EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(8, 4)), shot.margin));
         EXPECT_TRUE(anyPixel(images[i], shot, shot.text));
         EXPECT_TRUE(anyPixel(images[i], shot, shot.error));
@@ -764,9 +855,9 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
         bool passedOn;
     };
     const Step steps[] = {
-        {WXK_UP, 0, false},       {WXK_DOWN, 1, false},     {WXK_PAGEDOWN, 10, false},
-        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false},    {WXK_PAGEUP, 2, false},
-        {WXK_PAGEUP, 0, false},   {'A', 0, true},          {WXK_LEFT, 0, true},
+        {WXK_UP, 0, false},        {WXK_DOWN, 1, false},  {WXK_PAGEDOWN, 10, false},
+        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false}, {WXK_PAGEUP, 2, false},
+        {WXK_PAGEUP, 0, false},    {'A', 0, true},        {WXK_LEFT, 0, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);

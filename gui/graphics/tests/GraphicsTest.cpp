@@ -1,5 +1,6 @@
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/PackedColour.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -57,4 +58,33 @@ TEST(Colours, AttributeWordsAreAlphaBlueGreenRed)
         EXPECT_EQ(toColour(c.colour), colour);
     }
     EXPECT_EQ(toRgba(wxColour()), RgbaColour{});
+}
+
+TEST(PackedColours, BytesReplaceOpaqueBlackInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        PackedColour colour;
+        std::array<std::uint8_t, 4> bytes;
+        std::uint32_t word;
+    };
+    const Case cases[] = {
+        {"none", PackedColour::fromBytes({}), {0, 0, 0, 255}, 0xFF000000u},
+        {"red only", PackedColour::fromBytes({200}), {200, 0, 0, 255}, 0xFF0000C8u},
+        {"three: opaque", PackedColour::fromBytes({1, 2, 3}), {1, 2, 3, 255}, 0xFF030201u},
+        {"four", PackedColour::fromBytes({1, 2, 3, 4}), {1, 2, 3, 4}, 0x04030201u},
+        {"a fifth is ignored", PackedColour::fromBytes({1, 2, 3, 4, 5}), {1, 2, 3, 4}, 0x04030201u},
+        {"chart red", kChartRed, {255, 0, 0, 255}, 0xFF0000FFu},
+        {"chart black", kChartBlack, {0, 0, 0, 255}, 0xFF000000u},
+        {"chart white", kChartWhite, {255, 255, 255, 255}, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.colour.bytes, c.bytes);
+        EXPECT_EQ(c.colour.word(), c.word);
+        // The same colour as the attribute word of the models.
+        EXPECT_EQ(toColour(c.colour), toColour(c.word));
+    }
+    static_assert(PackedColour() == kChartBlack);
 }

@@ -18,10 +18,12 @@ class Content : public wxEvtHandler
 public:
     explicit Content(bool passOn) : passOn_(passOn)
     {
-        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-            ++seen;
-            event.Skip(passOn_);
-        });
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR}) {
+            Bind(wxEventTypeTag<wxKeyEvent>(type), [this](wxKeyEvent& event) {
+                ++seen;
+                event.Skip(passOn_);
+            });
+        }
     }
     int seen = 0;
 
@@ -52,43 +54,48 @@ TEST(TransientWindow, EscapeClosesUnlessTheContentTakesIt)
     };
     auto* frame = new wxFrame(nullptr, wxID_ANY, "transient");
     frame->Show();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto* window = new TransientWindow(frame);
-        Content passing(true);
-        Content taking(false);
-        wxEvtHandler bare;
-        wxEvtHandler* contents[] = {nullptr, &passing, &taking, &bare};
-        window->setContent(contents[c.content]);
-        window->SetSize(40, 20);
-        window->showWithoutFocus();
-        int dismissed = 0;
-        window->dismissed.connect([&dismissed] { ++dismissed; });
+    for (const Case& c : cases)
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(type == wxEVT_KEY_DOWN ? "key down"
+                         : type == wxEVT_KEY_UP ? "key up"
+                                                : "char");
+            auto* window = new TransientWindow(frame);
+            Content passing(true);
+            Content taking(false);
+            wxEvtHandler bare;
+            wxEvtHandler* contents[] = {nullptr, &passing, &taking, &bare};
+            window->setContent(contents[c.content]);
+            window->SetSize(40, 20);
+            window->showWithoutFocus();
+            int dismissed = 0;
+            window->dismissed.connect([&dismissed] { ++dismissed; });
 
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = c.keyCode;
-        window->ProcessWindowEvent(event);
-        EXPECT_EQ(window->isDismissed(), c.closes);
-        EXPECT_EQ(dismissed, c.closes ? 1 : 0);
-        EXPECT_EQ(window->IsShown(), !c.closes);
-        EXPECT_EQ(event.GetSkipped(), c.passedOn);
-        if (c.content == 1 || c.content == 2)
-            EXPECT_EQ(static_cast<Content*>(contents[c.content])->seen, 1);
+            wxKeyEvent event(type);
+            event.m_keyCode = c.keyCode;
+            window->ProcessWindowEvent(event);
+            EXPECT_EQ(window->isDismissed(), c.closes);
+            EXPECT_EQ(dismissed, c.closes ? 1 : 0);
+            EXPECT_EQ(window->IsShown(), !c.closes);
+            EXPECT_EQ(event.GetSkipped(), c.passedOn);
+            if (c.content == 1 || c.content == 2) {
+                EXPECT_EQ(static_cast<Content*>(contents[c.content])->seen, 1);
+            }
 
-        // Dismissed windows go once the events are handled; a second
-        // dismiss changes nothing.
-        wxWeakRef<TransientWindow> ref(window);
-        window->dismiss();
-        window->dismiss();
-        EXPECT_EQ(dismissed, 1);
-        EXPECT_TRUE(korr::testing::pumpUntil(
-            [&] {
-                wxTheApp->ProcessPendingEvents();
-                wxTheApp->ProcessIdle();
-                return ref.get() == nullptr;
-            },
-            std::chrono::seconds(5)));
-    }
+            // Dismissed windows go once the events are handled; a second
+            // dismiss changes nothing.
+            wxWeakRef<TransientWindow> ref(window);
+            window->dismiss();
+            window->dismiss();
+            EXPECT_EQ(dismissed, 1);
+            EXPECT_TRUE(korr::testing::pumpUntil(
+                [&] {
+                    wxTheApp->ProcessPendingEvents();
+                    wxTheApp->ProcessIdle();
+                    return ref.get() == nullptr;
+                },
+                std::chrono::seconds(5)));
+        }
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

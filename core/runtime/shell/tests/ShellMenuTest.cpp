@@ -229,11 +229,10 @@ TEST_F(ShellMenuTest, MoveToTrashTakesEveryItemOrNone)
 TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
 {
     const ShellNode dst = node(home / "dst");
-    EXPECT_EQ(states(backgroundMenu(dst)),
-              (States{{"paste", false},
-                      {"pastelink", false},
-                      {"newfolder", true},
-                      {"properties", true}}));
+    EXPECT_EQ(
+        states(backgroundMenu(dst)),
+        (States{
+            {"paste", false}, {"pastelink", false}, {"newfolder", true}, {"properties", true}}));
 
     host.files = {pathText(home / "src" / "a.txt"), pathText(home / "src" / "sub")};
     EXPECT_EQ(pasteEffects(dst), shellPasteCopy | shellPasteMove | shellPasteLink);
@@ -249,8 +248,12 @@ TEST_F(ShellMenuTest, BackgroundMenuPastesCopiesMovesAndLinks)
     host.choose = "pastelink";
     host.files = {pathText(home / "src" / "a.txt")};
     EXPECT_TRUE(showBackgroundMenu(nullptr, dst, 0, 0));
-    EXPECT_TRUE(fs::is_symlink(home / "dst" / "a (2).txt"));
-    EXPECT_EQ(fs::read_symlink(home / "dst" / "a (2).txt"), home / "src" / "a.txt");
+    EXPECT_TRUE(showBackgroundMenu(nullptr, dst, 0, 0));
+    // A link file each time, the second under a free name.
+    EXPECT_EQ(resolveShellLink(pathText(home / "dst" / "a.txt.desktop")),
+              pathText(home / "src" / "a.txt"));
+    EXPECT_EQ(resolveShellLink(pathText(home / "dst" / "a (1).txt.desktop")),
+              pathText(home / "src" / "a.txt"));
 
     host.choose = "paste";
     host.cut = true;

@@ -1,5 +1,7 @@
 #include "core/runtime/shell/ShellPath.h"
 
+#include "core/runtime/shell/ShellLink.h"
+
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -176,10 +178,9 @@ TEST_F(ShellPathTest, NodesCompareByTheirAbsoluteIdentifiers)
     EXPECT_LT(ShellNode().compare(a1.node()), 0);
     EXPECT_GT(a1.node().compare(ShellNode()), 0);
 
-    // Copies share the node; normalising keeps the item.
+    // Normalising keeps the item.
     ShellPath copy = b;
     copy.normalize();
-    EXPECT_EQ(&copy.node(), &b.node());
     EXPECT_EQ(copy.node().relativeId().itemCount(), 1u);
     EXPECT_TRUE(copy.equals(ShellPath::fromPath(pathText(docs / "a" / "b"))));
 }
@@ -359,5 +360,118 @@ TEST_F(ShellPathTest, TypeNamesAndIcons)
         EXPECT_EQ(small.name(), c.icon);
         EXPECT_EQ(small.isEmpty(), *c.icon == 0);
         EXPECT_EQ(ShellNode::icon(c.id, shellIconSmall | shellIconOpen).name(), c.openIcon);
+    }
+}
+
+TEST_F(ShellPathTest, ALinkKeepsItsTargetAndDescription)
+{
+    const String file = pathText(dir / "notes.desktop");
+    ShellPath notes = ShellPath::fromPath(pathText(docs / "a" / "notes.txt"));
+    notes.setDescription("Notes of the day");
+    ASSERT_TRUE(notes.saveShellLink(file));
+    EXPECT_EQ(notes.linkFile(), file);
+
+    ShellPath loaded = ShellPath::fromPath(pathText(docs));
+    ASSERT_TRUE(loaded.loadShellLink(file));
+    EXPECT_TRUE(loaded.equals(notes));
+    EXPECT_EQ(loaded.getDisplayPathAddressBar(), "Documents/a/notes.txt");
+    EXPECT_EQ(loaded.description(), String("Notes of the day"));
+    EXPECT_EQ(loaded.linkFile(), file);
+    EXPECT_EQ(resolveShellLink(file), pathText(docs / "a" / "notes.txt"));
+
+    // A folder links as well; a long description is cut on loading.
+    ShellPath folder = ShellPath::fromPath(pathText(docs / "a" / "b"));
+    folder.setDescription(String(std::wstring(300, L'd')));
+    ASSERT_TRUE(folder.saveShellLink(file));
+    ASSERT_TRUE(loaded.loadShellLink(file));
+    EXPECT_TRUE(loaded.equals(folder));
+    EXPECT_EQ(loaded.description(), String(std::wstring(ShellPath::kMaxDescription, L'd')));
+}
+
+TEST_F(ShellPathTest, CopiesDoNotShareWhatALinkLoadChanges)
+{
+    ShellPath target = ShellPath::fromPath(pathText(docs / "a" / "b"));
+    target.setDescription("b");
+    ASSERT_TRUE(target.saveShellLink(pathText(dir / "b.desktop")));
+
+    const ShellPath original = ShellPath::fromPath(pathText(docs / "a"));
+    ShellPath copy = original;
+    ASSERT_TRUE(copy.loadShellLink(pathText(dir / "b.desktop")));
+    EXPECT_EQ(copy.displayName(), "b");
+    EXPECT_EQ(original.displayName(), "a");
+    EXPECT_TRUE(original.description().empty());
+    EXPECT_TRUE(original.linkFile().empty());
+
+    ShellPath assigned;
+    assigned = copy;
+    ASSERT_TRUE(assigned.loadShellLink(pathText(dir / "b.desktop")));
+    assigned.setDescription("changed");
+    EXPECT_EQ(copy.description(), String("b"));
+}
+
+TEST_F(ShellPathTest, FailedLinkOperationsChangeNothing)
+{
+    // Nothing to link to: no file is written.
+    ShellNode desktop;
+    desktop.setDesktop();
+    for (ShellPath path : {ShellPath(), ShellPath(desktop), ShellPath::networkRoot()}) {
+        EXPECT_FALSE(path.saveShellLink(pathText(dir / "none.desktop")));
+        EXPECT_TRUE(path.linkFile().empty());
+    }
+    EXPECT_FALSE(fs::exists(dir / "none.desktop"));
+    EXPECT_FALSE(ShellPath::networkRoot().isValid());
+    ShellPath notes = ShellPath::fromPath(pathText(docs / "a" / "notes.txt"));
+    EXPECT_FALSE(notes.saveShellLink(pathText(dir / "missing" / "x.desktop")));
+    EXPECT_TRUE(notes.linkFile().empty());
+
+    // Files that are no links, or links to nothing here.
+    korr::testing::writeFile(dir / "gone.desktop",
+                             "[Desktop Entry]\nType=Link\nComment=c\nURL=" +
+                                 fileUrlOfPath(pathText(docs / "gone")).toUtf8() + "\n");
+    korr::testing::writeFile(dir / "web.desktop",
+                             "[Desktop Entry]\nType=Link\nURL=https://example.org/\n");
+    korr::testing::writeFile(dir / "app.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
+    ShellPath path = ShellPath::fromPath(pathText(docs / "a"));
+    path.setDescription("kept");
+    for (const char* name : {"gone.desktop", "web.desktop", "app.desktop", "missing.desktop"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(path.loadShellLink(pathText(dir / name)));
+        EXPECT_EQ(path.displayName(), "a");
+        EXPECT_EQ(path.description(), String("kept"));
+        EXPECT_TRUE(path.linkFile().empty());
+    }
+}
+
+TEST_F(ShellPathTest, ResolvingFollowsLinkFilesAndSymbolicLinks)
+{
+    const fs::path notes = docs / "a" / "notes.txt";
+    ShellPath::fromPath(pathText(notes)).saveShellLink(pathText(dir / "notes.desktop"));
+    korr::testing::writeFile(dir / "web.desktop",
+                             "[Desktop Entry]\nType=Link\nURL=https://example.org/\n");
+    korr::testing::writeFile(dir / "gone.desktop",
+                             "[Desktop Entry]\nType=Link\nURL=file:///nonexistent/x\n");
+    fs::create_symlink(notes, dir / "sym");
+    fs::create_symlink("sym", dir / "chain");
+    fs::create_symlink("nothing/here", dir / "dangling");
+    fs::create_symlink("notes.desktop", dir / "to-link");
+
+    const struct
+    {
+        fs::path file;
+        String resolved;
+    } cases[] = {
+        {notes, pathText(notes)},
+        {dir / "missing.txt", pathText(dir / "missing.txt")},
+        {dir / "notes.desktop", pathText(notes)},
+        {dir / "web.desktop", String()},
+        {dir / "gone.desktop", "/nonexistent/x"},
+        {dir / "sym", pathText(fs::canonical(notes))},
+        {dir / "chain", pathText(fs::canonical(notes))},
+        {dir / "dangling", pathText(dir / "nothing" / "here")},
+        {dir / "to-link", pathText(notes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.native());
+        EXPECT_EQ(resolveShellLink(pathText(c.file)), c.resolved);
     }
 }

@@ -1,0 +1,1 @@
+korr_fuzzer(logger_setup_create DEPS analysis_loggersetup analysis_logs ecu_model platform_zephrin5)

@@ -1,0 +1,1 @@
+korr_fuzzer(shell_link_file DEPS core_runtime_shell)

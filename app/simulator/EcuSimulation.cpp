@@ -366,19 +366,32 @@ void EcuSimulation::createLog(CreateRawLogRequest&& request)
     // 2 to 4. The task owns the snapshot; its result travels to the main
     // thread, where the callback runs once.
     pendingLogTasks();
-    logTasks_.push_back(std::async(
-        std::launch::async,
-        [request = std::move(request), snapshot = std::move(snapshot),
-         builder = std::move(builder)]() mutable {
-            txcore::CreateRawLogResult result =
-                buildRawLog(builder, snapshot.get(), request.duration);
-            snapshot.reset();
-            if (request.callback)
-                korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
-                    [](const std::function<void(const txcore::CreateRawLogResult&)>& callback,
-                       const txcore::CreateRawLogResult& outcome) { callback(outcome); },
-                    std::move(request.callback), std::move(result)));
-        }));
+    using Callback = std::function<void(const txcore::CreateRawLogResult&)>;
+    const auto deliver = [](Callback callback, txcore::CreateRawLogResult result) {
+        if (callback)
+            korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
+                [](const Callback& call, const txcore::CreateRawLogResult& outcome) {
+                    call(outcome);
+                },
+                std::move(callback), std::move(result)));
+    };
+    // Kept for the case the task cannot be started.
+    Callback callback = request.callback;
+    try {
+        logTasks_.push_back(std::async(
+            std::launch::async,
+            [deliver, request = std::move(request), snapshot = std::move(snapshot),
+             builder = std::move(builder)]() mutable {
+                txcore::CreateRawLogResult result =
+                    buildRawLog(builder, snapshot.get(), request.duration);
+                snapshot.reset();
+                deliver(std::move(request.callback), std::move(result));
+            }));
+    } catch (const std::exception& e) {
+        txcore::CreateRawLogResult result;
+        result.error = korr::String::fromUtf8(e.what());
+        deliver(std::move(callback), std::move(result));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -8,11 +8,63 @@
 #include "analysis/logger/LogProcessor.h"
 
 #include "core/foundation/streams/Stream.h"
+#include "platform/errors/WinError.h"
 
 #include <algorithm>
 
 namespace vellora {
 namespace {
+
+// Reads the frames of the data area through a buffer of its own: one read
+// call per chunk instead of a read, a seek and a size query per frame. The
+// size is taken once (the file does not grow while it is read).
+class FrameReader
+{
+public:
+    explicit FrameReader(korr::TStream& stream)
+        : stream_(stream), size_(stream.size()), position_(stream.position())
+    {
+    }
+
+    std::uint64_t position() const { return position_; }
+    std::uint64_t left() const { return position_ < size_ ? size_ - position_ : 0; }
+
+    // Throws EReadError, as the stream does, when fewer bytes are left.
+    void read(void* out, std::uint32_t count)
+    {
+        if (count > left())
+            throw korr::EReadError(korr::translate("Failed to read from stream: End of stream"),
+                                   korr::platform::ERROR_HANDLE_EOF);
+        auto* to = static_cast<std::uint8_t*>(out);
+        while (count > 0) {
+            if (next_ == buffer_.size())
+                fill();
+            const auto n =
+                std::uint32_t(std::min<std::size_t>(count, buffer_.size() - next_));
+            std::copy_n(buffer_.data() + next_, n, to);
+            next_ += n;
+            to += n;
+            count -= n;
+            position_ += n;
+        }
+    }
+
+private:
+    static constexpr std::uint64_t kChunk = 1u << 20;
+
+    void fill()
+    {
+        buffer_.resize(std::size_t(std::min<std::uint64_t>(kChunk, size_ - position_)));
+        stream_.read(buffer_.data(), std::uint32_t(buffer_.size()));
+        next_ = 0;
+    }
+
+    korr::TStream& stream_;
+    std::uint64_t size_;
+    std::uint64_t position_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t next_ = 0;
+};
 
 struct FrameSlot
 {
@@ -267,6 +319,7 @@ void LogProcessor::readFrames(korr::TStream& stream)
     reserveRawSamples();
     progress(0.2);
     stream.seek(dataStart_, korr::TStream::FromStart);
+    FrameReader reader(stream);
     acceptedFrames_ = 0;
     wrapStart_ = -1;
     wrapOffsets_.clear();
@@ -274,7 +327,7 @@ void LogProcessor::readFrames(korr::TStream& stream)
     const bool tagged = fileType_ != 1 && fileType_ != 3;
     if (tagged) {
         std::uint8_t t0[2];
-        stream.read(t0, 2);
+        reader.read(t0, 2);
         startTag_ = frameTag(t0);
         expectedTag_ = fileType_ == 4 ? (startTag_ & 0xFF) : startTag_;
         segments_.clear();
@@ -289,21 +342,21 @@ void LogProcessor::readFrames(korr::TStream& stream)
     for (std::uint32_t k = 0; k < frames_; ++k) {
         progress(0.2 + 0.8 * double(k) / double(frames_));
         if (!tagged) {
-            stream.read(frameBuffer_.data(), frameSize_);
+            reader.read(frameBuffer_.data(), frameSize_);
             unpack(layout, frameBuffer_.data(), dataBytes, [this] { checkForAbort(); });
-            checkCorruptBlocks(stream.position());
+            checkCorruptBlocks(reader.position());
             continue;
         }
         if (fileType_ != 7)
-            checkCorruptBlocks(stream.position());
+            checkCorruptBlocks(reader.position());
         // The start tag shifts the frames by two bytes: a last frame that
         // runs past the end ends the data.
-        if (stream.size() - stream.position() < frameSize_)
+        if (reader.left() < frameSize_)
             break;
         frameBuffer_[frameSize_ - 2] = 0xFF;
         frameBuffer_[frameSize_ - 1] = 0xFF;
         try {
-            stream.read(frameBuffer_.data(), frameSize_);
+            reader.read(frameBuffer_.data(), frameSize_);
         } catch (const korr::EReadError&) {
             break;
         }
@@ -376,10 +429,10 @@ void LogProcessor::readFrames(korr::TStream& stream)
         std::size_t bytes = 0;
         for (const BoundSlot& slot : partial)
             bytes += slot.bytes;
-        const std::uint64_t left = stream.size() - stream.position();
+        const std::uint64_t left = reader.left();
         std::vector<std::uint8_t> rest(std::size_t(std::min<std::uint64_t>(left, bytes)));
         if (!rest.empty()) {
-            stream.read(rest.data(), std::uint32_t(rest.size()));
+            reader.read(rest.data(), std::uint32_t(rest.size()));
             unpack(partial, rest.data(), rest.size(), [] {});
         }
     }

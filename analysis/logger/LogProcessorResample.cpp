@@ -9,6 +9,7 @@
 // computed in 64 bits, so that a long log does not wrap them.
 #include "analysis/logger/LogProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,16 @@ void LogProcessor::resample()
 
         const std::vector<std::uint8_t>& raw = channel.decodeBuffer;
         std::vector<std::uint8_t>& out = channel.resampled;
+        if (size != 0 && size <= 2 && interval == double(period)) {
+            // Logged at the standard rate itself: sample k is raw sample k,
+            // as far as the run, the raw samples and the output last.
+            const std::uint64_t ticks = (std::uint64_t(runTime_) + period - 1) / period;
+            const std::uint64_t n =
+                std::min({ticks, std::uint64_t(raw.size() / size), std::uint64_t(out.size() / size)});
+            std::copy_n(raw.data(), std::size_t(n * size), out.data());
+            std::vector<std::uint8_t>().swap(channel.decodeBuffer);
+            continue;
+        }
         for (std::uint64_t t = 0; size != 0 && interval > 0 && t < runTime_; t += period) {
             const auto w = std::uint64_t(double(t) / interval);
             if (!hasSample(raw, w, size))

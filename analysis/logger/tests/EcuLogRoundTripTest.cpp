@@ -48,6 +48,7 @@ TEST(EcuLogRoundTrip, EveryTypeReadsBackWhatWasWritten)
         const char* what;
         std::function<EcuLogWriter()> make;
         std::uint16_t tag;
+        int frames = 37;
     };
     const std::vector<Case> cases = {
         {"type 1", [] { return EcuLogWriter(1, 1000, mixed(12)); }, 0},
@@ -59,6 +60,9 @@ TEST(EcuLogRoundTrip, EveryTypeReadsBackWhatWasWritten)
         {"type 6, 45 entries", [] { return EcuLogWriter(6, 1000, mixed(45)); }, 0x8100},
         {"type 6, 44 entries", [] { return EcuLogWriter(6, 1000, mixed(44), 320); }, 0x0100},
         {"type 7", [] { return EcuLogWriter::linear(10, codesOf(mixed(7)), 280); }, 0x0300},
+        // Longer than the processor's read chunk of 1 MiB, frames across it.
+        {"type 1, long", [] { return EcuLogWriter(1, 1000, mixed(12)); }, 0, 40000},
+        {"type 5, long", [] { return EcuLogWriter(5, 500, mixed(16)); }, 0x0100, 30000},
     };
     korr::testing::TempDir dir;
     for (const auto& c : cases) {
@@ -66,7 +70,7 @@ TEST(EcuLogRoundTrip, EveryTypeReadsBackWhatWasWritten)
         EcuLogWriter writer = c.make();
         if (writer.tagged())
             writer.startTag(c.tag);
-        const int frames = 37;
+        const int frames = c.frames;
         for (int k = 0; k < frames; ++k)
             writer.frame(c.tag);
         writer.writeTo((dir / "log.bin").string());

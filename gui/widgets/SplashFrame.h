@@ -1,0 +1,127 @@
+#pragma once
+// korr::gui::wx::SplashFrame: the start-up splash, a borderless top-level
+// window that shows a prepared picture (32-bit, with alpha) and fades in and
+// out; korr::gui::wx::SplashCanvas prepares that picture (texts such as the
+// version drawn on a copy of it).
+//
+// A splash lives at least two seconds: Destroy before then only records the
+// request and returns false, and the animation timer's tick carries it out
+// once the two seconds are over. close() ends it at once whatever the time
+// (the message boxes use it through App::hideSplash).
+//
+// Opacity goes through the GUI library's window transparency. A display
+// without a compositor cannot show it: the window then stays opaque and the
+// opacity value is still kept. The fades block the main thread for 0.2 s;
+// their waits go through a replaceable hook so that tests drive the clock
+// (platform::timeGetTime) instead of sleeping. Main thread only.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/runtime/time/Clocks.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/gdicmn.h>
+
+class wxPaintEvent;
+
+namespace korr::gui::wx {
+
+class SplashFrame : public wxFrame, public GuardedObject
+{
+public:
+    static constexpr double kMinimumTime = 2.0;
+    static constexpr double kFadeTime = 0.2;
+    static constexpr int kFadeStepMs = 10;
+
+    // Centred in `area` (the display area), shown with opacity 0, ticking
+    // from the animation timer; the stopwatch starts last.
+    SplashFrame(const wxBitmap& picture, const wxRect& area, const String& title = {});
+    ~SplashFrame() override;
+
+    // Records the request; before the minimum time it returns false and the
+    // splash stays. Afterwards it fades out and destroys the window.
+    bool Destroy() override;
+
+    void fadeIn() { fade(true); }
+    // Fades out and destroys the window at once, whatever the minimum time.
+    void close();
+
+    // Opacity from 0 (in) or 1 (out) over 0.2 s, then 1 or 0.
+    void fade(bool in);
+    // 0 to 1; the window gets a x 255, truncated.
+    void setOpacity(double a);
+    double opacity() const { return opacity_; }
+    int alpha() const { return alpha_; }
+
+    // Each tick of the animation timer: once the minimum time has passed the
+    // tick is let go, and a destruction asked for meanwhile is carried out.
+    void onTick();
+
+    bool closeRequested() const { return closeRequested_; }
+    bool minimumTimeReached() const { return minimumTimeReached_; }
+    bool ticking() const { return tickConnection_.isConnected(); }
+    // Seconds since the splash was shown.
+    double elapsed() const { return shownAt_.elapsed(); }
+    const wxBitmap& picture() const { return picture_; }
+
+    // The wait between two fade steps, in milliseconds (a real sleep unless
+    // replaced). Returns the hook that was set before.
+    using SleepHook = std::function<void(int milliseconds)>;
+    static SleepHook setSleepHook(SleepHook hook);
+
+private:
+    void onPaint(wxPaintEvent& event);
+    void fadeOutAndDestroy();
+
+    wxBitmap picture_;
+    wxWindow* canvas_ = nullptr;
+    wxMemoryDC pictureDc_;
+    bool closeRequested_ = false;
+    bool minimumTimeReached_ = false;
+    bool destroying_ = false;
+    double opacity_ = 0.0;
+    int alpha_ = 0;
+    MicroStopWatch shownAt_;
+    SignalConnectionTemporary tickConnection_;
+};
+
+// Draws texts on a copy of a picture before it becomes the splash picture,
+// and makes the text fully opaque on it. Starts with the system's default GUI
+// font and white text.
+class SplashCanvas
+{
+public:
+    explicit SplashCanvas(const wxBitmap& picture);
+    ~SplashCanvas();
+    SplashCanvas(const SplashCanvas&) = delete;
+    SplashCanvas& operator=(const SplashCanvas&) = delete;
+
+    void setTextColour(const wxColour& colour);
+    void setFont(const wxFont& font);
+    // Centred in both directions in `rect`; the text's own rectangle is
+    // recorded.
+    void drawText(const wxRect& rect, const String& text);
+    // The running program's version as versionText gives it.
+    void drawVersion(const wxRect& rect);
+    // "%1.%2.%3 build %4" of major, minor, patch and build, in decimal.
+    static String versionText(const std::array<unsigned, 4>& version);
+
+    // Releases the bitmap, makes every pixel inside the recorded text
+    // rectangles opaque (alpha 255) and returns it. The canvas is spent.
+    wxBitmap finish();
+
+    const std::vector<wxRect>& textRects() const { return textRects_; }
+
+private:
+    wxBitmap bitmap_;
+    wxMemoryDC dc_;
+    std::vector<wxRect> textRects_;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,85 @@
+#pragma once
+// korr::gui::wx::ToolTip: the rich tooltip window, a transient frame floating
+// on its parent and holding an HTML view. Its text, size and placement are
+// also given as pure functions (toolTipPage, toolTipBestSize,
+// toolTipPlacement) so that the rules are checked without a display.
+//
+// A text that begins with "<!--html-->" is HTML as it stands; any other text
+// is escaped and its line breaks become "<br/>". The window shows without
+// taking the focus and with the opacity 238 where the display can show
+// transparency (without a compositor it stays opaque; the value is kept).
+// GTK has no window that lets the mouse through: the tip is placed below the
+// pointer, and the service ignores the pointer over the tip itself.
+// Main thread only.
+#include "core/foundation/base/String.h"
+#include "gui/widgets/TransientFrame.h"
+
+#include <functional>
+#include <wx/gdicmn.h>
+#include <wx/weakref.h>
+
+namespace korr::gui::wx {
+
+class HtmlView;
+
+// The page the HTML view shows for a tooltip text.
+String toolTipPage(const String& text);
+
+// Tries the widths 200, 300, 400 and 500 (scaled by dpiPercent): `layout`
+// lays the page out at a width and answers the content's width and height.
+// The result is that width plus 10 (scaled) and that height, for the first
+// width whose height is at most 400 (scaled), else for the last.
+wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& layout);
+
+struct ToolTipPlacementInput
+{
+    wxRect window;   // the window's rectangle on the screen
+    wxPoint mouse;   // the pointer on the screen
+    wxSize best;     // the tip's best size
+    wxRect workArea; // the display's work area
+    int dpiPercent = 100;
+    int charHeight = 0; // the tip font's character height
+};
+
+// Where the tip goes: at least 64 (scaled) wide, no taller than the larger
+// room above or below the window; from the pointer, moved left to end inside
+// the work area but never left of it; 24 (scaled) below the pointer over a
+// window taller than a line of text plus 18, otherwise just below the window
+// (over its last pixel row) or, with more room above, just above it.
+wxRect toolTipPlacement(const ToolTipPlacementInput& input);
+
+class ToolTip : public TransientFrame
+{
+public:
+    static constexpr long kStyle = 0x200000E;
+    static constexpr int kOpacity = 238;
+
+    explicit ToolTip(wxWindow* parent);
+    ~ToolTip() override;
+
+    // Forgets the cached size and shows the text.
+    void setText(const String& text);
+    // Takes the window's tooltip text when it differs; true when it did.
+    bool refreshText(wxWindow* window);
+    // Computed once per text, then cached.
+    wxSize bestSize();
+    // Places the tip for the pointer at (x, y) on the screen.
+    void place(wxWindow* window, int x, int y);
+    // The window's text, placed, shown without activation.
+    void showAt(wxWindow* window, int x, int y);
+
+    const String& text() const { return text_; }
+    HtmlView* htmlView() const { return html_; }
+    int opacity() const { return opacity_; }
+    // The window the tip was shown for last (null once it died).
+    wxWindow* shownFor() const { return shownFor_.get(); }
+
+private:
+    HtmlView* html_ = nullptr;
+    String text_;
+    wxSize bestSize_{0, 0};
+    int opacity_ = 255;
+    wxWeakRef<wxWindow> shownFor_;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,150 @@
+#include "gui/widgets/ToolTipService.h"
+
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/App.h"
+#include "gui/widgets/ToolTip.h"
+
+#include <wx/event.h>
+#include <wx/tooltip.h>
+
+namespace korr::gui::wx {
+
+ToolTipService& ToolTipService::instance()
+{
+    static ToolTipService service;
+    return service;
+}
+
+ToolTipService::ToolTipService()
+{
+    stopwatch_.restart();
+}
+
+ToolTipService::~ToolTipService()
+{
+    uninstall();
+}
+
+void ToolTipService::install()
+{
+    if (installed_)
+        return;
+    installed_ = true;
+    if (App* app = App::instance())
+        app->addEventFilter(
+            EventFilterEntry::member<ToolTipService, &ToolTipService::filterEvent>(this));
+    wxToolTip::Enable(false);
+    if (AnimTimer* timer = AnimTimer::shared())
+        tickConnection_ = timer->connect([this] { onTick(); });
+}
+
+void ToolTipService::uninstall()
+{
+    if (!installed_)
+        return;
+    installed_ = false;
+    if (App* app = App::instance())
+        app->removeEventFilter(
+            EventFilterEntry::member<ToolTipService, &ToolTipService::filterEvent>(this));
+    tickConnection_.disconnect();
+}
+
+ToolTip* ToolTipService::toolTip() const
+{
+    return static_cast<ToolTip*>(tip_.get());
+}
+
+bool ToolTipService::insideTip(const wxWindow* window) const
+{
+    const wxWindow* tip = tip_.get();
+    for (; tip && window; window = window->GetParent())
+        if (window == tip)
+            return true;
+    return false;
+}
+
+int ToolTipService::filterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW) {
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        // The pointer over the tip itself (GTK lets no pointer through a
+        // window) leaves the tip as it is.
+        if (!window || insideTip(window))
+            return -1;
+        restartStopwatch();
+        if (window != tracked_.get())
+            hide();
+        if (!isShownFor(window)) {
+            tracked_ = window;
+            mouse_ = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+        }
+    } else if (type == wxEVT_LEAVE_WINDOW) {
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (window && insideTip(window))
+            return -1;
+        restartStopwatch();
+        if (!isShownFor(tracked_.get()))
+            tracked_ = nullptr;
+    } else if (type == wxEVT_KEY_DOWN) {
+        const ToolTip* tip = toolTip();
+        if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE && tip && tip->IsShown())
+            hide();
+    }
+    return -1;
+}
+
+void ToolTipService::onTick()
+{
+    const double t = stopwatch_.elapsed();
+    if (t > showDelay + duration)
+        hide();
+    else if (t > showDelay)
+        update();
+}
+
+wxWindow* ToolTipService::findTipWindow(wxWindow* window)
+{
+    for (; window; window = window->GetParent()) {
+        if (!window->GetToolTipText().empty())
+            return window;
+        if (window->IsTopLevel())
+            break;
+    }
+    return nullptr;
+}
+
+void ToolTipService::update()
+{
+    wxWindow* window = findTipWindow(tracked_.get());
+    if (!window) {
+        hide();
+        return;
+    }
+    if (isShownFor(window)) {
+        ToolTip* tip = toolTip();
+        tip->refreshText(window);
+        tip->place(window, mouse_.x, mouse_.y);
+        return;
+    }
+    hide();
+    if (duration <= 0)
+        return;
+    if (!toolTip())
+        tip_ = new ToolTip(window);
+    toolTip()->showAt(window, mouse_.x, mouse_.y);
+}
+
+bool ToolTipService::isShownFor(const wxWindow* window) const
+{
+    const ToolTip* tip = toolTip();
+    return tip && window && tip->IsShown() && tip->shownFor() == window;
+}
+
+void ToolTipService::hide()
+{
+    if (ToolTip* tip = toolTip())
+        tip->Hide();
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,235 @@
+#include "gui/widgets/SplashFrame.h"
+
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+#include <wx/app.h>
+#include <wx/image.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+// A picture of one colour whose every pixel is half transparent.
+wxBitmap halfTransparentPicture(int width, int height, const wxColour& colour)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    image.InitAlpha();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetAlpha(x, y, 128);
+    return wxBitmap(image, 32);
+}
+
+// Pins the millisecond timer; the fades' waits move it on instead of
+// sleeping and note the opacity reached at each step.
+struct SplashFixture : ::testing::Test
+{
+    SplashFixture()
+    {
+        platform::setTickOverride(now);
+        previousHook = SplashFrame::setSleepHook([this](int ms) {
+            if (frame)
+                stepAlphas.push_back(frame->alpha());
+            advanceMs(static_cast<std::uint32_t>(ms));
+        });
+    }
+    ~SplashFixture() override
+    {
+        SplashFrame::setSleepHook(std::move(previousHook));
+        platform::setTickOverride(std::nullopt);
+        if (frame && !wxPendingDelete.Member(frame))
+            frame->close();
+        wxTheApp->ProcessIdle();
+    }
+    void advanceMs(std::uint32_t ms)
+    {
+        now += ms;
+        platform::setTickOverride(now);
+    }
+    // Seconds since the splash was shown, with a tick.
+    void tickAt(double seconds)
+    {
+        const std::uint32_t target = shownAt + static_cast<std::uint32_t>(seconds * 1000);
+        advanceMs(target - now);
+        frame->onTick();
+    }
+    void show()
+    {
+        frame = new SplashFrame(halfTransparentPicture(64, 48, *wxBLUE), wxRect(0, 0, 400, 300),
+                                "TXv4");
+        guard = frame;
+        shownAt = now;
+        stepAlphas.clear();
+    }
+    bool destroyed() const { return !guard || wxPendingDelete.Member(frame); }
+
+    std::uint32_t now = 100000;
+    std::uint32_t shownAt = 0;
+    SplashFrame::SleepHook previousHook;
+    SplashFrame* frame = nullptr;
+    GuardedPtr<SplashFrame> guard;
+    std::vector<int> stepAlphas;
+};
+
+} // namespace
+
+TEST_F(SplashFixture, ShowsCentredBorderlessAndInvisibleThenFadesIn)
+{
+    show();
+    EXPECT_EQ(frame->picture().GetSize(), wxSize(64, 48));
+    EXPECT_EQ(frame->GetClientSize(), wxSize(64, 48));
+    EXPECT_EQ(frame->GetSize(), wxSize(64, 48));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(168, 126));
+    EXPECT_EQ(frame->GetName(), "frame");
+    EXPECT_EQ(frame->GetParent(), nullptr);
+    const long style = frame->GetWindowStyleFlag();
+    EXPECT_TRUE(style & wxSTAY_ON_TOP);
+    EXPECT_TRUE(style & wxFRAME_NO_TASKBAR);
+    EXPECT_FALSE(style & wxCAPTION);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->alpha(), 0);
+    EXPECT_TRUE(frame->ticking());
+
+    frame->fadeIn();
+    // One step per 10 ms over 0.2 s: opacity t / 0.2, alpha truncated.
+    ASSERT_EQ(stepAlphas.size(), 20u);
+    EXPECT_EQ(stepAlphas[0], 0);
+    EXPECT_EQ(stepAlphas[1], 12); // 0.05 x 255 = 12.75
+    EXPECT_EQ(stepAlphas[3], 38); // 0.15 x 255 = 38.25
+    for (std::size_t i = 1; i < stepAlphas.size(); ++i)
+        EXPECT_GT(stepAlphas[i], stepAlphas[i - 1]);
+    EXPECT_LT(stepAlphas.back(), 255);
+    EXPECT_EQ(frame->alpha(), 255);
+    EXPECT_DOUBLE_EQ(frame->opacity(), 1.0);
+}
+
+TEST_F(SplashFixture, ADestroyRequestBeforeTwoSecondsWaitsForTheTick)
+{
+    show();
+    frame->fadeIn();
+    tickAt(0.5);
+    EXPECT_FALSE(frame->Destroy());
+    EXPECT_TRUE(frame->closeRequested());
+    EXPECT_FALSE(destroyed());
+    tickAt(1.99);
+    EXPECT_FALSE(destroyed());
+    EXPECT_TRUE(frame->ticking());
+
+    stepAlphas.clear();
+    tickAt(2.0);
+    EXPECT_TRUE(destroyed());
+    EXPECT_FALSE(frame->ticking());
+    // It faded out on the way.
+    EXPECT_EQ(stepAlphas.front(), 255);
+    EXPECT_EQ(frame->alpha(), 0);
+}
+
+TEST_F(SplashFixture, AfterTwoSecondsTheTickStopsAndDestroyActsAtOnce)
+{
+    show();
+    tickAt(2.5);
+    EXPECT_TRUE(frame->minimumTimeReached());
+    EXPECT_FALSE(frame->ticking());
+    EXPECT_FALSE(destroyed());
+    EXPECT_TRUE(frame->Destroy());
+    EXPECT_TRUE(destroyed());
+}
+
+TEST_F(SplashFixture, CloseEndsTheSplashAtOnce)
+{
+    show();
+    frame->fadeIn();
+    tickAt(0.1);
+    frame->close();
+    EXPECT_TRUE(destroyed());
+    EXPECT_EQ(frame->alpha(), 0);
+    EXPECT_FALSE(frame->ticking());
+}
+
+TEST_F(SplashFixture, ThePictureWithItsVersionShows)
+{
+    SplashCanvas canvas(halfTransparentPicture(160, 80, wxColour(40, 90, 160)));
+    canvas.drawVersion(wxRect(0, 50, 160, 30));
+    frame = new SplashFrame(canvas.finish(), wxRect(0, 0, 400, 300));
+    guard = frame;
+    frame->fadeIn();
+    wxImage shot;
+    const wxRect text = canvas.textRects()[0];
+    // Every pixel of the version's rectangle is opaque: somewhere in it the
+    // white text shows unblended.
+    const auto textShows = [&] {
+        for (int y = text.y; y <= text.GetBottom(); ++y)
+            for (int x = text.x; x <= text.GetRight(); ++x)
+                if (shot.GetRed(x, y) > 230 && shot.GetGreen(x, y) > 230 &&
+                    shot.GetBlue(x, y) > 230)
+                    return true;
+        return false;
+    };
+    // Outside the text the picture's colour shows, blended with its alpha
+    // over what lies behind: bluish.
+    const auto pictureShows = [&] { return shot.GetBlue(5, 5) > shot.GetRed(5, 5) + 30; };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            shot = captureScreen(frame->GetScreenRect());
+            return shot.IsOk() && pictureShows() && textShows();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("splash.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(pictureShows());
+    EXPECT_TRUE(textShows());
+    // Behind the text the picture is opaque: its own colour, unblended.
+    const wxColour colour(40, 90, 160);
+    const auto at = [&](int x, int y) {
+        return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    };
+    EXPECT_TRUE(korr::testing::nearColour(at(text.x, text.y), colour, 4));
+    EXPECT_FALSE(korr::testing::nearColour(at(5, 5), colour, 20));
+}
+
+TEST(SplashCanvas, VersionText)
+{
+    EXPECT_EQ(SplashCanvas::versionText({4, 2, 17, 3105}), "4.2.17 build 3105");
+    EXPECT_EQ(SplashCanvas::versionText({0, 0, 0, 0}), "0.0.0 build 0");
+}
+
+TEST(SplashCanvas, TextIsCentredAndFullyOpaqueOnAHalfTransparentPicture)
+{
+    SplashCanvas canvas(halfTransparentPicture(200, 60, *wxBLUE));
+    const wxRect area(0, 0, 200, 30);
+    canvas.drawText(area, "Starting");
+    canvas.drawVersion(wxRect(0, 30, 200, 30));
+    ASSERT_EQ(canvas.textRects().size(), 2u);
+    const wxRect text = canvas.textRects()[0];
+    EXPECT_GT(text.width, 0);
+    EXPECT_NEAR(text.x + text.width / 2.0, 100, 1);
+    EXPECT_NEAR(text.y + text.height / 2.0, 15, 1);
+
+    const wxImage image = canvas.finish().ConvertToImage();
+    ASSERT_TRUE(image.HasAlpha());
+    for (const wxRect& r : canvas.textRects()) {
+        for (int y = r.y; y <= r.GetBottom(); ++y)
+            for (int x = r.x; x <= r.GetRight(); ++x)
+                ASSERT_EQ(image.GetAlpha(x, y), 255) << x << "," << y;
+    }
+    // Outside the texts the picture keeps its own alpha.
+    EXPECT_EQ(image.GetAlpha(0, 0), 128);
+    EXPECT_EQ(image.GetAlpha(199, 59), 128);
+    // The white text is on the picture.
+    bool white = false;
+    for (int x = text.x; x <= text.GetRight() && !white; ++x)
+        for (int y = text.y; y <= text.GetBottom() && !white; ++y)
+            white = image.GetRed(x, y) > 200 && image.GetGreen(x, y) > 200;
+    EXPECT_TRUE(white);
+}

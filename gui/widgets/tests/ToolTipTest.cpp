@@ -1,0 +1,442 @@
+#include "gui/widgets/ToolTip.h"
+#include "gui/widgets/ToolTipService.h"
+
+#include "core/runtime/settings/Settings.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/App.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
+#include "testing/TestSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+#include <vector>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+TEST(ToolTipPage, PlainTextIsEscapedAndBrokenIntoLinesHtmlStaysAsItIs)
+{
+    struct Case
+    {
+        const char* text;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Engine speed", "Engine speed"},
+        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
+        {"first\nsecond\n", "first<br/>second<br/>"},
+        {"<b>not bold</b>", "&lt;b&gt;not bold&lt;/b&gt;"},
+        {"<!--html--><b>bold</b>\nx", "<!--html--><b>bold</b>\nx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toolTipPage(c.text), c.page);
+    }
+}
+
+TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
+{
+    struct Case
+    {
+        int dpi;
+        std::map<int, int> heightAtWidth;
+        std::vector<int> widthsTried;
+        wxSize best;
+    };
+    const Case cases[] = {
+        // Fits at once: content width plus 10.
+        {100, {{200, 120}}, {200}, {190, 120}},
+        // Fits at 400 (exactly the limit).
+        {100, {{200, 900}, {300, 500}, {400, 400}}, {200, 300, 400}, {390, 400}},
+        // Never fits: the last width is kept.
+        {100, {{200, 990}, {300, 800}, {400, 700}, {500, 600}}, {200, 300, 400, 500}, {490, 600}},
+        // 150 %: widths, limit and margin scaled.
+        {150, {{300, 700}, {450, 600}}, {300, 450}, {450 - 20 + 15, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        std::vector<int> tried;
+        const wxSize best = toolTipBestSize(c.dpi, [&](int width) {
+            tried.push_back(width);
+            const auto it = c.heightAtWidth.find(width);
+            return wxSize(width - 20, it == c.heightAtWidth.end() ? 10000 : it->second);
+        });
+        EXPECT_EQ(tried, c.widthsTried);
+        EXPECT_EQ(best, c.best);
+    }
+}
+
+TEST(ToolTipPlacement, Rules)
+{
+    const wxRect work(0, 0, 1280, 1024);
+    struct Case
+    {
+        const char* what;
+        wxRect window;
+        wxPoint mouse;
+        wxSize best;
+        int dpi;
+        wxRect tip;
+    };
+    const Case cases[] = {
+        {"tall window: below the pointer",
+         {0, 100, 400, 300},
+         {50, 150},
+         {150, 60},
+         100,
+         {50, 174, 150, 60}},
+        {"at 150 %", {0, 100, 400, 300}, {50, 150}, {150, 60}, 150, {50, 186, 150, 60}},
+        {"pushed left inside the right edge",
+         {900, 100, 380, 300},
+         {1250, 150},
+         {150, 60},
+         100,
+         {1130, 174, 150, 60}},
+        {"wider than the work area: at its left edge",
+         {0, 100, 400, 300},
+         {50, 150},
+         {1400, 60},
+         100,
+         {0, 174, 1400, 60}},
+        {"at least 64 wide", {0, 100, 400, 300}, {50, 150}, {30, 20}, 100, {50, 174, 64, 20}},
+        {"at least 64 wide, scaled",
+         {0, 100, 400, 300},
+         {50, 150},
+         {30, 20},
+         150,
+         {50, 186, 96, 20}},
+        {"short window, more room below: over its last row",
+         {10, 500, 100, 20},
+         {20, 505},
+         {150, 60},
+         100,
+         {20, 519, 150, 60}},
+        {"short window, more room above: just above it",
+         {10, 900, 100, 20},
+         {20, 905},
+         {150, 60},
+         100,
+         {20, 840, 150, 60}},
+        {"no taller than the larger room",
+         {10, 900, 100, 20},
+         {20, 905},
+         {150, 2000},
+         100,
+         {20, 0, 150, 900}},
+        {"a window of one line plus 18 is short",
+         {10, 400, 100, 31},
+         {20, 405},
+         {150, 60},
+         100,
+         {20, 430, 150, 60}},
+        {"one pixel taller is tall",
+         {10, 400, 100, 32},
+         {20, 405},
+         {150, 60},
+         100,
+         {20, 429, 150, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolTipPlacementInput in;
+        in.window = c.window;
+        in.mouse = c.mouse;
+        in.best = c.best;
+        in.workArea = work;
+        in.dpiPercent = c.dpi;
+        in.charHeight = 13;
+        EXPECT_EQ(toolTipPlacement(in), c.tip);
+    }
+}
+
+namespace {
+
+// frame ("frame tip") > panel ("panel tip") > inner (none);
+// frame > bare (none) > bareChild (none);
+// dialog (none, a top-level child of the frame) > dialogChild (none).
+struct TipWindows : ::testing::Test
+{
+    TipWindows()
+        : frame(new wxFrame(nullptr, wxID_ANY, "tips", wxPoint(50, 50), wxSize(400, 300))),
+          panel(new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 200))),
+          inner(new wxWindow(panel, wxID_ANY, wxPoint(10, 10), wxSize(100, 100))),
+          bare(new wxPanel(frame, wxID_ANY, wxPoint(200, 0), wxSize(200, 200))),
+          bareChild(new wxWindow(bare, wxID_ANY)), dialog(new wxDialog(frame, wxID_ANY, "dialog")),
+          dialogChild(new wxWindow(dialog, wxID_ANY))
+    {
+        frame->SetToolTip("frame tip");
+        panel->SetToolTip("panel <tip>");
+        frame->Show();
+        platform::setTickOverride(now);
+    }
+    ~TipWindows() override
+    {
+        platform::setTickOverride(std::nullopt);
+        service.hide();
+        dialog->Destroy();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    void at(double seconds)
+    {
+        now = start + static_cast<std::uint32_t>(seconds * 1000);
+        platform::setTickOverride(now);
+        service.onTick();
+    }
+    // Pointer motion over `window` at `point`; the clock starts there.
+    void move(wxWindow* window, wxPoint point = wxPoint(5, 5))
+    {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetEventObject(window);
+        motion.SetPosition(point);
+        start = now;
+        EXPECT_EQ(service.filterEvent(motion), -1);
+    }
+    bool shown() const { return service.toolTip() && service.toolTip()->IsShown(); }
+
+    std::uint32_t now = 500000;
+    std::uint32_t start = 500000;
+    ToolTipService service;
+    wxFrame* frame;
+    wxPanel* panel;
+    wxWindow* inner;
+    wxPanel* bare;
+    wxWindow* bareChild;
+    wxDialog* dialog;
+    wxWindow* dialogChild;
+};
+
+} // namespace
+
+TEST_F(TipWindows, TheSearchGoesUpToTheFirstTopLevelWindowAndNoFurther)
+{
+    struct Case
+    {
+        const char* what;
+        wxWindow* from;
+        wxWindow* found;
+    };
+    const Case cases[] = {
+        {"own text", panel, panel},
+        {"the panel's text for a child without one", inner, panel},
+        {"up to and including the top-level window", bareChild, frame},
+        {"never beyond the dialog", dialogChild, nullptr},
+        {"the dialog itself", dialog, nullptr},
+        {"no window", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToolTipService::findTipWindow(c.from), c.found);
+    }
+}
+
+TEST_F(TipWindows, ShowsAfterTheDelayForTheDurationThenHides)
+{
+    move(inner, wxPoint(7, 8));
+    EXPECT_EQ(service.trackedWindow(), inner);
+    EXPECT_EQ(service.mousePosition(), inner->ClientToScreen(wxPoint(7, 8)));
+    at(0.4);
+    EXPECT_FALSE(shown());
+    at(0.6);
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(service.isShownFor(panel));
+    EXPECT_EQ(service.toolTip()->text(), "panel <tip>");
+    EXPECT_EQ(service.toolTip()->GetPosition().y, service.mousePosition().y + 24);
+    EXPECT_EQ(service.toolTip()->GetSize(), service.toolTip()->bestSize());
+
+    // The text changes while the tip shows: the next tick takes it.
+    panel->SetToolTip("changed");
+    at(1.0);
+    EXPECT_EQ(service.toolTip()->text(), "changed");
+
+    at(5.6);
+    EXPECT_FALSE(shown());
+    // Hiding keeps the window for the next tip.
+    EXPECT_NE(service.toolTip(), nullptr);
+}
+
+TEST_F(TipWindows, WithDurationZeroNoTipEverShows)
+{
+    service.setDuration(0);
+    move(panel);
+    for (double t : {0.4, 0.5, 0.6, 1.0, 10.0}) {
+        at(t);
+        EXPECT_FALSE(shown()) << t;
+    }
+}
+
+TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
+{
+    const auto showOverPanel = [&] {
+        move(panel);
+        at(0.6);
+        ASSERT_TRUE(shown());
+    };
+    showOverPanel();
+    wxKeyEvent escape(wxEVT_KEY_DOWN);
+    escape.m_keyCode = WXK_ESCAPE;
+    EXPECT_EQ(service.filterEvent(escape), -1);
+    EXPECT_FALSE(shown());
+
+    showOverPanel();
+    move(bareChild);
+    EXPECT_FALSE(shown());
+
+    move(dialogChild);
+    at(0.6);
+    EXPECT_FALSE(shown());
+
+    // Leaving forgets the window unless the tip shows for it.
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(dialogChild);
+    service.filterEvent(leave);
+    EXPECT_EQ(service.trackedWindow(), nullptr);
+}
+
+TEST(ToolTip, WindowTextAndSize)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    frame->SetToolTip("one\ntwo");
+    auto* tip = new ToolTip(frame);
+    EXPECT_EQ(tip->GetWindowStyleFlag() & ToolTip::kStyle, ToolTip::kStyle);
+    EXPECT_EQ(tip->opacity(), 238);
+    EXPECT_EQ(tip->htmlView()->GetName(), "htmlWindow");
+    EXPECT_EQ(tip->htmlView()->GetBackgroundColour(), systemColour(wxSYS_COLOUR_WINDOW));
+    EXPECT_FALSE(tip->htmlView()->HasScrollbar(wxVERTICAL));
+
+    EXPECT_TRUE(tip->refreshText(frame));
+    EXPECT_EQ(tip->text(), "one\ntwo");
+    EXPECT_FALSE(tip->refreshText(frame));
+
+    const wxSize twoLines = tip->bestSize();
+    EXPECT_GT(twoLines.x, 10);
+    EXPECT_GT(twoLines.y, 0);
+    tip->setText("one\ntwo\nthree\nfour");
+    EXPECT_GT(tip->bestSize().y, twoLines.y);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+namespace {
+
+class NoSettings : public ISettings
+{
+public:
+    bool setValue(const String&, const Variant&) override { return false; }
+    Variant value(const String&, const Variant& defaultValue) const override
+    {
+        return defaultValue;
+    }
+    void remove(const String&) override {}
+};
+
+class FilterApp : public App
+{
+public:
+    ISettings& settings() override { return settings_; }
+    String helpIndexPath() const override { return String(); }
+
+private:
+    NoSettings settings_;
+};
+
+} // namespace
+
+TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("korr-tooltip-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    platform::setRegistryFolder(folder.string());
+    wxAppConsole* previous = wxAppConsole::GetInstance();
+    auto* app = new FilterApp;
+    wxAppConsole::SetInstance(previous);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tips");
+    auto* window = new wxWindow(frame, wxID_ANY);
+    {
+        ToolTipService service;
+        service.install();
+        service.install();
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetEventObject(window);
+        EXPECT_EQ(app->FilterEvent(motion), -1);
+        EXPECT_EQ(service.trackedWindow(), window);
+
+        service.uninstall();
+        motion.SetEventObject(frame);
+        app->FilterEvent(motion);
+        EXPECT_EQ(service.trackedWindow(), window);
+    }
+    EXPECT_EQ(&ToolTipService::instance(), &ToolTipService::instance());
+    EXPECT_EQ(ToolTipService::instance().showDelay, 0.5);
+    EXPECT_EQ(ToolTipService::instance().duration, 5.0);
+
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    delete app;
+    wxAppConsole::SetInstance(previous);
+    platform::setRegistryFolder(std::string());
+    std::filesystem::remove_all(folder);
+    MainThreadQueue::instance().open();
+}
+
+TEST_F(TipWindows, ScreenshotOfATip)
+{
+    panel->SetToolTip("Engine speed\nrpm");
+    move(inner);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    ToolTip* tip = service.toolTip();
+    bool painted = false;
+    tip->htmlView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        painted = true;
+        e.Skip();
+    });
+    const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
+    wxImage shot;
+    // Some pixel of the text is far from the page colour.
+    const auto textShows = [&] {
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                if (std::abs(shot.GetRed(x, y) - page.Red()) > 120)
+                    return true;
+        return false;
+    };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            if (!painted)
+                return false;
+            shot = captureScreen(tip->GetScreenRect());
+            return shot.IsOk() && textShows();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shot.IsOk());
+    wxInitAllImageHandlers();
+    shot.SaveFile(korr::testing::screenshotPath("tooltip.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(textShows());
+    // The page colour fills the tip inside its border.
+    const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
+    EXPECT_TRUE(korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                   shot.GetGreen(inside.x, inside.y),
+                                                   shot.GetBlue(inside.x, inside.y)),
+                                          page));
+    EXPECT_EQ(tip->GetSize(), tip->bestSize());
+}

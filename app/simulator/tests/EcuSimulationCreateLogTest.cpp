@@ -266,4 +266,13 @@ TEST(EcuSimulationCreateLog, WithoutADefinitionThereIsNoInternalLogging)
     EXPECT_FALSE(built);
     EXPECT_FALSE(results.results[0].success);
     EXPECT_EQ(results.results[0].error, korr::String("ECU does not support internal logging"));
+
+    // The writer itself (no builder set) on a definition without log codes.
+    auto vdf = loggingDefinition();
+    EcuSimulation plain(EcuSimulation::Mode::Serial);
+    plain.setup("COM", vdf.get());
+    plain.createLog(results.request(20000));
+    ASSERT_TRUE(results.waitFor(2));
+    EXPECT_FALSE(results.results[1].success);
+    EXPECT_EQ(results.results[1].error, korr::String("ECU does not support internal logging"));
 }

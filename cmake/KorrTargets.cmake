@@ -3,7 +3,7 @@
 #   korr_library(<name> [DEPS ...] [PRIVATE_DEPS ...] [SOURCES ...] [INTERFACE])
 #       A static library from the *.cpp files of its folders in cmake/Layers.txt
 #       (not tests/); INTERFACE for a library of headers only.
-#   korr_tests(<name> [DEPS ...] [GUI])
+#   korr_tests(<name> [DEPS ...] [GUI] [PROPERTIES <test property> <value> ...])
 #       One GoogleTest executable from the tests/*.cpp of the library's folders,
 #       registered with CTest; <name> is the library's name and "_tests".
 #   korr_executable(<name> [DEPS ...] SOURCES ...)
@@ -127,7 +127,7 @@ function(korr_library name)
 endfunction()
 
 function(korr_tests name)
-    cmake_parse_arguments(ARG "GUI" "" "DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "DEPS;SOURCES;PROPERTIES" ${ARGN})
     # The library a test executable belongs to is its name without "_tests":
     # it may link that library and the ones below it.
     string(REGEX REPLACE "_tests$" "" owner ${name})
@@ -163,12 +163,13 @@ function(korr_tests name)
             COMMAND ${name} --gtest_brief=1
                 --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${name}.json
             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}"
+            ${ARG_PROPERTIES})
     else()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-            PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}")
+            PROPERTIES ENVIRONMENT "KORR_TEST_DATA=${data_dir}" ${ARG_PROPERTIES})
     endif()
 endfunction()
 

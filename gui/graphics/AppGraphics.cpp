@@ -37,6 +37,11 @@ bool isDarkTheme()
     return attached && attached->themeMode == 1;
 }
 
+bool isCustomTheme()
+{
+    return attached && attached->themeMode != 0;
+}
+
 const ResourceRegistry& imageCollection()
 {
     if (!attached)

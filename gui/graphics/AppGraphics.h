@@ -28,6 +28,10 @@ int themeMode();
 void setThemeMode(int mode);
 // True when an application is attached and its theme mode is 1.
 bool isDarkTheme();
+// True when an application is attached and its theme mode is not 0: any
+// theme other than the native look, the dark one included. Controls that
+// draw themselves in a theme test this one, not isDarkTheme.
+bool isCustomTheme();
 
 // The collection the image lookups read: the application's. Without an
 // application object attached it throws korr::InternalException "App pointer

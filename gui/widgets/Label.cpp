@@ -1,5 +1,8 @@
 #include "gui/widgets/Label.h"
 
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+
 #include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
@@ -76,6 +79,39 @@ void Label::onSize(wxSizeEvent& event)
         Wrap(width);
 }
 
+void Label::setOwnerDraw(bool ownerDraw)
+{
+    if (ownerDraw == ownerDraw_)
+        return;
+    ownerDraw_ = ownerDraw;
+    Refresh();
+}
+
+bool Label::paintsItself() const
+{
+    return ownerDraw_ || isCustomTheme();
+}
+
+void Label::render(wxDC& dc) const
+{
+    dc.SetFont(GetFont());
+    // Entry 17: the system's grey text.
+    dc.SetTextForeground(IsThisEnabled() ? GetForegroundColour() : systemColour(17));
+    const wxSize size = GetClientSize();
+    dc.DrawLabel(GetLabelText(), wxRect(0, 0, size.x, size.y),
+                 static_cast<int>(GetWindowStyle() & 0x0F00), -1);
+}
+
+void Label::onPaint(wxPaintEvent& event)
+{
+    if (!paintsItself()) {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(this);
+    render(dc);
+}
+
 LabelDivider::LabelDivider(wxWindow* parent, const String& text)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE)
 {
@@ -89,4 +125,10 @@ LabelDivider::LabelDivider(wxWindow* parent, const String& text)
     SetSizer(row);
 }
 
+// clang-format off
+wxBEGIN_EVENT_TABLE(Label, wxStaticText)
+    EVT_PAINT(Label::onPaint)
+wxEND_EVENT_TABLE()
+
 } // namespace korr::gui::wx
+// clang-format on

@@ -5,6 +5,14 @@
 // that every wrap starts from it. Font and colour are the GUI library's
 // setters.
 //
+// The label paints itself when it is told to (setOwnerDraw) or when the
+// application runs a custom theme (isCustomTheme): its text in its font and
+// foreground colour (the grey-text system colour while disabled), aligned by
+// its style, without a mnemonic underline. Otherwise the native control
+// paints. GTK's native label sends no paint events of its own, so there the
+// self-painting serves paint events that reach the label otherwise and
+// render(), which draws on any context.
+//
 // korr::gui::wx::LabelDivider: a section label followed by a horizontal line
 // that takes the rest of the row; without text only the line shows.
 // Main thread only.
@@ -14,6 +22,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+class wxDC;
+class wxPaintEvent;
 class wxStaticLine;
 
 namespace korr::gui::wx {
@@ -37,6 +47,14 @@ public:
     // The text as given, before any wrapping.
     const String& text() const { return text_; }
 
+    // Always paint the text itself.
+    void setOwnerDraw(bool ownerDraw);
+    bool ownerDraw() const { return ownerDraw_; }
+    // Whether the paint handler draws (else the native control paints).
+    bool paintsItself() const;
+    // Draws the label's text on the context, over the client area.
+    void render(wxDC& dc) const;
+
 protected:
     // At least the text's extent in the label's font: GTK applies a new font
     // to its widget only at the next style pass, so its own measure lags.
@@ -44,11 +62,15 @@ protected:
 
 private:
     void onSize(wxSizeEvent& event);
+    void onPaint(wxPaintEvent& event);
 
     String text_;
     int wrapWidth_ = -1;
     bool autoWrap_ = false;
     bool wrapping_ = false;
+    bool ownerDraw_ = false;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 class LabelDivider : public wxPanel, public GuardedObject

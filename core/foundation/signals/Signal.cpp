@@ -143,6 +143,16 @@ bool BasicSignal::hasReceiverKey(const void* receiverKey) const
     return false;
 }
 
+bool BasicSignal::hasLiveSlots() const
+{
+    for (Node* node = head_; node; node = node->next) {
+        const BasicSlot* slot = node->liveSlot();
+        if (slot && slot->isReceiverAlive())
+            return true;
+    }
+    return false;
+}
+
 void BasicSignal::disconnectReceiver(const void* receiverKey)
 {
     if (!receiverKey)

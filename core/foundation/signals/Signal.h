@@ -143,6 +143,8 @@ public:
     bool hasReceiverKey(const void* receiverKey) const;
     template <class R>
     bool hasReceiver(const R* receiver) const;
+    // True when a slot is connected whose receiver lives (or that has none).
+    bool hasLiveSlots() const;
 
     bool isBlocked() const { return blockCount_ > 0; }
     bool isEmitting() const { return frame_ != nullptr; }
@@ -493,6 +495,9 @@ public:
     {
         return impl_->hasReceiverKey(detail::receiverKey(receiver));
     }
+
+    // Whether anything would be called by an emission now.
+    bool hasConnections() const { return impl_->hasLiveSlots(); }
 
     bool isBlocked() const { return impl_->isBlocked(); }
     bool isEmitting() const { return impl_->isEmitting(); }

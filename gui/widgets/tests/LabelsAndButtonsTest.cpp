@@ -1,10 +1,14 @@
 // The text buttons and their makers, the label's wrap and re-wrap, the check
-// box's toggle signal.
+// box's toggle signal; when the label paints itself.
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 using namespace korr;
@@ -90,4 +94,58 @@ TEST_F(LabelsAndButtons, CheckBoxEmitsUserToggles)
     event.SetInt(0);
     box->GetEventHandler()->ProcessEvent(event);
     EXPECT_EQ(seen, std::vector<bool>{false});
+}
+
+TEST_F(LabelsAndButtons, PaintsItselfOnlyWhenToldOrInACustomTheme)
+{
+    auto* label = new Label(frame, "&Label");
+    label->SetSize(80, 20);
+    // The native look: the paint event goes on to the control's own painting.
+    EXPECT_FALSE(label->paintsItself());
+    // (The GUI library makes paint events itself only; its class factory
+    // makes one for the test.)
+    std::unique_ptr<wxPaintEvent> paint(
+        static_cast<wxPaintEvent*>(wxCreateDynamicObject("wxPaintEvent")));
+    ASSERT_TRUE(paint);
+    paint->SetEventObject(label);
+    paint->SetId(label->GetId());
+    label->ProcessWindowEvent(*paint);
+    EXPECT_TRUE(paint->GetSkipped());
+
+    {
+        ProgramGraphicsScope graphics;
+        graphics.graphics().themeMode = 2;
+        EXPECT_TRUE(label->paintsItself());
+    }
+    EXPECT_FALSE(label->paintsItself());
+    label->setOwnerDraw(true);
+    EXPECT_TRUE(label->paintsItself());
+
+    // Its own drawing: the text without the mnemonic, in the foreground
+    // colour, or in the grey-text colour while disabled.
+    // The darkest pixel drawn on white.
+    auto inkOf = [&] {
+        wxBitmap bitmap(label->GetClientSize());
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        label->render(dc);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        wxColour ink(255, 255, 255);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) <
+                    ink.Red() + ink.Green() + ink.Blue())
+                    ink = wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        return ink;
+    };
+    label->SetForegroundColour(wxColour(200, 0, 0));
+    const wxColour enabled = inkOf();
+    EXPECT_GT(enabled.Red() - enabled.Green(), 100);
+    label->Disable();
+    const wxColour disabled = inkOf();
+    const wxColour grey = systemColour(17);
+    EXPECT_LT(disabled.Red() + disabled.Green() + disabled.Blue(), 3 * 255);
+    EXPECT_NEAR(disabled.Red() - disabled.Green(), grey.Red() - grey.Green(), 40);
 }

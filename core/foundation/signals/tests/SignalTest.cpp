@@ -123,6 +123,22 @@ TEST(Signal, AnswersWhetherAReceiverIsConnected)
     EXPECT_TRUE(log.empty());
 }
 
+TEST(Signal, HasConnectionsOnlyWhileASlotCouldBeCalled)
+{
+    Log log;
+    Signal1<int> numbers;
+    EXPECT_FALSE(numbers.hasConnections());
+    auto* a = new Receiver(&log, "a");
+    const auto connection = numbers.connect(a, &Receiver::onNumber);
+    EXPECT_TRUE(numbers.hasConnections());
+    delete a; // a dead receiver counts as gone before any emission
+    EXPECT_FALSE(numbers.hasConnections());
+    const auto plain = numbers.connect([](int) {});
+    EXPECT_TRUE(numbers.hasConnections());
+    plain.disconnect();
+    EXPECT_FALSE(numbers.hasConnections());
+}
+
 TEST(Signal, AlreadyDeadOrNullReceiverConnectsNothing)
 {
     Log log;

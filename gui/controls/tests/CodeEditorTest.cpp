@@ -1,0 +1,887 @@
+// The code editor: its palettes, the keys it keeps from the accelerators,
+// the completion list and the call tip, its font, and a screenshot of the
+// light and the dark palette.
+#include "gui/controls/CodeEditor.h"
+
+#include "core/foundation/ui/ColourNames.h"
+#include "core/models/model/StandardItemModel.h"
+#include "gui/controls/AutoCompleteHandler.h"
+#include "gui/controls/CallTipPanel.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/TransientWindow.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/fontenum.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+constexpr int kAny = -1; // a fixed colour, not a system entry
+
+// Where the windows that get simulated keys are placed.
+const wxPoint kTypingPlace(760, 600);
+
+// The theme the editor asks for (0 light, 1 dark) while the scope lives.
+class ThemeScope
+{
+public:
+    explicit ThemeScope(int mode)
+    {
+        graphics_.themeMode = mode;
+        previous_ = setAppGraphics(&graphics_);
+    }
+    ~ThemeScope() { setAppGraphics(previous_); }
+
+private:
+    AppGraphics graphics_;
+    AppGraphics* previous_;
+};
+
+// System colours that tell the palettes apart.
+RgbaColour testSystemColour(int entry)
+{
+    switch (entry) {
+    case wxSYS_COLOUR_WINDOW:
+        return {250, 250, 250, 255};
+    case wxSYS_COLOUR_WINDOWTEXT:
+        return {10, 10, 10, 255};
+    case wxSYS_COLOUR_BTNFACE:
+        return {200, 210, 220, 255};
+    default:
+        return {128, 0, 128, 255};
+    }
+}
+
+RgbaColour darkSystemColour(int entry)
+{
+    switch (entry) {
+    case wxSYS_COLOUR_WINDOW:
+        return {30, 30, 30, 255};
+    case wxSYS_COLOUR_WINDOWTEXT:
+        return {220, 220, 220, 255};
+    case wxSYS_COLOUR_BTNFACE:
+        return {45, 45, 48, 255};
+    default:
+        return {128, 0, 128, 255};
+    }
+}
+
+wxColour rgb(std::uint32_t value)
+{
+    return wxColour((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
+}
+
+void pump(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    }
+}
+
+// Selecting text in the control hands it to the display's primary
+// selection, whose data the GUI library frees only once the display takes
+// the selection back: done here before a test ends.
+void releasePrimarySelection()
+{
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
+    pump(3);
+}
+
+bool pumpUntil(const std::function<bool()>& condition)
+{
+    return korr::testing::pumpUntil(
+        [&] {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            return condition();
+        },
+        std::chrono::seconds(5));
+}
+
+// Without a window manager the display gives the keys to the window under
+// the pointer: it is moved into the window that is to get them.
+void pointInto(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    pump(3);
+}
+
+// Counts the releases of Shift that reach the window: the mark that
+// simulated keys sent before it have been handled.
+struct KeyMark
+{
+    explicit KeyMark(wxWindow* window)
+    {
+        window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_SHIFT)
+                ++seen;
+            event.Skip();
+        });
+    }
+    int seen = 0;
+};
+
+// Sends the keys through the display, then a press and release of Shift,
+// and runs the events until that release reached the window.
+template <class F>
+void typeKeys(KeyMark& mark, F&& keys)
+{
+    wxUIActionSimulator simulator;
+    keys(simulator);
+    const int before = mark.seen;
+    simulator.KeyDown(WXK_SHIFT);
+    simulator.KeyUp(WXK_SHIFT);
+    pumpUntil([&] { return mark.seen > before; });
+    pump(3);
+}
+
+RCPtr<StandardItemModel> completionModel(std::initializer_list<const char*> words)
+{
+    auto model = makeRC<StandardItemModel>();
+    for (const char* word : words)
+        model->append(makeRC<StandardModelItem>(String(word), 7));
+    return model;
+}
+
+} // namespace
+
+// Palettes ------------------------------------------------------------------
+
+TEST(CodeEditorPalettes, StandardLightAndDarkEntries)
+{
+    korr::testing::SystemColourScope colours(&testSystemColour);
+    struct Case
+    {
+        int index;
+        int lightEntry;
+        std::uint32_t light;
+        int darkEntry;
+        std::uint32_t dark;
+    };
+    const Case cases[] = {
+        {0, wxSYS_COLOUR_WINDOW, 0xFAFAFA, wxSYS_COLOUR_WINDOW, 0xFAFAFA},
+        {1, wxSYS_COLOUR_BTNFACE, 0xC8D2DC, wxSYS_COLOUR_BTNFACE, 0xC8D2DC},
+        {2, wxSYS_COLOUR_WINDOWTEXT, 0x0A0A0A, wxSYS_COLOUR_WINDOWTEXT, 0x0A0A0A},
+        {3, kAny, 0x1E90FF, kAny, 0x66CDAA},
+        {4, kAny, 0x008000, kAny, 0xD69D85},
+        {5, kAny, 0x2F4F4F, kAny, 0x9CDCFE},
+        {6, kAny, 0xDA70D6, kAny, 0xB5CEA8},
+        {7, kAny, 0xFF0000, kAny, 0xF14C4C},
+        {8, kAny, 0x708090, kAny, 0xFFD700},
+        {9, kAny, 0xA9A9A9, kAny, 0x6A9955},
+        {10, kAny, 0x008080, kAny, 0xDCDCAA},
+        {11, kAny, 0xB8860B, kAny, 0xBEB7FF},
+        {12, kAny, 0xFFA500, kAny, 0x8CDCFE},
+        {13, kAny, 0xFF0000, kAny, 0xF14C4C},
+        {14, kAny, 0xA9A9A9, wxSYS_COLOUR_BTNFACE, 0xC8D2DC},
+        {15, kAny, 0x808080, kAny, 0x808080},
+    };
+    const CodeEditorPalettes palettes(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const SmartColour& light = palettes.light[std::size_t(c.index)];
+        const SmartColour& dark = palettes.dark[std::size_t(c.index)];
+        EXPECT_EQ(light.systemEntry(), c.lightEntry);
+        EXPECT_EQ(dark.systemEntry(), c.darkEntry);
+        EXPECT_EQ(toColour(light), rgb(c.light));
+        EXPECT_EQ(toColour(dark), rgb(c.dark));
+        EXPECT_EQ(toColour(palettes.current[std::size_t(c.index)]), rgb(c.light));
+    }
+    // The system entries follow the theme's colours.
+    colours.install(&darkSystemColour);
+    refreshSystemColours();
+    EXPECT_EQ(toColour(palettes.dark[0]), wxColour(30, 30, 30));
+    EXPECT_EQ(toColour(palettes.current[14]), rgb(0xA9A9A9));
+}
+
+TEST(CodeEditorPalettes, CurrentPaletteFollowsTheThemeOrTheGivenRecord)
+{
+    korr::testing::SystemColourScope colours(&testSystemColour);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "palettes");
+    CodeEditor* light = nullptr;
+    CodeEditor* dark = nullptr;
+    {
+        ThemeScope theme(0);
+        light = new CodeEditor(frame);
+    }
+    {
+        ThemeScope theme(1);
+        dark = new CodeEditor(frame);
+    }
+    struct Look
+    {
+        wxColour indicator;
+        wxColour guides;
+    };
+    const auto look = [](CodeEditor* editor) {
+        return Look{editor->IndicatorGetForeground(0),
+                    editor->StyleGetForeground(wxSTC_STYLE_INDENTGUIDE)};
+    };
+    for (CodeEditor* editor : {light, dark}) {
+        SCOPED_TRACE(editor == light ? "light" : "dark");
+        const bool isDark = editor == dark;
+        EXPECT_EQ(look(editor).indicator, isDark ? rgb(0xF14C4C) : rgb(0xFF0000));
+        EXPECT_EQ(look(editor).guides, isDark ? rgb(0xC8D2DC) : rgb(0xA9A9A9));
+        for (int style : {0, 17, 31, wxSTC_STYLE_DEFAULT, wxSTC_STYLE_LINENUMBER}) {
+            EXPECT_EQ(editor->StyleGetBackground(style), rgb(0xFAFAFA)) << style;
+            EXPECT_EQ(editor->StyleGetForeground(style), rgb(0x0A0A0A)) << style;
+        }
+        EXPECT_EQ(editor->GetCaretForeground(), rgb(0x0A0A0A));
+        EXPECT_EQ(editor->GetBackgroundColour(), rgb(0xFAFAFA));
+    }
+
+    // A record whose current palette follows the dark one makes the light
+    // editor dark at once, whatever the theme.
+    const CodeEditorPalettes darkRecord(true);
+    light->setPalettes(darkRecord);
+    EXPECT_EQ(look(light).indicator, rgb(0xF14C4C));
+    EXPECT_EQ(look(light).guides, rgb(0xC8D2DC));
+    EXPECT_EQ(toColour(light->currentPalette()[3]), rgb(0x66CDAA));
+    EXPECT_EQ(toColour(light->lightPalette()[3]), rgb(0x1E90FF));
+    // The editor's current entries follow the record's.
+    const CodeEditorPalettes lightRecord(false);
+    dark->setPalettes(lightRecord);
+    EXPECT_EQ(look(dark).indicator, rgb(0xFF0000));
+    frame->Destroy();
+    pump(2);
+}
+
+// Settings -------------------------------------------------------------------
+
+TEST(CodeEditor, FixedPitchFontAndItsFallback)
+{
+    const wxFont fallback = codeEditorFontOrFallback(wxFont());
+    ASSERT_TRUE(fallback.IsOk());
+    EXPECT_EQ(fallback.GetPointSize(), 10);
+    EXPECT_TRUE(fallback.IsFixedWidth());
+
+    const wxFont given(wxFontInfo(14).Family(wxFONTFAMILY_SWISS));
+    EXPECT_EQ(codeEditorFontOrFallback(given), given);
+
+    korr::testing::FixedDpi dpi(96);
+    DpiSource* previous = setDpiSource(&dpi);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "font");
+    auto* editor = new CodeEditor(frame);
+    for (int style : {0, 31, wxSTC_STYLE_DEFAULT, wxSTC_STYLE_CALLTIP}) {
+        SCOPED_TRACE(style);
+        const wxFont font = editor->StyleGetFont(style);
+        EXPECT_TRUE(font.IsFixedWidth());
+        // "Consolas" only where the system has it; else the system's
+        // fixed-pitch face.
+        if (!wxFontEnumerator::IsValidFacename("Consolas")) {
+            EXPECT_NE(font.GetFaceName(), "Consolas");
+        }
+    }
+    EXPECT_EQ(editor->GetName(), "stcwindow");
+    setDpiSource(previous);
+    frame->Destroy();
+    pump(2);
+}
+
+TEST(CodeEditor, OwnKeyCombinations)
+{
+    constexpr int alt = KeyCombination::kAlt;
+    constexpr int ctrl = KeyCombination::kCtrl;
+    constexpr int shift = KeyCombination::kShift;
+    const std::set<KeyCombination> own(codeEditorOwnKeys().begin(), codeEditorOwnKeys().end());
+    EXPECT_EQ(own.size(), 27u);
+    for (const KeyCombination& key : std::initializer_list<KeyCombination>{
+             {'C', ctrl},
+             {'D', ctrl},
+             {WXK_RIGHT, ctrl | shift},
+             {WXK_NUMPAD_DIVIDE, ctrl},
+             {WXK_F3, ctrl | shift},
+             {WXK_HOME, alt},
+             {WXK_END, ctrl | alt | shift},
+             {WXK_END, ctrl | alt},
+         })
+        EXPECT_TRUE(own.count(key)) << key.keyCode << " " << key.modifiers;
+    for (const KeyCombination& key : std::initializer_list<KeyCombination>{
+             {'A', ctrl}, {WXK_HOME, 0}, {WXK_HOME, ctrl | shift}, {WXK_UP, ctrl | shift}})
+        EXPECT_FALSE(own.count(key)) << key.keyCode << " " << key.modifiers;
+}
+
+// Keys through the display ------------------------------------------------
+
+namespace {
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    enum Command
+    {
+        kPlainA = wxID_HIGHEST + 1,
+        kAltA,
+        kCtrlLeft,
+    };
+
+    void SetUp() override
+    {
+        // Away from the corner where most tests put their windows: the keys
+        // go to the window under the pointer.
+        frame = new wxFrame(nullptr, wxID_ANY, "editor", kTypingPlace, wxSize(420, 240));
+        editor = new CodeEditor(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(editor, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        wxAcceleratorEntry entries[] = {
+            {wxACCEL_NORMAL, 'A', kPlainA},
+            {wxACCEL_ALT, 'A', kAltA},
+            {wxACCEL_CTRL, WXK_LEFT, kCtrlLeft},
+        };
+        frame->SetAcceleratorTable(wxAcceleratorTable(3, entries));
+        frame->Bind(wxEVT_MENU,
+                    [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+        frame->Show();
+        frame->Layout();
+    }
+
+    void TearDown() override
+    {
+        releasePrimarySelection();
+        frame->Destroy();
+        pump(3);
+    }
+
+    bool focusEditor()
+    {
+        pointInto(editor);
+        frame->Raise();
+        editor->SetFocus();
+        for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
+            pump(1);
+        return wxWindow::FindFocus() == editor;
+    }
+
+    // Simulated keys, then the events they cause.
+    template <class F>
+    void simulate(F&& keys)
+    {
+        if (!mark)
+            mark = std::make_unique<KeyMark>(editor);
+        typeKeys(*mark, std::forward<F>(keys));
+    }
+
+    wxFrame* frame = nullptr;
+    CodeEditor* editor = nullptr;
+    std::vector<int> commands;
+    std::unique_ptr<KeyMark> mark;
+};
+
+} // namespace
+
+TEST_F(EditorWindowTest, TypedCharactersAndOwnKeysBeatTheAccelerators)
+{
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    editor->SetText("alpha beta");
+    editor->setCaret(10);
+
+    simulate([](wxUIActionSimulator& s) { s.Char('a'); });
+    EXPECT_EQ(editor->GetText(), "alpha betaa");
+    EXPECT_TRUE(commands.empty());
+
+    // Alt with a character is no plain character: the accelerator has it.
+    simulate([](wxUIActionSimulator& s) { s.Char('a', wxMOD_ALT); });
+    EXPECT_EQ(editor->GetText(), "alpha betaa");
+    EXPECT_EQ(commands, std::vector<int>{kAltA});
+
+    // Ctrl+Left moves by word although the application binds it.
+    commands.clear();
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_LEFT, wxMOD_CONTROL); });
+    EXPECT_EQ(editor->GetCurrentPos(), 6);
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_LEFT, wxMOD_CONTROL); });
+    EXPECT_EQ(editor->GetCurrentPos(), 0);
+    EXPECT_TRUE(commands.empty());
+
+    // Tab indents with four spaces.
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_TAB); });
+    EXPECT_EQ(editor->GetText(), "    alpha betaa");
+}
+
+TEST_F(EditorWindowTest, TellsOfTextChangesAndTheLostFocus)
+{
+    auto* other = new wxButton(frame, wxID_ANY, "other");
+    frame->GetSizer()->Add(other);
+    frame->Layout();
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    int changed = 0;
+    int lost = 0;
+    editor->textChanged.connect([&] { ++changed; });
+    editor->focusLost.connect([&] { ++lost; });
+    simulate([](wxUIActionSimulator& s) { s.Text("ab"); });
+    EXPECT_EQ(editor->GetText(), "ab");
+    // The control reports each change in steps of its own.
+    EXPECT_GE(changed, 2);
+    // The display may move the focus around a new window once; what counts
+    // is the move away from the editor.
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    const int before = lost;
+    other->SetFocus();
+    pump(10);
+    EXPECT_EQ(lost, before + 1);
+}
+
+TEST_F(EditorWindowTest, CompletionFollowsTheTypedPrefixAndHandsOverTheChosenItem)
+{
+    if (!focusEditor())
+        GTEST_SKIP() << "the display gives the test window no focus";
+    editor->setCompletionModel(completionModel({"print", "printf", "println", "sum"}));
+    std::vector<String> chosen;
+    int closed = 0;
+    editor->completionHandler().itemChosen.connect([&](const ModelIndex& index) {
+        const String word = editor->completionHandler().model()->text(index, DisplayRole);
+        chosen.push_back(word);
+        editor->replaceCompletionWord(word);
+    });
+    editor->completionClosed.connect([&] { ++closed; });
+    EXPECT_EQ(editor->completionHandler().mode(), 2);
+
+    editor->SetText("x = pr");
+    editor->setCaret(6);
+    editor->showCompletion(4);
+    ASSERT_TRUE(editor->isCompletionShown());
+    EXPECT_EQ(editor->completionHandler().matchingRows(), (std::vector<int>{0, 1, 2}));
+    // The list hangs below the caret's line.
+    const wxRect anchor = editor->completionAnchor();
+    EXPECT_EQ(anchor.GetTopLeft(), editor->ClientToScreen(editor->PointFromPosition(6)));
+    TransientWindow* popup = editor->completionHandler().popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GT(popup->GetScreenPosition().y, anchor.GetBottom());
+    EXPECT_EQ(wxWindow::FindFocus(), editor);
+
+    simulate([](wxUIActionSimulator& s) { s.Text("intl"); });
+    EXPECT_EQ(editor->GetText(), "x = printl");
+    EXPECT_EQ(editor->completionHandler().matchingRows(), std::vector<int>{2});
+    // Shorter again: the current row is kept while it matches.
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_BACK); });
+    EXPECT_EQ(editor->completionHandler().matchingRows(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(editor->completionHandler().currentItem().row(), 2);
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_UP); });
+    EXPECT_EQ(editor->completionHandler().currentItem().row(), 1);
+    EXPECT_EQ(closed, 0);
+
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    EXPECT_EQ(chosen, std::vector<String>{"printf"});
+    EXPECT_EQ(editor->GetText(), "x = printf");
+    EXPECT_EQ(editor->GetCurrentPos(), 10);
+    EXPECT_FALSE(editor->isCompletionShown());
+    EXPECT_EQ(closed, 1);
+
+    // Deleting back past the start ends the completion; a prefix without
+    // a match too.
+    editor->SetText("x pr");
+    editor->setCaret(4);
+    editor->showCompletion(2);
+    simulate([](wxUIActionSimulator& s) {
+        s.Char(WXK_BACK);
+        s.Char(WXK_BACK);
+    });
+    EXPECT_TRUE(editor->isCompletionShown());
+    EXPECT_EQ(editor->completionHandler().matchingRows().size(), 4u);
+    simulate([](wxUIActionSimulator& s) { s.Char(WXK_BACK); });
+    EXPECT_FALSE(editor->isCompletionShown());
+    EXPECT_EQ(closed, 2);
+    editor->SetText("x ");
+    editor->setCaret(2);
+    editor->showCompletion(2);
+    EXPECT_TRUE(editor->isCompletionShown());
+    simulate([](wxUIActionSimulator& s) { s.Char('q'); });
+    EXPECT_FALSE(editor->isCompletionShown());
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST(CodeEditor, ReplacingTheCompletionWordCountsBytes)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "replace");
+    auto* editor = new CodeEditor(frame);
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        int start;
+        int caret;
+        const char* word;
+        const char* expected;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"caret after the start", "a = pr;", 4, 6, "print", "a = print;", 9},
+        {"caret at the start", "a = ;", 4, 4, "print", "a = print;", 9},
+        {"caret before the start", "a = ;", 4, 2, "x", "a = x;", 5},
+        {"a word beyond ASCII", "a = ;", 4, 4, "\xC3\xA4rger", "a = \xC3\xA4rger;", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->SetText(wxString::FromUTF8(c.text));
+        editor->setCaret(c.caret);
+        editor->SetCurrentPos(c.caret);
+        editor->showCompletion(c.start);
+        editor->replaceCompletionWord(String(wxString::FromUTF8(c.word)));
+        EXPECT_EQ(editor->GetText(), wxString::FromUTF8(c.expected));
+        EXPECT_EQ(editor->GetCurrentPos(), c.caretAfter);
+    }
+    editor->SetText(wxString::FromUTF8("f(old)"));
+    editor->SetSelection(2, 5);
+    editor->replaceSelectionAndMoveCaret(String(wxString::FromUTF8("\xC3\xA4")));
+    EXPECT_EQ(editor->GetText(), wxString::FromUTF8("f(\xC3\xA4)"));
+    EXPECT_EQ(editor->GetCurrentPos(), 4);
+    EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+    releasePrimarySelection();
+    frame->Destroy();
+    pump(2);
+}
+
+TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "script", kTypingPlace, wxSize(400, 240));
+    auto* editor = new CodeEditor(dialog);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(editor, 1, wxEXPAND);
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    ok->SetDefault();
+    sizer->Add(ok);
+    sizer->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"));
+    dialog->SetSizer(sizer);
+    dialog->Show();
+    dialog->Layout();
+    int cancelled = 0;
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancelled; }, wxID_CANCEL);
+    int accepted = 0;
+    dialog->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++accepted; }, wxID_OK);
+    editor->setCompletionModel(completionModel({"alpha", "beta"}));
+    int closed = 0;
+    editor->completionClosed.connect([&] { ++closed; });
+    pointInto(editor);
+    editor->SetFocus();
+    for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
+        pump(1);
+    if (wxWindow::FindFocus() != editor) {
+        dialog->Destroy();
+        GTEST_SKIP() << "the display gives the test window no focus";
+    }
+
+    editor->SetText("al");
+    editor->setCaret(2);
+    editor->showCompletion(0);
+    editor->showCallTip("alpha(int count)", 0, true);
+    ASSERT_TRUE(editor->isCompletionShown());
+    ASSERT_TRUE(editor->isCallTipShown());
+
+    KeyMark mark(editor);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
+    EXPECT_FALSE(editor->isCompletionShown());
+    EXPECT_FALSE(editor->isCallTipShown());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(dialog->IsShown());
+    // With nothing open the editor keeps Escape too.
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_ESCAPE); });
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(closed, 1);
+
+    // Return while the list is shown chooses its item, not the default
+    // button.
+    std::vector<int> chosen;
+    editor->completionHandler().itemChosen.connect(
+        [&](const ModelIndex& index) { chosen.push_back(index.row()); });
+    editor->showCompletion(0);
+    typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    EXPECT_EQ(chosen, std::vector<int>{0});
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(closed, 2);
+    releasePrimarySelection();
+    dialog->Destroy();
+    pump(3);
+}
+
+// Call tip -----------------------------------------------------------------
+
+TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tip", wxPoint(20, 20), wxSize(400, 200));
+    auto* editor = new CodeEditor(frame);
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->GetSizer()->Add(editor, 1, wxEXPAND);
+    frame->Show();
+    frame->Layout();
+    editor->SetText("first line\nsecond, longer line\nthird");
+    editor->setCaret(0);
+
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ThemeScope theme(mode);
+        const CallTipColours expected = callTipColours(mode);
+        EXPECT_EQ(expected.background, mode ? wxColour(66, 66, 69) : wxColour(255, 255, 225));
+        EXPECT_EQ(expected.border, mode ? wxColour(77, 77, 80) : wxColour(100, 100, 100));
+        EXPECT_EQ(expected.text, mode ? wxColour(241, 241, 241) : *wxBLACK);
+
+        // At the line of the position given; the caret stays on line 0.
+        editor->showCallTip("compute(int a, int b)", 14, true);
+        ASSERT_TRUE(editor->isCallTipShown());
+        TransientWindow* window = editor->callTipWindow();
+        wxPoint below = editor->PointFromPosition(editor->GetLineEndPosition(1));
+        below.y += editor->TextHeight(1);
+        EXPECT_EQ(window->GetScreenPosition(), editor->ClientToScreen(below));
+        auto* panel = dynamic_cast<CallTipPanel*>(window->GetChildren().front());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetBackgroundColour(), expected.border);
+        EXPECT_EQ(panel->inner()->GetBackgroundColour(), expected.background);
+        EXPECT_EQ(panel->label()->GetForegroundColour(), expected.text);
+        EXPECT_EQ(panel->label()->GetLabel(), "compute(int a, int b)");
+        EXPECT_EQ(editor->GetCurrentPos(), 0);
+
+        // A second tip replaces the first.
+        wxWeakRef<TransientWindow> first(window);
+        editor->showCallTip("other()", 0, false);
+        EXPECT_TRUE(!first || first->isDismissed());
+        EXPECT_TRUE(editor->isCallTipShown());
+
+        // The Cancel key closes it; another key goes on.
+        wxKeyEvent other(wxEVT_KEY_DOWN);
+        other.m_keyCode = 'X';
+        editor->onKeyDown(other);
+        EXPECT_TRUE(other.GetSkipped());
+        EXPECT_TRUE(editor->isCallTipShown());
+        wxKeyEvent cancel(wxEVT_KEY_DOWN);
+        cancel.m_keyCode = WXK_CANCEL;
+        editor->onKeyDown(cancel);
+        EXPECT_FALSE(cancel.GetSkipped());
+        EXPECT_FALSE(editor->isCallTipShown());
+        EXPECT_EQ(editor->callTipWindow(), nullptr);
+    }
+
+    // A completion shown closes the call tip.
+    editor->showCallTip("x()", 0, false);
+    editor->setCompletionModel(completionModel({"first"}));
+    editor->showCompletion(0);
+    EXPECT_TRUE(editor->isCompletionShown());
+    EXPECT_FALSE(editor->isCallTipShown());
+    frame->Destroy();
+    pump(3);
+}
+
+// Screenshot ----------------------------------------------------------------
+
+TEST(CodeEditorScreenshot, LightAndDarkPalettes)
+{
+    wxInitAllImageHandlers();
+    struct Shot
+    {
+        const char* name;
+        wxFrame* frame;
+        CodeEditor* editor;
+        wxColour background, margin, text, error;
+    };
+    std::vector<Shot> shots;
+    korr::testing::SystemColourScope colours;
+    for (int mode : {0, 1}) {
+        colours.install(mode ? &darkSystemColour : &testSystemColour);
+        ThemeScope theme(mode);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "palette", wxPoint(10 + 430 * mode, 10),
+                                  wxSize(420, 160));
+        auto* editor = new CodeEditor(frame);
+        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+        frame->GetSizer()->Add(editor, 1, wxEXPAND);
+        editor->SetText("total = compute(count, 4)\nreturn total");
+        editor->IndicatorSetStyle(0, wxSTC_INDIC_COMPOSITIONTHICK);
+        editor->SetIndicatorCurrent(0);
+        editor->IndicatorFillRange(8, 7);
+        editor->SetCaretWidth(0);
+        const CodeEditorPalette& p = editor->currentPalette();
+        shots.push_back({mode ? "code-editor-dark.png" : "code-editor-light.png", frame, editor,
+                         toColour(p[0]), toColour(p[1]), toColour(p[2]), toColour(p[13])});
+        frame->Show();
+        frame->Layout();
+    }
+    EXPECT_EQ(shots[0].error, rgb(0xFF0000));
+    EXPECT_EQ(shots[1].error, rgb(0xF14C4C));
+    EXPECT_EQ(shots[1].background, wxColour(30, 30, 30));
+
+    // Every look asked of a shot: a blank area right of the text, the fold
+    // margin, some pixel of the first line in the text colour and one of the
+    // error mark.
+    const auto near = [](const wxColour& a, const wxColour& b) {
+        return korr::testing::nearColour(a, b, 8);
+    };
+    const auto anyPixel = [&](const wxImage& image, const Shot& shot, const wxColour& colour) {
+        const wxPoint origin = shot.editor->GetScreenPosition() - shot.frame->GetScreenPosition();
+        const int height = shot.editor->TextHeight(0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 16; x < 300; ++x) {
+                const wxPoint at = origin + wxPoint(x, y);
+                if (near(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                                  image.GetBlue(at.x, at.y)),
+                         colour))
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<wxImage> images(shots.size());
+    const auto looksRight = [&](std::size_t i) {
+        const Shot& shot = shots[i];
+        const wxImage& image = images[i];
+        using korr::testing::pixelAt;
+        return near(pixelAt(image, shot.frame, shot.editor, wxPoint(390, 60)), shot.background) &&
+               near(pixelAt(image, shot.frame, shot.editor, wxPoint(8, 4)), shot.margin) &&
+               anyPixel(image, shot, shot.text) && anyPixel(image, shot, shot.error);
+    };
+    pumpUntil([&] {
+        bool all = true;
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            images[i] = captureScreen(shots[i].frame->GetScreenRect());
+            all = all && looksRight(i);
+        }
+        return all;
+    });
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const Shot& shot = shots[i];
+        SCOPED_TRACE(shot.name);
+        ASSERT_TRUE(images[i].IsOk());
+        images[i].SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
+        using korr::testing::pixelAt;
+        EXPECT_TRUE(
+            near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)), shot.background));
+        EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(8, 4)), shot.margin));
+        EXPECT_TRUE(anyPixel(images[i], shot, shot.text));
+        EXPECT_TRUE(anyPixel(images[i], shot, shot.error));
+    }
+    for (Shot& shot : shots)
+        shot.frame->Destroy();
+    pump(3);
+}
+
+// Folding and the completion list on its own ---------------------------------
+
+TEST(CodeEditor, AClickInTheFoldMarginTogglesAFoldHeader)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "fold");
+    auto* editor = new CodeEditor(frame);
+    editor->SetText("if x\n    y\nz");
+    editor->SetFoldLevel(0, wxSTC_FOLDLEVELBASE | wxSTC_FOLDLEVELHEADERFLAG);
+    editor->SetFoldLevel(1, wxSTC_FOLDLEVELBASE + 1);
+    editor->SetFoldLevel(2, wxSTC_FOLDLEVELBASE);
+    const auto click = [&](int margin, int line) {
+        wxStyledTextEvent event(wxEVT_STC_MARGINCLICK, editor->GetId());
+        event.SetMargin(margin);
+        event.SetPosition(editor->PositionFromLine(line));
+        editor->onMarginClick(event);
+    };
+    click(1, 0); // another margin
+    EXPECT_TRUE(editor->GetFoldExpanded(0));
+    click(2, 1); // no header
+    EXPECT_TRUE(editor->GetLineVisible(1));
+    click(2, 0);
+    EXPECT_FALSE(editor->GetFoldExpanded(0));
+    EXPECT_FALSE(editor->GetLineVisible(1));
+    click(2, 0);
+    EXPECT_TRUE(editor->GetFoldExpanded(0));
+    EXPECT_TRUE(editor->GetLineVisible(1));
+    frame->Destroy();
+    pump(2);
+}
+
+TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
+    frame->Show();
+    AutoCompleteHandler handler(frame);
+    std::vector<int> chosen;
+    int hidden = 0;
+    handler.itemChosen.connect([&](const ModelIndex& index) { chosen.push_back(index.row()); });
+    handler.hidden.connect([&] { ++hidden; });
+    std::vector<const char*> words;
+    for (int i = 0; i < 12; ++i)
+        words.push_back(i == 5 ? "other" : "item");
+    auto model = makeRC<StandardItemModel>();
+    for (const char* word : words)
+        model->append(makeRC<StandardModelItem>(String(word), 7));
+    handler.setModel(model);
+
+    const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
+    handler.show("ITEM", anchor, frame);
+    ASSERT_TRUE(handler.isPopupShown());
+    EXPECT_EQ(handler.matchingRows().size(), 11u);
+    EXPECT_EQ(handler.currentItem().row(), 0);
+    EXPECT_EQ(handler.list()->GetCount(), 11u);
+
+    const auto press = [&](int keyCode) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = keyCode;
+        handler.handleKey(event);
+        return event.GetSkipped();
+    };
+    struct Step
+    {
+        int key;
+        int currentRow; // model row; 5 is not in the list
+        bool passedOn;
+    };
+    const Step steps[] = {
+        {WXK_UP, 0, false},        {WXK_DOWN, 1, false},  {WXK_PAGEDOWN, 10, false},
+        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false}, {WXK_PAGEUP, 2, false},
+        {WXK_PAGEUP, 0, false},    {'A', 0, true},        {WXK_LEFT, 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(press(step.key), step.passedOn);
+        EXPECT_EQ(handler.currentItem().row(), step.currentRow);
+        EXPECT_EQ(handler.list()->GetSelection(), handler.currentPosition());
+    }
+    press(WXK_DOWN);
+    press(WXK_TAB);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(handler.currentItem().isValid());
+
+    // Escape hides without choosing; a prefix that matches nothing too.
+    handler.reset();
+    handler.show("", anchor, frame);
+    EXPECT_EQ(handler.matchingRows().size(), 12u);
+    press(WXK_ESCAPE);
+    EXPECT_FALSE(handler.isPopupShown());
+    handler.show("zz", anchor, frame);
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(hidden, 2);
+    frame->Destroy();
+    pump(3);
+}

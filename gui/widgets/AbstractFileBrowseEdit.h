@@ -1,0 +1,112 @@
+#pragma once
+// korr::gui::wx::AbstractFileBrowseEdit: a file-path field with a browse
+// button (a ButtonEdit). The button opens the file dialog with the edit's
+// dialog parameters (BrowseDialogState: message, folder, the filter chosen
+// last, wildcard, style); when the user chooses, the chosen path (or, with
+// wxFD_MULTIPLE, every chosen path, the field then empty), the dialog's
+// folder and its filter are kept, the path is shown and `changed` is emitted.
+// A cancelled dialog changes nothing. A text typed into the field becomes
+// the path when the user commits it (Enter, or leaving a changed field); its
+// folder becomes the dialog's. A file dropped on the edit becomes the path
+// (FileBrowseEditDropTarget). Subclasses replace value() and browse() to
+// open dialogs of their own. The path and the dialog's folder can be kept
+// under settings keys (fileNameSetting, directorySetting); a stored path is
+// applied without `changed`. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "gui/widgets/ButtonEdit.h"
+
+#include <memory>
+#include <vector>
+
+class wxFocusEvent;
+
+namespace korr {
+class SettingsPropertyLambda;
+}
+
+namespace korr::gui::wx {
+
+class FileBrowseEditDropTarget;
+
+struct BrowseDialogState
+{
+    String path;
+    // The dialog's message (its title line).
+    String message;
+    // The folder the dialog opens in.
+    String directory;
+    // The pattern of the filter chosen last (such as "*.cal"); picks the
+    // dialog's first filter.
+    String filterPattern;
+    // The GUI library's filter list: description|pattern|description|...
+    String wildcard = "*.*";
+    // wxFD_ flags.
+    long style = 0;
+    // Every file chosen in the last dialog.
+    std::vector<String> paths;
+};
+
+class AbstractFileBrowseEdit : public ButtonEdit
+{
+public:
+    AbstractFileBrowseEdit(wxWindow* parent, const String& buttonLabel);
+
+    // The path.
+    virtual String value() const;
+    // Runs the file dialog; true when the user chose.
+    virtual bool browse();
+
+    // Keeps and shows the path (also as the field's tooltip); emits nothing.
+    void setFileName(const String& path);
+    // setFileName(""), then `changed`.
+    void clear();
+
+    void setMessage(const String& message) { options_.message = message; }
+    void setDirectory(const String& directory) { options_.directory = directory; }
+    void setFilterPattern(const String& pattern) { options_.filterPattern = pattern; }
+    void setWildcard(const String& wildcard) { options_.wildcard = wildcard; }
+    void setStyle(long style) { options_.style = style; }
+    const BrowseDialogState& options() const { return options_; }
+    const std::vector<String>& paths() const { return options_.paths; }
+    // The window's drop target (owned by the window).
+    FileBrowseEditDropTarget* dropTarget() const { return dropTarget_; }
+
+    // The path, and the dialog's folder, as settings properties under `key`;
+    // they do nothing once the edit is gone.
+    std::shared_ptr<SettingsPropertyLambda> fileNameSetting(const String& key);
+    std::shared_ptr<SettingsPropertyLambda> directorySetting(const String& key);
+
+    // The filter whose pattern is `pattern`: the number of '|' before the
+    // first "|pattern", halved; 0 when it does not occur.
+    static int filterIndexOf(const String& wildcard, const String& pattern);
+    // The pattern of filter `index`: the text after the (2 index + 1)-th '|'
+    // up to the next '|'; empty when there are not that many.
+    static String filterPatternAt(const String& wildcard, int index);
+
+    // Emitted with value() after every change the user makes.
+    Signal<const String&> changed;
+
+protected:
+    struct DialogAnswer
+    {
+        bool chosen = false;
+        std::vector<String> paths;
+        String directory;
+        int filterIndex = 0;
+    };
+    // Shows the file dialog (window name "filedlg") modally with the options
+    // and `filterIndex` selected, and reads what the user chose.
+    virtual DialogAnswer runDialog(int filterIndex);
+
+private:
+    void onBrowseClicked();
+    void onCommitted(const String& text);
+    void onFieldFocusLost(wxFocusEvent& event);
+    void onDropped(const String& path);
+
+    BrowseDialogState options_;
+    FileBrowseEditDropTarget* dropTarget_ = nullptr;
+};
+
+} // namespace korr::gui::wx

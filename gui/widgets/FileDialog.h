@@ -1,0 +1,27 @@
+#pragma once
+// korr::gui::wx::FileDialog: the program's file chooser. While it is shown,
+// every other top-level window of the application but the dialog's parent is
+// disabled, so that floating tool windows and other frames cannot be used
+// behind it; afterwards exactly the windows it disabled are enabled again
+// (one that was disabled before stays disabled). The parent is left to the
+// GUI library's modal loop.
+//
+// One dialog per prompt: create it, ShowModal, read the choice, delete it.
+// Main thread only.
+#include <wx/filedlg.h>
+
+namespace korr::gui::wx {
+
+class FileDialog : public wxFileDialog
+{
+public:
+    // The file browse edit passes the name "filedlg".
+    FileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDirectory,
+               const wxString& defaultFile, const wxString& wildcard, long style,
+               const wxString& name = "filedlg");
+
+    // wxID_OK when the user chose, else wxID_CANCEL.
+    int ShowModal() override;
+};
+
+} // namespace korr::gui::wx

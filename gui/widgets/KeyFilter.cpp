@@ -1,0 +1,112 @@
+#include "gui/widgets/KeyFilter.h"
+
+#include "platform/dynlib/DynamicLibrary.h"
+
+#include <cstdint>
+#include <cwctype>
+#include <wx/event.h>
+
+namespace korr::gui::wx {
+
+namespace {
+
+// Any character but the control characters (C0, Delete and C1). The C
+// library's test depends on the locale: under the "C" locale it refuses every
+// letter beyond ASCII, which would hand such letters to the accelerators.
+bool isPrintableCharacter(wxChar character)
+{
+    const auto code = static_cast<std::uint32_t>(character);
+    if (character == WXK_NONE || code < 0x20 || (code >= 0x7F && code < 0xA0))
+        return false;
+    return code < 0x80 ? std::iswprint(wint_t(code)) != 0 : code <= 0x10FFFF;
+}
+
+using KeyvalToUnicode = std::uint32_t (*)(std::uint32_t keyval);
+
+// GDK's conversion of a key symbol to its character, from the GDK library the
+// GUI library runs on (null when the program runs on another back end).
+KeyvalToUnicode keyvalToUnicode()
+{
+    static const KeyvalToUnicode function = [] {
+        KeyvalToUnicode found = nullptr;
+        if (void* library = platform::loadLibrary("libgdk-3.so.0"))
+            platform::bindSymbol(library, "gdk_keyval_to_unicode", found);
+        return found;
+    }();
+    return function;
+}
+
+} // namespace
+
+wxChar keyCharacter(const wxKeyEvent& event)
+{
+    // The GUI library's key-down events carry the key's upper-case letter as
+    // their character; the key symbol (the raw key code) tells the character
+    // that Shift and the keyboard layout make of the key.
+    if (event.GetRawKeyCode() != 0) {
+        if (KeyvalToUnicode convert = keyvalToUnicode()) {
+            const std::uint32_t character = convert(event.GetRawKeyCode());
+            if (character != 0)
+                return wxChar(character);
+        }
+    }
+    return event.GetUnicodeKey();
+}
+
+KeyCombination KeyCombination::fromEvent(const wxKeyEvent& event)
+{
+    int modifiers = 0;
+    if (event.AltDown())
+        modifiers |= kAlt;
+    if (event.RawControlDown())
+        modifiers |= kCtrl;
+    if (event.ShiftDown())
+        modifiers |= kShift;
+    return KeyCombination{event.GetKeyCode(), modifiers};
+}
+
+bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination)
+{
+    if (combination.modifiers & KeyCombination::kAlt)
+        return false;
+    switch (combination.keyCode) {
+    case WXK_END:
+    case WXK_HOME:
+    case WXK_INSERT:
+    case WXK_DELETE:
+        return combination.modifiers == 0;
+    case WXK_TAB:
+    case WXK_RETURN:
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_UP:
+    case WXK_DOWN:
+        return false;
+    default:
+        break;
+    }
+    if (combination.modifiers & KeyCombination::kCtrl)
+        return false;
+    return isPrintableCharacter(keyCharacter(event));
+}
+
+void KeyFilter::fill(const std::vector<KeyCombination>& combinations)
+{
+    combinations_.insert(combinations.begin(), combinations.end());
+}
+
+bool KeyFilter::contains(const KeyCombination& combination) const
+{
+    return combinations_.count(combination) != 0;
+}
+
+bool KeyFilter::accepts(const wxKeyEvent& event) const
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_CHAR_HOOK)
+        return false;
+    const KeyCombination combination = KeyCombination::fromEvent(event);
+    return isPlainCharacterKey(event, combination) || contains(combination);
+}
+
+} // namespace korr::gui::wx

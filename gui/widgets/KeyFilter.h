@@ -1,0 +1,69 @@
+#pragma once
+// Keys that a window keeps from the application's accelerators.
+//
+// A KeyCombination is a key code (the GUI library's: 'C' for the C key,
+// WXK_LEFT, WXK_NUMPAD_ADD, ...) with modifier flags 1 Alt, 2 Ctrl and
+// 4 Shift, ordered by the flags, then by the key code.
+//
+// A KeyFilter holds a set of combinations and accepts a key-down event that
+// either is one of them or produces a plain character (isPlainCharacterKey).
+// A window with a filter (the code editor) looks at every key in its key hook,
+// which runs before the accelerator tables are asked, and handles an accepted
+// key itself, so that a printable character or one of its own combinations
+// never triggers an accelerator.
+//
+// Main thread only.
+#include <set>
+#include <vector>
+#include <wx/chartype.h>
+
+class wxKeyEvent;
+
+namespace korr::gui::wx {
+
+struct KeyCombination
+{
+    static constexpr int kAlt = 1;
+    static constexpr int kCtrl = 2;
+    static constexpr int kShift = 4;
+
+    int keyCode = 0;
+    int modifiers = 0;
+
+    // The event's key code and its Alt, Ctrl and Shift state.
+    static KeyCombination fromEvent(const wxKeyEvent& event);
+
+    bool operator==(const KeyCombination&) const = default;
+    bool operator<(const KeyCombination& other) const
+    {
+        return modifiers != other.modifiers ? modifiers < other.modifiers : keyCode < other.keyCode;
+    }
+};
+
+// The character the key produces as the keyboard layout and Shift make it
+// ('a', or 'A' with Shift), WXK_NONE when it produces none.
+wxChar keyCharacter(const wxKeyEvent& event);
+
+// False with Alt held; true for End, Home, Insert and Delete without any
+// modifier; false for Tab, Return, the four arrow keys and whenever Ctrl is
+// held; otherwise true exactly when the key produces one printable character
+// (any but a control character, whatever the locale).
+bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination);
+
+class KeyFilter
+{
+public:
+    void fill(const std::vector<KeyCombination>& combinations);
+    bool contains(const KeyCombination& combination) const;
+    const std::set<KeyCombination>& combinations() const { return combinations_; }
+
+    // False for any event but a key-down (or the key hook's event that comes
+    // before it); otherwise true when the key is a
+    // plain character or one of the set's combinations.
+    bool accepts(const wxKeyEvent& event) const;
+
+private:
+    std::set<KeyCombination> combinations_;
+};
+
+} // namespace korr::gui::wx

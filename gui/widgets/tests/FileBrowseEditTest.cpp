@@ -1,0 +1,229 @@
+// The text field with a button, and the file-path field: its dialog
+// parameters, what a chosen or cancelled dialog leaves, and typed paths.
+#include "gui/widgets/AbstractFileBrowseEdit.h"
+
+#include "core/models/properties/SettingsProperty.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
+#include "gui/widgets/TextEdit.h"
+
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcscreen.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+#include <filesystem>
+#include <optional>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+// Answers the dialog as the test says and remembers what it was opened with.
+class AnsweredFileBrowseEdit : public AbstractFileBrowseEdit
+{
+public:
+    using AbstractFileBrowseEdit::AbstractFileBrowseEdit;
+
+    std::optional<DialogAnswer> answer;
+    int shownWithFilter = -1;
+    int dialogs = 0;
+
+protected:
+    DialogAnswer runDialog(int filterIndex) override
+    {
+        ++dialogs;
+        shownWithFilter = filterIndex;
+        return answer.value_or(DialogAnswer{});
+    }
+};
+
+const String kWildcard = "Calibration files (*.cal)|*.cal|All files (*.*)|*.*";
+
+class FileBrowseEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "browse");
+        edit = new AnsweredFileBrowseEdit(frame, "&Browse...");
+        edit->setWildcard(kWildcard);
+        edit->changed.connect([this](const String& v) { changes.push_back(v); });
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    void clickBrowse()
+    {
+        wxCommandEvent click(wxEVT_BUTTON, edit->button()->GetId());
+        click.SetEventObject(edit->button());
+        edit->button()->ProcessWindowEvent(click);
+    }
+
+    wxFrame* frame = nullptr;
+    AnsweredFileBrowseEdit* edit = nullptr;
+    std::vector<String> changes;
+};
+
+} // namespace
+
+TEST(FileBrowseFilters, IndexAndPatternOfTheWildcard)
+{
+    struct Case
+    {
+        String pattern;
+        int index;
+    };
+    const Case indexes[] = {{"*.cal", 0}, {"*.*", 1}, {"*.bin", 0}, {"", 0}};
+    for (const Case& c : indexes) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(AbstractFileBrowseEdit::filterIndexOf(kWildcard, c.pattern), c.index);
+    }
+    const Case patterns[] = {{"*.cal", 0}, {"*.*", 1}, {"", 2}, {"", -1}};
+    for (const Case& c : patterns) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(AbstractFileBrowseEdit::filterPatternAt(kWildcard, c.index), c.pattern);
+    }
+    EXPECT_EQ(AbstractFileBrowseEdit::filterPatternAt("*.*", 0), "");
+}
+
+TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int h = dc.GetTextExtent("Tp").y;
+    const int w = dc.GetTextExtent("&Browse...").x;
+    EXPECT_EQ(edit->button()->GetMinSize(), wxSize(std::max(w, h) + 8, h + 8));
+    EXPECT_EQ(edit->textEdit()->GetMinSize(), wxSize(2, h + 8));
+    auto* narrow = new ButtonEdit(frame, "text", "x");
+    EXPECT_EQ(narrow->button()->GetMinSize(), wxSize(h + 8, h + 8));
+    EXPECT_EQ(narrow->text(), "text");
+
+    // Tooltip and font reach the field (and the font the button).
+    narrow->SetToolTip("the path");
+    EXPECT_EQ(narrow->textEdit()->GetToolTipText(), "the path");
+    narrow->UnsetToolTip();
+    EXPECT_EQ(narrow->textEdit()->GetToolTipText(), "");
+    wxFont big = narrow->GetFont();
+    big.SetPointSize(big.GetPointSize() + 6);
+    EXPECT_TRUE(narrow->SetFont(big));
+    EXPECT_EQ(narrow->textEdit()->GetFont(), big);
+    EXPECT_EQ(narrow->button()->GetFont(), big);
+    EXPECT_FALSE(narrow->SetFont(big));
+}
+
+TEST_F(FileBrowseEditTest, ChosenFileBecomesThePathWithItsFolderAndFilter)
+{
+    edit->setFilterPattern("*.*");
+    edit->setMessage("Select calibration file");
+    edit->answer = {{true, {"/data/cals/one.cal"}, "/data/cals", 0}};
+    clickBrowse();
+    EXPECT_EQ(edit->dialogs, 1);
+    EXPECT_EQ(edit->shownWithFilter, 1);
+    EXPECT_EQ(edit->value(), "/data/cals/one.cal");
+    EXPECT_EQ(edit->text(), "/data/cals/one.cal");
+    EXPECT_EQ(String(edit->textEdit()->GetToolTipText()), "/data/cals/one.cal");
+    EXPECT_EQ(edit->paths(), (std::vector<String>{"/data/cals/one.cal"}));
+    EXPECT_EQ(edit->options().directory, "/data/cals");
+    EXPECT_EQ(edit->options().filterPattern, "*.cal");
+    EXPECT_EQ(edit->options().message, "Select calibration file");
+    EXPECT_EQ(changes, (std::vector<String>{"/data/cals/one.cal"}));
+}
+
+TEST_F(FileBrowseEditTest, CancelledDialogChangesNothing)
+{
+    edit->setFileName("/keep/this.cal");
+    edit->setDirectory("/keep");
+    edit->setFilterPattern("*.*");
+    EXPECT_FALSE(edit->browse());
+    EXPECT_EQ(edit->value(), "/keep/this.cal");
+    EXPECT_EQ(edit->text(), "/keep/this.cal");
+    EXPECT_EQ(edit->options().directory, "/keep");
+    EXPECT_EQ(edit->options().filterPattern, "*.*");
+    EXPECT_TRUE(edit->paths().empty());
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(FileBrowseEditTest, SeveralChosenFilesLeaveThePathEmpty)
+{
+    edit->setStyle(wxFD_OPEN | wxFD_MULTIPLE);
+    edit->setFileName("/old.cal");
+    edit->answer = {{true, {"/d/a.cal", "/d/b.cal"}, "/d", 1}};
+    EXPECT_TRUE(edit->browse());
+    EXPECT_EQ(edit->value(), "");
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(edit->paths(), (std::vector<String>{"/d/a.cal", "/d/b.cal"}));
+    EXPECT_EQ(edit->options().filterPattern, "*.*");
+    EXPECT_EQ(changes, (std::vector<String>{""}));
+}
+
+TEST_F(FileBrowseEditTest, CommittedTextBecomesThePathAndItsFolderTheDialogs)
+{
+    korr::testing::TempDir dir;
+    std::filesystem::create_directories(dir / "cals");
+    const String folder = korr::testing::pathText(dir / "cals");
+    struct Case
+    {
+        String typed;
+        String directory;
+    };
+    // An existing folder is its own; a file (existing or not) is in its parent.
+    const Case cases[] = {{folder, folder}, {folder + "/new.cal", folder}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        changes.clear();
+        edit->textEdit()->SetValue(c.typed);
+        edit->textEdit()->commit();
+        EXPECT_EQ(edit->value(), c.typed);
+        EXPECT_EQ(edit->options().directory, c.directory);
+        EXPECT_EQ(changes, (std::vector<String>{c.typed}));
+    }
+    // Setting the path from code emits nothing; clearing it does.
+    changes.clear();
+    edit->setFileName("/x.cal");
+    EXPECT_TRUE(changes.empty());
+    edit->clear();
+    EXPECT_EQ(changes, (std::vector<String>{""}));
+}
+
+TEST_F(FileBrowseEditTest, PathAndFolderRoundTripThroughTheirSettings)
+{
+    const auto file = edit->fileNameSetting("Dialog/file");
+    const auto folder = edit->directorySetting("Dialog/folder");
+    EXPECT_EQ(file->key(), "Dialog/file");
+    file->apply(Variant(String("/stored/one.cal")));
+    folder->apply(Variant(String("/stored")));
+    EXPECT_EQ(edit->value(), "/stored/one.cal");
+    EXPECT_EQ(edit->text(), "/stored/one.cal");
+    EXPECT_EQ(edit->options().directory, "/stored");
+    EXPECT_TRUE(changes.empty());
+    edit->setDirectory("/other");
+    EXPECT_EQ(file->current().toString(), "/stored/one.cal");
+    EXPECT_EQ(folder->current().toString(), "/other");
+    // Once the edit is gone the properties do nothing.
+    edit->Destroy();
+    EXPECT_TRUE(file->current().isNull());
+    folder->apply(Variant(String("/late")));
+}
+
+TEST_F(FileBrowseEditTest, DroppedFileBecomesThePath)
+{
+    FileBrowseEditDropTarget* target = edit->dropTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(edit->GetDropTarget(), target);
+    EXPECT_EQ(target->OnDragOver(1, 1, wxDragCopy), wxDragLink);
+    // No names: accepted, nothing changes.
+    EXPECT_TRUE(target->OnDropFiles(1, 1, wxArrayString()));
+    EXPECT_TRUE(changes.empty());
+    wxArrayString names;
+    names.Add("/drop/first.cal");
+    names.Add("/drop/second.bin");
+    EXPECT_TRUE(target->OnDropFiles(1, 1, names));
+    EXPECT_EQ(edit->value(), "/drop/first.cal");
+    EXPECT_EQ(edit->text(), "/drop/first.cal");
+    EXPECT_EQ(changes, (std::vector<String>{"/drop/first.cal"}));
+}

@@ -1,0 +1,263 @@
+#pragma once
+// korr::gui::wx::TabBar: the strip of tabs above a tab control. It owns the
+// tabs (one item per page), their groups and the selection: the "Ungrouped"
+// group (always group 0, its key the null UUID), the user groups, and the
+// "New Group..." entry, whose key asks for a new group instead of selecting
+// one. The strip shows the current group's tabs side by side, the group
+// button first and the window-list, scroll and close buttons last.
+//
+// Every structural change renumbers the items (Ungrouped's tabs first, then
+// each user group's in group order) and keeps the list of all items sorted by
+// that number, so pageAt() counts over all groups while indexOfPage() and
+// setSelection() count within the current group.
+//
+// Painting: the gradient style with edge shadows, or, once framed, the flat
+// style (TabPainters.h). The mouse selects a tab, a click on the close button
+// asks to close the current page, and the pointer gives the hover look. There
+// is no animation, dragging or group menu.
+//
+// Signals are emitted while the bar holds a guard on itself: a slot may
+// destroy the bar, and then the operation stops. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "core/foundation/values/Uuid.h"
+#include "gui/graphics/TabPainters.h"
+#include "gui/widgets/IDragHandler.h"
+#include "gui/widgets/Panel.h"
+#include "gui/windows/ClientTabInfo.h"
+#include "gui/windows/TabPage.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class wxMouseEvent;
+
+namespace korr::gui::wx {
+
+// May rewrite a page's caption before it is drawn.
+using TabBarPageTransformer = std::function<String(const TabPage& page, const String& caption)>;
+
+class TabBar : public Panel, public IDragHandler
+{
+public:
+    struct Group;
+
+    // One tab, or one built-in button.
+    struct Item
+    {
+        ClientTabInfo info;
+        TabPage page;
+        bool iconOnRight = false;
+        bool enabled = true;
+        int x = 0;
+        int width = 0;
+        int targetX = 0;
+        int targetWidth = 0;
+        int startX = 0;
+        int startWidth = 0;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        bool hoverTarget = false;
+        float hover = 0.0f;
+        bool pressed = false;
+        bool active = false;
+        // Null for the built-in buttons.
+        Group* group = nullptr;
+        bool showIcon = true;
+        bool darkerShade = false;
+        int order = 0;
+        bool visible = true;
+    };
+
+    struct Group
+    {
+        Uuid key;
+        String name;
+        // In display order.
+        std::vector<Item*> tabs;
+        // The group's current tab, kept while another group is shown.
+        Item* current = nullptr;
+    };
+
+    enum Button
+    {
+        GroupButton,
+        CloseButton,
+        WindowListButton,
+        ScrollLeftButton,
+        ScrollRightButton,
+        ButtonCount
+    };
+
+    explicit TabBar(wxWindow* parent);
+    ~TabBar() override;
+
+    // --- Pages ----------------------------------------------------------
+
+    // Adds a tab for the page to the current group at `index` (outside 0 to
+    // the group's count: at the end). Nothing for a null or known page.
+    void insert(const TabPage& page, int index, const ClientTabInfo& info);
+    // Takes the page's tab out; a page that was selected is replaced by the
+    // tab at its place in the current group. False for an unknown page.
+    bool remove(const TabPage& page);
+    // Selects the page, switching to its group first. False when unknown.
+    bool select(const TabPage& page);
+    // Selects within the current group, the index clamped (-1 when empty).
+    void setSelection(int index);
+    // Removes every tab and every user group.
+    void clear();
+
+    TabPage currentPage() const;
+    int currentIndex() const;
+    int pageCount() const { return static_cast<int>(items_.size()); }
+    // Over all groups, in order; the null page out of range.
+    TabPage pageAt(int index) const;
+    // Within the current group; -1 when absent.
+    int indexOfPage(const TabPage& page) const;
+    bool contains(const TabPage& page) const { return findItem(page) != nullptr; }
+    // The page's information; a shared empty one for an unknown page.
+    const ClientTabInfo& pageInfo(const TabPage& page) const;
+    void setPageInfo(const ClientTabInfo& info, const TabPage& page);
+    void setCaption(const String& caption, const TabPage& page);
+    void setPageEnabled(bool enabled, const TabPage& page);
+    bool isPageEnabled(const TabPage& page) const;
+    // Moves the pages into the target's group, just before it, in the
+    // order given. Unknown pages and the target itself are skipped.
+    void movePagesBefore(const std::vector<TabPage>& pages, const TabPage& target);
+
+    // --- Groups ---------------------------------------------------------
+
+    Uuid addGroup(const String& name);
+    bool addGroupWithKey(const String& name, const Uuid& key);
+    void renameGroup(const Uuid& key, const String& name);
+    // The group's pages go back to Ungrouped, at its end.
+    void removeGroup(const Uuid& key);
+    // The group goes, and its pages with it.
+    void removeGroupWithPages(const Uuid& key);
+    // The "New Group..." key asks for a new group instead.
+    void selectGroup(const Uuid& key);
+    // At or below 0 Ungrouped, past the end the last group.
+    void selectGroupAt(int index);
+    // The user groups and Ungrouped.
+    int groupCount() const { return static_cast<int>(groups_.size()); }
+    const Group* groupAt(int index) const;
+    const Group* findGroup(const Uuid& key) const;
+    // 0 Ungrouped, 1 and up the user groups, -1 unknown.
+    int groupIndex(const Uuid& key) const;
+    // Null for an unknown page.
+    std::optional<Uuid> groupKeyOfPage(const TabPage& page) const;
+    const Uuid& currentGroupKey() const { return currentGroup_->key; }
+    static const Uuid& ungroupedKey();
+    static const Uuid& newGroupKey();
+    const Group& newGroupEntry() const { return newGroup_; }
+
+    // --- Options --------------------------------------------------------
+
+    void setCloseButtonShown(bool shown);
+    void hideGroupButton();
+    void hideScrollButtons();
+    void hideWindowListButton();
+    bool isButtonShown(Button button) const { return buttons_[button].visible; }
+    void setGroupListInMenu(bool shown) { groupListInMenu_ = shown; }
+    void setManageInMenu(bool shown) { manageInMenu_ = shown; }
+    bool groupListInMenu() const { return groupListInMenu_; }
+    bool manageInMenu() const { return manageInMenu_; }
+    // The flat painting style instead of the gradient one.
+    void setFramed(bool framed);
+    bool isFramed() const { return framed_; }
+    void setPageTransformer(TabBarPageTransformer transformer);
+    // Rewrites the captions of window pages after the transformer.
+    void setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook);
+    // The caption as drawn.
+    String displayCaption(const Item& item) const;
+
+    // Emits the close request for the current page, as the close button does.
+    void requestClose();
+
+    // --- Layout and painting --------------------------------------------
+
+    // The items as laid out: tabs in order, then the buttons.
+    const std::vector<Item*>& items() const { return items_; }
+    const Item& button(Button button) const { return buttons_[button]; }
+    wxRect itemRect(const Item& item) const;
+    // The item under a point of the bar, or null.
+    const Item* hitTest(const wxPoint& point) const;
+    void relayout();
+    // Paints every visible item in the bar's style.
+    void paint(wxDC& dc);
+
+    // --- Notifications --------------------------------------------------
+
+    Signal<TabPage> selectionChanged;
+    Signal<wxWindow*> windowSelected;
+    Signal<TabPage> pageAdded;
+    Signal<wxWindow*> windowAdded;
+    Signal<TabPage> pageRemoved;
+    Signal<wxWindow*> windowRemoved;
+    // A tab went to another group.
+    Signal<TabPage> pageMoved;
+    Signal<wxWindow*> windowMoved;
+    // The close button was clicked for the current page; the window form
+    // only when nobody listens to the page form.
+    Signal<TabPage> closeRequested;
+    Signal<wxWindow*> windowCloseRequested;
+    Signal<> newGroupRequested;
+    Signal<> manageGroupsRequested;
+    Signal<> groupsChanged;
+    // The order of the tabs changed.
+    Signal<> pagesChanged;
+
+    wxSize DoGetBestSize() const override;
+
+private:
+    Item* findItem(const TabPage& page) const;
+    Group* findGroupMutable(const Uuid& key) const;
+    void renumber();
+    // Makes the item (of the current group, or null) the selection; emits
+    // when it changed. False when a slot destroyed the bar.
+    bool applySelection(Item* item);
+    void takeOut(Item* item);
+    int barHeight() const;
+    int itemWidth(const Item& item) const;
+    void onPaint(wxPaintEvent& event) override;
+    void onMouse(wxMouseEvent& event);
+    void onSize(wxSizeEvent& event);
+
+    std::vector<std::unique_ptr<Group>> groups_;
+    Group* currentGroup_ = nullptr;
+    Group newGroup_;
+    std::vector<std::unique_ptr<Item>> owned_;
+    // Every tab, sorted by order number.
+    std::vector<Item*> items_;
+    Item* selected_ = nullptr;
+    std::array<Item, ButtonCount> buttons_;
+    bool groupListInMenu_ = true;
+    bool manageInMenu_ = true;
+    bool framed_ = false;
+    TabBarPageTransformer transformer_;
+    std::function<String(wxWindow*, const String&)> windowCaptionHook_;
+    TabShadowCache shadows_;
+};
+
+// The action of a group entry of the group menu: makes the group the tab
+// bar's current one; nothing once the tab bar is gone.
+class SelectGroup
+{
+public:
+    SelectGroup(TabBar* bar, const Uuid& key) : bar_(bar), key_(key) {}
+    void operator()() const
+    {
+        if (TabBar* bar = bar_.get())
+            bar->selectGroup(key_);
+    }
+    const Uuid& key() const { return key_; }
+
+private:
+    GuardedPtr<TabBar> bar_;
+    Uuid key_;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,20 @@
+#pragma once
+// korr::gui::wx::TabSidebarItem: one row of a tab sidebar: the page's tab
+// information, the page, and whether the row is enabled (it starts so).
+// Copies share the information's application object; a move takes it over.
+#include "gui/windows/ClientTabInfo.h"
+#include "gui/windows/TabPage.h"
+
+namespace korr::gui::wx {
+
+struct TabSidebarItem
+{
+    TabSidebarItem() = default;
+    TabSidebarItem(const ClientTabInfo& info, const TabPage& page) : info(info), page(page) {}
+
+    ClientTabInfo info;
+    TabPage page;
+    bool enabled = true;
+};
+
+} // namespace korr::gui::wx

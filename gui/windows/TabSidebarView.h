@@ -1,0 +1,73 @@
+#pragma once
+// korr::gui::wx::TabSidebarView: the sizer side of a tab sidebar: the
+// sidebar at the left and a page container sizer beside it that shows the
+// chosen page. Pages are windows (children of the view's window) or sizers.
+// Adding the first page selects it; choosing a row in the sidebar selects
+// its page.
+//
+// Enabling the view (IEnable) reaches the sidebar and every page. Main
+// thread only.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
+#include "gui/widgets/IEnable.h"
+#include "gui/windows/ClientTabInfo.h"
+#include "gui/windows/TabPage.h"
+
+#include <array>
+#include <cstdint>
+
+#include <wx/sizer.h>
+
+namespace korr::gui::wx {
+
+class PageContainerSizer;
+class TabSidebar;
+class TabSidebarItemModel;
+
+// What a sidebar view keeps of its state between runs: two texts and ten
+// numbers.
+struct TabSidebarViewRecord
+{
+    String texts[2];
+    std::array<std::int32_t, 10> values{};
+};
+
+class TabSidebarView : public wxBoxSizer, public GuardedObject, public IEnable
+{
+public:
+    // `parent` is the window whose sizer will hold the view; the model is not
+    // owned.
+    TabSidebarView(wxWindow* parent, TabSidebarItemModel* model);
+    ~TabSidebarView() override;
+
+    TabSidebar* sidebar() const { return sidebar_; }
+    PageContainerSizer* pages() const { return pages_; }
+    TabSidebarItemModel* model() const;
+
+    void addPage(const ClientTabInfo& info, const TabPage& page);
+    // Takes the page's row out and its page out of the container (not
+    // destroyed).
+    void removePage(const TabPage& page);
+    bool selectPage(const TabPage& page);
+    TabPage currentPage() const { return current_; }
+    // The row's enabled flag and the page's window (or IEnable sizer).
+    void setPageEnabled(bool enabled, const TabPage& page);
+
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    TabSidebarViewRecord record;
+
+    Signal<TabPage> pageSelected;
+
+protected:
+    wxWindow* parent_;
+
+private:
+    TabSidebar* sidebar_ = nullptr;
+    PageContainerSizer* pages_ = nullptr;
+    TabPage current_;
+    bool enabled_ = true;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,306 @@
+#include "gui/windows/TabBar.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <string>
+#include <vector>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+class TabBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bar", wxPoint(20, 20), wxSize(420, 120));
+        bar = new TabBar(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(bar, 0, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        korr::testing::settleWindows();
+    }
+    TabPage add(int index = -1)
+    {
+        pages.push_back(new wxWindow(frame, wxID_ANY));
+        const TabPage page = TabPage::ofWindow(pages.back());
+        bar->insert(page, index, ClientTabInfo("Tab " + std::to_string(pages.size())));
+        return page;
+    }
+
+    wxFrame* frame = nullptr;
+    TabBar* bar = nullptr;
+    std::vector<wxWindow*> pages;
+};
+
+TEST_F(TabBarTest, InsertingAndRemovingReportsPagesThenWindows)
+{
+    std::vector<std::string> log;
+    bar->pageAdded.connect([&](const TabPage&) { log.push_back("page+"); });
+    bar->windowAdded.connect([&](wxWindow*) { log.push_back("window+"); });
+    bar->pageRemoved.connect([&](const TabPage&) { log.push_back("page-"); });
+    bar->windowRemoved.connect([&](wxWindow*) { log.push_back("window-"); });
+    const TabPage a = add();
+    add(); // a known page is not added twice
+    bar->insert(a, 0, ClientTabInfo("again"));
+    EXPECT_EQ(bar->pageCount(), 2);
+    EXPECT_TRUE(bar->remove(a));
+    EXPECT_FALSE(bar->remove(a));
+    EXPECT_EQ(log, (std::vector<std::string>{"page+", "window+", "page+", "window+", "page-",
+                                             "window-"}));
+    // Inserting does not select.
+    EXPECT_TRUE(bar->currentPage().isNull());
+}
+
+TEST_F(TabBarTest, IndexesOutsideTheGroupAppend)
+{
+    const TabPage a = add();
+    const TabPage b = add(0);
+    const TabPage c = add(7);
+    const TabPage d = add(1);
+    EXPECT_EQ(bar->pageAt(0), b);
+    EXPECT_EQ(bar->pageAt(1), d);
+    EXPECT_EQ(bar->pageAt(2), a);
+    EXPECT_EQ(bar->pageAt(3), c);
+    EXPECT_TRUE(bar->pageAt(4).isNull());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bar->items()[std::size_t(i)]->order, i);
+}
+
+TEST_F(TabBarTest, SelectionIsClampedAndARemovedSelectionMovesToItsPlace)
+{
+    const TabPage a = add();
+    const TabPage b = add();
+    const TabPage c = add();
+    std::vector<wxWindow*> windows;
+    bar->windowSelected.connect([&](wxWindow* w) { windows.push_back(w); });
+    bar->setSelection(9);
+    EXPECT_EQ(bar->currentPage(), c);
+    bar->setSelection(9); // unchanged: no signal
+    bar->setSelection(-3);
+    EXPECT_EQ(bar->currentPage(), a);
+    bar->select(b);
+    bar->remove(b);
+    EXPECT_EQ(bar->currentPage(), c);
+    bar->remove(c);
+    EXPECT_EQ(bar->currentPage(), a);
+    bar->remove(a);
+    EXPECT_TRUE(bar->currentPage().isNull());
+    EXPECT_EQ(windows, (std::vector<wxWindow*>{c.window(), a.window(), b.window(), c.window(),
+                                               a.window(), nullptr}));
+}
+
+TEST_F(TabBarTest, TheCloseButtonAsksForTheCurrentPageOnlyOneWay)
+{
+    const TabPage a = add();
+    bar->select(a);
+    std::vector<wxWindow*> windows;
+    bar->windowCloseRequested.connect([&](wxWindow* w) { windows.push_back(w); });
+    bar->requestClose();
+    EXPECT_EQ(windows, std::vector<wxWindow*>{a.window()});
+    int pageRequests = 0;
+    bar->closeRequested.connect([&](const TabPage&) { ++pageRequests; });
+    bar->requestClose();
+    EXPECT_EQ(pageRequests, 1);
+    EXPECT_EQ(windows.size(), 1u);
+}
+
+TEST_F(TabBarTest, AClickOnATabSelectsItAndTheCloseButtonRequestsClosing)
+{
+    const TabPage a = add();
+    const TabPage b = add();
+    bar->select(a);
+    frame->Layout();
+    const TabBar::Item* second = bar->items()[1];
+    const wxRect rect = bar->itemRect(*second);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(rect.GetPosition() + wxPoint(3, 3));
+    bar->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(bar->currentPage(), b);
+
+    int requests = 0;
+    bar->closeRequested.connect([&](const TabPage& p) {
+        EXPECT_EQ(p, b);
+        ++requests;
+    });
+    const wxRect close = bar->itemRect(bar->button(TabBar::CloseButton));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(close.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(requests, 1);
+}
+
+TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
+{
+    const TabPage u = add();
+    bar->select(u);
+    const Uuid key = bar->addGroup("G");
+    EXPECT_FALSE(key.isNull());
+    bar->selectGroup(key);
+    EXPECT_TRUE(bar->currentPage().isNull());
+    const TabPage g1 = add();
+    const TabPage g2 = add();
+    bar->select(g2);
+    bar->selectGroupAt(0);
+    EXPECT_EQ(bar->currentPage(), u);
+    bar->selectGroupAt(99);
+    EXPECT_EQ(bar->currentPage(), g2);
+    EXPECT_EQ(bar->groupAt(1)->name, "G");
+    EXPECT_EQ(bar->findGroup(TabBar::newGroupKey()), nullptr);
+    EXPECT_EQ(bar->newGroupEntry().name, "New Group...");
+    EXPECT_EQ(bar->groupAt(0)->name, "Ungrouped");
+    EXPECT_EQ(bar->groupIndex(TabBar::ungroupedKey()), 0);
+    // Removing the shown group shows the one now at its index (none: the last).
+    bar->removeGroup(key);
+    EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+    EXPECT_EQ(bar->indexOfPage(g1), 1);
+    EXPECT_FALSE(bar->currentPage().isNull());
+}
+
+TEST_F(TabBarTest, AGroupActionSelectsItsGroupWhileTheBarLives)
+{
+    const Uuid key = bar->addGroup("G");
+    const SelectGroup action(bar, key);
+    action();
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    int asked = 0;
+    bar->newGroupRequested.connect([&] { ++asked; });
+    SelectGroup(bar, TabBar::newGroupKey())();
+    EXPECT_EQ(asked, 1);
+    bar->Destroy();
+    bar = nullptr;
+    action(); // the bar is gone: nothing happens
+}
+
+TEST_F(TabBarTest, ClearLeavesOnlyAnEmptyUngrouped)
+{
+    add();
+    bar->setSelection(0);
+    bar->addGroup("G");
+    bool cleared = false;
+    bar->selectionChanged.connect([&](const TabPage& p) { cleared = p.isNull(); });
+    bar->clear();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(bar->pageCount(), 0);
+    EXPECT_EQ(bar->groupCount(), 1);
+    EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+}
+
+// --- Screenshots --------------------------------------------------------
+
+struct Theme
+{
+    const char* name;
+    wxColour face;
+    wxColour highlight;
+    wxColour highlightText;
+};
+
+class TabStripScreenshot : public ::testing::TestWithParam<Theme>
+{};
+
+TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
+{
+    const Theme theme = GetParam();
+    korr::testing::SystemColourScope colours([theme](int entry) {
+        auto rgba = [](const wxColour& c) { return RgbaColour{c.Red(), c.Green(), c.Blue(), 255}; };
+        switch (entry) {
+        case wxSYS_COLOUR_BTNFACE:
+            return rgba(theme.face);
+        case wxSYS_COLOUR_HIGHLIGHT:
+            return rgba(theme.highlight);
+        case wxSYS_COLOUR_HIGHLIGHTTEXT:
+            return rgba(theme.highlightText);
+        case wxSYS_COLOUR_GRAYTEXT:
+            return RgbaColour{128, 128, 128, 255};
+        default:
+            return RgbaColour{0, 0, 0, 255};
+        }
+    });
+    for (bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "flat" : "gradient");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "strip", wxPoint(30, 30), wxSize(420, 80));
+        auto* bar = new TabBar(frame);
+        bar->hideGroupButton(); // the first tab starts at the left edge
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(bar, 0, wxEXPAND);
+        frame->SetSizer(sizer);
+        auto* one = new wxWindow(frame, wxID_ANY);
+        auto* two = new wxWindow(frame, wxID_ANY);
+        bar->insert(TabPage::ofWindow(one), -1, ClientTabInfo("Selected"));
+        bar->insert(TabPage::ofWindow(two), -1, ClientTabInfo("Other"));
+        bar->select(TabPage::ofWindow(one));
+        bar->setFramed(framed);
+        frame->Show();
+        frame->Layout();
+        frame->Refresh();
+        frame->Update();
+        korr::testing::settleWindows();
+
+        const wxRect selected = bar->itemRect(*bar->items()[0]);
+        const wxRect other = bar->itemRect(*bar->items()[1]);
+        wxImage shot;
+        // The bottom row, below the captions of both styles.
+        auto bottomMiddle = [&](const wxRect& r) {
+            return korr::testing::pixelAt(shot, frame, bar,
+                                          wxPoint(r.x + r.width / 2, r.GetBottom()));
+        };
+        using korr::testing::nearColour;
+        // The display shows the strip a little later.
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = korr::testing::captureWindow(frame);
+            return nearColour(bottomMiddle(selected), framed ? theme.highlight : *wxWHITE);
+        });
+        if (framed) {
+            EXPECT_TRUE(nearColour(bottomMiddle(selected), theme.highlight));
+            EXPECT_TRUE(nearColour(bottomMiddle(other), theme.face));
+        } else {
+            // Active: white at both ends; others from grey 204 at the bottom.
+            EXPECT_TRUE(nearColour(bottomMiddle(selected), *wxWHITE));
+            EXPECT_TRUE(nearColour(bottomMiddle(other), wxColour(204, 204, 204), 4));
+            // The top corners stay unpainted: the left one shows the last
+            // column of the tab's own left shadow (alpha 117 of black), drawn
+            // from left - 5.
+            auto shaded = [](const wxColour& c) {
+                auto v = [](unsigned char x) { return static_cast<unsigned char>(x * 138 / 255); };
+                return wxColour(v(c.Red()), v(c.Green()), v(c.Blue()));
+            };
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 0)),
+                                   shaded(theme.face), 6));
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 1)),
+                                   *wxWHITE));
+        }
+        // Between the tabs and the buttons at the right: the strip's own
+        // background.
+        const wxPoint gap(other.GetRight() + 30, 3);
+        EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+        frame->Destroy();
+        korr::testing::settleWindows();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TabStripScreenshot,
+                         ::testing::Values(Theme{"light", wxColour(240, 240, 240),
+                                                 wxColour(0, 120, 215), wxColour(255, 255, 255)},
+                                           Theme{"dark", wxColour(45, 45, 48), wxColour(98, 0, 238),
+                                                 wxColour(255, 255, 255)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,15 +1,15 @@
-// The simulated internal log end to end, one case per format: written from a
-// definition's internal-logging setup, set as the simulator's Raw Log (and
-// Raw Setup), downloaded in-process through the host's log transaction and
-// read by the log processing. Every channel's decoded samples are its
-// counters from its first sample on, at the decoder's times, and the
-// processed store opens with those channels.
+// The simulated internal log end to end, one case per format: created by the
+// simulator (createLog) from its definition's internal-logging setup, set as the simulator's Raw
+// Log (and Raw Setup), downloaded in-process through the host's log transaction and read by the log
+// processing. Every channel's decoded samples are its counters from its first sample on, at the
+// decoder's times, and the processed store opens with those channels.
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/RawLogWriter.h"
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "analysis/logger/LogProcessor.h"
 #include "analysis/logs/StfFile.h"
+#include "ecu/definition/Region.h"
 #include "ecu/logfiles/EcuLogFile.h"
 #include "ecu/objects/Option.h"
 #include "ecu/transactions/EcuConnect.h"
@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace simtest;
@@ -75,6 +77,15 @@ protected:
     void SetUp() override
     {
         vdf = makeHostDefinition();
+        // Regions of the logged values and of the setup's items: the log is
+        // built from a snapshot of the regions.
+        for (auto [name, start, size] : {std::tuple{"LOGGED", kObjects, 0x100u},
+                                         std::tuple{"LOGSETUP", kLogCodeItems, 0x900u}}) {
+            Region* region = vdf->createRegion();
+            region->setName(korr::String(name));
+            region->setRange(start, size);
+            region->setPresent(true);
+        }
         sim.setup(korr::String("COM"), vdf.get());
         sim.setEndReadsWhenDeviceIdle(true);
         host.factory = std::make_shared<SimPortFactory>(sim);
@@ -186,7 +197,10 @@ TEST_F(RawLogRoundTrip, EveryFormatDecodesIntoTheCountersWritten)
         SetUp();
         declare(c.logType, c.rate, c.channels);
 
-        const CreateRawLogResult written = writeRawLog(*sim.memory(), c.duration);
+        std::optional<CreateRawLogResult> result;
+        sim.createLog({[&](const CreateRawLogResult& r) { result = r; }, c.duration});
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return result.has_value(); }));
+        const CreateRawLogResult& written = *result;
         ASSERT_TRUE(written.success) << written.error.toStdString();
         EXPECT_EQ(written.rawSetupPath.empty(), c.fileType != 8);
         sim.setRawLogPath(written.rawLogPath);

@@ -255,6 +255,11 @@ void writeNormal(OutFile& out, RawLogInput& in, std::uint32_t duration)
             putSample(out, channels[i]);
         putSample(out, channels[fast + tick % kSlowChannels]);
     };
+    // Channels whose log codes carry no sample bytes give frames of nothing:
+    // the log is its header alone (further ticks would never reach a border).
+    if (std::all_of(channels.begin(), channels.end(),
+                    [](const SimLogChannel& c) { return c.size == 0; }))
+        return;
     const std::uint64_t ticks = roundUp(ticksFor(duration, step), kSlowChannels);
     std::uint64_t tick = 0;
     while (tick < ticks)

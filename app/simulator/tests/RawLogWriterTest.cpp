@@ -290,6 +290,10 @@ TEST_F(RawLogWriterTest, TheLastFrameAndPageAreCompleted)
     std::vector<SimLogChannel> nine(9, channel(0x0001, u8(0)));
     std::vector<SimLogChannel> fortyFive(45, channel(0x0001, u8(0)));
     RawLogInput zr80 = input(3, 10, {channel(0x0001, u8(0))});
+    // Log addresses of size 0: no channel has sample bytes.
+    SimLogChannel sizeless = channel(0x0001, u8(0));
+    sizeless.logAddress = EcuComCode(0x30, 0);
+    sizeless.size = 0;
     struct Case
     {
         const char* what;
@@ -309,6 +313,8 @@ TEST_F(RawLogWriterTest, TheLastFrameAndPageAreCompleted)
         {"format 2, 6 frames", input(2, 1, fortyFive), 6 * 32 - 1, 4096},
         {"format 2, 7 frames", input(2, 1, fortyFive), 6 * 32, 8192},
         {"format 3, one page", zr80, 20000, 4096},
+        {"format 0, no sample bytes: the header alone", input(0, 1, std::vector(9, sizeless)), 100,
+         256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,1 @@
+korr_fuzzer(raw_log_writer DEPS app_simulator ecu_model ecu_model_testsupport)

@@ -398,6 +398,10 @@ bool ensurePrivateFolder(const std::string& path)
         errno = EACCES;
         return fail();
     }
+    // A folder of ours left open to others (made by hand or by another
+    // umask-free tool) is closed again.
+    if ((st.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0)
+        return fail();
     return true;
 }
 

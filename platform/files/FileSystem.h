@@ -77,8 +77,9 @@ bool createTemporaryFile(const std::string& folder, const std::string& prefix, s
 
 // Makes sure `path` is a folder of this user's own: created with mode 0700
 // when missing; an existing entry must be a real folder (not a symbolic
-// link) owned by the effective user. False (ERROR_ACCESS_DENIED for a link
-// or another owner's folder) otherwise.
+// link) owned by the effective user, and is set to mode 0700 when it has
+// others. False (ERROR_ACCESS_DENIED for a link or another owner's folder)
+// otherwise.
 bool ensurePrivateFolder(const std::string& path);
 // The effective user's number.
 unsigned currentUserId();

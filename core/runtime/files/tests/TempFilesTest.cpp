@@ -124,6 +124,21 @@ TEST(TempFiles, LinksInPlaceOfTheFoldersAreNotFollowed)
     EXPECT_TRUE(fs::is_empty(scope.dir / "elsewhere"));
 }
 
+TEST(TempFiles, FoldersOpenToOthersAreClosed)
+{
+    tempfilestest::TmpDirScope scope;
+    const fs::path user = scope.dir / tempfilestest::kUserFolder;
+    fs::create_directory(user);
+    fs::permissions(user, fs::perms::all);
+    const fs::path run(korr::tempFolder().toStdString());
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(tempfilestest::modeOf(user.string()), 0700u);
+
+    fs::permissions(run, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(korr::tempFolder().toStdString(), run.string());
+    EXPECT_EQ(tempfilestest::modeOf(run.string()), 0700u);
+}
+
 TEST(TempFiles, ANameThatLeavesTheFolderIsRefused)
 {
     tempfilestest::TmpDirScope scope;

@@ -7,7 +7,8 @@
 //
 // - format 0 "ECU LOGGING FILE V0.01": the last 8 channels are slow, the
 //   others fast; each tick one fast block and the next slow channel in turn,
-//   8 ticks a frame. 8 to 57 channels.
+//   8 ticks a frame. 8 to 57 channels; when none of them has sample bytes
+//   the log is its header alone.
 // - format 1 "ECU LINEAR LOG FILE V0.01": after the start tag 0x0100 one
 //   record a tick, a 2-byte slot per channel, then the tag 0x0100.
 // - format 2 "ECU LOGGING FILE V0.06": 45 channels; after the start tag,

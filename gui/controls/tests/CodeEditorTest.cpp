@@ -872,6 +872,24 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     EXPECT_EQ(hidden, 1);
     EXPECT_FALSE(handler.currentItem().isValid());
 
+    // Another model while the list is shown: its own rows match the prefix.
+    handler.show("it", anchor, frame);
+    auto other = makeRC<StandardItemModel>();
+    for (const char* word : {"zulu", "zebra", "item two", "iteration"})
+        other->append(makeRC<StandardModelItem>(String(word), 7));
+    handler.setModel(other);
+    ASSERT_TRUE(handler.isPopupShown());
+    EXPECT_EQ(handler.matchingRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(handler.currentItem().row(), 2);
+    EXPECT_EQ(handler.list()->GetCount(), 2u);
+    auto none = makeRC<StandardItemModel>();
+    none->append(makeRC<StandardModelItem>(String("zulu"), 7));
+    handler.setModel(none);
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_FALSE(handler.currentItem().isValid());
+    EXPECT_EQ(hidden, 2);
+    handler.setModel(model);
+
     // Escape hides without choosing; a prefix that matches nothing too.
     handler.reset();
     handler.show("", anchor, frame);
@@ -881,7 +899,7 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     handler.show("zz", anchor, frame);
     EXPECT_FALSE(handler.isPopupShown());
     EXPECT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(hidden, 3);
     frame->Destroy();
     pump(3);
 }

@@ -209,7 +209,8 @@ void AbstractFileBrowseEdit::addDropDownButton()
         return;
     const int side = std::max(GetClientSize().y, textEdit()->GetMinSize().y);
     dropDownButton_ = new Button(
-        this, wxBitmapBundle(downTriangle(side, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))));
+        this,
+        wxBitmapBundle(downTriangle(side, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))));
     dropDownButton_->clicked.connect(this, &AbstractFileBrowseEdit::onDropDown);
     row->Replace(button(), dropDownButton_);
     row->Add(button(), 0, wxEXPAND);

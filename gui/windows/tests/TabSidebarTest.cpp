@@ -147,6 +147,10 @@ TEST_F(TabSidebarTest, RowsAreTwiceTheTextHeightAndChoosingOneShowsItsPage)
     view->removePage(TabPage::ofWindow(b));
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a));
     EXPECT_EQ(view->itemModel().count(), 1);
+    // The page handed back does not stay over the one shown now.
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_FALSE(b->IsShown());
+    EXPECT_EQ(b->GetParent(), frame);
     b->Destroy();
 }
 

@@ -158,6 +158,11 @@ function(korr_tests name)
         return()
     endif()
     set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+    if(ARG_GUI)
+        # The GUI tests share one display: they type through it and copy it
+        # for screenshots, so one GUI test runs on it at a time.
+        list(APPEND ARG_PROPERTIES RESOURCE_LOCK korr_display)
+    endif()
     if(KORR_TEST_WHOLE_PROGRAMS)
         add_test(NAME ${name}
             COMMAND ${name} --gtest_brief=1

@@ -256,6 +256,9 @@ void EcuSimulation::setServices(vellora::EcuServicesPtr services)
 
 EcuSimulation::~EcuSimulation()
 {
+    // Unfinished log tasks work on snapshots only; their results still reach
+    // the main thread's queue.
+    logTasks_.clear();
     stop();
     ethernet_.reset();
     externalPort_.reset();
@@ -301,6 +304,94 @@ void EcuSimulation::slowCommsPause()
 vellora::Vdf* EcuSimulation::definition() const
 {
     return definition_.get();
+}
+
+// ---------------------------------------------------------------------------
+// Raw internal log.
+
+namespace {
+
+// The log of one request from its snapshot (none without a definition).
+txcore::CreateRawLogResult buildRawLog(const EcuSimulation::LogBuilder& builder,
+                                       vellora::Calibration* snapshot, std::uint32_t duration)
+{
+    txcore::CreateRawLogResult result;
+    try {
+        if (!snapshot)
+            result.error = korr::translate("ECU does not support internal logging");
+        else
+            result = builder(*snapshot, duration);
+    } catch (const korr::Exception& e) {
+        result = {};
+        result.error = e.message();
+    } catch (const std::exception& e) {
+        result = {};
+        result.error = korr::String::fromUtf8(e.what());
+    } catch (...) {
+        result = {};
+        result.error = korr::String("Unknown exception");
+    }
+    return result;
+}
+
+} // namespace
+
+void EcuSimulation::setLogBuilder(LogBuilder builder)
+{
+    logBuilder_ = std::move(builder);
+}
+
+std::size_t EcuSimulation::pendingLogTasks()
+{
+    std::erase_if(logTasks_, [](const std::future<void>& task) {
+        return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    return logTasks_.size();
+}
+
+void EcuSimulation::createLog(CreateRawLogRequest&& request)
+{
+    // 1. The snapshot: the only step that reads the live simulator.
+    std::unique_ptr<vellora::Calibration> snapshot;
+    {
+        std::lock_guard guard(lock_);
+        if (vellora::Vdf* live = definition()) {
+            snapshot = vellora::newCalibration(*live, services());
+            snapshot->definition()->attachCalibration(snapshot.get());
+            snapshot->copyFrom(*memory_);
+        }
+    }
+    LogBuilder builder = logBuilder_ ? logBuilder_ : LogBuilder(&txcore::writeRawLog);
+
+    // 2 to 4. The task owns the snapshot; its result travels to the main
+    // thread, where the callback runs once.
+    pendingLogTasks();
+    using Callback = std::function<void(const txcore::CreateRawLogResult&)>;
+    const auto deliver = [](Callback callback, txcore::CreateRawLogResult result) {
+        if (callback)
+            korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
+                [](const Callback& call, const txcore::CreateRawLogResult& outcome) {
+                    call(outcome);
+                },
+                std::move(callback), std::move(result)));
+    };
+    // Kept for the case the task cannot be started.
+    Callback callback = request.callback;
+    try {
+        logTasks_.push_back(std::async(
+            std::launch::async,
+            [deliver, request = std::move(request), snapshot = std::move(snapshot),
+             builder = std::move(builder)]() mutable {
+                txcore::CreateRawLogResult result =
+                    buildRawLog(builder, snapshot.get(), request.duration);
+                snapshot.reset();
+                deliver(std::move(request.callback), std::move(result));
+            }));
+    } catch (const std::exception& e) {
+        txcore::CreateRawLogResult result;
+        result.error = korr::String::fromUtf8(e.what());
+        deliver(std::move(callback), std::move(result));
+    }
 }
 
 // ---------------------------------------------------------------------------

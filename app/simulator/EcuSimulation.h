@@ -31,6 +31,7 @@
 // atomics; `lock_` guards paths, playback (SimPlayback takes it too), the
 // secured flag with its read-modify-write and the calibration file
 // load/save.
+#include "app/simulator/RawLogWriter.h"
 #include "app/simulator/SimChannelRef.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator/SimIspReload.h"
@@ -53,6 +54,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +66,17 @@ class LogPlaybackFile;
 } // namespace txcore
 using txcore::EcuSimCal;
 using txcore::LogPlaybackFile;
+
+// A request for a raw internal log of the simulated ECU (createLog).
+struct CreateRawLogRequest
+{
+    // Called once on the main thread with the result; may be empty (the
+    // result is then dropped).
+    std::function<void(const txcore::CreateRawLogResult&)> callback;
+    // The length of the log in the unit of the log rate (the simulator
+    // window asks for 20000).
+    std::uint32_t duration = 20000;
+};
 
 class EcuSimulation : public korr::Thread, public vellora::comms::PortAdapter
 {
@@ -182,6 +195,25 @@ public:
     const SimLayout& layout() const { return layout_; }
     // "COM" or "Ethernet" unless set-up named another port kind.
     korr::String portKindName() const { return portKindName_; }
+
+    // ---- Raw internal log ----
+    // Main thread; returns at once. Under the simulator's lock it takes a
+    // snapshot of the ECU (a copy of the definition with a calibration of its
+    // own holding a copy of the memory's data regions); a worker task builds
+    // the raw log (and raw setup) from that snapshot alone, so later changes
+    // of the memory do not reach it. The result goes to the request's
+    // callback on the main thread, in the order the tasks finish. Every
+    // failure, an exception inside the task included, is the result's error
+    // text; without a definition it is "ECU does not support internal
+    // logging". The simulator waits for its unfinished tasks when destroyed.
+    void createLog(CreateRawLogRequest&& request);
+    // What builds the log from the snapshot (txcore::writeRawLog unless set;
+    // tests replace it). Main thread; createLog takes a copy.
+    using LogBuilder =
+        std::function<txcore::CreateRawLogResult(vellora::ICalibration&, std::uint32_t)>;
+    void setLogBuilder(LogBuilder builder);
+    // Tasks started and not yet seen finished (main thread).
+    std::size_t pendingLogTasks();
 
     // ---- Channel references ----
     // The reference's raw bits as a number of its type (no scaling).
@@ -441,6 +473,11 @@ private:
     ClockFn clock_;
     PauseFn slowCommsPause_;
     mutable std::mutex clockMutex_;
+
+    // createLog (main thread): the builder and the futures of its tasks
+    // (a dropped std::async future would wait for its task).
+    LogBuilder logBuilder_;
+    std::vector<std::future<void>> logTasks_;
 
     // The parts that own the rest of the state (after the lock they share).
     SimRequestHandler requests_;

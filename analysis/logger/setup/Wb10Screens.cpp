@@ -4,6 +4,7 @@
 #include "analysis/logger/setup/Wb10Setup.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lumo {
 
@@ -50,9 +51,11 @@ std::uint32_t sourceColour(std::uint32_t source)
     }
 }
 
+constexpr std::uint32_t kLastOrdinaryScreen = 127;
+
 bool isOrdinaryScreen(std::uint32_t number)
 {
-    return (number >= 1 && number <= 9) || (number >= 20 && number <= 127);
+    return (number >= 1 && number <= 9) || (number >= 20 && number <= kLastOrdinaryScreen);
 }
 
 // Coordinates are 16-bit; a legend pushed past the left edge keeps its
@@ -138,13 +141,25 @@ korr::String valueFormat(const Zephrin5::Item& output)
 std::uint16_t Wb10Setup::nextFreeScreenNumber(const Zephrin5::Item& setupItem)
 {
     std::uint32_t highest = 0;
+    std::array<bool, kLastOrdinaryScreen + 1> used{};
     for (Zephrin5::Item screen : Zephrin5::ItemChildren(setupItem, kTidScreen)) {
         const std::optional<std::uint32_t> number = readUInt(screen, kVidNumber);
-        if (number && isOrdinaryScreen(*number))
+        if (number && isOrdinaryScreen(*number)) {
             highest = std::max(highest, *number);
+            used[*number] = true;
+        }
     }
     if (highest >= 9 && highest <= 18)
         return 20;
+    if (highest < kLastOrdinaryScreen)
+        return std::uint16_t(highest + 1);
+    // Past the last ordinary number a screen would fall among the templates,
+    // outside the key ring, and every further one on the same number: the
+    // lowest free ordinary number is taken instead while there is one.
+    for (std::uint32_t number = 1; number <= kLastOrdinaryScreen; ++number) {
+        if (isOrdinaryScreen(number) && !used[number])
+            return std::uint16_t(number);
+    }
     return std::uint16_t(highest + 1);
 }
 

@@ -5,14 +5,37 @@
 #include "core/foundation/paths/Paths.h"
 #include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/random/Random.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace korr {
+namespace {
+
+// "run-<16 random hexadecimal digits>": chosen once per process.
+const std::string& runFolderName()
+{
+    static const std::string name = [] {
+        std::uint64_t token = 0;
+        if (!platform::randomBytes(&token, sizeof token)) {
+            std::random_device device;
+            token = (std::uint64_t(device()) << 32) | device();
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "run-%016llX", static_cast<unsigned long long>(token));
+        return std::string(text);
+    }();
+    return name;
+}
+
+} // namespace
 
 String tempFolderName()
 {
-    return String("VELLORA-E0AEAD016078");
+    return String("TXTMP-875D762O-V4IV-4a43-RO58-V2EZ371OV86U");
 }
 
 String tempFolder()
@@ -20,13 +43,14 @@ String tempFolder()
     const String system = tempPath();
     if (system.empty())
         return {};
-    const String shared = combinePath(system, tempFolderName());
-    if (platform::ensurePrivateFolder(shared.toStdString()))
-        return shared;
-    const String own = shared + String("-") + String(std::to_string(platform::currentUserId()));
-    if (platform::ensurePrivateFolder(own.toStdString()))
-        return own;
-    return {};
+    const String user = combinePath(
+        system, tempFolderName() + String("-") + String(std::to_string(platform::currentUserId())));
+    if (!platform::ensurePrivateFolder(user.toStdString()))
+        return {};
+    const String run = combinePath(user, String(runFolderName()));
+    if (!platform::ensurePrivateFolder(run.toStdString()))
+        return {};
+    return run;
 }
 
 String newTempFileName(const String& prefix)
@@ -38,6 +62,19 @@ String newTempFileName(const String& prefix)
     if (!platform::createTemporaryFile(folder.toStdString(), prefix.mid(0, 3).toStdString(), path))
         throw WinApiException(translate("GenerateTemporaryFileNameSubDir()"),
                               platform::lastError());
+    return String::fromUtf8(path);
+}
+
+String tempFilePath(const String& name)
+{
+    const String folder = tempFolder();
+    std::string path;
+    // A separator in the name would leave the folder.
+    const std::string plain = name.toStdString();
+    const bool usable = plain.find('/') == std::string::npos;
+    if (folder.empty() || !usable ||
+        !platform::createTemporaryFile(folder.toStdString(), plain, path))
+        throw Exception(translate("Failed to generate temporary file name"));
     return String::fromUtf8(path);
 }
 

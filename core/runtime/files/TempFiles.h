@@ -1,23 +1,27 @@
 #pragma once
-// The program's temporary files: one folder of its own inside the system's
-// temporary folder, "VELLORA-E0AEAD016078", holding uniquely named files.
+// The program's temporary files, in one folder of this run of the program:
 //
-// The folder is shared by every user of the machine's temporary folder, so
-// it is made with mode 0700 and used only when it is a real folder owned by
-// the current user; when that name is taken by a link or by another user,
-// the per-user name "VELLORA-E0AEAD016078-<uid>" (checked the same way) is
-// used instead. Files are created exclusively (never an existing one) with
-// mode 0600.
+//   <system temporary folder>/TXTMP-875D762O-V4IV-4a43-RO58-V2EZ371OV86U-<uid>/<run>
+//
+// The user's folder (the program's folder name and the effective user's
+// number) and the run's folder inside it ("run-<16 random hexadecimal
+// digits>", fixed for the life of the process) are both made with
+// mode 0700 and used only when each is a real folder (never a symbolic link)
+// owned by the current user; a folder removed while the program runs is made
+// again on the next use. Files are created exclusively (never an existing one)
+// with mode 0600, so no other user can read them, plant them or point them
+// elsewhere.
 //
 // Any thread.
 #include "core/foundation/base/String.h"
 
 namespace korr {
 
-// "VELLORA-E0AEAD016078".
+// "TXTMP-875D762O-V4IV-4a43-RO58-V2EZ371OV86U".
 String tempFolderName();
-// The system temporary folder joined with the program's folder, created when
-// missing; empty when no usable folder can be had.
+// The run's folder (above), created when missing; empty when no usable folder
+// can be had (no system temporary folder, or a name taken by a link or by
+// another user).
 String tempFolder();
 // A new, empty, uniquely named file in tempFolder() whose name starts with
 // the first three characters of the prefix. korr::Exception "Failed to
@@ -25,5 +29,10 @@ String tempFolder();
 // "GenerateTemporaryFileNameSubDir()" with the system's error when the file
 // cannot be made.
 String newTempFileName(const String& prefix);
+// A new, empty, uniquely named file in tempFolder() named after `name` (such
+// as "rawlog"): the whole name, up to four hexadecimal digits and ".tmp".
+// korr::Exception "Failed to generate temporary file name" when no folder can
+// be had or no file can be made there.
+String tempFilePath(const String& name);
 
 } // namespace korr

@@ -16,6 +16,7 @@ namespace {
 using vellora::LogMap;
 using vellora::Var;
 using vellora::Vdf;
+using vellora::MetaObject;
 
 // Collects the lines of the trace log while it lives.
 class TraceCapture : public korr::logging::LoggerPolicy

@@ -419,24 +419,27 @@ TEST_F(TipWindows, ScreenshotOfATip)
                     return true;
         return false;
     };
+    // The page colour fills the tip inside its border.
+    const auto pageInside = [&] {
+        const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
+        return korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                  shot.GetGreen(inside.x, inside.y),
+                                                  shot.GetBlue(inside.x, inside.y)),
+                                         page);
+    };
     korr::testing::pumpUntil(
         [&] {
             wxTheApp->Yield(true);
             if (!painted)
                 return false;
             shot = captureScreen(tip->GetScreenRect());
-            return shot.IsOk() && textShows();
+            return shot.IsOk() && textShows() && pageInside();
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(shot.IsOk());
     wxInitAllImageHandlers();
     shot.SaveFile(korr::testing::screenshotPath("tooltip.png").string(), wxBITMAP_TYPE_PNG);
     EXPECT_TRUE(textShows());
-    // The page colour fills the tip inside its border.
-    const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
-    EXPECT_TRUE(korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
-                                                   shot.GetGreen(inside.x, inside.y),
-                                                   shot.GetBlue(inside.x, inside.y)),
-                                          page));
+    EXPECT_TRUE(pageInside());
     EXPECT_EQ(tip->GetSize(), tip->bestSize());
 }

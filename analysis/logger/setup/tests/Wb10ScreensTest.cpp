@@ -69,9 +69,27 @@ TEST_F(Wb10Screens, NextFreeScreenNumberSkipsTheMenuRange)
         std::vector<std::uint16_t> numbers;
         std::uint16_t next;
     };
+    // Every ordinary number, 1 to 9 and 20 to 127, but the one given.
+    const auto allBut = [](std::uint16_t free) {
+        std::vector<std::uint16_t> numbers;
+        for (std::uint16_t n = 1; n <= 127; ++n)
+            if ((n <= 9 || n >= 20) && n != free)
+                numbers.push_back(n);
+        return numbers;
+    };
     const Case cases[] = {
-        {{}, 1},   {{1, 2, 3}, 4},   {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 20},
-        {{9}, 20}, {{3, 20, 7}, 21}, {{10, 15, 128, 252}, 1},
+        {{}, 1},
+        {{1, 2, 3}, 4},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 20},
+        {{9}, 20},
+        {{3, 20, 7}, 21},
+        {{10, 15, 128, 252}, 1},
+        // Past 127 the lowest free ordinary number, never a template's.
+        {{126}, 127},
+        {{127}, 1},
+        {{1, 2, 127}, 3},
+        {allBut(64), 64},
+        {allBut(0), 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers.size());

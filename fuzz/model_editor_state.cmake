@@ -1,0 +1,1 @@
+korr_fuzzer(model_editor_state DEPS gui_controls)

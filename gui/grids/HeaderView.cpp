@@ -1,0 +1,198 @@
+#include "gui/grids/HeaderView.h"
+
+#include "core/models/model/Model.h"
+
+#include <wx/settings.h>
+#include <wx/wupdlock.h>
+
+namespace korr::gui::wx {
+
+namespace {
+
+int plainOrder(int order)
+{
+    return order == 1 || order == 2 ? order : 0;
+}
+
+} // namespace
+
+HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl")
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    Bind(KORR_EVT_HEADER_CLICK, &HeaderView::onClick, this);
+    Bind(KORR_EVT_HEADER_RIGHT_CLICK, &HeaderView::onRightClick, this);
+    Bind(wxEVT_SIZE, &HeaderView::onViewSize, this);
+    Bind(KORR_EVT_HEADER_BEGIN_RESIZE, &HeaderView::onBeginResize, this);
+    Bind(KORR_EVT_HEADER_RESIZING, &HeaderView::onResizing, this);
+    Bind(KORR_EVT_HEADER_END_RESIZE, &HeaderView::onEndResize, this);
+    Bind(wxEVT_MOTION, &HeaderView::onMotion, this);
+}
+
+void HeaderView::onBeginResize(KorrWxHeaderEvent& event)
+{
+    tracking_ = true;
+    if (fitLastColumn_)
+        fitColumns();
+    event.Skip();
+}
+
+void HeaderView::onResizing(KorrWxHeaderEvent& event)
+{
+    columnResized.emit(event.item(), itemWidth(event.item()));
+    event.Skip();
+}
+
+void HeaderView::onEndResize(KorrWxHeaderEvent& event)
+{
+    tracking_ = false;
+    columnResized.emit(event.item(), event.width());
+    if (fitLastColumn_)
+        fitColumns();
+    event.Skip();
+}
+
+void HeaderView::onMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    Model* shown = model_.get();
+    if (!shown)
+        return;
+    const int column = hitTest(event.GetPosition());
+    const String tip =
+        column < 0 ? String()
+                   : shown->columnHeaderData(ModelIndex(-1, column), SecondTextRole).toString();
+    if (tip != String(GetToolTipText())) {
+        SetToolTip(tip);
+        // The pointer is over the inner window, which shows the tip.
+        if (wxWindow* native = nativeHeader())
+            native->SetToolTip(tip);
+    }
+}
+
+void HeaderView::setModel(Model* model)
+{
+    modelConnection_.disconnect();
+    model_ = model;
+    if (model) {
+        modelConnection_ = model->reset.connect(this, &HeaderView::onModelReset);
+        Refresh();
+    } else {
+        while (itemCount() > 0)
+            deleteItem(0);
+        wxControl::Refresh();
+    }
+}
+
+void HeaderView::onModelReset()
+{
+    Refresh();
+}
+
+void HeaderView::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    if (Model* shown = model_.get()) {
+        const int columns = shown->columnCount();
+        const int items = itemCount();
+        for (int i = 0; i < std::min(items, columns); ++i)
+            setItemText(i, shown->columnTitle(i));
+        for (int i = items; i < columns; ++i)
+            insertItem(i, shown->columnTitle(i));
+    }
+    wxControl::Refresh(eraseBackground, rect);
+}
+
+void HeaderView::setColumnWidth(int column, int width)
+{
+    if (inWidthChange_ || column < 0 || column >= itemCount() || itemWidth(column) == width)
+        return;
+    inWidthChange_ = true;
+    setItemWidth(column, width);
+    columnResized.emit(column, itemWidth(column));
+    inWidthChange_ = false;
+}
+
+int HeaderView::sortedColumn() const
+{
+    for (int i = 0; i < itemCount(); ++i)
+        if (sortIndicator(i) != 0)
+            return i;
+    return -1;
+}
+
+void HeaderView::setSortOrder(int column, int order)
+{
+    order = plainOrder(order);
+    if (column < 0 || column >= itemCount())
+        return;
+    const int before = sortedColumn();
+    const int beforeOrder = before < 0 ? 0 : sortIndicator(before);
+    const bool changed = sortIndicator(column) != order;
+    setSortColumn(column, order);
+    // Clearing the mark of another column changes the sort as well.
+    const int after = sortedColumn();
+    if (!changed && before == after && beforeOrder == (after < 0 ? 0 : sortIndicator(after)))
+        return;
+    sortOrderChanged.emit(column, order);
+    sortChanged.emit(column, order);
+}
+
+int HeaderView::defaultSortOrder(int column) const
+{
+    const auto found = defaultOrders_.find(column);
+    return found == defaultOrders_.end() ? 0 : found->second;
+}
+
+void HeaderView::setFitLastColumn(bool on)
+{
+    fitLastColumn_ = on;
+    if (on)
+        fitColumns();
+}
+
+void HeaderView::fitColumns()
+{
+    const int n = itemCount();
+    if (n == 0)
+        return;
+    wxWindowUpdateLocker frozen(this);
+    const int width = GetClientSize().x;
+    if (n == 1) {
+        setColumnWidth(0, width);
+        return;
+    }
+    int others = 0;
+    for (int i = 0; i + 1 < n; ++i)
+        others += itemWidth(i);
+    setColumnWidth(n - 1, std::max(1, width - others));
+}
+
+void HeaderView::onClick(KorrWxHeaderEvent& event)
+{
+    const int column = event.item();
+    if (clickSorting_ == 1 && (sortableColumn_ == -1 || sortableColumn_ == column)) {
+        const int current = sortIndicator(column);
+        const int preferred = plainOrder(defaultSortOrder(column));
+        int next = 0;
+        if (current == 0)
+            next = preferred != 0 ? preferred : 1;
+        else if (current == 1)
+            next = preferred > 1 ? 0 : 2;
+        setSortOrder(column, next);
+    }
+    columnClicked.emit(column);
+}
+
+void HeaderView::onRightClick(KorrWxHeaderEvent& event)
+{
+    columnRightClicked.emit(event.item());
+}
+
+void HeaderView::onViewSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (fitLastColumn_)
+        fitColumns();
+}
+
+} // namespace korr::gui::wx

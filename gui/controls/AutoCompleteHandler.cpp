@@ -31,7 +31,10 @@ AutoCompleteHandler::AutoCompleteHandler(wxWindow* editor) : editor_(editor) {}
 
 AutoCompleteHandler::~AutoCompleteHandler()
 {
-    if (TransientWindow* window = popup()) {
+    // A dismissed popup lives until the next idle time: it must not hand
+    // keys to this handler once it is gone.
+    if (TransientWindow* window = popup_.get()) {
+        window->setContent(nullptr);
         window->dismissed.disconnect(this);
         window->dismiss();
     }

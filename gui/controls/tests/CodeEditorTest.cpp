@@ -33,6 +33,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -900,6 +901,34 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     EXPECT_FALSE(handler.isPopupShown());
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_EQ(hidden, 3);
+    frame->Destroy();
+    pump(3);
+}
+
+TEST(AutoCompleteHandler, ItsPopupOutlivingItHandsKeysToNothing)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
+    frame->Show();
+    auto model = makeRC<StandardItemModel>();
+    model->append(makeRC<StandardModelItem>(String("item"), 7));
+    const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
+    // Shown, and hidden but not yet destroyed: the window goes at the next idle time.
+    for (const bool hideFirst : {false, true}) {
+        SCOPED_TRACE(hideFirst);
+        auto handler = std::make_unique<AutoCompleteHandler>(frame);
+        handler->setModel(model);
+        handler->show("it", anchor, frame);
+        wxWeakRef<TransientWindow> popup(handler->popup());
+        ASSERT_TRUE(popup);
+        if (hideFirst)
+            handler->hide();
+        handler.reset();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->content(), nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DOWN;
+        popup->ProcessWindowEvent(key);
+    }
     frame->Destroy();
     pump(3);
 }

@@ -3,8 +3,8 @@
 #include "testing/TestSupport.h"
 
 #include <chrono>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>

@@ -159,8 +159,11 @@ void LogProcessor::readSetupLog(korr::TStream& stream, std::uint64_t setupOffset
             korr::translate("Error in file - log start position exceeds the end of the file."));
     stream.seek(std::int64_t(logOffset), korr::TStream::FromStart);
 
-    lumo::logger::EccPageStream pages(stream, pageSize, eccSize, size - logOffset, this);
-    const std::uint64_t total = pages.dataLength();
+    const std::uint64_t logBytes = size - logOffset;
+    lumo::logger::EccPageStream pages(stream, pageSize, eccSize, logBytes, this);
+    // The page stream takes a length of 0 for the whole file: an empty log
+    // area has no pages.
+    const std::uint64_t total = logBytes == 0 ? 0 : pages.dataLength();
 
     const std::uint64_t fastPeriod = std::uint64_t(tick) * divider;
     const std::uint64_t slowPeriod = 16 * fastPeriod;

@@ -181,6 +181,9 @@ void LogProcessor::write(const korr::String& outputPath)
     progress(0.0);
     if (resample_)
         resample();
+    else if (runTime_ == 0)
+        // A log read at its own periods without a single whole frame.
+        throw BadLogFile(korr::translate("Error in log file: Zero run time"));
     progress(0.1);
     resolveChannelObjects();
     progress(0.2);

@@ -18,14 +18,24 @@
 //   and the slow channels once, every channel in a 2-byte slot.
 //
 // A sample is the channel's value plus one in its own type, low bytes first,
-// reversed when the channel is big-endian. The log runs from tick 0 in steps
-// of the log rate while the tick is at most the duration, then goes on to
-// complete its last frame (formats 0 and 2) and, for format 3, its last
-// frame and its last page, so the decoders find every written tick.
+// reversed when the channel is big-endian, in the size the decoders give its
+// log code. The log runs from tick 0 in steps of the log rate (format 0: of
+// rate x 41 / 10, at least 1) while the tick is at most the duration; further
+// ticks then complete the last frame and go on to the next 4096-byte border,
+// where the file ends (formats 0 to 2 may stop inside a frame, which the
+// decoders leave out; format 3 ends a page, whose unfinished frame the
+// decoder drops). A log memory of whole 4096-byte blocks is whole
+// blocks of every transfer size, so a download adds no padding that the
+// decoders would read as further frames.
+//
+// Rate bytes: format 0 gives fast channels the step and slow ones 8 x step,
+// format 2 the rate, 8 x rate and 32 x rate, as the decoders time the groups;
+// format 3 writes the rate itself. A rate byte or count that does not fit
+// its field is refused, never cut.
 //
 // Failures are the result's error text: "ECU does not support internal
 // logging", "ECU internal logging format not supported by simulator",
-// "Invalid log rate" (0, or too large for its header byte), "Internal
+// "Invalid log rate" (0, or too large for its header field), "Internal
 // logging channel count mismatch" (a channel count the format's header or
 // frame cannot hold), "Invalid channel size" (a size other than 0, 1 or 2
 // in formats 1 and 3), or a file that cannot be written. No temporary file

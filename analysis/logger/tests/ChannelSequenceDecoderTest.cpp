@@ -45,8 +45,9 @@ TEST(RateCodes, SelectTheDivisorsOfTheCycle)
         EXPECT_EQ(lumo::logger::ticksPerSampleForRate(code), divisors[code]);
         EXPECT_TRUE(lumo::logger::rateCodeMatchesTick(code, 0));
         EXPECT_TRUE(lumo::logger::rateCodeMatchesTick(code, divisors[code] * 3 % 1000));
-        if (divisors[code] > 1)
+        if (divisors[code] > 1) {
             EXPECT_FALSE(lumo::logger::rateCodeMatchesTick(code, divisors[code] - 1));
+        }
     }
     for (std::uint32_t code : {16u, 255u, 0xFFFFFFFFu}) {
         EXPECT_EQ(lumo::logger::ticksPerSampleForRate(code), 0u);

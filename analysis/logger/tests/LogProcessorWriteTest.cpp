@@ -721,6 +721,7 @@ TEST_F(LogWriteTest, CalibrationCopyLoadsBackAsTheCallersCalibration)
     for (vellora::ICalibration* holder :
          std::initializer_list<vellora::ICalibration*>{&calibration, &memory}) {
         auto p = std::make_unique<LogProcessor>(5, 4096, *holder, &delegate);
+        p->setRunTime(10);
         p->setResampleEnabled(false);
         writeAndOpen(*p);
         const std::optional<std::vector<std::uint8_t>> packed =
@@ -842,6 +843,7 @@ TEST_F(LogWriteTest, StopsAndFailuresLeaveNoFile)
     {
         Delegate counting;
         auto p = std::make_unique<LogProcessor>(5, 4096, calibration, &counting);
+        p->setRunTime(10);
         p->setResampleEnabled(false);
         p->write(korr::String::fromUtf8(output.string()));
         polls = counting.polls;

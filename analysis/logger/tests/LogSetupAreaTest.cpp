@@ -228,6 +228,12 @@ TEST_F(SetupAreaTest, OffsetTableCountsAndWhatItPointsAt)
     processor = readFile(typeEightFile(setup, runPages(2), 0, 0));
     EXPECT_TRUE(processor->channels().empty());
     EXPECT_EQ(processor->runTime(), 0u);
+    // A log area that is empty (the log starts at the end of the file):
+    // no pages, no frames, no run time, whatever the size of the file.
+    processor = readFile(typeEightFile(setup, {}, 40));
+    EXPECT_EQ(processor->channels().size(), 5u);
+    EXPECT_EQ(processor->frames(), 0u);
+    EXPECT_EQ(processor->runTime(), 0u);
     // Another setup text: nothing read either.
     Bytes other = setup;
     other[0] = 'X';
@@ -415,6 +421,33 @@ TEST_F(SetupAreaTest, AStopEndsThePageWalk)
 {
     delegate.goOn = 50;
     EXPECT_EQ(readFailure(typeEightFile(CompactSetup{}.bytes(), runPages(10))), "Aborted");
+}
+
+TEST_F(SetupAreaTest, ALogWithoutAWholeFrameIsRefusedAndWritesNothing)
+{
+    // The channels keep their own periods, so the run time is that of the
+    // whole frames: none, and there is no log to store.
+    CompactSetup wide;
+    wide.fast.assign(8, 0x2001); // 16 x 8 + 3 slots: more than one page holds
+    const struct
+    {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"empty log area", typeEightFile(CompactSetup{}.bytes(), {}, 40)},
+        {"one page shorter than a frame", typeEightFile(wide.bytes(), runPages(1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        EXPECT_EQ(loggertest::failure([&] {
+                      vellora::processLogFile(korr::String(input.string()),
+                                              korr::String(output.string()), calibration,
+                                              &delegate);
+                  }),
+                  "Error in log file: Zero run time");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 // ---- ZR80M logs ----------------------------------------------------------------

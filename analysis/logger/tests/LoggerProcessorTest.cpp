@@ -538,8 +538,9 @@ TEST(SetupView, CopyIsTakenUnlessTheFileWasCut)
             std::filesystem::resize_file(dir / "setup.stp", 100);
         Bytes copy;
         EXPECT_EQ(lumo::logger::copyMappedView(view, size, copy), !cut);
-        if (!cut)
+        if (!cut) {
             EXPECT_EQ(copy, bytes);
+        }
     }
 }
 

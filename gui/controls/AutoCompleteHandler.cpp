@@ -31,7 +31,10 @@ AutoCompleteHandler::AutoCompleteHandler(wxWindow* editor) : editor_(editor) {}
 
 AutoCompleteHandler::~AutoCompleteHandler()
 {
-    if (TransientWindow* window = popup()) {
+    // A dismissed popup lives until the next idle time: it must not hand
+    // keys to this handler once it is gone.
+    if (TransientWindow* window = popup_.get()) {
+        window->setContent(nullptr);
         window->dismissed.disconnect(this);
         window->dismiss();
     }
@@ -40,8 +43,34 @@ AutoCompleteHandler::~AutoCompleteHandler()
 void AutoCompleteHandler::setModel(const RCPtr<Model>& model)
 {
     model_ = model;
-    if (isPopupShown())
+    if (!isPopupShown())
+        return;
+    // The shown rows were those of the model before.
+    if (filterRows())
         fill();
+    else
+        hide();
+}
+
+bool AutoCompleteHandler::filterRows()
+{
+    const int previousRow =
+        current_ >= 0 && current_ < int(rows_.size()) ? rows_[std::size_t(current_)] : -1;
+    rows_.clear();
+    if (model_) {
+        const int count = model_->rowCount();
+        for (int row = 0; row < count; ++row) {
+            if (startsWithNoCase(model_->text(model_->index(row, 0), DisplayRole), prefix_))
+                rows_.push_back(row);
+        }
+    }
+    if (rows_.empty()) {
+        current_ = -1;
+        return false;
+    }
+    const auto kept = std::find(rows_.begin(), rows_.end(), previousRow);
+    current_ = kept == rows_.end() ? 0 : int(kept - rows_.begin());
+    return true;
 }
 
 Model* AutoCompleteHandler::model() const
@@ -72,23 +101,10 @@ void AutoCompleteHandler::show(const String& prefix, const wxRect& anchor, wxWin
     if (editor)
         editor_ = editor;
     prefix_ = prefix;
-    const int previousRow =
-        current_ >= 0 && current_ < int(rows_.size()) ? rows_[std::size_t(current_)] : -1;
-    rows_.clear();
-    if (model_) {
-        const int count = model_->rowCount();
-        for (int row = 0; row < count; ++row) {
-            if (startsWithNoCase(model_->text(model_->index(row, 0), DisplayRole), prefix))
-                rows_.push_back(row);
-        }
-    }
-    if (rows_.empty()) {
-        current_ = -1;
+    if (!filterRows()) {
         hide();
         return;
     }
-    const auto kept = std::find(rows_.begin(), rows_.end(), previousRow);
-    current_ = kept == rows_.end() ? 0 : int(kept - rows_.begin());
 
     TransientWindow* window = popup();
     if (!window) {

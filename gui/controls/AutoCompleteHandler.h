@@ -79,6 +79,9 @@ public:
     Signal0 hidden;
 
 private:
+    // The rows of the model that match the prefix; the current row stays
+    // current when it still matches, else the first is. False when none do.
+    bool filterRows();
     void fill();
     void moveCurrent(int delta);
     void onDoubleClick(wxCommandEvent& event);

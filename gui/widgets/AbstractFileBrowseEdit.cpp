@@ -7,11 +7,38 @@
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/TextEdit.h"
 
+#include <algorithm>
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/weakref.h>
 
 namespace korr::gui::wx {
+
+namespace {
+
+// A downward triangle, half the side wide, centred in a transparent square.
+wxBitmap downTriangle(int side, const wxColour& colour)
+{
+    side = std::max(side, 4);
+    wxImage image(side, side);
+    image.InitAlpha();
+    unsigned char* alpha = image.GetAlpha();
+    std::fill(alpha, alpha + side * side, 0);
+    image.SetRGB(wxRect(0, 0, side, side), colour.Red(), colour.Green(), colour.Blue());
+    const int width = std::max(side / 2, 3) | 1;
+    const int height = width / 2 + 1;
+    const int left = (side - width) / 2;
+    const int top = (side - height) / 2;
+    for (int row = 0; row < height; ++row)
+        for (int x = left + row; x < left + width - row; ++x)
+            alpha[(top + row) * side + x] = 255;
+    return wxBitmap(image);
+}
+
+} // namespace
 
 AbstractFileBrowseEdit::AbstractFileBrowseEdit(wxWindow* parent, const String& buttonLabel)
     : ButtonEdit(parent, String(), buttonLabel, 0)
@@ -167,6 +194,33 @@ void AbstractFileBrowseEdit::onFieldFocusLost(wxFocusEvent& event)
     event.Skip();
     if (textEdit()->IsModified())
         textEdit()->commit();
+}
+
+} // namespace korr::gui::wx
+
+namespace korr::gui::wx {
+
+void AbstractFileBrowseEdit::addDropDownButton()
+{
+    if (dropDownButton_)
+        return;
+    wxSizer* row = GetSizer();
+    if (!row)
+        return;
+    const int side = std::max(GetClientSize().y, textEdit()->GetMinSize().y);
+    dropDownButton_ = new Button(
+        this,
+        wxBitmapBundle(downTriangle(side, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))));
+    dropDownButton_->clicked.connect(this, &AbstractFileBrowseEdit::onDropDown);
+    row->Replace(button(), dropDownButton_);
+    row->Add(button(), 0, wxEXPAND);
+    Layout();
+    row->SetSizeHints(this);
+}
+
+void AbstractFileBrowseEdit::onDropDown()
+{
+    dropDownRequested();
 }
 
 } // namespace korr::gui::wx

@@ -84,8 +84,16 @@ public:
     // up to the next '|'; empty when there are not that many.
     static String filterPatternAt(const String& wildcard, int index);
 
+    // Puts a button with a small downward triangle between the field and
+    // the browse button; once only. Its click runs onDropDown().
+    void addDropDownButton();
+    // Null until addDropDownButton().
+    Button* dropDownButton() const { return dropDownButton_; }
+
     // Emitted with value() after every change the user makes.
     Signal<const String&> changed;
+    // Emitted by onDropDown(): the owner offers earlier paths.
+    Signal<> dropDownRequested;
 
 protected:
     struct DialogAnswer
@@ -98,6 +106,8 @@ protected:
     // Shows the file dialog (window name "filedlg") modally with the options
     // and `filterIndex` selected, and reads what the user chose.
     virtual DialogAnswer runDialog(int filterIndex);
+    // The drop-down button's click: emits dropDownRequested.
+    virtual void onDropDown();
 
 private:
     void onBrowseClicked();
@@ -107,6 +117,7 @@ private:
 
     BrowseDialogState options_;
     FileBrowseEditDropTarget* dropTarget_ = nullptr;
+    Button* dropDownButton_ = nullptr;
 };
 
 } // namespace korr::gui::wx

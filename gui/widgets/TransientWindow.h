@@ -17,6 +17,7 @@
 #include "core/foundation/signals/Signal.h"
 
 #include <wx/popupwin.h>
+#include <wx/weakref.h>
 
 class wxKeyEvent;
 
@@ -28,9 +29,10 @@ public:
     explicit TransientWindow(wxWindow* parent, int flags = wxBORDER_NONE);
     ~TransientWindow() override;
 
-    // The handler that sees the window's keys first (not owned), or null.
+    // The handler that sees the window's keys first (not owned; null once
+    // it is destroyed), or null.
     void setContent(wxEvtHandler* content) { content_ = content; }
-    wxEvtHandler* content() const { return content_; }
+    wxEvtHandler* content() const { return content_.get(); }
 
     // Shows the window where it is, leaving the focus where it is.
     void showWithoutFocus();
@@ -44,7 +46,7 @@ public:
     void onKey(wxKeyEvent& event);
 
 private:
-    wxEvtHandler* content_ = nullptr;
+    wxWeakRef<wxEvtHandler> content_;
     bool dismissed_ = false;
 };
 

@@ -50,10 +50,14 @@ void TabSidebarView::removePage(const TabPage& page)
     const int row = items ? items->indexOf(page) : -1;
     if (row < 0)
         return;
-    if (wxWindow* window = page.window())
+    // A detached window is no longer laid out: hidden, it cannot cover the
+    // page shown next.
+    if (wxWindow* window = page.window()) {
         pages_->Detach(window);
-    else
+        window->Hide();
+    } else {
         pages_->Detach(page.sizer());
+    }
     const bool wasCurrent = page == current_;
     if (wasCurrent)
         current_ = TabPage();

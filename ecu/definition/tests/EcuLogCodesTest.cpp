@@ -3,50 +3,14 @@
 #include "ecu/definition/EcuLogCodes.h"
 
 #include "ecu/definition/Vdf.h"
-#include "ecu/objects/Option.h"
-#include "ecu/objects/Parameter.h"
-#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/definition/tests/LogCodeDefinition.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vellora;
-using vellora::test::MemoryCalibration;
-
-struct Definition
-{
-    Vdf vdf;
-    MemoryCalibration calibration{0, 0x10000, &vdf};
-    std::uint32_t nextAddress = 0x8000;
-
-    Definition() { vdf.attachCalibration(&calibration); }
-
-    // An option of the data type holding the little-endian value.
-    Option* option(const char* name, std::uint32_t dataType, std::uint32_t size,
-                   std::uint64_t value)
-    {
-        Option* o = vdf.createOption();
-        o->setName(name);
-        o->setDataType(dataType);
-        o->setAddress(nextAddress, size);
-        std::vector<std::uint8_t> bytes;
-        for (std::uint32_t i = 0; i < size; ++i)
-            bytes.push_back(std::uint8_t(value >> (8 * i)));
-        calibration.poke(nextAddress, bytes);
-        nextAddress += 0x10;
-        return o;
-    }
-
-    Parameter* parameter(const char* name, std::uint32_t address, std::uint32_t size)
-    {
-        Parameter* p = vdf.createParameter();
-        p->setName(name);
-        p->setDataType(size == 1 ? 11 : size == 2 ? 7 : 3);
-        p->setAddress(address, size);
-        return p;
-    }
-};
+using Definition = vellora::test::LogCodeDefinition;
 
 TEST(EcuLogCodesTest, LogCodeNames)
 {

@@ -33,6 +33,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -872,6 +873,24 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     EXPECT_EQ(hidden, 1);
     EXPECT_FALSE(handler.currentItem().isValid());
 
+    // Another model while the list is shown: its own rows match the prefix.
+    handler.show("it", anchor, frame);
+    auto other = makeRC<StandardItemModel>();
+    for (const char* word : {"zulu", "zebra", "item two", "iteration"})
+        other->append(makeRC<StandardModelItem>(String(word), 7));
+    handler.setModel(other);
+    ASSERT_TRUE(handler.isPopupShown());
+    EXPECT_EQ(handler.matchingRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(handler.currentItem().row(), 2);
+    EXPECT_EQ(handler.list()->GetCount(), 2u);
+    auto none = makeRC<StandardItemModel>();
+    none->append(makeRC<StandardModelItem>(String("zulu"), 7));
+    handler.setModel(none);
+    EXPECT_FALSE(handler.isPopupShown());
+    EXPECT_FALSE(handler.currentItem().isValid());
+    EXPECT_EQ(hidden, 2);
+    handler.setModel(model);
+
     // Escape hides without choosing; a prefix that matches nothing too.
     handler.reset();
     handler.show("", anchor, frame);
@@ -881,7 +900,35 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     handler.show("zz", anchor, frame);
     EXPECT_FALSE(handler.isPopupShown());
     EXPECT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(hidden, 3);
+    frame->Destroy();
+    pump(3);
+}
+
+TEST(AutoCompleteHandler, ItsPopupOutlivingItHandsKeysToNothing)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
+    frame->Show();
+    auto model = makeRC<StandardItemModel>();
+    model->append(makeRC<StandardModelItem>(String("item"), 7));
+    const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
+    // Shown, and hidden but not yet destroyed: the window goes at the next idle time.
+    for (const bool hideFirst : {false, true}) {
+        SCOPED_TRACE(hideFirst);
+        auto handler = std::make_unique<AutoCompleteHandler>(frame);
+        handler->setModel(model);
+        handler->show("it", anchor, frame);
+        wxWeakRef<TransientWindow> popup(handler->popup());
+        ASSERT_TRUE(popup);
+        if (hideFirst)
+            handler->hide();
+        handler.reset();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->content(), nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DOWN;
+        popup->ProcessWindowEvent(key);
+    }
     frame->Destroy();
     pump(3);
 }

@@ -192,10 +192,11 @@ TEST_F(Icons, AtMost1024MissesAreLogged)
     EXPECT_EQ(reportedImageMisses(), 1024);
     const std::size_t logged = lines.size();
     EXPECT_EQ(logged, std::size_t(1024 - before));
-    if (!lines.empty())
+    if (!lines.empty()) {
         EXPECT_NE(lines.back().find("FindPng: Resource not found: missing-1023.png"),
                   std::string::npos)
             << lines.back();
+    }
     // The 1025th miss of the run is not logged.
     EXPECT_TRUE(FindPng("one-more.png").isEmpty());
     EXPECT_EQ(lines.size(), logged);

@@ -219,23 +219,6 @@ TEST(TabPainterGeometry, TheShadowBandIsABoxBlurOfItsMiddleThird)
 
 namespace {
 
-// A solid 16 x 16 icon at every scale.
-class SolidIconSource : public IconSource
-{
-public:
-    explicit SolidIconSource(wxColour colour) : colour_(colour) {}
-    wxBitmap bitmap(int) override
-    {
-        wxImage image(16, 16);
-        image.SetRGB(wxRect(0, 0, 16, 16), colour_.Red(), colour_.Green(), colour_.Blue());
-        return wxBitmap(image);
-    }
-    bool equals(const IconSource& other) const override { return &other == this; }
-
-private:
-    wxColour colour_;
-};
-
 // Paints into a bitmap at 96 DPI, over a background no painter uses.
 class TabPainterDrawing : public ::testing::Test
 {
@@ -326,7 +309,7 @@ TEST_F(TabPainterDrawing, FlatFillsTheWholeItemAndPutsTheCaptionOnTheBottom)
 TEST_F(TabPainterDrawing, IconsGoLeftOrRightAndADisabledFlatItemShowsTheirDisabledLook)
 {
     TabPaintItem item;
-    item.icon = Icon(std::make_shared<SolidIconSource>(wxColour(255, 0, 0)));
+    item.icon = Icon(std::make_shared<korr::testing::SolidIconSource>(wxColour(255, 0, 0)));
     const RgbaColour red = rgb(255, 0, 0);
     const wxRect rect(20, 10, 80, 30);
 

@@ -38,4 +38,11 @@ bool nearColour(const wxColour& a, const wxColour& b, int tolerance)
            std::abs(a.Blue() - b.Blue()) <= tolerance;
 }
 
+wxBitmap SolidIconSource::bitmap(int)
+{
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), colour_.Red(), colour_.Green(), colour_.Blue());
+    return wxBitmap(image);
+}
+
 } // namespace korr::testing

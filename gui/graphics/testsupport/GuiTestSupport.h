@@ -1,9 +1,10 @@
 #pragma once
 // Support for the tests of the GUI toolkit: a fixed resolution for the DPI
-// functions, a system colour source installed for one test, and the pixels of
-// captures compared with a tolerance.
+// functions, a system colour source installed for one test, the pixels of
+// captures compared with a tolerance and a plain icon source.
 #include "core/foundation/ui/SystemColour.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/Icon.h"
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -53,5 +54,17 @@ wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint 
 
 // True when each channel differs by at most `tolerance`.
 bool nearColour(const wxColour& a, const wxColour& b, int tolerance = 3);
+
+// A solid 16 x 16 icon of one colour at every scale.
+class SolidIconSource : public gui::wx::IconSource
+{
+public:
+    explicit SolidIconSource(wxColour colour) : colour_(colour) {}
+    wxBitmap bitmap(int scale) override;
+    bool equals(const gui::wx::IconSource& other) const override { return &other == this; }
+
+private:
+    wxColour colour_;
+};
 
 } // namespace korr::testing

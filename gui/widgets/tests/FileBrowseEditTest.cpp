@@ -116,6 +116,44 @@ TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
     EXPECT_FALSE(narrow->SetFont(big));
 }
 
+TEST_F(FileBrowseEditTest, DropDownButtonSitsBetweenTheFieldAndTheBrowseButtonOnce)
+{
+    EXPECT_EQ(edit->dropDownButton(), nullptr);
+    edit->addDropDownButton();
+    Button* dropDown = edit->dropDownButton();
+    ASSERT_NE(dropDown, nullptr);
+    edit->addDropDownButton();
+    EXPECT_EQ(edit->dropDownButton(), dropDown);
+
+    const std::vector<wxWindow*> order = {edit->textEdit(), dropDown, edit->button()};
+    const wxSizerItemList& items = edit->GetSizer()->GetChildren();
+    ASSERT_EQ(items.size(), order.size());
+    std::size_t i = 0;
+    for (const wxSizerItem* item : items) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item->GetWindow(), order[i]);
+        if (i > 0) {
+            EXPECT_EQ(item->GetProportion(), 0);
+            EXPECT_TRUE(item->GetFlag() & wxEXPAND);
+        }
+        ++i;
+    }
+    EXPECT_EQ(String(dropDown->GetLabel()), "");
+    EXPECT_TRUE(dropDown->GetBitmap().IsOk());
+
+    // Its click asks the owner for earlier paths; the browse button still browses.
+    int requests = 0;
+    edit->dropDownRequested.connect([&] { ++requests; });
+    wxCommandEvent click(wxEVT_BUTTON, dropDown->GetId());
+    click.SetEventObject(dropDown);
+    dropDown->ProcessWindowEvent(click);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(edit->dialogs, 0);
+    clickBrowse();
+    EXPECT_EQ(edit->dialogs, 1);
+    EXPECT_EQ(requests, 1);
+}
+
 TEST_F(FileBrowseEditTest, ChosenFileBecomesThePathWithItsFolderAndFilter)
 {
     edit->setFilterPattern("*.*");

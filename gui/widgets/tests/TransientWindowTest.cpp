@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -96,6 +97,25 @@ TEST(TransientWindow, EscapeClosesUnlessTheContentTakesIt)
                 },
                 std::chrono::seconds(5)));
         }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(TransientWindow, ContentDestroyedFirstLeavesTheWindowWithoutContent)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "transient");
+    frame->Show();
+    auto* window = new TransientWindow(frame);
+    auto content = std::make_unique<Content>(false);
+    window->setContent(content.get());
+    window->SetSize(40, 20);
+    window->showWithoutFocus();
+    content.reset();
+    EXPECT_EQ(window->content(), nullptr);
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = WXK_ESCAPE;
+    window->ProcessWindowEvent(event);
+    EXPECT_TRUE(window->isDismissed());
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

@@ -337,8 +337,9 @@ TEST_F(UpdateTest, ADownloadIsTrustedOnlyWithTheFeedsDigestAndTheSignature)
         EXPECT_EQ(progress->status, String(c.status));
         EXPECT_EQ(checker.downloadCount(), 0u);
         EXPECT_FALSE(progress->snapshot().alreadyDownloaded);
-        if (c.error.empty())
+        if (c.error.empty()) {
             EXPECT_EQ(readFile(installerPath()), kSetupBody);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
 
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -23,25 +25,9 @@ namespace {
 const wxColour kIconBlue(0, 0, 255);
 const wxColour kOverlayOrange(255, 128, 0);
 
-class SolidIconSource : public IconSource
-{
-public:
-    explicit SolidIconSource(wxColour colour) : colour_(colour) {}
-    wxBitmap bitmap(int) override
-    {
-        wxImage image(16, 16);
-        image.SetRGB(wxRect(0, 0, 16, 16), colour_.Red(), colour_.Green(), colour_.Blue());
-        return wxBitmap(image);
-    }
-    bool equals(const IconSource& other) const override { return &other == this; }
-
-private:
-    wxColour colour_;
-};
-
 Icon solidIcon(const wxColour& colour)
 {
-    return Icon(std::make_shared<SolidIconSource>(colour));
+    return Icon(std::make_shared<korr::testing::SolidIconSource>(colour));
 }
 
 ClientTabInfo info(const char* caption, Icon icon = {}, bool warning = false)
@@ -147,6 +133,10 @@ TEST_F(TabSidebarTest, RowsAreTwiceTheTextHeightAndChoosingOneShowsItsPage)
     view->removePage(TabPage::ofWindow(b));
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a));
     EXPECT_EQ(view->itemModel().count(), 1);
+    // The page handed back does not stay over the one shown now.
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_FALSE(b->IsShown());
+    EXPECT_EQ(b->GetParent(), frame);
     b->Destroy();
 }
 

@@ -184,22 +184,6 @@ private:
     std::atomic<bool> held_{false};
 };
 
-TEST(ProcessLogThread, StopEndsWithAbortedAndNoOutput)
-{
-    Fixture f;
-    writeType2Log(f.dir / "log.bin", 200);
-    StoppedThread thread(0.0);
-    Recorder recorder(thread);
-    thread.start(f.path("log.bin"), f.path("out.stf"), f.calibration);
-    ASSERT_TRUE(korr::testing::waitUntil([&] { return thread.reached_.load(); }));
-    thread.stop();
-    ASSERT_TRUE(recorder.waitFinished());
-    ASSERT_GE(recorder.events.size(), 2u);
-    EXPECT_EQ(recorder.events.end()[-2], "message Aborted");
-    EXPECT_EQ(recorder.events.back(), "finished 16777216 Aborted");
-    EXPECT_FALSE(std::filesystem::exists(f.dir / "out.stf"));
-}
-
 TEST(ProcessLogThread, SuccessEndsWithAnEmptyTextAfterFullProgress)
 {
     Fixture f;
@@ -223,10 +207,10 @@ TEST(ProcessLogThread, SuccessEndsWithAnEmptyTextAfterFullProgress)
     EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end());
 }
 
-// A stop while the frames are read, and one at the ZR80M decoder's last
-// progress, when it has saved the output itself and returns as if it had
-// finished: both end as stopped, without an output file.
-TEST(ProcessLogThread, StopDuringTheFramesOrTheDecoder)
+// A stop at the first progress, one while the frames are read, and one at
+// the ZR80M decoder's last progress, when it has saved the output itself and
+// returns as if it had finished: each ends as stopped, without an output file.
+TEST(ProcessLogThread, StopAtTheStartDuringTheFramesOrTheDecoder)
 {
     Fixture f;
     writeType2Log(f.dir / "log.bin", 400);
@@ -251,7 +235,7 @@ TEST(ProcessLogThread, StopDuringTheFramesOrTheDecoder)
         const char* file;
         double at; // the progress the stop comes at
     };
-    for (const Case& c : {Case{"log.bin", 0.3}, Case{"zr80m.bin", 1.0}}) {
+    for (const Case& c : {Case{"log.bin", 0.0}, Case{"log.bin", 0.3}, Case{"zr80m.bin", 1.0}}) {
         SCOPED_TRACE(c.file);
         StoppedThread thread(c.at);
         Recorder recorder(thread);

@@ -9,9 +9,9 @@
 
 namespace korr::gui::wx {
 
-wxBitmap IconSource::scaledBitmap(const wxSize& size)
+wxBitmap IconSource::scaledInside(const wxSize& size)
 {
-    return fitBitmap(bitmap(largestScale()), size);
+    return fitBitmap(bitmap(maxScale()), size);
 }
 
 wxBitmap fitBitmap(const wxBitmap& bitmap, const wxSize& size)

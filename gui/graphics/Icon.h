@@ -24,9 +24,9 @@ public:
     // The name the source serves; empty unless it has one.
     virtual String name() const { return {}; }
     // The icon scaled to fit inside `size` (aspect kept), with scale factor 1.
-    virtual wxBitmap scaledBitmap(const wxSize& size);
+    virtual wxBitmap scaledInside(const wxSize& size);
     // The largest scale the source draws without resampling.
-    virtual int largestScale() const { return 100; }
+    virtual int maxScale() const { return 100; }
     // True when `other` draws the same icon.
     virtual bool equals(const IconSource& other) const = 0;
 };

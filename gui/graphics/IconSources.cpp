@@ -53,7 +53,7 @@ wxBitmap IconSourceScaled::bitmap(int scalePercent)
     return result;
 }
 
-wxBitmap IconSourceScaled::scaledBitmap(const wxSize& size)
+wxBitmap IconSourceScaled::scaledInside(const wxSize& size)
 {
     return fitBitmap(bitmap_, size);
 }
@@ -93,14 +93,14 @@ String IconSourcePngResource::name() const
     return String::fromUtf8(name_);
 }
 
-wxBitmap IconSourcePngResource::scaledBitmap(const wxSize& size)
+wxBitmap IconSourcePngResource::scaledInside(const wxSize& size)
 {
-    const int largest = largestScale();
+    const int largest = maxScale();
     IconSourceScaled scaled(bitmap(largest), largest);
-    return scaled.scaledBitmap(size);
+    return scaled.scaledInside(size);
 }
 
-int IconSourcePngResource::largestScale() const
+int IconSourcePngResource::maxScale() const
 {
     if (!collection_)
         return 100;
@@ -179,9 +179,9 @@ wxBitmap IconSourceAutoTheme::bitmap(int scalePercent)
     return current().bitmap(scalePercent);
 }
 
-wxBitmap IconSourceAutoTheme::scaledBitmap(const wxSize& size)
+wxBitmap IconSourceAutoTheme::scaledInside(const wxSize& size)
 {
-    return current().scaledBitmap(size);
+    return current().scaledInside(size);
 }
 
 bool IconSourceAutoTheme::equals(const IconSource& other) const
@@ -247,9 +247,9 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
     return result;
 }
 
-int IconSourceBackground::largestScale() const
+int IconSourceBackground::maxScale() const
 {
-    return baseIcon_ ? baseIcon_->largestScale() : 100;
+    return baseIcon_ ? baseIcon_->maxScale() : 100;
 }
 
 bool IconSourceBackground::equals(const IconSource& other) const

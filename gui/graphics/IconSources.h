@@ -24,8 +24,8 @@ class IconSourceScaled : public IconSource
 public:
     explicit IconSourceScaled(wxBitmap bitmap, int scalePercent = 100);
     wxBitmap bitmap(int scalePercent) override;
-    wxBitmap scaledBitmap(const wxSize& size) override;
-    int largestScale() const override { return scale_; }
+    wxBitmap scaledInside(const wxSize& size) override;
+    int maxScale() const override { return scale_; }
     bool equals(const IconSource& other) const override;
 
 private:
@@ -45,9 +45,9 @@ public:
     // that does not decode. The last bitmap is kept for its scale.
     wxBitmap bitmap(int scalePercent) override;
     String name() const override;
-    wxBitmap scaledBitmap(const wxSize& size) override;
+    wxBitmap scaledInside(const wxSize& size) override;
     // The largest registered scale; 100 without a collection or entries.
-    int largestScale() const override;
+    int maxScale() const override;
     bool equals(const IconSource& other) const override;
 
 private:
@@ -65,8 +65,8 @@ public:
     IconSourceResource(std::shared_ptr<IconSource> inner, String name);
     wxBitmap bitmap(int scalePercent) override { return inner_->bitmap(scalePercent); }
     String name() const override { return name_; }
-    wxBitmap scaledBitmap(const wxSize& size) override { return inner_->scaledBitmap(size); }
-    int largestScale() const override { return inner_->largestScale(); }
+    wxBitmap scaledInside(const wxSize& size) override { return inner_->scaledInside(size); }
+    int maxScale() const override { return inner_->maxScale(); }
     bool equals(const IconSource& other) const override;
     const std::shared_ptr<IconSource>& inner() const { return inner_; }
 
@@ -86,7 +86,7 @@ public:
     explicit IconSourceInvertLightness(std::shared_ptr<IconSource> inner);
     wxBitmap bitmap(int scalePercent) override;
     String name() const override { return inner_->name(); }
-    int largestScale() const override { return inner_->largestScale(); }
+    int maxScale() const override { return inner_->maxScale(); }
     bool equals(const IconSource& other) const override;
 
 private:
@@ -101,8 +101,8 @@ public:
     explicit IconSourceAutoTheme(std::shared_ptr<IconSource> inner);
     wxBitmap bitmap(int scalePercent) override;
     String name() const override { return inner_->name(); }
-    wxBitmap scaledBitmap(const wxSize& size) override;
-    int largestScale() const override { return inner_->largestScale(); }
+    wxBitmap scaledInside(const wxSize& size) override;
+    int maxScale() const override { return inner_->maxScale(); }
     bool equals(const IconSource& other) const override;
 
 private:
@@ -119,7 +119,7 @@ public:
     explicit IconSourceDisabled(std::shared_ptr<IconSource> inner);
     wxBitmap bitmap(int scalePercent) override;
     String name() const override { return inner_->name(); }
-    int largestScale() const override { return inner_->largestScale(); }
+    int maxScale() const override { return inner_->maxScale(); }
     bool equals(const IconSource& other) const override;
 
 private:
@@ -138,7 +138,7 @@ public:
                          const SmartColour& border, int borderWidth);
     wxBitmap bitmap(int scalePercent) override;
     String name() const override { return baseIcon_ ? baseIcon_->name() : String(); }
-    int largestScale() const override;
+    int maxScale() const override;
     bool equals(const IconSource& other) const override;
 
 private:

@@ -88,7 +88,7 @@ TEST_F(Icons, PngResourceDrawsThePickedEntryAtTheScaleAskedFor)
     addPng("collapse-left.png", 200, *wxRED);
     IconSourcePngResource source("collapse-left.png", &graphics_.images);
     EXPECT_EQ(source.name(), String(L"collapse-left.png"));
-    EXPECT_EQ(source.largestScale(), 200);
+    EXPECT_EQ(source.maxScale(), 200);
 
     const wxBitmap at175 = source.bitmap(175);
     ASSERT_TRUE(at175.IsOk());
@@ -97,11 +97,11 @@ TEST_F(Icons, PngResourceDrawsThePickedEntryAtTheScaleAskedFor)
     EXPECT_EQ(colourAt(at175, 14, 14), *wxRED);
     EXPECT_TRUE(source.bitmap(175).IsSameAs(at175)); // kept for its scale
     EXPECT_EQ(colourAt(source.bitmap(100), 8, 8), *wxBLUE);
-    EXPECT_EQ(source.scaledBitmap(wxSize(64, 32)).GetSize(), wxSize(32, 32));
+    EXPECT_EQ(source.scaledInside(wxSize(64, 32)).GetSize(), wxSize(32, 32));
 
     IconSourcePngResource missing("missing.png", &graphics_.images);
     EXPECT_FALSE(missing.bitmap(100).IsOk());
-    EXPECT_EQ(missing.largestScale(), 100);
+    EXPECT_EQ(missing.maxScale(), 100);
 
     IconSourcePngResource noCollection("collapse-left.png", nullptr);
     try {

@@ -61,9 +61,12 @@ std::uint32_t parseCanIdText(const String& text, std::uint8_t flags, bool* ok)
     const String trimmed = text.trimmed();
     String digits;
     int base = detectNumberBase(trimmed, &digits);
-    // No prefix: the detection saw a decimal digit or nothing it knows.
-    if (base == 10 || base == 0) {
-        base = (flags & CanIdFormat::Decimal) ? 10 : 16;
+    // No prefix: the detection saw a decimal digit or nothing it knows. In
+    // hexadecimal entry "B0" or "0b1" are hexadecimal digits as shown, not a
+    // binary prefix.
+    const bool decimal = (flags & CanIdFormat::Decimal) != 0;
+    if (base == 10 || base == 0 || (base == 2 && !decimal)) {
+        base = decimal ? 10 : 16;
         digits = trimmed;
     }
     std::uint64_t value = 0;

@@ -104,7 +104,8 @@ String formatCanId(std::uint32_t id, std::uint8_t flags);
 // the prefixes of korr::detectNumberBase ("0x", "$" or a trailing "h"
 // hexadecimal, "0b" or "b" binary), except that text without a prefix is
 // hexadecimal unless the Decimal flag is set: "123" is 0x123, or 123 with the
-// flag. Surrounding white space is ignored. Text that is not wholly a number
+// flag. The binary prefixes count only with the Decimal flag: without it
+// "B0" and "0b1" are the hexadecimal identifiers 0xB0 and 0xB1. Surrounding white space is ignored. Text that is not wholly a number
 // in its base (empty, a sign, a stray character, more than 32 bits) gives 0
 // and a cleared `ok`.
 std::uint32_t parseCanIdText(const String& text, std::uint8_t flags, bool* ok = nullptr);

@@ -82,7 +82,11 @@ TEST(CanId, ReadsTypedText)
         {"0x123", Decimal, 0x123, true},
         {"$7ff", 0, 0x7FF, true},
         {"1Fh", Decimal, 0x1F, true},
-        {"0b101", 0, 5, true},
+        {"0b101", Decimal, 5, true},
+        {"b11", Decimal, 3, true},
+        {"0b101", 0, 0xB101, true}, // hexadecimal digits as shown, no binary prefix
+        {"B0", 0, 0xB0, true},
+        {"0b12", Decimal, 0, false},
         {"abc", 0, 0xABC, true},
         {" 18DAF110 ", 0, 0x18DAF110, true},
         {"FFFFFFFF", 0, 0xFFFFFFFF, true},

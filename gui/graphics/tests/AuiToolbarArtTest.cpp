@@ -62,11 +62,11 @@ wxAuiToolBarItem makeItem(int state, bool sticky = false, bool withBitmap = fals
     return item;
 }
 
-// A white 48 x 32 canvas the art draws on.
+// A white canvas the art draws on.
 class Canvas
 {
 public:
-    Canvas() : bitmap_(48, 32, 24)
+    explicit Canvas(wxSize size = wxSize(48, 32)) : bitmap_(size, 24)
     {
         dc_.SelectObject(bitmap_);
         dc_.SetBackground(*wxWHITE_BRUSH);
@@ -181,29 +181,86 @@ TEST_F(AuiToolbarArtTest, ButtonFillAndFrame)
 }
 
 // The bitmap sits centred above the label, or left with the label to its
-// right; without labels the text height is 0.
+// right; without labels the text height is 0. A drop-down button centres
+// it in its button part.
 TEST_F(AuiToolbarArtTest, ButtonBitmapPosition)
 {
     const struct
     {
+        bool dropDown;
         int orientation;
         wxPoint topLeft;
     } cases[] = {
         // (x + w/2 - 4, y + h/2 - 4) and (x + 3, y + h/2 - 4).
-        {wxAUI_TBTOOL_TEXT_BOTTOM, wxPoint(16, 11)},
-        {wxAUI_TBTOOL_TEXT_RIGHT, wxPoint(8, 11)},
+        {false, wxAUI_TBTOOL_TEXT_BOTTOM, wxPoint(16, 11)},
+        {false, wxAUI_TBTOOL_TEXT_RIGHT, wxPoint(8, 11)},
+        // (x + (w - 10)/2 - 4, y + h/2 - 4) and (x + 3, y + h/2 - 4).
+        {true, wxAUI_TBTOOL_TEXT_BOTTOM, wxPoint(11, 11)},
+        {true, wxAUI_TBTOOL_TEXT_RIGHT, wxPoint(8, 11)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.orientation);
+        SCOPED_TRACE(::testing::Message() << c.dropDown << " " << c.orientation);
         AuiToolbarArt art;
+        ASSERT_EQ(art.GetElementSize(wxAUI_TBART_DROPDOWN_SIZE), 10);
         art.SetTextOrientation(c.orientation);
         Canvas canvas;
-        art.DrawButton(canvas.dc(), frame, makeItem(wxAUI_BUTTON_STATE_HOVER, false, true),
-                       wxRect(5, 5, 30, 20));
+        const wxAuiToolBarItem item = makeItem(wxAUI_BUTTON_STATE_HOVER, false, true);
+        if (c.dropDown)
+            art.DrawDropDownButton(canvas.dc(), frame, item, wxRect(5, 5, 30, 20));
+        else
+            art.DrawButton(canvas.dc(), frame, item, wxRect(5, 5, 30, 20));
         EXPECT_EQ(toRgba(canvas.at(c.topLeft.x, c.topLeft.y)), toRgba(kBitmapColour));
         EXPECT_EQ(toRgba(canvas.at(c.topLeft.x + 7, c.topLeft.y + 7)), toRgba(kBitmapColour));
         EXPECT_EQ(toRgba(canvas.at(c.topLeft.x - 1, c.topLeft.y)), toRgba(kHover));
         EXPECT_EQ(toRgba(canvas.at(c.topLeft.x + 8, c.topLeft.y + 8)), toRgba(kHover));
+    }
+}
+
+// Labels go centred below the bitmap, in the theme's button text, or its
+// grey text for a disabled item.
+TEST_F(AuiToolbarArtTest, LabelBelowInTheThemesTextColour)
+{
+    const struct
+    {
+        const char* name;
+        int state;
+        wxColour text;
+    } cases[] = {
+        {"enabled", 0, kButtonText},
+        {"disabled", wxAUI_BUTTON_STATE_DISABLED, kGreyText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuiToolbarArt art;
+        art.SetFlags(wxAUI_TB_TEXT);
+        art.SetFont(wxFont(wxFontInfo(20).Bold()));
+        wxAuiToolBarItem item = makeItem(c.state);
+        item.SetLabel("IIII");
+        const wxSize size(120, 80);
+        Canvas canvas(size);
+        art.DrawButton(canvas.dc(), frame, item, wxRect(wxPoint(0, 0), size));
+
+        wxMemoryDC measure;
+        measure.SetFont(art.GetFont());
+        const wxSize label = measure.GetTextExtent("IIII");
+        const int textHeight = measure.GetTextExtent("ABCDHgj").y;
+        const wxRect box(size.x / 2 - label.x / 2 + 1, size.y - textHeight - 1, label.x,
+                         textHeight);
+        wxColour darkest = kWhite;
+        int outside = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const wxColour p = canvas.at(x, y);
+                if (p == kWhite)
+                    continue;
+                outside += !box.Contains(x, y);
+                if (p.Red() + p.Green() + p.Blue() <
+                    darkest.Red() + darkest.Green() + darkest.Blue())
+                    darkest = p;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_TRUE(korr::testing::nearColour(darkest, c.text, 3))
+            << darkest.GetAsString(wxC2S_HTML_SYNTAX);
     }
 }
 

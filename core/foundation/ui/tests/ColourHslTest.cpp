@@ -26,7 +26,7 @@ TEST(ColourHsl, BytesGiveHueSaturationLightnessAndComeBack)
         {{128, 128, 128, 255}, {0.0f, 0.0f, 0.5019608f}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.colour.red) << "," << int(c.colour.green) << ","
+        SCOPED_TRACE(::testing::Message() << int(c.colour.red) << "," << int(c.colour.green) << ","
                                         << int(c.colour.blue));
         const Hsl hsl = rgbToHsl(c.colour.red, c.colour.green, c.colour.blue);
         EXPECT_NEAR(hsl.hue, c.hsl.hue, 1e-6);
@@ -73,7 +73,7 @@ TEST(ColourHsl, GreysTruncateAndColoursRoundHalfAwayFromZero)
         {{0.1f, 1.0f, 0.5f}, {255, 153, 0, 255}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.hsl.hue << " " << c.hsl.saturation << " " << c.hsl.lightness);
         EXPECT_EQ(hslToRgb(c.hsl), c.colour);
     }

@@ -47,6 +47,24 @@ bool sideAllowed(std::int64_t side)
     return std::llabs(side) <= kMaxIcoImageSide;
 }
 
+// Whether the PNG file's chunks (length, type, data, check value each) lie
+// wholly inside it and end with the closing chunk. The PNG decoder reads on
+// past the end of its input as if data were there, so a chunk that claims
+// more than the entry holds would have it inflate that much of nothing.
+bool pngChunksInside(const std::vector<std::uint8_t>& file)
+{
+    std::size_t at = sizeof kPngSignature;
+    while (file.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(&file[at]);
+        if (length > file.size() - at - 12)
+            return false;
+        if (std::memcmp(&file[at + 4], "IEND", 4) == 0)
+            return true;
+        at += 12 + std::size_t(length);
+    }
+    return false;
+}
+
 void ensureDecoders()
 {
     // The bitmap decoder is always installed; PNG entries need their own.
@@ -72,6 +90,8 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
         // big-endian at bytes 16 and 20.
         if (size >= 24 &&
             (!sideAllowed(bigEndian32(&file[16])) || !sideAllowed(bigEndian32(&file[20]))))
+            return {};
+        if (!pngChunksInside(file))
             return {};
         return file;
     }

@@ -192,6 +192,14 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
              setBigEndianAt(e, 16, kSide + 1);
          },
          {}},
+        // The chunk after the header (at byte 33) claims a gigabyte: the PNG
+        // decoder would inflate that much past the end of the data.
+        {"a PNG chunk longer than the entry",
+         [&](Bytes& e) {
+             e = pngEntry(4, 4);
+             setBigEndianAt(e, 33, 0x40000000u);
+         },
+         {}},
         {"data beyond the end of the file",
          {},
          [](Bytes& f) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 #include <wx/bitmap.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 namespace {
@@ -19,6 +20,12 @@ void require(bool condition)
         std::abort();
 }
 
+// An assertion of the GUI library would be a message box in the program.
+void abortOnAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -27,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // the decoders are those the reader installs itself (bitmap and PNG).
     static wxInitializer wx;
     require(wx.IsOk());
+    wxSetAssertHandler(&abortOnAssert);
     return 0;
 }
 

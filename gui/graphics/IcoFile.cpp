@@ -106,7 +106,9 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
     const auto width = std::int32_t(littleEndian32(info + 4));
     // The stored height counts the AND mask's rows too; truncated toward zero.
     const std::int32_t height = std::int32_t(littleEndian32(info + 8)) / 2;
-    if (!sideAllowed(width) || !sideAllowed(height))
+    // An empty image would reach the decoder's assertions rather than its
+    // error path.
+    if (width <= 0 || height == 0 || !sideAllowed(width) || !sideAllowed(height))
         return {};
     putLittleEndian32(info + 8, std::uint32_t(height));
     file[0] = 'B';

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <wx/bitmap.h>
+#include <wx/debug.h>
 #include <wx/image.h>
 
 using namespace korr;
@@ -72,6 +73,26 @@ Bytes bitmapEntry24(int width, int height)
     return korr::testing::icoBitmapEntry(
         width, height, 24, {}, [](int x, int y) { return positionColour(x, y) & 0xFFFFFF; });
 }
+
+// Counts the GUI library's assertion failures while it lives: a decoder
+// that asserts would show the user a message box for a bad file.
+class AssertionCount
+{
+public:
+    AssertionCount() { previous_ = wxSetAssertHandler(&AssertionCount::count); }
+    ~AssertionCount() { wxSetAssertHandler(previous_); }
+    AssertionCount(const AssertionCount&) = delete;
+    AssertionCount& operator=(const AssertionCount&) = delete;
+    static int failures;
+
+private:
+    static void count(const wxString&, int, const wxString&, const wxString&, const wxString&)
+    {
+        ++failures;
+    }
+    wxAssertHandler_t previous_;
+};
+int AssertionCount::failures = 0;
 
 // The message of the korr::Exception `run` throws; empty when none.
 std::string exceptionText(const std::function<void()>& run)
@@ -184,6 +205,8 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
         // Too short even to hold the height that is halved.
         {"a bitmap of 10 bytes", [](Bytes& e) { e.resize(10); }, {}},
         {"a bitmap header of the old 12-byte kind", [&](Bytes& e) { setAt(e, 0, 12); }, {}},
+        {"a bitmap of no columns", [&](Bytes& e) { setAt(e, 4, 0); }, {}},
+        {"a bitmap of one stored row, so no colour rows", [&](Bytes& e) { setAt(e, 8, 1); }, {}},
         {"a bitmap wider than the cap", [&](Bytes& e) { setAt(e, 4, kSide + 1); }, {}},
         {"a bitmap taller than the cap", [&](Bytes& e) { setAt(e, 8, 2 * kSide + 2); }, {}},
         {"a PNG wider than the cap",
@@ -222,8 +245,13 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
             c.spoilFile(file);
         TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
         std::vector<wxBitmap> images;
-        EXPECT_EQ(exceptionText([&] { readIcoImages(stream, images); }),
-                  "Could not load Icon entry 3");
+        AssertionCount::failures = 0;
+        {
+            AssertionCount asserts;
+            EXPECT_EQ(exceptionText([&] { readIcoImages(stream, images); }),
+                      "Could not load Icon entry 3");
+        }
+        EXPECT_EQ(AssertionCount::failures, 0);
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images[0].GetWidth(), 8);
     }

@@ -6,6 +6,8 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "gui/graphics/testsupport/IcoFileBuilder.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -300,4 +302,26 @@ TEST(IcoFile, ADirectoryReachingBeyond65535BytesOrTheStreamFails)
         EXPECT_THROW(readIcoBytes(Bytes(whole.begin(), whole.begin() + long(length))),
                      korr::EReadError);
     }
+}
+
+TEST(IcoFile, AFileStreamReadsTheSameAndReportsItsOwnEnd)
+{
+    const korr::testing::TempDir dir;
+    const Bytes whole = korr::testing::icoFile({bitmapEntry24(8, 8), pngEntry(16, 16)});
+    const auto write = [&](const char* name, std::size_t length) {
+        const auto path = dir.path() / name;
+        korr::testing::writeFile(
+            path, std::string_view(reinterpret_cast<const char*>(whole.data()), length));
+        return korr::testing::pathText(path);
+    };
+    TFileStream file(write("whole.ico", whole.size()), TFileStream::ModeRead);
+    std::vector<wxBitmap> images;
+    readIcoImages(file, images);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[1].GetWidth(), 16);
+
+    // Cut inside the first directory entry.
+    TFileStream cut(write("cut.ico", 6 + 10), TFileStream::ModeRead);
+    EXPECT_EQ(exceptionText([&] { readIcoImages(cut, images); }),
+              "Failed to read from stream: End of stream");
 }

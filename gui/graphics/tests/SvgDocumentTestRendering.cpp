@@ -166,6 +166,10 @@ TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
     EXPECT_NEAR(alphaAt(bitmap, 3, 8), 128, 1);
     EXPECT_EQ(pixel(bitmap, 3, 8).substr(0, 7), "#ff0000");
     EXPECT_EQ(pixel(bitmap, 12, 8), "#0000ffff");
+    // The pixels are stored as the bitmap keeps them: not premultiplied.
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(3, 8), 255);
+    EXPECT_NEAR(image.GetAlpha(3, 8), 128, 1);
 }
 
 TEST(SvgRendering, StrokesAndStrokeGradients)

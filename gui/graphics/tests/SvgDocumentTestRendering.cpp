@@ -10,7 +10,7 @@
 
 using korr::gui::wx::SvgDocument;
 
-namespace {
+namespace svg_document_render_tests {
 
 // A bitmap of fully transparent black pixels (with alpha), or of one opaque
 // colour (without).
@@ -255,4 +255,4 @@ TEST(SvgRendering, DrawsNothingForUnusableBoxes)
     }
 }
 
-} // namespace
+} // namespace svg_document_render_tests

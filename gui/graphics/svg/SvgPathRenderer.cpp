@@ -78,7 +78,28 @@ double clamp_unit(double v)
 
 } // namespace
 
-path_renderer::path_renderer() = default;
+struct path_renderer::drawing_tools
+{
+    using curved_type = conv_curve<path_storage>;
+    using stroke_type = conv_stroke<curved_type>;
+
+    explicit drawing_tools(path_storage& storage)
+        : curved(storage), stroked(curved), curved_trans(curved, mtx), stroked_trans(stroked, mtx),
+          fill_source(curved_trans), stroke_source(stroked_trans)
+    {}
+
+    rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
+    scanline_u8 sl;
+    trans_affine mtx;
+    curved_type curved;
+    stroke_type stroked;
+    conv_transform<curved_type> curved_trans;
+    conv_transform<stroke_type> stroked_trans;
+    finite_vertices<conv_transform<curved_type>> fill_source;
+    finite_vertices<conv_transform<stroke_type>> stroke_source;
+};
+
+path_renderer::path_renderer() : tools_(std::make_unique<drawing_tools>(storage_)) {}
 path_renderer::~path_renderer() = default;
 
 void path_renderer::remove_all()
@@ -546,20 +567,15 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
     PixelFormat pixf(buffer);
     renderer_base_type ren(pixf);
     renderer_scanline_aa_solid<renderer_base_type> solid(ren);
-    rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
-    scanline_u8 sl;
+    drawing_tools& t = *tools_;
+    auto& ras = t.ras;
+    auto& sl = t.sl;
+    auto& curved = t.curved;
+    auto& stroked = t.stroked;
+    trans_affine& path_mtx = t.mtx;
+    ras.reset();
     ras.clip_box(0, 0, buffer.width(), buffer.height());
     opacity = clamp_unit(opacity);
-
-    using curved_type = conv_curve<path_storage>;
-    using stroke_type = conv_stroke<curved_type>;
-    curved_type curved(storage_);
-    stroke_type stroked(curved);
-    trans_affine path_mtx;
-    conv_transform<curved_type> curved_trans(curved, path_mtx);
-    conv_transform<stroke_type> stroked_trans(stroked, path_mtx);
-    finite_vertices<conv_transform<curved_type>> fill_source(curved_trans);
-    finite_vertices<conv_transform<stroke_type>> stroke_source(stroked_trans);
 
     const unsigned total = storage_.total_vertices();
     for (unsigned i = 0; i < attr_storage_.size(); ++i) {
@@ -606,7 +622,7 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
         if (attr.fill_flag) {
             ras.reset();
             ras.filling_rule(attr.even_odd_flag ? fill_even_odd : fill_non_zero);
-            ras.add_path(fill_source, attr.index);
+            ras.add_path(t.fill_source, attr.index);
             if (attr.has_fill_gradient())
                 gradients_.paint(ras, sl, ren, attr.fill_gradient(), path_mtx, attr.opacity);
             else {
@@ -630,7 +646,7 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
                 curved.angle_tolerance(0.2);
             ras.reset();
             ras.filling_rule(fill_non_zero);
-            ras.add_path(stroke_source, attr.index);
+            ras.add_path(t.stroke_source, attr.index);
             if (attr.has_stroke_gradient())
                 gradients_.paint(ras, sl, ren, attr.stroke_gradient(), path_mtx, attr.opacity);
             else {

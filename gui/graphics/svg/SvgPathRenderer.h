@@ -135,7 +135,11 @@ private:
         cubic
     };
 
+    // The rasteriser, scanline and converters, kept for every path and render.
+    struct drawing_tools;
+
     path_storage storage_;
+    std::unique_ptr<drawing_tools> tools_;
     attr_storage attr_storage_;
     attr_storage attr_stack_;
     bool path_open_ = false;

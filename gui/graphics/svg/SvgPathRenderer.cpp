@@ -136,6 +136,10 @@ void path_renderer::end_path()
     if (!path_open_ || attr_stack_.size() == 0)
         throw exception("end_path : The path was not begun");
     const path_attributes attr = cur_attr();
+    // A path without vertices still ends: the next one must not start at
+    // its index and be drawn with its attributes too.
+    if (storage_.total_vertices() == attr.index)
+        storage_.vertices().add_vertex(0.0, 0.0, path_cmd_stop);
     attr_storage_.add(attr);
     pop_attr();
     path_open_ = false;

@@ -521,6 +521,18 @@ TEST(SvgShapes, Geometry)
     }
 }
 
+TEST(SvgShapes, AnEmptyShapeKeepsItsOwnEmptyPath)
+{
+    SvgDocument doc;
+    doc.parse(svg("<rect width='0' height='1' stroke='red'/><circle r='0'/>"
+                  "<path d='M0 0 L1 1'/><path d=''/>"));
+    ASSERT_EQ(doc.paths().path_count(), 4u);
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 0)), "");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 1)), "");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 2)), "M0,0 L1,1");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 3)), "");
+}
+
 TEST(SvgShapes, RoundedRectangleTakesTheLargerRadius)
 {
     SvgDocument doc;

@@ -205,7 +205,8 @@ TEST(SvgPathData, BarePathTakesTheColourOfItsAttributeLevel)
     doc.setPathData("M 0 0 1 1", wxColour(1, 2, 3));
     doc.parsePathData("M 0 0 1 1");
     ASSERT_EQ(doc.paths().path_count(), 3u);
-    EXPECT_EQ(hexColour(doc.paths().path_attr(0).fill_color), hexColour(agg::rgba8(10, 20, 30, 40)));
+    EXPECT_EQ(hexColour(doc.paths().path_attr(0).fill_color),
+              hexColour(agg::rgba8(10, 20, 30, 40)));
     EXPECT_EQ(hexColour(doc.paths().path_attr(1).fill_color), hexColour(agg::rgba8(1, 2, 3, 255)));
     EXPECT_EQ(hexColour(doc.paths().path_attr(2).fill_color), hexColour(agg::rgba8(0, 0, 0, 255)));
     EXPECT_EQ(doc.sourceText(), "");
@@ -320,9 +321,14 @@ TEST(SvgDocumentParse, PresentationAttributes)
         {"<path fill-rule='nonzero'/>", [](path_attributes& a) { a.even_odd_flag = false; }},
         {"<path fill-rule='evenodd'/>", [](path_attributes&) {}},
         {"<path fill='none'/>", [](path_attributes& a) { a.fill_flag = false; }},
-        {"<path fill='#00ff00'/>", [](path_attributes& a) { a.fill_color = {0, 255, 0, 255}; }},
+        {"<path fill='#00ff00'/>",
+         [](path_attributes& a) {
+             a.fill_color = {0, 255, 0, 255};
+         }},
         {"<path fill='red' fill-opacity='0.5'/>",
-         [](path_attributes& a) { a.fill_color = {255, 0, 0, 128}; }},
+         [](path_attributes& a) {
+             a.fill_color = {255, 0, 0, 128};
+         }},
         {"<path fill-opacity='-2'/>", [](path_attributes& a) { a.fill_color.a = 0; }},
         {"<path stroke='#f00' stroke-opacity='1.5'/>",
          [](path_attributes& a) {
@@ -330,7 +336,9 @@ TEST(SvgDocumentParse, PresentationAttributes)
              a.stroke_color = {255, 0, 0, 255};
          }},
         {"<path stroke='blue' stroke='none'/>",
-         [](path_attributes& a) { a.stroke_color = {0, 0, 255, 255}; }},
+         [](path_attributes& a) {
+             a.stroke_color = {0, 0, 255, 255};
+         }},
         {"<path stroke-width='2.5px' stroke-miterlimit='7'/>",
          [](path_attributes& a) {
              a.stroke_width = 2.5;
@@ -360,14 +368,17 @@ TEST(SvgDocumentParse, PresentationAttributes)
              a.set_stroke_gradient("s");
              a.stroke_flag = true;
          }},
-        {"<path fill='none' fill='url(#g)'/>", [](path_attributes& a) { a.set_fill_gradient("g"); }},
+        {"<path fill='none' fill='url(#g)'/>",
+         [](path_attributes& a) { a.set_fill_gradient("g"); }},
         {"<g fill='red' stroke-width='4'><path/></g>",
          [](path_attributes& a) {
              a.fill_color = {255, 0, 0, 255};
              a.stroke_width = 4;
          }},
         {"<g fill='red'><path fill='blue'/></g>",
-         [](path_attributes& a) { a.fill_color = {0, 0, 255, 255}; }},
+         [](path_attributes& a) {
+             a.fill_color = {0, 0, 255, 255};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -446,8 +457,8 @@ TEST(SvgTransforms, FunctionsAndTheirOrder)
     struct Case
     {
         const char* text;
-        double x, y;         // a point
-        double outX, outY;   // where the transform takes it
+        double x, y;       // a point
+        double outX, outY; // where the transform takes it
     };
     const Case cases[] = {
         {"translate(10)", 1, 0, 11, 0},
@@ -560,7 +571,7 @@ TEST(SvgDocumentParse, ViewBoxSizesAndBounds)
     struct Case
     {
         const char* root;
-        double x, y, w, h;  // box()
+        double x, y, w, h; // box()
         double widthMm, heightMm;
     };
     const char* body = "<rect x='2' y='3' width='4' height='5'/></svg>";
@@ -666,8 +677,9 @@ TEST(SvgDocumentParse, GradientDefinitions)
                   "</radialGradient>"
                   "</defs>"));
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(diagnostics, "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
-                           "path_renderer::EndGradient() - ERROR: no gradient started!\n");
+    EXPECT_EQ(diagnostics,
+              "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
+              "path_renderer::EndGradient() - ERROR: no gradient started!\n");
     const agg::svg::gradient_list& list = doc.paths().gradients();
     ASSERT_EQ(list.size(), 3u);
     const agg::svg::gradient& a = list[0];

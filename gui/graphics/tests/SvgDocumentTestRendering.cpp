@@ -81,9 +81,9 @@ TEST(SvgRendering, PathDataGlyphIsADownwardTriangleInTheCallersColour)
     wxBitmap bitmap = clearBitmap(16, 16, true);
     doc.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
     expectPixels(bitmap, {
-                             {8, 7, "#ff0000ff"},  // wide top row
+                             {8, 7, "#ff0000ff"}, // wide top row
                              {6, 7, "#ff0000ff"},
-                             {8, 8, "#ff0000ff"},  // narrowing towards the tip
+                             {8, 8, "#ff0000ff"}, // narrowing towards the tip
                              {5, 8, "#00000000"},
                              {10, 8, "#00000000"},
                              {8, 6, "#00000000"},  // above the base
@@ -147,8 +147,9 @@ TEST(SvgRendering, FitsUniformlyAndCentres)
     shifted.parse("<svg><rect x='100' y='50' width='4' height='4' fill='red'/></svg>");
     wxBitmap small = clearBitmap(16, 16, true);
     shifted.render(small, 1.0, wxRect2DDouble(4, 4, 8, 8));
-    expectPixels(small, {{3, 8, "#00000000"}, {4, 4, "#ff0000ff"}, {11, 11, "#ff0000ff"},
-                         {12, 8, "#00000000"}});
+    expectPixels(
+        small,
+        {{3, 8, "#00000000"}, {4, 4, "#ff0000ff"}, {11, 11, "#ff0000ff"}, {12, 8, "#00000000"}});
 }
 
 TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
@@ -233,7 +234,8 @@ TEST(SvgRendering, DrawsNothingForUnusableBoxes)
     const Case cases[] = {
         {"no paths", "<svg/>"},
         {"a box of zero height", "<svg><path d='M0 0 L10 0'/></svg>"},
-        {"bounds that are not finite", "<svg><path transform='scale(10)' d='M0 0 L1e308 1e308 L0 1e308'/></svg>"},
+        {"bounds that are not finite",
+         "<svg><path transform='scale(10)' d='M0 0 L1e308 1e308 L0 1e308'/></svg>"},
         {"vertices far outside the view box",
          svg("0 0 16 16", "<path d='M 0 0 C 1e300 1e300 -1e300 1e300 16 16 Z'/>")},
         {"a stroke of absurd width",

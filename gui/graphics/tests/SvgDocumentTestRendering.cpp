@@ -159,13 +159,17 @@ TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
         "<stop offset='0' stop-color='blue'/><stop offset='1' stop-color='blue'/>"
         "</linearGradient>"
         "<rect width='8' height='16' fill='red'/>"
-        "<rect x='8' width='8' height='16' fill='url(#g)'/>";
+        "<rect x='8' width='8' height='16' fill='url(#g)'/>"
+        "<line x1='0' y1='1' x2='8' y2='1' stroke='lime' stroke-width='2'/>";
     SvgDocument doc;
     doc.parse(svg("0 0 16 16", body));
     wxBitmap bitmap = clearBitmap(16, 16, true);
     doc.render(bitmap, 0.5, wxRect2DDouble(0, 0, 16, 16));
     EXPECT_NEAR(alphaAt(bitmap, 3, 8), 128, 1);
     EXPECT_EQ(pixel(bitmap, 3, 8).substr(0, 7), "#ff0000");
+    // Half-transparent lime over half-transparent red.
+    EXPECT_NEAR(alphaAt(bitmap, 3, 1), 191, 2);
+    EXPECT_GT(std::stoi(pixel(bitmap, 3, 1).substr(3, 2), nullptr, 16), 150);
     EXPECT_EQ(pixel(bitmap, 12, 8), "#0000ffff");
     // The pixels are stored as the bitmap keeps them: not premultiplied.
     const wxImage image = bitmap.ConvertToImage();

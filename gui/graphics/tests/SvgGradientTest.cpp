@@ -1,0 +1,584 @@
+#include "gui/graphics/svg/SvgGradient.h"
+
+#include <agg2/agg_pixfmt_rgba.h>
+#include <agg2/agg_rasterizer_scanline_aa.h>
+#include <agg2/agg_renderer_base.h>
+#include <agg2/agg_rendering_buffer.h>
+#include <agg2/agg_scanline_u.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+// A namespace of its own: unity batches join this file with others.
+namespace svg_gradient_test {
+
+using agg::rgba8;
+using agg::svg::gradient;
+using agg::svg::gradient_list;
+using agg::svg::gradient_paint;
+
+using Attributes = std::initializer_list<std::pair<const char*, const char*>>;
+using Stops = std::initializer_list<std::pair<double, rgba8>>;
+
+const rgba8 red(255, 0, 0, 255);
+const rgba8 blue(0, 0, 255, 255);
+const rgba8 green(0, 255, 0, 255);
+const rgba8 clear(0, 0, 0, 0);
+
+// A gradient element as the parser reads it: start, attributes, stops, end.
+gradient& addGradient(gradient_list& list, bool radial, Attributes attributes, Stops stops)
+{
+    gradient& g = list.StartGradient(radial);
+    for (const auto& [name, value] : attributes)
+        g.readAttribute(name, value);
+    for (const auto& [offset, colour] : stops)
+        g.addStop(offset, colour);
+    list.EndGradient();
+    return g;
+}
+
+bool nearColour(const rgba8& a, const rgba8& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string text(const rgba8& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
+}
+
+// A transparent RGBA canvas whose whole area is filled with a gradient.
+class Canvas
+{
+public:
+    Canvas(int width, int height)
+        : width_(width), height_(height), pixels_(std::size_t(width) * height * 4),
+          buffer_(pixels_.data(), width, height, width * 4), format_(buffer_), renderer_(format_)
+    {}
+
+    bool fill(gradient_list& list, const char* id, const agg::trans_affine& transform,
+              double opacity = 1.0)
+    {
+        agg::rasterizer_scanline_aa<> ras;
+        ras.move_to_d(0, 0);
+        ras.line_to_d(width_, 0);
+        ras.line_to_d(width_, height_);
+        ras.line_to_d(0, height_);
+        ras.close_polygon();
+        agg::scanline_u8 sl;
+        return list.paint(ras, sl, renderer_, id, transform, opacity);
+    }
+
+    rgba8 at(int x, int y) const
+    {
+        const std::uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
+        return rgba8(p[0], p[1], p[2], p[3]);
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+    agg::rendering_buffer buffer_;
+    agg::pixfmt_rgba32 format_;
+    agg::renderer_base<agg::pixfmt_rgba32> renderer_;
+};
+
+TEST(SvgGradientStops, OffsetAndOpacityTexts)
+{
+    struct Case
+    {
+        const char* offset;
+        double stored;
+    };
+    // Offsets are plain decimal numbers: a percent sign is not read, so "50%"
+    // is 50 and ends up clamped to 1.
+    const Case offsets[] = {
+        {"0.5", 0.5}, {"  0.25", 0.25}, {"+0.75", 0.75}, {"1e-1", 0.1},
+        {"50%", 1.0}, {"1.5", 1.0},     {"-0.2", 0.0},   {"abc", 0.0},
+        {"", 0.0},    {"nan", 0.0},     {"1e999", 0.0},
+    };
+    for (const Case& c : offsets) {
+        SCOPED_TRACE(c.offset);
+        agg::svg::stop_attributes stop;
+        stop.readOffset(c.offset);
+        gradient_list list;
+        gradient& g = list.StartGradient(false);
+        g.addStop(stop.offset, stop.colour);
+        ASSERT_EQ(g.stopCount(), 1u);
+        EXPECT_DOUBLE_EQ(g.stops()[0].offset, c.stored);
+    }
+
+    struct Opacity
+    {
+        const char* text;
+        int alpha;
+    };
+    const Opacity opacities[] = {
+        {"0.5", 128}, {"1", 255}, {"0", 0}, {"2", 255}, {"-1", 0}, {" 0.25", 64}, {"x", 0},
+    };
+    for (const Opacity& c : opacities) {
+        SCOPED_TRACE(c.text);
+        agg::svg::stop_attributes stop;
+        stop.colour = red;
+        stop.readOpacity(c.text);
+        EXPECT_EQ(text(stop.colour), text(rgba8(255, 0, 0, c.alpha)));
+    }
+
+    // A stop without colour attributes is transparent black at offset 0.
+    const agg::svg::stop_attributes plain;
+    EXPECT_EQ(plain.offset, 0.0);
+    EXPECT_EQ(text(plain.colour), text(clear));
+}
+
+TEST(SvgGradientReading, IdNamesTheGradientAndOtherAttributesAreKept)
+{
+    gradient_list list;
+    gradient& g = addGradient(list, false,
+                              {{"id", "shine"},
+                               {"x1", "0"},
+                               {"gradientUnits", "userSpaceOnUse"},
+                               {"xlink:href", "#base"},
+                               {"spreadMethod", "reflect"}},
+                              {});
+    EXPECT_EQ(g.id(), "shine");
+    EXPECT_EQ(g.kind(), gradient::linear_kind);
+    EXPECT_EQ(g.attribute("id"), nullptr);
+    ASSERT_NE(g.attribute("xlink:href"), nullptr);
+    EXPECT_EQ(*g.attribute("xlink:href"), "#base");
+    EXPECT_EQ(g.attributes().size(), 4u);
+    EXPECT_EQ(list.find("shine"), &g);
+    EXPECT_EQ(list.find("Shine"), nullptr);
+    EXPECT_EQ(list.find("shin"), nullptr);
+}
+
+TEST(SvgGradientReading, FindTakesTheFirstOfEqualIds)
+{
+    gradient_list list;
+    gradient& first = addGradient(list, false, {{"id", "a"}}, {});
+    addGradient(list, true, {{"id", "a"}}, {});
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.find("a"), &first);
+}
+
+TEST(SvgGradientReading, UnbalancedElementsAreReportedAndReadingGoesOn)
+{
+    gradient_list list;
+    ::testing::internal::CaptureStderr();
+    gradient& outer = list.StartGradient(false);
+    outer.readAttribute("id", "outer");
+    gradient& inner = list.StartGradient(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "path_renderer::StartGradient() - ERROR: previous gradient (outer) not finished!\n");
+    EXPECT_EQ(list.current(), &inner);
+    EXPECT_EQ(inner.kind(), gradient::radial_kind);
+
+    ::testing::internal::CaptureStderr();
+    list.EndGradient();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(list.current(), nullptr);
+
+    ::testing::internal::CaptureStderr();
+    list.EndGradient();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "path_renderer::EndGradient() - ERROR: no gradient started!\n");
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(SvgGradientGeometry, GradientSpaceMapsOntoTheElementsCoordinates)
+{
+    struct Point
+    {
+        double x, y;
+    };
+    struct Case
+    {
+        const char* what;
+        bool radial;
+        Attributes attributes;
+        agg::trans_affine gradientTransform;
+        Point from; // a point of gradient space
+        Point to;   // where it lands in user space
+    };
+    const Attributes axis = {{"x1", "10"}, {"y1", "20"}, {"x2", "30"}, {"y2", "20"}};
+    const Attributes circle = {{"cx", "8"}, {"cy", "6"}, {"r", "4"}};
+    const agg::trans_affine scaleThenMove =
+        agg::trans_affine_scaling(2.0) * agg::trans_affine_translation(5, 1);
+    const Case cases[] = {
+        // The axis is gradient space's edge y = -128, from x -128 to 128.
+        {"linear default start", false, {}, {}, {-128, -128}, {-128, -128}},
+        {"linear default end: runs horizontally", false, {}, {}, {128, -128}, {128, -128}},
+        {"linear start", false, axis, {}, {-128, -128}, {10, 20}},
+        {"linear end", false, axis, {}, {128, -128}, {30, 20}},
+        // Gradient space's y axis is the axis turned a quarter, at its length.
+        {"linear cross axis", false, axis, {}, {-128, 128}, {10, 40}},
+        {"vertical axis",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "0"}, {"y2", "16"}},
+         {},
+         {128, -128},
+         {0, 16}},
+        {"units and percent signs are not read",
+         false,
+         {{"x1", "0px"}, {"y1", "0"}, {"x2", "50%"}, {"y2", "0"}},
+         {},
+         {128, -128},
+         {50, 0}},
+        {"transform applies after the mapping",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "10"}, {"y2", "0"}},
+         scaleThenMove,
+         {128, -128},
+         {25, 1}},
+        {"radial default centre", true, {}, {}, {0, 0}, {0, 0}},
+        {"radial default radius 100", true, {}, {}, {128, 0}, {100, 0}},
+        {"radial centre", true, circle, {}, {0, 0}, {8, 6}},
+        {"radial circle", true, circle, {}, {0, 128}, {8, 10}},
+        {"radial transform", true, circle, scaleThenMove, {128, 0}, {29, 13}},
+        {"focal point is not read",
+         true,
+         {{"cx", "8"}, {"cy", "6"}, {"r", "4"}, {"fx", "1"}, {"fy", "1"}},
+         {},
+         {0, 0},
+         {8, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gradient_list list;
+        gradient& g = list.StartGradient(c.radial);
+        for (const auto& [name, value] : c.attributes)
+            g.readAttribute(name, value);
+        g.applyTransform(c.gradientTransform);
+        list.EndGradient();
+        double x = c.from.x, y = c.from.y;
+        g.transform().transform(&x, &y);
+        EXPECT_NEAR(x, c.to.x, 1e-9);
+        EXPECT_NEAR(y, c.to.y, 1e-9);
+    }
+}
+
+TEST(SvgGradientTable, ValuesAtChosenOffsets)
+{
+    struct Probe
+    {
+        unsigned index;
+        rgba8 colour;
+    };
+    struct Case
+    {
+        const char* what;
+        Stops stops;
+        double opacity;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"two stops interpolate",
+         {{0.0, red}, {1.0, blue}},
+         1.0,
+         {{0, red}, {128, rgba8(127, 0, 128, 255)}, {255, rgba8(1, 0, 254, 255)}}},
+        {"end colours beyond the stops",
+         {{0.25, red}, {0.75, blue}},
+         1.0,
+         {{0, red},
+          {63, red},
+          {64, red},
+          {128, rgba8(128, 0, 127, 255)},
+          {192, blue},
+          {255, blue}}},
+        {"stops are sorted by offset",
+         {{1.0, blue}, {0.0, red}},
+         1.0,
+         {{0, red}, {255, rgba8(1, 0, 254, 255)}}},
+        {"three stops",
+         {{0.0, red}, {0.5, green}, {1.0, blue}},
+         1.0,
+         {{0, red}, {128, green}, {64, rgba8(128, 127, 0, 255)}}},
+        {"alpha interpolates",
+         {{0.0, rgba8(0, 0, 0, 0)}, {1.0, rgba8(0, 0, 0, 255)}},
+         1.0,
+         {{128, rgba8(0, 0, 0, 127)}}},
+        {"opacity scales every alpha",
+         {{0.0, red}, {1.0, rgba8(0, 0, 255, 128)}},
+         0.5,
+         {{0, rgba8(255, 0, 0, 128)}, {255, rgba8(1, 0, 254, 64)}}},
+        {"a single stop fills the table",
+         {{0.4, green}},
+         1.0,
+         {{0, green}, {128, green}, {255, green}}},
+        {"a single stop with opacity",
+         {{0.0, green}},
+         0.5,
+         {{0, rgba8(0, 255, 0, 128)}, {255, rgba8(0, 255, 0, 128)}}},
+        {"stops at one offset act as one",
+         {{0.5, green}, {0.5, red}},
+         1.0,
+         {{0, green}, {255, green}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gradient_list list;
+        gradient& g = addGradient(list, false, {}, c.stops);
+        g.buildTable(c.opacity);
+        ASSERT_TRUE(g.hasTable());
+        EXPECT_EQ(g.opacityFactor(), c.opacity);
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(p.index);
+            EXPECT_TRUE(nearColour(g.table()[p.index], p.colour, 1))
+                << text(g.table()[p.index]) << " expected " << text(p.colour);
+        }
+    }
+}
+
+TEST(SvgGradientTable, BuiltAtTheEndForFullOpacityAndNeverWithoutStops)
+{
+    gradient_list list;
+    gradient& open = list.StartGradient(false);
+    open.addStop(0.0, red);
+    open.addStop(1.0, blue);
+    EXPECT_FALSE(open.hasTable());
+    list.EndGradient();
+    EXPECT_TRUE(open.hasTable());
+    EXPECT_EQ(open.opacityFactor(), 1.0);
+
+    gradient& empty = addGradient(list, true, {}, {});
+    EXPECT_FALSE(empty.hasTable());
+}
+
+TEST(SvgGradientList, CopiesCloneEveryGradient)
+{
+    gradient_list list;
+    gradient& g = addGradient(list, true, {{"id", "r"}, {"r", "4"}}, {{0.0, red}, {1.0, blue}});
+    g.buildTable(0.5);
+    gradient_list copy(list);
+    ASSERT_EQ(copy.size(), 1u);
+    gradient& c = copy[0];
+    EXPECT_NE(&c, &g);
+    EXPECT_EQ(c.id(), "r");
+    EXPECT_EQ(c.kind(), gradient::radial_kind);
+    EXPECT_EQ(c.stopCount(), 2u);
+    EXPECT_EQ(c.attributes(), g.attributes());
+    EXPECT_EQ(c.opacityFactor(), 0.5);
+    EXPECT_TRUE(c.transform() == g.transform());
+    EXPECT_EQ(text(c.table()[0]), text(g.table()[0]));
+
+    // The copy is independent of the original.
+    c.buildTable(1.0);
+    EXPECT_EQ(g.opacityFactor(), 0.5);
+    EXPECT_EQ(g.table()[0].a, 128);
+
+    gradient_list assigned;
+    assigned = copy;
+    ASSERT_NE(assigned.find("r"), nullptr);
+    EXPECT_EQ(assigned.find("r")->table()[0].a, 255);
+}
+
+TEST(SvgGradientPaint, ResolvingAPathsGradient)
+{
+    gradient_list list;
+    addGradient(list, false, {{"id", "base"}, {"x1", "0"}, {"x2", "1"}, {"y1", "0"}, {"y2", "0"}},
+                {{0.0, red}, {1.0, blue}});
+    addGradient(list, true, {{"id", "ref"}, {"xlink:href", "#base"}, {"r", "8"}}, {});
+    addGradient(list, false, {{"id", "lost"}, {"xlink:href", "#nowhere"}}, {});
+    addGradient(list, false, {{"id", "bare"}}, {});
+    addGradient(list, false, {{"id", "own"}, {"xlink:href", "#base"}}, {{0.0, green}});
+    addGradient(list, false, {{"id", "point"}, {"x1", "3"}, {"x2", "3"}, {"y1", "3"}, {"y2", "3"}},
+                {{0.0, red}, {1.0, blue}});
+    addGradient(list, true, {{"id", "dot"}, {"r", "0"}}, {{0.0, red}, {1.0, green}});
+
+    struct Case
+    {
+        const char* id;
+        gradient_paint::mode_type mode;
+        int kind;
+        rgba8 first; // table entry 0 (span) or the solid colour
+    };
+    const Case cases[] = {
+        {"missing", gradient_paint::nothing, 0, clear},
+        {"bare", gradient_paint::nothing, 0, clear},
+        {"lost", gradient_paint::nothing, 0, clear},
+        {"base", gradient_paint::span, gradient::linear_kind, red},
+        // The stops come from the referenced gradient, the kind stays its own.
+        {"ref", gradient_paint::span, gradient::radial_kind, red},
+        // Own stops win over the reference.
+        {"own", gradient_paint::span, gradient::linear_kind, green},
+        // Collapsed geometry paints the last colour.
+        {"point", gradient_paint::solid, gradient::linear_kind, rgba8(1, 0, 254, 255)},
+        {"dot", gradient_paint::solid, gradient::radial_kind, rgba8(1, 254, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const gradient_paint paint = list.prepare(c.id, agg::trans_affine(), 1.0);
+        ASSERT_EQ(paint.mode, c.mode);
+        if (c.mode == gradient_paint::nothing)
+            continue;
+        EXPECT_EQ(paint.kind, c.kind);
+        const rgba8 got = c.mode == gradient_paint::span ? (*paint.table)[0] : paint.colour;
+        EXPECT_TRUE(nearColour(got, c.first, 1)) << text(got);
+    }
+
+    // The referring gradient's geometry with the path's transform, inverted.
+    const gradient_paint ref = list.prepare("ref", agg::trans_affine_translation(10, 0), 1.0);
+    double x = 18, y = 0; // device: the circle's right edge
+    ref.inverse.transform(&x, &y);
+    EXPECT_NEAR(x, 128, 1e-9);
+    EXPECT_NEAR(y, 0, 1e-9);
+}
+
+TEST(SvgGradientPaint, TableFollowsTheDrawingsOpacity)
+{
+    gradient_list list;
+    gradient& base = addGradient(list, false, {{"id", "base"}}, {{0.0, red}, {1.0, blue}});
+    addGradient(list, false, {{"id", "ref"}, {"xlink:href", "#base"}}, {});
+
+    gradient_paint paint = list.prepare("ref", agg::trans_affine(), 0.5);
+    EXPECT_EQ(base.opacityFactor(), 0.5);
+    EXPECT_EQ((*paint.table)[0].a, 128);
+
+    paint = list.prepare("base", agg::trans_affine(), 1.0);
+    EXPECT_EQ(base.opacityFactor(), 1.0);
+    EXPECT_EQ((*paint.table)[0].a, 255);
+}
+
+TEST(SvgGradientPaint, PaintedPixels)
+{
+    struct Probe
+    {
+        int x, y;
+        rgba8 colour;
+    };
+    struct Case
+    {
+        const char* what;
+        bool radial;
+        Attributes attributes;
+        Stops stops;
+        agg::trans_affine transform;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"linear left to right",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "64"}, {"y2", "0"}},
+         {{0.0, red}, {1.0, blue}},
+         {},
+         {{0, 0, red}, {0, 63, red}, {31, 5, rgba8(130, 0, 125, 255)}, {63, 10, blue}}},
+        {"linear top to bottom",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "0"}, {"y2", "64"}},
+         {{0.0, red}, {1.0, blue}},
+         {},
+         {{10, 0, red}, {50, 63, blue}}},
+        {"pad beyond the ends",
+         false,
+         {{"x1", "16"}, {"y1", "0"}, {"x2", "48"}, {"y2", "0"}},
+         {{0.0, red}, {1.0, blue}},
+         {},
+         {{0, 0, red}, {15, 0, red}, {48, 0, blue}, {63, 0, blue}}},
+        {"path transform scales the gradient",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "16"}, {"y2", "0"}},
+         {{0.0, red}, {1.0, blue}},
+         agg::trans_affine_scaling(4.0),
+         {{0, 0, red}, {31, 5, rgba8(130, 0, 125, 255)}, {63, 0, blue}}},
+        {"radial centre to rim",
+         true,
+         {{"cx", "32"}, {"cy", "32"}, {"r", "32"}},
+         {{0.0, red}, {1.0, blue}},
+         {},
+         {{32, 32, red}, {31, 31, red}, {0, 0, blue}, {63, 32, rgba8(9, 0, 246, 255)}}},
+        {"stop alpha reaches the pixels",
+         false,
+         {{"x1", "0"}, {"y1", "0"}, {"x2", "64"}, {"y2", "0"}},
+         {{0.0, rgba8(255, 0, 0, 128)}, {1.0, rgba8(255, 0, 0, 128)}},
+         {},
+         // The canvas keeps colours premultiplied by their alpha.
+         {{10, 10, rgba8(128, 0, 0, 128)}}},
+        {"single stop paints its colour",
+         false,
+         {},
+         {{0.3, green}},
+         {},
+         {{0, 0, green}, {63, 63, green}}},
+        {"collapsed axis paints the last colour",
+         false,
+         {{"x1", "5"}, {"y1", "5"}, {"x2", "5"}, {"y2", "5"}},
+         {{0.0, red}, {1.0, blue}},
+         {},
+         {{0, 0, blue}, {40, 40, blue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gradient_list list;
+        gradient& g = list.StartGradient(c.radial);
+        g.readAttribute("id", "g");
+        for (const auto& [name, value] : c.attributes)
+            g.readAttribute(name, value);
+        for (const auto& [offset, colour] : c.stops)
+            g.addStop(offset, colour);
+        list.EndGradient();
+        Canvas canvas(64, 64);
+        ASSERT_TRUE(canvas.fill(list, "g", c.transform));
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            EXPECT_TRUE(nearColour(canvas.at(p.x, p.y), p.colour, 6))
+                << text(canvas.at(p.x, p.y)) << " expected " << text(p.colour);
+        }
+    }
+}
+
+TEST(SvgGradientPaint, UnknownGradientLeavesThePixels)
+{
+    gradient_list list;
+    Canvas canvas(8, 8);
+    EXPECT_FALSE(canvas.fill(list, "none", agg::trans_affine()));
+    EXPECT_EQ(text(canvas.at(4, 4)), text(clear));
+}
+
+TEST(SvgGradientPaint, ExtremeGeometryPaintsEndColours)
+{
+    // Gradient space coordinates far beyond the int range of AGG's span
+    // arithmetic: the values are clamped, so the pixels take the end colours.
+    struct Case
+    {
+        const char* what;
+        bool radial;
+        Attributes attributes;
+        rgba8 atLeft, atRight;
+    };
+    const Case cases[] = {
+        {"linear a billionth wide",
+         false,
+         {{"x1", "32"}, {"y1", "0"}, {"x2", "32.000000001"}, {"y2", "0"}},
+         red,
+         blue},
+        {"radial a billionth wide", true, {{"cx", "0"}, {"cy", "0"}, {"r", "1e-9"}}, blue, blue},
+        {"linear far away",
+         false,
+         {{"x1", "1e12"}, {"y1", "0"}, {"x2", "2e12"}, {"y2", "0"}},
+         red,
+         red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gradient_list list;
+        gradient& g = list.StartGradient(c.radial);
+        g.readAttribute("id", "g");
+        for (const auto& [name, value] : c.attributes)
+            g.readAttribute(name, value);
+        g.addStop(0.0, red);
+        g.addStop(1.0, blue);
+        list.EndGradient();
+        Canvas canvas(64, 8);
+        canvas.fill(list, "g", agg::trans_affine());
+        EXPECT_TRUE(nearColour(canvas.at(0, 4), c.atLeft, 3)) << text(canvas.at(0, 4));
+        EXPECT_TRUE(nearColour(canvas.at(63, 4), c.atRight, 3)) << text(canvas.at(63, 4));
+    }
+}
+
+} // namespace svg_gradient_test

@@ -1,12 +1,10 @@
 #include "gui/graphics/svg/SvgPathRenderer.h"
 
 #include "gui/graphics/svg/SvgException.h"
+#include "gui/graphics/svg/SvgGradient.h"
 #include "gui/graphics/svg/SvgPathTokenizer.h"
 
 namespace agg::svg {
-
-class gradient
-{};
 
 namespace {
 [[noreturn]] void notImplemented()

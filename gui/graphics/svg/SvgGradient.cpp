@@ -59,8 +59,15 @@ double read_number(std::string_view text)
         !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.' || *first == '-'))
         return 0.0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        return 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large reads as infinite (an offset then clamps to 1), too
+        // small as 0, as a C reader of decimal text would have it.
+        const std::string_view number(first, std::size_t(result.ptr - first));
+        const std::size_t e = number.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-')
+            return 0.0;
+        return *first == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 

@@ -33,7 +33,8 @@
 // gradient without stops takes the stops of the gradient its "xlink:href"
 // names, keeping its own geometry and kind. The table is rebuilt when the
 // drawing's opacity differs from the one it was built for. A gradient whose
-// mapping collapses (x1, y1 equal to x2, y2, or r 0) paints its last colour.
+// mapping collapses (x1, y1 equal to x2, y2, or r 0) or is not finite paints
+// its last colour.
 // An unknown id paints nothing.
 //
 // Not thread-safe: a gradient list belongs to one drawing; painting updates
@@ -78,7 +79,8 @@ struct stop_attributes
 };
 
 // A decimal number at the start of a text after leading blanks (spaces, tabs,
-// line breaks); 0 when there is none. Locale-independent.
+// line breaks); 0 when there is none ("inf" and "nan" are none), infinite
+// when it is too large for a double. Locale-independent.
 double read_number(std::string_view text);
 // An opacity 0..1 (clamped; NaN is 0) as an alpha 0..255, rounded.
 agg::int8u opacity_alpha(double opacity);

@@ -102,7 +102,7 @@ TEST(SvgGradientStops, OffsetAndOpacityTexts)
     const Case offsets[] = {
         {"0.5", 0.5}, {"  0.25", 0.25}, {"+0.75", 0.75}, {"1e-1", 0.1},
         {"50%", 1.0}, {"1.5", 1.0},     {"-0.2", 0.0},   {"abc", 0.0},
-        {"", 0.0},    {"nan", 0.0},     {"1e999", 0.0},
+        {"", 0.0},    {"nan", 0.0},     {"1e999", 1.0},  {"1e-999", 0.0},
     };
     for (const Case& c : offsets) {
         SCOPED_TRACE(c.offset);
@@ -389,6 +389,7 @@ TEST(SvgGradientPaint, ResolvingAPathsGradient)
     addGradient(list, false, {{"id", "own"}, {"xlink:href", "#base"}}, {{0.0, green}});
     addGradient(list, false, {{"id", "point"}, {"x1", "3"}, {"x2", "3"}, {"y1", "3"}, {"y2", "3"}},
                 {{0.0, red}, {1.0, blue}});
+    addGradient(list, false, {{"id", "endless"}, {"x2", "1e999"}}, {{0.0, red}, {1.0, green}});
     addGradient(list, true, {{"id", "dot"}, {"r", "0"}}, {{0.0, red}, {1.0, green}});
 
     struct Case
@@ -409,6 +410,7 @@ TEST(SvgGradientPaint, ResolvingAPathsGradient)
         {"own", gradient_paint::span, gradient::linear_kind, green},
         // Collapsed geometry paints the last colour.
         {"point", gradient_paint::solid, gradient::linear_kind, rgba8(1, 0, 254, 255)},
+        {"endless", gradient_paint::solid, gradient::linear_kind, rgba8(1, 254, 0, 255)},
         {"dot", gradient_paint::solid, gradient::radial_kind, rgba8(1, 254, 0, 255)},
     };
     for (const Case& c : cases) {

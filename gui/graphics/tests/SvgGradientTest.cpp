@@ -1,15 +1,24 @@
 #include "gui/graphics/svg/SvgGradient.h"
 
+#include "core/foundation/base/Exception.h"
+#include "gui/graphics/SvgDocument.h"
+#include "gui/graphics/svg/SvgPathRenderer.h"
+#include "gui/graphics/testsupport/SvgReference.h"
+
 #include <agg2/agg_pixfmt_rgba.h>
 #include <agg2/agg_rasterizer_scanline_aa.h>
 #include <agg2/agg_renderer_base.h>
 #include <agg2/agg_rendering_buffer.h>
 #include <agg2/agg_scanline_u.h>
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
 
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -584,3 +593,173 @@ TEST(SvgGradientPaint, ExtremeGeometryPaintsEndColours)
 }
 
 } // namespace svg_gradient_test
+
+// Gradients read and painted through the whole document.
+namespace svg_gradient_document_test {
+
+using korr::testing::renderWithSvgDocument;
+using korr::testing::RgbaPixels;
+
+std::string svg(const std::string& body)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+           R"(xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16">)" +
+           body + "</svg>";
+}
+
+void parseSvg(korr::gui::wx::SvgDocument& document, const std::string& body)
+{
+    document.parse(std::string_view(svg(body)));
+}
+
+std::string pixel(const RgbaPixels& pixels, int x, int y)
+{
+    const std::uint8_t* p = pixels.at(x, y);
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+           std::to_string(p[3]);
+}
+
+const agg::svg::gradient& gradientOf(const korr::gui::wx::SvgDocument& document, const char* id)
+{
+    const agg::svg::gradient* g = document.paths().find_gradient(id);
+    if (!g)
+        throw std::runtime_error(std::string("no gradient ") + id);
+    return *g;
+}
+
+TEST(SvgGradientDocument, StopsAsTheElementsGiveThem)
+{
+    korr::gui::wx::SvgDocument document;
+    parseSvg(document, (R"svg(<linearGradient id="g">)svg"
+                        R"svg(<stop offset="50%" stop-color="#ff0000" stop-opacity="0.5"/>)svg"
+                        R"svg(<stop offset="1.5" style="stop-color:#00ff00"/>)svg"
+                        // The style's stop colour stays from the stop before.
+                        R"svg(<stop offset="0.25" style="stop-opacity:0.5"/>)svg"
+                        R"svg(<stop/>)svg"
+                        R"svg(<stop offset=" 0.75" stop-color="blue"/>)svg"
+                        R"svg(</linearGradient>)svg"));
+    const agg::svg::gradient& g = gradientOf(document, "g");
+    struct Stop
+    {
+        double offset;
+        std::string colour;
+    };
+    const Stop expected[] = {
+        {1.0, "255,0,0,128"}, {1.0, "0,255,0,255"},  {0.25, "0,255,0,128"},
+        {0.0, "0,0,0,0"},     {0.75, "0,0,255,255"},
+    };
+    ASSERT_EQ(g.stopCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(g.stops()[unsigned(i)].offset, expected[i].offset);
+        EXPECT_EQ(svg_gradient_test::text(g.stops()[unsigned(i)].colour), expected[i].colour);
+    }
+}
+
+TEST(SvgGradientDocument, StopOutsideAGradientFails)
+{
+    korr::gui::wx::SvgDocument document;
+    try {
+        parseSvg(document, (R"svg(<stop offset="0" stop-color="red"/>)svg"));
+        FAIL() << "no error";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), korr::String("parse_gradient_stop() outside of gradient tag!\n"));
+    }
+}
+
+TEST(SvgGradientDocument, PaintedFillsAndStrokes)
+{
+    const std::string id70(70, 'q');
+    struct Probe
+    {
+        int x, y;
+        const char* colour; // premultiplied red, green, blue, alpha
+    };
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<Probe> probes;
+    };
+    const std::string redToBlue =
+        R"svg(<stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>)svg";
+    const Case cases[] = {
+        {"fill url(#a) left to right",
+         R"svg(<linearGradient id="a" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
+             R"svg(</linearGradient><rect width="16" height="16" fill="url(#a)"/>)svg",
+         {{0, 8, "251,0,4,255"}, {15, 8, "4,0,251,255"}}},
+        {"referenced stops along the referring gradient's own axis",
+         R"svg(<linearGradient id="base" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
+             R"svg(</linearGradient>)svg"
+             R"svg(<linearGradient id="down" xlink:href="#base" x1="0" y1="0" x2="0" y2="16"/>)svg"
+             R"svg(<rect width="16" height="16" fill="url(#down)"/>)svg",
+         {{8, 0, "251,0,4,255"}, {8, 15, "4,0,251,255"}, {0, 15, "4,0,251,255"}}},
+        {"radial centre to rim",
+         R"svg(<radialGradient id="r" cx="8" cy="8" r="8">)svg" + redToBlue +
+             R"svg(</radialGradient><rect width="16" height="16" fill="url(#r)"/>)svg",
+         {{8, 8, "245,0,10,255"}, {0, 0, "1,0,254,255"}}},
+        {"stroke url(#g)",
+         R"svg(<linearGradient id="g" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
+             R"svg(</linearGradient>)svg"
+             R"svg(<rect x="2" y="2" width="12" height="12" fill="none" stroke="url(#g)" stroke-width="2"/>)svg",
+         {{2, 8, "223,0,32,255"}, {13, 8, "48,0,207,255"}, {8, 8, "0,0,0,0"}}},
+        {"a single stop paints its colour",
+         R"svg(<linearGradient id="one"><stop offset="0.5" stop-color="#00ff00"/></linearGradient>)svg"
+         R"svg(<rect width="16" height="16" fill="url(#one)"/>)svg",
+         {{0, 0, "0,255,0,255"}, {15, 15, "0,255,0,255"}}},
+        {"a missing gradient paints nothing",
+         R"svg(<rect width="16" height="16" fill="url(#nowhere)"/>)svg",
+         {{8, 8, "0,0,0,0"}}},
+        {"a gradient without stops paints nothing",
+         R"svg(<linearGradient id="none"/><rect width="16" height="16" fill="url(#none)"/>)svg",
+         {{8, 8, "0,0,0,0"}}},
+        {"references are cut to 63 characters",
+         R"svg(<linearGradient id=")svg" + id70.substr(0, 63) +
+             R"svg("><stop offset="0" stop-color="#00ff00"/><stop offset="1" stop-color="#00ff00"/>)svg"
+             R"svg(</linearGradient><rect width="16" height="16" fill="url(#)svg" +
+             id70 + R"svg()"/>)svg",
+         {{8, 8, "0,255,0,255"}}},
+        {"stop opacity reaches the pixels",
+         R"svg(<linearGradient id="h"><stop offset="0" stop-color="#ff0000" stop-opacity="0.5"/>)svg"
+         R"svg(<stop offset="1" stop-color="#ff0000" stop-opacity="0.5"/></linearGradient>)svg"
+         R"svg(<rect width="16" height="16" fill="url(#h)"/>)svg",
+         {{8, 8, "128,0,0,128"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaPixels pixels = renderWithSvgDocument(svg(c.body), 16, 16);
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            EXPECT_EQ(pixel(pixels, p.x, p.y), p.colour);
+        }
+    }
+}
+
+// The render call's opacity scales solid colours only: a gradient keeps the
+// alpha of its stops.
+TEST(SvgGradientDocument, RenderOpacityLeavesGradientsAlone)
+{
+    korr::gui::wx::SvgDocument document;
+    parseSvg(document, (R"svg(<linearGradient id="g"><stop offset="0" stop-color="#0000ff"/>)svg"
+                        R"svg(</linearGradient><rect width="8" height="16" fill="url(#g)"/>)svg"
+                        R"svg(<rect x="8" width="8" height="16" fill="#0000ff"/>)svg"));
+    wxBitmap bitmap(16, 16, 32);
+    bitmap.UseAlpha();
+    document.render(bitmap, 0.5, wxRect2DDouble(0, 0, 16, 16));
+    const RgbaPixels pixels = korr::testing::bitmapPixels(bitmap);
+    EXPECT_EQ(pixels.at(4, 8)[3], 255);
+    EXPECT_NEAR(pixels.at(12, 8)[3], 128, 1);
+}
+
+TEST(SvgGradientDocument, UnbalancedGradientElementsAreReported)
+{
+    korr::gui::wx::SvgDocument document;
+    ::testing::internal::CaptureStderr();
+    parseSvg(document, (R"svg(<linearGradient id="open"><radialGradient id="inner"/>)svg"
+                        R"svg(</linearGradient></radialGradient>)svg"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
+              "path_renderer::EndGradient() - ERROR: no gradient started!\n");
+}
+
+} // namespace svg_gradient_document_test

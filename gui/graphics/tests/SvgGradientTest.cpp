@@ -621,7 +621,7 @@ std::string pixel(const RgbaPixels& pixels, int x, int y)
 
 const agg::svg::gradient& gradientOf(const korr::gui::wx::SvgDocument& document, const char* id)
 {
-    const agg::svg::gradient* g = document.paths().find_gradient(id);
+    const agg::svg::gradient* g = document.paths().gradients().find(id);
     if (!g)
         throw std::runtime_error(std::string("no gradient ") + id);
     return *g;
@@ -683,26 +683,28 @@ TEST(SvgGradientDocument, PaintedFillsAndStrokes)
     };
     const std::string redToBlue =
         R"svg(<stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>)svg";
+    // A pixel reads the colour table at its centre: on a 16 px axis column 0
+    // reads entry 8 (247,0,7) and column 15 entry 248 (8,0,246).
     const Case cases[] = {
         {"fill url(#a) left to right",
          R"svg(<linearGradient id="a" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
              R"svg(</linearGradient><rect width="16" height="16" fill="url(#a)"/>)svg",
-         {{0, 8, "251,0,4,255"}, {15, 8, "4,0,251,255"}}},
+         {{0, 8, "247,0,7,255"}, {15, 8, "8,0,246,255"}}},
         {"referenced stops along the referring gradient's own axis",
          R"svg(<linearGradient id="base" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
              R"svg(</linearGradient>)svg"
              R"svg(<linearGradient id="down" xlink:href="#base" x1="0" y1="0" x2="0" y2="16"/>)svg"
              R"svg(<rect width="16" height="16" fill="url(#down)"/>)svg",
-         {{8, 0, "251,0,4,255"}, {8, 15, "4,0,251,255"}, {0, 15, "4,0,251,255"}}},
+         {{8, 0, "247,0,7,255"}, {8, 15, "8,0,246,255"}, {0, 15, "8,0,246,255"}}},
         {"radial centre to rim",
          R"svg(<radialGradient id="r" cx="8" cy="8" r="8">)svg" + redToBlue +
              R"svg(</radialGradient><rect width="16" height="16" fill="url(#r)"/>)svg",
-         {{8, 8, "245,0,10,255"}, {0, 0, "1,0,254,255"}}},
+         {{8, 8, "233,0,21,255"}, {0, 0, "1,0,253,255"}}},
         {"stroke url(#g)",
          R"svg(<linearGradient id="g" x1="0" y1="0" x2="16" y2="0">)svg" + redToBlue +
              R"svg(</linearGradient>)svg"
              R"svg(<rect x="2" y="2" width="12" height="12" fill="none" stroke="url(#g)" stroke-width="2"/>)svg",
-         {{2, 8, "223,0,32,255"}, {13, 8, "48,0,207,255"}, {8, 8, "0,0,0,0"}}},
+         {{2, 8, "215,0,39,255"}, {13, 8, "40,0,214,255"}, {8, 8, "0,0,0,0"}}},
         {"a single stop paints its colour",
          R"svg(<linearGradient id="one"><stop offset="0.5" stop-color="#00ff00"/></linearGradient>)svg"
          R"svg(<rect width="16" height="16" fill="url(#one)"/>)svg",
@@ -756,7 +758,7 @@ TEST(SvgGradientDocument, UnbalancedGradientElementsAreReported)
     korr::gui::wx::SvgDocument document;
     ::testing::internal::CaptureStderr();
     parseSvg(document, (R"svg(<linearGradient id="open"><radialGradient id="inner"/>)svg"
-                        R"svg(</linearGradient></radialGradient>)svg"));
+                        R"svg(</linearGradient>)svg"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
               "path_renderer::EndGradient() - ERROR: no gradient started!\n");

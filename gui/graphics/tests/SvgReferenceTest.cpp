@@ -18,28 +18,29 @@ using korr::testing::RgbaPixels;
 
 // Tolerances, in levels of a premultiplied 8-bit channel (0..255).
 //
-// The two drawings differ by anti-aliasing and nothing else worth a look:
-// AGG finds each pixel's exact area coverage, while librsvg's cairo/pixman
-// samples coverage on a grid of sub-pixel rows, flattens curves and arcs
-// into other segments, and builds stroke joins and caps with its own
-// stroker. So a pixel that an edge crosses may differ by a large part of
-// its value, while pixels inside a shape agree closely. Gradients add a
-// little: AGG reads a 256-entry colour table (one step is up to about 1.5
-// levels between neighbouring stop colours), librsvg computes each colour
-// exactly. A fault (a shape missing or misplaced, a wrong colour, a
-// gradient running the other way or not painted) moves whole areas.
+// The two drawings differ by anti-aliasing and little else: AGG finds each
+// pixel's exact area coverage, while librsvg's cairo/pixman samples coverage
+// on a grid of sub-pixel rows, flattens curves and arcs into other segments
+// and builds stroke joins and caps with its own stroker. So a pixel that an
+// edge crosses may differ by a good part of its value, while pixels inside a
+// shape agree closely. Gradients add a little: AGG reads a 256-entry colour
+// table (one entry is up to about 1.5 levels between neighbouring stop
+// colours), librsvg computes each colour exactly. A fault (a shape missing,
+// misplaced or mis-sized, a wrong colour, a gradient running the other way or
+// not painted) moves whole areas by far more.
 //
-// kPixelTolerance: no pixel may differ by more than this in any channel
-// (an edge pixel half covered in one drawing and a little over a quarter
-// in the other still passes).
-constexpr int kPixelTolerance = 112;
-// kMeanTolerance: the mean difference over all channels of all pixels; edges
-// are a small part of an icon, so the mean stays low unless an area is
-// wrong.
-constexpr double kMeanTolerance = 3.0;
-// kEdgePixelShare: the share of pixels allowed beyond kEdgeTolerance.
+// Measured on this set: the largest difference of one pixel was 46 (an edge
+// of curves.svg at 16 px), the mean at most 1.5, and at most 2 pixels of an
+// icon differed by more than 24.
+//
+// kPixelTolerance: no pixel may differ by more than this in any channel.
+constexpr int kPixelTolerance = 64;
+// kMeanTolerance: the mean difference over all channels of all pixels.
+constexpr double kMeanTolerance = 2.0;
+// kEdgePixelShare: the share of an icon's pixels allowed beyond kEdgeTolerance
+// (edge pixels only, a thin line of them).
 constexpr int kEdgeTolerance = 24;
-constexpr double kEdgePixelShare = 0.12;
+constexpr double kEdgePixelShare = 0.02;
 
 const char* const kIcons[] = {
     "shapes.svg", "document.svg", "curves.svg",    "strokes.svg", "transforms.svg",

@@ -21,20 +21,6 @@ double clampUnit(double value)
     return value > 1.0 ? 1.0 : value;
 }
 
-// Beyond this many gradient units every value takes an end colour; below it
-// the span gradient's integer arithmetic (value x 256) stays in range.
-constexpr double subpixelScale = 1 << agg::gradient_subpixel_shift;
-constexpr double coordinateLimit = 65536.0 * subpixelScale;
-
-int toSubpixel(double value)
-{
-    if (!(value > -coordinateLimit))
-        return -static_cast<int>(coordinateLimit);
-    if (value > coordinateLimit)
-        return static_cast<int>(coordinateLimit);
-    return static_cast<int>(std::lround(value));
-}
-
 bool finite(const agg::trans_affine& m)
 {
     return std::isfinite(m.sx) && std::isfinite(m.shy) && std::isfinite(m.shx) &&
@@ -197,34 +183,6 @@ std::unique_ptr<gradient> radial_gradient::clone() const
 }
 
 // ---- painting
-
-void gradient_span_interpolator::begin(double x, double y, unsigned len)
-{
-    m_x = x;
-    m_y = y;
-    m_inverse.transform(&m_x, &m_y);
-    double x2 = x + 1.0, y2 = y;
-    m_inverse.transform(&x2, &y2);
-    m_dx = x2 - m_x;
-    m_dy = y2 - m_y;
-}
-
-void gradient_span_interpolator::operator++()
-{
-    m_x += m_dx;
-    m_y += m_dy;
-}
-
-void gradient_span_interpolator::coordinates(int* x, int* y) const
-{
-    *x = toSubpixel(m_x * subpixelScale);
-    *y = toSubpixel(m_y * subpixelScale);
-}
-
-int gradient_distance::calculate(int x, int y, int)
-{
-    return static_cast<int>(std::sqrt(double(x) * x + double(y) * y));
-}
 
 // ---- gradient_list
 

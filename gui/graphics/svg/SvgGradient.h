@@ -40,6 +40,7 @@
 // Not thread-safe: a gradient list belongs to one drawing; painting updates
 // the colour tables.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -203,11 +204,43 @@ public:
     };
 
     explicit gradient_span_interpolator(const agg::trans_affine& inverse) : m_inverse(inverse) {}
-    void begin(double x, double y, unsigned len);
-    void operator++();
-    void coordinates(int* x, int* y) const;
+
+    void begin(double x, double y, unsigned)
+    {
+        m_x = x;
+        m_y = y;
+        m_inverse.transform(&m_x, &m_y);
+        double x2 = x + 1.0, y2 = y;
+        m_inverse.transform(&x2, &y2);
+        m_dx = x2 - m_x;
+        m_dy = y2 - m_y;
+    }
+    void operator++()
+    {
+        m_x += m_dx;
+        m_y += m_dy;
+    }
+    void coordinates(int* x, int* y) const
+    {
+        *x = subpixel(m_x);
+        *y = subpixel(m_y);
+    }
 
 private:
+    // Beyond this many gradient units every value takes an end colour; below
+    // it the span gradient's integer arithmetic (value x 256) stays in range.
+    static constexpr double limit = 65536.0 * (1 << agg::gradient_subpixel_shift);
+
+    static int subpixel(double units)
+    {
+        const double value = units * (1 << agg::gradient_subpixel_shift);
+        if (!(value > -limit))
+            return -static_cast<int>(limit);
+        if (value > limit)
+            return static_cast<int>(limit);
+        return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+    }
+
     agg::trans_affine m_inverse;
     double m_x = 0, m_y = 0, m_dx = 0, m_dy = 0;
 };
@@ -220,7 +253,10 @@ struct gradient_axis
 // The gradient value of a radial gradient: the distance from the origin.
 struct gradient_distance
 {
-    static int calculate(int x, int y, int);
+    static int calculate(int x, int y, int)
+    {
+        return static_cast<int>(std::sqrt(double(x) * x + double(y) * y));
+    }
 };
 
 // The gradients of a drawing in document order and the one being read.

@@ -656,6 +656,37 @@ TEST(SvgGradientDocument, StopsAsTheElementsGiveThem)
     }
 }
 
+TEST(SvgGradientDocument, ElementAttributes)
+{
+    korr::gui::wx::SvgDocument document;
+    parseSvg(
+        document,
+        R"svg(<defs><linearGradient id="t" x1="0" y1="0" x2="10" y2="0" )svg"
+        R"svg(gradientTransform="translate(5 1) scale(2)" gradientUnits="objectBoundingBox" )svg"
+        R"svg(fx="3"/><radialGradient id="r" cx="8" cy="6" r="4"/></defs>)svg");
+    ASSERT_EQ(document.paths().gradients().size(), 2u);
+    const agg::svg::gradient& t = gradientOf(document, "t");
+    EXPECT_EQ(t.kind(), agg::svg::gradient::linear_kind);
+    EXPECT_EQ(t.attribute("gradientTransform"), nullptr);
+    EXPECT_EQ(t.attribute("id"), nullptr);
+    ASSERT_NE(t.attribute("gradientUnits"), nullptr);
+    EXPECT_EQ(*t.attribute("gradientUnits"), "objectBoundingBox");
+    ASSERT_NE(t.attribute("fx"), nullptr);
+    // The axis end (128, -128) lands on (x2, y2) = (10, 0), then the
+    // transform: scaled to (20, 0), moved to (25, 1).
+    double x = 128, y = -128;
+    t.transform().transform(&x, &y);
+    EXPECT_NEAR(x, 25, 1e-9);
+    EXPECT_NEAR(y, 1, 1e-9);
+
+    const agg::svg::gradient& r = gradientOf(document, "r");
+    EXPECT_EQ(r.kind(), agg::svg::gradient::radial_kind);
+    x = 0, y = 128;
+    r.transform().transform(&x, &y);
+    EXPECT_NEAR(x, 8, 1e-9);
+    EXPECT_NEAR(y, 10, 1e-9);
+}
+
 TEST(SvgGradientDocument, StopOutsideAGradientFails)
 {
     korr::gui::wx::SvgDocument document;

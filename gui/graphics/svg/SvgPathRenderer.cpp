@@ -29,7 +29,7 @@ namespace {
 constexpr double kFarAway = 1e15;
 // A path whose control points span more pixels than this is not drawn: its
 // curves would be flattened into an unbounded number of segments.
-constexpr double kMaxPathExtent = 1e7;
+constexpr double kMaxPathExtent = 1e6;
 // A stroke wider than this many pixels covers any bitmap; wider ones are
 // drawn this wide (the joins of wider ones cannot be flattened).
 constexpr double kMaxStrokePixels = 1e5;

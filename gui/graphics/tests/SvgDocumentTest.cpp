@@ -15,7 +15,7 @@
 
 using korr::gui::wx::SvgDocument;
 
-namespace {
+namespace svg_document_parse_tests {
 
 // One vertex of the storage: 'M', 'L', 'Q' (quadratic control or end), 'C'
 // (cubic control or end) or 'Z' (close), with its coordinates.
@@ -682,4 +682,4 @@ TEST(SvgDocumentParse, GradientDefinitions)
     EXPECT_EQ(*list[2].attribute("xlink:href"), "#a");
 }
 
-} // namespace
+} // namespace svg_document_parse_tests

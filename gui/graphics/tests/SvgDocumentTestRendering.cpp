@@ -10,7 +10,7 @@
 
 using korr::gui::wx::SvgDocument;
 
-namespace {
+namespace svg_document_render_tests {
 
 // A bitmap of fully transparent black pixels (with alpha), or of one opaque
 // colour (without).
@@ -166,6 +166,10 @@ TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
     EXPECT_NEAR(alphaAt(bitmap, 3, 8), 128, 1);
     EXPECT_EQ(pixel(bitmap, 3, 8).substr(0, 7), "#ff0000");
     EXPECT_EQ(pixel(bitmap, 12, 8), "#0000ffff");
+    // The pixels are stored as the bitmap keeps them: not premultiplied.
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(3, 8), 255);
+    EXPECT_NEAR(image.GetAlpha(3, 8), 128, 1);
 }
 
 TEST(SvgRendering, StrokesAndStrokeGradients)
@@ -251,4 +255,4 @@ TEST(SvgRendering, DrawsNothingForUnusableBoxes)
     }
 }
 
-} // namespace
+} // namespace svg_document_render_tests

@@ -784,6 +784,23 @@ TEST(SvgGradientDocument, RenderOpacityLeavesGradientsAlone)
     EXPECT_NEAR(pixels.at(12, 8)[3], 128, 1);
 }
 
+// A bitmap without alpha takes the gradient's colours in their order.
+TEST(SvgGradientDocument, BitmapWithoutAlpha)
+{
+    korr::gui::wx::SvgDocument document;
+    parseSvg(
+        document,
+        R"svg(<linearGradient id="a" x1="0" y1="0" x2="16" y2="0">)svg"
+        R"svg(<stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>)svg"
+        R"svg(</linearGradient><rect width="16" height="16" fill="url(#a)"/>)svg");
+    wxBitmap bitmap(16, 16, 24);
+    ASSERT_FALSE(bitmap.HasAlpha());
+    document.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
+    const RgbaPixels pixels = korr::testing::bitmapPixels(bitmap);
+    EXPECT_EQ(pixel(pixels, 0, 8), "247,0,7,255");
+    EXPECT_EQ(pixel(pixels, 15, 8), "8,0,246,255");
+}
+
 TEST(SvgGradientDocument, UnbalancedGradientElementsAreReported)
 {
     korr::gui::wx::SvgDocument document;

@@ -1,6 +1,9 @@
 #include "gui/graphics/svg/SvgGradient.h"
 
+#include "gui/graphics/svg/SvgException.h"
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -182,8 +185,6 @@ std::unique_ptr<gradient> radial_gradient::clone() const
     return std::make_unique<radial_gradient>(*this);
 }
 
-// ---- painting
-
 // ---- gradient_list
 
 gradient_list::gradient_list(const gradient_list& other) : m_current(other.m_current)
@@ -204,6 +205,8 @@ gradient_list& gradient_list::operator=(const gradient_list& other)
 
 gradient& gradient_list::StartGradient(bool radial)
 {
+    if (m_gradients.size() >= max_gradients)
+        throw exception("path_renderer: Too many gradients");
     if (gradient* open = current())
         std::fprintf(
             stderr,
@@ -214,6 +217,7 @@ gradient& gradient_list::StartGradient(bool radial)
     else
         m_gradients.push_back(std::make_unique<linear_gradient>());
     m_current = m_gradients.size() - 1;
+    m_indexed = false;
     return *m_gradients.back();
 }
 
@@ -226,6 +230,7 @@ void gradient_list::EndGradient()
     }
     open->finish();
     m_current = npos;
+    m_indexed = false;
 }
 
 gradient* gradient_list::current()
@@ -235,10 +240,21 @@ gradient* gradient_list::current()
 
 gradient* gradient_list::find(std::string_view id)
 {
-    for (const auto& g : m_gradients)
-        if (g->id() == id)
-            return g.get();
-    return nullptr;
+    // While a gradient is open its id may still change: no index then.
+    if (current()) {
+        for (const auto& g : m_gradients)
+            if (g->id() == id)
+                return g.get();
+        return nullptr;
+    }
+    if (!m_indexed) {
+        m_index.clear();
+        for (std::size_t i = 0; i < m_gradients.size(); ++i)
+            m_index.emplace(m_gradients[i]->id(), i);
+        m_indexed = true;
+    }
+    const auto found = m_index.find(std::string(id));
+    return found == m_index.end() ? nullptr : m_gradients[found->second].get();
 }
 
 const gradient* gradient_list::find(std::string_view id) const
@@ -250,6 +266,8 @@ void gradient_list::clear()
 {
     m_gradients.clear();
     m_current = npos;
+    m_index.clear();
+    m_indexed = false;
 }
 
 gradient_paint gradient_list::prepare(std::string_view id, const agg::trans_affine& pathTransform,

@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <agg2/agg_array.h>
@@ -260,10 +261,15 @@ struct gradient_distance
 };
 
 // The gradients of a drawing in document order and the one being read.
-// Copying clones every gradient.
+// Copying clones every gradient. A drawing holds at most max_gradients
+// gradients; StartGradient beyond them throws agg::svg::exception
+// "path_renderer: Too many gradients". Lookups by id go through an index of
+// the finished gradients, so a gradient's id is fixed once its element ends.
 class gradient_list
 {
 public:
+    static constexpr std::size_t max_gradients = 10000;
+
     gradient_list() = default;
     gradient_list(const gradient_list& other);
     gradient_list& operator=(const gradient_list& other);
@@ -304,9 +310,13 @@ public:
                const agg::trans_affine& pathTransform, double opacity);
 
 private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     std::vector<std::unique_ptr<gradient>> m_gradients;
     std::size_t m_current = npos;
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The first gradient of each id, built at the first lookup after a change.
+    std::unordered_map<std::string, std::size_t> m_index;
+    bool m_indexed = false;
 };
 
 template <class Rasterizer, class Scanline, class RendererBase>

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/SvgDocument.h"
+#include "gui/graphics/svg/SvgException.h"
 #include "gui/graphics/svg/SvgPathRenderer.h"
 #include "gui/graphics/testsupport/SvgReference.h"
 
@@ -385,6 +386,26 @@ TEST(SvgGradientList, CopiesCloneEveryGradient)
     assigned = copy;
     ASSERT_NE(assigned.find("r"), nullptr);
     EXPECT_EQ(assigned.find("r")->table()[0].a, 255);
+}
+
+// Untrusted text could otherwise make a gradient of every few bytes.
+TEST(SvgGradientList, RefusesGradientsBeyondTheCap)
+{
+    gradient_list list;
+    for (std::size_t i = 0; i < gradient_list::max_gradients; ++i) {
+        list.StartGradient(i % 2 == 1).readAttribute("id", std::to_string(i));
+        list.EndGradient();
+    }
+    try {
+        list.StartGradient(false);
+        FAIL() << "no error";
+    } catch (const agg::svg::exception& e) {
+        EXPECT_EQ(e.message(), "path_renderer: Too many gradients");
+    }
+    EXPECT_EQ(list.size(), gradient_list::max_gradients);
+    EXPECT_EQ(list.current(), nullptr);
+    ASSERT_NE(list.find("9999"), nullptr);
+    EXPECT_EQ(list.find("9999")->kind(), gradient::radial_kind);
 }
 
 TEST(SvgGradientPaint, ResolvingAPathsGradient)

@@ -79,6 +79,8 @@ void stop_attributes::readOpacity(std::string_view text)
 
 void gradient::addStop(double offset, const agg::rgba8& colour)
 {
+    if (m_stops.size() >= max_stops)
+        throw exception("path_renderer: Too many gradient stops");
     m_stops.add(gradient_stop{clampUnit(offset), colour});
     m_stopCount = m_stops.size();
 }

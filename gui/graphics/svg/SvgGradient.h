@@ -37,6 +37,11 @@
 // its last colour.
 // An unknown id paints nothing.
 //
+// Untrusted input: a drawing holds at most gradient_list::max_gradients
+// gradients of at most gradient::max_stops stops; beyond them reading fails
+// with agg::svg::exception. Painting clamps gradient-space coordinates, so no
+// geometry overflows AGG's integer span arithmetic.
+//
 // Not thread-safe: a gradient list belongs to one drawing; painting updates
 // the colour tables.
 
@@ -99,7 +104,12 @@ public:
 
     virtual ~gradient() = default;
 
-    // Appends a stop; the offset is clamped to 0..1 (NaN reads as 0).
+    // Most stops a gradient takes (its table has 256 entries).
+    static constexpr unsigned max_stops = 1024;
+
+    // Appends a stop; the offset is clamped to 0..1 (NaN reads as 0). Beyond
+    // max_stops throws agg::svg::exception "path_renderer: Too many gradient
+    // stops".
     virtual void addStop(double offset, const agg::rgba8& colour);
     // Fixes the geometry from the attributes and builds the colour table for
     // opacity 1.0. Called once, at the end of the element.

@@ -389,7 +389,7 @@ TEST(SvgGradientList, CopiesCloneEveryGradient)
 }
 
 // Untrusted text could otherwise make a gradient of every few bytes.
-TEST(SvgGradientList, RefusesGradientsBeyondTheCap)
+TEST(SvgGradientList, RefusesGradientsAndStopsBeyondTheCaps)
 {
     gradient_list list;
     for (std::size_t i = 0; i < gradient_list::max_gradients; ++i) {
@@ -403,6 +403,17 @@ TEST(SvgGradientList, RefusesGradientsBeyondTheCap)
         EXPECT_EQ(e.message(), "path_renderer: Too many gradients");
     }
     EXPECT_EQ(list.size(), gradient_list::max_gradients);
+
+    gradient& g = *list.find("0");
+    for (unsigned i = 0; i < gradient::max_stops; ++i)
+        g.addStop(i / 1024.0, red);
+    try {
+        g.addStop(1.0, blue);
+        FAIL() << "no error";
+    } catch (const agg::svg::exception& e) {
+        EXPECT_EQ(e.message(), "path_renderer: Too many gradient stops");
+    }
+    EXPECT_EQ(g.stopCount(), gradient::max_stops);
     EXPECT_EQ(list.current(), nullptr);
     ASSERT_NE(list.find("9999"), nullptr);
     EXPECT_EQ(list.find("9999")->kind(), gradient::radial_kind);

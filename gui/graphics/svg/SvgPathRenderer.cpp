@@ -1,6 +1,7 @@
 #include "gui/graphics/svg/SvgPathRenderer.h"
 
 #include "gui/graphics/svg/SvgException.h"
+#include "gui/graphics/svg/SvgGradient.h"
 #include "gui/graphics/svg/SvgPathTokenizer.h"
 
 #include <agg2/agg_bezier_arc.h>

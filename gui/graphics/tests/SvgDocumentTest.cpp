@@ -6,6 +6,7 @@
 #include "gui/graphics/svg/SvgPathRenderer.h"
 #include "gui/graphics/svg/SvgPathTokenizer.h"
 
+#include <agg2/agg_conv_curve.h>
 #include <gtest/gtest.h>
 #include <wx/colour.h>
 
@@ -140,15 +141,19 @@ TEST(SvgPathData, ArcsEndAtTheirEndPointOnTheSweepSide)
     {
         const char* data;
         double endX, endY;
-        double sideY; // sign of the y of the curve's middle control points
+        // Where the middle of the arc lies (y grows downwards: sweep 1 runs
+        // clockwise on the screen).
+        double midX, midY;
     };
     const Case cases[] = {
-        {"M0 0 A5 5 0 0 1 10 0", 10, 0, -1}, // sweep 1: clockwise on screen, above
-        {"M0 0 A5 5 0 0 0 10 0", 10, 0, 1},
-        {"M0 0 a5 5 0 0 0 10 0", 10, 0, 1},
-        // Too small radii are scaled up to reach the end point.
-        {"M0 0 A1 1 0 0 1 10 0", 10, 0, -1},
-        {"M0 0 A5 5 0 1 1 0 10", 0, 10, 1},
+        {"M0 0 A5 5 0 0 1 10 0", 10, 0, 5, -5},
+        {"M0 0 A5 5 0 0 0 10 0", 10, 0, 5, 5},
+        {"M0 0 a5 5 0 0 0 10 0", 10, 0, 5, 5},
+        // Radii too small to reach the end point are scaled up.
+        {"M0 0 A1 1 0 0 1 10 0", 10, 0, 5, -5},
+        {"M0 0 A5 5 0 1 1 0 10", 0, 10, 5, 5},
+        // A large arc of a circle through both points goes the long way round.
+        {"M0 0 A10 10 0 1 1 10 0", 10, 0, 5, -18.660254},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -159,10 +164,14 @@ TEST(SvgPathData, ArcsEndAtTheirEndPointOnTheSweepSide)
         EXPECT_EQ(v.back().cmd, 'C');
         EXPECT_DOUBLE_EQ(v.back().x, c.endX);
         EXPECT_DOUBLE_EQ(v.back().y, c.endY);
-        if (c.sideY < 0)
-            EXPECT_LT(v[2].y, 0.0);
-        else
-            EXPECT_GT(v[2].y + (c.endY == 10 ? 0 : 0), 0.0);
+        // The arc's flattened middle: close to the circle's point halfway.
+        agg::conv_curve<agg::path_storage> curve(doc.paths().storage());
+        curve.approximation_scale(100);
+        curve.rewind(doc.paths().path_attr(0).index);
+        double x, y, best = 1e9;
+        while (!agg::is_stop(curve.vertex(&x, &y)))
+            best = std::min(best, std::hypot(x - c.midX, y - c.midY));
+        EXPECT_LT(best, 0.1);
     }
 }
 

@@ -467,7 +467,9 @@ public:
             return;
         }
         if (name == "title") {
-            in_title_ = true;
+            // The first title names the document; later ones name elements.
+            in_title_ = !title_seen_;
+            title_seen_ = true;
         } else if (name == "g") {
             path_.push_attr();
             parse_attr_list(attrs);
@@ -857,6 +859,7 @@ private:
     int clip_depth_ = 0;
     bool path_flag_ = false;
     bool in_title_ = false;
+    bool title_seen_ = false;
     rgba8 stop_colour_{0, 0, 0, 0};
 };
 

@@ -659,7 +659,7 @@ TEST(SvgDocumentParse, ElementsThatDrawNothing)
 
 TEST(SvgDocumentParse, KeepsTitleAndSourceText)
 {
-    const std::string text = svg("<title>Save &amp; close</title><path d='M0 0'/>");
+    const std::string text = svg("<title>Save &amp; close</title><path d='M0 0'><title>arrow</title></path>");
     SvgDocument doc;
     doc.parse(korr::String::fromUtf8(text));
     EXPECT_EQ(doc.title(), "Save & close");

@@ -67,11 +67,13 @@ void SvgDocument::clear()
 
 void SvgDocument::parse(std::string_view utf8)
 {
-    clear();
     checkSvgTextSize(utf8.size());
+    // A copy first: the text may be this document's own source text.
+    std::string text(utf8);
+    clear();
     agg::svg::parser reader(*paths_, *tokenizer_);
     try {
-        reader.parse(utf8);
+        reader.parse(text);
     } catch (const agg::svg::exception& e) {
         clear();
         throw svgError(e);
@@ -80,7 +82,7 @@ void SvgDocument::parse(std::string_view utf8)
     widthMm_ = reader.width_mm();
     heightMm_ = reader.height_mm();
     title_ = reader.title();
-    source_.assign(utf8);
+    source_ = std::move(text);
 }
 
 void SvgDocument::parse(const String& text)

@@ -664,6 +664,10 @@ TEST(SvgDocumentParse, KeepsTitleAndSourceText)
     doc.parse(korr::String::fromUtf8(text));
     EXPECT_EQ(doc.title(), "Save & close");
     EXPECT_EQ(doc.sourceText(), text);
+    // Reading its own text again gives the same document.
+    doc.parse(doc.sourceText());
+    EXPECT_EQ(doc.sourceText(), text);
+    EXPECT_EQ(doc.paths().path_count(), 1u);
     doc.load(svg(""));
     EXPECT_EQ(doc.title(), "");
     EXPECT_EQ(doc.paths().path_count(), 0u);

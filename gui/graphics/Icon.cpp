@@ -2,16 +2,33 @@
 
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/IconSources.h"
+#include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
+#include <vector>
+#include <wx/app.h>
 #include <wx/bmpbndl.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 namespace korr::gui::wx {
 
 wxBitmap IconSource::scaledInside(const wxSize& size)
 {
     return fitBitmap(bitmap(maxScale()), size);
+}
+
+bool sameIconSource(const IconSource* a, const IconSource* b)
+{
+    if (a == b)
+        return true;
+    return a && b && a->equals(*b);
+}
+
+bool sameIconSource(const std::shared_ptr<const IconSource>& a,
+                    const std::shared_ptr<const IconSource>& b)
+{
+    return sameIconSource(a.get(), b.get());
 }
 
 wxBitmap fitBitmap(const wxBitmap& bitmap, const wxSize& size)
@@ -38,15 +55,25 @@ wxBitmap fitBitmap(const wxBitmap& bitmap, const wxSize& size)
     return result;
 }
 
+Icon Icon::fromBitmap(wxBitmap bitmap)
+{
+    return Icon(std::make_shared<IconSourceScaled>(std::move(bitmap), 100));
+}
+
 IconSource* Icon::drawingSource() const
 {
     return dynamic_cast<IconSource*>(source().get());
 }
 
+std::shared_ptr<IconSource> Icon::sharedSource() const
+{
+    return std::dynamic_pointer_cast<IconSource>(source());
+}
+
 String Icon::name() const
 {
-    if (!ui::Icon::name().empty())
-        return ui::Icon::name();
+    if (!path().empty())
+        return path();
     const IconSource* s = drawingSource();
     return s ? s->name() : String();
 }
@@ -57,26 +84,82 @@ wxBitmap Icon::bitmap(int scalePercent) const
     return s ? s->bitmap(scalePercent) : wxBitmap();
 }
 
-wxBitmap Icon::bitmap(const wxWindow* window) const
+wxBitmap Icon::bitmapFor(const wxWindow* window) const
 {
+    if (!window && wxTheApp)
+        window = wxTheApp->GetTopWindow();
     return bitmap(dpiPercent(window));
+}
+
+wxBitmapBundle Icon::bundle() const
+{
+    if (isEmpty())
+        return wxBitmapBundle();
+    wxVector<wxBitmap> bitmaps;
+    for (const int scale : {100, 125, 150, 200, 300, 400}) {
+        wxBitmap b = bitmap(scale);
+        if (!b.IsOk())
+            continue;
+        b.SetScaleFactor(scale / 100.0);
+        bitmaps.push_back(b);
+    }
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+Icon Icon::colourised(const wxColour& colour) const
+{
+    return Icon(std::make_shared<IconSourceColourized>(sharedSource(), colour));
 }
 
 Icon Icon::disabled() const
 {
-    auto s = std::dynamic_pointer_cast<IconSource>(source());
-    if (!s)
+    if (isEmpty())
         return Icon();
-    return Icon(std::make_shared<IconSourceDisabled>(std::move(s)), ui::Icon::name());
+    return colourised(systemColour(17));
+}
+
+Icon Icon::withBackground(const wxColour& colour) const
+{
+    const SmartColour c = toSmartColour(colour);
+    return Icon(std::make_shared<IconSourceBackground>(sharedSource(), c, c, 0));
+}
+
+Icon Icon::highlighted() const
+{
+    return withBackground(systemColour(13));
+}
+
+Icon Icon::withFaintBackground() const
+{
+    return withBackground(mixColours(systemColour(15), systemColour(18), 0.1));
+}
+
+bool Icon::loadFile(const String& path)
+{
+    static_cast<ui::Icon&>(*this) = ui::Icon();
+    wxBitmap bitmap;
+    {
+        // A file that does not load gives false, not a message box.
+        wxLogNull quiet;
+        if (!bitmap.LoadFile(path, wxBITMAP_TYPE_ANY) || !bitmap.IsOk())
+            return false;
+    }
+    static_cast<ui::Icon&>(*this) =
+        ui::Icon(std::make_shared<IconSourceScaled>(std::move(bitmap), 100), path);
+    return true;
+}
+
+wxBitmap colourisedBitmap(const Icon& icon, int scale, const wxColour& colour)
+{
+    return colouriseBitmap(colour, icon.bitmap(scale));
 }
 
 bool operator==(const Icon& a, const Icon& b)
 {
     if (a.source() == b.source())
         return true;
-    const IconSource* sa = a.drawingSource();
-    const IconSource* sb = b.drawingSource();
-    return sa && sb && sa->equals(*sb);
+    return a.drawingSource() && b.drawingSource() &&
+           sameIconSource(a.drawingSource(), b.drawingSource());
 }
 
 namespace {

@@ -65,7 +65,7 @@ Icon loadIcon(const std::string& name)
         return Icon();
     if (found.name().toUtf8().starts_with("__"))
         return found;
-    auto source = std::dynamic_pointer_cast<IconSource>(found.source());
+    auto source = found.sharedSource();
     return Icon(std::make_shared<IconSourceResource>(
         std::make_shared<IconSourceAutoTheme>(std::move(source)), String::fromUtf8(name)));
 }

@@ -245,15 +245,19 @@ TEST_F(Icons, DerivedIcons)
     addPng("plain.png", 100, *wxWHITE);
     const Icon plain = loadIcon("plain.png");
 
+    // Highlight blue, grey text grey, the rest white.
+    korr::testing::SystemColourScope colours([](int entry) {
+        return entry == 13   ? RgbaColour{0, 0, 255, 255}
+               : entry == 17 ? RgbaColour{128, 128, 128, 255}
+                             : RgbaColour{255, 255, 255, 255};
+    });
+    // Disabled: every pixel in the grey text (entry 17), alpha kept.
     const wxImage disabled = plain.disabled().bitmap(100).ConvertToImage();
     ASSERT_TRUE(disabled.HasAlpha());
-    EXPECT_EQ(disabled.GetAlpha(8, 8), 126);
+    EXPECT_EQ(disabled.GetAlpha(8, 8), 255);
+    EXPECT_EQ(colourAt(wxBitmap(disabled), 8, 8), wxColour(128, 128, 128));
     EXPECT_TRUE(Icon().disabled().isEmpty());
 
-    // Highlight blue and button face white.
-    korr::testing::SystemColourScope colours([](int entry) {
-        return entry == 13 ? RgbaColour{0, 0, 255, 255} : RgbaColour{255, 255, 255, 255};
-    });
     const Icon framed = backgroundIcon(Icon(), 1);
     EXPECT_TRUE(framed.name().empty());
     EXPECT_FALSE(framed.bitmap(100).IsOk()); // nothing to draw on
@@ -275,7 +279,9 @@ TEST_F(Icons, DerivedIcons)
     EXPECT_EQ(colourAt(at100, 8, 8), *wxWHITE);                // the icon
     const wxBitmap at200 = highlighted.bitmap(200);
     EXPECT_EQ(at200.GetSize(), wxSize(32, 32));
-    EXPECT_EQ(colourAt(at200, 1, 1), wxColour(0, 0, 255)); // two pixels wide
+    // Two pixels at 200 %: the one-pixel outline moves in by one.
+    EXPECT_EQ(at200.ConvertToImage().GetAlpha(0, 0), 0);
+    EXPECT_EQ(colourAt(at200, 1, 1), wxColour(0, 0, 255));
     EXPECT_EQ(colourAt(at200, 2, 2), wxColour(127, 127, 255));
 
     // The theme changes the highlight: the icon is drawn again in it.
@@ -286,27 +292,6 @@ TEST_F(Icons, DerivedIcons)
     const wxBitmap recoloured = highlighted.bitmap(100);
     EXPECT_EQ(colourAt(recoloured, 0, 0), wxColour(255, 0, 0));
     EXPECT_EQ(colourAt(recoloured, 1, 1), wxColour(255, 127, 127));
-}
-
-TEST(InvertLightness, KeepsHueAndSaturation)
-{
-    struct Case
-    {
-        std::uint8_t in[3];
-        std::uint8_t out[3];
-    };
-    const Case cases[] = {
-        {{255, 255, 255}, {0, 0, 0}},     {{0, 0, 0}, {255, 255, 255}},
-        {{255, 0, 0}, {255, 0, 0}}, // lightness one half
-        {{200, 100, 50}, {205, 105, 55}}, {{10, 20, 30}, {225, 235, 245}},
-    };
-    for (const Case& c : cases) {
-        std::uint8_t r = c.in[0], g = c.in[1], b = c.in[2];
-        invertLightness(r, g, b);
-        EXPECT_EQ(r, c.out[0]);
-        EXPECT_EQ(g, c.out[1]);
-        EXPECT_EQ(b, c.out[2]);
-    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/BitmapEffects.h"
+#include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@
 
 namespace korr::gui::wx {
 namespace {
-
-// The largest side a source draws: a bitmap of 4096 × 4096 pixels takes
-// 64 MB, more than any icon needs.
-constexpr int kMaxIconSide = 4096;
 
 [[noreturn]] void notImplemented(const char* what)
 {
@@ -177,6 +174,16 @@ bool loadPngBitmap(const void* bytes, std::size_t size, wxBitmap& out)
 {
     if (!bytes || size == 0)
         return false;
+    // The header's size is checked before the decoder allocates the image.
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    if (size >= 24 && std::equal(b + 12, b + 16, "IHDR")) {
+        const auto be32 = [](const std::uint8_t* p) {
+            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
+                   std::uint32_t(p[2]) << 8 | p[3];
+        };
+        if (be32(b + 16) > std::uint32_t(kMaxIconSide) || be32(b + 20) > std::uint32_t(kMaxIconSide))
+            return false;
+    }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream stream(bytes, size);
@@ -263,6 +270,89 @@ bool IconSourceScaled::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourceScaled*>(&other);
     return o && typeid(*o) == typeid(*this) && o->contentKey() == contentKey();
+}
+
+// ---- IconSourceSvg -------------------------------------------------------------------
+
+namespace {
+
+// A fully transparent 32-bit bitmap of w × h pixels.
+wxBitmap transparentBitmap(int w, int h)
+{
+    wxImage image(w, h);
+    image.SetAlpha();
+    std::fill_n(image.GetAlpha(), std::size_t(w) * h, 0);
+    return wxBitmap(image, 32);
+}
+
+bool usableBounds(const wxRect2DDouble& b)
+{
+    return std::isfinite(b.m_x) && std::isfinite(b.m_y) && std::isfinite(b.m_width) &&
+           std::isfinite(b.m_height) && b.m_width > 0 && b.m_height > 0;
+}
+
+} // namespace
+
+IconSourceSvg::IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize)
+    : IconSourceSvg(std::move(document), baseSize, {})
+{}
+
+IconSourceSvg::IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize,
+                             std::string identity)
+    : document_(document ? std::move(document) : std::make_unique<SvgDocument>()),
+      baseSize_(baseSize < 0 ? -1 : baseSize), identity_(std::move(identity))
+{
+    if (identity_.empty())
+        identity_ = document_->sourceText();
+}
+
+IconSourceSvg::~IconSourceSvg() = default;
+
+wxBitmap IconSourceSvg::bitmap(int scalePercent)
+{
+    if (scalePercent == cachedScale_)
+        return cached_;
+    const wxRect2DDouble bounds = document_->box();
+    wxBitmap result;
+    if (usableBounds(bounds) && scalePercent > 0) {
+        const double w = bounds.m_width;
+        const double h = bounds.m_height;
+        double f = scalePercent / 100.0;
+        if (baseSize_ >= 0 && std::abs(w - baseSize_) > 1e-6)
+            f *= baseSize_ / w;
+        // Bounds from outside may ask for any size: the longer side is held
+        // to the cap, the aspect kept.
+        const double longest = std::max(w, h) * f;
+        if (longest > kMaxIconSide)
+            f *= kMaxIconSide / longest;
+        const int pw = int(std::ceil(w * f));
+        const int ph = int(std::ceil(h * f));
+        if (pw > 0 && ph > 0 && pw <= kMaxIconSide && ph <= kMaxIconSide) {
+            result = transparentBitmap(pw, ph);
+            result.SetScaleFactor(scalePercent / 100.0);
+            document_->render(result, 1.0, wxRect2DDouble(0, 0, w * f, h * f));
+        }
+    }
+    cached_ = result;
+    cachedScale_ = scalePercent;
+    return result;
+}
+
+wxBitmap IconSourceSvg::scaledInside(const wxSize& size)
+{
+    if (size.x <= 0 || size.y <= 0 || size.x > kMaxIconSide || size.y > kMaxIconSide)
+        return wxBitmap();
+    wxBitmap result = transparentBitmap(size.x, size.y);
+    if (usableBounds(document_->box()))
+        document_->render(result, 1.0, wxRect2DDouble(0, 0, size.x, size.y));
+    return result;
+}
+
+bool IconSourceSvg::equals(const IconSource& other) const
+{
+    const auto* o = dynamic_cast<const IconSourceSvg*>(&other);
+    return o && typeid(*o) == typeid(*this) && o->baseSize_ == baseSize_ &&
+           o->identity_ == identity_;
 }
 
 // ---- IconSourceText ------------------------------------------------------------------

@@ -54,9 +54,11 @@ public:
     // document is then empty.
     void parse(std::string_view utf8);
     void parse(const String& text);
+    void parse(const std::string& utf8) { parse(std::string_view(utf8)); }
     void parse(const char* utf8) { parse(std::string_view(utf8)); }
     void load(std::string_view utf8) { parse(utf8); }
     void load(const String& text) { parse(text); }
+    void load(const std::string& utf8) { parse(std::string_view(utf8)); }
     void load(const char* utf8) { parse(std::string_view(utf8)); }
 
     // Reads one path-data string ("m 5,7 3,3 3,-3 z") as one more path with
@@ -64,10 +66,15 @@ public:
     // korr::Exception carries the reader's message.
     void parsePathData(std::string_view pathData);
     void parsePathData(const String& pathData);
+    void parsePathData(const std::string& pathData) { parsePathData(std::string_view(pathData)); }
     void parsePathData(const char* pathData) { parsePathData(std::string_view(pathData)); }
     // The same, filled with `colour` (its alpha included).
     void setPathData(std::string_view pathData, const wxColour& colour);
     void setPathData(const String& pathData, const wxColour& colour);
+    void setPathData(const std::string& pathData, const wxColour& colour)
+    {
+        setPathData(std::string_view(pathData), colour);
+    }
     void setPathData(const char* pathData, const wxColour& colour)
     {
         setPathData(std::string_view(pathData), colour);

@@ -7,13 +7,13 @@
 //
 // Errors throw agg::svg::exception with the reader's texts ("end_path : The
 // path was not begun", "pop_attr : Attribute stack is empty", "cur_attr :
-// Attribute stack is empty", ...). Gradients are defined between
-// start_gradient and end_gradient; a start while one is open and an end
-// without one only print their diagnostics on the error output.
+// Attribute stack is empty", ...). Gradient fills and strokes are painted
+// through the gradient list; an unknown gradient paints nothing.
 //
 // Caps: at most max_paths paths and max_vertices vertices; beyond them the
 // reader throws "path_renderer: Too many paths" / "path_renderer: Too many
 // vertices". Not thread-safe; one renderer per document.
+#include "gui/graphics/svg/SvgGradient.h"
 #include "gui/graphics/svg/SvgPathAttributes.h"
 
 #include <agg2/agg_array.h>
@@ -32,15 +32,14 @@
 namespace agg::svg {
 
 class path_tokenizer;
-class gradient;
 
 class path_renderer
 {
 public:
     using attr_storage = pod_bvector<path_attributes, 6>; // blocks of 64 records
 
-    static constexpr std::size_t max_paths = 100000;
-    static constexpr std::size_t max_vertices = 4000000;
+    static constexpr std::size_t max_paths = 50000;
+    static constexpr std::size_t max_vertices = 2000000;
 
     path_renderer();
     ~path_renderer();
@@ -57,6 +56,9 @@ public:
     void end_path();
     // Reads path data into the open path (commands M..A, Z).
     void parse_path(path_tokenizer& tok);
+    // Drops the open path's record (after a failed read); its vertices stay
+    // in the storage, unreferenced.
+    void abort_path();
 
     void move_to(double x, double y, bool rel = false);
     void line_to(double x, double y, bool rel = false);
@@ -94,21 +96,9 @@ public:
     trans_affine& transform();
 
     // ---- gradients -------------------------------------------------------
-    // Opens a linear or radial gradient definition (a previous unfinished one
-    // stays as it is) and adds it to the gradient list.
-    void start_gradient(bool radial);
-    // An attribute of the open gradient ("id", "gradientTransform", "x1", ...).
-    void gradient_attribute(std::string_view name, std::string_view value);
-    // Adds a stop (offset clamped to 0..1) to the open gradient; "parse_gradient_stop()
-    // outside of gradient tag!\n" when none is open.
-    void add_gradient_stop(double offset, const rgba8& colour);
-    // Closes the open gradient and fixes its geometry.
-    void end_gradient();
-    bool in_gradient() const;
-    std::size_t gradient_count() const { return gradients_.size(); }
-    // The gradient at `index` in order of definition, and the first with `id`.
-    const gradient* gradient_at(std::size_t index) const;
-    const gradient* find_gradient(std::string_view id) const;
+    // The gradients in order of definition and the one being defined.
+    gradient_list& gradients() { return gradients_; }
+    const gradient_list& gradients() const { return gradients_; }
 
     // ---- results -------------------------------------------------------------
     std::size_t path_count() const { return attr_storage_.size(); }
@@ -132,18 +122,30 @@ public:
 private:
     template <class PixelFormat>
     void render(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
-    void check_vertices();
-    void reflect_last(double& x, double& y, unsigned curve_cmd);
+    void check_vertices() const;
+    // Starts a sub-path at the current point when the last one was closed.
+    void ensure_subpath();
+    void add_curve3(double x1, double y1, double x, double y);
+    void add_curve4(double x1, double y1, double x2, double y2, double x, double y);
+
+    enum class segment
+    {
+        other,
+        quadratic,
+        cubic
+    };
 
     path_storage storage_;
     attr_storage attr_storage_;
     attr_storage attr_stack_;
     bool path_open_ = false;
-    unsigned last_curve_cmd_ = path_cmd_stop;
-    std::vector<std::unique_ptr<gradient>> gradients_;
-    gradient* current_gradient_ = nullptr;
-    std::string current_gradient_id_;
-    bool gradient_open_ = false;
+    // The pen: current point, start of the sub-path, the last control point
+    // and the kind of the last segment (for the smooth curves).
+    double cur_x_ = 0, cur_y_ = 0, start_x_ = 0, start_y_ = 0, ctrl_x_ = 0, ctrl_y_ = 0;
+    segment last_segment_ = segment::other;
+    bool closed_ = false;
+    bool has_point_ = false;
+    gradient_list gradients_;
 };
 
 } // namespace agg::svg

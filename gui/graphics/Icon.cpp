@@ -6,6 +6,7 @@
 #include "core/foundation/ui/ColourText.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/IconSourceIco.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SvgDocument.h"
@@ -201,6 +202,15 @@ void writeIcon(Archive& archive, const Icon& icon)
         Icon(colourised->inner()).serialize(archive);
         return;
     }
+    // A source without bytes of its own (made from images, or from path
+    // data) is kept as its pixels, below.
+    if (auto* ico = dynamic_cast<IconSourceIco*>(raw); ico && !ico->icoBytes().empty()) {
+        int baseSize = ico->baseSize();
+        transferAttribute(archive, L"base_size", baseSize);
+        String bytes = String::fromUtf8(encodeBase64(ico->icoBytes()));
+        transferAttribute(archive, L"ico", bytes);
+        return;
+    }
     if (auto* svg = dynamic_cast<IconSourceSvg*>(raw);
         svg && !svg->document().sourceText().empty()) {
         int baseSize = svg->baseSize();
@@ -279,6 +289,8 @@ void readIcon(Archive& archive, Icon& icon)
     } else if (ArchiveElement colourised(L"colourized", archive); colourised) {
         icon = Icon();
         icon = readColourised(archive);
+    } else if (transferAttribute(archive, L"ico", text)) {
+        icon = Icon(std::make_shared<IconSourceIco>(decodeBase64(text.toUtf8()), baseSize));
     } else if (transferAttribute(archive, L"svg", text)) {
         auto document = std::make_unique<SvgDocument>();
         document->parse(text);

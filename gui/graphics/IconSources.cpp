@@ -3,6 +3,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/HexText.h"
 #include "core/foundation/resources/ResourceRegistry.h"
+#include "core/foundation/ui/ColourHsl.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/BitmapEffects.h"
 #include "gui/graphics/SvgDocument.h"
@@ -26,19 +27,6 @@ namespace {
 [[noreturn]] void notImplemented(const char* what)
 {
     throw Exception(String(what) + " not implemented");
-}
-
-// Red, green and blue with the lightness (of hue, saturation and lightness)
-// turned over, hue and saturation kept: each channel c becomes
-// c + 255 − max − min.
-void invertLightness(unsigned char& red, unsigned char& green, unsigned char& blue)
-{
-    const int high = std::max({red, green, blue});
-    const int low = std::min({red, green, blue});
-    const int shift = 255 - high - low;
-    red = static_cast<unsigned char>(red + shift);
-    green = static_cast<unsigned char>(green + shift);
-    blue = static_cast<unsigned char>(blue + shift);
 }
 
 // The bitmap's pixels as an image whose mask, if any, is left out of the
@@ -156,8 +144,15 @@ wxBitmap invertBitmapLightness(const wxBitmap& bitmap)
     wxImage image = pixelsOf(bitmap);
     unsigned char* rgb = image.GetData();
     const std::size_t count = std::size_t(image.GetWidth()) * image.GetHeight();
-    for (std::size_t i = 0; i < count; ++i)
-        invertLightness(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char* p = rgb + 3 * i;
+        Hsl hsl = rgbToHsl(std::uint8_t(p[0]), std::uint8_t(p[1]), std::uint8_t(p[2]));
+        hsl.lightness = 1.0f - hsl.lightness;
+        const RgbaColour out = hslToRgb(hsl);
+        p[0] = out.red;
+        p[1] = out.green;
+        p[2] = out.blue;
+    }
     return rebuild(image, bitmap);
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <wx/image.h>
 
 using namespace korr;
@@ -577,6 +578,77 @@ TEST(IconSourceSvg, BoundsThatAreEmptyOrNotFiniteDrawNothing)
         EXPECT_FALSE(source.bitmap(100).IsOk());
         EXPECT_FALSE(IconSourceSvg(std::make_unique<SvgDocument>(), 16).bitmap(100).IsOk());
     }
+}
+
+// A red rectangle that fills the view box "x y w h".
+std::unique_ptr<SvgDocument> svgDocument(const std::string& viewBox)
+{
+    std::istringstream parts(viewBox);
+    std::string x, y, w, h;
+    parts >> x >> y >> w >> h;
+    auto document = std::make_unique<SvgDocument>();
+    document->parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + viewBox +
+                    "\"><rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + w +
+                    "\" height=\"" + h + "\" fill=\"#ff0000\"/></svg>");
+    return document;
+}
+
+TEST(IconSourceSvg, SizedByItsBoundsOrBaseSize)
+{
+    struct Case
+    {
+        const char* what;
+        const char* viewBox;
+        int baseSize;
+        int scale;
+        wxSize size;
+    };
+    const Case cases[] = {
+        {"no base size: the bounds", "0 0 32 32", -1, 100, {32, 32}},
+        {"no base size, at 150", "0 0 24 12", -1, 150, {36, 18}},
+        {"base 16 of 32", "0 0 32 32", 16, 100, {16, 16}},
+        {"base 16 of 32, at 150", "0 0 32 32", 16, 150, {24, 24}},
+        {"the base size is the width", "0 0 32 32", 32, 200, {64, 64}},
+        // Bounds are outside input: the longer side is held to the cap.
+        {"huge bounds", "0 0 100000 50000", -1, 100, {kMaxIconSide, kMaxIconSide / 2}},
+        {"huge base size", "0 0 16 16", 1000000, 100, {kMaxIconSide, kMaxIconSide}},
+        {"huge bounds at a high scale", "0 0 3000 3000", -1, 400, {kMaxIconSide, kMaxIconSide}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IconSourceSvg source(svgDocument(c.viewBox), c.baseSize);
+        const wxBitmap b = source.bitmap(c.scale);
+        ASSERT_TRUE(b.IsOk());
+        EXPECT_EQ(b.GetSize(), c.size);
+        EXPECT_DOUBLE_EQ(b.GetScaleFactor(), c.scale / 100.0);
+        EXPECT_EQ(colourAt(b, c.size.x / 2, c.size.y / 2), *wxRED);
+        EXPECT_EQ(alphaAt(b, c.size.x / 2, c.size.y / 2), 255);
+        EXPECT_EQ(source.maxScale(), 100);
+    }
+}
+
+TEST(IconSourceSvg, ScaledInsideCentresTheBounds)
+{
+    IconSourceSvg source(svgDocument("0 0 24 24"), -1);
+    const wxBitmap b = source.scaledInside(wxSize(48, 32));
+    ASSERT_EQ(b.GetSize(), wxSize(48, 32));
+    EXPECT_DOUBLE_EQ(b.GetScaleFactor(), 1.0);
+    EXPECT_EQ(alphaAt(b, 24, 16), 255);
+    EXPECT_EQ(colourAt(b, 24, 16), *wxRED);
+    // 32 pixels wide in the middle of 48: eight transparent ones each side.
+    EXPECT_EQ(alphaAt(b, 3, 16), 0);
+    EXPECT_EQ(alphaAt(b, 44, 16), 0);
+    EXPECT_EQ(alphaAt(b, 9, 16), 255);
+}
+
+TEST(IconSourceSvg, EqualWithTheSameTextAndBaseSize)
+{
+    EXPECT_TRUE(IconSourceSvg(svgDocument("0 0 16 16"), 16)
+                    .equals(IconSourceSvg(svgDocument("0 0 16 16"), 16)));
+    EXPECT_FALSE(IconSourceSvg(svgDocument("0 0 16 16"), 16)
+                     .equals(IconSourceSvg(svgDocument("0 0 16 17"), 16)));
+    EXPECT_FALSE(IconSourceSvg(svgDocument("0 0 16 16"), 16)
+                     .equals(IconSourceSvg(svgDocument("0 0 16 16"), -1)));
 }
 
 } // namespace

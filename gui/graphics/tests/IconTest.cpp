@@ -4,10 +4,13 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/IconSourceIco.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/IcoFileBuilder.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "testing/TestSupport.h"
 
@@ -297,6 +300,86 @@ TEST(IconValues, BitmapForTheWindowsDpi)
     EXPECT_EQ(b.GetSize(), wxSize(24, 24));
     EXPECT_DOUBLE_EQ(b.GetScaleFactor(), 1.5);
     EXPECT_FALSE(Icon().bitmapFor(nullptr).IsOk());
+}
+
+TEST(IconValues, SvgGlyphs)
+{
+    const String square("M 0,0 H 16 V 16 H 0 Z");
+    const Icon blue = svgIcon(square, *wxBLUE);
+    const wxBitmap at100 = blue.bitmap(100);
+    ASSERT_TRUE(at100.IsOk());
+    EXPECT_EQ(at100.GetSize(), wxSize(16, 16));
+    EXPECT_EQ(colourAt(at100, 8, 8), *wxBLUE);
+    EXPECT_EQ(blue.bitmap(200).GetSize(), wxSize(32, 32));
+
+    // The bundle's six bitmaps grow with the scale.
+    const wxBitmapBundle bundle = blue.bundle();
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        const int side = int(16 * scale);
+        EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(scale), wxSize(side, side));
+    }
+
+    EXPECT_TRUE(svgIcon(square, *wxBLUE) == blue);
+    EXPECT_FALSE(svgIcon(square, *wxRED) == blue);
+    EXPECT_FALSE(svgIcon(String("M 0,0 H 8 V 8 H 0 Z"), *wxBLUE) == blue);
+
+    // Without a colour: the button text.
+    korr::testing::SystemColourScope colours(
+        [](int entry) { return entry == 18 ? RgbaColour{0, 128, 0, 255} : RgbaColour{}; });
+    EXPECT_EQ(colourAt(svgIcon(square).bitmap(100), 8, 8), wxColour(0, 128, 0));
+}
+
+TEST_F(IconArchive, SvgAndIcoSourcesTravelAsTheirBytes)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+                            "<circle cx=\"16\" cy=\"16\" r=\"12\" fill=\"#00ff00\"/></svg>";
+    auto document = std::make_unique<SvgDocument>();
+    document->parse(svg);
+    const Icon picture(std::make_shared<IconSourceSvg>(std::move(document), 16));
+    const String svgText = write(picture);
+    EXPECT_TRUE(contains(svgText, "base_size=\"16\"")) << svgText;
+    EXPECT_TRUE(contains(svgText, "svg=\"&lt;svg")) << svgText;
+    const Icon svgBack = read(svgText);
+    EXPECT_TRUE(svgBack == picture);
+    EXPECT_EQ(bitmapContentKey(svgBack.bitmap(150)), bitmapContentKey(picture.bitmap(150)));
+
+    // A glyph of path data has no SVG text: it is kept as its pixels.
+    const Icon glyph = svgIcon(String("M 0,0 H 16 V 16 H 0 Z"), *wxBLUE);
+    const Icon glyphBack = read(write(glyph));
+    EXPECT_EQ(bitmapContentKey(glyphBack.bitmap(100)), bitmapContentKey(glyph.bitmap(100)));
+
+    const korr::testing::Bytes ico = korr::testing::icoFile(
+        {korr::testing::icoBitmapEntry(16, 16, 24, {}, [](int, int) { return 0x00FF0000u; }),
+         korr::testing::icoBitmapEntry(32, 32, 24, {}, [](int, int) { return 0x000000FFu; })});
+    const Icon file(std::make_shared<IconSourceIco>(ico, 16));
+    const String icoText = write(file);
+    EXPECT_TRUE(contains(icoText, "base_size=\"16\" ico=\"AAABAAIA")) << icoText;
+    const Icon icoBack = read(icoText);
+    EXPECT_TRUE(icoBack == file);
+    EXPECT_EQ(colourAt(icoBack.bitmap(200), 16, 16), *wxBLUE);
+    EXPECT_EQ(colourAt(icoBack.bitmap(100), 8, 8), *wxRED);
+
+    // Broken bytes are the readers' errors, out of serialize.
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<icon ico="AAACAAEA"/>)", "File is not a recognised ICO format"},
+        {R"(<icon ico="A"/>)", "bad Base64 sequence"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(String::fromUtf8(c.text));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), String(c.message));
+        }
+    }
+    EXPECT_THROW(read(R"(<icon svg="&lt;svg"/>)"), Exception);
 }
 
 } // namespace

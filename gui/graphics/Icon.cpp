@@ -168,6 +168,18 @@ bool Icon::loadFile(const String& path)
 
 // ---- the archive form ------------------------------------------------------------
 
+bool transferColourAttribute(Archive& archive, const wchar_t* name, RgbaColour& colour)
+{
+    String text;
+    if (!archive.loading())
+        text = colourHexText(colour);
+    if (!transferAttribute(archive, name, text))
+        return false;
+    if (archive.loading())
+        parseColour(text, colour);
+    return true;
+}
+
 namespace {
 
 String pngData(const wxBitmap& bitmap)
@@ -196,8 +208,8 @@ void writeIcon(Archive& archive, const Icon& icon)
     }
     if (auto* colourised = dynamic_cast<IconSourceColourized*>(raw)) {
         ArchiveElement element(L"colourized", archive);
-        String colour = colourHexText(toRgba(colourised->colour()));
-        transferAttribute(archive, L"colour", colour);
+        RgbaColour colour = toRgba(colourised->colour());
+        transferColourAttribute(archive, L"colour", colour);
         ArchiveElement inner(L"source", archive);
         Icon(colourised->inner()).serialize(archive);
         return;
@@ -248,10 +260,8 @@ Icon readNested(Archive& archive)
 
 Icon readColourised(Archive& archive)
 {
-    String text;
     RgbaColour read{0, 0, 0, 255};
-    if (transferAttribute(archive, L"colour", text))
-        parseColour(text, read);
+    transferColourAttribute(archive, L"colour", read);
     const wxColour colour = toColour(read);
     const std::shared_ptr<IconSource> source = readNested(archive).sharedSource();
     if (!source)

@@ -1,6 +1,7 @@
 #include "gui/graphics/IconSources.h"
 
 #include "core/foundation/resources/ResourceRegistry.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/BitmapEffects.h"
 #include "gui/graphics/Colours.h"
@@ -212,8 +213,8 @@ IconSourceBackground::IconSourceBackground(std::shared_ptr<IconSource> baseIcon,
 
 wxBitmap IconSourceBackground::bitmap(int scalePercent)
 {
-    if (cachedPercent_ && *cachedPercent_ == scalePercent && cachedFill_ == fill_.value() &&
-        cachedBorder_ == border_.value())
+    if (cachedPercent_ && *cachedPercent_ == scalePercent &&
+        cachedFill_ == colourWord(fill_.colour()) && cachedBorder_ == colourWord(border_.colour()))
         return cached_;
     const wxBitmap base = baseIcon_ ? baseIcon_->bitmap(scalePercent) : wxBitmap();
     wxBitmap result;
@@ -222,7 +223,7 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
         const int h = base.GetHeight();
         PremultipliedImage pixels(w, h);
         const auto word = [](const SmartColour& c) {
-            const ColourWord v = c.value();
+            const ColourWord v = colourWord(c.colour());
             const std::uint8_t a = alphaOf(v);
             const auto pm = [a](std::uint8_t x) { return std::uint8_t((x * a + 127) / 255); };
             return premultipliedWord(pm(redOf(v)), pm(greenOf(v)), pm(blueOf(v)), a);
@@ -242,8 +243,8 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
     }
     cached_ = result;
     cachedPercent_ = scalePercent;
-    cachedFill_ = fill_.value();
-    cachedBorder_ = border_.value();
+    cachedFill_ = colourWord(fill_.colour());
+    cachedBorder_ = colourWord(border_.colour());
     return result;
 }
 
@@ -255,8 +256,8 @@ int IconSourceBackground::maxScale() const
 bool IconSourceBackground::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourceBackground*>(&other);
-    if (!o || o->borderWidth_ != borderWidth_ || o->fill_.value() != fill_.value() ||
-        o->border_.value() != border_.value())
+    if (!o || o->borderWidth_ != borderWidth_ || o->fill_.colour() != fill_.colour() ||
+        o->border_.colour() != border_.colour())
         return false;
     if (!baseIcon_ || !o->baseIcon_)
         return !baseIcon_ && !o->baseIcon_;
@@ -267,8 +268,8 @@ Icon backgroundIcon(const Icon& icon, int borderWidth)
 {
     auto base = std::dynamic_pointer_cast<IconSource>(icon.source());
     // Both follow the theme: the bitmap is drawn again once they change.
-    const SmartColour fill = SmartColour::blend(13, 15, 0.5);
-    const SmartColour border = SmartColour::system(13);
+    const SmartColour fill = tintOfSystemColours(13, 0.5f, 15);
+    const SmartColour border(13);
     return Icon(std::make_shared<IconSourceBackground>(std::move(base), fill, border, borderWidth));
 }
 

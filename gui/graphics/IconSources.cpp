@@ -4,6 +4,7 @@
 #include "core/foundation/base/HexText.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/ui/ColourHsl.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/BitmapEffects.h"
 #include "gui/graphics/SvgDocument.h"
@@ -53,11 +54,6 @@ int scaledSide(int side, int to, int from)
 {
     const std::int64_t v = std::int64_t(side) * to / from;
     return int(std::clamp<std::int64_t>(v, 1, kMaxIconSide));
-}
-
-bool sameColour(const SmartColour& a, const SmartColour& b)
-{
-    return a.isSet() == b.isSet() && a.value() == b.value() && a.systemEntry() == b.systemEntry();
 }
 
 // The bitmap's pixels resampled to w × h (high quality) as a new bitmap.
@@ -354,8 +350,8 @@ bool IconSourceSvg::equals(const IconSource& other) const
 
 IconSourceText::IconSourceText(wxSize box, int fontPixelHeight, String text)
     : box_(box), fontPixelHeight_(fontPixelHeight == 0 ? box.y / 2 : fontPixelHeight),
-      text_(std::move(text)), textColour_(SmartColour::system(18)),
-      backgroundColour_(SmartColour::system(15))
+      text_(std::move(text)), textColour_(SmartColour(18)),
+      backgroundColour_(SmartColour(15))
 {}
 
 wxBitmap IconSourceText::bitmap(int scalePercent)
@@ -437,8 +433,8 @@ bool IconSourceText::equals(const IconSource& other) const
     const auto* o = dynamic_cast<const IconSourceText*>(&other);
     return o && typeid(*o) == typeid(*this) && o->box_ == box_ &&
            o->fontPixelHeight_ == fontPixelHeight_ && o->text_ == text_ &&
-           sameColour(o->textColour_, textColour_) &&
-           sameColour(o->backgroundColour_, backgroundColour_);
+           o->textColour_ == textColour_ &&
+           o->backgroundColour_ == backgroundColour_;
 }
 
 // ---- IconSourceBackground ----------------------------------------------------------------
@@ -451,8 +447,8 @@ IconSourceBackground::IconSourceBackground(std::shared_ptr<IconSource> inner,
 
 wxBitmap IconSourceBackground::bitmap(int scalePercent)
 {
-    if (scalePercent == cachedScale_ && cachedFill_ == fill_.value() &&
-        cachedBorder_ == border_.value())
+    if (scalePercent == cachedScale_ && cachedFill_ == colourWord(fill_.colour()) &&
+        cachedBorder_ == colourWord(border_.colour()))
         return cached_;
     const wxBitmap base = inner_ ? inner_->bitmap(scalePercent) : wxBitmap();
     wxBitmap result;
@@ -462,7 +458,7 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
         PremultipliedImage pixels(w, h);
         // Fill and outline are copied at full opacity, not blended.
         const auto opaque = [](const SmartColour& c) {
-            const ColourWord v = c.value();
+            const ColourWord v = colourWord(c.colour());
             return premultipliedWord(redOf(v), greenOf(v), blueOf(v), 255);
         };
         int b = int(std::floor(borderWidth_ * scalePercent / 100.0));
@@ -487,8 +483,8 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
     }
     cached_ = result;
     cachedScale_ = scalePercent;
-    cachedFill_ = fill_.value();
-    cachedBorder_ = border_.value();
+    cachedFill_ = colourWord(fill_.colour());
+    cachedBorder_ = colourWord(border_.colour());
     return result;
 }
 
@@ -506,7 +502,7 @@ bool IconSourceBackground::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourceBackground*>(&other);
     return o && typeid(*o) == typeid(*this) && o->borderWidth_ == borderWidth_ &&
-           sameColour(o->fill_, fill_) && sameColour(o->border_, border_) &&
+           o->fill_ == fill_ && o->border_ == border_ &&
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
@@ -713,8 +709,8 @@ bool IconSourceAutoTheme::equals(const IconSource& other) const
 Icon backgroundIcon(const Icon& icon, int borderWidth)
 {
     // Both follow the theme: the bitmap is drawn again once they change.
-    const SmartColour fill = SmartColour::blend(13, 15, 0.5);
-    const SmartColour border = SmartColour::system(13);
+    const SmartColour fill = tintOfSystemColours(13, 0.5f, 15);
+    const SmartColour border(13);
     return Icon(std::make_shared<IconSourceBackground>(icon.sharedSource(), fill, border,
                                                        borderWidth));
 }

@@ -47,7 +47,7 @@ std::shared_ptr<IconSource> svgOf(const std::string& identity, int baseSize)
 
 SmartColour fixedColour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    return SmartColour(colourWord(r, g, b, 255));
+    return SmartColour(ColourRgba{r, g, b, 255});
 }
 
 TEST(IconSourceKinds, EqualWhenOfOneKindWithTheSameContent)
@@ -65,7 +65,7 @@ TEST(IconSourceKinds, EqualWhenOfOneKindWithTheSameContent)
         return std::make_shared<IconSourceText>(wxSize(16, 16), font, String(t));
     };
     auto redText = std::make_shared<IconSourceText>(wxSize(16, 16), 8, String("A"));
-    redText->textColour().setValue(colourWord(255, 0, 0, 255));
+    redText->textColour().setColour(ColourRgba{255, 0, 0, 255});
     const auto background = [](std::shared_ptr<IconSource> inner, const SmartColour& fill,
                                int width) {
         return std::make_shared<IconSourceBackground>(std::move(inner), fill, fill, width);
@@ -354,7 +354,7 @@ TEST(IconSourceText, TextScalesWithTheBox)
 TEST(IconSourceText, AlphaFollowsTheGlyphsCoverage)
 {
     IconSourceText source(wxSize(32, 32), 28, String("M"));
-    source.textColour().setValue(colourWord(200, 0, 0, 255));
+    source.textColour().setColour(ColourRgba{200, 0, 0, 255});
     const wxBitmap bitmap = source.bitmap(100);
     bitmap.SaveFile(korr::testing::screenshotPath("text-icon-M.png").string(), wxBITMAP_TYPE_PNG);
     const wxImage image = bitmap.ConvertToImage();

@@ -6,6 +6,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "testing/TestSupport.h"
@@ -227,7 +228,7 @@ TEST_F(Icons, DerivedIcons)
     colours.install([](int entry) {
         return entry == 13 ? RgbaColour{255, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
     });
-    refreshSystemColours();
+    notifySystemColourChange();
     const wxBitmap recoloured = highlighted.bitmap(100);
     EXPECT_EQ(colourAt(recoloured, 0, 0), wxColour(255, 0, 0));
     EXPECT_EQ(colourAt(recoloured, 1, 1), wxColour(255, 127, 127));

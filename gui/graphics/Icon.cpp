@@ -341,8 +341,8 @@ Icon svgIcon(const String& pathData, const wxColour& colour)
     document->parsePathData(pathData);
     document->popAttributes();
     // Path data keeps no SVG text: the glyph and its colour are its content.
-    std::string identity = "path " + colourHexText(toRgba(colour)).toUtf8() + " " +
-                           pathData.toUtf8();
+    std::string identity =
+        "path " + colourHexText(toRgba(colour)).toUtf8() + " " + pathData.toUtf8();
     return Icon(std::make_shared<IconSourceSvg>(std::move(document), -1, std::move(identity)));
 }
 

@@ -172,7 +172,8 @@ bool loadPngBitmap(const void* bytes, std::size_t size, wxBitmap& out)
             return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
                    std::uint32_t(p[2]) << 8 | p[3];
         };
-        if (be32(b + 16) > std::uint32_t(kMaxIconSide) || be32(b + 20) > std::uint32_t(kMaxIconSide))
+        if (be32(b + 16) > std::uint32_t(kMaxIconSide) ||
+            be32(b + 20) > std::uint32_t(kMaxIconSide))
             return false;
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -350,8 +351,7 @@ bool IconSourceSvg::equals(const IconSource& other) const
 
 IconSourceText::IconSourceText(wxSize box, int fontPixelHeight, String text)
     : box_(box), fontPixelHeight_(fontPixelHeight == 0 ? box.y / 2 : fontPixelHeight),
-      text_(std::move(text)), textColour_(SmartColour(18)),
-      backgroundColour_(SmartColour(15))
+      text_(std::move(text)), textColour_(SmartColour(18)), backgroundColour_(SmartColour(15))
 {}
 
 wxBitmap IconSourceText::bitmap(int scalePercent)
@@ -411,9 +411,9 @@ wxBitmap IconSourceText::scaledInside(const wxSize& size)
         }
         // Coverage v: 1 where the glyph hides both backgrounds, 0 where
         // neither is hidden.
-        const double v = std::clamp(((cb[0] - ca[0] + 255) + (cb[1] - ca[1] + 255) +
-                                     (cb[2] - ca[2] + 255)) / (3.0 * 255.0),
-                                    0.0, 1.0);
+        const double v = std::clamp(
+            ((cb[0] - ca[0] + 255) + (cb[1] - ca[1] + 255) + (cb[2] - ca[2] + 255)) / (3.0 * 255.0),
+            0.0, 1.0);
         if (v > 0) {
             // A's colour is ink · v + white · (1 − v); the GUI library takes
             // straight alpha, so the ink itself is stored.
@@ -433,8 +433,7 @@ bool IconSourceText::equals(const IconSource& other) const
     const auto* o = dynamic_cast<const IconSourceText*>(&other);
     return o && typeid(*o) == typeid(*this) && o->box_ == box_ &&
            o->fontPixelHeight_ == fontPixelHeight_ && o->text_ == text_ &&
-           o->textColour_ == textColour_ &&
-           o->backgroundColour_ == backgroundColour_;
+           o->textColour_ == textColour_ && o->backgroundColour_ == backgroundColour_;
 }
 
 // ---- IconSourceBackground ----------------------------------------------------------------
@@ -577,7 +576,8 @@ bool IconSourceColourized::equals(const IconSource& other) const
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
-// ---- IconSourcePngResource ------------------------------------------------------------------------
+// ---- IconSourcePngResource
+// ------------------------------------------------------------------------
 
 IconSourcePngResource::IconSourcePngResource(std::string name, const ResourceRegistry* collection)
     : name_(std::move(name)), collection_(collection)
@@ -631,11 +631,11 @@ int IconSourcePngResource::maxScale() const
 bool IconSourcePngResource::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourcePngResource*>(&other);
-    return o && typeid(*o) == typeid(*this) && o->name_ == name_ &&
-           o->collection_ == collection_;
+    return o && typeid(*o) == typeid(*this) && o->name_ == name_ && o->collection_ == collection_;
 }
 
-// ---- IconSourceResource -------------------------------------------------------------------------------
+// ---- IconSourceResource
+// -------------------------------------------------------------------------------
 
 IconSourceResource::IconSourceResource(std::shared_ptr<IconSource> inner, String name)
     : inner_(std::move(inner)), name_(std::move(name))
@@ -663,7 +663,8 @@ bool IconSourceResource::equals(const IconSource& other) const
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
-// ---- IconSourceAutoTheme ---------------------------------------------------------------------------------
+// ---- IconSourceAutoTheme
+// ---------------------------------------------------------------------------------
 
 IconSourceAutoTheme::IconSourceAutoTheme(std::shared_ptr<IconSource> inner)
     : inner_(std::move(inner))
@@ -711,8 +712,8 @@ Icon backgroundIcon(const Icon& icon, int borderWidth)
     // Both follow the theme: the bitmap is drawn again once they change.
     const SmartColour fill = tintOfSystemColours(13, 0.5f, 15);
     const SmartColour border(13);
-    return Icon(std::make_shared<IconSourceBackground>(icon.sharedSource(), fill, border,
-                                                       borderWidth));
+    return Icon(
+        std::make_shared<IconSourceBackground>(icon.sharedSource(), fill, border, borderWidth));
 }
 
 } // namespace korr::gui::wx

@@ -1,10 +1,10 @@
 // The icon sources: equality and largest scale of every kind, the scales
 // they draw at, text and background icons, the theme-following source, the
 // bitmap transforms and the content keys.
+#include "gui/graphics/IconSources.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/ColourHsv.h"
 #include "gui/graphics/AppGraphics.h"
-#include "gui/graphics/IconSources.h"
 #include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "testing/TestSupport.h"
@@ -23,7 +23,6 @@ using korr::testing::alphaAt;
 namespace kt = korr::testing;
 using korr::testing::colourAt;
 using korr::testing::TestImages;
-
 
 namespace {
 
@@ -126,8 +125,7 @@ TEST(IconSourceKinds, EqualWhenOfOneKindWithTheSameContent)
         {"invert: another name", named(makeIconSourceInvertLightness(red), "x"),
          makeIconSourceInvertLightness(red), false},
         {"colourised: same colour", colourised(red, *wxGREEN), colourised(red2, *wxGREEN), true},
-        {"colourised: another colour", colourised(red, *wxGREEN), colourised(red, *wxBLUE),
-         false},
+        {"colourised: another colour", colourised(red, *wxGREEN), colourised(red, *wxBLUE), false},
         {"colourised: another alpha", colourised(red, wxColour(0, 255, 0, 128)),
          colourised(red, *wxGREEN), false},
         {"png resource: same name and collection", png(collection), png(collection), true},
@@ -178,12 +176,10 @@ TEST(IconSourceKinds, LargestNativeScale)
          200},
         {"png: only a 50 % entry", std::make_shared<IconSourcePngResource>("half.png", collection),
          100},
-        {"png: no such name", std::make_shared<IconSourcePngResource>("none.png", collection),
-         100},
+        {"png: no such name", std::make_shared<IconSourcePngResource>("none.png", collection), 100},
         {"png: no collection", std::make_shared<IconSourcePngResource>("two.png", nullptr), 100},
-        {"background: the inner's", std::make_shared<IconSourceBackground>(at200, SmartColour(),
-                                                                          SmartColour(), 1),
-         200},
+        {"background: the inner's",
+         std::make_shared<IconSourceBackground>(at200, SmartColour(), SmartColour(), 1), 200},
         {"invert: the inner's", makeIconSourceInvertLightness(at200), 200},
         {"colourised: the inner's", std::make_shared<IconSourceColourized>(at200, *wxRED), 200},
         {"resource: the inner's", std::make_shared<IconSourceResource>(at200, String("n")), 200},
@@ -262,8 +258,8 @@ TEST(IconSourceScaled, ScaledInsideKeepsTheAspect)
         {{8, 16}, {48, 24}, {12, 24}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.bitmap.x << "x" << c.bitmap.y << " in " << c.box.x
-                                          << "x" << c.box.y);
+        SCOPED_TRACE(::testing::Message()
+                     << c.bitmap.x << "x" << c.bitmap.y << " in " << c.box.x << "x" << c.box.y);
         IconSourceScaled source(kt::solidBitmap(c.bitmap.x, c.bitmap.y, *wxRED), 200);
         const wxBitmap b = source.scaledInside(c.box);
         EXPECT_EQ(b.GetSize(), c.result);
@@ -287,8 +283,7 @@ TEST(IconSourcePngResource, DrawsFromTheNearestLargerEntry)
     };
     const Case cases[] = {
         {150, {24, 24}, *wxRED}, // the 200 % entry resampled
-        {200, {32, 32}, *wxRED},
-        {100, {16, 16}, *wxBLUE},
+        {200, {32, 32}, *wxRED}, {100, {16, 16}, *wxBLUE},
         {250, {40, 40}, *wxRED}, // above every entry: the largest
         {50, {8, 8}, *wxBLUE},
     };
@@ -367,8 +362,7 @@ TEST(IconSourceText, AlphaFollowsTheGlyphsCoverage)
             const int a = image.GetAlpha(x, y);
             if (a == 255) {
                 ++covered;
-                EXPECT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
-                                   image.GetBlue(x, y)),
+                EXPECT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)),
                           wxColour(200, 0, 0));
             } else if (a > 0) {
                 ++partly;
@@ -383,7 +377,8 @@ TEST(IconSourceText, AlphaFollowsTheGlyphsCoverage)
 TEST(IconSourceBackground, FillAndOutline)
 {
     // A transparent icon: what shows is the background.
-    const auto inner = std::make_shared<IconSourceScaled>(kt::solidBitmap(16, 16, *wxBLACK, 0), 100);
+    const auto inner =
+        std::make_shared<IconSourceScaled>(kt::solidBitmap(16, 16, *wxBLACK, 0), 100);
     const SmartColour fill = fixedColour(0, 255, 0);
     const SmartColour border = fixedColour(0, 0, 255);
     const wxColour green(0, 255, 0);
@@ -402,13 +397,23 @@ TEST(IconSourceBackground, FillAndOutline)
         std::vector<Pixel> pixels;
     };
     const Case cases[] = {
-        {"width 1 at 150: no deflation, the outline on the outermost pixels", 1, 150,
+        {"width 1 at 150: no deflation, the outline on the outermost pixels",
+         1,
+         150,
          {{0, 0, blue}, {23, 23, blue}, {0, 12, blue}, {1, 1, green}, {22, 22, green}}},
-        {"width 0: no outline, the whole bitmap filled", 0, 100,
+        {"width 0: no outline, the whole bitmap filled",
+         0,
+         100,
          {{0, 0, green}, {15, 15, green}, {8, 8, green}}},
         {"width 1 at 50 is still one pixel", 1, 50, {{0, 0, blue}, {1, 1, green}}},
-        {"width 2 at 200: four pixels, the rectangle moved in by two", 2, 200,
-         {{0, 0, wxColour()}, {1, 1, wxColour()}, {2, 2, blue}, {29, 29, blue}, {3, 3, green},
+        {"width 2 at 200: four pixels, the rectangle moved in by two",
+         2,
+         200,
+         {{0, 0, wxColour()},
+          {1, 1, wxColour()},
+          {2, 2, blue},
+          {29, 29, blue},
+          {3, 3, green},
           {30, 30, wxColour()}}},
     };
     for (const Case& c : cases) {
@@ -567,11 +572,10 @@ TEST(IconSourceSvg, BoundsThatAreEmptyOrNotFiniteDrawNothing)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const wxRect2DDouble boxes[] = {{0, 0, nan, 16}, {0, 0, 16, inf}, {nan, 0, 16, 16},
-                                    {0, 0, -16, 16}};
+    const wxRect2DDouble boxes[] = {
+        {0, 0, nan, 16}, {0, 0, 16, inf}, {nan, 0, 16, 16}, {0, 0, -16, 16}};
     for (const wxRect2DDouble& box : boxes) {
-        SCOPED_TRACE(::testing::Message() << box.m_x << " " << box.m_width << " "
-                                          << box.m_height);
+        SCOPED_TRACE(::testing::Message() << box.m_x << " " << box.m_width << " " << box.m_height);
         auto document = std::make_unique<SvgDocument>();
         document->setViewBox(box);
         IconSourceSvg source(std::move(document), -1);
@@ -588,8 +592,8 @@ std::unique_ptr<SvgDocument> svgDocument(const std::string& viewBox)
     parts >> x >> y >> w >> h;
     auto document = std::make_unique<SvgDocument>();
     document->parse("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + viewBox +
-                    "\"><rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + w +
-                    "\" height=\"" + h + "\" fill=\"#ff0000\"/></svg>");
+                    "\"><rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + w + "\" height=\"" + h +
+                    "\" fill=\"#ff0000\"/></svg>");
     return document;
 }
 

@@ -26,7 +26,6 @@ using korr::testing::colourAt;
 
 namespace {
 
-
 class IconArchive : public ::testing::Test
 {
 protected:
@@ -107,7 +106,8 @@ TEST_F(IconArchive, WrittenFormByKind)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(contains(write(c.icon), c.written)) << write(c.icon);
     }
-    EXPECT_TRUE(contains(write(Icon::fromBitmap(kt::solidBitmap(4, 4, *wxRED))), "<icon data=\"iVBOR"));
+    EXPECT_TRUE(
+        contains(write(Icon::fromBitmap(kt::solidBitmap(4, 4, *wxRED))), "<icon data=\"iVBOR"));
 }
 
 TEST_F(IconArchive, ResourcesReadBackByName)
@@ -209,8 +209,9 @@ TEST_F(IconArchive, BitmapsAndFilesRoundTrip)
         SCOPED_TRACE(c.what);
         const Icon icon = read(String::fromUtf8(c.text), preset);
         EXPECT_EQ(icon.isEmpty(), c.empty);
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_TRUE(icon == preset);
+        }
     }
     try {
         read(R"(<icon data="*"/>)");
@@ -325,8 +326,9 @@ TEST(IconValues, SvgGlyphs)
     EXPECT_FALSE(svgIcon(String("M 0,0 H 8 V 8 H 0 Z"), *wxBLUE) == blue);
 
     // Without a colour: the button text.
-    korr::testing::SystemColourScope colours(
-        [](int entry) { return entry == 18 ? RgbaColour{0, 128, 0, 255} : RgbaColour{}; });
+    korr::testing::SystemColourScope colours([](int entry) {
+        return entry == 18 ? RgbaColour{0, 128, 0, 255} : RgbaColour{};
+    });
     EXPECT_EQ(colourAt(svgIcon(square).bitmap(100), 8, 8), wxColour(0, 128, 0));
 }
 

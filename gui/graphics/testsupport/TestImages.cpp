@@ -103,8 +103,9 @@ LogLines::~LogLines()
 
 bool LogLines::contains(const std::string& part) const
 {
-    return std::any_of(lines_->begin(), lines_->end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(lines_->begin(), lines_->end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 } // namespace korr::testing

@@ -2,7 +2,7 @@
 // The icon sources of the toolkit and the bitmap transforms they use.
 //
 // Pixel sources hold pixels (a bitmap, a PNG image of the program's image
-// collection, a text); decorators draw an inner source colourised, with its
+// collection, an SVG picture, a text); decorators draw an inner source colourised, with its
 // lightness inverted, over a background, under a resource name or following
 // the theme. Each source keeps the last bitmap it made, with the scale it was
 // asked for, so repeated paints at one DPI cost nothing.
@@ -43,10 +43,11 @@ inline constexpr int kMaxIconSide = 4096;
 
 // ---- content keys ------------------------------------------------------------
 
-// Feeds the bitmap's pixels into the digest, row by row: four bytes (blue,
-// green, red, alpha) per pixel of a 32-bit bitmap, depth / 8 bytes (blue,
-// green, red for 24 bits) per pixel of any other. An invalid bitmap adds
-// nothing.
+// Feeds the bitmap into the digest: its width and height (four
+// little-endian bytes each, so that equal bytes in another shape differ),
+// then its pixels row by row, four bytes (blue, green, red, alpha) per pixel
+// of a 32-bit bitmap and three (blue, green, red) per pixel of any other.
+// An invalid bitmap adds nothing.
 void hashBitmapPixels(sha1::Context& digest, const wxBitmap& bitmap);
 // Feeds a scale (or any number) as four little-endian bytes.
 void hashScale(sha1::Context& digest, std::int32_t scale);

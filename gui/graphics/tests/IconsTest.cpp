@@ -78,7 +78,7 @@ TEST_F(Icons, LookupsByName)
         {"info.png", 0, true, *wxWHITE, "info.png"},
         {"__app_exit.png", 1, true, *wxWHITE, "__app_exit.png"}, // "__" is never inverted
         {"app_exit.png", 0, true, *wxWHITE, "app_exit.png"},     // resolves to "__app_exit.png"
-        {"app_exit.png", 1, true, black, "app_exit.png"},        // ... and is inverted
+        {"app_exit.png", 1, true, *wxWHITE, "app_exit.png"},     // ... and is not inverted
         {"nothing.png", 0, false, {}},
         {"nothing.png", 1, false, {}},
     };

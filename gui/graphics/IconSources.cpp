@@ -356,7 +356,7 @@ IconSourceText::IconSourceText(wxSize box, int fontPixelHeight, String text)
 
 wxBitmap IconSourceText::bitmap(int scalePercent)
 {
-    if (scalePercent == cachedScale_)
+    if (scalePercent == cachedScale_ && cachedInk_ == textColour_.colour())
         return cached_;
     wxBitmap result = scaledInside(wxSize(int(std::int64_t(scalePercent) * box_.x / 100),
                                           int(std::int64_t(scalePercent) * box_.y / 100)));
@@ -364,6 +364,7 @@ wxBitmap IconSourceText::bitmap(int scalePercent)
         result.SetScaleFactor(scalePercent / 100.0);
     cached_ = result;
     cachedScale_ = scalePercent;
+    cachedInk_ = textColour_.colour();
     return result;
 }
 

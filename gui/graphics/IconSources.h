@@ -143,8 +143,9 @@ private:
 };
 
 // A text centred in a box, in the text colour on a transparent background,
-// its edges as translucent as the anti-aliasing draws them. The background
-// colour takes part in equality only.
+// its edges as translucent as the anti-aliasing draws them; drawn again
+// when the text colour changed. The background colour takes part in
+// equality only.
 class IconSourceText : public IconSource
 {
 public:
@@ -168,6 +169,8 @@ private:
     SmartColour backgroundColour_;
     wxBitmap cached_;
     int cachedScale_ = 0;
+    // The colour the cached bitmap was drawn in: it follows the theme.
+    ColourRgba cachedInk_;
 };
 
 // An inner source drawn over a filled rectangle with a one-pixel outline.

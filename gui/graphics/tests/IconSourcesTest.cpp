@@ -6,6 +6,8 @@
 #include "core/foundation/ui/ColourHsv.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SvgDocument.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "testing/TestSupport.h"
 
@@ -372,6 +374,33 @@ TEST(IconSourceText, AlphaFollowsTheGlyphsCoverage)
         }
     EXPECT_GT(covered, 0);
     EXPECT_GT(partly, 0);
+}
+
+// The colour of the pixels the glyph covers fully.
+wxColour inkOf(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetAlpha(x, y) == 255)
+                return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    return wxColour();
+}
+
+TEST(IconSourceText, FollowsTheButtonText)
+{
+    korr::testing::SystemColourScope colours([](int entry) {
+        return entry == 18 ? RgbaColour{200, 0, 0, 255} : RgbaColour{};
+    });
+    notifySystemColourChange();
+    IconSourceText source(wxSize(32, 32), 28, String("M"));
+    EXPECT_EQ(inkOf(source.bitmap(100)), wxColour(200, 0, 0));
+    // The theme changes the button text: the same source draws in the new one.
+    colours.install([](int entry) {
+        return entry == 18 ? RgbaColour{0, 0, 200, 255} : RgbaColour{};
+    });
+    notifySystemColourChange();
+    EXPECT_EQ(inkOf(source.bitmap(100)), wxColour(0, 0, 200));
 }
 
 TEST(IconSourceBackground, FillAndOutline)

@@ -1,9 +1,11 @@
 // Arbitrary bytes as an icon file: reading never crashes, hangs or allocates
 // without bound; it either gives images no larger than the cap, at most one
-// per directory entry, or throws one of the errors the reader names.
+// per directory entry, or throws one of the errors the reader names. The
+// images then make an icon source's scale list.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "gui/graphics/IcoFile.h"
+#include "gui/graphics/IconSourceIco.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,5 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(image.GetWidth() <= korr::gui::wx::kMaxIcoImageSide);
         require(image.GetHeight() <= korr::gui::wx::kMaxIcoImageSide);
     }
+
+    // The scale list over what was read: ascending, and the base scale
+    // draws one of the images unchanged.
+    korr::gui::wx::IconSourceIco source(std::move(images), -1);
+    int previous = 0;
+    for (const auto& [scale, bitmap] : source.entries()) {
+        require(scale > previous);
+        previous = scale;
+    }
+    if (!source.entries().empty())
+        require(source.bitmap(100).IsOk());
     return 0;
 }

@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint32_t kBitmapFileHeaderSize = 14;
 constexpr std::uint32_t kBitmapInfoHeaderSize = 40;
+constexpr std::uint32_t kUncompressed = 0;
+constexpr std::uint32_t kBitFields = 3;
 
 std::uint32_t littleEndian32(const std::uint8_t* p)
 {
@@ -106,6 +108,11 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
     const auto width = std::int32_t(littleEndian32(info + 4));
     // The stored height counts the AND mask's rows too; truncated toward zero.
     const std::int32_t height = std::int32_t(littleEndian32(info + 8)) / 2;
+    // Icon bitmaps are stored uncompressed (or with bit fields); the GUI
+    // library's run-length decoder writes past its buffer on crafted data.
+    const std::uint32_t compression = littleEndian32(info + 16);
+    if (compression != kUncompressed && compression != kBitFields)
+        return {};
     // An empty image would reach the decoder's assertions rather than its
     // error path.
     if (width <= 0 || height == 0 || !sideAllowed(width) || !sideAllowed(height))

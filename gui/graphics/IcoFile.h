@@ -13,9 +13,9 @@
 //   - korr::Exception "Could not load Icon entry %0" (entry number from 1) for
 //     an entry that no image decoder accepts, whose data does not lie wholly
 //     inside the stream, whose bitmap lacks a full 40-byte information
-//     header, whose PNG chunks run past the entry's data (or never reach
-//     the closing chunk), or whose image is wider or taller than
-//     kMaxIcoImageSide;
+//     header or is run-length compressed (icon bitmaps never are), whose PNG
+//     chunks run past the entry's data (or never reach the closing chunk),
+//     or whose image is wider or taller than kMaxIcoImageSide;
 //   - the stream's own error when the header or the directory is cut short.
 // The images decoded before a failure stay in the list.
 //

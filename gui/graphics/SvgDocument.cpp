@@ -21,7 +21,7 @@ Exception svgError(const std::exception& e)
     return Exception(String::fromUtf8(std::string_view(e.what())));
 }
 
-void checkSize(std::size_t size)
+void checkSvgTextSize(std::size_t size)
 {
     if (size > SvgDocument::kMaxTextBytes)
         throw Exception(translate("SVG text too large"));
@@ -29,7 +29,7 @@ void checkSize(std::size_t size)
 
 // The rendering buffer over a bitmap's pixel rows, whichever way they run.
 template <class PixelData>
-bool attachRows(PixelData& data, agg::rendering_buffer& buffer)
+bool attachSvgRows(PixelData& data, agg::rendering_buffer& buffer)
 {
     if (!data)
         return false;
@@ -67,11 +67,13 @@ void SvgDocument::clear()
 
 void SvgDocument::parse(std::string_view utf8)
 {
+    checkSvgTextSize(utf8.size());
+    // A copy first: the text may be this document's own source text.
+    std::string text(utf8);
     clear();
-    checkSize(utf8.size());
     agg::svg::parser reader(*paths_, *tokenizer_);
     try {
-        reader.parse(utf8);
+        reader.parse(text);
     } catch (const agg::svg::exception& e) {
         clear();
         throw svgError(e);
@@ -80,7 +82,7 @@ void SvgDocument::parse(std::string_view utf8)
     widthMm_ = reader.width_mm();
     heightMm_ = reader.height_mm();
     title_ = reader.title();
-    source_.assign(utf8);
+    source_ = std::move(text);
 }
 
 void SvgDocument::parse(const String& text)
@@ -90,7 +92,7 @@ void SvgDocument::parse(const String& text)
 
 void SvgDocument::parsePathData(std::string_view pathData)
 {
-    checkSize(pathData.size());
+    checkSvgTextSize(pathData.size());
     paths_->begin_path();
     try {
         tokenizer_->set_path_str(pathData);
@@ -174,11 +176,11 @@ void SvgDocument::render(wxBitmap& bitmap, double opacity, const wxRect2DDouble&
     agg::rendering_buffer buffer;
     if (bitmap.HasAlpha()) {
         wxAlphaPixelData data(bitmap);
-        if (attachRows(data, buffer))
+        if (attachSvgRows(data, buffer))
             paths_->render_rgba32(buffer, mtx, opacity);
     } else {
         wxNativePixelData data(bitmap);
-        if (attachRows(data, buffer))
+        if (attachSvgRows(data, buffer))
             paths_->render_rgb24(buffer, mtx, opacity);
     }
 }

@@ -11,8 +11,9 @@
 // A refused text throws korr::Exception with the reader's message.
 //
 // Untrusted input: a text longer than kMaxTextBytes is refused ("SVG text too
-// large"), and a drawing stops at path_renderer::max_paths paths and
-// path_renderer::max_vertices vertices. Bounds that are not finite are
+// large"), and a drawing stops at path_renderer::max_paths (50000) paths and
+// path_renderer::max_vertices (2000000) vertices ("path_renderer: Too many
+// paths" / "path_renderer: Too many vertices"). Bounds that are not finite are
 // reported as they are (NaN) and such a drawing draws nothing.
 //
 // Main thread only (it draws into wxBitmaps).

@@ -66,8 +66,7 @@ public:
     static bool isNameStart(char c) { return isEventNameStart(c); }
     static bool isNameChar(char c) { return isEventNameChar(c); }
 
-    EventScanHandler(XmlEventHandler& target, const char* begin) : target_(target), begin_(begin)
-    {}
+    EventScanHandler(XmlEventHandler& target, const char* begin) : target_(target), begin_(begin) {}
 
     bool checkReference(const char* amp, const char* semicolon) const
     {
@@ -117,7 +116,8 @@ public:
         const std::string_view endName(name, std::size_t(nameEnd - name));
         if (open_.empty() || open_.back() != endName) {
             failAt_ = name;
-            failMessage_ = open_.empty() ? "Too many end tags (%0)" : "End tag does not match start tag (%0)";
+            failMessage_ =
+                open_.empty() ? "Too many end tags (%0)" : "End tag does not match start tag (%0)";
             failName_.assign(endName);
             throw Mismatch{};
         }
@@ -174,8 +174,9 @@ private:
             }
             const char* semicolon = findReferenceEnd(p + 1, end);
             const long code =
-                semicolon ? referenceBodyCode(std::string_view(p + 1, std::size_t(semicolon - p - 1)))
-                          : -1;
+                semicolon
+                    ? referenceBodyCode(std::string_view(p + 1, std::size_t(semicolon - p - 1)))
+                    : -1;
             if (code < 0) {
                 out += *p++;
                 continue;

@@ -29,7 +29,8 @@ class XmlEventHandler
 {
 public:
     virtual ~XmlEventHandler() = default;
-    virtual void startElement(std::string_view name, std::span<const XmlEventAttribute> attributes) = 0;
+    virtual void startElement(std::string_view name,
+                              std::span<const XmlEventAttribute> attributes) = 0;
     // Text between tags (references decoded) and CDATA sections, as found;
     // white space between tags included.
     virtual void characterData(std::string_view text) = 0;

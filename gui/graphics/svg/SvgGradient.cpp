@@ -1,6 +1,9 @@
 #include "gui/graphics/svg/SvgGradient.h"
 
+#include "gui/graphics/svg/SvgException.h"
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,20 +22,6 @@ double clampUnit(double value)
     if (!(value > 0.0))
         return 0.0;
     return value > 1.0 ? 1.0 : value;
-}
-
-// Beyond this many gradient units every value takes an end colour; below it
-// the span gradient's integer arithmetic (value x 256) stays in range.
-constexpr double subpixelScale = 1 << agg::gradient_subpixel_shift;
-constexpr double coordinateLimit = 65536.0 * subpixelScale;
-
-int toSubpixel(double value)
-{
-    if (!(value > -coordinateLimit))
-        return -static_cast<int>(coordinateLimit);
-    if (value > coordinateLimit)
-        return static_cast<int>(coordinateLimit);
-    return static_cast<int>(std::lround(value));
 }
 
 bool finite(const agg::trans_affine& m)
@@ -59,8 +48,15 @@ double read_number(std::string_view text)
         !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.' || *first == '-'))
         return 0.0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        return 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large reads as infinite (an offset then clamps to 1), too
+        // small as 0, as a C reader of decimal text would have it.
+        const std::string_view number(first, std::size_t(result.ptr - first));
+        const std::size_t e = number.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-')
+            return 0.0;
+        return *first == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
@@ -83,6 +79,8 @@ void stop_attributes::readOpacity(std::string_view text)
 
 void gradient::addStop(double offset, const agg::rgba8& colour)
 {
+    if (m_stops.size() >= max_stops)
+        throw exception("path_renderer: Too many gradient stops");
     m_stops.add(gradient_stop{clampUnit(offset), colour});
     m_stopCount = m_stops.size();
 }
@@ -189,36 +187,6 @@ std::unique_ptr<gradient> radial_gradient::clone() const
     return std::make_unique<radial_gradient>(*this);
 }
 
-// ---- painting
-
-void gradient_span_interpolator::begin(double x, double y, unsigned len)
-{
-    m_x = x;
-    m_y = y;
-    m_inverse.transform(&m_x, &m_y);
-    double x2 = x + 1.0, y2 = y;
-    m_inverse.transform(&x2, &y2);
-    m_dx = x2 - m_x;
-    m_dy = y2 - m_y;
-}
-
-void gradient_span_interpolator::operator++()
-{
-    m_x += m_dx;
-    m_y += m_dy;
-}
-
-void gradient_span_interpolator::coordinates(int* x, int* y) const
-{
-    *x = toSubpixel(m_x * subpixelScale);
-    *y = toSubpixel(m_y * subpixelScale);
-}
-
-int gradient_distance::calculate(int x, int y, int)
-{
-    return static_cast<int>(std::sqrt(double(x) * x + double(y) * y));
-}
-
 // ---- gradient_list
 
 gradient_list::gradient_list(const gradient_list& other) : m_current(other.m_current)
@@ -239,6 +207,8 @@ gradient_list& gradient_list::operator=(const gradient_list& other)
 
 gradient& gradient_list::StartGradient(bool radial)
 {
+    if (m_gradients.size() >= max_gradients)
+        throw exception("path_renderer: Too many gradients");
     if (gradient* open = current())
         std::fprintf(
             stderr,
@@ -249,6 +219,7 @@ gradient& gradient_list::StartGradient(bool radial)
     else
         m_gradients.push_back(std::make_unique<linear_gradient>());
     m_current = m_gradients.size() - 1;
+    m_indexed = false;
     return *m_gradients.back();
 }
 
@@ -261,6 +232,7 @@ void gradient_list::EndGradient()
     }
     open->finish();
     m_current = npos;
+    m_indexed = false;
 }
 
 gradient* gradient_list::current()
@@ -270,10 +242,21 @@ gradient* gradient_list::current()
 
 gradient* gradient_list::find(std::string_view id)
 {
-    for (const auto& g : m_gradients)
-        if (g->id() == id)
-            return g.get();
-    return nullptr;
+    // While a gradient is open its id may still change: no index then.
+    if (current()) {
+        for (const auto& g : m_gradients)
+            if (g->id() == id)
+                return g.get();
+        return nullptr;
+    }
+    if (!m_indexed) {
+        m_index.clear();
+        for (std::size_t i = 0; i < m_gradients.size(); ++i)
+            m_index.emplace(m_gradients[i]->id(), i);
+        m_indexed = true;
+    }
+    const auto found = m_index.find(std::string(id));
+    return found == m_index.end() ? nullptr : m_gradients[found->second].get();
 }
 
 const gradient* gradient_list::find(std::string_view id) const
@@ -285,6 +268,8 @@ void gradient_list::clear()
 {
     m_gradients.clear();
     m_current = npos;
+    m_index.clear();
+    m_indexed = false;
 }
 
 gradient_paint gradient_list::prepare(std::string_view id, const agg::trans_affine& pathTransform,

@@ -33,17 +33,25 @@
 // gradient without stops takes the stops of the gradient its "xlink:href"
 // names, keeping its own geometry and kind. The table is rebuilt when the
 // drawing's opacity differs from the one it was built for. A gradient whose
-// mapping collapses (x1, y1 equal to x2, y2, or r 0) paints its last colour.
+// mapping collapses (x1, y1 equal to x2, y2, or r 0) or is not finite paints
+// its last colour.
 // An unknown id paints nothing.
+//
+// Untrusted input: a drawing holds at most gradient_list::max_gradients
+// gradients of at most gradient::max_stops stops; beyond them reading fails
+// with agg::svg::exception. Painting clamps gradient-space coordinates, so no
+// geometry overflows AGG's integer span arithmetic.
 //
 // Not thread-safe: a gradient list belongs to one drawing; painting updates
 // the colour tables.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <agg2/agg_array.h>
@@ -78,7 +86,8 @@ struct stop_attributes
 };
 
 // A decimal number at the start of a text after leading blanks (spaces, tabs,
-// line breaks); 0 when there is none. Locale-independent.
+// line breaks); 0 when there is none ("inf" and "nan" are none), infinite
+// when it is too large for a double. Locale-independent.
 double read_number(std::string_view text);
 // An opacity 0..1 (clamped; NaN is 0) as an alpha 0..255, rounded.
 agg::int8u opacity_alpha(double opacity);
@@ -95,7 +104,12 @@ public:
 
     virtual ~gradient() = default;
 
-    // Appends a stop; the offset is clamped to 0..1 (NaN reads as 0).
+    // Most stops a gradient takes (its table has 256 entries).
+    static constexpr unsigned max_stops = 1024;
+
+    // Appends a stop; the offset is clamped to 0..1 (NaN reads as 0). Beyond
+    // max_stops throws agg::svg::exception "path_renderer: Too many gradient
+    // stops".
     virtual void addStop(double offset, const agg::rgba8& colour);
     // Fixes the geometry from the attributes and builds the colour table for
     // opacity 1.0. Called once, at the end of the element.
@@ -201,11 +215,43 @@ public:
     };
 
     explicit gradient_span_interpolator(const agg::trans_affine& inverse) : m_inverse(inverse) {}
-    void begin(double x, double y, unsigned len);
-    void operator++();
-    void coordinates(int* x, int* y) const;
+
+    void begin(double x, double y, unsigned)
+    {
+        m_x = x;
+        m_y = y;
+        m_inverse.transform(&m_x, &m_y);
+        double x2 = x + 1.0, y2 = y;
+        m_inverse.transform(&x2, &y2);
+        m_dx = x2 - m_x;
+        m_dy = y2 - m_y;
+    }
+    void operator++()
+    {
+        m_x += m_dx;
+        m_y += m_dy;
+    }
+    void coordinates(int* x, int* y) const
+    {
+        *x = subpixel(m_x);
+        *y = subpixel(m_y);
+    }
 
 private:
+    // Beyond this many gradient units every value takes an end colour; below
+    // it the span gradient's integer arithmetic (value x 256) stays in range.
+    static constexpr double limit = 65536.0 * (1 << agg::gradient_subpixel_shift);
+
+    static int subpixel(double units)
+    {
+        const double value = units * (1 << agg::gradient_subpixel_shift);
+        if (!(value > -limit))
+            return -static_cast<int>(limit);
+        if (value > limit)
+            return static_cast<int>(limit);
+        return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+    }
+
     agg::trans_affine m_inverse;
     double m_x = 0, m_y = 0, m_dx = 0, m_dy = 0;
 };
@@ -218,14 +264,22 @@ struct gradient_axis
 // The gradient value of a radial gradient: the distance from the origin.
 struct gradient_distance
 {
-    static int calculate(int x, int y, int);
+    static int calculate(int x, int y, int)
+    {
+        return static_cast<int>(std::sqrt(double(x) * x + double(y) * y));
+    }
 };
 
 // The gradients of a drawing in document order and the one being read.
-// Copying clones every gradient.
+// Copying clones every gradient. A drawing holds at most max_gradients
+// gradients; StartGradient beyond them throws agg::svg::exception
+// "path_renderer: Too many gradients". Lookups by id go through an index of
+// the finished gradients, so a gradient's id is fixed once its element ends.
 class gradient_list
 {
 public:
+    static constexpr std::size_t max_gradients = 10000;
+
     gradient_list() = default;
     gradient_list(const gradient_list& other);
     gradient_list& operator=(const gradient_list& other);
@@ -266,9 +320,13 @@ public:
                const agg::trans_affine& pathTransform, double opacity);
 
 private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     std::vector<std::unique_ptr<gradient>> m_gradients;
     std::size_t m_current = npos;
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The first gradient of each id, built at the first lookup after a change.
+    std::unordered_map<std::string, std::size_t> m_index;
+    bool m_indexed = false;
 };
 
 template <class Rasterizer, class Scanline, class RendererBase>

@@ -234,8 +234,8 @@ double read_prefix_number(std::string_view s, std::size_t& used)
     if (result.ec == std::errc::result_out_of_range) {
         const std::string_view digitsText(first, std::size_t(s.data() + r - first));
         const std::size_t e = digitsText.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < digitsText.size() &&
-                          digitsText[e + 1] == '-';
+        const bool tiny =
+            e != std::string_view::npos && e + 1 < digitsText.size() && digitsText[e + 1] == '-';
         value = tiny ? 0.0 : HUGE_VAL;
         if (*first == '-')
             value = -value;
@@ -457,8 +457,7 @@ class parser_events : public korr::xml::XmlEventHandler
 public:
     using attribute_list = std::span<const korr::xml::XmlEventAttribute>;
 
-    explicit parser_events(parser& owner) : p_(owner), path_(owner.path_), tok_(owner.tokenizer_)
-    {}
+    explicit parser_events(parser& owner) : p_(owner), path_(owner.path_), tok_(owner.tokenizer_) {}
 
     void startElement(std::string_view name, attribute_list attrs) override
     {
@@ -468,7 +467,9 @@ public:
             return;
         }
         if (name == "title") {
-            in_title_ = true;
+            // The first title names the document; later ones name elements.
+            in_title_ = !title_seen_;
+            title_seen_ = true;
         } else if (name == "g") {
             path_.push_attr();
             parse_attr_list(attrs);
@@ -611,7 +612,8 @@ private:
         while (!style.empty()) {
             const std::size_t semicolon = style.find(';');
             const std::string_view part = trim(style.substr(0, semicolon));
-            style = semicolon == std::string_view::npos ? std::string_view() : style.substr(semicolon + 1);
+            style = semicolon == std::string_view::npos ? std::string_view()
+                                                        : style.substr(semicolon + 1);
             const std::size_t colon = part.find(':');
             if (colon == std::string_view::npos)
                 continue;
@@ -857,6 +859,7 @@ private:
     int clip_depth_ = 0;
     bool path_flag_ = false;
     bool in_title_ = false;
+    bool title_seen_ = false;
     rgba8 stop_colour_{0, 0, 0, 0};
 };
 

@@ -1,6 +1,7 @@
 #include "gui/graphics/svg/SvgPathRenderer.h"
 
 #include "gui/graphics/svg/SvgException.h"
+#include "gui/graphics/svg/SvgGradient.h"
 #include "gui/graphics/svg/SvgPathTokenizer.h"
 
 #include <agg2/agg_bezier_arc.h>
@@ -28,7 +29,7 @@ namespace {
 constexpr double kFarAway = 1e15;
 // A path whose control points span more pixels than this is not drawn: its
 // curves would be flattened into an unbounded number of segments.
-constexpr double kMaxPathExtent = 1e7;
+constexpr double kMaxPathExtent = 1e5;
 // A stroke wider than this many pixels covers any bitmap; wider ones are
 // drawn this wide (the joins of wider ones cannot be flattened).
 constexpr double kMaxStrokePixels = 1e5;
@@ -78,7 +79,28 @@ double clamp_unit(double v)
 
 } // namespace
 
-path_renderer::path_renderer() = default;
+struct path_renderer::drawing_tools
+{
+    using curved_type = conv_curve<path_storage>;
+    using stroke_type = conv_stroke<curved_type>;
+
+    explicit drawing_tools(path_storage& storage)
+        : curved(storage), stroked(curved), curved_trans(curved, mtx), stroked_trans(stroked, mtx),
+          fill_source(curved_trans), stroke_source(stroked_trans)
+    {}
+
+    rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
+    scanline_u8 sl;
+    trans_affine mtx;
+    curved_type curved;
+    stroke_type stroked;
+    conv_transform<curved_type> curved_trans;
+    conv_transform<stroke_type> stroked_trans;
+    finite_vertices<conv_transform<curved_type>> fill_source;
+    finite_vertices<conv_transform<stroke_type>> stroke_source;
+};
+
+path_renderer::path_renderer() : tools_(std::make_unique<drawing_tools>(storage_)) {}
 path_renderer::~path_renderer() = default;
 
 void path_renderer::remove_all()
@@ -115,6 +137,10 @@ void path_renderer::end_path()
     if (!path_open_ || attr_stack_.size() == 0)
         throw exception("end_path : The path was not begun");
     const path_attributes attr = cur_attr();
+    // A path without vertices still ends: the next one must not start at
+    // its index and be drawn with its attributes too.
+    if (storage_.total_vertices() == attr.index)
+        storage_.vertices().add_vertex(0.0, 0.0, path_cmd_stop);
     attr_storage_.add(attr);
     pop_attr();
     path_open_ = false;
@@ -546,20 +572,15 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
     PixelFormat pixf(buffer);
     renderer_base_type ren(pixf);
     renderer_scanline_aa_solid<renderer_base_type> solid(ren);
-    rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
-    scanline_u8 sl;
+    drawing_tools& t = *tools_;
+    auto& ras = t.ras;
+    auto& sl = t.sl;
+    auto& curved = t.curved;
+    auto& stroked = t.stroked;
+    trans_affine& path_mtx = t.mtx;
+    ras.reset();
     ras.clip_box(0, 0, buffer.width(), buffer.height());
     opacity = clamp_unit(opacity);
-
-    using curved_type = conv_curve<path_storage>;
-    using stroke_type = conv_stroke<curved_type>;
-    curved_type curved(storage_);
-    stroke_type stroked(curved);
-    trans_affine path_mtx;
-    conv_transform<curved_type> curved_trans(curved, path_mtx);
-    conv_transform<stroke_type> stroked_trans(stroked, path_mtx);
-    finite_vertices<conv_transform<curved_type>> fill_source(curved_trans);
-    finite_vertices<conv_transform<stroke_type>> stroke_source(stroked_trans);
 
     const unsigned total = storage_.total_vertices();
     for (unsigned i = 0; i < attr_storage_.size(); ++i) {
@@ -606,7 +627,7 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
         if (attr.fill_flag) {
             ras.reset();
             ras.filling_rule(attr.even_odd_flag ? fill_even_odd : fill_non_zero);
-            ras.add_path(fill_source, attr.index);
+            ras.add_path(t.fill_source, attr.index);
             if (attr.has_fill_gradient())
                 gradients_.paint(ras, sl, ren, attr.fill_gradient(), path_mtx, attr.opacity);
             else {
@@ -630,7 +651,7 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
                 curved.angle_tolerance(0.2);
             ras.reset();
             ras.filling_rule(fill_non_zero);
-            ras.add_path(stroke_source, attr.index);
+            ras.add_path(t.stroke_source, attr.index);
             if (attr.has_stroke_gradient())
                 gradients_.paint(ras, sl, ren, attr.stroke_gradient(), path_mtx, attr.opacity);
             else {

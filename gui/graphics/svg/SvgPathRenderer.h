@@ -115,7 +115,10 @@ public:
     // Draws every path through `mtx` (after its own transform) into
     // `buffer`, clipped to it. `opacity` scales the alpha of solid fills and
     // strokes. The 32-bit form writes red, green, blue, alpha (not
-    // premultiplied); the 24-bit form red, green, blue.
+    // premultiplied); the 24-bit form red, green, blue. A path whose control
+    // points are not finite, or span more than 100000 pixels, is not drawn
+    // (its curves could not be flattened in bounded time); a stroke is at most
+    // 100000 pixels wide.
     void render_rgba32(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
     void render_rgb24(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
 
@@ -135,7 +138,11 @@ private:
         cubic
     };
 
+    // The rasteriser, scanline and converters, kept for every path and render.
+    struct drawing_tools;
+
     path_storage storage_;
+    std::unique_ptr<drawing_tools> tools_;
     attr_storage attr_storage_;
     attr_storage attr_stack_;
     bool path_open_ = false;

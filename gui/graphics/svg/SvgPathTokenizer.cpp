@@ -85,9 +85,11 @@ bool path_tokenizer::next()
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a double: what strtod gives.
         const bool negative = *first == '-';
-        const char* e = static_cast<const char*>(std::memchr(first, 'e', std::size_t(p - (first - text_.data()))));
+        const char* e = static_cast<const char*>(
+            std::memchr(first, 'e', std::size_t(p - (first - text_.data()))));
         if (!e)
-            e = static_cast<const char*>(std::memchr(first, 'E', std::size_t(p - (first - text_.data()))));
+            e = static_cast<const char*>(
+                std::memchr(first, 'E', std::size_t(p - (first - text_.data()))));
         const bool tiny = e && e[1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         if (negative)

@@ -207,6 +207,10 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
         // Too short even to hold the height that is halved.
         {"a bitmap of 10 bytes", [](Bytes& e) { e.resize(10); }, {}},
         {"a bitmap header of the old 12-byte kind", [&](Bytes& e) { setAt(e, 0, 12); }, {}},
+        // The GUI library's run-length decoder overruns its buffer on
+        // crafted rows; icon bitmaps are never compressed that way.
+        {"a bitmap compressed 8-bit run-length", [&](Bytes& e) { setAt(e, 16, 1); }, {}},
+        {"a bitmap compressed 4-bit run-length", [&](Bytes& e) { setAt(e, 16, 2); }, {}},
         {"a bitmap of no columns", [&](Bytes& e) { setAt(e, 4, 0); }, {}},
         {"a bitmap of one stored row, so no colour rows", [&](Bytes& e) { setAt(e, 8, 1); }, {}},
         {"a bitmap wider than the cap", [&](Bytes& e) { setAt(e, 4, kSide + 1); }, {}},

@@ -6,6 +6,7 @@
 #include "gui/graphics/svg/SvgPathRenderer.h"
 #include "gui/graphics/svg/SvgPathTokenizer.h"
 
+#include <agg2/agg_conv_curve.h>
 #include <gtest/gtest.h>
 #include <wx/colour.h>
 
@@ -15,7 +16,7 @@
 
 using korr::gui::wx::SvgDocument;
 
-namespace {
+namespace svg_document_parse_tests {
 
 // One vertex of the storage: 'M', 'L', 'Q' (quadratic control or end), 'C'
 // (cubic control or end) or 'Z' (close), with its coordinates.
@@ -140,15 +141,19 @@ TEST(SvgPathData, ArcsEndAtTheirEndPointOnTheSweepSide)
     {
         const char* data;
         double endX, endY;
-        double sideY; // sign of the y of the curve's middle control points
+        // Where the middle of the arc lies (y grows downwards: sweep 1 runs
+        // clockwise on the screen).
+        double midX, midY;
     };
     const Case cases[] = {
-        {"M0 0 A5 5 0 0 1 10 0", 10, 0, -1}, // sweep 1: clockwise on screen, above
-        {"M0 0 A5 5 0 0 0 10 0", 10, 0, 1},
-        {"M0 0 a5 5 0 0 0 10 0", 10, 0, 1},
-        // Too small radii are scaled up to reach the end point.
-        {"M0 0 A1 1 0 0 1 10 0", 10, 0, -1},
-        {"M0 0 A5 5 0 1 1 0 10", 0, 10, 1},
+        {"M0 0 A5 5 0 0 1 10 0", 10, 0, 5, -5},
+        {"M0 0 A5 5 0 0 0 10 0", 10, 0, 5, 5},
+        {"M0 0 a5 5 0 0 0 10 0", 10, 0, 5, 5},
+        // Radii too small to reach the end point are scaled up.
+        {"M0 0 A1 1 0 0 1 10 0", 10, 0, 5, -5},
+        {"M0 0 A5 5 0 1 1 0 10", 0, 10, 5, 5},
+        // A large arc of a circle through both points goes the long way round.
+        {"M0 0 A10 10 0 1 1 10 0", 10, 0, 5, -18.660254},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -159,10 +164,14 @@ TEST(SvgPathData, ArcsEndAtTheirEndPointOnTheSweepSide)
         EXPECT_EQ(v.back().cmd, 'C');
         EXPECT_DOUBLE_EQ(v.back().x, c.endX);
         EXPECT_DOUBLE_EQ(v.back().y, c.endY);
-        if (c.sideY < 0)
-            EXPECT_LT(v[2].y, 0.0);
-        else
-            EXPECT_GT(v[2].y + (c.endY == 10 ? 0 : 0), 0.0);
+        // The arc's flattened middle: close to the circle's point halfway.
+        agg::conv_curve<agg::path_storage> curve(doc.paths().storage());
+        curve.approximation_scale(100);
+        curve.rewind(doc.paths().path_attr(0).index);
+        double x, y, best = 1e9;
+        while (!agg::is_stop(curve.vertex(&x, &y)))
+            best = std::min(best, std::hypot(x - c.midX, y - c.midY));
+        EXPECT_LT(best, 0.1);
     }
 }
 
@@ -205,7 +214,8 @@ TEST(SvgPathData, BarePathTakesTheColourOfItsAttributeLevel)
     doc.setPathData("M 0 0 1 1", wxColour(1, 2, 3));
     doc.parsePathData("M 0 0 1 1");
     ASSERT_EQ(doc.paths().path_count(), 3u);
-    EXPECT_EQ(hexColour(doc.paths().path_attr(0).fill_color), hexColour(agg::rgba8(10, 20, 30, 40)));
+    EXPECT_EQ(hexColour(doc.paths().path_attr(0).fill_color),
+              hexColour(agg::rgba8(10, 20, 30, 40)));
     EXPECT_EQ(hexColour(doc.paths().path_attr(1).fill_color), hexColour(agg::rgba8(1, 2, 3, 255)));
     EXPECT_EQ(hexColour(doc.paths().path_attr(2).fill_color), hexColour(agg::rgba8(0, 0, 0, 255)));
     EXPECT_EQ(doc.sourceText(), "");
@@ -320,9 +330,14 @@ TEST(SvgDocumentParse, PresentationAttributes)
         {"<path fill-rule='nonzero'/>", [](path_attributes& a) { a.even_odd_flag = false; }},
         {"<path fill-rule='evenodd'/>", [](path_attributes&) {}},
         {"<path fill='none'/>", [](path_attributes& a) { a.fill_flag = false; }},
-        {"<path fill='#00ff00'/>", [](path_attributes& a) { a.fill_color = {0, 255, 0, 255}; }},
+        {"<path fill='#00ff00'/>",
+         [](path_attributes& a) {
+             a.fill_color = {0, 255, 0, 255};
+         }},
         {"<path fill='red' fill-opacity='0.5'/>",
-         [](path_attributes& a) { a.fill_color = {255, 0, 0, 128}; }},
+         [](path_attributes& a) {
+             a.fill_color = {255, 0, 0, 128};
+         }},
         {"<path fill-opacity='-2'/>", [](path_attributes& a) { a.fill_color.a = 0; }},
         {"<path stroke='#f00' stroke-opacity='1.5'/>",
          [](path_attributes& a) {
@@ -330,7 +345,9 @@ TEST(SvgDocumentParse, PresentationAttributes)
              a.stroke_color = {255, 0, 0, 255};
          }},
         {"<path stroke='blue' stroke='none'/>",
-         [](path_attributes& a) { a.stroke_color = {0, 0, 255, 255}; }},
+         [](path_attributes& a) {
+             a.stroke_color = {0, 0, 255, 255};
+         }},
         {"<path stroke-width='2.5px' stroke-miterlimit='7'/>",
          [](path_attributes& a) {
              a.stroke_width = 2.5;
@@ -360,14 +377,17 @@ TEST(SvgDocumentParse, PresentationAttributes)
              a.set_stroke_gradient("s");
              a.stroke_flag = true;
          }},
-        {"<path fill='none' fill='url(#g)'/>", [](path_attributes& a) { a.set_fill_gradient("g"); }},
+        {"<path fill='none' fill='url(#g)'/>",
+         [](path_attributes& a) { a.set_fill_gradient("g"); }},
         {"<g fill='red' stroke-width='4'><path/></g>",
          [](path_attributes& a) {
              a.fill_color = {255, 0, 0, 255};
              a.stroke_width = 4;
          }},
         {"<g fill='red'><path fill='blue'/></g>",
-         [](path_attributes& a) { a.fill_color = {0, 0, 255, 255}; }},
+         [](path_attributes& a) {
+             a.fill_color = {0, 0, 255, 255};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -446,8 +466,8 @@ TEST(SvgTransforms, FunctionsAndTheirOrder)
     struct Case
     {
         const char* text;
-        double x, y;         // a point
-        double outX, outY;   // where the transform takes it
+        double x, y;       // a point
+        double outX, outY; // where the transform takes it
     };
     const Case cases[] = {
         {"translate(10)", 1, 0, 11, 0},
@@ -521,6 +541,18 @@ TEST(SvgShapes, Geometry)
     }
 }
 
+TEST(SvgShapes, AnEmptyShapeKeepsItsOwnEmptyPath)
+{
+    SvgDocument doc;
+    doc.parse(svg("<rect width='0' height='1' stroke='red'/><circle r='0'/>"
+                  "<path d='M0 0 L1 1'/><path d=''/>"));
+    ASSERT_EQ(doc.paths().path_count(), 4u);
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 0)), "");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 1)), "");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 2)), "M0,0 L1,1");
+    EXPECT_EQ(describe(pathVertices(doc.paths(), 3)), "");
+}
+
 TEST(SvgShapes, RoundedRectangleTakesTheLargerRadius)
 {
     SvgDocument doc;
@@ -548,7 +580,7 @@ TEST(SvgDocumentParse, ViewBoxSizesAndBounds)
     struct Case
     {
         const char* root;
-        double x, y, w, h;  // box()
+        double x, y, w, h; // box()
         double widthMm, heightMm;
     };
     const char* body = "<rect x='2' y='3' width='4' height='5'/></svg>";
@@ -627,11 +659,15 @@ TEST(SvgDocumentParse, ElementsThatDrawNothing)
 
 TEST(SvgDocumentParse, KeepsTitleAndSourceText)
 {
-    const std::string text = svg("<title>Save &amp; close</title><path d='M0 0'/>");
+    const std::string text = svg("<title>Save &amp; close</title><path d='M0 0'><title>arrow</title></path>");
     SvgDocument doc;
     doc.parse(korr::String::fromUtf8(text));
     EXPECT_EQ(doc.title(), "Save & close");
     EXPECT_EQ(doc.sourceText(), text);
+    // Reading its own text again gives the same document.
+    doc.parse(doc.sourceText());
+    EXPECT_EQ(doc.sourceText(), text);
+    EXPECT_EQ(doc.paths().path_count(), 1u);
     doc.load(svg(""));
     EXPECT_EQ(doc.title(), "");
     EXPECT_EQ(doc.paths().path_count(), 0u);
@@ -654,8 +690,9 @@ TEST(SvgDocumentParse, GradientDefinitions)
                   "</radialGradient>"
                   "</defs>"));
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(diagnostics, "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
-                           "path_renderer::EndGradient() - ERROR: no gradient started!\n");
+    EXPECT_EQ(diagnostics,
+              "path_renderer::StartGradient() - ERROR: previous gradient (open) not finished!\n"
+              "path_renderer::EndGradient() - ERROR: no gradient started!\n");
     const agg::svg::gradient_list& list = doc.paths().gradients();
     ASSERT_EQ(list.size(), 3u);
     const agg::svg::gradient& a = list[0];
@@ -682,4 +719,4 @@ TEST(SvgDocumentParse, GradientDefinitions)
     EXPECT_EQ(*list[2].attribute("xlink:href"), "#a");
 }
 
-} // namespace
+} // namespace svg_document_parse_tests

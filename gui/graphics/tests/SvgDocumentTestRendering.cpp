@@ -10,7 +10,7 @@
 
 using korr::gui::wx::SvgDocument;
 
-namespace {
+namespace svg_document_render_tests {
 
 // A bitmap of fully transparent black pixels (with alpha), or of one opaque
 // colour (without).
@@ -81,9 +81,9 @@ TEST(SvgRendering, PathDataGlyphIsADownwardTriangleInTheCallersColour)
     wxBitmap bitmap = clearBitmap(16, 16, true);
     doc.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
     expectPixels(bitmap, {
-                             {8, 7, "#ff0000ff"},  // wide top row
+                             {8, 7, "#ff0000ff"}, // wide top row
                              {6, 7, "#ff0000ff"},
-                             {8, 8, "#ff0000ff"},  // narrowing towards the tip
+                             {8, 8, "#ff0000ff"}, // narrowing towards the tip
                              {5, 8, "#00000000"},
                              {10, 8, "#00000000"},
                              {8, 6, "#00000000"},  // above the base
@@ -147,8 +147,9 @@ TEST(SvgRendering, FitsUniformlyAndCentres)
     shifted.parse("<svg><rect x='100' y='50' width='4' height='4' fill='red'/></svg>");
     wxBitmap small = clearBitmap(16, 16, true);
     shifted.render(small, 1.0, wxRect2DDouble(4, 4, 8, 8));
-    expectPixels(small, {{3, 8, "#00000000"}, {4, 4, "#ff0000ff"}, {11, 11, "#ff0000ff"},
-                         {12, 8, "#00000000"}});
+    expectPixels(
+        small,
+        {{3, 8, "#00000000"}, {4, 4, "#ff0000ff"}, {11, 11, "#ff0000ff"}, {12, 8, "#00000000"}});
 }
 
 TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
@@ -158,14 +159,22 @@ TEST(SvgRendering, OpacityScalesSolidAlphaButNotGradients)
         "<stop offset='0' stop-color='blue'/><stop offset='1' stop-color='blue'/>"
         "</linearGradient>"
         "<rect width='8' height='16' fill='red'/>"
-        "<rect x='8' width='8' height='16' fill='url(#g)'/>";
+        "<rect x='8' width='8' height='16' fill='url(#g)'/>"
+        "<line x1='0' y1='1' x2='8' y2='1' stroke='lime' stroke-width='2'/>";
     SvgDocument doc;
     doc.parse(svg("0 0 16 16", body));
     wxBitmap bitmap = clearBitmap(16, 16, true);
     doc.render(bitmap, 0.5, wxRect2DDouble(0, 0, 16, 16));
     EXPECT_NEAR(alphaAt(bitmap, 3, 8), 128, 1);
     EXPECT_EQ(pixel(bitmap, 3, 8).substr(0, 7), "#ff0000");
+    // Half-transparent lime over half-transparent red.
+    EXPECT_NEAR(alphaAt(bitmap, 3, 1), 191, 2);
+    EXPECT_GT(std::stoi(pixel(bitmap, 3, 1).substr(3, 2), nullptr, 16), 150);
     EXPECT_EQ(pixel(bitmap, 12, 8), "#0000ffff");
+    // The pixels are stored as the bitmap keeps them: not premultiplied.
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(3, 8), 255);
+    EXPECT_NEAR(image.GetAlpha(3, 8), 128, 1);
 }
 
 TEST(SvgRendering, StrokesAndStrokeGradients)
@@ -229,7 +238,8 @@ TEST(SvgRendering, DrawsNothingForUnusableBoxes)
     const Case cases[] = {
         {"no paths", "<svg/>"},
         {"a box of zero height", "<svg><path d='M0 0 L10 0'/></svg>"},
-        {"bounds that are not finite", "<svg><path transform='scale(10)' d='M0 0 L1e308 1e308 L0 1e308'/></svg>"},
+        {"bounds that are not finite",
+         "<svg><path transform='scale(10)' d='M0 0 L1e308 1e308 L0 1e308'/></svg>"},
         {"vertices far outside the view box",
          svg("0 0 16 16", "<path d='M 0 0 C 1e300 1e300 -1e300 1e300 16 16 Z'/>")},
         {"a stroke of absurd width",
@@ -251,4 +261,4 @@ TEST(SvgRendering, DrawsNothingForUnusableBoxes)
     }
 }
 
-} // namespace
+} // namespace svg_document_render_tests

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace xml_event_reader_tests {
 
 // Writes every event as one line: "<name a=v ...", "text:...", "</name".
 class Recorder : public korr::xml::XmlEventHandler
@@ -88,4 +88,4 @@ TEST(XmlEventReader, HandlerExceptionsPassThrough)
     EXPECT_THROW(korr::xml::readXmlEvents("<a/>", refuser), std::runtime_error);
 }
 
-} // namespace
+} // namespace xml_event_reader_tests

@@ -235,17 +235,33 @@ TEST(IconValues, LoadFileFailsEmpty)
     }
 }
 
+// Draws each scale in a red of its own (scale / 2), so that a bitmap shows
+// which scale it was drawn for.
+class ScaleColouredSource : public IconSource
+{
+public:
+    wxBitmap bitmap(int scale) override
+    {
+        const int side = 16 * scale / 100;
+        return kt::solidBitmap(side, side, wxColour(scale / 2, 0, 0));
+    }
+    bool equals(const IconSource& other) const override { return &other == this; }
+};
+
 TEST(IconValues, BundleHoldsSixScales)
 {
-    const Icon icon = Icon::fromBitmap(kt::solidBitmap(16, 16, *wxRED));
+    const Icon icon(std::make_shared<ScaleColouredSource>());
     const wxBitmapBundle bundle = icon.bundle();
     ASSERT_TRUE(bundle.IsOk());
     EXPECT_EQ(bundle.GetDefaultSize(), wxSize(16, 16));
-    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0, 4.0}) {
+    for (const int scale : {100, 125, 150, 200, 300, 400}) {
         SCOPED_TRACE(scale);
-        const int side = int(16 * scale);
-        EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(scale), wxSize(side, side));
-        EXPECT_EQ(bundle.GetBitmap(wxSize(side, side)).GetSize(), wxSize(side, side));
+        const int side = 16 * scale / 100;
+        EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(scale / 100.0), wxSize(side, side));
+        // The icon's own bitmap for that scale, not another one resampled.
+        const wxBitmap b = bundle.GetBitmap(wxSize(side, side));
+        EXPECT_EQ(b.GetSize(), wxSize(side, side));
+        EXPECT_EQ(colourAt(b, side / 2, side / 2), wxColour(scale / 2, 0, 0));
     }
     EXPECT_FALSE(Icon().bundle().IsOk());
 }

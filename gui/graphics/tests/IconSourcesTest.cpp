@@ -609,8 +609,16 @@ TEST(IconSourceSvg, BoundsThatAreEmptyOrNotFiniteDrawNothing)
         document->setViewBox(box);
         IconSourceSvg source(std::move(document), -1);
         EXPECT_FALSE(source.bitmap(100).IsOk());
-        EXPECT_FALSE(IconSourceSvg(std::make_unique<SvgDocument>(), 16).bitmap(100).IsOk());
+        EXPECT_EQ(alphaAt(source.scaledInside(wxSize(16, 16)), 8, 8), 0);
     }
+    // Nothing drawn: no bounds at all.
+    EXPECT_FALSE(IconSourceSvg(std::make_unique<SvgDocument>(), 16).bitmap(100).IsOk());
+
+    // A drawing whose coordinates overflow once transformed.
+    auto overflowing = std::make_unique<SvgDocument>();
+    overflowing->parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M 0 0 L 1e308 1e308 "
+                       "L 0 1e308 z\" transform=\"scale(1e10)\"/></svg>");
+    EXPECT_FALSE(IconSourceSvg(std::move(overflowing), -1).bitmap(100).IsOk());
 }
 
 // A red rectangle that fills the view box "x y w h".

@@ -36,17 +36,21 @@ constexpr double kMaxStrokePixels = 1e5;
 
 // The last converter before the rasteriser: a coordinate that is not a
 // number becomes 0 and an infinite one kFarAway, so that no vertex reaches
-// the rasteriser's integer conversion out of range.
+// the rasteriser's integer conversion out of range. It also spends the
+// render's vertex budget: once that is used up every path ends at once.
 template <class Source>
 class finite_vertices
 {
 public:
-    explicit finite_vertices(Source& source) : source_(source) {}
+    finite_vertices(Source& source, std::size_t& budget) : source_(source), budget_(budget) {}
     void rewind(unsigned path_id) { source_.rewind(path_id); }
     unsigned vertex(double* x, double* y)
     {
+        if (budget_ == 0)
+            return path_cmd_stop;
         const unsigned cmd = source_.vertex(x, y);
         if (is_vertex(cmd)) {
+            --budget_;
             *x = clampCoordinate(*x);
             *y = clampCoordinate(*y);
         }
@@ -61,6 +65,7 @@ private:
         return std::clamp(v, -kFarAway, kFarAway);
     }
     Source& source_;
+    std::size_t& budget_;
 };
 
 rgba8 with_alpha(rgba8 c, double factor)
@@ -86,7 +91,7 @@ struct path_renderer::drawing_tools
 
     explicit drawing_tools(path_storage& storage)
         : curved(storage), stroked(curved), curved_trans(curved, mtx), stroked_trans(stroked, mtx),
-          fill_source(curved_trans), stroke_source(stroked_trans)
+          fill_source(curved_trans, budget), stroke_source(stroked_trans, budget)
     {}
 
     rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
@@ -96,6 +101,8 @@ struct path_renderer::drawing_tools
     stroke_type stroked;
     conv_transform<curved_type> curved_trans;
     conv_transform<stroke_type> stroked_trans;
+    // Vertices the rasteriser may still take in this render.
+    std::size_t budget = 0;
     finite_vertices<conv_transform<curved_type>> fill_source;
     finite_vertices<conv_transform<stroke_type>> stroke_source;
 };
@@ -581,6 +588,7 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
     ras.reset();
     ras.clip_box(0, 0, buffer.width(), buffer.height());
     opacity = clamp_unit(opacity);
+    t.budget = max_render_vertices;
 
     const unsigned total = storage_.total_vertices();
     for (unsigned i = 0; i < attr_storage_.size(); ++i) {

@@ -42,7 +42,7 @@ public:
     static constexpr std::size_t max_vertices = 2000000;
     // Vertices one render hands to the rasteriser at most, after flattening
     // and stroking; the rest of the drawing is left out.
-    static constexpr std::size_t max_render_vertices = 4000000;
+    static constexpr std::size_t max_render_vertices = 8000000;
 
     path_renderer();
     ~path_renderer();

@@ -234,7 +234,7 @@ TEST(SvgRendering, ARenderStopsAtItsVertexBudget)
     // of vertices each: this zigzag, far off to the right, gives well over
     // the budget, and the square after it is left out.
     std::string zigzag = "M 200000 8";
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 10000; ++i)
         zigzag += " l 1 1 -1 -1";
     SvgDocument doc;
     doc.parse(svg("0 0 16 16", "<rect width='4' height='4' fill='blue'/>"

@@ -439,6 +439,25 @@ TEST(ColourSourceTint, MixesItsSourcesAndLivesAsLongAsItIsFollowed)
     EXPECT_EQ(white.observerCount(), 0u);
 }
 
+TEST(ColourSourceTint, TheLastFollowerMayLeaveWhileTheTintTellsIt)
+{
+    SmartColour white(namedEntry("White"));
+    auto* tint = new ColourSourceTint(0.5f, &white, nullptr);
+    SmartColour follower(rgb(0, 0, 0));
+    follower.setSource(tint); // the tint's only use: follower has no default
+    ASSERT_EQ(tint->useCount(), 1);
+    ColourRecorder recorder;
+    recorder.onChanged = [&follower](IColourSource*) { follower.setColour(rgb(1, 1, 1)); };
+    follower.addObserver(&recorder);
+    // The tint tells the follower, whose observer makes it leave the tint:
+    // the tint goes once it has told everyone, and lets go of white.
+    white.setColour(rgb(0, 0, 0));
+    EXPECT_EQ(follower.source(), nullptr);
+    EXPECT_EQ(follower.colour(), rgb(1, 1, 1));
+    EXPECT_EQ(white.observerCount(), 0u);
+    follower.removeObserver(&recorder);
+}
+
 TEST(ColourSourceTint, TintsOfSystemColoursEndUpOnTheEntries)
 {
     SystemColours colours(

@@ -314,6 +314,15 @@ TEST(SmartColour, DefaultsResetAndCopies)
     EXPECT_TRUE(target.isDefault());
     EXPECT_EQ(target.defaultColour(), rgb(255, 0, 0));
 
+    // A default source is not checked when it is set; going back to one
+    // that follows the colour is refused.
+    SmartColour loop(rgb(1, 1, 1));
+    SmartColour follower(&loop);
+    loop.setDefaultSource(&follower);
+    EXPECT_THROW(loop.resetToDefault(), CircularReferenceError);
+    EXPECT_EQ(loop.source(), nullptr);
+    EXPECT_EQ(loop.colour(), rgb(1, 1, 1));
+
     // Equality: the same source object, or the same literal.
     EXPECT_TRUE(target == moved);
     EXPECT_FALSE(target == face);

@@ -467,6 +467,25 @@ TEST(ColourSourceTint, TheLastFollowerMayLeaveWhileTheTintTellsIt)
     follower.removeObserver(&recorder);
 }
 
+TEST(ColourSourceTint, ATintOfOneSourceTwiceFollowsItsReplacementOnce)
+{
+    SmartColour base(rgb(200, 100, 0));
+    auto passing = std::make_unique<SmartColour>(&base);
+    auto* tint = new ColourSourceTint(0.5f, passing.get(), passing.get());
+    EXPECT_EQ(passing->observerCount(), 2u);
+    auto follower = std::make_unique<SmartColour>(tint);
+    EXPECT_EQ(follower->colour(), rgb(200, 100, 0));
+
+    passing.reset();
+    EXPECT_EQ(tint->sourceA(), &base);
+    EXPECT_EQ(tint->sourceB(), &base);
+    EXPECT_EQ(base.observerCount(), 1u);
+    base.setColour(rgb(100, 50, 0));
+    EXPECT_EQ(follower->colour(), rgb(100, 50, 0));
+    follower.reset();
+    EXPECT_EQ(base.observerCount(), 0u);
+}
+
 TEST(ColourSourceTint, TintsOfSystemColoursEndUpOnTheEntries)
 {
     SystemColours colours(

@@ -1,11 +1,20 @@
 #include "gui/widgets/ShadowPainter.h"
 
+// g++ 12 takes the stack blur's buffer resizing for a use after free (its
+// inlined pod_vector); the headers are AGG's own.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 // agg_blur.h uses the renderer without including it.
 #include <agg2/agg_pixfmt_rgba.h>
 #include <agg2/agg_renderer_base.h>
 #include <agg2/agg_rendering_buffer.h>
 
 #include <agg2/agg_blur.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <algorithm>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>

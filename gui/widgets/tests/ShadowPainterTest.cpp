@@ -69,6 +69,10 @@ TEST(ShadowPainter, RendersABlurredImageOfFourTimesItsSize)
     painter.paint(dc, wxRect(20, 20, 40, 40));
     ASSERT_TRUE(painter.cache().IsOk());
     EXPECT_EQ(painter.cache().GetSize(), wxSize(16, 16));
+    // Rendered once: later paints reuse the image.
+    const wxBitmap rendered = painter.cache();
+    painter.paint(dc, wxRect(10, 10, 70, 20));
+    EXPECT_TRUE(painter.cache().IsSameAs(rendered));
 
     // Nothing to render: nothing drawn.
     ShadowPainter none(0, 0.5);

@@ -268,7 +268,7 @@ TEST_F(SizerBuilderTest, AGridMakesItsGrowableColumnAndRowWhenItEnds)
     EXPECT_TRUE(grid->IsColGrowable(1));
     EXPECT_FALSE(grid->IsColGrowable(0));
     EXPECT_FALSE(grid->IsRowGrowable(0));
-    // Proportion 0: the free room is shared equally among growable columns.
+    // The growable column takes the free width.
     frame->SetSizer(grid);
     frame->SetClientSize(200, 100);
     frame->Layout();

@@ -1,5 +1,7 @@
 #include "gui/widgets/ShadowPainter.h"
 
+#include "gui/graphics/PixelBuffers.h"
+
 // g++ 12 takes the stack blur's buffer resizing for a use after free (its
 // inlined pod_vector); the headers are AGG's own.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -24,12 +26,12 @@ namespace korr::gui::wx {
 namespace {
 
 // The GUI library's 32-bit pixels keep alpha in the fourth byte on every
-// platform it runs on here; the colour order does not matter for a black
-// shadow.
+// platform it runs on here, as the pixel rows of the graphics library do; the
+// colour order does not matter for a black shadow.
 static_assert(wxAlphaPixelFormat::ALPHA == 3 && wxAlphaPixelFormat::SizePixel == 4);
 using PixelFormat = agg::pixfmt_rgba32;
 
-// Runs `paint` with an AGG pixel format over the bitmap's raw pixels.
+// Runs `paint` with the rows of the bitmap's raw pixels.
 template <class Paint>
 void onPixels(wxBitmap& image, Paint&& paint)
 {
@@ -37,11 +39,8 @@ void onPixels(wxBitmap& image, Paint&& paint)
     if (!data)
         return;
     wxAlphaPixelData::Iterator origin(data);
-    agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(origin.m_ptr),
-                                 unsigned(data.GetWidth()), unsigned(data.GetHeight()),
-                                 data.GetRowStride());
-    PixelFormat pixels(buffer);
-    paint(pixels);
+    paint(PixelRows{reinterpret_cast<std::uint8_t*>(origin.m_ptr), data.GetWidth(),
+                    data.GetHeight(), data.GetRowStride()});
 }
 
 } // namespace
@@ -58,12 +57,11 @@ int ShadowPainter::squareAlpha(double opacity)
 
 void ShadowPainter::drawSquare(wxBitmap& image, std::int32_t size, double opacity)
 {
-    const auto alpha = agg::int8u(squareAlpha(opacity));
-    onPixels(image, [&](PixelFormat& pixels) {
-        agg::renderer_base<PixelFormat> renderer(pixels);
-        renderer.clear(agg::rgba8(0, 0, 0, 0));
-        // The renderer's bars include their last column and row.
-        renderer.copy_bar(size, size, 3 * size - 1, 3 * size - 1, agg::rgba8(0, 0, 0, alpha));
+    const auto alpha = std::uint8_t(squareAlpha(opacity));
+    onPixels(image, [&](const PixelRows& rows) {
+        PixelBuffer32 pixels(rows);
+        pixels.fillRect(0, 0, rows.width, rows.height, RgbaColour{0, 0, 0, 0});
+        pixels.fillRect(size, size, 3 * size, 3 * size, RgbaColour{0, 0, 0, alpha});
     });
 }
 
@@ -72,7 +70,12 @@ void ShadowPainter::blur(wxBitmap& image, std::int32_t size)
     const unsigned radius = unsigned(std::clamp(size, 0, 254));
     if (radius == 0)
         return;
-    onPixels(image, [&](PixelFormat& pixels) { agg::stack_blur_rgba32(pixels, radius, radius); });
+    onPixels(image, [&](const PixelRows& rows) {
+        agg::rendering_buffer buffer(rows.data, unsigned(rows.width), unsigned(rows.height),
+                                     int(rows.stride));
+        PixelFormat pixels(buffer);
+        agg::stack_blur_rgba32(pixels, radius, radius);
+    });
 }
 
 void ShadowPainter::render()

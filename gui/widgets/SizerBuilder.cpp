@@ -9,9 +9,11 @@
 namespace korr::gui::wx {
 namespace {
 
-// Appending inserts at the position of the current number of items.
+// Appending inserts at the position of the current number of items. A
+// container without a sizer has nowhere to put it: the item is freed.
 void appendItem(wxSizer* sizer, std::unique_ptr<wxSizerItem> item)
 {
+    wxCHECK_RET(sizer, "the container's sizer is made before its items");
     sizer->Insert(sizer->GetItemCount(), item.get());
     item.release();
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace agg::svg {
@@ -589,6 +590,21 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
     ras.clip_box(0, 0, buffer.width(), buffer.height());
     opacity = clamp_unit(opacity);
     t.budget = max_render_vertices;
+    // The pixels painted, counted by the box of each fill and stroke.
+    std::uint64_t pixels_left =
+        std::uint64_t(max_render_overdraw) * buffer.width() * buffer.height();
+    const auto affordable = [&]() {
+        if (ras.max_x() < ras.min_x() || ras.max_y() < ras.min_y())
+            return true; // nothing inside the buffer
+        const std::uint64_t cost = std::uint64_t(ras.max_x() - ras.min_x() + 1) *
+                                   std::uint64_t(ras.max_y() - ras.min_y() + 1);
+        if (cost > pixels_left) {
+            pixels_left = 0;
+            return false;
+        }
+        pixels_left -= cost;
+        return true;
+    };
 
     const unsigned total = storage_.total_vertices();
     for (unsigned i = 0; i < attr_storage_.size(); ++i) {
@@ -636,6 +652,8 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
             ras.reset();
             ras.filling_rule(attr.even_odd_flag ? fill_even_odd : fill_non_zero);
             ras.add_path(t.fill_source, attr.index);
+            if (!affordable())
+                return;
             if (attr.has_fill_gradient())
                 gradients_.paint(ras, sl, ren, attr.fill_gradient(), path_mtx, attr.opacity);
             else {
@@ -660,6 +678,8 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
             ras.reset();
             ras.filling_rule(fill_non_zero);
             ras.add_path(t.stroke_source, attr.index);
+            if (!affordable())
+                return;
             if (attr.has_stroke_gradient())
                 gradients_.paint(ras, sl, ren, attr.stroke_gradient(), path_mtx, attr.opacity);
             else {

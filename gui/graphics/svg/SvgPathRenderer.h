@@ -43,6 +43,10 @@ public:
     // Vertices one render hands to the rasteriser at most, after flattening
     // and stroking; the rest of the drawing is left out.
     static constexpr std::size_t max_render_vertices = 8000000;
+    // The pixels one render paints at most, as a multiple of the buffer's
+    // (each fill and stroke counts the box it covers); the rest of the
+    // drawing is left out.
+    static constexpr unsigned max_render_overdraw = 256;
 
     path_renderer();
     ~path_renderer();
@@ -123,7 +127,8 @@ public:
     // (its curves could not be flattened in bounded time); a stroke is at most
     // 100000 pixels wide. One render draws at most max_render_vertices
     // flattened vertices (curves, strokes and joins of wide strokes multiply
-    // the stored ones): the paths and parts of paths beyond are not drawn.
+    // the stored ones) and paints at most max_render_overdraw times the
+    // buffer's pixels: the paths and parts of paths beyond are not drawn.
     void render_rgba32(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
     void render_rgb24(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
 

@@ -35,7 +35,7 @@ public:
         const int at = bar.isVertical() ? point.y : point.x;
         bar.pageScroll(at < bar.GetThumbPosition() * 10 ? -1 : 1);
     }
-    int dragPosition(const ScrollBar&, int startPosition, int offset) const override
+    int dragPosition(ScrollBar&, int startPosition, int offset) override
     {
         return startPosition + offset / 10;
     }

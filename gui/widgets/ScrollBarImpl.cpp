@@ -68,6 +68,10 @@ void ScrollBarImpl::handleClick(ScrollBar& bar, wxPoint point)
         bar.lineScroll(-1);
     else if (skin_.incrementArrow().Contains(point))
         bar.lineScroll(1);
+    // The page regions share their edge pixels with the thumb: a held click
+    // that the thumb has reached stops there instead of paging to and fro.
+    else if (skin_.thumb().Contains(point))
+        hit = false;
     else if (skin_.pageBefore().Contains(point))
         bar.pageScroll(-1);
     else if (skin_.pageAfter().Contains(point))

@@ -29,7 +29,8 @@ public:
     ScrollTimer* repeatTimer() const { return repeatTimer_.get(); }
 
     // The click at a point of the bar: the coordinate across the bar does
-    // not count; an arrow scrolls a line, the track beside the thumb a page.
+    // not count; an arrow scrolls a line, the track beside the thumb a page,
+    // the thumb itself nothing.
     void handleClick(ScrollBar& bar, wxPoint point);
 
     bool thumbContains(const ScrollBar& bar, const wxPoint& point) const override;

@@ -276,11 +276,11 @@ TEST(ScrollBarSkinTest, PainterDrawsTrackArrowsAndANarrowedThumb)
     EXPECT_EQ(at(dragged, 8, 30), colours[kScrollBarTrack]);
     EXPECT_EQ(at(dragged, 8, 130), colours[kScrollBarThumbPressed]);
 
-    // At 200 % the glyph is drawn 32 pixels square: (17, 17) lies inside the
+    // At 200 % the glyph is drawn 32 pixels square: (22, 9) lies inside the
     // left arrow's triangle there, and outside it at 100 %.
     const ScrollBarSkin doubled = skin(wxHORIZONTAL, {0, 0, 300, 34}, 0, 100, 10);
-    EXPECT_EQ(at(painted(doubled, {-100, -100}, 200), 17, 17), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(painted(doubled, {-100, -100}, 100), 17, 17), colours[kScrollBarTrack]);
+    EXPECT_EQ(at(painted(doubled, {-100, -100}, 200), 22, 9), colours[kScrollBarArrow]);
+    EXPECT_EQ(at(painted(doubled, {-100, -100}, 100), 22, 9), colours[kScrollBarTrack]);
 }
 
 TEST(ScrollBarSkinTest, PainterLeavesAnUnscrollableSkinAndSkipsGlyphsOfAShortBar)

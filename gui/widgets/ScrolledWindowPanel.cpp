@@ -49,8 +49,8 @@ WindowScrollBar* ScrolledWindowPanel::barFor(int orientation) const
 
 wxRect ScrolledWindowPanel::windowRect(const wxWindow* child) const
 {
-    // Child positions are reported from the client-area origin.
-    return wxRect(child->GetPosition() + GetClientAreaOrigin(), child->GetSize());
+    // GTK reports child positions in the parent's window coordinates.
+    return child->GetRect();
 }
 
 void ScrolledWindowPanel::deleteBar(WindowScrollBar*& bar)
@@ -190,9 +190,12 @@ wxSize ScrolledWindowPanel::GetWindowBorderSize() const
 
 void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 {
-    int w = 0;
-    int h = 0;
-    wxPanel::DoGetClientSize(&w, &h);
+    // The native window has neither border nor scroll bars: its size is its
+    // client size. (The GUI library's GTK client size already takes the
+    // window border size, this panel's own border, off.)
+    const wxSize native = GetSize();
+    int w = native.x;
+    int h = native.y;
     if (vertical_)
         w -= vertical_->GetSize().x;
     if (horizontal_)
@@ -214,7 +217,10 @@ void ScrolledWindowPanel::DoSetClientSize(int width, int height)
         w += size.x - windowRect(vertical_).x;
     if (horizontal_)
         h += size.y - windowRect(horizontal_).y;
-    wxPanel::DoSetClientSize(w, h);
+    // The native window has neither border nor scroll bars: its size is its
+    // client size. (The GUI library's own client sizing would take this
+    // panel's reduced client area for the native one.)
+    SetSize(w, h);
 }
 
 wxHitTest ScrolledWindowPanel::DoHitTest(wxCoord x, wxCoord y) const

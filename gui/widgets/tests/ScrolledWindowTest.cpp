@@ -8,10 +8,16 @@
 #include "gui/widgets/WindowScrollBar.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/ScrollBarSkin.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/tooltip.h>
@@ -417,3 +423,75 @@ INSTANTIATE_TEST_SUITE_P(Looks, ScrolledWindowTest, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param ? std::string("Skinned") : std::string("Native");
                          });
+
+namespace {
+
+// Rows of cells painted at their scrolled place.
+class CellsWindow : public ScrolledWindow
+{
+public:
+    explicit CellsWindow(wxWindow* parent) : ScrolledWindow(parent)
+    {
+        SetBackgroundColour(*wxWHITE);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            DoPrepareDC(dc);
+            dc.SetPen(wxPen(wxColour(200, 200, 200)));
+            dc.SetFont(GetFont());
+            for (int row = 0; row < 40; ++row)
+                for (int column = 0; column < 12; ++column) {
+                    const wxRect cell(column * 60, row * 20, 60, 20);
+                    dc.SetBrush(row % 2 ? wxBrush(wxColour(240, 244, 250)) : *wxWHITE_BRUSH);
+                    dc.DrawRectangle(cell);
+                    dc.DrawText(wxString::Format("%c%d", 'A' + column, row + 1), cell.x + 4,
+                                cell.y + 2);
+                }
+        });
+    }
+};
+
+} // namespace
+
+TEST(ScrolledWindowScreenshots, NativeAndSkinnedBars)
+{
+    wxInitAllImageHandlers();
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    const ScrollBarColours& colours = scrollBarColours();
+    for (int themeMode : {0, 2}) {
+        SCOPED_TRACE(themeMode);
+        graphics.graphics().themeMode = themeMode;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "scrolled window", wxPoint(40, 40),
+                                  wxSize(320, 240));
+        auto* window = new CellsWindow(frame);
+        window->SetScrollbars(20, 20, 36, 40);
+        frame->Show();
+        window->Scroll(3, 10);
+        WindowScrollBar* vertical = window->verticalBar();
+        ASSERT_NE(vertical, nullptr);
+        ASSERT_NE(window->horizontalBar(), nullptr);
+        // A skinned bar shows its track colour below its thumb.
+        const wxPoint track(1, vertical->GetSize().y - vertical->GetSize().x - 3);
+        wxImage image;
+        const bool shown = korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                image = captureScreen(frame->GetScreenRect());
+                const wxColour at = korr::testing::pixelAt(image, frame, vertical, track);
+                return themeMode == 0 || korr::testing::nearColour(at, colours[kScrollBarTrack]);
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(shown);
+        ASSERT_TRUE(image.IsOk());
+        const std::string name =
+            std::string("scrolled-window-") + (themeMode ? "skinned" : "native") + ".png";
+        image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+        if (themeMode) {
+            // The corner between the bars in the track colour too.
+            const wxPoint corner = vertical->GetPosition() + wxPoint(2, vertical->GetSize().y + 2);
+            EXPECT_TRUE(korr::testing::nearColour(
+                korr::testing::pixelAt(image, frame, window, corner), colours[kScrollBarTrack]));
+        }
+        frame->Destroy();
+        korr::testing::pumpEvents();
+    }
+}

@@ -318,8 +318,9 @@ void ScrolledWindowPanel::onEraseBackground(wxEraseEvent& event)
     }
     if (horizontal_ && vertical_) {
         const wxSize size = GetSize();
-        const int x = client.GetRight();
-        const int y = client.GetBottom();
+        // From the first pixel right of and below the client area.
+        const int x = client.GetRight() + 1;
+        const int y = client.GetBottom() + 1;
         dc->SetPen(*wxTRANSPARENT_PEN);
         dc->SetBrush(wxBrush(scrollBarColours()[kScrollBarTrack]));
         dc->DrawRectangle(x, y, size.x - margin() - x + 1, size.y - margin() - y + 1);

@@ -292,6 +292,7 @@ TEST(ScrollBarSkinTest, PainterLeavesAnUnscrollableSkinAndSkipsGlyphsOfAShortBar
     const ScrollBarColours& colours = scrollBarColours();
     const wxImage shortBar = painted(skin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10));
     EXPECT_EQ(countColour(shortBar, {0, 0, 17, 10}, untouched), 0);
-    if (colours[kScrollBarArrow] != colours[kScrollBarThumb])
+    if (colours[kScrollBarArrow] != colours[kScrollBarThumb]) {
         EXPECT_EQ(countColour(shortBar, {0, 0, 17, 10}, colours[kScrollBarArrow]), 0);
+    }
 }

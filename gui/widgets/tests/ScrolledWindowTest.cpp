@@ -8,6 +8,7 @@
 #include "gui/widgets/WindowScrollBar.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ScrollBarSkin.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/tooltip.h>
@@ -423,6 +425,34 @@ INSTANTIATE_TEST_SUITE_P(Looks, ScrolledWindowTest, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param ? std::string("Skinned") : std::string("Native");
                          });
+
+TEST_P(ScrolledWindowTest, ErasingPaintsBackgroundBorderAndCorner)
+{
+    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
+    panel->SetBackgroundColour(wxColour(10, 120, 30));
+    wxBitmap bitmap(200, 150, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        wxEraseEvent erase(panel->GetId(), &dc);
+        EXPECT_TRUE(panel->ProcessWindowEvent(erase));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    auto at = [&](int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    const wxSize client = panel->GetClientSize();
+    const wxColour line = systemColour(wxSYS_COLOUR_BTNSHADOW);
+    // The one-pixel line along the edges (the context may soften corners).
+    for (const wxPoint& p : {wxPoint(50, 0), wxPoint(0, 50), wxPoint(client.x + 1, 50),
+                             wxPoint(50, client.y + 1)})
+        EXPECT_TRUE(korr::testing::nearColour(at(p.x, p.y), line)) << p.x << "," << p.y;
+    EXPECT_EQ(at(1, 1), wxColour(10, 120, 30));
+    EXPECT_EQ(at(client.x, client.y), wxColour(10, 120, 30));
+    // Beside the client area, where the bars meet: the track colour.
+    EXPECT_EQ(at(198, 148), scrollBarColours()[kScrollBarTrack]);
+}
 
 namespace {
 

@@ -98,6 +98,10 @@ public:
     // Whether the bar reports to its parent as a window's own scroll bar.
     bool isWindowBar() const { return windowBar_; }
 
+    // Ends a press or drag in progress without reporting it (as a lost
+    // capture does).
+    void cancelPress() { stopTracking(); }
+
     // A left press is in progress (the mouse is captured).
     bool isPressed() const { return pressed_; }
     // The thumb is being dragged; the pointer's offset along the bar since

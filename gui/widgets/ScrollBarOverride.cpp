@@ -4,6 +4,7 @@
 #include "gui/widgets/ScrollBar.h"
 #include "gui/widgets/ScrollBarSkin.h"
 
+#include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
@@ -57,9 +58,14 @@ void ScrollBarOverride::updateBar(wxWeakRef<ScrollBar>& bar, int orientation)
     const bool needed = window->IsShown() && range > 0 && thumb < range;
     if (!needed) {
         if (ScrollBar* b = bar.get()) {
-            if (b->HasCapture())
-                b->ReleaseMouse();
-            b->Destroy();
+            if (b->HasCapture()) {
+                // Possibly in the middle of its own event: it goes later.
+                b->cancelPress();
+                b->Hide();
+                wxTheApp->ScheduleForDestruction(b);
+            } else {
+                b->Destroy();
+            }
         }
         bar = nullptr;
         return;
@@ -111,8 +117,8 @@ void ScrollBarOverride::update()
 void ScrollBarOverride::endDrag()
 {
     for (ScrollBar* bar : {vertical_.get(), horizontal_.get()})
-        if (bar && bar->HasCapture())
-            bar->ReleaseMouse();
+        if (bar)
+            bar->cancelPress();
 }
 
 void ScrollBarOverride::onBarScroll(wxScrollEvent& event)

@@ -18,8 +18,10 @@ public:
 
     void Notify() override
     {
-        if (callback_)
-            callback_();
+        // A copy: the callback may end the press and so destroy this timer.
+        const std::function<void()> callback = callback_;
+        if (callback)
+            callback();
     }
 
 private:

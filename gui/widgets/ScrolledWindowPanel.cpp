@@ -6,6 +6,7 @@
 #include "gui/widgets/WindowScrollBar.h"
 
 #include <algorithm>
+#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/debug.h>
 #include <wx/settings.h>
@@ -57,9 +58,15 @@ void ScrolledWindowPanel::deleteBar(WindowScrollBar*& bar)
 {
     if (!bar)
         return;
-    if (bar->HasCapture())
-        bar->ReleaseMouse();
-    bar->Destroy();
+    if (bar->HasCapture()) {
+        // A bar in the middle of a press may be handling the very event that
+        // made it unneeded: it goes once that is over.
+        bar->cancelPress();
+        bar->Hide();
+        wxTheApp->ScheduleForDestruction(bar);
+    } else {
+        bar->Destroy();
+    }
     bar = nullptr;
 }
 

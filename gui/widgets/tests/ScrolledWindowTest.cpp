@@ -23,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/tooltip.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <vector>
@@ -125,6 +126,30 @@ TEST_P(ScrolledWindowTest, BarsExistWhileNeededAndOnlyTheirComingAndGoingResizes
     EXPECT_EQ(panel->GetScrollPos(wxVERTICAL), 0);
     EXPECT_EQ(panel->GetScrollThumb(wxVERTICAL), 0);
     EXPECT_EQ(panel->GetScrollRange(wxVERTICAL), 0);
+}
+
+TEST_P(ScrolledWindowTest, ABarDeletedDuringItsPressGoesOnceThePressIsOver)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "native bars take no synthetic presses";
+    CountingPanel* panel = makePanel(wxVSCROLL);
+    panel->SetScrollbar(wxVERTICAL, 0, 10, 100);
+    WindowScrollBar* bar = panel->verticalBar();
+    wxWeakRef<wxWindow> watched(bar);
+    // The down arrow is held; a handler of the change finds the bar unneeded.
+    bar->Bind(wxEVT_SCROLL_CHANGED,
+              [panel](wxScrollEvent&) { panel->SetScrollbar(wxVERTICAL, 0, 0, 0); });
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(2, bar->GetSize().y - 3));
+    bar->ProcessWindowEvent(press);
+    EXPECT_EQ(panel->verticalBar(), nullptr);
+    ASSERT_TRUE(watched);
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_FALSE(bar->HasCapture());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !watched;
+    }));
 }
 
 TEST_P(ScrolledWindowTest, AlwaysShownVerticalBarIsDisabledInsteadOfDeleted)

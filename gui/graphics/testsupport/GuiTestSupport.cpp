@@ -1,7 +1,8 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
-#include "core/foundation/ui/SmartColour.h"
+#include "gui/graphics/SystemColours.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <wx/window.h>
 
@@ -22,7 +23,7 @@ void SystemColourScope::restore()
     installed_ = false;
     ui::setSystemColourSource(std::move(previous_));
     previous_ = nullptr;
-    gui::wx::refreshSystemColours();
+    gui::wx::notifySystemColourChange();
 }
 
 wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint inside)
@@ -42,7 +43,9 @@ wxBitmap SolidIconSource::bitmap(int)
 {
     wxImage image(16, 16);
     image.SetRGB(wxRect(0, 0, 16, 16), colour_.Red(), colour_.Green(), colour_.Blue());
-    return wxBitmap(image);
+    image.SetAlpha();
+    std::fill_n(image.GetAlpha(), 16 * 16, 255);
+    return wxBitmap(image, 32);
 }
 
 } // namespace korr::testing

@@ -1,17 +1,16 @@
 #include "gui/widgets/ScrollBarSkin.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/IconSources.h"
+#include "gui/graphics/SvgDocument.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <string>
+#include <utility>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/graphics.h>
-#include <wx/image.h>
 
 namespace korr::gui::wx {
 
@@ -45,104 +44,25 @@ const char* scrollBarGlyphPath(ScrollBarGlyph glyph)
     return "";
 }
 
-std::vector<wxPoint2DDouble> glyphPathPoints(const char* data)
+Icon scrollBarGlyphIcon(ScrollBarGlyph glyph, const wxColour& colour)
 {
-    std::vector<wxPoint2DDouble> points;
-    if (!data)
-        return points;
-    const char* p = data;
-    const char* const end = data + std::strlen(data);
-    auto skipSeparators = [&] {
-        while (p != end && (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r'))
-            ++p;
-    };
-    auto number = [&](double& value) {
-        skipSeparators();
-        const auto [next, error] = std::from_chars(p, end, value);
-        if (error != std::errc() || next == p)
-            return false;
-        p = next;
-        return true;
-    };
-    char command = 0;
-    wxPoint2DDouble current(0, 0);
-    for (;;) {
-        skipSeparators();
-        if (p == end)
-            return {}; // never closed
-        const char c = *p;
-        if (c == 'z' || c == 'Z') {
-            ++p;
-            skipSeparators();
-            if (p != end || points.empty())
-                return {};
-            return points;
-        }
-        if (std::strchr("mMlL", c) && c != 0) {
-            // One figure only: a second move starts another.
-            if ((c == 'm' || c == 'M') && !points.empty())
-                return {};
-            command = c;
-            ++p;
-            continue;
-        }
-        if (!command)
-            return {};
-        double x = 0;
-        double y = 0;
-        if (!number(x) || !number(y))
-            return {};
-        const bool relative = command == 'm' || command == 'l';
-        current = relative ? current + wxPoint2DDouble(x, y) : wxPoint2DDouble(x, y);
-        points.push_back(current);
-        // A move's further pairs are lines.
-        if (command == 'm')
-            command = 'l';
-        else if (command == 'M')
-            command = 'L';
-    }
-}
-
-namespace {
-
-wxBitmap drawGlyph(ScrollBarGlyph glyph, const wxColour& colour, int scalePercent)
-{
-    const int side = std::max(1, 16 * scalePercent / 100);
-    wxImage image(side, side);
-    image.SetRGB(wxRect(0, 0, side, side), colour.Red(), colour.Green(), colour.Blue());
-    image.InitAlpha();
-    std::memset(image.GetAlpha(), 0, std::size_t(side) * std::size_t(side));
-    const std::vector<wxPoint2DDouble> points = glyphPathPoints(scrollBarGlyphPath(glyph));
-    {
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-        if (gc && !points.empty()) {
-            const double scale = scalePercent / 100.0;
-            wxGraphicsPath path = gc->CreatePath();
-            path.MoveToPoint(points[0].m_x * scale, points[0].m_y * scale);
-            for (std::size_t i = 1; i < points.size(); ++i)
-                path.AddLineToPoint(points[i].m_x * scale, points[i].m_y * scale);
-            path.CloseSubpath();
-            gc->SetPen(*wxTRANSPARENT_PEN);
-            gc->SetBrush(wxBrush(colour));
-            gc->FillPath(path);
-        }
-    } // the context writes the drawing back into the image here
-    return wxBitmap(image, 32);
-}
-
-} // namespace
-
-wxBitmap scrollBarGlyphBitmap(ScrollBarGlyph glyph, const wxColour& colour, int scalePercent)
-{
-    using Key = std::tuple<int, std::uint32_t, int>;
-    static std::map<Key, wxBitmap> cache;
+    static std::map<std::pair<int, std::uint32_t>, Icon> cache;
     const std::uint32_t rgba = (std::uint32_t(colour.Red()) << 24) |
                                (std::uint32_t(colour.Green()) << 16) |
                                (std::uint32_t(colour.Blue()) << 8) | colour.Alpha();
-    const Key key(int(glyph), rgba, scalePercent);
+    const auto key = std::make_pair(int(glyph), rgba);
     auto found = cache.find(key);
-    if (found == cache.end())
-        found = cache.emplace(key, drawGlyph(glyph, colour, scalePercent)).first;
+    if (found == cache.end()) {
+        auto document = std::make_unique<SvgDocument>();
+        document->setViewBox(wxRect2DDouble(0, 0, 16, 16));
+        document->setPathData(scrollBarGlyphPath(glyph), colour);
+        const std::string identity = std::string("scroll-bar-glyph:") + scrollBarGlyphPath(glyph) +
+                                     ":" + std::to_string(rgba);
+        found = cache
+                    .emplace(key, Icon(std::make_shared<IconSourceSvg>(std::move(document), 16,
+                                                                       identity)))
+                    .first;
+    }
     return found->second;
 }
 
@@ -343,10 +263,13 @@ void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mous
         for (const Arrow& arrow : arrows) {
             const wxColour& colour = colours[arrow.rect.Contains(mouse) ? kScrollBarArrowHover
                                                                          : kScrollBarArrow];
-            const wxBitmap bitmap = scrollBarGlyphBitmap(arrow.glyph, colour, scalePercent);
-            const wxRect placed(arrow.rect.x + (arrow.rect.width - bitmap.GetWidth()) / 2,
-                                arrow.rect.y + (arrow.rect.height - bitmap.GetHeight()) / 2,
-                                bitmap.GetWidth(), bitmap.GetHeight());
+            const wxBitmap bitmap = scrollBarGlyphIcon(arrow.glyph, colour).bitmap(scalePercent);
+            if (!bitmap.IsOk())
+                continue;
+            // The bitmap carries its scale: it covers its logical size.
+            const wxSize size(int(bitmap.GetLogicalWidth()), int(bitmap.GetLogicalHeight()));
+            const wxRect placed(arrow.rect.x + (arrow.rect.width - size.x) / 2,
+                                arrow.rect.y + (arrow.rect.height - size.y) / 2, size.x, size.y);
             const wxRect visible = offTrack(placed, track, vertical, arrow.decrement);
             if (visible.width <= 0 || visible.height <= 0)
                 continue;

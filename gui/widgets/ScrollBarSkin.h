@@ -9,14 +9,14 @@
 // The colour table and the glyph caches are made on first use, for the theme
 // in force then, and kept for the life of the program. Main thread only (the
 // caches and the painter); the geometry and the tables are plain functions.
+#include "gui/graphics/Icon.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
-#include <wx/geometry.h>
 
-class wxBitmap;
 class wxDC;
 
 namespace korr::gui::wx {
@@ -42,13 +42,9 @@ enum class ScrollBarGlyph { Left, Right, Up, Down };
 
 // The glyph's path data in a 16 x 16 box.
 const char* scrollBarGlyphPath(ScrollBarGlyph glyph);
-// The corners of a closed path given as "m x,y dx,dy ... z" (moves and lines,
-// relative in lower case, absolute in upper case; a move's further pairs are
-// lines). Empty for text it does not read.
-std::vector<wxPoint2DDouble> glyphPathPoints(const char* data);
-// The glyph filled in a colour, 16 x 16 at a display scale in percent (100 at
-// 96 DPI), transparent around the path. Drawn once per colour and scale.
-wxBitmap scrollBarGlyphBitmap(ScrollBarGlyph glyph, const wxColour& colour, int scalePercent);
+// The glyph filled in a colour: a 16 x 16 vector icon drawn at any display
+// scale, transparent around the path. Each glyph keeps one icon per colour.
+Icon scrollBarGlyphIcon(ScrollBarGlyph glyph, const wxColour& colour);
 
 struct ScrollBarSkin
 {
@@ -93,8 +89,8 @@ struct ScrollBarSkin
 };
 
 // Draws the skin; `mouse` is the pointer in the same coordinates (hover
-// looks), `scalePercent` the scale of the arrow glyphs. A skin that cannot
-// scroll draws nothing.
+// looks), `scalePercent` the resolution the arrow glyphs are drawn at (they
+// keep their 16 x 16 logical box). A skin that cannot scroll draws nothing.
 void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mouse,
                         int scalePercent);
 

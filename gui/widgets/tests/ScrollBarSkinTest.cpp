@@ -178,38 +178,45 @@ TEST(ScrollBarSkinTest, ColourTablesForDarkAndOtherThemes)
     EXPECT_EQ(dark[kScrollBarArrow], dark[kScrollBarThumbHover]);
 }
 
-TEST(ScrollBarSkinTest, GlyphPathsReadAsClosedTriangles)
+TEST(ScrollBarSkinTest, GlyphsAreFilledTrianglesInTheirColourOncePerColour)
 {
     struct Case
     {
         ScrollBarGlyph glyph;
         const char* path;
-        wxPoint2DDouble corners[3];
+        wxPoint inside;  // at 100 %
+        wxPoint outside; // the mirrored point, off the triangle
     };
     const Case cases[] = {
-        {ScrollBarGlyph::Left, "m 11,3 -5,5 5,5 z", {{11, 3}, {6, 8}, {11, 13}}},
-        {ScrollBarGlyph::Right, "m 5,3 5,5 -5,5 z", {{5, 3}, {10, 8}, {5, 13}}},
-        {ScrollBarGlyph::Up, "m 3,11 5,-5 5,5 z", {{3, 11}, {8, 6}, {13, 11}}},
-        {ScrollBarGlyph::Down, "m 3,5 5,5 5,-5 z", {{3, 5}, {8, 10}, {13, 5}}},
+        {ScrollBarGlyph::Left, "m 11,3 -5,5 5,5 z", {9, 8}, {13, 8}},
+        {ScrollBarGlyph::Right, "m 5,3 5,5 -5,5 z", {6, 8}, {2, 8}},
+        {ScrollBarGlyph::Up, "m 3,11 5,-5 5,5 z", {8, 9}, {8, 4}},
+        {ScrollBarGlyph::Down, "m 3,5 5,5 5,-5 z", {8, 6}, {8, 12}},
     };
+    const wxColour blue(28, 151, 234);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_STREQ(scrollBarGlyphPath(c.glyph), c.path);
-        const auto points = glyphPathPoints(c.path);
-        ASSERT_EQ(points.size(), 3u);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(points[i], c.corners[i]);
+        const Icon icon = scrollBarGlyphIcon(c.glyph, blue);
+        EXPECT_EQ(icon.drawingSource(), scrollBarGlyphIcon(c.glyph, blue).drawingSource());
+        EXPECT_NE(icon.drawingSource(),
+                  scrollBarGlyphIcon(c.glyph, wxColour(134, 134, 134)).drawingSource());
+        for (int scale : {100, 200}) {
+            SCOPED_TRACE(scale);
+            const wxBitmap bitmap = icon.bitmap(scale);
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_EQ(bitmap.GetSize(), wxSize(16, 16) * scale / 100);
+            wxImage image = bitmap.ConvertToImage();
+            ASSERT_TRUE(image.HasAlpha());
+            const wxPoint in = c.inside * scale / 100;
+            const wxPoint out = c.outside * scale / 100;
+            EXPECT_EQ(image.GetAlpha(in.x, in.y), 255);
+            EXPECT_EQ(wxColour(image.GetRed(in.x, in.y), image.GetGreen(in.x, in.y),
+                               image.GetBlue(in.x, in.y)),
+                      blue);
+            EXPECT_EQ(image.GetAlpha(out.x, out.y), 0);
+        }
     }
-    // Absolute commands and explicit lines read too; anything else does not.
-    const auto absolute = glyphPathPoints("M 1,2 L 3,4 l 1,1 Z");
-    ASSERT_EQ(absolute.size(), 3u);
-    EXPECT_EQ(absolute[2], wxPoint2DDouble(4, 5));
-    for (const char* bad : {"", "m 1,2 3,4", "m 1,2 3 z", "1,2 z", "m 1,2 c 1,1 z",
-                            "m 1,2 z m 3,4 z", "m 1,2 m 3,4 z", "m 1,2 3,4 z x"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_TRUE(glyphPathPoints(bad).empty());
-    }
-    EXPECT_TRUE(glyphPathPoints(nullptr).empty());
 }
 
 namespace {
@@ -276,11 +283,12 @@ TEST(ScrollBarSkinTest, PainterDrawsTrackArrowsAndANarrowedThumb)
     EXPECT_EQ(at(dragged, 8, 30), colours[kScrollBarTrack]);
     EXPECT_EQ(at(dragged, 8, 130), colours[kScrollBarThumbPressed]);
 
-    // At 200 % the glyph is drawn 32 pixels square: (22, 9) lies inside the
-    // left arrow's triangle there, and outside it at 100 %.
-    const ScrollBarSkin doubled = skin(wxHORIZONTAL, {0, 0, 300, 34}, 0, 100, 10);
-    EXPECT_EQ(at(painted(doubled, {-100, -100}, 200), 22, 9), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(painted(doubled, {-100, -100}, 100), 22, 9), colours[kScrollBarTrack]);
+    // A glyph drawn for 200 % carries its scale: on a context of scale 1 it
+    // covers the same 16 x 16 box, centred in the arrow.
+    const wxImage doubled = painted(s, {-100, -100}, 200);
+    EXPECT_EQ(at(doubled, 8, 9), colours[kScrollBarArrow]);
+    EXPECT_EQ(at(doubled, 8, 290), colours[kScrollBarArrow]);
+    EXPECT_EQ(at(doubled, 8, 4), colours[kScrollBarTrack]);
 }
 
 TEST(ScrollBarSkinTest, PainterLeavesAnUnscrollableSkinAndSkipsGlyphsOfAShortBar)

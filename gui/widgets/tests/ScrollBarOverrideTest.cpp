@@ -5,12 +5,16 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/ScrollBarRenderer.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+
+#include <utility>
+#include <vector>
 
 using namespace korr::gui::wx;
 
@@ -72,6 +76,34 @@ TEST_F(ScrollBarOverrideTest, SkinnedBarsLieOverTheEdgesAndFollowTheWindow)
     EXPECT_EQ(window->GetViewStart().y, 50);
     horizontal->lineScroll(-1);
     EXPECT_EQ(window->GetViewStart().x, 3);
+
+    // A thumb dragged on the skinned bar and let go: the window tracks it
+    // and hears the release with the final position, as from its own bar.
+    std::vector<std::pair<wxEventType, int>> heard;
+    for (const auto& type : {wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        window->Bind(type, [&](wxScrollWinEvent& e) {
+            heard.push_back({e.GetEventType(), e.GetPosition()});
+            e.Skip();
+        });
+    auto* impl = vertical->renderer();
+    ASSERT_NE(impl, nullptr);
+    int thumbAt = 0;
+    while (thumbAt < vertical->GetSize().y && !impl->thumbContains(*vertical, {5, thumbAt}))
+        ++thumbAt;
+    auto send = [&](wxEventType type, int y) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(5, y));
+        event.SetLeftDown(type != wxEVT_LEFT_UP);
+        vertical->ProcessWindowEvent(event);
+    };
+    send(wxEVT_LEFT_DOWN, thumbAt);
+    send(wxEVT_MOTION, thumbAt - 30);
+    send(wxEVT_LEFT_UP, thumbAt - 30);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.back().first, wxEVT_SCROLLWIN_THUMBRELEASE);
+    EXPECT_EQ(heard.back().second, vertical->GetThumbPosition());
+    EXPECT_LT(vertical->GetThumbPosition(), 50);
+    EXPECT_EQ(window->GetViewStart().y, vertical->GetThumbPosition());
 
     // Content that fits: no bars and no corner.
     window->SetScrollbars(10, 10, 5, 5);

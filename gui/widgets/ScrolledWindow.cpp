@@ -8,10 +8,29 @@
 
 namespace korr::gui::wx {
 
+ScrolledWindow::ScrolledWindow()
+{
+    Bind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onWheel, this);
+}
+
 ScrolledWindow::ScrolledWindow(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&,
                                long style, const wxString& name)
+    : ScrolledWindow()
 {
     create(parent, darkSafeBorder(style), name);
+}
+
+void ScrolledWindow::onWheel(wxMouseEvent& event)
+{
+    const int orientation =
+        event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? wxHORIZONTAL : wxVERTICAL;
+    // A wheel event without a notch size cannot be counted in notches.
+    if (event.GetWheelDelta() <= 0 || event.GetWheelRotation() == 0 ||
+        !IsScrollbarShown(orientation)) {
+        event.Skip();
+        return;
+    }
+    HandleOnMouseWheel(event);
 }
 
 bool ScrolledWindow::create(wxWindow* parent, long style, const wxString& name)

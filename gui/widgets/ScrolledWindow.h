@@ -8,7 +8,10 @@
 // programmatic scrolling go through the panel's scroll-bar interface
 // instead (AdjustScrollbars, DoScroll, IsScrollbarShown, DoShowScrollbars).
 // A scroll bar hidden with wxSHOW_SB_NEVER is not allowed any more; any
-// other visibility allows it. Main thread only.
+// other visibility allows it. The wheel, which GTK would turn into scrolling
+// of native bars only, scrolls through the panel's bars (lines per notch as
+// the event says); a window without a bar in the wheel's direction lets the
+// event go on. Main thread only.
 #include "gui/widgets/ScrolledWindowPanel.h"
 
 #include <wx/scrolwin.h>
@@ -19,7 +22,7 @@ class ScrolledWindow : public wxScrolled<ScrolledWindowPanel>
 {
 public:
     // Creates no window.
-    ScrolledWindow() = default;
+    ScrolledWindow();
     // The id, position and size are not used. The style takes the theme's
     // border; without wxHSCROLL and wxVSCROLL it gets both.
     ScrolledWindow(wxWindow* parent, wxWindowID id = wxID_ANY,
@@ -42,6 +45,8 @@ protected:
 #endif
 
 private:
+    void onWheel(wxMouseEvent& event);
+
     bool adjusting_ = false;
 };
 

@@ -402,6 +402,25 @@ TEST_P(ScrolledWindowTest, ScrolledWindowIsDrivenByTheScrollingLogic)
     window->Scroll(-1, 1000);
     EXPECT_EQ(window->GetViewStart().y, 100 - client.y / 10);
 
+    // The wheel scrolls through the bars too.
+    window->Scroll(-1, 30);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    window->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(window->GetViewStart().y, 33);
+    EXPECT_EQ(window->GetScrollPos(wxVERTICAL), 33);
+    wheel.m_wheelRotation = 120;
+    window->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(window->GetViewStart().y, 30);
+    wheel.m_wheelDelta = 0;
+    wheel.Skip(false);
+    window->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_TRUE(wheel.GetSkipped());
+    EXPECT_EQ(window->GetViewStart().y, 30);
+
     // The skinned bar's arrow scrolls the window by a line.
     WindowScrollBar* bar = window->verticalBar();
     if (bar->renderer()) {

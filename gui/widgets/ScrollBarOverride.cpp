@@ -13,8 +13,8 @@ namespace korr::gui::wx {
 namespace {
 
 const wxEventTypeTag<wxScrollEvent> kBarEvents[] = {
-    wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
-    wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+    wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
+    wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
     wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
 
 } // namespace
@@ -43,9 +43,9 @@ ScrollBarOverride::~ScrollBarOverride()
         window->Unbind(wxEVT_SIZE, &ScrollBarOverride::onGeometry, this);
         window->Unbind(wxEVT_MOVE, &ScrollBarOverride::onGeometry, this);
     }
-    for (wxWindow* w : {static_cast<wxWindow*>(vertical_.get()),
-                        static_cast<wxWindow*>(horizontal_.get()),
-                        static_cast<wxWindow*>(corner_.get())})
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(vertical_.get()), static_cast<wxWindow*>(horizontal_.get()),
+          static_cast<wxWindow*>(corner_.get())})
         if (w)
             w->Destroy();
 }

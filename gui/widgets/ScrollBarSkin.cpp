@@ -58,10 +58,11 @@ Icon scrollBarGlyphIcon(ScrollBarGlyph glyph, const wxColour& colour)
         document->setPathData(scrollBarGlyphPath(glyph), colour);
         const std::string identity = std::string("scroll-bar-glyph:") + scrollBarGlyphPath(glyph) +
                                      ":" + std::to_string(rgba);
-        found = cache
-                    .emplace(key, Icon(std::make_shared<IconSourceSvg>(std::move(document), 16,
-                                                                       identity)))
-                    .first;
+        found =
+            cache
+                .emplace(key,
+                         Icon(std::make_shared<IconSourceSvg>(std::move(document), 16, identity)))
+                .first;
     }
     return found->second;
 }
@@ -235,8 +236,7 @@ wxRect offTrack(wxRect glyph, const wxRect& track, bool vertical, bool decrement
 
 } // namespace
 
-void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mouse,
-                        int scalePercent)
+void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mouse, int scalePercent)
 {
     if (!skin.scrollable())
         return;
@@ -261,8 +261,8 @@ void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mous
             {skin.incrementArrow(), vertical ? ScrollBarGlyph::Down : ScrollBarGlyph::Right,
              false}};
         for (const Arrow& arrow : arrows) {
-            const wxColour& colour = colours[arrow.rect.Contains(mouse) ? kScrollBarArrowHover
-                                                                         : kScrollBarArrow];
+            const wxColour& colour =
+                colours[arrow.rect.Contains(mouse) ? kScrollBarArrowHover : kScrollBarArrow];
             const wxBitmap bitmap = scrollBarGlyphIcon(arrow.glyph, colour).bitmap(scalePercent);
             if (!bitmap.IsOk())
                 continue;
@@ -287,9 +287,9 @@ void paintScrollBarSkin(wxDC& dc, const ScrollBarSkin& skin, const wxPoint& mous
         thumb.Inflate(-skin.rect.width / 5, 0);
     else
         thumb.Inflate(0, -skin.rect.height / 5);
-    const int role = skin.pressed               ? kScrollBarThumbPressed
-                     : thumb.Contains(mouse)     ? kScrollBarThumbHover
-                                                 : kScrollBarThumb;
+    const int role = skin.pressed            ? kScrollBarThumbPressed
+                     : thumb.Contains(mouse) ? kScrollBarThumbHover
+                                             : kScrollBarThumb;
     dc.SetBrush(wxBrush(colours[role]));
     dc.DrawRectangle(thumb);
 }

@@ -22,7 +22,8 @@ class wxDC;
 namespace korr::gui::wx {
 
 // Roles in the colour table.
-enum ScrollBarColour {
+enum ScrollBarColour
+{
     kScrollBarTrack = 0, // also the corner between two bars
     kScrollBarThumb = 1,
     kScrollBarThumbHover = 2,
@@ -38,7 +39,13 @@ ScrollBarColours scrollBarColourTable(bool dark);
 // The table of the theme in force at the first call, for the rest of the run.
 const ScrollBarColours& scrollBarColours();
 
-enum class ScrollBarGlyph { Left, Right, Up, Down };
+enum class ScrollBarGlyph
+{
+    Left,
+    Right,
+    Up,
+    Down
+};
 
 // The glyph's path data in a 16 x 16 box.
 const char* scrollBarGlyphPath(ScrollBarGlyph glyph);

@@ -26,9 +26,8 @@ public:
     // The id, position and size are not used. The style takes the theme's
     // border; without wxHSCROLL and wxVSCROLL it gets both.
     ScrolledWindow(wxWindow* parent, wxWindowID id = wxID_ANY,
-                   const wxPoint& position = wxDefaultPosition,
-                   const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
-                   const wxString& name = wxPanelNameStr);
+                   const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
 
     bool create(wxWindow* parent, long style, const wxString& name);
 

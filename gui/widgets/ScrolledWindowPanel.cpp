@@ -309,9 +309,8 @@ void ScrolledWindowPanel::onEraseBackground(wxEraseEvent& event)
     wxDC* dc = event.GetDC();
     if (!dc)
         return;
-    wxColour colour = HasTransparentBackground() && GetParent()
-                          ? GetParent()->GetBackgroundColour()
-                          : GetBackgroundColour();
+    wxColour colour = HasTransparentBackground() && GetParent() ? GetParent()->GetBackgroundColour()
+                                                                : GetBackgroundColour();
     if (!colour.IsOk())
         colour = systemColour(wxSYS_COLOUR_BTNFACE);
     dc->SetBackground(wxBrush(colour));
@@ -319,8 +318,8 @@ void ScrolledWindowPanel::onEraseBackground(wxEraseEvent& event)
     const wxRect client = GetClientRect();
     if (border_) {
         dc->SetBrush(*wxTRANSPARENT_BRUSH);
-        dc->SetPen(wxPen(isDarkTheme() ? wxColour(62, 62, 66)
-                                       : systemColour(wxSYS_COLOUR_BTNSHADOW)));
+        dc->SetPen(
+            wxPen(isDarkTheme() ? wxColour(62, 62, 66) : systemColour(wxSYS_COLOUR_BTNSHADOW)));
         dc->DrawRectangle(0, 0, client.width + 2, client.height + 2);
     }
     if (horizontal_ && vertical_) {

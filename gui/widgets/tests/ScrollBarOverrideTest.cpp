@@ -126,8 +126,8 @@ TEST_F(ScrollBarOverrideTest, NativeLookAndUnhideableBarsStayNative)
     EXPECT_FALSE(other.isActive());
 
     // The window may go before its override.
-    auto* doomed = new wxScrolledWindow(window->GetParent(), wxID_ANY, wxPoint(250, 30),
-                                        wxSize(100, 100));
+    auto* doomed =
+        new wxScrolledWindow(window->GetParent(), wxID_ANY, wxPoint(250, 30), wxSize(100, 100));
     doomed->SetScrollbars(10, 10, 50, 50);
     {
         ScrollBarOverride override(doomed);

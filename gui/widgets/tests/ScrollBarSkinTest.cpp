@@ -37,18 +37,33 @@ TEST(ScrollBarSkinTest, ArrowsAreSquaresAtTheEndsAndTheTrackLiesBetween)
         wxRect decrement, increment, track;
     };
     const Case cases[] = {
-        {"vertical 17 x 300", skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10), {0, 0, 17, 17},
-         {0, 283, 17, 17}, {0, 17, 17, 266}},
-        {"horizontal, offset", skin(wxHORIZONTAL, {5, 7, 300, 17}, 0, 100, 10),
-         {5, 7, 17, 17}, {288, 7, 17, 17}, {22, 7, 266, 17}},
+        {"vertical 17 x 300",
+         skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10),
+         {0, 0, 17, 17},
+         {0, 283, 17, 17},
+         {0, 17, 17, 266}},
+        {"horizontal, offset",
+         skin(wxHORIZONTAL, {5, 7, 300, 17}, 0, 100, 10),
+         {5, 7, 17, 17},
+         {288, 7, 17, 17},
+         {22, 7, 266, 17}},
         // Too short for the arrows: the track is as long as an arrow (or the
         // bar), centred, one pixel longer.
-        {"vertical 17 x 40", skin(wxVERTICAL, {0, 0, 17, 40}, 0, 100, 10), {0, 0, 17, 17},
-         {0, 23, 17, 17}, {0, 11, 17, 18}},
-        {"vertical 17 x 10", skin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10), {0, 0, 17, 17},
-         {0, -7, 17, 17}, {0, 0, 17, 11}},
-        {"horizontal 30 x 17", skin(wxHORIZONTAL, {0, 0, 30, 17}, 0, 100, 10), {0, 0, 17, 17},
-         {13, 0, 17, 17}, {6, 0, 18, 17}},
+        {"vertical 17 x 40",
+         skin(wxVERTICAL, {0, 0, 17, 40}, 0, 100, 10),
+         {0, 0, 17, 17},
+         {0, 23, 17, 17},
+         {0, 11, 17, 18}},
+        {"vertical 17 x 10",
+         skin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10),
+         {0, 0, 17, 17},
+         {0, -7, 17, 17},
+         {0, 0, 17, 11}},
+        {"horizontal 30 x 17",
+         skin(wxHORIZONTAL, {0, 0, 30, 17}, 0, 100, 10),
+         {0, 0, 17, 17},
+         {13, 0, 17, 17},
+         {6, 0, 18, 17}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +90,7 @@ TEST(ScrollBarSkinTest, ThumbFollowsThePositionAndKeepsItsLowerBound)
         // A tiny page still gives half the bar's thickness.
         {"tiny page", skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100000, 1), {0, 17, 17, 8}},
         // A horizontal bar's lower bound is half its length.
-        {"horizontal 300", skin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10),
-         {17, 0, 150, 17}},
+        {"horizontal 300", skin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10), {17, 0, 150, 17}},
         // The page covers the range: no divisor, the thumb stays at the start.
         {"page over range", skin(wxVERTICAL, {0, 0, 17, 300}, 30, 100, 200), {0, 17, 17, 526}},
     };
@@ -150,8 +164,8 @@ TEST(ScrollBarSkinTest, ScrollableNeedsARangeAtLeastAPageLong)
         bool scrollable;
     };
     const Case cases[] = {
-        {0, 0, 0, false}, {0, 100, 10, true}, {0, 100, 100, true}, {0, 100, 101, false},
-        {5, 5, 1, false},
+        {0, 0, 0, false},     {0, 100, 10, true}, {0, 100, 100, true},
+        {0, 100, 101, false}, {5, 5, 1, false},
     };
     for (const Case& c : cases) {
         ScrollBarSkin s;
@@ -166,12 +180,12 @@ TEST(ScrollBarSkinTest, ColourTablesForDarkAndOtherThemes)
 {
     const ScrollBarColours dark = scrollBarColourTable(true);
     const ScrollBarColours light = scrollBarColourTable(false);
-    const ScrollBarColours expectedDark = {
-        wxColour(62, 62, 66),    wxColour(104, 104, 104), wxColour(158, 158, 158),
-        wxColour(239, 235, 239), wxColour(158, 158, 158), wxColour(28, 151, 234)};
-    const ScrollBarColours expectedLight = {
-        wxColour(232, 232, 232), wxColour(210, 210, 210), wxColour(134, 134, 134),
-        wxColour(134, 134, 134), wxColour(134, 134, 134), wxColour(134, 134, 134)};
+    const ScrollBarColours expectedDark = {wxColour(62, 62, 66),    wxColour(104, 104, 104),
+                                           wxColour(158, 158, 158), wxColour(239, 235, 239),
+                                           wxColour(158, 158, 158), wxColour(28, 151, 234)};
+    const ScrollBarColours expectedLight = {wxColour(232, 232, 232), wxColour(210, 210, 210),
+                                            wxColour(134, 134, 134), wxColour(134, 134, 134),
+                                            wxColour(134, 134, 134), wxColour(134, 134, 134)};
     EXPECT_EQ(dark, expectedDark);
     EXPECT_EQ(light, expectedLight);
     // The glyph takes the thumb's hover colour.

@@ -486,8 +486,8 @@ TEST_F(SkinnedScrollBarTest, WheelOnTheTargetScrollsALineANotchAndAddsUpHalfNotc
         {120, wxMOUSE_WHEEL_VERTICAL, 120, 2, false},   // one up
         {-120, wxMOUSE_WHEEL_HORIZONTAL, 120, 2, true}, // not this bar's axis
         {0, wxMOUSE_WHEEL_VERTICAL, 120, 2, true},
-        {-120, wxMOUSE_WHEEL_VERTICAL, 0, 2, true},     // no notch size
-        {600, wxMOUSE_WHEEL_VERTICAL, 120, 0, false},   // stops at the top
+        {-120, wxMOUSE_WHEEL_VERTICAL, 0, 2, true},   // no notch size
+        {600, wxMOUSE_WHEEL_VERTICAL, 120, 0, false}, // stops at the top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
@@ -526,11 +526,16 @@ TEST_F(SkinnedScrollBarTest, KeysOnTheTargetMoveByLinesPagesAndToTheEnds)
     };
     // From 50 each time.
     const Case cases[] = {
-        {WXK_HOME, 0, wxEVT_SCROLL_TOP},        {WXK_END, 90, wxEVT_SCROLL_BOTTOM},
-        {WXK_UP, 49, wxEVT_SCROLL_LINEUP},      {WXK_RIGHT, 49, wxEVT_SCROLL_LINEUP},
-        {WXK_DOWN, 51, wxEVT_SCROLL_LINEDOWN},  {WXK_LEFT, 51, wxEVT_SCROLL_LINEDOWN},
-        {WXK_PAGEUP, 40, wxEVT_SCROLL_PAGEUP},  {WXK_PAGEDOWN, 60, wxEVT_SCROLL_PAGEDOWN},
-        {'A', 50, 0},                           {WXK_TAB, 50, 0},
+        {WXK_HOME, 0, wxEVT_SCROLL_TOP},
+        {WXK_END, 90, wxEVT_SCROLL_BOTTOM},
+        {WXK_UP, 49, wxEVT_SCROLL_LINEUP},
+        {WXK_RIGHT, 49, wxEVT_SCROLL_LINEUP},
+        {WXK_DOWN, 51, wxEVT_SCROLL_LINEDOWN},
+        {WXK_LEFT, 51, wxEVT_SCROLL_LINEDOWN},
+        {WXK_PAGEUP, 40, wxEVT_SCROLL_PAGEUP},
+        {WXK_PAGEDOWN, 60, wxEVT_SCROLL_PAGEDOWN},
+        {'A', 50, 0},
+        {WXK_TAB, 50, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -36,7 +36,10 @@ namespace {
 class CountingPanel : public ScrolledWindowPanel
 {
 public:
-    CountingPanel() { Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { ++sizeEvents, e.Skip(); }); }
+    CountingPanel()
+    {
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { ++sizeEvents, e.Skip(); });
+    }
     void Refresh(bool erase = true, const wxRect* rect = nullptr) override
     {
         ++refreshes;
@@ -215,8 +218,8 @@ TEST_P(ScrolledWindowTest, BorderStylesBecomeTheOwnBorderAndNarrowTheClientArea)
         bool own;
     };
     const Case cases[] = {
-        {"simple", wxBORDER_SIMPLE, true}, {"sunken", wxBORDER_SUNKEN, true},
-        {"raised", wxBORDER_RAISED, true}, {"theme", wxBORDER_THEME, true},
+        {"simple", wxBORDER_SIMPLE, true},  {"sunken", wxBORDER_SUNKEN, true},
+        {"raised", wxBORDER_RAISED, true},  {"theme", wxBORDER_THEME, true},
         {"static", wxBORDER_STATIC, false}, {"none", wxBORDER_NONE, false},
     };
     for (const Case& c : cases) {
@@ -261,10 +264,14 @@ TEST_P(ScrolledWindowTest, HitCodesForTheBarsAndTheirCorner)
         wxHitTest hit;
     };
     const Case cases[] = {
-        {10, 10, wxHT_WINDOW_INSIDE},          {vx, 10, wxHT_WINDOW_VERT_SCROLLBAR},
-        {vx - 1, 10, wxHT_WINDOW_INSIDE},      {10, hy, wxHT_WINDOW_HORZ_SCROLLBAR},
-        {vx, hy - 1, wxHT_WINDOW_VERT_SCROLLBAR}, {199, 149, wxHT_WINDOW_CORNER},
-        {-1, 10, wxHT_WINDOW_OUTSIDE},         {200, 10, wxHT_WINDOW_OUTSIDE},
+        {10, 10, wxHT_WINDOW_INSIDE},
+        {vx, 10, wxHT_WINDOW_VERT_SCROLLBAR},
+        {vx - 1, 10, wxHT_WINDOW_INSIDE},
+        {10, hy, wxHT_WINDOW_HORZ_SCROLLBAR},
+        {vx, hy - 1, wxHT_WINDOW_VERT_SCROLLBAR},
+        {199, 149, wxHT_WINDOW_CORNER},
+        {-1, 10, wxHT_WINDOW_OUTSIDE},
+        {200, 10, wxHT_WINDOW_OUTSIDE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(panel->HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
@@ -489,8 +496,8 @@ TEST_P(ScrolledWindowTest, ErasingPaintsBackgroundBorderAndCorner)
     const wxSize client = panel->GetClientSize();
     const wxColour line = systemColour(wxSYS_COLOUR_BTNSHADOW);
     // The one-pixel line along the edges (the context may soften corners).
-    for (const wxPoint& p : {wxPoint(50, 0), wxPoint(0, 50), wxPoint(client.x + 1, 50),
-                             wxPoint(50, client.y + 1)})
+    for (const wxPoint& p :
+         {wxPoint(50, 0), wxPoint(0, 50), wxPoint(client.x + 1, 50), wxPoint(50, client.y + 1)})
         EXPECT_TRUE(korr::testing::nearColour(at(p.x, p.y), line)) << p.x << "," << p.y;
     EXPECT_EQ(at(1, 1), wxColour(10, 120, 30));
     EXPECT_EQ(at(client.x, client.y), wxColour(10, 120, 30));
@@ -534,8 +541,8 @@ TEST(ScrolledWindowScreenshots, NativeAndSkinnedBars)
     for (int themeMode : {0, 2}) {
         SCOPED_TRACE(themeMode);
         graphics.graphics().themeMode = themeMode;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "scrolled window", wxPoint(40, 40),
-                                  wxSize(320, 240));
+        auto* frame =
+            new wxFrame(nullptr, wxID_ANY, "scrolled window", wxPoint(40, 40), wxSize(320, 240));
         auto* window = new CellsWindow(frame);
         window->SetScrollbars(20, 20, 36, 40);
         frame->Show();

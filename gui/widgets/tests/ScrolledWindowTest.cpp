@@ -472,10 +472,23 @@ TEST_P(ScrolledWindowTest, ToolTipShowsOnAnotherScrollTargetToo)
     EXPECT_EQ(target->GetToolTipText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ScrolledWindowTest, ::testing::Values(0, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param ? std::string("Skinned") : std::string("Native");
-                         });
+namespace {
+
+std::string lookName(const ::testing::TestParamInfo<int>& info)
+{
+    switch (info.param) {
+    case 0:
+        return "Native";
+    case 1:
+        return "Dark";
+    default:
+        return "Skinned";
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScrolledWindowTest, ::testing::Values(0, 1, 2), lookName);
 
 TEST_P(ScrolledWindowTest, ErasingPaintsBackgroundBorderAndCorner)
 {
@@ -494,7 +507,9 @@ TEST_P(ScrolledWindowTest, ErasingPaintsBackgroundBorderAndCorner)
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     };
     const wxSize client = panel->GetClientSize();
-    const wxColour line = systemColour(wxSYS_COLOUR_BTNSHADOW);
+    // The dark theme's own line colour, else the theme's button shadow.
+    const wxColour line =
+        GetParam() == 1 ? wxColour(62, 62, 66) : systemColour(wxSYS_COLOUR_BTNSHADOW);
     // The one-pixel line along the edges (the context may soften corners).
     for (const wxPoint& p :
          {wxPoint(50, 0), wxPoint(0, 50), wxPoint(client.x + 1, 50), wxPoint(50, client.y + 1)})

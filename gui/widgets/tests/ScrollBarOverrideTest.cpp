@@ -2,6 +2,7 @@
 // they follow its scrolling, scroll it, and stay away in the native look and
 // from windows whose native bars cannot be hidden.
 #include "gui/widgets/ScrollBarOverride.h"
+#include "gui/widgets/HtmlView.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/ScrollBar.h"
@@ -135,4 +136,25 @@ TEST_F(ScrollBarOverrideTest, NativeLookAndUnhideableBarsStayNative)
         doomed->Destroy();
         override.update();
     }
+}
+
+TEST_F(ScrollBarOverrideTest, HtmlViewsTakeSkinnedBarsUnderACustomTheme)
+{
+    auto* view = new HtmlView(window->GetParent(), wxPoint(250, 30), wxSize(150, 100));
+    wxString page;
+    for (int i = 0; i < 60; ++i)
+        page += wxString::Format("<p>line %d</p>", i);
+    view->SetPage(page);
+    view->scrollBars().update();
+    ASSERT_TRUE(view->scrollBars().isActive());
+    ScrollBar* bar = view->scrollBars().verticalBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetRange(), view->GetScrollRange(wxVERTICAL));
+    bar->lineScroll(3);
+    EXPECT_GT(view->GetViewStart().y, 0);
+    view->Destroy();
+
+    graphics.graphics().themeMode = 0;
+    auto* native = new HtmlView(window->GetParent());
+    EXPECT_FALSE(native->scrollBars().isActive());
 }

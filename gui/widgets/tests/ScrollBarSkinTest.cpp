@@ -15,7 +15,7 @@ using namespace korr::gui::wx;
 
 namespace {
 
-ScrollBarSkin skin(int orientation, wxRect rect, int position, int maximum, int page)
+ScrollBarSkin makeSkin(int orientation, wxRect rect, int position, int maximum, int page)
 {
     ScrollBarSkin s;
     s.orientation = orientation;
@@ -38,29 +38,29 @@ TEST(ScrollBarSkinTest, ArrowsAreSquaresAtTheEndsAndTheTrackLiesBetween)
     };
     const Case cases[] = {
         {"vertical 17 x 300",
-         skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10),
+         makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10),
          {0, 0, 17, 17},
          {0, 283, 17, 17},
          {0, 17, 17, 266}},
         {"horizontal, offset",
-         skin(wxHORIZONTAL, {5, 7, 300, 17}, 0, 100, 10),
+         makeSkin(wxHORIZONTAL, {5, 7, 300, 17}, 0, 100, 10),
          {5, 7, 17, 17},
          {288, 7, 17, 17},
          {22, 7, 266, 17}},
         // Too short for the arrows: the track is as long as an arrow (or the
         // bar), centred, one pixel longer.
         {"vertical 17 x 40",
-         skin(wxVERTICAL, {0, 0, 17, 40}, 0, 100, 10),
+         makeSkin(wxVERTICAL, {0, 0, 17, 40}, 0, 100, 10),
          {0, 0, 17, 17},
          {0, 23, 17, 17},
          {0, 11, 17, 18}},
         {"vertical 17 x 10",
-         skin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10),
+         makeSkin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10),
          {0, 0, 17, 17},
          {0, -7, 17, 17},
          {0, 0, 17, 11}},
         {"horizontal 30 x 17",
-         skin(wxHORIZONTAL, {0, 0, 30, 17}, 0, 100, 10),
+         makeSkin(wxHORIZONTAL, {0, 0, 30, 17}, 0, 100, 10),
          {0, 0, 17, 17},
          {13, 0, 17, 17},
          {6, 0, 18, 17}},
@@ -83,16 +83,16 @@ TEST(ScrollBarSkinTest, ThumbFollowsThePositionAndKeepsItsLowerBound)
     };
     // Track 266 long; range 0..100 counts 101 positions.
     const Case cases[] = {
-        {"top", skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10), {0, 17, 17, 26}},
+        {"top", makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10), {0, 17, 17, 26}},
         // (266 - 26) * 50 / 91 = 131
-        {"middle", skin(wxVERTICAL, {0, 0, 17, 300}, 50, 100, 10), {0, 148, 17, 26}},
-        {"last", skin(wxVERTICAL, {0, 0, 17, 300}, 91, 100, 10), {0, 257, 17, 26}},
+        {"middle", makeSkin(wxVERTICAL, {0, 0, 17, 300}, 50, 100, 10), {0, 148, 17, 26}},
+        {"last", makeSkin(wxVERTICAL, {0, 0, 17, 300}, 91, 100, 10), {0, 257, 17, 26}},
         // A tiny page still gives half the bar's thickness.
-        {"tiny page", skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100000, 1), {0, 17, 17, 8}},
+        {"tiny page", makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100000, 1), {0, 17, 17, 8}},
         // A horizontal bar's lower bound is half its length.
-        {"horizontal 300", skin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10), {17, 0, 150, 17}},
+        {"horizontal 300", makeSkin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10), {17, 0, 150, 17}},
         // The page covers the range: no divisor, the thumb stays at the start.
-        {"page over range", skin(wxVERTICAL, {0, 0, 17, 300}, 30, 100, 200), {0, 17, 17, 526}},
+        {"page over range", makeSkin(wxVERTICAL, {0, 0, 17, 300}, 30, 100, 200), {0, 17, 17, 526}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +100,7 @@ TEST(ScrollBarSkinTest, ThumbFollowsThePositionAndKeepsItsLowerBound)
     }
 
     // While pressed the thumb is where the drag put it.
-    ScrollBarSkin dragged = skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
+    ScrollBarSkin dragged = makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
     dragged.pressed = true;
     dragged.dragOffset = 77;
     EXPECT_EQ(dragged.thumb().y, 17 + 77);
@@ -108,11 +108,11 @@ TEST(ScrollBarSkinTest, ThumbFollowsThePositionAndKeepsItsLowerBound)
 
 TEST(ScrollBarSkinTest, PageRegionsIncludeTheThumbsEdgePixels)
 {
-    const ScrollBarSkin s = skin(wxVERTICAL, {0, 0, 17, 300}, 50, 100, 10);
+    const ScrollBarSkin s = makeSkin(wxVERTICAL, {0, 0, 17, 300}, 50, 100, 10);
     ASSERT_EQ(s.thumb(), wxRect(0, 148, 17, 26));
     EXPECT_EQ(s.pageBefore(), wxRect(0, 17, 17, 132)); // 17 .. 148
     EXPECT_EQ(s.pageAfter(), wxRect(0, 173, 17, 110)); // 173 .. 282
-    const ScrollBarSkin h = skin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10);
+    const ScrollBarSkin h = makeSkin(wxHORIZONTAL, {0, 0, 300, 17}, 0, 100, 10);
     EXPECT_EQ(h.pageBefore(), wxRect(17, 0, 1, 17));
     EXPECT_EQ(h.pageAfter(), wxRect(166, 0, 117, 17));
 }
@@ -120,7 +120,7 @@ TEST(ScrollBarSkinTest, PageRegionsIncludeTheThumbsEdgePixels)
 TEST(ScrollBarSkinTest, DragArithmeticMapsPixelsAndPositionsAndSurvivesZeroDivisors)
 {
     // Track 266, e0 = 266 * 10 / 101 = 26, 240 pixels for 91 steps.
-    const ScrollBarSkin s = skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
+    const ScrollBarSkin s = makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
     struct Case
     {
         int position;
@@ -144,13 +144,13 @@ TEST(ScrollBarSkinTest, DragArithmeticMapsPixelsAndPositionsAndSurvivesZeroDivis
     EXPECT_EQ(shifted.pixelToPosition(118), 54);
 
     // count - page <= 0 and L - e0 <= 0 give 0, never a division.
-    const ScrollBarSkin full = skin(wxVERTICAL, {0, 0, 17, 300}, 5, 100, 101);
+    const ScrollBarSkin full = makeSkin(wxVERTICAL, {0, 0, 17, 300}, 5, 100, 101);
     EXPECT_EQ(full.positionToPixel(50), 0);
     EXPECT_EQ(full.thumbOffset(), 0);
     EXPECT_EQ(full.pixelToPosition(50), 0);
     // Extreme values stay in 64 bits.
     const ScrollBarSkin huge =
-        skin(wxVERTICAL, {0, 0, 17, 300}, std::numeric_limits<int>::max() / 2,
+        makeSkin(wxVERTICAL, {0, 0, 17, 300}, std::numeric_limits<int>::max() / 2,
              std::numeric_limits<int>::max() - 1, 1000);
     EXPECT_GE(huge.positionToPixel(huge.position), 0);
     EXPECT_LE(huge.positionToPixel(huge.position), 266);
@@ -237,7 +237,7 @@ namespace {
 
 // The skin painted on a bitmap first filled with a colour the skin never
 // uses.
-wxImage painted(const ScrollBarSkin& skin, wxPoint mouse = {-100, -100}, int scale = 100)
+wxImage paintedSkin(const ScrollBarSkin& skin, wxPoint mouse = {-100, -100}, int scale = 100)
 {
     wxBitmap bitmap(skin.rect.GetRight() + 1, skin.rect.GetBottom() + 1, 24);
     {
@@ -249,17 +249,17 @@ wxImage painted(const ScrollBarSkin& skin, wxPoint mouse = {-100, -100}, int sca
     return bitmap.ConvertToImage();
 }
 
-wxColour at(const wxImage& image, int x, int y)
+wxColour skinPixel(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
-int countColour(const wxImage& image, const wxRect& area, const wxColour& colour)
+int countSkinColour(const wxImage& image, const wxRect& area, const wxColour& colour)
 {
     int n = 0;
     for (int y = area.y; y <= area.GetBottom(); ++y)
         for (int x = area.x; x <= area.GetRight(); ++x)
-            n += at(image, x, y) == colour;
+            n += skinPixel(image, x, y) == colour;
     return n;
 }
 
@@ -268,53 +268,53 @@ int countColour(const wxImage& image, const wxRect& area, const wxColour& colour
 TEST(ScrollBarSkinTest, PainterDrawsTrackArrowsAndANarrowedThumb)
 {
     const ScrollBarColours& colours = scrollBarColours();
-    const ScrollBarSkin s = skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
-    const wxImage image = painted(s);
+    const ScrollBarSkin s = makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 10);
+    const wxImage image = paintedSkin(s);
     // The thumb (y 17 .. 42) is 11 pixels wide, 3 pixels in from each side.
-    EXPECT_EQ(at(image, 2, 30), colours[kScrollBarTrack]);
-    EXPECT_EQ(at(image, 3, 30), colours[kScrollBarThumb]);
-    EXPECT_EQ(at(image, 13, 30), colours[kScrollBarThumb]);
-    EXPECT_EQ(at(image, 14, 30), colours[kScrollBarTrack]);
-    EXPECT_EQ(at(image, 8, 100), colours[kScrollBarTrack]);
+    EXPECT_EQ(skinPixel(image, 2, 30), colours[kScrollBarTrack]);
+    EXPECT_EQ(skinPixel(image, 3, 30), colours[kScrollBarThumb]);
+    EXPECT_EQ(skinPixel(image, 13, 30), colours[kScrollBarThumb]);
+    EXPECT_EQ(skinPixel(image, 14, 30), colours[kScrollBarTrack]);
+    EXPECT_EQ(skinPixel(image, 8, 100), colours[kScrollBarTrack]);
     // The up glyph's middle (8, 9) and the down glyph's (8, 290) in the arrow
     // colour.
-    EXPECT_EQ(at(image, 8, 9), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(image, 8, 290), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(image, 1, 1), colours[kScrollBarTrack]);
+    EXPECT_EQ(skinPixel(image, 8, 9), colours[kScrollBarArrow]);
+    EXPECT_EQ(skinPixel(image, 8, 290), colours[kScrollBarArrow]);
+    EXPECT_EQ(skinPixel(image, 1, 1), colours[kScrollBarTrack]);
 
     // Hover: the arrow under the mouse and the thumb under it.
-    const wxImage hoverArrow = painted(s, {8, 2});
-    EXPECT_EQ(at(hoverArrow, 8, 9), colours[kScrollBarArrowHover]);
-    EXPECT_EQ(at(hoverArrow, 8, 290), colours[kScrollBarArrow]);
-    const wxImage hoverThumb = painted(s, {8, 30});
-    EXPECT_EQ(at(hoverThumb, 8, 30), colours[kScrollBarThumbHover]);
+    const wxImage hoverArrow = paintedSkin(s, {8, 2});
+    EXPECT_EQ(skinPixel(hoverArrow, 8, 9), colours[kScrollBarArrowHover]);
+    EXPECT_EQ(skinPixel(hoverArrow, 8, 290), colours[kScrollBarArrow]);
+    const wxImage hoverThumb = paintedSkin(s, {8, 30});
+    EXPECT_EQ(skinPixel(hoverThumb, 8, 30), colours[kScrollBarThumbHover]);
 
     // Pressed: drawn at the drag offset in the pressed colour.
     ScrollBarSkin pressed = s;
     pressed.pressed = true;
     pressed.dragOffset = 100;
-    const wxImage dragged = painted(pressed, {8, 30});
-    EXPECT_EQ(at(dragged, 8, 30), colours[kScrollBarTrack]);
-    EXPECT_EQ(at(dragged, 8, 130), colours[kScrollBarThumbPressed]);
+    const wxImage dragged = paintedSkin(pressed, {8, 30});
+    EXPECT_EQ(skinPixel(dragged, 8, 30), colours[kScrollBarTrack]);
+    EXPECT_EQ(skinPixel(dragged, 8, 130), colours[kScrollBarThumbPressed]);
 
     // A glyph drawn for 200 % carries its scale: on a context of scale 1 it
     // covers the same 16 x 16 box, centred in the arrow.
-    const wxImage doubled = painted(s, {-100, -100}, 200);
-    EXPECT_EQ(at(doubled, 8, 9), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(doubled, 8, 290), colours[kScrollBarArrow]);
-    EXPECT_EQ(at(doubled, 8, 4), colours[kScrollBarTrack]);
+    const wxImage doubled = paintedSkin(s, {-100, -100}, 200);
+    EXPECT_EQ(skinPixel(doubled, 8, 9), colours[kScrollBarArrow]);
+    EXPECT_EQ(skinPixel(doubled, 8, 290), colours[kScrollBarArrow]);
+    EXPECT_EQ(skinPixel(doubled, 8, 4), colours[kScrollBarTrack]);
 }
 
 TEST(ScrollBarSkinTest, PainterLeavesAnUnscrollableSkinAndSkipsGlyphsOfAShortBar)
 {
     const wxColour untouched(255, 0, 255);
-    const wxImage none = painted(skin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 101));
-    EXPECT_EQ(countColour(none, {0, 0, 17, 300}, untouched), 17 * 300);
+    const wxImage none = paintedSkin(makeSkin(wxVERTICAL, {0, 0, 17, 300}, 0, 100, 101));
+    EXPECT_EQ(countSkinColour(none, {0, 0, 17, 300}, untouched), 17 * 300);
 
     const ScrollBarColours& colours = scrollBarColours();
-    const wxImage shortBar = painted(skin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10));
-    EXPECT_EQ(countColour(shortBar, {0, 0, 17, 10}, untouched), 0);
+    const wxImage shortBar = paintedSkin(makeSkin(wxVERTICAL, {0, 0, 17, 10}, 0, 100, 10));
+    EXPECT_EQ(countSkinColour(shortBar, {0, 0, 17, 10}, untouched), 0);
     if (colours[kScrollBarArrow] != colours[kScrollBarThumb]) {
-        EXPECT_EQ(countColour(shortBar, {0, 0, 17, 10}, colours[kScrollBarArrow]), 0);
+        EXPECT_EQ(countSkinColour(shortBar, {0, 0, 17, 10}, colours[kScrollBarArrow]), 0);
     }
 }

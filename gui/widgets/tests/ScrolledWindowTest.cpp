@@ -33,10 +33,10 @@ using namespace korr::gui::wx;
 namespace {
 
 // Counts the repaints it asks for and the size events it receives.
-class CountingPanel : public ScrolledWindowPanel
+class CountingScrolledPanel : public ScrolledWindowPanel
 {
 public:
-    CountingPanel()
+    CountingScrolledPanel()
     {
         Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { ++sizeEvents, e.Skip(); });
     }
@@ -60,9 +60,9 @@ protected:
     }
     void TearDown() override { frame->Destroy(); }
 
-    CountingPanel* makePanel(long style)
+    CountingScrolledPanel* makePanel(long style)
     {
-        auto* panel = new CountingPanel;
+        auto* panel = new CountingScrolledPanel;
         panel->Create(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
         panel->SetSize(0, 0, 200, 150);
         return panel;
@@ -82,7 +82,7 @@ protected:
 
 TEST_P(ScrolledWindowTest, BarsExistWhileNeededAndOnlyTheirComingAndGoingResizes)
 {
-    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL);
+    CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL);
     // Creation makes the bars the style asks for, before any values.
     ASSERT_NE(panel->verticalBar(), nullptr);
     ASSERT_NE(panel->horizontalBar(), nullptr);
@@ -135,7 +135,7 @@ TEST_P(ScrolledWindowTest, ABarDeletedDuringItsPressGoesOnceThePressIsOver)
 {
     if (GetParam() == 0)
         GTEST_SKIP() << "native bars take no synthetic presses";
-    CountingPanel* panel = makePanel(wxVSCROLL);
+    CountingScrolledPanel* panel = makePanel(wxVSCROLL);
     panel->SetScrollbar(wxVERTICAL, 0, 10, 100);
     WindowScrollBar* bar = panel->verticalBar();
     wxWeakRef<wxWindow> watched(bar);
@@ -157,7 +157,7 @@ TEST_P(ScrolledWindowTest, ABarDeletedDuringItsPressGoesOnceThePressIsOver)
 
 TEST_P(ScrolledWindowTest, AlwaysShownVerticalBarIsDisabledInsteadOfDeleted)
 {
-    CountingPanel* panel = makePanel(wxALWAYS_SHOW_SB | wxHSCROLL);
+    CountingScrolledPanel* panel = makePanel(wxALWAYS_SHOW_SB | wxHSCROLL);
     EXPECT_TRUE(panel->alwaysShowsVerticalBar());
     ASSERT_NE(panel->verticalBar(), nullptr);
     const int sizes = panel->sizeEvents;
@@ -174,7 +174,7 @@ TEST_P(ScrolledWindowTest, AlwaysShownVerticalBarIsDisabledInsteadOfDeleted)
 
 TEST_P(ScrolledWindowTest, SwitchesDeleteTheirBarsAndCreateNothing)
 {
-    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL);
+    CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL);
     int sizes = panel->sizeEvents;
     panel->setHorizontalScrollbarAllowed(false);
     EXPECT_EQ(panel->horizontalBar(), nullptr);
@@ -224,7 +224,7 @@ TEST_P(ScrolledWindowTest, BorderStylesBecomeTheOwnBorderAndNarrowTheClientArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | c.border);
+        CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | c.border);
         EXPECT_EQ(panel->hasBorder(), c.own);
         // The native window never has a border.
         EXPECT_EQ(panel->GetWindowStyleFlag() & ScrolledWindowPanel::kBorderMask, 0);
@@ -255,7 +255,7 @@ TEST_P(ScrolledWindowTest, BorderStylesBecomeTheOwnBorderAndNarrowTheClientArea)
 
 TEST_P(ScrolledWindowTest, HitCodesForTheBarsAndTheirCorner)
 {
-    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
+    CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
     const int vx = 200 - panel->verticalBar()->GetSize().x;
     const int hy = 150 - panel->horizontalBar()->GetSize().y;
     struct Case
@@ -281,32 +281,32 @@ TEST_P(ScrolledWindowTest, HitCodesForTheBarsAndTheirCorner)
 
 namespace {
 
-struct Assertion
+struct RecordedAssertion
 {
     std::string condition;
     std::string message;
 };
-std::vector<Assertion>* assertions = nullptr;
+std::vector<RecordedAssertion>* recordedAssertions = nullptr;
 
 void recordAssertion(const wxString&, int, const wxString&, const wxString& condition,
                      const wxString& message)
 {
-    if (assertions)
-        assertions->push_back({condition.ToStdString(), message.ToStdString()});
+    if (recordedAssertions)
+        recordedAssertions->push_back({condition.ToStdString(), message.ToStdString()});
 }
 
 } // namespace
 
 TEST_P(ScrolledWindowTest, PageLargerThanTheRangeIsReportedAndUsed)
 {
-    CountingPanel* panel = makePanel(wxVSCROLL);
-    std::vector<Assertion> seen;
-    assertions = &seen;
+    CountingScrolledPanel* panel = makePanel(wxVSCROLL);
+    std::vector<RecordedAssertion> seen;
+    recordedAssertions = &seen;
     wxAssertHandler_t previous = wxSetAssertHandler(recordAssertion);
     panel->SetScrollbar(wxVERTICAL, 0, 20, 10);
     panel->SetScrollbar(wxVERTICAL, 0, 10, 20);
     wxSetAssertHandler(previous);
-    assertions = nullptr;
+    recordedAssertions = nullptr;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].condition, "pageSize <= range");
     EXPECT_EQ(seen[0].message, "page size can't be greater than range");
@@ -315,7 +315,7 @@ TEST_P(ScrolledWindowTest, PageLargerThanTheRangeIsReportedAndUsed)
 
 TEST_P(ScrolledWindowTest, ScrollingTheClientAreaPutsTheBarsBackAndRepaints)
 {
-    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
+    CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
     auto* content = new wxPanel(panel, wxID_ANY, wxPoint(10, 10), wxSize(40, 40));
     const wxRect vertical = placed(panel, panel->verticalBar());
     const wxRect horizontal = placed(panel, panel->horizontalBar());
@@ -336,7 +336,7 @@ TEST_P(ScrolledWindowTest, ScrollingTheClientAreaPutsTheBarsBackAndRepaints)
 
 TEST_P(ScrolledWindowTest, OwnBarsReportAsWindowScrollingOtherControlsPassThrough)
 {
-    CountingPanel* panel = makePanel(wxVSCROLL);
+    CountingScrolledPanel* panel = makePanel(wxVSCROLL);
     panel->SetScrollbar(wxVERTICAL, 0, 10, 100);
     struct Seen
     {
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, ScrolledWindowTest, ::testing::Values(0, 1, 2), 
 
 TEST_P(ScrolledWindowTest, ErasingPaintsBackgroundBorderAndCorner)
 {
-    CountingPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
+    CountingScrolledPanel* panel = makePanel(wxHSCROLL | wxVSCROLL | wxBORDER_SIMPLE);
     panel->SetBackgroundColour(wxColour(10, 120, 30));
     wxBitmap bitmap(200, 150, 24);
     {

@@ -2,12 +2,12 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/ScrollBarImpl.h"
 #include "gui/widgets/ScrollBarRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
@@ -22,19 +22,11 @@ std::unique_ptr<ScrollBarRenderer> themedRenderer(int orientation)
 }
 
 // The buffers every skinned bar of one orientation paints through; they grow
-// to the largest bar and live as long as the program.
-wxBitmap& paintBuffer(bool vertical, const wxSize& size)
+// to the largest bar (BufferedPaintDC) and live as long as the program.
+wxBitmap& paintBuffer(bool vertical)
 {
-    static wxBitmap* buffers[2] = {nullptr, nullptr};
-    wxBitmap*& buffer = buffers[vertical ? 1 : 0];
-    if (!buffer)
-        buffer = new wxBitmap;
-    if (!buffer->IsOk() || buffer->GetWidth() < size.x || buffer->GetHeight() < size.y) {
-        const int w = std::max(size.x, buffer->IsOk() ? buffer->GetWidth() : 1);
-        const int h = std::max(size.y, buffer->IsOk() ? buffer->GetHeight() : 1);
-        buffer->Create(std::max(w, 1), std::max(h, 1));
-    }
-    return *buffer;
+    static wxBitmap* buffers[2] = {new wxBitmap, new wxBitmap};
+    return *buffers[vertical ? 1 : 0];
 }
 
 } // namespace
@@ -47,7 +39,9 @@ int ScrollBar::skinnedThickness(const wxWindow* window, int orientation)
 {
     const int metric = wxSystemSettings::GetMetric(
         orientation == wxVERTICAL ? wxSYS_VSCROLL_X : wxSYS_HSCROLL_Y, window);
-    return std::max(metric, scaleByDpiValue(window, kMinimumThickness));
+    // An overlay bar's report stands for the toolkit's usual width.
+    return std::max(scrollbarWidthFor(metric, dpiPercent(window)),
+                    scaleByDpiValue(window, kMinimumThickness));
 }
 
 ScrollBar::ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBarRenderer> renderer)
@@ -326,7 +320,7 @@ void ScrollBar::onPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
-    wxBufferedPaintDC dc(this, paintBuffer(vertical_, GetClientSize()));
+    BufferedPaintDC dc(paintBuffer(vertical_), this);
     renderer_->paint(*this, dc);
 }
 

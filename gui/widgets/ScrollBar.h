@@ -23,9 +23,10 @@
 // a notch (partial notches add up), Home and End go to the ends, Up and Right
 // a line back, Down and Left a line forward, Page Up and Page Down a page.
 //
-// Thickness: the skinned bar takes the system's scroll-bar width, but never
-// less than the 16-pixel box of its arrow glyphs at the window's scale
-// (kMinimumThickness): overlay scroll bars of GTK report a few pixels only.
+// Thickness: the skinned bar takes the system's scroll-bar width (an overlay
+// bar's report of a few pixels counts as the toolkit's usual 17, see
+// scrollbarWidthFor), but never less than the 16-pixel box of its arrow
+// glyphs at the window's scale (kMinimumThickness).
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 
@@ -56,8 +57,9 @@ public:
     ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBarRenderer> renderer);
     ~ScrollBar() override;
 
-    // The thickness of a skinned bar on `window`: the system metric, at
-    // least kMinimumThickness scaled by the window's DPI.
+    // The thickness of a skinned bar on `window`: the system metric (an
+    // overlay bar's as the toolkit's usual width), at least
+    // kMinimumThickness scaled by the window's DPI.
     static int skinnedThickness(const wxWindow* window, int orientation);
 
     ScrollBarRenderer* renderer() const { return renderer_.get(); }

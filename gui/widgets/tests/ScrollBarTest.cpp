@@ -2,6 +2,7 @@
 // one the mouse events drive presses and thumb drags, and the bar paints
 // through the renderer.
 #include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/ScrollBarImpl.h"
 #include "gui/widgets/ScrollBarRenderer.h"
 #include "gui/widgets/ScrollBarSkin.h"
@@ -375,7 +376,9 @@ TEST_F(SkinnedScrollBarTest, ACustomThemeMakesTheSkinnedBarAtLeastTheGlyphBoxThi
         DpiSource* before = setDpiSource(&fixed);
         const int metric = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame);
         EXPECT_EQ(ScrollBar::skinnedThickness(frame, wxVERTICAL),
-                  std::max(metric, ScrollBar::kMinimumThickness * dpi / 96));
+                  std::max(scrollbarWidthFor(metric, dpi * 100 / 96),
+                           ScrollBar::kMinimumThickness * dpi / 96));
+        EXPECT_GE(ScrollBar::skinnedThickness(frame, wxVERTICAL), 16 * dpi / 96);
         setDpiSource(before);
     }
 

@@ -212,7 +212,7 @@ void CustomDialog::addIcon(const Icon& icon)
     contentRow()->Insert(0, image, 0, wxALL, 5);
 }
 
-wxButton* CustomDialog::addButton(const ButtonDescription& description)
+Button* CustomDialog::addButton(const ButtonDescription& description)
 {
     const String label = buttonLabel(description, true);
     Button* button = !description.icon.isEmpty()

@@ -18,11 +18,11 @@
 #include <wx/font.h>
 
 class wxBoxSizer;
-class wxButton;
 class wxSizer;
 
 namespace korr::gui::wx {
 
+class Button;
 class Panel;
 
 struct ButtonDescription
@@ -100,7 +100,7 @@ public:
     void addButtonBarStretch();
     // An image of the icon at the start of the current content row.
     void addIcon(const Icon& icon);
-    wxButton* addButton(const ButtonDescription& description);
+    Button* addButton(const ButtonDescription& description);
     void addButtons(const std::vector<ButtonDescription>& buttons);
     // The look of a task dialog: the window colour behind the content, the
     // button face behind the buttons, wider borders, buttons of a minimum

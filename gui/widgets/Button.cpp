@@ -29,7 +29,8 @@ Button::Button(wxWindow* parent, const Icon& icon, const String& label, long sty
     makeOwnerDrawn();
     setIcon(icon);
     if (hasImageData())
-        DoSetBitmap(wxBitmapBundle(icon.disabled().bitmap(this)), State_Disabled);
+        DoSetBitmap(wxBitmapBundle(bitmapForWindow(icon.disabled().bitmap(this), this)),
+                    State_Disabled);
     applyThemeDefaults();
 }
 

@@ -66,13 +66,29 @@ wxSize bitmapSize(const wxBitmap& bitmap)
 
 } // namespace
 
+// An icon's bitmap is drawn for the window's DPI percentage: its pixels are
+// the window's own, so it takes the window's content scale factor (and a
+// bundle made of it keeps its size).
+wxBitmap bitmapForWindow(const wxBitmap& bitmap, const wxWindow* window)
+{
+    const double scale = window ? window->GetContentScaleFactor() : 1.0;
+    if (!bitmap.IsOk() || bitmap.GetScaleFactor() == scale)
+        return bitmap;
+    wxBitmap copy(bitmap.ConvertToImage(), -1, scale);
+    return copy;
+}
+
+namespace {
+
+} // namespace
+
 // --- ButtonBaseBase --------------------------------------------------------
 
 void ButtonBaseBase::setIcon(const Icon& icon)
 {
     icon_ = icon;
     if (!icon.isEmpty()) {
-        DoSetBitmap(wxBitmapBundle(icon.bitmap(this)), State_Normal);
+        DoSetBitmap(wxBitmapBundle(bitmapForWindow(icon.bitmap(this), this)), State_Normal);
         DoSetBitmapPosition(wxLEFT);
     } else {
         DoSetBitmap(wxBitmapBundle(wxBitmap()), State_Normal);
@@ -115,10 +131,10 @@ bool ButtonBase::Create(wxWindow* parent, wxWindowID id, const String& label, lo
         const bool plain = id == wxID_CLOSE || id == wxID_OK || id == wxID_CANCEL;
         text = wxGetStockLabel(id, plain ? wxSTOCK_NOFLAGS : wxSTOCK_WITH_MNEMONIC);
     }
-    // The toolkit draws every border itself: the window keeps only the
-    // request for none.
-    const long border = style & wxBORDER_MASK;
-    const long windowStyle = (style & ~wxBORDER_MASK) | (border == wxBORDER_NONE ? border : 0);
+    // The toolkit draws every frame itself: the platform's window has no
+    // border, and the request for none is kept apart.
+    borderless_ = (style & wxBORDER_MASK) == wxBORDER_NONE;
+    const long windowStyle = (style & ~wxBORDER_MASK) | wxBORDER_NONE;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, wxDefaultPosition, wxDefaultSize, windowStyle,
                            wxDefaultValidator, name))
@@ -397,7 +413,8 @@ wxBitmap ButtonBase::DoGetBitmap(ButtonImageState state) const
 
 void ButtonBase::DoSetBitmap(const wxBitmapBundle& bundle, ButtonImageState state)
 {
-    const wxBitmap bitmap = bundle.IsOk() ? bundle.GetBitmapFor(this) : wxBitmap();
+    const wxBitmap bitmap =
+        bitmapForWindow(bundle.IsOk() ? bundle.GetBitmapFor(this) : wxBitmap(), this);
     if (bitmap.IsOk()) {
         if (!m_customImageData) {
             // The first bitmap is the normal one, whatever state it came for.
@@ -435,6 +452,15 @@ void ButtonBase::DoSetBitmapPosition(int direction)
         return;
     }
     m_customImageData->setBitmapPosition(direction);
+    InvalidateBestSize();
+    Refresh();
+}
+
+void ButtonBase::setBorderless(bool borderless)
+{
+    if (borderless_ == borderless)
+        return;
+    borderless_ = borderless;
     InvalidateBestSize();
     Refresh();
 }
@@ -510,7 +536,7 @@ void ButtonBase::paint(wxDC& dc)
         dc.SetBrush(wxBrush(colour));
         dc.DrawRectangle(rect);
     };
-    if (HasFlag(wxBORDER_NONE)) {
+    if (borderless_) {
         fill(r, colours.background);
     } else if (theme != ButtonLook::Native) {
         fill(r, colours.background);
@@ -532,9 +558,9 @@ void ButtonBase::paint(wxDC& dc)
         if (UseBgCol())
             fill(wxRect(r).Deflate(1), GetBackgroundColour());
     }
-    if (focusRect && !HasFlag(wxBORDER_NONE))
+    if (focusRect && !borderless_)
         wxRendererNative::Get().DrawFocusRect(this, dc, r);
-    if (theme == ButtonLook::Native && pushed && !HasFlag(wxBORDER_NONE))
+    if (theme == ButtonLook::Native && pushed && !borderless_)
         r.Offset(1, 1);
 
     const wxString label = GetLabel();
@@ -603,7 +629,7 @@ wxSize ButtonBase::DoGetBestSize() const
         input.direction = m_customImageData->bitmapPosition();
         input.margin = m_customImageData->margins();
     }
-    input.borderless = HasFlag(wxBORDER_NONE);
+    input.borderless = borderless_;
     input.look = look();
     input.nativeContentMargins = wxSize(2 * kNativeContentMargin, 2 * kNativeContentMargin);
     const wxSize size = buttonBestSize(input);

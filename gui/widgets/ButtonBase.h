@@ -191,6 +191,9 @@ public:
     ButtonImageState buttonState() const;
     // Whether the button shows itself as the default button.
     bool hasDefaultLook() const { return defaultLook_; }
+    // Made with wxBORDER_NONE: all face, no frame.
+    bool isBorderless() const { return borderless_; }
+    void setBorderless(bool borderless);
     // The look the theme mode gives.
     static ButtonLook look();
 
@@ -202,6 +205,8 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    // The frame is the toolkit's drawing, never a border of the platform.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
 
     void SetTmpDefault();
     void UnsetTmpDefault();
@@ -223,6 +228,7 @@ private:
     bool mouseInside_ = false;
     bool defaultLook_ = false;
     bool registered_ = false;
+    bool borderless_ = false;
 
     SmartColour backgroundNormal_;
     SmartColour backgroundHover_;
@@ -237,6 +243,9 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(ButtonBase);
 };
+
+// The bitmap with the window's content scale factor (its pixels unchanged).
+wxBitmap bitmapForWindow(const wxBitmap& bitmap, const wxWindow* window);
 
 // The top-level window of a window (climbing parents), or null when there is
 // none or it is being deleted.

@@ -11,6 +11,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/stockitem.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 namespace korr::gui::wx {
@@ -80,6 +81,26 @@ wxBitmap bitmapForWindow(const wxBitmap& bitmap, const wxWindow* window)
 
 namespace {
 
+// Enter in a single-line text field that does not take Enter itself clicks
+// the default button of the field's top-level window, as the platform does
+// for its own buttons.
+void defaultButtonKey(wxKeyEvent& event)
+{
+    event.Skip();
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.HasAnyModifiers())
+        return;
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    if (!text || text->IsMultiLine() || text->HasFlag(wxTE_PROCESS_ENTER))
+        return;
+    auto* tlw = wxDynamicCast(wxGetTopLevelParent(text), wxTopLevelWindow);
+    auto* button = tlw ? wxDynamicCast(tlw->GetDefaultItem(), ButtonBase) : nullptr;
+    if (!button || !button->IsEnabled() || !button->IsShown())
+        return;
+    event.Skip(false);
+    button->SendClickEvent();
+}
+
 } // namespace
 
 // --- ButtonBaseBase --------------------------------------------------------
@@ -102,6 +123,8 @@ wxWindow* ButtonBaseBase::SetDefault()
         wxFAIL_MSG("button without top level window?");
         return nullptr;
     }
+    tlw->Unbind(wxEVT_CHAR_HOOK, &defaultButtonKey);
+    tlw->Bind(wxEVT_CHAR_HOOK, &defaultButtonKey);
     return tlw->SetDefaultItem(this);
 }
 

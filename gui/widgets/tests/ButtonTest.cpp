@@ -9,6 +9,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -486,4 +488,109 @@ TEST_F(ButtonTest, PaintShowsTheStateColours)
         button->setBorderless(true);
         EXPECT_EQ(paintedAt(button, wxPoint(0, 0)), wxColour(30, 40, 50));
     }
+}
+
+namespace {
+
+wxImage paintedImage(ButtonBase* button)
+{
+    wxBitmap bitmap(button->GetClientSize(), 24);
+    {
+        wxMemoryDC dc(bitmap);
+        button->paint(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// Whether any pixel of the rows differs from the colour.
+bool rowsDiffer(const wxImage& image, int firstRow, int lastRow, const wxColour& colour)
+{
+    for (int y = firstRow; y <= lastRow; ++y)
+        for (int x = 8; x < image.GetWidth() - 8; ++x)
+            if (wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ButtonTest, AcceleratorFlagsDropTheFocusRectangle)
+{
+    ProgramGraphicsScope graphics;
+    graphics.graphics().themeMode = 2;
+    auto* button = new ButtonBase(frame, wxID_ANY, String("&Wide"));
+    button->SetSize(120, 40);
+    const wxColour face(200, 200, 200);
+    button->SetBackgroundColour(face);
+    button->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == button; }));
+
+    const wxImage plain = paintedImage(button);
+    ButtonBase::alwaysShowAccelerators() = true;
+    const wxImage shown = paintedImage(button);
+    ButtonBase::alwaysHideAccelerators() = true;
+    const wxImage hidden = paintedImage(button);
+    ButtonBase::alwaysShowAccelerators() = false;
+    ButtonBase::alwaysHideAccelerators() = false;
+
+    // The focus rectangle runs just inside the frame, above the label.
+    EXPECT_TRUE(rowsDiffer(plain, 3, 6, face));
+    EXPECT_FALSE(rowsDiffer(shown, 3, 6, face));
+    EXPECT_FALSE(rowsDiffer(hidden, 3, 6, face));
+    // Shown, the mnemonic is underlined; hidden (the flag wins) it is not.
+    EXPECT_NE(std::vector<unsigned char>(shown.GetData(), shown.GetData() + 120 * 40 * 3),
+              std::vector<unsigned char>(hidden.GetData(), hidden.GetData() + 120 * 40 * 3));
+}
+
+TEST_F(ButtonTest, NativeLookAppliesOnlyTheTextColours)
+{
+    ProgramGraphicsScope graphics;
+    graphics.graphics().themeMode = 0;
+    auto* button = new ButtonBase(frame, wxID_ANY, String("WWWW"));
+    button->SetSize(140, 40);
+    button->SetFont(button->GetFont().Scaled(1.6f).Bold());
+    button->setForegroundHover(toSmartColour(wxColour(255, 0, 0)));
+    button->setBackgroundHover(toSmartColour(wxColour(0, 0, 255)));
+    const auto count = [](const wxImage& image, auto test) {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                n += test(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        return n;
+    };
+    const auto red = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
+    const auto blue = [](int r, int g, int b) { return r < 40 && g < 40 && b > 200; };
+    EXPECT_EQ(count(paintedImage(button), red), 0);
+    mouse(button, wxEVT_ENTER_WINDOW);
+    const wxImage hovered = paintedImage(button);
+    EXPECT_GT(count(hovered, red), 0);
+    EXPECT_EQ(count(hovered, blue), 0);
+}
+
+TEST_F(ButtonTest, EnterInATextFieldClicksTheDefaultButton)
+{
+    auto* text = new wxTextCtrl(frame, wxID_ANY, "plain", wxPoint(0, 0));
+    auto* entered = new wxTextCtrl(frame, wxID_ANY, "own Enter", wxPoint(0, 40), wxDefaultSize,
+                                   wxTE_PROCESS_ENTER);
+    auto* button = new Button(frame, String("OK"));
+    button->Move(0, 80);
+    int clicks = 0;
+    button->clicked.connect([&] { ++clicks; });
+    button->SetDefault();
+    const auto enter = [&](wxWindow* focus) {
+        focus->SetFocus();
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == focus; }));
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = WXK_RETURN;
+        event.SetEventObject(focus);
+        frame->ProcessWindowEvent(event);
+    };
+    enter(text);
+    EXPECT_EQ(clicks, 1);
+    // A field that takes Enter itself keeps it.
+    enter(entered);
+    EXPECT_EQ(clicks, 1);
+    button->Disable();
+    enter(text);
+    EXPECT_EQ(clicks, 1);
 }

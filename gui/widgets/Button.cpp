@@ -11,11 +11,10 @@ namespace korr::gui::wx {
 
 wxIMPLEMENT_DYNAMIC_CLASS(Button, ButtonBase);
 
-wxBEGIN_EVENT_TABLE(Button, ButtonBase)
-    EVT_BUTTON(wxID_ANY, Button::onButtonEvent)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(Button, ButtonBase) EVT_BUTTON(wxID_ANY, Button::onButtonEvent)
+    wxEND_EVENT_TABLE()
 
-Button::Button() = default;
+        Button::Button() = default;
 
 Button::Button(wxWindow* parent, const String& label, long style, wxWindowID id)
     : ButtonBase(parent, id, label, style)
@@ -89,8 +88,8 @@ wxBitmap& cancelBitmap()
 
 namespace {
 
-Button* makeStandardButton(wxWindow* parent, const String& label, wxWindowID id,
-                           const Icon& icon, const wxBitmap& bitmap)
+Button* makeStandardButton(wxWindow* parent, const String& label, wxWindowID id, const Icon& icon,
+                           const wxBitmap& bitmap)
 {
     if (!icon.isEmpty())
         return new Button(parent, icon, label, 0, id);

@@ -312,9 +312,18 @@ void ButtonBase::setColour(SmartColour& member, const SmartColour& colour)
     Refresh();
 }
 
-void ButtonBase::setBackgroundNormal(const SmartColour& c) { setColour(backgroundNormal_, c); }
-void ButtonBase::setBackgroundHover(const SmartColour& c) { setColour(backgroundHover_, c); }
-void ButtonBase::setBackgroundPushed(const SmartColour& c) { setColour(backgroundPushed_, c); }
+void ButtonBase::setBackgroundNormal(const SmartColour& c)
+{
+    setColour(backgroundNormal_, c);
+}
+void ButtonBase::setBackgroundHover(const SmartColour& c)
+{
+    setColour(backgroundHover_, c);
+}
+void ButtonBase::setBackgroundPushed(const SmartColour& c)
+{
+    setColour(backgroundPushed_, c);
+}
 void ButtonBase::setBackgroundHoverPushed(const SmartColour& c)
 {
     setColour(backgroundHoverPushed_, c);
@@ -323,9 +332,18 @@ void ButtonBase::setBackgroundDisabled(const SmartColour& c)
 {
     setColour(backgroundDisabled_, c);
 }
-void ButtonBase::setForegroundNormal(const SmartColour& c) { setColour(foregroundNormal_, c); }
-void ButtonBase::setForegroundHover(const SmartColour& c) { setColour(foregroundHover_, c); }
-void ButtonBase::setForegroundPushed(const SmartColour& c) { setColour(foregroundPushed_, c); }
+void ButtonBase::setForegroundNormal(const SmartColour& c)
+{
+    setColour(foregroundNormal_, c);
+}
+void ButtonBase::setForegroundHover(const SmartColour& c)
+{
+    setColour(foregroundHover_, c);
+}
+void ButtonBase::setForegroundPushed(const SmartColour& c)
+{
+    setColour(foregroundPushed_, c);
+}
 void ButtonBase::setForegroundHoverPushed(const SmartColour& c)
 {
     setColour(foregroundHoverPushed_, c);
@@ -502,8 +520,7 @@ bool& ButtonBase::alwaysShowAccelerators()
 
 ButtonImageState ButtonBase::buttonState() const
 {
-    return korr::gui::wx::buttonState(!IsEnabled(), pressed_, isMouseInside(),
-                                      FindFocus() == this);
+    return korr::gui::wx::buttonState(!IsEnabled(), pressed_, isMouseInside(), FindFocus() == this);
 }
 
 ButtonLook ButtonBase::look()
@@ -538,8 +555,7 @@ void ButtonBase::paint(wxDC& dc)
     const bool selected = pressed_;
     const bool focused = FindFocus() == this;
     const bool hideAccel = alwaysHideAccelerators() || !alwaysShowAccelerators();
-    const bool focusRect =
-        focused && !alwaysHideAccelerators() && !alwaysShowAccelerators();
+    const bool focusRect = focused && !alwaysHideAccelerators() && !alwaysShowAccelerators();
     const bool pushed = isPushed();
     const ButtonLook theme = look();
     const ButtonImageState state = buttonState();
@@ -574,8 +590,8 @@ void ButtonBase::paint(wxDC& dc)
         // The parent's face shows where the platform's face is rounded.
         wxWindow* parent = GetParent();
         fill(r, parent ? parent->GetBackgroundColour() : GetBackgroundColour());
-        static constexpr int kRendererFlags[State_Max] = {
-            0, wxCONTROL_CURRENT, wxCONTROL_PRESSED, wxCONTROL_DISABLED, wxCONTROL_ISDEFAULT};
+        static constexpr int kRendererFlags[State_Max] = {0, wxCONTROL_CURRENT, wxCONTROL_PRESSED,
+                                                          wxCONTROL_DISABLED, wxCONTROL_ISDEFAULT};
         wxRendererNative::Get().DrawPushButton(this, dc, r, kRendererFlags[state]);
         r.Deflate(kNativeContentMargin + 1);
         if (UseBgCol())

@@ -184,8 +184,8 @@ wxSize buttonBestSize(const ButtonBestSizeInput& input)
 {
     wxSize size(0, 0);
     if (input.labelShown) {
-        size = wxSize(input.labelExtent.x + 3 * input.charWidth,
-                      (input.labelExtent.y + 8) * 11 / 10);
+        size =
+            wxSize(input.labelExtent.x + 3 * input.charWidth, (input.labelExtent.y + 8) * 11 / 10);
         if (!input.exactFit)
             size.IncTo(input.defaultSize);
     }

@@ -48,10 +48,8 @@ TEST(ButtonPainter, StateOrderIsDisabledPressedHoverFocused)
         ButtonImageState expected;
     };
     const Case cases[] = {
-        {false, false, false, false, State_Normal},
-        {true, true, true, true, State_Disabled},
-        {false, true, true, true, State_Pressed},
-        {false, false, true, true, State_Current},
+        {false, false, false, false, State_Normal}, {true, true, true, true, State_Disabled},
+        {false, true, true, true, State_Pressed},   {false, false, true, true, State_Current},
         {false, false, false, true, State_Focused},
     };
     for (const Case& c : cases) {
@@ -94,8 +92,7 @@ TEST(ButtonPainter, StateColoursFallBackInOrder)
         {"disabled unset", none, true, true, true, ButtonLook::Classic, windowBack, entry(17)},
         {"disabled set", all, true, true, true, ButtonLook::Classic, disabled, disabledText},
         {"hover", all, false, true, false, ButtonLook::Classic, hover, hoverText},
-        {"hover pushed", all, false, true, true, ButtonLook::Classic, hoverPushed,
-         hoverPushedText},
+        {"hover pushed", all, false, true, true, ButtonLook::Classic, hoverPushed, hoverPushedText},
         {"hover pushed falls back to hover", hoverOnly, false, true, true, ButtonLook::Classic,
          hover, hoverText},
         {"hover pushed unset", none, false, true, true, ButtonLook::Classic, windowBack,
@@ -105,8 +102,7 @@ TEST(ButtonPainter, StateColoursFallBackInOrder)
         {"dark hover pushed unset", none, false, true, true, ButtonLook::Dark, entry(16),
          windowText},
         {"pushed", all, false, false, true, ButtonLook::Native, pushed, pushedText},
-        {"pushed unset", hoverOnly, false, false, true, ButtonLook::Native, windowBack,
-         windowText},
+        {"pushed unset", hoverOnly, false, false, true, ButtonLook::Native, windowBack, windowText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +172,8 @@ TEST(ButtonPainter, ClassicFramesAreRaisedSelectedOrSunken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ButtonFrame frame = buttonFrame(wxRect(0, 0, 10, 8), c.selected, c.pushed,
-                                              false, kSystem);
+        const ButtonFrame frame =
+            buttonFrame(wxRect(0, 0, 10, 8), c.selected, c.pushed, false, kSystem);
         EXPECT_EQ(picture(frame, 10, 8), c.expected);
         EXPECT_EQ(frame.inner, wxRect(4, 4, 2, 0));
     }
@@ -190,14 +186,15 @@ TEST(ButtonPainter, DarkFrameIsOneRingInTheStateColour)
         bool selected, pushed;
         int colour;
     };
-    const Case cases[] = {{false, false, 16}, {true, false, 20}, {true, true, 13},
-                          {false, true, 13}};
+    const Case cases[] = {
+        {false, false, 16}, {true, false, 20}, {true, true, 13}, {false, true, 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
-        const ButtonFrame frame = buttonFrame(wxRect(2, 1, 6, 4), c.selected, c.pushed, true,
-                                              kSystem);
+        const ButtonFrame frame =
+            buttonFrame(wxRect(2, 1, 6, 4), c.selected, c.pushed, true, kSystem);
         const char ring = c.colour == 16 ? 'S' : c.colour == 20 ? 'H' : 'A';
         const std::string full(6, ring), sides = ring + std::string(4, '.') + ring;
+        // clang-format off
         const std::vector<std::string> expected = {
             "........",
             ".." + full,
@@ -205,6 +202,7 @@ TEST(ButtonPainter, DarkFrameIsOneRingInTheStateColour)
             ".." + sides,
             ".." + full,
         };
+        // clang-format on
         EXPECT_EQ(picture(frame, 8, 5), expected);
     }
 }
@@ -247,8 +245,9 @@ TEST(ButtonPainter, BitmapAndLabelLayoutsForEachDirection)
         input.labelExtent = wxSize(30, 12);
         const ButtonLayout layout = layoutButton(input);
         EXPECT_EQ(layout.drawBitmap, c.hasImage);
-        if (c.hasImage)
+        if (c.hasImage) {
             EXPECT_EQ(layout.bitmapAt, c.bitmapAt);
+        }
         EXPECT_EQ(layout.labelRect, c.labelRect);
         EXPECT_EQ(layout.invalidDirection, c.invalid);
     }
@@ -278,16 +277,35 @@ TEST(ButtonPainter, BestSizeFormulas)
         {"text", true, false, false, wxLEFT, {0, 0}, false, ButtonLook::Classic, {91, 27}},
         // (40 + 3 × 6) × (13 + 8) × 11 / 10.
         {"exact fit", true, true, false, wxLEFT, {0, 0}, false, ButtonLook::Dark, {62, 27}},
-        {"native frame", true, false, false, wxLEFT, {0, 0}, false, ButtonLook::Native,
-         {95, 31}},
+        {"native frame", true, false, false, wxLEFT, {0, 0}, false, ButtonLook::Native, {95, 31}},
         {"borderless", true, true, false, wxLEFT, {0, 0}, true, ButtonLook::Native, {58, 23}},
-        {"bitmap alone", false, false, true, wxLEFT, {0, 0}, false, ButtonLook::Classic,
-         {20, 20}},
-        {"bitmap alone, native", false, false, true, wxLEFT, {0, 0}, false, ButtonLook::Native,
+        {"bitmap alone", false, false, true, wxLEFT, {0, 0}, false, ButtonLook::Classic, {20, 20}},
+        {"bitmap alone, native",
+         false,
+         false,
+         true,
+         wxLEFT,
+         {0, 0},
+         false,
+         ButtonLook::Native,
          {24, 24}},
-        {"bitmap left of the label", true, false, true, wxLEFT, {-3, -3}, false,
-         ButtonLook::Classic, {101, 21}},
-        {"bitmap above the label", true, false, true, wxTOP, {2, 1}, false, ButtonLook::Classic,
+        {"bitmap left of the label",
+         true,
+         false,
+         true,
+         wxLEFT,
+         {-3, -3},
+         false,
+         ButtonLook::Classic,
+         {101, 21}},
+        {"bitmap above the label",
+         true,
+         false,
+         true,
+         wxTOP,
+         {2, 1},
+         false,
+         ButtonLook::Classic,
          {95, 45}},
     };
     for (const Case& c : cases) {

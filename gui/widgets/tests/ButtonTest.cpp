@@ -2,11 +2,11 @@
 // keyboard (synthetic events), where its clicks go, the default item that
 // follows the focus, its images and margins, the theme's colours, colours
 // that follow their source, the makers and what a paint shows.
+#include "gui/widgets/Button.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
-#include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
 #include "testing/TestSupport.h"
@@ -75,8 +75,8 @@ protected:
         wxMouseEvent event(type);
         event.SetPosition(at);
         event.SetEventObject(button);
-        event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK ||
-                           type == wxEVT_MOTION;
+        event.m_leftDown =
+            type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_MOTION;
         button->ProcessWindowEvent(event);
     }
     static void key(ButtonBase* button, wxEventType type, int code)
@@ -479,10 +479,7 @@ TEST_F(ButtonTest, PaintShowsTheStateColours)
         EXPECT_EQ(paintedAt(button, centre), hover);
         // The default item's dark frame is the highlight.
         button->SetDefault();
-        if (mode == 1)
-            EXPECT_EQ(paintedAt(button, wxPoint(0, 0)), systemColour(20));
-        else
-            EXPECT_EQ(paintedAt(button, wxPoint(0, 0)), systemColour(21));
+        EXPECT_EQ(paintedAt(button, wxPoint(0, 0)), systemColour(mode == 1 ? 20 : 21));
         mouse(button, wxEVT_LEAVE_WINDOW);
         // A borderless button is all face.
         button->setBorderless(true);

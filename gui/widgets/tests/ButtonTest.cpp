@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -221,6 +222,9 @@ TEST_F(ButtonTest, ClickedSlotEndsTheEventElseTheParentGetsIt)
 
 TEST_F(ButtonTest, FocusMakesTheTemporaryDefaultItem)
 {
+    // The default look follows only while the application is active.
+    const bool wasActive = wxTheApp->IsActive();
+    wxTheApp->SetActive(true, nullptr);
     auto* first = new Button(frame, String("First"));
     auto* second = new Button(frame, String("Second"));
     EXPECT_EQ(first->SetDefault(), nullptr);
@@ -247,6 +251,14 @@ TEST_F(ButtonTest, FocusMakesTheTemporaryDefaultItem)
     delete second;
     EXPECT_EQ(frame->GetTmpDefaultItem(), nullptr);
     EXPECT_TRUE(first->hasDefaultLook());
+
+    // An inactive application shows no new default look (it only clears).
+    auto* third = new Button(frame, String("Third"));
+    wxTheApp->SetActive(false, nullptr);
+    EXPECT_EQ(third->SetDefault(), first);
+    EXPECT_FALSE(first->hasDefaultLook());
+    EXPECT_FALSE(third->hasDefaultLook());
+    wxTheApp->SetActive(wasActive, nullptr);
 }
 
 TEST_F(ButtonTest, ImagesAndMargins)

@@ -93,8 +93,8 @@ void defaultButtonKey(wxKeyEvent& event)
     auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
     if (!text || text->IsMultiLine() || text->HasFlag(wxTE_PROCESS_ENTER))
         return;
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(text), wxTopLevelWindow);
-    auto* button = tlw ? wxDynamicCast(tlw->GetDefaultItem(), ButtonBase) : nullptr;
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(text));
+    auto* button = tlw ? dynamic_cast<ButtonBase*>(tlw->GetDefaultItem()) : nullptr;
     if (!button || !button->IsEnabled() || !button->IsShown())
         return;
     event.Skip(false);
@@ -118,7 +118,7 @@ void ButtonBaseBase::setIcon(const Icon& icon)
 
 wxWindow* ButtonBaseBase::SetDefault()
 {
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (!tlw) {
         wxFAIL_MSG("button without top level window?");
         return nullptr;
@@ -417,7 +417,7 @@ void ButtonBase::Command(wxCommandEvent& event)
 wxWindow* ButtonBase::SetDefault()
 {
     wxWindow* previous = ButtonBaseBase::SetDefault();
-    SetDefaultStyle(wxDynamicCast(previous, ButtonBase), false);
+    SetDefaultStyle(dynamic_cast<ButtonBase*>(previous), false);
     SetDefaultStyle(this, true);
     return previous;
 }
@@ -683,7 +683,7 @@ void ButtonBase::SetTmpDefault()
         return;
     wxWindow* old = tlw->GetDefaultItem();
     tlw->SetTmpDefaultItem(this);
-    SetDefaultStyle(wxDynamicCast(old, ButtonBase), false);
+    SetDefaultStyle(dynamic_cast<ButtonBase*>(old), false);
     SetDefaultStyle(this, true);
 }
 
@@ -694,7 +694,7 @@ void ButtonBase::UnsetTmpDefault()
         return;
     tlw->SetTmpDefaultItem(nullptr);
     SetDefaultStyle(this, false);
-    SetDefaultStyle(wxDynamicCast(tlw->GetDefaultItem(), ButtonBase), true);
+    SetDefaultStyle(dynamic_cast<ButtonBase*>(tlw->GetDefaultItem()), true);
 }
 
 void ButtonBase::SetDefaultStyle(ButtonBase* button, bool on)
@@ -726,7 +726,7 @@ wxTopLevelWindow* GetTLWParentIfNotBeingDeleted(wxWindow* window)
     }
     if (window->IsBeingDeleted())
         return nullptr;
-    auto* tlw = wxDynamicCast(window, wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(window);
     wxASSERT_MSG(tlw, "logic error in GetTLWParentIfNotBeingDeleted()");
     return tlw;
 }

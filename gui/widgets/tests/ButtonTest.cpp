@@ -19,6 +19,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/popupwin.h>
 #include <wx/textctrl.h>
 
 using namespace korr;
@@ -286,6 +287,17 @@ TEST_F(ButtonTest, ImagesAndMargins)
     EXPECT_EQ(button->GetBitmapLabel().ConvertToImage().GetRed(0, 0), 1);
     button->SetBitmapPosition(wxBOTTOM);
     EXPECT_EQ(button->bitmapPosition(), wxBOTTOM);
+    // Any other side is reported when painted, and painted as the left.
+    button->SetBitmapPosition(wxALL);
+    button->SetSize(80, 30);
+    wxBitmap canvas(80, 30, 24);
+    {
+        wxMemoryDC dc(canvas);
+        button->paint(dc);
+    }
+    ASSERT_EQ(asserts.messages.size(), 3u);
+    EXPECT_EQ(asserts.messages[2], "invalid direction");
+    asserts.messages.pop_back();
 
     // An invalid bitmap for any state removes every image.
     button->SetBitmapCurrent(wxBitmapBundle());
@@ -602,4 +614,19 @@ TEST_F(ButtonTest, EnterInATextFieldClicksTheDefaultButton)
     button->Disable();
     enter(text);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, AWindowThatIsNoTopLevelFrameHasNoDefaultItem)
+{
+    AssertMessages asserts;
+    // A popup is top-level but no wxTopLevelWindow.
+    auto* popup = new wxPopupWindow(frame);
+    auto* button = new Button(popup, String("Popup"));
+    EXPECT_EQ(button->SetDefault(), nullptr);
+    focus(button, wxEVT_SET_FOCUS);
+    EXPECT_EQ(asserts.messages,
+              (std::vector<std::string>{"button without top level window?",
+                                        "logic error in GetTLWParentIfNotBeingDeleted()"}));
+    EXPECT_FALSE(button->hasDefaultLook());
+    popup->Destroy();
 }

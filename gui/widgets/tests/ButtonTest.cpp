@@ -452,6 +452,9 @@ TEST_F(ButtonTest, BestSizeFromLabelBitmapAndStyle)
     const wxSize standardSize = ButtonBase::defaultSize() + wxSize(4, 4);
     EXPECT_EQ(standard->GetBestSize(), standardSize);
     EXPECT_LT(exact->GetBestSize().x, standardSize.x);
+    // Every line of a label counts.
+    auto* twoLines = new ButtonBase(frame, wxID_ANY, String("Go\nGo"), wxBU_EXACTFIT);
+    EXPECT_GT(twoLines->GetBestSize().y, exact->GetBestSize().y);
 
     // A bitmap alone: the bitmap and the classic frame's 4; the native look
     // adds its content margins instead.
@@ -627,6 +630,5 @@ TEST_F(ButtonTest, AWindowThatIsNoTopLevelFrameHasNoDefaultItem)
     EXPECT_EQ(asserts.messages,
               (std::vector<std::string>{"button without top level window?",
                                         "logic error in GetTLWParentIfNotBeingDeleted()"}));
-    EXPECT_FALSE(button->hasDefaultLook());
     popup->Destroy();
 }

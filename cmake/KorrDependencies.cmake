@@ -46,3 +46,9 @@ add_library(korr_agg INTERFACE)
 target_link_libraries(korr_agg INTERFACE ${AGG_LINK_LIBRARIES})
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)
+# librsvg: the reference drawing that the SVG tests and the SVG benchmark
+# compare the toolkit's own SVG drawing with. Only test support and
+# benchmarks link it; the program never does.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+add_library(korr_rsvg INTERFACE)
+target_link_libraries(korr_rsvg INTERFACE PkgConfig::RSVG)

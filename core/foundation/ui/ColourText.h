@@ -27,10 +27,15 @@ struct RgbaColour
     static RgbaColour mix(const RgbaColour& a, const RgbaColour& b, double weight);
 
     // The channels of a wxColour (or of anything with Red, Green, Blue and
-    // Alpha); the core names no GUI type.
+    // Alpha); the core names no GUI type. An invalid wxColour gives opaque
+    // black.
     template <class Colour>
     static RgbaColour fromWxColour(const Colour& colour)
     {
+        if constexpr (requires { colour.IsOk(); }) {
+            if (!colour.IsOk())
+                return RgbaColour{};
+        }
         return RgbaColour{
             static_cast<std::uint8_t>(colour.Red()), static_cast<std::uint8_t>(colour.Green()),
             static_cast<std::uint8_t>(colour.Blue()), static_cast<std::uint8_t>(colour.Alpha())};

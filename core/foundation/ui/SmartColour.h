@@ -34,6 +34,7 @@
 #include "core/foundation/ui/SmartColourBase.h"
 
 #include <cstdint>
+#include <utility>
 
 class wxColour;
 
@@ -79,6 +80,11 @@ public:
     explicit SmartColour(int systemColourIndex);
     // A colour word is no system colour index.
     SmartColour(unsigned) = delete;
+    // A wxColour (anything with Red, Green, Blue and Alpha) as a literal
+    // value through ColourRgba::fromWxColour.
+    template <class Colour, class = decltype(std::declval<const Colour&>().Alpha())>
+    explicit SmartColour(const Colour& colour) : SmartColour(ColourRgba::fromWxColour(colour))
+    {}
     // Follows the source (null: the unset source), which is also the default.
     explicit SmartColour(IColourSource* source);
     // A colour literal ("#RRGGBB", "#AARRGGBB", "r, g, b[, a]") becomes value

@@ -109,6 +109,9 @@ TEST(SystemColours, SmartColoursAndWxColours)
     const SmartColour literal = toSmartColour(translucent);
     EXPECT_EQ(literal.colour(), (RgbaColour{1, 2, 3, 4}));
     EXPECT_EQ(RgbaColour::fromWxColour(translucent), (RgbaColour{1, 2, 3, 4}));
+    EXPECT_EQ(SmartColour(translucent).colour(), (RgbaColour{1, 2, 3, 4}));
+    EXPECT_TRUE(SmartColour(translucent).isDefault());
+    EXPECT_EQ(RgbaColour::fromWxColour(wxColour()), RgbaColour{});
     EXPECT_EQ(toColour(literal), translucent);
     EXPECT_EQ(literal.toWxColour(), translucent);
     // The invalid colour and the unset colour stand for each other.

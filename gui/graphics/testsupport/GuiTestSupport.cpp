@@ -2,6 +2,7 @@
 
 #include "gui/graphics/SystemColours.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <wx/window.h>
 
@@ -42,7 +43,9 @@ wxBitmap SolidIconSource::bitmap(int)
 {
     wxImage image(16, 16);
     image.SetRGB(wxRect(0, 0, 16, 16), colour_.Red(), colour_.Green(), colour_.Blue());
-    return wxBitmap(image);
+    image.SetAlpha();
+    std::fill_n(image.GetAlpha(), 16 * 16, 255);
+    return wxBitmap(image, 32);
 }
 
 } // namespace korr::testing

@@ -55,7 +55,8 @@ wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint 
 // True when each channel differs by at most `tolerance`.
 bool nearColour(const wxColour& a, const wxColour& b, int tolerance = 3);
 
-// A solid 16 x 16 icon of one colour at every scale.
+// A solid, opaque 16 x 16 icon of one colour (32 bits, with alpha) at every
+// scale.
 class SolidIconSource : public gui::wx::IconSource
 {
 public:

@@ -1,0 +1,1 @@
+korr_benchmark(ico_decode DEPS gui_graphics gui_graphics_testsupport korr_wx_gui)

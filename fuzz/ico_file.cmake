@@ -1,0 +1,1 @@
+korr_fuzzer(ico_file DEPS gui_graphics korr_wx_gui)

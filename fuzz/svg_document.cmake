@@ -1,0 +1,1 @@
+korr_fuzzer(svg_document DEPS gui_graphics)

@@ -99,7 +99,7 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             std::vector<Button*> buttons;
             for (const char* label : {"&Normal", "&Hover", "&Pushed", "&Disabled", "&Focused"}) {
-                auto* button = new Button(panel, test::squareIcon(0), String(label));
+                auto* button = new Button(panel, test::translucentSquareIcon(0), String(label));
                 button->SetFont(font);
                 button->InvalidateBestSize();
                 row->Add(button, 0, wxALL, 6 * scale / 100);

@@ -316,7 +316,7 @@ TEST_F(ButtonTest, ImagesAndMargins)
 TEST_F(ButtonTest, IconButtonsMarginsAndStyle)
 {
     AssertMessages asserts;
-    const Icon icon = test::squareIcon(40);
+    const Icon icon = test::translucentSquareIcon(40);
     enum Made
     {
         WithIcon,

@@ -110,8 +110,6 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
             frame->Move(20, 20);
             frame->Show();
 
-            wxMouseEvent enter(wxEVT_ENTER_WINDOW);
-            send(buttons[1], enter);
             wxKeyEvent space(wxEVT_KEY_DOWN);
             space.m_keyCode = WXK_SPACE;
             send(buttons[2], space);
@@ -120,6 +118,13 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
             wxFocusEvent focus(wxEVT_SET_FOCUS, buttons[4]->GetId());
             send(buttons[4], focus);
             wxTheApp->Yield(true);
+            // Hover last, so that the real pointer (on a display shared with
+            // other programs) cannot change it.
+            for (Button* button : buttons) {
+                wxMouseEvent crossing(button == buttons[1] ? wxEVT_ENTER_WINDOW
+                                                           : wxEVT_LEAVE_WINDOW);
+                send(button, crossing);
+            }
 
             ASSERT_TRUE(buttons[2]->isPressed());
             const wxSize icon = buttons[0]->GetBitmapLabel().GetLogicalSize();

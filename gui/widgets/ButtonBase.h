@@ -14,7 +14,10 @@
 // and Enter click the button; the press follows the pointer while the mouse
 // is captured and ends when the capture is lost. Focus makes the button the
 // temporary default item of its top-level window; losing it gives the
-// default back.
+// default back. The default look follows only while the application is
+// active. Enter in a single-line text field that does not take Enter itself
+// clicks the default button of the field's top-level window (as the
+// platform does for its own buttons).
 //
 // Painting is ButtonPainter's: the native look draws the platform's face
 // through wxRendererNative and applies only the text colours; the classic

@@ -74,12 +74,16 @@ void DragValueController::onMouse(wxMouseEvent& event)
             handle_->CaptureMouse();
         return;
     }
-    if (!dragging_ || !targetUsable())
+    if (!dragging_)
         return;
+    // A release always ends the drag: a target that went away or was
+    // disabled meanwhile must not leave the handle holding the mouse.
     if (event.LeftUp()) {
         endDrag();
         return;
     }
+    if (!targetUsable())
+        return;
     if (event.GetEventType() != wxEVT_MOTION)
         return;
     const int dy = event.GetPosition().y - start_.y;
@@ -127,6 +131,12 @@ bool attachDragValue(wxWindow* handle, wxWindow* control)
     auto* controller = new DragValueController(handle);
     controller->setTarget(control);
     return true;
+}
+
+bool addDragBuddy(wxWindow* handle, Buddyable* buddyable)
+{
+    auto* window = dynamic_cast<wxWindow*>(buddyable);
+    return window && attachDragValue(handle, window);
 }
 
 } // namespace korr::gui::wx

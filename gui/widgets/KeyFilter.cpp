@@ -107,6 +107,14 @@ bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combinat
     return isTextInputKey(combination, keyCharacter(event));
 }
 
+bool isTextInputEvent(const wxKeyEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_CHAR_HOOK)
+        return false;
+    return isPlainCharacterKey(event, KeyCombination::fromEvent(event));
+}
+
 void KeyFilter::fill(const std::vector<KeyCombination>& combinations)
 {
     combinations_.insert(combinations.begin(), combinations.end());

@@ -40,6 +40,9 @@ struct KeyCombination
     }
 };
 
+// A key press as the text-input test sees it: the key and its modifiers.
+using KeyPress = KeyCombination;
+
 // The character the key produces as the keyboard layout and Shift make it
 // ('a', or 'A' with Shift), WXK_NONE when it produces none.
 wxChar keyCharacter(const wxKeyEvent& event);
@@ -54,6 +57,9 @@ wxChar keyCharacter(const wxKeyEvent& event);
 bool isTextInputKey(const KeyCombination& key, wxChar produced);
 // isTextInputKey for the event's key and keyCharacter(event).
 bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination);
+// False for any event but a key-down (or the key hook's event that comes
+// before it); otherwise isPlainCharacterKey for the event's own combination.
+bool isTextInputEvent(const wxKeyEvent& event);
 
 class KeyFilter
 {

@@ -321,8 +321,9 @@ TEST(BitmapBufferTest, AllocationGrowsAndTheReportedSizeFollowsTheRequest)
         EXPECT_EQ(buffer.reserve(c.request.x, c.request.y), c.changed);
         EXPECT_EQ(buffer.allocation(), c.allocation);
         EXPECT_EQ(buffer.bitmap().IsOk(), c.bitmap);
-        if (c.bitmap)
+        if (c.bitmap) {
             EXPECT_EQ(buffer.bitmap().GetSize(), c.request);
+        }
     }
     EXPECT_EQ(buffer.allocations(), 2);
     EXPECT_TRUE(buffer.reserve(8, 8, 32));

@@ -66,10 +66,11 @@ TEST(KeyFilter, AcceptsPlainCharactersAndItsOwnCombinations)
         EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_KEY_UP, c.keyCode, c.character, c.modifiers)));
         EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_CHAR, c.keyCode, c.character, c.modifiers)));
         // Without the filter's own combinations.
-        if (!std::string_view(c.what).ends_with(", own"))
+        if (!std::string_view(c.what).ends_with(", own")) {
             EXPECT_EQ(
                 isTextInputEvent(keyEvent(wxEVT_KEY_DOWN, c.keyCode, c.character, c.modifiers)),
                 c.accepted);
+        }
         EXPECT_FALSE(isTextInputEvent(keyEvent(wxEVT_CHAR, c.keyCode, c.character, c.modifiers)));
     }
 }

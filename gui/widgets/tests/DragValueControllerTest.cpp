@@ -1,8 +1,10 @@
 #include "gui/widgets/DragValueController.h"
 
 #include "gui/widgets/Buddyable.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include <cfloat>
@@ -134,6 +136,24 @@ TEST_F(DragValueControllerTest, VerticalMovementStepsTheValueWithinItsRange)
     // Motion after the drag changes nothing.
     send(wxEVT_MOTION, 0);
     EXPECT_DOUBLE_EQ(buddy->value, -100);
+}
+
+TEST_F(DragValueControllerTest, PointerIsPutBackWhereTheDragBegan)
+{
+    ASSERT_TRUE(controller->setTarget(buddy));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return handle->IsShownOnScreen();
+    }));
+    const wxPoint start = handle->ClientToScreen(wxPoint(20, 20));
+    handle->WarpPointer(5, 5);
+    send(wxEVT_LEFT_DOWN, 20);
+    send(wxEVT_MOTION, 12);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return wxGetMousePosition() == start;
+    }));
+    send(wxEVT_LEFT_UP, 12);
 }
 
 TEST_F(DragValueControllerTest, NanCountsAsZero)

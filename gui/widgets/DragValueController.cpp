@@ -1,5 +1,6 @@
 #include "gui/widgets/DragValueController.h"
 
+#include "gui/widgets/BlankCursor.h"
 #include "gui/widgets/Buddyable.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void DragValueController::onMouse(wxMouseEvent& event)
             dragging_ = false;
             return;
         }
-        handle_->SetCursor(wxCursor(wxCURSOR_BLANK));
+        handle_->SetCursor(blankCursor());
         if (!handle_->HasCapture())
             handle_->CaptureMouse();
         return;

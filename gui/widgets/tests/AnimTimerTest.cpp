@@ -81,7 +81,9 @@ TEST(AnimTimer, PeriodsInMillisecondsThenMicrosecondsAfterASlowdown)
 
 TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
 {
-    // Entries left by earlier timers go first.
+    // Shared timers that earlier tests started would post ticks of their
+    // own meanwhile; entries left by earlier timers go first.
+    AnimTimer::stopShared();
     korr::testing::pumpEvents();
     ASSERT_EQ(MainThreadQueue::instance().waitingCount(), 0u);
     AnimTimer timer(1000);

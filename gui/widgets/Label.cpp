@@ -2,22 +2,45 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/BitmapBuffer.h"
+#include "gui/widgets/LayoutHelpers.h"
 
 #include <algorithm>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/sizer.h>
-#include <wx/statline.h>
 
 namespace korr::gui::wx {
 
+wxDEFINE_EVENT(EVT_UPDATE_LAYOUT, UpdateLayoutEvent);
+
+namespace {
+
+// The system colour entries of the grey text and the button shadow.
+constexpr int greyTextColour = 17;
+constexpr int buttonShadowColour = 16;
+// Horizontal centre, right and vertical centre.
+constexpr long alignmentBits = 0x0B00;
+
+} // namespace
+
+UpdateLayoutEvent::UpdateLayoutEvent() : wxEvent(0, EVT_UPDATE_LAYOUT) {}
+
 Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
-    : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style), text_(text)
+    : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style, "staticText"),
+      text_(text)
 {
-    Bind(wxEVT_SIZE, &Label::onSize, this);
+    Bind(EVT_UPDATE_LAYOUT, &Label::onUpdateLayout, this);
 }
+
+Label::~Label() = default;
 
 void Label::SetLabel(const wxString& text)
 {
+    if (buffer_ && text != GetLabel()) {
+        bufferDirty_ = true;
+        Refresh();
+    }
     if (wrapping_) {
         wxStaticText::SetLabel(text);
         return;
@@ -33,8 +56,18 @@ bool Label::SetFont(const wxFont& font)
     const bool changed = wxStaticText::SetFont(font);
     wrapping_ = !outer;
     // The minimum size the control took at creation is that of the old font.
-    if (changed && outer)
+    if (changed && outer) {
+        bufferDirty_ = true;
         Wrap(wrapWidth_);
+    }
+    return changed;
+}
+
+bool Label::Enable(bool enable)
+{
+    const bool changed = wxStaticText::Enable(enable);
+    if (changed)
+        Refresh();
     return changed;
 }
 
@@ -62,21 +95,34 @@ wxSize Label::DoGetBestSize() const
     return wxSize(std::max(native.x, text.x), std::max(native.y, text.y));
 }
 
-void Label::setAutoWrap(bool autoWrap)
+void Label::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
-    autoWrap_ = autoWrap;
-    if (autoWrap && GetClientSize().x > 0)
-        Wrap(GetClientSize().x);
+    if (autoWrap_ && !wrapping_ && width > 0)
+        rewrapTo(width, height);
+    wxStaticText::DoSetSize(x, y, width, height, sizeFlags);
+    Refresh();
 }
 
-void Label::onSize(wxSizeEvent& event)
+void Label::rewrapTo(int width, int height)
 {
-    event.Skip();
-    if (!autoWrap_ || wrapping_)
-        return;
-    const int width = event.GetSize().x;
-    if (width > 0 && width != wrapWidth_)
-        Wrap(width);
+    wrapping_ = true;
+    wrapWidth_ = width;
+    wxStaticText::SetLabel(text_);
+    wxStaticText::Wrap(width);
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    const int needed = dc.GetMultiLineTextExtent(GetLabelText()).y;
+    SetMinSize(wxSize(-1, needed));
+    if (height >= 0 && height < needed)
+        requestLayoutUpdate();
+    wrapping_ = false;
+}
+
+void Label::setWrap(bool wrap)
+{
+    autoWrap_ = wrap;
+    if (wrap && GetClientSize().x > 0)
+        Wrap(GetClientSize().x);
 }
 
 void Label::setOwnerDraw(bool ownerDraw)
@@ -87,19 +133,68 @@ void Label::setOwnerDraw(bool ownerDraw)
     Refresh();
 }
 
-bool Label::paintsItself() const
+void Label::setDivider(bool divider)
 {
-    return ownerDraw_ || isCustomTheme();
+    if (divider == divider_)
+        return;
+    divider_ = divider;
+    bufferDirty_ = true;
+    Refresh();
 }
 
-void Label::render(wxDC& dc) const
+bool Label::paintsItself() const
 {
-    dc.SetFont(GetFont());
-    // Entry 17: the system's grey text.
-    dc.SetTextForeground(IsThisEnabled() ? GetForegroundColour() : systemColour(17));
+    return ownerDraw_ || divider_ || isCustomTheme();
+}
+
+void Label::setDoubleBuffered()
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    buffer_ = std::make_unique<BitmapBuffer>(this);
+    bufferDirty_ = true;
+}
+
+void Label::drawContent(wxDC& dc, const wxColour& textColour)
+{
     const wxSize size = GetClientSize();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(textColour);
     dc.DrawLabel(GetLabelText(), wxRect(0, 0, size.x, size.y),
                  static_cast<int>(GetWindowStyle() & 0x0F00), -1);
+    if (divider_)
+        drawDivider(dc);
+}
+
+void Label::render(wxDC& dc)
+{
+    if (!buffer_) {
+        drawContent(dc, IsThisEnabled() ? GetForegroundColour() : systemColour(greyTextColour));
+        return;
+    }
+    const wxSize size = GetClientSize();
+    if (buffer_->reserve(size.x, size.y, 24))
+        bufferDirty_ = true;
+    if (!buffer_->bitmap().IsOk())
+        return;
+    if (bufferDirty_) {
+        bufferDirty_ = false;
+        wxMemoryDC memory(buffer_->bitmap());
+        const wxWindow* parent = GetParent();
+        memory.SetBackground(
+            wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
+        memory.Clear();
+        drawContent(memory, GetForegroundColour());
+    }
+    dc.DrawBitmap(buffer_->bitmap(), 0, 0, false);
+}
+
+void Label::drawDivider(wxDC& dc) const
+{
+    const String text(GetLabelText());
+    const int start = text.IsEmpty() ? 0 : dc.GetTextExtent(text).x + dc.GetCharWidth();
+    const wxSize size = GetClientSize();
+    dc.SetPen(wxPen(systemColour(buttonShadowColour), 1, wxPENSTYLE_SOLID));
+    dc.DrawLine(start, size.y / 2, size.x, size.y / 2);
 }
 
 void Label::onPaint(wxPaintEvent& event)
@@ -112,17 +207,57 @@ void Label::onPaint(wxPaintEvent& event)
     render(dc);
 }
 
-LabelDivider::LabelDivider(wxWindow* parent, const String& text)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE)
+void Label::requestLayoutUpdate()
 {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    if (!text.IsEmpty()) {
-        label_ = new wxStaticText(this, wxID_ANY, text);
-        row->Add(label_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    if (layoutPending_)
+        return;
+    layoutPending_ = true;
+    InvalidateBestSize();
+    GetEventHandler()->AddPendingEvent(UpdateLayoutEvent());
+}
+
+void Label::onUpdateLayout(UpdateLayoutEvent& event)
+{
+    event.Skip();
+    if (autoWrap_) {
+        wxWindow* outer = this;
+        while (wxSizer* sizer = outer->GetContainingSizer()) {
+            wxWindow* holder = sizer->GetContainingWindow();
+            if (!holder)
+                break;
+            outer = holder;
+        }
+        outer->Layout();
+        outer->Refresh(true);
+        outer->Update();
     }
-    line_ = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
-    row->Add(line_, 1, wxALIGN_CENTER_VERTICAL);
-    SetSizer(row);
+    layoutPending_ = false;
+}
+
+void Label::clearStyleBits(long bits)
+{
+    SetWindowStyleFlag(GetWindowStyleFlag() & ~bits);
+}
+
+void Label::setStyleBits(long bits)
+{
+    SetWindowStyleFlag(GetWindowStyleFlag() | bits);
+}
+
+void Label::enableAutoResize()
+{
+    clearStyleBits(wxST_NO_AUTORESIZE);
+}
+
+void Label::setAlignment(long flags)
+{
+    ScopedFreeze freeze(this);
+    SetWindowStyleFlag((GetWindowStyleFlag() & ~alignmentBits) | flags);
+}
+
+LabelDivider::LabelDivider(wxWindow* parent, const String& text) : Label(parent, text, 0)
+{
+    setDivider(true);
 }
 
 // clang-format off

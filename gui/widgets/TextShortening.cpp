@@ -157,6 +157,10 @@ String shortenPath(const String& path, int maxWidth, const TextWidth& width)
 {
     if (maxWidth < 0)
         return String();
+    // The shortener counts the ellipsis's width before it cuts anything: a
+    // path that fits only without it would lose characters it need not.
+    if (width(path) <= maxWidth)
+        return path;
     return PathShortener(width, maxWidth).shorten(path);
 }
 

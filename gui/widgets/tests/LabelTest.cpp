@@ -8,6 +8,7 @@
 #include "gui/widgets/FileBrowseLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/RotatedLabel.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
@@ -311,4 +313,52 @@ TEST_F(Labels, FileBrowseLabelShowsTheNameAndReportsDropsAndChoices)
     EXPECT_EQ(label->options().directory, String("/home/me"));
     EXPECT_EQ(label->options().filterPattern, String("*.log"));
     EXPECT_EQ(label->nameLabel()->GetLabel(), "new.log");
+}
+
+// A picture of the self-drawn labels for a reviewer: plain, right-aligned,
+// disabled, buffered and disabled, a divider with and without text.
+TEST_F(Labels, Screenshot)
+{
+    wxInitAllImageHandlers();
+    struct Row
+    {
+        Label* label;
+        bool enabled;
+        bool buffered;
+    };
+    auto* right = new Label(frame, "Right-aligned", wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    const std::vector<Row> rows = {
+        {new Label(frame, "Self-drawn label"), true, false},
+        {right, true, false},
+        {new Label(frame, "Disabled label"), false, false},
+        {new Label(frame, "Disabled, buffered"), false, true},
+        {new LabelDivider(frame, "Section"), true, false},
+        {new LabelDivider(frame), true, false},
+    };
+    const int width = 240;
+    const int height = 22;
+    wxBitmap sheet(width, height * static_cast<int>(rows.size()));
+    wxMemoryDC dc(sheet);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Label* label = rows[i].label;
+        label->SetSize(width, height);
+        label->setOwnerDraw(true);
+        label->Enable(rows[i].enabled);
+        if (rows[i].buffered)
+            label->setDoubleBuffered();
+        dc.SetDeviceOrigin(0, static_cast<int>(i) * height);
+        label->render(dc);
+    }
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = sheet.ConvertToImage();
+    // The right-aligned text ends at the right edge, not at the left.
+    bool inkRight = false;
+    for (int y = height; y < 2 * height; ++y)
+        for (int x = width - 40; x < width; ++x)
+            inkRight = inkRight || image.GetRed(x, y) < 128;
+    EXPECT_TRUE(inkRight);
+    EXPECT_TRUE(image.SaveFile(korr::testing::screenshotPath("labels.png").string(),
+                               wxBITMAP_TYPE_PNG));
 }

@@ -1,5 +1,7 @@
 #include "core/ports/CanPort.h"
 
+#include "core/foundation/base/StringToNumber.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -52,6 +54,53 @@ String formatCanId(std::uint32_t id, std::uint8_t flags)
     const int digits = extended ? 8 : shifted ? 4 : 3;
     return String(wxT("0x")) +
            String::Format(wxT("%0*llX"), digits, static_cast<unsigned long long>(v));
+}
+
+std::uint32_t parseCanIdText(const String& text, std::uint8_t flags, bool* ok)
+{
+    const String trimmed = text.trimmed();
+    String digits;
+    int base = detectNumberBase(trimmed, &digits);
+    // No prefix: the detection saw a decimal digit or nothing it knows. In
+    // hexadecimal entry "B0" or "0b1" are hexadecimal digits as shown, not a
+    // binary prefix.
+    const bool decimal = (flags & CanIdFormat::Decimal) != 0;
+    if (base == 10 || base == 0 || (base == 2 && !decimal)) {
+        base = decimal ? 10 : 16;
+        digits = trimmed;
+    }
+    std::uint64_t value = 0;
+    bool good = !digits.empty();
+    for (const wchar_t ch : digits.ToStdWstring()) {
+        int digit = 16;
+        if (ch >= L'0' && ch <= L'9')
+            digit = ch - L'0';
+        else if (ch >= L'a' && ch <= L'f')
+            digit = ch - L'a' + 10;
+        else if (ch >= L'A' && ch <= L'F')
+            digit = ch - L'A' + 10;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (digit >= base || value > 0xFFFFFFFFu) {
+            good = false;
+            break;
+        }
+    }
+    if (ok)
+        *ok = good;
+    return good ? static_cast<std::uint32_t>(value) : 0;
+}
+
+std::uint32_t parseExtendedCanId(const String& text, std::uint8_t flags, bool* ok)
+{
+    const std::uint32_t v = parseCanIdText(text, flags, ok);
+    return ((flags & CanIdFormat::Register) ? v >> 3 : v & CanId::kExtendedMask) |
+           CanId::kExtendedFlag;
+}
+
+std::uint32_t parseStandardCanId(const String& text, std::uint8_t flags, bool* ok)
+{
+    const std::uint32_t v = parseCanIdText(text, flags, ok);
+    return ((flags & CanIdFormat::Register) ? v >> 5 : v) & CanId::kStandardMask;
 }
 
 CanBitTiming CanPort::bitTiming(std::uint64_t bitRate) const

@@ -100,6 +100,22 @@ constexpr std::uint8_t Decimal = 0x2;
 // text of a valid identifier is CanId::text().
 String formatCanId(std::uint32_t id, std::uint8_t flags);
 
+// Typed text of an identifier as an unsigned 32-bit number. The base follows
+// the prefixes of korr::detectNumberBase ("0x", "$" or a trailing "h"
+// hexadecimal, "0b" or "b" binary), except that text without a prefix is
+// hexadecimal unless the Decimal flag is set: "123" is 0x123, or 123 with the
+// flag. The binary prefixes count only with the Decimal flag: without it
+// "B0" and "0b1" are the hexadecimal identifiers 0xB0 and 0xB1. Surrounding white space is ignored. Text that is not wholly a number
+// in its base (empty, a sign, a stray character, more than 32 bits) gives 0
+// and a cleared `ok`.
+std::uint32_t parseCanIdText(const String& text, std::uint8_t flags, bool* ok = nullptr);
+// The extended identifier word of the text: the number shifted right by 3
+// in register form, else cut to 29 bits; bit 29 always set.
+std::uint32_t parseExtendedCanId(const String& text, std::uint8_t flags, bool* ok = nullptr);
+// The standard identifier of the text: the number shifted right by 5 in
+// register form, then cut to 11 bits (0x1FFF gives 0x7FF).
+std::uint32_t parseStandardCanId(const String& text, std::uint8_t flags, bool* ok = nullptr);
+
 // Status bits of the CAN ports.
 namespace CanStatus {
 constexpr unsigned Ok = 0;

@@ -1,82 +1,27 @@
 #include "ecu/a2l/Utf8.h"
 
-#include "core/foundation/archive/ByteOrderMark.h"
 #include "ecu/a2l/Error.h"
 
 namespace A2L {
 
 void encodeUtf8(std::uint32_t cp, std::string& out)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            throw EncodingError("Can't UTF8 encode a UTF16 surrogate character");
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        throw EncodingError("Can't UTF8 encode codepoints larger than 0x10FFFF");
+    try {
+        korr::parsers::encodeUtf8(static_cast<char32_t>(cp), out);
+    } catch (const korr::parsers::EncodingException&) {
+        throw EncodingError(cp > 0x10FFFF ? "Can't UTF8 encode codepoints larger than 0x10FFFF"
+                                          : "Can't UTF8 encode a UTF16 surrogate character");
     }
 }
 
 std::uint32_t decodeUtf8(const char*& pos, const char* end)
 {
-    if (pos >= end)
-        return 0;
-    const auto lead = static_cast<unsigned char>(*pos++);
-    if (lead < 0x80)
-        return lead;
-    int more;
-    std::uint32_t cp;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        cp = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < more; ++i) {
-        if (pos >= end)
-            return 0xFFFD;
-        const auto c = static_cast<unsigned char>(*pos);
-        if ((c & 0xC0) != 0x80)
-            return 0xFFFD;
-        ++pos;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return cp;
+    return korr::parsers::decodeUtf8(pos, end);
 }
 
 SourceEncoding detectEncoding(const unsigned char* b, std::size_t size, std::size_t& markLength)
 {
-    switch (korr::matchByteOrderMark(b, size, markLength)) {
-    case korr::kCodePageUtf8:
-        return SourceEncoding::Utf8;
-    case korr::kCodePageUtf16BE:
-        return SourceEncoding::Utf16BE;
-    case korr::kCodePageUtf16LE:
-        return SourceEncoding::Utf16LE;
-    case korr::kCodePageUtf32BE:
-        return SourceEncoding::Utf32BE;
-    case korr::kCodePageUtf32LE:
-        return SourceEncoding::Utf32LE;
-    default:
-        return SourceEncoding::Latin1;
-    }
+    return korr::parsers::detectEncoding(b, size, markLength);
 }
 
 namespace {

@@ -2,6 +2,13 @@
 // UTF-8 helpers of the A2L reader: encoding one code point, decoding one code
 // point from source text, and reading one code unit of a source file in the
 // file's encoding. Pure functions; errors raise A2L::EncodingError.
+//
+// The mark detection and the UTF-8 coding of one code point are the core's
+// source-text rules (core/foundation/parsers); the conversion of a whole
+// file is the reader's own: it refuses lone surrogates and cut-off units
+// where the core's source-text reader writes U+FFFD or stops.
+#include "core/foundation/parsers/SourceText.h"
+
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -18,18 +25,12 @@ void encodeUtf8(std::uint32_t codePoint, std::string& out);
 // of the range gives 0. Overlong forms are accepted.
 std::uint32_t decodeUtf8(const char*& pos, const char* end);
 
-// The encodings of a source file, as its byte-order mark tells them.
-enum class SourceEncoding
-{
-    Latin1,  // no mark: every byte is one ISO-8859-1 character
-    Utf8,    // EF BB BF
-    Utf16BE, // FE FF
-    Utf16LE, // FF FE
-    Utf32BE, // 00 00 FE FF
-    Utf32LE, // FF FE 00 00
-};
+// The encodings of a source file, as its byte-order mark tells them: the
+// core's source-text encodings (Latin-1 without a mark).
+using SourceEncoding = korr::parsers::SourceEncoding;
 
-// The encoding the first bytes announce and the length of its mark.
+// The encoding the first bytes announce and the length of its mark; only
+// the bytes present are compared.
 SourceEncoding detectEncoding(const unsigned char* bytes, std::size_t size,
                               std::size_t& markLength);
 

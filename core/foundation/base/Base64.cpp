@@ -2,44 +2,83 @@
 
 #include "core/foundation/base/Exception.h"
 
-#include <wx/base64.h>
+#include <array>
 
 namespace korr {
 namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::uint8_t kPad = 0x40; // "="
+constexpr std::uint8_t kBad = 0xFF; // outside the alphabet
+
+constexpr std::array<std::uint8_t, 256> makeValues()
+{
+    std::array<std::uint8_t, 256> values{};
+    for (auto& v : values)
+        v = kBad;
+    for (std::uint8_t i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(kAlphabet[i])] = i;
+    values['='] = kPad;
+    return values;
+}
+
+constexpr std::array<std::uint8_t, 256> kValues = makeValues();
 
 [[noreturn]] void badSequence()
 {
     throw Exception(String("bad Base64 sequence"));
 }
 
-// Decodes into `bytes` (resized to what the text gives); the strict mode
-// refuses any character outside the alphabet, white space included, and
-// padding anywhere but at the end of the last group.
+// Decodes into `bytes` (sized for the whole text, then trimmed to what the
+// groups gave).
 template <class Bytes>
 void decodeInto(std::string_view text, Bytes& bytes)
 {
-    // A text of whole groups only: a shorter one would leave no room to
-    // decode into.
     if (text.size() % 4 != 0)
         badSequence();
-    if (text.empty()) {
-        bytes.clear();
-        return;
+    bytes.resize(text.size() / 4 * 3);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t produced = 0;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const std::uint8_t a = kValues[in[i]];
+        const std::uint8_t b = kValues[in[i + 1]];
+        const std::uint8_t c = kValues[in[i + 2]];
+        const std::uint8_t d = kValues[in[i + 3]];
+        if (a >= kPad || b >= kPad || c == kBad || d == kBad || (c == kPad && d != kPad))
+            badSequence();
+        bytes[produced++] = static_cast<typename Bytes::value_type>((a << 2) | (b >> 4));
+        if (c == kPad)
+            continue;
+        bytes[produced++] = static_cast<typename Bytes::value_type>(((b & 0x0F) << 4) | (c >> 2));
+        if (d == kPad)
+            continue;
+        bytes[produced++] = static_cast<typename Bytes::value_type>(((c & 0x03) << 6) | d);
     }
-    bytes.resize(wxBase64DecodedSize(text.size()));
-    const std::size_t count = wxBase64Decode(bytes.data(), bytes.size(), text.data(), text.size(),
-                                             wxBase64DecodeMode_Strict);
-    if (count == wxCONV_FAILED)
-        badSequence();
-    bytes.resize(count);
+    bytes.resize(produced);
 }
 
 } // namespace
 
 void base64EncodeInto(const void* bytes, std::size_t count, char* out)
 {
-    if (count != 0)
-        wxBase64Encode(out, base64Length(count), bytes, count);
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        *out++ = kAlphabet[v >> 18];
+        *out++ = kAlphabet[(v >> 12) & 0x3F];
+        *out++ = kAlphabet[(v >> 6) & 0x3F];
+        *out++ = kAlphabet[v & 0x3F];
+    }
+    const std::size_t left = count - i;
+    if (left == 0)
+        return;
+    const unsigned v = unsigned(in[i]) << 16 | (left == 2 ? unsigned(in[i + 1]) << 8 : 0u);
+    *out++ = kAlphabet[v >> 18];
+    *out++ = kAlphabet[(v >> 12) & 0x3F];
+    *out++ = left == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=';
+    *out = '=';
 }
 
 std::string encodeBase64(const void* bytes, std::size_t count)

@@ -1,6 +1,7 @@
 #include "core/foundation/parsers/ParseSource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,51 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+namespace {
+
+template <class Bytes>
+void encodeUtf8Into(char32_t c, Bytes& out)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        throw EncodingException("Can't UTF8 encode a UTF16 surrogate character");
+    if (c > 0x10FFFF)
+        throw EncodingException("Can't UTF8 encode codepoints larger than 0x10FFFF");
+    char bytes[4];
+    std::size_t n;
+    if (c < 0x80) {
+        bytes[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    out.insert(out.end(), bytes, bytes + n);
+}
+
+} // namespace
+
+void encodeUtf8(char32_t codePoint, std::string& out)
+{
+    encodeUtf8Into(codePoint, out);
+}
+
+void encodeUtf8(char32_t codePoint, std::vector<char>& out)
+{
+    encodeUtf8Into(codePoint, out);
+}
+
 // ---------------------------------------------------------------------------
 // SourceView, SourceFile
 // ---------------------------------------------------------------------------
@@ -74,6 +120,26 @@ void SourceView::setLast(const char* p)
     if (p < first)
         throw InternalException("SourceView::setLast: invalid range");
     last = p;
+}
+
+SourceView trim(SourceView range)
+{
+    // Bytes from 0x80 are parts of UTF-8 sequences, never white space on
+    // their own: the A0 of "\xC3\xA0" (a-grave) must stay.
+    auto space = [](char b) {
+        const auto byte = static_cast<unsigned char>(b);
+        return byte < 0x80 && korr::isWhiteSpace(static_cast<wchar_t>(byte));
+    };
+    const char* first = range.first;
+    const char* last = range.last;
+    while (first < last && space(*first))
+        ++first;
+    if (first < last)
+        if (const void* nul = std::memchr(first, 0, static_cast<std::size_t>(last - first)))
+            last = static_cast<const char*>(nul);
+    while (last > first && space(last[-1]))
+        --last;
+    return SourceView(first, last);
 }
 
 SourceFile::SourceFile(std::vector<char> bytes, std::string fileName)

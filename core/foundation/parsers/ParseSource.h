@@ -87,8 +87,23 @@ inline bool isLineBreak(char32_t c)
 // looked at. A missing or wrong continuation byte gives U+FFFD and false.
 // At or past the end: 0 and true.
 bool decodeUtf8(const char*& p, const char* end, char32_t& out);
-// Appends the UTF-8 form of a code point.
+// The same returning the code point: U+FFFD for a bad sequence, 0 at or
+// past the end. Overlong forms and encoded surrogates are not refused.
+inline char32_t decodeUtf8(const char*& p, const char* end)
+{
+    char32_t c = 0;
+    decodeUtf8(p, end, c);
+    return c;
+}
+// Appends the UTF-8 form of a code point (U+FFFD for one beyond U+10FFFF;
+// surrogates are written as they are).
 void appendUtf8(std::string& out, char32_t c);
+// Appends the UTF-8 form of a code point, refusing what UTF-8 cannot hold:
+// a surrogate (U+D800 to U+DFFF) throws EncodingException "Can't UTF8 encode
+// a UTF16 surrogate character", a code point beyond U+10FFFF "Can't UTF8
+// encode codepoints larger than 0x10FFFF"; nothing is appended then.
+void encodeUtf8(char32_t codePoint, std::string& out);
+void encodeUtf8(char32_t codePoint, std::vector<char>& out);
 
 // ---------------------------------------------------------------------------
 // A half-open byte range inside one file's content.
@@ -106,6 +121,11 @@ struct SourceView
     bool empty() const { return first == last; }
     std::string_view view() const { return {first, size()}; }
 };
+
+// The range without leading white space, cut at its first NUL byte, then
+// without trailing white space: the bytes below 0x80 that korr::isWhiteSpace
+// accepts (a byte from 0x80 belongs to a UTF-8 sequence and is kept).
+SourceView trim(SourceView range);
 
 // ---------------------------------------------------------------------------
 // One loaded text.

@@ -65,6 +65,79 @@ TEST(CanId, FormsOfTheText)
     }
 }
 
+// Typed identifiers: the prefixes choose the base, bare digits are
+// hexadecimal unless the decimal flag is set; what is not a number is 0.
+TEST(CanId, ReadsTypedText)
+{
+    using namespace korr::CanIdFormat;
+    const struct
+    {
+        const char* text;
+        std::uint8_t flags;
+        std::uint32_t value;
+        bool ok;
+    } cases[] = {
+        {"123", 0, 0x123, true},
+        {"123", Decimal, 123, true},
+        {"0x123", Decimal, 0x123, true},
+        {"$7ff", 0, 0x7FF, true},
+        {"1Fh", Decimal, 0x1F, true},
+        {"0b101", Decimal, 5, true},
+        {"b11", Decimal, 3, true},
+        {"0b101", 0, 0xB101, true}, // hexadecimal digits as shown, no binary prefix
+        {"B0", 0, 0xB0, true},
+        {"0b12", Decimal, 0, false},
+        {"abc", 0, 0xABC, true},
+        {" 18DAF110 ", 0, 0x18DAF110, true},
+        {"FFFFFFFF", 0, 0xFFFFFFFF, true},
+        {"100000000", 0, 0, false}, // more than 32 bits
+        {"4294967296", Decimal, 0, false},
+        {"abc", Decimal, 0, false},
+        {"12x", 0, 0, false},
+        {"-5", Decimal, 0, false},
+        {"0x", 0, 0, false},
+        {"", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = !c.ok;
+        EXPECT_EQ(korr::parseCanIdText(c.text, c.flags, &ok), c.value);
+        EXPECT_EQ(ok, c.ok);
+    }
+}
+
+TEST(CanId, ReadsStandardAndExtendedIdentifiers)
+{
+    using namespace korr::CanIdFormat;
+    const struct
+    {
+        const char* text;
+        std::uint8_t flags;
+        std::uint32_t standard;
+        std::uint32_t extended;
+    } cases[] = {
+        {"0x1FFF", 0, 0x7FF, 0x20001FFF},
+        {"0x2460", Register, 0x123, 0x2000048C},
+        {"0x00000918", Register, 0x48, 0x20000123},
+        {"0xFFFFFFFF", 0, 0x7FF, 0x3FFFFFFF},
+        {"0xFFFFFFFF", Register, 0x7FF, 0x3FFFFFFF},
+        {"291", Decimal, 0x123, 0x20000123},
+        {"junk", Decimal, 0, 0x20000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(korr::parseStandardCanId(c.text, c.flags), c.standard);
+        EXPECT_EQ(korr::parseExtendedCanId(c.text, c.flags), c.extended);
+    }
+    // What is shown reads back as the same identifier, in every form.
+    for (const std::uint8_t flags : {std::uint8_t(0), Register, Decimal}) {
+        SCOPED_TRACE(int(flags));
+        EXPECT_EQ(korr::parseStandardCanId(korr::formatCanId(0x5A5, flags), flags), 0x5A5u);
+        EXPECT_EQ(korr::parseExtendedCanId(korr::formatCanId(0x35A5A5A5, flags), flags),
+                  0x35A5A5A5u);
+    }
+}
+
 TEST(CanId, ExtendedFlagAndFrames)
 {
     EXPECT_EQ(CanId::make(0xFFFFFFFF, true).value(), 0x3FFFFFFFu);

@@ -45,6 +45,26 @@ TEST(Base64, EncodesAndDecodesTheStandardExamples)
     }
 }
 
+// Padding ends its own group only: texts joined from padded pieces decode
+// to the joined bytes; the unused low bits of a short group are dropped.
+TEST(Base64, ReadsEachGroupOnItsOwn)
+{
+    const struct
+    {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"QQ==QUJD", "AABC"},
+        {"QUI=QQ==", "ABA"},
+        {"QR==", "A"},
+        {"QUJ=", "AB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(korr::decodeBase64(c.text), bytesOf(c.bytes));
+    }
+}
+
 // Every byte value, through both alphabet ends and the two buffer forms.
 TEST(Base64, RoundTripsEveryByteValue)
 {
@@ -64,14 +84,32 @@ TEST(Base64, RoundTripsEveryByteValue)
     EXPECT_EQ(buffer[0], 'x');
 }
 
+// The text goes exactly into the space the caller sized, without a
+// terminator, for every length of the last group.
+TEST(Base64, EncodesIntoTheCallersBuffer)
+{
+    const struct
+    {
+        const char* bytes;
+        const char* text;
+    } cases[] = {{"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {"Many", "TWFueQ=="}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string bytes = c.bytes;
+        std::string out(korr::base64Length(bytes.size()) + 1, '#');
+        korr::base64EncodeInto(bytes.data(), bytes.size(), out.data());
+        EXPECT_EQ(out, std::string(c.text) + "#");
+    }
+}
+
 // Typed text that is not Base64 is refused, never read in part.
 TEST(Base64, RefusesBadText)
 {
     const std::string high = std::string("QQ") + char(0xC3) + char(0xA9);
     for (const std::string& text :
          {std::string("QQ*="), std::string("Q Q="), high, std::string("QQ=A"), std::string("Q==="),
-          std::string("===="), std::string("QQ==QUJD"), std::string("QUJ"), std::string("QUJDR"),
-          std::string("QQ", 3) + "A"}) {
+          std::string("===="), std::string("QUJ"), std::string("QUJDR"), std::string("Q"),
+          std::string("QQ==QQ"), std::string("QQ", 3) + "A"}) {
         SCOPED_TRACE(text);
         try {
             korr::decodeBase64(text);

@@ -1,0 +1,1 @@
+korr_fuzzer(source_text DEPS core_foundation_parsers)

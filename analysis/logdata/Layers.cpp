@@ -13,7 +13,9 @@
 
 namespace lumo {
 
+using korr::gui::wx::colourWord;
 using korr::gui::wx::kOpaqueBlack;
+using korr::gui::wx::rgbaColour;
 using korr::gui::wx::SmartColour;
 
 // ---- Default colours ----
@@ -36,7 +38,7 @@ ColourWord LayerDisplaySettings::colourByMode(std::int32_t paletteIndex, std::in
 {
     switch (colourMode) {
     case LayerColourMode::Fixed:
-        return ownColour ? ownColour->value() : kOpaqueBlack;
+        return ownColour ? colourWord(ownColour->colour()) : kOpaqueBlack;
     case LayerColourMode::Palette:
         return palette.colour(paletteIndex, n);
     case LayerColourMode::MainLayer:
@@ -83,16 +85,16 @@ SmartColour LayerDisplaySettings::displaySmartColour(std::int32_t paletteIndex,
     switch (colourMode) {
     case LayerColourMode::Fixed:
         if (ownColour && ownColour->isSet())
-            result.setValue(ownColour->value());
+            result.setColour(ownColour->colour());
         break;
     case LayerColourMode::Palette:
     case LayerColourMode::MainLayer:
-        result.setValue(palette.colour(paletteIndex, 0));
+        result.setColour(rgbaColour(palette.colour(paletteIndex, 0)));
         break;
     }
-    ColourWord colour = result.value();
+    ColourWord colour = colourWord(result.colour());
     if (adjustColour(colour))
-        result.setValue(colour);
+        result.setColour(rgbaColour(colour));
     return result;
 }
 
@@ -471,7 +473,7 @@ LayerDisplaySettings& Layers::displaySettings(std::int32_t index)
         const auto n = static_cast<std::uint32_t>(index);
         auto colour = std::make_shared<SmartColour>(layerColourPreferenceKey(n));
         if (!colour->isSet())
-            colour->setValue(defaultLayerColour(n));
+            colour->setColour(rgbaColour(defaultLayerColour(n)));
         colour->addObserver(this);
         record.ownColour = std::move(colour);
         refreshLayerInfo(i);
@@ -544,8 +546,8 @@ SmartColour& Layers::layerColour(std::int32_t index)
 
 void Layers::setLayerColour(std::int32_t index, ColourWord colour)
 {
-    // The colour tells this object (colourChanged), which announces it.
-    layerColour(index).setValue(colour);
+    // The colour tells this object (onColourChanged), which announces it.
+    layerColour(index).setColour(rgbaColour(colour));
 }
 
 LayerColourInfo Layers::layerInfoForFile(const LogFile* file)
@@ -569,7 +571,7 @@ void Layers::refreshLayerInfo(std::size_t index)
     const LayerDisplaySettings& record = settings_[index];
     LayerColourInfo& info = layerInfos_[index];
     info.valid = true;
-    info.colour = record.ownColour ? record.ownColour->value() : kOpaqueBlack;
+    info.colour = record.ownColour ? colourWord(record.ownColour->colour()) : kOpaqueBlack;
     info.adjusted = info.colour;
     record.adjustColour(info.adjusted);
     info.lineWidth = record.lineWidth;
@@ -634,14 +636,14 @@ void Layers::notifyConfigChanged(std::int32_t layer)
     announce(events::LayerConfigChanged{layer});
 }
 
-void Layers::colourChanged()
+void Layers::onColourChanged(korr::gui::wx::IColourSource*)
 {
     announce(events::LayerConfigChanged{refreshAllLayerInfos()});
 }
 
-void Layers::colourSourceReplaced()
+void Layers::onColourSourceReplaced(korr::gui::wx::IColourSource*, korr::gui::wx::IColourSource*)
 {
-    colourChanged();
+    onColourChanged(nullptr);
 }
 
 } // namespace lumo

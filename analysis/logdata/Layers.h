@@ -281,8 +281,9 @@ public:
     // IColourObserver: an own colour changed: every layer info is made again
     // and the change announced, for the index whose info changed when only
     // one did, else for every layer.
-    void colourChanged() override;
-    void colourSourceReplaced() override;
+    void onColourChanged(korr::gui::wx::IColourSource* source) override;
+    void onColourSourceReplaced(korr::gui::wx::IColourSource* old,
+                                korr::gui::wx::IColourSource* replacement) override;
 
 private:
     struct SnapshotEntry

@@ -1,6 +1,6 @@
 #include "gui/controls/CodeEditor.h"
 
-#include "core/foundation/ui/ColourNames.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/controls/CallTipPanel.h"
 #include "gui/graphics/AppGraphics.h"
@@ -39,9 +39,9 @@ void fillPalette(CodeEditorPalette& palette, bool dark)
     const auto& names = dark ? kDarkNames : kLightNames;
     for (int i = 0; i < kCodeEditorPaletteSize; ++i) {
         if (isSystemEntry(dark, i))
-            setColourFromSystemName(palette[std::size_t(i)], names[std::size_t(i)]);
+            setDefaultSystemColour(palette[std::size_t(i)], String(names[std::size_t(i)]));
         else
-            setColourFromText(palette[std::size_t(i)], names[std::size_t(i)]);
+            setDefaultNamedColour(palette[std::size_t(i)], String(names[std::size_t(i)]));
     }
 }
 
@@ -81,8 +81,8 @@ CodeEditorPalettes::CodeEditorPalettes(bool darkCurrent)
 void CodeEditorPalettes::followDark(bool followsDark)
 {
     for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current[std::size_t(i)].followColour(followsDark ? dark[std::size_t(i)]
-                                                         : light[std::size_t(i)]);
+        current[std::size_t(i)].setSource(followsDark ? &dark[std::size_t(i)]
+                                                      : &light[std::size_t(i)]);
 }
 
 const CodeEditorPalettes& CodeEditorPalettes::defaults()
@@ -168,16 +168,17 @@ void CodeEditor::buildPalettes()
     fillPalette(dark_, true);
     const bool dark = isDarkTheme();
     for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current_[std::size_t(i)].followColour(dark ? dark_[std::size_t(i)]
-                                                   : light_[std::size_t(i)]);
+        current_[std::size_t(i)].setSource(dark ? &dark_[std::size_t(i)] : &light_[std::size_t(i)]);
 }
 
 void CodeEditor::setPalettes(const CodeEditorPalettes& palettes)
 {
     light_ = palettes.light;
     dark_ = palettes.dark;
+    // Following a colour registers with it, which a const record allows.
+    auto& current = const_cast<CodeEditorPalette&>(palettes.current);
     for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current_[std::size_t(i)].followColour(palettes.current[std::size_t(i)]);
+        current_[std::size_t(i)].setSource(&current[std::size_t(i)]);
     applyColours();
 }
 

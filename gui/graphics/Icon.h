@@ -8,6 +8,7 @@
 //
 // Sources do not change after construction apart from their caches, so any
 // number of icons share one. Main thread only (bitmaps of the GUI library).
+#include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/Icon.h"
 
 #include <memory>
@@ -110,6 +111,13 @@ public:
     // equal; an icon without a source equals only another one without.
     friend bool operator==(const Icon& a, const Icon& b);
 };
+
+// A colour as a named attribute of an icon's archive form, in the colour
+// text form ("#RRGGBB", or "#AARRGGBB" when not opaque). Reading parses the
+// attribute's text into `colour` (a text that does not read leaves it);
+// writing formats it. True when the attribute is present; an absent one
+// leaves the colour unchanged.
+bool transferColourAttribute(Archive& archive, const wchar_t* name, RgbaColour& colour);
 
 // The icon's bitmap at `scale` with every pixel in `colour`, alpha kept.
 wxBitmap colourisedBitmap(const Icon& icon, int scale, const wxColour& colour);

@@ -3,8 +3,11 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/HexText.h"
 #include "core/foundation/resources/ResourceRegistry.h"
+#include "core/foundation/ui/ColourHsl.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/BitmapEffects.h"
+#include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
@@ -22,26 +25,9 @@
 namespace korr::gui::wx {
 namespace {
 
-// The largest side a source draws: a bitmap of 4096 × 4096 pixels takes
-// 64 MB, more than any icon needs.
-constexpr int kMaxIconSide = 4096;
-
 [[noreturn]] void notImplemented(const char* what)
 {
     throw Exception(String(what) + " not implemented");
-}
-
-// Red, green and blue with the lightness (of hue, saturation and lightness)
-// turned over, hue and saturation kept: each channel c becomes
-// c + 255 − max − min.
-void invertLightness(unsigned char& red, unsigned char& green, unsigned char& blue)
-{
-    const int high = std::max({red, green, blue});
-    const int low = std::min({red, green, blue});
-    const int shift = 255 - high - low;
-    red = static_cast<unsigned char>(red + shift);
-    green = static_cast<unsigned char>(green + shift);
-    blue = static_cast<unsigned char>(blue + shift);
 }
 
 // The bitmap's pixels as an image whose mask, if any, is left out of the
@@ -68,11 +54,6 @@ int scaledSide(int side, int to, int from)
 {
     const std::int64_t v = std::int64_t(side) * to / from;
     return int(std::clamp<std::int64_t>(v, 1, kMaxIconSide));
-}
-
-bool sameColour(const SmartColour& a, const SmartColour& b)
-{
-    return a.isSet() == b.isSet() && a.value() == b.value() && a.systemEntry() == b.systemEntry();
 }
 
 // The bitmap's pixels resampled to w × h (high quality) as a new bitmap.
@@ -159,8 +140,15 @@ wxBitmap invertBitmapLightness(const wxBitmap& bitmap)
     wxImage image = pixelsOf(bitmap);
     unsigned char* rgb = image.GetData();
     const std::size_t count = std::size_t(image.GetWidth()) * image.GetHeight();
-    for (std::size_t i = 0; i < count; ++i)
-        invertLightness(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char* p = rgb + 3 * i;
+        Hsl hsl = rgbToHsl(std::uint8_t(p[0]), std::uint8_t(p[1]), std::uint8_t(p[2]));
+        hsl.lightness = 1.0f - hsl.lightness;
+        const RgbaColour out = hslToRgb(hsl);
+        p[0] = out.red;
+        p[1] = out.green;
+        p[2] = out.blue;
+    }
     return rebuild(image, bitmap);
 }
 
@@ -177,6 +165,17 @@ bool loadPngBitmap(const void* bytes, std::size_t size, wxBitmap& out)
 {
     if (!bytes || size == 0)
         return false;
+    // The header's size is checked before the decoder allocates the image.
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    if (size >= 24 && std::equal(b + 12, b + 16, "IHDR")) {
+        const auto be32 = [](const std::uint8_t* p) {
+            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
+                   std::uint32_t(p[2]) << 8 | p[3];
+        };
+        if (be32(b + 16) > std::uint32_t(kMaxIconSide) ||
+            be32(b + 20) > std::uint32_t(kMaxIconSide))
+            return false;
+    }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream stream(bytes, size);
@@ -265,17 +264,99 @@ bool IconSourceScaled::equals(const IconSource& other) const
     return o && typeid(*o) == typeid(*this) && o->contentKey() == contentKey();
 }
 
+// ---- IconSourceSvg -------------------------------------------------------------------
+
+namespace {
+
+// A fully transparent 32-bit bitmap of w × h pixels.
+wxBitmap transparentBitmap(int w, int h)
+{
+    wxImage image(w, h);
+    image.SetAlpha();
+    std::fill_n(image.GetAlpha(), std::size_t(w) * h, 0);
+    return wxBitmap(image, 32);
+}
+
+bool usableBounds(const wxRect2DDouble& b)
+{
+    return std::isfinite(b.m_x) && std::isfinite(b.m_y) && std::isfinite(b.m_width) &&
+           std::isfinite(b.m_height) && b.m_width > 0 && b.m_height > 0;
+}
+
+} // namespace
+
+IconSourceSvg::IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize)
+    : IconSourceSvg(std::move(document), baseSize, {})
+{}
+
+IconSourceSvg::IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize,
+                             std::string identity)
+    : document_(document ? std::move(document) : std::make_unique<SvgDocument>()),
+      baseSize_(baseSize < 0 ? -1 : baseSize), identity_(std::move(identity))
+{
+    if (identity_.empty())
+        identity_ = document_->sourceText();
+}
+
+IconSourceSvg::~IconSourceSvg() = default;
+
+wxBitmap IconSourceSvg::bitmap(int scalePercent)
+{
+    if (scalePercent == cachedScale_)
+        return cached_;
+    const wxRect2DDouble bounds = document_->box();
+    wxBitmap result;
+    if (usableBounds(bounds) && scalePercent > 0) {
+        const double w = bounds.m_width;
+        const double h = bounds.m_height;
+        double f = scalePercent / 100.0;
+        if (baseSize_ >= 0 && std::abs(w - baseSize_) > 1e-6)
+            f *= baseSize_ / w;
+        // Bounds from outside may ask for any size: the longer side is held
+        // to the cap, the aspect kept.
+        const double longest = std::max(w, h) * f;
+        if (longest > kMaxIconSide)
+            f *= kMaxIconSide / longest;
+        const int pw = int(std::ceil(w * f));
+        const int ph = int(std::ceil(h * f));
+        if (pw > 0 && ph > 0 && pw <= kMaxIconSide && ph <= kMaxIconSide) {
+            result = transparentBitmap(pw, ph);
+            result.SetScaleFactor(scalePercent / 100.0);
+            document_->render(result, 1.0, wxRect2DDouble(0, 0, w * f, h * f));
+        }
+    }
+    cached_ = result;
+    cachedScale_ = scalePercent;
+    return result;
+}
+
+wxBitmap IconSourceSvg::scaledInside(const wxSize& size)
+{
+    if (size.x <= 0 || size.y <= 0 || size.x > kMaxIconSide || size.y > kMaxIconSide)
+        return wxBitmap();
+    wxBitmap result = transparentBitmap(size.x, size.y);
+    if (usableBounds(document_->box()))
+        document_->render(result, 1.0, wxRect2DDouble(0, 0, size.x, size.y));
+    return result;
+}
+
+bool IconSourceSvg::equals(const IconSource& other) const
+{
+    const auto* o = dynamic_cast<const IconSourceSvg*>(&other);
+    return o && typeid(*o) == typeid(*this) && o->baseSize_ == baseSize_ &&
+           o->identity_ == identity_;
+}
+
 // ---- IconSourceText ------------------------------------------------------------------
 
 IconSourceText::IconSourceText(wxSize box, int fontPixelHeight, String text)
     : box_(box), fontPixelHeight_(fontPixelHeight == 0 ? box.y / 2 : fontPixelHeight),
-      text_(std::move(text)), textColour_(SmartColour::system(18)),
-      backgroundColour_(SmartColour::system(15))
+      text_(std::move(text)), textColour_(SmartColour(18)), backgroundColour_(SmartColour(15))
 {}
 
 wxBitmap IconSourceText::bitmap(int scalePercent)
 {
-    if (scalePercent == cachedScale_)
+    if (scalePercent == cachedScale_ && cachedInk_ == textColour_.colour())
         return cached_;
     wxBitmap result = scaledInside(wxSize(int(std::int64_t(scalePercent) * box_.x / 100),
                                           int(std::int64_t(scalePercent) * box_.y / 100)));
@@ -283,6 +364,7 @@ wxBitmap IconSourceText::bitmap(int scalePercent)
         result.SetScaleFactor(scalePercent / 100.0);
     cached_ = result;
     cachedScale_ = scalePercent;
+    cachedInk_ = textColour_.colour();
     return result;
 }
 
@@ -330,9 +412,9 @@ wxBitmap IconSourceText::scaledInside(const wxSize& size)
         }
         // Coverage v: 1 where the glyph hides both backgrounds, 0 where
         // neither is hidden.
-        const double v = std::clamp(((cb[0] - ca[0] + 255) + (cb[1] - ca[1] + 255) +
-                                     (cb[2] - ca[2] + 255)) / (3.0 * 255.0),
-                                    0.0, 1.0);
+        const double v = std::clamp(
+            ((cb[0] - ca[0] + 255) + (cb[1] - ca[1] + 255) + (cb[2] - ca[2] + 255)) / (3.0 * 255.0),
+            0.0, 1.0);
         if (v > 0) {
             // A's colour is ink · v + white · (1 − v); the GUI library takes
             // straight alpha, so the ink itself is stored.
@@ -352,8 +434,7 @@ bool IconSourceText::equals(const IconSource& other) const
     const auto* o = dynamic_cast<const IconSourceText*>(&other);
     return o && typeid(*o) == typeid(*this) && o->box_ == box_ &&
            o->fontPixelHeight_ == fontPixelHeight_ && o->text_ == text_ &&
-           sameColour(o->textColour_, textColour_) &&
-           sameColour(o->backgroundColour_, backgroundColour_);
+           o->textColour_ == textColour_ && o->backgroundColour_ == backgroundColour_;
 }
 
 // ---- IconSourceBackground ----------------------------------------------------------------
@@ -366,8 +447,8 @@ IconSourceBackground::IconSourceBackground(std::shared_ptr<IconSource> inner,
 
 wxBitmap IconSourceBackground::bitmap(int scalePercent)
 {
-    if (scalePercent == cachedScale_ && cachedFill_ == fill_.value() &&
-        cachedBorder_ == border_.value())
+    if (scalePercent == cachedScale_ && cachedFill_ == colourWord(fill_.colour()) &&
+        cachedBorder_ == colourWord(border_.colour()))
         return cached_;
     const wxBitmap base = inner_ ? inner_->bitmap(scalePercent) : wxBitmap();
     wxBitmap result;
@@ -377,7 +458,7 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
         PremultipliedImage pixels(w, h);
         // Fill and outline are copied at full opacity, not blended.
         const auto opaque = [](const SmartColour& c) {
-            const ColourWord v = c.value();
+            const ColourWord v = colourWord(c.colour());
             return premultipliedWord(redOf(v), greenOf(v), blueOf(v), 255);
         };
         int b = int(std::floor(borderWidth_ * scalePercent / 100.0));
@@ -402,8 +483,8 @@ wxBitmap IconSourceBackground::bitmap(int scalePercent)
     }
     cached_ = result;
     cachedScale_ = scalePercent;
-    cachedFill_ = fill_.value();
-    cachedBorder_ = border_.value();
+    cachedFill_ = colourWord(fill_.colour());
+    cachedBorder_ = colourWord(border_.colour());
     return result;
 }
 
@@ -421,7 +502,7 @@ bool IconSourceBackground::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourceBackground*>(&other);
     return o && typeid(*o) == typeid(*this) && o->borderWidth_ == borderWidth_ &&
-           sameColour(o->fill_, fill_) && sameColour(o->border_, border_) &&
+           o->fill_ == fill_ && o->border_ == border_ &&
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
@@ -496,7 +577,8 @@ bool IconSourceColourized::equals(const IconSource& other) const
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
-// ---- IconSourcePngResource ------------------------------------------------------------------------
+// ---- IconSourcePngResource
+// ------------------------------------------------------------------------
 
 IconSourcePngResource::IconSourcePngResource(std::string name, const ResourceRegistry* collection)
     : name_(std::move(name)), collection_(collection)
@@ -550,11 +632,11 @@ int IconSourcePngResource::maxScale() const
 bool IconSourcePngResource::equals(const IconSource& other) const
 {
     const auto* o = dynamic_cast<const IconSourcePngResource*>(&other);
-    return o && typeid(*o) == typeid(*this) && o->name_ == name_ &&
-           o->collection_ == collection_;
+    return o && typeid(*o) == typeid(*this) && o->name_ == name_ && o->collection_ == collection_;
 }
 
-// ---- IconSourceResource -------------------------------------------------------------------------------
+// ---- IconSourceResource
+// -------------------------------------------------------------------------------
 
 IconSourceResource::IconSourceResource(std::shared_ptr<IconSource> inner, String name)
     : inner_(std::move(inner)), name_(std::move(name))
@@ -582,7 +664,8 @@ bool IconSourceResource::equals(const IconSource& other) const
            sameIconSource(inner_.get(), o->inner_.get());
 }
 
-// ---- IconSourceAutoTheme ---------------------------------------------------------------------------------
+// ---- IconSourceAutoTheme
+// ---------------------------------------------------------------------------------
 
 IconSourceAutoTheme::IconSourceAutoTheme(std::shared_ptr<IconSource> inner)
     : inner_(std::move(inner))
@@ -628,10 +711,10 @@ bool IconSourceAutoTheme::equals(const IconSource& other) const
 Icon backgroundIcon(const Icon& icon, int borderWidth)
 {
     // Both follow the theme: the bitmap is drawn again once they change.
-    const SmartColour fill = SmartColour::blend(13, 15, 0.5);
-    const SmartColour border = SmartColour::system(13);
-    return Icon(std::make_shared<IconSourceBackground>(icon.sharedSource(), fill, border,
-                                                       borderWidth));
+    const SmartColour fill = tintOfSystemColours(13, 0.5f, 15);
+    const SmartColour border(13);
+    return Icon(
+        std::make_shared<IconSourceBackground>(icon.sharedSource(), fill, border, borderWidth));
 }
 
 } // namespace korr::gui::wx

@@ -2,7 +2,7 @@
 // The icon sources of the toolkit and the bitmap transforms they use.
 //
 // Pixel sources hold pixels (a bitmap, a PNG image of the program's image
-// collection, a text); decorators draw an inner source colourised, with its
+// collection, an SVG picture, a text); decorators draw an inner source colourised, with its
 // lightness inverted, over a background, under a resource name or following
 // the theme. Each source keeps the last bitmap it made, with the scale it was
 // asked for, so repeated paints at one DPI cost nothing.
@@ -35,12 +35,19 @@ class ResourceRegistry;
 
 namespace korr::gui::wx {
 
+class SvgDocument;
+
+// The largest side, in pixels, of a bitmap a source draws: a bitmap of
+// 4096 × 4096 pixels takes 64 MB, more than any icon needs.
+inline constexpr int kMaxIconSide = 4096;
+
 // ---- content keys ------------------------------------------------------------
 
-// Feeds the bitmap's pixels into the digest, row by row: four bytes (blue,
-// green, red, alpha) per pixel of a 32-bit bitmap, depth / 8 bytes (blue,
-// green, red for 24 bits) per pixel of any other. An invalid bitmap adds
-// nothing.
+// Feeds the bitmap into the digest: its width and height (four
+// little-endian bytes each, so that equal bytes in another shape differ),
+// then its pixels row by row, four bytes (blue, green, red, alpha) per pixel
+// of a 32-bit bitmap and three (blue, green, red) per pixel of any other.
+// An invalid bitmap adds nothing.
 void hashBitmapPixels(sha1::Context& digest, const wxBitmap& bitmap);
 // Feeds a scale (or any number) as four little-endian bytes.
 void hashScale(sha1::Context& digest, std::int32_t scale);
@@ -62,7 +69,8 @@ wxBitmap invertBitmapLightness(const wxBitmap& bitmap);
 // from pixels, scale factor to / 100.
 void rescaleBitmap(wxBitmap& bitmap, int fromScale, int toScale);
 // Decodes PNG bytes (the first image) into a 32-bit bitmap; false for no
-// bytes or bytes that do not decode.
+// bytes, bytes that do not decode, or an image side above kMaxIconSide
+// (checked in the header, before anything is allocated).
 bool loadPngBitmap(const void* bytes, std::size_t size, wxBitmap& out);
 
 // ---- the kinds ------------------------------------------------------------------
@@ -103,9 +111,41 @@ private:
     mutable String key_;
 };
 
+// An SVG picture drawn at any scale, its bounds (the view box, else the
+// drawing's bounding box) filling the bitmap. With a base size B the
+// picture is scaled so that its width is B pixels at 100 %; without one its
+// bounds give the size at 100 %. Bounds are outside input: the longer side
+// is held to kMaxIconSide pixels, and bounds that are empty or not finite
+// draw nothing (the null bitmap).
+class IconSourceSvg : public IconSource
+{
+public:
+    // Takes the document; a base size below 0 means none.
+    IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize);
+    // A picture without SVG text of its own (path data): `identity` stands
+    // for its content in equality.
+    IconSourceSvg(std::unique_ptr<SvgDocument> document, int baseSize, std::string identity);
+    ~IconSourceSvg() override;
+    wxBitmap bitmap(int scalePercent) override;
+    wxBitmap scaledInside(const wxSize& size) override;
+    // Same base size and same SVG text (or identity).
+    bool equals(const IconSource& other) const override;
+
+    int baseSize() const { return baseSize_; }
+    const SvgDocument& document() const { return *document_; }
+
+private:
+    std::unique_ptr<SvgDocument> document_;
+    int baseSize_;
+    std::string identity_;
+    wxBitmap cached_;
+    int cachedScale_ = 0;
+};
+
 // A text centred in a box, in the text colour on a transparent background,
-// its edges as translucent as the anti-aliasing draws them. The background
-// colour takes part in equality only.
+// its edges as translucent as the anti-aliasing draws them; drawn again
+// when the text colour changed. The background colour takes part in
+// equality only.
 class IconSourceText : public IconSource
 {
 public:
@@ -129,6 +169,8 @@ private:
     SmartColour backgroundColour_;
     wxBitmap cached_;
     int cachedScale_ = 0;
+    // The colour the cached bitmap was drawn in: it follows the theme.
+    ColourRgba cachedInk_;
 };
 
 // An inner source drawn over a filled rectangle with a one-pixel outline.

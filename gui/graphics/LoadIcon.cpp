@@ -63,9 +63,12 @@ Icon loadIcon(const std::string& name)
     Icon found = FindPng(name);
     if (found.isEmpty())
         return Icon();
-    if (found.name().toUtf8().starts_with("__"))
-        return found;
+    // The stored name counts: "x.png" found as "__x.png" is never inverted.
     auto source = found.sharedSource();
+    if (auto* named = dynamic_cast<IconSourceResource*>(source.get()))
+        if (auto* png = dynamic_cast<IconSourcePngResource*>(named->inner().get());
+            png && png->resourceName().starts_with("__"))
+            return found;
     return Icon(std::make_shared<IconSourceResource>(
         std::make_shared<IconSourceAutoTheme>(std::move(source)), String::fromUtf8(name)));
 }

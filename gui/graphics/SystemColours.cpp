@@ -1,21 +1,12 @@
 #include "gui/graphics/SystemColours.h"
 
+#include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/SystemColour.h"
 #include "gui/graphics/Colours.h"
 
-#include <algorithm>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
-namespace {
-
-unsigned char mixChannel(unsigned char first, unsigned char second, double fraction)
-{
-    const double v = first + (double(second) - double(first)) * fraction;
-    return static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
-}
-
-} // namespace
 
 RgbaColour platformSystemColour(int entry)
 {
@@ -27,7 +18,7 @@ RgbaColour platformSystemColour(int entry)
 void installPlatformSystemColours()
 {
     ui::setSystemColourSource(&platformSystemColour);
-    refreshSystemColours();
+    notifySystemColourChange();
 }
 
 void ensureSystemColourSource()
@@ -36,27 +27,41 @@ void ensureSystemColourSource()
         installPlatformSystemColours();
 }
 
-wxColour systemColour(int entry)
+void notifySystemColourChange()
 {
-    ensureSystemColourSource();
-    return toColour(ui::systemColour(entry));
+    ColourGroupSystem::instance().notifyChanged();
 }
 
-wxColour mixColours(const wxColour& first, const wxColour& second, double fraction)
+void connectSystemColourChanges(const Signal0& signal)
 {
-    return wxColour(mixChannel(first.Red(), second.Red(), fraction),
-                    mixChannel(first.Green(), second.Green(), fraction),
-                    mixChannel(first.Blue(), second.Blue(), fraction), first.Alpha());
+    signal.connect([] { notifySystemColourChange(); });
+}
+
+wxColour systemColour(int index)
+{
+    ensureSystemColourSource();
+    return SmartColour(index).toWxColour();
+}
+
+wxColour mixColours(const wxColour& a, const wxColour& b, double weight)
+{
+    const RgbaColour mixed = RgbaColour::mix(toRgba(a), toRgba(b), weight);
+    return wxColour(mixed.red, mixed.green, mixed.blue, 255);
+}
+
+wxColour mixSystemColours(int a, int b, double weight)
+{
+    return mixColours(systemColour(a), systemColour(b), weight);
 }
 
 wxColour toColour(const SmartColour& colour)
 {
-    return colour.isSet() ? toColour(colour.value()) : wxColour();
+    return colour.isSet() ? colour.toWxColour() : wxColour();
 }
 
 SmartColour toSmartColour(const wxColour& colour)
 {
-    return colour.IsOk() ? SmartColour(colourWord(toRgba(colour))) : SmartColour();
+    return colour.IsOk() ? SmartColour(RgbaColour::fromWxColour(colour)) : SmartColour();
 }
 
 } // namespace korr::gui::wx

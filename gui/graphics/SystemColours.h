@@ -1,10 +1,13 @@
 #pragma once
 // The GUI library's half of the toolkit's system colours and smart colours:
 // the platform's colour of each system colour entry, its installation as the
-// source of the core's system colour group, the entries as wxColour, colour
-// mixing and the conversions of smart colours.
+// source of the core's system colour hook (which the System colour group
+// reads), the delivery of the platform's colour changes to the System group,
+// the entries as wxColour, colour mixing and the conversions of smart
+// colours.
 //
 // Main thread only.
+#include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/SmartColour.h"
 
@@ -13,26 +16,39 @@
 namespace korr::gui::wx {
 
 // The platform's colour of a system colour entry (0 to 30, numbered like
-// wxSystemColour); opaque black for any other entry.
+// wxSystemColour, read from wxSystemSettings); opaque black for any other.
 RgbaColour platformSystemColour(int entry);
-// Makes platformSystemColour the source of the core's system colour group
-// (the application does it at start-up; a theme may install its own later).
+// Makes platformSystemColour the source of the core's system colour hook
+// (the application does it at start-up; a theme may install its own later)
+// and tells the System group's followers.
 void installPlatformSystemColours();
 // Installs platformSystemColour while no source is installed (windows made
 // without an application object).
 void ensureSystemColourSource();
 
-// The current colour of a system colour entry, as the installed source (the
-// theme) reports it; the platform's colour while none is installed.
-wxColour systemColour(int entry);
+// The platform's colours changed: every System entry, in index order, tells
+// the colours that follow it once.
+void notifySystemColourChange();
+// Connects notifySystemColourChange to the signal (the application's
+// system-colours-changed signal, emitted when the top window gets the
+// platform's colour-change event). Connect it first, so that the signal's
+// other receivers read the new colours.
+void connectSystemColourChanges(const Signal0& signal);
 
-// Red, green and blue each first + (second − first) × fraction, truncated to
-// a byte; the first colour's alpha.
-wxColour mixColours(const wxColour& first, const wxColour& second, double fraction);
+// The current colour of a System entry, read through a smart colour made
+// from the index (the installed source, the theme; the platform's colour
+// while none is installed). Opaque black outside 0 to 30.
+wxColour systemColour(int index);
+
+// Red, green and blue each a + (b - a) * weight, truncated and clamped to
+// 0..255 (the weight itself is not clamped); alpha 255.
+wxColour mixColours(const wxColour& a, const wxColour& b, double weight);
+// mixColours of the system colours a and b.
+wxColour mixSystemColours(int a, int b, double weight);
 
 // The smart colour's value; the invalid colour while it is unset.
 wxColour toColour(const SmartColour& colour);
-// A fixed smart colour; an unset one for the invalid colour.
+// A literal smart colour; an unset one for the invalid colour.
 SmartColour toSmartColour(const wxColour& colour);
 
 } // namespace korr::gui::wx

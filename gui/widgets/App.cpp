@@ -2,12 +2,12 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
-#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Launch.h"
@@ -224,9 +224,6 @@ void App::HandleEvent(wxEvtHandler* handler, wxEventFunction function, wxEvent& 
         try {
             if (event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED && handler &&
                 handler == GetTopWindow()) {
-                // The smart colours that follow system entries first, so that
-                // the signal's receivers read the new colours.
-                refreshSystemColours();
                 systemColoursChanged().emit();
             }
         } catch (...) {
@@ -361,6 +358,10 @@ void stopRunnableThread()
 Signal0& systemColoursChanged()
 {
     static Signal0 signal;
+    // The System colour group first, so that the other receivers read the
+    // new colours.
+    static const bool connected = (connectSystemColourChanges(signal), true);
+    (void)connected;
     return signal;
 }
 

@@ -41,8 +41,8 @@ void Panel::construct()
     // Windows made without an application object still follow the
     // platform's colours.
     ensureSystemColourSource();
-    background_.followSystemColour(wxSYS_COLOUR_BTNFACE);
-    foreground_.followSystemColour(wxSYS_COLOUR_BTNTEXT);
+    background_ = SmartColour(wxSYS_COLOUR_BTNFACE);
+    foreground_ = SmartColour(wxSYS_COLOUR_BTNTEXT);
     background_.addObserver(this);
     foreground_.addObserver(this);
     applyColours();
@@ -157,14 +157,14 @@ void Panel::layoutLater()
     }));
 }
 
-void Panel::colourChanged()
+void Panel::onColourChanged(IColourSource*)
 {
     applyColours();
 }
 
-void Panel::colourSourceReplaced()
+void Panel::onColourSourceReplaced(IColourSource*, IColourSource*)
 {
-    applyColours();
+    // The colour follows the replacement and tells of its new value itself.
 }
 
 void Panel::DoEnable(bool enable)

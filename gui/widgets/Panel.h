@@ -86,8 +86,8 @@ public:
     bool layoutPending() const { return layoutPending_; }
 
     // IColourObserver: the colours are applied again (and repainted).
-    void colourChanged() override;
-    void colourSourceReplaced() override;
+    void onColourChanged(IColourSource* source) override;
+    void onColourSourceReplaced(IColourSource* old, IColourSource* replacement) override;
 
 protected:
     void DoEnable(bool enable) override;

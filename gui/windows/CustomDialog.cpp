@@ -133,7 +133,7 @@ CustomDialog::CustomDialog(wxWindow* parent, const String& title, const String& 
     mainSizer->Add(contentSizer, 1, wxEXPAND | wxALL, 5);
 
     buttonPanel = new Panel(this, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    buttonPanel->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
+    buttonPanel->setBackgroundSmartColour(SmartColour(wxSYS_COLOUR_BTNFACE));
     mainSizer->Add(buttonPanel, 0, wxEXPAND);
     buttonBar = new wxBoxSizer(wxHORIZONTAL);
     leftButtons = new wxBoxSizer(wxHORIZONTAL);
@@ -260,7 +260,7 @@ void CustomDialog::useTaskLook()
     // the versions that have it.
     taskLook = true;
     SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
-    buttonPanel->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
+    buttonPanel->setBackgroundSmartColour(SmartColour(wxSYS_COLOUR_BTNFACE));
     if (wxSizerItem* item = mainSizer->GetItem(contentSizer))
         item->SetBorder(20);
 }

@@ -166,8 +166,7 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
       notification_(notification), backgroundColour_(systemColour(kBackground)), frame_(frame),
       fader_(*this, frame, [this] { onTimer(); })
 {
-    SmartColour background;
-    background.followSystemColour(kBackground);
+    const SmartColour background(kBackground);
     setBackgroundSmartColour(background);
 
     const int dpi = dpiPercent(this);

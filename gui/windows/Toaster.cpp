@@ -31,11 +31,9 @@ AbstractToaster::AbstractToaster(wxWindow* owner)
       follower_(
           {[this] { requestReposition(); }, [this] { reposition(); }, [this] { onOwnerPaint(); }})
 {
-    SmartColour background;
-    background.followSystemColour(wxSYS_COLOUR_WINDOW);
+    const SmartColour background(wxSYS_COLOUR_WINDOW);
     setBackgroundSmartColour(background);
-    SmartColour foreground;
-    foreground.followSystemColour(wxSYS_COLOUR_WINDOWTEXT);
+    const SmartColour foreground(wxSYS_COLOUR_WINDOWTEXT);
     setForegroundSmartColour(foreground);
     follower_.follow(owner);
 }

@@ -10,8 +10,11 @@
 #include "analysis/logdata/XPosition.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "core/foundation/signals/AnnouncementQueue.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
 
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -63,23 +66,29 @@ struct Recorder : korr::GuardedObject,
     std::function<void()> onLayers;
 };
 
-// Installs a preference colour source over a map while it lives.
+// Publishes colours in the Preferences group while it lives, as the
+// settings do.
 struct Preferences
 {
-    Preferences()
+    ~Preferences()
     {
-        previous = korr::gui::wx::setPreferenceColourSource(
-            [this](const korr::String& key) -> std::optional<ColourWord> {
-                const auto it = values.find(key);
-                if (it == values.end())
-                    return std::nullopt;
-                return it->second;
-            });
+        for (const korr::gui::wx::IColourSource* entry : entries)
+            korr::gui::wx::ColourGroupPreferences::instance().remove(entry);
     }
-    ~Preferences() { korr::gui::wx::setPreferenceColourSource(previous); }
-    std::map<korr::String, ColourWord> values;
-    korr::gui::wx::PreferenceColourSource previous;
+    void set(const char* name, ColourWord colour)
+    {
+        colours.emplace_back(korr::gui::wx::rgbaColour(colour));
+        entries.push_back(korr::gui::wx::addPreferenceColour(colours.back(), korr::String(name)));
+    }
+    std::deque<korr::gui::wx::SmartColour> colours;
+    std::vector<const korr::gui::wx::IColourSource*> entries;
 };
+
+// The colour word of a smart colour.
+ColourWord wordOf(const korr::gui::wx::SmartColour& colour)
+{
+    return korr::gui::wx::colourWord(colour.colour());
+}
 
 // The (file, lap) of each active layer.
 std::vector<std::pair<LogFile*, std::int32_t>> layersOf(const Layers& layers)
@@ -157,7 +166,7 @@ TEST(Layers, ANewObjectHasOneEmptySetAndTheDefaultsOfTheFirstTwoLayers)
 TEST(Layers, OwnColoursComeFromThePreferencesElseFromTheTable)
 {
     Preferences prefs;
-    prefs.values[korr::String("Preferences/LayerDefault3")] = 0x80123456u;
+    prefs.set("LayerDefault3", 0x80123456u);
     EXPECT_EQ(layerColourPreferenceKey(12), korr::String("Preferences/LayerDefault12"));
 
     Layers layers;
@@ -174,7 +183,7 @@ TEST(Layers, OwnColoursComeFromThePreferencesElseFromTheTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_TRUE(layers.layerColour(c.index).isSet());
-        EXPECT_EQ(layers.layerColour(c.index).value(), c.colour);
+        EXPECT_EQ(wordOf(layers.layerColour(c.index)), c.colour);
     }
     EXPECT_EQ(defaultLayerColour(0), kLayerDefaultColours[3]);
 }
@@ -224,7 +233,7 @@ TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
     Palette palette;
     palette.setColours(5, {0xff000001u, 0xff000002u, 0xff000003u});
     palette.setUndefinedColour(0xff0000eeu);
-    auto own = std::make_shared<korr::gui::wx::SmartColour>(0xff00aa00u);
+    auto own = std::make_shared<korr::gui::wx::SmartColour>(korr::gui::wx::rgbaColour(0xff00aa00u));
     constexpr ColourWord channel = 0xffabcdefu;
 
     const struct
@@ -263,10 +272,10 @@ TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
     EXPECT_EQ(settings.drawColour(channel, 5, 0, palette), channel);
     EXPECT_EQ(settings.drawColour(channel, 5, 1, palette), 0x7f00aa00u);
     EXPECT_EQ(settings.displayColour(5, 1, palette), 0x7f00aa00u);
-    EXPECT_EQ(settings.displaySmartColour(5, palette).value(), 0x7f00aa00u);
+    EXPECT_EQ(wordOf(settings.displaySmartColour(5, palette)), 0x7f00aa00u);
     settings.colourMode = LayerColourMode::MainLayer;
     EXPECT_EQ(settings.drawColour(channel, 5, 1, palette), 0x7fabcdefu);
-    EXPECT_EQ(settings.displaySmartColour(5, palette).value(), 0x7f000001u);
+    EXPECT_EQ(wordOf(settings.displaySmartColour(5, palette)), 0x7f000001u);
     settings.colourMode = LayerColourMode::Fixed;
     settings.opacity = 1.0;
     settings.ownColour.reset();
@@ -294,7 +303,7 @@ TEST(Layers, SettingsAreAnnouncedWhenTheyChangeAndColourChangesReachTheInfos)
     // The own colour: set through the layers, or changed by its holder.
     layers.setLayerColour(2, 0xff102030u);
     layers.setLayerColour(2, 0xff102030u);
-    layers.layerColour(4).setValue(0xff405060u);
+    layers.layerColour(4).setColour(korr::gui::wx::rgbaColour(0xff405060u));
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"config 2", "config 4"}));
     layers.notifyConfigChanged(-1);
     EXPECT_EQ(recorder.log.back(), "config -1");
@@ -309,12 +318,12 @@ TEST(Layers, SettingsAreAnnouncedWhenTheyChangeAndColourChangesReachTheInfos)
     layers.setOpacity(0.5, 2);
     LayerColourInfo info = layers.layerInfoForFile(log.file.get());
     EXPECT_TRUE(info.valid);
-    EXPECT_EQ(info.colour, layers.layerColour(0).value());
+    EXPECT_EQ(info.colour, wordOf(layers.layerColour(0)));
     layers.setLayerColour(0, 0xff0000ffu);
     info = layers.layerInfoForFile(log.file.get());
     EXPECT_EQ(info.colour, 0xff0000ffu);
     EXPECT_EQ(info.adjusted, 0xff0000ffu);
-    layers.layerColour(2).setValue(0xff00ff00u);
+    layers.layerColour(2).setColour(korr::gui::wx::rgbaColour(0xff00ff00u));
     EXPECT_EQ(layers.activeLayer(2)->index(), 2);
     EXPECT_EQ(recorder.log.back(), "config 2");
     EXPECT_EQ(layers.layerInfoForFile(nullptr), LayerColourInfo{});

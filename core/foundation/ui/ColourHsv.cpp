@@ -20,35 +20,50 @@ double clampUnit(double x)
     return std::clamp(x, 0.0, 1.0);
 }
 
+// The conversion in the precision of T: hue, saturation, value.
+template <class T>
+void toHsv(std::uint8_t red, std::uint8_t green, std::uint8_t blue, T (&hsv)[3])
+{
+    const T r = red / T(255);
+    const T g = green / T(255);
+    const T b = blue / T(255);
+    const T largest = std::max({r, g, b});
+    const T smallest = std::min({r, g, b});
+    hsv[0] = T(0);
+    hsv[1] = T(0);
+    hsv[2] = largest;
+    if (largest == T(0))
+        return;
+    const T d = largest - smallest;
+    hsv[1] = d / largest;
+    // A grey has no hue of its own: 0.
+    if (d == T(0))
+        return;
+    T hue;
+    if (largest == r)
+        hue = (g - b) / d;
+    else if (largest == g)
+        hue = (b - r) / d + T(2);
+    else
+        hue = (r - g) / d + T(4);
+    hue *= T(60);
+    if (hue < T(0))
+        hue += T(360);
+    hsv[0] = hue;
+}
+
 } // namespace
 
 Hsv colourToHsv(ColourWord colour)
 {
-    const double r = redOf(colour) / 255.0;
-    const double g = greenOf(colour) / 255.0;
-    const double b = blueOf(colour) / 255.0;
-    Hsv hsv;
-    const double largest = std::max({r, g, b});
-    const double smallest = std::min({r, g, b});
-    hsv.value = largest;
-    if (largest == 0.0)
-        return hsv;
-    const double d = largest - smallest;
-    hsv.saturation = d / largest;
-    if (d == 0.0)
-        return hsv;
-    double hue;
-    if (largest == r)
-        hue = (g - b) / d;
-    else if (largest == g)
-        hue = (b - r) / d + 2.0;
-    else
-        hue = (r - g) / d + 4.0;
-    hue *= 60.0;
-    if (hue < 0.0)
-        hue += 360.0;
-    hsv.hue = hue;
-    return hsv;
+    double hsv[3];
+    toHsv(redOf(colour), greenOf(colour), blueOf(colour), hsv);
+    return Hsv{hsv[0], hsv[1], hsv[2]};
+}
+
+void rgbToHsv(const ColourRgba& rgb, float (&hsv)[3])
+{
+    toHsv(rgb.red, rgb.green, rgb.blue, hsv);
 }
 
 ColourWord colourFromHsv(double hue, double saturation, double value, std::uint8_t alpha)

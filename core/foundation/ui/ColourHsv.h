@@ -9,6 +9,8 @@
 // the smallest, saturation is d / value and the hue (in degrees, 0 to below
 // 360) comes from the largest channel. A grey has saturation 0 and hue 0.
 //
+// rgbToHsv is the same conversion in single precision, from a colour value.
+//
 // colourFromHsv: the inverse. The hue is taken modulo 360 (a hue that is not
 // a number counts as 0), saturation and value are clamped to 0..1 (not a
 // number counts as 0), and each channel is rounded to the nearest byte, so a
@@ -63,6 +65,9 @@ inline constexpr RgbaColour rgbaColour(ColourWord colour)
 
 // The alpha byte is not part of the answer.
 Hsv colourToHsv(ColourWord colour);
+// The same in single precision: hsv[0] the hue in degrees, hsv[1] the
+// saturation, hsv[2] the value.
+void rgbToHsv(const ColourRgba& rgb, float (&hsv)[3]);
 ColourWord colourFromHsv(double hue, double saturation, double value, std::uint8_t alpha = 255);
 inline ColourWord colourFromHsv(const Hsv& hsv, std::uint8_t alpha = 255)
 {

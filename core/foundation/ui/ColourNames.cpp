@@ -1,11 +1,7 @@
 #include "core/foundation/ui/ColourNames.h"
 
-#include "core/foundation/ui/ColourText.h"
-#include "core/foundation/ui/SmartColour.h"
-
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace korr::gui::wx {
 
@@ -200,86 +196,13 @@ constexpr std::array<NamedColour, kNamedColourCount> kNamedColours = {{
     {"YellowGreen", 0x9ACD32},
 }};
 
-// Letter case does not count (ASCII letters only: the names are ASCII).
-bool sameName(const String& name, const char* entry)
-{
-    const std::size_t length = std::strlen(entry);
-    if (name.length() != length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (toLowerUnit(wchar_t(name[i])) != toLowerUnit(wchar_t(entry[i])))
-            return false;
-    }
-    return true;
-}
-
-template <class Names>
-int findName(const Names& names, const String& name,
-             const char* (*nameOf)(const typename Names::value_type&))
-{
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (sameName(name, nameOf(names[i])))
-            return int(i);
-    }
-    return -1;
-}
-
-const char* systemNameOf(const char* const& name)
-{
-    return name;
-}
-const char* namedNameOf(const NamedColour& colour)
-{
-    return colour.name;
-}
-
-// The legacy name's new name, or null.
-const char* legacyName(const String& name)
-{
-    static constexpr std::pair<const char*, const char*> kLegacy[] = {
-        {"KorrCharcoal", "Charcoal"},
-        {"KorrCharcoalDark", "CharcoalDark"},
-        {"KorrCharcoalMediumLight", "CharcoalMediumLight"},
-        {"KorrCharcoalLight", "CharcoalLight"},
-        {"KorrYellow", "GoldenYellow"},
-    };
-    if (!name.StartsWith("Korr"))
-        return nullptr;
-    for (const auto& [old, current] : kLegacy) {
-        if (name == old)
-            return current;
-    }
-    return nullptr;
-}
-
-template <class Names>
-int indexOfName(const Names& names, const String& name,
-                const char* (*nameOf)(const typename Names::value_type&))
-{
-    const int index = findName(names, name, nameOf);
-    if (index >= 0)
-        return index;
-    const char* current = legacyName(name);
-    return current ? findName(names, String(current), nameOf) : -1;
-}
-
 } // namespace
-
-int systemColourIndexOfName(const String& name)
-{
-    return indexOfName(kSystemNames, name, &systemNameOf);
-}
 
 String systemColourName(int entry)
 {
     if (entry < 0 || entry >= kSystemColourNameCount)
         return String();
     return String(kSystemNames[std::size_t(entry)]);
-}
-
-int namedColourIndexOfName(const String& name)
-{
-    return indexOfName(kNamedColours, name, &namedNameOf);
 }
 
 String namedColourName(int index)
@@ -289,42 +212,12 @@ String namedColourName(int index)
     return String(kNamedColours[std::size_t(index)].name);
 }
 
-ColourWord namedColourValue(int index)
+ColourRgba namedColourValue(int index)
 {
     if (index < 0 || index >= kNamedColourCount)
-        return kOpaqueBlack;
+        return ColourRgba{};
     const std::uint32_t rgb = kNamedColours[std::size_t(index)].rgb;
-    return colourWord(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
-}
-
-int namedColourIndexOfColour(ColourWord colour)
-{
-    for (int i = 0; i < kNamedColourCount; ++i) {
-        if (namedColourValue(i) == colour)
-            return i;
-    }
-    return -1;
-}
-
-void setColourFromSystemName(SmartColour& colour, const String& name)
-{
-    const int entry = systemColourIndexOfName(name);
-    if (entry >= 0)
-        colour.followSystemColour(entry);
-}
-
-void setColourFromText(SmartColour& colour, const String& text)
-{
-    if (text.StartsWith("#")) {
-        RgbaColour value{0, 0, 0, 255};
-        if (!parseColour(text, value))
-            value = RgbaColour{0, 0, 0, 255};
-        colour.setValue(colourWord(value));
-        return;
-    }
-    const int index = namedColourIndexOfName(text);
-    if (index >= 0)
-        colour.setValue(namedColourValue(index));
+    return ColourRgba{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255};
 }
 
 } // namespace korr::gui::wx

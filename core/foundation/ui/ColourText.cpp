@@ -1,5 +1,6 @@
 #include "core/foundation/ui/ColourText.h"
 
+#include <cmath>
 #include <list>
 
 namespace korr {
@@ -61,7 +62,21 @@ bool parseDecimal(const String& text, RgbaColour& colour)
     return true;
 }
 
+std::uint8_t mixChannel(std::uint8_t a, std::uint8_t b, double weight)
+{
+    const double v = std::trunc(a + (double(b) - double(a)) * weight);
+    if (!(v > 0.0)) // NaN as well
+        return 0;
+    return v >= 255.0 ? 255 : static_cast<std::uint8_t>(v);
+}
+
 } // namespace
+
+RgbaColour RgbaColour::mix(const RgbaColour& a, const RgbaColour& b, double weight)
+{
+    return RgbaColour{mixChannel(a.red, b.red, weight), mixChannel(a.green, b.green, weight),
+                      mixChannel(a.blue, b.blue, weight), mixChannel(a.alpha, b.alpha, weight)};
+}
 
 String colourHexText(const RgbaColour& c)
 {

@@ -1,290 +1,267 @@
 #include "core/foundation/ui/SmartColour.h"
 
-#include "core/foundation/ui/SystemColour.h"
+#include "core/foundation/ui/ColourGroup.h"
+#include "core/foundation/ui/ColourGroups.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
+#include <list>
 
 namespace korr::gui::wx {
 
+CircularReferenceError::CircularReferenceError()
+    : NonFatalException(translate("SmartColour: Circular reference detected."))
+{}
+
+InvalidColourSource& InvalidColourSource::instance()
+{
+    // Never destroyed: colours with static storage may still follow it at exit.
+    static InvalidColourSource* const source = new InvalidColourSource;
+    return *source;
+}
+
 namespace {
 
-PreferenceColourSource& installedSource()
+IColourSource* unset()
 {
-    static PreferenceColourSource source;
-    return source;
-}
-
-// The colours that follow system colour entries, read again by
-// refreshSystemColours.
-std::vector<SmartColour*>& systemFollowers()
-{
-    // Never destroyed: colours with static storage may leave it at exit.
-    static auto* followers = new std::vector<SmartColour*>;
-    return *followers;
-}
-
-std::uint8_t blendByte(std::uint8_t first, std::uint8_t second, double fraction)
-{
-    const double v = first + (double(second) - double(first)) * fraction;
-    if (!(v > 0.0))
-        return 0;
-    return v >= 255.0 ? 255 : static_cast<std::uint8_t>(v);
+    return &InvalidColourSource::instance();
 }
 
 } // namespace
 
-PreferenceColourSource setPreferenceColourSource(PreferenceColourSource source)
+SmartColour::SmartColour()
 {
-    return std::exchange(installedSource(), std::move(source));
+    setSource(unset());
+    setDefaultSource(unset());
 }
 
-std::optional<ColourWord> preferenceColour(const String& key)
+SmartColour::SmartColour(const ColourRgba& colour) : colour_(colour), defaultColour_(colour) {}
+
+SmartColour::SmartColour(int systemColourIndex)
 {
-    const PreferenceColourSource& source = installedSource();
+    IColourSource* entry = ColourGroupSystem::instance().entry(systemColourIndex);
+    if (!entry)
+        entry = unset();
+    setSource(entry);
+    setDefaultSource(entry);
+}
+
+SmartColour::SmartColour(IColourSource* source)
+{
     if (!source)
-        return std::nullopt;
-    return source(key);
+        source = unset();
+    setSource(source);
+    setDefaultSource(source);
 }
 
-ColourWord blendColourWords(ColourWord first, ColourWord second, double fraction)
+SmartColour::SmartColour(const String& text)
 {
-    return colourWord(blendByte(redOf(first), redOf(second), fraction),
-                      blendByte(greenOf(first), greenOf(second), fraction),
-                      blendByte(blueOf(first), blueOf(second), fraction),
-                      blendByte(alphaOf(first), alphaOf(second), fraction));
-}
-
-SmartColour::SmartColour(const String& preferenceKey)
-{
-    if (const std::optional<ColourWord> stored = preferenceColour(preferenceKey)) {
-        value_ = *stored;
-        set_ = true;
-        kind_ = Kind::Fixed;
+    ColourRgba literal;
+    if (parseColour(text, literal)) {
+        colour_ = literal;
+        defaultColour_ = literal;
+        return;
     }
+    parse(text);
 }
 
-SmartColour SmartColour::system(int entry)
-{
-    SmartColour colour;
-    colour.followSystemColour(entry);
-    return colour;
-}
+SmartColour::SmartColour(const char* text) : SmartColour(String(text ? text : "")) {}
 
-SmartColour SmartColour::blend(int firstEntry, int secondEntry, double fraction)
+SmartColour::SmartColour(const SmartColour& other) : SmartColourBase(), IColourObserver()
 {
-    SmartColour colour;
-    colour.followBlend(firstEntry, secondEntry, fraction);
-    return colour;
-}
-
-SmartColour::SmartColour(const SmartColour& other)
-    : IColourObserver(), value_(other.value_), set_(other.set_)
-{
-    attachLike(other);
-}
-
-SmartColour& SmartColour::operator=(const SmartColour& other)
-{
-    if (this == &other)
-        return *this;
-    if (other.kind_ == Kind::Colour) {
-        followColour(*other.followed_);
-        return *this;
-    }
-    detach();
-    attachLike(other);
-    update(other.value_, other.set_);
-    return *this;
+    setSource(other.source_);
+    update(other.colour_);
+    setDefaultSource(other.defaultSource_);
+    defaultColour_ = other.defaultColour_;
 }
 
 SmartColour::~SmartColour()
 {
-    detach();
-    // Told from a copy: an observer may unregister while it is told.
-    const std::vector<IColourObserver*> observers = std::move(observers_);
-    observers_.clear();
-    for (IColourObserver* observer : observers)
-        observer->colourSourceReplaced();
+    handOver(source_);
+    if (defaultSource_ && defaultSource_ != source_)
+        detach(defaultSource_);
+    if (source_)
+        detach(source_);
 }
 
-void SmartColour::setValue(ColourWord value)
+SmartColour& SmartColour::operator=(const SmartColour& other)
 {
-    detach();
-    kind_ = Kind::Fixed;
-    update(value, true);
+    if (&other == this)
+        return *this;
+    setSource(other.source_);
+    update(other.colour_);
+    return *this;
 }
 
-void SmartColour::followSystemColour(int entry)
+SmartColour& SmartColour::operator=(IColourSource* source)
 {
-    detach();
-    attachSystem(Kind::System, entry, entry, 0.0);
-    refresh();
+    if (source != this)
+        setSource(source);
+    return *this;
 }
 
-void SmartColour::followBlend(int firstEntry, int secondEntry, double fraction)
+String SmartColour::name() const
 {
-    detach();
-    attachSystem(Kind::Blend, firstEntry, secondEntry, fraction);
-    refresh();
+    return source_ ? source_->name() : colourHexText(colour_);
 }
 
-void SmartColour::followColour(const SmartColour& other)
+String SmartColour::qualifiedName() const
 {
-    for (const SmartColour* c = &other; c; c = c->followed())
-        if (c == this)
-            throw CircularReferenceError();
-    if (kind_ == Kind::Colour && followed_ == &other)
+    return source_ ? source_->qualifiedName() : colourHexText(colour_);
+}
+
+bool SmartColour::refersTo(const IColourSource* other) const
+{
+    return other == this || (source_ && source_->refersTo(other));
+}
+
+bool SmartColour::isSet() const
+{
+    return source_ != unset();
+}
+
+void SmartColour::attach(IColourSource* source)
+{
+    source->addObserver(this);
+}
+
+void SmartColour::detach(IColourSource* source)
+{
+    source->removeObserver(this);
+}
+
+void SmartColour::update(const ColourRgba& colour)
+{
+    if (colour == colour_)
         return;
-    detach();
-    kind_ = Kind::Colour;
-    followed_ = const_cast<SmartColour*>(&other);
-    followed_->addObserver(this);
-    refresh();
+    colour_ = colour;
+    notifyObservers();
 }
 
-void SmartColour::addObserver(IColourObserver* observer)
+void SmartColour::setSource(IColourSource* source)
 {
-    if (observer)
-        observers_.insert(observers_.begin(), observer);
-}
-
-void SmartColour::removeObserver(const IColourObserver* observer)
-{
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
-}
-
-bool SmartColour::hasObserver(const IColourObserver* observer) const
-{
-    return std::find(observers_.begin(), observers_.end(), observer) != observers_.end();
-}
-
-void SmartColour::colourChanged()
-{
-    refresh();
-}
-
-void SmartColour::colourSourceReplaced()
-{
-    // The followed colour tells its observers so when it goes (it has let
-    // them go first); it may also pass on a replacement of its own source.
-    if (kind_ != Kind::Colour)
+    if (source == source_)
         return;
-    if (followed_->hasObserver(this)) {
-        refresh();
+    if (source && source->refersTo(this))
+        throw CircularReferenceError();
+    if (source_ && source_ != defaultSource_)
+        detach(source_);
+    source_ = source;
+    if (!source)
         return;
-    }
-    followed_ = nullptr;
-    kind_ = set_ ? Kind::Fixed : Kind::None;
-    notify(true);
+    if (source != defaultSource_)
+        attach(source);
+    update(source->colour());
 }
 
-void SmartColour::detach()
+void SmartColour::setDefaultSource(IColourSource* source)
 {
-    switch (kind_) {
-    case Kind::System:
-    case Kind::Blend: {
-        auto& followers = systemFollowers();
-        followers.erase(std::remove(followers.begin(), followers.end(), this), followers.end());
-        break;
+    if (defaultSource_ && defaultSource_ != source_) {
+        if (source == defaultSource_)
+            return;
+        detach(defaultSource_);
     }
-    case Kind::Colour:
-        followed_->removeObserver(this);
-        followed_ = nullptr;
-        break;
-    case Kind::None:
-    case Kind::Fixed:
-        break;
-    }
-    kind_ = set_ ? Kind::Fixed : Kind::None;
-}
-
-void SmartColour::attachLike(const SmartColour& other)
-{
-    switch (other.kind_) {
-    case Kind::System:
-    case Kind::Blend:
-        attachSystem(other.kind_, other.entries_[0], other.entries_[1], other.fraction_);
-        break;
-    case Kind::Colour:
-        kind_ = Kind::Colour;
-        followed_ = other.followed_;
-        followed_->addObserver(this);
-        break;
-    case Kind::None:
-    case Kind::Fixed:
-        kind_ = other.kind_;
-        break;
-    }
-}
-
-void SmartColour::attachSystem(Kind kind, int first, int second, double fraction)
-{
-    kind_ = kind;
-    entries_[0] = first;
-    entries_[1] = second;
-    fraction_ = fraction;
-    systemFollowers().push_back(this);
-}
-
-void SmartColour::refresh()
-{
-    switch (kind_) {
-    case Kind::System:
-        update(colourWord(ui::systemColour(entries_[0])), true);
-        break;
-    case Kind::Blend:
-        update(blendColourWords(colourWord(ui::systemColour(entries_[0])),
-                                colourWord(ui::systemColour(entries_[1])), fraction_),
-               true);
-        break;
-    case Kind::Colour:
-        update(followed_->value_, followed_->set_);
-        break;
-    case Kind::None:
-    case Kind::Fixed:
-        break;
-    }
-}
-
-void SmartColour::update(ColourWord value, bool set)
-{
-    if (!set)
-        value = kOpaqueBlack;
-    if (set == set_ && (!set || value == value_))
+    defaultSource_ = source;
+    if (!source)
         return;
-    value_ = value;
-    set_ = set;
-    if (kind_ == Kind::Fixed && !set)
-        kind_ = Kind::None;
-    notify(false);
+    if (source != source_ && source != this)
+        attach(source);
+    defaultColour_ = source->colour();
 }
 
-void SmartColour::notify(bool sourceReplaced)
+void SmartColour::setColour(const ColourRgba& colour)
 {
-    // The list may change while the observers are told: each entry of the
-    // list as it was is told only while its observer is still registered.
-    const std::vector<IColourObserver*> observers = observers_;
-    for (std::size_t i = 0; i < observers.size(); ++i) {
-        if (!hasObserver(observers[i]))
-            continue;
-        if (sourceReplaced)
-            observers[i]->colourSourceReplaced();
-        else
-            observers[i]->colourChanged();
+    if (source_) {
+        if (source_ != defaultSource_)
+            detach(source_);
+        source_ = nullptr;
     }
+    update(colour);
 }
 
-void refreshSystemColours()
+void SmartColour::makeCurrentDefault()
 {
-    // A colour told may make or drop others that follow system colours.
-    const std::vector<SmartColour*> followers = systemFollowers();
-    for (SmartColour* colour : followers) {
-        const auto& now = systemFollowers();
-        if (std::find(now.begin(), now.end(), colour) != now.end())
-            colour->refresh();
+    if (defaultSource_ != source_) {
+        if (defaultSource_)
+            detach(defaultSource_);
+        defaultSource_ = source_;
     }
+    defaultColour_ = colour_;
+}
+
+void SmartColour::resetToDefault()
+{
+    if (source_ && source_ == defaultSource_)
+        return;
+    // A default source is not checked when it is set; following it must not
+    // close a loop.
+    if (defaultSource_ && defaultSource_->refersTo(this))
+        throw CircularReferenceError();
+    if (source_)
+        detach(source_);
+    source_ = defaultSource_ == unset() ? nullptr : defaultSource_;
+    colour_ = source_ ? source_->colour() : defaultColour_;
+    notifyObservers();
+}
+
+bool SmartColour::isDefault() const
+{
+    if (source_ || defaultSource_)
+        return source_ == defaultSource_;
+    return colour_ == defaultColour_;
+}
+
+bool SmartColour::parse(const String& text)
+{
+    if (text.StartsWith("#") || text.Contains(",")) {
+        ColourRgba literal;
+        if (parseColour(text, literal)) {
+            setColour(literal);
+            return true;
+        }
+    } else {
+        std::list<String> parts;
+        split(parts, text, L'/', false);
+        IColourSource* entry = nullptr;
+        if (parts.size() == 2) {
+            if (ColourGroup* group = ColourGroupRegistry::instance().find(parts.front()))
+                entry = group->find(parts.back());
+        } else if (!parts.empty()) {
+            entry = ColourGroupRegistry::instance().findEntry(text);
+        }
+        if (entry) {
+            setSource(entry);
+            return true;
+        }
+    }
+    setSource(unset());
+    update(ColourRgba{});
+    return false;
+}
+
+bool SmartColour::operator==(const SmartColour& other) const
+{
+    if (source_)
+        return other.source_ == source_;
+    return !other.source_ && other.colour_ == colour_;
+}
+
+void SmartColour::onColourChanged(IColourSource* source)
+{
+    if (source && source == source_)
+        update(source->colour());
+}
+
+void SmartColour::onColourSourceReplaced(IColourSource* old, IColourSource* replacement)
+{
+    if (old == source_) {
+        try {
+            setSource(replacement);
+        } catch (const CircularReferenceError&) {
+            // Told from a destructor: keep the value, follow nothing.
+            setSource(nullptr);
+        }
+    }
+    if (old == defaultSource_)
+        setDefaultSource(replacement);
 }
 
 } // namespace korr::gui::wx

@@ -1,148 +1,181 @@
 #pragma once
-// korr::gui::wx::SmartColour as the core holds it: a colour word
-// (0xAABBGGRR, see ColourHsv.h) bound to a source, whose observers are told
-// when its value changes. The source is one of:
-//   - none: the colour is unset (opaque black when read);
-//   - a fixed colour (a value given, or a preference's stored colour);
-//   - an entry of the system colour group (ui::systemColour, numbered like
-//     wxSystemColour), read again whenever refreshSystemColours runs;
-//   - the blend of two system colour entries with a fraction (per byte
-//     first + (second - first) * fraction, truncated), read again likewise;
-//   - another smart colour, whose value it takes whenever that one changes.
-//     When the followed colour goes, this one keeps its last value as a
-//     fixed colour.
+// korr::gui::wx::SmartColour: a colour value that follows a source (a system
+// colour, a named colour, a preference, a tint or another smart colour) and
+// tells its own observers when its value changes, so that windows repaint.
 //
-// A preference key ("Preferences/LayerDefault3") is resolved through the
-// preference colour source that the settings install at start-up
-// (readPreferenceColoursFromUserSettings); without one, and for a key the
-// source does not know, the colour is unset.
+// A smart colour caches its value: reading it never walks a chain. A change
+// is pushed once along the chain and stops where a value does not change;
+// only resetToDefault tells the observers whatever the value.
 //
-// Observers are held in a list, the one added last at the front; one added
-// twice is held (and told) twice, and one removeObserver removes it wholly.
-// An observer may add or remove observers while it is told; one removed
-// meanwhile is not told any more. A colour that goes, or that stops
-// following another colour because that one went, tells the observers still
-// registered that their source was replaced.
+// It is registered as observer with its source and with its default source,
+// once when they are the same object, and never with itself. It owns neither.
+// When the colour is destroyed its observers are handed its own source, so a
+// chain A -> B -> C becomes A -> C when B goes; the other sources hand over
+// null, after which a follower keeps its last value and follows nothing.
+//
+// Following a source that is the colour itself or follows it throws
+// CircularReferenceError "SmartColour: Circular reference detected."
+// (translated) and changes nothing.
+//
+// Text form: the source's qualified name ("System/Window", "Named/Red",
+// "Preferences/TachoBackground") or, for a colour that holds a literal
+// value, its hexadecimal text ("#RRGGBB", "#AARRGGBB" alpha first). parse
+// reads both forms back (and bare entry names, and decimal "r, g, b[, a]").
+//
+// InvalidColourSource::instance() is the process-wide unset source: a colour
+// following it shows opaque black and has empty texts.
 //
 // Main thread only.
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/ColourHsv.h"
+#include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/SmartColourBase.h"
 
-#include <functional>
-#include <optional>
-#include <stdexcept>
-#include <vector>
+#include <cstdint>
+#include <utility>
+
+class wxColour;
 
 namespace korr::gui::wx {
 
-// The colour stored for a preference key, or none.
-using PreferenceColourSource = std::function<std::optional<ColourWord>(const String& key)>;
-// Installs the source and returns the previous one.
-PreferenceColourSource setPreferenceColourSource(PreferenceColourSource source);
-// The installed source's answer; none without a source.
-std::optional<ColourWord> preferenceColour(const String& key);
-
-// Thrown when a colour would come to follow itself.
-class CircularReferenceError : public std::logic_error
+class CircularReferenceError : public NonFatalException
 {
 public:
-    CircularReferenceError() : std::logic_error("SmartColour: Circular reference detected.") {}
+    // The translated "SmartColour: Circular reference detected.".
+    CircularReferenceError();
+    explicit CircularReferenceError(const String& message) : NonFatalException(message) {}
 };
 
-// Per byte (red, green, blue and alpha) first + (second - first) * fraction,
-// truncated to a byte.
-ColourWord blendColourWords(ColourWord first, ColourWord second, double fraction);
-
-class SmartColour : private IColourObserver
+// The unset source: opaque black, empty texts, never changes, never ends.
+class InvalidColourSource final : public SmartColourBase
 {
 public:
-    // Unset.
-    SmartColour() = default;
-    // A fixed colour.
-    explicit SmartColour(ColourWord value) : value_(value), set_(true), kind_(Kind::Fixed) {}
-    // The preference's colour when the key holds one (as a fixed colour),
-    // else unset.
-    explicit SmartColour(const String& preferenceKey);
-    // Following an entry of the system colour group.
-    static SmartColour system(int entry);
-    // Following the blend of two system colour entries.
-    static SmartColour blend(int firstEntry, int secondEntry, double fraction);
+    static InvalidColourSource& instance();
 
-    // A copy follows the other colour's source and takes its value; never
-    // its observers.
-    SmartColour(const SmartColour& other);
-    // Follows the other colour's source and takes its value; the observers
-    // are told when the value differs. CircularReferenceError when the other
-    // colour follows this one.
-    SmartColour& operator=(const SmartColour& other);
-    ~SmartColour() override;
+    // Nobody needs telling by a source that never changes nor ends.
+    void addObserver(IColourObserver*) override {}
+    void removeObserver(IColourObserver*) override {}
 
-    // False while the colour has no source (or the preference held none).
-    bool isSet() const { return set_; }
-    // The colour word; opaque black while unset.
-    ColourWord value() const { return set_ ? value_ : kOpaqueBlack; }
-    // A fixed colour from now on; the observers are told when the colour
-    // changes (an unset colour changes by any value).
-    void setValue(ColourWord value);
-    // Follows a system colour entry from now on.
-    void followSystemColour(int entry);
-    // Follows the blend of two system colour entries from now on.
-    void followBlend(int firstEntry, int secondEntry, double fraction);
-    // Follows the other colour itself (not its source) from now on.
-    // CircularReferenceError when that colour is this one or follows it.
-    void followColour(const SmartColour& other);
-
-    // The followed system colour entry; -1 when the source is another kind.
-    int systemEntry() const { return kind_ == Kind::System ? entries_[0] : -1; }
-    // The followed colour, or null.
-    const SmartColour* followed() const { return kind_ == Kind::Colour ? followed_ : nullptr; }
-
-    void addObserver(IColourObserver* observer);
-    void removeObserver(const IColourObserver* observer);
-    bool hasObserver(const IColourObserver* observer) const;
+    ColourRgba colour() const override { return ColourRgba{}; }
+    String name() const override { return String(); }
+    String qualifiedName() const override { return String(); }
+    bool refersTo(const IColourSource* other) const override { return other == this; }
+    IColourSource* source() const override { return nullptr; }
 
 private:
-    enum class Kind
-    {
-        None,
-        Fixed,
-        System,
-        Blend,
-        Colour,
-    };
-    friend void refreshSystemColours();
-
-    // IColourObserver, for the followed colour.
-    void colourChanged() override;
-    void colourSourceReplaced() override;
-
-    // Leaves the current source (stops observing it, leaves the system list).
-    void detach();
-    // Takes the other colour's source (not its value).
-    void attachLike(const SmartColour& other);
-    void attachSystem(Kind kind, int first, int second, double fraction);
-    // Takes the value the source gives now; tells the observers when the
-    // colour changed.
-    void refresh();
-    // Stores the value (and whether it is set); tells the observers when the
-    // colour changed.
-    void update(ColourWord value, bool set);
-    void notify(bool sourceReplaced);
-
-    ColourWord value_ = kOpaqueBlack;
-    bool set_ = false;
-    Kind kind_ = Kind::None;
-    int entries_[2] = {0, 0};
-    double fraction_ = 0.0;
-    SmartColour* followed_ = nullptr;
-    std::vector<IColourObserver*> observers_;
+    InvalidColourSource() = default;
 };
 
-// Reads every colour that follows a system colour entry (or a blend of two)
-// again and tells the observers of those whose value changed. The
-// application runs it when the platform's colours or the theme's colour
-// source change.
-void refreshSystemColours();
+class SmartColour : public SmartColourBase, public IColourObserver
+{
+public:
+    // Unset: source and default source are the unset source.
+    SmartColour();
+    // A literal value; it is also the default.
+    explicit SmartColour(const ColourRgba& colour);
+    // Follows the System entry (0 to 30, numbered like wxSystemColour), which
+    // is also the default source.
+    explicit SmartColour(int systemColourIndex);
+    // A colour word is no system colour index.
+    SmartColour(unsigned) = delete;
+    // A wxColour (anything with Red, Green, Blue and Alpha) as a literal
+    // value through ColourRgba::fromWxColour.
+    template <class Colour, class = decltype(std::declval<const Colour&>().Alpha())>
+    explicit SmartColour(const Colour& colour) : SmartColour(ColourRgba::fromWxColour(colour))
+    {}
+    // Follows the source (null: the unset source), which is also the default.
+    explicit SmartColour(IColourSource* source);
+    // A colour literal ("#RRGGBB", "#AARRGGBB", "r, g, b[, a]") becomes value
+    // and default; any other text is parsed, without a default.
+    explicit SmartColour(const String& text);
+    explicit SmartColour(const char* text);
+    // Takes the other's source and colour, default source and default colour;
+    // never its observers.
+    SmartColour(const SmartColour& other);
+    // Hands the observers this colour's source, then unregisters.
+    ~SmartColour() override;
+
+    // Follows the other's source and takes its value (the observers are told
+    // when it differs); the default stays. Nothing for the colour itself.
+    SmartColour& operator=(const SmartColour& other);
+    // setSource, nothing when the source is this colour.
+    SmartColour& operator=(IColourSource* source);
+
+    // IColourSource
+    ColourRgba colour() const override { return colour_; }
+    // The source's name, or the literal text of the colour.
+    String name() const override;
+    // The source's qualified name, or the literal text of the colour.
+    String qualifiedName() const override;
+    bool refersTo(const IColourSource* other) const override;
+    IColourSource* source() const override { return source_; }
+
+    IColourSource* defaultSource() const { return defaultSource_; }
+    ColourRgba defaultColour() const { return defaultColour_; }
+    // False while the colour follows the unset source.
+    bool isSet() const;
+
+    // Follows the source (null: keeps the value and follows nothing); the
+    // observers are told when the value changes. CircularReferenceError.
+    void setSource(IColourSource* source);
+    // The default source and, from it, the default colour; nobody is told.
+    void setDefaultSource(IColourSource* source);
+    // Holds the literal value; the observers are told when it changes.
+    void setColour(const ColourRgba& colour);
+    // The current source and colour become the default.
+    void makeCurrentDefault();
+    // Back to the default source (the unset default gives no source) or the
+    // default colour; the observers are told in every case.
+    void resetToDefault();
+    bool isDefault() const;
+    // Reads the text form. A text beginning with "#" or holding a comma is a
+    // literal. "Group/Entry" looks the entry up in that group only; any other
+    // text is looked up as an entry name in every group in registry order.
+    // False, with the colour unset (its default kept), when nothing reads.
+    // CircularReferenceError passes through.
+    bool parse(const String& text);
+
+    // The attribute "value": the qualified name when writing; when reading,
+    // its text (empty when absent) is parsed. Any korr::Archive.
+    template <class Archive>
+    void serialize(Archive& archive)
+    {
+        String text;
+        if (!archive.loading())
+            text = qualifiedName();
+        transferAttribute(archive, L"value", text);
+        if (archive.loading())
+            parse(text);
+    }
+
+    // With a source: equal when the other follows the same source object.
+    // Without: equal when the other has none either and the values match.
+    bool operator==(const SmartColour& other) const;
+
+    // The current value as a wxColour (any type made from four channels).
+    template <class Colour = wxColour>
+    Colour toWxColour() const
+    {
+        return Colour(colour_.red, colour_.green, colour_.blue, colour_.alpha);
+    }
+
+    // IColourObserver
+    void onColourChanged(IColourSource* source) override;
+    void onColourSourceReplaced(IColourSource* old, IColourSource* replacement) override;
+
+private:
+    // The colour's own registrations with a source it follows.
+    void attach(IColourSource* source);
+    void detach(IColourSource* source);
+    // Stores the value and tells the observers when it differs.
+    void update(const ColourRgba& colour);
+
+    ColourRgba colour_;
+    IColourSource* source_ = nullptr;
+    ColourRgba defaultColour_;
+    IColourSource* defaultSource_ = nullptr;
+};
 
 } // namespace korr::gui::wx

@@ -23,7 +23,9 @@ inline constexpr int kSystemColourCount = 31;
 RgbaColour systemColour(int entry);
 
 using SystemColourSource = std::function<RgbaColour(int entry)>;
-// Installs the toolkit's source and returns the previous one.
+// Installs the toolkit's source and returns the previous one. The smart
+// colours that follow System entries read it once they are told of a change
+// (ColourGroupSystem::notifyChanged).
 SystemColourSource setSystemColourSource(SystemColourSource source);
 // True while a source is installed.
 bool hasSystemColourSource();

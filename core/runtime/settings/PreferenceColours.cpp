@@ -1,9 +1,9 @@
 #include "core/runtime/settings/PreferenceColours.h"
 
-#include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourHsv.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "core/foundation/ui/ColourText.h"
-#include "core/foundation/ui/SmartColour.h"
 
 #include <limits>
 
@@ -34,16 +34,44 @@ std::optional<std::uint32_t> preferenceColourValue(const ISettings& settings, co
     return std::nullopt;
 }
 
-void readPreferenceColoursFromUserSettings()
+PreferenceColours::~PreferenceColours()
 {
-    gui::wx::setPreferenceColourSource([](const String& key) -> std::optional<std::uint32_t> {
-        try {
-            return preferenceColourValue(userSettings(), key);
-        } catch (const InternalException&) {
-            // No user settings installed yet.
-            return std::nullopt;
-        }
-    });
+    for (const Entry& entry : entries_)
+        gui::wx::ColourGroupPreferences::instance().remove(entry.published);
+}
+
+gui::wx::SmartColour& PreferenceColours::define(const String& name, const String& defaultText)
+{
+    if (gui::wx::SmartColour* known = find(name))
+        return *known;
+    Entry entry;
+    entry.name = name;
+    entry.colour = std::make_unique<gui::wx::SmartColour>();
+    gui::wx::setDefaultFromText(*entry.colour, defaultText);
+    entry.published = gui::wx::addPreferenceColour(*entry.colour, name);
+    entries_.push_back(std::move(entry));
+    return *entries_.back().colour;
+}
+
+gui::wx::SmartColour* PreferenceColours::find(const String& name) const
+{
+    for (const Entry& entry : entries_) {
+        if (entry.name == name)
+            return entry.colour.get();
+    }
+    return nullptr;
+}
+
+void PreferenceColours::load(const ISettings& settings)
+{
+    for (const Entry& entry : entries_) {
+        const std::optional<std::uint32_t> stored =
+            preferenceColourValue(settings, String("Preferences/") + entry.name);
+        if (stored)
+            entry.colour->setColour(gui::wx::rgbaColour(*stored));
+        else
+            entry.colour->resetToDefault();
+    }
 }
 
 } // namespace korr

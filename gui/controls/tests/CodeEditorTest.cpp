@@ -3,7 +3,7 @@
 // light and the dark palette.
 #include "gui/controls/CodeEditor.h"
 
-#include "core/foundation/ui/ColourNames.h"
+#include "core/foundation/ui/ColourSources.h"
 #include "core/models/model/StandardItemModel.h"
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/controls/CallTipPanel.h"
@@ -174,6 +174,13 @@ RCPtr<StandardItemModel> completionModel(std::initializer_list<const char*> word
     return model;
 }
 
+// The System entry the colour follows, -1 for any other source.
+int systemEntryOf(const SmartColour& colour)
+{
+    const auto* entry = dynamic_cast<const ColourSourceSystem*>(colour.source());
+    return entry ? entry->index() : -1;
+}
+
 } // namespace
 
 // Palettes ------------------------------------------------------------------
@@ -212,15 +219,15 @@ TEST(CodeEditorPalettes, StandardLightAndDarkEntries)
         SCOPED_TRACE(c.index);
         const SmartColour& light = palettes.light[std::size_t(c.index)];
         const SmartColour& dark = palettes.dark[std::size_t(c.index)];
-        EXPECT_EQ(light.systemEntry(), c.lightEntry);
-        EXPECT_EQ(dark.systemEntry(), c.darkEntry);
+        EXPECT_EQ(systemEntryOf(light), c.lightEntry);
+        EXPECT_EQ(systemEntryOf(dark), c.darkEntry);
         EXPECT_EQ(toColour(light), rgb(c.light));
         EXPECT_EQ(toColour(dark), rgb(c.dark));
         EXPECT_EQ(toColour(palettes.current[std::size_t(c.index)]), rgb(c.light));
     }
     // The system entries follow the theme's colours.
     colours.install(&darkSystemColour);
-    refreshSystemColours();
+    notifySystemColourChange();
     EXPECT_EQ(toColour(palettes.dark[0]), wxColour(30, 30, 30));
     EXPECT_EQ(toColour(palettes.current[14]), rgb(0xA9A9A9));
 }

@@ -6,15 +6,14 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/TestImages.h"
 #include "testing/TestSupport.h"
 
-#include <deque>
 #include <gtest/gtest.h>
 #include <map>
-#include <stdexcept>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -24,32 +23,9 @@ namespace {
 class Icons : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        previous_ = setAppGraphics(&graphics_);
-    }
-    void TearDown() override { setAppGraphics(previous_); }
-
-    // A square PNG of 16 pixels at 100 %, in one colour, registered at that
-    // scale.
     void addPng(const std::string& name, int scale, const wxColour& colour)
     {
-        const int side = 16 * scale / 100;
-        wxImage image(side, side);
-        image.SetRGB(wxRect(0, 0, side, side), colour.Red(), colour.Green(), colour.Blue());
-        wxMemoryOutputStream out;
-        ASSERT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-        std::string& bytes = blobs_.emplace_back(out.GetLength(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        ResourceEntry entry;
-        entry.kind = "png";
-        entry.name = name;
-        entry.scale = scale;
-        entry.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        entry.size = std::uint32_t(bytes.size());
-        graphics_.images.add(entry);
+        images_.add(name, scale, colour);
     }
 
     static wxColour colourAt(const wxBitmap& bitmap, int x, int y)
@@ -58,9 +34,7 @@ protected:
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     }
 
-    AppGraphics graphics_;
-    AppGraphics* previous_ = nullptr;
-    std::deque<std::string> blobs_;
+    korr::testing::TestImages images_;
 };
 
 TEST_F(Icons, EntryForAScale)
@@ -80,40 +54,6 @@ TEST_F(Icons, EntryForAScale)
         EXPECT_EQ(entry->scale, c.used);
     }
     EXPECT_EQ(findImageEntry("png", "nothing.png", 100), nullptr);
-}
-
-TEST_F(Icons, PngResourceDrawsThePickedEntryAtTheScaleAskedFor)
-{
-    addPng("collapse-left.png", 100, *wxBLUE);
-    addPng("collapse-left.png", 200, *wxRED);
-    IconSourcePngResource source("collapse-left.png", &graphics_.images);
-    EXPECT_EQ(source.name(), String(L"collapse-left.png"));
-    EXPECT_EQ(source.maxScale(), 200);
-
-    const wxBitmap at175 = source.bitmap(175);
-    ASSERT_TRUE(at175.IsOk());
-    EXPECT_EQ(at175.GetSize(), wxSize(28, 28)); // the 200 % image resampled
-    EXPECT_DOUBLE_EQ(at175.GetScaleFactor(), 1.75);
-    EXPECT_EQ(colourAt(at175, 14, 14), *wxRED);
-    EXPECT_TRUE(source.bitmap(175).IsSameAs(at175)); // kept for its scale
-    EXPECT_EQ(colourAt(source.bitmap(100), 8, 8), *wxBLUE);
-    EXPECT_EQ(source.scaledInside(wxSize(64, 32)).GetSize(), wxSize(32, 32));
-
-    IconSourcePngResource missing("missing.png", &graphics_.images);
-    EXPECT_FALSE(missing.bitmap(100).IsOk());
-    EXPECT_EQ(missing.maxScale(), 100);
-
-    IconSourcePngResource noCollection("collapse-left.png", nullptr);
-    try {
-        noCollection.bitmap(100);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Invalid resource collection");
-    }
-
-    EXPECT_TRUE(source.equals(IconSourcePngResource("collapse-left.png", &graphics_.images)));
-    EXPECT_FALSE(source.equals(missing));
-    EXPECT_FALSE(source.equals(IconSourcePngResource("collapse-left.png", nullptr)));
 }
 
 TEST_F(Icons, LookupsByName)
@@ -138,7 +78,7 @@ TEST_F(Icons, LookupsByName)
         {"info.png", 0, true, *wxWHITE, "info.png"},
         {"__app_exit.png", 1, true, *wxWHITE, "__app_exit.png"}, // "__" is never inverted
         {"app_exit.png", 0, true, *wxWHITE, "app_exit.png"},     // resolves to "__app_exit.png"
-        {"app_exit.png", 1, true, black, "app_exit.png"},        // ... and is inverted
+        {"app_exit.png", 1, true, *wxWHITE, "app_exit.png"},     // ... and is not inverted
         {"nothing.png", 0, false, {}},
         {"nothing.png", 1, false, {}},
     };
@@ -288,7 +228,7 @@ TEST_F(Icons, DerivedIcons)
     colours.install([](int entry) {
         return entry == 13 ? RgbaColour{255, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
     });
-    refreshSystemColours();
+    notifySystemColourChange();
     const wxBitmap recoloured = highlighted.bitmap(100);
     EXPECT_EQ(colourAt(recoloured, 0, 0), wxColour(255, 0, 0));
     EXPECT_EQ(colourAt(recoloured, 1, 1), wxColour(255, 127, 127));

@@ -1,6 +1,6 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
-#include "core/foundation/ui/SmartColour.h"
+#include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +23,7 @@ void SystemColourScope::restore()
     installed_ = false;
     ui::setSystemColourSource(std::move(previous_));
     previous_ = nullptr;
-    gui::wx::refreshSystemColours();
+    gui::wx::notifySystemColourChange();
 }
 
 wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint inside)

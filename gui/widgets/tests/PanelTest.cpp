@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/BoxSizer.h"
 #include "gui/widgets/EventProxy.h"
@@ -34,24 +35,24 @@ TEST(PanelTest, FollowsTheSystemColoursAndIsGuarded)
     // A colour change puts the followed colours back (a colour set on the
     // window behind the panel's back; one given to the panel itself is kept).
     panel->wxPanel::SetBackgroundColour(*wxRED);
-    static_cast<IColourObserver*>(panel)->colourChanged();
+    static_cast<IColourObserver*>(panel)->onColourChanged(nullptr);
     EXPECT_EQ(panel->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     // The panel follows the smart colours it is given: here one that follows
     // another colour, and a system entry as the theme changes it.
-    SmartColour leader(korr::gui::wx::colourWord(10, 20, 30));
+    SmartColour leader(korr::RgbaColour{10, 20, 30, 255});
     SmartColour follower;
-    follower.followColour(leader);
+    follower.setSource(&leader);
     panel->setBackgroundSmartColour(follower);
     EXPECT_EQ(panel->GetBackgroundColour(), wxColour(10, 20, 30));
-    leader.setValue(korr::gui::wx::colourWord(40, 50, 60));
+    leader.setColour(korr::RgbaColour{40, 50, 60, 255});
     EXPECT_EQ(panel->GetBackgroundColour(), wxColour(40, 50, 60));
     EXPECT_EQ(panel->backgroundColour(), wxColour(40, 50, 60));
     korr::testing::SystemColourScope colours([](int entry) {
         return entry == wxSYS_COLOUR_BTNTEXT ? korr::RgbaColour{200, 201, 202, 255}
                                              : korr::RgbaColour{0, 0, 0, 255};
     });
-    refreshSystemColours();
+    notifySystemColourChange();
     EXPECT_EQ(panel->GetForegroundColour(), wxColour(200, 201, 202));
     colours.restore();
     EXPECT_EQ(panel->GetForegroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
@@ -124,10 +125,10 @@ TEST(PanelTest, ConstructorsNamesFocusModesAndColours)
     // A fixed colour is kept through a colour change; the inherited
     // background is the parent's.
     plain->SetBackgroundColour(*wxRED);
-    static_cast<IColourObserver*>(plain)->colourChanged();
+    static_cast<IColourObserver*>(plain)->onColourChanged(nullptr);
     EXPECT_EQ(plain->GetBackgroundColour(), *wxRED);
     EXPECT_EQ(plain->backgroundColour(), *wxRED);
-    plain->setBackgroundSmartColour(SmartColour::system(wxSYS_COLOUR_BTNFACE));
+    plain->setBackgroundSmartColour(SmartColour(wxSYS_COLOUR_BTNFACE));
     EXPECT_EQ(plain->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     frame->SetBackgroundColour(*wxBLUE);
     auto* inherits = new Panel(frame);

@@ -207,7 +207,7 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
     // theirs. Under Xvfb the screen does not show that repaint within the
     // test, so the dialogs are read as they paint themselves now.
     darkFace() = RgbaColour{60, 63, 65, 255};
-    refreshSystemColours();
+    notifySystemColourChange();
     const wxColour changed(60, 63, 65);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.themeMode);

@@ -1,334 +1,489 @@
-// Colour words and their hue, saturation and value; the core's smart colour:
-// unset or from a preference, replaced values told to its observers only
-// when they change, and observers that come and go while they are told.
+// Smart colours: colour maths, chains and their notices, cycle refusal,
+// defaults, the text form, tints and observer lists.
 #include "core/foundation/ui/SmartColour.h"
+
+#include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourHsv.h"
-#include "core/foundation/ui/SystemColour.h"
+#include "core/foundation/ui/ColourObserverList.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "core/foundation/ui/ColourSourceTint.h"
+#include "core/foundation/ui/tests/ColourTesting.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
-#include <string>
-#include <vector>
+#include <memory>
 
+using namespace korr;
 using namespace korr::gui::wx;
-using korr::String;
+using korr::testing::ColourRecorder;
+using korr::testing::rgb;
+using korr::testing::SystemColours;
 
 namespace {
 
-TEST(ColourHsv, ConvertsBothWays)
+// An archive as far as SmartColour::serialize uses one.
+struct FakeArchive
 {
-    const struct
-    {
-        ColourWord colour;
-        Hsv hsv;
-    } cases[] = {
-        {0xff0000ffu, {0.0, 1.0, 1.0}},         // red
-        {0xff00ff00u, {120.0, 1.0, 1.0}},       // green
-        {0xffff0000u, {240.0, 1.0, 1.0}},       // blue
-        {0xffff00ffu, {300.0, 1.0, 1.0}},       // magenta: hue raised by 360
-        {0xff000000u, {0.0, 0.0, 0.0}},         // black
-        {0xff808080u, {0.0, 0.0, 128 / 255.0}}, // grey: no hue
-        {0xff4080c0u, {30.0, 2.0 / 3.0, 192 / 255.0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.colour);
-        const Hsv hsv = colourToHsv(c.colour);
-        EXPECT_NEAR(hsv.hue, c.hsv.hue, 1e-9);
-        EXPECT_NEAR(hsv.saturation, c.hsv.saturation, 1e-9);
-        EXPECT_NEAR(hsv.value, c.hsv.value, 1e-9);
-        EXPECT_EQ(colourFromHsv(hsv), c.colour);
+    bool reading = false;
+    std::map<std::wstring, String> attributes;
+    bool loading() const { return reading; }
+};
+
+bool transferAttribute(FakeArchive& archive, const wchar_t* name, String& value)
+{
+    if (!archive.reading) {
+        archive.attributes[name] = value;
+        return true;
     }
-    // The alpha byte is the caller's; the hue answer ignores it.
-    EXPECT_EQ(colourToHsv(0x000000ffu).saturation, 1.0);
-    EXPECT_EQ(colourFromHsv(0.0, 1.0, 1.0, 0x40), 0x400000ffu);
+    const auto it = archive.attributes.find(name);
+    if (it == archive.attributes.end())
+        return false;
+    value = it->second;
+    return true;
 }
 
-TEST(ColourHsv, EveryByteColourComesBackUnchanged)
+IColourSource* namedEntry(const char* name)
 {
-    for (unsigned r = 0; r < 256; r += 5)
-        for (unsigned g = 0; g < 256; g += 3)
-            for (unsigned b = 0; b < 256; b += 7) {
-                const ColourWord colour = colourWord(r, g, b);
-                ASSERT_EQ(colourFromHsv(colourToHsv(colour)), colour) << r << " " << g << " " << b;
-            }
+    return ColourGroupStatic::instance().find(String(name));
 }
 
-TEST(ColourHsv, OutOfRangeAndNotANumberHaveDefinedColours)
+TEST(ColourRgba, MixTruncatesAndClampsEachChannelWithoutClampingTheWeight)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const struct
+    struct Case
     {
         const char* name;
-        double h, s, v;
-        ColourWord colour;
-    } cases[] = {
-        {"hue wraps", 370.0, 1.0, 1.0, colourFromHsv(10.0, 1.0, 1.0)},
-        {"negative hue wraps", -120.0, 1.0, 1.0, 0xffff0000u},
-        {"hue 360 is red", 360.0, 1.0, 1.0, 0xff0000ffu},
-        {"tiny negative hue", -1e-18, 1.0, 1.0, 0xff0000ffu},
-        {"NaN hue counts as 0", nan, 1.0, 1.0, 0xff0000ffu},
-        {"infinite hue counts as 0", inf, 1.0, 1.0, 0xff0000ffu},
-        {"saturation clamped", 0.0, 5.0, 1.0, 0xff0000ffu},
-        {"value clamped", 0.0, 1.0, -2.0, 0xff000000u},
-        {"NaN saturation counts as 0", 0.0, nan, 1.0, 0xffffffffu},
-        {"NaN value counts as 0", 0.0, 1.0, nan, 0xff000000u},
+        ColourRgba a, b;
+        double weight;
+        ColourRgba expected;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"weight 0 gives a", rgb(10, 20, 30, 40), rgb(200, 100, 0, 255), 0.0, rgb(10, 20, 30, 40)},
+        {"weight 1 gives b", rgb(10, 20, 30, 40), rgb(200, 100, 0, 255), 1.0,
+         rgb(200, 100, 0, 255)},
+        {"half truncates toward zero", rgb(0, 255, 1, 0), rgb(255, 0, 2, 255), 0.5,
+         rgb(127, 127, 1, 127)},
+        {"beyond b clamps at 255 and 0", rgb(0, 200, 100, 255), rgb(200, 0, 100, 255), 1.5,
+         rgb(255, 0, 100, 255)},
+        {"before a clamps as well", rgb(100, 200, 0, 255), rgb(250, 0, 0, 255), -1.0,
+         rgb(0, 255, 0, 255)},
+        {"not a number gives 0", rgb(100, 100, 100, 100), rgb(0, 0, 0, 0), nan, rgb(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(colourFromHsv(c.h, c.s, c.v), c.colour);
+        EXPECT_EQ(ColourRgba::mix(c.a, c.b, c.weight), c.expected);
     }
 }
 
-// An observer that logs what it is told and may act while told.
-struct Observer : IColourObserver
+TEST(ColourHsv, RgbToHsvInSinglePrecision)
 {
-    explicit Observer(std::vector<std::string>& log, std::string name)
-        : log(log), name(std::move(name))
-    {}
-    void colourChanged() override
+    struct Case
     {
-        log.push_back(name);
-        if (onChanged)
-            onChanged();
+        ColourRgba colour;
+        float hue, saturation, value;
+    };
+    const Case cases[] = {
+        {rgb(255, 0, 0), 0.0f, 1.0f, 1.0f},         {rgb(0, 255, 0), 120.0f, 1.0f, 1.0f},
+        {rgb(0, 0, 255), 240.0f, 1.0f, 1.0f},       {rgb(255, 0, 255), 300.0f, 1.0f, 1.0f},
+        {rgb(0, 0, 0), 0.0f, 0.0f, 0.0f},           {rgb(51, 51, 51), 0.0f, 0.0f, 0.2f},
+        {rgb(255, 128, 0), 30.117647f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(colourHexText(c.colour).ToStdString());
+        float hsv[3] = {-1, -1, -1};
+        rgbToHsv(c.colour, hsv);
+        EXPECT_FLOAT_EQ(hsv[0], c.hue);
+        EXPECT_FLOAT_EQ(hsv[1], c.saturation);
+        EXPECT_FLOAT_EQ(hsv[2], c.value);
+        // The double-precision form agrees.
+        const Hsv wide = colourToHsv(colourWord(c.colour));
+        EXPECT_NEAR(wide.hue, c.hue, 1e-4);
+        EXPECT_NEAR(wide.value, c.value, 1e-6);
     }
-    void colourSourceReplaced() override { log.push_back(name + " replaced"); }
-
-    std::vector<std::string>& log;
-    std::string name;
-    std::function<void()> onChanged;
-};
-
-// Installs a preference source over a map while it lives.
-struct Preferences
-{
-    Preferences()
-    {
-        previous =
-            setPreferenceColourSource([this](const String& key) -> std::optional<ColourWord> {
-                const auto it = values.find(key);
-                if (it == values.end())
-                    return std::nullopt;
-                return it->second;
-            });
-    }
-    ~Preferences() { setPreferenceColourSource(previous); }
-    std::map<String, ColourWord> values;
-    PreferenceColourSource previous;
-};
-
-TEST(SmartColour, IsUnsetOrTakesItsPreference)
-{
-    EXPECT_FALSE(SmartColour().isSet());
-    EXPECT_EQ(SmartColour().value(), kOpaqueBlack);
-    {
-        // No source installed: no colour.
-        const auto previous = setPreferenceColourSource({});
-        EXPECT_FALSE(SmartColour(String("Preferences/A")).isSet());
-        setPreferenceColourSource(previous);
-    }
-    Preferences prefs;
-    prefs.values[String("Preferences/A")] = 0x80123456u;
-    const SmartColour a(String("Preferences/A"));
-    EXPECT_TRUE(a.isSet());
-    EXPECT_EQ(a.value(), 0x80123456u);
-    EXPECT_FALSE(SmartColour(String("Preferences/B")).isSet());
-    EXPECT_EQ(SmartColour(0x00000000u).value(), 0u);
 }
 
-TEST(SmartColour, TellsItsObserversOfChangesOnly)
+TEST(SmartColour, ChangesRunDownTheChainAndStopWhereTheValueStays)
 {
-    std::vector<std::string> log;
-    Observer first(log, "first");
-    Observer second(log, "second");
-    SmartColour colour;
+    SmartColour c(rgb(1, 1, 1));
+    SmartColour b(&c);
+    SmartColour a(&b);
+    EXPECT_EQ(a.colour(), rgb(1, 1, 1));
+    EXPECT_TRUE(a.refersTo(&c));
+    EXPECT_FALSE(c.refersTo(&a));
+    ColourRecorder recorder;
+    a.addObserver(&recorder);
+    b.addObserver(&recorder);
+
+    c.setColour(rgb(2, 2, 2));
+    EXPECT_EQ(a.colour(), rgb(2, 2, 2));
+    // b tells the recorder (added after a) first, then a, which tells it.
+    ASSERT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(recorder.log[0].source, &b);
+    EXPECT_EQ(recorder.log[1].source, &a);
+
+    // The same literal, the same source, a source of the same colour: nobody.
+    recorder.clear();
+    c.setColour(rgb(2, 2, 2));
+    a.setSource(&b);
+    SmartColour same(rgb(2, 2, 2));
+    b.setSource(&same);
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(b.source(), &same);
+
+    // Following null keeps the value and tells nobody.
+    b.setSource(nullptr);
+    EXPECT_EQ(b.source(), nullptr);
+    EXPECT_EQ(b.colour(), rgb(2, 2, 2));
+    EXPECT_TRUE(recorder.log.empty());
+    a.removeObserver(&recorder);
+    b.removeObserver(&recorder);
+}
+
+TEST(SmartColour, ObserversAreToldLastAddedFirstAndTwiceWhenAddedTwice)
+{
+    SmartColour colour(rgb(0, 0, 0));
+    std::vector<int> order;
+    ColourRecorder first, second;
+    first.onChanged = [&](IColourSource*) { order.push_back(1); };
+    second.onChanged = [&](IColourSource*) { order.push_back(2); };
     colour.addObserver(&first);
     colour.addObserver(&second);
-    colour.addObserver(&first); // held twice: told twice
-    colour.addObserver(nullptr);
+    colour.addObserver(&first);
+    colour.setColour(rgb(1, 0, 0));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
 
-    colour.setValue(kOpaqueBlack); // an unset colour changes by any value
-    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "first"}));
-    log.clear();
-    colour.setValue(kOpaqueBlack);
-    EXPECT_TRUE(log.empty());
-
-    colour.removeObserver(&first); // every entry of it
-    EXPECT_FALSE(colour.hasObserver(&first));
-    colour.setValue(0xff00ff00u);
-    EXPECT_EQ(log, (std::vector<std::string>{"second"}));
-    log.clear();
-
-    // Assignment takes the value, never the observers; a copy has none.
-    SmartColour other(0xff00ff00u);
-    colour = other;
-    EXPECT_TRUE(log.empty());
-    colour = SmartColour();
-    EXPECT_EQ(log, (std::vector<std::string>{"second"}));
-    EXPECT_FALSE(colour.isSet());
-    SmartColour copy(colour);
-    EXPECT_FALSE(copy.hasObserver(&second));
+    order.clear();
+    colour.removeObserver(&first);
+    colour.removeObserver(&first); // not registered any more: ignored
+    colour.setColour(rgb(2, 0, 0));
+    EXPECT_EQ(order, (std::vector<int>{2}));
     colour.removeObserver(&second);
+    EXPECT_EQ(colour.observerCount(), 0u);
 }
 
-TEST(SmartColour, ObserversThatComeAndGoWhileTold)
+TEST(SmartColour, ObserversMayRegisterAndUnregisterWhileTheyAreTold)
 {
-    std::vector<std::string> log;
-    Observer a(log, "a"), b(log, "b"), c(log, "c");
-    SmartColour colour(0xff000001u);
-    colour.addObserver(&c);
-    colour.addObserver(&b);
-    colour.addObserver(&a); // told first
-    // a removes b, which is not told any more, and adds c again, which is
-    // told next time.
-    a.onChanged = [&] {
-        colour.removeObserver(&b);
-        colour.addObserver(&c);
-        a.onChanged = nullptr;
+    SmartColour colour(rgb(0, 0, 0));
+    ColourRecorder late, leaving, remover;
+    remover.onChanged = [&](IColourSource*) {
+        colour.removeObserver(&leaving);
+        colour.removeObserver(&remover);
+        colour.addObserver(&late);
     };
-    colour.setValue(0xff000002u);
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
-    log.clear();
-    colour.setValue(0xff000003u);
-    EXPECT_EQ(log, (std::vector<std::string>{"c", "a", "c"}));
-    log.clear();
-
-    // Going away, the colour tells those still registered.
-    {
-        SmartColour going(0xff000004u);
-        going.addObserver(&a);
-    }
-    EXPECT_EQ(log, (std::vector<std::string>{"a replaced"}));
-    colour.removeObserver(&a);
-    colour.removeObserver(&c);
+    colour.addObserver(&leaving);
+    colour.addObserver(&remover);
+    colour.setColour(rgb(1, 0, 0));
+    EXPECT_EQ(remover.changes(&colour), 1);
+    EXPECT_EQ(leaving.changes(&colour), 0); // removed before its turn
+    EXPECT_EQ(late.changes(&colour), 0);    // added during the round
+    colour.setColour(rgb(2, 0, 0));
+    EXPECT_EQ(late.changes(&colour), 1);
+    EXPECT_EQ(remover.changes(&colour), 1);
+    colour.removeObserver(&late);
 }
 
-// Installs a system colour source over a table while it lives.
-struct SystemPalette
+TEST(SmartColour, ACycleIsRefusedAndChangesNothing)
 {
-    SystemPalette()
+    SmartColour a(rgb(1, 0, 0));
+    SmartColour b(&a);
+    SmartColour c(&b);
+    ColourRecorder recorder;
+    a.addObserver(&recorder);
+    struct Case
     {
-        previous = korr::ui::setSystemColourSource(
-            [this](int entry) { return rgbaColour(entries.at(entry)); });
-    }
-    ~SystemPalette()
-    {
-        korr::ui::setSystemColourSource(previous);
-        refreshSystemColours();
-    }
-    void set(int entry, ColourWord colour)
-    {
-        entries[entry] = colour;
-        refreshSystemColours();
-    }
-    std::map<int, ColourWord> entries{{5, 0xffffffffu}, {13, 0xffd77800u}, {15, 0xfff0f0f0u}};
-    korr::ui::SystemColourSource previous;
-};
-
-TEST(SmartColour, FollowsSystemEntriesAndTheirBlend)
-{
-    SystemPalette palette;
-    std::vector<std::string> log;
-    Observer face(log, "face"), mix(log, "mix"), fixed(log, "fixed");
-    SmartColour buttonFace = SmartColour::system(15);
-    // Per byte 0xd7 + (0xf0 - 0xd7) * 0.5 = 0xe3 (truncated), 0x78 -> 0xb4,
-    // 0x00 -> 0x78.
-    SmartColour highlighted = SmartColour::blend(13, 15, 0.5);
-    SmartColour white(0xffffffffu);
-    EXPECT_EQ(buttonFace.systemEntry(), 15);
-    EXPECT_EQ(buttonFace.value(), 0xfff0f0f0u);
-    EXPECT_EQ(highlighted.value(), 0xffe3b478u);
-    buttonFace.addObserver(&face);
-    highlighted.addObserver(&mix);
-    white.addObserver(&fixed);
-
-    // The theme changes the face: both followers are told, the fixed colour
-    // is not; an entry that stays the same tells nobody.
-    palette.set(15, 0xff303030u);
-    EXPECT_EQ(log, (std::vector<std::string>{"face", "mix"}));
-    EXPECT_EQ(buttonFace.value(), 0xff303030u);
-    EXPECT_EQ(highlighted.value(), colourWord(0x18, 0x54, 0x83));
-    log.clear();
-    palette.set(5, 0xff000000u);
-    EXPECT_TRUE(log.empty());
-
-    // A copy follows the same entry; a fixed value ends the following.
-    SmartColour copy(buttonFace);
-    EXPECT_EQ(copy.systemEntry(), 15);
-    buttonFace.setValue(0xff0000ffu);
-    EXPECT_EQ(buttonFace.systemEntry(), -1);
-    log.clear();
-    palette.set(15, 0xff404040u);
-    EXPECT_EQ(log, (std::vector<std::string>{"mix"}));
-    EXPECT_EQ(copy.value(), 0xff404040u);
-    EXPECT_EQ(buttonFace.value(), 0xff0000ffu);
-    // A colour that goes leaves the refreshed set.
-    {
-        SmartColour transient = SmartColour::system(13);
-    }
-    palette.set(13, 0xff000000u);
-    buttonFace.removeObserver(&face);
-    highlighted.removeObserver(&mix);
-    white.removeObserver(&fixed);
-}
-
-TEST(SmartColour, FollowsAnotherColourUntilItGoes)
-{
-    std::vector<std::string> log;
-    Observer observer(log, "follower");
-    SmartColour follower;
-    follower.addObserver(&observer);
-    {
-        SmartColour leader(0xff112233u);
-        SmartColour chain;
-        chain.followColour(follower); // follows the follower: a chain of two
-        follower.followColour(leader);
-        EXPECT_EQ(follower.followed(), &leader);
-        EXPECT_EQ(follower.value(), 0xff112233u);
-        EXPECT_EQ(chain.value(), 0xff112233u);
-        EXPECT_EQ(log, (std::vector<std::string>{"follower"}));
-        log.clear();
-
-        leader.setValue(0xff445566u);
-        EXPECT_EQ(log, (std::vector<std::string>{"follower"}));
-        EXPECT_EQ(chain.value(), 0xff445566u);
-        log.clear();
-
-        // Following itself, directly or round a chain, is refused and
-        // changes nothing.
-        EXPECT_THROW(follower.followColour(follower), CircularReferenceError);
-        EXPECT_THROW(follower.followColour(chain), CircularReferenceError);
-        EXPECT_THROW(follower = chain, CircularReferenceError);
+        const char* name;
+        IColourSource* source;
+    };
+    const Case cases[] = {{"itself", &a}, {"a follower", &b}, {"through a chain", &c}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         try {
-            leader.followColour(chain);
-            ADD_FAILURE();
-        } catch (const CircularReferenceError& error) {
-            EXPECT_STREQ(error.what(), "SmartColour: Circular reference detected.");
+            a.setSource(k.source);
+            ADD_FAILURE() << "no exception";
+        } catch (const CircularReferenceError& e) {
+            EXPECT_EQ(e.message(), String("SmartColour: Circular reference detected."));
         }
-        EXPECT_EQ(follower.followed(), &leader);
-        EXPECT_TRUE(log.empty());
-
-        // Assigned, a colour follows what the other follows.
-        SmartColour assigned;
-        assigned = follower;
-        EXPECT_EQ(assigned.followed(), &leader);
+        EXPECT_EQ(a.source(), nullptr);
+        EXPECT_EQ(a.colour(), rgb(1, 0, 0));
     }
-    // The leader went: the follower keeps its last value as a fixed colour.
-    EXPECT_EQ(log, (std::vector<std::string>{"follower replaced"}));
-    EXPECT_EQ(follower.followed(), nullptr);
-    EXPECT_TRUE(follower.isSet());
-    EXPECT_EQ(follower.value(), 0xff445566u);
-    follower.removeObserver(&observer);
+    // Through a tint, through parse of a preference text, and as a
+    // NonFatalException.
+    SmartColour tinted;
+    setDefaultTint(tinted, 0.5f, &a, nullptr);
+    EXPECT_THROW(a.setSource(&tinted), CircularReferenceError);
+    SmartColour setting(&a);
+    ColourSourcePreference* entry = addPreferenceColour(setting, String("CycleTest"));
+    EXPECT_THROW(a.parse(String("Preferences/CycleTest")), NonFatalException);
+    EXPECT_EQ(a.source(), nullptr);
+    EXPECT_TRUE(recorder.log.empty());
+    ColourGroupPreferences::instance().remove(entry);
+    a.removeObserver(&recorder);
 }
 
-TEST(SmartColour, BlendsEveryByteTruncated)
+TEST(SmartColour, ADyingColourHandsItsFollowersItsOwnSource)
 {
-    EXPECT_EQ(blendColourWords(0x00000000u, 0xffffffffu, 0.5), 0x7f7f7f7fu);
-    EXPECT_EQ(blendColourWords(0xff0000ffu, 0xffff0000u, 0.0), 0xff0000ffu);
-    EXPECT_EQ(blendColourWords(0xff0000ffu, 0xffff0000u, 1.0), 0xffff0000u);
-    EXPECT_EQ(blendColourWords(0xff808080u, 0xff000000u, 0.8), 0xff191919u);
+    SmartColour c(rgb(5, 5, 5));
+    SmartColour a(rgb(0, 0, 0));
+    ColourRecorder recorder;
+    a.addObserver(&recorder);
+    {
+        SmartColour b(&c);
+        a.setSource(&b);
+        recorder.clear();
+    }
+    // A -> B -> C became A -> C, with the same value and no change told.
+    EXPECT_EQ(a.source(), &c);
+    EXPECT_EQ(a.colour(), rgb(5, 5, 5));
+    EXPECT_TRUE(recorder.log.empty());
+    c.setColour(rgb(6, 6, 6));
+    EXPECT_EQ(a.colour(), rgb(6, 6, 6));
+
+    // A literal hands over null: the follower keeps its value.
+    {
+        SmartColour literal(rgb(7, 7, 7));
+        a.setSource(&literal);
+    }
+    EXPECT_EQ(a.source(), nullptr);
+    EXPECT_EQ(a.colour(), rgb(7, 7, 7));
+    // So does a named entry of a custom group, to its followers and to a
+    // colour that has it as default only.
+    ColourGroupCustomBase group(String("Custom"));
+    auto* entry = new ColourSourceStatic(String("X"), rgb(8, 8, 8));
+    group.add(entry);
+    SmartColour withDefault(rgb(1, 1, 1));
+    withDefault.setDefaultSource(entry);
+    EXPECT_EQ(withDefault.defaultColour(), rgb(8, 8, 8));
+    group.remove(entry);
+    EXPECT_EQ(withDefault.defaultSource(), nullptr);
+    EXPECT_EQ(withDefault.defaultColour(), rgb(8, 8, 8));
+    a.removeObserver(&recorder);
+}
+
+TEST(SmartColour, DefaultsResetAndCopies)
+{
+    SystemColours colours([](int entry) { return rgb(std::uint8_t(entry), 0, 0); });
+    // The unset default: no source after a reset, black, and told anyway.
+    SmartColour unset;
+    EXPECT_FALSE(unset.isSet());
+    EXPECT_EQ(unset.source(), &InvalidColourSource::instance());
+    EXPECT_EQ(unset.name(), String());
+    ColourRecorder recorder;
+    unset.addObserver(&recorder);
+    unset.resetToDefault(); // at its default source already: nothing
+    EXPECT_TRUE(recorder.log.empty());
+    unset.setColour(rgb(0, 0, 0));
+    EXPECT_TRUE(recorder.log.empty());
+    unset.resetToDefault();
+    EXPECT_EQ(unset.source(), nullptr);
+    EXPECT_EQ(unset.colour(), ColourRgba{});
+    EXPECT_EQ(recorder.changes(&unset), 1);
+    unset.removeObserver(&recorder);
+    recorder.clear();
+
+    // A colour made from a system index is at its default until it follows
+    // another source; reset brings the entry back and tells the observers.
+    SmartColour face(15);
+    EXPECT_TRUE(face.isDefault());
+    EXPECT_EQ(face.colour(), rgb(15, 0, 0));
+    face.addObserver(&recorder);
+    face.setColour(rgb(15, 0, 0));
+    EXPECT_FALSE(face.isDefault());
+    EXPECT_TRUE(recorder.log.empty());
+    face.resetToDefault();
+    EXPECT_EQ(face.source(), ColourGroupSystem::instance().entry(15));
+    EXPECT_EQ(recorder.changes(&face), 1);
+    face.resetToDefault(); // already there: nothing
+    EXPECT_EQ(recorder.changes(&face), 1);
+    face.removeObserver(&recorder);
+
+    // The copy takes the default; assignment leaves the target's own.
+    SmartColour moved(15);
+    moved.setSource(namedEntry("Red"));
+    const SmartColour copyOfMoved(moved);
+    const SmartColour copyOfDefault(face);
+    EXPECT_FALSE(copyOfMoved.isDefault());
+    EXPECT_TRUE(copyOfDefault.isDefault());
+    EXPECT_EQ(copyOfMoved.defaultSource(), ColourGroupSystem::instance().entry(15));
+    SmartColour target(5);
+    target = moved;
+    EXPECT_EQ(target.source(), namedEntry("Red"));
+    EXPECT_EQ(target.defaultSource(), ColourGroupSystem::instance().entry(5));
+    target.makeCurrentDefault();
+    EXPECT_TRUE(target.isDefault());
+    EXPECT_EQ(target.defaultColour(), rgb(255, 0, 0));
+
+    // Equality: the same source object, or the same literal.
+    EXPECT_TRUE(target == moved);
+    EXPECT_FALSE(target == face);
+    EXPECT_TRUE(SmartColour(rgb(1, 2, 3)) == SmartColour(rgb(1, 2, 3)));
+    EXPECT_FALSE(SmartColour(rgb(1, 2, 3)) == SmartColour(rgb(1, 2, 4)));
+    SmartColour redLiteral(rgb(255, 0, 0));
+    EXPECT_FALSE(redLiteral == moved);
+    EXPECT_FALSE(moved == redLiteral);
+}
+
+TEST(SmartColour, ParseReadsLiteralsAndNamesAndFailsToTheUnsetColour)
+{
+    SystemColours colours([](int entry) { return rgb(std::uint8_t(entry), 0, 0); });
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        IColourSource* source;
+        ColourRgba colour;
+    };
+    IColourSource* unset = &InvalidColourSource::instance();
+    IColourSource* window = ColourGroupSystem::instance().entry(5);
+    const Case cases[] = {
+        {"named/RED", true, namedEntry("Red"), rgb(255, 0, 0)},
+        {"Red", true, namedEntry("Red"), rgb(255, 0, 0)},
+        {"System/Red", false, unset, rgb(0, 0, 0)},
+        {"Window", true, window, rgb(5, 0, 0)},
+        {"SYSTEM/window", true, window, rgb(5, 0, 0)},
+        {"KorrYellow", true, namedEntry("GoldenYellow"), rgb(0xFD, 0xB8, 0x13)},
+        {"#80FF0000", true, nullptr, rgb(255, 0, 0, 128)},
+        {"#102030", true, nullptr, rgb(0x10, 0x20, 0x30)},
+        {"1, 2, 3", true, nullptr, rgb(1, 2, 3)},
+        {"#12345", false, unset, rgb(0, 0, 0)},
+        {"", false, unset, rgb(0, 0, 0)},
+        {"Nowhere/Red", false, unset, rgb(0, 0, 0)},
+        {"Named/Red/Extra", false, unset, rgb(0, 0, 0)},
+        {"tint(Named/Red, Named/White, 0.50)", false, unset, rgb(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SmartColour colour(rgb(9, 9, 9));
+        EXPECT_EQ(colour.parse(String(c.text)), c.ok);
+        EXPECT_EQ(colour.source(), c.source);
+        EXPECT_EQ(colour.colour(), c.colour);
+        // The default stays what it was.
+        EXPECT_EQ(colour.defaultColour(), rgb(9, 9, 9));
+        EXPECT_EQ(colour.defaultSource(), nullptr);
+    }
+
+    // The text constructor: a literal is the default too; a name has none.
+    const SmartColour literal("#80FF0000");
+    EXPECT_TRUE(literal.isDefault());
+    EXPECT_EQ(literal.defaultColour(), rgb(255, 0, 0, 128));
+    const SmartColour byName("ButtonFace");
+    EXPECT_EQ(byName.source(), ColourGroupSystem::instance().entry(15));
+    EXPECT_EQ(byName.defaultSource(), nullptr);
+    EXPECT_EQ(byName.defaultColour(), ColourRgba{});
+}
+
+TEST(SmartColour, TextFormsAndTheArchivedValue)
+{
+    SmartColour literal(rgb(255, 0, 128));
+    EXPECT_EQ(literal.name(), String("#FF0080"));
+    EXPECT_EQ(literal.qualifiedName(), String("#FF0080"));
+    SmartColour red(namedEntry("Red"));
+    EXPECT_EQ(red.name(), String("Red"));
+    EXPECT_EQ(red.qualifiedName(), String("Named/Red"));
+    SmartColour follower(&red);
+    EXPECT_EQ(follower.qualifiedName(), String("Named/Red"));
+
+    // Written as the qualified name, read back through parse; a missing
+    // value reads as unset.
+    FakeArchive out;
+    follower.serialize(out);
+    EXPECT_EQ(out.attributes[L"value"], String("Named/Red"));
+    FakeArchive in;
+    in.reading = true;
+    in.attributes = out.attributes;
+    SmartColour back;
+    back.serialize(in);
+    EXPECT_EQ(back.source(), red.source());
+    FakeArchive empty;
+    empty.reading = true;
+    back.serialize(empty);
+    EXPECT_FALSE(back.isSet());
+}
+
+TEST(ColourSourceTint, MixesItsSourcesAndLivesAsLongAsItIsFollowed)
+{
+    SmartColour white(namedEntry("White"));
+    auto* tint = new ColourSourceTint(0.5f, nullptr, &white);
+    auto first = std::make_unique<SmartColour>(tint);
+    // Black stands in for the missing source; the mix truncates.
+    EXPECT_EQ(first->colour(), rgb(127, 127, 127, 255));
+    EXPECT_EQ(tint->name(), String("tint(, White, 0.50)"));
+    EXPECT_EQ(tint->qualifiedName(), String("tint(, Named/White, 0.50)"));
+    EXPECT_TRUE(first->refersTo(&white));
+    EXPECT_EQ(first->qualifiedName(), tint->qualifiedName());
+    // Its text holds commas: parse takes it for a literal and fails.
+    SmartColour parsed(rgb(1, 1, 1));
+    EXPECT_FALSE(parsed.parse(first->qualifiedName()));
+    EXPECT_FALSE(parsed.isSet());
+
+    // A change of a source runs through the tint.
+    ColourRecorder recorder;
+    first->addObserver(&recorder);
+    white.setColour(rgb(100, 50, 0, 255));
+    EXPECT_EQ(first->colour(), rgb(50, 25, 0, 255));
+    EXPECT_EQ(recorder.changes(first.get()), 1);
+    first->removeObserver(&recorder);
+
+    // One use per follower (source and default count once); the last one
+    // going deletes the tint, which then lets go of its sources.
+    EXPECT_EQ(white.observerCount(), 1u);
+    {
+        SmartColour second(tint);
+        EXPECT_EQ(tint->useCount(), 2);
+    }
+    EXPECT_EQ(tint->useCount(), 1);
+    first->setColour(rgb(0, 0, 0)); // the tint stays its default
+    EXPECT_EQ(tint->useCount(), 1);
+    first.reset();
+    EXPECT_EQ(white.observerCount(), 0u);
+}
+
+TEST(ColourSourceTint, TintsOfSystemColoursEndUpOnTheEntries)
+{
+    SystemColours colours(
+        [](int entry) { return entry == 13 ? rgb(0, 0, 255) : rgb(255, 255, 255); });
+    SmartColour tinted = tintOfSystemColours(13, 0.5f, 15);
+    EXPECT_EQ(tinted.colour(), rgb(127, 127, 255));
+    auto* tint = dynamic_cast<ColourSourceTint*>(tinted.source());
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->sourceA(), ColourGroupSystem::instance().entry(13));
+    EXPECT_EQ(tint->sourceB(), ColourGroupSystem::instance().entry(15));
+    EXPECT_EQ(tinted.qualifiedName(), String("tint(System/Highlight, System/ButtonFace, 0.50)"));
+    // The replacement is not mixed in at once; the next change of the
+    // system colours is.
+    colours.install([](int entry) { return entry == 13 ? rgb(255, 0, 0) : rgb(255, 255, 255); });
+    EXPECT_EQ(tinted.colour(), rgb(255, 127, 127));
+
+    // setDefaultTint makes the tint the default, followed once.
+    SmartColour colour(rgb(1, 2, 3));
+    setDefaultTint(colour, 0.25f, namedEntry("Black"), namedEntry("White"));
+    EXPECT_EQ(colour.colour(), rgb(63, 63, 63));
+    EXPECT_TRUE(colour.isDefault());
+    auto* defaultTint = dynamic_cast<ColourSourceTint*>(colour.source());
+    ASSERT_NE(defaultTint, nullptr);
+    EXPECT_EQ(defaultTint->useCount(), 1);
+}
+
+TEST(ColourObserverList, ObservesManyColoursAndLetsGoOfThemTogether)
+{
+    SmartColour a(rgb(0, 0, 0));
+    SmartColour b(rgb(0, 0, 0));
+    ColourRecorder recorder;
+    {
+        ColourObserverList list(&recorder);
+        list.add(a);
+        list.add(b);
+        a.setColour(rgb(1, 0, 0));
+        b.setColour(rgb(1, 0, 0));
+        EXPECT_EQ(recorder.log.size(), 2u);
+        list.clear();
+        EXPECT_EQ(list.size(), 0u);
+        a.setColour(rgb(2, 0, 0));
+        EXPECT_EQ(recorder.log.size(), 2u);
+        list.add(a);
+    }
+    EXPECT_EQ(a.observerCount(), 0u);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// The preference colours as smart colours read them from the settings: the
-// forms a stored colour takes, what reads as no colour, and the user
-// settings as the source once installed.
+// The preference colours: the forms a stored colour takes, what reads as no
+// colour, and the published colours that follow the stored values.
 #include "core/runtime/settings/PreferenceColours.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace korr;
 
@@ -41,25 +41,33 @@ TEST(PreferenceColours, ReadEveryStoredFormOfAColourWord)
     }
 }
 
-TEST(PreferenceColours, SmartColoursReadTheUserSettingsOnceInstalled)
+TEST(PreferenceColours, PublishedColoursTakeTheStoredValueElseTheirDefault)
 {
+    const RgbaColour red{255, 0, 0, 255};
+    const RgbaColour stored{0x10, 0x20, 0x30, 255};
     MemorySettings settings;
     settings.values[String("Preferences/LayerDefault3")] = Variant(String("#102030"));
-    const auto previous = gui::wx::setPreferenceColourSource({});
-    readPreferenceColoursFromUserSettings();
 
-    // Without user settings: no colour, and no exception.
-    setUserSettingsAccessor({});
-    EXPECT_FALSE(gui::wx::SmartColour(String("Preferences/LayerDefault3")).isSet());
-
-    setUserSettingsAccessor([&] { return &settings; });
-    const gui::wx::SmartColour colour(String("Preferences/LayerDefault3"));
-    EXPECT_TRUE(colour.isSet());
-    EXPECT_EQ(colour.value(), 0xff302010u);
+    auto prefs = std::make_unique<PreferenceColours>();
+    gui::wx::SmartColour& own = prefs->define(String("LayerDefault3"), String("Named/Red"));
+    EXPECT_EQ(&prefs->define(String("LayerDefault3"), String("#000000")), &own);
+    const gui::wx::SmartColour follower(String("Preferences/LayerDefault3"));
+    ASSERT_TRUE(follower.isSet());
+    EXPECT_EQ(follower.qualifiedName(), String("Preferences/LayerDefault3"));
+    EXPECT_EQ(follower.colour(), red);
     EXPECT_FALSE(gui::wx::SmartColour(String("Preferences/LayerDefault4")).isSet());
 
-    setUserSettingsAccessor({});
-    gui::wx::setPreferenceColourSource(previous);
+    prefs->load(settings);
+    EXPECT_EQ(follower.colour(), stored);
+    settings.values.erase(String("Preferences/LayerDefault3"));
+    prefs->load(settings);
+    EXPECT_EQ(follower.colour(), red);
+    EXPECT_TRUE(own.isDefault());
+
+    // Gone with the settings: the follower keeps its value, the name is free.
+    prefs.reset();
+    EXPECT_EQ(follower.colour(), red);
+    EXPECT_FALSE(gui::wx::SmartColour(String("Preferences/LayerDefault3")).isSet());
 }
 
 } // namespace

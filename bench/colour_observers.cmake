@@ -1,0 +1,1 @@
+korr_benchmark(colour_observers DEPS core_foundation_ui)

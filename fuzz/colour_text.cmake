@@ -1,0 +1,1 @@
+korr_fuzzer(colour_text DEPS core_foundation_ui)

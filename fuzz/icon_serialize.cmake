@@ -1,0 +1,1 @@
+korr_fuzzer(icon_serialize DEPS gui_graphics core_foundation_archivexml)

@@ -108,6 +108,11 @@ const char* artIdOfKind(int kind)
     }
 }
 
+String messageBoxArtId(int iconFlag)
+{
+    return String(artIdOfKind(iconFlag));
+}
+
 Icon artIcon(int kind)
 {
     const wxBitmap bitmap =
@@ -212,12 +217,24 @@ void CustomDialog::addIcon(const Icon& icon)
     contentRow()->Insert(0, image, 0, wxALL, 5);
 }
 
+Button* CustomDialog::createButton(int id, const String& label, const Icon& icon)
+{
+    if (!icon.isEmpty())
+        return new Button(buttonPanel, icon, label, 0, id);
+    return new Button(buttonPanel, label, 0, id);
+}
+
+void CustomDialog::onButton(wxCommandEvent& event)
+{
+    if (IsModal())
+        EndModal(event.GetId());
+    else
+        endModal(event.GetId());
+}
+
 wxButton* CustomDialog::addButton(const ButtonDescription& description)
 {
-    const String label = buttonLabel(description, true);
-    Button* button = !description.icon.isEmpty()
-                         ? new Button(buttonPanel, description.icon, label, 0, description.id)
-                         : new Button(buttonPanel, label, 0, description.id);
+    Button* button = createButton(description.id, buttonLabel(description, true), description.icon);
     int spacing = scaled(this, 5);
     wxBoxSizer* group = nullptr;
     if (taskLook) {
@@ -231,15 +248,8 @@ wxButton* CustomDialog::addButton(const ButtonDescription& description)
         group = index == 0 ? leftButtons : index == 2 ? rightButtons : middleButtons;
     }
     group->Add(button, 0, wxRIGHT, spacing);
-    if (!(description.buttonFlags & ButtonDescription::kNoBinding)) {
-        const int id = description.id;
-        button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
-            if (IsModal())
-                EndModal(id);
-            else
-                endModal(id);
-        });
-    }
+    if (!(description.buttonFlags & ButtonDescription::kNoBinding))
+        button->Bind(wxEVT_BUTTON, &CustomDialog::onButton, this);
     if (description.buttonFlags & ButtonDescription::kDefault) {
         button->SetDefault();
         SetDefaultItem(button);
@@ -265,10 +275,15 @@ void CustomDialog::useTaskLook()
         item->SetBorder(20);
 }
 
+void CustomDialog::fitBeforeShow()
+{
+    if (fitOnShow && GetSizer())
+        GetSizer()->SetSizeHints(this);
+}
+
 int CustomDialog::ShowModal()
 {
-    if (fitOnShow)
-        Fit();
+    fitBeforeShow();
     if (GetParent()) {
         CentreOnParent(wxBOTH);
     } else if (wxWindow* top = appTopWindow(); top && top != this && top->IsShown()) {
@@ -331,12 +346,16 @@ int CustomDialog::askText(const String& title, const String& message, String& te
 int CustomDialog::showMessage(wxWindow* parent, const String& message, int iconKind,
                               const std::vector<ButtonDescription>& buttons)
 {
-    auto* dialog = new CustomDialog(parent ? parent : appTopWindow(), String(), message);
-    dialog->addIcon(artIcon(iconKind));
-    dialog->addButtons(buttons);
-    const int result = dialog->ShowModal();
-    dialog->Destroy();
-    return result;
+    return showMessageDialog(message, artIcon(iconKind), buttons, parent);
+}
+
+int showMessageDialog(const String& message, const Icon& icon,
+                      const std::vector<ButtonDescription>& buttons, wxWindow* parent)
+{
+    CustomDialog dialog(parent ? parent : appTopWindow(), String(), message);
+    dialog.addIcon(icon);
+    dialog.addButtons(buttons);
+    return dialog.ShowModal();
 }
 
 } // namespace korr::gui::wx

@@ -19,10 +19,12 @@
 
 class wxBoxSizer;
 class wxButton;
+class wxCommandEvent;
 class wxSizer;
 
 namespace korr::gui::wx {
 
+class Button;
 class Panel;
 
 struct ButtonDescription
@@ -78,6 +80,8 @@ wxColour mainInstructionColour();
 // "wxART_ERROR", 0x400 "wxART_QUESTION", 0x800 "wxART_INFORMATION", any other
 // value "wxART_WARNING".
 const char* artIdOfKind(int kind);
+// The same as a String: the art id of a message box's icon flag.
+String messageBoxArtId(int iconFlag);
 // The art provider's icon of the kind for message boxes, at the default
 // size, as an icon of the toolkit named by the art id.
 Icon artIcon(int kind);
@@ -100,6 +104,8 @@ public:
     void addButtonBarStretch();
     // An image of the icon at the start of the current content row.
     void addIcon(const Icon& icon);
+    // Adds a button made by createButton to its group; unless its flags have
+    // kNoBinding its click ends the dialog through onButton.
     wxButton* addButton(const ButtonDescription& description);
     void addButtons(const std::vector<ButtonDescription>& buttons);
     // The look of a task dialog: the window colour behind the content, the
@@ -107,7 +113,17 @@ public:
     // width in the right group.
     void useTaskLook();
 
-    // Fits (with fitOnShow) and centres the dialog, then runs the modal loop
+    // A button of the toolkit on the button area with the window id `id`:
+    // with the icon and the label when the icon is not empty, else a text
+    // button.
+    Button* createButton(int id, const String& label, const Icon& icon);
+    // Ends the dialog with the id of the clicked button.
+    void onButton(wxCommandEvent& event);
+    // With fitOnShow (set at construction) the window sizer sets the
+    // dialog's size hints.
+    void fitBeforeShow();
+
+    // Runs fitBeforeShow and centres the dialog, then runs the modal loop
     // (ModalLoop.h); the id of the button that ended it.
     int ShowModal() override;
     void accept() override;
@@ -118,7 +134,7 @@ public:
     static int askText(const String& title, const String& message, String& text, const Icon& icon,
                        const std::vector<ButtonDescription>& buttons);
     // A message with the icon of the kind (see artIdOfKind) on `parent`, or
-    // on the application's top window when it is null.
+    // on the application's top window when it is null (showMessageDialog).
     static int showMessage(wxWindow* parent, const String& message, int iconKind,
                            const std::vector<ButtonDescription>& buttons);
 
@@ -143,5 +159,12 @@ public:
 private:
     void addMessage(const String& message);
 };
+
+// The message box of the toolkit: a CustomDialog on `parent` (the
+// application's top window when null) without a title, with the message,
+// the icon (5 pixels around it) and the buttons in order; shown modally.
+// Answers the id of the button that closed it.
+int showMessageDialog(const String& message, const Icon& icon,
+                      const std::vector<ButtonDescription>& buttons, wxWindow* parent);
 
 } // namespace korr::gui::wx

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -44,6 +45,10 @@ protected:
         for (std::size_t i = 0; i < values.size(); ++i)
             list.add(static_cast<lumo::TimeValue>(i), values[i]);
         return source_->addChannel(name, list);
+    }
+    LogChannelPtr channel(std::initializer_list<double> values, const char* name = "Speed")
+    {
+        return channel(std::vector<double>(values), name);
     }
     LogChannelPtr channel(const std::vector<double>& values, const char* name = "Speed")
     {

@@ -313,14 +313,15 @@ wxBitmap IconSourceSvg::bitmap(int scalePercent)
         if (baseSize_ >= 0 && std::abs(w - baseSize_) > 1e-6)
             f *= baseSize_ / w;
         // Bounds from outside may ask for any size: the longer side is held
-        // to the cap, the aspect kept.
+        // to the cap, the aspect kept, also when a base size over a
+        // vanishing width makes the factor infinite.
         const double longest = std::max(w, h) * f;
-        if (longest > kMaxIconSide)
-            f *= kMaxIconSide / longest;
-        const int pw = int(std::ceil(w * f));
-        const int ph = int(std::ceil(h * f));
+        if (!(longest <= kMaxIconSide))
+            f = kMaxIconSide / std::max(w, h);
+        const double pw = std::ceil(w * f);
+        const double ph = std::ceil(h * f);
         if (pw > 0 && ph > 0 && pw <= kMaxIconSide && ph <= kMaxIconSide) {
-            result = transparentBitmap(pw, ph);
+            result = transparentBitmap(int(pw), int(ph));
             result.SetScaleFactor(scalePercent / 100.0);
             document_->render(result, 1.0, wxRect2DDouble(0, 0, w * f, h * f));
         }

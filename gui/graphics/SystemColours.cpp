@@ -54,6 +54,11 @@ wxColour mixSystemColours(int a, int b, double weight)
     return mixColours(systemColour(a), systemColour(b), weight);
 }
 
+wxColour colourOf(const ColourGroup& group, const String& name)
+{
+    return toColour(group.colourOf(name));
+}
+
 wxColour toColour(const SmartColour& colour)
 {
     return colour.isSet() ? colour.toWxColour() : wxColour();

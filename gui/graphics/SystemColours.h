@@ -8,6 +8,7 @@
 //
 // Main thread only.
 #include "core/foundation/signals/Signal.h"
+#include "core/foundation/ui/ColourGroup.h"
 #include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/SmartColour.h"
 
@@ -45,6 +46,10 @@ wxColour systemColour(int index);
 wxColour mixColours(const wxColour& a, const wxColour& b, double weight);
 // mixColours of the system colours a and b.
 wxColour mixSystemColours(int a, int b, double weight);
+
+// The colour of the group's entry of that name (ColourGroup::colourOf);
+// opaque black when there is none.
+wxColour colourOf(const ColourGroup& group, const String& name);
 
 // The smart colour's value; the invalid colour while it is unset.
 wxColour toColour(const SmartColour& colour);

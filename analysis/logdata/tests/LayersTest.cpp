@@ -186,6 +186,15 @@ TEST(Layers, OwnColoursComeFromThePreferencesElseFromTheTable)
         EXPECT_EQ(wordOf(layers.layerColour(c.index)), c.colour);
     }
     EXPECT_EQ(defaultLayerColour(0), kLayerDefaultColours[3]);
+
+    // The own colour follows the preference: an edit of it reaches the layer
+    // and is announced once.
+    Recorder recorder;
+    layers.events().addListener(&recorder);
+    prefs.colours.back().setColour(korr::gui::wx::rgbaColour(0xff010203u));
+    EXPECT_EQ(wordOf(layers.layerColour(3)), 0xff010203u);
+    EXPECT_EQ(recorder.log.size(), 1u);
+    layers.events().removeListener(&recorder);
 }
 
 TEST(LayerDisplaySettings, AdjustsHueSaturationValueAndOpacity)

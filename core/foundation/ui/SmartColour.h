@@ -127,7 +127,10 @@ public:
     // The current source and colour become the default.
     void makeCurrentDefault();
     // Back to the default source (the unset default gives no source) or the
-    // default colour; the observers are told in every case.
+    // default colour; the observers are told in every case. Nothing when the
+    // colour follows its default source already. A default source is not
+    // checked when it is set: one that has come to follow this colour throws
+    // CircularReferenceError here, and nothing changes.
     void resetToDefault();
     bool isDefault() const;
     // Reads the text form. A text beginning with "#" or holding a comma is a

@@ -666,6 +666,15 @@ TEST(IconSourceSvg, SizedByItsBoundsOrBaseSize)
         EXPECT_EQ(alphaAt(b, c.size.x / 2, c.size.y / 2), 255);
         EXPECT_EQ(source.maxScale(), 100);
     }
+
+    // A stored base size over a vanishing width: the factor overflows, yet
+    // the longer side is still held to the cap.
+    IconSourceSvg thin(svgDocument("0 0 1e-299 1"), 2000000000);
+    EXPECT_EQ(thin.bitmap(100).GetSize(), wxSize(1, kMaxIconSide));
+    // Both sides so small that even the cap's factor overflows: nothing.
+    auto tiny = std::make_unique<SvgDocument>();
+    tiny->setViewBox(wxRect2DDouble(0, 0, 1e-310, 1e-310));
+    EXPECT_FALSE(IconSourceSvg(std::move(tiny), 16).bitmap(100).IsOk());
 }
 
 TEST(IconSourceSvg, ScaledInsideCentresTheBounds)

@@ -118,6 +118,9 @@ TEST(SystemColours, SmartColoursAndWxColours)
     EXPECT_FALSE(toSmartColour(wxColour()).isSet());
     EXPECT_FALSE(toColour(SmartColour()).IsOk());
     EXPECT_EQ(SmartColour().toWxColour(), *wxBLACK);
+    EXPECT_EQ(colourOf(ColourGroupStatic::instance(), korr::String("dodgerblue")),
+              wxColour(0x1E, 0x90, 0xFF));
+    EXPECT_EQ(colourOf(ColourGroupStatic::instance(), korr::String("Nothing")), *wxBLACK);
 }
 
 } // namespace

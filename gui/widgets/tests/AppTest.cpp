@@ -5,6 +5,7 @@
 #include "core/runtime/system/ModuleVersionInfo.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/frame.h>
+#include <wx/settings.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -412,4 +414,30 @@ TEST(App, RestartStartsTheProgramByArgumentVector)
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     EXPECT_EQ(arguments[0], self);
+}
+
+TEST(App, TheSystemColourSignalRefreshesTheSystemColoursBeforeItsReceivers)
+{
+    RgbaColour window{10, 20, 30, 255};
+    korr::testing::SystemColourScope colours([&window](int entry) {
+        return entry == wxSYS_COLOUR_WINDOW ? window : RgbaColour{0, 0, 0, 255};
+    });
+    SmartColour follower(wxSYS_COLOUR_WINDOW);
+    struct Counter : IColourObserver
+    {
+        void onColourChanged(IColourSource*) override { ++changes; }
+        void onColourSourceReplaced(IColourSource*, IColourSource*) override {}
+        int changes = 0;
+    } counter;
+    follower.addObserver(&counter);
+    wxColour seen;
+    const SignalConnectionTemporary connection =
+        systemColoursChanged().connect([&] { seen = follower.toWxColour(); });
+
+    window = RgbaColour{40, 50, 60, 255};
+    systemColoursChanged().emit();
+    EXPECT_EQ(seen, wxColour(40, 50, 60));
+    EXPECT_EQ(counter.changes, 1);
+    connection.disconnect();
+    follower.removeObserver(&counter);
 }

@@ -314,6 +314,15 @@ TEST(SmartColour, DefaultsResetAndCopies)
     EXPECT_TRUE(target.isDefault());
     EXPECT_EQ(target.defaultColour(), rgb(255, 0, 0));
 
+    // A default source is not checked when it is set; going back to one
+    // that follows the colour is refused.
+    SmartColour loop(rgb(1, 1, 1));
+    SmartColour follower(&loop);
+    loop.setDefaultSource(&follower);
+    EXPECT_THROW(loop.resetToDefault(), CircularReferenceError);
+    EXPECT_EQ(loop.source(), nullptr);
+    EXPECT_EQ(loop.colour(), rgb(1, 1, 1));
+
     // Equality: the same source object, or the same literal.
     EXPECT_TRUE(target == moved);
     EXPECT_FALSE(target == face);
@@ -437,6 +446,44 @@ TEST(ColourSourceTint, MixesItsSourcesAndLivesAsLongAsItIsFollowed)
     EXPECT_EQ(tint->useCount(), 1);
     first.reset();
     EXPECT_EQ(white.observerCount(), 0u);
+}
+
+TEST(ColourSourceTint, TheLastFollowerMayLeaveWhileTheTintTellsIt)
+{
+    SmartColour white(namedEntry("White"));
+    auto* tint = new ColourSourceTint(0.5f, &white, nullptr);
+    SmartColour follower(rgb(0, 0, 0));
+    follower.setSource(tint); // the tint's only use: follower has no default
+    ASSERT_EQ(tint->useCount(), 1);
+    ColourRecorder recorder;
+    recorder.onChanged = [&follower](IColourSource*) { follower.setColour(rgb(1, 1, 1)); };
+    follower.addObserver(&recorder);
+    // The tint tells the follower, whose observer makes it leave the tint:
+    // the tint goes once it has told everyone, and lets go of white.
+    white.setColour(rgb(0, 0, 0));
+    EXPECT_EQ(follower.source(), nullptr);
+    EXPECT_EQ(follower.colour(), rgb(1, 1, 1));
+    EXPECT_EQ(white.observerCount(), 0u);
+    follower.removeObserver(&recorder);
+}
+
+TEST(ColourSourceTint, ATintOfOneSourceTwiceFollowsItsReplacementOnce)
+{
+    SmartColour base(rgb(200, 100, 0));
+    auto passing = std::make_unique<SmartColour>(&base);
+    auto* tint = new ColourSourceTint(0.5f, passing.get(), passing.get());
+    EXPECT_EQ(passing->observerCount(), 2u);
+    auto follower = std::make_unique<SmartColour>(tint);
+    EXPECT_EQ(follower->colour(), rgb(200, 100, 0));
+
+    passing.reset();
+    EXPECT_EQ(tint->sourceA(), &base);
+    EXPECT_EQ(tint->sourceB(), &base);
+    EXPECT_EQ(base.observerCount(), 1u);
+    base.setColour(rgb(100, 50, 0));
+    EXPECT_EQ(follower->colour(), rgb(100, 50, 0));
+    follower.reset();
+    EXPECT_EQ(base.observerCount(), 0u);
 }
 
 TEST(ColourSourceTint, TintsOfSystemColoursEndUpOnTheEntries)

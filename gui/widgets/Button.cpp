@@ -1,63 +1,123 @@
 #include "gui/widgets/Button.h"
 
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/IconSources.h"
+#include "gui/graphics/SystemColours.h"
+
+#include <memory>
+#include <wx/settings.h>
+
 namespace korr::gui::wx {
 
-Button::Button(wxWindow* parent, const wxBitmapBundle& image, wxWindowID id, long style)
-    : wxButton(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, style)
-{
-    if (image.IsOk())
-        SetBitmap(image);
-    bindClick();
-}
+wxIMPLEMENT_DYNAMIC_CLASS(Button, ButtonBase);
+
+wxBEGIN_EVENT_TABLE(Button, ButtonBase) EVT_BUTTON(wxID_ANY, Button::onButtonEvent)
+    wxEND_EVENT_TABLE()
+
+        Button::Button() = default;
 
 Button::Button(wxWindow* parent, const String& label, long style, wxWindowID id)
-    : wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, style)
+    : ButtonBase(parent, id, label, style)
 {
-    bindClick();
+    applyThemeDefaults();
 }
 
 Button::Button(wxWindow* parent, const Icon& icon, const String& label, long style, wxWindowID id)
-    : wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize,
-               label.IsEmpty() ? style | wxBU_EXACTFIT : style)
+    : ButtonBase(parent, id, label, label.IsEmpty() ? style | wxBU_NOTEXT : style)
 {
+    makeOwnerDrawn();
     setIcon(icon);
-    bindClick();
+    if (hasImageData())
+        DoSetBitmap(wxBitmapBundle(bitmapForWindow(icon.disabled().bitmap(this), this)),
+                    State_Disabled);
+    applyThemeDefaults();
 }
 
-void Button::setIcon(const Icon& icon)
+Button::Button(wxWindow* parent, const wxBitmapBundle& image, wxWindowID id, long style)
+    : ButtonBase(parent, id, String(), style | wxBU_NOTEXT)
 {
-    icon_ = icon;
-    const wxBitmapBundle bundle = toBitmapBundle(icon);
-    if (bundle.IsOk()) {
-        SetBitmap(bundle);
-        SetBitmapPosition(wxLEFT);
-    } else if (GetBitmap().IsOk()) {
-        SetBitmap(wxBitmapBundle());
+    if (image.IsOk())
+        DoSetBitmap(image, State_Normal);
+    applyThemeDefaults();
+}
+
+// The weak references see the button dead before its window parts go.
+Button::~Button() = default;
+
+void Button::applyThemeDefaults()
+{
+    if (hasImageData() && !GetLabel().empty())
+        DoSetBitmapMargins(-3, -3);
+    if (isDarkTheme()) {
+        SetForegroundColour(systemColour(wxSYS_COLOUR_BTNTEXT));
+        SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
     }
-    InvalidateBestSize();
 }
 
-void Button::bindClick()
+void Button::onClicked(wxCommandEvent& event)
 {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        clicked();
+    if (clicked.hasConnections())
+        clicked.emit();
+    else
         event.Skip();
-    });
 }
+
+Icon& okIcon()
+{
+    static Icon icon;
+    return icon;
+}
+
+Icon& cancelIcon()
+{
+    static Icon icon;
+    return icon;
+}
+
+wxBitmap& okBitmap()
+{
+    static wxBitmap bitmap;
+    return bitmap;
+}
+
+wxBitmap& cancelBitmap()
+{
+    static wxBitmap bitmap;
+    return bitmap;
+}
+
+namespace {
+
+Button* makeStandardButton(wxWindow* parent, const String& label, wxWindowID id, const Icon& icon,
+                           const wxBitmap& bitmap)
+{
+    if (!icon.isEmpty())
+        return new Button(parent, icon, label, 0, id);
+    if (bitmap.IsOk())
+        return new Button(parent, Icon(std::make_shared<IconSourceScaled>(bitmap)), label, 0, id);
+    return new Button(parent, label, 0, id);
+}
+
+} // namespace
 
 Button* makeOkButton(wxWindow* parent)
 {
-    return makeLabelledOkButton(parent, String("&Ok"));
+    return makeLabelledOkButton(parent, translate(String("&Ok")));
 }
 
 Button* makeLabelledOkButton(wxWindow* parent, const String& label)
 {
-    return new Button(parent, label, 0, wxID_OK);
+    return makeStandardButton(parent, label, wxID_OK, okIcon(), okBitmap());
 }
 
 Button* makeCancelButton(wxWindow* parent)
 {
-    return new Button(parent, String("&Cancel"), 0, wxID_CANCEL);
+    return makeLabelledCancelButton(parent, translate(String("&Cancel")));
+}
+
+Button* makeLabelledCancelButton(wxWindow* parent, const String& label)
+{
+    return makeStandardButton(parent, label, wxID_CANCEL, cancelIcon(), cancelBitmap());
 }
 
 } // namespace korr::gui::wx

@@ -1,12 +1,48 @@
 #include "gui/widgets/ScrollBar.h"
 
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/widgets/ScreenMetrics.h"
+#include "gui/widgets/ScrollBarImpl.h"
 #include "gui/widgets/ScrollBarRenderer.h"
 
 #include <algorithm>
-#include <wx/dcbuffer.h>
+#include <cstdlib>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
+
+namespace {
+
+std::unique_ptr<ScrollBarRenderer> themedRenderer(int orientation)
+{
+    if (!isCustomTheme())
+        return nullptr;
+    return std::make_unique<ScrollBarImpl>(orientation);
+}
+
+// The buffers every skinned bar of one orientation paints through; they grow
+// to the largest bar (BufferedPaintDC) and live as long as the program.
+wxBitmap& paintBuffer(bool vertical)
+{
+    static wxBitmap* buffers[2] = {new wxBitmap, new wxBitmap};
+    return *buffers[vertical ? 1 : 0];
+}
+
+} // namespace
+
+ScrollBar::ScrollBar(wxWindow* parent, int orientation)
+    : ScrollBar(parent, orientation, themedRenderer(orientation))
+{}
+
+int ScrollBar::skinnedThickness(const wxWindow* window, int orientation)
+{
+    const int metric = wxSystemSettings::GetMetric(
+        orientation == wxVERTICAL ? wxSYS_VSCROLL_X : wxSYS_HSCROLL_Y, window);
+    // An overlay bar's report stands for the toolkit's usual width.
+    return std::max(scrollbarWidthFor(metric, dpiPercent(window)),
+                    scaleByDpiValue(window, kMinimumThickness));
+}
 
 ScrollBar::ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBarRenderer> renderer)
     : renderer_(std::move(renderer)), vertical_(orientation == wxVERTICAL)
@@ -21,15 +57,86 @@ ScrollBar::ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBa
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxBORDER_NONE,
                       wxDefaultValidator, "control");
-    const wxSize initial = vertical_ ? wxSize(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X), -1)
-                                     : wxSize(-1, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y));
-    SetInitialSize(initial);
+    const int thickness = skinnedThickness(parent, vertical_ ? wxVERTICAL : wxHORIZONTAL);
+    SetInitialSize(vertical_ ? wxSize(thickness, -1) : wxSize(-1, thickness));
 }
 
 ScrollBar::~ScrollBar()
 {
+    setTargetWindow(nullptr);
+    // The repeat timer goes with the renderer, before the window does.
+    renderer_.reset();
     if (HasCapture())
         ReleaseMouse();
+}
+
+void ScrollBar::setTargetWindow(wxEvtHandler* target)
+{
+    if (target == target_.get())
+        return;
+    if (wxEvtHandler* old = target_.get()) {
+        old->Unbind(wxEVT_MOUSEWHEEL, &ScrollBar::onWheel, this);
+        old->Unbind(wxEVT_CHAR_HOOK, &ScrollBar::onKey, this);
+    }
+    target_ = target;
+    if (target) {
+        target->Bind(wxEVT_MOUSEWHEEL, &ScrollBar::onWheel, this);
+        target->Bind(wxEVT_CHAR_HOOK, &ScrollBar::onKey, this);
+    }
+}
+
+void ScrollBar::onWheel(wxMouseEvent& event)
+{
+    const int rotation = event.GetWheelRotation();
+    const int delta = event.GetWheelDelta();
+    const wxMouseWheelAxis axis = vertical_ ? wxMOUSE_WHEEL_VERTICAL : wxMOUSE_WHEEL_HORIZONTAL;
+    // A wheel event without a notch size cannot be counted in notches.
+    if (!renderer_ || rotation == 0 || delta <= 0 || event.GetWheelAxis() != axis) {
+        event.Skip();
+        return;
+    }
+    wheelAccumulator_ += rotation;
+    if (std::abs(wheelAccumulator_) < delta)
+        return;
+    const int notches = wheelAccumulator_ / delta;
+    wheelAccumulator_ %= delta;
+    ScrollLines(-notches);
+}
+
+void ScrollBar::onKey(wxKeyEvent& event)
+{
+    if (!renderer_) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+    case WXK_HOME:
+        SetThumbPosition(0);
+        sendScrollEvent(wxEVT_SCROLL_TOP);
+        break;
+    case WXK_END:
+        SetThumbPosition(maxThumbPosition());
+        sendScrollEvent(wxEVT_SCROLL_BOTTOM);
+        break;
+    // Left moves forward and Right back, as the program's bars always did.
+    case WXK_UP:
+    case WXK_RIGHT:
+        lineScroll(-1);
+        break;
+    case WXK_DOWN:
+    case WXK_LEFT:
+        lineScroll(1);
+        break;
+    case WXK_PAGEUP:
+        pageScroll(-1);
+        break;
+    case WXK_PAGEDOWN:
+        pageScroll(1);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
 }
 
 int ScrollBar::GetThumbPosition() const
@@ -127,6 +234,17 @@ bool ScrollBar::trackTo(int position)
 
 void ScrollBar::sendScrollEvent(wxEventType type)
 {
+    const int orientation = vertical_ ? wxVERTICAL : wxHORIZONTAL;
+    if (windowBar_ && type != wxEVT_SCROLL_CHANGED) {
+        wxWindow* parent = GetParent();
+        if (!parent)
+            return;
+        wxScrollWinEvent event(type - wxEVT_SCROLL_TOP + wxEVT_SCROLLWIN_TOP, GetThumbPosition(),
+                               orientation);
+        event.SetEventObject(this);
+        parent->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
     wxScrollEvent event(type, GetId(), GetThumbPosition(), vertical_ ? wxVERTICAL : wxHORIZONTAL);
     event.SetEventObject(this);
     HandleWindowEvent(event);
@@ -171,6 +289,7 @@ void ScrollBar::pressAt(const wxPoint& point)
         dragStartCoordinate_ = along(point);
         dragStartPosition_ = position_;
         dragOffset_ = 0;
+        renderer_->beginDrag(*this);
         return;
     }
     dragging_ = false;
@@ -201,7 +320,7 @@ void ScrollBar::onPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
-    wxBufferedPaintDC dc(this);
+    BufferedPaintDC dc(paintBuffer(vertical_), this);
     renderer_->paint(*this, dc);
 }
 

@@ -232,7 +232,7 @@ void CustomDialog::onButton(wxCommandEvent& event)
         endModal(event.GetId());
 }
 
-wxButton* CustomDialog::addButton(const ButtonDescription& description)
+Button* CustomDialog::addButton(const ButtonDescription& description)
 {
     Button* button = createButton(description.id, buttonLabel(description, true), description.icon);
     int spacing = scaled(this, 5);

@@ -18,7 +18,6 @@
 #include <wx/font.h>
 
 class wxBoxSizer;
-class wxButton;
 class wxCommandEvent;
 class wxSizer;
 
@@ -106,7 +105,7 @@ public:
     void addIcon(const Icon& icon);
     // Adds a button made by createButton to its group; unless its flags have
     // kNoBinding its click ends the dialog through onButton.
-    wxButton* addButton(const ButtonDescription& description);
+    Button* addButton(const ButtonDescription& description);
     void addButtons(const std::vector<ButtonDescription>& buttons);
     // The look of a task dialog: the window colour behind the content, the
     // button face behind the buttons, wider borders, buttons of a minimum

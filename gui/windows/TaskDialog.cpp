@@ -114,7 +114,7 @@ void TaskDialog::bindButton(wxWindow* button, const ButtonDescription& descripti
         });
     }
     if (description.buttonFlags & ButtonDescription::kDefault) {
-        if (auto* push = dynamic_cast<wxButton*>(button))
+        if (auto* push = dynamic_cast<ButtonBase*>(button))
             push->SetDefault();
         SetDefaultItem(button);
         button->SetFocus();

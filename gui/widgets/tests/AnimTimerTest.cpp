@@ -81,7 +81,9 @@ TEST(AnimTimer, PeriodsInMillisecondsThenMicrosecondsAfterASlowdown)
 
 TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
 {
-    // Entries left by earlier timers go first.
+    // Shared timers that earlier tests left running would post ticks of
+    // their own meanwhile; entries they left go first.
+    AnimTimer::stopShared();
     korr::testing::pumpEvents();
     ASSERT_EQ(MainThreadQueue::instance().waitingCount(), 0u);
     AnimTimer timer(1000);

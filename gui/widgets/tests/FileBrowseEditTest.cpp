@@ -15,6 +15,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include <filesystem>
 #include <optional>

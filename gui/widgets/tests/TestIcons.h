@@ -18,4 +18,14 @@ inline Icon squareIcon(unsigned char red)
     return Icon(std::make_shared<IconSourceScaled>(wxBitmap(image)));
 }
 
+// The same square with an alpha channel (the disabled look recolours only
+// icons that have one).
+inline Icon translucentSquareIcon(unsigned char red)
+{
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), red, 20, 30);
+    image.InitAlpha();
+    return Icon(std::make_shared<IconSourceScaled>(wxBitmap(image)));
+}
+
 } // namespace korr::gui::wx::test

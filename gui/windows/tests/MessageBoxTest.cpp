@@ -4,6 +4,7 @@
 #include "gui/windows/AppMessageBox.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
@@ -163,8 +164,8 @@ TEST(MessageBox, DarkThemeShowsTheThemedBox)
         EXPECT_FALSE(box->shownIcon.isEmpty());
         // Yes then No, both in the right group; No is the default.
         EXPECT_EQ(box->rightButtons->GetItemCount(), 2u);
-        auto* yes = dynamic_cast<wxButton*>(box->FindWindow(wxID_YES));
-        auto* no = dynamic_cast<wxButton*>(box->FindWindow(wxID_NO));
+        auto* yes = dynamic_cast<ButtonBase*>(box->FindWindow(wxID_YES));
+        auto* no = dynamic_cast<ButtonBase*>(box->FindWindow(wxID_NO));
         EXPECT_TRUE(yes && no);
         if (yes && no) {
             EXPECT_LT(yes->GetPosition().x, no->GetPosition().x);

@@ -1,0 +1,328 @@
+// The button painter without a window: state colours, the classic and dark
+// frames as pixel pictures, the layouts of bitmap and label, the best size.
+#include "gui/widgets/ButtonPainter.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/defs.h>
+
+using namespace korr::gui::wx;
+
+namespace {
+
+// A system colour whose red channel names the entry.
+wxColour entry(int n)
+{
+    return wxColour(n, 0, 0);
+}
+
+const SystemColourLookup kSystem = [](int n) { return entry(n); };
+
+// The frame drawn into a picture: one character per pixel, named by the
+// system colour entry ('D' 21, 'S' 16, 'L' 22, 'H' 20, 'A' 13, '.' none).
+std::vector<std::string> picture(const ButtonFrame& frame, int width, int height)
+{
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    for (const ButtonSpan& span : frame.spans)
+        for (int y = span.pixels.y; y < span.pixels.y + span.pixels.height; ++y)
+            for (int x = span.pixels.x; x < span.pixels.x + span.pixels.width; ++x) {
+                const int n = span.colour.Red();
+                rows.at(y).at(x) = n == 21   ? 'D'
+                                   : n == 16 ? 'S'
+                                   : n == 22 ? 'L'
+                                   : n == 20 ? 'H'
+                                   : n == 13 ? 'A'
+                                             : '?';
+            }
+    return rows;
+}
+
+} // namespace
+
+TEST(ButtonPainter, StateOrderIsDisabledPressedHoverFocused)
+{
+    struct Case
+    {
+        bool disabled, pressed, hover, focused;
+        ButtonImageState expected;
+    };
+    const Case cases[] = {
+        {false, false, false, false, State_Normal}, {true, true, true, true, State_Disabled},
+        {false, true, true, true, State_Pressed},   {false, false, true, true, State_Current},
+        {false, false, false, true, State_Focused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.expected));
+        EXPECT_EQ(buttonState(c.disabled, c.pressed, c.hover, c.focused), c.expected);
+    }
+}
+
+TEST(ButtonPainter, StateColoursFallBackInOrder)
+{
+    const wxColour windowBack(1, 1, 1), windowText(2, 2, 2);
+    const wxColour hover(3, 3, 3), hoverText(4, 4, 4), hoverPushed(5, 5, 5),
+        hoverPushedText(6, 6, 6), pushed(7, 7, 7), pushedText(8, 8, 8), disabled(9, 9, 9),
+        disabledText(10, 10, 10);
+    ButtonStateColours none;
+    ButtonStateColours hoverOnly;
+    hoverOnly.backgroundHover = hover;
+    hoverOnly.foregroundHover = hoverText;
+    ButtonStateColours all = hoverOnly;
+    all.backgroundHoverPushed = hoverPushed;
+    all.foregroundHoverPushed = hoverPushedText;
+    all.backgroundPushed = pushed;
+    all.foregroundPushed = pushedText;
+    all.backgroundDisabled = disabled;
+    all.foregroundDisabled = disabledText;
+    all.backgroundNormal = wxColour(99, 99, 99);
+
+    struct Case
+    {
+        const char* name;
+        ButtonStateColours colours;
+        bool disabled, hover, pushed;
+        ButtonLook look;
+        wxColour background, foreground;
+    };
+    const Case cases[] = {
+        // The normal colours are the window's (the members only set them).
+        {"all unset", none, false, false, false, ButtonLook::Classic, windowBack, windowText},
+        {"normal", all, false, false, false, ButtonLook::Classic, windowBack, windowText},
+        {"disabled unset", none, true, true, true, ButtonLook::Classic, windowBack, entry(17)},
+        {"disabled set", all, true, true, true, ButtonLook::Classic, disabled, disabledText},
+        {"hover", all, false, true, false, ButtonLook::Classic, hover, hoverText},
+        {"hover pushed", all, false, true, true, ButtonLook::Classic, hoverPushed, hoverPushedText},
+        {"hover pushed falls back to hover", hoverOnly, false, true, true, ButtonLook::Classic,
+         hover, hoverText},
+        {"hover pushed unset", none, false, true, true, ButtonLook::Classic, windowBack,
+         windowText},
+        {"dark hover unset", none, false, true, false, ButtonLook::Dark, entry(16), windowText},
+        {"dark hover set", hoverOnly, false, true, false, ButtonLook::Dark, hover, hoverText},
+        {"dark hover pushed unset", none, false, true, true, ButtonLook::Dark, entry(16),
+         windowText},
+        {"pushed", all, false, false, true, ButtonLook::Native, pushed, pushedText},
+        {"pushed unset", hoverOnly, false, false, true, ButtonLook::Native, windowBack, windowText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonColourInput input;
+        input.windowBackground = windowBack;
+        input.windowForeground = windowText;
+        input.colours = c.colours;
+        input.disabled = c.disabled;
+        input.hover = c.hover;
+        input.pushed = c.pushed;
+        input.look = c.look;
+        const ButtonColours out = buttonColours(input, kSystem);
+        EXPECT_EQ(out.background, c.background);
+        EXPECT_EQ(out.foreground, c.foreground);
+    }
+}
+
+TEST(ButtonPainter, ClassicFramesAreRaisedSelectedOrSunken)
+{
+    struct Case
+    {
+        const char* name;
+        bool selected, pushed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"raised",
+         false,
+         false,
+         {
+             "HHHHHHHHHD",
+             "HLLLLLLLSD",
+             "HL......SD",
+             "HL......SD",
+             "HL......SD",
+             "HL......SD",
+             "HSSSSSSSSD",
+             "DDDDDDDDDD",
+         }},
+        {"selected: a dark ring around the raised frame",
+         true,
+         false,
+         {
+             "DDDDDDDDDD",
+             "DHHHHHHHDD",
+             "DHLLLLLSDD",
+             "DHL....SDD",
+             "DHL....SDD",
+             "DHSSSSSSDD",
+             "DDDDDDDDDD",
+             "DDDDDDDDDD",
+         }},
+        // Pushed wins over selected.
+        {"pushed",
+         true,
+         true,
+         {
+             "DDDDDDDDDD",
+             "DSSSSSSSSD",
+             "DS......SD",
+             "DS......SD",
+             "DS......SD",
+             "DS......SD",
+             "DSSSSSSSSD",
+             "DDDDDDDDDD",
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ButtonFrame frame =
+            buttonFrame(wxRect(0, 0, 10, 8), c.selected, c.pushed, false, kSystem);
+        EXPECT_EQ(picture(frame, 10, 8), c.expected);
+        EXPECT_EQ(frame.inner, wxRect(4, 4, 2, 0));
+    }
+}
+
+TEST(ButtonPainter, DarkFrameIsOneRingInTheStateColour)
+{
+    struct Case
+    {
+        bool selected, pushed;
+        int colour;
+    };
+    const Case cases[] = {
+        {false, false, 16}, {true, false, 20}, {true, true, 13}, {false, true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const ButtonFrame frame =
+            buttonFrame(wxRect(2, 1, 6, 4), c.selected, c.pushed, true, kSystem);
+        const char ring = c.colour == 16 ? 'S' : c.colour == 20 ? 'H' : 'A';
+        const std::string full(6, ring), sides = ring + std::string(4, '.') + ring;
+        // clang-format off
+        const std::vector<std::string> expected = {
+            "........",
+            ".." + full,
+            ".." + sides,
+            ".." + sides,
+            ".." + full,
+        };
+        // clang-format on
+        EXPECT_EQ(picture(frame, 8, 5), expected);
+    }
+}
+
+TEST(ButtonPainter, BitmapAndLabelLayoutsForEachDirection)
+{
+    // Character width 6 gives a gap of 4; the bitmap 16 x 16 with a vertical
+    // margin of 3; the label 30 x 12.
+    const wxRect r(10, 20, 100, 40);
+    struct Case
+    {
+        const char* name;
+        bool hasImage;
+        bool labelShown;
+        int direction;
+        wxPoint bitmapAt;
+        wxRect labelRect;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"left", true, true, wxLEFT, {35, 32}, {55, 21, 30, 40}, false},
+        {"right", true, true, wxRIGHT, {69, 32}, {35, 20, 30, 40}, false},
+        {"top", true, true, wxTOP, {52, 23}, {10, 42, 100, 18}, false},
+        {"bottom", true, true, wxBOTTOM, {52, 40}, {10, 20, 100, 18}, false},
+        {"any other side is the left", true, true, wxALL, {35, 32}, {55, 21, 30, 40}, true},
+        {"no label: the bitmap centred", true, false, wxTOP, {52, 32}, r, false},
+        // Without a bitmap the group is the label alone.
+        {"no bitmap", false, true, wxLEFT, {45, 39}, {45, 21, 30, 40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonLayoutInput input;
+        input.rect = r;
+        input.hasImage = c.hasImage;
+        input.bitmap = wxSize(16, 16);
+        input.marginY = 3;
+        input.charWidth = 6;
+        input.direction = c.direction;
+        input.labelShown = c.labelShown;
+        input.labelExtent = wxSize(30, 12);
+        const ButtonLayout layout = layoutButton(input);
+        EXPECT_EQ(layout.drawBitmap, c.hasImage);
+        if (c.hasImage) {
+            EXPECT_EQ(layout.bitmapAt, c.bitmapAt);
+        }
+        EXPECT_EQ(layout.labelRect, c.labelRect);
+        EXPECT_EQ(layout.invalidDirection, c.invalid);
+    }
+    // A label of several lines is drawn as a block centred in its rectangle.
+    EXPECT_EQ(centredLabelRect(r, wxSize(30, 24)), wxRect(45, 28, 30, 24));
+}
+
+TEST(ButtonPainter, BestSizeFormulas)
+{
+    EXPECT_EQ(defaultButtonSize(6, 13), wxSize(87, 23));
+    EXPECT_EQ(defaultButtonSize(7, 17), wxSize(100, 30));
+
+    struct Case
+    {
+        const char* name;
+        bool label;
+        bool exactFit;
+        bool image;
+        int direction;
+        wxSize margin;
+        bool borderless;
+        ButtonLook look;
+        wxSize expected;
+    };
+    const Case cases[] = {
+        // A short label grows to the standard size, then the frame's 4.
+        {"text", true, false, false, wxLEFT, {0, 0}, false, ButtonLook::Classic, {91, 27}},
+        // (40 + 3 × 6) × (13 + 8) × 11 / 10.
+        {"exact fit", true, true, false, wxLEFT, {0, 0}, false, ButtonLook::Dark, {62, 27}},
+        {"native frame", true, false, false, wxLEFT, {0, 0}, false, ButtonLook::Native, {95, 31}},
+        {"borderless", true, true, false, wxLEFT, {0, 0}, true, ButtonLook::Native, {58, 23}},
+        {"bitmap alone", false, false, true, wxLEFT, {0, 0}, false, ButtonLook::Classic, {20, 20}},
+        {"bitmap alone, native",
+         false,
+         false,
+         true,
+         wxLEFT,
+         {0, 0},
+         false,
+         ButtonLook::Native,
+         {24, 24}},
+        {"bitmap left of the label",
+         true,
+         false,
+         true,
+         wxLEFT,
+         {-3, -3},
+         false,
+         ButtonLook::Classic,
+         {101, 21}},
+        {"bitmap above the label",
+         true,
+         false,
+         true,
+         wxTOP,
+         {2, 1},
+         false,
+         ButtonLook::Classic,
+         {95, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonBestSizeInput input;
+        input.labelShown = c.label;
+        input.labelExtent = wxSize(40, 13);
+        input.charWidth = 6;
+        input.exactFit = c.exactFit;
+        input.defaultSize = wxSize(87, 23);
+        input.hasImage = c.image;
+        input.bitmap = wxSize(16, 16);
+        input.direction = c.direction;
+        input.margin = c.margin;
+        input.borderless = c.borderless;
+        input.look = c.look;
+        input.nativeContentMargins = wxSize(6, 6);
+        EXPECT_EQ(buttonBestSize(input), c.expected);
+    }
+}

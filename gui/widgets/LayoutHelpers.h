@@ -3,6 +3,7 @@
 // window (with a border or without), a row whose first window takes the
 // extra width, a freeze that nests, moving a window out of its sizer to a
 // new parent, and an ancestry test. Main thread only.
+#include <wx/event.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 

@@ -4,10 +4,13 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/BitmapBuffer.h"
 #include "gui/widgets/LayoutHelpers.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <algorithm>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
@@ -22,7 +25,49 @@ constexpr int buttonShadowColour = 16;
 // Horizontal centre, right and vertical centre.
 constexpr long alignmentBits = 0x0B00;
 
+#ifdef __WXGTK__
+// GTK's native label has no drawing window of its own, so the GUI library
+// sends it no paint events: the divider rule is drawn after the label's own
+// drawing, on the context GTK draws it with.
+struct SignalCalls
+{
+    unsigned long (*connect)(void*, const char*, void (*)(), void*, void*, int) = nullptr;
+    void (*disconnect)(void*, unsigned long) = nullptr;
+};
+
+const SignalCalls& signalCalls()
+{
+    static const SignalCalls calls = [] {
+        SignalCalls c;
+        void* gobject = platform::loadLibrary("libgobject-2.0.so.0");
+        if (!gobject || !platform::bindSymbol(gobject, "g_signal_connect_data", c.connect) ||
+            !platform::bindSymbol(gobject, "g_signal_handler_disconnect", c.disconnect))
+            c = SignalCalls{};
+        return c;
+    }();
+    return calls;
+}
+#endif
+
 } // namespace
+
+#ifdef __WXGTK__
+int Label::drawAfterNative(void*, void* cairo, void* data)
+{
+    auto* label = static_cast<Label*>(data);
+    if (!label->divider_ || label->ownerDraw_ || !cairo)
+        return 0;
+    wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
+    wxGraphicsContext* context =
+        renderer ? renderer->CreateContextFromNativeContext(cairo) : nullptr;
+    if (!context)
+        return 0;
+    wxGCDC dc(context);
+    dc.SetFont(label->GetFont());
+    label->drawDivider(dc);
+    return 0;
+}
+#endif
 
 UpdateLayoutEvent::UpdateLayoutEvent() : wxEvent(0, EVT_UPDATE_LAYOUT) {}
 
@@ -33,7 +78,13 @@ Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
     Bind(EVT_UPDATE_LAYOUT, &Label::onUpdateLayout, this);
 }
 
-Label::~Label() = default;
+Label::~Label()
+{
+#ifdef __WXGTK__
+    if (drawHandler_ && signalCalls().disconnect)
+        signalCalls().disconnect(GetHandle(), drawHandler_);
+#endif
+}
 
 void Label::SetLabel(const wxString& text)
 {
@@ -139,6 +190,13 @@ void Label::setDivider(bool divider)
         return;
     divider_ = divider;
     bufferDirty_ = true;
+#ifdef __WXGTK__
+    // After the native drawing (G_CONNECT_AFTER).
+    if (divider && !drawHandler_ && signalCalls().connect && GetHandle())
+        drawHandler_ = signalCalls().connect(
+            GetHandle(), "draw", reinterpret_cast<void (*)()>(&Label::drawAfterNative), this,
+            nullptr, 1);
+#endif
     Refresh();
 }
 

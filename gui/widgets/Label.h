@@ -20,7 +20,8 @@
 //
 // On GTK the native label sends no paint events of its own, so the
 // self-painting serves paint events that reach the label otherwise and
-// render(), which draws on any context; there is no print-client message.
+// render(), which draws on any context; a divider's rule is drawn after the
+// native text on GTK's own drawing. There is no print-client message.
 //
 // korr::gui::wx::LabelDivider: a section label followed by a horizontal rule
 // that takes the rest of the row; without text the rule starts at x = 0.
@@ -127,6 +128,9 @@ private:
     void onPaint(wxPaintEvent& event);
     void onUpdateLayout(UpdateLayoutEvent& event);
     void drawContent(wxDC& dc, const wxColour& textColour);
+    // GTK's "draw" handler of the native label: the divider rule.
+    static int drawAfterNative(void* widget, void* cairo, void* data);
+    unsigned long drawHandler_ = 0;
 
     String text_;
     int wrapWidth_ = -1;

@@ -2,14 +2,17 @@
 // rule, the one layout pass after a burst of resizes, the style operations;
 // the rotated label's measure and the file label.
 #include "gui/graphics/Icon.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/BitmapBuffer.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/FileBrowseLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/RotatedLabel.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -130,6 +133,40 @@ TEST_F(Labels, DividerRuleStartsAfterTheTextAndOneAverageCharacter)
     dc.SetFont(titled->GetFont());
     const int expected = dc.GetTextExtent("Section").x + dc.GetCharWidth();
     EXPECT_NEAR(ruleStart(drawn(titled)), expected, 1);
+}
+
+// On screen the native label draws its text and the rule follows it.
+TEST_F(Labels, DividerRuleShowsOnScreen)
+{
+    auto* divider = new LabelDivider(frame, "Section");
+    frame->SetClientSize(240, 40);
+    divider->SetSize(0, 0, 240, 21);
+    frame->Show();
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(divider->GetFont());
+    const int start = dc.GetTextExtent("Section").x + dc.GetCharWidth();
+    wxColour seen;
+    const bool shown = korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            const wxRect rect = divider->GetScreenRect();
+            const wxImage shot = captureScreen(rect);
+            if (!shot.IsOk())
+                return false;
+            // Right of the text the column shows the background and the
+            // rule, which may be blended over two rows.
+            const int x = (start + rect.width) / 2;
+            const wxColour background(shot.GetRed(x, 0), shot.GetGreen(x, 0), shot.GetBlue(x, 0));
+            for (int y = 1; y < rect.height; ++y) {
+                seen = wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+                if (!korr::testing::nearColour(seen, background, 8))
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(5));
+    EXPECT_TRUE(shown) << seen.GetAsString().ToStdString();
 }
 
 TEST_F(Labels, DisabledGreyOnlyWithoutBuffer)

@@ -64,8 +64,8 @@ FileBrowseLabel::DialogAnswer FileBrowseLabel::runDialog(int filterIndex)
 
 bool FileBrowseLabel::browse()
 {
-    const DialogAnswer answer = runDialog(
-        AbstractFileBrowseEdit::filterIndexOf(options_.wildcard, options_.filterPattern));
+    const DialogAnswer answer =
+        runDialog(AbstractFileBrowseEdit::filterIndexOf(options_.wildcard, options_.filterPattern));
     if (!answer.chosen)
         return false;
     options_.directory = answer.directory;

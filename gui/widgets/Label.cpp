@@ -193,9 +193,9 @@ void Label::setDivider(bool divider)
 #ifdef __WXGTK__
     // After the native drawing (G_CONNECT_AFTER).
     if (divider && !drawHandler_ && signalCalls().connect && GetHandle())
-        drawHandler_ = signalCalls().connect(
-            GetHandle(), "draw", reinterpret_cast<void (*)()>(&Label::drawAfterNative), this,
-            nullptr, 1);
+        drawHandler_ = signalCalls().connect(GetHandle(), "draw",
+                                             reinterpret_cast<void (*)()>(&Label::drawAfterNative),
+                                             this, nullptr, 1);
 #endif
     Refresh();
 }

@@ -1,13 +1,13 @@
 // How labels paint (natively, by themselves, through a buffer), the divider
 // rule, the one layout pass after a burst of resizes, the style operations;
 // the rotated label's measure and the file label.
+#include "gui/widgets/Label.h"
 #include "gui/graphics/Icon.h"
-#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/BitmapBuffer.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/FileBrowseLabel.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/RotatedLabel.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
@@ -396,6 +396,6 @@ TEST_F(Labels, Screenshot)
         for (int x = width - 40; x < width; ++x)
             inkRight = inkRight || image.GetRed(x, y) < 128;
     EXPECT_TRUE(inkRight);
-    EXPECT_TRUE(image.SaveFile(korr::testing::screenshotPath("labels.png").string(),
-                               wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(
+        image.SaveFile(korr::testing::screenshotPath("labels.png").string(), wxBITMAP_TYPE_PNG));
 }

@@ -51,8 +51,8 @@ TEST(TextShortening, EllipsizeEndCutsBehindTheEllipsis)
         String text(c.text);
         ellipsizeEnd(text, c.width, pitch10);
         EXPECT_EQ(text, ell(c.expected)) << c.text << " at " << c.width;
-        String copy = ellipsizedEnd(String(c.text), wxSize(pitch10(String(c.text)), 10), c.width,
-                                    pitch10);
+        String copy =
+            ellipsizedEnd(String(c.text), wxSize(pitch10(String(c.text)), 10), c.width, pitch10);
         EXPECT_EQ(copy, ell(c.expected)) << c.text << " at " << c.width << " (copy)";
     }
     EXPECT_EQ(appendEllipsis("ab"), ell("ab~"));

@@ -47,6 +47,28 @@ void HtmlView::setLauncher(Launcher replacement)
     launcher() = std::move(replacement);
 }
 
+void HtmlView::SetScrollbar(int orientation, int position, int thumb, int range, bool refresh)
+{
+    if (!scrollBars_ || !scrollBars_->isActive()) {
+        wxHtmlWindow::SetScrollbar(orientation, position, thumb, range, refresh);
+        return;
+    }
+    wxHtmlWindow::SetScrollbar(orientation, position, thumb, range, false);
+    if (range > 0 && !IsFrozen())
+        scrollBars_->update();
+}
+
+void HtmlView::SetScrollPos(int orientation, int position, bool refresh)
+{
+    if (!scrollBars_ || !scrollBars_->isActive()) {
+        wxHtmlWindow::SetScrollPos(orientation, position, refresh);
+        return;
+    }
+    wxHtmlWindow::SetScrollPos(orientation, position, false);
+    if (GetScrollRange(orientation) > 0 && !IsFrozen())
+        scrollBars_->update();
+}
+
 void HtmlView::OnLinkClicked(const wxHtmlLinkInfo& link)
 {
     const wxString& target = link.GetHref();

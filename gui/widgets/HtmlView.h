@@ -38,6 +38,13 @@ public:
 
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
 
+    // With the skinned bars the native bar is updated without repainting
+    // and the skinned ones follow at once (while the range is positive and
+    // the view is not frozen).
+    void SetScrollbar(int orientation, int position, int thumb, int range,
+                      bool refresh = true) override;
+    void SetScrollPos(int orientation, int position, bool refresh = true) override;
+
 private:
     std::unique_ptr<ScrollBarOverride> scrollBars_;
 };

@@ -1,5 +1,7 @@
 #include "gui/widgets/HtmlView.h"
 
+#include "gui/graphics/AppGraphics.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,6 +66,29 @@ TEST_F(HtmlViewLinkTest, RelativeLinkLoadsInTheView)
     EXPECT_TRUE(launched.empty());
     EXPECT_TRUE(view->GetOpenedPage().EndsWith("second.html"));
     EXPECT_EQ(wxString(view->ToText()).Trim(false).Trim(true), "second");
+}
+
+TEST(HtmlViewStyleTest, CustomThemeTurnsDefaultAndThemeBordersSimple)
+{
+    using korr::gui::wx::themeBorderStyle;
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    struct Case
+    {
+        long style;
+        long themed;
+    };
+    const Case cases[] = {
+        {wxHW_SCROLLBAR_AUTO, wxHW_SCROLLBAR_AUTO | wxBORDER_SIMPLE},
+        {wxBORDER_THEME | wxHW_SCROLLBAR_NEVER, wxBORDER_SIMPLE | wxHW_SCROLLBAR_NEVER},
+        {wxBORDER_NONE, wxBORDER_NONE},
+        {wxBORDER_SUNKEN, wxBORDER_SUNKEN},
+    };
+    for (const Case& c : cases) {
+        graphics.graphics().themeMode = 0;
+        EXPECT_EQ(themeBorderStyle(c.style), c.style);
+        graphics.graphics().themeMode = 2;
+        EXPECT_EQ(themeBorderStyle(c.style), c.themed);
+    }
 }
 
 } // namespace

@@ -20,7 +20,8 @@ TEST(RegistryRoot, RemoteMachineCannotBeReached)
         RegistryRoot root(registry::HKEY_CURRENT_USER, L"bench-pc");
         FAIL() << "no exception";
     } catch (const korr::RegistryException& e) {
-        EXPECT_TRUE(e.message().StartsWith("Failed to connect to the registry on machine: bench-pc"))
+        EXPECT_TRUE(
+            e.message().StartsWith("Failed to connect to the registry on machine: bench-pc"))
             << e.message();
         EXPECT_NE(e.errorCode(), 0u);
     }

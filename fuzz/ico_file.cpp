@@ -53,11 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t entries = size >= 6 ? std::size_t(data[4] | data[5] << 8) : 0;
     require(images.size() <= entries);
+    long long pixels = 0;
     for (const wxBitmap& image : images) {
         require(image.IsOk());
         require(image.GetWidth() <= korr::gui::wx::kMaxIcoImageSide);
         require(image.GetHeight() <= korr::gui::wx::kMaxIcoImageSide);
+        pixels += static_cast<long long>(image.GetWidth()) * image.GetHeight();
     }
+    require(pixels <= korr::gui::wx::kMaxIcoTotalPixels);
 
     // The scale list over what was read: ascending, and the base scale
     // draws one of the images unchanged.

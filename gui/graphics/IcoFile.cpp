@@ -139,6 +139,7 @@ void readIcoImages(TStream& stream, std::vector<wxBitmap>& images)
 
     ensureDecoders();
     const std::uint64_t streamSize = stream.size();
+    long long pixels = 0;
     for (unsigned number = 1; number <= count; ++number) {
         std::uint8_t entry[16];
         stream.read(entry, sizeof entry);
@@ -165,6 +166,9 @@ void readIcoImages(TStream& stream, std::vector<wxBitmap>& images)
                 throwEntryError(number);
         }
         if (!sideAllowed(image.GetWidth()) || !sideAllowed(image.GetHeight()))
+            throwEntryError(number);
+        pixels += static_cast<long long>(image.GetWidth()) * image.GetHeight();
+        if (pixels > kMaxIcoTotalPixels)
             throwEntryError(number);
         images.emplace_back(image);
     }

@@ -15,7 +15,8 @@
 //     inside the stream, whose bitmap lacks a full 40-byte information
 //     header or is run-length compressed (icon bitmaps never are), whose PNG
 //     chunks run past the entry's data (or never reach the closing chunk),
-//     or whose image is wider or taller than kMaxIcoImageSide;
+//     or whose image is wider or taller than kMaxIcoImageSide, or whose
+//     image would take the file's pixels beyond kMaxIcoTotalPixels;
 //   - the stream's own error when the header or the directory is cut short.
 // The images decoded before a failure stay in the list.
 //
@@ -35,6 +36,12 @@ namespace korr::gui::wx {
 // 1024 leaves room for every icon in use while keeping one entry's pixels
 // at 4 MB.
 inline constexpr int kMaxIcoImageSide = 1024;
+
+// The most pixels all images of one icon file may have together. Entries may
+// point at the same data, so a small file could otherwise make thousands of
+// large images; real icon files stay far below (a 256-pixel image and its
+// smaller sizes hold about 100,000).
+inline constexpr long long kMaxIcoTotalPixels = 8LL * 1024 * 1024;
 
 // Replaces the contents of `images` with the icon file's images.
 void readIcoImages(TStream& stream, std::vector<wxBitmap>& images);

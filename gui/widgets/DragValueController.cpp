@@ -1,5 +1,6 @@
 #include "gui/widgets/DragValueController.h"
 
+#include "gui/widgets/BlankCursor.h"
 #include "gui/widgets/Buddyable.h"
 
 #include <algorithm>
@@ -69,17 +70,21 @@ void DragValueController::onMouse(wxMouseEvent& event)
             dragging_ = false;
             return;
         }
-        handle_->SetCursor(wxCursor(wxCURSOR_BLANK));
+        handle_->SetCursor(blankCursor());
         if (!handle_->HasCapture())
             handle_->CaptureMouse();
         return;
     }
-    if (!dragging_ || !targetUsable())
+    if (!dragging_)
         return;
+    // A release always ends the drag: a target that went away or was
+    // disabled meanwhile must not leave the handle holding the mouse.
     if (event.LeftUp()) {
         endDrag();
         return;
     }
+    if (!targetUsable())
+        return;
     if (event.GetEventType() != wxEVT_MOTION)
         return;
     const int dy = event.GetPosition().y - start_.y;
@@ -127,6 +132,12 @@ bool attachDragValue(wxWindow* handle, wxWindow* control)
     auto* controller = new DragValueController(handle);
     controller->setTarget(control);
     return true;
+}
+
+bool addDragBuddy(wxWindow* handle, Buddyable* buddyable)
+{
+    auto* window = dynamic_cast<wxWindow*>(buddyable);
+    return window && attachDragValue(handle, window);
 }
 
 } // namespace korr::gui::wx

@@ -9,21 +9,24 @@
 // changes the value by the target's step (moving up raises it), ten times
 // more with Shift, ten times less with Ctrl, a hundred times more with both;
 // the result is kept within the target's range. Release or a lost capture
-// ends the drag. Nothing happens while the target is gone or disabled.
+// ends the drag. A press while the target is gone or disabled starts no drag
+// (dragStarted is still emitted, dragEnded is not), and motion changes
+// nothing while it is; a release ends a drag whatever the target's state.
 //
 // Ownership: by default the handle owns the controller and deletes it when
 // the handle is destroyed (it rides as user data on one of the handle's
 // event bindings). Made with `ownedByCreator`, the creator deletes it, and
 // must do so before the handle is destroyed. Main thread only.
 #include "core/foundation/signals/Signal.h"
+#include "gui/widgets/Buddyable.h"
+
+#include <type_traits>
 
 #include <wx/event.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
-
-class Buddyable;
 
 class DragValueController : public wxEvtHandler
 {
@@ -67,6 +70,17 @@ bool attachDragValue(wxWindow* handle, wxWindow* control);
 inline bool addDragBuddy(wxWindow* handle, wxWindow* control)
 {
     return attachDragValue(handle, control);
+}
+// The same for a control known by its Buddyable side; false when it is not
+// a window.
+bool addDragBuddy(wxWindow* handle, Buddyable* buddyable);
+// A control that is both (picks neither of the two above).
+template <class Control>
+requires(std::is_base_of_v<wxWindow, Control>&&
+             std::is_base_of_v<Buddyable, Control>) bool addDragBuddy(wxWindow* handle,
+                                                                      Control* control)
+{
+    return attachDragValue(handle, static_cast<wxWindow*>(control));
 }
 
 } // namespace korr::gui::wx

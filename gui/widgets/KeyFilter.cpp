@@ -65,29 +65,54 @@ KeyCombination KeyCombination::fromEvent(const wxKeyEvent& event)
     return KeyCombination{event.GetKeyCode(), modifiers};
 }
 
-bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination)
+bool isTextInputKey(const KeyCombination& key, wxChar produced)
 {
-    if (combination.modifiers & KeyCombination::kAlt)
+    if (key.modifiers & KeyCombination::kAlt)
         return false;
-    switch (combination.keyCode) {
+    switch (key.keyCode) {
     case WXK_END:
     case WXK_HOME:
     case WXK_INSERT:
     case WXK_DELETE:
-        return combination.modifiers == 0;
+    case WXK_NUMPAD_END:
+    case WXK_NUMPAD_HOME:
+    case WXK_NUMPAD_INSERT:
+    case WXK_NUMPAD_DELETE:
+        if (key.modifiers == 0)
+            return true;
+        break;
     case WXK_TAB:
     case WXK_RETURN:
     case WXK_LEFT:
     case WXK_RIGHT:
     case WXK_UP:
     case WXK_DOWN:
+    case WXK_NUMPAD_TAB:
+    case WXK_NUMPAD_ENTER:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_RIGHT:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_DOWN:
         return false;
     default:
         break;
     }
-    if (combination.modifiers & KeyCombination::kCtrl)
+    if (key.modifiers & KeyCombination::kCtrl)
         return false;
-    return isPrintableCharacter(keyCharacter(event));
+    return isPrintableCharacter(produced);
+}
+
+bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination)
+{
+    return isTextInputKey(combination, keyCharacter(event));
+}
+
+bool isTextInputEvent(const wxKeyEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_CHAR_HOOK)
+        return false;
+    return isPlainCharacterKey(event, KeyCombination::fromEvent(event));
 }
 
 void KeyFilter::fill(const std::vector<KeyCombination>& combinations)

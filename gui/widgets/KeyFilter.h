@@ -40,15 +40,26 @@ struct KeyCombination
     }
 };
 
+// A key press as the text-input test sees it: the key and its modifiers.
+using KeyPress = KeyCombination;
+
 // The character the key produces as the keyboard layout and Shift make it
 // ('a', or 'A' with Shift), WXK_NONE when it produces none.
 wxChar keyCharacter(const wxKeyEvent& event);
 
-// False with Alt held; true for End, Home, Insert and Delete without any
-// modifier; false for Tab, Return, the four arrow keys and whenever Ctrl is
-// held; otherwise true exactly when the key produces one printable character
-// (any but a control character, whatever the locale).
+// Whether a key press is text input for an edit, from its key code, its
+// modifiers and the character it produces (WXK_NONE for none), in this order:
+// false with Alt held; true for End, Home, Insert and Delete (the keypad's
+// too) without any modifier; false for Tab, Return and the arrow keys; false
+// whenever Ctrl is held; otherwise true exactly when the key produces one
+// printable character (any but a control character, whatever the locale).
+// So Shift+Delete is false. A pure function.
+bool isTextInputKey(const KeyCombination& key, wxChar produced);
+// isTextInputKey for the event's key and keyCharacter(event).
 bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combination);
+// False for any event but a key-down (or the key hook's event that comes
+// before it); otherwise isPlainCharacterKey for the event's own combination.
+bool isTextInputEvent(const wxKeyEvent& event);
 
 class KeyFilter
 {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace agg::svg {
@@ -36,17 +37,21 @@ constexpr double kMaxStrokePixels = 1e5;
 
 // The last converter before the rasteriser: a coordinate that is not a
 // number becomes 0 and an infinite one kFarAway, so that no vertex reaches
-// the rasteriser's integer conversion out of range.
+// the rasteriser's integer conversion out of range. It also spends the
+// render's vertex budget: once that is used up every path ends at once.
 template <class Source>
 class finite_vertices
 {
 public:
-    explicit finite_vertices(Source& source) : source_(source) {}
+    finite_vertices(Source& source, std::size_t& budget) : source_(source), budget_(budget) {}
     void rewind(unsigned path_id) { source_.rewind(path_id); }
     unsigned vertex(double* x, double* y)
     {
+        if (budget_ == 0)
+            return path_cmd_stop;
         const unsigned cmd = source_.vertex(x, y);
         if (is_vertex(cmd)) {
+            --budget_;
             *x = clampCoordinate(*x);
             *y = clampCoordinate(*y);
         }
@@ -61,6 +66,7 @@ private:
         return std::clamp(v, -kFarAway, kFarAway);
     }
     Source& source_;
+    std::size_t& budget_;
 };
 
 rgba8 with_alpha(rgba8 c, double factor)
@@ -86,7 +92,7 @@ struct path_renderer::drawing_tools
 
     explicit drawing_tools(path_storage& storage)
         : curved(storage), stroked(curved), curved_trans(curved, mtx), stroked_trans(stroked, mtx),
-          fill_source(curved_trans), stroke_source(stroked_trans)
+          fill_source(curved_trans, budget), stroke_source(stroked_trans, budget)
     {}
 
     rasterizer_scanline_aa<rasterizer_sl_clip_dbl> ras;
@@ -96,6 +102,8 @@ struct path_renderer::drawing_tools
     stroke_type stroked;
     conv_transform<curved_type> curved_trans;
     conv_transform<stroke_type> stroked_trans;
+    // Vertices the rasteriser may still take in this render.
+    std::size_t budget = 0;
     finite_vertices<conv_transform<curved_type>> fill_source;
     finite_vertices<conv_transform<stroke_type>> stroke_source;
 };
@@ -581,6 +589,22 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
     ras.reset();
     ras.clip_box(0, 0, buffer.width(), buffer.height());
     opacity = clamp_unit(opacity);
+    t.budget = max_render_vertices;
+    // The pixels painted, counted by the box of each fill and stroke.
+    std::uint64_t pixels_left =
+        std::uint64_t(max_render_overdraw) * buffer.width() * buffer.height();
+    const auto affordable = [&]() {
+        if (ras.max_x() < ras.min_x() || ras.max_y() < ras.min_y())
+            return true; // nothing inside the buffer
+        const std::uint64_t cost = std::uint64_t(ras.max_x() - ras.min_x() + 1) *
+                                   std::uint64_t(ras.max_y() - ras.min_y() + 1);
+        if (cost > pixels_left) {
+            pixels_left = 0;
+            return false;
+        }
+        pixels_left -= cost;
+        return true;
+    };
 
     const unsigned total = storage_.total_vertices();
     for (unsigned i = 0; i < attr_storage_.size(); ++i) {
@@ -628,6 +652,8 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
             ras.reset();
             ras.filling_rule(attr.even_odd_flag ? fill_even_odd : fill_non_zero);
             ras.add_path(t.fill_source, attr.index);
+            if (!affordable())
+                return;
             if (attr.has_fill_gradient())
                 gradients_.paint(ras, sl, ren, attr.fill_gradient(), path_mtx, attr.opacity);
             else {
@@ -652,6 +678,8 @@ void path_renderer::render(rendering_buffer& buffer, const trans_affine& mtx, do
             ras.reset();
             ras.filling_rule(fill_non_zero);
             ras.add_path(t.stroke_source, attr.index);
+            if (!affordable())
+                return;
             if (attr.has_stroke_gradient())
                 gradients_.paint(ras, sl, ren, attr.stroke_gradient(), path_mtx, attr.opacity);
             else {

@@ -40,6 +40,13 @@ public:
 
     static constexpr std::size_t max_paths = 50000;
     static constexpr std::size_t max_vertices = 2000000;
+    // Vertices one render hands to the rasteriser at most, after flattening
+    // and stroking; the rest of the drawing is left out.
+    static constexpr std::size_t max_render_vertices = 8000000;
+    // The pixels one render paints at most, as a multiple of the buffer's
+    // (each fill and stroke counts the box it covers); the rest of the
+    // drawing is left out.
+    static constexpr unsigned max_render_overdraw = 256;
 
     path_renderer();
     ~path_renderer();
@@ -118,7 +125,10 @@ public:
     // premultiplied); the 24-bit form red, green, blue. A path whose control
     // points are not finite, or span more than 100000 pixels, is not drawn
     // (its curves could not be flattened in bounded time); a stroke is at most
-    // 100000 pixels wide.
+    // 100000 pixels wide. One render draws at most max_render_vertices
+    // flattened vertices (curves, strokes and joins of wide strokes multiply
+    // the stored ones) and paints at most max_render_overdraw times the
+    // buffer's pixels: the paths and parts of paths beyond are not drawn.
     void render_rgba32(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
     void render_rgb24(rendering_buffer& buffer, const trans_affine& mtx, double opacity);
 

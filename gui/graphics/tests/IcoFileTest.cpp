@@ -263,6 +263,25 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
     }
 }
 
+TEST(IcoFile, EntriesSharingTheirDataStopAtThePixelCap)
+{
+    // Every entry points at the same image of the largest side: the entry
+    // that takes the file past the cap is refused, those before it stay.
+    const int perImage = kMaxIcoImageSide * kMaxIcoImageSide;
+    const int allowed = int(kMaxIcoTotalPixels / perImage);
+    std::vector<Bytes> entries(std::size_t(allowed + 2));
+    entries[0] = pngEntry(kMaxIcoImageSide, kMaxIcoImageSide);
+    Bytes file = korr::testing::icoFile(entries);
+    for (int i = 1; i < allowed + 2; ++i)
+        korr::testing::setIcoEntry(file, i, std::uint32_t(entries[0].size()),
+                                   korr::testing::icoEntryOffset(file, 0));
+    TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
+    std::vector<wxBitmap> images;
+    EXPECT_EQ(exceptionText([&] { readIcoImages(stream, images); }),
+              "Could not load Icon entry " + std::to_string(allowed + 1));
+    EXPECT_EQ(images.size(), std::size_t(allowed));
+}
+
 TEST(IcoFile, HeadersThatAreNoIconFileAreRefused)
 {
     const std::string notIco = "File is not a recognised ICO format";

@@ -1,4 +1,5 @@
 #include "gui/graphics/SvgDocument.h"
+#include "gui/graphics/svg/SvgPathRenderer.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -226,6 +227,42 @@ TEST(SvgRendering, ClipPathContentAndUnknownGradientsDrawNothing)
     wxBitmap bitmap = clearBitmap(16, 16, true);
     doc.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
     expectPixels(bitmap, {{0, 0, "#00000000"}, {8, 8, "#00000000"}, {15, 15, "#00000000"}});
+}
+
+TEST(SvgRendering, ARenderStopsAtItsVertexBudget)
+{
+    // The round joins of a stroke 100000 pixels wide flatten into hundreds
+    // of vertices each: this zigzag, far off to the right, gives well over
+    // the budget, and the square after it is left out.
+    std::string zigzag = "M 200000 8";
+    for (int i = 0; i < 10000; ++i)
+        zigzag += " l 1 1 -1 -1";
+    SvgDocument doc;
+    doc.parse(svg("0 0 16 16", "<rect width='4' height='4' fill='blue'/>"
+                               "<path fill='none' stroke='red' stroke-width='100000' "
+                               "stroke-linejoin='round' d='" +
+                                   zigzag +
+                                   "'/>"
+                                   "<rect x='8' y='8' width='8' height='8' fill='lime'/>"));
+    wxBitmap bitmap = clearBitmap(16, 16, true);
+    doc.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
+    expectPixels(bitmap, {{2, 2, "#0000ffff"}, {12, 12, "#00000000"}});
+}
+
+TEST(SvgRendering, ARenderStopsAtItsPixelBudget)
+{
+    // Each of these invisible squares covers the whole buffer: together they
+    // paint more than the budget allows, and the square after them is left
+    // out.
+    std::string layers;
+    for (unsigned i = 0; i < agg::svg::path_renderer::max_render_overdraw + 10; ++i)
+        layers += "<rect width='16' height='16' fill-opacity='0'/>";
+    SvgDocument doc;
+    doc.parse(svg("0 0 16 16", "<rect width='4' height='4' fill='blue'/>" + layers +
+                                   "<rect x='8' y='8' width='8' height='8' fill='lime'/>"));
+    wxBitmap bitmap = clearBitmap(16, 16, true);
+    doc.render(bitmap, 1.0, wxRect2DDouble(0, 0, 16, 16));
+    expectPixels(bitmap, {{2, 2, "#0000ffff"}, {12, 12, "#00000000"}});
 }
 
 TEST(SvgRendering, DrawsNothingForUnusableBoxes)

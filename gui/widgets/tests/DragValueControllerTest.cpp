@@ -1,8 +1,10 @@
 #include "gui/widgets/DragValueController.h"
 
 #include "gui/widgets/Buddyable.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include <cfloat>
@@ -28,6 +30,15 @@ public:
     double value = 0;
     int sets = 0;
     BuddyRange range{-100, 100, 1};
+};
+
+// A value side that is no window.
+class LooseBuddy : public Buddyable
+{
+public:
+    double buddyValue() const override { return 0; }
+    void setBuddyValue(double) override {}
+    BuddyRange buddyRange() const override { return {}; }
 };
 
 class DragValueControllerTest : public ::testing::Test
@@ -127,6 +138,24 @@ TEST_F(DragValueControllerTest, VerticalMovementStepsTheValueWithinItsRange)
     EXPECT_DOUBLE_EQ(buddy->value, -100);
 }
 
+TEST_F(DragValueControllerTest, PointerIsPutBackWhereTheDragBegan)
+{
+    ASSERT_TRUE(controller->setTarget(buddy));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return handle->IsShownOnScreen();
+    }));
+    const wxPoint start = handle->ClientToScreen(wxPoint(20, 20));
+    handle->WarpPointer(5, 5);
+    send(wxEVT_LEFT_DOWN, 20);
+    send(wxEVT_MOTION, 12);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return wxGetMousePosition() == start;
+    }));
+    send(wxEVT_LEFT_UP, 12);
+}
+
 TEST_F(DragValueControllerTest, NanCountsAsZero)
 {
     ASSERT_TRUE(controller->setTarget(buddy));
@@ -160,6 +189,21 @@ TEST_F(DragValueControllerTest, NoDragWithoutAUsableTarget)
     EXPECT_EQ(controller->target(), nullptr);
 }
 
+TEST_F(DragValueControllerTest, ReleaseEndsTheDragOfATargetDisabledMeanwhile)
+{
+    ASSERT_TRUE(controller->setTarget(buddy));
+    send(wxEVT_LEFT_DOWN, 20);
+    ASSERT_TRUE(controller->isDragging());
+    buddy->Disable();
+    send(wxEVT_MOTION, 10);
+    EXPECT_EQ(buddy->sets, 0);
+    // Otherwise the handle would keep the mouse captured.
+    send(wxEVT_LEFT_UP, 10);
+    EXPECT_FALSE(controller->isDragging());
+    EXPECT_FALSE(handle->HasCapture());
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(DragValueControllerTest, LostCaptureEndsTheDrag)
 {
     ASSERT_TRUE(controller->setTarget(buddy));
@@ -181,6 +225,10 @@ TEST(DragValueControllerOwnershipTest, HandleOwnsTheControllerItMade)
     EXPECT_FALSE(attachDragValue(handle, frame));
     EXPECT_TRUE(attachDragValue(handle, buddy));
     EXPECT_TRUE(addDragBuddy(handle, buddy));
+    // Known only by its value side: it must also be a window.
+    EXPECT_TRUE(addDragBuddy(handle, static_cast<Buddyable*>(buddy)));
+    LooseBuddy loose;
+    EXPECT_FALSE(addDragBuddy(handle, &loose));
     // Destroying the handle deletes both controllers (the leak and address
     // checks of the sanitizer build see to it).
     delete handle;

@@ -1,6 +1,7 @@
 #include "gui/widgets/KeyFilter.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 #include <wx/event.h>
 
 using namespace korr::gui::wx;
@@ -64,6 +65,13 @@ TEST(KeyFilter, AcceptsPlainCharactersAndItsOwnCombinations)
                   c.accepted);
         EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_KEY_UP, c.keyCode, c.character, c.modifiers)));
         EXPECT_FALSE(filter.accepts(keyEvent(wxEVT_CHAR, c.keyCode, c.character, c.modifiers)));
+        // Without the filter's own combinations.
+        if (!std::string_view(c.what).ends_with(", own")) {
+            EXPECT_EQ(
+                isTextInputEvent(keyEvent(wxEVT_KEY_DOWN, c.keyCode, c.character, c.modifiers)),
+                c.accepted);
+        }
+        EXPECT_FALSE(isTextInputEvent(keyEvent(wxEVT_CHAR, c.keyCode, c.character, c.modifiers)));
     }
 }
 
@@ -75,4 +83,46 @@ TEST(KeyFilter, CombinationsOrderByModifiersThenKey)
     filter.fill({{'B', 2}, {'A', 2}, {'A', 2}});
     EXPECT_EQ(filter.combinations().size(), 2u);
     EXPECT_EQ(filter.combinations().begin()->keyCode, 'A');
+}
+
+// The decision itself, from key, modifiers and produced character alone.
+TEST(KeyFilter, TextInputKeyFromKeyModifiersAndCharacter)
+{
+    constexpr int alt = KeyCombination::kAlt;
+    constexpr int ctrl = KeyCombination::kCtrl;
+    constexpr int shift = KeyCombination::kShift;
+    struct Case
+    {
+        const char* what;
+        int keyCode;
+        int modifiers;
+        wxChar produced;
+        bool textInput;
+    };
+    const Case cases[] = {
+        {"Alt+Home", WXK_HOME, alt, WXK_NONE, false},
+        {"Alt+a", 'A', alt, 'a', false},
+        {"End", WXK_END, 0, WXK_NONE, true},
+        {"Insert", WXK_INSERT, 0, WXK_NONE, true},
+        {"keypad Home", WXK_NUMPAD_HOME, 0, WXK_NONE, true},
+        {"keypad Delete", WXK_NUMPAD_DELETE, 0, WXK_NONE, true},
+        {"Shift+Home", WXK_HOME, shift, WXK_NONE, false},
+        {"Ctrl+Delete", WXK_DELETE, ctrl, 127, false},
+        {"Shift+Delete", WXK_DELETE, shift, 127, false},
+        {"Shift+Tab", WXK_TAB, shift, '\t', false},
+        {"keypad Enter", WXK_NUMPAD_ENTER, 0, '\r', false},
+        {"keypad Up", WXK_NUMPAD_UP, 0, WXK_NONE, false},
+        {"Down", WXK_DOWN, 0, WXK_NONE, false},
+        {"Ctrl+a", 'A', ctrl, 'a', false},
+        {"Shift+a", 'A', shift, 'A', true},
+        {"u umlaut, whatever the locale", 0x00FC, 0, 0x00FC, true},
+        {"euro sign", 0x20AC, 0, 0x20AC, true},
+        {"backspace", WXK_BACK, 0, 8, false},
+        {"a C1 control", 0x85, 0, 0x85, false},
+        {"no character", WXK_F2, 0, WXK_NONE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isTextInputKey(KeyCombination{c.keyCode, c.modifiers}, c.produced), c.textInput);
+    }
 }

@@ -7,12 +7,15 @@
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -322,4 +325,34 @@ TEST_F(FileBrowseEditTest, DroppedFileBecomesThePath)
     EXPECT_EQ(edit->value(), "/drop/first.cal");
     EXPECT_EQ(edit->text(), "/drop/first.cal");
     EXPECT_EQ(changes, (std::vector<String>{"/drop/first.cal"}));
+}
+
+TEST(Screenshots, FileBrowseEditWithHistory)
+{
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "browse");
+    auto* edit = new FileBrowseEdit(frame, "&Browse...");
+    edit->setHistory({"/data/cals/one.cal", "/data/cals/two.cal"});
+    edit->setFileName("/data/cals/one.cal");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(edit, 0, wxEXPAND | wxALL, 8);
+    frame->SetSizer(sizer);
+    frame->SetClientSize(360, edit->GetBestSize().y + 16);
+    frame->Move(20, 20);
+    frame->Show();
+    wxImage shot;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            if (!frame->IsShownOnScreen())
+                return false;
+            shot = captureScreen(frame->GetScreenRect());
+            return shot.IsOk();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("file-browse-edit-history.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }

@@ -148,8 +148,9 @@ TEST(ProgressDialog, GaugeTakesNewValuesOnlyAndFractionsOfItsRange)
         dialog->setValue(1);
         dialog->setProgress(c.fraction);
         EXPECT_EQ(dialog->lastValue(), c.value);
-        if (c.value >= 0)
+        if (c.value >= 0) {
             EXPECT_EQ(gauge->GetValue(), c.value);
+        }
     }
     dialog->setErrorState();
     EXPECT_EQ(gauge->state(), ProgressBar::Error);
@@ -199,10 +200,11 @@ TEST(ProgressDialog, LogLinesHaveOneBreakAndTheLevelsColour)
         SCOPED_TRACE(c.position);
         wxTextAttr attr;
         ASSERT_TRUE(log->GetStyle(c.position, attr));
-        if (c.colour.IsOk())
+        if (c.colour.IsOk()) {
             EXPECT_EQ(attr.GetTextColour(), c.colour);
-        else
+        } else {
             EXPECT_NE(attr.GetTextColour(), wxColour(170, 0, 0));
+        }
     }
     dialog->Destroy();
     wxTheApp->ProcessIdle();

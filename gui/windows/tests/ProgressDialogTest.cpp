@@ -356,3 +356,33 @@ TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
     graphics.themeMode = 0;
     setAppGraphics(previous);
 }
+
+namespace {
+
+class VisibleEndDialog : public ProgressDialog
+{
+public:
+    using ProgressDialog::ProgressDialog;
+    using ProgressDialog::logEndVisible;
+};
+
+} // namespace
+
+TEST(ProgressDialog, ShownLogKnowsWhetherItsEndIsInView)
+{
+    auto* dialog = new VisibleEndDialog(nullptr, "Work", ProgressDialog::ShowLog);
+    dialog->Show();
+    for (int i = 0; i < 200; ++i)
+        dialog->addMessage(String::Format("line %d", i));
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return dialog->logEndVisible();
+    }));
+    dialog->log()->ShowPosition(0);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return !dialog->logEndVisible();
+    }));
+    dialog->Destroy();
+    wxTheApp->ProcessIdle();
+}

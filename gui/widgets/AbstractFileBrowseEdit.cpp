@@ -5,40 +5,20 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/FileDialog.h"
+#include "gui/widgets/Menu.h"
+#include "gui/graphics/Icon.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <algorithm>
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
-#include <wx/image.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
-namespace {
-
-// A downward triangle, half the side wide, centred in a transparent square.
-wxBitmap downTriangle(int side, const wxColour& colour)
-{
-    side = std::max(side, 4);
-    wxImage image(side, side);
-    image.InitAlpha();
-    unsigned char* alpha = image.GetAlpha();
-    std::fill(alpha, alpha + side * side, 0);
-    image.SetRGB(wxRect(0, 0, side, side), colour.Red(), colour.Green(), colour.Blue());
-    const int width = std::max(side / 2, 3) | 1;
-    const int height = width / 2 + 1;
-    const int left = (side - width) / 2;
-    const int top = (side - height) / 2;
-    for (int row = 0; row < height; ++row)
-        for (int x = left + row; x < left + width - row; ++x)
-            alpha[(top + row) * side + x] = 255;
-    return wxBitmap(image);
-}
-
-} // namespace
 
 AbstractFileBrowseEdit::AbstractFileBrowseEdit(wxWindow* parent, const String& buttonLabel)
     : ButtonEdit(parent, String(), buttonLabel, 0)
@@ -200,27 +180,81 @@ void AbstractFileBrowseEdit::onFieldFocusLost(wxFocusEvent& event)
 
 namespace korr::gui::wx {
 
-void AbstractFileBrowseEdit::addDropDownButton()
+namespace {
+
+// The path shortened to `width` pixels: the file name is kept, characters
+// are dropped from the middle of the folder part and U+2026 marks the gap.
+// Negative widths give an empty label.
+wxString historyLabel(const wxString& path, wxDC& dc, int width)
 {
-    if (dropDownButton_)
+    if (width < 0)
+        return wxString();
+    if (dc.GetTextExtent(path).x <= width)
+        return path;
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == wxString::npos || slash == 0)
+        return path;
+    const wxString name = path.substr(slash);
+    const wxString ellipsis(wxUniChar(0x2026));
+    wxString folder = path.substr(0, slash);
+    // The first component stays whole.
+    const size_t firstEnd = folder.find_first_of("/\\", 1);
+    const size_t keep = firstEnd == wxString::npos ? folder.length() : firstEnd + 1;
+    while (folder.length() > keep) {
+        const size_t mid = keep + (folder.length() - keep) / 2;
+        folder.erase(mid, 1);
+        const size_t cut = keep + (folder.length() - keep) / 2;
+        const wxString label = folder.substr(0, cut) + ellipsis + folder.substr(cut) + name;
+        if (dc.GetTextExtent(label).x <= width)
+            return label;
+    }
+    return folder + ellipsis + name;
+}
+
+} // namespace
+
+void AbstractFileBrowseEdit::setHistory(const std::vector<String>& files)
+{
+    if (&files != &history_)
+        history_ = files;
+    if (historyButton_)
         return;
     wxSizer* row = GetSizer();
     if (!row)
         return;
-    const int side = std::max(GetClientSize().y, textEdit()->GetMinSize().y);
-    dropDownButton_ = new Button(
-        this,
-        wxBitmapBundle(downTriangle(side, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))));
-    dropDownButton_->clicked.connect(this, &AbstractFileBrowseEdit::onDropDown);
-    row->Replace(button(), dropDownButton_);
+    const Icon icon = svgIcon("m 4,6 4,4 4,-4 z").colourised(GetForegroundColour());
+    historyButton_ = new Button(this, icon, String(), 0);
+    historyButton_->clicked.connect(this, &AbstractFileBrowseEdit::onHistoryClicked);
+    row->Replace(button(), historyButton_);
     row->Add(button(), 0, wxEXPAND);
     Layout();
     row->SetSizeHints(this);
 }
 
-void AbstractFileBrowseEdit::onDropDown()
+void AbstractFileBrowseEdit::onHistoryClicked()
 {
-    dropDownRequested();
+    MenuPopup menu;
+    if (history_.empty()) {
+        menu.appendItem(translate("No file history"), [] {});
+    } else {
+        wxClientDC dc(this);
+        dc.SetFont(textEdit()->GetFont());
+        const int width = textEdit()->GetSize().x;
+        for (const String& entry : history_) {
+            const wxString label = historyLabel(entry, dc, width);
+            menu.appendItem(String(label), [this, entry] {
+                setFileName(entry);
+                changed(value());
+            });
+        }
+    }
+    const wxPoint at = textEdit()->GetPosition();
+    showHistoryMenu(menu, wxPoint(at.x, at.y + textEdit()->GetSize().y - 1));
+}
+
+void AbstractFileBrowseEdit::showHistoryMenu(MenuPopup& menu, const wxPoint& at)
+{
+    PopupMenu(&menu, at);
 }
 
 } // namespace korr::gui::wx

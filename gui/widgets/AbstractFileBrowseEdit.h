@@ -28,6 +28,7 @@ class SettingsPropertyLambda;
 namespace korr::gui::wx {
 
 class FileBrowseEditDropTarget;
+class MenuPopup;
 
 struct BrowseDialogState
 {
@@ -84,16 +85,22 @@ public:
     // up to the next '|'; empty when there are not that many.
     static String filterPatternAt(const String& wildcard, int index);
 
-    // Puts a button with a small downward triangle between the field and
-    // the browse button; once only. Its click runs onDropDown().
-    void addDropDownButton();
-    // Null until addDropDownButton().
-    Button* dropDownButton() const { return dropDownButton_; }
+    // The recently used files the history button offers, in the order
+    // given; the edit never adds to it itself. The first call puts a history
+    // button (a small downward triangle) between the field and the browse
+    // button; later calls only replace the list.
+    void setHistory(const std::vector<String>& files);
+    const std::vector<String>& history() const { return history_; }
+    // Null until the first setHistory.
+    Button* historyButton() const { return historyButton_; }
+    // The history button's click: a menu of the history below the field
+    // (each entry shortened to the field's width, its file name kept), or
+    // the single inert item "No file history". Choosing an entry makes it
+    // the path and emits `changed`.
+    void onHistoryClicked();
 
     // Emitted with value() after every change the user makes.
     Signal<const String&> changed;
-    // Emitted by onDropDown(): the owner offers earlier paths.
-    Signal<> dropDownRequested;
 
 protected:
     struct DialogAnswer
@@ -106,8 +113,8 @@ protected:
     // Shows the file dialog (window name "filedlg") modally with the options
     // and `filterIndex` selected, and reads what the user chose.
     virtual DialogAnswer runDialog(int filterIndex);
-    // The drop-down button's click: emits dropDownRequested.
-    virtual void onDropDown();
+    // Shows the history menu at `at` (the edit's coordinates).
+    virtual void showHistoryMenu(MenuPopup& menu, const wxPoint& at);
 
 private:
     void onBrowseClicked();
@@ -117,7 +124,15 @@ private:
 
     BrowseDialogState options_;
     FileBrowseEditDropTarget* dropTarget_ = nullptr;
-    Button* dropDownButton_ = nullptr;
+    std::vector<String> history_;
+    Button* historyButton_ = nullptr;
+};
+
+// The file-path field with exactly the behaviour above.
+class FileBrowseEdit : public AbstractFileBrowseEdit
+{
+public:
+    using AbstractFileBrowseEdit::AbstractFileBrowseEdit;
 };
 
 } // namespace korr::gui::wx

@@ -1,6 +1,7 @@
 #include "gui/widgets/ButtonEdit.h"
 
 #include "gui/widgets/Button.h"
+#include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ ButtonEdit::ButtonEdit(wxWindow* parent, const String& text, const String& butto
     button_ = new Button(this, buttonLabel, wxBU_EXACTFIT);
     row->Add(button_, 0, wxEXPAND);
 
-    const int h = guiTextExtent("Tp").y;
+    const int h = guiFontLineHeight();
     const int w = guiTextExtent(buttonLabel).x;
     button_->SetMinSize(wxSize(std::max(w, h) + 8, h + 8));
     textEdit_->SetMinSize(wxSize(2, h + 8));

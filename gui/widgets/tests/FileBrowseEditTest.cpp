@@ -5,13 +5,17 @@
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -34,6 +38,17 @@ public:
     std::optional<DialogAnswer> answer;
     int shownWithFilter = -1;
     int dialogs = 0;
+    int menus = 0;
+    wxPoint menuAt;
+    std::vector<String> labels;
+    std::vector<std::function<void()>> handlers;
+
+    // Runs the handler of item `index` of the menu shown last.
+    void choose(std::size_t index)
+    {
+        ASSERT_TRUE(handlers.at(index));
+        handlers.at(index)();
+    }
 
 protected:
     DialogAnswer runDialog(int filterIndex) override
@@ -41,6 +56,18 @@ protected:
         ++dialogs;
         shownWithFilter = filterIndex;
         return answer.value_or(DialogAnswer{});
+    }
+    void showHistoryMenu(MenuPopup& shown, const wxPoint& at) override
+    {
+        ++menus;
+        menuAt = at;
+        labels.clear();
+        handlers.clear();
+        for (wxMenuItem* item : shown.GetMenuItems()) {
+            labels.emplace_back(item->GetItemLabel());
+            auto* made = dynamic_cast<MenuItem*>(item);
+            handlers.push_back(made ? made->handler : std::function<void()>());
+        }
     }
 };
 
@@ -117,16 +144,19 @@ TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
     EXPECT_FALSE(narrow->SetFont(big));
 }
 
-TEST_F(FileBrowseEditTest, DropDownButtonSitsBetweenTheFieldAndTheBrowseButtonOnce)
+TEST_F(FileBrowseEditTest, HistoryButtonSitsBetweenTheFieldAndTheBrowseButtonOnce)
 {
-    EXPECT_EQ(edit->dropDownButton(), nullptr);
-    edit->addDropDownButton();
-    Button* dropDown = edit->dropDownButton();
-    ASSERT_NE(dropDown, nullptr);
-    edit->addDropDownButton();
-    EXPECT_EQ(edit->dropDownButton(), dropDown);
+    EXPECT_EQ(edit->historyButton(), nullptr);
+    edit->setHistory({"/a/one.cal"});
+    Button* history = edit->historyButton();
+    ASSERT_NE(history, nullptr);
+    edit->setHistory({"/b/two.cal", "/b/three.cal"});
+    EXPECT_EQ(edit->historyButton(), history);
+    EXPECT_EQ(edit->history(), (std::vector<String>{"/b/two.cal", "/b/three.cal"}));
+    edit->setHistory(edit->history());
+    EXPECT_EQ(edit->history().size(), 2u);
 
-    const std::vector<wxWindow*> order = {edit->textEdit(), dropDown, edit->button()};
+    const std::vector<wxWindow*> order = {edit->textEdit(), history, edit->button()};
     const wxSizerItemList& items = edit->GetSizer()->GetChildren();
     ASSERT_EQ(items.size(), order.size());
     std::size_t i = 0;
@@ -139,20 +169,50 @@ TEST_F(FileBrowseEditTest, DropDownButtonSitsBetweenTheFieldAndTheBrowseButtonOn
         }
         ++i;
     }
-    EXPECT_EQ(String(dropDown->GetLabel()), "");
-    EXPECT_TRUE(dropDown->GetBitmap().IsOk());
+    EXPECT_EQ(String(history->GetLabel()), "");
 
-    // Its click asks the owner for earlier paths; the browse button still browses.
-    int requests = 0;
-    edit->dropDownRequested.connect([&] { ++requests; });
-    wxCommandEvent click(wxEVT_BUTTON, dropDown->GetId());
-    click.SetEventObject(dropDown);
-    dropDown->ProcessWindowEvent(click);
-    EXPECT_EQ(requests, 1);
+    // Its click opens the menu below the field; the browse button still browses.
+    wxCommandEvent click(wxEVT_BUTTON, history->GetId());
+    click.SetEventObject(history);
+    history->ProcessWindowEvent(click);
+    EXPECT_EQ(edit->menus, 1);
+    const wxPoint field = edit->textEdit()->GetPosition();
+    EXPECT_EQ(edit->menuAt, wxPoint(field.x, field.y + edit->textEdit()->GetSize().y - 1));
     EXPECT_EQ(edit->dialogs, 0);
     clickBrowse();
     EXPECT_EQ(edit->dialogs, 1);
-    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(edit->menus, 1);
+}
+
+TEST_F(FileBrowseEditTest, HistoryMenuOffersTheEntriesOrSaysThereAreNone)
+{
+    // Empty: one item that does nothing.
+    edit->setFileName("/keep.cal");
+    edit->onHistoryClicked();
+    EXPECT_EQ(edit->labels, (std::vector<String>{"No file history"}));
+    edit->choose(0);
+    EXPECT_EQ(edit->value(), "/keep.cal");
+    EXPECT_TRUE(changes.empty());
+
+    // Wide enough: the entries in order, unshortened; choosing one takes it.
+    edit->setHistory({"/d/first.cal", "/d/second.cal"});
+    edit->textEdit()->SetSize(600, edit->textEdit()->GetSize().y);
+    edit->onHistoryClicked();
+    EXPECT_EQ(edit->labels, (std::vector<String>{"/d/first.cal", "/d/second.cal"}));
+    edit->choose(1);
+    EXPECT_EQ(edit->value(), "/d/second.cal");
+    EXPECT_EQ(edit->text(), "/d/second.cal");
+    EXPECT_EQ(changes, (std::vector<String>{"/d/second.cal"}));
+
+    // A long path is shortened to the field, keeping the file name's end.
+    const String longPath = "/data/" + String(wxString('x', 300)) + "/calibration.cal";
+    edit->setHistory({longPath});
+    edit->onHistoryClicked();
+    ASSERT_EQ(edit->labels.size(), 1u);
+    EXPECT_LT(edit->labels[0].length(), longPath.length());
+    EXPECT_TRUE(edit->labels[0].StartsWith("/data/x"));
+    EXPECT_TRUE(edit->labels[0].endsWith("/calibration.cal"));
+    EXPECT_TRUE(edit->labels[0].Contains(wxString(wxUniChar(0x2026))));
 }
 
 TEST_F(FileBrowseEditTest, ChosenFileBecomesThePathWithItsFolderAndFilter)
@@ -265,4 +325,34 @@ TEST_F(FileBrowseEditTest, DroppedFileBecomesThePath)
     EXPECT_EQ(edit->value(), "/drop/first.cal");
     EXPECT_EQ(edit->text(), "/drop/first.cal");
     EXPECT_EQ(changes, (std::vector<String>{"/drop/first.cal"}));
+}
+
+TEST(Screenshots, FileBrowseEditWithHistory)
+{
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "browse");
+    auto* edit = new FileBrowseEdit(frame, "&Browse...");
+    edit->setHistory({"/data/cals/one.cal", "/data/cals/two.cal"});
+    edit->setFileName("/data/cals/one.cal");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(edit, 0, wxEXPAND | wxALL, 8);
+    frame->SetSizer(sizer);
+    frame->SetClientSize(360, edit->GetBestSize().y + 16);
+    frame->Move(20, 20);
+    frame->Show();
+    wxImage shot;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            if (!frame->IsShownOnScreen())
+                return false;
+            shot = captureScreen(frame->GetScreenRect());
+            return shot.IsOk();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("file-browse-edit-history.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }

@@ -1,5 +1,7 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 
+#include "gui/widgets/TextShortening.h"
+
 #include "core/foundation/paths/Paths.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/widgets/Button.h"
@@ -180,38 +182,6 @@ void AbstractFileBrowseEdit::onFieldFocusLost(wxFocusEvent& event)
 
 namespace korr::gui::wx {
 
-namespace {
-
-// The path shortened to `width` pixels: the file name is kept, characters
-// are dropped from the middle of the folder part and U+2026 marks the gap.
-// Negative widths give an empty label.
-wxString historyLabel(const wxString& path, wxDC& dc, int width)
-{
-    if (width < 0)
-        return wxString();
-    if (dc.GetTextExtent(path).x <= width)
-        return path;
-    const size_t slash = path.find_last_of("/\\");
-    if (slash == wxString::npos || slash == 0)
-        return path;
-    const wxString name = path.substr(slash);
-    const wxString ellipsis(wxUniChar(0x2026));
-    wxString folder = path.substr(0, slash);
-    // The first component stays whole.
-    const size_t firstEnd = folder.find_first_of("/\\", 1);
-    const size_t keep = firstEnd == wxString::npos ? folder.length() : firstEnd + 1;
-    while (folder.length() > keep) {
-        const size_t mid = keep + (folder.length() - keep) / 2;
-        folder.erase(mid, 1);
-        const size_t cut = keep + (folder.length() - keep) / 2;
-        const wxString label = folder.substr(0, cut) + ellipsis + folder.substr(cut) + name;
-        if (dc.GetTextExtent(label).x <= width)
-            return label;
-    }
-    return folder + ellipsis + name;
-}
-
-} // namespace
 
 void AbstractFileBrowseEdit::setHistory(const std::vector<String>& files)
 {
@@ -241,7 +211,7 @@ void AbstractFileBrowseEdit::onHistoryClicked()
         dc.SetFont(textEdit()->GetFont());
         const int width = textEdit()->GetSize().x;
         for (const String& entry : history_) {
-            const wxString label = historyLabel(entry, dc, width);
+            const wxString label = width < 0 ? wxString() : wxString(shortenPath(entry, width, dc));
             menu.appendItem(String(label), [this, entry] {
                 setFileName(entry);
                 changed(value());

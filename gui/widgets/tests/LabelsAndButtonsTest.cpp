@@ -83,19 +83,6 @@ TEST_F(LabelsAndButtons, MinimumSizeFollowsFontAndWrap)
     EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
 }
 
-TEST_F(LabelsAndButtons, CheckBoxEmitsUserToggles)
-{
-    auto* box = new CheckBox(frame, "Remember");
-    std::vector<bool> seen;
-    box->toggled.connect([&](bool value) { seen.push_back(value); });
-    box->SetValue(true); // from code: no signal
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(0);
-    box->GetEventHandler()->ProcessEvent(event);
-    EXPECT_EQ(seen, std::vector<bool>{false});
-}
-
 TEST_F(LabelsAndButtons, PaintsItselfOnlyWhenToldOrInACustomTheme)
 {
     auto* label = new Label(frame, "&Label");

@@ -3,7 +3,6 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
-#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // korr::gui::wx::IDragHandler: the hooks through which the toolkit's own drag
 // tracking tells a window about a drag it started (reordering tabs and rows,
 // moving docked windows). Every hook does nothing, or answers false, unless
-// the window overrides it; no drag tracking calls them yet.
+// the window overrides it. DragEventHandler makes the calls.
 //
 // Main thread only.
 namespace korr::gui::wx {
@@ -27,6 +27,9 @@ public:
     virtual bool startsDragImmediately(const DragInfo*) { return false; }
     // The button went up before a drag started.
     virtual void onClick(const DragInfo*) {}
+
+    // Whether this handler's drag is the one being tracked.
+    bool isDragging() const;
 };
 
 } // namespace korr::gui::wx

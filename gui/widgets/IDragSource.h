@@ -6,6 +6,10 @@
 // Main thread only.
 class wxDataObject;
 
+namespace korr {
+class String;
+}
+
 namespace korr::gui::wx {
 
 class IDragSource
@@ -17,6 +21,10 @@ public:
     virtual void dragDone(bool /*notTaken*/) {}
     // The data the drag carries; null for none.
     virtual wxDataObject* dataObject() { return nullptr; }
+
+    // True when dataObject is not null and offers, for reading, the
+    // clipboard format registered under `name`.
+    bool hasFormat(const String& name);
 };
 
 } // namespace korr::gui::wx

@@ -80,8 +80,8 @@ ScopedFreeze::ScopedFreeze(wxWindow* window)
 
 ScopedFreeze::~ScopedFreeze()
 {
-    if (window_)
-        window_->Thaw();
+    if (wxWindow* window = window_.get())
+        window->Thaw();
     window_ = nullptr;
 }
 

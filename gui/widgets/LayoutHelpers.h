@@ -3,9 +3,12 @@
 // window (with a border or without), a row whose first window takes the
 // extra width, a freeze that nests, moving a window out of its sizer to a
 // new parent, and an ancestry test. Main thread only.
+#include <wx/event.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 class wxSizer;
 class wxSizerItem;
-class wxWindow;
 
 namespace korr::gui::wx {
 
@@ -42,10 +45,11 @@ public:
     ScopedFreeze& operator=(const ScopedFreeze&) = delete;
 
     // The window this scope froze (null when it froze none).
-    wxWindow* held() const { return window_; }
+    wxWindow* held() const { return window_.get(); }
 
 private:
-    wxWindow* window_ = nullptr;
+    // A window deleted inside the scope is not thawed.
+    wxWeakRef<wxWindow> window_;
 };
 
 // Moves `window` to `newParent`; when the parent changes, the window leaves

@@ -45,6 +45,11 @@ String ModuleVersionInfo::fileVersionText() const
         .arg(version_[3]);
 }
 
+String ModuleVersionInfo::stringValue(const String&) const
+{
+    return String();
+}
+
 void ModuleVersionInfo::setRunningProgram()
 {
     version_ = {KORR_VERSION_MAJOR, KORR_VERSION_MINOR, KORR_VERSION_PATCH, KORR_VERSION_BUILD};

@@ -1,7 +1,8 @@
 // The toolkit's SVG drawing against librsvg: every icon of tests/data/svg
 // (shapes, paths with curves and arcs, strokes with their joins and caps,
-// transforms, linear and radial gradients, gradients through xlink:href,
-// opacities) drawn at 16, 24 and 48 px by SvgDocument and by librsvg.
+// transforms, groups passing their style on, linear and radial gradients,
+// gradients under transforms and through xlink:href, opacities) drawn at 16,
+// 24 and 48 px by SvgDocument and by librsvg.
 #include "gui/graphics/testsupport/SvgReference.h"
 
 #include "testing/TestSupport.h"
@@ -44,7 +45,7 @@ constexpr double kEdgePixelShare = 0.02;
 
 const char* const kIcons[] = {
     "shapes.svg", "document.svg", "curves.svg",    "strokes.svg", "transforms.svg",
-    "linear.svg", "radial.svg",   "reference.svg", "opacity.svg",
+    "linear.svg", "radial.svg",   "reference.svg", "opacity.svg", "groups.svg",
 };
 const int kSizes[] = {16, 24, 48};
 

@@ -114,7 +114,7 @@ TEST(BufferedPaintDC, PaintsThroughTheBitmapInOneCopy)
     panel->SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxBitmap buffer;
     int paints = 0;
-    panel->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    panel->Bind(wxEVT_PAINT, [&buffer, &paints, panel](wxPaintEvent&) {
         BufferedPaintDC dc(buffer, panel);
         dc.SetBackground(*wxRED_BRUSH);
         dc.Clear();
@@ -141,7 +141,10 @@ TEST(BufferedPaintDC, PaintsThroughTheBitmapInOneCopy)
         std::chrono::seconds(10));
     EXPECT_TRUE(shown);
     EXPECT_EQ(buffer.GetLogicalSize(), wxSize(16, 16));
+    // Gone before the buffer and the counter are: a paint that reaches the
+    // panel in a later test would draw through them.
     frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 } // namespace

@@ -376,6 +376,14 @@ TEST_F(SizerBuilderTest, NestedFreezesFreezeOnce)
 
     ScopedFreeze none(nullptr);
     EXPECT_EQ(none.held(), nullptr);
+
+    // A frozen window deleted inside the scope is not thawed afterwards.
+    {
+        auto* page = new wxPanel(frame);
+        ScopedFreeze scope(page);
+        delete page;
+        EXPECT_EQ(scope.held(), nullptr);
+    }
 }
 
 // A window that counts the reparent calls it gets.

@@ -1,0 +1,28 @@
+#include "core/runtime/system/RegistryRoot.h"
+
+#include <gtest/gtest.h>
+
+using korr::RegistryRoot;
+namespace registry = korr::registry;
+
+TEST(RegistryRoot, LocalMachineUsesTheRootKeyItself)
+{
+    const RegistryRoot root(registry::HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(root.handle(), registry::HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(root.access(), 0x2001Fu);
+    // A null root has nothing to connect.
+    EXPECT_EQ(RegistryRoot(0, L"far").handle(), 0u);
+}
+
+TEST(RegistryRoot, RemoteMachineCannotBeReached)
+{
+    try {
+        RegistryRoot root(registry::HKEY_CURRENT_USER, L"bench-pc");
+        FAIL() << "no exception";
+    } catch (const korr::RegistryException& e) {
+        EXPECT_TRUE(
+            e.message().StartsWith("Failed to connect to the registry on machine: bench-pc"))
+            << e.message();
+        EXPECT_NE(e.errorCode(), 0u);
+    }
+}

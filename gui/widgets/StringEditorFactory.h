@@ -1,0 +1,25 @@
+#pragma once
+// korr::gui::wx::StringEditorFactory: the model editor factory that edits a
+// string cell in place in a borderless TextEdit. The edit starts with the
+// cell's display text, all of it selected; every change of the text is
+// written into the model at once (the display role), and committing the
+// edit (Enter) asks it to close (Close without force), which the grid
+// answers by ending the editing. A model that goes away while its editor
+// is open is no longer written. Main thread only.
+#include "core/models/model/ModelEditorFactory.h"
+
+namespace korr::gui::wx {
+
+class StringEditorFactory : public korr::ui::ModelEditorFactory
+{
+public:
+    // The edit, a child of `parent`; `x`, `y` and `style` are the grid's and
+    // not used.
+    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, int x, int y,
+                           int style) override;
+    // Destroys the edit.
+    void destroyEditor(wxWindow* editor, Model* model, const ModelIndex& index, int x,
+                       int y) override;
+};
+
+} // namespace korr::gui::wx

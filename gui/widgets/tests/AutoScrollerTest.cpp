@@ -1,0 +1,103 @@
+#include "gui/widgets/AutoScroller.h"
+
+#include "platform/clock/Clock.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+#include <wx/frame.h>
+
+using korr::gui::wx::AutoScroller;
+
+namespace {
+
+TEST(AutoScrollerTest, IntervalFallsWithDistance)
+{
+    EXPECT_DOUBLE_EQ(AutoScroller::intervalFor(0), 0.5);
+    EXPECT_DOUBLE_EQ(AutoScroller::intervalFor(-4), AutoScroller::intervalFor(4));
+    EXPECT_NEAR(AutoScroller::intervalFor(30), 0.05, 1e-6);
+}
+
+class AutoScrollerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korr::platform::setTickOverride(5000);
+        frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(300, 300));
+        window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 100));
+        frame->Show();
+        scroller.setStepCallback([this](const wxPoint&, int orientation, int direction) {
+            steps.push_back(orientation == wxVERTICAL ? direction : 10 * direction);
+        });
+    }
+    void TearDown() override
+    {
+        scroller.stop();
+        frame->Destroy();
+        korr::platform::setTickOverride(std::nullopt);
+    }
+
+    wxPoint screen(int x, int y) const { return window->ClientToScreen(wxPoint(x, y)); }
+
+    AutoScroller scroller;
+    wxFrame* frame = nullptr;
+    wxWindow* window = nullptr;
+    std::vector<int> steps;
+};
+
+TEST_F(AutoScrollerWindowTest, ZonesGiveDirectionsAndIntervals)
+{
+    window->SetClientSize(200, 100);
+    struct Case
+    {
+        int x, y;
+        int dirX, dirY;
+        double intervalY;
+    };
+    const Case cases[] = {
+        {100, 20, 0, -1, 0.5},                            // on the upper limit
+        {100, -10, 0, -1, AutoScroller::intervalFor(30)}, // above the top
+        {100, 50, 0, 0, 0.5},                             // the middle
+        {100, 79, 0, 1, 0.5},                             // on the lower limit
+        {5, 50, -1, 0, 0.5},
+        {195, 50, 1, 0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        scroller.update(window, screen(c.x, c.y));
+        EXPECT_EQ(scroller.directionX(), c.dirX);
+        EXPECT_EQ(scroller.directionY(), c.dirY);
+        EXPECT_DOUBLE_EQ(scroller.intervalY(), c.intervalY);
+    }
+}
+
+TEST_F(AutoScrollerWindowTest, ShortWindowHasOneLimitInItsMiddle)
+{
+    window->SetClientSize(200, 30);
+    scroller.update(window, screen(100, 14));
+    EXPECT_EQ(scroller.directionY(), -1);
+    scroller.update(window, screen(100, 15));
+    EXPECT_EQ(scroller.directionY(), 1);
+}
+
+TEST_F(AutoScrollerWindowTest, TicksStepOncePerInterval)
+{
+    window->SetClientSize(200, 100);
+    scroller.update(window, screen(100, 20));
+    EXPECT_TRUE(scroller.isActive());
+    EXPECT_EQ(steps, (std::vector<int>{-1}));
+    steps.clear();
+    korr::platform::setTickOverride(5400);
+    scroller.onTick();
+    EXPECT_TRUE(steps.empty());
+    korr::platform::setTickOverride(5500);
+    scroller.onTick();
+    EXPECT_EQ(steps, (std::vector<int>{-1}));
+    scroller.onTick();
+    EXPECT_EQ(steps.size(), 1u);
+    scroller.stop();
+    EXPECT_FALSE(scroller.isActive());
+    EXPECT_EQ(scroller.directionY(), 0);
+}
+
+} // namespace

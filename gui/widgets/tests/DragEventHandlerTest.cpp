@@ -1,0 +1,284 @@
+#include "gui/widgets/DragEventHandler.h"
+
+#include "core/foundation/base/Exception.h"
+#include "gui/widgets/IDragHandler.h"
+#include "gui/widgets/IDragSource.h"
+#include "gui/widgets/NameListClipboardData.h"
+#include "platform/clock/Clock.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+using namespace korr::gui::wx;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+void note(const std::string& entry)
+{
+    if (journal)
+        journal->push_back(entry);
+}
+
+class RecordingHandler : public IDragHandler
+{
+public:
+    void onDragStart(const DragInfo*) override { note("start"); }
+    void onDragMove(const DragInfo*) override { note("move"); }
+    bool onDragEnd(bool cancelled, const DragInfo*) override
+    {
+        note(cancelled ? "end(cancelled)" : "end");
+        return takes;
+    }
+    void onDragFinished(bool notTaken, const DragInfo*) override
+    {
+        note(notTaken ? "finished(notTaken)" : "finished(taken)");
+    }
+    bool startsDragImmediately(const DragInfo*) override { return immediate; }
+    void onClick(const DragInfo*) override { note("click"); }
+
+    bool takes = false;
+    bool immediate = false;
+};
+
+class RecordingSource : public IDragSource
+{
+public:
+    void dragDone(bool notTaken) override { note(notTaken ? "done(notTaken)" : "done(taken)"); }
+    wxDataObject* dataObject() override { return &data; }
+
+    NameListClipboardData data{{korr::String(L"a")}};
+};
+
+class DragEventHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        journal = &entries;
+        korr::platform::setTickOverride(1000);
+        frame = new wxFrame(nullptr, wxID_ANY, "drag", wxPoint(0, 0), wxSize(300, 200));
+        target = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        target->Bind(EVT_DRAG_ENTER,
+                     [](DragDropEvent& e) { note(e.hasNameList() ? "enter(names)" : "enter"); });
+        target->Bind(EVT_DRAG_LEAVE, [](DragDropEvent&) { note("leave"); });
+        drag().setWindowFinder([this](const wxPoint&) { return hovered; });
+    }
+    void TearDown() override
+    {
+        if (drag().handler())
+            drag().end(true);
+        drag().setWindowFinder(nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        frame->Destroy();
+        korr::platform::setTickOverride(std::nullopt);
+        journal = nullptr;
+    }
+
+    static DragEventHandler& drag() { return DragEventHandler::instance(); }
+
+    void at(std::uint32_t ms) { korr::platform::setTickOverride(1000 + ms); }
+
+    void begin(IDragSource* source = nullptr)
+    {
+        beginDrag(&handler, 1, frame->ClientToScreen(wxPoint(10, 10)), source);
+    }
+
+    void send(wxEventType type, int x = 10, int y = 10)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void escape()
+    {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = WXK_ESCAPE;
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    std::vector<std::string> entries;
+    RecordingHandler handler;
+    wxFrame* frame = nullptr;
+    wxWindow* target = nullptr;
+    wxWindow* hovered = nullptr;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST_F(DragEventHandlerTest, QuickPressAndReleaseIsAClick)
+{
+    begin();
+    EXPECT_TRUE(handler.isDragging());
+    at(100);
+    send(wxEVT_LEFT_UP);
+    EXPECT_EQ(entries, (Journal{"click", "finished(notTaken)"}));
+    EXPECT_FALSE(handler.isDragging());
+    EXPECT_EQ(drag().info().button, -1);
+}
+
+TEST_F(DragEventHandlerTest, ReleaseOfAnotherButtonIsIgnored)
+{
+    begin();
+    send(wxEVT_RIGHT_UP);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(handler.isDragging());
+}
+
+TEST_F(DragEventHandlerTest, HoldingStillNeverStarts)
+{
+    begin();
+    at(150);
+    drag().tick();
+    at(400);
+    drag().tick();
+    send(wxEVT_MOTION, 11, 11);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(drag().info().started);
+}
+
+TEST_F(DragEventHandlerTest, EarlyMoveStartsAtFirstTickAfterTheDelay)
+{
+    hovered = target;
+    begin();
+    // The system's distance, at least 4 px, within the first 200 ms.
+    const int distance = std::max(std::abs(wxSystemSettings::GetMetric(wxSYS_DRAG_Y)), 4);
+    at(50);
+    send(wxEVT_MOTION, 10, 10 + distance - 1);
+    at(60);
+    send(wxEVT_MOTION, 10, 10 + distance);
+    EXPECT_TRUE(entries.empty());
+    at(200);
+    drag().tick(); // not yet more than 200 ms
+    EXPECT_TRUE(entries.empty());
+    at(250);
+    drag().tick();
+    EXPECT_EQ(entries, (Journal{"enter", "start"}));
+    EXPECT_FALSE(drag().timer().IsRunning());
+}
+
+TEST_F(DragEventHandlerTest, EscapeCancelsAStartedDrag)
+{
+    hovered = target;
+    RecordingSource source;
+    begin(&source);
+    at(300);
+    send(wxEVT_MOTION, 30, 10);
+    send(wxEVT_MOTION, 31, 10);
+    EXPECT_TRUE(drag().info().moved);
+    escape();
+    EXPECT_EQ(entries, (Journal{"enter(names)", "start", "move", "end(cancelled)", "leave",
+                                "done(notTaken)", "finished(notTaken)"}));
+    EXPECT_EQ(drag().hoverTarget(), nullptr);
+}
+
+TEST_F(DragEventHandlerTest, WhatOnDragEndAnswersDecidesTaken)
+{
+    struct Case
+    {
+        bool takes;
+        bool cancel;
+        const char* finished;
+    };
+    for (const Case c :
+         {Case{false, false, "finished(notTaken)"}, Case{true, false, "finished(taken)"},
+          Case{true, true, "finished(taken)"}}) {
+        SCOPED_TRACE(::testing::Message() << c.takes << c.cancel);
+        entries.clear();
+        handler.takes = c.takes;
+        handler.immediate = true;
+        begin();
+        send(wxEVT_MOTION, 11, 10);
+        if (c.cancel)
+            escape();
+        else
+            send(wxEVT_LEFT_UP);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back(), c.finished);
+    }
+}
+
+TEST_F(DragEventHandlerTest, ImmediateHandlerStartsOnFirstMotion)
+{
+    handler.immediate = true;
+    begin();
+    EXPECT_FALSE(drag().timer().IsRunning());
+    send(wxEVT_MOTION, 10, 10);
+    EXPECT_EQ(entries, (Journal{"start"}));
+}
+
+TEST_F(DragEventHandlerTest, SecondBeginIsIgnored)
+{
+    begin();
+    RecordingHandler other;
+    EXPECT_EQ(beginDrag(&other, 3, wxPoint(0, 0), nullptr), 0);
+    EXPECT_EQ(drag().handler(), &handler);
+    EXPECT_EQ(drag().info().button, 1);
+}
+
+TEST_F(DragEventHandlerTest, AlreadyInChainThrowsAndStaysIdle)
+{
+    frame->PushEventHandler(&drag());
+    EXPECT_THROW(begin(), korr::Exception);
+    frame->RemoveEventHandler(&drag());
+    EXPECT_EQ(drag().handler(), nullptr);
+    // A later drag still works.
+    begin();
+    send(wxEVT_LEFT_UP);
+    EXPECT_EQ(entries, (Journal{"click", "finished(notTaken)"}));
+}
+
+TEST_F(DragEventHandlerTest, DestroyedTargetIsClearedWithoutLeave)
+{
+    hovered = target;
+    handler.immediate = true;
+    begin();
+    send(wxEVT_MOTION, 11, 10);
+    EXPECT_EQ(drag().hoverTarget(), target);
+    hovered = nullptr;
+    delete target;
+    target = nullptr;
+    EXPECT_EQ(drag().hoverTarget(), nullptr);
+    send(wxEVT_LEFT_UP);
+    EXPECT_EQ(entries, (Journal{"enter", "start", "end", "finished(notTaken)"}));
+}
+
+TEST(DragDataTest, CopyDataObjectMovesNames)
+{
+    NameListClipboardData from({korr::String(L"x"), korr::String(L"y")});
+    NameListClipboardData to;
+    ASSERT_TRUE(copyDataObject(&from, &to));
+    EXPECT_EQ(to.names(), from.names());
+    wxTextDataObject text;
+    ASSERT_TRUE(copyDataObject(&from, &text));
+    EXPECT_EQ(text.GetText(), "x\r\ny");
+    EXPECT_FALSE(copyDataObject(nullptr, &to));
+    wxBitmapDataObject bitmap;
+    EXPECT_FALSE(copyDataObject(&from, &bitmap));
+}
+
+TEST(DragDataTest, MouseButtonOf)
+{
+    wxMouseState state;
+    EXPECT_EQ(mouseButtonOf(state), 0);
+    state.SetRightDown(true);
+    EXPECT_EQ(mouseButtonOf(state), 3);
+    state.SetMiddleDown(true);
+    EXPECT_EQ(mouseButtonOf(state), 2);
+    state.SetLeftDown(true);
+    EXPECT_EQ(mouseButtonOf(state), 1);
+}
+
+} // namespace

@@ -31,7 +31,7 @@ VarEdit::VarEdit(wxWindow* parent, const VarEditOptions& options)
 
     setOptions(options);
     resetButton_->clicked.connect(this, &VarEdit::reset);
-    text_->committed.connect(this, &VarEdit::setText);
+    text_->editingFinished.connect(this, &VarEdit::setText);
     adjuster_->controller().setTarget(this);
 }
 

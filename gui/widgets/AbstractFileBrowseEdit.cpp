@@ -27,7 +27,7 @@ AbstractFileBrowseEdit::AbstractFileBrowseEdit(wxWindow* parent, const String& b
 {
     // Virtual, so that a subclass's browse runs.
     button()->clicked.connect(this, &AbstractFileBrowseEdit::onBrowseClicked);
-    textEdit()->committed.connect(this, &AbstractFileBrowseEdit::onCommitted);
+    textEdit()->editingFinished.connect(this, &AbstractFileBrowseEdit::onCommitted);
     textEdit()->Bind(wxEVT_KILL_FOCUS, &AbstractFileBrowseEdit::onFieldFocusLost, this);
     dropTarget_ = new FileBrowseEditDropTarget;
     dropTarget_->dropped.connect(this, &AbstractFileBrowseEdit::onDropped);
@@ -109,7 +109,7 @@ bool AbstractFileBrowseEdit::browse()
     setFileName(options_.path);
     // As if the user had committed the field: the commit handler emits
     // `changed`.
-    textEdit()->committed(value());
+    textEdit()->editingFinished(value());
     return true;
 }
 

@@ -1,23 +1,65 @@
 #pragma once
-// korr::gui::wx::RichTextEdit: the toolkit's multi-line text control, window
-// name "text". The style is the GUI library's text control style: 0x30
-// (wxTE_MULTILINE | wxTE_READONLY) gives a multi-line read-only view, as the
-// detail boxes use. Plain text in and out. Main thread only.
+// korr::gui::wx::RichTextEdit: the toolkit's multi-line styled text field
+// (notes, descriptions, progress and message logs), window name "text", at
+// least six text lines high. Commit model of TextEdit: every change emits
+// textChanged and marks the field dirty (changes by code too); leaving the
+// field, closing it, TransferDataFromWindow and Destroy commit, which emits
+// editingFinished once when it was dirty. SetValue raises settingValue while
+// code sets the text, so that change handlers can tell code from typing; the
+// flag is restored afterwards, also across a nested SetValue. Log panes ask
+// isEndVisible before appending and call showEnd after, so that they follow
+// new text only while the user looks at the end. The style is the rich text
+// control's: 0x10 read-only. On Linux the skinned scroll bars are not there.
+// Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
 
-#include <wx/textctrl.h>
+#include <wx/richtext/richtextctrl.h>
 
 namespace korr::gui::wx {
 
-class RichTextEdit : public wxTextCtrl, public GuardedObject
+class RichTextEdit : public wxRichTextCtrl, public GuardedObject
 {
 public:
-    RichTextEdit(wxWindow* parent, const String& text, long style = wxTE_MULTILINE,
-                 wxWindowID id = wxID_ANY);
+    RichTextEdit(wxWindow* parent, const String& text, long style = 0);
+    RichTextEdit(wxWindow* parent, const String& text, long style, const String& name);
 
     String text() const;
+    // SetValue: the text as code's, with the change event.
     void setText(const String& text);
+    void commit();
+    bool isEndVisible() const;
+    void showEnd();
+    bool isSettingValue() const { return settingValue_; }
+    bool isDirty() const { return dirty_; }
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+
+    void SetValue(const wxString& value) override;
+    void Clear() override;
+    bool Destroy() override;
+    bool AcceptsFocus() const override;
+    bool AcceptsFocusFromKeyboard() const override;
+    bool TransferDataFromWindow() override;
+
+    Signal<const String&> textChanged;
+    Signal<const String&> editingFinished;
+    Signal<> focusGained;
+    Signal<> focusLost;
+
+private:
+    static long adjustStyle(long style);
+    void setUp();
+    void applyThemeColours();
+    void onText(wxCommandEvent& event);
+    void onKillFocus(wxFocusEvent& event);
+    void onSetFocus(wxFocusEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onSysColourChanged(wxSysColourChangedEvent& event);
+
+    bool focusable_ = true;
+    bool settingValue_ = false;
+    bool dirty_ = false;
 };
 
 } // namespace korr::gui::wx

@@ -18,7 +18,7 @@ wxWindow* StringEditorFactory::createEditor(wxWindow* parent, Model* model, cons
         if (Model* m = target.get())
             m->setData(index, Variant(String(edit->GetValue())), DisplayRole);
     });
-    edit->committed.connect([edit](const String&) { edit->Close(false); });
+    edit->editingFinished.connect([edit](const String&) { edit->Close(false); });
     edit->SelectAll();
     return edit;
 }

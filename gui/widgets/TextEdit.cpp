@@ -1,23 +1,439 @@
 #include "gui/widgets/TextEdit.h"
 
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
+
+#include <wx/app.h>
+
+#include <algorithm>
+
 namespace korr::gui::wx {
 
-TextEdit::TextEdit(wxWindow* parent, const String& text, long style, wxWindowID id)
-    : wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, style)
+namespace {
+
+constexpr long kBorderMask = 0x1f200000;
+
+bool isSpace(wxUniChar c)
 {
-    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { commit(); });
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+long TextEdit::adjustStyle(long style)
+{
+    if (isCustomTheme()) {
+        const long border = style & kBorderMask;
+        if (border == 0 || border == wxBORDER_THEME)
+            style = (style & ~kBorderMask) | wxBORDER_SIMPLE;
+    }
+    return style | wxTE_PROCESS_ENTER;
+}
+
+TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
+    : wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, adjustStyle(style),
+                 wxDefaultValidator, "text"),
+      lastGoodText_(text),
+      committedText_(text)
+{
+    cursorTrackingRequest_.connect(this, &TextEdit::trackCursor);
+    scrollResetRequest_.connect(this, &TextEdit::resetScroll);
+    postSignalToMainThread(scrollResetRequest_);
+    if (isCustomTheme()) {
+        SetBackgroundColour(systemColour(5));
+        SetForegroundColour(systemColour(8));
+    }
+    Bind(wxEVT_TEXT, &TextEdit::onText, this);
+    Bind(wxEVT_TEXT_ENTER, &TextEdit::onTextEnter, this);
+    Bind(wxEVT_KILL_FOCUS, &TextEdit::onKillFocus, this);
+    Bind(wxEVT_SET_FOCUS, &TextEdit::onSetFocus, this);
+    Bind(wxEVT_KEY_DOWN, &TextEdit::onKeyDown, this);
+    Bind(wxEVT_CLOSE_WINDOW, &TextEdit::onClose, this);
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                      wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
+                      wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK,
+                      wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+                      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY})
+        Bind(type, &TextEdit::onMouse, this);
 }
 
 void TextEdit::setText(const String& text)
 {
-    ChangeValue(text);
+    SetValue(text);
+}
+
+void TextEdit::getText(String& text) const
+{
+    text = String(GetValue());
+}
+
+String TextEdit::text() const
+{
+    return String(GetValue());
+}
+
+void TextEdit::setNativeValue(const String& text)
+{
+    programmaticChange_ = true;
+    wxTextCtrl::SetValue(text);
+    // Should the native control have sent no event, the flag must not
+    // linger into the user's next keystroke.
+    programmaticChange_ = false;
+}
+
+void TextEdit::SetValue(const wxString& value)
+{
+    const String shown(GetValue());
+    String next(value);
+    if (next == shown)
+        return;
+    if (validator_) {
+        int caret = 0;
+        if (validator_->validate(next, caret) != Validator::Acceptable) {
+            validator_->fixup(next);
+            caret = 0;
+            if (validator_->validate(next, caret) != Validator::Acceptable)
+                next = committedText_;
+        }
+        if (next == shown)
+            return;
+    }
+    committedText_ = next;
+    setNativeValue(next);
+}
+
+void TextEdit::clearValue()
+{
+    SetHint(wxString());
+    const String before = committedText_;
+    if (!GetValue().empty())
+        setNativeValue(String());
+    else if (!before.empty())
+        valueChanged(String());
+    // The cleared field is the value now: Escape and commit keep it empty.
+    committedText_ = String();
+    lastGoodText_ = String();
+}
+
+void TextEdit::setMultipleValues()
+{
+    GuardedPtr<TextEdit> self(this);
+    clearValue();
+    if (self)
+        SetHint(translate("{Multiple}"));
+}
+
+void TextEdit::focusParent()
+{
+    wxWindow* target = GetParent();
+    if (!target && wxTheApp)
+        target = wxTheApp->GetTopWindow();
+    if (target)
+        target->SetFocus();
+}
+
+void TextEdit::setValidator(RCPtr<Validator> validator)
+{
+    validator_ = std::move(validator);
+    revalidate(true);
+}
+
+void TextEdit::revalidate(bool fixup)
+{
+    if (!validator_)
+        return;
+    String text(GetValue());
+    int caret = int(GetInsertionPoint());
+    Validator::State state = validator_->validate(text, caret);
+    if (fixup) {
+        if (state != Validator::Acceptable) {
+            validator_->fixup(text);
+            int ignored = caret;
+            if (validator_->validate(text, ignored) != Validator::Acceptable)
+                text = committedText_;
+        }
+        GuardedPtr<TextEdit> self(this);
+        setText(text);
+        if (!self)
+            return;
+    } else {
+        if (state != Validator::Invalid)
+            return;
+        // Undo the keystroke: the last good text comes back without a
+        // change of the committed value.
+        text = lastGoodText_;
+        ChangeValue(text);
+    }
+    SetInsertionPoint(std::clamp<long>(caret, 0, GetLastPosition()));
+}
+
+Validator::State TextEdit::validationState() const
+{
+    if (!validator_)
+        return Validator::Acceptable;
+    int caret = int(GetInsertionPoint());
+    return validator_->validate(String(GetValue()), caret);
 }
 
 void TextEdit::commit()
 {
+    GuardedPtr<TextEdit> self(this);
+    const String before = committedText_;
+    revalidate(true);
+    if (!self)
+        return;
     const String text(GetValue());
-    entered(text);
-    committed(text);
+    const bool changed = text != before;
+    committedText_ = text;
+    lastGoodText_ = text;
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    if (!changed)
+        return;
+    editingFinished(text);
+    if (self)
+        valueChanged(text);
+}
+
+void TextEdit::commitOnEnter()
+{
+    GuardedPtr<TextEdit> self(this);
+    dirty_ = false;
+    const String before = committedText_;
+    revalidate(true);
+    if (!self)
+        return;
+    const String text(GetValue());
+    const bool changed = text != before;
+    committedText_ = text;
+    lastGoodText_ = text;
+    focusParent();
+    if (!self)
+        return;
+    returnPressed(text);
+    if (!self)
+        return;
+    editingFinished(text);
+    if (self && changed)
+        valueChanged(text);
+}
+
+void TextEdit::setMargins(int left, int top, int right, int bottom)
+{
+    insets_ = Insets{left, top, right, bottom};
+    applyInsets();
+    Refresh();
+}
+
+void TextEdit::updateMargins()
+{
+    if ((GetWindowStyleFlag() & kBorderMask) == wxBORDER_NONE)
+        insets_ = Insets{-3, 2, 0, 0};
+    else
+        insets_ = Insets{};
+    applyInsets();
+    Refresh();
+}
+
+void TextEdit::applyInsets()
+{
+    // GTK takes a left margin (and a top one for multi-line text); a
+    // negative width has no meaning there.
+    SetMargins(std::max(insets_.left, 0), std::max(insets_.top, 0));
+}
+
+void TextEdit::setVerticalAlignment(int alignment)
+{
+    verticalAlignment_ = alignment;
+    Refresh();
+}
+
+bool TextEdit::Destroy()
+{
+    GuardedPtr<TextEdit> self(this);
+    commit();
+    if (!self)
+        return true;
+    return wxTextCtrl::Destroy();
+}
+
+bool TextEdit::AcceptsFocus() const
+{
+    return focusable_;
+}
+
+bool TextEdit::AcceptsFocusFromKeyboard() const
+{
+    return focusable_ && wxTextCtrl::AcceptsFocusFromKeyboard();
+}
+
+bool TextEdit::TransferDataFromWindow()
+{
+    GuardedPtr<TextEdit> self(this);
+    commit();
+    if (!self)
+        return true;
+    return wxTextCtrl::TransferDataFromWindow();
+}
+
+void TextEdit::onClose(wxCloseEvent& event)
+{
+    event.Skip();
+    GuardedPtr<TextEdit> self(this);
+    commit();
+    if (self)
+        destroyLater(this);
+}
+
+void TextEdit::onText(wxCommandEvent& event)
+{
+    event.Skip();
+    GuardedPtr<TextEdit> self(this);
+    const bool programmatic = programmaticChange_;
+    if (!programmatic) {
+        const String typed(GetValue());
+        revalidate(false);
+        if (!self)
+            return;
+        // An undone keystroke changed nothing.
+        if (String(GetValue()) != typed)
+            return;
+    }
+    const String text(GetValue());
+    lastGoodText_ = text;
+    textChanged(text);
+    if (!self)
+        return;
+    const bool changed = text != committedText_;
+    if (programmatic) {
+        programmaticChange_ = false;
+        if (changed)
+            valueChanged(text);
+    } else {
+        dirty_ = true;
+        textEdited(text);
+    }
+}
+
+void TextEdit::onTextEnter(wxCommandEvent&)
+{
+    commitOnEnter();
+}
+
+void TextEdit::onKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    GuardedPtr<TextEdit> self(this);
+    commit();
+    if (self)
+        focusLost();
+}
+
+void TextEdit::onSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    focusGained();
+}
+
+void TextEdit::onMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    postSignalToMainThread(cursorTrackingRequest_);
+    if (!(GetWindowStyleFlag() & wxTE_MULTILINE) || event.GetEventType() != wxEVT_MOUSEWHEEL)
+        return;
+    event.Skip(false);
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    wheelAccumulator_ += event.GetWheelRotation();
+    const int lines = wheelAccumulator_ / delta;
+    wheelAccumulator_ %= delta;
+    if (lines != 0)
+        ScrollLines(-lines);
+}
+
+void TextEdit::deletePreviousWord()
+{
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    if (from != to) {
+        Remove(from, to);
+        return;
+    }
+    const long end = GetInsertionPoint();
+    const wxString text = GetRange(0, end);
+    long start = long(text.length());
+    while (start > 0 && isSpace(text[start - 1]))
+        --start;
+    while (start > 0 && !isSpace(text[start - 1]))
+        --start;
+    if (start < end)
+        Remove(start, end);
+}
+
+void TextEdit::onKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+        event.Skip();
+        GuardedPtr<TextEdit> self(this);
+        setText(committedText_);
+        if (!self)
+            return;
+        dirty_ = false;
+        focusParent();
+        if (self)
+            escapePressed();
+        return;
+    }
+    if (key == WXK_BACK && event.GetModifiers() == wxMOD_CONTROL) {
+        // The native entry's own Ctrl+Backspace is not the one of the rest
+        // of the workbench: the previous word goes, and the space before it
+        // stays.
+        if (IsEditable())
+            deletePreviousWord();
+        return;
+    }
+    event.Skip();
+    if (key != WXK_RETURN)
+        postSignalToMainThread(cursorTrackingRequest_);
+}
+
+void TextEdit::trackCursor()
+{
+    long from = -1;
+    long to = -1;
+    GetSelection(&from, &to);
+    if (from == to)
+        from = to = -1;
+    if (from != lastSelectionFrom_ || to != lastSelectionTo_) {
+        lastSelectionFrom_ = from;
+        lastSelectionTo_ = to;
+        GuardedPtr<TextEdit> self(this);
+        selectionChanged();
+        if (!self)
+            return;
+    }
+    const long last = GetLastPosition();
+    if (last != lastPosition_) {
+        const long old = lastPosition_;
+        lastPosition_ = last;
+        lastPositionChanged(int(old), int(last));
+    }
+}
+
+void TextEdit::resetScroll()
+{
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    const long caret = GetInsertionPoint();
+    SetInsertionPoint(0);
+    SetInsertionPoint(caret);
+    if (from != to)
+        SetSelection(from, to);
 }
 
 } // namespace korr::gui::wx

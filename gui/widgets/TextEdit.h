@@ -1,29 +1,141 @@
 #pragma once
-// korr::gui::wx::TextEdit: the toolkit's single-line text field. With the
-// enter-processing style (wxTE_PROCESS_ENTER) the Enter key commits the
-// typed text: `entered` and then `committed` are emitted with it. Code may
-// commit on request (commit) and replace the shown text without committing
-// (setText). Main thread only.
+// korr::gui::wx::TextEdit: the toolkit's text field, through which every
+// typed value passes. Commit model: what the user types becomes the value
+// (`committedText`) only when Enter is pressed or a changed field is left
+// (also at close, TransferDataFromWindow and Destroy); Escape reverts to the
+// committed text. An optional Validator judges every keystroke (an Invalid
+// text is undone to the last good text, an Intermediate one kept) and repairs
+// a commit (fixup, else the committed text stays).
+//
+// Signals: textChanged for every change (also by code), textEdited for the
+// user's, valueChanged when the committed value changes, returnPressed and
+// editingFinished at Enter (editingFinished also when a changed field is
+// left), escapePressed, focusGained, focusLost, selectionChanged and
+// lastPositionChanged (deferred: they run from the main-thread queue after
+// the native control has moved the caret). Any receiver may destroy the
+// edit: emissions stop once it is gone.
+//
+// SetValue passes a value set by code through the validator; ChangeValue is
+// the GUI library's and bypasses it (no event, committed text untouched).
+//
+// On Linux the native entry draws its own frame: the insets reach it as the
+// GUI library's margins (left always, top where GTK takes it); vertical
+// alignment is kept but GTK centres a single-line entry itself; the
+// password toggle, the border hook and the skinned scroll bars are not
+// there. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/widgets/Insets.h"
+#include "gui/widgets/Validator.h"
 
 #include <wx/textctrl.h>
+
+class wxCloseEvent;
+class wxFocusEvent;
+class wxKeyEvent;
+class wxMouseEvent;
 
 namespace korr::gui::wx {
 
 class TextEdit : public wxTextCtrl, public GuardedObject
 {
 public:
-    TextEdit(wxWindow* parent, const String& text, long style = 0, wxWindowID id = wxID_ANY);
+    // Vertical alignment of the text line inside the insets.
+    static constexpr int kAlignNone = 0;
+    static constexpr int kAlignBottom = 1024;
+    static constexpr int kAlignCentre = 2048;
 
-    // Shows the text; emits nothing.
-    void setText(const String& text);
-    // Emits `entered` and `committed` with the current text.
+    TextEdit(wxWindow* parent, const String& text, long style = 0);
+
+    // SetValue(text).
+    virtual void setText(const String& text);
+    virtual void getText(String& text) const;
+    virtual String text() const;
+    // Empties the field as code (valueChanged when the committed text was not
+    // empty); the hint is cleared.
+    virtual void clearValue();
+    // As clearValue, with the hint "{Multiple}": one field edits several
+    // objects whose values differ.
+    virtual void setMultipleValues();
+    // The keyboard focus to the parent, else to the application's top window.
+    virtual void focusParent();
+
+    void setValidator(RCPtr<Validator> validator);
+    const RCPtr<Validator>& validator() const { return validator_; }
+    void revalidate(bool fixup);
+    Validator::State validationState() const;
+    bool isAcceptable() const { return validationState() == Validator::Acceptable; }
+
+    // Ends editing: the (repaired) text becomes the committed value;
+    // editingFinished and valueChanged when the user had changed it.
     void commit();
+    virtual void commitOnEnter();
 
-    Signal<const String&> entered;
-    Signal<const String&> committed;
+    const String& committedText() const { return committedText_; }
+    const String& lastGoodText() const { return lastGoodText_; }
+    bool isDirty() const { return dirty_; }
+
+    void setMargins(int left, int top, int right, int bottom);
+    // Margins that line the text up with neighbouring labels: left -3, top 2
+    // without a border, else none.
+    void updateMargins();
+    const Insets& insets() const { return insets_; }
+    void setVerticalAlignment(int alignment);
+    int verticalAlignment() const { return verticalAlignment_; }
+
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+
+    // wxTextEntry: the value set by code passes through the validator.
+    void SetValue(const wxString& value) override;
+    bool Destroy() override;
+    bool AcceptsFocus() const override;
+    bool AcceptsFocusFromKeyboard() const override;
+    bool TransferDataFromWindow() override;
+
+    Signal<int, int> lastPositionChanged;
+    Signal<const String&> editingFinished;
+    Signal<const String&> returnPressed;
+    Signal<> selectionChanged;
+    Signal<const String&> textChanged;
+    Signal<const String&> valueChanged;
+    Signal<const String&> textEdited;
+    Signal<> escapePressed;
+    Signal<> focusGained;
+    Signal<> focusLost;
+
+protected:
+    virtual void onClose(wxCloseEvent& event);
+    virtual void onText(wxCommandEvent& event);
+    virtual void onTextEnter(wxCommandEvent& event);
+    virtual void onKillFocus(wxFocusEvent& event);
+    virtual void onSetFocus(wxFocusEvent& event);
+    virtual void onMouse(wxMouseEvent& event);
+    virtual void onKeyDown(wxKeyEvent& event);
+    virtual void trackCursor();
+
+private:
+    static long adjustStyle(long style);
+    void resetScroll();
+    void deletePreviousWord();
+    // Replaces the shown text with the event that marks it as code's.
+    void setNativeValue(const String& text);
+    void applyInsets();
+
+    bool programmaticChange_ = false;
+    bool dirty_ = false;
+    long lastSelectionFrom_ = -1;
+    long lastSelectionTo_ = -1;
+    long lastPosition_ = -1;
+    String lastGoodText_;
+    String committedText_;
+    int wheelAccumulator_ = 0;
+    int verticalAlignment_ = kAlignNone;
+    RCPtr<Validator> validator_;
+    Signal<> cursorTrackingRequest_;
+    Signal<> scrollResetRequest_;
+    bool focusable_ = true;
+    Insets insets_;
 };
 
 } // namespace korr::gui::wx

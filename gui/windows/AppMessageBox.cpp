@@ -351,7 +351,7 @@ String AppGetTextFromUser(const wxString& message, const wxString& caption, cons
     dialog->addToRow(new LabelDivider(dialog), 1, wxALL, 0);
     dialog->addButtons({{wxID_OK, String(), 1, ButtonDescription::kMiddle, {}, {}},
                         {wxID_CANCEL, String(), 0, ButtonDescription::kMiddle, {}, {}}});
-    edit->entered.connect(static_cast<Dialog*>(dialog), &Dialog::accept);
+    edit->returnPressed.connect(static_cast<Dialog*>(dialog), &Dialog::accept);
     // The focus and the selection once the dialog shows.
     GuardedPtr<TextEdit> watched(edit);
     MessageDelegateServer::instance().post(makeMessageDelegate([watched] {

@@ -335,7 +335,7 @@ int CustomDialog::askText(const String& title, const String& message, String& te
     edit->SelectAll();
     dialog->addToRow(edit, 1, wxEXPAND | wxALL, 5);
     dialog->addButtons(buttons);
-    edit->entered.connect(static_cast<Dialog*>(dialog), &Dialog::accept);
+    edit->returnPressed.connect(static_cast<Dialog*>(dialog), &Dialog::accept);
     edit->SetFocus();
     const int result = dialog->ShowModal();
     text = String(edit->GetValue());

@@ -86,7 +86,7 @@ FileAddressBar::FileAddressBar(wxWindow* parent)
            "panel");
     edit_ = new TextEdit(this, String(), wxTE_PROCESS_ENTER | wxBORDER_NONE);
     edit_->Hide();
-    edit_->entered.connect(this, &FileAddressBar::onEditEntered);
+    edit_->returnPressed.connect(this, &FileAddressBar::onEditEntered);
 }
 
 void FileAddressBar::setPath(const ShellPath& path)

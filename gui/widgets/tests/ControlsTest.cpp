@@ -46,28 +46,6 @@ TEST_F(ControlsTest, ButtonShowsAnImageAndSignalsClicks)
     EXPECT_FALSE(plain->GetBitmap().IsOk());
 }
 
-TEST_F(ControlsTest, TextEditCommitsOnEnterOnly)
-{
-    auto* edit = new TextEdit(frame, "start", wxTE_PROCESS_ENTER);
-    std::vector<String> seen;
-    edit->entered.connect([&](const String& t) { seen.push_back("entered " + t); });
-    edit->committed.connect([&](const String& t) { seen.push_back("committed " + t); });
-
-    edit->setText("12");
-    EXPECT_EQ(String(edit->GetValue()), String("12"));
-    EXPECT_TRUE(seen.empty());
-
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, edit->GetId());
-    enter.SetEventObject(edit);
-    edit->ProcessWindowEvent(enter);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], String("entered 12"));
-    EXPECT_EQ(seen[1], String("committed 12"));
-
-    edit->commit();
-    EXPECT_EQ(seen.size(), 4u);
-}
-
 TEST_F(ControlsTest, ImageWidgetTakesTheImageSize)
 {
     auto* widget = new ImageWidget(frame, square(16));

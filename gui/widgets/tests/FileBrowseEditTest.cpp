@@ -275,7 +275,9 @@ TEST_F(FileBrowseEditTest, CommittedTextBecomesThePathAndItsFolderTheDialogs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         changes.clear();
-        edit->textEdit()->SetValue(c.typed);
+        // Typed by the user (a value set by code is no edit to commit).
+        edit->textEdit()->ChangeValue(String());
+        edit->textEdit()->WriteText(c.typed);
         edit->textEdit()->commit();
         EXPECT_EQ(edit->value(), c.typed);
         EXPECT_EQ(edit->options().directory, c.directory);

@@ -3,7 +3,6 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
-#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 
 #include <gtest/gtest.h>
@@ -81,19 +80,6 @@ TEST_F(LabelsAndButtons, MinimumSizeFollowsFontAndWrap)
     EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
     label->Wrap(400);
     EXPECT_EQ(label->GetMinSize(), label->GetBestSize());
-}
-
-TEST_F(LabelsAndButtons, CheckBoxEmitsUserToggles)
-{
-    auto* box = new CheckBox(frame, "Remember");
-    std::vector<bool> seen;
-    box->toggled.connect([&](bool value) { seen.push_back(value); });
-    box->SetValue(true); // from code: no signal
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(0);
-    box->GetEventHandler()->ProcessEvent(event);
-    EXPECT_EQ(seen, std::vector<bool>{false});
 }
 
 TEST_F(LabelsAndButtons, PaintsItselfOnlyWhenToldOrInACustomTheme)

@@ -63,7 +63,7 @@ TEST(StringEditorFactoryTest, EditsTheCellTextAndClosesOnCommit)
         ++closes;
         EXPECT_TRUE(e.CanVeto());
     });
-    edit->commit();
+    edit->commitOnEnter();
     EXPECT_EQ(closes, 1);
 
     // A model gone meanwhile is no longer written.

@@ -259,7 +259,7 @@ TEST(RealDialogs, EnterInTheTextPromptConfirms)
         for (wxWindow* child : dialog->GetChildren())
             if (auto* edit = dynamic_cast<TextEdit*>(child)) {
                 edit->ChangeValue("new name");
-                edit->commit();
+                edit->commitOnEnter();
                 return true;
             }
         return false;

@@ -305,7 +305,7 @@ TEST_F(FileAddressBarTest, EnterInTheEditGoesToTheTypedPath)
         changes.clear();
         bar->startEditing();
         bar->edit()->SetValue(pathText(c.typed));
-        bar->edit()->commit();
+        bar->edit()->commitOnEnter();
         EXPECT_FALSE(bar->isEditing());
         EXPECT_EQ(changes.size(), c.moves ? 1u : 0u);
         std::vector<String> names;

@@ -58,7 +58,7 @@ bool DirBrowseEdit::browse()
         addPaths({folder});
     } else {
         setValue(folder);
-        textEdit()->committed(text());
+        textEdit()->editingFinished(text());
     }
     return true;
 }
@@ -82,7 +82,7 @@ void DirBrowseEdit::addPaths(const std::vector<String>& paths)
         result = paths.front();
     }
     setValue(result);
-    textEdit()->committed(text());
+    textEdit()->editingFinished(text());
 }
 
 std::vector<String> DirBrowseEdit::paths() const

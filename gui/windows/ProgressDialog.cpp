@@ -111,19 +111,12 @@ bool ProgressDialog::Show(bool show)
 
 bool ProgressDialog::logEndVisible() const
 {
-    if (!log_)
-        return false;
-    const wxPoint end = log_->PositionToCoords(log_->GetLastPosition());
-    // Unknown (not laid out yet) counts as visible, so that a new log follows.
-    if (end == wxDefaultPosition)
-        return true;
-    const wxSize client = log_->GetClientSize();
-    return end.y >= 0 && end.y <= client.y;
+    return log_ && log_->isEndVisible();
 }
 
 void ProgressDialog::showLogEnd()
 {
-    log_->ShowPosition(log_->GetLastPosition());
+    log_->showEnd();
 }
 
 long ProgressDialog::appendLogLine(const String& text)

@@ -36,7 +36,7 @@ protected:
     {
         frame = new wxFrame(nullptr, wxID_ANY, "folders");
         edit = new AnsweredDirBrowseEdit(frame, "...");
-        edit->textEdit()->committed.connect([this](const String& t) { commits.push_back(t); });
+        edit->textEdit()->editingFinished.connect([this](const String& t) { commits.push_back(t); });
     }
     void TearDown() override { frame->Destroy(); }
 

@@ -95,8 +95,8 @@ TEST(ProgressDialog, OptionsChooseTheParts)
         EXPECT_TRUE(containsWindow(dialog->GetSizer(), dialog->gauge()));
         bool heading = false;
         for (wxWindow* child : dialog->GetChildren())
-            if (auto* divider = dynamic_cast<LabelDivider*>(child); divider && divider->label())
-                heading = String(divider->label()->GetLabel()) == "Progress";
+            if (auto* divider = dynamic_cast<LabelDivider*>(child))
+                heading = heading || divider->text() == "Progress";
         EXPECT_EQ(heading, c.heading);
         const wxSize least = scaleByDpi(dialog, 400, 180);
         EXPECT_GE(dialog->GetMinSize().x, least.x);

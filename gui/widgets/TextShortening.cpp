@@ -39,8 +39,10 @@ public:
                 middle_.Truncate(static_cast<size_t>(last));
             }
         }
-        // The first component, separator included, joins the prefix.
-        const int first = findFirstOf(middle_, separators);
+        // The first component, separator included, joins the prefix; a path
+        // from the root ("/data/...") keeps its first folder with the root.
+        const bool fromRoot = !middle_.IsEmpty() && separators.Find(middle_[0]) != wxNOT_FOUND;
+        const int first = findFirstOf(middle_, separators, fromRoot ? 1 : 0);
         if (first >= 0) {
             const String head = middle_.Left(static_cast<size_t>(first) + 1);
             if (width_(prefix_ + head + ellipsisText() + suffix_) <= maxWidth_) {

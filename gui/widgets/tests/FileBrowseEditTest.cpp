@@ -210,7 +210,7 @@ TEST_F(FileBrowseEditTest, HistoryMenuOffersTheEntriesOrSaysThereAreNone)
     edit->onHistoryClicked();
     ASSERT_EQ(edit->labels.size(), 1u);
     EXPECT_LT(edit->labels[0].length(), longPath.length());
-    EXPECT_TRUE(edit->labels[0].StartsWith("/data/x"));
+    EXPECT_TRUE(edit->labels[0].StartsWith("/data/")) << edit->labels[0].toUtf8();
     EXPECT_TRUE(edit->labels[0].endsWith("/calibration.cal"));
     EXPECT_TRUE(edit->labels[0].Contains(wxString(wxUniChar(0x2026))));
 }

@@ -76,7 +76,8 @@ TEST(TextShortening, ShortenPathKeepsFirstComponentAndFileName)
         // Fits exactly, though not with an ellipsis besides: unchanged.
         {"C:\\dir\\sub\\deep\\file.txt", 240, "C:\\dir\\sub\\deep\\file.txt"},
         {"C:\\dir\\sub\\deep\\file.txt", 160, "C:\\~eep\\file.txt"},
-        {"/usr/share/doc/readme", 150, "/~re/doc/readme"},
+        // From the root the first folder stays with it.
+        {"/usr/share/doc/readme", 150, "/usr/~oc/readme"},
         // No separator: cut from the start behind a leading ellipsis.
         {"abcdefgh", 50, "~efgh"},
         // The file name alone is too wide: it stays in the middle and loses

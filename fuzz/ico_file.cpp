@@ -2,6 +2,7 @@
 // without bound; it either gives images no larger than the cap, at most one
 // per directory entry, or throws one of the errors the reader names. The
 // images then make an icon source's scale list.
+#include "fuzz/WxFuzzSetup.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/streams/Stream.h"
 #include "gui/graphics/IcoFile.h"
@@ -16,17 +17,7 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-// An assertion of the GUI library would be a message box in the program.
-void abortOnAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
-{
-    std::abort();
-}
+using fuzzwx::require;
 
 } // namespace
 
@@ -34,9 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Decoding and bitmaps need the GUI library initialised, not a display;
     // the decoders are those the reader installs itself (bitmap and PNG).
-    static wxInitializer wx;
-    require(wx.IsOk());
-    wxSetAssertHandler(&abortOnAssert);
+    fuzzwx::initialiseGuiLibrary();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // what it gives draws no bitmap larger than the cap, and written once it is
 // in its own form: it reads back and writes the same text again (or, when it
 // drew nothing, reads back empty).
+#include "fuzz/WxFuzzSetup.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/Icon.h"
@@ -28,17 +29,7 @@ using namespace korr::gui::wx;
 // Stored layouts are small; a larger input only repeats what these reach.
 constexpr std::size_t kMaxInput = 64 * 1024;
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-// An assertion of the GUI library would be a message box in the program.
-void abortOnAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
-{
-    std::abort();
-}
+using fuzzwx::require;
 
 Icon readIcon(const String& text)
 {
@@ -90,9 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Bitmaps need the GUI library initialised, not a display. Resource
     // names are looked up in the program's (empty) image table.
-    static wxInitializer wx;
-    require(wx.IsOk());
-    wxSetAssertHandler(&abortOnAssert);
+    fuzzwx::initialiseGuiLibrary();
     wxLog::EnableLogging(false);
     static ProgramGraphicsScope graphics;
     return 0;

@@ -3,6 +3,7 @@
 // another), the rest is the data. Reading never crashes, hangs or allocates
 // beyond the input; the names read survive a copy through the private
 // format unchanged.
+#include "fuzz/WxFuzzSetup.h"
 #include "gui/widgets/NameListClipboardData.h"
 
 #include <cstdint>
@@ -13,24 +14,13 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-void abortOnAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
-{
-    std::abort();
-}
+using fuzzwx::require;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer wx;
-    require(wx.IsOk());
-    wxSetAssertHandler(&abortOnAssert);
+    fuzzwx::initialiseGuiLibrary();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/foundation/xml/XmlEventReader.h"
 
 #include "core/foundation/base/String.h"
+#include "core/foundation/parsers/ParseSource.h"
 #include "core/foundation/xml/XmlCharRefs.h"
 #include "core/foundation/xml/XmlScanner.h"
 
@@ -37,25 +38,6 @@ long referenceBodyCode(std::string_view body)
         if (body == name)
             return code;
     return -1;
-}
-
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 class EventScanHandler
@@ -181,7 +163,7 @@ private:
                 out += *p++;
                 continue;
             }
-            appendUtf8(out, static_cast<std::uint32_t>(code));
+            parsers::appendUtf8(out, static_cast<char32_t>(code));
             p = semicolon + 1;
         }
     }

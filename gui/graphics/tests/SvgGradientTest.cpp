@@ -4,7 +4,7 @@
 #include "gui/graphics/SvgDocument.h"
 #include "gui/graphics/svg/SvgException.h"
 #include "gui/graphics/svg/SvgPathRenderer.h"
-#include "gui/graphics/testsupport/SvgReference.h"
+#include "gui/graphics/tests/SvgReference.h"
 
 #include <agg2/agg_pixfmt_rgba.h>
 #include <agg2/agg_rasterizer_scanline_aa.h>

@@ -3,7 +3,7 @@
 // transforms, groups passing their style on, linear and radial gradients,
 // gradients under transforms and through xlink:href, opacities) drawn at 16,
 // 24 and 48 px by SvgDocument and by librsvg.
-#include "gui/graphics/testsupport/SvgReference.h"
+#include "gui/graphics/tests/SvgReference.h"
 
 #include "testing/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "gui/graphics/testsupport/SvgReference.h"
+#include "gui/graphics/tests/SvgReference.h"
 
 #include "gui/graphics/SvgDocument.h"
 

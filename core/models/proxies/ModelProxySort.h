@@ -13,9 +13,9 @@
 // The order comes from the source's compare(), or from a ModelSortPolicy that
 // the owner supplies (typically the record-list model itself, which compares
 // its records directly). Sorting works on row numbers, never on records.
+#include "core/models/properties/SettingsProperty.h"
 #include "core/models/proxies/ModelProxy.h"
 #include "core/models/proxies/ModelRowMap.h"
-#include "core/models/properties/SettingsProperty.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "gui/widgets/TransientFrame.h"
 
 #include "gui/widgets/tests/FilterApp.h"
+#include "testing/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -258,4 +260,20 @@ TEST_F(TransientFrameTest, ClosedIsEmittedOncePerWayOfEnding)
         }
         wxTheApp->ProcessIdle();
     }
+}
+
+TEST_F(TransientFrameTest, ShowingLeavesTheFocusWhereItWas)
+{
+    popup->Show(false);
+    auto* edit = new wxTextCtrl(owner, wxID_ANY);
+    owner->Raise();
+    edit->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+    popup->Show(true);
+    // Whatever the window system does on mapping the frame has been done.
+    int rounds = 0;
+    korr::testing::pumpUntil([&] { return ++rounds > 50; });
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(wxWindow::FindFocus(), edit);
+    EXPECT_FALSE(popup->AcceptsFocus());
 }

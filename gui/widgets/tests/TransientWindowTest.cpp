@@ -120,8 +120,9 @@ TEST_F(TransientWindowTest, EscapeDismissesUnlessTheContentOrOwnerTakesIt)
             EXPECT_EQ(window->IsShown(), !c.closes);
             EXPECT_EQ(dismissals, c.closes ? 1 : 0);
             EXPECT_EQ(event.GetSkipped(), c.passedOn);
-            if (c.target == 1 || c.target == 2)
+            if (c.target == 1 || c.target == 2) {
                 EXPECT_EQ(static_cast<Content*>(contents[c.target])->seen, 1);
+            }
             EXPECT_EQ(owner->seen, c.target == 4 ? 1 : 0);
         }
 }

@@ -84,9 +84,8 @@ void BM_CellAtBinary(benchmark::State& state)
 
 void BM_CellAtLinear(benchmark::State& state)
 {
-    run(state, [](const Fixture& f, int p) {
-        return linearCellAt(f.axis.ends(), f.axis.count(), p);
-    });
+    run(state,
+        [](const Fixture& f, int p) { return linearCellAt(f.axis.ends(), f.axis.count(), p); });
 }
 
 void BM_OffsetFromCellEndBinary(benchmark::State& state)

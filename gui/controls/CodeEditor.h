@@ -8,9 +8,9 @@
 //
 // Palettes: entry 0 the window background of every style, 1 the margin and
 // fold-margin colour, 2 the text and caret colour, 13 the error indicator,
-// 14 the indentation guides; the others are for syntax styles. The current
-// palette is a copy of the dark one when the theme is dark at construction, else
-// the light one; setColours copies another record.
+// 14 the indentation guides; the others are for syntax styles. The active
+// palette is a copy of the dark one when the theme is dark at construction,
+// else of the light one; setColours copies another record.
 //
 // Keys: the editor's key hook runs before any accelerator table is asked.
 // It handles at once (and so keeps from the accelerators) every key that

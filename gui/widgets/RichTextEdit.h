@@ -14,6 +14,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/widgets/KeyFilter.h"
 
 #include <wx/richtext/richtextctrl.h>
 
@@ -41,6 +42,10 @@ public:
     bool AcceptsFocus() const override;
     bool AcceptsFocusFromKeyboard() const override;
     bool TransferDataFromWindow() override;
+    // A field that does not take the focus is not clicked into it either.
+    void SetFocus() override;
+    // The accelerator lookup of a text input key ends at the field.
+    bool IsTopNavigationDomain(NavigationKind kind) const override;
 
     Signal<const String&> textChanged;
     Signal<const String&> editingFinished;
@@ -60,6 +65,7 @@ private:
     bool focusable_ = true;
     bool settingValue_ = false;
     bool dirty_ = false;
+    TextFieldKeyKeeper keyKeeper_;
 };
 
 } // namespace korr::gui::wx

@@ -4,10 +4,12 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <wx/app.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korr::gui::wx {
 
@@ -19,6 +21,31 @@ bool isSpace(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// The native entry's password character, from the GTK library the GUI
+// library runs on (null functions on another back end).
+struct EntryPasswordCharacter
+{
+    std::uint32_t (*get)(void* entry) = nullptr;
+    void (*set)(void* entry, std::uint32_t character) = nullptr;
+};
+
+const EntryPasswordCharacter& entryPasswordCharacter()
+{
+    static const EntryPasswordCharacter functions = [] {
+        EntryPasswordCharacter f;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0")) {
+            if (!platform::bindSymbol(gtk, "gtk_entry_get_invisible_char", f.get) ||
+                !platform::bindSymbol(gtk, "gtk_entry_set_invisible_char", f.set))
+                f = EntryPasswordCharacter{};
+        }
+        return f;
+    }();
+    return functions;
+}
+
+// Read once from the first edit that has the password style.
+std::uint32_t cachedPasswordCharacter = 0;
 
 } // namespace
 
@@ -35,8 +62,7 @@ long TextEdit::adjustStyle(long style)
 TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
     : wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, adjustStyle(style),
                  wxDefaultValidator, "text"),
-      lastGoodText_(text),
-      committedText_(text)
+      lastGoodText_(text), committedText_(text)
 {
     cursorTrackingRequest_.connect(this, &TextEdit::trackCursor);
     scrollResetRequest_.connect(this, &TextEdit::resetScroll);
@@ -51,12 +77,14 @@ TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
     Bind(wxEVT_SET_FOCUS, &TextEdit::onSetFocus, this);
     Bind(wxEVT_KEY_DOWN, &TextEdit::onKeyDown, this);
     Bind(wxEVT_CLOSE_WINDOW, &TextEdit::onClose, this);
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                      wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
-                      wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK,
-                      wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK, wxEVT_MOTION,
-                      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY})
+    for (auto type :
+         {wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+          wxEVT_RIGHT_DOWN,   wxEVT_RIGHT_UP,     wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
+          wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,    wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+          wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,      wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+          wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY})
         Bind(type, &TextEdit::onMouse, this);
+    keyKeeper_.attach(this, &isTextFieldKeyEvent);
 }
 
 void TextEdit::setText(const String& text)
@@ -249,6 +277,36 @@ void TextEdit::setVerticalAlignment(int alignment)
 {
     verticalAlignment_ = alignment;
     Refresh();
+}
+
+wxUniChar TextEdit::passwordCharacter()
+{
+    return wxUniChar(cachedPasswordCharacter);
+}
+
+void TextEdit::setPasswordMode(bool on)
+{
+    // A single-line control is the native entry itself; a multi-line one
+    // has no password form and only keeps the style bit.
+    void* entry = IsSingleLine() ? static_cast<void*>(GetHandle()) : nullptr;
+    const EntryPasswordCharacter& native = entryPasswordCharacter();
+    if (entry && native.get && HasFlag(wxTE_PASSWORD) && cachedPasswordCharacter == 0)
+        cachedPasswordCharacter = native.get(entry);
+    const long style = GetWindowStyleFlag();
+    // The GUI library switches the entry's visibility with the style bit.
+    SetWindowStyleFlag(on ? style | wxTE_PASSWORD : style & ~long(wxTE_PASSWORD));
+    // Without a cached character the entry keeps its own: a character 0
+    // would hide the text without any sign of what was typed.
+    if (on && entry && native.set && cachedPasswordCharacter != 0)
+        native.set(entry, cachedPasswordCharacter);
+    Refresh();
+}
+
+bool TextEdit::IsTopNavigationDomain(NavigationKind kind) const
+{
+    if (kind == NavigationKind::Navigation_Accel && keyKeeper_.keepingKey())
+        return true;
+    return wxTextCtrl::IsTopNavigationDomain(kind);
 }
 
 bool TextEdit::Destroy()

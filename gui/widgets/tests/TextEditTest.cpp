@@ -3,6 +3,7 @@
 #include "gui/widgets/LabelSelectable.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -10,6 +11,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -410,3 +412,62 @@ TEST_F(TextEditTest, LabelMenuCopiesTheSelectionOrAllText)
 }
 
 } // namespace
+
+namespace {
+
+// What the native entry shows: its text in the clear, and its password
+// character.
+struct EntryState
+{
+    bool visible = false;
+    std::uint32_t character = 0;
+};
+
+EntryState entryState(TextEdit* edit)
+{
+    static int (*getVisibility)(void*) = nullptr;
+    static std::uint32_t (*getCharacter)(void*) = nullptr;
+    if (!getVisibility) {
+        void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+        korr::platform::bindSymbol(gtk, "gtk_entry_get_visibility", getVisibility);
+        korr::platform::bindSymbol(gtk, "gtk_entry_get_invisible_char", getCharacter);
+    }
+    return EntryState{getVisibility(edit->GetHandle()) != 0, getCharacter(edit->GetHandle())};
+}
+
+} // namespace
+
+TEST_F(TextEditTest, PasswordModeSwitchesTheLiveEntry)
+{
+    auto* secret = new TextEdit(frame, "12", wxTE_PASSWORD);
+    secret->setValidator(RCPtr<Validator>(new DigitsValidator));
+    const RCPtr<Validator> validator = secret->validator();
+    ASSERT_FALSE(entryState(secret).visible);
+    const std::uint32_t native = entryState(secret).character;
+    ASSERT_NE(native, 0u);
+    Recorder recorder(secret);
+
+    secret->setPasswordMode(false);
+    EXPECT_TRUE(entryState(secret).visible);
+    EXPECT_FALSE(secret->isPasswordMode());
+    EXPECT_EQ(std::uint32_t(secret->passwordCharacter().GetValue()), native);
+    secret->setPasswordMode(true);
+    EXPECT_FALSE(entryState(secret).visible);
+    EXPECT_TRUE(secret->isPasswordMode());
+    EXPECT_EQ(entryState(secret).character, native);
+    // The same control: value, validator and connections stay.
+    EXPECT_EQ(secret->text(), String("12"));
+    EXPECT_EQ(secret->validator().get(), validator.get());
+    type(secret, "x");
+    EXPECT_EQ(secret->text(), String("12"));
+    type(secret, "3");
+    EXPECT_EQ(recorder.take(), (Seen{"text:123", "edited:123"}));
+
+    // An edit made in the clear takes the cached character.
+    TextEdit* plain = makeEdit("7", false);
+    ASSERT_TRUE(entryState(plain).visible);
+    plain->setPasswordMode(true);
+    EXPECT_FALSE(entryState(plain).visible);
+    EXPECT_EQ(entryState(plain).character, native);
+    EXPECT_EQ(plain->text(), String("7"));
+}

@@ -1,5 +1,5 @@
-// Keys typed through the display into the text fields of a frame whose
-// accelerator table binds a letter, Ctrl+A and F5.
+// Keys and clicks sent through the display to the text fields of a frame
+// whose accelerator table binds a letter, Ctrl+A and F5.
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace korr::gui::wx;
@@ -78,12 +79,8 @@ protected:
                 hookedAtFrame.push_back(event.GetKeyCode());
             event.Skip();
         });
-        for (wxWindow* window : {static_cast<wxWindow*>(edit), static_cast<wxWindow*>(rich)})
-            window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
-                if (event.GetKeyCode() == WXK_SHIFT)
-                    ++marks;
-                event.Skip();
-            });
+        markKeysOf(edit);
+        markKeysOf(rich);
         frame->Show();
         frame->Layout();
         pump(3);
@@ -97,6 +94,16 @@ protected:
         wxTheClipboard->UsePrimarySelection(false);
         frame->Destroy();
         pump(3);
+    }
+
+    // Shift released in the window counts as a mark (see keys()).
+    void markKeysOf(wxWindow* window)
+    {
+        window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_SHIFT)
+                ++marks;
+            event.Skip();
+        });
     }
 
     // Without a window manager the display gives the keys to the window
@@ -215,4 +222,27 @@ TEST_F(TextFieldKeysTest, ARichTextEditThatTakesNoFocusIsNeitherClickedNorTabbed
     other->Navigate();
     pump(3);
     EXPECT_EQ(wxWindow::FindFocus(), after);
+}
+
+TEST_F(TextFieldKeysTest, EnterOnAnUnchangedFieldHandsTheFocusToTheParent)
+{
+    auto* holder = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(200, 40));
+    auto* field = new TextEdit(holder, "5");
+    frame->GetSizer()->Add(holder);
+    frame->Layout();
+    markKeysOf(field);
+    markKeysOf(holder);
+    std::vector<std::string> seen;
+    field->returnPressed.connect(
+        [&](const String& t) { seen.push_back("return:" + t.ToStdString()); });
+    field->editingFinished.connect(
+        [&](const String& t) { seen.push_back("finished:" + t.ToStdString()); });
+    field->valueChanged.connect(
+        [&](const String& t) { seen.push_back("value:" + t.ToStdString()); });
+    if (!focus(field))
+        GTEST_SKIP() << "the display gives the test window no focus";
+    keys([](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    pumpUntil([&] { return wxWindow::FindFocus() == holder; });
+    EXPECT_EQ(wxWindow::FindFocus(), holder);
+    EXPECT_EQ(seen, (std::vector<std::string>{"return:5", "finished:5"}));
 }

@@ -121,6 +121,17 @@ std::string nativeBytesOfPath(const String& p)
     return out;
 }
 
+String displayPathText(const String& p)
+{
+    String shown(p);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const auto value = static_cast<char32_t>((*it).GetValue());
+        if (value >= kByteEscape + 0x80 && value <= kByteEscape + 0xFF)
+            *it = wxUniChar(0xFFFD);
+    }
+    return shown;
+}
+
 namespace fs = std::filesystem;
 using native_path::fromPath;
 using native_path::native;

@@ -46,6 +46,9 @@ String pathFromNativeBytes(std::string_view bytes);
 // bytes 0x80-0xFF. pathFromNativeBytes(nativeBytesOfPath(p)) == p for every
 // path read from the system.
 std::string nativeBytesOfPath(const String& p);
+// The path as text to show: U+DC80-U+DCFF (bytes that are no UTF-8) become
+// U+FFFD, so that the text can go to the display.
+String displayPathText(const String& p);
 
 // ---- Path parts and tests (text only unless a query is named) --------------
 

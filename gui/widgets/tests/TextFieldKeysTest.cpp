@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>

@@ -54,6 +54,13 @@ TEST(PathBytesTest, SurrogatesThatStandForNoByteBecomeTheReplacementCharacter)
     EXPECT_EQ(korr::nativeBytesOfPath(text), "\xef\xbf\xbd\xef\xbf\xbd");
 }
 
+TEST(PathBytesTest, TheShownFormReplacesOnlyTheBytes)
+{
+    const String path = korr::pathFromNativeBytes("/d\xc3\xa9/a\xff");
+    EXPECT_EQ(codePoints(korr::displayPathText(path)),
+              (std::vector<unsigned>{'/', 'd', 0xE9, '/', 'a', 0xFFFD}));
+}
+
 TEST(PathBytesTest, ANameThatIsNoUtf8NamesItsFile)
 {
     char folder[] = "/tmp/korr-path-bytes-XXXXXX";

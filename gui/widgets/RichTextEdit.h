@@ -9,8 +9,11 @@
 // flag is restored afterwards, also across a nested SetValue. Log panes ask
 // isEndVisible before appending and call showEnd after, so that they follow
 // new text only while the user looks at the end. The style is the rich text
-// control's: 0x10 read-only. On Linux the skinned scroll bars are not there.
-// Main thread only.
+// control's: 0x10 read-only. A field whose focusable flag is cleared takes
+// the focus neither by a click, nor by Tab, nor by SetFocus. The field keeps
+// the text input keys from the application's accelerators (its own Ctrl+A,
+// Ctrl+C and the like stay the rich text control's shortcut table's). On
+// Linux the skinned scroll bars are not there. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

@@ -210,19 +210,28 @@ TEST_F(TextFieldKeysTest, ARichTextEditThatTakesNoFocusIsNeitherClickedNorTabbed
         simulator.MouseClick();
         pump(10);
     };
+    rich->setFocusable(false);
     if (!focus(other))
         GTEST_SKIP() << "the display gives the test window no focus";
+    other->Navigate();
+    pump(3);
+    EXPECT_EQ(wxWindow::FindFocus(), after);
+    // Nor does the program hand it the focus.
+    rich->SetFocus();
+    pump(3);
+    EXPECT_EQ(wxWindow::FindFocus(), after);
+
+    // A click: first on the focusable field, which takes the focus where the
+    // display lets a click do it.
+    rich->setFocusable(true);
+    ASSERT_TRUE(focus(other));
     clickInto(rich);
     if (!pumpUntil([&] { return wxWindow::FindFocus() == rich; }))
         GTEST_SKIP() << "the display gives a click no focus";
-
     rich->setFocusable(false);
     ASSERT_TRUE(focus(other));
     clickInto(rich);
     EXPECT_EQ(wxWindow::FindFocus(), other);
-    other->Navigate();
-    pump(3);
-    EXPECT_EQ(wxWindow::FindFocus(), after);
 }
 
 TEST_F(TextFieldKeysTest, EnterOnAnUnchangedFieldHandsTheFocusToTheParent)

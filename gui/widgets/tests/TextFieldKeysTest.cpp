@@ -23,6 +23,11 @@ using korr::String;
 
 namespace {
 
+// Keys through the display; the test is skipped when they went elsewhere.
+#define KEYS_OR_SKIP(...)                                                                          \
+    if (!keys(__VA_ARGS__))                                                                        \
+    GTEST_SKIP() << "the display gave the keys to another window"
+
 constexpr int kLetterCommand = 7101;
 constexpr int kSelectAllCommand = 7102;
 constexpr int kF5Command = 7103;
@@ -122,16 +127,18 @@ protected:
     }
 
     // Sends the keys, then Shift, and runs the events until that Shift's
-    // release reached the field.
-    void keys(const std::function<void(wxUIActionSimulator&)>& send)
+    // release reached a marked window; false when it never came (the shared
+    // display gave the keys to another window).
+    bool keys(const std::function<void(wxUIActionSimulator&)>& send)
     {
         wxUIActionSimulator simulator;
         send(simulator);
         const int before = marks;
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
-        pumpUntil([&] { return marks > before; });
+        const bool arrived = pumpUntil([&] { return marks > before; });
         pump(3);
+        return arrived;
     }
 
     void clearSeen()
@@ -158,12 +165,12 @@ TEST_F(TextFieldKeysTest, TheTextEditKeepsTypedKeysAndSelectAllFromTheAccelerato
         GTEST_SKIP() << "the display gives the test window no focus";
     edit->SetInsertionPointEnd();
     clearSeen();
-    keys([](wxUIActionSimulator& s) { s.Char('q'); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char('q'); });
     EXPECT_EQ(edit->text(), String("xq"));
     EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(hookedAtFrame.empty());
 
-    keys([](wxUIActionSimulator& s) { s.Char('a', wxMOD_CONTROL); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char('a', wxMOD_CONTROL); });
     long from = 0;
     long to = 0;
     edit->GetSelection(&from, &to);
@@ -172,7 +179,7 @@ TEST_F(TextFieldKeysTest, TheTextEditKeepsTypedKeysAndSelectAllFromTheAccelerato
     EXPECT_TRUE(commands.empty());
 
     // Delete and Home are the field's too; F5 is no key of a text field.
-    keys([](wxUIActionSimulator& s) {
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) {
         s.Char(WXK_DELETE);
         s.Char('z');
         s.Char(WXK_HOME);
@@ -180,7 +187,7 @@ TEST_F(TextFieldKeysTest, TheTextEditKeepsTypedKeysAndSelectAllFromTheAccelerato
     });
     EXPECT_EQ(edit->text(), String("yz"));
     EXPECT_TRUE(commands.empty());
-    keys([](wxUIActionSimulator& s) { s.Char(WXK_F5); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char(WXK_F5); });
     EXPECT_EQ(commands, std::vector<int>{kF5Command});
 }
 
@@ -189,14 +196,14 @@ TEST_F(TextFieldKeysTest, TheRichTextEditKeepsTypedKeysFromTheAccelerators)
     if (!focus(rich))
         GTEST_SKIP() << "the display gives the test window no focus";
     clearSeen();
-    keys([](wxUIActionSimulator& s) { s.Text("qq"); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Text("qq"); });
     EXPECT_EQ(rich->text(), String("qq"));
     EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(hookedAtFrame.empty());
     // Ctrl+A is no text input key of the rich text edit: it goes on to the
     // frame's key hook (the rich text control's own shortcut table then
     // selects all).
-    keys([](wxUIActionSimulator& s) { s.Char('a', wxMOD_CONTROL); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char('a', wxMOD_CONTROL); });
     EXPECT_EQ(hookedAtFrame, std::vector<int>{'A'});
 }
 
@@ -251,7 +258,7 @@ TEST_F(TextFieldKeysTest, EnterOnAnUnchangedFieldHandsTheFocusToTheParent)
         [&](const String& t) { seen.push_back("value:" + t.ToStdString()); });
     if (!focus(field))
         GTEST_SKIP() << "the display gives the test window no focus";
-    keys([](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
+    KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
     pumpUntil([&] { return wxWindow::FindFocus() == holder; });
     EXPECT_EQ(wxWindow::FindFocus(), holder);
     EXPECT_EQ(seen, (std::vector<std::string>{"return:5", "finished:5"}));

@@ -44,6 +44,34 @@ const EntryPasswordCharacter& entryPasswordCharacter()
     return functions;
 }
 
+// The margins of a GTK text view, and the view inside its scrolled window
+// (null functions on another back end).
+struct TextViewMargins
+{
+    void* (*child)(void* bin) = nullptr;
+    void (*left)(void* view, int margin) = nullptr;
+    void (*top)(void* view, int margin) = nullptr;
+    void (*right)(void* view, int margin) = nullptr;
+    void (*bottom)(void* view, int margin) = nullptr;
+};
+
+const TextViewMargins& textViewMargins()
+{
+    static const TextViewMargins functions = [] {
+        TextViewMargins f;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0")) {
+            if (!platform::bindSymbol(gtk, "gtk_bin_get_child", f.child) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_left_margin", f.left) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_top_margin", f.top) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_right_margin", f.right) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_bottom_margin", f.bottom))
+                f = TextViewMargins{};
+        }
+        return f;
+    }();
+    return functions;
+}
+
 // Read once from the first edit that has the password style.
 std::uint32_t cachedPasswordCharacter = 0;
 
@@ -268,9 +296,26 @@ void TextEdit::updateMargins()
 
 void TextEdit::applyInsets()
 {
-    // GTK takes a left margin (and a top one for multi-line text); a
-    // negative width has no meaning there.
-    SetMargins(std::max(insets_.left, 0), std::max(insets_.top, 0));
+    // A negative width has no meaning on GTK.
+    const int left = std::max(insets_.left, 0);
+    const int top = std::max(insets_.top, 0);
+    if (IsSingleLine()) {
+        // The entry takes a left and a top margin through the GUI library.
+        SetMargins(left, top);
+        return;
+    }
+    // Multi-line text is a text view inside a scrolled window: the view
+    // takes all four margins.
+    const TextViewMargins& native = textViewMargins();
+    if (!native.child || !native.left)
+        return;
+    void* view = native.child(GetHandle());
+    if (!view)
+        return;
+    native.left(view, left);
+    native.top(view, top);
+    native.right(view, std::max(insets_.right, 0));
+    native.bottom(view, std::max(insets_.bottom, 0));
 }
 
 void TextEdit::setVerticalAlignment(int alignment)

@@ -22,10 +22,11 @@
 // Ctrl+A from the application's accelerators (TextFieldKeyKeeper).
 //
 // What GTK leaves of the field's own frame, as built:
-// - left inset: works, as the GUI library's left margin of the entry;
-// - top inset: works where GTK takes a top margin (multi-line text),
-//   a single-line entry ignores it;
-// - right and bottom insets, a negative inset: kept in insets(), not shown;
+// - left and top insets: work (the GUI library's margins of a single-line
+//   entry, the text view's margins of multi-line text);
+// - right and bottom insets: work for multi-line text (the text view's
+//   margins); a single-line entry has no such margin: kept in insets() only;
+// - a negative inset (the border-less alignment with labels): taken as 0;
 // - vertical alignment: kept only; GTK centres a single-line entry's line
 //   itself, so centre is what shows and bottom is lost;
 // - a client area moved inside the window: impossible, the entry's frame

@@ -1,8 +1,8 @@
+#include "gui/widgets/TextEdit.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/widgets/Insets.h"
 #include "gui/widgets/LabelSelectable.h"
 #include "gui/widgets/Menu.h"
-#include "gui/widgets/TextEdit.h"
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
@@ -130,15 +130,13 @@ TEST(InsetsTest, DeflateNeverGivesANegativeSize)
     };
     const wxRect rect(3, 4, 10, 10);
     const Case cases[] = {
-        {{0, 0, 0, 0}, wxRect(3, 4, 10, 10)},
-        {{1, 2, 3, 4}, wxRect(4, 6, 6, 4)},
-        {{6, 6, 6, 6}, wxRect(9, 10, 0, 0)},
-        {{20, 0, 0, 0}, wxRect(13, 4, 0, 10)},
+        {{0, 0, 0, 0}, wxRect(3, 4, 10, 10)}, {{1, 2, 3, 4}, wxRect(4, 6, 6, 4)},
+        {{6, 6, 6, 6}, wxRect(9, 10, 0, 0)},  {{20, 0, 0, 0}, wxRect(13, 4, 0, 10)},
         {{0, 0, 20, 20}, wxRect(3, 4, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.insets.left << "," << c.insets.top << ","
-                                        << c.insets.right << "," << c.insets.bottom);
+                                          << c.insets.right << "," << c.insets.bottom);
         EXPECT_EQ(c.insets.deflate(rect), c.expected);
     }
 }
@@ -470,4 +468,35 @@ TEST_F(TextEditTest, PasswordModeSwitchesTheLiveEntry)
     EXPECT_FALSE(entryState(plain).visible);
     EXPECT_EQ(entryState(plain).character, native);
     EXPECT_EQ(plain->text(), String("7"));
+}
+
+TEST_F(TextEditTest, InsetsReachTheNativeControlAsFarAsItTakesThem)
+{
+    TextEdit* single = makeEdit("a", false);
+    single->setMargins(7, 3, 5, 2);
+    EXPECT_EQ(single->GetMargins(), wxPoint(7, 3));
+    EXPECT_EQ(single->insets().right, 5);
+
+    // Without a border: lined up with labels, the negative left as 0.
+    auto* borderless = new TextEdit(frame, "b", wxBORDER_NONE);
+    borderless->updateMargins();
+    EXPECT_EQ(borderless->insets().left, -3);
+    EXPECT_EQ(borderless->GetMargins(), wxPoint(0, 2));
+
+    static void* (*child)(void*) = nullptr;
+    static int (*margin[4])(void*) = {};
+    void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_bin_get_child", child));
+    const char* getters[4] = {"gtk_text_view_get_left_margin", "gtk_text_view_get_top_margin",
+                              "gtk_text_view_get_right_margin", "gtk_text_view_get_bottom_margin"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(korr::platform::bindSymbol(gtk, getters[i], margin[i]));
+    auto* multi = new TextEdit(frame, "c", wxTE_MULTILINE);
+    multi->setMargins(7, 3, 5, 2);
+    void* view = child(multi->GetHandle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(margin[0](view), 7);
+    EXPECT_EQ(margin[1](view), 3);
+    EXPECT_EQ(margin[2](view), 5);
+    EXPECT_EQ(margin[3](view), 2);
 }

@@ -113,6 +113,12 @@ TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
           wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY})
         Bind(type, &TextEdit::onMouse, this);
     keyKeeper_.attach(this, &isTextFieldKeyEvent);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        // The aligned line moves with the height.
+        if (verticalAlignment_ != kAlignNone && !IsSingleLine())
+            applyInsets();
+    });
 }
 
 void TextEdit::setText(const String& text)
@@ -313,14 +319,26 @@ void TextEdit::applyInsets()
     if (!view)
         return;
     native.left(view, left);
-    native.top(view, top);
+    native.top(view, top + alignmentOffset());
     native.right(view, std::max(insets_.right, 0));
     native.bottom(view, std::max(insets_.bottom, 0));
+}
+
+int TextEdit::alignmentOffset() const
+{
+    if (verticalAlignment_ == kAlignNone)
+        return 0;
+    const wxRect inside = insets_.deflate(wxRect(GetClientSize()));
+    const int line = GetCharHeight();
+    const int offset =
+        verticalAlignment_ == kAlignCentre ? (inside.height - line) / 2 : inside.height - line - 1;
+    return std::max(offset, 0);
 }
 
 void TextEdit::setVerticalAlignment(int alignment)
 {
     verticalAlignment_ = alignment;
+    applyInsets();
     Refresh();
 }
 

@@ -27,8 +27,10 @@
 // - right and bottom insets: work for multi-line text (the text view's
 //   margins); a single-line entry has no such margin: kept in insets() only;
 // - a negative inset (the border-less alignment with labels): taken as 0;
-// - vertical alignment: kept only; GTK centres a single-line entry's line
-//   itself, so centre is what shows and bottom is lost;
+// - vertical alignment of multi-line text: works for the first line (the
+//   text view's top margin, following the height);
+// - vertical alignment of a single-line entry: kept only; GTK centres the
+//   entry's line itself, so centre is what shows and bottom is lost;
 // - a client area moved inside the window: impossible, the entry's frame
 //   and padding are GTK's own (theme CSS);
 // - the one-pixel border in the focus and border colours: not painted, the
@@ -151,6 +153,9 @@ private:
     // Replaces the shown text with the event that marks it as code's.
     void setNativeValue(const String& text);
     void applyInsets();
+    // How far the aligned text line moves down inside the insets (0 without
+    // an alignment).
+    int alignmentOffset() const;
 
     bool programmaticChange_ = false;
     bool dirty_ = false;

@@ -500,3 +500,30 @@ TEST_F(TextEditTest, InsetsReachTheNativeControlAsFarAsItTakesThem)
     EXPECT_EQ(margin[2](view), 5);
     EXPECT_EQ(margin[3](view), 2);
 }
+
+TEST_F(TextEditTest, MultiLineTextAlignsItsFirstLineWithinTheInsets)
+{
+    static void* (*child)(void*) = nullptr;
+    static int (*topMargin)(void*) = nullptr;
+    void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_bin_get_child", child));
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_text_view_get_top_margin", topMargin));
+    auto* edit = new TextEdit(frame, "line", wxTE_MULTILINE);
+    edit->SetSize(200, 120);
+    edit->setMargins(0, 4, 0, 0);
+    void* view = child(edit->GetHandle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(topMargin(view), 4);
+
+    edit->setVerticalAlignment(TextEdit::kAlignCentre);
+    const int centred = topMargin(view);
+    EXPECT_GT(centred, 4);
+    edit->setVerticalAlignment(TextEdit::kAlignBottom);
+    const int bottom = topMargin(view);
+    EXPECT_GT(bottom, centred);
+    // The line follows the height.
+    edit->SetSize(200, 240);
+    EXPECT_GT(topMargin(view), bottom);
+    edit->setVerticalAlignment(TextEdit::kAlignNone);
+    EXPECT_EQ(topMargin(view), 4);
+}

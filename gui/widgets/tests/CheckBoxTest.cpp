@@ -1,7 +1,15 @@
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -98,6 +106,78 @@ TEST_F(CheckBoxTest, TheUserCyclesIntoTheThirdState)
     box->click(wxCHK_UNDETERMINED);
     EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED);
     EXPECT_EQ(seen, (Seen{"changed:0", "toggled:0"}));
+}
+
+// Clicks through the display: the native box takes the new state itself (in
+// GTK's cycle of three states) before the toolkit hears of it.
+TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
+{
+    auto* box = new CheckBox(frame, "Remember", wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER);
+    box->changed.connect([this](bool on) { seen.push_back(on ? "changed:1" : "changed:0"); });
+    box->toggled.connect([this](bool on) { seen.push_back(on ? "toggled:1" : "toggled:0"); });
+    frame->SetClientSize(200, 60);
+    box->SetSize(10, 10, 150, 30);
+    frame->Show();
+    frame->Raise();
+    auto pump = [](const std::function<bool()>& done) {
+        return korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                return done();
+            },
+            std::chrono::seconds(5));
+    };
+    ASSERT_TRUE(pump([&] { return box->IsShownOnScreen(); }));
+    // The mark sits at the box's left end.
+    const wxRect rect = box->GetScreenRect();
+    const wxRect mark(rect.x, rect.y, std::min(rect.height, rect.width), rect.height);
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    // The mark once the box has drawn its state: two reads in a row agree.
+    auto shot = [&] {
+        wxImage last;
+        wxImage image;
+        pump([&] {
+            last = image;
+            image = captureScreen(mark);
+            return same(last, image);
+        });
+        return image;
+    };
+    const wxImage unchecked = shot();
+
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.height / 2, rect.height / 2));
+    struct Step
+    {
+        wxCheckBoxState state;
+        Seen expected;
+    };
+    const Step steps[] = {
+        {wxCHK_CHECKED, {"changed:1", "toggled:1"}},
+        {wxCHK_UNDETERMINED, {"changed:0", "toggled:0"}},
+        {wxCHK_UNCHECKED, {"changed:0", "toggled:0"}},
+    };
+    wxImage checked;
+    wxImage undetermined;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int(step.state));
+        seen.clear();
+        simulator.MouseClick();
+        ASSERT_TRUE(pump([&] { return seen.size() >= 2; }));
+        EXPECT_EQ(box->Get3StateValue(), step.state);
+        EXPECT_EQ(seen, step.expected);
+        if (step.state == wxCHK_CHECKED)
+            checked = shot();
+        else if (step.state == wxCHK_UNDETERMINED)
+            undetermined = shot();
+    }
+    ASSERT_TRUE(unchecked.IsOk() && checked.IsOk() && undetermined.IsOk());
+    EXPECT_FALSE(same(unchecked, checked));
+    EXPECT_FALSE(same(undetermined, checked));
+    EXPECT_FALSE(same(undetermined, unchecked));
 }
 
 } // namespace

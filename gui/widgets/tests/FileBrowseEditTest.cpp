@@ -128,6 +128,7 @@ TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
     const int w = dc.GetTextExtent("&Browse...").x;
     EXPECT_EQ(edit->button()->GetMinSize(), wxSize(std::max(w, h) + 8, h + 8));
     EXPECT_EQ(edit->textEdit()->GetMinSize(), wxSize(2, h + 8));
+    EXPECT_EQ(edit->textEdit()->insets(), (Insets{2, 2, 0, 0}));
     auto* narrow = new ButtonEdit(frame, "text", "x");
     EXPECT_EQ(narrow->button()->GetMinSize(), wxSize(h + 8, h + 8));
     EXPECT_EQ(narrow->text(), "text");

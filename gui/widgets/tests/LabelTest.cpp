@@ -179,6 +179,7 @@ TEST_F(Labels, DisabledGreyOnlyWithoutBuffer)
     label->Enable(false);
     const wxImage direct = drawn(label);
     EXPECT_FALSE(hasColour(direct, wxColour(200, 0, 0)));
+    EXPECT_TRUE(hasColour(direct, systemColour(17)));
 
     label->setDoubleBuffered();
     ASSERT_NE(label->buffer(), nullptr);
@@ -244,6 +245,10 @@ TEST_F(Labels, SetAlignmentReplacesOnlyTheAlignmentBits)
     label->clearStyleBits(wxST_ELLIPSIZE_END);
     EXPECT_FALSE(label->GetWindowStyleFlag() & wxST_ELLIPSIZE_END);
     EXPECT_EQ(label->GetWindowStyleFlag() & 0x0F00, long(wxALIGN_RIGHT));
+    // 0x0400 is no bit of the alignment this replaces.
+    label->setStyleBits(0x0400);
+    label->setAlignment(wxALIGN_CENTRE_VERTICAL);
+    EXPECT_EQ(label->GetWindowStyleFlag() & 0x0F00, 0x0400L | wxALIGN_CENTRE_VERTICAL);
 }
 
 namespace {

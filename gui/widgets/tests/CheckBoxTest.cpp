@@ -96,6 +96,17 @@ TEST_F(CheckBoxTest, CodeReportsEachRealChangeOnce)
     box->SetValue(false);
     box->SetValue(false);
     EXPECT_EQ(seen, (Seen{"changed:0"}));
+
+    // From the third state SetValue leaves it for either of the other two.
+    for (const bool value : {true, false}) {
+        SCOPED_TRACE(value);
+        box->Set3StateValue(wxCHK_UNDETERMINED);
+        seen.clear();
+        box->SetValue(value);
+        EXPECT_EQ(box->Get3StateValue(), value ? wxCHK_CHECKED : wxCHK_UNCHECKED);
+        EXPECT_EQ(box->GetValue(), value);
+        EXPECT_EQ(seen, (Seen{value ? "changed:1" : "changed:0"}));
+    }
 }
 
 TEST_F(CheckBoxTest, TheUserCyclesIntoTheThirdState)

@@ -128,6 +128,9 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
     box->toggled.connect([this](bool on) { seen.push_back(on ? "toggled:1" : "toggled:0"); });
     frame->SetClientSize(200, 60);
     box->SetSize(10, 10, 150, 30);
+    // Away from where test windows usually open (the corner and the centre):
+    // on a shared display another program's window could take the clicks.
+    frame->Move(1000, 850);
     frame->Show();
     frame->Raise();
     auto pump = [](const std::function<bool()>& done) {
@@ -159,8 +162,19 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
     };
     const wxImage unchecked = shot();
 
+    // The pointer is over the box once the box heard it enter.
+    bool entered = false;
+    box->Bind(wxEVT_ENTER_WINDOW, [&](wxMouseEvent& event) {
+        entered = true;
+        event.Skip();
+    });
     wxUIActionSimulator simulator;
-    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.height / 2, rect.height / 2));
+    const wxPoint centre = rect.GetPosition() + wxPoint(rect.height / 2, rect.height / 2);
+    ASSERT_TRUE(pump([&] {
+        simulator.MouseMove(centre + wxPoint(entered ? 0 : 1, 0));
+        simulator.MouseMove(centre);
+        return entered;
+    }));
     struct Step
     {
         wxCheckBoxState state;

@@ -158,7 +158,8 @@ void AbstractGrid::draw(wxDC& target)
         applyStyle(dc, style);
         dc.SetDeviceOrigin(-vx, -vy);
         fullRepaintPending_ = true;
-        drawArea(dc, wxRect(vx, vy, w + 1, h + 1));
+        // Exactly the viewport: a row or column just beyond it is not drawn.
+        drawArea(dc, wxRect(vx, vy, w, h));
     } else {
         const bool moved = dx != 0 || dy != 0;
         if (moved) {

@@ -68,8 +68,10 @@ public:
     bool isSelected(int row, int column) override { return selected.count({row, column}) > 0; }
     int cellState(int row, int column) override
     {
+        auto it = states.find({row, column});
         return AbstractGrid::cellState(row, column) |
-               (isSelected(row, column) ? ui::kCellSelected : 0);
+               (isSelected(row, column) ? ui::kCellSelected : 0) |
+               (it != states.end() ? it->second : 0);
     }
     void setSelection(const ModelSelection& selection) override
     {
@@ -96,12 +98,21 @@ public:
         dc.SelectObject(wxNullBitmap);
     }
 
-    // A whole-row and a plain cell marked dirty, for the tests.
+    // The focus state the application's focus tracking would give.
+    void setFocusWithin(bool on)
+    {
+        focusWithin_ = on;
+        invalidateLayout();
+    }
+
+    // A cell marked dirty.
     void markDirty(int row, int column) { updateCells(ModelSelection(ModelIndex(row, column))); }
 
     std::function<String(int, int)> text;
     std::map<Cell, int> columnSpans;
     std::map<Cell, int> rowSpans;
+    // More state flags per cell (check boxes, grayed).
+    std::map<Cell, int> states;
     std::set<Cell> selected;
     std::vector<int> editorKeys;
     bool consumeEscape = false;

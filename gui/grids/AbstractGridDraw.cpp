@@ -56,6 +56,8 @@ void AbstractGrid::cellColours(const GridCellRenderInfo& info, wxColour& backgro
 
 void AbstractGrid::onPaint(wxPaintEvent&)
 {
+    // The scroll bars are the panel's own windows: one switched off stays
+    // away, so a hidden bar needs nothing here.
     wxPaintDC paintDC(viewport_);
     const wxSize size = viewport_->GetClientSize();
     if (size.x <= 0 || size.y <= 0)

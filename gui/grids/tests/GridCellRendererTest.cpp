@@ -1,3 +1,4 @@
+#include "gui/grids/AbstractGrid.h"
 #include "gui/grids/BasicGridCellRenderPolicy.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -6,6 +7,7 @@
 #include "gui/graphics/DcDpi.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
@@ -185,4 +187,203 @@ TEST_F(BasicRendererTest, BoldRecordsDrawInABoldCopyAndRestoreTheFont)
     const int plain = ink(false);
     EXPECT_GT(plain, 0);
     EXPECT_GT(ink(true), plain);
+}
+
+namespace {
+
+// A grid of one row whose cells show the texts given.
+class TextGrid : public AbstractGrid
+{
+public:
+    explicit TextGrid(wxWindow* parent) : AbstractGrid(parent) {}
+    String cellText(int, int column) override
+    {
+        return column < static_cast<int>(texts.size()) ? texts[column] : String();
+    }
+    std::vector<String> texts;
+};
+
+class GridRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(300, 200));
+        grid = new TextGrid(frame);
+        grid->setColumnCount(3);
+        grid->setRowCount(1);
+        bitmap.Create(200, 40, 24);
+        dc.SelectObject(bitmap);
+        dc.SetFont(grid->GetFont());
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
+    void TearDown() override
+    {
+        dc.SelectObject(wxNullBitmap);
+        frame->Destroy();
+    }
+
+    // Draws column `column` of the row in `cell` with the grid's renderer.
+    GridCellRenderInfo drawn(int column, const wxRect& cell, int state = 0)
+    {
+        GridCellRenderInfo info(grid, &dc, cell, 0, column, state);
+        grid->cellRenderer().draw(info);
+        return info;
+    }
+    wxImage image()
+    {
+        dc.SelectObject(wxNullBitmap);
+        wxImage result = bitmap.ConvertToImage();
+        dc.SelectObject(bitmap);
+        return result;
+    }
+
+    wxFrame* frame = nullptr;
+    TextGrid* grid = nullptr;
+    wxBitmap bitmap;
+    wxMemoryDC dc;
+};
+
+} // namespace
+
+TEST_F(GridRendererTest, PrepareTakesTextAndColoursFromTheGrid)
+{
+    grid->texts = {"first", "second"};
+    GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 100, 20), 0, 1, ui::kCellSelected);
+    grid->cellRenderer().prepare(info);
+    EXPECT_EQ(info.text, String("second"));
+    wxColour background, text;
+    grid->cellColours(info, background, text);
+    EXPECT_EQ(info.background, background);
+    EXPECT_EQ(info.textColour, text);
+    EXPECT_EQ(dc.GetTextForeground(), text);
+    EXPECT_EQ(info.index(), ModelIndex(0, 1));
+}
+
+TEST_F(GridRendererTest, RightAlignedTextEndsOnePixelInsideTheContentRect)
+{
+    grid->texts = {"right"};
+    grid->setColumnAlignment(ui::kAlignEnd, 0);
+    const wxRect cell(0, 0, 150, 30);
+    const GridCellRenderInfo info = drawn(0, cell);
+    // Content rect: the cell less margins 2, right edge at 148.
+    const int contentEnd = cell.GetRight() + 1 - 2;
+    EXPECT_EQ(info.contentRect.x + info.contentRect.width, contentEnd - 1);
+    EXPECT_EQ(info.contentRect.width, dc.GetTextExtent("right").x);
+    const wxImage drawnImage = image();
+    wxColour background, text;
+    grid->cellColours(info, background, text);
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = contentEnd - 1; x < cell.width; ++x)
+            ASSERT_EQ(wxColour(drawnImage.GetRed(x, y), drawnImage.GetGreen(x, y),
+                               drawnImage.GetBlue(x, y)),
+                      background)
+                << x << "," << y;
+}
+
+TEST_F(GridRendererTest, EllipsizingKeepsAtLeastOneCharacter)
+{
+    const int wide = dc.GetTextExtent("W").x;
+    struct Case
+    {
+        const char* text;
+        int alignment;
+        int contentWidth;
+    };
+    const Case cases[] = {
+        {"WWWWWW", ui::kAlignStart, 3 * wide},
+        {"WWWWWW", ui::kAlignEnd, 3 * wide},
+        {"WWWWWW", ui::kAlignCentre, 3 * wide},
+        // Too narrow for "W…": one character and the ellipsis remain.
+        {"WWWWWW", ui::kAlignStart, wide},
+    };
+    grid->setEllipsize(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " " << c.alignment << " " << c.contentWidth);
+        grid->texts = {String(c.text)};
+        grid->setColumnAlignment(c.alignment, 0);
+        const GridCellRenderInfo info = drawn(0, wxRect(0, 0, c.contentWidth + 4, 30));
+        const std::wstring text = info.text.toStdWString();
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_LT(text.size(), 6u);
+        EXPECT_EQ(text.back(), L'\u2026');
+        EXPECT_EQ(text.substr(0, text.size() - 1), std::wstring(text.size() - 1, L'W'));
+        if (text.size() > 2)
+            EXPECT_LE(dc.GetTextExtent(info.text).x, c.contentWidth);
+    }
+    // One character is never shortened; a text that fits neither.
+    grid->texts = {"W"};
+    grid->setColumnAlignment(ui::kAlignStart, 0);
+    EXPECT_EQ(drawn(0, wxRect(0, 0, 5, 30)).text, String("W"));
+    grid->texts = {"fits"};
+    EXPECT_EQ(drawn(0, wxRect(0, 0, 150, 30)).text, String("fits"));
+    // A width below the character count first cuts to that many characters.
+    grid->texts = {"WWWWWW"};
+    EXPECT_EQ(drawn(0, wxRect(0, 0, 4 + 1, 30)).text, String("W"));
+    // Without ellipsizing nothing is cut.
+    grid->setEllipsize(false);
+    grid->texts = {"WWWWWW"};
+    EXPECT_EQ(drawn(0, wxRect(0, 0, 10, 30)).text, String("WWWWWW"));
+}
+
+TEST_F(GridRendererTest, CheckBoxOfACentredColumnIsCentredInTheWholeCell)
+{
+    grid->texts = {"label", "label"};
+    grid->setColumnAlignment(ui::kAlignCentre, 0);
+    const wxSize box = gridCheckBoxSize(grid);
+    const int m = gridCheckBoxMargin(grid);
+    const wxRect cell(0, 0, 150, 30);
+    struct Case
+    {
+        int column;
+        wxRect box;
+    };
+    const Case cases[] = {
+        {0, wxRect(box).CentreIn(cell)},
+        {1, wxRect(box).CentreIn(wxRect(cell.x + m, cell.y, box.x, cell.height))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        GridCellRenderInfo info(grid, &dc, cell, 0, c.column, ui::kCellCheckBox | ui::kCellChecked);
+        IGridCellRenderer& renderer = grid->cellRenderer();
+        renderer.prepare(info);
+        renderer.drawContent(info, ui::kCellPartShrink | ui::kCellPartBackground);
+        // The record's cell rect becomes the check box rectangle.
+        EXPECT_EQ(info.cellRect, c.box);
+        EXPECT_EQ(toWxRect(renderer.checkBoxRect(toUiRect(cell), grid->alignmentForColumn(c.column),
+                                                 grid)),
+                  c.box);
+        // The text goes into what remains right of the box.
+        EXPECT_EQ(info.contentRect, wxRect(2 + box.x + 2 * m, 2, 146 - box.x - 2 * m, 26));
+    }
+}
+
+TEST_F(GridRendererTest, CheckBoxIsDrawnNatively)
+{
+    grid->texts = {""};
+    const wxRect cell(0, 0, 60, 30);
+    drawn(0, cell, ui::kCellCheckBox | ui::kCellChecked);
+    const wxImage checked = image();
+    dc.Clear();
+    drawn(0, cell, 0);
+    const wxImage plain = image();
+    const wxRect box = gridCheckBoxRect(cell, ui::kAlignStart, grid);
+    int differing = 0;
+    for (int y = box.y; y < box.GetBottom(); ++y)
+        for (int x = box.x; x < box.GetRight(); ++x)
+            differing += checked.GetRed(x, y) != plain.GetRed(x, y);
+    EXPECT_GT(differing, 0);
+}
+
+TEST_F(GridRendererTest, ANullRendererBecomesTheDefaultOne)
+{
+    grid->setCellRenderer(static_cast<IGridCellRenderer*>(nullptr));
+    EXPECT_NE(dynamic_cast<DefaultGridCellRenderer*>(&grid->cellRenderer()), nullptr);
+    RCPtr<IGridCellRenderer> shared(new DefaultGridCellRenderer);
+    grid->setCellRenderer(shared);
+    EXPECT_EQ(&grid->cellRenderer(), shared.get());
+    grid->setCellRenderer(RCPtr<IGridCellRenderer>());
+    EXPECT_NE(&grid->cellRenderer(), shared.get());
+    EXPECT_NE(dynamic_cast<DefaultGridCellRenderer*>(&grid->cellRenderer()), nullptr);
 }

@@ -1027,6 +1027,12 @@ void AbstractGrid::onScroll(wxScrollWinEvent& event)
     scrolled.emit(start.x, start.y);
 }
 
+void AbstractGrid::DoScroll(int x, int y)
+{
+    ScrolledWindow::DoScroll(x, y);
+    layoutHeaders();
+}
+
 void AbstractGrid::hideScrollBars()
 {
     scrollBarsHidden_ = true;

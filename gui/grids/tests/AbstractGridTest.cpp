@@ -371,6 +371,8 @@ TEST(AbstractGrid, HeadersSitAboveAndLeftOfTheViewportAndFollowTheColumns)
 
     g.setRowCount(100);
     g.Scroll(0, 3);
+    EXPECT_EQ(rows->offset, g.viewStart().y);
+    EXPECT_GT(rows->offset, 0);
     wxScrollWinEvent scroll(wxEVT_SCROLLWIN_THUMBRELEASE, 3, wxVERTICAL);
     std::vector<std::pair<int, int>> scrolled;
     g.scrolled.connect([&](int x, int y) { scrolled.emplace_back(x, y); });

@@ -45,9 +45,9 @@ struct DrawFixture
     CountingRenderer* renderer;
 };
 
-wxImage bufferImage(const TestGrid& grid)
+wxImage bufferImage(TestGrid& grid)
 {
-    return grid.backBuffer().ConvertToImage();
+    return grid.backBufferImage();
 }
 
 bool isColour(const wxImage& image, int x, int y, const wxColour& c)

@@ -1,6 +1,7 @@
 // Screenshots of grids for a reviewer, at 100 % and 150 %: spans with grid
 // lines, a focused and an unfocused selection, alternate row shading with a
-// hover row, native check boxes (unchecked, checked, undetermined, grayed)
+// hover row, native check boxes (unchecked, checked, undetermined, grayed,
+// grayed and checked, current; left and centred)
 // and ellipsised texts, written as PNG files into the build tree
 // (screenshots/grids-<scale>.png). The selection colours are checked in the
 // shot's pixels.
@@ -68,9 +69,8 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScales)
         auto* sizer = new wxGridSizer(3);
 
         TestGrid* spans = addGrid(panel, sizer, font, 4);
-        spans->setDefaultColumnWidth(60.0f * scale / 100);
-        spans->setColumnCount(0);
-        spans->setColumnCount(4);
+        for (int column = 0; column < 4; ++column)
+            spans->setColWidth(column, 52.0f * scale / 100);
         spans->setCellSpacing(1);
         spans->columnSpans[{1, 0}] = 3;
         spans->columnSpans[{1, 1}] = 0;
@@ -92,13 +92,17 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScales)
         shading->enableAlternateRowShading();
         shading->setHoverHighlighting(true);
         shading->setSelectionUnit(1);
+        shading->setHover(3, 0);
 
         TestGrid* checks = addGrid(panel, sizer, font, 2);
         const int boxes[] = {0x04, 0x04 | 0x08, 0x04 | 0x10, 0x04 | 0x20, 0x04 | 0x08 | 0x20,
                              0x04 | 0x02};
         for (int row = 0; row < 6; ++row)
             checks->states[{row, 0}] = boxes[row];
-        checks->setColumnAlignment(1, 0);
+        // A centred column: the box in the middle of the cell.
+        for (int row = 0; row < 3; ++row)
+            checks->states[{row, 1}] = boxes[row];
+        checks->setColumnAlignment(1, 1);
 
         TestGrid* ellipsis = addGrid(panel, sizer, font, 3);
         ellipsis->setEllipsize(true);

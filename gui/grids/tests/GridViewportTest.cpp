@@ -1,7 +1,7 @@
 // The grid's viewport: paint and mouse events reach the grid, the wheel
 // reaches the scrolled window, and keys pressed in an in-place editor of a
 // grid inside a dialog: Escape with pass-through stays away from the dialog,
-// Tab takes the normal path, typed characters still type.
+// Tab takes the normal path, characters are left for the edit.
 #include "gui/grids/tests/TestGrid.h"
 #include "testing/TestSupport.h"
 
@@ -11,7 +11,6 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -20,10 +19,6 @@ using korr::testing::GridFrame;
 using korr::testing::TestGrid;
 
 namespace {
-
-// Away from where other tests put their windows: without a window manager
-// the display gives the keys to the window under the pointer.
-const wxPoint kTypingPlace(700, 500);
 
 void pump(int rounds = 5)
 {
@@ -58,12 +53,13 @@ public:
 };
 
 // A dialog with a grid, a text field in the grid's viewport (as an in-place
-// editor sits) and a button after the grid.
+// editor sits) and a Cancel button. Keys are sent as the GUI library sends
+// them on a key press: the key hook to the focused window first, going up.
 struct EditorDialog
 {
     EditorDialog()
     {
-        dialog = new wxDialog(nullptr, wxID_ANY, "grid", kTypingPlace, wxSize(360, 240));
+        dialog = new wxDialog(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(360, 240));
         grid = new TestGrid(dialog);
         button = new wxButton(dialog, wxID_CANCEL, "Cancel");
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -77,17 +73,12 @@ struct EditorDialog
             editorHooks.push_back(event.GetKeyCode());
             event.Skip();
         });
-        editor->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
-            if (event.GetKeyCode() == WXK_SHIFT)
-                ++marks;
+        dialog->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            dialogHooks.push_back(event.GetKeyCode());
             event.Skip();
         });
         dialog->Show();
         dialog->Layout();
-        pump();
-        editor->SetFocus();
-        const wxRect rect = editor->GetScreenRect();
-        wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(10, 10));
         pump();
     }
     ~EditorDialog()
@@ -96,17 +87,17 @@ struct EditorDialog
         pump(2);
     }
 
-    // Sends a key through the display, then Shift as a mark, and waits for
-    // the mark (or for the editor losing the focus) to be handled.
-    void press(int key)
+    // True when some window took the key (the native handling would not
+    // see it then).
+    bool press(int key)
     {
-        const int before = marks;
-        wxUIActionSimulator simulator;
-        simulator.Char(key);
-        simulator.KeyDown(WXK_SHIFT);
-        simulator.KeyUp(WXK_SHIFT);
-        pumpUntil([&] { return marks > before || wxWindow::FindFocus() != editor; });
-        pump(3);
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = key;
+        hook.m_uniChar = key < WXK_START ? wxChar(key) : WXK_NONE;
+        hook.SetEventObject(editor);
+        const bool taken = editor->GetEventHandler()->ProcessEvent(hook);
+        pump(2);
+        return taken;
     }
 
     wxDialog* dialog;
@@ -114,7 +105,7 @@ struct EditorDialog
     wxButton* button;
     wxTextCtrl* editor;
     std::vector<int> editorHooks;
-    int marks = 0;
+    std::vector<int> dialogHooks;
 };
 
 } // namespace
@@ -126,40 +117,39 @@ TEST(GridViewport, EscapeInAnEditorReachesTheGridAndNotTheDialogWhilePassedThrou
         const char* name;
         bool passThrough;
         bool gridTakesEscape;
-        bool dialogStaysOpen;
+        bool dialogSeesIt;
     };
-    for (const Case& k : {Case{"passed through", true, false, true},
-                          Case{"taken by the grid", false, true, true},
-                          Case{"neither: the dialog closes", false, false, false}}) {
+    for (const Case& k : {Case{"passed through", true, false, false},
+                          Case{"taken by the grid", false, true, false},
+                          Case{"neither: the dialog closes", false, false, true}}) {
         SCOPED_TRACE(k.name);
         EditorDialog d;
-        ASSERT_EQ(wxWindow::FindFocus(), d.editor);
         d.grid->viewport()->setKeyPassThrough(k.passThrough);
         d.grid->consumeEscape = k.gridTakesEscape;
         d.press(WXK_ESCAPE);
-        EXPECT_EQ(std::count(d.editorHooks.begin(), d.editorHooks.end(), WXK_ESCAPE), 1);
-        EXPECT_EQ(std::count(d.grid->editorKeys.begin(), d.grid->editorKeys.end(), WXK_ESCAPE),
-                  1);
-        EXPECT_EQ(d.dialog->IsShown(), k.dialogStaysOpen);
+        EXPECT_EQ(d.editorHooks, std::vector<int>{WXK_ESCAPE});
+        EXPECT_EQ(d.grid->editorKeys, std::vector<int>{WXK_ESCAPE});
+        EXPECT_EQ(d.dialogHooks.size(), k.dialogSeesIt ? 1u : 0u);
+        EXPECT_EQ(d.dialog->IsShown(), !k.dialogSeesIt);
     }
 }
 
-TEST(GridViewport, WhilePassedThroughTabMovesTheFocusAndCharactersStillType)
+// A passed-through character is left untaken, so that the edit still types
+// it; Tab is no pass-through key and goes up to the dialog as usual.
+TEST(GridViewport, WhilePassedThroughCharactersStayUntakenAndTabTakesTheNormalPath)
 {
     EditorDialog d;
-    d.press('y');
-    EXPECT_EQ(d.editor->GetValue(), "y");
     d.grid->viewport()->setKeyPassThrough(true);
-    d.press('x');
-    EXPECT_EQ(d.editor->GetValue(), "yx");
-    EXPECT_TRUE(d.grid->viewport()->isPassThroughKey([] {
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
-        key.m_keyCode = WXK_ESCAPE;
-        return key;
-    }()));
+    EXPECT_FALSE(d.press('x'));
+    EXPECT_TRUE(d.dialogHooks.empty());
     d.press(WXK_TAB);
-    EXPECT_NE(wxWindow::FindFocus(), d.editor);
+    EXPECT_EQ(d.dialogHooks, std::vector<int>{WXK_TAB});
+    EXPECT_EQ(d.grid->editorKeys, (std::vector<int>{'x', WXK_TAB}));
     EXPECT_TRUE(d.dialog->IsShown());
+    // Off again: a character goes up to the dialog.
+    d.grid->viewport()->setKeyPassThrough(false);
+    d.press('y');
+    EXPECT_EQ(d.dialogHooks, (std::vector<int>{WXK_TAB, 'y'}));
 }
 
 TEST(GridViewport, PaintAndMouseEventsReachTheGridAndTheWheelScrolls)

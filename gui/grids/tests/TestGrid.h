@@ -105,6 +105,14 @@ public:
         invalidateLayout();
     }
 
+    // The cell under the pointer, as the mouse handling would set it.
+    void setHover(int row, int column)
+    {
+        hoverRow_ = row;
+        hoverColumn_ = column;
+        invalidateLayout();
+    }
+
     // A cell marked dirty.
     void markDirty(int row, int column) { updateCells(ModelSelection(ModelIndex(row, column))); }
 

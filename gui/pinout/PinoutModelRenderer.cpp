@@ -8,7 +8,6 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/grid.h>
 
 #include <algorithm>
 #include <cmath>

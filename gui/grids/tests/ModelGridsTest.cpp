@@ -334,3 +334,50 @@ TEST(ModelGridAutoTest, ColumnsFitTheirContentOnReset)
     EXPECT_GT(grid->columnWidth(0), narrow);
     frame->Destroy();
 }
+
+TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
+{
+    frame->Show();
+    grid->setColWidth(0, 60);
+    grid->setColWidth(1, 60);
+    const auto press = [&](int row, int column) {
+        const wxRect cell = grid->cellRectInViewport(row, column);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(cell.GetTopLeft() + wxPoint(2, 2));
+        down.SetEventObject(grid->viewport());
+        grid->viewport()->GetEventHandler()->ProcessEvent(down);
+    };
+    press(2, 1);
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->selection().current(), model->index(2, 1));
+    EXPECT_NE(grid->cellState(2, 0) & ui::kCellSelected, 0);
+    EXPECT_EQ(grid->cellState(1, 0) & ui::kCellSelected, 0);
+
+    struct Step
+    {
+        int key;
+        int row;
+        int column;
+    };
+    const Step steps[] = {
+        {WXK_UP, 1, 1}, {WXK_LEFT, 1, 0}, {WXK_LEFT, 1, 0},
+        {WXK_END, 3, 0}, {WXK_DOWN, 3, 0}, {WXK_HOME, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = step.key;
+        key.SetEventObject(grid->viewport());
+        grid->viewport()->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(currentRow(), step.row);
+        EXPECT_EQ(grid->currentColumn(), step.column);
+        EXPECT_EQ(reported, step.row);
+    }
+
+    // Clearing the selection reports an empty one.
+    grid->clearSelection();
+    EXPECT_EQ(reported, -1);
+    EXPECT_TRUE(grid->selection().isEmpty());
+}

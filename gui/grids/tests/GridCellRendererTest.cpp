@@ -262,6 +262,23 @@ TEST_F(GridRendererTest, PrepareTakesTextAndColoursFromTheGrid)
     EXPECT_EQ(info.index(), ModelIndex(0, 1));
 }
 
+TEST_F(GridRendererTest, StepsWithoutPrepareTakeTheGridsColours)
+{
+    GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 100, 20), 0, 0, ui::kCellSelected);
+    info.text = "x";
+    grid->cellRenderer().drawContent(info, ui::kCellPartBackground | ui::kCellPartText);
+    wxColour background, text;
+    grid->cellColours(info, background, text);
+    EXPECT_EQ(info.background, background);
+    EXPECT_EQ(info.textColour, text);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage drawnImage = bitmap.ConvertToImage();
+    dc.SelectObject(bitmap);
+    EXPECT_EQ(wxColour(drawnImage.GetRed(99, 19), drawnImage.GetGreen(99, 19),
+                       drawnImage.GetBlue(99, 19)),
+              background);
+}
+
 TEST_F(GridRendererTest, RightAlignedTextEndsOnePixelInsideTheContentRect)
 {
     grid->texts = {"right"};

@@ -441,6 +441,7 @@ protected:
     bool selectedAtPress_ = false;
     // -- input and editing (end)
 
+protected:
     // -- members of the grid
     RCPtr<IGridCellRenderer> rendererRef_;
     IGridCellRenderer* renderer_ = nullptr;

@@ -461,6 +461,10 @@ protected:
 
     int lastDrawnX_ = 0;
     int lastDrawnY_ = 0;
+    // The viewport size of the last draw: the buffer holds a valid image of
+    // that much only (a larger buffer keeps an older image beyond it).
+    int lastDrawnWidth_ = 0;
+    int lastDrawnHeight_ = 0;
 
     bool fullRepaintPending_ = true;
     ModelSelection dirtyCells_;

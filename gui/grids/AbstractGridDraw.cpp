@@ -64,7 +64,10 @@ void AbstractGrid::onPaint(wxPaintEvent&)
     const wxSize size = viewport_->GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    growBuffer(size.x, size.y);
+    // The first paint makes the buffer; later growth is the drawing's, which
+    // draws the strips a larger viewport uncovers.
+    if (!bufferDC_)
+        growBuffer(size.x, size.y);
     draw(*bufferDC_);
     // Only what the window asks for goes to the screen: after a scroll
     // that is the uncovered strip.
@@ -166,7 +169,12 @@ void AbstractGrid::draw(wxDC&)
         dc.SetDeviceOrigin(-vx, -vy);
     };
 
-    const bool full = fullRepaintPending_ || std::abs(dx) >= w || std::abs(dy) >= h;
+    const bool moved = dx != 0 || dy != 0;
+    // Only the area of the last draw is a valid image in the buffer: a
+    // viewport that grew while it scrolled is drawn whole.
+    const bool grew = w > lastDrawnWidth_ || h > lastDrawnHeight_;
+    const bool full =
+        fullRepaintPending_ || std::abs(dx) >= w || std::abs(dy) >= h || (moved && grew);
     if (full || !bufferDC_) {
         growBuffer(w, h);
         prepare(*bufferDC_);
@@ -174,7 +182,6 @@ void AbstractGrid::draw(wxDC&)
         // Exactly the viewport: a row or column just beyond it is not drawn.
         drawArea(*bufferDC_, wxRect(vx, vy, w, h));
     } else {
-        const bool moved = dx != 0 || dy != 0;
         if (moved) {
             bufferDC_->SetDeviceOrigin(0, 0);
             spareDC_->SetDeviceOrigin(0, 0);
@@ -197,9 +204,12 @@ void AbstractGrid::draw(wxDC&)
             else if (dy < 0)
                 drawArea(*bufferDC_, wxRect(vx, vy, w, -dy));
         }
-        if (w > bufferWidth_ || h > bufferHeight_) {
-            const int oldWidth = bufferWidth_;
-            const int oldHeight = bufferHeight_;
+        // A viewport larger than at the last draw uncovers the strips right
+        // of and below that area, whether or not the buffer had to grow: a
+        // buffer kept from a larger viewport holds an older image there.
+        if (grew) {
+            const int oldWidth = lastDrawnWidth_;
+            const int oldHeight = lastDrawnHeight_;
             growBuffer(w, h);
             prepare(*bufferDC_);
             fullRepaintPending_ = true;
@@ -211,6 +221,8 @@ void AbstractGrid::draw(wxDC&)
     }
     lastDrawnX_ = vx;
     lastDrawnY_ = vy;
+    lastDrawnWidth_ = w;
+    lastDrawnHeight_ = h;
     fullRepaintPending_ = false;
 }
 

@@ -267,7 +267,7 @@ TEST(AbstractGrid, FindByPrefixAndExactTextIgnoringCase)
     GridFrame f;
     TestGrid& g = *f.grid;
     const std::vector<String> texts{"a", "ABC", "abc", "aB  ", "x"};
-    g.text = [&](int row, int) { return texts[std::size_t(row)]; };
+    g.text = [texts](int row, int) { return texts[std::size_t(row)]; };
     g.setColumnCount(1);
     g.setRowCount(int(texts.size()));
     struct Case

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -150,14 +151,20 @@ TEST(GridDraw, TheBackBufferOnlyGrowsAndItsNewStripsAreDrawn)
     d.f.settle();
     d.paint();
     EXPECT_EQ(d.grid().backBufferSize(), first);
+    const wxSize small = d.grid().viewport()->GetClientSize();
 
     d.f.frame->SetClientSize(500, 300);
     d.f.settle();
     d.paint();
     EXPECT_EQ(d.grid().backBufferSize().y, d.grid().viewport()->GetClientSize().y);
     EXPECT_GT(d.grid().backBufferSize().y, first.y);
-    // Only the rows the larger buffer uncovered.
-    EXPECT_EQ(d.renderer->rows(), (std::set<int>{10, 11, 12, 13, 14}));
+    // Only the cells right of and below the area of the last draw: what the
+    // buffer held beyond it is older than that draw.
+    const std::set<int> rows = d.renderer->rows();
+    EXPECT_TRUE(rows.count(14) && rows.count(small.y / kRowHeight));
+    for (const auto& [row, column] : d.renderer->drawn)
+        EXPECT_TRUE((column + 1) * 40 > small.x || (row + 1) * kRowHeight > small.y)
+            << row << "," << column;
 }
 
 TEST(GridDraw, ASpanWhoseAnchorLiesLeftOfTheViewIsDrawn)
@@ -256,5 +263,74 @@ TEST(GridDraw, AShiftedBufferMatchesAFullRepaint)
                              shifted.GetGreen(x, y) != full.GetGreen(x, y) ||
                              shifted.GetBlue(x, y) != full.GetBlue(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+namespace {
+
+// Has the window system paint the whole viewport, as after an exposure.
+void paintNow(TestGrid& grid)
+{
+    const int before = grid.paints;
+    grid.viewport()->Refresh();
+    grid.viewport()->Update();
+    for (int i = 0; i < 400 && grid.paints == before; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    ASSERT_GT(grid.paints, before);
+}
+
+int differingPixels(const wxImage& a, const wxImage& b, wxSize area)
+{
+    int differing = 0;
+    for (int y = 0; y < area.y; ++y)
+        for (int x = 0; x < area.x; ++x)
+            differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                         a.GetBlue(x, y) != b.GetBlue(x, y);
+    return differing;
+}
+
+} // namespace
+
+// The window's own paints: a viewport grown by the window shows its new
+// area as a full repaint draws it, whether the buffer grew with it or was
+// kept from a larger viewport that showed other rows.
+TEST(GridDraw, APaintAfterTheWindowGrewDrawsTheUncoveredArea)
+{
+    struct Case
+    {
+        const char* name;
+        wxSize before; // painted first, then the window shrinks to 200 x 100
+        int scroll;    // rows scrolled while small
+    };
+    for (const Case& k : {Case{"beyond the buffer", wxSize(200, 100), 0},
+                          Case{"scrolled while small", wxSize(400, 200), 1}}) {
+        SCOPED_TRACE(k.name);
+        DrawFixture d(100, k.before);
+        d.grid().text = [](int row, int column) {
+            return String(std::to_string(row * 10 + column));
+        };
+        d.grid().setBackgroundColour(SmartColour(RgbaColour{255, 255, 255, 255}));
+        d.grid().setGridLineColour(SmartColour(RgbaColour{255, 0, 0, 255}));
+        d.grid().setCellSpacing(1);
+        d.grid().SetScrollRate(16, kRowHeight);
+        d.f.settle();
+        paintNow(d.grid());
+        d.f.frame->SetClientSize(200, 100);
+        d.f.settle();
+        d.grid().Scroll(0, k.scroll);
+        paintNow(d.grid());
+        d.f.frame->SetClientSize(400, 200);
+        d.f.settle();
+        paintNow(d.grid());
+        const wxImage grown = bufferImage(d.grid());
+        d.grid().invalidateLayout();
+        paintNow(d.grid());
+        const wxImage full = bufferImage(d.grid());
+        const wxSize view = d.grid().viewport()->GetClientSize();
+        ASSERT_GT(view.y, 100);
+        ASSERT_EQ(grown.GetSize(), full.GetSize());
+        EXPECT_EQ(differingPixels(grown, full, view), 0);
     }
 }

@@ -86,6 +86,12 @@ public:
         event.Skip();
     }
 
+    void onPaint(wxPaintEvent& event) override
+    {
+        ++paints;
+        AbstractGrid::onPaint(event);
+    }
+
     // Runs the paint's drawing into a memory context, as the viewport's
     // paint does.
     void drawNow()
@@ -122,6 +128,7 @@ public:
     std::vector<int> editorKeys;
     bool consumeEscape = false;
     int selectionSets = 0;
+    int paints = 0;
     int ensureCurrentCalls = 0;
 };
 

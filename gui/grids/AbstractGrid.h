@@ -46,6 +46,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/weakref.h>
 
 class wxDC;
 class wxMouseEvent;
@@ -448,7 +449,8 @@ protected:
     // Guarded and holding a reference: a header that dies is ignored.
     RefCountedGuardedPtr<GridHeader> columnHeader_;
     RefCountedGuardedPtr<GridHeader> rowHeader_;
-    wxWindow* corner_ = nullptr;
+    // Owned, yet its owner's code may destroy it: a destroyed one reads null.
+    wxWeakRef<wxWindow> corner_;
     GridAxis* columnAxis_ = nullptr;
     GridAxis* rowAxis_ = nullptr;
     int selectionUnit_ = 0;

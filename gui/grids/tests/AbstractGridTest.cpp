@@ -389,6 +389,11 @@ TEST(AbstractGrid, HeadersSitAboveAndLeftOfTheViewportAndFollowTheColumns)
     f.settle();
     EXPECT_EQ(g.rowHeader(), nullptr);
     EXPECT_EQ(g.viewport()->GetRect().x, 0);
+    // So is a corner window.
+    corner->Destroy();
+    f.frame->SetClientSize(410, 300);
+    f.settle();
+    EXPECT_EQ(g.cornerWindow(), nullptr);
 }
 
 TEST(AbstractGrid, DestroyingTheGridReleasesItsHeaders)

@@ -24,8 +24,18 @@ GridViewport::GridViewport(AbstractGrid* grid, int style)
         Bind(type, &GridViewport::onMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &GridViewport::onCaptureLost, this);
     Bind(wxEVT_CHAR_HOOK, &GridViewport::onCharHook, this);
-    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { grid_->onKeyDown(event); });
-    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { grid_->onKeyUp(event); });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        GuardedPtr<GridViewport> self(this);
+        grid_->onKeyDown(event);
+        if (!self)
+            event.Skip(false);
+    });
+    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        GuardedPtr<GridViewport> self(this);
+        grid_->onKeyUp(event);
+        if (!self)
+            event.Skip(false);
+    });
 
     // The paint handler covers every pixel: no erasing, from a later turn
     // of the main loop on.
@@ -43,11 +53,19 @@ void GridViewport::onPaint(wxPaintEvent& event)
     grid_->onPaint(event);
 }
 
+// A handler that destroyed the grid (and with it the viewport) leaves the
+// event handled: the GUI library looks for further handlers of a skipped
+// event in the tables of the window that handled it, which are gone.
+
 void GridViewport::onMouse(wxMouseEvent& event)
 {
     GuardedPtr<GridViewport> self(this);
     grid_->onMouse(event);
-    if (self && event.GetEventType() == wxEVT_MOUSEWHEEL) {
+    if (!self) {
+        event.Skip(false);
+        return;
+    }
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         // The wheel scrolls the grid: its scrolled window has the event
         // next. Only what that window leaves goes on to the parents.
         wxMouseEvent wheel(event);
@@ -83,7 +101,11 @@ void GridViewport::onCharHook(wxKeyEvent& event)
     event.Skip(false);
     GuardedPtr<GridViewport> self(this);
     grid_->onEditorKey(event);
-    if (!self || !event.GetSkipped())
+    if (!self) {
+        event.Skip(false);
+        return;
+    }
+    if (!event.GetSkipped())
         return;
     // Left unhandled with its propagation stopped: the parents do not see
     // it, and the native handling (the key-down, the text it types) goes on.

@@ -191,3 +191,47 @@ TEST(GridViewport, PaintAndMouseEventsReachTheGridAndTheWheelScrolls)
     frame->Destroy();
     pump(2);
 }
+
+namespace {
+
+// A grid whose handlers destroy it, as a slot of one of its signals may,
+// then let the event go on.
+class SelfDestroyingGrid : public TestGrid
+{
+public:
+    using TestGrid::TestGrid;
+    void onMouse(wxMouseEvent& event) override { destroy(event); }
+    void onKeyDown(wxKeyEvent& event) override { destroy(event); }
+    void onEditorKey(wxKeyEvent& event) override { destroy(event); }
+    void destroy(wxEvent& event)
+    {
+        event.Skip();
+        delete this;
+    }
+};
+
+} // namespace
+
+// The viewport dies with the grid: the events it forwarded end there.
+TEST(GridViewport, AnEventWhoseHandlerDestroyedTheGridEndsWithIt)
+{
+    GridFrame f;
+    for (wxEventType type : std::vector<wxEventType>{wxEVT_LEFT_DOWN, wxEVT_MOUSEWHEEL,
+                                                     wxEVT_KEY_DOWN, wxEVT_CHAR_HOOK}) {
+        SCOPED_TRACE(type);
+        auto* grid = new SelfDestroyingGrid(f.frame);
+        GuardedPtr<AbstractGrid> alive(grid);
+        wxWindow* viewport = grid->viewport();
+        if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) {
+            wxKeyEvent event(type);
+            event.m_keyCode = 'a';
+            event.SetEventObject(viewport);
+            EXPECT_TRUE(viewport->GetEventHandler()->ProcessEvent(event));
+        } else {
+            wxMouseEvent event(type);
+            event.SetEventObject(viewport);
+            EXPECT_TRUE(viewport->GetEventHandler()->ProcessEvent(event));
+        }
+        EXPECT_FALSE(alive.isValid());
+    }
+}

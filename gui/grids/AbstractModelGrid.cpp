@@ -328,8 +328,13 @@ void AbstractModelGrid::onMouse(wxMouseEvent& event)
         int row = -1, column = -1;
         cellAt(at.x, at.y, &row, &column);
         if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount() &&
-            (row != currentRow_ || column != currentColumn_))
+            (row != currentRow_ || column != currentColumn_)) {
+            // A slot of the selection signal may destroy the grid.
+            GuardedPtr<AbstractModelGrid> self(this);
             setCurrent(row, column);
+            if (!self)
+                return;
+        }
     }
     AbstractGrid::onMouse(event);
 }

@@ -380,4 +380,11 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
     grid->clearSelection();
     EXPECT_EQ(reported, -1);
     EXPECT_TRUE(grid->selection().isEmpty());
+
+    // A press whose selection change destroys the grid ends there.
+    GuardedPtr<AbstractGrid> alive(grid);
+    grid->selectionChanged.connect([&](const ModelSelection&) { delete alive.get(); });
+    press(1, 0);
+    EXPECT_FALSE(alive.isValid());
+    grid = nullptr;
 }

@@ -179,34 +179,47 @@ void CanIdEdit::setAllowNone(bool allow)
     Layout();
 }
 
-void CanIdEdit::onText(const String& text)
+std::optional<std::uint32_t> readCanIdEditText(const String& text, std::uint32_t current,
+                                               std::uint8_t options, bool allowExtended,
+                                               bool allowNone)
 {
-    if (text.empty() && allowNone_) {
-        setIdAndNotify(kNone);
-        return;
-    }
+    if (text.empty() && allowNone)
+        return CanIdEdit::kNone;
+    // Register form is a form of the hexadecimal text only (a decimal text
+    // shows the identifier itself): reading it so keeps text and value one.
+    if (options & CanIdFormat::Decimal)
+        options &= std::uint8_t(~CanIdFormat::Register);
     bool extended = false;
-    if (allowExtended_) {
-        if (id_ == kNone || !(id_ & kExtended)) {
+    if (allowExtended) {
+        if (current == CanIdEdit::kNone || !(current & CanIdEdit::kExtended)) {
             bool ok = false;
-            const std::uint32_t n = parseCanIdText(text, options_, &ok);
-            // In register form a standard identifier stands five bits up: what
-            // is too large is what does not fit 11 bits after the shift.
-            const std::uint32_t bits = (options_ & CanIdFormat::Register) ? n >> 5 : n;
-            extended =
-                ok && ((n & kExtended) || (bits & CanId::kExtendedMask) > CanId::kStandardMask);
+            const std::uint32_t n = parseCanIdText(text, options, &ok);
+            // In register form a standard identifier stands five bits up: too
+            // large is what does not fit 11 bits after the shift.
+            const std::uint32_t bits = (options & CanIdFormat::Register) ? n >> 5 : n;
+            extended = ok && ((n & CanIdEdit::kExtended) ||
+                              (bits & CanId::kExtendedMask) > CanId::kStandardMask);
         } else {
             extended = true;
         }
     }
     bool ok = false;
-    const std::uint32_t id = extended ? parseExtendedCanId(text, options_, &ok)
-                                      : parseStandardCanId(text, options_, &ok);
-    if (!ok) {
+    const std::uint32_t id =
+        extended ? parseExtendedCanId(text, options, &ok) : parseStandardCanId(text, options, &ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+void CanIdEdit::onText(const String& text)
+{
+    const std::optional<std::uint32_t> id =
+        readCanIdEditText(text, id_, options_, allowExtended_, allowNone_);
+    if (!id) {
         updateDisplay();
         return;
     }
-    setIdAndNotify(id);
+    setIdAndNotify(*id);
     // The same identifier in another spelling ("800" for "0x800") shows as
     // the edit writes it.
     updateDisplay();

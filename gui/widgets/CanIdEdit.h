@@ -20,6 +20,7 @@
 #include "gui/widgets/Panel.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace korr {
 class ISettings;
@@ -36,6 +37,17 @@ class TextEdit;
 bool hexCanIdsPreference(const ISettings& settings);
 // Whether either key is in the store.
 bool holdsHexCanIdsPreference(const ISettings& settings);
+
+// The identifier a committed text gives, or nothing when the text does not
+// read (the edit then shows `current` again). Empty text is none when none
+// is allowed. With extended identifiers allowed, a number with bit 29 set or
+// one too large for 11 bits (after the register shift) is read as extended,
+// and an extended `current` stays extended; otherwise the text is read as a
+// standard identifier. Register form counts only for hexadecimal text, as
+// in formatCanId.
+std::optional<std::uint32_t> readCanIdEditText(const String& text, std::uint32_t current,
+                                               std::uint8_t options, bool allowExtended,
+                                               bool allowNone);
 
 class CanIdEdit : public Panel
 {

@@ -117,6 +117,8 @@ TEST_F(CanIdEditTest, TypingANumberTooLargeForElevenBitsSwitchesToExtended)
         // own register text stays standard.
         {0x100, CanIdFormat::Register, "0x2000", 0x100, "0x2000"},
         {0x100, CanIdFormat::Register, "0x10000", 0x20002000, "0x00010000"},
+        // A decimal text is the identifier itself, register form or not.
+        {0x100, CanIdFormat::Decimal | CanIdFormat::Register, "800", 800, "800"},
         // An extended identifier stays extended, however small the number.
         {0x20000100, 0, "5", 0x20000005, "0x00000005"},
         // A text that does not read brings the identifier's text back.

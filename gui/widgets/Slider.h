@@ -1,0 +1,40 @@
+#pragma once
+// korr::gui::wx::Slider: the toolkit's horizontal slider. Every change of its
+// position (by the user or by setValue) emits valueChanged with the position
+// and then, when it has listeners, fractionChanged with the position as a
+// fraction of the range (0 for an empty range). setValue with the current
+// position emits nothing; a value out of range is clamped by the control and
+// reported even when the position stays. Scroll events end here. Main thread
+// only.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/signals/Signal.h"
+
+#include <wx/slider.h>
+
+class wxScrollEvent;
+
+namespace korr::gui::wx {
+
+class Slider : public wxSlider, public GuardedObject
+{
+public:
+    Slider(wxWindow* parent, int value, int minValue, int maxValue);
+
+    int range() const;
+    double fraction() const;
+    int value() const { return value_; }
+    void setValue(int value);
+
+    Signal<int> valueChanged;
+    Signal<double> fractionChanged;
+
+private:
+    void onScroll(wxScrollEvent& event);
+    void report();
+
+    int value_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace korr::gui::wx

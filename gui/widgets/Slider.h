@@ -24,6 +24,9 @@ public:
     double fraction() const;
     int value() const { return value_; }
     void setValue(int value);
+    // Moves the control without a report (the last reported position
+    // follows, so that a later move back is reported).
+    void setPosition(int value);
 
     Signal<int> valueChanged;
     Signal<double> fractionChanged;

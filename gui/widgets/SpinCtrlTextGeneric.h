@@ -19,10 +19,13 @@ public:
 
     SpinCtrlGenericBase* spin = nullptr;
 
+protected:
+    // The field's own Enter and focus-loss handlers (bound by TextEdit).
+    void onTextEnter(wxCommandEvent& event) override;
+    void onKillFocus(wxFocusEvent& event) override;
+
 private:
-    void onEnter(wxCommandEvent& event);
     void onChar(wxKeyEvent& event);
-    void onFocusLost(wxFocusEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -215,3 +215,33 @@ TEST_F(KnobEditTest, SpinArrowsStepAndReportOnce)
     spin->spinButton()->spun(-1);
     EXPECT_DOUBLE_EQ(spin->value(), 1.0);
 }
+
+TEST_F(KnobEditTest, KeysInTheFieldAndOnTheKnobReachTheEditFirst)
+{
+    std::vector<int> keys;
+    edit->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) {
+        keys.push_back(event.GetKeyCode());
+        if (event.GetKeyCode() != WXK_F2)
+            event.Skip();
+    });
+    struct Case
+    {
+        wxWindow* window;
+        int key;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {edit->field(), WXK_F2, false},
+        {edit->field(), 'A', true},
+        {edit->knob(), WXK_F2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = c.key;
+        key.SetEventObject(c.window);
+        c.window->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(key.GetSkipped(), c.skipped);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{WXK_F2, 'A', WXK_F2}));
+}

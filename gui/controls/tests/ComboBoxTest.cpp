@@ -575,3 +575,47 @@ TEST(ComboBoxScreenshot, LightAndDarkWithTheListOpen)
         f.combo->HidePopup();
     }
 }
+
+TEST(ComboBox, TextFieldKeysNeverReachTheFrameHook)
+{
+    ComboFixture f(0);
+    std::vector<int> hooked;
+    f.frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+        hooked.push_back(event.GetKeyCode());
+        event.Skip();
+    });
+    wxWindow* field = f.combo->GetTextCtrl();
+    ASSERT_TRUE(field);
+    struct Case
+    {
+        int code;
+        wxChar typed;
+        int modifiers;
+        bool reachesFrame;
+    };
+    const Case cases[] = {
+        {'A', 'a', 0, false},
+        {'A', 'A', wxMOD_SHIFT, false},
+        {WXK_DELETE, WXK_NONE, 0, false},
+        {WXK_HOME, WXK_NONE, 0, false},
+        {WXK_F5, WXK_NONE, 0, true},
+        {'A', 'a', wxMOD_CONTROL, true},
+        {'A', 'a', wxMOD_ALT, true},
+        {WXK_TAB, WXK_NONE, 0, true},
+        {WXK_DELETE, WXK_NONE, wxMOD_SHIFT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        hooked.clear();
+        wxKeyEvent event = keyDown(c.code, c.typed, 0, c.modifiers);
+        event.SetEventType(wxEVT_CHAR_HOOK);
+        // The library sends the hook up the window tree from the focus.
+        event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+        event.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(hooked.size(), c.reachesFrame ? 1u : 0u);
+        // A key the field keeps still comes to it as a key press.
+        if (!c.reachesFrame)
+            EXPECT_TRUE(event.IsNextEventAllowed());
+    }
+}

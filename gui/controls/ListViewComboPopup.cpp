@@ -3,6 +3,7 @@
 #include "gui/controls/ComboSearch.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/ScrollBarOverride.h"
 
 #include <algorithm>
@@ -75,9 +76,25 @@ void ListViewComboPopup::SetStringValue(const wxString& text)
     value_ = found;
 }
 
+int ListViewComboPopup::rowHeight() const
+{
+    // The list's own rows, where it has laid them out: the first point of
+    // the second row.
+    if (count() >= 2 && IsShownOnScreen()) {
+        for (int y = 0; y < 200; ++y) {
+            if (HitTest(wxPoint(2, y)) == 1)
+                return y;
+        }
+    }
+    // GTK's rows are the text with some padding; a little more than the
+    // library's best size counts, which would hide part of the last row.
+    return textHeight() + 8;
+}
+
 wxSize ListViewComboPopup::GetAdjustedSize(int minWidth, int, int maxHeight)
 {
-    const wxSize best = GetBestSize();
+    wxSize best = GetBestSize();
+    best.y = std::max(best.y, count() * rowHeight() + 2);
     return wxSize(std::max(minWidth, best.x), std::min(best.y, maxHeight));
 }
 

@@ -51,7 +51,8 @@ public:
     wxString GetStringValue() const override;
     // Chooses the first item with that text; none when no item has it.
     void SetStringValue(const wxString& text) override;
-    // (max(minWidth, best width), min(best height, maxHeight)).
+    // (max(minWidth, best width), min(best height, maxHeight)); the best
+    // height holds every row at the height the list lays its rows out at.
     wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override;
     // Opening starts the keyboard cursor on the chosen item, so that Enter
     // before any move keeps the choice instead of clearing it.
@@ -91,6 +92,7 @@ private:
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void highlight(int index);
     void closeAndTell();
+    int rowHeight() const;
 
     int value_ = -1;
     int current_ = -1;

@@ -312,48 +312,62 @@ TEST(ComboBox, ArrowKeysAndAltDown)
     settle(3);
     send(f.combo, keyDown(WXK_NUMPAD_ENTER));
     EXPECT_EQ(entered, 1);
+
+    // An editable combo's field hands its keys to the combo.
+    ComboFixture editable(0);
+    editable.combo->setSelection(0);
+    send(editable.combo->GetTextCtrl(), keyDown(WXK_DOWN));
+    EXPECT_EQ(editable.combo->selection(), 1);
+    EXPECT_EQ(editable.combo->text(), "beta");
 }
 
 TEST(ComboBox, EnterWithoutListenerMovesTheFocus)
 {
-    // An editable combo: its text field takes the focus on this display (a
-    // read-only one goes the same way through the same key handler).
-    ComboFixture f(0);
-    wxWindow* field = f.combo->GetTextCtrl();
-    ASSERT_TRUE(field);
-    // Without a window manager the focus follows the pointer.
-    const wxRect rect = f.combo->GetScreenRect();
-    wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, 4));
-    settle(3);
-    // A composite control names itself as the focused window.
-    const auto focusInCombo = [&] {
+    for (long style : {0L, long(wxCB_READONLY)}) {
+        SCOPED_TRACE(style);
+        ComboFixture f(style);
+        // The editable combo's text field, or the read-only combo itself.
+        wxWindow* field = f.combo->GetTextCtrl() ? static_cast<wxWindow*>(f.combo->GetTextCtrl())
+                                                 : static_cast<wxWindow*>(f.combo);
+        // Without a window manager the focus follows the pointer; the
+        // frame's activation may hand it to another child once more.
+        const wxRect rect = f.combo->GetScreenRect();
+        wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, 4));
+        settle(3);
+        const auto focusInCombo = [&] {
+            return settleUntil([&] {
+                wxWindow* focus = wxWindow::FindFocus();
+                // A composite control names itself as the focused window.
+                if (focus && (focus == f.combo || f.combo->IsDescendant(focus)))
+                    return true;
+                field->SetFocus();
+                return false;
+            });
+        };
         f.frame->Raise();
-        field->SetFocus();
-        return settleUntil([&] {
-            wxWindow* focus = wxWindow::FindFocus();
-            return focus && (focus == f.combo || f.combo->IsDescendant(focus));
-        });
-    };
-    if (!focusInCombo())
-        GTEST_SKIP() << "the display gives the test window no focus";
-    send(f.combo, keyDown(WXK_RETURN));
-    EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
+        if (!focusInCombo())
+            GTEST_SKIP() << "the display gives the test window no focus";
+        send(f.combo, keyDown(WXK_RETURN));
+        EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
+        if (!f.combo->GetTextCtrl())
+            continue;
 
-    // The field's own Enter event goes the same way.
-    ASSERT_TRUE(focusInCombo());
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
-    enter.SetEventObject(field);
-    field->GetEventHandler()->ProcessEvent(enter);
-    EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
+        // The field's own Enter event goes the same way.
+        ASSERT_TRUE(focusInCombo());
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        enter.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
 
-    // With a listener Enter is its, and the focus stays.
-    int entered = 0;
-    f.combo->enterPressed.connect([&] { ++entered; });
-    ASSERT_TRUE(focusInCombo());
-    field->GetEventHandler()->ProcessEvent(enter);
-    settle(3);
-    EXPECT_EQ(entered, 1);
-    EXPECT_NE(wxWindow::FindFocus(), f.next);
+        // With a listener Enter is its, and the focus stays.
+        int entered = 0;
+        f.combo->enterPressed.connect([&] { ++entered; });
+        ASSERT_TRUE(focusInCombo());
+        field->GetEventHandler()->ProcessEvent(enter);
+        settle(3);
+        EXPECT_EQ(entered, 1);
+        EXPECT_NE(wxWindow::FindFocus(), f.next);
+    }
 }
 
 TEST(ComboBox, WheelRemainderIsSharedByEveryCombo)
@@ -494,10 +508,32 @@ TEST(ListViewComboPopup, AdjustedSize)
 {
     ComboFixture f;
     ListViewComboPopup* list = f.combo->popup();
-    const wxSize best = list->GetBestSize();
+    const wxSize best = list->GetAdjustedSize(0, 0, 100000);
+    EXPECT_GE(best.x, list->GetBestSize().x);
+    EXPECT_GE(best.y, list->GetBestSize().y);
     // Narrower than the combo: widened; taller than the room: held to it.
     EXPECT_EQ(list->GetAdjustedSize(best.x + 50, 7, best.y - 5), wxSize(best.x + 50, best.y - 5));
     EXPECT_EQ(list->GetAdjustedSize(1, 7, best.y + 100), best);
+
+    // Open, every row shows whole: the point below the last row's top by a
+    // row's height is still inside the list.
+    f.combo->ShowPopup();
+    ASSERT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
+    int lastTop = -1;
+    ASSERT_TRUE(settleUntil([&] {
+        for (int y = 0; y < list->GetClientSize().y; ++y) {
+            if (list->HitTest(wxPoint(10, y)) == 2) {
+                lastTop = y;
+                return true;
+            }
+        }
+        return false;
+    }));
+    int firstHeight = 0;
+    while (list->HitTest(wxPoint(10, firstHeight)) == 0)
+        ++firstHeight;
+    EXPECT_LE(lastTop + firstHeight, list->GetClientSize().y);
+    f.combo->HidePopup();
 }
 
 TEST(ListViewComboPopup, SetStringValue)

@@ -651,7 +651,28 @@ TEST(ComboBox, TextFieldKeysNeverReachTheFrameHook)
         field->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(hooked.size(), c.reachesFrame ? 1u : 0u);
         // A key the field keeps still comes to it as a key press.
-        if (!c.reachesFrame)
+        if (!c.reachesFrame) {
             EXPECT_TRUE(event.IsNextEventAllowed());
+        }
+    }
+}
+
+TEST(ComboBox, ThemeColours)
+{
+    korr::testing::SystemColourScope colours(&comboDarkColour);
+    const wxColour window(30, 30, 30), windowText(230, 230, 230);
+    // Dark (1) and another custom theme (2) give the list the window
+    // colours; only the dark theme styles the combo's field.
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ComboThemeScope theme(mode);
+        ComboFixture f(0);
+        EXPECT_EQ(f.combo->popup()->GetBackgroundColour(), window);
+        EXPECT_EQ(f.combo->GetBackgroundColour(), window);
+        if (mode == 1) {
+            EXPECT_EQ(f.combo->popup()->GetForegroundColour(), windowText);
+            EXPECT_EQ(f.combo->GetTextCtrl()->GetBackgroundColour(), window);
+            EXPECT_EQ(f.combo->GetTextCtrl()->GetForegroundColour(), windowText);
+        }
     }
 }

@@ -73,9 +73,13 @@ void ComboBox::init()
 
     popup_ = new ListViewComboPopup();
     SetPopupControl(popup_);
-    // The combo creates the list lazily; its window exists from here on.
-    popup_->SetBackgroundColour(GetBackgroundColour());
-    popup_->SetForegroundColour(GetForegroundColour());
+    // The list takes the combo's colours where the combo has its own (the
+    // dark theme's); GTK answers its theme's colours for a window without,
+    // which would undo the custom theme's colours the list took itself.
+    if (UseBackgroundColour())
+        popup_->SetBackgroundColour(GetBackgroundColour());
+    if (UseForegroundColour())
+        popup_->SetForegroundColour(GetForegroundColour());
     popup_->chosen.connect(this, &ComboBox::onItemChosen);
 
     SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));

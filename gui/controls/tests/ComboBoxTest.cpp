@@ -676,3 +676,21 @@ TEST(ComboBox, ThemeColours)
         }
     }
 }
+
+TEST(ComboBox, AClickOnTheButtonOpensTheListAndLeavesItOpen)
+{
+    ComboFixture f;
+    f.combo->setSelection(0);
+    const wxRect rect = f.combo->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetRight() - 6, rect.y + rect.height / 2);
+    settle(3);
+    simulator.MouseClick();
+    if (!settleUntil([&] { return f.combo->IsPopupShown(); }))
+        GTEST_SKIP() << "the display passes no simulated clicks";
+    settle(20);
+    EXPECT_TRUE(f.combo->IsPopupShown());
+    EXPECT_EQ(f.combo->selection(), 0);
+    f.combo->HidePopup();
+    settle(3);
+}

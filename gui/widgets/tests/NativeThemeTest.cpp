@@ -51,8 +51,9 @@ TEST(NativeTheme, ExpanderSize)
         NativeThemeModeScope native(0);
         EXPECT_TRUE(nativeThemeActive());
         const wxSize expected = wxRendererNative::Get().GetExpanderSize(frame);
-        if (expected.x > 0)
+        if (expected.x > 0) {
             EXPECT_EQ(treeExpanderSize(frame), expected);
+        }
     }
     struct Case
     {

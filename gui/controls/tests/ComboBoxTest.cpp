@@ -4,6 +4,7 @@
 // a combo with its list open in the light and the dark theme.
 #include "gui/controls/ComboBox.h"
 
+#include "gui/controls/ComboFace.h"
 #include "gui/controls/ListViewComboPopup.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -693,4 +695,45 @@ TEST(ComboBox, AClickOnTheButtonOpensTheListAndLeavesItOpen)
     EXPECT_EQ(f.combo->selection(), 0);
     f.combo->HidePopup();
     settle(3);
+}
+
+TEST(ComboBox, DarkFacePainting)
+{
+    korr::testing::SystemColourScope colours(&comboDarkColour);
+    ComboThemeScope theme(1);
+    ComboFixture f;
+    // The pointer away from the combo: no hover.
+    wxUIActionSimulator().MouseMove(1000, 740);
+    settle(3);
+    f.combo->setHint("pick one");
+    ASSERT_EQ(f.combo->faceState() & (kComboHovered | kComboPopupShown), 0);
+    const wxSize size = f.combo->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        f.combo->paintFace(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const auto at = [&](int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    const bool focused = (f.combo->faceState() & kComboFocused) != 0;
+    const wxColour border = focused ? wxColour(0, 120, 215) : wxColour(90, 90, 90);
+    const int button = std::min(f.combo->GetButtonSize().x, size.x);
+    const ComboArrow arrow = comboArrow(size.x - button, button, size.y);
+    // The arrow's middle in the arrow colour (the border's), the button face
+    // and the face in the window colour, the outline in the border colour.
+    const wxPoint middle((arrow.corners[0].x + arrow.corners[1].x) / 2, arrow.corners[0].y + 1);
+    EXPECT_EQ(at(middle.x, middle.y), border);
+    EXPECT_EQ(at(size.x - 2, 2), wxColour(30, 30, 30));
+    EXPECT_EQ(at(size.x / 2, 2), wxColour(30, 30, 30));
+    if ((f.combo->GetWindowStyleFlag() & wxBORDER_MASK) != wxBORDER_NONE) {
+        EXPECT_EQ(at(0, size.y / 2), border);
+    }
+    // The empty value shows the hint in the grey text colour (entry 17).
+    bool hintShown = false;
+    for (int x = 0; x < size.x / 2 && !hintShown; ++x)
+        for (int y = 0; y < size.y && !hintShown; ++y)
+            hintShown = korr::testing::nearColour(at(x, y), wxColour(140, 140, 140), 20);
+    EXPECT_TRUE(hintShown);
 }

@@ -97,7 +97,10 @@ void ComboBox::init()
     });
     Bind(wxEVT_MOUSEWHEEL, &ComboBox::onWheel, this);
     Bind(wxEVT_KEY_DOWN, &ComboBox::onKeyDown, this);
-    Bind(wxEVT_CHAR_HOOK, &ComboBox::onCharHook, this);
+    // A key the text field types (or, read-only, the type-ahead takes) goes
+    // to it, never to a dialog's or frame's key hook or the accelerators.
+    keyKeeper_.attach(GetTextCtrl() ? static_cast<wxWindow*>(GetTextCtrl()) : this,
+                      &isTextInputEvent);
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
         postRefresh();
         Refresh();
@@ -439,16 +442,13 @@ void ComboBox::enterOrNavigate()
         Navigate(wxNavigationKeyEvent::IsForward);
 }
 
-void ComboBox::onCharHook(wxKeyEvent& event)
+bool ComboBox::IsTopNavigationDomain(NavigationKind kind) const
 {
-    // A key the text field types goes to it, never to a dialog's or frame's
-    // key hook (the accelerators): the hook's propagation ends here and
-    // the key events go on.
-    if (isTextInputEvent(event)) {
-        event.DoAllowNextEvent();
-        return;
-    }
-    event.Skip();
+    // The library looks a key up in the accelerator tables from the field
+    // upwards: a key the field keeps ends the lookup at the combo.
+    if (kind == NavigationKind::Navigation_Accel && keyKeeper_.keepingKey())
+        return true;
+    return wxComboCtrl::IsTopNavigationDomain(kind);
 }
 
 void ComboBox::onLeave(wxMouseEvent& event)

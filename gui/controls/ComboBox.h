@@ -25,6 +25,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/controls/ComboSearch.h"
+#include "gui/widgets/KeyFilter.h"
 
 #include <cstdint>
 #include <vector>
@@ -114,6 +115,7 @@ public:
     const TypeAhead& typeAhead() const { return typeAhead_; }
 
     bool Enable(bool enable = true) override;
+    bool IsTopNavigationDomain(NavigationKind kind) const override;
 
     // The wheel remainder shared by every combo (tests).
     static int& wheelRemainder();
@@ -140,7 +142,6 @@ private:
     void onKeyDown(wxKeyEvent& event);
     void onWheel(wxMouseEvent& event);
     void onEnter(wxCommandEvent& event);
-    void onCharHook(wxKeyEvent& event);
     void onLeave(wxMouseEvent& event);
     void onPaint(wxPaintEvent& event);
     void onDoubleClick(wxMouseEvent& event);
@@ -156,6 +157,7 @@ private:
     TypeAhead typeAhead_;
     String hint_;
     wxWindow* doubleClickTarget_ = nullptr;
+    TextFieldKeyKeeper keyKeeper_;
 };
 
 } // namespace korr::gui::wx

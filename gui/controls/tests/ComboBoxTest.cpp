@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -652,9 +653,11 @@ TEST(ComboBox, TextFieldKeysNeverReachTheFrameHook)
         event.SetEventObject(field);
         field->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(hooked.size(), c.reachesFrame ? 1u : 0u);
-        // A key the field keeps still comes to it as a key press.
+        // A key the field keeps goes on to the native control, and the
+        // accelerators' lookup ends at the combo.
         if (!c.reachesFrame) {
-            EXPECT_TRUE(event.IsNextEventAllowed());
+            EXPECT_TRUE(event.GetSkipped());
+            EXPECT_TRUE(f.combo->IsTopNavigationDomain(wxWindow::Navigation_Accel));
         }
     }
 }
@@ -736,4 +739,71 @@ TEST(ComboBox, DarkFacePainting)
         for (int y = 0; y < size.y && !hintShown; ++y)
             hintShown = korr::testing::nearColour(at(x, y), wxColour(140, 140, 140), 20);
     EXPECT_TRUE(hintShown);
+}
+
+TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
+{
+    constexpr int kLetterCommand = 7201, kF5Command = 7202;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "keys", wxPoint(700, 560), wxSize(300, 120));
+    auto* editable = new ComboBox(frame, String(), {"alpha", "beta", "bravo"}, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(editable, 0, wxEXPAND);
+    frame->SetSizer(sizer);
+    wxAcceleratorEntry entries[] = {
+        wxAcceleratorEntry(wxACCEL_NORMAL, 'Q', kLetterCommand),
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F5, kF5Command),
+    };
+    frame->SetAcceleratorTable(wxAcceleratorTable(2, entries));
+    std::vector<int> commands;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+    frame->Show();
+    frame->Layout();
+    settle(3);
+
+    // Without a window manager the display gives the keys to the window
+    // under the pointer; a released Shift marks the keys as handled.
+    int marks = 0;
+    const auto focus = [&](wxWindow* window, wxWindow* marked) {
+        marked->Bind(wxEVT_KEY_UP, [&](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_SHIFT)
+                ++marks;
+            event.Skip();
+        });
+        const wxRect rect = window->GetScreenRect();
+        wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(rect.width / 3, 4));
+        settle(3);
+        return settleUntil([&] {
+            if (wxWindow::FindFocus() == window || window->IsDescendant(wxWindow::FindFocus()))
+                return true;
+            frame->Raise();
+            marked->SetFocus();
+            return false;
+        });
+    };
+    const auto keys = [&](const std::function<void(wxUIActionSimulator&)>& send) {
+        wxUIActionSimulator simulator;
+        send(simulator);
+        const int before = marks;
+        simulator.KeyDown(WXK_SHIFT);
+        simulator.KeyUp(WXK_SHIFT);
+        const bool arrived = settleUntil([&] { return marks > before; });
+        settle(3);
+        return arrived;
+    };
+
+    if (!focus(editable, editable->GetTextCtrl())) {
+        frame->Destroy();
+        GTEST_SKIP() << "the display gives the test window no focus";
+    }
+    if (!keys([](wxUIActionSimulator& s) { s.Char('q'); })) {
+        frame->Destroy();
+        GTEST_SKIP() << "the display gave the keys to another window";
+    }
+    EXPECT_EQ(editable->text(), "q");
+    EXPECT_TRUE(commands.empty());
+    ASSERT_TRUE(keys([](wxUIActionSimulator& s) { s.Char(WXK_F5); }));
+    EXPECT_EQ(commands, std::vector<int>{kF5Command});
+
+    frame->Destroy();
+    settle(3);
 }

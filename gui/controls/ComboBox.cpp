@@ -107,6 +107,12 @@ void ComboBox::init()
         event.Skip();
     });
 
+    // The list lives in a popup window that is the combo's child, which
+    // makes GTK pass the combo's focus on to its children: a read-only
+    // combo, which has no text field, would never take the keyboard focus.
+    if (isReadOnly())
+        SetCanFocus(true);
+
     refreshRequested.connect(this, [this] {
         Refresh();
         Update();

@@ -746,14 +746,17 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
     constexpr int kLetterCommand = 7201, kF5Command = 7202;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "keys", wxPoint(700, 560), wxSize(300, 120));
     auto* editable = new ComboBox(frame, String(), {"alpha", "beta", "bravo"}, 0);
+    auto* readOnly = new ComboBox(frame, String(), {"alpha", "beta", "bravo"}, wxCB_READONLY);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editable, 0, wxEXPAND);
+    sizer->Add(readOnly, 0, wxEXPAND);
     frame->SetSizer(sizer);
     wxAcceleratorEntry entries[] = {
         wxAcceleratorEntry(wxACCEL_NORMAL, 'Q', kLetterCommand),
+        wxAcceleratorEntry(wxACCEL_NORMAL, 'B', kLetterCommand),
         wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F5, kF5Command),
     };
-    frame->SetAcceleratorTable(wxAcceleratorTable(2, entries));
+    frame->SetAcceleratorTable(wxAcceleratorTable(3, entries));
     std::vector<int> commands;
     frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { commands.push_back(event.GetId()); });
     frame->Show();
@@ -804,6 +807,16 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
     ASSERT_TRUE(keys([](wxUIActionSimulator& s) { s.Char(WXK_F5); }));
     EXPECT_EQ(commands, std::vector<int>{kF5Command});
 
+    // The read-only combo takes the focus from the field (its list is a
+    // child window) and its initial search the letter.
+    commands.clear();
+    ASSERT_TRUE(focus(readOnly, readOnly));
+    ASSERT_TRUE(keys([](wxUIActionSimulator& s) { s.Char('b'); }));
+    EXPECT_EQ(editable->text(), "q");
+    EXPECT_EQ(readOnly->text(), "beta");
+    EXPECT_TRUE(commands.empty());
+    ASSERT_TRUE(keys([](wxUIActionSimulator& s) { s.Char(WXK_DOWN); }));
+    EXPECT_EQ(readOnly->text(), "bravo");
     frame->Destroy();
     settle(3);
 }

@@ -1,29 +1,30 @@
 #include "gui/controls/ComboFace.h"
 
+#include "gui/graphics/ControlColours.h"
+
+#include <wx/renderer.h>
+
 namespace korr::gui::wx {
 
 ComboFaceColours comboFaceColours(int state, bool enabled, const wxColour& background,
                                   const wxColour& foreground,
                                   const std::function<wxColour(int)>& system)
 {
+    // The owner-drawn controls' rule, with the face's bits as their states.
+    int flags = 0;
+    if (state & kComboFocused)
+        flags |= wxCONTROL_FOCUSED;
+    if (state & kComboPopupShown)
+        flags |= wxCONTROL_PRESSED;
+    if (state & kComboHovered)
+        flags |= wxCONTROL_CURRENT;
+    const ControlColours colours = controlColours(flags, enabled, background, foreground, system);
     ComboFaceColours c;
-    c.face = background;
-    c.text = enabled ? foreground : system(17);
-    c.border = system(16);
-    c.arrow = c.border;
-    c.buttonFace = c.face;
-    if (state & kComboFocused) {
-        c.border = system(13);
-        c.arrow = c.border;
-    }
-    if (state & kComboPopupShown) {
-        c.face = c.border;
-        c.buttonFace = system(13);
-        c.arrow = system(14);
-    } else if (state & kComboHovered) {
-        c.face = c.border;
-        c.arrow = system(13);
-    }
+    c.face = colours.background;
+    c.text = colours.text;
+    c.border = colours.frame;
+    c.arrow = colours.glyph;
+    c.buttonFace = colours.buttonFace;
     return c;
 }
 

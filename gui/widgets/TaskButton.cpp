@@ -258,6 +258,16 @@ void TaskButton::computeSize()
         }
         column = std::max(column, int(w) + 24);
     }
+    // The extra text is drawn below the note: without room for it the
+    // button would cut it off.
+    if (!task_.extra.empty()) {
+        height += 5;
+        dc.SetFont(extraFont_);
+        wxCoord w = 0, h = 0;
+        dc.GetMultiLineTextExtent(task_.extra, &w, &h);
+        height += h;
+        column = std::max(column, int(w) + 24);
+    }
     width += column;
     height += dc.GetCharHeight() / 2;
     const wxSize size(width, height);

@@ -15,8 +15,9 @@
 // Size (fixed at construction, the minimum size too): 10 × 10, plus the
 // icon's width + 5 beside it; the title's height, and a column as wide as
 // the title + 42; with a note 5 + its height, the column at least the
-// note's width + 24; then half a character height of the last font
-// measured (the note's, else the title's). The extra text takes no room.
+// note's width + 24; with an extra text likewise 5 + its height and its
+// width + 24; then half a character height of the last font measured (the
+// extra text's, else the note's, else the title's).
 //
 // Painting: white (dark theme: entry 12) with a frame only while hovered or
 // focused: in the light theme an anti-aliased frame of three shapes (a

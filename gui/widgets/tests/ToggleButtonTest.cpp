@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/tglbtn.h>
 
 using namespace korr;
@@ -131,4 +133,23 @@ TEST_F(ToggleButtonTest, CheckedButtonLooksPushed)
     // Disabled wins over the checked look.
     icon->Disable();
     EXPECT_EQ(icon->buttonState(), State_Disabled);
+}
+
+TEST_F(ToggleButtonTest, CheckedButtonShowsItsPressedBitmap)
+{
+    auto* icon = new ToggleButton(frame, test::squareIcon(10), String());
+    icon->SetBitmapPressed(test::squareIcon(60).bundle());
+    icon->SetSize(40, 40);
+    const auto shownRed = [icon] {
+        wxBitmap bitmap(40, 40, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            icon->paint(dc);
+        }
+        // The icon-only button centres its 16 x 16 icon.
+        return bitmap.ConvertToImage().GetRed(20, 20);
+    };
+    EXPECT_EQ(shownRed(), 10);
+    icon->SetValue(true);
+    EXPECT_EQ(shownRed(), 60);
 }

@@ -6,11 +6,10 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(BitmapButton, ButtonBase)
-    EVT_BUTTON(wxID_ANY, BitmapButton::onButtonEvent)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(BitmapButton, ButtonBase) EVT_BUTTON(wxID_ANY, BitmapButton::onButtonEvent)
+    wxEND_EVENT_TABLE()
 
-BitmapButton::BitmapButton(wxWindow* parent, const Icon& icon, long style)
+        BitmapButton::BitmapButton(wxWindow* parent, const Icon& icon, long style)
     : ButtonBase(parent, wxID_ANY, String(), style | wxBU_NOTEXT, "button")
 {
     setIcon(icon);

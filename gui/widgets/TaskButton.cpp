@@ -150,23 +150,14 @@ wxColour taskSystemColour(int entry)
 std::optional<TaskButtonColourSet> taskButtonColourSet(bool hovered, bool focused)
 {
     if (hovered && !focused)
-        return TaskButtonColourSet{{185, 215, 252},
-                                   {253, 254, 255},
-                                   {243, 248, 255},
-                                   {253, 254, 255},
-                                   {243, 248, 255}};
+        return TaskButtonColourSet{
+            {185, 215, 252}, {253, 254, 255}, {243, 248, 255}, {253, 254, 255}, {243, 248, 255}};
     if (hovered && focused)
-        return TaskButtonColourSet{{125, 162, 206},
-                                   {221, 236, 253},
-                                   {194, 220, 253},
-                                   {235, 244, 253},
-                                   {219, 234, 253}};
+        return TaskButtonColourSet{
+            {125, 162, 206}, {221, 236, 253}, {194, 220, 253}, {235, 244, 253}, {219, 234, 253}};
     if (focused)
-        return TaskButtonColourSet{{218, 218, 218},
-                                   {249, 249, 249},
-                                   {241, 241, 241},
-                                   {251, 251, 252},
-                                   {241, 241, 241}};
+        return TaskButtonColourSet{
+            {218, 218, 218}, {249, 249, 249}, {241, 241, 241}, {251, 251, 252}, {241, 241, 241}};
     return std::nullopt;
 }
 
@@ -229,7 +220,7 @@ void TaskButton::computeSize()
 {
     int width = 10;
     int height = 10;
-    const wxBitmap bitmap = task_.icon.bitmap(this);
+    const wxBitmap bitmap = bitmapForWindow(task_.icon.bitmap(this), this);
     if (bitmap.IsOk())
         width += bitmap.GetLogicalWidth() + 5;
 
@@ -250,8 +241,8 @@ void TaskButton::computeSize()
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = note.find('\n', start);
-            noteLines_.push_back(String(note.substr(start, end == wxString::npos ? wxString::npos
-                                                                                 : end - start)));
+            noteLines_.push_back(
+                String(note.substr(start, end == wxString::npos ? wxString::npos : end - start)));
             if (end == wxString::npos)
                 break;
             start = end + 1;
@@ -299,7 +290,7 @@ void TaskButton::draw(wxBitmap& bitmap)
     const wxString title = wxControl::RemoveMnemonics(task_.title);
     const int th = dc.GetTextExtent(title).y;
     int x = m;
-    const wxBitmap icon = task_.icon.bitmap(this);
+    const wxBitmap icon = bitmapForWindow(task_.icon.bitmap(this), this);
     if (icon.IsOk()) {
         const int iconHeight = icon.GetLogicalHeight();
         const int y = int(std::floor(th / 2.0 + m - iconHeight / 2.0));

@@ -7,8 +7,7 @@
 
 namespace korr::gui::wx {
 
-ToggleButton::ToggleButton(wxWindow* parent, const String& label) : Button(parent, label, 0)
-{}
+ToggleButton::ToggleButton(wxWindow* parent, const String& label) : Button(parent, label, 0) {}
 
 ToggleButton::ToggleButton(wxWindow* parent, const Icon& icon, const String& label)
     : Button(parent, icon, label, 0)

@@ -155,7 +155,7 @@ void TaskDialog::layoutFrom(const TaskDialogInfo& info)
     auto* links = new wxBoxSizer(wxVERTICAL);
     for (const ButtonDescription& link : info.commandLinks) {
         auto* button = new TaskButton(contentPanel, link.id,
-                                      {link.icon, buttonLabel(link, false), link.description});
+                                      {link.icon, buttonLabel(link, false), link.description, String()});
         links->Add(button, 0, wxEXPAND);
         links->AddSpacer(5);
         bindButton(button, link);

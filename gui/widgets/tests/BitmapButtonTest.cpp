@@ -73,8 +73,8 @@ TEST_F(BitmapButtonTest, ClickedListenerKeepsTheCommandFromTheParent)
     for (bool toggle : {false, true}) {
         SCOPED_TRACE(toggle ? "toggle" : "plain");
         parentSaw = 0;
-        BitmapButton* button = toggle ? new BitmapToggleButton(frame)
-                                      : new BitmapButton(frame, test::squareIcon(10));
+        BitmapButton* button =
+            toggle ? new BitmapToggleButton(frame) : new BitmapButton(frame, test::squareIcon(10));
         click(button);
         EXPECT_EQ(parentSaw, 1);
 

@@ -113,8 +113,10 @@ TEST(TaskButtonFrame, LightColourSetsAndNoFrameWhenIdle)
         EXPECT_EQ(taskText(taskAt(image, w / 2, 0)), taskText(c.border));
         // The inner outline starts with its top colour; the fill runs from
         // its top to its bottom colour.
-        EXPECT_TRUE(nearColour(taskAt(image, w / 2, 1), c.innerTop)) << taskText(taskAt(image, w / 2, 1));
-        EXPECT_TRUE(nearColour(taskAt(image, w / 2, 2), c.fillTop, 2)) << taskText(taskAt(image, w / 2, 2));
+        EXPECT_TRUE(nearColour(taskAt(image, w / 2, 1), c.innerTop))
+            << taskText(taskAt(image, w / 2, 1));
+        EXPECT_TRUE(nearColour(taskAt(image, w / 2, 2), c.fillTop, 2))
+            << taskText(taskAt(image, w / 2, 2));
         EXPECT_TRUE(nearColour(taskAt(image, w / 2, h - 3), c.fillBottom, 2))
             << taskText(taskAt(image, w / 2, h - 3));
         // The rounded corner is anti-aliased: its pixel is neither white nor
@@ -188,8 +190,8 @@ TEST_F(TaskButtonTest, SizeFollowsIconTitleAndNote)
     // An icon adds its width + 5; a note 5 + its height, and half a
     // character height of the note font; a long note widens the column.
     const String note = "A much longer note line than the title itself\n\nthird";
-    auto* full = new TaskButton(frame, wxID_OK, {test::squareIcon(10), "Replace the file", note,
-                                                 "Extra"});
+    auto* full =
+        new TaskButton(frame, wxID_OK, {test::squareIcon(10), "Replace the file", note, "Extra"});
     EXPECT_TRUE(full->GetLabel().empty());
     dc.SetFont(full->noteFont());
     wxCoord nw = 0, nh = 0, line = 0;
@@ -197,9 +199,9 @@ TEST_F(TaskButtonTest, SizeFollowsIconTitleAndNote)
     const int column = std::max(title.x + 42, int(nw) + 24);
     dc.SetFont(full->extraFont());
     const wxSize extraText = dc.GetTextExtent("Extra");
-    EXPECT_EQ(full->GetMinSize(), wxSize(10 + 16 + 5 + column, 10 + title.y + 5 + nh + 5 +
-                                                                   extraText.y +
-                                                                   dc.GetCharHeight() / 2));
+    EXPECT_EQ(full->GetMinSize(),
+              wxSize(10 + 16 + 5 + column,
+                     10 + title.y + 5 + nh + 5 + extraText.y + dc.GetCharHeight() / 2));
     EXPECT_EQ(full->noteLines(), (std::vector<String>{"A much longer note line than the title "
                                                       "itself",
                                                       "", "third"}));
@@ -299,9 +301,9 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
         auto* column = new wxBoxSizer(wxVERTICAL);
         std::vector<TaskButton*> buttons;
         for (const char* title : {"Normal", "Hovered", "Focused", "Hovered and focused"}) {
-            auto* button = new TaskButton(panel, wxID_ANY,
-                                          {test::squareIcon(200), title,
-                                           "The note of the task\nin two lines", "Extra text"});
+            auto* button = new TaskButton(
+                panel, wxID_ANY,
+                {test::squareIcon(200), title, "The note of the task\nin two lines", "Extra text"});
             column->Add(button, 0, wxEXPAND | wxALL, 4);
             buttons.push_back(button);
         }
@@ -323,8 +325,17 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
         }
         wxBitmap shot;
         renderWindowToBitmap(panel, shot, 24);
-        const wxImage image = shot.ConvertToImage();
+        wxImage image = shot.ConvertToImage();
         ASSERT_TRUE(image.IsOk());
+        // The last button hovered and focused: a second capture, its button
+        // pasted into the first.
+        buttons[3]->SetFocus();
+        wxTheApp->Yield(true);
+        const bool bothFocused = focused && wxWindow::FindFocus() == buttons[3];
+        wxBitmap second;
+        renderWindowToBitmap(panel, second, 24);
+        const wxRect last = buttons[3]->GetRect();
+        image.Paste(second.ConvertToImage().GetSubImage(last), last.x, last.y);
         image.SaveFile(korr::testing::screenshotPath(std::string("task-buttons-") +
                                                      (mode == 1 ? "dark" : "light") + ".png")
                            .string(),
@@ -334,18 +345,26 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
             return taskText(korr::testing::pixelAt(image, panel, button, inside));
         };
         const int mid = buttons[0]->GetSize().y / 2;
-        if (mode == 0) {
-            EXPECT_EQ(pixel(buttons[0], {0, mid}), taskText(*wxWHITE));
-            EXPECT_EQ(pixel(buttons[1], {0, mid}), taskText(wxColour(185, 215, 252)));
-            if (focused)
-                EXPECT_EQ(pixel(buttons[2], {0, mid}), taskText(wxColour(218, 218, 218)));
-        } else {
-            EXPECT_EQ(pixel(buttons[0], {0, mid}), taskText(systemColour(wxSYS_COLOUR_APPWORKSPACE)));
-            EXPECT_EQ(pixel(buttons[1], {0, mid}), taskText(systemColour(wxSYS_COLOUR_BTNSHADOW)));
+        struct Expected
+        {
+            int button;
+            bool needsFocus;
+            wxColour light, dark;
+        };
+        const Expected expected[] = {
+            {0, false, *wxWHITE, systemColour(wxSYS_COLOUR_APPWORKSPACE)},
+            {1, false, wxColour(185, 215, 252), systemColour(wxSYS_COLOUR_BTNSHADOW)},
+            {2, true, wxColour(218, 218, 218), systemColour(wxSYS_COLOUR_HIGHLIGHT)},
+            {3, true, wxColour(125, 162, 206), systemColour(wxSYS_COLOUR_HIGHLIGHT)},
+        };
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.button);
+            if (e.needsFocus && !(e.button == 2 ? focused : bothFocused))
+                continue;
+            EXPECT_EQ(pixel(buttons[e.button], {0, mid}), taskText(mode == 1 ? e.dark : e.light));
+        }
+        if (mode == 1) {
             EXPECT_EQ(pixel(buttons[1], {40, 2}), taskText(systemColour(wxSYS_COLOUR_BTNSHADOW)));
-            if (focused)
-                EXPECT_EQ(pixel(buttons[2], {0, mid}),
-                          taskText(systemColour(wxSYS_COLOUR_HIGHLIGHT)));
         }
         // The icon sits at the default border, centred on the title line.
         const int m = defaultBorder();

@@ -103,8 +103,8 @@ TEST_F(ToggleButtonTest, SetValueEmitsOnlyChanges)
 TEST_F(ToggleButtonTest, UpdateUiHandlerSetsTheCheckState)
 {
     bool check = true;
-    frame->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) { event.Check(check); },
-                button->GetId());
+    frame->Bind(
+        wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) { event.Check(check); }, button->GetId());
     button->UpdateWindowUI();
     EXPECT_TRUE(button->GetValue());
     check = false;

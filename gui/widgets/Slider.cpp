@@ -9,12 +9,21 @@ wxEND_EVENT_TABLE()
 Slider::Slider(wxWindow* parent, int value, int minValue, int maxValue)
     : wxSlider(parent, wxID_ANY, value, minValue, maxValue, wxDefaultPosition, wxDefaultSize,
                wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
-      value_(value)
+      value_(value),
+      minimum_(minValue),
+      maximum_(maxValue)
 {}
+
+void Slider::SetRange(int minValue, int maxValue)
+{
+    minimum_ = minValue;
+    maximum_ = maxValue;
+    wxSlider::SetRange(minValue, maxValue);
+}
 
 int Slider::range() const
 {
-    return GetMax() - GetMin();
+    return maximum_ - minimum_;
 }
 
 double Slider::fraction() const
@@ -22,7 +31,7 @@ double Slider::fraction() const
     const int span = range();
     if (span == 0)
         return 0;
-    return static_cast<double>(value_ - GetMin()) / span;
+    return static_cast<double>(value_ - minimum_) / span;
 }
 
 void Slider::setValue(int value)

@@ -2,7 +2,7 @@
 // korr::gui::wx::Slider: the toolkit's horizontal slider. Every change of its
 // position (by the user or by setValue) emits valueChanged with the position
 // and then, when it has listeners, fractionChanged with the position as a
-// fraction of the range (0 for an empty range). setValue with the current
+// fraction of the range given (0 for an empty range). setValue with the current
 // position emits nothing; a value out of range is clamped by the control and
 // reported even when the position stays. Scroll events end here. Main thread
 // only.
@@ -20,6 +20,9 @@ class Slider : public wxSlider, public GuardedObject
 public:
     Slider(wxWindow* parent, int value, int minValue, int maxValue);
 
+    // The range as given: GTK widens an empty one to a single step, which
+    // the range and the fraction do not follow.
+    void SetRange(int minValue, int maxValue) override;
     int range() const;
     double fraction() const;
     int value() const { return value_; }
@@ -36,6 +39,8 @@ private:
     void report();
 
     int value_;
+    int minimum_;
+    int maximum_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -155,6 +155,12 @@ void SpinCtrlGenericBase::syncFromText()
         DoSetValue(value_);
 }
 
+bool SpinCtrlGenericBase::textModified() const
+{
+    // The native mark, or typing the field has not committed yet.
+    return textCtrl_ && (textCtrl_->IsModified() || textCtrl_->isDirty());
+}
+
 double SpinCtrlGenericBase::fitStep(double value) const
 {
     const bool wrap = HasFlag(wxSP_WRAP);
@@ -189,7 +195,7 @@ void SpinCtrlGenericBase::onTextChar(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    if (textCtrl_ && textCtrl_->IsModified())
+    if (textModified())
         syncFromText();
     if (DoSetValue(fitStep(value_ + steps * increment_)))
         notifyValueChanged();
@@ -198,7 +204,7 @@ void SpinCtrlGenericBase::onTextChar(wxKeyEvent& event)
 void SpinCtrlGenericBase::onSpinButton(wxSpinEvent& event)
 {
     event.Skip();
-    if (textCtrl_ && textCtrl_->IsModified())
+    if (textModified())
         syncFromText();
     const int position = event.GetPosition();
     const long long distance = std::llabs(static_cast<long long>(position) - lastSpinPosition_);

@@ -95,6 +95,7 @@ protected:
 private:
     // Fits a stepped value into the range (wrapping with wxSP_WRAP).
     double fitStep(double value) const;
+    bool textModified() const;
 
     double value_ = 0;
     double minimum_ = 0;

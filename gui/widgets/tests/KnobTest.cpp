@@ -121,6 +121,13 @@ TEST(SimpleKnobRendererTest, TrackArcAndPointerAtThreePositions)
           {270, 23.25, Ink::Track},
           {180, 10, Ink::Pointer},
           {30, 10, Ink::Background}}},
+        // At 0.75 (255°): past the top the arc goes on clockwise, not back
+        // through the gap.
+        {0.75,
+         {{120, 23.25, Ink::Value},
+          {230, 23.25, Ink::Value},
+          {290, 23.25, Ink::Track},
+          {0, 23.25, Ink::Background}}},
         // At 1: red over the whole track; the pointer to the lower right.
         {1,
          {{60, 23.25, Ink::Value},

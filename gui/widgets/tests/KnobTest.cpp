@@ -20,7 +20,7 @@ using korr::gui::gfx::SimpleKnobRenderer;
 
 namespace {
 
-const wxColour kBackground(240, 240, 240);
+const wxColour kBackground(250, 250, 250);
 
 // A 64 × 64 picture of the knob at v over a plain background.
 wxImage knobPicture(double v, int side = 64, const wxColour& background = kBackground)
@@ -386,4 +386,23 @@ TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
         EXPECT_TRUE(
             strip.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
     }
+}
+
+TEST_F(KnobTest, TheCanvasPaintsThroughTheRenderer)
+{
+    // A second child: the frame no longer stretches its only one.
+    auto* small = new Knob(frame);
+    small->SetSize(64, 64);
+    small->SetBackgroundColour(wxColour(250, 250, 250));
+    small->setPosition(0.5);
+    wxBitmap bitmap(64, 64, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        small->canvas().paint(dc, false);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    ASSERT_EQ(shot.GetSize(), wxSize(64, 64));
+    EXPECT_STREQ(inkName(inkAt(shot, onTrack(90))), "value");
+    EXPECT_STREQ(inkName(inkAt(shot, onTrack(270))), "track");
+    EXPECT_STREQ(inkName(inkAt(shot, onTrack(180, 10))), "pointer");
 }

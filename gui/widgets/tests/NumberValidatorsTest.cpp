@@ -179,8 +179,9 @@ TEST(NumberTextTest, ParsesWholeTextsOnly)
         SCOPED_TRACE(c.text);
         std::int64_t value = 0;
         EXPECT_EQ(parseSigned(String(c.text), c.base, value), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
     }
     std::uint64_t u = 0;
     EXPECT_FALSE(parseUnsigned("-1", 10, u));

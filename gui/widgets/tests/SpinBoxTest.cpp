@@ -434,7 +434,7 @@ TEST_F(SpinCtrlTest, PartsWithoutTheirSpinControlConsumeInput)
     delete spin;
 }
 
-TEST_F(SpinCtrlTest, AnArrowDestroyedFirstIsNotDeletedTwice)
+TEST_F(SpinCtrlTest, SiblingsAreDeletedOnceWhateverGoesFirst)
 {
     TestSpin* spin = makeSpin(0, 10, 2, 1);
     delete spin->spinButton();
@@ -442,4 +442,7 @@ TEST_F(SpinCtrlTest, AnArrowDestroyedFirstIsNotDeletedTwice)
     delete spin->textCtrl();
     EXPECT_EQ(spin->textCtrl(), nullptr);
     delete spin;
+    // One left to its parent: the frame's teardown deletes it and, through
+    // it, both siblings once.
+    makeSpin(0, 10, 2, 1);
 }

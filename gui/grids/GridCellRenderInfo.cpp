@@ -1,32 +1,76 @@
 #include "gui/grids/GridCellRenderInfo.h"
 
-#include "core/models/model/Model.h"
-#include "gui/grids/ModelGridTable.h"
+#include "gui/grids/AbstractGrid.h"
+#include "gui/grids/GridCellPainter.h"
 
-#include <wx/grid.h>
+#include <wx/dc.h>
 
 namespace korr::gui::wx {
 
-const Model* GridCellRenderInfo::model() const
+GridCellRenderInfo::GridCellRenderInfo(AbstractGrid* grid, wxDC* dc, const wxRect& cellRect,
+                                       int row, int column, int state)
+    : grid(grid), dc(dc), cellRect(cellRect), contentRect(cellRect), row(row), column(column),
+      state(state)
 {
-    auto* table = dynamic_cast<ModelGridTable*>(grid.GetTable());
-    return table ? table->model() : nullptr;
+    static const bool installed = (installGridCellPainter(), true);
+    (void)installed;
 }
+
+// A record without a grid (measuring, tests) answers from its own fields:
+// the plain cell index, no model, no window, its own text and colours, left
+// and top alignment, no ellipsis.
 
 ModelIndex GridCellRenderInfo::index() const
 {
-    const Model* shown = model();
-    return shown ? shown->index(row, column) : ModelIndex();
+    return grid ? grid->makeCellIndex(row, column) : ModelIndex(row, column);
 }
 
-wxColour GridCellRenderInfo::backgroundColour() const
+const Model* GridCellRenderInfo::model() const
 {
-    return selected ? grid.GetSelectionBackground() : attr.GetBackgroundColour();
+    return grid ? grid->model() : nullptr;
 }
 
-wxColour GridCellRenderInfo::textColour() const
+wxWindow* GridCellRenderInfo::window() const
 {
-    return selected ? grid.GetSelectionForeground() : attr.GetTextColour();
+    return grid;
+}
+
+String GridCellRenderInfo::gridText() const
+{
+    return grid ? grid->cellText(row, column) : text;
+}
+
+void GridCellRenderInfo::gridColours(wxColour& back, wxColour& fore)
+{
+    if (grid) {
+        grid->cellColours(*this, back, fore);
+        return;
+    }
+    back = background;
+    fore = textColour;
+}
+
+int GridCellRenderInfo::alignment() const
+{
+    return grid ? grid->alignmentForColumn(column) : ui::kAlignStart;
+}
+
+int GridCellRenderInfo::verticalAlignment() const
+{
+    return grid ? grid->defaultVerticalAlignment() : ui::kAlignStart;
+}
+
+bool GridCellRenderInfo::ellipsize() const
+{
+    return grid && grid->ellipsize();
+}
+
+void GridCellRenderInfo::fillFromGrid()
+{
+    text = gridText();
+    gridColours(background, textColour);
+    if (dc)
+        dc->SetTextForeground(textColour);
 }
 
 } // namespace korr::gui::wx

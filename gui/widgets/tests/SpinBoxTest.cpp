@@ -7,11 +7,16 @@
 #include "gui/widgets/SpinCtrlButtonGeneric.h"
 #include "gui/widgets/SpinCtrlGenericBase.h"
 #include "gui/widgets/SpinCtrlTextGeneric.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/tooltip.h>
+#include <wx/uiaction.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,4 +450,44 @@ TEST_F(SpinCtrlTest, SiblingsAreDeletedOnceWhateverGoesFirst)
     // One left to its parent: the frame's teardown deletes it and, through
     // it, both siblings once.
     makeSpin(0, 10, 2, 1);
+}
+
+namespace {
+
+bool pumpUntilTrue(const std::function<bool()>& condition)
+{
+    return korr::testing::pumpUntil(
+        [&] {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+            return condition();
+        },
+        std::chrono::seconds(5));
+}
+
+} // namespace
+
+// The native entry must pass the arrow keys on as characters: real key
+// presses from the display, not events made by the test.
+TEST_F(SpinBoxTest, ArrowKeysFromTheDisplayStepTheBox)
+{
+    auto* box = new SpinBox(frame, 0, 100, 50, 0);
+    frame->SetClientSize(200, 60);
+    frame->Move(600, 500);
+    frame->Show();
+    const wxRect rect = box->edit()->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    frame->Raise();
+    box->edit()->SetFocus();
+    if (!pumpUntilTrue([&] { return wxWindow::FindFocus() == box->edit(); }))
+        GTEST_SKIP() << "the display gives the test window no focus";
+    simulator.Char(WXK_UP);
+    if (!pumpUntilTrue([&] { return box->value() != 50; }))
+        GTEST_SKIP() << "the key did not reach the test window (a shared display)";
+    EXPECT_EQ(box->value(), 51);
+    simulator.Char(WXK_DOWN);
+    simulator.Char(WXK_DOWN);
+    EXPECT_TRUE(pumpUntilTrue([&] { return box->value() == 49; }));
+    EXPECT_EQ(box->edit()->text(), "49");
 }

@@ -1,7 +1,7 @@
+#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/IntEdit.h"
-#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinBoxDouble.h"
 #include "gui/widgets/SpinButton.h"
 #include "gui/widgets/SpinCtrlButtonGeneric.h"
@@ -209,8 +209,11 @@ TEST_F(SpinBoxTest, DoubleBoxStepsLinearlyOrByDecades)
         double down;
     };
     const Case cases[] = {
-        {false, 2.5, 3.0, 2.0},  {true, 350, 1000, 10}, {true, 0, 1, 1},
-        {true, 1, 10, 0.1},      {true, 0.05, 1, 0.01},
+        {false, 2.5, 3.0, 2.0},
+        {true, 350, 1000, 10},
+        {true, 0, 1, 1},
+        {true, 1, 10, 0.1},
+        {true, 0.05, 1, 0.01},
         // The decade of a negative value is undefined: it steps as 0 does.
         {true, -5, 1, 1},
     };
@@ -340,7 +343,7 @@ TEST_F(SpinCtrlTest, EnterAndFocusLossAlwaysSyncThenNotify)
         double value;
     };
     const Step steps[] = {
-        {"7", true, "7", 7},   {"7", true, "7", 7},  {"abc", true, "7", 7},
+        {"7", true, "7", 7},     {"7", true, "7", 7},   {"abc", true, "7", 7},
         {"25", false, "10", 10}, {"-3", false, "0", 0}, {"3.5", false, "3.5", 3.5},
     };
     int notified = 0;

@@ -10,10 +10,8 @@ namespace {
 
 // An optional sign, then one of the four notations; the intermediate form
 // also takes a bare prefix and a text without digits.
-const wchar_t* const kAcceptable =
-    L"^[-\\+]?(0[xX][0-9a-fA-F]+|0[bB][01]+|0[oO][0-7]+|[0-9]+)$";
-const wchar_t* const kIntermediate =
-    L"^[-\\+]?(0[xX][0-9a-fA-F]*|0[bB][01]*|0[oO][0-7]*|[0-9]*)$";
+const wchar_t* const kAcceptable = L"^[-\\+]?(0[xX][0-9a-fA-F]+|0[bB][01]+|0[oO][0-7]+|[0-9]+)$";
+const wchar_t* const kIntermediate = L"^[-\\+]?(0[xX][0-9a-fA-F]*|0[bB][01]*|0[oO][0-7]*|[0-9]*)$";
 
 int hexDigit(wchar_t ch)
 {
@@ -71,7 +69,8 @@ int AnyIntValidator::bitsOf(const String& text)
         std::int64_t value = 0;
         if (!parseSigned(String("-") + rest, 10, value))
             return -1;
-        const std::uint64_t magnitude = static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value);
+        const std::uint64_t magnitude =
+            static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value);
         return std::bit_width(magnitude) + 1;
     }
     std::uint64_t value = 0;

@@ -5,20 +5,15 @@
 namespace korr::gui::wx {
 namespace {
 
-const wchar_t* const kAcceptable =
-    L"^[-\\+]?((([0-9]*(\\.[0-9]+)?)([eE][-\\+]?[0-9]+)?))$";
-const wchar_t* const kIntermediate =
-    L"^[-\\+]?((([0-9]*(\\.[0-9]*)?)([eE]?[-\\+]?[0-9]*)?))$";
+const wchar_t* const kAcceptable = L"^[-\\+]?((([0-9]*(\\.[0-9]+)?)([eE][-\\+]?[0-9]+)?))$";
+const wchar_t* const kIntermediate = L"^[-\\+]?((([0-9]*(\\.[0-9]*)?)([eE]?[-\\+]?[0-9]*)?))$";
 
 } // namespace
 
 DoubleValidator::DoubleValidator() : acceptable_(kAcceptable), intermediate_(kIntermediate) {}
 
 DoubleValidator::DoubleValidator(double minimum, double maximum)
-    : rangeCheck_(true),
-      minimum_(minimum),
-      maximum_(maximum),
-      acceptable_(kAcceptable),
+    : rangeCheck_(true), minimum_(minimum), maximum_(maximum), acceptable_(kAcceptable),
       intermediate_(kIntermediate)
 {}
 

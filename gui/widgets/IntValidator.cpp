@@ -39,8 +39,7 @@ Validator::State IntValidator::validate(const String& text, int& /*caret*/)
     if (!acceptable_.matches(text))
         return Intermediate;
     std::int64_t value = 0;
-    if (!parseSigned(text, base_ == 16 ? 16 : 10, value) || value < INT32_MIN ||
-        value > INT32_MAX)
+    if (!parseSigned(text, base_ == 16 ? 16 : 10, value) || value < INT32_MIN || value > INT32_MAX)
         return Invalid;
     if (value < 0 && minimum_ >= 0)
         return Invalid;

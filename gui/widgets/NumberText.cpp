@@ -1,9 +1,9 @@
 #include "gui/widgets/NumberText.h"
 
 #include <charconv>
-#include <system_error>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace korr::gui::wx {
 namespace {

@@ -2,16 +2,10 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(Slider, wxSlider)
-    EVT_SCROLL(Slider::onScroll)
-wxEND_EVENT_TABLE()
-
 Slider::Slider(wxWindow* parent, int value, int minValue, int maxValue)
     : wxSlider(parent, wxID_ANY, value, minValue, maxValue, wxDefaultPosition, wxDefaultSize,
                wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
-      value_(value),
-      minimum_(minValue),
-      maximum_(maxValue)
+      value_(value), minimum_(minValue), maximum_(maxValue)
 {}
 
 void Slider::SetRange(int minValue, int maxValue)
@@ -66,5 +60,11 @@ void Slider::report()
     if (self && fractionChanged.hasConnections())
         fractionChanged(fraction());
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Slider, wxSlider)
+    EVT_SCROLL(Slider::onScroll)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace korr::gui::wx

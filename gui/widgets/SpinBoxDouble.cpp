@@ -16,10 +16,7 @@ namespace korr::gui::wx {
 
 SpinBoxDouble::SpinBoxDouble(wxWindow* parent, double minimum, double maximum, double value,
                              double step)
-    : Panel(parent, wxBORDER_THEME),
-      value_(value),
-      minimum_(minimum),
-      maximum_(maximum),
+    : Panel(parent, wxBORDER_THEME), value_(value), minimum_(minimum), maximum_(maximum),
       step_(step)
 {
     setBackgroundSmartColour(SmartColour(5));

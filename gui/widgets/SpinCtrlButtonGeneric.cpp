@@ -4,11 +4,6 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(SpinCtrlButtonGeneric, wxSpinButton)
-    EVT_SPIN_UP(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
-    EVT_SPIN_DOWN(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
-wxEND_EVENT_TABLE()
-
 SpinCtrlButtonGeneric::SpinCtrlButtonGeneric(SpinCtrlGenericBase* spin)
     : wxSpinButton(spin->GetParent(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL,
                    "wxSpinButton"),
@@ -30,5 +25,12 @@ void SpinCtrlButtonGeneric::onSpin(wxSpinEvent& event)
     if (spin)
         spin->onSpinButton(event);
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SpinCtrlButtonGeneric, wxSpinButton)
+    EVT_SPIN_UP(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
+    EVT_SPIN_DOWN(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace korr::gui::wx

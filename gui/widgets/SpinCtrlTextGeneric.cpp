@@ -4,10 +4,6 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(SpinCtrlTextGeneric, TextEdit)
-    EVT_CHAR(SpinCtrlTextGeneric::onChar)
-wxEND_EVENT_TABLE()
-
 SpinCtrlTextGeneric::SpinCtrlTextGeneric(SpinCtrlGenericBase* spin, const wxString& value)
     : TextEdit(spin->GetParent(), String(value), wxTE_NOHIDESEL | wxTE_PROCESS_ENTER), spin(spin)
 {
@@ -52,5 +48,11 @@ void SpinCtrlTextGeneric::onKillFocus(wxFocusEvent& event)
         TextEdit::onKillFocus(event);
     event.Skip();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SpinCtrlTextGeneric, TextEdit)
+    EVT_CHAR(SpinCtrlTextGeneric::onChar)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace korr::gui::wx

@@ -38,9 +38,19 @@ constexpr auto A = Validator::Acceptable;
 TEST(IntValidatorTest, JudgesTypedTexts)
 {
     IntValidator decimal(10);
-    expectStates(decimal, {{"", M}, {"-", M}, {"12", A}, {"-12", A}, {"+7", A}, {"12a", M},
-                           {"1 2", I}, {" ", I}, {"1.5", I}, {"2147483647", A},
-                           {"2147483648", I}, {"-2147483648", A}, {"-2147483649", I}});
+    expectStates(decimal, {{"", M},
+                           {"-", M},
+                           {"12", A},
+                           {"-12", A},
+                           {"+7", A},
+                           {"12a", M},
+                           {"1 2", I},
+                           {" ", I},
+                           {"1.5", I},
+                           {"2147483647", A},
+                           {"2147483648", I},
+                           {"-2147483648", A},
+                           {"-2147483649", I}});
     decimal.setAllowEmpty(true);
     expectStates(decimal, {{"", A}});
 }
@@ -58,15 +68,20 @@ TEST(IntValidatorTest, OutOfRangeIsIntermediateOnlyFromTheSideTypingCanMend)
 TEST(IntValidatorTest, BaseSixteenTakesAPrefixAndHexDigits)
 {
     IntValidator hex(16);
-    expectStates(hex, {{"1F", A}, {"0x1f", A}, {"0X", M}, {"1G", M}, {"7FFFFFFF", A},
-                       {"80000000", I}});
+    expectStates(hex,
+                 {{"1F", A}, {"0x1f", A}, {"0X", M}, {"1G", M}, {"7FFFFFFF", A}, {"80000000", I}});
 }
 
 TEST(UIntValidatorTest, JudgesTypedTexts)
 {
     UIntValidator decimal(10);
-    expectStates(decimal, {{"", M}, {"0", A}, {"18446744073709551615", A},
-                           {"18446744073709551616", I}, {"-1", I}, {"12a", M}, {"1 ", I}});
+    expectStates(decimal, {{"", M},
+                           {"0", A},
+                           {"18446744073709551615", A},
+                           {"18446744073709551616", I},
+                           {"-1", I},
+                           {"12a", M},
+                           {"1 ", I}});
     UIntValidator bounded(255, 10);
     expectStates(bounded, {{"255", A}, {"256", I}});
     bounded.setMinimum(10);
@@ -101,8 +116,18 @@ TEST(UIntValidatorTest, ChangingTheBaseRecompilesThePatterns)
 TEST(DoubleValidatorTest, JudgesTypedTextsWithARangeCheck)
 {
     DoubleValidator ranged(0, 100);
-    expectStates(ranged, {{"150", I}, {"-5", I}, {"5", A}, {"1e", M}, {"1.", M}, {"100", A},
-                          {"1e2", A}, {"1e3", I}, {"0.5", A}, {"1 ", I}, {"abc", I}, {"", M}});
+    expectStates(ranged, {{"150", I},
+                          {"-5", I},
+                          {"5", A},
+                          {"1e", M},
+                          {"1.", M},
+                          {"100", A},
+                          {"1e2", A},
+                          {"1e3", I},
+                          {"0.5", A},
+                          {"1 ", I},
+                          {"abc", I},
+                          {"", M}});
     DoubleValidator negative(-10, 10);
     expectStates(negative, {{"-", M}, {"-10", A}, {"-11", I}, {"11", I}, {"-1.5e", M}});
     DoubleValidator above(5, 10);
@@ -113,8 +138,8 @@ TEST(DoubleValidatorTest, JudgesTypedTextsWithARangeCheck)
 TEST(DoubleValidatorTest, WithoutRangeEveryNumberPasses)
 {
     DoubleValidator plain;
-    expectStates(plain, {{"-1e300", A}, {"123456.5", A}, {".5", A}, {"-.", M}, {"1e+", M},
-                         {"1,5", I}});
+    expectStates(plain,
+                 {{"-1e300", A}, {"123456.5", A}, {".5", A}, {"-.", M}, {"1e+", M}, {"1,5", I}});
     plain.setAllowEmpty(true);
     expectStates(plain, {{"", A}});
 }
@@ -127,10 +152,10 @@ TEST(AnyIntValidatorTest, CountsBitsInFourNotations)
         int bits;
     };
     const BitsCase cases[] = {
-        {"0", 0},          {"1", 1},        {"255", 8},          {"256", 9},
-        {"-1", 2},         {"-128", 9},     {"0x00FF", 8},       {"0x1", 4},
-        {"0b101", 3},      {"0o17", 6},     {"+0x10", 8},        {"18446744073709551615", 64},
-        {"0xG", -1},       {"0b102", -1},   {"0o8", -1},         {"18446744073709551616", -1},
+        {"0", 0},     {"1", 1},      {"255", 8},    {"256", 9},
+        {"-1", 2},    {"-128", 9},   {"0x00FF", 8}, {"0x1", 4},
+        {"0b101", 3}, {"0o17", 6},   {"+0x10", 8},  {"18446744073709551615", 64},
+        {"0xG", -1},  {"0b102", -1}, {"0o8", -1},   {"18446744073709551616", -1},
     };
     for (const BitsCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -141,9 +166,21 @@ TEST(AnyIntValidatorTest, CountsBitsInFourNotations)
 TEST(AnyIntValidatorTest, JudgesAgainstTheMaximumWidth)
 {
     AnyIntValidator byte(8);
-    expectStates(byte, {{"", M}, {"-", M}, {"0x", M}, {"0b", M}, {"255", A}, {"256", I},
-                        {"0xFF", A}, {"0x1FF", I}, {"0x00FF", A}, {"0b11111111", A},
-                        {"0o377", I}, {"-128", I}, {"-127", A}, {"1 2", I}, {"12a", I}});
+    expectStates(byte, {{"", M},
+                        {"-", M},
+                        {"0x", M},
+                        {"0b", M},
+                        {"255", A},
+                        {"256", I},
+                        {"0xFF", A},
+                        {"0x1FF", I},
+                        {"0x00FF", A},
+                        {"0b11111111", A},
+                        {"0o377", I},
+                        {"-128", I},
+                        {"-127", A},
+                        {"1 2", I},
+                        {"12a", I}});
     AnyIntValidator unlimited(0);
     expectStates(unlimited, {{"0xFFFFFFFFFFFFFFFFFF", A}, {"-9223372036854775808", A}});
 }
@@ -168,10 +205,18 @@ TEST(NumberTextTest, ParsesWholeTextsOnly)
         std::int64_t value;
     };
     const SignedCase cases[] = {
-        {"-5", 10, true, -5},          {"+5", 10, true, 5},     {"0x1F", 16, true, 31},
-        {"1F", 16, true, 31},          {"0x1F", 0, true, 31},   {"017", 0, true, 15},
-        {"17", 0, true, 17},           {"-0x10", 0, true, -16}, {"12a", 10, false, 0},
-        {"", 10, false, 0},            {"-", 10, false, 0},     {" 5", 10, false, 0},
+        {"-5", 10, true, -5},
+        {"+5", 10, true, 5},
+        {"0x1F", 16, true, 31},
+        {"1F", 16, true, 31},
+        {"0x1F", 0, true, 31},
+        {"017", 0, true, 15},
+        {"17", 0, true, 17},
+        {"-0x10", 0, true, -16},
+        {"12a", 10, false, 0},
+        {"", 10, false, 0},
+        {"-", 10, false, 0},
+        {" 5", 10, false, 0},
         {"9223372036854775808", 10, false, 0},
         {"-9223372036854775808", 10, true, std::numeric_limits<std::int64_t>::min()},
     };
@@ -179,8 +224,9 @@ TEST(NumberTextTest, ParsesWholeTextsOnly)
         SCOPED_TRACE(c.text);
         std::int64_t value = 0;
         EXPECT_EQ(parseSigned(String(c.text), c.base, value), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
     }
     std::uint64_t u = 0;
     EXPECT_FALSE(parseUnsigned("-1", 10, u));

@@ -1,6 +1,6 @@
+#include "gui/widgets/Slider.h"
 #include "gui/widgets/IntEdit.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/Slider.h"
 #include "gui/widgets/SliderWithValueAndUnits.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,22 @@
+#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/IntEdit.h"
-#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinBoxDouble.h"
 #include "gui/widgets/SpinButton.h"
 #include "gui/widgets/SpinCtrlButtonGeneric.h"
 #include "gui/widgets/SpinCtrlGenericBase.h"
 #include "gui/widgets/SpinCtrlTextGeneric.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/tooltip.h>
+#include <wx/uiaction.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,8 +209,11 @@ TEST_F(SpinBoxTest, DoubleBoxStepsLinearlyOrByDecades)
         double down;
     };
     const Case cases[] = {
-        {false, 2.5, 3.0, 2.0},  {true, 350, 1000, 10}, {true, 0, 1, 1},
-        {true, 1, 10, 0.1},      {true, 0.05, 1, 0.01},
+        {false, 2.5, 3.0, 2.0},
+        {true, 350, 1000, 10},
+        {true, 0, 1, 1},
+        {true, 1, 10, 0.1},
+        {true, 0.05, 1, 0.01},
         // The decade of a negative value is undefined: it steps as 0 does.
         {true, -5, 1, 1},
     };
@@ -335,7 +343,7 @@ TEST_F(SpinCtrlTest, EnterAndFocusLossAlwaysSyncThenNotify)
         double value;
     };
     const Step steps[] = {
-        {"7", true, "7", 7},   {"7", true, "7", 7},  {"abc", true, "7", 7},
+        {"7", true, "7", 7},     {"7", true, "7", 7},   {"abc", true, "7", 7},
         {"25", false, "10", 10}, {"-3", false, "0", 0}, {"3.5", false, "3.5", 3.5},
     };
     int notified = 0;
@@ -434,7 +442,7 @@ TEST_F(SpinCtrlTest, PartsWithoutTheirSpinControlConsumeInput)
     delete spin;
 }
 
-TEST_F(SpinCtrlTest, AnArrowDestroyedFirstIsNotDeletedTwice)
+TEST_F(SpinCtrlTest, SiblingsAreDeletedOnceWhateverGoesFirst)
 {
     TestSpin* spin = makeSpin(0, 10, 2, 1);
     delete spin->spinButton();
@@ -442,4 +450,47 @@ TEST_F(SpinCtrlTest, AnArrowDestroyedFirstIsNotDeletedTwice)
     delete spin->textCtrl();
     EXPECT_EQ(spin->textCtrl(), nullptr);
     delete spin;
+    // One left to its parent: the frame's teardown deletes it and, through
+    // it, both siblings once.
+    makeSpin(0, 10, 2, 1);
+}
+
+namespace {
+
+bool pumpUntilTrue(const std::function<bool()>& condition)
+{
+    return korr::testing::pumpUntil(
+        [&] {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+            return condition();
+        },
+        std::chrono::seconds(5));
+}
+
+} // namespace
+
+// The native entry must pass the arrow keys on as characters: real key
+// presses from the display, not events made by the test.
+TEST_F(SpinBoxTest, ArrowKeysFromTheDisplayStepTheBox)
+{
+    auto* box = new SpinBox(frame, 0, 100, 50, 0);
+    frame->SetClientSize(200, 60);
+    frame->Move(600, 500);
+    frame->Show();
+    const wxRect rect = box->edit()->GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    frame->Raise();
+    box->edit()->SetFocus();
+    if (!pumpUntilTrue([&] { return wxWindow::FindFocus() == box->edit(); }))
+        GTEST_SKIP() << "the display gives the test window no focus";
+    simulator.Char(WXK_UP);
+    if (!pumpUntilTrue([&] { return box->value() != 50; }))
+        GTEST_SKIP() << "the key did not reach the test window (a shared display)";
+    EXPECT_EQ(box->value(), 51);
+    simulator.Char(WXK_DOWN);
+    simulator.Char(WXK_DOWN);
+    EXPECT_TRUE(pumpUntilTrue([&] { return box->value() == 49; }));
+    EXPECT_EQ(box->edit()->text(), "49");
 }

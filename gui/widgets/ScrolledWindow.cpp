@@ -86,7 +86,10 @@ void ScrolledWindow::AdjustScrollbars()
                 SetScrollbar(axis.orientation, 0, 0, 0);
                 continue;
             }
-            axis.lines = (extent + axis.pixelsPerLine - 1) / axis.pixelsPerLine;
+            // An extent near the int range (a grid of a hundred million
+            // rows) must not overflow while rounding up.
+            axis.lines = static_cast<int>(
+                (static_cast<long long>(extent) + axis.pixelsPerLine - 1) / axis.pixelsPerLine);
             axis.linesPerPage = std::max(1, visible / axis.pixelsPerLine);
             axis.position =
                 std::clamp(axis.position, 0, std::max(0, axis.lines - axis.linesPerPage));

@@ -39,8 +39,10 @@ float GridAxisFixed::cellSize(int index) const
 
 int GridAxisFixed::cellPosition(int index) const
 {
-    // The single-precision product, as every cell's start is laid out.
-    return truncate(static_cast<float>(index) * size_);
+    // The product in double precision: a float holds the index and the
+    // product exactly only up to 2^24, so past a few million cells the
+    // starts would round to steps of 8, 16 or more pixels.
+    return truncate(static_cast<double>(index) * static_cast<double>(size_));
 }
 
 int GridAxisFixed::cellAt(int position) const
@@ -49,7 +51,7 @@ int GridAxisFixed::cellAt(int position) const
         return -1;
     if (position >= extent())
         return count_;
-    int cell = truncate(static_cast<float>(position) / size_);
+    int cell = truncate(static_cast<double>(position) / static_cast<double>(size_));
     // With a fractional size the quotient can land one cell before or after
     // the one whose truncated start and end hold the position: the first
     // pixel of cell 3 at size 16.5 is 49, and 49 / 16.5 is 2.97.

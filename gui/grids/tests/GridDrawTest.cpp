@@ -68,10 +68,11 @@ int countColour(const wxImage& image, const wxColour& c)
 
 } // namespace
 
-// A paint walks only the visible cells, however many rows there are.
+// A paint walks only the visible cells, however many rows there are (200
+// million rows of 20 pixels reach past the int range the extent stops at).
 TEST(GridDraw, MillionRowsPaintOnlyVisibleCellsAndAOneRowScrollDrawsOneRow)
 {
-    for (int rows : {1000, 1000000}) {
+    for (int rows : {1000, 1000000, 200000000}) {
         SCOPED_TRACE(rows);
         DrawFixture d(rows);
         ASSERT_EQ(d.grid().viewport()->GetClientSize().y, 10 * kRowHeight);

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace korr::gui;
@@ -58,6 +59,35 @@ TEST(GridAxisFixed, FractionalSizeLaysOutTruncatedProducts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         EXPECT_EQ(axis.cellAt(c.position), c.cell);
+    }
+}
+
+// Millions of rows keep their size: positions near the end of the axis are
+// the exact truncated products, not a single-precision product's rounding
+// (20 x 9,999,999 would give 199,999,984, rows of 16 and 32 pixels).
+TEST(GridAxisFixed, ManyCellsKeepTheirSizeToTheEnd)
+{
+    struct Case
+    {
+        float size;
+        int count;
+        int twiceSize; // 2 x size, an integer
+    };
+    for (const Case& k : {Case{20.0f, 10000000, 40}, Case{16.5f, 1000000, 33},
+                          Case{16.5f, 100000000, 33}}) {
+        SCOPED_TRACE(std::to_string(k.size) + " x " + std::to_string(k.count));
+        GridAxisFixed axis;
+        axis.setSize(k.size);
+        axis.setCount(k.count);
+        const auto position = [&](long long i) { return static_cast<int>(i * k.twiceSize / 2); };
+        EXPECT_EQ(axis.extent(), position(k.count));
+        for (int i = k.count - 4; i < k.count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(axis.cellPosition(i), position(i));
+            EXPECT_EQ(axis.cellSize(i), float(position(i + 1) - position(i)));
+            EXPECT_EQ(axis.cellAt(position(i)), i);
+            EXPECT_EQ(axis.cellAt(position(i + 1) - 1), i);
+        }
     }
 }
 

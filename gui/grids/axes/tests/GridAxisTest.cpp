@@ -73,8 +73,8 @@ TEST(GridAxisFixed, ManyCellsKeepTheirSizeToTheEnd)
         int count;
         int twiceSize; // 2 x size, an integer
     };
-    for (const Case& k : {Case{20.0f, 10000000, 40}, Case{16.5f, 1000000, 33},
-                          Case{16.5f, 100000000, 33}}) {
+    for (const Case& k :
+         {Case{20.0f, 10000000, 40}, Case{16.5f, 1000000, 33}, Case{16.5f, 100000000, 33}}) {
         SCOPED_TRACE(std::to_string(k.size) + " x " + std::to_string(k.count));
         GridAxisFixed axis;
         axis.setSize(k.size);

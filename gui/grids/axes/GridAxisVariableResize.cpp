@@ -20,7 +20,9 @@ void GridAxisVariableResize::setSize(float size)
 {
     defaultSize_ = size;
     const std::int32_t lastEnd = extent();
-    float end = 0.0f;
+    // Running sums in double precision: a float sum past 2^24 pixels
+    // rounds every step (rows of 17 pixels become 16 and 20).
+    double end = 0.0;
     for (std::int32_t i = 0; i < count_; ++i) {
         end += size;
         ends_[i] = truncate(end);
@@ -91,7 +93,7 @@ void GridAxisVariableResize::setCount(int count)
     if (former < static_cast<std::size_t>(count))
         ends_.resize(count);
     count_ = count;
-    float end = former == 0 ? 0.0f : static_cast<float>(ends_[former - 1]);
+    double end = former == 0 ? 0.0 : static_cast<double>(ends_[former - 1]);
     for (std::size_t i = former; i < static_cast<std::size_t>(count); ++i) {
         end += defaultSize_;
         ends_[i] = truncate(end);
@@ -127,9 +129,9 @@ bool GridAxisVariableResize::setRelativeSizes(const float* values, unsigned coun
     const std::size_t n =
         values ? std::min<std::size_t>(count, static_cast<std::size_t>(count_)) : 0;
     const std::int32_t lastEnd = extent();
-    float end = 0.0f;
+    double end = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        end += length * values[i];
+        end += static_cast<double>(length) * values[i];
         ends_[i] = truncate(end);
     }
     moveKeptEnds(lastEnd);
@@ -141,9 +143,9 @@ bool GridAxisVariableResize::setSizes(const int* values, unsigned count)
     const std::size_t n =
         values ? std::min<std::size_t>(count, static_cast<std::size_t>(count_)) : 0;
     const std::int32_t lastEnd = extent();
-    float end = 0.0f;
+    double end = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        end += static_cast<float>(values[i]);
+        end += values[i];
         ends_[i] = truncate(end);
     }
     moveKeptEnds(lastEnd);

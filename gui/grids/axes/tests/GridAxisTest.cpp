@@ -206,6 +206,24 @@ TEST(GridAxisFixed, OneResizableFlagAndRelativeSizes)
 
 // ---- variable axes
 
+// Millions of cells of one size end where they should: the running sum of
+// their sizes stays exact past 2^24 pixels.
+TEST(GridAxisVariable, ManyCellsKeepTheirSizeToTheEnd)
+{
+    GridAxisVariableResize axis;
+    axis.setDefaultSize(17);
+    axis.setCount(3000000);
+    const auto lastEnds = [&] {
+        return std::vector<int>{axis.cellPosition(2999999), axis.cellPosition(3000000)};
+    };
+    EXPECT_EQ(lastEnds(), (std::vector<int>{50999983, 51000000}));
+    axis.setSize(19);
+    EXPECT_EQ(lastEnds(), (std::vector<int>{56999981, 57000000}));
+    const std::vector<int> sizes(3000000, 17);
+    axis.setSizes(sizes.data(), static_cast<unsigned>(sizes.size()));
+    EXPECT_EQ(lastEnds(), (std::vector<int>{50999983, 51000000}));
+}
+
 TEST(GridAxisVariable, ShrinkingAndGrowingBringsBackTheFormerEnds)
 {
     GridAxisVariable axis;

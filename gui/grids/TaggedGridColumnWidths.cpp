@@ -61,13 +61,21 @@ void TaggedGridColumnWidths::serialize(AbstractModelGrid& grid, Archive& archive
     if (!entered)
         return;
     std::int32_t total = -1;
+    readElement(archive, total);
+    if (total >= 0)
+        grid.columnAxis().setAvailableLength(total);
+    apply(grid);
+}
+
+void TaggedGridColumnWidths::readElement(Archive& archive, std::int32_t& total)
+{
+    total = -1;
     String pairs;
     transferAttribute(archive, L"total", total);
     transferAttribute(archive, L"w", pairs);
-    if (total >= 0 && total <= kMaxStoredColumnWidth)
-        grid.columnAxis().setAvailableLength(total);
+    if (total < 0 || total > kMaxStoredColumnWidth)
+        total = -1;
     widths_ = parse(pairs);
-    apply(grid);
 }
 
 std::shared_ptr<SettingsProperty> TaggedGridColumnWidths::settings(const String& key,

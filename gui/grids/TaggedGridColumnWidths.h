@@ -13,6 +13,7 @@
 // parse() and text() are pure.
 #include "core/foundation/base/String.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -45,6 +46,11 @@ public:
     // has a tag); a text that does not read leaves the grid as it was. The
     // property holds the grid: it must not be used once the grid is gone.
     static std::shared_ptr<SettingsProperty> settings(const String& key, AbstractModelGrid* grid);
+
+    // Reads "total" and "w" of the archive's current element: the entries
+    // become those read, `total` the stored total (-1 when it is missing or
+    // not a sane length). A runtime error for a total that is not a number.
+    void readElement(Archive& archive, std::int32_t& total);
 
     static std::map<int, float> parse(const String& text);
     String text() const;

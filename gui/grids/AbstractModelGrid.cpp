@@ -178,8 +178,8 @@ void AbstractModelGrid::selectRow(int row)
 void AbstractModelGrid::setSelection(const ModelSelection& selection)
 {
     Model* shown = model_.get();
-    const ModelIndex current = selection.current().isValid() ? selection.current()
-                                                              : selection.first();
+    const ModelIndex current =
+        selection.current().isValid() ? selection.current() : selection.first();
     if (!shown || !current.isValid()) {
         setCurrent(-1, -1);
         return;

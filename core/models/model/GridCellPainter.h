@@ -137,8 +137,7 @@ public:
     // The bitmap look's steps for the record: shrink, background (the fill,
     // a check box, then `bitmap`, a Bitmap or Icon Variant, centred
     // vertically at the left, or at the right with `onRight`) and text.
-    virtual void drawWithBitmap(GridCellRenderInfo&, const Variant& /*bitmap*/, bool /*onRight*/)
-    {}
+    virtual void drawWithBitmap(GridCellRenderInfo&, const Variant& /*bitmap*/, bool /*onRight*/) {}
     // The basic measure, widened by the margin and the bitmap and at least as
     // high as the bitmap.
     virtual Size measureWithBitmap(GridCellRenderInfo& info, const Variant&)

@@ -1,5 +1,6 @@
 #include "gui/grids/BitmapGridCellRenderer.h"
 #include "gui/grids/BitmapGridCellRenderPolicy.h"
+#include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridCheckBox.h"
 #include "gui/grids/ModelGrid.h"
@@ -7,6 +8,7 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/Model.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <wx/dcmemory.h>
@@ -122,6 +124,31 @@ TEST_F(BitmapRendererFixture, BestWidthReservesTheLargerOfSizeAndBitmap)
             [bitmap](GridCellRenderInfo&, wxBitmap& out) { out = bitmap; }, c.size);
         GridCellRenderInfo info = record();
         EXPECT_EQ(renderer->bestWidth(info), basic + c.extra);
+    }
+}
+
+TEST_F(BitmapRendererFixture, WithoutBitmapsItDrawsAsTheBasicRenderer)
+{
+    // The model has texts and no images.
+    RCPtr<BitmapGridCellRenderer> bitmapRenderer = new BitmapGridCellRenderer(0);
+    RCPtr<DefaultGridCellRenderer> basicRenderer = new DefaultGridCellRenderer;
+    for (int state : {0, ui::kCellCheckBox | ui::kCellChecked}) {
+        SCOPED_TRACE(state);
+        wxImage drawn[2];
+        ui::IGridCellRenderer* renderers[2] = {bitmapRenderer.get(), basicRenderer.get()};
+        for (int i = 0; i < 2; ++i) {
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            GridCellRenderInfo info = record(wxRect(0, 0, 200, 24), state);
+            renderers[i]->draw(info);
+            EXPECT_EQ(info.text, "row 0");
+            dc.SelectObject(wxNullBitmap);
+            drawn[i] = canvas.ConvertToImage();
+            dc.SelectObject(canvas);
+        }
+        ASSERT_EQ(drawn[0].GetSize(), drawn[1].GetSize());
+        EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(),
+                            3 * drawn[0].GetWidth() * drawn[0].GetHeight()));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/grids/BitmapGridCellRenderer.h"
+#include "gui/graphics/Icon.h"
 #include "gui/grids/BitmapGridCellRenderPolicy.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -32,10 +33,10 @@ wxBitmap solidBitmap(int width, int height, const wxColour& colour = *wxRED)
 class ImageModel : public Model
 {
 public:
-    std::map<std::pair<int, int>, wxBitmap> images;
+    std::map<std::pair<int, int>, Variant> images;
     std::vector<int> expanded;
 
-    int rowCount(const ModelIndex& = ModelIndex::root()) const override { return 4; }
+    int rowCount(const ModelIndex& = ModelIndex::root()) const override { return 5; }
     int columnCount(const ModelIndex& = ModelIndex::root()) const override { return 1; }
     String text(const ModelIndex& index, int role) const override
     {
@@ -44,7 +45,7 @@ public:
     Variant data(const ModelIndex& index, int role) const override
     {
         const auto found = images.find({index.row(), role});
-        return found == images.end() ? Variant() : Variant(found->second);
+        return found == images.end() ? Variant() : found->second;
     }
     bool isExpanded(const ModelIndex& index) const override
     {
@@ -225,14 +226,15 @@ TEST_F(BitmapRendererFixture, ExpandedNodesShowTheirOpenIcon)
                      {{0, SelectedImageRole}, open},
                      {{1, ImageRole}, closed}, // expanded, no open icon
                      {{2, ImageRole}, closed},
-                     {{2, SelectedImageRole}, other}}; // not expanded
+                     {{2, SelectedImageRole}, other}, // not expanded
+                     {{3, ImageRole}, Variant(Icon::fromBitmap(solidBitmap(9, 9)))}};
     model->expanded = {0, 1};
     struct Case
     {
         int row;
         int width; // of the bitmap chosen; 0: none
     };
-    for (const Case& c : {Case{0, 12}, Case{1, 10}, Case{2, 10}, Case{3, 0}}) {
+    for (const Case& c : {Case{0, 12}, Case{1, 10}, Case{2, 10}, Case{3, 9}, Case{4, 0}}) {
         SCOPED_TRACE(c.row);
         GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 100, 20), c.row, 0, 0);
         wxBitmap bitmap = solidBitmap(3, 3);

@@ -163,15 +163,14 @@ void GridCellPainter::drawWithBitmap(ui::GridCellRenderInfo& context, const Vari
                                      bool onRight)
 {
     GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    // The policy keeps the bitmap until the next cell sets another.
-    wxBitmap shown;
-    bitmapFor(context, bitmap).tryGetBitmap(shown);
-    if (!shown.IsSameAs(bitmapPolicy_.bitmap))
-        bitmapPolicy_.bitmap = shown;
-    bitmapPolicy_.bitmapOnRight = onRight;
-    bitmapPolicy_.shrink(info);
-    bitmapPolicy_.background(info);
-    bitmapPolicy_.text(info);
+    // The renderer keeps its bitmap; this process-wide painter keeps none,
+    // so no bitmap outlives the GUI library.
+    BitmapGridCellRenderPolicy policy(kMargin, kMargin);
+    bitmapFor(context, bitmap).tryGetBitmap(policy.bitmap);
+    policy.bitmapOnRight = onRight;
+    policy.shrink(info);
+    policy.background(info);
+    policy.text(info);
 }
 
 ui::Size GridCellPainter::measureWithBitmap(ui::GridCellRenderInfo& context, const Variant& bitmap)

@@ -51,7 +51,6 @@ public:
 
 private:
     BasicGridCellRenderPolicy policy_{kMargin, kMargin};
-    BitmapGridCellRenderPolicy bitmapPolicy_{kMargin, kMargin};
 };
 
 // Installs the process-wide painter and font hook where none is installed.

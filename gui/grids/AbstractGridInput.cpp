@@ -1,0 +1,743 @@
+// AbstractGrid's keyboard and mouse handling and its in-place editor: hit
+// testing, hover, tooltips, resize grips, drag selection with auto-scroll,
+// click detection, the editing triggers and the editor's lifecycle. The
+// decisions that need no window are in GridInputRules.
+#include "gui/grids/AbstractGrid.h"
+
+#include "gui/grids/GridInputRules.h"
+#include "gui/grids/GridViewport.h"
+
+#include "gui/widgets/AnimTimer.h"
+
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+#include <wx/weakref.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+namespace korr::gui::wx {
+
+namespace {
+
+// The last double click of any grid (flag 0x08).
+GridDoubleClickMark& lastDoubleClick()
+{
+    static GridDoubleClickMark mark;
+    return mark;
+}
+
+// The system's double-click time and the rectangle centred on the first
+// click that the second must hit (the metrics give its width and height: on
+// GTK twice the gtk-double-click-distance setting).
+GridDoubleClickLimits systemDoubleClickLimits(wxWindow* window)
+{
+    GridDoubleClickLimits limits;
+    int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, window);
+    int dx = wxSystemSettings::GetMetric(wxSYS_DCLICK_X, window);
+    int dy = wxSystemSettings::GetMetric(wxSYS_DCLICK_Y, window);
+    if (ms > 0)
+        limits.milliseconds = ms;
+    if (dx >= 0)
+        limits.dx = dx / 2;
+    if (dy >= 0)
+        limits.dy = dy / 2;
+    return limits;
+}
+
+// Freezes a window for a scope; a window that died meanwhile is left alone.
+class ViewportFreeze
+{
+public:
+    explicit ViewportFreeze(wxWindow* window) : window_(window) { window->Freeze(); }
+    ~ViewportFreeze()
+    {
+        if (window_)
+            window_->Thaw();
+    }
+    ViewportFreeze(const ViewportFreeze&) = delete;
+    ViewportFreeze& operator=(const ViewportFreeze&) = delete;
+
+private:
+    wxWeakRef<wxWindow> window_;
+};
+
+bool isInside(wxWindow* window, wxWindow* container)
+{
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == container)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// -- keyboard
+
+void AbstractGrid::onKeyDown(wxKeyEvent& event)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    const GridKey key = classifyGridKey(event.GetKeyCode(), event.GetModifiers());
+    const GridKeyStep step = gridKeyDownStep(key, flags_, backDeletes_);
+    switch (step.action) {
+    case GridKeyAction::Tab:
+        if (canToggleCurrent()) {
+            event.StopPropagation();
+            if (step.dx > 0)
+                editNextCell();
+            else
+                editPreviousCell();
+        } else {
+            Navigate(step.dx > 0 ? wxNavigationKeyEvent::IsForward
+                                 : wxNavigationKeyEvent::IsBackward);
+        }
+        return;
+    case GridKeyAction::EditCurrent:
+        editCurrent(true);
+        return;
+    case GridKeyAction::MoveSelection:
+        moveSelection(step.dx, step.dy);
+        return;
+    case GridKeyAction::DeleteSelection:
+        if (deleteSelection())
+            return;
+        break;
+    case GridKeyAction::CancelEditor:
+        closeEditor(CloseEditorAction::Cancel);
+        break;
+    case GridKeyAction::ScrollPage:
+        scrollPage(step.dy);
+        break;
+    case GridKeyAction::None:
+        break;
+    }
+    if (!self)
+        return;
+    if (typeToEdit()) {
+        editCurrent(true);
+        if (!self)
+            return;
+        if (editor_) {
+            editor_->SetFocus();
+            replayKey(event);
+        }
+    }
+    event.Skip();
+}
+
+void AbstractGrid::onKeyUp(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_TAB) {
+        event.StopPropagation();
+        return;
+    }
+    event.Skip();
+}
+
+void AbstractGrid::onEditorKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && editor_) {
+        closeEditor(CloseEditorAction::Cancel);
+        return;
+    }
+    event.Skip();
+}
+
+void AbstractGrid::onTab(wxNavigationKeyEvent& event)
+{
+    if (!editor_) {
+        event.Skip();
+        return;
+    }
+    if (event.GetDirection())
+        editNextCell();
+    else
+        editPreviousCell();
+}
+
+bool AbstractGrid::typeToEdit() const
+{
+    return typesToEdit(flags_);
+}
+
+bool AbstractGrid::editNextCell()
+{
+    auto next = nextEditCell({editedRow_, editedColumn_}, rowCount(), columnCount());
+    return next && editCell(next->row, next->column);
+}
+
+bool AbstractGrid::editPreviousCell()
+{
+    auto previous = previousEditCell({editedRow_, editedColumn_}, rowCount(), columnCount());
+    return previous && editCell(previous->row, previous->column);
+}
+
+bool AbstractGrid::editCell(int row, int column)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    ModelSelection single;
+    single.select(makeCellIndex(row, column));
+    setSelection(single);
+    if (!self)
+        return false;
+    return editorFor(row, column, true) != nullptr;
+}
+
+void AbstractGrid::scrollPage(int direction)
+{
+    const wxPoint start = viewStart();
+    const int page = viewport_->GetClientSize().y;
+    scrollToPixel(wxPoint(start.x, std::max(0, start.y + direction * page)));
+}
+
+void AbstractGrid::replayKey(const wxKeyEvent& event)
+{
+    // The key already went to the viewport: it goes through the display
+    // again so that the native editor, now focused, types it itself.
+    wxUIActionSimulator simulator;
+    simulator.KeyDown(event.GetKeyCode(), event.GetModifiers());
+    simulator.KeyUp(event.GetKeyCode(), event.GetModifiers());
+}
+
+// -- mouse
+
+void AbstractGrid::onMouse(wxMouseEvent& event)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    const wxPoint p = event.GetPosition() + viewStart();
+    int row = -1;
+    int column = -1;
+    cellAt(p.x, p.y, &row, &column);
+
+    // Tooltip.
+    if (cellToolTips_ && row >= 0 && column >= 0 &&
+        (row != tooltipRow_ || column != tooltipColumn_)) {
+        viewport_->UnsetToolTip();
+        viewport_->SetToolTip(cellTextFor(row, column));
+        if (!self)
+            return;
+    }
+    tooltipRow_ = row;
+    tooltipColumn_ = column;
+
+    GridCellEvent cell{clampToCells(column, columnCount()), clampToCells(row, rowCount()), p.x,
+                       p.y, &event};
+    const int hoverRow = cellOrNone(row, rowCount());
+    const int hoverColumn = cellOrNone(column, columnCount());
+
+    if (event.Leaving()) {
+        if (hoverRow_ != -1 || hoverColumn_ != -1) {
+            const int oldRow = hoverRow_;
+            const int oldColumn = hoverColumn_;
+            hoverRow_ = -1;
+            hoverColumn_ = -1;
+            onCellLeave(oldRow, oldColumn);
+            if (!self)
+                return;
+        }
+        viewport_->SetCursor(wxNullCursor);
+        event.Skip();
+        return;
+    }
+
+    // Hover.
+    if (hoverRow != hoverRow_ || hoverColumn != hoverColumn_) {
+        const int oldRow = hoverRow_;
+        const int oldColumn = hoverColumn_;
+        hoverRow_ = hoverRow;
+        hoverColumn_ = hoverColumn;
+        if (oldRow != -1 || oldColumn != -1) {
+            onCellLeave(oldRow, oldColumn);
+            if (!self)
+                return;
+        }
+        if (hoverRow != -1 || hoverColumn != -1) {
+            onCellEnter(cell);
+            if (!self)
+                return;
+        }
+    }
+
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL)
+        return;
+
+    // Capture.
+    if (event.ButtonDown()) {
+        takeCapture();
+        viewport_->SetFocus();
+        event.Skip();
+    } else if (event.ButtonUp()) {
+        releaseCapture();
+        event.Skip();
+    }
+
+    bool cellHandling = false;
+    if (event.GetEventType() == wxEVT_MOTION) {
+        if (!event.ButtonIsDown(wxMOUSE_BTN_ANY))
+            updateBorderState(p);
+        const bool overBorder = overColumnBorder_ || overRowBorder_;
+        if (overBorder && event.LeftIsDown())
+            takeCapture();
+        if ((overBorder || dragArmed_) && event.LeftIsDown()) {
+            cellHandling = true;
+        } else {
+            releaseCapture();
+            if (!overBorder)
+                viewport_->SetCursor(wxNullCursor);
+        }
+    } else if (event.LeftUp()) {
+        dragArmed_ = false;
+        releaseCapture();
+        cellHandling = true;
+    } else if (event.ButtonDown()) {
+        if (event.LeftDown() && overColumnBorder_ && resizedSection_ >= 0) {
+            takeCapture();
+            dragStart_ = p.x;
+            startSize_ = static_cast<int>(columnAxis()->cellSize(resizedSection_));
+        } else if (event.LeftDown() && overRowBorder_ && resizedSection_ >= 0) {
+            takeCapture();
+            dragStart_ = p.y;
+            startSize_ = static_cast<int>(rowAxis()->cellSize(resizedSection_));
+        } else {
+            if (event.LeftDown())
+                dragArmed_ = true;
+            const bool outside =
+                !wxRect(viewport_->GetClientSize()).Contains(event.GetPosition());
+            if (!(event.RightDown() && outside)) {
+                cellPressed(cell);
+                if (!self)
+                    return;
+                onPress(cell);
+                if (!self)
+                    return;
+            }
+        }
+        cellHandling = true;
+    } else if (event.ButtonDClick()) {
+        dragArmed_ = false;
+        releaseCapture();
+        cellDoubleClicked(cell);
+        if (!self)
+            return;
+        onDoubleClick(cell);
+        if (!self)
+            return;
+        cellHandling = true;
+    } else {
+        event.Skip();
+        return;
+    }
+    if (cellHandling)
+        handleCellEvent(event, cell);
+}
+
+void AbstractGrid::takeCapture()
+{
+    if (!viewport_->HasCapture())
+        viewport_->CaptureMouse();
+    mouseCaptured_ = true;
+}
+
+void AbstractGrid::releaseCapture()
+{
+    if (viewport_->HasCapture())
+        viewport_->ReleaseMouse();
+    mouseCaptured_ = false;
+}
+
+void AbstractGrid::updateBorderState(const wxPoint& p)
+{
+    overColumnBorder_ = false;
+    overRowBorder_ = false;
+    int section = gripSectionAt(*columnAxis(), p.x);
+    if (section >= 0) {
+        viewport_->SetCursor(wxCursor(wxCURSOR_SIZEWE));
+        overColumnBorder_ = true;
+        resizedSection_ = section;
+        return;
+    }
+    section = gripSectionAt(*rowAxis(), p.y);
+    if (section >= 0) {
+        viewport_->SetCursor(wxCursor(wxCURSOR_SIZENS));
+        overRowBorder_ = true;
+        resizedSection_ = section;
+    }
+}
+
+void AbstractGrid::handleCellEvent(wxMouseEvent& event, GridCellEvent& cell)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    // Pressed cell.
+    if (event.LeftDown()) {
+        pressedColumn_ = cell.column;
+        pressedRow_ = cell.row;
+        pressedFlag_ = 0;
+    } else if (cell.column != pressedColumn_ || cell.row != pressedRow_) {
+        pressedColumn_ = -1;
+        pressedRow_ = -1;
+        pressedFlag_ = -1;
+    }
+    // Release: a click when it ends on the pressed cell.
+    if (event.LeftUp()) {
+        const bool onPressed = pressedFlag_ == 0 && cell.column == pressedColumn_ &&
+                               cell.row == pressedRow_;
+        onMouseUp(cell);
+        if (!self)
+            return;
+        if (onPressed) {
+            onClick(cell);
+            if (!self)
+                return;
+        }
+        pressedColumn_ = -1;
+        pressedRow_ = -1;
+        pressedFlag_ = -1;
+        return;
+    }
+    if (!event.Dragging() || !event.LeftIsDown() || !mouseCaptured_)
+        return;
+
+    // Resizing a section.
+    if ((overColumnBorder_ || overRowBorder_) && resizedSection_ >= 0) {
+        const bool columns = overColumnBorder_;
+        GridAxis* axis = columns ? columnAxis() : rowAxis();
+        const int size = resizedSectionSize(startSize_, dragStart_, columns ? cell.x : cell.y,
+                                            axis->minSize());
+        axis->setCellSize(resizedSection_, static_cast<float>(size));
+        if (columns)
+            onColumnResize(resizedSection_);
+        else
+            onRowResize(resizedSection_);
+        if (!self)
+            return;
+        relayout();
+        Update();
+        return;
+    }
+
+    if (!dragWithAutoScroll_) {
+        onDrag(cell);
+        if (!self)
+            return;
+        ensureCellVisible(cell.row, cell.column);
+        return;
+    }
+
+    // Drag selection with auto-scroll.
+    dragging_ = true;
+    if (!autoScroller_.isActive()) {
+        onDrag(cell);
+        if (!self)
+            return;
+        dragRow_ = cell.row;
+        dragColumn_ = cell.column;
+    }
+    lastDragEvent_ = std::make_unique<wxMouseEvent>(event);
+    const wxPoint screen = viewport_->ClientToScreen(event.GetPosition());
+    autoScroller_.update(viewport_, screen);
+    if (!self)
+        return;
+    const wxRect client(viewport_->ClientToScreen(wxPoint(0, 0)), viewport_->GetClientSize());
+    switch (gridDragZone(screen.x, screen.y, client.x, client.y, client.width, client.height)) {
+    case GridDragZone::Inside:
+        dragRow_ = cell.row;
+        dragColumn_ = cell.column;
+        onDrag(cell);
+        if (!self)
+            return;
+        ensureCellVisible(dragRow_, dragColumn_);
+        break;
+    case GridDragZone::AboveOrBelow:
+        dragColumn_ = cell.column;
+        ensureCellVisible(dragRow_, dragColumn_);
+        break;
+    case GridDragZone::LeftOrRight: {
+        dragRow_ = cell.row;
+        GridCellEvent at = cell;
+        at.row = dragRow_;
+        at.column = dragColumn_;
+        onDrag(at);
+        if (!self)
+            return;
+        ensureCellVisible(dragRow_, dragColumn_);
+        break;
+    }
+    case GridDragZone::Corner:
+        break;
+    }
+}
+
+void AbstractGrid::onAutoScroll(int direction, int step)
+{
+    if (!dragging_)
+        return;
+    GuardedPtr<AbstractGrid> self(this);
+    if (direction == wxHORIZONTAL)
+        dragColumn_ = autoScrollIndex(dragColumn_, step, columnCount());
+    else
+        dragRow_ = autoScrollIndex(dragRow_, step, rowCount());
+    dragRow_ = clampToCells(dragRow_, rowCount());
+    dragColumn_ = clampToCells(dragColumn_, columnCount());
+    tooltipRow_ = dragRow_;
+    tooltipColumn_ = dragColumn_;
+    wxMouseEvent none;
+    wxMouseEvent* source = lastDragEvent_ ? lastDragEvent_.get() : &none;
+    const wxPoint p = source->GetPosition() + viewStart();
+    GridCellEvent cell{dragColumn_, dragRow_, p.x, p.y, source};
+    onDrag(cell);
+    if (!self)
+        return;
+    ensureCellVisible(dragRow_, dragColumn_);
+}
+
+void AbstractGrid::onMouseUp(GridCellEvent&)
+{
+    autoScroller_.stop();
+    dragging_ = false;
+    lastDragEvent_.reset();
+}
+
+void AbstractGrid::onCaptureLost(wxMouseCaptureLostEvent&)
+{
+    dragArmed_ = false;
+    mouseCaptured_ = false;
+    overColumnBorder_ = false;
+    overRowBorder_ = false;
+    viewport_->SetCursor(wxNullCursor);
+    resizedSection_ = -1;
+    autoScroller_.stop();
+    dragging_ = false;
+    lastDragEvent_.reset();
+}
+
+void AbstractGrid::onPress(GridCellEvent& cell)
+{
+    const bool selected = isSelected(cell.row, cell.column);
+    selectedAtPress_ = selected;
+    const wxMouseEvent& mouse = *cell.event;
+    GridPressFacts press;
+    press.leftButton = mouse.LeftDown();
+    press.selected = selected;
+    if (press.leftButton && (flags_ & kEditOnPressAfterDoubleClick)) {
+        const wxPoint screen = viewport_->ClientToScreen(mouse.GetPosition());
+        press.nearLastDoubleClick =
+            withinDoubleClick(lastDoubleClick(), mouse.GetTimestamp(), screen.x, screen.y,
+                              systemDoubleClickLimits(this));
+    }
+    if (pressOpensEditor(flags_, press))
+        editorFor(cell.row, cell.column, true);
+    else
+        closeEditor(CloseEditorAction::Accept);
+}
+
+void AbstractGrid::onClick(GridCellEvent& cell)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    if (clickOpensEditor(flags_, selection().count() < 2, selectedAtPress_)) {
+        editorFor(cell.row, cell.column, true);
+        if (!self)
+            return;
+    }
+    cellClicked(cell);
+}
+
+void AbstractGrid::onDoubleClick(GridCellEvent& cell)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    if (doubleClickOpensEditor(flags_)) {
+        editorFor(cell.row, cell.column, true);
+        if (!self)
+            return;
+    }
+    const wxMouseEvent& mouse = *cell.event;
+    const wxPoint screen = viewport_->ClientToScreen(mouse.GetPosition());
+    lastDoubleClick() = {true, mouse.GetTimestamp(), screen.x, screen.y};
+}
+
+void AbstractGrid::onCellEnter(GridCellEvent& cell)
+{
+    if (!hoverHighlighting_)
+        return;
+    addHoverToDirty(cell.row, cell.column);
+    viewport_->Refresh(false);
+}
+
+void AbstractGrid::onCellLeave(int row, int column)
+{
+    if (!hoverHighlighting_)
+        return;
+    addHoverToDirty(row, column);
+    viewport_->Refresh(false);
+}
+
+void AbstractGrid::addHoverToDirty(int row, int column)
+{
+    // With whole-row selection the hover state covers the row: every cell of
+    // it is repainted, on entering as on leaving.
+    ModelSelection cells;
+    if (selectionUnit_ == 1 && row >= 0) {
+        for (int c = 0; c < columnCount(); ++c)
+            cells.add(makeCellIndex(row, c));
+    } else if (row >= 0 && column >= 0) {
+        cells.add(makeCellIndex(row, column));
+    }
+    if (!cells.isEmpty())
+        updateCells(cells);
+}
+
+// -- focus
+
+void AbstractGrid::onFocusChanged(wxWindow*, wxWindow* now)
+{
+    if (now) {
+        if (IsShown()) {
+            const bool inside = isInside(now, this);
+            if (inside != focusWithin_) {
+                focusWithin_ = inside;
+                invalidateLayout();
+            }
+            if (!inside && closeEditorOnFocusLoss_)
+                closeEditor(CloseEditorAction::Cancel);
+        } else {
+            focusWithin_ = false;
+        }
+    }
+    const bool focused = HasFocus();
+    if (focused != themedBorderFocus_) {
+        themedBorderFocus_ = focused;
+        redrawThemedBorder();
+    }
+}
+
+// -- editor
+
+wxWindow* AbstractGrid::editorFor(int row, int column, bool focus)
+{
+    if (editor_ && editedRow_ == row && editedColumn_ == column) {
+        if (focus)
+            editor_->SetFocus();
+        return editor_;
+    }
+    GuardedPtr<AbstractGrid> self(this);
+    if (setEditor(nullptr, row, column, false)) {
+        if (!self)
+            return nullptr;
+        wxWindow* window = createEditorWindow(row, column);
+        if (!self)
+            return nullptr;
+        setEditor(window, row, column, focus);
+        if (!self)
+            return nullptr;
+    }
+    return editor_;
+}
+
+bool AbstractGrid::setEditor(wxWindow* editor, int row, int column, bool focus)
+{
+    GuardedPtr<AbstractGrid> self(this);
+    ViewportFreeze frozen(viewport_);
+    if (editor_) {
+        closeEditor(CloseEditorAction::Accept);
+        if (!self)
+            return false;
+        if (editor_)
+            return false;
+    }
+    editedRow_ = row;
+    editedColumn_ = column;
+    editor_ = editor;
+    if (editor) {
+        editor->Bind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onEditorClose, this);
+        repositionEditor();
+        if (focus)
+            editor->SetFocus();
+    }
+    Refresh(false);
+    return true;
+}
+
+void AbstractGrid::repositionEditor()
+{
+    if (!editor_)
+        return;
+    wxScreenDC dc;
+    dc.SetFont(viewport_->GetFont());
+    GridCellRenderInfo info(this, &dc, cellRectInViewport(editedRow_, editedColumn_), editedRow_,
+                            editedColumn_, cellState(editedRow_, editedColumn_));
+    editor_->SetSize(contentRect(info));
+}
+
+void AbstractGrid::closeEditor(CloseEditorAction action)
+{
+    if (!editor_)
+        return;
+    GuardedPtr<AbstractGrid> self(this);
+    if (editedRow_ >= 0 && editedColumn_ >= 0) {
+        ModelSelection cell;
+        cell.add(makeCellIndex(editedRow_, editedColumn_));
+        updateCells(cell);
+    }
+    if (isInside(wxWindow::FindFocus(), editor_))
+        viewport_->SetFocus();
+    wxWindow* editor = editor_;
+    closeEditorWindow(editor, action);
+    if (!self)
+        return;
+    viewport_->Refresh(false);
+}
+
+void AbstractGrid::closeEditorWindow(wxWindow*& editor, CloseEditorAction action)
+{
+    if (!editor)
+        return;
+    GuardedPtr<AbstractGrid> self(this);
+    wxWeakRef<wxWindow> alive(editor);
+    if (action == CloseEditorAction::Accept)
+        editor->TransferDataFromWindow();
+    if (!self)
+        return;
+    bool keep = false;
+    if (alive) {
+        bool handled = false;
+        editorClosing(alive.get(), action, keep, handled);
+        if (!self)
+            return;
+        if (alive && !keep) {
+            alive->Unbind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onEditorClose, this);
+            destroyEditor(alive.get(), editedRow_, editedColumn_);
+            if (!self)
+                return;
+        }
+    }
+    if (!keep) {
+        editor_ = nullptr;
+        editor = nullptr;
+    }
+}
+
+void AbstractGrid::destroyEditor(wxWindow* editor, int, int)
+{
+    // The editor may have asked for its own closing from one of its event
+    // handlers: it goes once that handling has finished, out of sight now.
+    editor->Hide();
+    destroyLater(editor);
+}
+
+void AbstractGrid::onEditorClose(wxCloseEvent& event)
+{
+    event.Skip();
+    if (editedRow_ >= 0 && editedColumn_ >= 0) {
+        ModelSelection cell;
+        cell.add(makeCellIndex(editedRow_, editedColumn_));
+        updateCells(cell);
+    }
+    editor_ = nullptr;
+    viewport_->SetFocus();
+}
+
+void AbstractGrid::onClose(wxCloseEvent& event)
+{
+    closeEditor(CloseEditorAction::Cancel);
+    event.Skip();
+}
+
+} // namespace korr::gui::wx

@@ -1,17 +1,17 @@
 #pragma once
-// The grid toolkit's names of the cell renderers that core models build on.
+// The grid toolkit's name of the bitmap cell renderer that core models build
+// on (core/models/model/GridCellRenderer.h).
 //
 // Core renderers decide what a cell shows without linking the GUI library;
-// their drawing context is this toolkit's record (GridCellRenderInfo.h), which
-// they hold as its base korr::ui::GridCellRenderInfo, and the default drawing
-// (background, image, text) is this toolkit's painter (GridCellPainter.h). A
-// wxGrid draws them through ModelGridCellRenderer.
-#include "core/models/model/BasicGridCellRenderer.h"
+// their record is this toolkit's (GridCellRenderInfo.h), which they hold as
+// its base korr::ui::GridCellRenderInfo, and their default drawing
+// (background, image, text) is this toolkit's painter (GridCellPainter.h).
+// The toolkit's own basic renderer is BasicGridCellRenderer.h; core's is
+// korr::BasicGridCellRenderer.
 #include "core/models/model/GridCellRenderer.h"
 
 namespace korr::gui::wx {
 
 using AbstractBitmapGridCellRenderer = korr::AbstractBitmapGridCellRenderer;
-using BasicGridCellRenderer = korr::BasicGridCellRenderer;
 
 } // namespace korr::gui::wx

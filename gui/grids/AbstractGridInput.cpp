@@ -8,6 +8,7 @@
 #include "gui/grids/GridViewport.h"
 
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/KeyFilter.h"
 
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
@@ -77,7 +78,7 @@ void AbstractGrid::onKeyDown(wxKeyEvent& event)
 {
     GuardedPtr<AbstractGrid> self(this);
     const GridKey key = classifyGridKey(event.GetKeyCode(), event.GetModifiers());
-    const GridKeyStep step = gridKeyDownStep(key, flags_, backDeletes_);
+    const GridKeyStep step = gridKeyDownStep(key, flags_, backDeleteDeletes_);
     switch (step.action) {
     case GridKeyAction::Tab:
         if (canToggleCurrent()) {
@@ -112,7 +113,10 @@ void AbstractGrid::onKeyDown(wxKeyEvent& event)
     }
     if (!self)
         return;
-    if (typeToEdit()) {
+    // Only a key that types into an editor opens one: modifiers alone,
+    // shortcuts, Escape and the page keys would open an editor for nothing
+    // (Escape would reopen the one it just cancelled).
+    if (typeToEdit() && isTextInputEvent(event)) {
         editCurrent(true);
         if (!self)
             return;
@@ -152,11 +156,6 @@ void AbstractGrid::onTab(wxNavigationKeyEvent& event)
         editNextCell();
     else
         editPreviousCell();
-}
-
-bool AbstractGrid::typeToEdit() const
-{
-    return typesToEdit(flags_);
 }
 
 bool AbstractGrid::editNextCell()
@@ -226,11 +225,10 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
 
     if (event.Leaving()) {
         if (hoverRow_ != -1 || hoverColumn_ != -1) {
-            const int oldRow = hoverRow_;
-            const int oldColumn = hoverColumn_;
+            GridCellEvent left{hoverColumn_, hoverRow_, p.x, p.y, &event};
             hoverRow_ = -1;
             hoverColumn_ = -1;
-            onCellLeave(oldRow, oldColumn);
+            onCellLeave(left);
             if (!self)
                 return;
         }
@@ -241,12 +239,11 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
 
     // Hover.
     if (hoverRow != hoverRow_ || hoverColumn != hoverColumn_) {
-        const int oldRow = hoverRow_;
-        const int oldColumn = hoverColumn_;
+        GridCellEvent left{hoverColumn_, hoverRow_, p.x, p.y, &event};
         hoverRow_ = hoverRow;
         hoverColumn_ = hoverColumn;
-        if (oldRow != -1 || oldColumn != -1) {
-            onCellLeave(oldRow, oldColumn);
+        if (left.row != -1 || left.column != -1) {
+            onCellLeave(left);
             if (!self)
                 return;
         }
@@ -292,11 +289,11 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
         if (event.LeftDown() && overColumnBorder_ && resizedSection_ >= 0) {
             takeCapture();
             dragStart_ = p.x;
-            startSize_ = static_cast<int>(columnAxis()->cellSize(resizedSection_));
+            startSize_ = static_cast<int>(columnAxis().cellSize(resizedSection_));
         } else if (event.LeftDown() && overRowBorder_ && resizedSection_ >= 0) {
             takeCapture();
             dragStart_ = p.y;
-            startSize_ = static_cast<int>(rowAxis()->cellSize(resizedSection_));
+            startSize_ = static_cast<int>(rowAxis().cellSize(resizedSection_));
         } else {
             if (event.LeftDown())
                 dragArmed_ = true;
@@ -348,14 +345,14 @@ void AbstractGrid::updateBorderState(const wxPoint& p)
 {
     overColumnBorder_ = false;
     overRowBorder_ = false;
-    int section = gripSectionAt(*columnAxis(), p.x);
+    int section = gripSectionAt(columnAxis(), p.x);
     if (section >= 0) {
         viewport_->SetCursor(wxCursor(wxCURSOR_SIZEWE));
         overColumnBorder_ = true;
         resizedSection_ = section;
         return;
     }
-    section = gripSectionAt(*rowAxis(), p.y);
+    section = gripSectionAt(rowAxis(), p.y);
     if (section >= 0) {
         viewport_->SetCursor(wxCursor(wxCURSOR_SIZENS));
         overRowBorder_ = true;
@@ -399,10 +396,10 @@ void AbstractGrid::handleCellEvent(wxMouseEvent& event, GridCellEvent& cell)
     // Resizing a section.
     if ((overColumnBorder_ || overRowBorder_) && resizedSection_ >= 0) {
         const bool columns = overColumnBorder_;
-        GridAxis* axis = columns ? columnAxis() : rowAxis();
+        GridAxis& axis = columns ? columnAxis() : rowAxis();
         const int size = resizedSectionSize(startSize_, dragStart_, columns ? cell.x : cell.y,
-                                            axis->minSize());
-        axis->setCellSize(resizedSection_, static_cast<float>(size));
+                                            axis.minSize());
+        axis.setCellSize(resizedSection_, static_cast<float>(size));
         if (columns)
             onColumnResize(resizedSection_);
         else
@@ -561,12 +558,21 @@ void AbstractGrid::onCellEnter(GridCellEvent& cell)
     viewport_->Refresh(false);
 }
 
-void AbstractGrid::onCellLeave(int row, int column)
+void AbstractGrid::onCellLeave(GridCellEvent& cell)
 {
     if (!hoverHighlighting_)
         return;
-    addHoverToDirty(row, column);
+    addHoverToDirty(cell.row, cell.column);
     viewport_->Refresh(false);
+}
+
+void AbstractGrid::markCellDirty(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    ModelSelection cell;
+    cell.add(makeCellIndex(row, column));
+    updateCells(cell);
 }
 
 void AbstractGrid::addHoverToDirty(int row, int column)
@@ -601,14 +607,27 @@ void AbstractGrid::onFocusChanged(wxWindow*, wxWindow* now)
             focusWithin_ = false;
         }
     }
+    // The themed border shows the focus: redrawn when that changes.
     const bool focused = HasFocus();
-    if (focused != themedBorderFocus_) {
-        themedBorderFocus_ = focused;
-        redrawThemedBorder();
+    if (focused != themedBorderFocusShown_) {
+        themedBorderFocusShown_ = focused;
+        Refresh(false);
     }
 }
 
 // -- editor
+
+bool AbstractGrid::canToggleCurrent()
+{
+    return false;
+}
+
+wxWindow* AbstractGrid::createEditorWindow(int, int)
+{
+    return nullptr;
+}
+
+void AbstractGrid::onDrag(GridCellEvent&) {}
 
 wxWindow* AbstractGrid::editorFor(int row, int column, bool focus)
 {
@@ -647,6 +666,16 @@ bool AbstractGrid::setEditor(wxWindow* editor, int row, int column, bool focus)
     editor_ = editor;
     if (editor) {
         editor->Bind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onEditorClose, this);
+        // Destroyed by others: forgotten. The guard is dead by the time the
+        // grid's own destruction takes its children.
+        editor->Bind(wxEVT_DESTROY, [self, editor](wxWindowDestroyEvent& destroyed) {
+            destroyed.Skip();
+            if (destroyed.GetEventObject() != editor)
+                return;
+            if (AbstractGrid* grid = self.get())
+                if (grid->editor_ == editor)
+                    grid->editor_ = nullptr;
+        });
         repositionEditor();
         if (focus)
             editor->SetFocus();
@@ -671,11 +700,7 @@ void AbstractGrid::closeEditor(CloseEditorAction action)
     if (!editor_)
         return;
     GuardedPtr<AbstractGrid> self(this);
-    if (editedRow_ >= 0 && editedColumn_ >= 0) {
-        ModelSelection cell;
-        cell.add(makeCellIndex(editedRow_, editedColumn_));
-        updateCells(cell);
-    }
+    markCellDirty(editedRow_, editedColumn_);
     if (isInside(wxWindow::FindFocus(), editor_))
         viewport_->SetFocus();
     wxWindow* editor = editor_;
@@ -725,13 +750,13 @@ void AbstractGrid::destroyEditor(wxWindow* editor, int, int)
 void AbstractGrid::onEditorClose(wxCloseEvent& event)
 {
     event.Skip();
-    if (editedRow_ >= 0 && editedColumn_ >= 0) {
-        ModelSelection cell;
-        cell.add(makeCellIndex(editedRow_, editedColumn_));
-        updateCells(cell);
-    }
+    if (!editor_ || event.GetEventObject() != editor_)
+        return;
+    editor_->Unbind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onEditorClose, this);
+    markCellDirty(editedRow_, editedColumn_);
     editor_ = nullptr;
     viewport_->SetFocus();
+    viewport_->Refresh(false);
 }
 
 void AbstractGrid::onClose(wxCloseEvent& event)

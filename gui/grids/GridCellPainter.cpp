@@ -2,10 +2,12 @@
 
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/Model.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/GridCheckBox.h"
 
 #include <wx/bitmap.h>
-#include <wx/grid.h>
+#include <wx/dc.h>
 
 namespace korr::gui::wx {
 
@@ -20,11 +22,18 @@ wxBitmap cellBitmapOf(const GridCellRenderInfo& info)
     return bitmap;
 }
 
-wxString cellTextOf(const GridCellRenderInfo& info)
+String cellTextOf(const GridCellRenderInfo& info)
 {
     const Model* model = info.model();
-    return model ? wxString(model->text(info.index(), DisplayRole))
-                 : info.grid.GetCellValue(info.row, info.column);
+    return model ? model->text(info.index(), DisplayRole) : info.gridText();
+}
+
+// Core renderers draw without calling prepare first: the colours come from
+// the grid when the record has none yet.
+void ensureColours(GridCellRenderInfo& info)
+{
+    if (!info.background.IsOk() || !info.textColour.IsOk())
+        info.gridColours(info.background, info.textColour);
 }
 
 } // namespace
@@ -41,35 +50,40 @@ ModelIndex GridCellPainter::cellIndex(const ui::GridCellRenderInfo& info) const
 
 bool GridCellPainter::isSelected(const ui::GridCellRenderInfo& info) const
 {
-    return GridCellRenderInfo::of(info).selected;
+    return GridCellRenderInfo::of(info).isSelected();
 }
 
 void GridCellPainter::drawBackground(ui::GridCellRenderInfo& context)
 {
-    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    wxDC& dc = info.dc;
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetBrush(wxBrush(info.backgroundColour(), wxBRUSHSTYLE_SOLID));
+    GridCellRenderInfo& info = GridCellRenderInfo::of(context);
+    if (!info.dc)
+        return;
+    ensureColours(info);
+    wxDC& dc = *info.dc;
+    dc.SetBrush(wxBrush(info.background, wxBRUSHSTYLE_SOLID));
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(info.rect);
+    dc.DrawRectangle(info.cellRect);
 }
 
 void GridCellPainter::drawImage(ui::GridCellRenderInfo& context, const Variant& image)
 {
     const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     wxBitmap bitmap;
-    if (!image.tryGetBitmap(bitmap) || !bitmap.IsOk())
+    if (!info.dc || !image.tryGetBitmap(bitmap) || !bitmap.IsOk())
         return;
-    const wxRect& rect = info.rect;
+    const wxRect& rect = info.cellRect;
     const int y = rect.y + (rect.height - bitmap.GetHeight()) / 2;
-    wxDCClipper clip(info.dc, rect);
-    info.dc.DrawBitmap(bitmap, rect.x + kMargin, y, true);
+    wxDCClipper clip(*info.dc, rect);
+    info.dc->DrawBitmap(bitmap, rect.x + kMargin, y, true);
 }
 
 void GridCellPainter::drawContent(ui::GridCellRenderInfo& context)
 {
-    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    wxRect rect = info.rect;
+    GridCellRenderInfo& info = GridCellRenderInfo::of(context);
+    if (!info.dc)
+        return;
+    ensureColours(info);
+    wxRect rect = info.cellRect;
     const wxBitmap bitmap = cellBitmapOf(info);
     if (bitmap.IsOk()) {
         drawImage(context, Variant(bitmap));
@@ -79,21 +93,24 @@ void GridCellPainter::drawContent(ui::GridCellRenderInfo& context)
     rect.Deflate(kMargin, 0);
     if (rect.width <= 0)
         return;
-    wxDC& dc = info.dc;
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(info.textColour());
-    dc.SetFont(info.attr.GetFont());
-    int horizontal = wxALIGN_LEFT, vertical = wxALIGN_CENTRE;
-    info.attr.GetAlignment(&horizontal, &vertical);
-    info.grid.DrawTextRectangle(dc, cellTextOf(info), rect, horizontal, vertical);
+    info.text = cellTextOf(info);
+    info.contentRect = rect;
+    wxDCClipper clip(*info.dc, info.cellRect);
+    policy_.text(info);
 }
 
 int GridCellPainter::contentWidth(ui::GridCellRenderInfo& context)
 {
     const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    wxDC& dc = info.dc;
-    dc.SetFont(info.attr.GetFont());
+    if (!info.dc)
+        return 0;
+    wxDC& dc = *info.dc;
+    wxFont font = dc.GetFont();
+    if (info.bold && font.IsOk())
+        dc.SetFont(font.Bold());
     const wxSize text = dc.GetMultiLineTextExtent(cellTextOf(info));
+    if (info.bold && font.IsOk())
+        dc.SetFont(font);
     const wxBitmap bitmap = cellBitmapOf(info);
     const int image = bitmap.IsOk() ? bitmap.GetWidth() + kMargin : 0;
     return text.x + image + 2 * kMargin;
@@ -105,21 +122,53 @@ int GridCellPainter::imageWidth(const Variant& image) const
     return image.tryGetBitmap(bitmap) && bitmap.IsOk() ? bitmap.GetWidth() : 0;
 }
 
+void GridCellPainter::prepare(ui::GridCellRenderInfo& info)
+{
+    GridCellRenderInfo::of(info).fillFromGrid();
+}
+
+void GridCellPainter::shrink(ui::GridCellRenderInfo& info)
+{
+    policy_.shrink(GridCellRenderInfo::of(info));
+}
+
+ui::Rect GridCellPainter::contentRect(const ui::GridCellRenderInfo& info) const
+{
+    return toUiRect(GridCellRenderInfo::of(info).contentRect);
+}
+
+ui::Size GridCellPainter::measure(ui::GridCellRenderInfo& info)
+{
+    return toUiSize(policy_.measure(GridCellRenderInfo::of(info)));
+}
+
+int GridCellPainter::rowHeight(wxWindow* window)
+{
+    return policy_.bestHeight(window);
+}
+
+ui::Size GridCellPainter::checkBoxSize(wxWindow* window)
+{
+    return toUiSize(gridCheckBoxSize(window));
+}
+
+int GridCellPainter::dpiScale(wxWindow* window)
+{
+    return dpiPercent(window);
+}
+
 int GridCellPainter::fontWeight(const ui::GridCellRenderInfo& context) const
 {
     const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    const wxFont font = info.dc.GetFont();
+    if (info.bold)
+        return ui::kFontWeightBold;
+    const wxFont font = info.dc ? info.dc->GetFont() : wxFont();
     return font.IsOk() ? font.GetNumericWeight() : ui::kFontWeightNormal;
 }
 
 void GridCellPainter::setFontWeight(ui::GridCellRenderInfo& context, int weight)
 {
-    const GridCellRenderInfo& info = GridCellRenderInfo::of(context);
-    wxFont font = info.dc.GetFont();
-    if (!font.IsOk())
-        font = info.attr.GetFont();
-    font.SetNumericWeight(weight);
-    info.dc.SetFont(font);
+    GridCellRenderInfo::of(context).bold = weight >= ui::kFontWeightBold;
 }
 
 void installGridCellPainter()

@@ -1,13 +1,18 @@
 #pragma once
-// The default drawing of core cell renderers in a wxGrid (the painter and the
-// font hook that core code declares in core/models/model/GridCellPainter.h):
-// the background in the cell's colours, a Bitmap image of the model's
-// ImageRole at the left, and the display text, inset by the margin.
+// The default drawing of core cell renderers in the toolkit's grids (the
+// painter and the font hook that core code declares in
+// core/models/model/GridCellPainter.h), on the render record
+// (GridCellRenderInfo.h): the background in the cell's colours, a Bitmap
+// image of the model's ImageRole at the left, and the display text in the
+// basic look (BasicGridCellRenderPolicy.h), inset by the margin; the other
+// steps and sizes are the basic policy's. The font hook reads and sets the
+// record's bold flag.
 //
 // installGridCellPainter() installs one process-wide painter and font hook
-// unless others are installed; ModelGridCellRenderer calls it, so a grid that
+// unless others are installed; every AbstractGrid calls it, so a grid that
 // draws core renderers always has them. Main thread only.
 #include "core/models/model/GridCellPainter.h"
+#include "gui/grids/BasicGridCellRenderPolicy.h"
 
 namespace korr::gui::wx {
 
@@ -24,11 +29,22 @@ public:
     int imageWidth(const Variant& image) const override;
     int margin() const override { return kMargin; }
 
+    void prepare(ui::GridCellRenderInfo& info) override;
+    void shrink(ui::GridCellRenderInfo& info) override;
+    ui::Rect contentRect(const ui::GridCellRenderInfo& info) const override;
+    ui::Size measure(ui::GridCellRenderInfo& info) override;
+    int rowHeight(wxWindow* window) override;
+    ui::Size checkBoxSize(wxWindow* window) override;
+    int dpiScale(wxWindow* window) override;
+
     int fontWeight(const ui::GridCellRenderInfo& info) const override;
     void setFontWeight(ui::GridCellRenderInfo& info, int weight) override;
 
     // Pixels between the cell's edge and its text or image.
     static constexpr int kMargin = 2;
+
+private:
+    BasicGridCellRenderPolicy policy_{kMargin, kMargin};
 };
 
 // Installs the process-wide painter and font hook where none is installed.

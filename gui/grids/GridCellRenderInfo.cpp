@@ -1,32 +1,60 @@
 #include "gui/grids/GridCellRenderInfo.h"
 
-#include "core/models/model/Model.h"
-#include "gui/grids/ModelGridTable.h"
-
-#include <wx/grid.h>
+#include <wx/dc.h>
 
 namespace korr::gui::wx {
 
-const Model* GridCellRenderInfo::model() const
-{
-    auto* table = dynamic_cast<ModelGridTable*>(grid.GetTable());
-    return table ? table->model() : nullptr;
-}
+// Until the grid window's operations are in, a record answers from its own
+// fields: the plain cell index, no model, no window, the record's text and
+// colours, left and top alignment, no ellipsis.
 
 ModelIndex GridCellRenderInfo::index() const
 {
-    const Model* shown = model();
-    return shown ? shown->index(row, column) : ModelIndex();
+    return ModelIndex(row, column);
 }
 
-wxColour GridCellRenderInfo::backgroundColour() const
+const Model* GridCellRenderInfo::model() const
 {
-    return selected ? grid.GetSelectionBackground() : attr.GetBackgroundColour();
+    return nullptr;
 }
 
-wxColour GridCellRenderInfo::textColour() const
+wxWindow* GridCellRenderInfo::window() const
 {
-    return selected ? grid.GetSelectionForeground() : attr.GetTextColour();
+    return nullptr;
+}
+
+String GridCellRenderInfo::gridText() const
+{
+    return text;
+}
+
+void GridCellRenderInfo::gridColours(wxColour& back, wxColour& fore)
+{
+    back = background;
+    fore = textColour;
+}
+
+int GridCellRenderInfo::alignment() const
+{
+    return ui::kAlignStart;
+}
+
+int GridCellRenderInfo::verticalAlignment() const
+{
+    return ui::kAlignStart;
+}
+
+bool GridCellRenderInfo::ellipsize() const
+{
+    return false;
+}
+
+void GridCellRenderInfo::fillFromGrid()
+{
+    text = gridText();
+    gridColours(background, textColour);
+    if (dc)
+        dc->SetTextForeground(textColour);
 }
 
 } // namespace korr::gui::wx

@@ -1,39 +1,50 @@
 #pragma once
-// The drawing context of one grid cell, the record a wxGrid builds for each
-// cell it draws through a core renderer: the grid, the cell's attribute, the
-// device context, the cell rectangle, its row and column and whether it is
-// drawn selected.
+// korr::gui::wx::GridCellRenderInfo: the render record of one grid cell. The
+// grid (AbstractGrid) builds one per cell it draws, from (grid, device
+// context, cell rectangle, row, column, state flags), and hands it to its
+// cell renderer, which reads and changes it: `prepare` fills the text and the
+// colours from the grid, the margins and a check box shrink the content
+// rectangle, and the text is drawn into what remains.
 //
-// Core renderers receive it as its base, korr::ui::GridCellRenderInfo, and
-// pass it on unread; the toolkit's painter and renderers of the GUI layers
-// include this header and take the record back with GridCellRenderInfo::of to
-// draw on it themselves. It lives as long as one drawing call. Main thread
-// only.
+// The cell and content rectangles are in content coordinates (the grid's
+// back buffer). The state flags are korr::ui::kCell* (GridCellPainter.h).
+// `bold` draws the text in a bold copy of the context's font.
+//
+// Core renderers receive the record as its base, korr::ui::GridCellRenderInfo,
+// and pass it on unread; the toolkit's painter and the renderers of the GUI
+// layers take it back with GridCellRenderInfo::of. A record lives for one
+// drawing call; the grid and the context outlive it. Main thread only.
+#include "core/foundation/base/String.h"
 #include "core/models/model/GridCellPainter.h"
+#include "core/models/model/ModelIndex.h"
 
-#include <wx/dc.h>
+#include <wx/colour.h>
 #include <wx/gdicmn.h>
 
-class wxGrid;
-class wxGridCellAttr;
+class wxDC;
+class wxWindow;
 
 namespace korr {
 class Model;
-class ModelIndex;
 } // namespace korr
 
 namespace korr::gui::wx {
 
+class AbstractGrid;
+
 class GridCellRenderInfo : public ui::GridCellRenderInfo
 {
 public:
-    GridCellRenderInfo(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
-                       int column, bool selected)
-        : grid(grid), attr(attr), dc(dc), rect(rect), row(row), column(column), selected(selected)
+    // The content rect starts as the cell rect; colours and text are empty
+    // until `prepare`.
+    GridCellRenderInfo(AbstractGrid* grid, wxDC* dc, const wxRect& cellRect, int row, int column,
+                       int state)
+        : grid(grid), dc(dc), cellRect(cellRect), contentRect(cellRect), row(row), column(column),
+          state(state)
     {}
 
-    // The record behind a context that a grid of this toolkit handed to a
-    // core renderer (every context the toolkit's painter is handed is one).
+    // The record behind a record handed to a core renderer (every record the
+    // toolkit's painter is handed is one).
     static GridCellRenderInfo& of(ui::GridCellRenderInfo& info)
     {
         return static_cast<GridCellRenderInfo&>(info);
@@ -43,22 +54,57 @@ public:
         return static_cast<const GridCellRenderInfo&>(info);
     }
 
-    // The model the grid shows (through a ModelGridTable), or null.
-    const Model* model() const;
-    // The cell's index in that model; invalid without a model.
+    // The cell's index: the grid's makeCellIndex (row, column).
     ModelIndex index() const;
-    // The colours the cell is painted with: the grid's selection colours for
-    // a selected cell, else the attribute's (where the model's colours are).
-    wxColour backgroundColour() const;
-    wxColour textColour() const;
+    // The grid's model (null for a grid without one).
+    const Model* model() const;
+    // The grid as a window.
+    wxWindow* window() const;
 
-    wxGrid& grid;
-    wxGridCellAttr& attr;
-    wxDC& dc;
-    wxRect rect;
+    // What the record asks of its grid for the cell: the text, the colours
+    // (the grid's cellColours for this record), the column's horizontal
+    // alignment, the grid's vertical alignment and its ellipsize flag.
+    String gridText() const;
+    void gridColours(wxColour& background, wxColour& text);
+    int alignment() const;
+    int verticalAlignment() const;
+    bool ellipsize() const;
+    // The default `prepare`: text and colours from the grid; the context's
+    // text foreground becomes the text colour.
+    void fillFromGrid();
+
+    bool hasState(int flag) const { return (state & flag) != 0; }
+    bool isSelected() const { return hasState(ui::kCellSelected); }
+
+    AbstractGrid* grid;
+    wxDC* dc;
+    wxRect cellRect;
+    wxRect contentRect;
     int row;
     int column;
-    bool selected;
+    int state;
+    wxColour background;
+    wxColour textColour;
+    String text;
+    bool bold = false;
 };
+
+// Conversions between the toolkit's rectangles and core's.
+inline wxRect toWxRect(const ui::Rect& r)
+{
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+inline ui::Rect toUiRect(const wxRect& r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+inline wxSize toWxSize(const ui::Size& s)
+{
+    return wxSize(s.width, s.height);
+}
+inline ui::Size toUiSize(const wxSize& s)
+{
+    return {s.x, s.y};
+}
 
 } // namespace korr::gui::wx

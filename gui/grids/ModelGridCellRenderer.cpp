@@ -18,7 +18,11 @@ void ModelGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, c
         wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
         return;
     }
-    GridCellRenderInfo info(grid, attr, dc, rect, row, col, isSelected);
+    GridCellRenderInfo info(nullptr, &dc, rect, row, col, isSelected ? ui::kCellSelected : 0);
+    info.text = grid.GetCellValue(row, col);
+    info.background = isSelected ? grid.GetSelectionBackground() : attr.GetBackgroundColour();
+    info.textColour = isSelected ? grid.GetSelectionForeground() : attr.GetTextColour();
+    dc.SetFont(attr.GetFont());
     wxDCClipper clip(dc, rect);
     renderer_->draw(info);
 }
@@ -30,8 +34,9 @@ wxSize ModelGridCellRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wx
     const int height = dc.GetCharHeight() + 2 * GridCellPainter::kMargin;
     if (!renderer_)
         return wxSize(0, height);
-    GridCellRenderInfo info(grid, attr, dc, grid.CellToRect(row, col), row, col, false);
-    return wxSize(renderer_->preferredWidth(info), height);
+    GridCellRenderInfo info(nullptr, &dc, grid.CellToRect(row, col), row, col, 0);
+    info.text = grid.GetCellValue(row, col);
+    return wxSize(renderer_->bestWidth(info), height);
 }
 
 wxGridCellRenderer* ModelGridCellRenderer::Clone() const

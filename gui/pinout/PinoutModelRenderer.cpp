@@ -109,9 +109,9 @@ void PinoutModelRenderer::draw(korr::ui::GridCellRenderInfo& info)
     drawDefault(info);
 }
 
-int PinoutModelRenderer::preferredWidth(korr::ui::GridCellRenderInfo& info)
+int PinoutModelRenderer::bestWidth(korr::ui::GridCellRenderInfo& info)
 {
-    return korr::AbstractBitmapGridCellRenderer::preferredWidth(info) + extraWidth_;
+    return korr::AbstractBitmapGridCellRenderer::bestWidth(info) + extraWidth_;
 }
 
 void PinoutModelRenderer::drawDefault(korr::ui::GridCellRenderInfo& info)
@@ -130,12 +130,13 @@ bool PinoutModelRenderer::drawCell(const korr::ModelIndex& index,
     if (!pin)
         return false;
     const korr::gui::wx::GridCellRenderInfo& info = korr::gui::wx::GridCellRenderInfo::of(context);
-    info.dc.SetFont(info.attr.GetFont());
+    if (!info.dc)
+        return true;
     double scale = 1;
-    if (wxWindow* window = info.grid.GetGridWindow())
+    if (wxWindow* window = info.window())
         scale = window->GetContentScaleFactor();
-    drawWire(info.dc, info.rect, info.backgroundColour(), pin->wire,
-             korr::gui::wx::dcDpiPercent(info.dc).x, scale);
+    drawWire(*info.dc, info.cellRect, info.background, pin->wire,
+             korr::gui::wx::dcDpiPercent(*info.dc).x, scale);
     return true;
 }
 

@@ -41,9 +41,9 @@ public:
     void setExtraWidth(int pixels) { extraWidth_ = pixels; }
 
     void draw(korr::ui::GridCellRenderInfo& info) override;
-    int preferredWidth(korr::ui::GridCellRenderInfo& info) override;
+    int bestWidth(korr::ui::GridCellRenderInfo& info) override;
     // The background, then the base class's default drawing.
-    void drawDefault(korr::ui::GridCellRenderInfo& info);
+    void drawDefault(korr::ui::GridCellRenderInfo& info) override;
     // Draws the wire of a wire cell (index in the model's terms) whose pin is
     // alive and answers true; false, drawing nothing, for any other cell.
     bool drawCell(const korr::ModelIndex& index, korr::ui::GridCellRenderInfo& info);

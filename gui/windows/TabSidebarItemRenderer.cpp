@@ -3,7 +3,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/GridCellRenderInfo.h"
 
-#include <wx/grid.h>
+#include <wx/dc.h>
 
 namespace korr::gui::wx {
 
@@ -29,9 +29,10 @@ void TabSidebarItemRenderer::draw(ui::GridCellRenderInfo& context)
     const Icon icon(model->data(index, kTabSidebarIconRole).toIcon());
     const bool warning = model->data(index, kTabSidebarWarningRole).toBool();
 
-    const wxRect& cell = info.rect;
+    const wxRect cell = info.cellRect;
     const int side = cell.height;
-    const wxBitmap bitmap = icon.bitmap(&info.grid);
+    wxWindow* window = info.window();
+    const wxBitmap bitmap = icon.bitmap(window);
     auto centred = [&](const wxBitmap& b) {
         return wxPoint(cell.x + (side - b.GetLogicalWidth()) / 2,
                        cell.y + (side - b.GetLogicalHeight()) / 2);
@@ -41,24 +42,22 @@ void TabSidebarItemRenderer::draw(ui::GridCellRenderInfo& context)
     text.x += side;
     text.width -= side;
     if (text.width > 0) {
-        wxDC& dc = info.dc;
+        wxDC& dc = *info.dc;
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.SetTextForeground(info.textColour());
-        dc.SetFont(info.attr.GetFont());
-        info.grid.DrawTextRectangle(dc, model->text(index, DisplayRole), text, wxALIGN_LEFT,
-                                    wxALIGN_CENTRE);
+        dc.SetTextForeground(info.textColour);
+        dc.DrawLabel(model->text(index, DisplayRole), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }
 
-    wxDCClipper clip(info.dc, cell);
+    wxDCClipper clip(*info.dc, cell);
     wxPoint at;
     if (bitmap.IsOk()) {
         at = centred(bitmap);
-        info.dc.DrawBitmap(bitmap, at, true);
+        info.dc->DrawBitmap(bitmap, at, true);
     }
     if (warning) {
-        const wxBitmap mark = overlay_.bitmap(&info.grid);
+        const wxBitmap mark = overlay_.bitmap(window);
         if (mark.IsOk())
-            info.dc.DrawBitmap(mark, bitmap.IsOk() ? at : centred(mark), true);
+            info.dc->DrawBitmap(mark, bitmap.IsOk() ? at : centred(mark), true);
     }
 }
 

@@ -14,7 +14,10 @@ class BasicGridCellRenderer : public AbstractBitmapGridCellRenderer
 {
 public:
     // Background, icon and text of the cell.
-    void drawDefault(ui::GridCellRenderInfo& info) { AbstractBitmapGridCellRenderer::draw(info); }
+    void drawDefault(ui::GridCellRenderInfo& info) override
+    {
+        AbstractBitmapGridCellRenderer::draw(info);
+    }
 
     int fontWeight(const ui::GridCellRenderInfo& info) const;
     void setFontWeight(ui::GridCellRenderInfo& info, int weight);

@@ -1,5 +1,7 @@
 #include "core/models/model/GridCellPainter.h"
 
+#include "core/foundation/base/Exception.h"
+
 namespace korr::ui {
 
 namespace {
@@ -17,6 +19,30 @@ CellFontHook*& installedFontHook()
 }
 
 } // namespace
+
+Rect checkBoxRectIn(const Rect& cell, int alignment, Size box, int margin)
+{
+    Rect strip = cell;
+    if (alignment != kAlignCentre) {
+        strip.x += margin;
+        strip.width = box.width;
+    }
+    return strip.centred(box);
+}
+
+Rect IGridCellRenderer::checkBoxRect(const Rect& cell, int alignment, wxWindow* window)
+{
+    BitmapCellPainter* painter = installedPainter();
+    if (!painter)
+        return {cell.x, cell.y, 0, 0};
+    return checkBoxRectIn(cell, alignment, painter->checkBoxSize(window),
+                          checkBoxMargin(painter->dpiScale(window)));
+}
+
+void IGridCellRenderer::drawDefault(GridCellRenderInfo&)
+{
+    throw Exception("IGridCellRenderer::drawDefault not overridden");
+}
 
 BitmapCellPainter* setBitmapCellPainter(BitmapCellPainter* painter)
 {

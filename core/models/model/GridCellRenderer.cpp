@@ -20,9 +20,46 @@ void AbstractBitmapGridCellRenderer::draw(ui::GridCellRenderInfo& info)
     drawContent(info);
 }
 
-int AbstractBitmapGridCellRenderer::preferredWidth(ui::GridCellRenderInfo& info)
+int AbstractBitmapGridCellRenderer::bestHeight(wxWindow* window)
+{
+    BitmapCellPainter* p = painter();
+    return p ? p->rowHeight(window) : 0;
+}
+
+int AbstractBitmapGridCellRenderer::bestWidth(ui::GridCellRenderInfo& info)
 {
     return contentWidth(info);
+}
+
+ui::Rect AbstractBitmapGridCellRenderer::cellRect(ui::GridCellRenderInfo& info)
+{
+    BitmapCellPainter* p = painter();
+    return p ? p->contentRect(info) : ui::Rect();
+}
+
+ui::Size AbstractBitmapGridCellRenderer::measure(ui::GridCellRenderInfo& info)
+{
+    BitmapCellPainter* p = painter();
+    return p ? p->measure(info) : ui::Size();
+}
+
+void AbstractBitmapGridCellRenderer::drawContent(ui::GridCellRenderInfo& info, int parts)
+{
+    BitmapCellPainter* p = painter();
+    if (!p)
+        return;
+    if (parts & ui::kCellPartShrink)
+        p->shrink(info);
+    if (parts & ui::kCellPartBackground)
+        drawBackground(info);
+    if (parts & ui::kCellPartText)
+        drawContent(info);
+}
+
+void AbstractBitmapGridCellRenderer::prepare(ui::GridCellRenderInfo& info)
+{
+    if (BitmapCellPainter* p = painter())
+        p->prepare(info);
 }
 
 const Model* AbstractBitmapGridCellRenderer::gridModel(const ui::GridCellRenderInfo& info) const

@@ -16,13 +16,21 @@
 namespace korr {
 
 // Base of renderers that draw a bitmap beside the cell text. Its default
-// draws the background and the default content; widths are the content's.
-// Without an installed painter nothing is drawn and every width is 0.
+// draws the background and the default content; widths are the content's;
+// the other operations are the grid toolkit's basic renderer's. Without an
+// installed painter nothing is drawn and every size is 0.
 class AbstractBitmapGridCellRenderer : public ui::IGridCellRenderer
 {
 public:
     void draw(ui::GridCellRenderInfo& info) override;
-    int preferredWidth(ui::GridCellRenderInfo& info) override;
+    int bestHeight(wxWindow* window) override;
+    int bestWidth(ui::GridCellRenderInfo& info) override;
+    ui::Rect cellRect(ui::GridCellRenderInfo& info) override;
+    ui::Size measure(ui::GridCellRenderInfo& info) override;
+    // Shrink: the painter's margins; background: drawBackground; text: the
+    // default content.
+    void drawContent(ui::GridCellRenderInfo& info, int parts) override;
+    void prepare(ui::GridCellRenderInfo& info) override;
 
 protected:
     const Model* gridModel(const ui::GridCellRenderInfo& info) const;

@@ -500,7 +500,7 @@ public:
     }
 
     // The content's width plus the larger of the image's width and the margin.
-    int preferredWidth(ui::GridCellRenderInfo& info) override
+    int bestWidth(ui::GridCellRenderInfo& info) override
     {
         int image = 0;
         if (M* model = model_.get()) {

@@ -227,7 +227,7 @@ void ModelTraitsRenderer<StandardItemModel>::draw(ui::GridCellRenderInfo& info)
     drawContent(info);
 }
 
-int ModelTraitsRenderer<StandardItemModel>::preferredWidth(ui::GridCellRenderInfo& info)
+int ModelTraitsRenderer<StandardItemModel>::bestWidth(ui::GridCellRenderInfo& info)
 {
     const int m = margin();
     const Variant icon = iconOf(info);

@@ -134,7 +134,7 @@ public:
     StandardItemModel* model() const { return model_.get(); }
     void draw(ui::GridCellRenderInfo& info) override;
     // The text, the margin and the icon (less the margin when there is one).
-    int preferredWidth(ui::GridCellRenderInfo& info) override;
+    int bestWidth(ui::GridCellRenderInfo& info) override;
 
 private:
     // The icon of the cell's item; Empty when there is none.

@@ -1,0 +1,159 @@
+#include "gui/grids/BasicGridCellRenderPolicy.h"
+
+#include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridCheckBox.h"
+#include "gui/widgets/TextShortening.h"
+
+#include <wx/dc.h>
+#include <wx/window.h>
+
+namespace korr::gui::wx {
+
+CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
+                                wxSize textSize)
+{
+    CellTextPlacement placement{content, 0};
+    wxRect& box = placement.box;
+    if (horizontal == ui::kAlignCentre) {
+        placement.flags |= wxALIGN_CENTER_HORIZONTAL;
+        const wxRect centred(content.x + (content.width - textSize.x) / 2, box.y, textSize.x,
+                             box.height);
+        if (!ellipsize || centred.x >= content.x) {
+            box.x = centred.x;
+            box.width = centred.width;
+        }
+    } else if (horizontal == ui::kAlignEnd) {
+        placement.flags |= wxALIGN_RIGHT;
+        box.x = content.x + content.width - 1 - textSize.x;
+        box.width = textSize.x;
+    }
+    if (vertical == ui::kAlignCentre) {
+        placement.flags |= wxALIGN_CENTER_VERTICAL;
+        const int y = content.y + (content.height - textSize.y) / 2;
+        if (!ellipsize || y >= content.y) {
+            box.y = y;
+            box.height = textSize.y;
+        }
+    } else if (vertical == ui::kAlignEnd) {
+        placement.flags |= wxALIGN_BOTTOM;
+        box.y = content.y + content.height - 1 - textSize.y;
+        box.height = textSize.y;
+    }
+    return placement;
+}
+
+namespace {
+
+// The record's window, for DPI and check box metrics.
+wxWindow* windowOf(const GridCellRenderInfo& info)
+{
+    return info.window();
+}
+
+int marginOf(const GridCellRenderInfo& info)
+{
+    return gridCheckBoxMargin(windowOf(info));
+}
+
+// Draws with a bold copy of the context's font while it lives.
+class BoldScope
+{
+public:
+    BoldScope(wxDC& dc, bool bold) : dc_(dc), bold_(bold)
+    {
+        if (!bold_)
+            return;
+        previous_ = dc.GetFont();
+        if (previous_.IsOk())
+            dc.SetFont(previous_.Bold());
+    }
+    ~BoldScope()
+    {
+        if (bold_ && previous_.IsOk())
+            dc_.SetFont(previous_);
+    }
+    BoldScope(const BoldScope&) = delete;
+    BoldScope& operator=(const BoldScope&) = delete;
+
+private:
+    wxDC& dc_;
+    bool bold_;
+    wxFont previous_;
+};
+
+} // namespace
+
+void BasicGridCellRenderPolicy::shrink(GridCellRenderInfo& info) const
+{
+    info.contentRect.Deflate(horizontalMargin, verticalMargin);
+}
+
+void BasicGridCellRenderPolicy::background(GridCellRenderInfo& info)
+{
+    if (!info.dc)
+        return;
+    wxDC& dc = *info.dc;
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    brush.SetColour(info.background);
+    brush.SetStyle(wxBRUSHSTYLE_SOLID);
+    dc.SetBrush(brush);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(info.cellRect);
+    if (!info.hasState(ui::kCellCheckBox))
+        return;
+
+    wxWindow* window = windowOf(info);
+    const wxSize box = gridCheckBoxSize(window);
+    const int m = marginOf(info);
+    info.contentRect.x += box.x + 2 * m;
+    info.contentRect.width -= box.x + 2 * m;
+    info.cellRect = gridCheckBoxRect(info.cellRect, info.alignment(), window);
+    info.gridColours(info.background, info.textColour);
+    drawGridCheckBox(window, dc, wxRect(box).CentreIn(info.cellRect), info.state);
+}
+
+void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
+{
+    if (!info.dc)
+        return;
+    wxDC& dc = *info.dc;
+    const BoldScope bold(dc, info.bold);
+    dc.SetPen(pen.IsOk() ? pen : *wxTRANSPARENT_PEN);
+    dc.SetTextBackground(info.background);
+    dc.SetTextForeground(info.textColour);
+
+    const int horizontal = info.alignment();
+    const bool ellipsize = info.ellipsize();
+    bool shortened = false;
+    if (horizontal == ui::kAlignEnd && ellipsize) {
+        ellipsizeEnd(info.text, info.contentRect.width, dc);
+        shortened = true;
+    }
+    const CellTextPlacement placement =
+        placeCellText(info.contentRect, horizontal, info.verticalAlignment(), ellipsize,
+                      dc.GetTextExtent(info.text));
+    info.contentRect = placement.box;
+    if (ellipsize && !shortened)
+        ellipsizeEnd(info.text, info.contentRect.width, dc);
+    dc.DrawLabel(info.text, wxNullBitmap, info.contentRect, placement.flags, -1);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+}
+
+int BasicGridCellRenderPolicy::bestHeight(wxWindow* window) const
+{
+    return (window ? window->GetCharHeight() : 0) + 2 * verticalMargin;
+}
+
+int BasicGridCellRenderPolicy::bestWidth(GridCellRenderInfo& info) const
+{
+    const int text = info.dc ? info.dc->GetTextExtent(info.text).x : 0;
+    return text + 2 * (horizontalMargin + marginOf(info));
+}
+
+wxSize BasicGridCellRenderPolicy::measure(GridCellRenderInfo& info) const
+{
+    const wxSize text = info.dc ? info.dc->GetTextExtent(info.text) : wxSize();
+    return wxSize(text.x + 2 * horizontalMargin, text.y + 2 * verticalMargin);
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,62 @@
+#pragma once
+// korr::gui::wx::BasicGridCellRenderPolicy: the basic look of a grid cell, as
+// the steps TemplateGridCellRenderer runs.
+//
+// shrink: the content rect is inset by the horizontal margin left and right
+// and by the vertical margin at the top and bottom.
+// background: the whole cell rect is filled in the record's background; a
+// cell with a check box (state 0x04) gets the native box (GridCheckBox.h)
+// and its content rect moves right and narrows by the box's width + 2 × m.
+// text: the record's text in the record's colours (a bold copy of the font
+// when the record asks for it), aligned as the grid's column (0 left, 1
+// centre, 2 right; the grid's vertical alignment 0 top, 1 centre, 2 bottom)
+// and, when the grid ellipsizes, shortened with "…" to the content width.
+// Right-aligned text ends one pixel inside the content rect; bottom-aligned
+// text one pixel above its bottom.
+//
+// m is 5 × the window's DPI percentage / 100 (5 at 96 DPI, 7 at 144 DPI).
+// Sizes: bestHeight is the window's character height + 2 × the vertical
+// margin; bestWidth the text's width + 2 × (horizontal margin + m); measure
+// the text's size plus twice the margins. Main thread only.
+#include "gui/grids/GridCellRenderInfo.h"
+
+#include <wx/brush.h>
+#include <wx/pen.h>
+
+namespace korr::gui::wx {
+
+// Where a text of `textSize` goes in `content` and with which wxDC::DrawLabel
+// alignment flags, for the horizontal and vertical alignments (0, 1, 2).
+// A centred text's box replaces the content rect only when it fits or when
+// nothing is shortened (`ellipsize` off).
+struct CellTextPlacement
+{
+    wxRect box;
+    int flags = 0;
+};
+CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
+                                wxSize textSize);
+
+class BasicGridCellRenderPolicy
+{
+public:
+    BasicGridCellRenderPolicy() = default;
+    BasicGridCellRenderPolicy(int horizontalMargin, int verticalMargin)
+        : horizontalMargin(horizontalMargin), verticalMargin(verticalMargin)
+    {}
+
+    void shrink(GridCellRenderInfo& info) const;
+    void background(GridCellRenderInfo& info);
+    void text(GridCellRenderInfo& info);
+
+    int bestHeight(wxWindow* window) const;
+    int bestWidth(GridCellRenderInfo& info) const;
+    wxSize measure(GridCellRenderInfo& info) const;
+
+    int horizontalMargin = 2;
+    int verticalMargin = 2;
+    wxPen pen;
+    wxBrush brush;
+};
+
+} // namespace korr::gui::wx

@@ -1,0 +1,44 @@
+#include "gui/grids/GridCellColours.h"
+
+namespace korr::gui::wx {
+
+namespace {
+constexpr int kGrayed = 0x20;
+constexpr int kSelected = 0x40;
+constexpr int kHover = 0x80;
+} // namespace
+
+GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
+{
+    const RgbaColour* c = in.colours;
+    const bool selected = (in.state & kSelected) != 0;
+    if (in.dimmedLook) {
+        if (selected && !in.hideSelectionWhenUnfocused)
+            return {c[8], c[9]};
+        return {c[6], c[7]};
+    }
+    const RgbaColour rowBackground =
+        in.alternateRowShading && (in.row & 1) != 0 ? c[1] : c[2];
+    GridCellColourChoice out{rowBackground, c[3]};
+    if (selected) {
+        out.text = c[5];
+        if (in.focusWithin || !in.dimSelectionWhenUnfocused) {
+            out.background = c[4];
+        } else if (in.hideSelectionWhenUnfocused) {
+            out.background = c[2];
+            out.text = c[3];
+        } else {
+            out.background = RgbaColour::mix(c[2], c[4], 0.5);
+        }
+    }
+    if (in.state & kGrayed)
+        out.text = selected ? c[9] : c[7];
+    if (in.state & kHover) {
+        out.background = out.background == rowBackground
+                             ? RgbaColour::mix(out.background, c[4], 0.5)
+                             : RgbaColour::mix(out.background, rowBackground, 0.5);
+    }
+    return out;
+}
+
+} // namespace korr::gui::wx

@@ -113,6 +113,30 @@ TEST(GridAxisFixed, StretchSharesTheHeldLengthOverTheCells)
     }
 }
 
+// Beyond the extent the boundary is the extent while the position is less
+// than half a cell past it, then as far again past the position.
+TEST(GridAxisFixed, ResizeBoundaries)
+{
+    GridAxisFixed axis;
+    axis.setSize(20.0f);
+    axis.setCount(3); // extent 60
+    const struct
+    {
+        int position;
+        int offset;
+        int boundary;
+        int distance;
+    } cases[] = {{5, -15, 20, 15}, {19, -1, 20, 1},  {20, -20, 40, 20},
+                 {59, -1, 60, 1},  {65, 5, 60, 5},   {69, 9, 60, 9},
+                 {70, 10, 80, 10}, {75, 15, 90, 15}, {-4, -4, 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(axis.offsetFromCellEnd(c.position), c.offset);
+        EXPECT_EQ(axis.resizeBoundaryAt(c.position), c.boundary);
+        EXPECT_EQ(axis.distanceToResizeBoundary(c.position), c.distance);
+    }
+}
+
 TEST(GridAxisFixed, SizeSettersHoldTheMinimumSize)
 {
     GridAxisFixed axis;

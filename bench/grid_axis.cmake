@@ -1,0 +1,1 @@
+korr_benchmark(grid_axis DEPS gui_grids_axes)

@@ -1,5 +1,8 @@
 #include "gui/grids/GridInputRules.h"
 
+#include "gui/grids/axes/GridAxisFixed.h"
+#include "gui/grids/axes/GridAxisVariable.h"
+
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
@@ -183,6 +186,57 @@ TEST(GridInputRules, GripNeedsFourPixelsAndRoomFromTheStart)
         SCOPED_TRACE(testing::Message() << c.position << " " << c.spacing << " " << c.distance);
         EXPECT_EQ(gripReachable(c.position, c.spacing, c.distance), c.reachable);
     }
+}
+
+// The section a grip resizes, on real axes: the cell that ends at the
+// boundary left of the pointer, only when it is resizable.
+TEST(GridInputRules, GripSectionOnAnAxis)
+{
+    struct Case
+    {
+        const char* name;
+        int spacing;
+        float firstWidth;
+        bool secondResizable;
+        int position;
+        int section;
+    };
+    // Three columns, 50 wide unless the first is given another width.
+    const Case cases[] = {
+        {"2 px left of the first border", 0, 50, true, 48, 0},
+        {"3 px left", 0, 50, true, 47, 0},
+        {"4 px left", 0, 50, true, 46, -1},
+        {"right of a border is the next cell's inside", 0, 50, true, 52, -1},
+        {"second border", 0, 50, true, 98, 1},
+        {"a section that is not resizable", 0, 50, false, 98, -1},
+        {"just beyond the last cell", 0, 50, true, 152, 2},
+        {"a border 3 px from the start", 0, 3, true, 2, -1},
+        {"a border 5 px from the start", 0, 5, true, 4, 0},
+        {"spacing 2: within spacing + 3 of the start", 2, 6, true, 5, -1},
+        {"spacing 2: beyond it", 2, 7, true, 6, 0},
+        {"spacing 2 on a later border", 2, 50, true, 48, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korr::gui::GridAxisVariable axis;
+        axis.setDefaultSize(50);
+        axis.setCount(3);
+        axis.setSpacing(c.spacing);
+        axis.setResizable(0, true);
+        axis.setResizable(1, c.secondResizable);
+        axis.setResizable(2, true);
+        axis.setCellSize(0, c.firstWidth);
+        EXPECT_EQ(gripSectionAt(axis, c.position), c.section);
+    }
+    // A fixed row axis resizes only when it is resizable at all.
+    korr::gui::GridAxisFixed rows;
+    rows.setCount(4);
+    rows.setSize(20);
+    EXPECT_EQ(gripSectionAt(rows, 38), -1);
+    rows.setResizable(0, true);
+    EXPECT_EQ(gripSectionAt(rows, 38), 1);
+    korr::gui::GridAxisVariable empty;
+    EXPECT_EQ(gripSectionAt(empty, 10), -1);
 }
 
 TEST(GridInputRules, ResizedSizeNeverGoesBelowOneOrTheMinimum)

@@ -421,6 +421,10 @@ public:
     bool overColumnBorder() const { return overColumnBorder_; }
     bool overRowBorder() const { return overRowBorder_; }
     int resizedSection() const { return resizedSection_; }
+    // The cursor the grid last gave the viewport: wxCURSOR_SIZEWE over a
+    // column border, wxCURSOR_SIZENS over a row border, else wxCURSOR_NONE
+    // (the viewport's own cursor).
+    wxStockCursor viewportCursor() const { return viewportCursor_; }
 
 protected:
     virtual void onClose(wxCloseEvent& event);
@@ -447,8 +451,13 @@ protected:
 private:
     // setSelection of the single cell, then its editor; false without one.
     bool editCell(int row, int column);
+    // A navigation-key event to the parent, as if the grid were focused.
+    void navigateFrom(bool forward);
+    void focusViewport();
     void scrollPage(int direction);
     void replayKey(const wxKeyEvent& event);
+    // wxCURSOR_NONE resets the viewport's cursor.
+    void setViewportCursor(wxStockCursor cursor);
     void takeCapture();
     void releaseCapture();
     // Recomputes the border flags and the cursor for a pointer at content
@@ -484,6 +493,7 @@ protected:
     int dragRow_ = -1;
     int dragColumn_ = -1;
     bool selectedAtPress_ = false;
+    wxStockCursor viewportCursor_ = wxCURSOR_NONE;
     // -- input and editing (end)
 
     // -- members of the grid

@@ -7,9 +7,13 @@
 #include "gui/grids/GridInputRules.h"
 #include "gui/grids/GridViewport.h"
 
-#include "gui/widgets/AnimTimer.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "gui/widgets/KeyFilter.h"
 
+#include <algorithm>
+#include <vector>
+#include <wx/cursor.h>
+#include <wx/toplevel.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
 #include <wx/weakref.h>
@@ -62,6 +66,42 @@ private:
     wxWeakRef<wxWindow> window_;
 };
 
+// The controls of a window tree that take the focus from the keyboard, in
+// tab order (the children's order, depth first); `stop` counts as one
+// control whatever it holds.
+void collectTabStops(wxWindow* window, wxWindow* stop, std::vector<wxWindow*>& stops)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child == stop) {
+            stops.push_back(child);
+            continue;
+        }
+        const std::size_t before = stops.size();
+        collectTabStops(child, stop, stops);
+        if (stops.size() == before && child->CanAcceptFocusFromKeyboard())
+            stops.push_back(child);
+    }
+}
+
+// The control after (or before) `window` in its top-level window, wrapping
+// round; null when there is no other.
+wxWindow* nextInTabOrder(wxWindow* window, bool forward)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (!top)
+        return nullptr;
+    std::vector<wxWindow*> stops;
+    collectTabStops(top, window, stops);
+    const auto at = std::find(stops.begin(), stops.end(), window);
+    if (at == stops.end() || stops.size() < 2)
+        return nullptr;
+    const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    const std::size_t count = stops.size();
+    return stops[forward ? (index + 1) % count : (index + count - 1) % count];
+}
+
 bool isInside(wxWindow* window, wxWindow* container)
 {
     for (wxWindow* w = window; w; w = w->GetParent())
@@ -88,8 +128,7 @@ void AbstractGrid::onKeyDown(wxKeyEvent& event)
             else
                 editPreviousCell();
         } else {
-            Navigate(step.dx > 0 ? wxNavigationKeyEvent::IsForward
-                                 : wxNavigationKeyEvent::IsBackward);
+            navigateFrom(step.dx > 0);
         }
         return;
     case GridKeyAction::EditCurrent:
@@ -181,6 +220,34 @@ bool AbstractGrid::editCell(int row, int column)
     return editorFor(row, column, true) != nullptr;
 }
 
+void AbstractGrid::navigateFrom(bool forward)
+{
+    // The parent moves the focus on from the grid as one of its controls,
+    // whichever window inside the grid has the focus.
+    wxWindow* parent = GetParent();
+    if (!parent)
+        return;
+    wxNavigationKeyEvent navigation;
+    navigation.SetDirection(forward);
+    navigation.SetWindowChange(false);
+    navigation.SetFromTab(true);
+    navigation.SetCurrentFocus(this);
+    navigation.SetEventObject(this);
+    if (parent->HandleWindowEvent(navigation))
+        return;
+    // GTK moves the focus natively, and its containers leave the event
+    // alone: the next control in the windows' tab order takes it here.
+    if (wxWindow* next = nextInTabOrder(this, forward))
+        next->SetFocusFromKbd();
+}
+
+void AbstractGrid::focusViewport()
+{
+    // The viewport itself, not its first child: that is the editor while
+    // one is open.
+    viewport_->SetFocusIgnoringChildren();
+}
+
 void AbstractGrid::scrollPage(int direction)
 {
     const wxPoint start = viewStart();
@@ -232,7 +299,7 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
             if (!self)
                 return;
         }
-        viewport_->SetCursor(wxNullCursor);
+        setViewportCursor(wxCURSOR_NONE);
         event.Skip();
         return;
     }
@@ -260,7 +327,7 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
     // Capture.
     if (event.ButtonDown()) {
         takeCapture();
-        viewport_->SetFocus();
+        focusViewport();
         event.Skip();
     } else if (event.ButtonUp()) {
         releaseCapture();
@@ -279,7 +346,7 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
         } else {
             releaseCapture();
             if (!overBorder)
-                viewport_->SetCursor(wxNullCursor);
+                setViewportCursor(wxCURSOR_NONE);
         }
     } else if (event.LeftUp()) {
         dragArmed_ = false;
@@ -327,6 +394,14 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
         handleCellEvent(event, cell);
 }
 
+void AbstractGrid::setViewportCursor(wxStockCursor cursor)
+{
+    if (cursor == viewportCursor_)
+        return;
+    viewportCursor_ = cursor;
+    viewport_->SetCursor(cursor == wxCURSOR_NONE ? wxNullCursor : wxCursor(cursor));
+}
+
 void AbstractGrid::takeCapture()
 {
     if (!viewport_->HasCapture())
@@ -347,14 +422,14 @@ void AbstractGrid::updateBorderState(const wxPoint& p)
     overRowBorder_ = false;
     int section = gripSectionAt(columnAxis(), p.x);
     if (section >= 0) {
-        viewport_->SetCursor(wxCursor(wxCURSOR_SIZEWE));
+        setViewportCursor(wxCURSOR_SIZEWE);
         overColumnBorder_ = true;
         resizedSection_ = section;
         return;
     }
     section = gripSectionAt(rowAxis(), p.y);
     if (section >= 0) {
-        viewport_->SetCursor(wxCursor(wxCURSOR_SIZENS));
+        setViewportCursor(wxCURSOR_SIZENS);
         overRowBorder_ = true;
         resizedSection_ = section;
     }
@@ -499,7 +574,7 @@ void AbstractGrid::onCaptureLost(wxMouseCaptureLostEvent&)
     mouseCaptured_ = false;
     overColumnBorder_ = false;
     overRowBorder_ = false;
-    viewport_->SetCursor(wxNullCursor);
+    setViewportCursor(wxCURSOR_NONE);
     resizedSection_ = -1;
     autoScroller_.stop();
     dragging_ = false;
@@ -637,9 +712,10 @@ wxWindow* AbstractGrid::editorFor(int row, int column, bool focus)
         return editor_;
     }
     GuardedPtr<AbstractGrid> self(this);
-    if (setEditor(nullptr, row, column, false)) {
-        if (!self)
-            return nullptr;
+    const bool closed = setEditor(nullptr, row, column, false);
+    if (!self)
+        return nullptr;
+    if (closed) {
         wxWindow* window = createEditorWindow(row, column);
         if (!self)
             return nullptr;
@@ -702,7 +778,7 @@ void AbstractGrid::closeEditor(CloseEditorAction action)
     GuardedPtr<AbstractGrid> self(this);
     markCellDirty(editedRow_, editedColumn_);
     if (isInside(wxWindow::FindFocus(), editor_))
-        viewport_->SetFocus();
+        focusViewport();
     wxWindow* editor = editor_;
     closeEditorWindow(editor, action);
     if (!self)
@@ -743,8 +819,14 @@ void AbstractGrid::destroyEditor(wxWindow* editor, int, int)
 {
     // The editor may have asked for its own closing from one of its event
     // handlers: it goes once that handling has finished, out of sight now.
+    // (A weak reference, not the toolkit's destroyLater: that gives the
+    // window a child, which native editors such as text controls refuse.)
     editor->Hide();
-    destroyLater(editor);
+    wxWeakRef<wxWindow> target(editor);
+    MessageDelegateServer::instance().post(makeMessageDelegate([target] {
+        if (target)
+            target->Destroy();
+    }));
 }
 
 void AbstractGrid::onEditorClose(wxCloseEvent& event)
@@ -755,7 +837,7 @@ void AbstractGrid::onEditorClose(wxCloseEvent& event)
     editor_->Unbind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onEditorClose, this);
     markCellDirty(editedRow_, editedColumn_);
     editor_ = nullptr;
-    viewport_->SetFocus();
+    focusViewport();
     viewport_->Refresh(false);
 }
 

@@ -65,6 +65,8 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
 {
     SetMinSize(wxSize(128, 16));
     SetScrollRate(16, 16);
+    themedBorder_.enabled = true;
+    themedBorder_.attach(this);
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
 
     colours_[kBackground] = SmartColour(wxSYS_COLOUR_WINDOW);
@@ -256,6 +258,7 @@ wxSize AbstractGrid::DoGetBestSize() const
 void AbstractGrid::onPaintGrid(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    themedBorder_.paint(*this, dc);
 }
 
 void AbstractGrid::onEraseBackground(wxEraseEvent& event)
@@ -1022,6 +1025,12 @@ void AbstractGrid::onScroll(wxScrollWinEvent& event)
     layoutHeaders();
     const wxPoint start = viewStart();
     scrolled.emit(start.x, start.y);
+}
+
+void AbstractGrid::DoScroll(int x, int y)
+{
+    ScrolledWindow::DoScroll(x, y);
+    layoutHeaders();
 }
 
 void AbstractGrid::hideScrollBars()

@@ -44,6 +44,8 @@
 #include <memory>
 #include <vector>
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 class wxDC;
 class wxMouseEvent;
@@ -120,6 +122,7 @@ public:
     // The narrowest a stretched column gets.
     static constexpr int kMinStretchWidth = 5;
     static constexpr int kDefaultFlags = 0x16;
+    static constexpr int kBufferDepth = 24;
 
     // Either axis may be null (created on first use); the grid owns both.
     AbstractGrid(wxWindow* parent, GridAxis* columnAxis = nullptr, GridAxis* rowAxis = nullptr,
@@ -325,7 +328,8 @@ public:
     bool fullRepaintPending() const { return fullRepaintPending_; }
     const ModelSelection& dirtyCells() const { return dirtyCells_; }
     wxSize backBufferSize() const { return {bufferWidth_, bufferHeight_}; }
-    const wxBitmap& backBuffer() const { return buffer_; }
+    // A copy of the back buffer's pixels (empty before the first draw).
+    wxImage backBufferImage();
     wxPoint lastDrawnOrigin() const { return {lastDrawnX_, lastDrawnY_}; }
     bool hoverHighlighting() const { return hoverHighlighting_; }
     void setHoverHighlighting(bool on) { hoverHighlighting_ = on; }
@@ -345,6 +349,8 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    // Programmatic scrolling moves the headers too.
+    void DoScroll(int x, int y) override;
     void DoEnable(bool enable) override;
 
     // Places the viewport, the headers and the corner window.
@@ -353,6 +359,7 @@ protected:
     void copyColumnSizesToHeader();
     void copyRowSizesToHeader();
     void updateVirtualSize();
+    // Grows the back buffer (and the spare one) to at least the size.
     void growBuffer(int width, int height);
     // Draws one anchor cell, clipped to the cell within the area.
     void drawOneCell(wxDC& dc, int row, int column, const wxRect& area);
@@ -520,6 +527,10 @@ protected:
     ModelSelection dirtyCells_;
     wxBitmap buffer_;
     wxBitmap spareBuffer_;
+    std::unique_ptr<wxMemoryDC> bufferDC_;
+    std::unique_ptr<wxMemoryDC> spareDC_;
+    // What present copies, in viewport coordinates; empty: the viewport.
+    wxRect presentArea_;
     int bufferWidth_ = 0;
     int bufferHeight_ = 0;
     bool cellToolTips_ = true;

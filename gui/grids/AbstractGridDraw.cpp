@@ -1,10 +1,13 @@
 // The grid's drawing: the back buffer, scrolling by shifting it, the
 // strips, the dirty cells, the grid lines and the cell colours.
 //
-// The buffer is shifted through a second bitmap of the same size (the old
-// image drawn into the spare one moved by the scroll, then the two swap):
-// a memory context drawing its own bitmap onto itself is not defined for
-// overlapping areas on every platform. Both only grow.
+// The buffer and a spare bitmap of the same size stay selected in memory
+// contexts of their own for the grid's life (selecting a bitmap again costs
+// a conversion of all its pixels on GTK). A scroll draws the old image into
+// the spare one moved by the scroll, then the two swap: a context drawing
+// its own bitmap onto itself is not defined for overlapping areas. Both only
+// grow. The buffer has the screen's depth (24 bits on X): the viewport
+// shows no transparency, and copies without alpha skip the compositing.
 #include "gui/grids/AbstractGrid.h"
 
 #include "gui/grids/GridCellColours.h"
@@ -56,16 +59,19 @@ void AbstractGrid::cellColours(const GridCellRenderInfo& info, wxColour& backgro
 
 void AbstractGrid::onPaint(wxPaintEvent&)
 {
+    // The scroll bars are the panel's own windows: one switched off stays
+    // away, so a hidden bar needs nothing here.
     wxPaintDC paintDC(viewport_);
     const wxSize size = viewport_->GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    wxMemoryDC dc;
-    draw(dc);
-    if (!dc.IsOk())
-        return;
-    present(dc, paintDC);
-    dc.SelectObject(wxNullBitmap);
+    growBuffer(size.x, size.y);
+    draw(*bufferDC_);
+    // Only what the window asks for goes to the screen: after a scroll
+    // that is the uncovered strip.
+    presentArea_ = viewport_->GetUpdateClientRect();
+    present(*bufferDC_, paintDC);
+    presentArea_ = wxRect();
     if (GridHeader* header = columnHeader_.get())
         if (wxWindow* window = header->window())
             window->Update();
@@ -78,33 +84,51 @@ void AbstractGrid::present(wxDC& bufferDC, wxDC& paintDC)
 {
     bufferDC.SetDeviceOrigin(0, 0);
     const wxSize size = viewport_->GetClientSize();
-    paintDC.Blit(0, 0, size.x + 1, size.y + 1, &bufferDC, 0, 0, wxCOPY);
+    wxRect area(0, 0, size.x + 1, size.y + 1);
+    if (!presentArea_.IsEmpty())
+        area.Intersect(presentArea_);
+    paintDC.Blit(area.x, area.y, area.width, area.height, &bufferDC, area.x, area.y, wxCOPY);
 }
 
 void AbstractGrid::growBuffer(int width, int height)
 {
     const int newWidth = std::max(bufferWidth_, width);
     const int newHeight = std::max(bufferHeight_, height);
-    if (newWidth == bufferWidth_ && newHeight == bufferHeight_ && buffer_.IsOk())
+    if (newWidth == bufferWidth_ && newHeight == bufferHeight_ && bufferDC_)
         return;
     const double scale = GetContentScaleFactor();
     wxBitmap grown;
-    grown.CreateScaled(newWidth, newHeight, 32, scale);
-    if (buffer_.IsOk()) {
-        wxMemoryDC to(grown);
-        wxMemoryDC from(buffer_);
-        to.Blit(0, 0, bufferWidth_, bufferHeight_, &from, 0, 0, wxCOPY);
+    grown.CreateScaled(newWidth, newHeight, kBufferDepth, scale);
+    auto grownDC = std::make_unique<wxMemoryDC>(grown);
+    if (bufferDC_) {
+        bufferDC_->SetDeviceOrigin(0, 0);
+        grownDC->Blit(0, 0, bufferWidth_, bufferHeight_, bufferDC_.get(), 0, 0, wxCOPY);
+        bufferDC_->SelectObject(wxNullBitmap);
     }
+    if (spareDC_)
+        spareDC_->SelectObject(wxNullBitmap);
     buffer_ = grown;
+    bufferDC_ = std::move(grownDC);
     spareBuffer_ = wxBitmap();
-    spareBuffer_.CreateScaled(newWidth, newHeight, 32, scale);
+    spareBuffer_.CreateScaled(newWidth, newHeight, kBufferDepth, scale);
+    spareDC_ = std::make_unique<wxMemoryDC>(spareBuffer_);
     bufferWidth_ = newWidth;
     bufferHeight_ = newHeight;
 }
 
+wxImage AbstractGrid::backBufferImage()
+{
+    if (!bufferDC_)
+        return wxImage();
+    bufferDC_->SelectObject(wxNullBitmap);
+    wxImage image = buffer_.ConvertToImage();
+    bufferDC_->SelectObject(buffer_);
+    return image;
+}
+
 namespace {
 
-// Sets the drawing style of the dc for the cells: what onPaint chose.
+// The drawing style of the cells: what the paint chose.
 struct DcStyle
 {
     wxBrush background;
@@ -122,13 +146,8 @@ void applyStyle(wxDC& dc, const DcStyle& style)
 
 } // namespace
 
-void AbstractGrid::draw(wxDC& target)
+void AbstractGrid::draw(wxDC&)
 {
-    // The grid's own paint handler hands in a memory context.
-    auto* memory = dynamic_cast<wxMemoryDC*>(&target);
-    if (!memory)
-        return;
-    wxMemoryDC& dc = *memory;
     const wxPoint start = viewStart();
     const wxSize size = viewport_->GetClientSize();
     const int vx = start.x;
@@ -137,67 +156,59 @@ void AbstractGrid::draw(wxDC& target)
     const int h = std::max(size.y, 0);
     const int dx = vx - lastDrawnX_;
     const int dy = vy - lastDrawnY_;
+    if (freezeCount_ > 0 || w == 0 || h == 0)
+        return;
 
     const bool dimmed = dimmedLook();
     const DcStyle style{
         wxBrush(colours_[dimmed ? kDimmedBackground : kBackground].toWxColour()),
         colours_[dimmed ? kDimmedText : kText].toWxColour(), viewport_->GetFont()};
-
-    if (freezeCount_ > 0) {
-        if (buffer_.IsOk())
-            dc.SelectObject(buffer_);
-        return;
-    }
-    if (w == 0 || h == 0)
-        return;
-
-    const bool full = fullRepaintPending_ || std::abs(dx) >= w || std::abs(dy) >= h;
-    if (full || !buffer_.IsOk()) {
-        growBuffer(w, h);
-        dc.SelectObject(buffer_);
+    const auto prepare = [&](wxDC& dc) {
         applyStyle(dc, style);
         dc.SetDeviceOrigin(-vx, -vy);
+    };
+
+    const bool full = fullRepaintPending_ || std::abs(dx) >= w || std::abs(dy) >= h;
+    if (full || !bufferDC_) {
+        growBuffer(w, h);
+        prepare(*bufferDC_);
         fullRepaintPending_ = true;
-        drawArea(dc, wxRect(vx, vy, w + 1, h + 1));
+        // Exactly the viewport: a row or column just beyond it is not drawn.
+        drawArea(*bufferDC_, wxRect(vx, vy, w, h));
     } else {
         const bool moved = dx != 0 || dy != 0;
         if (moved) {
-            {
-                wxMemoryDC from(buffer_);
-                wxMemoryDC to(spareBuffer_);
-                to.Blit(-dx, -dy, bufferWidth_, bufferHeight_, &from, 0, 0, wxCOPY);
-            }
+            bufferDC_->SetDeviceOrigin(0, 0);
+            spareDC_->SetDeviceOrigin(0, 0);
+            spareDC_->Blit(-dx, -dy, bufferWidth_, bufferHeight_, bufferDC_.get(), 0, 0, wxCOPY);
             std::swap(buffer_, spareBuffer_);
+            std::swap(bufferDC_, spareDC_);
         }
-        dc.SelectObject(buffer_);
-        applyStyle(dc, style);
-        dc.SetDeviceOrigin(-vx, -vy);
+        prepare(*bufferDC_);
         if (!dirtyCells_.isEmpty())
-            drawArea(dc, wxRect(vx, vy, std::min(w, bufferWidth_), std::min(h, bufferHeight_)));
+            drawArea(*bufferDC_,
+                     wxRect(vx, vy, std::min(w, bufferWidth_), std::min(h, bufferHeight_)));
         if (moved) {
             fullRepaintPending_ = true;
             if (dx > 0)
-                drawArea(dc, wxRect(vx + w - dx, vy, dx, h));
+                drawArea(*bufferDC_, wxRect(vx + w - dx, vy, dx, h));
             else if (dx < 0)
-                drawArea(dc, wxRect(vx, vy, -dx, h));
+                drawArea(*bufferDC_, wxRect(vx, vy, -dx, h));
             if (dy > 0)
-                drawArea(dc, wxRect(vx, vy + h - dy, w, dy));
+                drawArea(*bufferDC_, wxRect(vx, vy + h - dy, w, dy));
             else if (dy < 0)
-                drawArea(dc, wxRect(vx, vy, w, -dy));
+                drawArea(*bufferDC_, wxRect(vx, vy, w, -dy));
         }
         if (w > bufferWidth_ || h > bufferHeight_) {
             const int oldWidth = bufferWidth_;
             const int oldHeight = bufferHeight_;
-            dc.SelectObject(wxNullBitmap);
             growBuffer(w, h);
-            dc.SelectObject(buffer_);
-            applyStyle(dc, style);
-            dc.SetDeviceOrigin(-vx, -vy);
+            prepare(*bufferDC_);
             fullRepaintPending_ = true;
             if (w > oldWidth)
-                drawArea(dc, wxRect(vx + oldWidth, vy, w - oldWidth, h));
+                drawArea(*bufferDC_, wxRect(vx + oldWidth, vy, w - oldWidth, h));
             if (h > oldHeight)
-                drawArea(dc, wxRect(vx, vy + oldHeight, w, h - oldHeight));
+                drawArea(*bufferDC_, wxRect(vx, vy + oldHeight, w, h - oldHeight));
         }
     }
     lastDrawnX_ = vx;

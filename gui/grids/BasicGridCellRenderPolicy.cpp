@@ -1,6 +1,7 @@
 #include "gui/grids/BasicGridCellRenderPolicy.h"
 
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCheckBox.h"
 #include "gui/widgets/TextShortening.h"
 
@@ -65,7 +66,7 @@ public:
             return;
         previous_ = dc.GetFont();
         if (previous_.IsOk())
-            dc.SetFont(previous_.Bold());
+            dc.SetFont(boldFont(previous_));
     }
     ~BoldScope()
     {

@@ -3,6 +3,7 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/Model.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridCheckBox.h"
 
@@ -107,7 +108,7 @@ int GridCellPainter::contentWidth(ui::GridCellRenderInfo& context)
     wxDC& dc = *info.dc;
     wxFont font = dc.GetFont();
     if (info.bold && font.IsOk())
-        dc.SetFont(font.Bold());
+        dc.SetFont(boldFont(font));
     const wxSize text = dc.GetMultiLineTextExtent(cellTextOf(info));
     if (info.bold && font.IsOk())
         dc.SetFont(font);

@@ -36,12 +36,10 @@ class GridCellRenderInfo : public ui::GridCellRenderInfo
 {
 public:
     // The content rect starts as the cell rect; colours and text are empty
-    // until `prepare`.
+    // until `prepare`. The first record installs the toolkit's painter for
+    // core renderers (GridCellPainter.h) where none is installed.
     GridCellRenderInfo(AbstractGrid* grid, wxDC* dc, const wxRect& cellRect, int row, int column,
-                       int state)
-        : grid(grid), dc(dc), cellRect(cellRect), contentRect(cellRect), row(row), column(column),
-          state(state)
-    {}
+                       int state);
 
     // The record behind a record handed to a core renderer (every record the
     // toolkit's painter is handed is one).

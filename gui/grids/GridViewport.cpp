@@ -2,7 +2,6 @@
 
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/grids/AbstractGrid.h"
-#include "gui/widgets/App.h"
 
 #include <wx/event.h>
 
@@ -24,7 +23,7 @@ GridViewport::GridViewport(AbstractGrid* grid, int style)
     for (const auto& type : mouseEvents)
         Bind(type, &GridViewport::onMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &GridViewport::onCaptureLost, this);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { grid_->onEditorKey(event); });
+    Bind(wxEVT_CHAR_HOOK, &GridViewport::onCharHook, this);
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { grid_->onKeyDown(event); });
     Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) { grid_->onKeyUp(event); });
 
@@ -37,10 +36,7 @@ GridViewport::GridViewport(AbstractGrid* grid, int style)
     }));
 }
 
-GridViewport::~GridViewport()
-{
-    installFilter(false);
-}
+GridViewport::~GridViewport() = default;
 
 void GridViewport::onPaint(wxPaintEvent& event)
 {
@@ -49,7 +45,17 @@ void GridViewport::onPaint(wxPaintEvent& event)
 
 void GridViewport::onMouse(wxMouseEvent& event)
 {
+    GuardedPtr<GridViewport> self(this);
     grid_->onMouse(event);
+    if (self && event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        // The wheel scrolls the grid: its scrolled window has the event
+        // next. Only what that window leaves goes on to the parents.
+        wxMouseEvent wheel(event);
+        wheel.SetEventObject(grid_);
+        wheel.Skip(false);
+        if (grid_->GetEventHandler()->ProcessEventLocally(wheel) && !wheel.GetSkipped())
+            return;
+    }
     event.Skip();
 }
 
@@ -61,65 +67,28 @@ void GridViewport::onCaptureLost(wxMouseCaptureLostEvent& event)
 void GridViewport::setKeyPassThrough(bool on)
 {
     keyPassThrough_ = on;
-    installFilter(on);
-}
-
-void GridViewport::installFilter(bool install)
-{
-    App* app = App::instance();
-    if (!app || install == filterInstalled_)
-        return;
-    const auto entry = EventFilterEntry::member<GridViewport, &GridViewport::filterEvent>(this);
-    if (install)
-        app->addEventFilter(entry);
-    else
-        app->removeEventFilter(entry);
-    filterInstalled_ = install;
 }
 
 bool GridViewport::isPassThroughKey(const wxKeyEvent& event) const
 {
-    if (!keyPassThrough_)
-        return false;
-    auto* target = wxDynamicCast(event.GetEventObject(), wxWindow);
-    if (!target || target == this)
-        return false;
-    for (wxWindow* w = target; w; w = w->GetParent()) {
-        if (w == this)
-            return keyFilter_.accepts(event);
-        if (w->IsTopLevel())
-            break;
-    }
-    return false;
+    return keyPassThrough_ && keyFilter_.accepts(event);
 }
 
-int GridViewport::filterEvent(wxEvent& event)
+void GridViewport::onCharHook(wxKeyEvent& event)
 {
     // The key hook runs from the focused window up to the top-level window,
-    // where a dialog takes Escape and Return. A pass-through key goes up to
-    // the viewport only; untaken it continues as the target's own key-down
-    // and character, without the dialog's turn.
-    if (dispatching_ || event.GetEventType() != wxEVT_CHAR_HOOK)
-        return -1;
-    auto& key = static_cast<wxKeyEvent&>(event);
-    if (!isPassThroughKey(key))
-        return -1;
-    dispatching_ = true;
+    // where a dialog takes Escape and Return. The grid has it first; a
+    // pass-through key it left goes no further up, yet still reaches its
+    // window as a key-down and a character.
+    event.Skip(false);
     GuardedPtr<GridViewport> self(this);
-    bool taken = false;
-    for (wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow); w && !taken;
-         w = w->GetParent()) {
-        key.Skip(false);
-        taken = w->GetEventHandler()->ProcessEventLocally(key) && !key.GetSkipped();
-        if (!self || w == this)
-            break;
-    }
-    if (self)
-        dispatching_ = false;
-    if (taken)
-        return 1;
-    key.DoAllowNextEvent();
-    return 0;
+    grid_->onEditorKey(event);
+    if (!self || !event.GetSkipped())
+        return;
+    // Left unhandled with its propagation stopped: the parents do not see
+    // it, and the native handling (the key-down, the text it types) goes on.
+    if (isPassThroughKey(event))
+        event.StopPropagation();
 }
 
 } // namespace korr::gui::wx

@@ -3,22 +3,24 @@
 // the cell area and is the grid's scroll target. It draws nothing itself: its
 // paint, mouse, capture-loss, char-hook, key-down and key-up events go to the
 // grid that made it (its parent), the same event object, so that every grid
-// rule lives in AbstractGrid. Mouse events are always marked skipped after
-// the grid had them, so that focus handling and the scrolled window's wheel
-// scrolling still see them.
+// rule lives in AbstractGrid. Mouse events are marked skipped after the grid
+// had them, so that focus handling still sees them; a wheel event then goes
+// to the grid's scrolled window, which scrolls, and only one that window
+// leaves (no scroll bar in its direction) goes on to the parents.
 //
 // Key pass-through shields in-place editors from the keyboard handling of a
-// dialog that holds the grid. It is off from construction. While it is on,
-// a pass-through key pressed in a window inside the viewport (an editing key:
-// End, Home, Insert, Delete without modifiers or a key that types one
-// printable character without Alt or Ctrl, or a key of the key filter's set,
-// at first Escape) is offered to the windows from its target up to the
-// viewport only, never to the dialog; when none of them takes it, it goes on
-// to the target's native handling (the text it types) without the dialog's
-// turn. The application's event filters carry this on Linux, in place of the
-// native message pre-processing; without an application object of the
-// toolkit the flag has no effect. Every other key, and every key while
-// pass-through is off, takes the normal path (Tab moves the focus).
+// dialog that holds the grid. It is off from construction. The key hook
+// (wxEVT_CHAR_HOOK) of a key pressed in a window inside the viewport comes
+// up through the viewport before it reaches the dialog: the viewport hands
+// it to the grid's onEditorKey first. While pass-through is on, a
+// pass-through key the grid left (one the key filter accepts: an editing
+// key, that is End, Home, Insert, Delete without modifiers or a key that
+// types one printable character without Alt or Ctrl, or a key of the
+// filter's set, at first Escape) goes no further up, so the dialog never
+// sees it, and still reaches its window as a key-down and a character. On
+// Linux this hook stands in for the native message pre-processing. Every
+// other key, and every key while pass-through is off, takes the normal path
+// (Tab moves the focus, Escape left by the grid closes the dialog).
 //
 // Main thread only.
 #include "gui/widgets/KeyFilter.h"
@@ -27,7 +29,6 @@
 class wxMouseEvent;
 class wxMouseCaptureLostEvent;
 class wxKeyEvent;
-class wxEvent;
 
 namespace korr::gui::wx {
 
@@ -49,8 +50,8 @@ public:
     KeyFilter& keyFilter() { return keyFilter_; }
     const KeyFilter& keyFilter() const { return keyFilter_; }
 
-    // Whether the key event would be passed through now: pass-through on, the
-    // event's window inside the viewport, and the key filter accepting it.
+    // Whether the key event would be passed through now: pass-through on and
+    // the key filter accepting it.
     bool isPassThroughKey(const wxKeyEvent& event) const;
 
 protected:
@@ -59,14 +60,10 @@ protected:
     virtual void onCaptureLost(wxMouseCaptureLostEvent& event);
 
 private:
-    // The application event filter while pass-through is on.
-    int filterEvent(wxEvent& event);
-    void installFilter(bool install);
+    void onCharHook(wxKeyEvent& event);
 
     AbstractGrid* grid_;
     bool keyPassThrough_ = false;
-    bool filterInstalled_ = false;
-    bool dispatching_ = false;
     KeyFilter keyFilter_;
 };
 

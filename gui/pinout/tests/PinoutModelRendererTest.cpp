@@ -124,7 +124,8 @@ TEST_F(PinoutRendererTest, OnlyWireCellsAreDrawnByTheModel)
 
     wxBitmap bitmap(60, 20, 24);
     wxMemoryDC dc(bitmap);
-    korr::gui::wx::GridCellRenderInfo info(*grid, *attr, dc, wxRect(0, 0, 60, 20), 2, 0, false);
+    korr::gui::wx::GridCellRenderInfo info(nullptr, &dc, wxRect(0, 0, 60, 20), 2, 0, 0);
+    info.background = *wxWHITE;
     EXPECT_FALSE(renderer->drawCell(model->index(2, 0), info));
     EXPECT_TRUE(renderer->drawCell(model->index(2, 1), info));
     EXPECT_FALSE(renderer->drawCell(model->index(7, 1), info));

@@ -1,0 +1,105 @@
+// The choice of a cell's colours from the grid's ten colours, its row, its
+// state and the grid's look.
+#include "gui/grids/GridCellColours.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+constexpr int kGrayed = 0x20;
+constexpr int kSelected = 0x40;
+constexpr int kHover = 0x80;
+
+GridCellColourInput baseInput()
+{
+    GridCellColourInput in;
+    for (int i = 0; i < 10; ++i)
+        in.colours[i] = RgbaColour{std::uint8_t(i * 25), std::uint8_t(255 - i * 25),
+                                   std::uint8_t(i * 7), 255};
+    in.focusWithin = true;
+    return in;
+}
+
+std::string text(const RgbaColour& c)
+{
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+           std::to_string(c.blue) + "," + std::to_string(c.alpha);
+}
+
+} // namespace
+
+TEST(GridCellColours, ChoiceByRowStateFocusAndLook)
+{
+    const GridCellColourInput in = baseInput();
+    const RgbaColour* c = in.colours;
+    const auto mix = [](const RgbaColour& a, const RgbaColour& b) {
+        return RgbaColour::mix(a, b, 0.5);
+    };
+    struct Case
+    {
+        const char* name;
+        int row;
+        int state;
+        bool shading;
+        bool focus;
+        bool dimSelection;
+        bool hideSelection;
+        bool dimmed;
+        RgbaColour background;
+        RgbaColour text;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, false, true, true, false, false, c[2], c[3]},
+        {"odd row without shading", 1, 0, false, true, true, false, false, c[2], c[3]},
+        {"odd row shaded", 1, 0, true, true, true, false, false, c[1], c[3]},
+        {"even row shaded", 2, 0, true, true, true, false, false, c[2], c[3]},
+        {"selected, focused", 0, kSelected, false, true, true, false, false, c[4], c[5]},
+        {"selected, unfocused", 0, kSelected, false, false, true, false, false, mix(c[2], c[4]),
+         c[5]},
+        {"selected, unfocused, hidden", 0, kSelected, false, false, true, true, false, c[2],
+         c[3]},
+        {"selected, unfocused, no dimming", 0, kSelected, false, false, false, true, false, c[4],
+         c[5]},
+        {"grayed", 0, kGrayed, false, true, true, false, false, c[2], c[7]},
+        {"grayed, selected", 0, kGrayed | kSelected, false, true, true, false, false, c[4], c[9]},
+        {"hover", 0, kHover, false, true, true, false, false, mix(c[2], c[4]), c[3]},
+        {"hover, odd row shaded", 3, kHover, true, true, true, false, false, mix(c[1], c[4]),
+         c[3]},
+        {"hover, selected", 0, kHover | kSelected, false, true, true, false, false,
+         mix(c[4], c[2]), c[5]},
+        {"dimmed", 1, 0, true, true, true, false, true, c[6], c[7]},
+        {"dimmed, selected", 0, kSelected, false, true, true, false, true, c[8], c[9]},
+        {"dimmed, selected, hidden", 0, kSelected, false, true, true, true, true, c[6], c[7]},
+        {"dimmed, hover and grayed", 0, kHover | kGrayed, false, true, true, false, true, c[6],
+         c[7]},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GridCellColourInput input = in;
+        input.row = k.row;
+        input.state = k.state;
+        input.alternateRowShading = k.shading;
+        input.focusWithin = k.focus;
+        input.dimSelectionWhenUnfocused = k.dimSelection;
+        input.hideSelectionWhenUnfocused = k.hideSelection;
+        input.dimmedLook = k.dimmed;
+        const GridCellColourChoice out = chooseCellColours(input);
+        EXPECT_EQ(text(out.background), text(k.background));
+        EXPECT_EQ(text(out.text), text(k.text));
+    }
+}
+
+// The even mix of each byte is truncated toward zero.
+TEST(GridCellColours, MixTruncatesEachByte)
+{
+    GridCellColourInput in = baseInput();
+    in.colours[2] = RgbaColour{10, 0, 255, 255};
+    in.colours[4] = RgbaColour{21, 255, 0, 0};
+    in.focusWithin = false;
+    in.state = kSelected;
+    EXPECT_EQ(text(chooseCellColours(in).background), "15,127,127,127");
+}

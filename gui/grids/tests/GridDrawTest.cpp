@@ -1,0 +1,220 @@
+// The grid's drawing: what a full paint, a scroll, dirty cells and the
+// freeze count draw (counted by the renderer), the back buffer's growth and
+// the grid lines in its pixels.
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/grids/tests/TestGrid.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+using korr::gui::GridAxis;
+using korr::testing::CountingRenderer;
+using korr::testing::GridFrame;
+using korr::testing::TestGrid;
+
+namespace {
+
+constexpr int kRowHeight = 20;
+
+// A frame of 400 x 200 pixels with 8 columns of 40 pixels and rows of 20,
+// so that the viewport shows exactly 10 rows of every column.
+struct DrawFixture
+{
+    explicit DrawFixture(int rows, wxSize client = wxSize(400, 10 * kRowHeight)) : f(client)
+    {
+        renderer = new CountingRenderer;
+        grid().setCellRenderer(renderer);
+        grid().setUniformRowHeight(kRowHeight);
+        grid().setDefaultColumnWidth(40);
+        grid().setColumnCount(8);
+        grid().setRowCount(rows);
+        f.settle();
+    }
+    TestGrid& grid() { return *f.grid; }
+    // Draws and answers the cells the renderer was asked for.
+    int paint()
+    {
+        renderer->reset();
+        grid().drawNow();
+        return renderer->count();
+    }
+
+    GridFrame f;
+    CountingRenderer* renderer;
+};
+
+wxImage bufferImage(TestGrid& grid)
+{
+    return grid.backBufferImage();
+}
+
+bool isColour(const wxImage& image, int x, int y, const wxColour& c)
+{
+    return image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() &&
+           image.GetBlue(x, y) == c.Blue();
+}
+
+int countColour(const wxImage& image, const wxColour& c)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += isColour(image, x, y, c) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A paint walks only the visible cells, however many rows there are.
+TEST(GridDraw, MillionRowsPaintOnlyVisibleCellsAndAOneRowScrollDrawsOneRow)
+{
+    for (int rows : {1000, 1000000}) {
+        SCOPED_TRACE(rows);
+        DrawFixture d(rows);
+        ASSERT_EQ(d.grid().viewport()->GetClientSize().y, 10 * kRowHeight);
+        EXPECT_EQ(d.paint(), 10 * 8);
+        EXPECT_EQ(d.renderer->rows(), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+        d.grid().Scroll(0, 1);
+        EXPECT_EQ(d.paint(), 8);
+        EXPECT_EQ(d.renderer->rows(), std::set<int>{10});
+
+        d.grid().Scroll(0, 0);
+        EXPECT_EQ(d.paint(), 8);
+        EXPECT_EQ(d.renderer->rows(), std::set<int>{0});
+
+        // A scroll by a whole viewport repaints everything.
+        d.grid().Scroll(0, 500);
+        EXPECT_EQ(d.paint(), 10 * 8);
+        EXPECT_EQ(*d.renderer->rows().begin(), 500);
+        // Nothing moved, nothing dirty: nothing drawn.
+        EXPECT_EQ(d.paint(), 0);
+    }
+}
+
+TEST(GridDraw, OnlyDirtyCellsAreRedrawnAndTheDirtySetIsConsumed)
+{
+    DrawFixture d(100);
+    d.paint();
+    d.grid().markDirty(3, 2);
+    d.grid().markDirty(50, 1); // not visible
+    EXPECT_EQ(d.paint(), 1);
+    EXPECT_EQ(d.renderer->drawn.front(), std::make_pair(3, 2));
+    EXPECT_TRUE(d.grid().dirtyCells().isEmpty());
+
+    // A whole-row entry redraws the row.
+    d.grid().onModelChanged(ModelSelection(ModelIndex(4, AbstractGrid::kWholeRow)));
+    EXPECT_EQ(d.paint(), 8);
+    EXPECT_EQ(d.renderer->rows(), std::set<int>{4});
+
+    // An empty change means everything.
+    d.grid().onModelChanged(ModelSelection());
+    EXPECT_EQ(d.paint(), 80);
+}
+
+TEST(GridDraw, NothingIsDrawnWhileFrozenAndTheFirstDrawAfterRepaintsAll)
+{
+    DrawFixture d(100);
+    d.paint();
+    d.grid().stepFreeze(true);
+    d.grid().invalidateLayout();
+    d.grid().Scroll(0, 3);
+    EXPECT_EQ(d.paint(), 0);
+    EXPECT_TRUE(d.grid().fullRepaintPending());
+    d.grid().stepFreeze(false);
+    EXPECT_EQ(d.paint(), 80);
+    EXPECT_EQ(*d.renderer->rows().begin(), 3);
+}
+
+TEST(GridDraw, AnEmptyGridDrawsNoCells)
+{
+    for (auto [rows, columns] : {std::pair{0, 8}, std::pair{10, 0}}) {
+        DrawFixture d(rows);
+        d.grid().setColumnCount(columns);
+        EXPECT_EQ(d.paint(), 0);
+    }
+}
+
+TEST(GridDraw, TheBackBufferOnlyGrowsAndItsNewStripsAreDrawn)
+{
+    DrawFixture d(100);
+    d.paint();
+    // At least the viewport (a paint may have come before the scroll bar).
+    const wxSize first = d.grid().backBufferSize();
+    EXPECT_GE(first.x, d.grid().viewport()->GetClientSize().x);
+    EXPECT_EQ(first.y, d.grid().viewport()->GetClientSize().y);
+
+    d.f.frame->SetClientSize(300, 100);
+    d.f.settle();
+    d.paint();
+    EXPECT_EQ(d.grid().backBufferSize(), first);
+
+    d.f.frame->SetClientSize(500, 300);
+    d.f.settle();
+    d.paint();
+    EXPECT_EQ(d.grid().backBufferSize().y, d.grid().viewport()->GetClientSize().y);
+    EXPECT_GT(d.grid().backBufferSize().y, first.y);
+    // Only the rows the larger buffer uncovered.
+    EXPECT_EQ(d.renderer->rows(), (std::set<int>{10, 11, 12, 13, 14}));
+}
+
+TEST(GridDraw, ASpanWhoseAnchorLiesLeftOfTheViewIsDrawn)
+{
+    DrawFixture d(20);
+    for (int column = 0; column < 8; ++column)
+        d.grid().setColWidth(column, 160);
+    d.grid().columnSpans[{0, 0}] = 3;
+    d.grid().columnSpans[{0, 1}] = 0;
+    d.grid().columnSpans[{0, 2}] = 0;
+    d.grid().SetScrollRate(16, kRowHeight);
+    d.grid().Scroll(12, 0); // 192 pixels: column 1 is the first in view
+    d.grid().invalidateLayout();
+    ASSERT_EQ(d.grid().viewStart().x, 192);
+    d.paint();
+    const auto& drawn = d.renderer->drawn;
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), std::make_pair(0, 0)), 1);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), std::make_pair(0, 1)), 0);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), std::make_pair(1, 0)), 0);
+}
+
+// Grid lines fill the spacing gaps of both axes and nothing else.
+TEST(GridDraw, GridLinesOnlyInSpacingGaps)
+{
+    const wxColour line(255, 0, 0);
+    struct Case
+    {
+        int spacing;
+        int rows;
+        bool lines;
+    };
+    for (const Case& k : {Case{2, 30, true}, Case{0, 30, false}, Case{2, 0, false}}) {
+        SCOPED_TRACE(k.spacing);
+        SCOPED_TRACE(k.rows);
+        DrawFixture d(k.rows);
+        d.grid().setBackgroundColour(SmartColour(RgbaColour{255, 255, 255, 255}));
+        d.grid().setGridLineColour(SmartColour(RgbaColour{255, 0, 0, 255}));
+        d.grid().setCellSpacing(k.spacing);
+        d.paint();
+        const wxImage image = bufferImage(d.grid());
+        if (!k.lines) {
+            EXPECT_EQ(countColour(image, line), 0);
+            continue;
+        }
+        const GridAxis& columns = d.grid().columnAxis();
+        const GridAxis& rows = d.grid().rowAxis();
+        const int x1 = columns.cellPosition(1);
+        const int y1 = rows.cellPosition(1);
+        EXPECT_TRUE(isColour(image, x1 - 1, 5, line));
+        EXPECT_TRUE(isColour(image, x1 - 2, 5, line));
+        EXPECT_FALSE(isColour(image, x1 - 3, 5, line));
+        EXPECT_FALSE(isColour(image, x1, 5, line));
+        EXPECT_TRUE(isColour(image, 5, y1 - 1, line));
+        EXPECT_FALSE(isColour(image, 5, y1 - 3, line));
+        // The gap after the last column, and nothing right of it.
+        const int end = columns.extent();
+        EXPECT_TRUE(isColour(image, end - 1, 5, line));
+        EXPECT_FALSE(isColour(image, end + 3, 5, line));
+    }
+}

@@ -751,6 +751,10 @@ TEST_F(GridInputTest, TypeToEditReplaysTheKeyIntoTheEditor)
 {
     grid->setFlags(0x80);
     grid->current = {2, 1};
+    // Away from where other tests leave their windows, on top.
+    frame->Move(700, 560);
+    frame->Raise();
+    settle();
     {
         wxUIActionSimulator simulator;
         const wxRect rect = grid->viewport()->GetScreenRect();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 #include <wx/app.h>
@@ -72,6 +73,10 @@ public:
             columnAxis().setResizable(c, true);
     }
 
+    String cellText(int row, int column) override
+    {
+        return String(std::to_string(row) + ":" + std::to_string(column));
+    }
     bool isSelected(int row, int column) override { return selected.count({row, column}) > 0; }
     void setSelection(const ModelSelection& selection) override
     {
@@ -604,6 +609,29 @@ TEST_F(GridInputTest, AnEditorClosingItselfRepaintsItsCellAndReturnsTheFocus)
     delete grid->editor();
     EXPECT_EQ(grid->editor(), nullptr);
     EXPECT_NE(grid->editorFor(1, 0, true), nullptr);
+}
+
+// The viewport's tooltip follows the cell under the pointer; Page Down and
+// Page Up scroll by a page and go on as any other key.
+TEST_F(GridInputTest, TooltipFollowsTheCellAndPageKeysScroll)
+{
+    send(wxEVT_MOTION, at(3, 2).x, at(3, 2).y);
+    EXPECT_EQ(grid->viewport()->GetToolTipText(), "3:2");
+    send(wxEVT_MOTION, at(1, 0).x, at(1, 0).y);
+    EXPECT_EQ(grid->viewport()->GetToolTipText(), "1:0");
+
+    grid->setRowCount(200);
+    const int page = grid->viewport()->GetClientSize().y;
+    ASSERT_GT(page, 20);
+    EXPECT_FALSE(key(WXK_PAGEDOWN));
+    const int down = grid->viewStart().y;
+    EXPECT_GE(down, page - 16);
+    EXPECT_LE(down, page);
+    EXPECT_FALSE(key(WXK_PAGEDOWN));
+    EXPECT_GT(grid->viewStart().y, down);
+    key(WXK_PAGEUP);
+    key(WXK_PAGEUP);
+    EXPECT_EQ(grid->viewStart().y, 0);
 }
 
 // Hover: entering and leaving repaint the cell, with selection unit 1 the

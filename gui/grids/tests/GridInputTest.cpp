@@ -598,10 +598,11 @@ TEST_F(GridInputTest, AnEditorClosingItselfRepaintsItsCellAndReturnsTheFocus)
         EXPECT_TRUE(focusIs(grid->viewport()));
         paint();
         EXPECT_TRUE(drew(2, 1));
-        if (!byCloseEvent)
+        if (!byCloseEvent) {
             EXPECT_TRUE(korr::testing::pumpUntil([&] { return !editor; }));
-        else
+        } else {
             editor->Destroy();
+        }
     }
 
     // An editor destroyed by others is forgotten.
@@ -759,8 +760,9 @@ TEST_F(GridInputTest, ProcessingStopsWhenASlotDestroyedTheGrid)
             if (AbstractGrid* g = alive.get())
                 g->onMouse(event);
         };
-        if (gesture == EditorClosing)
+        if (gesture == EditorClosing) {
             ASSERT_NE(grid->editorFor(0, 0, false), nullptr);
+        }
         deliver(wxEVT_LEFT_DOWN, 1);
         deliver(wxEVT_LEFT_UP, 2);
         deliver(wxEVT_LEFT_DCLICK, 3);

@@ -102,6 +102,12 @@ wxWindow* nextInTabOrder(wxWindow* window, bool forward)
     return stops[forward ? (index + 1) % count : (index + count - 1) % count];
 }
 
+// Cell events are clamped to the cells: -1 only on an empty axis.
+bool isCell(const GridCellEvent& cell)
+{
+    return cell.row >= 0 && cell.column >= 0;
+}
+
 bool isInside(wxWindow* window, wxWindow* container)
 {
     for (wxWindow* w = window; w; w = w->GetParent())
@@ -274,8 +280,11 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
     int column = -1;
     cellAt(p.x, p.y, &row, &column);
 
-    // Tooltip.
-    if (cellToolTips_ && row >= 0 && column >= 0 &&
+    // Tooltip: only over a cell (the axes answer the count beyond the last
+    // one, which no cellTextFor is asked for).
+    const int hoverRow = cellOrNone(row, rowCount());
+    const int hoverColumn = cellOrNone(column, columnCount());
+    if (cellToolTips_ && hoverRow >= 0 && hoverColumn >= 0 &&
         (row != tooltipRow_ || column != tooltipColumn_)) {
         viewport_->UnsetToolTip();
         viewport_->SetToolTip(cellTextFor(row, column));
@@ -287,8 +296,6 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
 
     GridCellEvent cell{clampToCells(column, columnCount()), clampToCells(row, rowCount()), p.x,
                        p.y, &event};
-    const int hoverRow = cellOrNone(row, rowCount());
-    const int hoverColumn = cellOrNone(column, columnCount());
 
     if (event.Leaving()) {
         if (hoverRow_ != -1 || hoverColumn_ != -1) {
@@ -595,7 +602,8 @@ void AbstractGrid::onPress(GridCellEvent& cell)
             withinDoubleClick(lastDoubleClick(), mouse.GetTimestamp(), screen.x, screen.y,
                               systemDoubleClickLimits(this));
     }
-    if (pressOpensEditor(flags_, press))
+    // A grid without rows or columns has no cell to edit.
+    if (isCell(cell) && pressOpensEditor(flags_, press))
         editorFor(cell.row, cell.column, true);
     else
         closeEditor(CloseEditorAction::Accept);
@@ -604,7 +612,7 @@ void AbstractGrid::onPress(GridCellEvent& cell)
 void AbstractGrid::onClick(GridCellEvent& cell)
 {
     GuardedPtr<AbstractGrid> self(this);
-    if (clickOpensEditor(flags_, selection().count() < 2, selectedAtPress_)) {
+    if (isCell(cell) && clickOpensEditor(flags_, selection().count() < 2, selectedAtPress_)) {
         editorFor(cell.row, cell.column, true);
         if (!self)
             return;
@@ -615,7 +623,7 @@ void AbstractGrid::onClick(GridCellEvent& cell)
 void AbstractGrid::onDoubleClick(GridCellEvent& cell)
 {
     GuardedPtr<AbstractGrid> self(this);
-    if (doubleClickOpensEditor(flags_)) {
+    if (isCell(cell) && doubleClickOpensEditor(flags_)) {
         editorFor(cell.row, cell.column, true);
         if (!self)
             return;

@@ -77,6 +77,12 @@ public:
     {
         return String(std::to_string(row) + ":" + std::to_string(column));
     }
+    String cellTextFor(int row, int column) override
+    {
+        if (row >= rowCount() || column >= columnCount())
+            ++outOfRangeTexts;
+        return AbstractGrid::cellTextFor(row, column);
+    }
     bool isSelected(int row, int column) override { return selected.count({row, column}) > 0; }
     void setSelection(const ModelSelection& selection) override
     {
@@ -124,6 +130,7 @@ public:
     bool deleteAnswer = false;
     bool toggles = false;
     int created = 0;
+    int outOfRangeTexts = 0;
     TestEditor* lastEditor = nullptr;
 
 protected:
@@ -344,6 +351,16 @@ TEST_F(GridInputTest, EditingTriggersFollowTheFlags)
     grid->setSelection(two);
     press(1, 1, time + 4 * dclickMs);
     release(1, 1, time + 4 * dclickMs + 1);
+    EXPECT_EQ(grid->editor(), nullptr);
+
+    // A grid without rows has no cell to open an editor on.
+    grid->setFlags(0x25);
+    grid->setRowCount(0);
+    const int created = grid->created;
+    press(0, 0, time + 6 * dclickMs);
+    release(0, 0, time + 6 * dclickMs + 1);
+    doubleClick(0, 0, time + 8 * dclickMs);
+    EXPECT_EQ(grid->created, created);
     EXPECT_EQ(grid->editor(), nullptr);
 }
 
@@ -619,6 +636,11 @@ TEST_F(GridInputTest, TooltipFollowsTheCellAndPageKeysScroll)
     send(wxEVT_MOTION, at(3, 2).x, at(3, 2).y);
     EXPECT_EQ(grid->viewport()->GetToolTipText(), "3:2");
     send(wxEVT_MOTION, at(1, 0).x, at(1, 0).y);
+    EXPECT_EQ(grid->viewport()->GetToolTipText(), "1:0");
+    // Below the last row and right of the last column there is no cell.
+    send(wxEVT_MOTION, at(1, 0).x, at(5, 0).y);
+    send(wxEVT_MOTION, at(1, 3).x, at(1, 3).y);
+    EXPECT_EQ(grid->outOfRangeTexts, 0);
     EXPECT_EQ(grid->viewport()->GetToolTipText(), "1:0");
 
     grid->setRowCount(200);

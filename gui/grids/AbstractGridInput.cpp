@@ -264,10 +264,13 @@ void AbstractGrid::scrollPage(int direction)
 void AbstractGrid::replayKey(const wxKeyEvent& event)
 {
     // The key already went to the viewport: it goes through the display
-    // again so that the native editor, now focused, types it itself.
+    // again so that the native editor, now focused, types it itself. The
+    // modifiers are not pressed again: the user still holds them, and a
+    // simulated release of Shift would end the user's Shift for the next
+    // keys typed.
     wxUIActionSimulator simulator;
-    simulator.KeyDown(event.GetKeyCode(), event.GetModifiers());
-    simulator.KeyUp(event.GetKeyCode(), event.GetModifiers());
+    simulator.KeyDown(event.GetKeyCode());
+    simulator.KeyUp(event.GetKeyCode());
 }
 
 // -- mouse

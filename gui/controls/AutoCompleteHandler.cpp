@@ -31,12 +31,11 @@ AutoCompleteHandler::AutoCompleteHandler(wxWindow* editor) : editor_(editor) {}
 
 AutoCompleteHandler::~AutoCompleteHandler()
 {
-    // A dismissed popup lives until the next idle time: it must not hand
-    // keys to this handler once it is gone.
+    // The popup goes with the handler (through popup_); until then it must
+    // neither hand keys to the handler nor tell it of the dismissal.
     if (TransientWindow* window = popup_.get()) {
         window->setContent(nullptr);
-        window->dismissed.disconnect(this);
-        window->dismiss();
+        window->onDismissed = nullptr;
     }
 }
 
@@ -87,13 +86,12 @@ void AutoCompleteHandler::reset()
 TransientWindow* AutoCompleteHandler::popup() const
 {
     TransientWindow* window = popup_.get();
-    return window && !window->isDismissed() ? window : nullptr;
+    return window && window->IsShown() ? window : nullptr;
 }
 
 bool AutoCompleteHandler::isPopupShown() const
 {
-    TransientWindow* window = popup();
-    return window && window->IsShown();
+    return popup() != nullptr;
 }
 
 void AutoCompleteHandler::show(const String& prefix, const wxRect& anchor, wxWindow* editor)
@@ -106,17 +104,20 @@ void AutoCompleteHandler::show(const String& prefix, const wxRect& anchor, wxWin
         return;
     }
 
-    TransientWindow* window = popup();
+    // A hidden popup is shown again.
+    TransientWindow* window = popup_.get();
     if (!window) {
-        window = new TransientWindow(editor_, wxBORDER_SIMPLE);
+        window = new TransientWindow(editor_, editor_);
         window->setContent(this);
+        // Typing goes on in the editor.
+        window->setFocusRoot(editor_);
         list_ = new wxListBox(window, wxID_ANY);
         list_->Bind(wxEVT_LISTBOX_DCLICK, &AutoCompleteHandler::onDoubleClick, this);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(list_, 1, wxEXPAND);
         window->SetSizer(sizer);
-        window->dismissed.connect(this, [this] { hidden.emit(); });
-        popup_ = window;
+        window->onDismissed = [this] { hidden.emit(); };
+        popup_.reset(window);
     }
     fill();
     const int rowHeight = list_->GetCharHeight() + scaleByDpiValue(editor_, 4);
@@ -124,13 +125,13 @@ void AutoCompleteHandler::show(const String& prefix, const wxRect& anchor, wxWin
     window->SetSize(wxRect(anchor.GetBottomLeft() + wxPoint(0, 1),
                            wxSize(scaleByDpiValue(editor_, kWidth), visible * rowHeight + 8)));
     window->Layout();
-    if (!window->IsShown())
-        window->showWithoutFocus();
+    if (!window->isPoppedUp())
+        window->popup();
 }
 
 void AutoCompleteHandler::fill()
 {
-    if (!list_ || !popup())
+    if (!list_ || !popup_)
         return;
     wxArrayString texts;
     for (int row : rows_)
@@ -144,7 +145,6 @@ void AutoCompleteHandler::hide()
 {
     if (TransientWindow* window = popup())
         window->dismiss(); // emits hidden
-    list_ = nullptr;
 }
 
 void AutoCompleteHandler::moveCurrent(int delta)

@@ -12,7 +12,10 @@
 // hides), Escape hides the list; every other key is passed on (Skip) to the
 // editor, which shows the list again with the longer or shorter prefix. A
 // double click on a row chooses it too. A prefix that matches no row hides
-// the list. `hidden` is emitted whenever the shown list goes.
+// the list. `hidden` is emitted whenever the shown list goes, also when its
+// transient window dismisses itself (a press outside it, the focus leaving
+// the editor, the application deactivated). The hidden window is kept for
+// the next showing and goes with the handler.
 //
 // The mode value is kept for the editor that sets it (the code editor sets
 // 2); the list's behaviour does not depend on it here.
@@ -23,6 +26,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/Model.h"
 #include "core/models/model/ModelIndex.h"
+#include "gui/widgets/OwnedPopupRef.h"
 
 #include <vector>
 #include <wx/event.h>
@@ -92,7 +96,7 @@ private:
     String prefix_;
     std::vector<int> rows_;
     int current_ = -1;
-    wxWeakRef<TransientWindow> popup_;
+    OwnedPopupRef popup_;
     wxListBox* list_ = nullptr;
 };
 

@@ -71,24 +71,18 @@ wxKeyEvent characterEvent(const wxKeyEvent& keyDown)
 
 } // namespace
 
-CodeEditorPalettes::CodeEditorPalettes(bool darkCurrent)
+CodeEditorColours CodeEditorColours::standard(bool dark)
 {
-    fillPalette(light, false);
-    fillPalette(dark, true);
-    followDark(darkCurrent);
+    CodeEditorColours colours;
+    fillPalette(colours.light, false);
+    fillPalette(colours.dark, true);
+    colours.chooseActive(dark);
+    return colours;
 }
 
-void CodeEditorPalettes::followDark(bool followsDark)
+void CodeEditorColours::chooseActive(bool useDark)
 {
-    for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current[std::size_t(i)].setSource(followsDark ? &dark[std::size_t(i)]
-                                                      : &light[std::size_t(i)]);
-}
-
-const CodeEditorPalettes& CodeEditorPalettes::defaults()
-{
-    static const CodeEditorPalettes palettes(isDarkTheme());
-    return palettes;
+    active = useDark ? dark : light;
 }
 
 wxFont codeEditorFontOrFallback(const wxFont& font)
@@ -137,7 +131,7 @@ CodeEditor::CodeEditor(wxWindow* parent)
     ownKeys_.fill(codeEditorOwnKeys());
     buildPalettes();
     if (App* app = App::instance())
-        focusConnection_ = app->focusChanged.connect(this, [this] { refreshBorder(); });
+        app->focusChanged.connect(this, &CodeEditor::onFocusChanged);
     // The dark theme's scroll-bar overlay has no GTK form (see the header):
     // the control keeps its native scroll bars and its own capture handling.
     Bind(wxEVT_CHAR_HOOK, &CodeEditor::onCharHook, this);
@@ -154,31 +148,20 @@ CodeEditor::CodeEditor(wxWindow* parent)
     applySettings();
 }
 
-CodeEditor::~CodeEditor()
-{
-    focusConnection_.disconnect();
-    completion_->hidden.disconnect(this);
-    completion_.reset();
-    hideCallTip();
-}
+// The members go in the order of their declaration, backwards: the signals,
+// the completion handler (its popup with it), the palettes, a call tip still
+// open, the own keys; the guarded base then marks the editor dead (which ends
+// the focus connection) before the control goes.
+CodeEditor::~CodeEditor() = default;
 
 void CodeEditor::buildPalettes()
 {
-    fillPalette(light_, false);
-    fillPalette(dark_, true);
-    const bool dark = isDarkTheme();
-    for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current_[std::size_t(i)].setSource(dark ? &dark_[std::size_t(i)] : &light_[std::size_t(i)]);
+    colours_ = CodeEditorColours::standard(isDarkTheme());
 }
 
-void CodeEditor::setPalettes(const CodeEditorPalettes& palettes)
+void CodeEditor::setColours(const CodeEditorColours& colours)
 {
-    light_ = palettes.light;
-    dark_ = palettes.dark;
-    // Following a colour registers with it, which a const record allows.
-    auto& current = const_cast<CodeEditorPalette&>(palettes.current);
-    for (int i = 0; i < kCodeEditorPaletteSize; ++i)
-        current_[std::size_t(i)].setSource(&current[std::size_t(i)]);
+    colours_ = colours;
     applyColours();
 }
 
@@ -231,7 +214,7 @@ void CodeEditor::applySettings()
 
 void CodeEditor::applyColours()
 {
-    const CodeEditorPalette& p = current_;
+    const CodeEditorPalette& p = colours_.active;
     StyleSetBackground(wxSTC_STYLE_DEFAULT, colourOf(p, 0));
     StyleSetForeground(wxSTC_STYLE_DEFAULT, colourOf(p, 2));
     StyleSetBackground(wxSTC_STYLE_LINENUMBER, colourOf(p, 0));
@@ -375,6 +358,11 @@ void CodeEditor::onKillFocus(wxFocusEvent& event)
     event.Skip();
 }
 
+void CodeEditor::onFocusChanged(wxWindow*, wxWindow*)
+{
+    refreshBorder();
+}
+
 void CodeEditor::refreshBorder()
 {
     if (!borderEnabled_)
@@ -475,13 +463,16 @@ void CodeEditor::showCallTip(const String& text, int position, bool positionGive
 {
     hideCallTip();
     auto* window = new TransientWindow(this);
-    callTip_ = window;
+    // The tip stays while the focus is in the editor.
+    window->setFocusRoot(this);
+    // The tip shown before goes now.
+    callTip_.reset(window);
     auto* panel = new CallTipPanel(window, text);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     window->SetSizerAndFit(sizer);
     window->Move(belowLineEnd(LineFromPosition(positionGiven ? position : GetCurrentPos())));
-    window->showWithoutFocus();
+    window->popup();
 }
 
 void CodeEditor::repositionCallTip()
@@ -492,15 +483,16 @@ void CodeEditor::repositionCallTip()
 
 void CodeEditor::hideCallTip()
 {
+    // Hidden only: the tip may be hidden from its own handlers. The next tip
+    // or the editor's end destroys it.
     if (TransientWindow* window = callTip_.get())
         window->dismiss();
-    callTip_ = nullptr;
 }
 
 bool CodeEditor::isCallTipShown() const
 {
     TransientWindow* window = callTip_.get();
-    return window && !window->isDismissed() && window->IsShown();
+    return window && window->IsShown();
 }
 
 void CodeEditor::replaceSelectionAndMoveCaret(const String& text)

@@ -8,10 +8,9 @@
 //
 // Palettes: entry 0 the window background of every style, 1 the margin and
 // fold-margin colour, 2 the text and caret colour, 13 the error indicator,
-// 14 the indentation guides; the others are for syntax styles. The current
-// palette follows the dark one when the theme is dark at construction, else
-// the light one; setPalettes makes it follow another record's current
-// palette.
+// 14 the indentation guides; the others are for syntax styles. The active
+// palette is a copy of the dark one when the theme is dark at construction,
+// else of the light one; setColours copies another record.
 //
 // Keys: the editor's key hook runs before any accelerator table is asked.
 // It handles at once (and so keeps from the accelerators) every key that
@@ -43,6 +42,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/Model.h"
 #include "gui/widgets/KeyFilter.h"
+#include "gui/widgets/OwnedPopupRef.h"
 
 #include <array>
 #include <memory>
@@ -53,32 +53,28 @@
 namespace korr::gui::wx {
 
 class AutoCompleteHandler;
-class TransientWindow;
 
 inline constexpr int kCodeEditorPaletteSize = 16;
 using CodeEditorPalette = std::array<SmartColour, kCodeEditorPaletteSize>;
 
-// The light, dark and current palettes. Each current entry follows the entry
-// of the same index in the dark palette or the light one, so a record is
-// neither copied nor moved.
-struct CodeEditorPalettes
+// The light, dark and active palettes, a plain value: copying a record
+// assigns light, dark and active in this order, each entry by entry (index 0
+// first), and the copy follows what the other's entries follow (a system
+// colour, a named colour), never the other's entries themselves, so it is
+// independent of the other record afterwards. Construction leaves the 48
+// colours unset.
+struct CodeEditorColours
 {
-    // The standard light and dark palettes; the current one follows the dark
-    // palette when `darkCurrent` is set.
-    explicit CodeEditorPalettes(bool darkCurrent);
-    CodeEditorPalettes(const CodeEditorPalettes&) = delete;
-    CodeEditorPalettes& operator=(const CodeEditorPalettes&) = delete;
+    // The standard light and dark palettes, the active one a copy of the dark
+    // palette when `dark` is set, else of the light one.
+    static CodeEditorColours standard(bool dark);
 
-    // The current entries follow the dark (or light) entries from now on.
-    void followDark(bool dark);
-
-    // The standard record, built on first use (the current palette as the
-    // theme is then), kept for the life of the process.
-    static const CodeEditorPalettes& defaults();
+    // The active palette becomes a copy of the dark (or light) one.
+    void chooseActive(bool dark);
 
     CodeEditorPalette light;
     CodeEditorPalette dark;
-    CodeEditorPalette current;
+    CodeEditorPalette active;
 };
 
 // The editor's font: the given one when it is valid, else a 10-point
@@ -94,11 +90,10 @@ public:
     explicit CodeEditor(wxWindow* parent);
     ~CodeEditor() override;
 
-    void setPalettes(const CodeEditorPalettes& palettes);
+    // Copies the record and applies its active palette.
+    void setColours(const CodeEditorColours& colours);
     void applyColours();
-    const CodeEditorPalette& lightPalette() const { return light_; }
-    const CodeEditorPalette& darkPalette() const { return dark_; }
-    const CodeEditorPalette& currentPalette() const { return current_; }
+    const CodeEditorColours& colours() const { return colours_; }
 
     // Completion from `start` (a text position) to the caret.
     void showCompletion(int start);
@@ -125,6 +120,8 @@ public:
     void hideCallTip();
     void repositionCallTip();
     bool isCallTipShown() const;
+    // The call tip's window, kept hidden after the tip is hidden until the
+    // next tip replaces it; null once it was destroyed by anyone else.
     TransientWindow* callTipWindow() const { return callTip_.get(); }
 
     // Replaces the selection; the caret goes after the new text.
@@ -139,10 +136,6 @@ public:
     // and repaints the frame.
     void refreshBorder();
 
-    Signal0 textChanged;
-    Signal0 focusLost;
-    Signal0 completionClosed;
-
     // Handlers, public for the tests that drive them.
     void onKeyDown(wxKeyEvent& event);
     void onCallTipKey(wxKeyEvent& event);
@@ -152,6 +145,8 @@ public:
     void onChange(wxStyledTextEvent& event);
     void onModified(wxStyledTextEvent& event);
     void onKillFocus(wxFocusEvent& event);
+    // The application's focus change: the border follows the focus.
+    void onFocusChanged(wxWindow* previous, wxWindow* current);
 
 private:
     // Whether the key hook hands the key to the control at once.
@@ -163,21 +158,26 @@ private:
     void dispatchKey(const wxKeyEvent& event);
     wxPoint belowLineEnd(int line);
 
+    // Declared in the order their teardown needs, read from the bottom up:
+    // the signals go first, then the completion handler, the palettes, a
+    // call tip still open and the own keys.
     bool borderEnabled_ = false;
     bool hadFocus_ = false;
     KeyFilter ownKeys_;
-    wxWeakRef<TransientWindow> callTip_;
-    CodeEditorPalette light_;
-    CodeEditorPalette dark_;
-    CodeEditorPalette current_;
+    OwnedPopupRef callTip_;
+    CodeEditorColours colours_;
     int modifiedCaret_ = -1;
     int watchedCaret_ = -1;
+    std::unique_ptr<AutoCompleteHandler> completion_;
     bool inModified_ = false;
     bool refreshPending_ = false;
-    std::unique_ptr<AutoCompleteHandler> completion_;
     int completionStart_ = 0;
     wxRect completionAnchor_;
-    SignalConnectionTemporary focusConnection_;
+
+public:
+    Signal0 textChanged;
+    Signal0 focusLost;
+    Signal0 completionClosed;
 };
 
 } // namespace korr::gui::wx

@@ -4,23 +4,22 @@
 
 #include "core/foundation/paths/Paths.h"
 #include "core/models/properties/SettingsProperty.h"
+#include "gui/graphics/Icon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/Menu.h"
-#include "gui/graphics/Icon.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <algorithm>
 #include <wx/arrstr.h>
-#include <wx/filedlg.h>
 #include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
 namespace korr::gui::wx {
-
 
 AbstractFileBrowseEdit::AbstractFileBrowseEdit(wxWindow* parent, const String& buttonLabel)
     : ButtonEdit(parent, String(), buttonLabel, 0)
@@ -116,9 +115,11 @@ bool AbstractFileBrowseEdit::browse()
 void AbstractFileBrowseEdit::setFileName(const String& path)
 {
     options_.path = path;
-    setValue(path);
+    // The field shows bytes that are no UTF-8 as U+FFFD; the value keeps them.
+    const String shown = displayPathText(path);
+    setValue(shown);
     textEdit()->SetModified(false);
-    textEdit()->SetToolTip(path);
+    textEdit()->SetToolTip(shown);
 }
 
 void AbstractFileBrowseEdit::clear()
@@ -160,8 +161,10 @@ void AbstractFileBrowseEdit::onBrowseClicked()
 void AbstractFileBrowseEdit::onCommitted(const String& text)
 {
     textEdit()->SetModified(false);
-    options_.path = text;
-    options_.directory = folderOf(text);
+    // The shown form of the value commits the value itself, with every byte.
+    if (text != displayPathText(options_.path))
+        options_.path = text;
+    options_.directory = folderOf(options_.path);
     changed(value());
 }
 
@@ -181,7 +184,6 @@ void AbstractFileBrowseEdit::onFieldFocusLost(wxFocusEvent& event)
 } // namespace korr::gui::wx
 
 namespace korr::gui::wx {
-
 
 void AbstractFileBrowseEdit::setHistory(const std::vector<String>& files)
 {

@@ -242,9 +242,13 @@ bool App::OnExceptionInMainLoop()
 
 int App::FilterEvent(wxEvent& event)
 {
-    // A filter may add or remove filters: it is called from a copy.
+    // A filter may add or remove filters: it is called from a copy. An entry
+    // that an earlier filter removed is not called any more (its object may
+    // be gone with it).
     const std::vector<EventFilterEntry> filters = eventFilters_;
     for (const EventFilterEntry& entry : filters) {
+        if (std::find(eventFilters_.begin(), eventFilters_.end(), entry) == eventFilters_.end())
+            continue;
         const int result = entry.callback(entry.object, event);
         if (result != -1)
             return result;

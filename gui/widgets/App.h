@@ -95,7 +95,8 @@ public:
     // Main thread: emits the signals queued for the main thread.
     void emitQueuedSignals();
 
-    // Removes every equal entry, then puts the entry first.
+    // Removes every equal entry, then puts the entry first. While an event
+    // is dispatched, an entry removed by an earlier filter is skipped.
     void addEventFilter(const EventFilterEntry& entry);
     // Removes every equal entry; true when there was one.
     bool removeEventFilter(const EventFilterEntry& entry);

@@ -1,6 +1,8 @@
 #include "gui/widgets/DirBrowseEdit.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/TextEdit.h"
 
 #include <list>
@@ -8,7 +10,10 @@
 
 namespace korr::gui::wx {
 
-DirBrowseEditDropTarget::DirBrowseEditDropTarget(DirBrowseEdit* edit) : edit_(edit) {}
+DirBrowseEditDropTarget::DirBrowseEditDropTarget(DirBrowseEdit* edit) : edit_(edit)
+{
+    SetDataObject(new FileNameDataObject);
+}
 
 wxDragResult DirBrowseEditDropTarget::OnDragOver(wxCoord, wxCoord, wxDragResult)
 {
@@ -48,7 +53,7 @@ String DirBrowseEdit::selectFolder(const String& start)
 
 bool DirBrowseEdit::browse()
 {
-    String start = text();
+    String start = exactText();
     if (start.empty())
         start = defaultPath_;
     const String folder = selectFolder(start);
@@ -57,7 +62,8 @@ bool DirBrowseEdit::browse()
     if (multiple_) {
         addPaths({folder});
     } else {
-        setValue(folder);
+        exactText_ = folder;
+        setValue(displayPathText(folder));
         textEdit()->editingFinished(text());
     }
     return true;
@@ -67,7 +73,7 @@ void DirBrowseEdit::addPaths(const std::vector<String>& paths)
 {
     String result;
     if (multiple_) {
-        wxString kept = wxString(text().trimmed());
+        wxString kept = wxString(exactText().trimmed());
         while (!kept.empty() && kept.Last() == ';')
             kept.RemoveLast();
         result = String(kept);
@@ -81,14 +87,23 @@ void DirBrowseEdit::addPaths(const std::vector<String>& paths)
     } else if (!paths.empty()) {
         result = paths.front();
     }
-    setValue(result);
+    // The field shows bytes that are no UTF-8 as U+FFFD; the folders keep
+    // them while the field shows what was set.
+    exactText_ = result;
+    setValue(displayPathText(result));
     textEdit()->editingFinished(text());
+}
+
+String DirBrowseEdit::exactText() const
+{
+    const String shown = text();
+    return shown == displayPathText(exactText_) ? exactText_ : shown;
 }
 
 std::vector<String> DirBrowseEdit::paths() const
 {
     std::list<String> parts;
-    split(parts, text(), L';', false);
+    split(parts, exactText(), L';', false);
     return {parts.begin(), parts.end()};
 }
 

@@ -63,12 +63,16 @@ protected:
 
 private:
     void onBrowseClicked();
+    // The field's text, with the bytes of dropped or chosen names that it
+    // shows as U+FFFD.
+    String exactText() const;
 
     String message_;
     String defaultPath_;
     long style_ = 0;
     bool multiple_ = false;
     DirBrowseEditDropTarget* dropTarget_ = nullptr;
+    String exactText_;
 };
 
 } // namespace korr::gui::wx

@@ -31,9 +31,10 @@ FileBrowseLabel::FileBrowseLabel(wxWindow* parent, const String& buttonLabel, co
 void FileBrowseLabel::setFileName(const String& path)
 {
     options_.path = path;
-    SetToolTip(path);
-    nameLabel_->SetToolTip(path);
-    nameLabel_->SetLabel(korr::fileName(path));
+    const String shown = displayPathText(path);
+    SetToolTip(shown);
+    nameLabel_->SetToolTip(shown);
+    nameLabel_->SetLabel(korr::fileName(shown));
 }
 
 void FileBrowseLabel::onDropped(const String& path)

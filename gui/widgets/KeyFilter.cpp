@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <wx/event.h>
+#include <wx/window.h>
 
 namespace korr::gui::wx {
 
@@ -113,6 +114,35 @@ bool isTextInputEvent(const wxKeyEvent& event)
     if (type != wxEVT_KEY_DOWN && type != wxEVT_CHAR_HOOK)
         return false;
     return isPlainCharacterKey(event, KeyCombination::fromEvent(event));
+}
+
+bool isTextFieldKeyEvent(const wxKeyEvent& event)
+{
+    if (isTextInputEvent(event))
+        return true;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_CHAR_HOOK)
+        return false;
+    const KeyCombination key = KeyCombination::fromEvent(event);
+    return key.keyCode == 'A' && (key.modifiers & KeyCombination::kCtrl) &&
+           !(key.modifiers & KeyCombination::kAlt);
+}
+
+void TextFieldKeyKeeper::attach(wxWindow* field, Rule keeps)
+{
+    field->Bind(wxEVT_CHAR_HOOK, [this, keeps](wxKeyEvent& event) {
+        keeping_ = keeps(event);
+        // Skipped, so that the key-down and the native control's own
+        // handling follow; a kept key goes no further up the windows (a
+        // handled hook that allows the next event swallows the key on GTK).
+        event.Skip();
+        if (keeping_)
+            event.StopPropagation();
+    });
+    field->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        keeping_ = false;
+        event.Skip();
+    });
 }
 
 void KeyFilter::fill(const std::vector<KeyCombination>& combinations)

@@ -18,6 +18,7 @@
 #include <wx/chartype.h>
 
 class wxKeyEvent;
+class wxWindow;
 
 namespace korr::gui::wx {
 
@@ -60,6 +61,34 @@ bool isPlainCharacterKey(const wxKeyEvent& event, const KeyCombination& combinat
 // False for any event but a key-down (or the key hook's event that comes
 // before it); otherwise isPlainCharacterKey for the event's own combination.
 bool isTextInputEvent(const wxKeyEvent& event);
+
+// The keys a single-line text field keeps from the accelerators: the text
+// input keys (isTextInputEvent) and Ctrl+A (select all), without Alt.
+bool isTextFieldKeyEvent(const wxKeyEvent& event);
+
+// Keeps the keys a text field needs from the application's accelerators.
+//
+// The window's key hook runs before any accelerator is looked up: for a key
+// that `keeps` accepts, the keeper ends the hook's way up the windows there
+// (the frame's hook, which triggers shortcuts, never sees it) and lets the
+// key go on to the native control. The GUI library then looks the key up in the accelerator
+// tables of the window and its parents up to the first window that is a top
+// navigation domain for accelerators: the field answers keepingKey() there
+// (IsTopNavigationDomain), so the lookup ends at the field itself. The flag
+// lasts from the key hook to the key-down event of the same key.
+class TextFieldKeyKeeper
+{
+public:
+    using Rule = bool (*)(const wxKeyEvent& event);
+
+    // Binds the field's key hook and key-down event; the keeper lives as
+    // long as the field (it is the field's member).
+    void attach(wxWindow* field, Rule keeps);
+    bool keepingKey() const { return keeping_; }
+
+private:
+    bool keeping_ = false;
+};
 
 class KeyFilter
 {

@@ -48,6 +48,7 @@ void Panel::construct()
     applyColours();
     Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) { onEraseBackground(event); });
     Bind(wxEVT_PAINT, [this](wxPaintEvent& event) { onPaint(event); });
+    themedBorder_.attach(this);
     if (App* app = App::instance())
         focusConnection_ = app->focusChanged.connect(
             this, [this](wxWindow* lost, wxWindow* gained) { onFocusChanged(lost, gained); });
@@ -198,15 +199,22 @@ void Panel::onEraseBackground(wxEraseEvent& event)
     dc->Clear();
 }
 
+void Panel::render(wxDC& dc)
+{
+    dc.SetBackground(wxBrush(backgroundColour()));
+    if (paintCallback_)
+        paintCallback_(paintData_, dc);
+    themedBorder_.paint(*this, dc);
+}
+
 void Panel::onPaint(wxPaintEvent& event)
 {
-    if (!paintCallback_) {
+    if (!paintCallback_ && !themedBorder_.enabled) {
         event.Skip();
         return;
     }
     wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(backgroundColour()));
-    paintCallback_(paintData_, dc);
+    render(dc);
 }
 
 } // namespace korr::gui::wx

@@ -9,13 +9,17 @@
 // through a callback, track whether the focus is inside it, decide whether it
 // takes the focus, and lay itself out once on a later turn of the main loop.
 //
-// A focus-coloured themed border painter has no GTK form: a panel that tracks
+// The panel holds a ThemedBorder, off in a new panel: an owner that switches
+// it on gets the dark theme's one-pixel line of a simple border painted last
+// over the panel's own drawing (GTK draws no such border in that theme). A
+// focus-coloured themed border painter has no GTK form: a panel that tracks
 // the focus repaints its frame when the focus enters or leaves it. Main
 // thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/IColourObserver.h"
 #include "core/foundation/ui/SmartColour.h"
+#include "gui/widgets/EditBorderStyle.h"
 
 #include <wx/panel.h>
 
@@ -64,6 +68,11 @@ public:
     // whose background is backgroundColour()).
     void setPaintCallback(PaintCallback callback, void* data);
 
+    ThemedBorder& themedBorder() { return themedBorder_; }
+    // What the paint handler draws: the paint callback's drawing (when set),
+    // then the themed border (when on).
+    void render(wxDC& dc);
+
     // -1: the panel takes the focus as its children decide (the GUI
     // library's container rule); 0: it takes the focus; other values: it
     // never takes it, and keyboard navigation passes it by.
@@ -110,6 +119,7 @@ private:
     bool focusWithin_ = false;
     bool layoutPending_ = false;
     SignalConnectionTemporary focusConnection_;
+    ThemedBorder themedBorder_;
 };
 
 } // namespace korr::gui::wx

@@ -37,6 +37,7 @@ RichTextEdit::RichTextEdit(wxWindow* parent, const String& text, long style, con
     Bind(wxEVT_SET_FOCUS, &RichTextEdit::onSetFocus, this);
     Bind(wxEVT_CLOSE_WINDOW, &RichTextEdit::onClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &RichTextEdit::onSysColourChanged, this);
+    keyKeeper_.attach(this, &isTextInputEvent);
     setUp();
 }
 
@@ -131,6 +132,19 @@ bool RichTextEdit::AcceptsFocus() const
 bool RichTextEdit::AcceptsFocusFromKeyboard() const
 {
     return focusable_ && wxRichTextCtrl::AcceptsFocusFromKeyboard();
+}
+
+void RichTextEdit::SetFocus()
+{
+    if (focusable_)
+        wxRichTextCtrl::SetFocus();
+}
+
+bool RichTextEdit::IsTopNavigationDomain(NavigationKind kind) const
+{
+    if (kind == NavigationKind::Navigation_Accel && keyKeeper_.keepingKey())
+        return true;
+    return wxRichTextCtrl::IsTopNavigationDomain(kind);
 }
 
 bool RichTextEdit::TransferDataFromWindow()

@@ -9,11 +9,15 @@
 // flag is restored afterwards, also across a nested SetValue. Log panes ask
 // isEndVisible before appending and call showEnd after, so that they follow
 // new text only while the user looks at the end. The style is the rich text
-// control's: 0x10 read-only. On Linux the skinned scroll bars are not there.
-// Main thread only.
+// control's: 0x10 read-only. A field whose focusable flag is cleared takes
+// the focus neither by a click, nor by Tab, nor by SetFocus. The field keeps
+// the text input keys from the application's accelerators (its own Ctrl+A,
+// Ctrl+C and the like stay the rich text control's shortcut table's). On
+// Linux the skinned scroll bars are not there. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/widgets/KeyFilter.h"
 
 #include <wx/richtext/richtextctrl.h>
 
@@ -41,6 +45,10 @@ public:
     bool AcceptsFocus() const override;
     bool AcceptsFocusFromKeyboard() const override;
     bool TransferDataFromWindow() override;
+    // A field that does not take the focus is not clicked into it either.
+    void SetFocus() override;
+    // The accelerator lookup of a text input key ends at the field.
+    bool IsTopNavigationDomain(NavigationKind kind) const override;
 
     Signal<const String&> textChanged;
     Signal<const String&> editingFinished;
@@ -60,6 +68,7 @@ private:
     bool focusable_ = true;
     bool settingValue_ = false;
     bool dirty_ = false;
+    TextFieldKeyKeeper keyKeeper_;
 };
 
 } // namespace korr::gui::wx

@@ -11,12 +11,11 @@ wxWindow* StringEditorFactory::createEditor(wxWindow* parent, Model* model, cons
                                             int, int, int)
 {
     const String text = model ? model->text(index, DisplayRole) : String();
-    auto* edit = new TextEdit(parent, text, wxBORDER_NONE | wxTE_PROCESS_ENTER);
+    auto* edit = new TextEdit(parent, text, wxBORDER_NONE);
     GuardedPtr<Model> target(model);
-    edit->Bind(wxEVT_TEXT, [edit, target, index](wxCommandEvent& event) {
-        event.Skip();
+    edit->textChanged.connect([target, index](const String& changed) {
         if (Model* m = target.get())
-            m->setData(index, Variant(String(edit->GetValue())), DisplayRole);
+            m->setData(index, Variant(changed), DisplayRole);
     });
     edit->editingFinished.connect([edit](const String&) { edit->Close(false); });
     edit->SelectAll();

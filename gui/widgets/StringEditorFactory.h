@@ -1,10 +1,11 @@
 #pragma once
 // korr::gui::wx::StringEditorFactory: the model editor factory that edits a
 // string cell in place in a borderless TextEdit. The edit starts with the
-// cell's display text, all of it selected; every change of the text is
-// written into the model at once (the display role), and committing the
-// edit (Enter) asks it to close (Close without force), which the grid
-// answers by ending the editing. A model that goes away while its editor
+// cell's display text, all of it selected; every change of the text
+// (textChanged) is written into the model at once (the display role), and
+// the end of editing (editingFinished: Enter, or leaving a changed field)
+// asks it to close (Close without force), which the grid answers by ending
+// the editing. A model that goes away while its editor
 // is open is no longer written. Main thread only.
 #include "core/models/model/ModelEditorFactory.h"
 

@@ -4,10 +4,12 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <wx/app.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korr::gui::wx {
 
@@ -19,6 +21,59 @@ bool isSpace(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// The native entry's password character, from the GTK library the GUI
+// library runs on (null functions on another back end).
+struct EntryPasswordCharacter
+{
+    std::uint32_t (*get)(void* entry) = nullptr;
+    void (*set)(void* entry, std::uint32_t character) = nullptr;
+};
+
+const EntryPasswordCharacter& entryPasswordCharacter()
+{
+    static const EntryPasswordCharacter functions = [] {
+        EntryPasswordCharacter f;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0")) {
+            if (!platform::bindSymbol(gtk, "gtk_entry_get_invisible_char", f.get) ||
+                !platform::bindSymbol(gtk, "gtk_entry_set_invisible_char", f.set))
+                f = EntryPasswordCharacter{};
+        }
+        return f;
+    }();
+    return functions;
+}
+
+// The margins of a GTK text view, and the view inside its scrolled window
+// (null functions on another back end).
+struct TextViewMargins
+{
+    void* (*child)(void* bin) = nullptr;
+    void (*left)(void* view, int margin) = nullptr;
+    void (*top)(void* view, int margin) = nullptr;
+    void (*right)(void* view, int margin) = nullptr;
+    void (*bottom)(void* view, int margin) = nullptr;
+};
+
+const TextViewMargins& textViewMargins()
+{
+    static const TextViewMargins functions = [] {
+        TextViewMargins f;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0")) {
+            if (!platform::bindSymbol(gtk, "gtk_bin_get_child", f.child) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_left_margin", f.left) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_top_margin", f.top) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_right_margin", f.right) ||
+                !platform::bindSymbol(gtk, "gtk_text_view_set_bottom_margin", f.bottom))
+                f = TextViewMargins{};
+        }
+        return f;
+    }();
+    return functions;
+}
+
+// Read once from the first edit that has the password style.
+std::uint32_t cachedPasswordCharacter = 0;
 
 } // namespace
 
@@ -35,8 +90,7 @@ long TextEdit::adjustStyle(long style)
 TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
     : wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, adjustStyle(style),
                  wxDefaultValidator, "text"),
-      lastGoodText_(text),
-      committedText_(text)
+      lastGoodText_(text), committedText_(text)
 {
     cursorTrackingRequest_.connect(this, &TextEdit::trackCursor);
     scrollResetRequest_.connect(this, &TextEdit::resetScroll);
@@ -51,12 +105,20 @@ TextEdit::TextEdit(wxWindow* parent, const String& text, long style)
     Bind(wxEVT_SET_FOCUS, &TextEdit::onSetFocus, this);
     Bind(wxEVT_KEY_DOWN, &TextEdit::onKeyDown, this);
     Bind(wxEVT_CLOSE_WINDOW, &TextEdit::onClose, this);
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                      wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
-                      wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK,
-                      wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK, wxEVT_MOTION,
-                      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY})
+    for (auto type :
+         {wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+          wxEVT_RIGHT_DOWN,   wxEVT_RIGHT_UP,     wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
+          wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,    wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+          wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,      wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+          wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY})
         Bind(type, &TextEdit::onMouse, this);
+    keyKeeper_.attach(this, &isTextFieldKeyEvent);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        // The aligned line moves with the height.
+        if (verticalAlignment_ != kAlignNone && !IsSingleLine())
+            applyInsets();
+    });
 }
 
 void TextEdit::setText(const String& text)
@@ -240,15 +302,74 @@ void TextEdit::updateMargins()
 
 void TextEdit::applyInsets()
 {
-    // GTK takes a left margin (and a top one for multi-line text); a
-    // negative width has no meaning there.
-    SetMargins(std::max(insets_.left, 0), std::max(insets_.top, 0));
+    // A negative width has no meaning on GTK.
+    const int left = std::max(insets_.left, 0);
+    const int top = std::max(insets_.top, 0);
+    if (IsSingleLine()) {
+        // The entry takes a left and a top margin through the GUI library.
+        SetMargins(left, top);
+        return;
+    }
+    // Multi-line text is a text view inside a scrolled window: the view
+    // takes all four margins.
+    const TextViewMargins& native = textViewMargins();
+    if (!native.child || !native.left)
+        return;
+    void* view = native.child(GetHandle());
+    if (!view)
+        return;
+    native.left(view, left);
+    native.top(view, top + alignmentOffset());
+    native.right(view, std::max(insets_.right, 0));
+    native.bottom(view, std::max(insets_.bottom, 0));
+}
+
+int TextEdit::alignmentOffset() const
+{
+    if (verticalAlignment_ == kAlignNone)
+        return 0;
+    const wxRect inside = insets_.deflate(wxRect(GetClientSize()));
+    const int line = GetCharHeight();
+    const int offset =
+        verticalAlignment_ == kAlignCentre ? (inside.height - line) / 2 : inside.height - line - 1;
+    return std::max(offset, 0);
 }
 
 void TextEdit::setVerticalAlignment(int alignment)
 {
     verticalAlignment_ = alignment;
+    applyInsets();
     Refresh();
+}
+
+wxUniChar TextEdit::passwordCharacter()
+{
+    return wxUniChar(cachedPasswordCharacter);
+}
+
+void TextEdit::setPasswordMode(bool on)
+{
+    // A single-line control is the native entry itself; a multi-line one
+    // has no password form and only keeps the style bit.
+    void* entry = IsSingleLine() ? static_cast<void*>(GetHandle()) : nullptr;
+    const EntryPasswordCharacter& native = entryPasswordCharacter();
+    if (entry && native.get && HasFlag(wxTE_PASSWORD) && cachedPasswordCharacter == 0)
+        cachedPasswordCharacter = native.get(entry);
+    const long style = GetWindowStyleFlag();
+    // The GUI library switches the entry's visibility with the style bit.
+    SetWindowStyleFlag(on ? style | wxTE_PASSWORD : style & ~long(wxTE_PASSWORD));
+    // Without a cached character the entry keeps its own: a character 0
+    // would hide the text without any sign of what was typed.
+    if (on && entry && native.set && cachedPasswordCharacter != 0)
+        native.set(entry, cachedPasswordCharacter);
+    Refresh();
+}
+
+bool TextEdit::IsTopNavigationDomain(NavigationKind kind) const
+{
+    if (kind == NavigationKind::Navigation_Accel && keyKeeper_.keepingKey())
+        return true;
+    return wxTextCtrl::IsTopNavigationDomain(kind);
 }
 
 bool TextEdit::Destroy()

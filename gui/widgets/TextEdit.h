@@ -18,15 +18,35 @@
 // SetValue passes a value set by code through the validator; ChangeValue is
 // the GUI library's and bypasses it (no event, committed text untouched).
 //
-// On Linux the native entry draws its own frame: the insets reach it as the
-// GUI library's margins (left always, top where GTK takes it); vertical
-// alignment is kept but GTK centres a single-line entry itself; the
-// password toggle, the border hook and the skinned scroll bars are not
-// there. Main thread only.
+// Keys: the field keeps the text input keys, Home, End, Insert, Delete and
+// Ctrl+A from the application's accelerators (TextFieldKeyKeeper).
+//
+// What GTK leaves of the field's own frame, as built:
+// - left and top insets: work (the GUI library's margins of a single-line
+//   entry, the text view's margins of multi-line text);
+// - right and bottom insets: work for multi-line text (the text view's
+//   margins); a single-line entry has no such margin: kept in insets() only;
+// - a negative inset (the border-less alignment with labels): taken as 0;
+// - vertical alignment of multi-line text: works for the first line (the
+//   text view's top margin, following the height);
+// - vertical alignment of a single-line entry: kept only; GTK centres the
+//   entry's line itself, so centre is what shows and bottom is lost;
+// - a client area moved inside the window: impossible, the entry's frame
+//   and padding are GTK's own (theme CSS);
+// - the one-pixel border in the focus and border colours: not painted, the
+//   theme's entry frame (which shows the focus) stands in for it;
+// - inset bands filled with the background: not needed, GTK fills the
+//   entry's whole box;
+// - the password toggle: works on the live entry (its visibility and
+//   password character);
+// - the border hook and the skinned scroll bars: not there, the native
+//   frame and scroll bars stay.
+// Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Insets.h"
+#include "gui/widgets/KeyFilter.h"
 #include "gui/widgets/Validator.h"
 
 #include <wx/textctrl.h>
@@ -86,6 +106,18 @@ public:
 
     void setFocusable(bool focusable) { focusable_ = focusable; }
 
+    // Hides the text behind the password character (on) or shows it (off),
+    // on the live control: value, validator, signals and place stay. The
+    // password character is the native one, read once from the first control
+    // made with the password style and then used by every edit.
+    void setPasswordMode(bool on);
+    bool isPasswordMode() const { return HasFlag(wxTE_PASSWORD); }
+    // The password character in use by the process, 0 until one was read.
+    static wxUniChar passwordCharacter();
+
+    // The accelerator lookup of a key the field keeps ends at the field.
+    bool IsTopNavigationDomain(NavigationKind kind) const override;
+
     // wxTextEntry: the value set by code passes through the validator.
     void SetValue(const wxString& value) override;
     bool Destroy() override;
@@ -121,6 +153,9 @@ private:
     // Replaces the shown text with the event that marks it as code's.
     void setNativeValue(const String& text);
     void applyInsets();
+    // How far the aligned text line moves down inside the insets (0 without
+    // an alignment).
+    int alignmentOffset() const;
 
     bool programmaticChange_ = false;
     bool dirty_ = false;
@@ -136,6 +171,7 @@ private:
     Signal<> scrollResetRequest_;
     bool focusable_ = true;
     Insets insets_;
+    TextFieldKeyKeeper keyKeeper_;
 };
 
 } // namespace korr::gui::wx

@@ -143,7 +143,7 @@ void ToolTip::showAt(wxWindow* window, int x, int y)
     shownFor_ = window;
     setText(String(window->GetToolTipText()));
     place(window, x, y);
-    showWithoutActivation();
+    Show(true);
     Layout();
     Refresh();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Paths as the system takes them: korr::String paths travel to the system as
-// UTF-8 bytes, whatever the process locale. For the file code's own sources
-// (it includes <filesystem>); not for headers that others include.
+// UTF-8 bytes, whatever the process locale; bytes of a name that are no
+// UTF-8 travel as U+DC80-U+DCFF (pathFromNativeBytes). For the file code's
+// own sources (it includes <filesystem>); not for headers that others
+// include.
 #include "core/foundation/base/String.h"
+#include "core/foundation/paths/Paths.h"
 
 #include <filesystem>
 #include <string>
@@ -12,17 +15,17 @@ namespace korr::native_path {
 
 inline std::filesystem::path toPath(const String& p)
 {
-    return std::filesystem::path(p.toUtf8());
+    return std::filesystem::path(nativeBytesOfPath(p));
 }
 
 inline String fromPath(const std::filesystem::path& p)
 {
-    return String::fromUtf8(p.native());
+    return pathFromNativeBytes(p.native());
 }
 
 inline std::string native(const String& p)
 {
-    return p.toUtf8();
+    return nativeBytesOfPath(p);
 }
 
 // Sets the thread's last error from a std::filesystem error.

@@ -21,6 +21,117 @@ void setLastErrorFrom(const std::error_code& ec)
 
 } // namespace native_path
 
+namespace {
+
+constexpr wchar_t kByteEscape = 0xDC00;
+
+// The length of the valid UTF-8 sequence at `at`, 0 when none starts there
+// (overlong forms, encoded surrogates and values beyond U+10FFFF included).
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at, char32_t& value)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + i);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+String pathFromNativeBytes(std::string_view bytes)
+{
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            text += wchar_t(lead);
+            ++at;
+            continue;
+        }
+        char32_t value = 0;
+        if (const std::size_t length = utf8SequenceAt(bytes, at, value)) {
+            text += wchar_t(value);
+            at += length;
+        } else {
+            text += wchar_t(kByteEscape + lead);
+            ++at;
+        }
+    }
+    return String(text);
+}
+
+std::string nativeBytesOfPath(const String& p)
+{
+    std::string out;
+    out.reserve(p.length());
+    for (const wxUniChar c : static_cast<const wxString&>(p)) {
+        const auto value = static_cast<char32_t>(c.GetValue());
+        if (value >= kByteEscape + 0x80 && value <= kByteEscape + 0xFF)
+            out += char(value - kByteEscape);
+        else if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            appendUtf8(out, 0xFFFD);
+        else
+            appendUtf8(out, value);
+    }
+    return out;
+}
+
+String displayPathText(const String& p)
+{
+    String shown(p);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const auto value = static_cast<char32_t>((*it).GetValue());
+        if (value >= kByteEscape + 0x80 && value <= kByteEscape + 0xFF)
+            *it = wxUniChar(0xFFFD);
+    }
+    return shown;
+}
+
 namespace fs = std::filesystem;
 using native_path::fromPath;
 using native_path::native;

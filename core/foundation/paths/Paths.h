@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korr {
 
@@ -34,6 +35,20 @@ struct FileInfo
     std::uint64_t lastWrite = 0;
     std::uint64_t lastAccess = 0;
 };
+
+// ---- Path text and the system's bytes --------------------------------------
+
+// A file name from the system: its bytes as UTF-8, where every byte that is
+// not part of a valid UTF-8 sequence (0x80-0xFF) becomes the code point
+// U+DC00 + byte, so that names in another encoding keep every byte.
+String pathFromNativeBytes(std::string_view bytes);
+// The bytes a path names: UTF-8, with U+DC80-U+DCFF given back as the single
+// bytes 0x80-0xFF. pathFromNativeBytes(nativeBytesOfPath(p)) == p for every
+// path read from the system.
+std::string nativeBytesOfPath(const String& p);
+// The path as text to show: U+DC80-U+DCFF (bytes that are no UTF-8) become
+// U+FFFD, so that the text can go to the display.
+String displayPathText(const String& p);
 
 // ---- Path parts and tests (text only unless a query is named) --------------
 

@@ -80,25 +80,16 @@ std::shared_ptr<SettingsProperty> ModelProxySort::stateSetting(const String& nam
 
 void ModelProxySort::resize(int n) const
 {
-    const int count = static_cast<int>(permutation_.size());
-    if (n > count) {
-        if (static_cast<std::size_t>(n) > permutation_.capacity())
-            permutation_.reserve(
-                std::max(static_cast<std::size_t>(n), 2 * permutation_.capacity()));
-        // New source rows start at the end, in source order.
-        for (int row = count; row < n; ++row)
-            permutation_.push_back(row);
-    } else if (n == 0) {
-        permutation_.clear();
-    } else if (n < count) {
-        std::erase_if(permutation_, [n](int row) { return row >= n; });
-    }
+    if (n > permutation_.size())
+        permutation_.growTo(n);
+    else if (n < permutation_.size())
+        permutation_.shrinkTo(n);
 }
 
 void ModelProxySort::sortPermutation(Model& source) const
 {
     if (sortPolicy_) {
-        sortPolicy_->sort(&source, permutation_, sortColumn_, sortMode_);
+        sortPolicy_->sort(&source, permutation_.entries(), sortColumn_, sortMode_);
         return;
     }
     const int column = sortColumn_;
@@ -108,10 +99,10 @@ void ModelProxySort::sortPermutation(Model& source) const
     };
     // Stable: rows that compare equal keep the order of the previous sort.
     if (sortMode_ == ModelSortMode::Ascending)
-        std::stable_sort(permutation_.begin(), permutation_.end(),
+        std::stable_sort(permutation_.entries().begin(), permutation_.entries().end(),
                          [&](int a, int b) { return order(a, b) < 0; });
     else if (sortMode_ == ModelSortMode::Descending)
-        std::stable_sort(permutation_.begin(), permutation_.end(),
+        std::stable_sort(permutation_.entries().begin(), permutation_.entries().end(),
                          [&](int a, int b) { return order(a, b) > 0; });
 }
 
@@ -135,15 +126,15 @@ void ModelProxySort::ensureSorted() const
 
 int ModelProxySort::positionOf(int sourceRow) const
 {
-    const int count = static_cast<int>(permutation_.size());
+    const int count = permutation_.size();
     if (sourceRow < 0 || sourceRow >= count)
         return -1;
     if (!positionsValid_) {
         // A policy may hand back anything: entries out of range are skipped,
         // and a duplicated entry is found at its first position.
-        positions_.assign(permutation_.size(), -1);
+        positions_.assign(static_cast<std::size_t>(count), -1);
         for (int i = count - 1; i >= 0; --i) {
-            const int row = permutation_[static_cast<std::size_t>(i)];
+            const int row = permutation_[i];
             if (row >= 0 && row < count)
                 positions_[static_cast<std::size_t>(row)] = i;
         }
@@ -185,9 +176,7 @@ ModelIndex ModelProxySort::mapToSource(const ModelIndex& index) const
         return index;
     ensureSorted();
     const int r = index.row();
-    const int s = r >= 0 && r < static_cast<int>(permutation_.size())
-                      ? permutation_[static_cast<std::size_t>(r)]
-                      : -1;
+    const int s = r >= 0 && r < permutation_.size() ? permutation_[r] : -1;
     return source->index(s, index.column(), ModelIndex::root());
 }
 
@@ -227,13 +216,13 @@ ModelSelection ModelProxySort::mapSelectionToRoot(const ModelSelection& selectio
     if (!sorting())
         return source->mapSelectionToRoot(selection);
     ensureSorted();
-    const int count = static_cast<int>(permutation_.size());
+    const int count = permutation_.size();
     ModelSelection inSource;
     for (const ModelIndex& index : selection) {
         const int row = index.row();
         if (row >= count)
             continue;
-        const int s = row < 0 ? -1 : permutation_[static_cast<std::size_t>(row)];
+        const int s = row < 0 ? -1 : permutation_[row];
         inSource.select(source->index(s, index.column(), ModelIndex::root()));
     }
     return source->mapSelectionToRoot(inSource);
@@ -285,9 +274,9 @@ void ModelProxySort::onSourceChanged(const ModelSelection& selection, const Mode
     }
     // Changed cells may move their rows, and with them the rows between:
     // the views then read everything again.
-    const std::vector<int> before = permutation_;
+    const std::vector<int> before = permutation_.entries();
     ensureSorted();
-    if (permutation_ != before)
+    if (permutation_.entries() != before)
         emitReset();
     else
         ModelProxy::onSourceChanged(selection, model);

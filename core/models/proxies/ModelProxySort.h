@@ -13,8 +13,9 @@
 // The order comes from the source's compare(), or from a ModelSortPolicy that
 // the owner supplies (typically the record-list model itself, which compares
 // its records directly). Sorting works on row numbers, never on records.
-#include "core/models/proxies/ModelProxy.h"
 #include "core/models/properties/SettingsProperty.h"
+#include "core/models/proxies/ModelProxy.h"
+#include "core/models/proxies/ModelRowMap.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     const std::vector<int>& permutation() const
     {
         ensureSorted();
-        return permutation_;
+        return permutation_.entries();
     }
 
     // The sort settings as text, for settings that remember how the user
@@ -91,7 +92,7 @@ private:
     // The position of a source row in the permutation, or -1.
     int positionOf(int sourceRow) const;
 
-    mutable std::vector<int> permutation_;
+    mutable ModelRowMap permutation_;
     // The inverse of the permutation, built on the first lookup after a sort.
     mutable std::vector<int> positions_;
     mutable bool positionsValid_ = false;

@@ -185,7 +185,7 @@ int systemEntryOf(const SmartColour& colour)
 
 // Palettes ------------------------------------------------------------------
 
-TEST(CodeEditorPalettes, StandardLightAndDarkEntries)
+TEST(CodeEditorColours, StandardLightAndDarkEntries)
 {
     korr::testing::SystemColourScope colours(&testSystemColour);
     struct Case
@@ -214,7 +214,7 @@ TEST(CodeEditorPalettes, StandardLightAndDarkEntries)
         {14, kAny, 0xA9A9A9, wxSYS_COLOUR_BTNFACE, 0xC8D2DC},
         {15, kAny, 0x808080, kAny, 0x808080},
     };
-    const CodeEditorPalettes palettes(false);
+    const CodeEditorColours palettes = CodeEditorColours::standard(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         const SmartColour& light = palettes.light[std::size_t(c.index)];
@@ -223,16 +223,16 @@ TEST(CodeEditorPalettes, StandardLightAndDarkEntries)
         EXPECT_EQ(systemEntryOf(dark), c.darkEntry);
         EXPECT_EQ(toColour(light), rgb(c.light));
         EXPECT_EQ(toColour(dark), rgb(c.dark));
-        EXPECT_EQ(toColour(palettes.current[std::size_t(c.index)]), rgb(c.light));
+        EXPECT_EQ(toColour(palettes.active[std::size_t(c.index)]), rgb(c.light));
     }
     // The system entries follow the theme's colours.
     colours.install(&darkSystemColour);
     notifySystemColourChange();
     EXPECT_EQ(toColour(palettes.dark[0]), wxColour(30, 30, 30));
-    EXPECT_EQ(toColour(palettes.current[14]), rgb(0xA9A9A9));
+    EXPECT_EQ(toColour(palettes.active[14]), rgb(0xA9A9A9));
 }
 
-TEST(CodeEditorPalettes, CurrentPaletteFollowsTheThemeOrTheGivenRecord)
+TEST(CodeEditorColours, ActivePaletteFollowsTheThemeOrTheGivenRecord)
 {
     korr::testing::SystemColourScope colours(&testSystemColour);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "palettes");
@@ -268,17 +268,31 @@ TEST(CodeEditorPalettes, CurrentPaletteFollowsTheThemeOrTheGivenRecord)
         EXPECT_EQ(editor->GetBackgroundColour(), rgb(0xFAFAFA));
     }
 
-    // A record whose current palette follows the dark one makes the light
-    // editor dark at once, whatever the theme.
-    const CodeEditorPalettes darkRecord(true);
-    light->setPalettes(darkRecord);
+    // A record whose active palette is the dark one makes the light editor
+    // dark at once, whatever the theme.
+    CodeEditorColours darkRecord = CodeEditorColours::standard(true);
+    light->setColours(darkRecord);
     EXPECT_EQ(look(light).indicator, rgb(0xF14C4C));
     EXPECT_EQ(look(light).guides, rgb(0xC8D2DC));
-    EXPECT_EQ(toColour(light->currentPalette()[3]), rgb(0x66CDAA));
-    EXPECT_EQ(toColour(light->lightPalette()[3]), rgb(0x1E90FF));
-    // The editor's current entries follow the record's.
-    const CodeEditorPalettes lightRecord(false);
-    dark->setPalettes(lightRecord);
+    EXPECT_EQ(toColour(light->colours().active[3]), rgb(0x66CDAA));
+    EXPECT_EQ(toColour(light->colours().light[3]), rgb(0x1E90FF));
+    // The editor's copy is its own: changing the record afterwards changes
+    // none of its 48 colours.
+    for (CodeEditorPalette* palette : {&darkRecord.light, &darkRecord.dark, &darkRecord.active})
+        for (SmartColour& colour : *palette)
+            colour.setColour(ColourRgba{1, 2, 3, 255});
+    const CodeEditorColours expected = CodeEditorColours::standard(true);
+    const CodeEditorPalette CodeEditorColours::*palettes[] = {
+        &CodeEditorColours::light, &CodeEditorColours::dark, &CodeEditorColours::active};
+    for (auto palette : palettes)
+        for (int i = 0; i < kCodeEditorPaletteSize; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(toColour((light->colours().*palette)[std::size_t(i)]),
+                      toColour((expected.*palette)[std::size_t(i)]));
+            EXPECT_EQ(toColour((darkRecord.*palette)[std::size_t(i)]), wxColour(1, 2, 3));
+        }
+    const CodeEditorColours lightRecord = CodeEditorColours::standard(false);
+    dark->setColours(lightRecord);
     EXPECT_EQ(look(dark).indicator, rgb(0xFF0000));
     frame->Destroy();
     pump(2);
@@ -678,7 +692,7 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
         // A second tip replaces the first.
         wxWeakRef<TransientWindow> first(window);
         editor->showCallTip("other()", 0, false);
-        EXPECT_TRUE(!first || first->isDismissed());
+        EXPECT_FALSE(first);
         EXPECT_TRUE(editor->isCallTipShown());
 
         // The Cancel key closes it; another key goes on.
@@ -692,7 +706,9 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
         editor->onKeyDown(cancel);
         EXPECT_FALSE(cancel.GetSkipped());
         EXPECT_FALSE(editor->isCallTipShown());
-        EXPECT_EQ(editor->callTipWindow(), nullptr);
+        // Hidden, it stays with the editor until the next tip.
+        ASSERT_NE(editor->callTipWindow(), nullptr);
+        EXPECT_FALSE(editor->callTipWindow()->IsShown());
     }
 
     // A completion shown closes the call tip.
@@ -701,6 +717,32 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
     editor->showCompletion(0);
     EXPECT_TRUE(editor->isCompletionShown());
     EXPECT_FALSE(editor->isCallTipShown());
+    frame->Destroy();
+    pump(3);
+}
+
+TEST(CodeEditor, TheCallTipGoesWithTheEditorOrWhenSomeoneElseDestroysIt)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tip", wxPoint(20, 20), wxSize(400, 200));
+    frame->Show();
+    for (const bool destroyedElsewhere : {true, false}) {
+        SCOPED_TRACE(destroyedElsewhere);
+        auto* editor = new CodeEditor(frame);
+        editor->SetSize(0, 0, 300, 100);
+        editor->SetText("f(");
+        editor->showCallTip("f(int a)", 0, false);
+        wxWeakRef<TransientWindow> tip(editor->callTipWindow());
+        ASSERT_TRUE(tip);
+        if (destroyedElsewhere) {
+            // Closed by its parent or the user: the editor holds nothing
+            // more and destroys nothing twice at its end.
+            tip->Destroy();
+            EXPECT_EQ(editor->callTipWindow(), nullptr);
+            EXPECT_FALSE(editor->isCallTipShown());
+        }
+        delete editor;
+        EXPECT_FALSE(tip);
+    }
     frame->Destroy();
     pump(3);
 }
@@ -732,7 +774,7 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         editor->SetIndicatorCurrent(0);
         editor->IndicatorFillRange(8, 7);
         editor->SetCaretWidth(0);
-        const CodeEditorPalette& p = editor->currentPalette();
+        const CodeEditorPalette& p = editor->colours().active;
         shots.push_back({mode ? "code-editor-dark.png" : "code-editor-light.png", frame, editor,
                          toColour(p[0]), toColour(p[1]), toColour(p[2]), toColour(p[13])});
         frame->Show();
@@ -912,29 +954,35 @@ TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
     pump(3);
 }
 
-TEST(AutoCompleteHandler, ItsPopupOutlivingItHandsKeysToNothing)
+TEST(AutoCompleteHandler, ItsPopupGoesWithIt)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
     frame->Show();
     auto model = makeRC<StandardItemModel>();
     model->append(makeRC<StandardModelItem>(String("item"), 7));
     const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
-    // Shown, and hidden but not yet destroyed: the window goes at the next idle time.
+    // Shown, or hidden and kept for the next showing.
     for (const bool hideFirst : {false, true}) {
         SCOPED_TRACE(hideFirst);
         auto handler = std::make_unique<AutoCompleteHandler>(frame);
+        int hidden = 0;
+        handler->hidden.connect([&hidden] { ++hidden; });
         handler->setModel(model);
         handler->show("it", anchor, frame);
         wxWeakRef<TransientWindow> popup(handler->popup());
         ASSERT_TRUE(popup);
-        if (hideFirst)
+        if (hideFirst) {
             handler->hide();
+            EXPECT_EQ(hidden, 1);
+            EXPECT_EQ(handler->popup(), nullptr);
+            ASSERT_TRUE(popup);
+            handler->show("it", anchor, frame);
+            EXPECT_EQ(handler->popup(), popup.get());
+            handler->hide();
+        }
         handler.reset();
-        ASSERT_TRUE(popup);
-        EXPECT_EQ(popup->content(), nullptr);
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = WXK_DOWN;
-        popup->ProcessWindowEvent(key);
+        EXPECT_FALSE(popup);
+        EXPECT_EQ(hidden, hideFirst ? 2 : 0);
     }
     frame->Destroy();
     pump(3);

@@ -282,3 +282,59 @@ TEST(DragDataTest, MouseButtonOf)
 }
 
 } // namespace
+
+namespace {
+
+// Notes each call with the mouse event the call sees ("-" for none).
+class EventSeeingHandler : public RecordingHandler
+{
+public:
+    static std::string seen(const DragInfo* info)
+    {
+        if (!info->mouseEvent)
+            return "-";
+        const wxEventType type = info->mouseEvent->GetEventType();
+        return type == wxEVT_MOTION ? "motion" : type == wxEVT_LEFT_UP ? "up" : "other";
+    }
+    void onDragStart(const DragInfo* info) override { note("start " + seen(info)); }
+    void onDragMove(const DragInfo* info) override { note("move " + seen(info)); }
+    bool onDragEnd(bool, const DragInfo* info) override
+    {
+        note("end " + seen(info));
+        return true;
+    }
+    void onDragFinished(bool, const DragInfo* info) override { note("finished " + seen(info)); }
+    void onClick(const DragInfo* info) override { note("click " + seen(info)); }
+};
+
+} // namespace
+
+TEST_F(DragEventHandlerTest, EachCallSeesTheMouseEventItHandles)
+{
+    const int distance = std::max(std::abs(wxSystemSettings::GetMetric(wxSYS_DRAG_X)), 4);
+    EventSeeingHandler seeing;
+    const auto start = [&] {
+        beginDrag(&seeing, 1, frame->ClientToScreen(wxPoint(10, 10)), nullptr);
+    };
+
+    // Released within 200 ms: a click, told during the release.
+    start();
+    at(150);
+    send(wxEVT_LEFT_UP);
+    EXPECT_EQ(entries, (Journal{"click up", "finished up"}));
+    EXPECT_EQ(drag().info().mouseEvent, nullptr);
+
+    // Moved by the distance, then held past 200 ms: the timer starts it, with
+    // no mouse event at hand.
+    entries.clear();
+    at(0);
+    start();
+    at(50);
+    send(wxEVT_MOTION, 10 + distance, 10);
+    at(250);
+    drag().tick();
+    send(wxEVT_MOTION, 20 + distance, 10);
+    send(wxEVT_LEFT_UP, 20 + distance, 10);
+    EXPECT_EQ(entries, (Journal{"start -", "move motion", "end up", "finished up"}));
+    EXPECT_EQ(drag().info().mouseEvent, nullptr);
+}

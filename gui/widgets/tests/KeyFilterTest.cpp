@@ -126,3 +126,35 @@ TEST(KeyFilter, TextInputKeyFromKeyModifiersAndCharacter)
         EXPECT_EQ(isTextInputKey(KeyCombination{c.keyCode, c.modifiers}, c.produced), c.textInput);
     }
 }
+
+TEST(KeyFilter, ATextFieldKeepsTextInputAndSelectAll)
+{
+    constexpr int alt = KeyCombination::kAlt;
+    constexpr int ctrl = KeyCombination::kCtrl;
+    constexpr int shift = KeyCombination::kShift;
+    struct Case
+    {
+        const char* what;
+        int keyCode;
+        wxChar character;
+        int modifiers;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a", 'A', 'a', 0, true},
+        {"Ctrl+A", 'A', 'a', ctrl, true},
+        {"Ctrl+Shift+A", 'A', 'A', ctrl | shift, true},
+        {"Ctrl+Alt+A", 'A', 'a', ctrl | alt, false},
+        {"Ctrl+C", 'C', 'c', ctrl, false},
+        {"End", WXK_END, WXK_NONE, 0, true},
+        {"F5", WXK_F5, WXK_NONE, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            isTextFieldKeyEvent(keyEvent(wxEVT_CHAR_HOOK, c.keyCode, c.character, c.modifiers)),
+            c.kept);
+        EXPECT_FALSE(
+            isTextFieldKeyEvent(keyEvent(wxEVT_KEY_UP, c.keyCode, c.character, c.modifiers)));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/BoxSizer.h"
@@ -158,6 +159,48 @@ TEST(PanelTest, ErasesWithItsBackgroundUnlessItPaintsItself)
         dc.GetPixel(4, 4, &pixel);
         EXPECT_EQ(pixel, paintStyle ? *wxWHITE : wxColour(10, 200, 30));
     }
+    frame->Destroy();
+}
+
+TEST(PanelTest, PaintsTheThemedBorderOverItsDrawingWhenSwitchedOn)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    setThemeMode(1);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "panel");
+    // A themed border becomes a simple one in the dark theme.
+    auto* panel = new Panel(frame, wxBORDER_THEME);
+    panel->SetSize(40, 30);
+    ASSERT_EQ(panel->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_SIMPLE));
+    const wxColour fill(10, 200, 30);
+    panel->setPaintCallback(
+        [](void* colour, wxDC& dc) {
+            dc.SetBackground(wxBrush(*static_cast<wxColour*>(colour)));
+            dc.Clear();
+        },
+        const_cast<wxColour*>(&fill));
+    const wxSize size = panel->GetClientSize();
+    ASSERT_GT(size.x, 4);
+    const auto rendered = [&] {
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            panel->render(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const auto at = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+
+    EXPECT_FALSE(panel->themedBorder().enabled);
+    EXPECT_EQ(at(rendered(), 0, 0), fill);
+    panel->themedBorder().enabled = true;
+    const wxImage dark = rendered();
+    EXPECT_EQ(at(dark, 0, size.y / 2), systemColour(16));
+    EXPECT_EQ(at(dark, size.x - 1, size.y - 1), systemColour(16));
+    EXPECT_EQ(at(dark, size.x / 2, size.y / 2), fill);
+    setThemeMode(0);
+    EXPECT_EQ(at(rendered(), 0, 0), fill);
     frame->Destroy();
 }
 

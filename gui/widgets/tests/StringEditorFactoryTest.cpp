@@ -65,6 +65,15 @@ TEST(StringEditorFactoryTest, EditsTheCellTextAndClosesOnCommit)
     });
     edit->commitOnEnter();
     EXPECT_EQ(closes, 1);
+    // Typing and leaving the field ends the editing too.
+    edit->SetInsertionPointEnd();
+    edit->WriteText("!");
+    ASSERT_EQ(model->writes.size(), 2u);
+    EXPECT_EQ(model->writes[1].text, "next!");
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, edit->GetId());
+    lost.SetEventObject(edit);
+    edit->ProcessWindowEvent(lost);
+    EXPECT_EQ(closes, 2);
 
     // A model gone meanwhile is no longer written.
     model->release();

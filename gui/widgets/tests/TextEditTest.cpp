@@ -1,8 +1,9 @@
+#include "gui/widgets/TextEdit.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/widgets/Insets.h"
 #include "gui/widgets/LabelSelectable.h"
 #include "gui/widgets/Menu.h"
-#include "gui/widgets/TextEdit.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -10,6 +11,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -128,15 +130,13 @@ TEST(InsetsTest, DeflateNeverGivesANegativeSize)
     };
     const wxRect rect(3, 4, 10, 10);
     const Case cases[] = {
-        {{0, 0, 0, 0}, wxRect(3, 4, 10, 10)},
-        {{1, 2, 3, 4}, wxRect(4, 6, 6, 4)},
-        {{6, 6, 6, 6}, wxRect(9, 10, 0, 0)},
-        {{20, 0, 0, 0}, wxRect(13, 4, 0, 10)},
+        {{0, 0, 0, 0}, wxRect(3, 4, 10, 10)}, {{1, 2, 3, 4}, wxRect(4, 6, 6, 4)},
+        {{6, 6, 6, 6}, wxRect(9, 10, 0, 0)},  {{20, 0, 0, 0}, wxRect(13, 4, 0, 10)},
         {{0, 0, 20, 20}, wxRect(3, 4, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.insets.left << "," << c.insets.top << ","
-                                        << c.insets.right << "," << c.insets.bottom);
+                                          << c.insets.right << "," << c.insets.bottom);
         EXPECT_EQ(c.insets.deflate(rect), c.expected);
     }
 }
@@ -410,3 +410,120 @@ TEST_F(TextEditTest, LabelMenuCopiesTheSelectionOrAllText)
 }
 
 } // namespace
+
+namespace {
+
+// What the native entry shows: its text in the clear, and its password
+// character.
+struct EntryState
+{
+    bool visible = false;
+    std::uint32_t character = 0;
+};
+
+EntryState entryState(TextEdit* edit)
+{
+    static int (*getVisibility)(void*) = nullptr;
+    static std::uint32_t (*getCharacter)(void*) = nullptr;
+    if (!getVisibility) {
+        void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+        korr::platform::bindSymbol(gtk, "gtk_entry_get_visibility", getVisibility);
+        korr::platform::bindSymbol(gtk, "gtk_entry_get_invisible_char", getCharacter);
+    }
+    return EntryState{getVisibility(edit->GetHandle()) != 0, getCharacter(edit->GetHandle())};
+}
+
+} // namespace
+
+TEST_F(TextEditTest, PasswordModeSwitchesTheLiveEntry)
+{
+    auto* secret = new TextEdit(frame, "12", wxTE_PASSWORD);
+    secret->setValidator(RCPtr<Validator>(new DigitsValidator));
+    const RCPtr<Validator> validator = secret->validator();
+    ASSERT_FALSE(entryState(secret).visible);
+    const std::uint32_t native = entryState(secret).character;
+    ASSERT_NE(native, 0u);
+    Recorder recorder(secret);
+
+    secret->setPasswordMode(false);
+    EXPECT_TRUE(entryState(secret).visible);
+    EXPECT_FALSE(secret->isPasswordMode());
+    EXPECT_EQ(std::uint32_t(secret->passwordCharacter().GetValue()), native);
+    secret->setPasswordMode(true);
+    EXPECT_FALSE(entryState(secret).visible);
+    EXPECT_TRUE(secret->isPasswordMode());
+    EXPECT_EQ(entryState(secret).character, native);
+    // The same control: value, validator and connections stay.
+    EXPECT_EQ(secret->text(), String("12"));
+    EXPECT_EQ(secret->validator().get(), validator.get());
+    type(secret, "x");
+    EXPECT_EQ(secret->text(), String("12"));
+    type(secret, "3");
+    EXPECT_EQ(recorder.take(), (Seen{"text:123", "edited:123"}));
+
+    // An edit made in the clear takes the cached character.
+    TextEdit* plain = makeEdit("7", false);
+    ASSERT_TRUE(entryState(plain).visible);
+    plain->setPasswordMode(true);
+    EXPECT_FALSE(entryState(plain).visible);
+    EXPECT_EQ(entryState(plain).character, native);
+    EXPECT_EQ(plain->text(), String("7"));
+}
+
+TEST_F(TextEditTest, InsetsReachTheNativeControlAsFarAsItTakesThem)
+{
+    TextEdit* single = makeEdit("a", false);
+    single->setMargins(7, 3, 5, 2);
+    EXPECT_EQ(single->GetMargins(), wxPoint(7, 3));
+    EXPECT_EQ(single->insets().right, 5);
+
+    // Without a border: lined up with labels, the negative left as 0.
+    auto* borderless = new TextEdit(frame, "b", wxBORDER_NONE);
+    borderless->updateMargins();
+    EXPECT_EQ(borderless->insets().left, -3);
+    EXPECT_EQ(borderless->GetMargins(), wxPoint(0, 2));
+
+    static void* (*child)(void*) = nullptr;
+    static int (*margin[4])(void*) = {};
+    void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_bin_get_child", child));
+    const char* getters[4] = {"gtk_text_view_get_left_margin", "gtk_text_view_get_top_margin",
+                              "gtk_text_view_get_right_margin", "gtk_text_view_get_bottom_margin"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(korr::platform::bindSymbol(gtk, getters[i], margin[i]));
+    auto* multi = new TextEdit(frame, "c", wxTE_MULTILINE);
+    multi->setMargins(7, 3, 5, 2);
+    void* view = child(multi->GetHandle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(margin[0](view), 7);
+    EXPECT_EQ(margin[1](view), 3);
+    EXPECT_EQ(margin[2](view), 5);
+    EXPECT_EQ(margin[3](view), 2);
+}
+
+TEST_F(TextEditTest, MultiLineTextAlignsItsFirstLineWithinTheInsets)
+{
+    static void* (*child)(void*) = nullptr;
+    static int (*topMargin)(void*) = nullptr;
+    void* gtk = korr::platform::loadLibrary("libgtk-3.so.0");
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_bin_get_child", child));
+    ASSERT_TRUE(korr::platform::bindSymbol(gtk, "gtk_text_view_get_top_margin", topMargin));
+    auto* edit = new TextEdit(frame, "line", wxTE_MULTILINE);
+    edit->SetSize(200, 120);
+    edit->setMargins(0, 4, 0, 0);
+    void* view = child(edit->GetHandle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(topMargin(view), 4);
+
+    edit->setVerticalAlignment(TextEdit::kAlignCentre);
+    const int centred = topMargin(view);
+    EXPECT_GT(centred, 4);
+    edit->setVerticalAlignment(TextEdit::kAlignBottom);
+    const int bottom = topMargin(view);
+    EXPECT_GT(bottom, centred);
+    // The line follows the height.
+    edit->SetSize(200, 240);
+    EXPECT_GT(topMargin(view), bottom);
+    edit->setVerticalAlignment(TextEdit::kAlignNone);
+    EXPECT_EQ(topMargin(view), 4);
+}

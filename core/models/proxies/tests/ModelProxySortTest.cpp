@@ -163,6 +163,20 @@ TEST(ModelProxySort, GrowingAppendsNewRowsAndShrinkingDropsTheHighOnes)
     }
 }
 
+TEST(ModelProxySort, LosingTheLastRowsOfASortedSourceDropsExactlyTheirEntries)
+{
+    // Ten rows whose order puts 7, 8 and 9 among the others.
+    ListModel source({"h", "d", "j", "b", "f", "a", "i", "c", "g", "e"});
+    ModelProxySort proxy;
+    proxy.setSourceModel(&source);
+    proxy.setSort(0, ModelSortMode::Ascending);
+    EXPECT_EQ(proxy.permutation(), (Rows{5, 3, 7, 1, 9, 4, 8, 0, 6, 2}));
+    source.texts.resize(7);
+    source.emitRowsRemoved(ModelIndex(), 7, 9);
+    EXPECT_EQ(proxy.permutation(), (Rows{5, 3, 1, 4, 0, 6, 2}));
+    EXPECT_EQ(proxy.rowCount(), 7);
+}
+
 TEST(ModelProxySort, SourceRowChangesResetTheViewsWhileSorting)
 {
     ListModel source({"b", "a"});

@@ -95,6 +95,16 @@ void addSampleRecords(CaptureFixture& capture)
 
 } // namespace
 
+TEST(CaptureExporter, RecordTypeNames)
+{
+    const char* const names[] = {"", "TX", "RX", "", "WRN", "ERR", "", "ETX", "ERX", ""};
+    for (std::uint8_t type = 0; type < 10; ++type) {
+        SCOPED_TRACE(int(type));
+        EXPECT_STREQ(Exporter::typeName(type), names[type]);
+    }
+    EXPECT_STREQ(Exporter::typeName(255), "");
+}
+
 TEST(CaptureExporter, TimeTextWrapsAtOneDay)
 {
     const std::pair<std::uint64_t, const char*> cases[] = {

@@ -1,9 +1,9 @@
 #include "core/runtime/capture/CommsCapture.h"
 
 #include "CaptureTestSupport.h"
-#include "testing/HexText.h"
 #include "core/foundation/compression/Xz.h"
 #include "platform/mmap/MappedMemory.h"
+#include "testing/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -542,4 +542,58 @@ TEST(CommsCapture, LoggerStopsPromptlyWithOrWithoutWork)
     Logger idle(nullptr);
     const Chunk chunk{"x", 1};
     idle.write({1, TypeTx, 4, std::nullopt}, &chunk, 1);
+}
+
+namespace {
+
+// Records of the given lengths back to back (each a zero-filled record
+// starting with its length), then `tail` bytes more.
+std::vector<std::uint8_t> packedRecords(std::initializer_list<std::uint32_t> lengths,
+                                        std::size_t tail = 0)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t length : lengths) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + std::max<std::uint32_t>(length, 4));
+        std::memcpy(bytes.data() + at, &length, sizeof length);
+    }
+    bytes.resize(bytes.size() + tail);
+    return bytes;
+}
+
+// The bytes with the length at `at` replaced by `length`.
+std::vector<std::uint8_t> claimedLength(std::vector<std::uint8_t> bytes, std::size_t at,
+                                        std::uint32_t length)
+{
+    std::memcpy(bytes.data() + at, &length, sizeof length);
+    return bytes;
+}
+
+} // namespace
+
+TEST(CommsCapture, RecordWalkStopsWhereNoRecordFits)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"two records", packedRecords({24, 32}), 2},
+        {"fewer than 20 bytes left", packedRecords({24}, 19), 1},
+        {"zero length", packedRecords({24, 0}, 20), 1},
+        {"longer than what is left", claimedLength(packedRecords({24}, 20), 24, 64), 1},
+        {"shorter than a record", packedRecords({24, 20}, 4), 1},
+        {"not a multiple of 4", packedRecords({26, 24}), 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qcap::RecordIterator walk(c.bytes.data(), c.bytes.data() + c.bytes.size());
+        std::size_t found = 0;
+        while (walk.next())
+            ++found;
+        EXPECT_EQ(found, c.records);
+    }
 }

@@ -1,0 +1,1 @@
+korr_fuzzer(dropped_file_names DEPS gui_widgets core_foundation_paths korr_wx_gui)

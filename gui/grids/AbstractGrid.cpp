@@ -55,9 +55,10 @@ wxBEGIN_EVENT_TABLE(AbstractGrid, ScrolledWindow)
     EVT_KEY_DOWN(AbstractGrid::onKeyDown)
     EVT_KEY_UP(AbstractGrid::onKeyUp)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis, long style)
+    AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis,
+                               long style)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxWANTS_CHARS,
                      "panel"),
       rendererRef_(new DefaultGridCellRenderer), renderer_(rendererRef_.get()),
@@ -86,8 +87,7 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
          systemSource(wxSYS_COLOUR_HIGHLIGHT));
     tint(colours_[kDimmedSelectionBackground], 0.05f, &colours_[kDimmedBackground],
          &colours_[kSelectionBackground]);
-    tint(colours_[kDimmedSelectionText], 0.05f, &colours_[kDimmedText],
-         &colours_[kSelectionText]);
+    tint(colours_[kDimmedSelectionText], 0.05f, &colours_[kDimmedText], &colours_[kSelectionText]);
 
     viewport_ = new GridViewport(this, (style & wxWANTS_CHARS) | wxBORDER_NONE);
     viewport_->SetBackgroundColour(colours_[kBackground].toWxColour());
@@ -903,9 +903,8 @@ void AbstractGrid::setColumnHeader(GridHeader* header)
     copyColumnSizesToHeader();
     layoutHeaders();
     if (header)
-        columnResized.connect(header, [header](int column, int width) {
-            header->setCellSize(column, float(width));
-        });
+        columnResized.connect(
+            header, [header](int column, int width) { header->setCellSize(column, float(width)); });
     relayout();
 }
 
@@ -915,9 +914,8 @@ void AbstractGrid::setRowHeader(GridHeader* header)
     copyRowSizesToHeader();
     layoutHeaders();
     if (header)
-        rowResized.connect(header, [header](int row, int height) {
-            header->setCellSize(row, float(height));
-        });
+        rowResized.connect(
+            header, [header](int row, int height) { header->setCellSize(row, float(height)); });
     relayout();
 }
 

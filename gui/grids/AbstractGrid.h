@@ -183,8 +183,7 @@ public:
     virtual void editCurrent(bool focus);
     virtual void clearSelection();
     virtual bool isSelected(int row, int column);
-    virtual void cellColours(const GridCellRenderInfo& info, wxColour& background,
-                             wxColour& text);
+    virtual void cellColours(const GridCellRenderInfo& info, wxColour& background, wxColour& text);
 
     virtual void drawCell(GridCellRenderInfo& info);
     virtual wxRect contentRect(GridCellRenderInfo& info);

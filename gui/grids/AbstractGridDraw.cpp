@@ -39,8 +39,7 @@ int firstCellAt(const GridAxis& axis, int position)
 
 } // namespace
 
-void AbstractGrid::cellColours(const GridCellRenderInfo& info, wxColour& background,
-                               wxColour& text)
+void AbstractGrid::cellColours(const GridCellRenderInfo& info, wxColour& background, wxColour& text)
 {
     GridCellColourInput input;
     for (int i = 0; i < kColourCount; ++i)
@@ -160,9 +159,8 @@ void AbstractGrid::draw(wxDC&)
         return;
 
     const bool dimmed = dimmedLook();
-    const DcStyle style{
-        wxBrush(colours_[dimmed ? kDimmedBackground : kBackground].toWxColour()),
-        colours_[dimmed ? kDimmedText : kText].toWxColour(), viewport_->GetFont()};
+    const DcStyle style{wxBrush(colours_[dimmed ? kDimmedBackground : kBackground].toWxColour()),
+                        colours_[dimmed ? kDimmedText : kText].toWxColour(), viewport_->GetFont()};
     const auto prepare = [&](wxDC& dc) {
         applyStyle(dc, style);
         dc.SetDeviceOrigin(-vx, -vy);
@@ -301,8 +299,7 @@ void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
     const int firstRow = firstCellAt(rows, rect.GetTop());
     const int firstColumn = firstCellAt(columns, rect.GetLeft());
     std::vector<std::pair<int, int>> outside;
-    for (int row = firstRow; row < rowCount && rows.cellPosition(row) <= rect.GetBottom();
-         ++row) {
+    for (int row = firstRow; row < rowCount && rows.cellPosition(row) <= rect.GetBottom(); ++row) {
         for (int column = firstColumn;
              column < columnCount && columns.cellPosition(column) <= rect.GetRight(); ++column) {
             if (columnSpan(row, column) != 0 && rowSpan(row, column) != 0) {
@@ -333,8 +330,7 @@ void AbstractGrid::drawDirtyCells(wxDC& dc, const wxRect& rect)
     const int firstColumn = firstCellAt(columns, rect.GetLeft());
     const bool full = fullRepaintPending_;
     std::vector<std::pair<int, int>> outside;
-    for (int row = firstRow; row < rowCount && rows.cellPosition(row) <= rect.GetBottom();
-         ++row) {
+    for (int row = firstRow; row < rowCount && rows.cellPosition(row) <= rect.GetBottom(); ++row) {
         if (!full && dirtyCells_.isEmpty())
             break;
         const bool rowDirty =

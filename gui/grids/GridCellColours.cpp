@@ -17,8 +17,7 @@ GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
             return {c[8], c[9]};
         return {c[6], c[7]};
     }
-    const RgbaColour rowBackground =
-        in.alternateRowShading && (in.row & 1) != 0 ? c[1] : c[2];
+    const RgbaColour rowBackground = in.alternateRowShading && (in.row & 1) != 0 ? c[1] : c[2];
     GridCellColourChoice out{rowBackground, c[3]};
     if (selected) {
         out.text = c[5];

@@ -58,7 +58,10 @@ public:
         window_->SetSize(rect);
     }
     void setScrollOffset(int pixels) override { offset = pixels; }
-    void setAlignment(int index, int alignment) override { alignments.emplace_back(index, alignment); }
+    void setAlignment(int index, int alignment) override
+    {
+        alignments.emplace_back(index, alignment);
+    }
 
     static inline int destroyed = 0;
     wxWindow* window_;
@@ -308,7 +311,7 @@ TEST(AbstractGrid, EnsureCellVisibleRoundsUnitsUpToTheRightAndDownToTheLeft)
     EXPECT_EQ(g.viewStart().y, (targetY + 15) / 16 * 16);
 
     g.ensureCellVisible(1, 1);
-    EXPECT_EQ(g.viewStart().y, 16); // floor(20 / 16) units
+    EXPECT_EQ(g.viewStart().y, 16);  // floor(20 / 16) units
     EXPECT_EQ(g.viewStart().x, 112); // floor(120 / 16) units
     // A visible cell changes nothing.
     g.drawNow();
@@ -397,4 +400,35 @@ TEST(AbstractGrid, DestroyingTheGridReleasesItsHeaders)
     for (int i = 0; i < 3; ++i)
         wxTheApp->Yield(true);
     EXPECT_EQ(FakeHeader::destroyed, 1);
+}
+
+// The grid's look chooses the colour rule's inputs: disabled or read-only
+// with dimming gives the dimmed colours, the focus the selection colours.
+TEST(AbstractGrid, CellColoursFollowTheGridsLook)
+{
+    GridFrame f;
+    TestGrid& g = *f.grid;
+    g.setRowCount(3);
+    g.setColumnCount(2);
+    const auto colours = [&](int state) {
+        GridCellRenderInfo info(&g, nullptr, wxRect(0, 0, 10, 10), 1, 0, state);
+        wxColour background;
+        wxColour text;
+        g.cellColours(info, background, text);
+        return std::make_pair(background, text);
+    };
+    const auto colour = [&](int i) { return g.colour(i).toWxColour(); };
+    EXPECT_EQ(colours(0), std::make_pair(colour(2), colour(3)));
+    g.setFocusWithin(true);
+    EXPECT_EQ(colours(ui::kCellSelected), std::make_pair(colour(4), colour(5)));
+    g.Disable();
+    EXPECT_EQ(colours(0), std::make_pair(colour(6), colour(7)));
+    EXPECT_EQ(colours(ui::kCellSelected), std::make_pair(colour(8), colour(9)));
+    g.Enable();
+    g.setReadOnlyLook();
+    EXPECT_EQ(colours(0), std::make_pair(colour(6), colour(7)));
+    g.disableDimmedLook();
+    EXPECT_EQ(colours(0), std::make_pair(colour(2), colour(3)));
+    g.enableAlternateRowShading();
+    EXPECT_EQ(colours(0).first, colour(1));
 }

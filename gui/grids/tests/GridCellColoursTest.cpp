@@ -18,16 +18,16 @@ GridCellColourInput baseInput()
 {
     GridCellColourInput in;
     for (int i = 0; i < 10; ++i)
-        in.colours[i] = RgbaColour{std::uint8_t(i * 25), std::uint8_t(255 - i * 25),
-                                   std::uint8_t(i * 7), 255};
+        in.colours[i] =
+            RgbaColour{std::uint8_t(i * 25), std::uint8_t(255 - i * 25), std::uint8_t(i * 7), 255};
     in.focusWithin = true;
     return in;
 }
 
 std::string text(const RgbaColour& c)
 {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," +
-           std::to_string(c.blue) + "," + std::to_string(c.alpha);
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) +
+           "," + std::to_string(c.alpha);
 }
 
 } // namespace
@@ -60,17 +60,15 @@ TEST(GridCellColours, ChoiceByRowStateFocusAndLook)
         {"selected, focused", 0, kSelected, false, true, true, false, false, c[4], c[5]},
         {"selected, unfocused", 0, kSelected, false, false, true, false, false, mix(c[2], c[4]),
          c[5]},
-        {"selected, unfocused, hidden", 0, kSelected, false, false, true, true, false, c[2],
-         c[3]},
+        {"selected, unfocused, hidden", 0, kSelected, false, false, true, true, false, c[2], c[3]},
         {"selected, unfocused, no dimming", 0, kSelected, false, false, false, true, false, c[4],
          c[5]},
         {"grayed", 0, kGrayed, false, true, true, false, false, c[2], c[7]},
         {"grayed, selected", 0, kGrayed | kSelected, false, true, true, false, false, c[4], c[9]},
         {"hover", 0, kHover, false, true, true, false, false, mix(c[2], c[4]), c[3]},
-        {"hover, odd row shaded", 3, kHover, true, true, true, false, false, mix(c[1], c[4]),
-         c[3]},
-        {"hover, selected", 0, kHover | kSelected, false, true, true, false, false,
-         mix(c[4], c[2]), c[5]},
+        {"hover, odd row shaded", 3, kHover, true, true, true, false, false, mix(c[1], c[4]), c[3]},
+        {"hover, selected", 0, kHover | kSelected, false, true, true, false, false, mix(c[4], c[2]),
+         c[5]},
         {"dimmed", 1, 0, true, true, true, false, true, c[6], c[7]},
         {"dimmed, selected", 0, kSelected, false, true, true, false, true, c[8], c[9]},
         {"dimmed, selected, hidden", 0, kSelected, false, true, true, true, true, c[6], c[7]},

@@ -218,3 +218,43 @@ TEST(GridDraw, GridLinesOnlyInSpacingGaps)
         EXPECT_FALSE(isColour(image, end + 3, 5, line));
     }
 }
+
+// The shifted buffer shows what a full repaint at the new place draws.
+TEST(GridDraw, AShiftedBufferMatchesAFullRepaint)
+{
+    struct Case
+    {
+        const char* name;
+        int x;
+        int y;
+    };
+    for (const Case& k :
+         {Case{"down", 0, 3}, Case{"up", 0, 1}, Case{"right", 2, 2}, Case{"left and down", 0, 4}}) {
+        SCOPED_TRACE(k.name);
+        DrawFixture d(100);
+        d.grid().text = [](int row, int column) {
+            return String(std::to_string(row * 10 + column));
+        };
+        for (int column = 0; column < 8; ++column)
+            d.grid().setColWidth(column, 90);
+        d.grid().setCellSpacing(1);
+        d.grid().SetScrollRate(16, kRowHeight);
+        d.grid().Scroll(1, 2);
+        d.paint();
+        d.grid().Scroll(k.x, k.y);
+        ASSERT_LT(d.paint(), 80);
+        const wxImage shifted = bufferImage(d.grid());
+        d.grid().invalidateLayout();
+        d.paint();
+        const wxImage full = bufferImage(d.grid());
+        ASSERT_EQ(shifted.GetSize(), full.GetSize());
+        const wxSize view = d.grid().viewport()->GetClientSize();
+        int differing = 0;
+        for (int y = 0; y < view.y; ++y)
+            for (int x = 0; x < view.x; ++x)
+                differing += shifted.GetRed(x, y) != full.GetRed(x, y) ||
+                             shifted.GetGreen(x, y) != full.GetGreen(x, y) ||
+                             shifted.GetBlue(x, y) != full.GetBlue(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}

@@ -95,8 +95,8 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScales)
         shading->setHover(3, 0);
 
         TestGrid* checks = addGrid(panel, sizer, font, 2);
-        const int boxes[] = {0x04, 0x04 | 0x08, 0x04 | 0x10, 0x04 | 0x20, 0x04 | 0x08 | 0x20,
-                             0x04 | 0x02};
+        const int boxes[] = {0x04,        0x04 | 0x08,        0x04 | 0x10,
+                             0x04 | 0x20, 0x04 | 0x08 | 0x20, 0x04 | 0x02};
         for (int row = 0; row < 6; ++row)
             checks->states[{row, 0}] = boxes[row];
         // A centred column: the box in the middle of the cell.
@@ -126,8 +126,7 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScales)
             wxBITMAP_TYPE_PNG);
 
         const RgbaColour window = focused->colour(AbstractGrid::kBackground).colour();
-        const RgbaColour highlight =
-            focused->colour(AbstractGrid::kSelectionBackground).colour();
+        const RgbaColour highlight = focused->colour(AbstractGrid::kSelectionBackground).colour();
         EXPECT_TRUE(korr::testing::nearColour(at(image, panel, focused, 1, 1), wx(highlight)));
         EXPECT_TRUE(korr::testing::nearColour(at(image, panel, unfocused, 1, 1),
                                               wx(RgbaColour::mix(window, highlight, 0.5))));

@@ -119,9 +119,9 @@ TEST(GridViewport, EscapeInAnEditorReachesTheGridAndNotTheDialogWhilePassedThrou
         bool gridTakesEscape;
         bool dialogSeesIt;
     };
-    for (const Case& k : {Case{"passed through", true, false, false},
-                          Case{"taken by the grid", false, true, false},
-                          Case{"neither: the dialog closes", false, false, true}}) {
+    for (const Case& k :
+         {Case{"passed through", true, false, false}, Case{"taken by the grid", false, true, false},
+          Case{"neither: the dialog closes", false, false, true}}) {
         SCOPED_TRACE(k.name);
         EditorDialog d;
         d.grid->viewport()->setKeyPassThrough(k.passThrough);

@@ -12,8 +12,8 @@
 #include <set>
 #include <utility>
 #include <vector>
-#include <wx/dcmemory.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 namespace korr::testing {
@@ -51,10 +51,7 @@ public:
         : AbstractGrid(parent, columns, rows)
     {}
 
-    String cellText(int row, int column) override
-    {
-        return text ? text(row, column) : String();
-    }
+    String cellText(int row, int column) override { return text ? text(row, column) : String(); }
     int columnSpan(int row, int column) override
     {
         auto it = columnSpans.find({row, column});

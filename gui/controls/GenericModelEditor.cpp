@@ -290,8 +290,8 @@ String GenericModelEditor::stateText()
     GenericModelEditorState state;
     state.hasColumns = true;
     const int scale = std::max(1, dpiPercent(grid_));
-    for (int column = 0; column < grid_->GetNumberCols(); ++column) {
-        const int width = grid_->GetColSize(column);
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+        const int width = grid_->columnWidth(column);
         state.columns.total += width;
         state.columns.widths.push_back(width);
         state.columns.widthsDp.push_back(width * 100.0 / scale);
@@ -320,7 +320,7 @@ bool GenericModelEditor::applyStateText(const String& text)
         // Entries beyond the grid's columns and widths out of range are
         // ignored.
         const std::vector<int> widths = pixelWidths(state.columns, std::max(1, dpiPercent(grid_)));
-        const int columns = std::min(static_cast<int>(widths.size()), grid_->GetNumberCols());
+        const int columns = std::min(static_cast<int>(widths.size()), grid_->columnCount());
         for (int column = 0; column < columns; ++column)
             if (widths[column] >= 0)
                 grid_->setColWidth(column, widths[column]);

@@ -3,32 +3,78 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/model/Model.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/grids/HeaderView.h"
-#include "gui/grids/ModelGridCellRenderer.h"
-#include "gui/grids/ModelGridTable.h"
+#include "gui/grids/axes/GridAxis.h"
 
 #include <algorithm>
+#include <cmath>
+#include <wx/event.h>
 
 namespace korr::gui::wx {
 
-AbstractModelGrid::AbstractModelGrid(wxWindow* parent, long windowStyle)
-    : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, windowStyle | wxWANTS_CHARS)
+namespace {
+
+// The header view as the grid's column header: the grid passes it the
+// column widths, its place and the horizontal scroll offset.
+class HeaderViewColumnHeader : public GridHeader
 {
-    table_ = new ModelGridTable;
-    SetTable(table_, true, wxGridSelectRows);
-    SetRowLabelSize(0);
-    DisableDragRowSize();
-    Bind(wxEVT_GRID_SELECT_CELL, &AbstractModelGrid::onSelectCell, this);
-    Bind(wxEVT_GRID_RANGE_SELECTED, &AbstractModelGrid::onRangeSelected, this);
-    Bind(wxEVT_GRID_COL_SIZE, &AbstractModelGrid::onColSize, this);
-    Bind(wxEVT_SIZE, &AbstractModelGrid::onGridSize, this);
-    for (const auto& type :
-         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
-        Bind(type, &AbstractModelGrid::onScroll, this);
+public:
+    explicit HeaderViewColumnHeader(HeaderView* view) : view_(view) {}
+
+    wxWindow* window() override { return view_.get(); }
+    void setModel(Model* model) override
+    {
+        if (HeaderView* view = view_.get())
+            view->setModel(model);
+    }
+    int side() const override { return wxHORIZONTAL; }
+    wxSize bestSize() override
+    {
+        HeaderView* view = view_.get();
+        return view ? view->GetBestSize() : wxSize();
+    }
+    int count() override
+    {
+        HeaderView* view = view_.get();
+        return view ? view->itemCount() : 0;
+    }
+    void setCellSize(int index, float size) override
+    {
+        if (HeaderView* view = view_.get())
+            view->setColumnWidth(index, static_cast<int>(size));
+    }
+    void setSize(float size) override
+    {
+        if (HeaderView* view = view_.get())
+            for (int i = 0; i < view->itemCount(); ++i)
+                view->setColumnWidth(i, static_cast<int>(size));
+    }
+    void setRect(const wxRect& rect) override
+    {
+        if (HeaderView* view = view_.get())
+            view->SetSize(rect);
+    }
+    void setScrollOffset(int pixels) override
+    {
+        if (HeaderView* view = view_.get())
+            view->setScrollOffset(pixels);
+    }
+
+private:
+    GuardedPtr<HeaderView> view_;
+};
+
+} // namespace
+
+AbstractModelGrid::AbstractModelGrid(wxWindow* parent, long windowStyle)
+    : AbstractGrid(parent, nullptr, nullptr, windowStyle)
+{
+    setSelectionUnit(1);
+    setDefaultVerticalAlignmentCentred();
 }
 
 AbstractModelGrid::~AbstractModelGrid()
@@ -39,7 +85,7 @@ AbstractModelGrid::~AbstractModelGrid()
 void AbstractModelGrid::setModel(Model* model)
 {
     modelConnection_.disconnect();
-    table_->setModel(model);
+    model_ = model;
     if (model)
         modelConnection_ =
             model->changed.connect(this, [this](const ModelSelection& selection, const Model*) {
@@ -50,240 +96,284 @@ void AbstractModelGrid::setModel(Model* model)
     onModelShapeChanged();
 }
 
-Model* AbstractModelGrid::model() const
+Model* AbstractModelGrid::model()
 {
-    return table_->model();
+    return model_.get();
 }
 
-void AbstractModelGrid::onModelReset(const ModelSelection& selection)
+Model* AbstractModelGrid::model() const
 {
-    if (selection.isEmpty())
+    return model_.get();
+}
+
+void AbstractModelGrid::onModelReset(const ModelSelection& changed)
+{
+    if (changed.isEmpty()) {
         onModelShapeChanged();
+        return;
+    }
+    invalidateLayout();
 }
 
 void AbstractModelGrid::onModelShapeChanged()
 {
-    syncHeader();
-    fitStretchColumn();
-}
-
-ModelSelection AbstractModelGrid::selectionWithCurrent(int currentRow, int currentColumn) const
-{
-    ModelSelection result;
-    Model* shown = model();
-    if (!shown)
-        return result;
-    const int rows = shown->rowCount();
-    wxArrayInt selected = GetSelectedRows();
-    std::vector<int> ordered(selected.begin(), selected.end());
-    std::sort(ordered.begin(), ordered.end());
-    if (currentRow >= 0 && currentRow < rows &&
-        !std::binary_search(ordered.begin(), ordered.end(), currentRow))
-        ordered.assign(1, currentRow);
-    for (int row : ordered)
-        if (row >= 0 && row < rows)
-            result.add(shown->index(row, 0));
-    if (currentRow >= 0 && currentRow < rows) {
-        const ModelIndex current = shown->index(currentRow, std::max(0, currentColumn));
-        result.setAnchorAndCurrent(current, current);
+    Model* shown = model_.get();
+    const int rows = shown ? shown->rowCount() : 0;
+    const int columns = shown ? shown->columnCount() : 0;
+    stepFreeze(true);
+    setColumnCount(columns);
+    setRowCount(rows);
+    stepFreeze(false);
+    // The current cell and the selected rows stay where they still exist.
+    ModelSelection kept;
+    if (shown)
+        for (int row : selection_.sortedRows())
+            if (row < rows)
+                kept.add(shown->index(row, 0));
+    if (currentRow_ >= rows || currentColumn_ >= columns || !shown) {
+        currentRow_ = -1;
+        currentColumn_ = -1;
     }
-    return result;
+    if (shown && currentRow_ >= 0) {
+        const ModelIndex current = shown->index(currentRow_, std::max(0, currentColumn_));
+        kept.setAnchorAndCurrent(current, current);
+    }
+    selection_ = kept;
+    if (header_)
+        header_->Refresh();
+    relayout();
 }
 
-ModelSelection AbstractModelGrid::selection() const
+const ModelSelection& AbstractModelGrid::selection()
 {
-    return selectionWithCurrent(GetGridCursorRow(), GetGridCursorCol());
+    return selection_;
+}
+
+void AbstractModelGrid::setCurrent(int row, int column)
+{
+    Model* shown = model_.get();
+    ModelSelection selected;
+    if (shown && row >= 0 && row < shown->rowCount()) {
+        column = std::clamp(column, 0, std::max(0, shown->columnCount() - 1));
+        selected.add(shown->index(row, 0));
+        const ModelIndex current = shown->index(row, column);
+        selected.setAnchorAndCurrent(current, current);
+        currentRow_ = row;
+        currentColumn_ = column;
+    } else {
+        currentRow_ = -1;
+        currentColumn_ = -1;
+    }
+    selection_ = selected;
+    invalidateLayout();
+    selectionChanged.emit(selection_);
 }
 
 void AbstractModelGrid::selectRow(int row)
 {
-    if (row < 0 || row >= GetNumberRows()) {
-        ClearSelection();
-        selectionChanged.emit(selection());
+    setCurrent(row, std::max(0, currentColumn_));
+}
+
+void AbstractModelGrid::setSelection(const ModelSelection& selection)
+{
+    Model* shown = model_.get();
+    const ModelIndex current = selection.current().isValid() ? selection.current()
+                                                              : selection.first();
+    if (!shown || !current.isValid()) {
+        setCurrent(-1, -1);
         return;
     }
-    SetGridCursor(row, std::max(0, GetGridCursorCol()));
-    SelectRow(row);
-    selectionChanged.emit(selection());
+    setCurrent(current.row(), current.column());
 }
 
-void AbstractModelGrid::onSelectCell(wxGridEvent& event)
+void AbstractModelGrid::clearSelection()
 {
-    event.Skip();
-    selectionChanged.emit(selectionWithCurrent(event.GetRow(), event.GetCol()));
+    if (selection_.isEmpty() && currentRow_ < 0)
+        return;
+    setCurrent(-1, -1);
 }
 
-void AbstractModelGrid::onRangeSelected(wxGridRangeSelectEvent& event)
+bool AbstractModelGrid::isSelected(int row, int)
 {
-    event.Skip();
-    selectionChanged.emit(selection());
+    for (int selected : selection_.sortedRows())
+        if (selected == row)
+            return true;
+    return false;
 }
 
-void AbstractModelGrid::endEdit()
+int AbstractModelGrid::cellState(int row, int column)
 {
-    if (IsCellEditControlEnabled()) {
-        SaveEditControlValue();
-        DisableCellEditControl();
-    }
+    int state = AbstractGrid::cellState(row, column);
+    if (isSelected(row, column))
+        state |= ui::kCellSelected;
+    if (row == currentRow_ && column == currentColumn_)
+        state |= ui::kCellCurrent;
+    return state;
+}
+
+String AbstractModelGrid::cellText(int row, int column)
+{
+    Model* shown = model_.get();
+    if (!shown || row < 0 || column < 0 || row >= shown->rowCount() ||
+        column >= shown->columnCount())
+        return String();
+    return shown->text(shown->index(row, column), DisplayRole);
+}
+
+ModelIndex AbstractModelGrid::makeCellIndex(int row, int column)
+{
+    Model* shown = model_.get();
+    return shown ? shown->index(row, column) : AbstractGrid::makeCellIndex(row, column);
+}
+
+void AbstractModelGrid::cellColours(const GridCellRenderInfo& info, wxColour& background,
+                                    wxColour& text)
+{
+    AbstractGrid::cellColours(info, background, text);
+    Model* shown = model_.get();
+    if (!shown || info.isSelected() || info.row < 0 || info.column < 0 ||
+        info.row >= shown->rowCount() || info.column >= shown->columnCount())
+        return;
+    // The model's own colours of the cell, where it has them.
+    const ModelIndex index = shown->index(info.row, info.column);
+    RgbaColour colour;
+    if (shown->colour(index, TextColourRole, colour))
+        text = toColour(colour);
+    if (shown->colour(index, BackgroundColourRole, colour))
+        background = toColour(colour);
+}
+
+bool AbstractModelGrid::moveSelection(int dx, int dy)
+{
+    moveCursor(dx, dy);
+    return true;
 }
 
 void AbstractModelGrid::moveCursor(int columns, int rows)
 {
-    const int rowCount = GetNumberRows();
-    const int columnCount = GetNumberCols();
-    if (rowCount == 0 || columnCount == 0)
+    const int rowTotal = rowCount();
+    const int columnTotal = columnCount();
+    if (rowTotal == 0 || columnTotal == 0)
         return;
-    const int row = std::clamp(std::max(0, GetGridCursorRow()) + rows, 0, rowCount - 1);
-    const int column = std::clamp(std::max(0, GetGridCursorCol()) + columns, 0, columnCount - 1);
-    SetGridCursor(row, column);
-    SelectRow(row);
-    MakeCellVisible(row, column);
+    const int row = std::clamp(std::max(0, currentRow_) + rows, 0, rowTotal - 1);
+    const int column = std::clamp(std::max(0, currentColumn_) + columns, 0, columnTotal - 1);
+    setCurrent(row, column);
+    ensureCellVisible(row, column);
+}
+
+void AbstractModelGrid::ensureCurrentVisible()
+{
+    if (currentRow_ >= 0)
+        ensureCellVisible(currentRow_, std::max(0, currentColumn_));
+}
+
+void AbstractModelGrid::endEdit()
+{
+    if (editor())
+        closeEditor(CloseEditorAction::Accept);
 }
 
 void AbstractModelGrid::refresh()
 {
-    ForceRefresh();
+    invalidateLayout();
     if (header_)
         header_->Refresh();
 }
 
 bool AbstractModelGrid::find(const String& text, int column, int startRow)
 {
-    Model* shown = model();
+    Model* shown = model_.get();
     if (!shown || text.empty() || column < 0 || column >= shown->columnCount())
         return false;
-    const wxString wanted = wxString(text).Lower();
-    const int rows = shown->rowCount();
-    for (int row = std::max(0, startRow); row < rows; ++row) {
-        const wxString cell = wxString(shown->text(shown->index(row, column), DisplayRole)).Lower();
-        if (cell.StartsWith(wanted)) {
-            selectRow(row);
-            MakeCellVisible(row, column);
-            return true;
-        }
-    }
-    return false;
-}
-
-void AbstractModelGrid::setStretchColumn(int column)
-{
-    stretchColumn_ = column;
-    fitStretchColumn();
-}
-
-void AbstractModelGrid::fitStretchColumn()
-{
-    const int columns = GetNumberCols();
-    const int stretch = stretchColumn_ == -2 ? columns - 1 : stretchColumn_;
-    if (fitting_ || stretch < 0 || stretch >= columns)
-        return;
-    fitting_ = true;
-    int others = 0;
-    for (int column = 0; column < columns; ++column)
-        if (column != stretch)
-            others += GetColSize(column);
-    const int available = GetGridWindow() ? GetGridWindow()->GetClientSize().x : 0;
-    setColWidth(stretch, std::max(GetColMinimalAcceptableWidth(), available - others));
-    fitting_ = false;
+    const int row = findPrefix(text, column, std::max(0, startRow));
+    if (row < 0)
+        return false;
+    selectRow(row);
+    ensureCellVisible(row, column);
+    return true;
 }
 
 void AbstractModelGrid::setCellRenderer(ui::IGridCellRenderer* renderer)
 {
     rendererFlag_ = true;
-    if (renderer)
-        SetDefaultRenderer(new ModelGridCellRenderer(RCPtr<ui::IGridCellRenderer>(renderer)));
-    else
-        SetDefaultRenderer(new wxGridCellStringRenderer);
-    ForceRefresh();
+    AbstractGrid::setCellRenderer(renderer);
 }
 
 HeaderView* AbstractModelGrid::headerView()
 {
     if (header_)
         return header_;
-    wxWindow* labels = GetGridColLabelWindow();
-    header_ = new HeaderView(labels);
-    header_->SetSize(labels->GetClientSize());
-    labels->Bind(wxEVT_SIZE, &AbstractModelGrid::onLabelSize, this);
-    header_->columnResized.connect(this, [this](int column, int width) {
-        if (column >= 0 && column < GetNumberCols() && GetColSize(column) != width) {
-            SetColSize(column, width);
-            ForceRefresh();
-        }
-    });
+    header_ = new HeaderView(this);
     header_->setModel(model());
-    syncHeader();
+    header_->columnResized.connect(this, [this](int column, int width) {
+        if (column >= 0 && column < columnCount() && columnWidth(column) != width)
+            resizeColumnInteractive(column, static_cast<float>(width));
+    });
+    setColumnHeader(new HeaderViewColumnHeader(header_));
     return header_;
 }
 
-void AbstractModelGrid::onLabelSize(wxSizeEvent& event)
+int AbstractModelGrid::columnWidth(int column) const
 {
-    event.Skip();
-    if (header_)
-        header_->SetSize(GetGridColLabelWindow()->GetClientSize());
+    if (column < 0 || column >= columnCount())
+        return 0;
+    return static_cast<int>(columnAxis().cellSize(column));
 }
 
-void AbstractModelGrid::syncHeader()
+void AbstractModelGrid::onMouse(wxMouseEvent& event)
 {
-    if (!header_)
+    if (event.GetEventType() == wxEVT_LEFT_DOWN) {
+        const wxPoint at = event.GetPosition() + viewStart();
+        int row = -1, column = -1;
+        cellAt(at.x, at.y, &row, &column);
+        if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount() &&
+            (row != currentRow_ || column != currentColumn_))
+            setCurrent(row, column);
+    }
+    AbstractGrid::onMouse(event);
+}
+
+void AbstractModelGrid::onKeyDown(wxKeyEvent& event)
+{
+    const int page = [this] {
+        int first = 0, last = 0;
+        visibleRows(first, last);
+        return std::max(1, last - first);
+    }();
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        moveCursor(0, -1);
         return;
-    header_->Refresh();
-    for (int column = 0; column < std::min(GetNumberCols(), header_->itemCount()); ++column)
-        header_->setColumnWidth(column, GetColSize(column));
-}
-
-void AbstractModelGrid::setColWidth(int column, int width)
-{
-    if (column < 0 || column >= GetNumberCols())
+    case WXK_DOWN:
+        moveCursor(0, 1);
         return;
-    SetColSize(column, std::max(GetColMinimalAcceptableWidth(), width));
-    if (header_)
-        header_->setColumnWidth(column, GetColSize(column));
-    fitStretchColumn();
-}
-
-void AbstractModelGrid::onColSize(wxGridSizeEvent& event)
-{
-    event.Skip();
-    const int column = event.GetRowOrCol();
-    if (header_ && column >= 0 && column < GetNumberCols())
-        header_->setColumnWidth(column, GetColSize(column));
-    if (column != (stretchColumn_ == -2 ? GetNumberCols() - 1 : stretchColumn_))
-        fitStretchColumn();
-}
-
-void AbstractModelGrid::onGridSize(wxSizeEvent& event)
-{
-    event.Skip();
-    CallAfter([alive = GuardedPtr<GuardedObject>(this), this] {
-        if (alive.get())
-            fitStretchColumn();
-    });
-}
-
-void AbstractModelGrid::onScroll(wxScrollWinEvent& event)
-{
-    event.Skip();
-    // The scroll bar's events come before the grid has scrolled.
-    CallAfter([alive = GuardedPtr<GuardedObject>(this), this] {
-        if (alive.get())
-            syncHeaderOffset();
-    });
+    case WXK_LEFT:
+        moveCursor(-1, 0);
+        return;
+    case WXK_RIGHT:
+        moveCursor(1, 0);
+        return;
+    case WXK_PAGEUP:
+        moveCursor(0, -page);
+        return;
+    case WXK_PAGEDOWN:
+        moveCursor(0, page);
+        return;
+    case WXK_HOME:
+        moveCursor(0, -rowCount());
+        return;
+    case WXK_END:
+        moveCursor(0, rowCount());
+        return;
+    default:
+        AbstractGrid::onKeyDown(event);
+    }
 }
 
 void AbstractModelGrid::Scroll(int x, int y)
 {
-    wxGrid::Scroll(x, y);
-    syncHeaderOffset();
-}
-
-void AbstractModelGrid::syncHeaderOffset()
-{
-    if (!header_)
-        return;
-    int x = 0, y = 0;
-    CalcUnscrolledPosition(0, 0, &x, &y);
-    header_->setScrollOffset(x);
+    AbstractGrid::Scroll(x, y);
+    layoutHeaders();
 }
 
 void AbstractModelGrid::serializeColumnWidths(Archive& archive, const wchar_t* element)
@@ -293,21 +383,21 @@ void AbstractModelGrid::serializeColumnWidths(Archive& archive, const wchar_t* e
     if (!entered)
         return;
     GridColumnWidthRecord record;
-    for (int column = 0; column < GetNumberCols(); ++column) {
-        record.total += GetColSize(column);
-        record.widths.push_back(GetColSize(column));
-        record.widthsDp.push_back(GetColSize(column) * 100.0 / scale);
+    for (int column = 0; column < columnCount(); ++column) {
+        record.total += columnWidth(column);
+        record.widths.push_back(columnWidth(column));
+        record.widthsDp.push_back(columnWidth(column) * 100.0 / scale);
     }
     record.totalDp = record.total * 100.0 / scale;
     transferWidthRecord(archive, record);
     if (!archive.loading())
         return;
     const std::vector<int> widths = pixelWidths(record, scale);
-    const int columns = std::min(static_cast<int>(widths.size()), GetNumberCols());
+    const int columns = std::min(static_cast<int>(widths.size()), columnCount());
     for (int column = 0; column < columns; ++column)
         if (widths[column] >= 0)
             setColWidth(column, widths[column]);
-    ForceRefresh();
+    refresh();
 }
 
 String AbstractModelGrid::columnLayoutText() const
@@ -329,11 +419,11 @@ void AbstractModelGrid::restoreColumns(Archive& archive)
     GridColumnWidthRecord record;
     transferWidthRecord(archive, record);
     const std::vector<int> widths = pixelWidths(record, std::max(1, dpiPercent(this)));
-    const int columns = std::min(static_cast<int>(widths.size()), GetNumberCols());
+    const int columns = std::min(static_cast<int>(widths.size()), columnCount());
     for (int column = 0; column < columns; ++column)
         if (widths[column] >= 0)
             setColWidth(column, widths[column]);
-    ForceRefresh();
+    refresh();
 }
 
 } // namespace korr::gui::wx

@@ -1,15 +1,18 @@
 #pragma once
-// korr::gui::wx::AbstractModelGrid: the grid window over a korr::Model, the
-// base of ModelGrid (columns keep the widths they are given) and ModelGridAuto
-// (columns fit their content whenever the model resets).
+// korr::gui::wx::AbstractModelGrid: the grid window (AbstractGrid) over a
+// korr::Model, the base of ModelGrid (columns keep the widths they are given)
+// and ModelGridAuto (columns fit their content whenever the model resets).
 //
-// The grid shows its model through a ModelGridTable and selects whole rows.
-// Its selection is a korr::ModelSelection of the grid's model: the selected
-// rows (column 0), with the cursor cell as the current index; the
-// selectionChanged signal reports it whenever the cursor or the selected rows
-// change. An optional HeaderView takes the place of the grid's column labels
-// and follows the grid's columns and horizontal scrolling; it passes column
-// resizes back to the grid.
+// This is the least model grid: cells show the model's display texts (and
+// its text and background colours where it has them, except on selected
+// cells) through the grid's cell renderer; the user selects whole rows; the
+// selection is a korr::ModelSelection of the grid's model: the selected rows
+// (column 0), with the current cell as its current index. selectionChanged
+// reports it whenever the current cell or the selected rows change. The grid
+// follows the model's resets (row and column counts) and repaints on its
+// other changes. An optional HeaderView is the grid's column header: it
+// follows the columns and the horizontal scrolling and passes column resizes
+// back to the grid. A stretch column takes the width the others leave.
 //
 // The column layout (IGridColumnLayout) is the element "cols" holding the
 // widths by position (GridColumnWidths.h). Stored widths come from settings
@@ -21,43 +24,43 @@
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/ModelSelection.h"
 #include "core/models/properties/GridLayoutSetting.h"
-
-#include <wx/grid.h>
+#include "gui/grids/AbstractGrid.h"
 
 namespace korr {
 class Archive;
 class Model;
-namespace ui {
-class IGridCellRenderer;
-}
 } // namespace korr
 
 namespace korr::gui::wx {
 
 class HeaderView;
-class ModelGridTable;
 
-class AbstractModelGrid : public wxGrid, public IGridColumnLayout, public GuardedObject
+class AbstractModelGrid : public AbstractGrid, public IGridColumnLayout
 {
 public:
-    // Grid style bits (style()): 0x80 type-to-edit, which the grid's cell
-    // editors already do on their own.
+    // Grid style bits (style()): 0x80 type-to-edit.
     static constexpr int kTypeToEdit = 0x80;
 
     AbstractModelGrid(wxWindow* parent, long windowStyle);
     ~AbstractModelGrid() override;
 
     void setModel(Model* model);
+    Model* model() override;
     Model* model() const;
 
-    ModelSelection selection() const;
+    // The selected rows with the current cell.
+    const ModelSelection& selection() override;
+    const ModelSelection& selection() const { return selection_; }
     // Selects one row (none for -1) and makes it current.
     void selectRow(int row);
     Signal<const ModelSelection&> selectionChanged;
+    int currentRow() const { return currentRow_; }
+    int currentColumn() const { return currentColumn_; }
 
-    // Commits a running cell edit.
+    // Closes a running in-place editor, accepting its value.
     void endEdit();
-    // Moves the cursor by whole columns and rows, kept inside the grid.
+    // Moves the current cell by whole columns and rows, kept inside the grid,
+    // and selects its row.
     void moveCursor(int columns, int rows);
     void refresh();
     // The first row from `startRow` whose text in `column` starts with
@@ -66,13 +69,10 @@ public:
 
     int style() const { return style_; }
     void setStyle(int style) { style_ = style; }
-    // The column that takes the width left by the others; -1 none, -2 the
-    // last column.
-    void setStretchColumn(int column);
-    int stretchColumn() const { return stretchColumn_; }
 
-    // Draws every cell through a core renderer (null: the grid's own) and
-    // sets the renderer flag.
+    // Draws every cell through `renderer` (null: the default one) and sets
+    // the renderer flag.
+    using AbstractGrid::setCellRenderer;
     void setCellRenderer(ui::IGridCellRenderer* renderer);
     void setRendererFlag(bool on) { rendererFlag_ = on; }
     bool rendererFlag() const { return rendererFlag_; }
@@ -81,7 +81,10 @@ public:
     HeaderView* headerView();
     bool hasHeaderView() const { return header_ != nullptr; }
 
-    void setColWidth(int column, int width);
+    // The column's width in whole pixels (0 out of range).
+    int columnWidth(int column) const;
+    using AbstractGrid::setColWidth;
+    void setColWidth(int column, int width) { setColWidth(column, static_cast<float>(width)); }
     // The widths by position under `element`: written when the archive
     // saves, read and applied when it loads.
     void serializeColumnWidths(Archive& archive, const wchar_t* element);
@@ -96,30 +99,39 @@ public:
     void applyColWidth(int column, int width) override { setColWidth(column, width); }
     GuardedObject& lifetime() override { return *this; }
 
+    // AbstractGrid
+    String cellText(int row, int column) override;
+    ModelIndex makeCellIndex(int row, int column) override;
+    int cellState(int row, int column) override;
+    bool isSelected(int row, int column) override;
+    void setSelection(const ModelSelection& selection) override;
+    bool moveSelection(int dx, int dy) override;
+    void clearSelection() override;
+    void ensureCurrentVisible() override;
+    void cellColours(const GridCellRenderInfo& info, wxColour& background,
+                     wxColour& text) override;
+
 protected:
     // Called after every reset of the model.
     virtual void onModelShapeChanged();
-    void fitStretchColumn();
+public:
+    // A left press makes its cell current and selects its row; the arrows,
+    // page keys, Home and End move the current cell.
+    void onMouse(wxMouseEvent& event) override;
+    void onKeyDown(wxKeyEvent& event) override;
 
 private:
-    void onSelectCell(wxGridEvent& event);
-    void onRangeSelected(wxGridRangeSelectEvent& event);
-    void onGridSize(wxSizeEvent& event);
-    void onColSize(wxGridSizeEvent& event);
-    void onScroll(wxScrollWinEvent& event);
-    void onLabelSize(wxSizeEvent& event);
     void onModelReset(const ModelSelection& selection);
-    void syncHeader();
-    void syncHeaderOffset();
-    ModelSelection selectionWithCurrent(int currentRow, int currentColumn) const;
+    // Makes (row, column) current with its row the only selected one.
+    void setCurrent(int row, int column);
 
-    ModelGridTable* table_ = nullptr;
+    GuardedPtr<Model> model_;
     HeaderView* header_ = nullptr;
     SignalConnectionTemporary modelConnection_;
+    int currentRow_ = -1;
+    int currentColumn_ = -1;
     int style_ = 0;
-    int stretchColumn_ = -1;
     bool rendererFlag_ = false;
-    bool fitting_ = false;
 };
 
 } // namespace korr::gui::wx

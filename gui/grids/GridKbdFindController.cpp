@@ -2,6 +2,7 @@
 
 #include "core/models/model/ModelSelection.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/GridViewport.h"
 
 #include <cctype>
 
@@ -10,10 +11,10 @@ namespace korr::gui::wx {
 void GridKbdFindController::setGrid(AbstractModelGrid* grid)
 {
     if (AbstractModelGrid* previous = grid_.get())
-        previous->GetGridWindow()->Unbind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
+        previous->viewport()->Unbind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
     grid_ = grid;
     if (grid)
-        grid->GetGridWindow()->Bind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
+        grid->viewport()->Bind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
 }
 
 void GridKbdFindController::onChar(wxKeyEvent& event)

@@ -1,6 +1,7 @@
 #pragma once
 // korr::gui::wx::ModelGridAuto: the model grid whose columns fit their
-// content (texts and titles) whenever the model resets; widths set later, by
+// content whenever the model resets: the widest of the column's title and of
+// the renderer's best widths of its first 1,000 rows. Widths set later, by
 // the user or by stored settings, hold until the next reset. Main thread.
 #include "gui/grids/AbstractModelGrid.h"
 

@@ -22,16 +22,16 @@ int TaggedGridColumnWidths::columnTag(const AbstractModelGrid& grid, int column)
 
 void TaggedGridColumnWidths::collect(const AbstractModelGrid& grid)
 {
-    for (int column = 0; column < grid.GetNumberCols(); ++column) {
+    for (int column = 0; column < grid.columnCount(); ++column) {
         const int tag = columnTag(grid, column);
         if (tag >= 0)
-            widths_[tag] = static_cast<float>(grid.GetColSize(column));
+            widths_[tag] = static_cast<float>(grid.columnWidth(column));
     }
 }
 
 void TaggedGridColumnWidths::apply(AbstractModelGrid& grid) const
 {
-    for (int column = 0; column < grid.GetNumberCols(); ++column) {
+    for (int column = 0; column < grid.columnCount(); ++column) {
         const auto found = widths_.find(columnTag(grid, column));
         if (found != widths_.end())
             grid.setColWidth(column, static_cast<int>(found->second));
@@ -49,8 +49,8 @@ void TaggedGridColumnWidths::serialize(AbstractModelGrid& grid, Archive& archive
         if (!entered)
             return;
         std::int32_t total = 0;
-        for (int column = 0; column < grid.GetNumberCols(); ++column)
-            total += grid.GetColSize(column);
+        for (int column = 0; column < grid.columnCount(); ++column)
+            total += grid.columnWidth(column);
         String pairs = text();
         transferAttribute(archive, L"total", total);
         transferAttribute(archive, L"w", pairs);

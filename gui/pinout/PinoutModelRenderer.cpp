@@ -8,7 +8,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/grid.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,9 +129,12 @@ bool PinoutModelRenderer::drawCell(const korr::ModelIndex& index,
     const std::shared_ptr<const EcuDefExtension::Pin> pin = model->wirePinAt(index);
     if (!pin)
         return false;
-    const korr::gui::wx::GridCellRenderInfo& info = korr::gui::wx::GridCellRenderInfo::of(context);
+    korr::gui::wx::GridCellRenderInfo& info = korr::gui::wx::GridCellRenderInfo::of(context);
     if (!info.dc)
         return true;
+    // A record drawn without the background step first has no colours yet.
+    if (!info.background.IsOk())
+        info.gridColours(info.background, info.textColour);
     double scale = 1;
     if (wxWindow* window = info.window())
         scale = window->GetContentScaleFactor();

@@ -1,10 +1,8 @@
 #include "gui/windows/TabSidebar.h"
 
-#include "gui/grids/ModelGridCellRenderer.h"
-#include "gui/grids/ModelGridTable.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
 
-#include <wx/grid.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -14,20 +12,12 @@ namespace korr::gui::wx {
 TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
-    grid_ =
-        new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE);
-    table_ = new ModelGridTable();
-    grid_->SetTable(table_, true, wxGrid::wxGridSelectRows);
-    grid_->HideRowLabels();
-    grid_->HideColLabels();
-    grid_->EnableGridLines(false);
-    grid_->EnableEditing(false);
-    grid_->EnableDragRowSize(false);
-    grid_->EnableDragColSize(false);
-    grid_->SetCellHighlightPenWidth(0);
-    grid_->SetCellHighlightROPenWidth(0);
-    grid_->SetDefaultRowSize(rowHeight(), true);
-    grid_->Bind(wxEVT_GRID_SELECT_CELL, &TabSidebar::onCellChosen, this);
+    grid_ = new ModelGrid(this, wxWANTS_CHARS | wxBORDER_NONE);
+    grid_->setCellSpacing(0);
+    grid_->setStretchLastColumn();
+    grid_->setUniformRowHeight(static_cast<float>(rowHeight()));
+    grid_->selectionChanged.connect(
+        this, [this](const ModelSelection& selection) { onRowChosen(selection); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
@@ -49,32 +39,32 @@ void TabSidebar::setModel(TabSidebarItemModel* model)
 {
     modelConnection_.disconnect();
     model_ = model;
-    table_->setModel(model);
-    if (model) {
-        grid_->SetDefaultRenderer(new ModelGridCellRenderer(model->createRenderer()));
+    if (model)
+        grid_->setCellRenderer(model->createRenderer());
+    grid_->setModel(model);
+    if (model)
         modelConnection_ = model->changed.connect(this, [this] { updateLayout(); });
-    }
     updateLayout();
 }
 
 void TabSidebar::updateLayout()
 {
     const int height = rowHeight();
-    grid_->SetDefaultRowSize(height, true);
+    grid_->setUniformRowHeight(static_cast<float>(height));
     int width = GetTextExtent("Tab Sidebar Item").x;
     if (TabSidebarItemModel* model = model_.get())
         for (int row = 0; row < model->count(); ++row)
             width = std::max(width, GetTextExtent(model->at(row).info.caption).x);
     width += height * 3 / 2;
     SetMinSize(wxSize(width + 1, -1));
-    if (grid_->GetNumberCols() > 0)
-        grid_->SetColSize(0, std::max(GetClientSize().x, width));
+    if (grid_->columnCount() > 0)
+        grid_->setColWidth(0, std::max(GetClientSize().x, width));
     if (TabSidebarItemModel* model = model_.get()) {
         const int row = model->indexOf(current_);
-        if (row >= 0 && !grid_->IsInSelection(row, 0))
-            grid_->SelectRow(row);
+        if (row >= 0 && grid_->currentRow() != row)
+            grid_->selectRow(row);
     }
-    grid_->Refresh();
+    grid_->refresh();
 }
 
 int TabSidebar::indexOf(const TabPage& page) const
@@ -89,9 +79,8 @@ bool TabSidebar::selectPage(const TabPage& page)
     if (row < 0)
         return false;
     current_ = page;
-    if (grid_->GetGridCursorRow() != row)
-        grid_->SetGridCursor(row, 0);
-    grid_->SelectRow(row);
+    if (grid_->currentRow() != row)
+        grid_->selectRow(row);
     return true;
 }
 
@@ -100,20 +89,18 @@ TabPage TabSidebar::currentPage() const
     return indexOf(current_) >= 0 ? current_ : TabPage();
 }
 
-void TabSidebar::onCellChosen(wxGridEvent& event)
+void TabSidebar::onRowChosen(const ModelSelection& selection)
 {
     TabSidebarItemModel* model = model_.get();
-    const int row = event.GetRow();
-    if (!model || !model->isValidRow(row)) {
-        event.Skip();
+    const int row = selection.current().isValid() ? selection.current().row() : -1;
+    if (!model || !model->isValidRow(row))
         return;
-    }
     TabSidebarItem& item = model->at(row);
     if (!item.enabled) {
-        event.Veto();
+        // A disabled row is never current: the current page's row stays.
+        grid_->selectRow(model->indexOf(current_));
         return;
     }
-    event.Skip();
     if (item.page == current_)
         return;
     current_ = item.page;
@@ -123,8 +110,8 @@ void TabSidebar::onCellChosen(wxGridEvent& event)
 void TabSidebar::onSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (grid_->GetNumberCols() > 0)
-        grid_->SetColSize(0, std::max(1, GetClientSize().x));
+    if (grid_->columnCount() > 0)
+        grid_->setColWidth(0, std::max(1, GetClientSize().x));
 }
 
 } // namespace korr::gui::wx

@@ -13,12 +13,9 @@
 #include "gui/widgets/Panel.h"
 #include "gui/windows/TabSidebarItemModel.h"
 
-class wxGrid;
-class wxGridEvent;
-
 namespace korr::gui::wx {
 
-class ModelGridTable;
+class ModelGrid;
 
 class TabSidebar : public Panel, public IDragSource, public IDragHandler
 {
@@ -28,7 +25,7 @@ public:
 
     void setModel(TabSidebarItemModel* model);
     TabSidebarItemModel* model() const { return model_.get(); }
-    wxGrid* grid() const { return grid_; }
+    ModelGrid* grid() const { return grid_; }
 
     int indexOf(const TabPage& page) const;
     // Marks the page's row as the current one; false for an unknown page.
@@ -42,12 +39,11 @@ public:
     Signal<TabSidebarItem*> itemActivated;
 
 private:
-    void onCellChosen(wxGridEvent& event);
+    void onRowChosen(const ModelSelection& selection);
     void onSize(wxSizeEvent& event);
 
     GuardedPtr<TabSidebarItemModel> model_;
-    wxGrid* grid_ = nullptr;
-    ModelGridTable* table_ = nullptr;
+    ModelGrid* grid_ = nullptr;
     TabPage current_;
     SignalConnectionTemporary modelConnection_;
 };

@@ -96,7 +96,7 @@ protected:
         editor->setModel(model.get());
         return editor;
     }
-    String shown(const E& editor, int row) const { return editor.grid()->GetCellValue(row, 0); }
+    String shown(const E& editor, int row) const { return editor.grid()->cellText(row, 0); }
 
     RCPtr<ListModel> model;
     wxFrame* frame = nullptr;
@@ -220,10 +220,10 @@ TEST_F(EditorFixture, UpAndDownMoveTheSelectedRowUnlessInert)
         editor->onUp();
         EXPECT_EQ(model->names, (inert ? std::vector<String>{"a", "b", "c"}
                                        : std::vector<String>{"b", "a", "c"}));
-        EXPECT_EQ(editor->grid()->GetGridCursorRow(), inert ? 1 : 0);
+        EXPECT_EQ(editor->grid()->currentRow(), inert ? 1 : 0);
         editor->downButton()->clicked.emit();
         EXPECT_EQ(model->names, (std::vector<String>{"a", "b", "c"}));
-        EXPECT_EQ(editor->grid()->GetGridCursorRow(), 1);
+        EXPECT_EQ(editor->grid()->currentRow(), 1);
     }
 }
 
@@ -268,8 +268,8 @@ TEST_F(EditorFixture, StateRoundTripsThroughTheSetting)
     editor->grid()->setColWidth(1, 60);
     editor->headerView()->setSortOrder(0, 1);
     setting->apply(Variant(text));
-    EXPECT_EQ(editor->grid()->GetColSize(0), 120);
-    EXPECT_EQ(editor->grid()->GetColSize(1), 45);
+    EXPECT_EQ(editor->grid()->columnWidth(0), 120);
+    EXPECT_EQ(editor->grid()->columnWidth(1), 45);
     EXPECT_EQ(editor->headerView()->sortedColumn(), 1);
     EXPECT_EQ(editor->headerView()->sortOrder(1), 2);
     EXPECT_EQ(editor->sortProxy()->sortColumn(), 1);
@@ -316,15 +316,15 @@ TEST_F(EditorFixture, StoredValuesThatDoNotFitChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(editor->applyStateText(String::fromUtf8(c.text)), c.reads);
-        EXPECT_EQ(editor->grid()->GetColSize(0), 120);
-        EXPECT_EQ(editor->grid()->GetColSize(1), 45);
+        EXPECT_EQ(editor->grid()->columnWidth(0), 120);
+        EXPECT_EQ(editor->grid()->columnWidth(1), 45);
         EXPECT_EQ(editor->headerView()->sortedColumn(), 1);
         EXPECT_EQ(editor->sortProxy()->sortColumn(), 1);
     }
     // Entries beyond the last column are dropped, the others applied.
     EXPECT_TRUE(editor->applyStateText("<ge><gridcols widths=\"70;80;90;100\"/></ge>"));
-    EXPECT_EQ(editor->grid()->GetColSize(0), 70);
-    EXPECT_EQ(editor->grid()->GetColSize(1), 80);
+    EXPECT_EQ(editor->grid()->columnWidth(0), 70);
+    EXPECT_EQ(editor->grid()->columnWidth(1), 80);
     (void)before;
 }
 
@@ -342,7 +342,7 @@ TEST_F(EditorFixture, WindowsOutliveTheEditorSafely)
     up->clicked.emit();
     grid->selectRow(0);
     grid->headerView()->setSortOrder(0, 1);
-    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_EQ(model->names.size(), 4u);
 
     // The other way round: the windows go first, then the editor.

@@ -309,8 +309,9 @@ TEST_F(GridRendererTest, EllipsizingKeepsAtLeastOneCharacter)
         EXPECT_LT(text.size(), 6u);
         EXPECT_EQ(text.back(), L'\u2026');
         EXPECT_EQ(text.substr(0, text.size() - 1), std::wstring(text.size() - 1, L'W'));
-        if (text.size() > 2)
+        if (text.size() > 2) {
             EXPECT_LE(dc.GetTextExtent(info.text).x, c.contentWidth);
+        }
     }
     // One character is never shortened; a text that fits neither.
     grid->texts = {"W"};

@@ -1,7 +1,6 @@
 #include "gui/grids/AbstractBitmapGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
-#include "gui/grids/ModelGridCellRenderer.h"
-#include "gui/grids/ModelGridTable.h"
+#include "gui/grids/ModelGrid.h"
 
 #include "core/models/model/Model.h"
 
@@ -10,7 +9,6 @@
 #include <vector>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/grid.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -47,14 +45,6 @@ public:
     }
 };
 
-// The grid's own view of a cell's attribute (its default attribute joined).
-class AttrGrid : public wxGrid
-{
-public:
-    using wxGrid::GetCellAttrPtr;
-    using wxGrid::wxGrid;
-};
-
 // Records what the default drawing reports and draws through it.
 class RecordingRenderer : public AbstractBitmapGridCellRenderer
 {
@@ -77,75 +67,105 @@ protected:
         model = new GridTestModel;
         model->names = {"a", "b", "c"};
         frame = new wxFrame(nullptr, wxID_ANY, "grid");
-        grid = new AttrGrid(frame, wxID_ANY);
-        table = new ModelGridTable(model.get());
-        grid->SetTable(table, true);
+        grid = new ModelGrid(frame, 0);
+        grid->setModel(model.get());
     }
     void TearDown() override { frame->Destroy(); }
 
+    // Draws cell (row, column) into a 60 x 20 bitmap through the grid's
+    // renderer and answers the image.
+    wxImage drawn(int row, int column, int state = 0)
+    {
+        wxBitmap bitmap(60, 20, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetFont(grid->GetFont());
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 60, 20), row, column, state);
+            grid->cellRenderer().draw(info);
+        }
+        return bitmap.ConvertToImage();
+    }
+    static wxColour at(const wxImage& image, int x, int y)
+    {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    }
+
     RCPtr<GridTestModel> model;
     wxFrame* frame = nullptr;
-    AttrGrid* grid = nullptr;
-    ModelGridTable* table = nullptr;
+    ModelGrid* grid = nullptr;
 };
 
 } // namespace
 
 TEST_F(ModelGridTest, ShowsTheModelAndFollowsItsResets)
 {
-    EXPECT_EQ(grid->GetNumberRows(), 3);
-    EXPECT_EQ(grid->GetNumberCols(), 2);
-    EXPECT_EQ(grid->GetCellValue(2, 1), "vc");
-    EXPECT_EQ(grid->GetColLabelValue(0), "Name");
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->cellText(2, 1), "vc");
+    EXPECT_EQ(grid->makeCellIndex(2, 1), model->index(2, 1));
 
     model->names = {"x"};
     model->emitReset();
-    EXPECT_EQ(grid->GetNumberRows(), 1);
-    EXPECT_EQ(grid->GetCellValue(0, 0), "x");
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->cellText(0, 0), "x");
 
     model->names = {"p", "q", "r", "s"};
     model->emitReset();
-    EXPECT_EQ(grid->GetNumberRows(), 4);
-    EXPECT_EQ(grid->GetCellValue(3, 0), "s");
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->cellText(3, 0), "s");
+    EXPECT_EQ(grid->cellText(4, 0), "");
 
-    // A model that dies leaves an empty table.
-    table->setModel(nullptr);
-    EXPECT_EQ(grid->GetNumberRows(), 0);
-    EXPECT_EQ(table->GetValue(0, 0), "");
+    // A model that dies leaves an empty grid.
+    model = nullptr;
+    grid->setModel(nullptr);
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->cellText(0, 0), "");
 }
 
-TEST_F(ModelGridTest, ModelColoursBecomeCellAttributes)
+TEST_F(ModelGridTest, ModelColoursColourUnselectedCells)
 {
-    wxGridCellAttrPtr coloured = grid->GetCellAttrPtr(1, 0);
-    EXPECT_EQ(coloured->GetBackgroundColour(), wxColour(255, 0, 0));
-    wxGridCellAttrPtr plain = grid->GetCellAttrPtr(0, 0);
-    EXPECT_NE(plain->GetBackgroundColour(), wxColour(255, 0, 0));
+    GridCellRenderInfo plain(grid, nullptr, wxRect(), 0, 0, 0);
+    GridCellRenderInfo red(grid, nullptr, wxRect(), 1, 0, 0);
+    GridCellRenderInfo selected(grid, nullptr, wxRect(), 1, 0, ui::kCellSelected);
+    wxColour background, text;
+    grid->cellColours(red, background, text);
+    EXPECT_EQ(background, wxColour(255, 0, 0));
+    grid->cellColours(plain, background, text);
+    EXPECT_NE(background, wxColour(255, 0, 0));
+    grid->cellColours(selected, background, text);
+    EXPECT_NE(background, wxColour(255, 0, 0));
+}
+
+TEST_F(ModelGridTest, TheDefaultRendererDrawsTheModelText)
+{
+    const wxImage image = drawn(0, 0);
+    bool dark = false;
+    for (int x = 0; x < image.GetWidth() && !dark; ++x)
+        for (int y = 0; y < image.GetHeight() && !dark; ++y)
+            dark = at(image, x, y).Red() < 128;
+    EXPECT_TRUE(dark);
 }
 
 TEST_F(ModelGridTest, CoreRendererDrawsThroughTheToolkitPainter)
 {
     RCPtr<RecordingRenderer> core(new RecordingRenderer);
-    ModelGridCellRenderer renderer{RCPtr<ui::IGridCellRenderer>(core.get())};
-    std::unique_ptr<wxGridCellRenderer> clone(renderer.Clone());
-    EXPECT_EQ(static_cast<ModelGridCellRenderer*>(clone.get())->renderer(), core.get());
+    grid->setCellRenderer(core.get());
+    EXPECT_TRUE(grid->rendererFlag());
+    EXPECT_EQ(&grid->cellRenderer(), core.get());
 
-    wxBitmap bitmap(60, 20, 24);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    wxGridCellAttrPtr attr = grid->GetCellAttrPtr(1, 1);
-    renderer.Draw(*grid, *attr, dc, wxRect(0, 0, 60, 20), 1, 1, false);
+    const wxImage image = drawn(1, 1);
     EXPECT_EQ(core->model, model.get());
     EXPECT_EQ(core->index.row(), 1);
     EXPECT_EQ(core->index.column(), 1);
-    dc.SelectObject(wxNullBitmap);
     // The model's background fills the cell where no text is.
-    const wxImage image = bitmap.ConvertToImage();
-    EXPECT_EQ(wxColour(image.GetRed(58, 1), image.GetGreen(58, 1), image.GetBlue(58, 1)),
-              wxColour(255, 0, 0));
+    EXPECT_EQ(at(image, 58, 1), wxColour(255, 0, 0));
 
+    wxBitmap bitmap(60, 20, 24);
     wxMemoryDC measure(bitmap);
-    const wxSize best = renderer.GetBestSize(*grid, *attr, measure, 1, 1);
-    EXPECT_GT(best.x, 2 * 2);
-    EXPECT_GT(best.y, 0);
+    measure.SetFont(grid->GetFont());
+    GridCellRenderInfo info(grid, &measure, wxRect(0, 0, 60, 20), 1, 1, 0);
+    EXPECT_GT(core->bestWidth(info), 2 * 2);
+    EXPECT_GT(core->bestHeight(grid), 0);
 }

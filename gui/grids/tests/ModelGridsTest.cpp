@@ -1,5 +1,6 @@
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/grids/GridKbdFindController.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
@@ -90,8 +91,8 @@ void typeChar(AbstractModelGrid* grid, int code, long time)
     event.m_keyCode = code;
     event.m_uniChar = code;
     event.SetTimestamp(time);
-    event.SetEventObject(grid->GetGridWindow());
-    grid->GetGridWindow()->GetEventHandler()->ProcessEvent(event);
+    event.SetEventObject(grid->viewport());
+    grid->viewport()->GetEventHandler()->ProcessEvent(event);
 }
 
 } // namespace
@@ -110,12 +111,12 @@ TEST_F(GridFixture, SelectionFollowsTheCursorAndMovesStayInside)
     EXPECT_EQ(currentRow(), 3);
     grid->moveCursor(3, -9);
     EXPECT_EQ(currentRow(), 0);
-    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+    EXPECT_EQ(grid->currentColumn(), 1);
 
     // The model shrinking under the cursor leaves a selection inside it.
     model->names = {"one"};
     model->emitReset();
-    EXPECT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(grid->rowCount(), 1);
     for (const ModelIndex& index : grid->selection())
         EXPECT_LT(index.row(), 1);
 }
@@ -169,8 +170,8 @@ TEST_F(GridFixture, ColumnWidthsRoundTripAndBadStoredWidthsAreIgnored)
     grid->setColWidth(0, 70);
     grid->setColWidth(1, 70);
     setting->apply(Variant(saved));
-    EXPECT_EQ(grid->GetColSize(0), 40);
-    EXPECT_EQ(grid->GetColSize(1), 90);
+    EXPECT_EQ(grid->columnWidth(0), 40);
+    EXPECT_EQ(grid->columnWidth(1), 90);
 
     struct Case
     {
@@ -190,8 +191,8 @@ TEST_F(GridFixture, ColumnWidthsRoundTripAndBadStoredWidthsAreIgnored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         setting->apply(Variant(String::fromUtf8(c.text)));
-        EXPECT_EQ(grid->GetColSize(0), c.width0);
-        EXPECT_EQ(grid->GetColSize(1), c.width1);
+        EXPECT_EQ(grid->columnWidth(0), c.width0);
+        EXPECT_EQ(grid->columnWidth(1), c.width1);
     }
 }
 
@@ -260,15 +261,15 @@ TEST_F(GridFixture, TaggedWidthsFollowTheirColumns)
         ArchiveElement root(L"ge", reader);
         loaded.serialize(*grid, reader, L"tagged_gridcols");
     }
-    EXPECT_EQ(grid->GetColSize(0), 90);
-    EXPECT_EQ(grid->GetColSize(1), 40);
+    EXPECT_EQ(grid->columnWidth(0), 90);
+    EXPECT_EQ(grid->columnWidth(1), 40);
 
     // An untagged column keeps its width.
     model->tags = {-1, 7};
     grid->setColWidth(0, 33);
     loaded.apply(*grid);
-    EXPECT_EQ(grid->GetColSize(0), 33);
-    EXPECT_EQ(grid->GetColSize(1), 40);
+    EXPECT_EQ(grid->columnWidth(0), 33);
+    EXPECT_EQ(grid->columnWidth(1), 40);
 }
 
 TEST_F(GridFixture, HeaderViewFollowsTheGridColumns)
@@ -281,7 +282,7 @@ TEST_F(GridFixture, HeaderViewFollowsTheGridColumns)
     grid->setColWidth(1, 77);
     EXPECT_EQ(header->itemWidth(1), 77);
     header->setColumnWidth(0, 66);
-    EXPECT_EQ(grid->GetColSize(0), 66);
+    EXPECT_EQ(grid->columnWidth(0), 66);
 
     // The tool tip follows the column under the pointer.
     const auto moveTo = [&](int x) {
@@ -298,7 +299,7 @@ TEST_F(GridFixture, HeaderViewFollowsTheGridColumns)
     frame->Show();
     grid->setColWidth(0, 900);
     grid->setColWidth(1, 900);
-    grid->MakeCellVisible(0, 1);
+    grid->ensureCellVisible(0, 1);
     int x = 0, y = 0;
     grid->CalcUnscrolledPosition(0, 0, &x, &y);
     EXPECT_GT(x, 0);
@@ -314,11 +315,11 @@ TEST_F(GridFixture, StretchColumnTakesTheRestOfTheWidth)
     grid->setStretchColumn(-2);
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         wxTheApp->Yield(true);
-        const int available = grid->GetGridWindow()->GetClientSize().x;
-        return available > 100 && grid->GetColSize(1) == available - 60;
+        const int available = grid->viewport()->GetClientSize().x;
+        return available > 100 && grid->columnWidth(1) == available - 60;
     }));
     grid->setColWidth(0, 100);
-    EXPECT_EQ(grid->GetColSize(1), grid->GetGridWindow()->GetClientSize().x - 100);
+    EXPECT_EQ(grid->columnWidth(1), grid->viewport()->GetClientSize().x - 100);
 }
 
 TEST(ModelGridAutoTest, ColumnsFitTheirContentOnReset)
@@ -327,9 +328,56 @@ TEST(ModelGridAutoTest, ColumnsFitTheirContentOnReset)
     model->names = {"a"};
     auto* frame = new wxFrame(nullptr, wxID_ANY, "auto");
     auto* grid = new ModelGridAuto(frame, 0xD0000000, model.get());
-    const int narrow = grid->GetColSize(0);
+    const int narrow = grid->columnWidth(0);
     model->names = {"a", "a much longer name than the title"};
     model->emitReset();
-    EXPECT_GT(grid->GetColSize(0), narrow);
+    EXPECT_GT(grid->columnWidth(0), narrow);
     frame->Destroy();
+}
+
+TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
+{
+    frame->Show();
+    grid->setColWidth(0, 60);
+    grid->setColWidth(1, 60);
+    const auto press = [&](int row, int column) {
+        const wxRect cell = grid->cellRectInViewport(row, column);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(cell.GetTopLeft() + wxPoint(2, 2));
+        down.SetEventObject(grid->viewport());
+        grid->viewport()->GetEventHandler()->ProcessEvent(down);
+    };
+    press(2, 1);
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->selection().current(), model->index(2, 1));
+    EXPECT_NE(grid->cellState(2, 0) & ui::kCellSelected, 0);
+    EXPECT_EQ(grid->cellState(1, 0) & ui::kCellSelected, 0);
+
+    struct Step
+    {
+        int key;
+        int row;
+        int column;
+    };
+    const Step steps[] = {
+        {WXK_UP, 1, 1}, {WXK_LEFT, 1, 0}, {WXK_LEFT, 1, 0},
+        {WXK_END, 3, 0}, {WXK_DOWN, 3, 0}, {WXK_HOME, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = step.key;
+        key.SetEventObject(grid->viewport());
+        grid->viewport()->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(currentRow(), step.row);
+        EXPECT_EQ(grid->currentColumn(), step.column);
+        EXPECT_EQ(reported, step.row);
+    }
+
+    // Clearing the selection reports an empty one.
+    grid->clearSelection();
+    EXPECT_EQ(reported, -1);
+    EXPECT_TRUE(grid->selection().isEmpty());
 }

@@ -4,18 +4,29 @@
 #include "ecu/pins/tests/PinTestFixture.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
-#include "gui/grids/ModelGridCellRenderer.h"
-#include "gui/grids/ModelGridTable.h"
+#include "gui/grids/ModelGrid.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/grid.h>
 
 using namespace vellora;
 
 namespace {
+
+// A model grid whose cells are black on (250, 250, 250).
+class PinoutTestGrid : public korr::gui::wx::ModelGrid
+{
+public:
+    explicit PinoutTestGrid(wxWindow* parent) : ModelGrid(parent, 0) {}
+    void cellColours(const korr::gui::wx::GridCellRenderInfo&, wxColour& background,
+                     wxColour& text) override
+    {
+        background = wxColour(250, 250, 250);
+        text = *wxBLACK;
+    }
+};
 
 const char* const kRendererPins = R"({"connectors": {"id": "J1", "sections": {"id": "A", "pins": [
     {"id": "1", "wire": {"text": "plain"}},
@@ -33,28 +44,25 @@ protected:
         model = new PinoutModel;
         model->setCalibration(&fixture.cal);
         frame = new wxFrame(nullptr, wxID_ANY, "pinout");
-        grid = new wxGrid(frame, wxID_ANY);
-        grid->SetTable(new korr::gui::wx::ModelGridTable(model.get()), true);
-        attr = new wxGridCellAttr(*wxBLACK, wxColour(250, 250, 250), *wxNORMAL_FONT, wxALIGN_LEFT,
-                                  wxALIGN_CENTRE);
+        grid = new PinoutTestGrid(frame);
+        grid->setModel(model.get());
     }
-    void TearDown() override
-    {
-        attr->DecRef();
-        frame->Destroy();
-    }
+    void TearDown() override { frame->Destroy(); }
 
     // Draws cell (row, column) of the grid into a fresh bitmap of the cell's
-    // size through the grid's renderer for the model.
+    // size through the model's renderer.
     wxImage drawn(int row, int column, wxSize size = wxSize(120, 20))
     {
-        korr::gui::wx::ModelGridCellRenderer renderer(model->renderer());
+        korr::RCPtr<korr::ui::IGridCellRenderer> renderer = model->renderer();
         wxBitmap bitmap(size.x, size.y, 24);
         {
             wxMemoryDC dc(bitmap);
+            dc.SetFont(*wxNORMAL_FONT);
             dc.SetBackground(*wxBLACK_BRUSH);
             dc.Clear();
-            renderer.Draw(*grid, *attr, dc, wxRect(wxPoint(0, 0), size), row, column, false);
+            korr::gui::wx::GridCellRenderInfo info(grid, &dc, wxRect(wxPoint(0, 0), size), row,
+                                                   column, 0);
+            renderer->draw(info);
         }
         return bitmap.ConvertToImage();
     }
@@ -78,8 +86,7 @@ protected:
     vellora::testing::PinFixture fixture;
     korr::RCPtr<PinoutModel> model;
     wxFrame* frame = nullptr;
-    wxGrid* grid = nullptr;
-    wxGridCellAttr* attr = nullptr;
+    PinoutTestGrid* grid = nullptr;
 };
 
 } // namespace
@@ -124,8 +131,7 @@ TEST_F(PinoutRendererTest, OnlyWireCellsAreDrawnByTheModel)
 
     wxBitmap bitmap(60, 20, 24);
     wxMemoryDC dc(bitmap);
-    korr::gui::wx::GridCellRenderInfo info(nullptr, &dc, wxRect(0, 0, 60, 20), 2, 0, 0);
-    info.background = *wxWHITE;
+    korr::gui::wx::GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 60, 20), 2, 0, 0);
     EXPECT_FALSE(renderer->drawCell(model->index(2, 0), info));
     EXPECT_TRUE(renderer->drawCell(model->index(2, 1), info));
     EXPECT_FALSE(renderer->drawCell(model->index(7, 1), info));

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/grid.h>
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
+#include "gui/grids/axes/GridAxis.h"
 #include <wx/panel.h>
 
 using namespace korr;
@@ -116,7 +118,7 @@ TEST_F(TabSidebarTest, RowsAreTwiceTheTextHeightAndChoosingOneShowsItsPage)
     view->addPage(info("One"), TabPage::ofWindow(a));
     view->addPage(info("Two"), TabPage::ofWindow(b));
     TabSidebar* sidebar = view->sidebar();
-    EXPECT_EQ(sidebar->grid()->GetRowSize(0), 2 * sidebar->GetTextExtent("Tp").y);
+    EXPECT_EQ(static_cast<int>(sidebar->grid()->rowAxis().cellSize(0)), 2 * sidebar->GetTextExtent("Tp").y);
     EXPECT_EQ(TabSidebarItemRenderer::rowHeight(*sidebar), 2 * sidebar->GetTextExtent("Tp").y);
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a));
     EXPECT_TRUE(a->IsShown());
@@ -124,7 +126,7 @@ TEST_F(TabSidebarTest, RowsAreTwiceTheTextHeightAndChoosingOneShowsItsPage)
 
     std::vector<TabPage> selected;
     view->pageSelected.connect([&](const TabPage& p) { selected.push_back(p); });
-    sidebar->grid()->SetGridCursor(1, 0); // as a click on the row does
+    sidebar->grid()->selectRow(1); // as a click on the row does
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(b));
     EXPECT_TRUE(b->IsShown());
     EXPECT_FALSE(a->IsShown());
@@ -154,7 +156,7 @@ TEST_F(TabSidebarTest, DisabledPagesCannotBeChosenAndReachTheirWindowOrSizer)
     EXPECT_FALSE(b->IsThisEnabled());
     EXPECT_FALSE(nested->isEnabled());
     EXPECT_EQ(view->itemModel().flags(ModelIndex(1, 0)).bits(), 65u);
-    view->sidebar()->grid()->SetGridCursor(1, 0);
+    view->sidebar()->grid()->selectRow(1);
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a));
 
     view->setPageEnabled(true, TabPage::ofWindow(b));
@@ -193,9 +195,9 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     frame->Update();
     korr::testing::settleWindows();
 
-    wxGrid* grid = view->sidebar()->grid();
-    wxWindow* cells = grid->GetGridWindow();
-    const int side = grid->GetRowSize(0);
+    ModelGrid* grid = view->sidebar()->grid();
+    wxWindow* cells = grid->viewport();
+    const int side = static_cast<int>(grid->rowAxis().cellSize(0));
     const wxPoint icon((side - 16) / 2, (side - 16) / 2);
     using korr::testing::nearColour;
     using korr::testing::pixelAt;

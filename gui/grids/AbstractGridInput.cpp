@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <vector>
 #include <wx/cursor.h>
-#include <wx/toplevel.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
-#include <wx/weakref.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
@@ -297,8 +297,8 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
     tooltipRow_ = row;
     tooltipColumn_ = column;
 
-    GridCellEvent cell{clampToCells(column, columnCount()), clampToCells(row, rowCount()), p.x,
-                       p.y, &event};
+    GridCellEvent cell{clampToCells(column, columnCount()), clampToCells(row, rowCount()), p.x, p.y,
+                       &event};
 
     if (event.Leaving()) {
         if (hoverRow_ != -1 || hoverColumn_ != -1) {
@@ -374,8 +374,7 @@ void AbstractGrid::onMouse(wxMouseEvent& event)
         } else {
             if (event.LeftDown())
                 dragArmed_ = true;
-            const bool outside =
-                !wxRect(viewport_->GetClientSize()).Contains(event.GetPosition());
+            const bool outside = !wxRect(viewport_->GetClientSize()).Contains(event.GetPosition());
             if (!(event.RightDown() && outside)) {
                 cellPressed(cell);
                 if (!self)
@@ -460,8 +459,8 @@ void AbstractGrid::handleCellEvent(wxMouseEvent& event, GridCellEvent& cell)
     }
     // Release: a click when it ends on the pressed cell.
     if (event.LeftUp()) {
-        const bool onPressed = pressedFlag_ == 0 && cell.column == pressedColumn_ &&
-                               cell.row == pressedRow_;
+        const bool onPressed =
+            pressedFlag_ == 0 && cell.column == pressedColumn_ && cell.row == pressedRow_;
         onMouseUp(cell);
         if (!self)
             return;
@@ -482,8 +481,8 @@ void AbstractGrid::handleCellEvent(wxMouseEvent& event, GridCellEvent& cell)
     if ((overColumnBorder_ || overRowBorder_) && resizedSection_ >= 0) {
         const bool columns = overColumnBorder_;
         GridAxis& axis = columns ? columnAxis() : rowAxis();
-        const int size = resizedSectionSize(startSize_, dragStart_, columns ? cell.x : cell.y,
-                                            axis.minSize());
+        const int size =
+            resizedSectionSize(startSize_, dragStart_, columns ? cell.x : cell.y, axis.minSize());
         axis.setCellSize(resizedSection_, static_cast<float>(size));
         if (columns)
             onColumnResize(resizedSection_);

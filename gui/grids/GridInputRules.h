@@ -19,7 +19,8 @@ class GridAxis;
 namespace korr::gui::wx {
 
 // The behaviour flags of AbstractGrid::setFlags: the editing triggers.
-enum GridBehaviourFlag : int {
+enum GridBehaviourFlag : int
+{
     // A left press on a cell opens its editor.
     kEditOnPress = 0x01,
     // A left press on a cell that is already selected opens its editor.
@@ -93,7 +94,8 @@ bool doubleClickOpensEditor(int flags);
 bool typesToEdit(int flags);
 
 // The keys the grid treats specially.
-enum class GridKey {
+enum class GridKey
+{
     Tab,      // Tab without modifiers or with Shift only
     ShiftTab, // Shift+Tab
     Edit,     // Return, keypad Enter, F2
@@ -112,7 +114,8 @@ enum class GridKey {
 GridKey classifyGridKey(int keyCode, int modifiers);
 
 // What the grid's key-down handler does first with a key.
-enum class GridKeyAction {
+enum class GridKeyAction
+{
     None,
     Tab,             // editNextCell / editPreviousCell, or a navigation event
     EditCurrent,     // editCurrent (true)
@@ -123,7 +126,8 @@ enum class GridKeyAction {
 };
 
 // How the key ends after its action.
-enum class GridKeyEnd {
+enum class GridKeyEnd
+{
     Consumed,          // the key stops here
     ConsumedIfHandled, // stops when the action answered true (deleteSelection)
     FallsThrough,      // then treated as any other key: type-to-edit, skipped
@@ -181,7 +185,8 @@ int cellOrNone(int index, int count);
 int autoScrollIndex(int index, int step, int count);
 
 // Where a dragging pointer lies against the viewport's rectangle.
-enum class GridDragZone {
+enum class GridDragZone
+{
     Inside,
     AboveOrBelow, // within the horizontal span
     LeftOrRight,  // within the vertical span

@@ -63,8 +63,8 @@ TEST(GridInputRules, DoubleClickWindowIsTimeAndDistance)
         bool within;
     };
     const Case cases[] = {
-        {10000, 100, 50, true}, {10400, 104, 53, true}, {10401, 100, 50, false},
-        {9999, 100, 50, false}, {10100, 105, 50, false}, {10100, 96, 47, true},
+        {10000, 100, 50, true},  {10400, 104, 53, true},  {10401, 100, 50, false},
+        {9999, 100, 50, false},  {10100, 105, 50, false}, {10100, 96, 47, true},
         {10100, 100, 54, false},
     };
     for (const Case& c : cases) {
@@ -179,8 +179,8 @@ TEST(GridInputRules, GripNeedsFourPixelsAndRoomFromTheStart)
         bool reachable;
     };
     const Case cases[] = {
-        {48, 0, 2, true},  {47, 0, 3, true}, {46, 0, 4, false}, {4, 0, 0, true},
-        {3, 0, 0, false},  {5, 2, 1, false}, {6, 2, 1, true},   {100, 1, 3, true},
+        {48, 0, 2, true}, {47, 0, 3, true}, {46, 0, 4, false}, {4, 0, 0, true},
+        {3, 0, 0, false}, {5, 2, 1, false}, {6, 2, 1, true},   {100, 1, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << " " << c.spacing << " " << c.distance);

@@ -11,6 +11,7 @@
 #include "gui/grids/axes/GridAxis.h"
 #include "testing/TestSupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -177,14 +178,12 @@ protected:
 
     // A mouse event at viewport position (x, y); the left button is down
     // for presses, double clicks and `leftDown` motions.
-    static wxMouseEvent mouse(wxEventType type, int x, int y, long time = 0,
-                              bool leftDown = false)
+    static wxMouseEvent mouse(wxEventType type, int x, int y, long time = 0, bool leftDown = false)
     {
         wxMouseEvent event(type);
         event.SetPosition(wxPoint(x, y));
         event.SetTimestamp(time);
-        event.m_leftDown =
-            leftDown || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+        event.m_leftDown = leftDown || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
         return event;
     }
     void send(wxEventType type, int x, int y, long time = 0, bool leftDown = false)
@@ -262,7 +261,15 @@ TEST_F(GridInputTest, EditingTriggersFollowTheFlags)
     const long dclickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) > 0
                               ? wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC)
                               : 500;
-    enum Gesture { Press, Click, DoubleClick, PressSoonAfterDoubleClick, PressLateAfter, Right };
+    enum Gesture
+    {
+        Press,
+        Click,
+        DoubleClick,
+        PressSoonAfterDoubleClick,
+        PressLateAfter,
+        Right
+    };
     struct Case
     {
         const char* name;
@@ -313,7 +320,8 @@ TEST_F(GridInputTest, EditingTriggersFollowTheFlags)
             // press back near it (within the distance) on the cell.
             doubleClick(1, 1, time);
             grid->closeEditor(CloseEditorAction::Cancel);
-            const long later = time + 2 + (c.gesture == PressLateAfter ? dclickMs + 1 : dclickMs / 2);
+            const long later =
+                time + 2 + (c.gesture == PressLateAfter ? dclickMs + 1 : dclickMs / 2);
             send(wxEVT_LEFT_DOWN, at(1, 1).x + 1, at(1, 1).y, later);
             send(wxEVT_LEFT_UP, at(1, 1).x + 1, at(1, 1).y, later + 1);
             break;
@@ -470,9 +478,8 @@ TEST_F(GridInputTest, TabMovesTheFocusOrTheEditor)
         Cell to;
     };
     const Case cases[] = {
-        {{0, 0}, wxMOD_NONE, {0, 1}}, {{0, 2}, wxMOD_NONE, {1, 0}},
-        {{1, 0}, wxMOD_SHIFT, {0, 2}}, {{0, 0}, wxMOD_SHIFT, {0, 0}},
-        {{4, 2}, wxMOD_NONE, {4, 2}},
+        {{0, 0}, wxMOD_NONE, {0, 1}},  {{0, 2}, wxMOD_NONE, {1, 0}}, {{1, 0}, wxMOD_SHIFT, {0, 2}},
+        {{0, 0}, wxMOD_SHIFT, {0, 0}}, {{4, 2}, wxMOD_NONE, {4, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from.first << "," << c.from.second);
@@ -565,6 +572,16 @@ TEST_F(GridInputTest, ResizeGripsDragBordersWithTheirCursors)
     send(wxEVT_LEFT_UP, 75, 48);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), (std::pair<int, int>{1, 30}));
+}
+
+// The editor covers its cell's content rectangle and follows layout changes.
+TEST_F(GridInputTest, TheEditorSitsOnItsCell)
+{
+    ASSERT_NE(grid->editorFor(2, 1, false), nullptr);
+    EXPECT_EQ(grid->editor()->GetRect(), grid->cellRectInViewport(2, 1));
+    grid->setColWidth(0, 80);
+    EXPECT_EQ(grid->editor()->GetRect(), grid->cellRectInViewport(2, 1));
+    EXPECT_EQ(grid->editor()->GetRect().x, 80);
 }
 
 // A slot of editorClosing that keeps the editor: it stays, and asking for
@@ -722,6 +739,21 @@ TEST_F(GridInputTest, DragSelectionFollowsThePointerAndAutoScrolls)
     grid->onAutoScroll(wxHORIZONTAL, 1);
     EXPECT_EQ(grid->dragColumn(), 2);
 
+    // Left of the viewport the drag row follows the pointer; beyond a corner
+    // only the auto-scroller moves the drag cell.
+    const wxPoint start = grid->viewStart();
+    int pointerRow = -1;
+    grid->cellAt(start.x, start.y + 50, &pointerRow, nullptr);
+    send(wxEVT_MOTION, -30, 50, 0, true);
+    EXPECT_EQ(grid->dragRow(), pointerRow);
+    EXPECT_EQ(grid->drags.back().first, pointerRow);
+    const std::size_t dragsBefore = grid->drags.size();
+    const int columnBefore = grid->dragColumn();
+    send(wxEVT_MOTION, grid->viewport()->GetClientSize().x + 300, -300, 0, true);
+    // At most the scroller's own first step on each axis.
+    EXPECT_LE(grid->drags.size(), dragsBefore + 2);
+    EXPECT_LE(std::abs(grid->dragColumn() - columnBefore), 1);
+
     wxMouseCaptureLostEvent lost;
     grid->viewport()->ProcessWindowEvent(lost);
     EXPECT_FALSE(grid->dragging());
@@ -751,7 +783,13 @@ TEST_F(GridInputTest, FocusLossClosesTheEditorWhenAsked)
 // A slot that destroys the grid stops the processing of the event at once.
 TEST_F(GridInputTest, ProcessingStopsWhenASlotDestroyedTheGrid)
 {
-    enum Gesture { Press, Release, DoubleClick, EditorClosing };
+    enum Gesture
+    {
+        Press,
+        Release,
+        DoubleClick,
+        EditorClosing
+    };
     for (Gesture gesture : {Press, Release, DoubleClick, EditorClosing}) {
         SCOPED_TRACE(static_cast<int>(gesture));
         grid = new InputGrid(panel);

@@ -502,6 +502,7 @@ protected:
     wxStockCursor viewportCursor_ = wxCURSOR_NONE;
     // -- input and editing (end)
 
+protected:
     // -- members of the grid
     RCPtr<IGridCellRenderer> rendererRef_;
     IGridCellRenderer* renderer_ = nullptr;

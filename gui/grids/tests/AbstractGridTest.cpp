@@ -432,3 +432,45 @@ TEST(AbstractGrid, CellColoursFollowTheGridsLook)
     g.enableAlternateRowShading();
     EXPECT_EQ(colours(0).first, colour(1));
 }
+
+TEST(AbstractGrid, FontReachesTheViewportAndAutoRowHeightFollowsIt)
+{
+    GridFrame f;
+    TestGrid& g = *f.grid;
+    g.setRowCount(10);
+    const float before = g.rowAxis().size();
+    const wxFont large = g.GetFont().Scaled(2.0f);
+    g.SetFont(large);
+    EXPECT_EQ(g.viewport()->GetFont(), large);
+    EXPECT_FLOAT_EQ(g.rowAxis().size(), before);
+    g.enableAutoRowHeight();
+    EXPECT_GT(g.rowAxis().size(), before);
+    int ux = 0;
+    int uy = 0;
+    g.GetScrollPixelsPerUnit(&ux, &uy);
+    EXPECT_EQ(uy, int(g.rowAxis().size()));
+}
+
+TEST(AbstractGrid, ScrollToBottomAndHiddenScrollBars)
+{
+    GridFrame f(wxSize(300, 200));
+    TestGrid& g = *f.grid;
+    g.setColumnCount(5);
+    g.setRowCount(200);
+    f.settle();
+    EXPECT_FALSE(g.isScrolledToBottom());
+    g.scrollToBottom();
+    EXPECT_TRUE(g.isScrolledToBottom());
+    int first = -1;
+    int last = -1;
+    g.visibleRows(first, last);
+    EXPECT_EQ(last, 199);
+    EXPECT_GT(first, 150);
+
+    const int width = g.viewport()->GetClientSize().x;
+    g.hideScrollBars();
+    f.settle();
+    EXPECT_FALSE(g.IsScrollbarShown(wxVERTICAL));
+    EXPECT_FALSE(g.IsScrollbarShown(wxHORIZONTAL));
+    EXPECT_GT(g.viewport()->GetClientSize().x, width);
+}

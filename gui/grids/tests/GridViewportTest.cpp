@@ -93,7 +93,7 @@ struct EditorDialog
     {
         wxKeyEvent hook(wxEVT_CHAR_HOOK);
         hook.m_keyCode = key;
-        hook.m_uniChar = key < WXK_START ? wxChar(key) : WXK_NONE;
+        hook.m_uniChar = key < WXK_START ? wxChar(key) : wxChar(WXK_NONE);
         hook.SetEventObject(editor);
         const bool taken = editor->GetEventHandler()->ProcessEvent(hook);
         pump(2);

@@ -4,8 +4,9 @@
 // the in-place editor, how a key is classified and what the grid does with
 // it, where a resize grip can be grabbed, how far a dragged border moves a
 // section, which cell Tab and Shift+Tab move the editor to, and how cell
-// coordinates are clamped. AbstractGrid's input handlers (AbstractGridInput
-// .cpp) ask these functions and carry out the answers; they hold no state.
+// coordinates are clamped. AbstractGrid's input handlers (in
+// AbstractGridInput.cpp) ask these functions and carry out the answers;
+// they hold no state.
 //
 // Every function is pure and may run on any thread; invalid inputs (empty
 // axes, negative counts) give "no cell" (-1) or false, never undefined

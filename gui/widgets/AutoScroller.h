@@ -8,7 +8,8 @@
 //
 // Steps are paced by the shared animation timer while the scroller is
 // active. Without a step callback the window scrolls by lines, vertically
-// only; with one, the callback performs the steps of both axes.
+// only; with one, the callback performs the steps of both axes. A window
+// destroyed while the scroller is active is no longer scrolled.
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
 
 class wxWindow;
 
@@ -57,7 +59,8 @@ public:
     void onTick();
 
 private:
-    wxWindow* window_ = nullptr;
+    // Weak: the window may go while the pointer is still held over it.
+    wxWeakRef<wxWindow> window_;
     SignalConnectionTemporary connection_;
     StopWatch verticalClock_;
     StopWatch horizontalClock_;

@@ -31,7 +31,7 @@ ButtonEdit::ButtonEdit(wxWindow* parent, const String& text, const String& butto
     // Enter commits the field.
     textEdit_ = new TextEdit(this, text, textStyle | wxTE_PROCESS_ENTER);
     row->Add(textEdit_, 1, wxEXPAND);
-    textEdit_->SetMargins(2, 2);
+    textEdit_->setMargins(2, 2, 0, 0);
     button_ = new Button(this, buttonLabel, wxBU_EXACTFIT);
     row->Add(button_, 0, wxEXPAND);
 

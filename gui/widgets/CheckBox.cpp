@@ -26,8 +26,15 @@ void CheckBox::SetValue(bool value)
         wxCheckBox::SetValue(value);
         return;
     }
-    if ((value ? wxCHK_CHECKED : wxCHK_UNCHECKED) == Get3StateValue())
+    const wxCheckBoxState state = value ? wxCHK_CHECKED : wxCHK_UNCHECKED;
+    if (state == Get3StateValue())
         return;
+    // GTK's SetValue keeps the third state's mark: only the three-state
+    // setter takes it off.
+    if (Is3State()) {
+        DoSet3StateValue(state);
+        return;
+    }
     wxCheckBox::SetValue(value);
     noteState();
 }

@@ -343,7 +343,9 @@ bool copyDataObject(wxDataObject* from, wxDataObject* to)
     if (chosen == formats.end())
         return false;
     const std::size_t size = from->GetDataSize(*chosen);
-    std::vector<unsigned char> buffer(size);
+    // At least one byte, so that data of no size is never written to a null
+    // buffer.
+    std::vector<unsigned char> buffer(std::max<std::size_t>(size, 1));
     if (!from->GetDataHere(*chosen, buffer.data()))
         return false;
     return to->SetData(*chosen, size, buffer.data());

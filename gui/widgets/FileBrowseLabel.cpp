@@ -7,6 +7,8 @@
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/Label.h"
 
+#include <wx/arrstr.h>
+#include <wx/filedlg.h>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
@@ -57,7 +59,14 @@ FileBrowseLabel::DialogAnswer FileBrowseLabel::runDialog(int filterIndex)
     if (dialog.ShowModal() != wxID_OK)
         return answer;
     answer.chosen = true;
-    answer.path = String(dialog.GetPath());
+    if (options_.style & wxFD_MULTIPLE) {
+        wxArrayString chosen;
+        dialog.GetPaths(chosen);
+        for (const wxString& p : chosen)
+            answer.paths.emplace_back(p);
+    } else {
+        answer.paths.emplace_back(dialog.GetPath());
+    }
     answer.directory = String(dialog.GetDirectory());
     answer.filterIndex = dialog.GetFilterIndex();
     return answer;
@@ -69,10 +78,12 @@ bool FileBrowseLabel::browse()
         runDialog(AbstractFileBrowseEdit::filterIndexOf(options_.wildcard, options_.filterPattern));
     if (!answer.chosen)
         return false;
+    options_.paths = answer.paths;
+    const bool multiple = (options_.style & wxFD_MULTIPLE) != 0;
+    const String path = multiple || answer.paths.empty() ? String() : answer.paths.front();
     options_.directory = answer.directory;
     options_.filterPattern =
         AbstractFileBrowseEdit::filterPatternAt(options_.wildcard, answer.filterIndex);
-    const String path = answer.path;
     setFileName(path);
     changed(path);
     return true;

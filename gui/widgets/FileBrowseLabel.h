@@ -3,12 +3,16 @@
 // beside it, a label that shows only the file name of the chosen path; the
 // full path is the tooltip of the panel and of the label. A file dropped on
 // it, or a file chosen in the dialog, becomes the path and `changed` is
-// emitted with it; a cancelled dialog changes nothing. setFileName emits
-// nothing. Main thread only.
+// emitted with it; a cancelled dialog changes nothing. With wxFD_MULTIPLE in
+// the options' style the chosen files are the options' paths and the path
+// becomes empty, as in a file browse edit. setFileName emits nothing. Main
+// thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Panel.h"
+
+#include <vector>
 
 namespace korr::gui::wx {
 
@@ -44,7 +48,8 @@ protected:
     struct DialogAnswer
     {
         bool chosen = false;
-        String path;
+        // Every chosen file; one without wxFD_MULTIPLE.
+        std::vector<String> paths;
         String directory;
         int filterIndex = 0;
     };

@@ -131,8 +131,10 @@ bool NameListClipboardData::GetDataHere(const wxDataFormat& format, void* buffer
         return true;
     }
     if (isTextFormat(format)) {
+        // An empty text needs no buffer: a copier may pass none.
         const std::string utf8 = text_.toUtf8();
-        std::memcpy(buffer, utf8.data(), utf8.size());
+        if (!utf8.empty())
+            std::memcpy(buffer, utf8.data(), utf8.size());
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <wx/dcscreen.h>
 
@@ -11,6 +12,21 @@ namespace korr::gui::wx {
 namespace {
 
 constexpr long kBorderMask = 0x1f200000;
+
+// GTK's switch of whether a widget takes the focus (null on another back
+// end): the text view grabs the focus on a click by itself.
+using GtkCanFocusSetter = void (*)(void* widget, int canFocus);
+
+GtkCanFocusSetter setCanFocusFunction()
+{
+    static const GtkCanFocusSetter function = [] {
+        GtkCanFocusSetter f = nullptr;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0"))
+            platform::bindSymbol(gtk, "gtk_widget_set_can_focus", f);
+        return f;
+    }();
+    return function;
+}
 
 } // namespace
 
@@ -29,7 +45,8 @@ RichTextEdit::RichTextEdit(wxWindow* parent, const String& text, long style)
 {}
 
 RichTextEdit::RichTextEdit(wxWindow* parent, const String& text, long style, const String& name)
-    : wxRichTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, adjustStyle(style),
+    : wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                 adjustStyle(style) | wxTE_MULTILINE | wxTE_RICH2,
                      wxDefaultValidator, name)
 {
     Bind(wxEVT_TEXT, &RichTextEdit::onText, this);
@@ -47,10 +64,7 @@ void RichTextEdit::applyThemeColours()
     const wxColour foreground = systemColour(8);
     SetBackgroundColour(background);
     SetForegroundColour(foreground);
-    wxRichTextAttr basic = GetBasicStyle();
-    basic.SetTextColour(foreground);
-    SetBasicStyle(basic);
-    wxRichTextAttr defaults = GetDefaultStyleEx();
+    wxTextAttr defaults = GetDefaultStyle();
     defaults.SetTextColour(foreground);
     defaults.SetBackgroundColour(background);
     SetDefaultStyle(defaults);
@@ -85,14 +99,14 @@ void RichTextEdit::SetValue(const wxString& value)
     const bool saved = settingValue_;
     settingValue_ = true;
     GuardedPtr<RichTextEdit> self(this);
-    wxRichTextCtrl::SetValue(value);
+    wxTextCtrl::SetValue(value);
     if (self)
         settingValue_ = saved;
 }
 
 void RichTextEdit::Clear()
 {
-    wxRichTextCtrl::Clear();
+    wxTextCtrl::Clear();
     setUp();
 }
 
@@ -107,7 +121,12 @@ void RichTextEdit::commit()
 
 bool RichTextEdit::isEndVisible() const
 {
-    return const_cast<RichTextEdit*>(this)->IsPositionVisible(GetLastPosition());
+    // The position just after the last character, in the text view's window:
+    // visible when it lies within the view's height.
+    const wxPoint end = PositionToCoords(GetLastPosition());
+    if (end == wxDefaultPosition)
+        return true;
+    return end.y >= 0 && end.y < GetClientSize().GetHeight();
 }
 
 void RichTextEdit::showEnd()
@@ -121,7 +140,14 @@ bool RichTextEdit::Destroy()
     commit();
     if (!self)
         return true;
-    return wxRichTextCtrl::Destroy();
+    return wxTextCtrl::Destroy();
+}
+
+void RichTextEdit::setFocusable(bool focusable)
+{
+    focusable_ = focusable;
+    if (GtkCanFocusSetter setCanFocus = setCanFocusFunction())
+        setCanFocus(GetConnectWidget(), focusable ? 1 : 0);
 }
 
 bool RichTextEdit::AcceptsFocus() const
@@ -131,20 +157,20 @@ bool RichTextEdit::AcceptsFocus() const
 
 bool RichTextEdit::AcceptsFocusFromKeyboard() const
 {
-    return focusable_ && wxRichTextCtrl::AcceptsFocusFromKeyboard();
+    return focusable_ && wxTextCtrl::AcceptsFocusFromKeyboard();
 }
 
 void RichTextEdit::SetFocus()
 {
     if (focusable_)
-        wxRichTextCtrl::SetFocus();
+        wxTextCtrl::SetFocus();
 }
 
 bool RichTextEdit::IsTopNavigationDomain(NavigationKind kind) const
 {
     if (kind == NavigationKind::Navigation_Accel && keyKeeper_.keepingKey())
         return true;
-    return wxRichTextCtrl::IsTopNavigationDomain(kind);
+    return wxTextCtrl::IsTopNavigationDomain(kind);
 }
 
 bool RichTextEdit::TransferDataFromWindow()
@@ -153,14 +179,17 @@ bool RichTextEdit::TransferDataFromWindow()
     commit();
     if (!self)
         return true;
-    return wxRichTextCtrl::TransferDataFromWindow();
+    return wxTextCtrl::TransferDataFromWindow();
 }
 
 void RichTextEdit::onText(wxCommandEvent& event)
 {
     event.Skip();
     dirty_ = true;
-    textChanged(text());
+    // A log pane appends many lines with nothing listening: the whole text is
+    // built only for a listener.
+    if (textChanged.hasConnections())
+        textChanged(text());
 }
 
 void RichTextEdit::onKillFocus(wxFocusEvent& event)
@@ -190,9 +219,9 @@ void RichTextEdit::onClose(wxCloseEvent& event)
 void RichTextEdit::onSysColourChanged(wxSysColourChangedEvent& event)
 {
     event.Skip();
-    wxRichTextAttr basic = GetBasicStyle();
-    basic.SetTextColour(systemColour(8));
-    SetBasicStyle(basic);
+    wxTextAttr defaults = GetDefaultStyle();
+    defaults.SetTextColour(systemColour(8));
+    SetDefaultStyle(defaults);
     SetBackgroundColour(systemColour(5));
     Refresh();
 }

@@ -8,22 +8,26 @@
 // code sets the text, so that change handlers can tell code from typing; the
 // flag is restored afterwards, also across a nested SetValue. Log panes ask
 // isEndVisible before appending and call showEnd after, so that they follow
-// new text only while the user looks at the end. The style is the rich text
-// control's: 0x10 read-only. A field whose focusable flag is cleared takes
+// new text only while the user looks at the end. The style is the text
+// control's: 0x10 read-only; the field is always multi-line and styled. A field whose focusable flag is cleared takes
 // the focus neither by a click, nor by Tab, nor by SetFocus. The field keeps
 // the text input keys from the application's accelerators (its own Ctrl+A,
-// Ctrl+C and the like stay the rich text control's shortcut table's). On
-// Linux the skinned scroll bars are not there. Main thread only.
+// Ctrl+C and the like stay the text view's own). On Linux the skinned scroll
+// bars are not there, and the field is the GUI library's multi-line styled
+// text control, GTK's text view: the library's generic rich text control
+// lays its whole buffer out again on every insertion, so a log pane of
+// 20,000 lines took minutes to fill. Styles are the text control's
+// wxTextAttr; the "basic style" is its default style. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/KeyFilter.h"
 
-#include <wx/richtext/richtextctrl.h>
+#include <wx/textctrl.h>
 
 namespace korr::gui::wx {
 
-class RichTextEdit : public wxRichTextCtrl, public GuardedObject
+class RichTextEdit : public wxTextCtrl, public GuardedObject
 {
 public:
     RichTextEdit(wxWindow* parent, const String& text, long style = 0);
@@ -37,7 +41,7 @@ public:
     void showEnd();
     bool isSettingValue() const { return settingValue_; }
     bool isDirty() const { return dirty_; }
-    void setFocusable(bool focusable) { focusable_ = focusable; }
+    void setFocusable(bool focusable);
 
     void SetValue(const wxString& value) override;
     void Clear() override;

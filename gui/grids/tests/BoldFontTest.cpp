@@ -36,12 +36,14 @@ TEST(BoldFont, SameFontDataGivesTheSameBoldData)
     EXPECT_EQ(boldFont(equal).GetNumericWeight(), 700);
 }
 
-// The bold data of each font, asked for in order.
-std::vector<const wxObjectRefData*> boldDataOf(const std::vector<wxFont>& fonts)
+// The bold font of each font, asked for in order. The test holds them, so
+// that the data of a bold font the cache drops is not freed and its address
+// cannot come back as the data of a new bold copy.
+std::vector<wxFont> boldDataOf(const std::vector<wxFont>& fonts)
 {
-    std::vector<const wxObjectRefData*> bold;
+    std::vector<wxFont> bold;
     for (const wxFont& font : fonts)
-        bold.push_back(boldFont(font).GetRefData());
+        bold.push_back(boldFont(font));
     return bold;
 }
 
@@ -50,11 +52,11 @@ std::vector<const wxObjectRefData*> boldDataOf(const std::vector<wxFont>& fonts)
 TEST(BoldFont, NinthFontDropsTheFirst)
 {
     const std::vector<wxFont> fonts = freshFonts(9);
-    const std::vector<const wxObjectRefData*> bold = boldDataOf(fonts);
-    EXPECT_NE(boldFont(fonts[0]).GetRefData(), bold[0]);
+    const std::vector<wxFont> bold = boldDataOf(fonts);
+    EXPECT_NE(boldFont(fonts[0]).GetRefData(), bold[0].GetRefData());
     for (std::size_t i = 2; i < fonts.size(); ++i)
-        EXPECT_EQ(boldFont(fonts[i]).GetRefData(), bold[i]) << i;
-    EXPECT_NE(boldFont(fonts[1]).GetRefData(), bold[1]);
+        EXPECT_EQ(boldFont(fonts[i]).GetRefData(), bold[i].GetRefData()) << i;
+    EXPECT_NE(boldFont(fonts[1]).GetRefData(), bold[1].GetRefData());
 }
 
 // A hit moves its entry to the front, so the next new font drops another.
@@ -62,13 +64,13 @@ TEST(BoldFont, HitKeepsItsEntry)
 {
     const std::vector<wxFont> fonts = freshFonts(9);
     const std::vector<wxFont> first(fonts.begin(), fonts.begin() + 8);
-    const std::vector<const wxObjectRefData*> bold = boldDataOf(first);
-    EXPECT_EQ(boldFont(fonts[0]).GetRefData(), bold[0]);
+    const std::vector<wxFont> bold = boldDataOf(first);
+    EXPECT_EQ(boldFont(fonts[0]).GetRefData(), bold[0].GetRefData());
     boldFont(fonts[8]);
     for (std::size_t i = 2; i < first.size(); ++i)
-        EXPECT_EQ(boldFont(fonts[i]).GetRefData(), bold[i]) << i;
-    EXPECT_EQ(boldFont(fonts[0]).GetRefData(), bold[0]);
-    EXPECT_NE(boldFont(fonts[1]).GetRefData(), bold[1]);
+        EXPECT_EQ(boldFont(fonts[i]).GetRefData(), bold[i].GetRefData()) << i;
+    EXPECT_EQ(boldFont(fonts[0]).GetRefData(), bold[0].GetRefData());
+    EXPECT_NE(boldFont(fonts[1]).GetRefData(), bold[1].GetRefData());
 }
 
 TEST(BoldFont, InvalidFontAnsweredAsItIs)

@@ -100,4 +100,45 @@ TEST_F(AutoScrollerWindowTest, TicksStepOncePerInterval)
     EXPECT_EQ(scroller.directionY(), 0);
 }
 
+// A window that counts the lines it is asked to scroll.
+class LineCountingWindow : public wxWindow
+{
+public:
+    LineCountingWindow(wxWindow* parent)
+        : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(200, 100))
+    {}
+    bool ScrollLines(int lines) override
+    {
+        scrolled += lines;
+        return true;
+    }
+    int scrolled = 0;
+};
+
+TEST(AutoScrollerLinesTest, WithoutCallbackScrollsLinesUntilTheWindowIsGone)
+{
+    korr::platform::setTickOverride(5000);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(300, 300));
+    auto* window = new LineCountingWindow(frame);
+    frame->Show();
+    AutoScroller scroller;
+    // Below the lower limit and left of the left one: only the vertical axis
+    // scrolls without a callback.
+    scroller.update(window, window->ClientToScreen(wxPoint(5, window->GetClientSize().y - 5)));
+    EXPECT_EQ(scroller.directionY(), 1);
+    EXPECT_EQ(window->scrolled, 0);
+    korr::platform::setTickOverride(5600);
+    scroller.onTick();
+    EXPECT_EQ(window->scrolled, 1);
+
+    // The window goes while the pointer is still held: later ticks leave it.
+    delete window;
+    korr::platform::setTickOverride(6200);
+    scroller.onTick();
+    scroller.update(nullptr, wxPoint(0, 0));
+    scroller.stop();
+    frame->Destroy();
+    korr::platform::setTickOverride(std::nullopt);
+}
+
 } // namespace

@@ -1,7 +1,15 @@
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -88,6 +96,17 @@ TEST_F(CheckBoxTest, CodeReportsEachRealChangeOnce)
     box->SetValue(false);
     box->SetValue(false);
     EXPECT_EQ(seen, (Seen{"changed:0"}));
+
+    // From the third state SetValue leaves it for either of the other two.
+    for (const bool value : {true, false}) {
+        SCOPED_TRACE(value);
+        box->Set3StateValue(wxCHK_UNDETERMINED);
+        seen.clear();
+        box->SetValue(value);
+        EXPECT_EQ(box->Get3StateValue(), value ? wxCHK_CHECKED : wxCHK_UNCHECKED);
+        EXPECT_EQ(box->GetValue(), value);
+        EXPECT_EQ(seen, (Seen{value ? "changed:1" : "changed:0"}));
+    }
 }
 
 TEST_F(CheckBoxTest, TheUserCyclesIntoTheThirdState)
@@ -98,6 +117,92 @@ TEST_F(CheckBoxTest, TheUserCyclesIntoTheThirdState)
     box->click(wxCHK_UNDETERMINED);
     EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED);
     EXPECT_EQ(seen, (Seen{"changed:0", "toggled:0"}));
+}
+
+// Clicks through the display: the native box takes the new state itself (in
+// GTK's cycle of three states) before the toolkit hears of it.
+TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
+{
+    auto* box = new CheckBox(frame, "Remember", wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER);
+    box->changed.connect([this](bool on) { seen.push_back(on ? "changed:1" : "changed:0"); });
+    box->toggled.connect([this](bool on) { seen.push_back(on ? "toggled:1" : "toggled:0"); });
+    frame->SetClientSize(200, 60);
+    box->SetSize(10, 10, 150, 30);
+    // Away from where test windows usually open (the corner and the centre):
+    // on a shared display another program's window could take the clicks.
+    frame->Move(1000, 850);
+    frame->Show();
+    frame->Raise();
+    auto pump = [](const std::function<bool()>& done) {
+        return korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                return done();
+            },
+            std::chrono::seconds(5));
+    };
+    ASSERT_TRUE(pump([&] { return box->IsShownOnScreen(); }));
+    // The mark sits at the box's left end.
+    const wxRect rect = box->GetScreenRect();
+    const wxRect mark(rect.x, rect.y, std::min(rect.height, rect.width), rect.height);
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    // The mark once the box has drawn its state: two reads in a row agree.
+    auto shot = [&] {
+        wxImage last;
+        wxImage image;
+        pump([&] {
+            last = image;
+            image = captureScreen(mark);
+            return same(last, image);
+        });
+        return image;
+    };
+    const wxImage unchecked = shot();
+
+    // The pointer is over the box once the box heard it enter.
+    bool entered = false;
+    box->Bind(wxEVT_ENTER_WINDOW, [&](wxMouseEvent& event) {
+        entered = true;
+        event.Skip();
+    });
+    wxUIActionSimulator simulator;
+    const wxPoint centre = rect.GetPosition() + wxPoint(rect.height / 2, rect.height / 2);
+    ASSERT_TRUE(pump([&] {
+        simulator.MouseMove(centre + wxPoint(entered ? 0 : 1, 0));
+        simulator.MouseMove(centre);
+        return entered;
+    }));
+    struct Step
+    {
+        wxCheckBoxState state;
+        Seen expected;
+    };
+    const Step steps[] = {
+        {wxCHK_CHECKED, {"changed:1", "toggled:1"}},
+        {wxCHK_UNDETERMINED, {"changed:0", "toggled:0"}},
+        {wxCHK_UNCHECKED, {"changed:0", "toggled:0"}},
+    };
+    wxImage checked;
+    wxImage undetermined;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int(step.state));
+        seen.clear();
+        simulator.MouseClick();
+        ASSERT_TRUE(pump([&] { return seen.size() >= 2; }));
+        EXPECT_EQ(box->Get3StateValue(), step.state);
+        EXPECT_EQ(seen, step.expected);
+        if (step.state == wxCHK_CHECKED)
+            checked = shot();
+        else if (step.state == wxCHK_UNDETERMINED)
+            undetermined = shot();
+    }
+    ASSERT_TRUE(unchecked.IsOk() && checked.IsOk() && undetermined.IsOk());
+    EXPECT_FALSE(same(unchecked, checked));
+    EXPECT_FALSE(same(undetermined, checked));
+    EXPECT_FALSE(same(undetermined, unchecked));
 }
 
 } // namespace

@@ -15,13 +15,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 using namespace korr;
@@ -127,6 +128,7 @@ TEST_F(FileBrowseEditTest, ButtonKeepsItsLabelAndTheStandardHeight)
     const int w = dc.GetTextExtent("&Browse...").x;
     EXPECT_EQ(edit->button()->GetMinSize(), wxSize(std::max(w, h) + 8, h + 8));
     EXPECT_EQ(edit->textEdit()->GetMinSize(), wxSize(2, h + 8));
+    EXPECT_EQ(edit->textEdit()->insets(), (Insets{2, 2, 0, 0}));
     auto* narrow = new ButtonEdit(frame, "text", "x");
     EXPECT_EQ(narrow->button()->GetMinSize(), wxSize(h + 8, h + 8));
     EXPECT_EQ(narrow->text(), "text");
@@ -272,16 +274,32 @@ TEST_F(FileBrowseEditTest, CommittedTextBecomesThePathAndItsFolderTheDialogs)
     };
     // An existing folder is its own; a file (existing or not) is in its parent.
     const Case cases[] = {{folder, folder}, {folder + "/new.cal", folder}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        changes.clear();
-        // Typed by the user (a value set by code is no edit to commit).
-        edit->textEdit()->ChangeValue(String());
-        edit->textEdit()->WriteText(c.typed);
-        edit->textEdit()->commit();
-        EXPECT_EQ(edit->value(), c.typed);
-        EXPECT_EQ(edit->options().directory, c.directory);
-        EXPECT_EQ(changes, (std::vector<String>{c.typed}));
+    // Committed by Enter, or by leaving the field.
+    const std::function<void(TextEdit*)> commits[] = {
+        [](TextEdit* field) {
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+            enter.SetEventObject(field);
+            field->ProcessWindowEvent(enter);
+        },
+        [](TextEdit* field) {
+            wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+            leave.SetEventObject(field);
+            field->ProcessWindowEvent(leave);
+        },
+    };
+    for (const auto& commit : commits) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            changes.clear();
+            edit->setDirectory("/elsewhere");
+            // Typed by the user (a value set by code is no edit to commit).
+            edit->textEdit()->ChangeValue(String());
+            edit->textEdit()->WriteText(c.typed);
+            commit(edit->textEdit());
+            EXPECT_EQ(edit->value(), c.typed);
+            EXPECT_EQ(edit->options().directory, c.directory);
+            EXPECT_EQ(changes, (std::vector<String>{c.typed}));
+        }
     }
     // Setting the path from code emits nothing; clearing it does.
     changes.clear();

@@ -18,6 +18,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -178,6 +179,7 @@ TEST_F(Labels, DisabledGreyOnlyWithoutBuffer)
     label->Enable(false);
     const wxImage direct = drawn(label);
     EXPECT_FALSE(hasColour(direct, wxColour(200, 0, 0)));
+    EXPECT_TRUE(hasColour(direct, systemColour(17)));
 
     label->setDoubleBuffered();
     ASSERT_NE(label->buffer(), nullptr);
@@ -243,6 +245,10 @@ TEST_F(Labels, SetAlignmentReplacesOnlyTheAlignmentBits)
     label->clearStyleBits(wxST_ELLIPSIZE_END);
     EXPECT_FALSE(label->GetWindowStyleFlag() & wxST_ELLIPSIZE_END);
     EXPECT_EQ(label->GetWindowStyleFlag() & 0x0F00, long(wxALIGN_RIGHT));
+    // 0x0400 is no bit of the alignment this replaces.
+    label->setStyleBits(0x0400);
+    label->setAlignment(wxALIGN_CENTRE_VERTICAL);
+    EXPECT_EQ(label->GetWindowStyleFlag() & 0x0F00, 0x0400L | wxALIGN_CENTRE_VERTICAL);
 }
 
 namespace {
@@ -343,13 +349,23 @@ TEST_F(Labels, FileBrowseLabelShowsTheNameAndReportsDropsAndChoices)
     EXPECT_EQ(label->shownWithFilter, 1);
     EXPECT_EQ(changes, 1);
 
-    label->answer = {true, "/home/me/new.log", "/home/me", 0};
+    label->answer = {true, {"/home/me/new.log"}, "/home/me", 0};
     EXPECT_TRUE(label->browse());
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(last, String("/home/me/new.log"));
+    EXPECT_EQ(label->options().paths, (std::vector<String>{"/home/me/new.log"}));
     EXPECT_EQ(label->options().directory, String("/home/me"));
     EXPECT_EQ(label->options().filterPattern, String("*.log"));
     EXPECT_EQ(label->nameLabel()->GetLabel(), "new.log");
+
+    // Several files: they are the paths, the path is empty.
+    label->options().style = wxFD_OPEN | wxFD_MULTIPLE;
+    label->answer = {true, {"/d/a.log", "/d/b.log"}, "/d", 0};
+    EXPECT_TRUE(label->browse());
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(last, String());
+    EXPECT_EQ(label->fileName(), String());
+    EXPECT_EQ(label->options().paths, (std::vector<String>{"/d/a.log", "/d/b.log"}));
 }
 
 // A picture of the self-drawn labels for a reviewer: plain, right-aligned,

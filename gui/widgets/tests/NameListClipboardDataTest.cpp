@@ -108,6 +108,13 @@ TEST(NameListClipboardDataTest, EmptyDataHasNoPrivateBytesToGive)
     EXPECT_TRUE(data.text().empty());
     char byte = 0;
     EXPECT_FALSE(data.GetDataHere(data.privateFormat(), &byte));
+    // No names, no text: a copier that sized its buffer by the text's size
+    // (nothing, so possibly no buffer at all) is given nothing.
+    for (const wxDataFormat format : {wxDataFormat(wxDF_TEXT), wxDataFormat(wxDF_UNICODETEXT)}) {
+        ASSERT_EQ(data.GetDataSize(format), 0u);
+        std::vector<char> none;
+        EXPECT_TRUE(data.GetDataHere(format, none.data()));
+    }
 }
 
 } // namespace

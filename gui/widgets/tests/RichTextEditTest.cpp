@@ -1,8 +1,11 @@
 #include "gui/widgets/RichTextEdit.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
+#include <wx/app.h>
 
 #include <algorithm>
 #include <string>
@@ -96,14 +99,23 @@ TEST_F(RichTextEditTest, SettingValueIsRestoredAfterANestedSetValue)
 
 TEST_F(RichTextEditTest, FollowsTheEndOnlyWhenAsked)
 {
+    // The text view lays its lines out and scrolls when the event loop runs.
+    const auto settles = [](auto&& condition) {
+        return korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            return condition();
+        });
+    };
     RichTextEdit* edit = make("");
+    frame->SetClientSize(220, 80);
+    frame->Show();
     edit->SetSize(200, 60);
     for (int i = 0; i < 100; ++i)
         edit->AppendText(wxString::Format("line %d\n", i));
     edit->ShowPosition(0);
-    EXPECT_FALSE(edit->isEndVisible());
+    EXPECT_TRUE(settles([&] { return !edit->isEndVisible(); }));
     edit->showEnd();
-    EXPECT_TRUE(edit->isEndVisible());
+    EXPECT_TRUE(settles([&] { return edit->isEndVisible(); }));
 }
 
 } // namespace

@@ -112,7 +112,8 @@ void AbstractModelGrid::onModelReset(const ModelSelection& changed)
         onModelShapeChanged();
         return;
     }
-    invalidateLayout();
+    // Only the changed cells are drawn again.
+    onModelChanged(changed);
 }
 
 void AbstractModelGrid::onModelShapeChanged()

@@ -56,6 +56,13 @@ int marginOf(const GridCellRenderInfo& info)
     return gridCheckBoxMargin(windowOf(info));
 }
 
+// A step run without `prepare` before it takes the colours from the grid.
+void ensureColours(GridCellRenderInfo& info)
+{
+    if (!info.background.IsOk() || !info.textColour.IsOk())
+        info.gridColours(info.background, info.textColour);
+}
+
 // Draws with a bold copy of the context's font while it lives.
 class BoldScope
 {
@@ -94,8 +101,9 @@ void BasicGridCellRenderPolicy::background(GridCellRenderInfo& info)
     if (!info.dc)
         return;
     wxDC& dc = *info.dc;
+    ensureColours(info);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    brush.SetColour(info.background);
+    brush.SetColour(info.background.IsOk() ? info.background : *wxWHITE);
     brush.SetStyle(wxBRUSHSTYLE_SOLID);
     dc.SetBrush(brush);
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -120,8 +128,11 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
     wxDC& dc = *info.dc;
     const BoldScope bold(dc, info.bold);
     dc.SetPen(pen.IsOk() ? pen : *wxTRANSPARENT_PEN);
-    dc.SetTextBackground(info.background);
-    dc.SetTextForeground(info.textColour);
+    ensureColours(info);
+    if (info.background.IsOk())
+        dc.SetTextBackground(info.background);
+    if (info.textColour.IsOk())
+        dc.SetTextForeground(info.textColour);
 
     const int horizontal = info.alignment();
     const bool ellipsize = info.ellipsize();

@@ -1,6 +1,7 @@
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/BasicGridCellRenderPolicy.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
+#include "gui/grids/GridCellPainter.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridCheckBox.h"
 
@@ -261,6 +262,23 @@ TEST_F(GridRendererTest, PrepareTakesTextAndColoursFromTheGrid)
     EXPECT_EQ(info.index(), ModelIndex(0, 1));
 }
 
+TEST_F(GridRendererTest, StepsWithoutPrepareTakeTheGridsColours)
+{
+    GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 100, 20), 0, 0, ui::kCellSelected);
+    info.text = "x";
+    grid->cellRenderer().drawContent(info, ui::kCellPartBackground | ui::kCellPartText);
+    wxColour background, text;
+    grid->cellColours(info, background, text);
+    EXPECT_EQ(info.background, background);
+    EXPECT_EQ(info.textColour, text);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage drawnImage = bitmap.ConvertToImage();
+    dc.SelectObject(bitmap);
+    EXPECT_EQ(wxColour(drawnImage.GetRed(99, 19), drawnImage.GetGreen(99, 19),
+                       drawnImage.GetBlue(99, 19)),
+              background);
+}
+
 TEST_F(GridRendererTest, RightAlignedTextEndsOnePixelInsideTheContentRect)
 {
     grid->texts = {"right"};
@@ -387,4 +405,20 @@ TEST_F(GridRendererTest, ANullRendererBecomesTheDefaultOne)
     grid->setCellRenderer(RCPtr<IGridCellRenderer>());
     EXPECT_NE(&grid->cellRenderer(), shared.get());
     EXPECT_NE(dynamic_cast<DefaultGridCellRenderer*>(&grid->cellRenderer()), nullptr);
+}
+
+// Core renderers draw bold cells by the font hook, which sets the record's
+// bold flag; the painter's text then uses the bold copy of the font.
+TEST_F(BasicRendererTest, TheFontHookReadsAndSetsTheRecordsBoldFlag)
+{
+    installGridCellPainter();
+    ui::CellFontHook* hook = ui::cellFontHook();
+    ASSERT_NE(hook, nullptr);
+    GridCellRenderInfo info(nullptr, &dc, wxRect(0, 0, 120, 30), 0, 0, 0);
+    EXPECT_EQ(hook->fontWeight(info), dc.GetFont().GetNumericWeight());
+    hook->setFontWeight(info, ui::kFontWeightBold);
+    EXPECT_TRUE(info.bold);
+    EXPECT_EQ(hook->fontWeight(info), ui::kFontWeightBold);
+    hook->setFontWeight(info, ui::kFontWeightNormal);
+    EXPECT_FALSE(info.bold);
 }

@@ -1,6 +1,7 @@
 #include "gui/grids/AbstractBitmapGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
+#include "gui/grids/tests/TestGrid.h"
 
 #include "core/models/model/Model.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 #include <wx/dcmemory.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 
 using namespace korr;
@@ -168,4 +170,32 @@ TEST_F(ModelGridTest, CoreRendererDrawsThroughTheToolkitPainter)
     GridCellRenderInfo info(grid, &measure, wxRect(0, 0, 60, 20), 1, 1, 0);
     EXPECT_GT(core->bestWidth(info), 2 * 2);
     EXPECT_GT(core->bestHeight(grid), 0);
+}
+
+TEST_F(ModelGridTest, AChangedCellIsTheOnlyOneDrawnAgain)
+{
+    RCPtr<korr::testing::CountingRenderer> counting(new korr::testing::CountingRenderer);
+    grid->setCellRenderer(counting.get());
+    frame->SetClientSize(300, 200);
+    frame->Show();
+    for (int i = 0; i < 3; ++i)
+        wxTheApp->Yield(true);
+    const auto drawNow = [&] {
+        wxMemoryDC dc;
+        grid->draw(dc);
+        dc.SelectObject(wxNullBitmap);
+    };
+    drawNow();
+    EXPECT_EQ(counting->count(), 3 * 2);
+
+    counting->reset();
+    model->emitChanged(ModelSelection(model->index(2, 1)));
+    drawNow();
+    EXPECT_EQ(counting->drawn, (std::vector<korr::testing::Cell>{{2, 1}}));
+
+    // A reset draws everything again.
+    counting->reset();
+    model->emitReset();
+    drawNow();
+    EXPECT_EQ(counting->count(), 3 * 2);
 }

@@ -460,6 +460,18 @@ TEST_F(GridInputTest, EscapeCancelsTheEditor)
         EXPECT_EQ(grid->editor(), nullptr);
         EXPECT_EQ(grid->editCurrentCalls, calls);
     }
+
+    // The grid's window closing cancels the editor; the close goes on.
+    ASSERT_NE(grid->editorFor(1, 1, true), nullptr);
+    TestEditor* editor = grid->lastEditor;
+    editor->ChangeValue("typed");
+    actions.clear();
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, grid->GetId());
+    close.SetEventObject(grid);
+    EXPECT_FALSE(grid->GetEventHandler()->ProcessEvent(close));
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(editor->transfers, 0);
+    EXPECT_EQ(actions, std::vector<CloseEditorAction>{CloseEditorAction::Cancel});
 }
 
 // Tab and Shift+Tab move the focus between controls when the grid does not

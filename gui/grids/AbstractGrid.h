@@ -368,7 +368,32 @@ protected:
 
     // -- input and editing (begin)
     // Mouse, keyboard, hover, resize grips, drag selection and the one
-    // in-place editor (AbstractGridInput.cpp).
+    // in-place editor (AbstractGridInput.cpp; the decisions that need no
+    // window are in GridInputRules.h).
+    //
+    // Editing triggers are the behaviour flags (setFlags, GridInputRules.h):
+    // 0x01 press, 0x02 press on a selected cell, 0x04 double click, 0x08 press
+    // on a selected cell soon after a double click, 0x10 Return/Enter/F2,
+    // 0x20 click, 0x40 click on a cell selected at the press, 0x80 type to
+    // edit (the key is replayed into the editor through the display, so the
+    // native editor types it itself).
+    //
+    // The double-click time of flag 0x08 is the GUI library's
+    // wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC): on GTK the setting
+    // gtk-double-click-time of the screen (400 ms unless the desktop changes
+    // it). The distance is half of wxSYS_DCLICK_X and wxSYS_DCLICK_Y either
+    // way, which GTK reports as twice gtk-double-click-distance. Times are
+    // the mouse events' own time stamps (the display server's clock), never
+    // the process clock; the last double click of any grid counts.
+    //
+    // One editor at a time: opening another closes the current one with
+    // Accept first, and a slot of editorClosing that sets keep leaves it open
+    // (then no other editor opens). The editor is taken out of sight at once
+    // and destroyed after the current event handling, so an editor may close
+    // itself from one of its own handlers; an editor destroyed by others is
+    // forgotten through its destroy event. Every signal and cell handler
+    // during mouse and key processing is followed by a check that the grid
+    // still exists: a slot may destroy it.
 public:
     virtual wxWindow* editorFor(int row, int column, bool focus);
     virtual bool setEditor(wxWindow* editor, int row, int column, bool focus);
@@ -387,6 +412,8 @@ public:
     wxWindow* editor() const { return editor_; }
     int editedRow() const { return editedRow_; }
     int editedColumn() const { return editedColumn_; }
+    // Move the editor to the next or previous cell (rows wrap); false at the
+    // last or first cell, where the editor stays.
     bool editNextCell();
     bool editPreviousCell();
     void repositionEditor();
@@ -394,6 +421,16 @@ public:
     void setCloseEditorOnFocusLoss(bool close) { closeEditorOnFocusLoss_ = close; }
     void setBackDeleteDeletes(bool deletes) { backDeleteDeletes_ = deletes; }
     void setDragWithAutoScroll(bool on) { dragWithAutoScroll_ = on; }
+    bool dragging() const { return dragging_; }
+    int dragRow() const { return dragRow_; }
+    int dragColumn() const { return dragColumn_; }
+    bool overColumnBorder() const { return overColumnBorder_; }
+    bool overRowBorder() const { return overRowBorder_; }
+    int resizedSection() const { return resizedSection_; }
+    // The cursor the grid last gave the viewport: wxCURSOR_SIZEWE over a
+    // column border, wxCURSOR_SIZENS over a row border, else wxCURSOR_NONE
+    // (the viewport's own cursor).
+    wxStockCursor viewportCursor() const { return viewportCursor_; }
 
 protected:
     virtual void onClose(wxCloseEvent& event);
@@ -417,6 +454,29 @@ protected:
     // The focus-change handler of the application: (old window, new window).
     void onFocusChanged(wxWindow* lost, wxWindow* gained);
 
+private:
+    // setSelection of the single cell, then its editor; false without one.
+    bool editCell(int row, int column);
+    // A navigation-key event to the parent, as if the grid were focused.
+    void navigateFrom(bool forward);
+    void focusViewport();
+    void scrollPage(int direction);
+    void replayKey(const wxKeyEvent& event);
+    // wxCURSOR_NONE resets the viewport's cursor.
+    void setViewportCursor(wxStockCursor cursor);
+    void takeCapture();
+    void releaseCapture();
+    // Recomputes the border flags and the cursor for a pointer at content
+    // position p with no button down.
+    void updateBorderState(const wxPoint& p);
+    // The pressed cell, the release and the drag handling of a mouse event.
+    void handleCellEvent(wxMouseEvent& event, GridCellEvent& cell);
+    // The hover cell, or with selection unit 1 its whole row, to repaint.
+    void addHoverToDirty(int row, int column);
+    // Adds a valid cell to the dirty cells.
+    void markCellDirty(int row, int column);
+
+protected:
     bool dragArmed_ = false;
     bool mouseCaptured_ = false;
     bool overColumnBorder_ = false;
@@ -439,6 +499,7 @@ protected:
     int dragRow_ = -1;
     int dragColumn_ = -1;
     bool selectedAtPress_ = false;
+    wxStockCursor viewportCursor_ = wxCURSOR_NONE;
     // -- input and editing (end)
 
 protected:

@@ -265,7 +265,7 @@ void AbstractTreeGrid::fillIndent(GridCellRenderInfo& info, const wxRect& rect)
 void AbstractTreeGrid::drawExpander(GridCellRenderInfo& info, const wxRect& rect, bool expanded)
 {
     wxRendererNative::Get().DrawTreeItemButton(viewport(), *info.dc, rect,
-                                               expanded ? wxCONTROL_EXPANDED : 0);
+                                               expanded ? int(wxCONTROL_EXPANDED) : 0);
 }
 
 void AbstractTreeGrid::drawCell(GridCellRenderInfo& info)

@@ -11,6 +11,8 @@
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/models/proxies/ModelProxyTree.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -300,4 +303,47 @@ TEST(TreeGridAutoTest, SharesTheWidthAndEllipsizes)
     EXPECT_TRUE(grid->ellipsize());
     EXPECT_NE(dynamic_cast<gui::GridAxisAutoVariable*>(&grid->columnAxis()), nullptr);
     frame->Destroy();
+}
+
+// Screenshots of an expanded tree in the light and the dark look
+// (screenshots/tree-grid-light.png, tree-grid-dark.png); the indent and the
+// expander area take the cell's background.
+TEST_F(TreeGridTest, ScreenshotsLightAndDark)
+{
+    wxInitAllImageHandlers();
+    grid->expandAll(true);
+    grid->setColWidth(0, 150);
+    grid->selectRow(2);
+    struct Look
+    {
+        const char* name;
+        int mode;
+        wxColour background;
+        wxColour text;
+    };
+    const Look looks[] = {{"light", 0, wxColour(255, 255, 255), wxColour(0, 0, 0)},
+                          {"dark", 1, wxColour(32, 32, 36), wxColour(230, 230, 230)}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        setThemeMode(look.mode);
+        grid->setBackgroundColour(SmartColour(look.background));
+        grid->setTextColour(SmartColour(look.text));
+        grid->invalidateLayout();
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+        wxBitmap shot;
+        renderWindowToBitmap(grid->viewport(), shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(
+            korr::testing::screenshotPath(std::string("tree-grid-") + look.name + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        // Row 3 ("a21", depth 2): its indent shows the background.
+        const wxRect cell = grid->cellRectInViewport(3, 0);
+        const wxPoint indent(cell.x - grid->expanderSize().x - 8, cell.y + 2);
+        EXPECT_EQ(wxColour(image.GetRed(indent.x, indent.y), image.GetGreen(indent.x, indent.y),
+                           image.GetBlue(indent.x, indent.y)),
+                  look.background);
+    }
+    setThemeMode(0);
 }

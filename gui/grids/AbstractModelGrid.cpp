@@ -130,8 +130,8 @@ AbstractModelGrid::~AbstractModelGrid()
 
 void AbstractModelGrid::connectModel(Model& bound)
 {
-    modelConnections_.push_back(bound.changed.connect(
-        this, [this](const ModelSelection& changed, const Model*) {
+    modelConnections_.push_back(
+        bound.changed.connect(this, [this](const ModelSelection& changed, const Model*) {
             if (changed.isEmpty()) {
                 readCounts();
                 onModelReset();
@@ -139,23 +139,22 @@ void AbstractModelGrid::connectModel(Model& bound)
                 onModelChangedSelection(changed);
             }
         }));
-    modelConnections_.push_back(bound.rowsInserted.connect(
-        this, [this](const ModelIndex& parent, int first, int last) {
+    modelConnections_.push_back(
+        bound.rowsInserted.connect(this, [this](const ModelIndex& parent, int first, int last) {
             onRowsInserted(parent, first, last);
         }));
-    modelConnections_.push_back(bound.rowsRemoved.connect(
-        this, [this](const ModelIndex& parent, int first, int last) {
+    modelConnections_.push_back(
+        bound.rowsRemoved.connect(this, [this](const ModelIndex& parent, int first, int last) {
             onRowsRemoved(parent, first, last);
         }));
     modelConnections_.push_back(bound.reset.connect(this, [this] {
         readCounts();
         onModelReset();
     }));
-    modelConnections_.push_back(
-        bound.sourceModelChanged.connect(this, [this](Model*, Model*) {
-            readCounts();
-            onModelReplaced();
-        }));
+    modelConnections_.push_back(bound.sourceModelChanged.connect(this, [this](Model*, Model*) {
+        readCounts();
+        onModelReplaced();
+    }));
     // Untracked and holding the only reference of the watch.
     auto watch = std::make_shared<ModelWatch>(this);
     watch_ = watch;
@@ -530,8 +529,8 @@ void AbstractModelGrid::cellColours(const GridCellRenderInfo& info, wxColour& ba
     const bool dim = !IsEnabled() && dimWhenDisabled();
     RgbaColour colour;
     if (shown->colour(index, TextColourRole, colour))
-        text = dim ? halfway(toColour(colour), colours_[kDimmedText].toWxColour())
-                   : toColour(colour);
+        text =
+            dim ? halfway(toColour(colour), colours_[kDimmedText].toWxColour()) : toColour(colour);
     if (shown->colour(index, BackgroundColourRole, colour))
         background = dim ? halfway(toColour(colour), colours_[kDimmedBackground].toWxColour())
                          : toColour(colour);
@@ -766,8 +765,8 @@ void AbstractModelGrid::selectRow(int row)
         clearSelection();
         return;
     }
-    const ModelIndex index = selectionUnit_ == 1 ? wholeRow(row)
-                                                 : makeCellIndex(row, std::max(0, currentColumn_));
+    const ModelIndex index =
+        selectionUnit_ == 1 ? wholeRow(row) : makeCellIndex(row, std::max(0, currentColumn_));
     selectWith(ModelSelection(index), index, index);
 }
 
@@ -779,16 +778,16 @@ bool AbstractModelGrid::moveSelection(int columnStep, int rowStep)
     if (selection_.isEmpty()) {
         // Down starts at the top, any other step at the bottom.
         const int row = rowStep > 0 ? 0 : rowCount() - 1;
-        const ModelIndex index = selectionUnit_ == 1 ? wholeRow(row)
-                                                     : makeCellIndex(row, std::max(0, currentColumn_));
+        const ModelIndex index =
+            selectionUnit_ == 1 ? wholeRow(row) : makeCellIndex(row, std::max(0, currentColumn_));
         selectWith(ModelSelection(index), index, index);
         ensureCurrentVisible();
         return true;
     }
     if (selectionUnit_ == 1 && rowStep == 0) {
         // Whole rows do not move sideways: the cursor column does.
-        const int column = std::clamp(std::max(0, currentColumn_) + columnStep, 0,
-                                      std::max(0, columnCount() - 1));
+        const int column =
+            std::clamp(std::max(0, currentColumn_) + columnStep, 0, std::max(0, columnCount() - 1));
         if (column == currentColumn_)
             return false;
         currentColumn_ = column;
@@ -1261,8 +1260,7 @@ void AbstractModelGrid::onKeyDown(wxKeyEvent& event)
     GuardedPtr<AbstractModelGrid> self(this);
     const int key = event.GetKeyCode();
     enterDown_ = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-    if ((enterDown_ || key == WXK_SPACE) && toggleCheckByKey && !selection_.isEmpty() &&
-        model_) {
+    if ((enterDown_ || key == WXK_SPACE) && toggleCheckByKey && !selection_.isEmpty() && model_) {
         toggleCheck(selection_.first());
         if (!self)
             return;

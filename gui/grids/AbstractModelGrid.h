@@ -213,8 +213,7 @@ public:
     void editCurrent(bool focus) override;
     void clearSelection() override;
     bool isSelected(int row, int column) override;
-    void cellColours(const GridCellRenderInfo& info, wxColour& background,
-                     wxColour& text) override;
+    void cellColours(const GridCellRenderInfo& info, wxColour& background, wxColour& text) override;
     bool canToggleCurrent() override;
     void onMouse(wxMouseEvent& event) override;
     void onCaptureLost(wxMouseCaptureLostEvent& event) override;

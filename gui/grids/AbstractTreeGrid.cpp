@@ -50,8 +50,7 @@ ModelIndex AbstractTreeGrid::toTree(const ModelIndex& index) const
 {
     // Down the outer proxies to the tree.
     ModelIndex mapped = index;
-    for (Model* m = viewModel(); m && m != tree_.get() && mapped.isValid();
-         m = m->sourceModel())
+    for (Model* m = viewModel(); m && m != tree_.get() && mapped.isValid(); m = m->sourceModel())
         mapped = m->mapToSource(mapped);
     return mapped;
 }

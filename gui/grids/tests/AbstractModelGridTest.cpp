@@ -270,8 +270,7 @@ TEST_F(ModelGridInputTest, APressOnTheSelectionWaitsForReleaseOrDrag)
 {
     grid->setSelectionMode(4);
     std::vector<std::vector<int>> dragsSaw;
-    grid->dragStarted.connect(
-        [&](GridCellEvent&) { dragsSaw.push_back(selectedRows(grid)); });
+    grid->dragStarted.connect([&](GridCellEvent&) { dragsSaw.push_back(selectedRows(grid)); });
     const std::vector<int> range{1, 2, 3};
     click(1);
     click(3, wxMOD_SHIFT);
@@ -312,8 +311,9 @@ TEST_F(ModelGridInputTest, CheckBoxesToggleByKeyClickAndDoubleClick)
     model->rows[1].flags = 0x27;        // checkable
     model->rows[2].flags = 0x27 | 0x80; // checkable, locked
     std::vector<std::pair<int, bool>> toggled;
-    grid->checkToggled.connect(
-        [&](ModelIndex index, bool on) { toggled.push_back({index.row(), on}); });
+    grid->checkToggled.connect([&](ModelIndex index, bool on) {
+        toggled.push_back({index.row(), on});
+    });
 
     grid->selectRow(1);
     key(WXK_SPACE);
@@ -335,10 +335,10 @@ TEST_F(ModelGridInputTest, CheckBoxesToggleByKeyClickAndDoubleClick)
 
     // A click inside the check box toggles it, a click beside it only selects.
     const wxRect cell = grid->cellRect(1, 0);
-    const wxRect box = toWxRect(grid->cellRenderer().checkBoxRect(
-        toUiRect(cell), grid->alignmentForColumn(0), grid));
-    const wxPoint inBox = box.GetPosition() + wxPoint(box.width / 2, box.height / 2) -
-                          grid->viewStart();
+    const wxRect box = toWxRect(
+        grid->cellRenderer().checkBoxRect(toUiRect(cell), grid->alignmentForColumn(0), grid));
+    const wxPoint inBox =
+        box.GetPosition() + wxPoint(box.width / 2, box.height / 2) - grid->viewStart();
     send(wxEVT_LEFT_DOWN, inBox);
     send(wxEVT_LEFT_UP, inBox);
     EXPECT_EQ(model->rows[1].check, 1);
@@ -694,4 +694,56 @@ TEST_F(ModelGridInputTest, ModelColoursDimWithTheDisabledGrid)
     const wxColour dimmed = grid->colour(AbstractGrid::kDimmedBackground).toWxColour();
     EXPECT_EQ(background.Red(), (200 + dimmed.Red()) / 2);
     EXPECT_EQ(background.Green(), dimmed.Green() / 2);
+}
+
+TEST_F(ModelGridInputTest, RightPressesAndTheContextMenu)
+{
+    grid->setSelectionMode(4);
+    click(1);
+    click(3, wxMOD_CONTROL);
+    const std::vector<int> both{1, 3};
+    // On a selected row the selection stays; elsewhere the row is selected.
+    send(wxEVT_RIGHT_DOWN, at(3, 0));
+    send(wxEVT_RIGHT_UP, at(3, 0));
+    EXPECT_EQ(selectedRows(grid), both);
+    send(wxEVT_RIGHT_DOWN, at(4, 0));
+    send(wxEVT_RIGHT_UP, at(4, 0));
+    EXPECT_EQ(selectedRows(grid), std::vector<int>{4});
+    grid->rightClickSelects = false;
+    send(wxEVT_RIGHT_DOWN, at(2, 0));
+    send(wxEVT_RIGHT_UP, at(2, 0));
+    EXPECT_EQ(selectedRows(grid), std::vector<int>{4});
+
+    std::vector<int> asked;
+    wxPoint askedAt;
+    grid->contextMenuRequested.connect([&](ModelIndex index) { asked.push_back(index.row()); });
+    grid->contextMenuRequestedAt.connect([&](ModelIndex index, wxPoint p) {
+        asked.push_back(index.row());
+        askedAt = p;
+    });
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, grid->GetId(), wxPoint(30, 40));
+    menu.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(menu);
+    EXPECT_EQ(asked, (std::vector<int>{4, 4}));
+    EXPECT_EQ(askedAt, wxPoint(30, 40));
+}
+
+TEST_F(ModelGridInputTest, ClickedOnPressOrOnRelease)
+{
+    std::vector<std::string> seen;
+    grid->clicked.connect(
+        [&](ModelIndex index) { seen.push_back("clicked " + std::to_string(index.row())); });
+    grid->rootClicked.connect(
+        [&](ModelIndex index) { seen.push_back("root " + std::to_string(index.row())); });
+    send(wxEVT_LEFT_DOWN, at(2, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"clicked 2", "root 2"}));
+    send(wxEVT_LEFT_UP, at(2, 0));
+    EXPECT_EQ(seen.size(), 2u);
+
+    seen.clear();
+    grid->clickedOnRelease = true;
+    send(wxEVT_LEFT_DOWN, at(4, 0));
+    EXPECT_TRUE(seen.empty());
+    send(wxEVT_LEFT_UP, at(4, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"clicked 4", "root 4"}));
 }

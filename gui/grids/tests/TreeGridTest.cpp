@@ -2,9 +2,9 @@
 // geometry of the tree column, toggling by the expander (and just beside
 // it), by double click and by Left and Right, expanding near the bottom of
 // the window, and an outer sorting proxy.
+#include "gui/grids/TreeGrid.h"
 #include "gui/grids/AbstractTreeGrid.h"
 #include "gui/grids/GridViewport.h"
-#include "gui/grids/TreeGrid.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/grids/axes/GridAxisAutoVariable.h"
 
@@ -197,8 +197,7 @@ TEST_F(TreeGridTest, APressOnOrJustBesideTheExpanderToggles)
 {
     std::vector<std::pair<std::string, bool>> changes;
     grid->expandedChanged.connect([&](const ModelIndex& index, bool expanded) {
-        changes.push_back(
-            {grid->model()->text(index, DisplayRole).ToStdString(), expanded});
+        changes.push_back({grid->model()->text(index, DisplayRole).ToStdString(), expanded});
     });
     const wxRect expander = grid->expanderRect(0, 0);
     // Two pixels left of and below the drawn button.

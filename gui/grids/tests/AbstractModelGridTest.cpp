@@ -747,3 +747,33 @@ TEST_F(ModelGridInputTest, ClickedOnPressOrOnRelease)
     send(wxEVT_LEFT_UP, at(4, 0));
     EXPECT_EQ(seen, (std::vector<std::string>{"clicked 4", "root 4"}));
 }
+
+// An editor that stays open across a selection change moves to the new
+// current row and keeps its place on the screen: the rows scroll under it.
+TEST_F(ModelGridInputTest, AKeptEditorFollowsTheSelection)
+{
+    RCPtr<CheckListModel> tall = makeModel(100);
+    grid->setModel(tall.get());
+    RecordingFactory factory;
+    grid->setEditorFactory(&factory);
+    bool keepOpen = true;
+    const SignalConnectionTemporary keeping = grid->editorClosing.connect(
+        [&](wxWindow*, CloseEditorAction, bool& keep, bool&) { keep = keepOpen; });
+    settle();
+    grid->selectRow(3);
+    wxWindow* editor = grid->editorFor(3, 1, false);
+    ASSERT_NE(editor, nullptr);
+    const wxPoint before = editor->GetPosition();
+    const int scrolled = grid->viewStart().y;
+
+    grid->selectRow(5);
+    EXPECT_EQ(grid->editor(), editor);
+    EXPECT_EQ(grid->editedRow(), 5);
+    EXPECT_EQ(grid->editedColumn(), 1);
+    EXPECT_EQ(editor->GetPosition(), before);
+    EXPECT_EQ(grid->viewStart().y, scrolled + 2 * 20);
+    keepOpen = false;
+    grid->endEdit();
+    EXPECT_EQ(grid->editor(), nullptr);
+    keeping.disconnect();
+}

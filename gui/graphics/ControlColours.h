@@ -9,6 +9,8 @@
 // grey text. Main thread only.
 #include <wx/colour.h>
 
+#include <functional>
+
 class wxWindow;
 
 namespace korr::gui::wx {
@@ -31,5 +33,11 @@ struct ControlColours
 // and the glyph in the highlight text; otherwise under the mouse, the
 // background in the frame colour and the glyph in the highlight colour.
 ControlColours controlColours(const wxWindow& window, int flags);
+
+// The same rule as a pure function: the window's colours and enabled state
+// given, the system colour entries read through `system`. Any thread.
+ControlColours controlColours(int flags, bool enabled, const wxColour& background,
+                              const wxColour& foreground,
+                              const std::function<wxColour(int)>& system);
 
 } // namespace korr::gui::wx

@@ -98,7 +98,7 @@ void defaultButtonKey(wxKeyEvent& event)
     if (!button || !button->IsEnabled() || !button->IsShown())
         return;
     event.Skip(false);
-    button->SendClickEvent();
+    button->performClick();
 }
 
 } // namespace
@@ -225,7 +225,7 @@ void ButtonBase::bindEvents()
         const bool click = pressed_ && GetClientRect().Contains(event.GetPosition());
         release();
         if (click)
-            SendClickEvent();
+            performClick();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
         mouseDown_ = false;
@@ -269,7 +269,7 @@ void ButtonBase::bindEvents()
                 press(true);
             }
         } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-            SendClickEvent();
+            performClick();
         } else {
             event.Skip();
         }
@@ -281,7 +281,7 @@ void ButtonBase::bindEvents()
         }
         spaceDown_ = false;
         press(false);
-        SendClickEvent();
+        performClick();
     });
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         event.Skip();
@@ -520,7 +520,9 @@ bool& ButtonBase::alwaysShowAccelerators()
 
 ButtonImageState ButtonBase::buttonState() const
 {
-    return korr::gui::wx::buttonState(!IsEnabled(), pressed_, isMouseInside(), FindFocus() == this);
+    const ButtonImageState state =
+        korr::gui::wx::buttonState(!IsEnabled(), pressed_, isMouseInside(), FindFocus() == this);
+    return state == State_Normal ? GetNormalState() : state;
 }
 
 ButtonLook ButtonBase::look()
@@ -587,9 +589,9 @@ void ButtonBase::paint(wxDC& dc)
             fill(span.pixels, span.colour);
         r = frame.inner;
     } else {
-        // The parent's face shows where the platform's face is rounded.
-        wxWindow* parent = GetParent();
-        fill(r, parent ? parent->GetBackgroundColour() : GetBackgroundColour());
+        // The parent's face (or the button's underlay) shows where the
+        // platform's face is rounded.
+        fill(r, underlayColour());
         static constexpr int kRendererFlags[State_Max] = {0, wxCONTROL_CURRENT, wxCONTROL_PRESSED,
                                                           wxCONTROL_DISABLED, wxCONTROL_ISDEFAULT};
         wxRendererNative::Get().DrawPushButton(this, dc, r, kRendererFlags[state]);
@@ -638,6 +640,12 @@ void ButtonBase::paint(wxDC& dc)
         dc.DrawLabel(text, centredLabelRect(layout.labelRect, layoutInput.labelExtent),
                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP, shownAccel);
     }
+}
+
+wxColour ButtonBase::underlayColour() const
+{
+    wxWindow* parent = GetParent();
+    return parent ? parent->GetBackgroundColour() : GetBackgroundColour();
 }
 
 wxSize ButtonBase::defaultSize()

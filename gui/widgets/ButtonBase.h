@@ -141,6 +141,10 @@ public:
     // Sends wxEVT_BUTTON with the button's id and the button as object;
     // true when a handler took it.
     bool SendClickEvent();
+    // What a click by the user (mouse, Space, Enter, the default-button key
+    // of a text field) does: SendClickEvent, unless a kind of button reports
+    // its clicks otherwise (a toggle button flips its value).
+    virtual bool performClick() { return SendClickEvent(); }
     // Processes the command event the way a click is sent.
     void Command(wxCommandEvent& event) override;
 
@@ -210,6 +214,12 @@ protected:
     wxSize DoGetBestSize() const override;
     // The frame is the toolkit's drawing, never a border of the platform.
     wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
+    // The image state of a button neither disabled, pressed, hovered nor
+    // focused (a checked toggle button shows its pressed one).
+    virtual ButtonImageState GetNormalState() const { return State_Normal; }
+    // What the native look fills the button with before the platform's face
+    // goes over it: the parent's background colour.
+    virtual wxColour underlayColour() const;
 
     void SetTmpDefault();
     void UnsetTmpDefault();

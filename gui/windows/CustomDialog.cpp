@@ -3,6 +3,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/BoxSizer.h"
@@ -18,7 +19,6 @@
 #include <wx/artprov.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
-#include <wx/fontenum.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stockitem.h>
@@ -74,23 +74,12 @@ MessageParts splitHeading(const String& message)
 
 wxFont mainInstructionFont(const wxWindow* window)
 {
-    // GTK has no text style theme: the fallback face, when fontconfig really
-    // has it (it substitutes any name), else the window's font.
-    if (wxFontEnumerator::IsValidFacename("Segoe UI")) {
-        wxFont font(wxFontInfo(12).FaceName("Segoe UI"));
-        if (font.IsOk())
-            return font;
-    }
-    wxFont font = window ? window->GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetPointSize(12);
-    font.SetStyle(wxFONTSTYLE_NORMAL);
-    font.SetWeight(wxFONTWEIGHT_NORMAL);
-    return font;
+    return headingFont(window, 12);
 }
 
 wxColour mainInstructionColour()
 {
-    return isDarkTheme() ? wxColour(122, 192, 255) : wxColour(0, 51, 153);
+    return headingColour();
 }
 
 const char* artIdOfKind(int kind)

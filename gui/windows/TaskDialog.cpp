@@ -154,8 +154,9 @@ void TaskDialog::layoutFrom(const TaskDialogInfo& info)
     // Command links.
     auto* links = new wxBoxSizer(wxVERTICAL);
     for (const ButtonDescription& link : info.commandLinks) {
-        auto* button = new TaskButton(contentPanel, link.id,
-                                      {link.icon, buttonLabel(link, false), link.description});
+        auto* button =
+            new TaskButton(contentPanel, link.id,
+                           {link.icon, buttonLabel(link, false), link.description, String()});
         links->Add(button, 0, wxEXPAND);
         links->AddSpacer(5);
         bindButton(button, link);

@@ -564,8 +564,8 @@ TEST_F(UpdaterTest, TheTaskDialogOffersTheUpdateAndKeepsTheAutomaticCheckChoice)
         seen.text = dialog.textLabel->text();
         const auto* link = dynamic_cast<TaskButton*>(dialog.madeButtons.front());
         if (link) {
-            seen.link = link->content().label;
-            seen.description = link->content().description;
+            seen.link = link->task().title;
+            seen.description = link->task().note;
         }
         seen.verification = dialog.verificationBox->GetLabel();
         seen.checked = dialog.verificationBox->GetValue();

@@ -190,7 +190,7 @@ TEST(TaskDialog, VerificationBoxOnlyWithText)
     EXPECT_EQ(plain->verificationBox, nullptr);
     EXPECT_FALSE(plain->isVerificationChecked());
     ASSERT_EQ(plain->madeButtons.size(), 2u);
-    EXPECT_EQ(static_cast<TaskButton*>(plain->madeButtons[0])->content().label, String("_"));
+    EXPECT_EQ(static_cast<TaskButton*>(plain->madeButtons[0])->task().title, String("_"));
     EXPECT_EQ(plain->madeButtons[1]->GetLabel(), wxGetStockLabel(wxID_CANCEL, 0));
     ASSERT_NE(plain->separatorLine, nullptr);
     EXPECT_EQ(plain->separatorLine->GetMaxSize().y, 1);

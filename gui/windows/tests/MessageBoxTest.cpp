@@ -316,7 +316,7 @@ TEST(FileExistsPrompt, OffersReplaceKeepBothSkipAndCancel)
         for (wxWindow* button : task->madeButtons) {
             offered.push_back(button->GetId());
             if (auto* link = dynamic_cast<TaskButton*>(button))
-                texts.push_back(link->content().label + "|" + link->content().description);
+                texts.push_back(link->task().title + "|" + link->task().note);
             else
                 texts.push_back(String(button->GetLabel()));
         }

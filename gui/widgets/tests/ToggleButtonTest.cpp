@@ -1,0 +1,155 @@
+// The toggle button: the order of what a user toggle sends, what setting the
+// value emits, the command and update-UI paths, and the pressed look of a
+// checked button.
+#include "gui/widgets/ToggleButton.h"
+#include "core/foundation/base/String.h"
+#include "gui/widgets/tests/TestIcons.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/tglbtn.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+class ToggleButtonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "toggle buttons");
+        frame->SetSize(300, 200);
+        frame->Show();
+        button = new ToggleButton(frame, String("Toggle"));
+        button->SetSize(80, 30);
+        button->valueChanged.connect(
+            [this](bool on) { log.push_back(std::string("valueChanged ") + (on ? "1" : "0")); });
+        button->toggled.connect(
+            [this](bool on) { log.push_back(std::string("toggled ") + (on ? "1" : "0")); });
+        button->clicked.connect([this] { log.push_back("clicked"); });
+        frame->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) {
+            EXPECT_EQ(event.GetEventObject(), button);
+            EXPECT_EQ(event.GetId(), button->GetId());
+            log.push_back("command " + std::to_string(event.GetInt()));
+        });
+        frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { log.push_back("button"); });
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    void mouse(wxEventType type)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(5, 5));
+        event.SetEventObject(button);
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        button->ProcessWindowEvent(event);
+    }
+    void key(wxEventType type, int code)
+    {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    ToggleButton* button = nullptr;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(ToggleButtonTest, UserToggleEmitsValueThenCommandThenToggled)
+{
+    EXPECT_FALSE(button->GetValue());
+    mouse(wxEVT_LEFT_DOWN);
+    mouse(wxEVT_LEFT_UP);
+    EXPECT_TRUE(button->GetValue());
+    EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 1", "command 1", "toggled 1"}));
+
+    // Space toggles back, on key up; no button command, no clicked.
+    log.clear();
+    key(wxEVT_KEY_DOWN, WXK_SPACE);
+    EXPECT_TRUE(log.empty());
+    key(wxEVT_KEY_UP, WXK_SPACE);
+    EXPECT_FALSE(button->GetValue());
+    EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 0", "command 0", "toggled 0"}));
+}
+
+TEST_F(ToggleButtonTest, SetValueEmitsOnlyChanges)
+{
+    button->SetValue(false);
+    EXPECT_TRUE(log.empty());
+    button->SetValue(true);
+    button->SetValue(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 1"}));
+
+    // Command sets the value from the event's integer, then processes it.
+    log.clear();
+    wxCommandEvent command(wxEVT_TOGGLEBUTTON, button->GetId());
+    command.SetInt(0);
+    command.SetEventObject(button);
+    button->Command(command);
+    EXPECT_FALSE(button->GetValue());
+    EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 0", "command 0"}));
+}
+
+TEST_F(ToggleButtonTest, UpdateUiHandlerSetsTheCheckState)
+{
+    bool check = true;
+    frame->Bind(
+        wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) { event.Check(check); }, button->GetId());
+    button->UpdateWindowUI();
+    EXPECT_TRUE(button->GetValue());
+    check = false;
+    button->UpdateWindowUI();
+    EXPECT_FALSE(button->GetValue());
+    EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 1", "valueChanged 0"}));
+
+    // A hidden button is left alone.
+    check = true;
+    button->Hide();
+    button->UpdateWindowUI();
+    EXPECT_FALSE(button->GetValue());
+}
+
+TEST_F(ToggleButtonTest, CheckedButtonLooksPushed)
+{
+    auto* icon = new ToggleButton(frame, test::squareIcon(10), String("Icon"));
+    for (ToggleButton* b : {button, icon}) {
+        EXPECT_FALSE(b->isPushed());
+        EXPECT_EQ(b->buttonState(), State_Normal);
+        b->SetValue(true);
+        EXPECT_TRUE(b->isPushed());
+        EXPECT_EQ(b->buttonState(), State_Pressed);
+    }
+    EXPECT_TRUE(icon->GetBitmapLabel().IsOk());
+    // Disabled wins over the checked look.
+    icon->Disable();
+    EXPECT_EQ(icon->buttonState(), State_Disabled);
+}
+
+TEST_F(ToggleButtonTest, CheckedButtonShowsItsPressedBitmap)
+{
+    auto* icon = new ToggleButton(frame, test::squareIcon(10), String());
+    icon->SetBitmapPressed(test::squareIcon(60).bundle());
+    icon->SetSize(40, 40);
+    const auto shownRed = [icon] {
+        wxBitmap bitmap(40, 40, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            icon->paint(dc);
+        }
+        // The icon-only button centres its 16 x 16 icon.
+        return bitmap.ConvertToImage().GetRed(20, 20);
+    };
+    EXPECT_EQ(shownRed(), 10);
+    icon->SetValue(true);
+    EXPECT_EQ(shownRed(), 60);
+}

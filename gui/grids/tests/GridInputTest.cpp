@@ -234,6 +234,12 @@ protected:
     void paint()
     {
         grid->drawn.clear();
+        paintKeeping();
+    }
+    // Paints what is pending, adding to what was drawn (paints may also have
+    // run while events were pumped).
+    void paintKeeping()
+    {
         grid->viewport()->Refresh(false);
         grid->viewport()->Update();
     }
@@ -618,6 +624,7 @@ TEST_F(GridInputTest, AnEditorClosingItselfRepaintsItsCellAndReturnsTheFocus)
         wxWeakRef<wxWindow> editor(grid->editor());
         ASSERT_TRUE(focusIs(editor));
         paint();
+        grid->drawn.clear();
         const int transfersBefore = grid->lastEditor->transfers;
         if (byCloseEvent) {
             editor->Close();
@@ -630,7 +637,7 @@ TEST_F(GridInputTest, AnEditorClosingItselfRepaintsItsCellAndReturnsTheFocus)
         }
         EXPECT_EQ(grid->editor(), nullptr);
         EXPECT_TRUE(focusIs(grid->viewport()));
-        paint();
+        paintKeeping();
         EXPECT_TRUE(drew(2, 1));
         if (!byCloseEvent) {
             EXPECT_TRUE(korr::testing::pumpUntil([&] { return !editor; }));
@@ -864,4 +871,9 @@ TEST_F(GridInputTest, TypeToEditReplaysTheKeyIntoTheEditor)
     EXPECT_EQ(grid->editor(), grid->lastEditor);
     EXPECT_EQ(Cell(grid->editedRow(), grid->editedColumn()), Cell(2, 1));
     EXPECT_EQ(grid->editCurrentCalls, 1);
+    // The pointer goes where no test puts its windows, so that none gets
+    // real pointer events from it.
+    const wxSize screen = wxGetDisplaySize();
+    simulator.MouseMove(screen.x - 1, screen.y - 1);
+    settle();
 }

@@ -133,8 +133,17 @@ void AbstractModelGrid::connectModel(Model& bound)
     modelConnections_.push_back(
         bound.changed.connect(this, [this](const ModelSelection& changed, const Model*) {
             if (changed.isEmpty()) {
+                // Everything may have changed: a reset of the view, or with
+                // restoreRootSelection the root selection found again.
                 readCounts();
-                onModelReset();
+                if (restoreRootSelection && !rootSelection_.isEmpty()) {
+                    GuardedPtr<AbstractModelGrid> self(this);
+                    onModelChangedSelection(changed);
+                    if (self)
+                        onModelShapeChanged();
+                } else {
+                    onModelReset();
+                }
             } else {
                 onModelChangedSelection(changed);
             }

@@ -777,3 +777,29 @@ TEST_F(ModelGridInputTest, AKeptEditorFollowsTheSelection)
     EXPECT_EQ(grid->editor(), nullptr);
     keeping.disconnect();
 }
+
+// Rows that a sorting proxy moves keep their selection with
+// restoreRootSelection; without it the selection stays on the view's row.
+TEST_F(ModelGridInputTest, RestoringTheRootSelectionFollowsMovedRows)
+{
+    RCPtr<ModelProxySort> sorted(new ModelProxySort);
+    sorted->setSourceModel(model.get());
+    sorted->setSort(0, ModelSortMode::Ascending);
+    grid->setModel(sorted.get());
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore);
+        grid->restoreRootSelection = restore;
+        grid->selectRow(0);
+        const int source = grid->rootSelection().first().row();
+        model->rows[static_cast<std::size_t>(source)].name = restore ? "9" : "8";
+        model->emitChanged(ModelSelection(model->index(source, 0)));
+        if (restore) {
+            // "9" sorts last: the same root row, now shown at the bottom.
+            EXPECT_EQ(selectedRows(grid), std::vector<int>{5});
+            EXPECT_EQ(grid->rootSelection().first().row(), source);
+        } else {
+            EXPECT_EQ(selectedRows(grid), std::vector<int>{0});
+            EXPECT_NE(grid->rootSelection().first().row(), source);
+        }
+    }
+}

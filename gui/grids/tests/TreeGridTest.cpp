@@ -12,6 +12,8 @@
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -293,6 +295,30 @@ TEST_F(TreeGridTest, AnOuterSortingProxyShowsTheTreeSorted)
     EXPECT_FALSE(grid->isExpanded(grid->model()->index(2, 0)));
     grid->setViewModel(nullptr);
     EXPECT_EQ(grid->model(), static_cast<Model*>(&grid->tree()));
+}
+
+TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
+{
+    struct Case
+    {
+        int dpi;
+        int indent;
+        int margin;
+        int box;
+    };
+    for (const Case c : {Case{96, 10, 3, 10}, Case{144, 15, 4, 15}, Case{192, 20, 6, 20}}) {
+        SCOPED_TRACE(c.dpi);
+        korr::testing::FixedDpi dpi(c.dpi);
+        DpiSource* previous = setDpiSource(&dpi);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "scaled tree");
+        auto* grid = new TreeGrid(frame, 0);
+        EXPECT_EQ(grid->indentWidth(), c.indent);
+        EXPECT_EQ(grid->expanderMargin(), c.margin);
+        EXPECT_EQ(grid->expanderGap(), c.margin);
+        EXPECT_EQ(grid->expanderSize(), wxSize(c.box, c.box));
+        frame->Destroy();
+        setDpiSource(previous);
+    }
 }
 
 TEST(TreeGridAutoTest, SharesTheWidthAndEllipsizes)

@@ -3,6 +3,7 @@
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxy.h"
 #include "core/models/proxies/ModelProxyTree.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
@@ -36,8 +37,12 @@ void AbstractTreeGrid::measure()
     indentWidth_ = scaleByDpiValue(this, kIndentWidth);
     expanderMargin_ = scaleByDpiValue(this, kExpanderMargin);
     expanderGap_ = scaleByDpiValue(this, kExpanderGap);
+    // The desktop's own expander in the native look; drawn by the grid
+    // itself otherwise, 10 × scale square.
+    const wxSize native =
+        isCustomTheme() ? wxSize() : wxRendererNative::Get().GetExpanderSize(this);
     const int size = scaleByDpiValue(this, kExpanderSize);
-    expanderSize_ = wxSize(size, size);
+    expanderSize_ = native.x > 0 && native.y > 0 ? native : wxSize(size, size);
 }
 
 Model* AbstractTreeGrid::viewModel() const

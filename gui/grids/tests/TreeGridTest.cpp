@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/renderer.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -160,14 +161,12 @@ protected:
 TEST_F(TreeGridTest, TheTreeColumnIsIndentedPastItsExpander)
 {
     ASSERT_EQ(rows(), "a b c");
-    EXPECT_EQ(grid->indentWidth(), 10 * grid->indentWidth() / 10);
     grid->toggle(row(0));
     ASSERT_EQ(rows(), "a a1 a2 b c");
     const int scale = grid->indentWidth(); // 10 at 100 %
     const int margin = grid->expanderMargin();
     const int gap = grid->expanderGap();
     const wxSize box = grid->expanderSize();
-    EXPECT_EQ(box, wxSize(scale, scale));
 
     struct Case
     {
@@ -306,6 +305,9 @@ TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
         int margin;
         int box;
     };
+    // The application's own theme: the expander is drawn 10 × scale square.
+    ProgramGraphicsScope graphics;
+    graphics.graphics().themeMode = 1;
     for (const Case c : {Case{96, 10, 3, 10}, Case{144, 15, 4, 15}, Case{192, 20, 6, 20}}) {
         SCOPED_TRACE(c.dpi);
         korr::testing::FixedDpi dpi(c.dpi);
@@ -319,6 +321,14 @@ TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
         frame->Destroy();
         setDpiSource(previous);
     }
+    // The native look takes the desktop's expander.
+    graphics.graphics().themeMode = 0;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "native tree");
+    auto* grid = new TreeGrid(frame, 0);
+    const wxSize native = wxRendererNative::Get().GetExpanderSize(grid->viewport());
+    if (native.x > 0)
+        EXPECT_EQ(grid->expanderSize(), native);
+    frame->Destroy();
 }
 
 TEST(TreeGridAutoTest, SharesTheWidthAndEllipsizes)

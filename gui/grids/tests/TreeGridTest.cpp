@@ -326,8 +326,9 @@ TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "native tree");
     auto* grid = new TreeGrid(frame, 0);
     const wxSize native = wxRendererNative::Get().GetExpanderSize(grid->viewport());
-    if (native.x > 0)
+    if (native.x > 0) {
         EXPECT_EQ(grid->expanderSize(), native);
+    }
     frame->Destroy();
 }
 

@@ -803,3 +803,24 @@ TEST_F(ModelGridInputTest, RestoringTheRootSelectionFollowsMovedRows)
         }
     }
 }
+
+// Cell selections: a press selects the cell; Ctrl toggles cells, or whole
+// rows while the selection holds whole rows.
+TEST_F(ModelGridInputTest, CtrlTogglesCellsOrTheRowsOfARowSelection)
+{
+    grid->setSelectionUnit(0);
+    grid->setSelectionMode(4);
+    click(1, 0, 1);
+    click(2, wxMOD_CONTROL, 0);
+    std::vector<std::pair<int, int>> cells;
+    for (const ModelIndex& index : grid->selection())
+        cells.push_back({index.row(), index.column()});
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}}));
+
+    grid->setSelection(ModelSelection(wholeRow(*model, 1)));
+    click(3, wxMOD_CONTROL, 1);
+    cells.clear();
+    for (const ModelIndex& index : grid->selection())
+        cells.push_back({index.row(), index.column()});
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, -1}, {3, -1}}));
+}

@@ -8,6 +8,10 @@
 // (background, image, text) is this toolkit's painter (GridCellPainter.h).
 // The toolkit's own basic renderer is BasicGridCellRenderer.h; core's is
 // korr::BasicGridCellRenderer.
+//
+// Its bitmap look (setBitmap, setIcon: check box, bitmap, text) is drawn by
+// the painter with BitmapGridCellRenderPolicy.h; BitmapGridCellRenderer.h is
+// the concrete renderer that asks a provider for each cell's bitmap.
 #include "core/models/model/GridCellRenderer.h"
 
 namespace korr::gui::wx {

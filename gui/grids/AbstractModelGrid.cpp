@@ -1464,26 +1464,7 @@ void AbstractModelGrid::Scroll(int x, int y)
 
 void AbstractModelGrid::serializeColumnWidths(Archive& archive, const wchar_t* element)
 {
-    const int scale = std::max(1, dpiPercent(this));
-    ArchiveElement entered(element, archive);
-    if (!entered)
-        return;
-    GridColumnWidthRecord record;
-    for (int column = 0; column < columnCount(); ++column) {
-        record.total += columnWidth(column);
-        record.widths.push_back(columnWidth(column));
-        record.widthsDp.push_back(columnWidth(column) * 100.0 / scale);
-    }
-    record.totalDp = record.total * 100.0 / scale;
-    transferWidthRecord(archive, record);
-    if (!archive.loading())
-        return;
-    const std::vector<int> widths = pixelWidths(record, scale);
-    const int columns = std::min(static_cast<int>(widths.size()), columnCount());
-    for (int column = 0; column < columns; ++column)
-        if (widths[column] >= 0)
-            setColWidth(column, widths[column]);
-    refresh();
+    serializeGridColumns(*this, archive, element);
 }
 
 String AbstractModelGrid::columnLayoutText() const
@@ -1502,14 +1483,7 @@ String AbstractModelGrid::columnLayoutText() const
 void AbstractModelGrid::restoreColumns(Archive& archive)
 {
     // The archive already stands inside "cols": read the record in place.
-    GridColumnWidthRecord record;
-    transferWidthRecord(archive, record);
-    const std::vector<int> widths = pixelWidths(record, std::max(1, dpiPercent(this)));
-    const int columns = std::min(static_cast<int>(widths.size()), columnCount());
-    for (int column = 0; column < columns; ++column)
-        if (widths[column] >= 0)
-            setColWidth(column, widths[column]);
-    refresh();
+    transferGridColumns(*this, archive);
 }
 
 } // namespace korr::gui::wx

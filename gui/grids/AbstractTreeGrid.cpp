@@ -3,10 +3,10 @@
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxy.h"
 #include "core/models/proxies/ModelProxyTree.h"
-#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/NativeTheme.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,8 +21,7 @@ AbstractTreeGrid::AbstractTreeGrid(wxWindow* parent, long windowStyle)
 {
     enableAutoRowHeight();
     updateRowHeightFromRenderer();
-    // Visual themes of other systems have no counterpart here: the native
-    // renderer draws the expanders in the desktop's look.
+    applyExplorerTheme(this);
     measure();
 }
 
@@ -37,12 +36,7 @@ void AbstractTreeGrid::measure()
     indentWidth_ = scaleByDpiValue(this, kIndentWidth);
     expanderMargin_ = scaleByDpiValue(this, kExpanderMargin);
     expanderGap_ = scaleByDpiValue(this, kExpanderGap);
-    // The desktop's own expander in the native look; drawn by the grid
-    // itself otherwise, 10 × scale square.
-    const wxSize native =
-        isCustomTheme() ? wxSize() : wxRendererNative::Get().GetExpanderSize(this);
-    const int size = scaleByDpiValue(this, kExpanderSize);
-    expanderSize_ = native.x > 0 && native.y > 0 ? native : wxSize(size, size);
+    expanderSize_ = treeExpanderSize(this);
 }
 
 Model* AbstractTreeGrid::viewModel() const
@@ -268,8 +262,7 @@ void AbstractTreeGrid::fillIndent(GridCellRenderInfo& info, const wxRect& rect)
 
 void AbstractTreeGrid::drawExpander(GridCellRenderInfo& info, const wxRect& rect, bool expanded)
 {
-    wxRendererNative::Get().DrawTreeItemButton(viewport(), *info.dc, rect,
-                                               expanded ? int(wxCONTROL_EXPANDED) : 0);
+    drawTreeButton(viewport(), *info.dc, rect, expanded ? int(wxCONTROL_EXPANDED) : 0);
 }
 
 void AbstractTreeGrid::drawCell(GridCellRenderInfo& info)

@@ -3,6 +3,7 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/Model.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/Icon.h"
 #include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridCheckBox.h"
@@ -156,6 +157,47 @@ ui::Size GridCellPainter::checkBoxSize(wxWindow* window)
 int GridCellPainter::dpiScale(wxWindow* window)
 {
     return dpiPercent(window);
+}
+
+void GridCellPainter::drawWithBitmap(ui::GridCellRenderInfo& context, const Variant& bitmap,
+                                     bool onRight)
+{
+    GridCellRenderInfo& info = GridCellRenderInfo::of(context);
+    // The renderer keeps its bitmap; this process-wide painter keeps none,
+    // so no bitmap outlives the GUI library.
+    BitmapGridCellRenderPolicy policy(kMargin, kMargin);
+    bitmapFor(context, bitmap).tryGetBitmap(policy.bitmap);
+    policy.bitmapOnRight = onRight;
+    policy.shrink(info);
+    policy.background(info);
+    policy.text(info);
+}
+
+ui::Size GridCellPainter::measureWithBitmap(ui::GridCellRenderInfo& context, const Variant& bitmap)
+{
+    GridCellRenderInfo& info = GridCellRenderInfo::of(context);
+    BitmapGridCellRenderPolicy measuring(kMargin, kMargin);
+    bitmapFor(context, bitmap).tryGetBitmap(measuring.bitmap);
+    return toUiSize(measuring.measure(info));
+}
+
+Variant GridCellPainter::bitmapFor(const ui::GridCellRenderInfo& context, const Variant& image)
+{
+    if (ui::Icon icon; image.tryGetIcon(icon))
+        return Variant(Icon(icon).bitmapFor(GridCellRenderInfo::of(context).window()));
+    return image.isBitmap() ? image : Variant();
+}
+
+ui::Rect GridCellPainter::cellRectOf(const ui::GridCellRenderInfo& info) const
+{
+    return toUiRect(GridCellRenderInfo::of(info).cellRect);
+}
+
+void GridCellPainter::setCellRects(ui::GridCellRenderInfo& context, const ui::Rect& rect)
+{
+    GridCellRenderInfo& info = GridCellRenderInfo::of(context);
+    info.cellRect = toWxRect(rect);
+    info.contentRect = info.cellRect;
 }
 
 int GridCellPainter::fontWeight(const ui::GridCellRenderInfo& context) const

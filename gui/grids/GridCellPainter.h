@@ -12,7 +12,7 @@
 // unless others are installed; the first render record calls it, so a grid
 // that draws core renderers always has them. Main thread only.
 #include "core/models/model/GridCellPainter.h"
-#include "gui/grids/BasicGridCellRenderPolicy.h"
+#include "gui/grids/BitmapGridCellRenderPolicy.h"
 
 namespace korr::gui::wx {
 
@@ -36,6 +36,12 @@ public:
     int rowHeight(wxWindow* window) override;
     ui::Size checkBoxSize(wxWindow* window) override;
     int dpiScale(wxWindow* window) override;
+    // The steps of BitmapGridCellRenderPolicy with the basic margins.
+    void drawWithBitmap(ui::GridCellRenderInfo& info, const Variant& bitmap, bool onRight) override;
+    ui::Size measureWithBitmap(ui::GridCellRenderInfo& info, const Variant& bitmap) override;
+    Variant bitmapFor(const ui::GridCellRenderInfo& info, const Variant& image) override;
+    ui::Rect cellRectOf(const ui::GridCellRenderInfo& info) const override;
+    void setCellRects(ui::GridCellRenderInfo& info, const ui::Rect& rect) override;
 
     int fontWeight(const ui::GridCellRenderInfo& info) const override;
     void setFontWeight(ui::GridCellRenderInfo& info, int weight) override;

@@ -1,9 +1,12 @@
 #include "gui/grids/TaggedGridColumnWidths.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/model/Model.h"
+#include "core/models/properties/SettingsProperty.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridColumnWidths.h"
+#include "gui/grids/axes/GridAxis.h"
 
 #include <cmath>
 #include <sstream>
@@ -48,9 +51,7 @@ void TaggedGridColumnWidths::serialize(AbstractModelGrid& grid, Archive& archive
         ArchiveElement entered(element, archive);
         if (!entered)
             return;
-        std::int32_t total = 0;
-        for (int column = 0; column < grid.columnCount(); ++column)
-            total += grid.columnWidth(column);
+        std::int32_t total = grid.columnAxis().extent();
         String pairs = text();
         transferAttribute(archive, L"total", total);
         transferAttribute(archive, L"w", pairs);
@@ -59,10 +60,56 @@ void TaggedGridColumnWidths::serialize(AbstractModelGrid& grid, Archive& archive
     ArchiveElement entered(element, archive);
     if (!entered)
         return;
-    String pairs;
-    transferAttribute(archive, L"w", pairs);
-    widths_ = parse(pairs);
+    std::int32_t total = -1;
+    readElement(archive, total);
+    if (total >= 0)
+        grid.columnAxis().setAvailableLength(total);
     apply(grid);
+}
+
+void TaggedGridColumnWidths::readElement(Archive& archive, std::int32_t& total)
+{
+    total = -1;
+    String pairs;
+    transferAttribute(archive, L"total", total);
+    transferAttribute(archive, L"w", pairs);
+    if (total < 0 || total > kMaxStoredColumnWidth)
+        total = -1;
+    widths_ = parse(pairs);
+}
+
+std::shared_ptr<SettingsProperty> TaggedGridColumnWidths::settings(const String& key,
+                                                                   AbstractModelGrid* grid)
+{
+    return std::make_shared<SettingsPropertyLambda>(
+        key,
+        [grid] {
+            if (!grid)
+                return Variant(String());
+            try {
+                TaggedGridColumnWidths widths;
+                ArchiveXml archive(ArchiveWrite);
+                widths.serialize(*grid, archive, L"tagged_cols");
+                String text;
+                if (!widths.widths_.empty())
+                    archive.writeToString(text, false);
+                return Variant(text);
+            } catch (const std::exception&) {
+                return Variant(String());
+            }
+        },
+        [grid](const Variant& value) {
+            if (!grid)
+                return;
+            try {
+                ArchiveXml archive(ArchiveRead);
+                archive.readFromString(value.toString());
+                TaggedGridColumnWidths widths;
+                widths.serialize(*grid, archive, L"tagged_cols");
+            } catch (const std::runtime_error&) {
+                // Not a width document: the grid keeps its widths.
+            }
+        });
 }
 
 std::map<int, float> TaggedGridColumnWidths::parse(const String& text)

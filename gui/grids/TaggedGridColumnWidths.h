@@ -3,7 +3,8 @@
 // grid's model gives each column (the integer of its ColumnIdRole header
 // data, when it is 0 or more), so that widths survive columns that are
 // added, removed or reordered. Stored as the attributes "total" and "w"
-// ("tag:width" pairs joined by ",", in tag order).
+// ("tag:width" pairs joined by ",", in tag order); "total" is the column
+// axis' extent, given back to the axis as its available length.
 //
 // A stored text comes from a settings file: pairs that do not read (fewer
 // than two parts, a tag that is not a decimal integer, a width that is not a
@@ -12,11 +13,14 @@
 // parse() and text() are pure.
 #include "core/foundation/base/String.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 
 namespace korr {
 class Archive;
-}
+class SettingsProperty;
+} // namespace korr
 
 namespace korr::gui::wx {
 
@@ -36,6 +40,17 @@ public:
     // Saving collects first and writes nothing when there are no entries;
     // loading replaces the entries by those read and applies them.
     void serialize(AbstractModelGrid& grid, Archive& archive, const wchar_t* element);
+
+    // The settings property under `key`: the stored value is the text of an
+    // archive document with the element "tagged_cols" (empty when no column
+    // has a tag); a text that does not read leaves the grid as it was. The
+    // property holds the grid: it must not be used once the grid is gone.
+    static std::shared_ptr<SettingsProperty> settings(const String& key, AbstractModelGrid* grid);
+
+    // Reads "total" and "w" of the archive's current element: the entries
+    // become those read, `total` the stored total (-1 when it is missing or
+    // not a sane length). A runtime error for a total that is not a number.
+    void readElement(Archive& archive, std::int32_t& total);
 
     static std::map<int, float> parse(const String& text);
     String text() const;

@@ -220,6 +220,33 @@ void Canvas::present(wxDC& dc, const wxBitmap& bitmap, bool updateRegionOnly, co
     fillUncovered(dc, bitmap.GetSize(), client, window_->GetBackgroundColour());
 }
 
+void Canvas::blitToDC(const wxBitmap& bitmap, wxDC& dc, const wxRect& rect)
+{
+    if (!bitmap.IsOk() || rect.IsEmpty())
+        return;
+    wxMemoryDC source;
+    source.SelectObjectAsSource(bitmap);
+    dc.Blit(rect.x, rect.y, rect.width, rect.height, &source, rect.x, rect.y, wxCOPY, false);
+}
+
+void Canvas::copyRect(const wxBitmap& source, wxBitmap& target, const wxRect& rect)
+{
+    if (!target.IsOk())
+        return;
+    wxMemoryDC dc(target);
+    blitToDC(source, dc, rect);
+}
+
+void Canvas::drawInto(wxBitmap& target, const wxBitmap& image)
+{
+    if (!target.IsOk() || !image.IsOk())
+        return;
+    wxMemoryDC dc(target);
+    wxMemoryDC source;
+    source.SelectObjectAsSource(image);
+    dc.Blit(0, 0, image.GetWidth(), image.GetHeight(), &source, 0, 0, wxCOPY, false);
+}
+
 void fillUncovered(wxDC& dc, const wxSize& bitmapSize, const wxSize& clientSize,
                    const wxColour& colour)
 {

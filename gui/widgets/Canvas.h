@@ -107,6 +107,14 @@ public:
     // box is copied.
     void paint(wxDC& dc, bool onlyUpdateRegion);
 
+    // Copies through memory contexts made for the call, each a plain wxCOPY
+    // without mask: `rect` of `bitmap` to the same place in `dc`; `rect` of
+    // `source` to the same place in `target`; `image` at (0, 0) into
+    // `target`. An invalid bitmap or an empty rectangle copies nothing.
+    static void blitToDC(const wxBitmap& bitmap, wxDC& dc, const wxRect& rect);
+    static void copyRect(const wxBitmap& source, wxBitmap& target, const wxRect& rect);
+    static void drawInto(wxBitmap& target, const wxBitmap& image);
+
     wxWindow* window() const { return window_.get(); }
     bool isBackgroundDirty() const { return background_.dirty; }
     bool isTopDirty() const { return top_.dirty; }

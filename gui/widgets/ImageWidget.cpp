@@ -1,6 +1,7 @@
 #include "gui/widgets/ImageWidget.h"
 
 #include <wx/dcclient.h>
+#include <wx/sizer.h>
 
 namespace korr::gui::wx {
 
@@ -9,12 +10,58 @@ ImageWidget::ImageWidget(wxWindow* parent, const wxBitmapBundle& image, wxWindow
       image_(image)
 {
     Bind(wxEVT_PAINT, &ImageWidget::onPaint, this);
+    Bind(wxEVT_SIZE, &ImageWidget::onSize, this);
+    updateBitmap();
 }
 
 ImageWidget::ImageWidget(wxWindow* parent, const Icon& icon, wxWindowID id, long style)
     : ImageWidget(parent, toBitmapBundle(icon), id, style)
 {
     icon_ = icon;
+}
+
+void ImageWidget::setIcon(const Icon& icon)
+{
+    icon_ = icon;
+    image_ = toBitmapBundle(icon);
+    InvalidateBestSize();
+    updateBitmap();
+}
+
+void ImageWidget::setStretch(bool stretch)
+{
+    stretch_ = stretch;
+    updateBitmap();
+}
+
+void ImageWidget::updateBitmap()
+{
+    if (!image_.IsOk()) {
+        bitmap_ = wxBitmap();
+        if (!stretch_)
+            SetMinSize(wxDefaultSize);
+    } else if (stretch_) {
+        const wxSize client = GetClientSize();
+        IconSource* source = icon_.drawingSource();
+        if (client.x <= 0 || client.y <= 0)
+            bitmap_ = wxBitmap();
+        else if (source)
+            bitmap_ = source->scaledInside(client);
+        else
+            bitmap_ = fitBitmap(image_.GetBitmapFor(this), client);
+    } else {
+        bitmap_ = image_.GetBitmapFor(this);
+        // Without an image there is nothing to keep room for.
+        SetMinSize(bitmap_.IsOk() ? bitmap_.GetLogicalSize() : wxDefaultSize);
+    }
+    Refresh();
+}
+
+void ImageWidget::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (stretch_)
+        updateBitmap();
 }
 
 bool ImageWidget::Enable(bool enable)
@@ -29,8 +76,9 @@ bool ImageWidget::Enable(bool enable)
 void ImageWidget::setImage(const wxBitmapBundle& image)
 {
     image_ = image;
+    icon_ = Icon();
     InvalidateBestSize();
-    Refresh();
+    updateBitmap();
 }
 
 wxSize ImageWidget::DoGetBestClientSize() const
@@ -47,9 +95,7 @@ void ImageWidget::onPaint(wxPaintEvent&)
         dc.SetBackground(wxBrush(GetBackgroundColour()));
         dc.Clear();
     }
-    if (!image_.IsOk())
-        return;
-    wxBitmap bitmap = image_.GetBitmapFor(this);
+    wxBitmap bitmap = bitmap_;
     if (!bitmap.IsOk())
         return;
     if (!IsEnabled())

@@ -1,7 +1,11 @@
 #pragma once
 // korr::gui::wx::ImageWidget: a small window that shows one image, centred,
-// in the disabled look while the window is disabled. Its best size is the
-// image's size at the window's display scale. Main thread only.
+// in the disabled look while the window is disabled. At its natural size
+// (the default) the image is drawn at the window's display scale and the
+// window's best and minimum size are the image's size. Stretched, the image
+// is rendered again to fit inside the client area (aspect kept) whenever the
+// window is resized, and the window keeps whatever size it is given.
+// Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/graphics/Icon.h"
 
@@ -22,8 +26,15 @@ public:
 
     const wxBitmapBundle& image() const { return image_; }
     void setImage(const wxBitmapBundle& image);
-    // The icon given to the constructor; empty for one made from an image.
+    // The icon given to the constructor or setIcon; empty for one made from
+    // an image.
     const Icon& icon() const { return icon_; }
+    void setIcon(const Icon& icon);
+
+    bool stretch() const { return stretch_; }
+    void setStretch(bool stretch);
+    // The bitmap shown now (invalid without an image).
+    const wxBitmap& shownBitmap() const { return bitmap_; }
 
     bool Enable(bool enable = true) override;
 
@@ -32,9 +43,13 @@ protected:
 
 private:
     void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    void updateBitmap();
 
     wxBitmapBundle image_;
     Icon icon_;
+    wxBitmap bitmap_;
+    bool stretch_ = false;
 };
 
 } // namespace korr::gui::wx

@@ -88,6 +88,11 @@ wxColour throbberColour(const wxColour& background)
     return mixColours(contrast, background, 0.5);
 }
 
+double throbberPhase(std::uint32_t clock, double period)
+{
+    return fraction(double(clock) / period);
+}
+
 ThrobberArc throbberArc(double timeMs, double spinPeriod, double turnPeriod)
 {
     const double f1 = fraction(timeMs / spinPeriod);
@@ -212,7 +217,9 @@ void Throbber::paintFrame(wxBitmap& bitmap)
     const ThrobberState state = running_ ? ThrobberState::Running
                                 : done_  ? ThrobberState::Done
                                          : ThrobberState::Stopped;
-    const double now = double(clock_.read(platform::timeGetTime()));
+    // The clock itself, not a time this throbber extended past a wrap: two
+    // throbbers started on either side of one must not turn apart.
+    const double now = double(platform::timeGetTime());
     const wxImage image = paintThrobberImage(bitmap.GetWidth(), bitmap.GetHeight(),
                                              backgroundColour(), figureColour(), state, now);
     if (!image.IsOk())

@@ -9,8 +9,10 @@
 //
 // The colour is the foreground colour once one was given; otherwise black or
 // white, whichever contrasts with the background, mixed half-way towards the
-// background. Times come from the 32-bit millisecond clock; the throttle and
-// the animation phase both go on smoothly when it wraps.
+// background. Times come from the 32-bit millisecond clock. The animation
+// phase is read from the clock itself (throbberPhase), so every throbber
+// shows the same phase at the same instant, however long it has run; the
+// throttle measures distances, so it goes on when the clock wraps.
 //
 // Main thread only.
 #include "core/foundation/signals/Signal.h"
@@ -66,6 +68,10 @@ struct ThrobberArc
 };
 ThrobberArc throbberArc(double timeMs, double spinPeriod = 1000, double turnPeriod = 2200);
 
+// The fractional part of clock / period, the clock a 32-bit millisecond
+// reading: in [0, 1) for any reading, the wrap included.
+double throbberPhase(std::uint32_t clock, double period);
+
 // One picture of the throbber, anti-aliased: the background, then the ring
 // (done) or the arc at timeMs (running); nothing more when neither is set.
 enum class ThrobberState
@@ -119,7 +125,6 @@ private:
     double spinPeriod_ = 1000;
     double turnPeriod_ = 2200;
     std::uint32_t lastTick_ = 0;
-    WrapSafeMilliseconds clock_;
     Canvas canvas_;
     bool foregroundSet_ = false;
     bool idleSeen_ = false;

@@ -1,6 +1,7 @@
 #include "core/models/model/GridCellPainter.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/values/Variant.h"
 
 namespace korr::ui {
 
@@ -42,6 +43,11 @@ Rect IGridCellRenderer::checkBoxRect(const Rect& cell, int alignment, wxWindow* 
 void IGridCellRenderer::drawDefault(GridCellRenderInfo&)
 {
     throw Exception("IGridCellRenderer::drawDefault not overridden");
+}
+
+Variant BitmapCellPainter::bitmapFor(const GridCellRenderInfo&, const Variant& image)
+{
+    return image.isBitmap() ? image : Variant();
 }
 
 BitmapCellPainter* setBitmapCellPainter(BitmapCellPainter* painter)

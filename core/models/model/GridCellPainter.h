@@ -134,6 +134,21 @@ public:
     virtual Rect contentRect(const GridCellRenderInfo&) const { return {}; }
     virtual Size measure(GridCellRenderInfo&) { return {}; }
     virtual int rowHeight(wxWindow*) { return 0; }
+    // The bitmap look's steps for the record: shrink, background (the fill,
+    // a check box, then `bitmap`, a Bitmap or Icon Variant, centred
+    // vertically at the left, or at the right with `onRight`) and text.
+    virtual void drawWithBitmap(GridCellRenderInfo&, const Variant& /*bitmap*/, bool /*onRight*/) {}
+    // The basic measure, widened by the margin and the bitmap and at least as
+    // high as the bitmap.
+    virtual Size measureWithBitmap(GridCellRenderInfo& info, const Variant&)
+    {
+        return measure(info);
+    }
+    // A Bitmap or Icon Variant as a Bitmap Variant for the record's window.
+    virtual Variant bitmapFor(const GridCellRenderInfo&, const Variant& image);
+    // The record's cell rectangle; setting it sets the content rect too.
+    virtual Rect cellRectOf(const GridCellRenderInfo& info) const { return contentRect(info); }
+    virtual void setCellRects(GridCellRenderInfo&, const Rect&) {}
     // The native check box size and the DPI scale (percent) of a window.
     virtual Size checkBoxSize(wxWindow*) { return {}; }
     virtual int dpiScale(wxWindow*) { return 100; }

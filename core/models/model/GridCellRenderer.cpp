@@ -1,5 +1,7 @@
 #include "core/models/model/GridCellRenderer.h"
 
+#include <algorithm>
+
 namespace korr {
 
 using ui::BitmapCellPainter;
@@ -14,6 +16,34 @@ BitmapCellPainter* painter()
 
 } // namespace
 
+AbstractBitmapGridCellRenderer::AbstractBitmapGridCellRenderer(int size)
+    : minimumHeight_(size), bitmapWidth_(size)
+{}
+
+void AbstractBitmapGridCellRenderer::setMargins(int left, int top, int right, int bottom)
+{
+    leftMargin_ = left;
+    topMargin_ = top;
+    rightMargin_ = right;
+    bottomMargin_ = bottom;
+}
+
+void AbstractBitmapGridCellRenderer::setBitmap(ui::GridCellRenderInfo& info, const Variant& bitmap)
+{
+    BitmapCellPainter* p = painter();
+    if (!p)
+        return;
+    bitmap_ = bitmap.isBitmap() ? bitmap : Variant();
+    p->drawWithBitmap(info, bitmap_, bitmapOnRight_);
+}
+
+void AbstractBitmapGridCellRenderer::setIcon(ui::GridCellRenderInfo& info, const ui::Icon& icon)
+{
+    BitmapCellPainter* p = painter();
+    if (p)
+        setBitmap(info, p->bitmapFor(info, Variant(icon)));
+}
+
 void AbstractBitmapGridCellRenderer::draw(ui::GridCellRenderInfo& info)
 {
     drawBackground(info);
@@ -23,24 +53,36 @@ void AbstractBitmapGridCellRenderer::draw(ui::GridCellRenderInfo& info)
 int AbstractBitmapGridCellRenderer::bestHeight(wxWindow* window)
 {
     BitmapCellPainter* p = painter();
-    return p ? p->rowHeight(window) : 0;
+    return p ? std::max(p->rowHeight(window), minimumHeight_) : 0;
 }
 
 int AbstractBitmapGridCellRenderer::bestWidth(ui::GridCellRenderInfo& info)
 {
-    return contentWidth(info);
+    return painter() ? contentWidth(info) + bitmapWidth_ : 0;
 }
 
 ui::Rect AbstractBitmapGridCellRenderer::cellRect(ui::GridCellRenderInfo& info)
 {
     BitmapCellPainter* p = painter();
-    return p ? p->contentRect(info) : ui::Rect();
+    if (!p)
+        return ui::Rect();
+    if (bitmapWidth_ == 0 && leftMargin_ == 0 && topMargin_ == 0 && rightMargin_ == 0 &&
+        bottomMargin_ == 0)
+        return p->contentRect(info);
+    const ui::Rect cell = p->cellRectOf(info);
+    const ui::Rect rect{cell.x + bitmapWidth_ + leftMargin_, cell.y + topMargin_,
+                        cell.width - bitmapWidth_ - leftMargin_ - rightMargin_,
+                        cell.height - topMargin_ - bottomMargin_};
+    p->setCellRects(info, rect);
+    return rect;
 }
 
 ui::Size AbstractBitmapGridCellRenderer::measure(ui::GridCellRenderInfo& info)
 {
     BitmapCellPainter* p = painter();
-    return p ? p->measure(info) : ui::Size();
+    if (!p)
+        return ui::Size();
+    return bitmap_.isBitmap() ? p->measureWithBitmap(info, bitmap_) : p->measure(info);
 }
 
 void AbstractBitmapGridCellRenderer::drawContent(ui::GridCellRenderInfo& info, int parts)

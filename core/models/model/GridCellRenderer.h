@@ -19,9 +19,20 @@ namespace korr {
 // draws the background and the default content; widths are the content's;
 // the other operations are the grid toolkit's basic renderer's. Without an
 // installed painter nothing is drawn and every size is 0.
+//
+// A renderer built with a size (in pixels: 20, or 16 x the window's scale
+// percent / 100) reserves a bitmap column of that width: bestHeight is at
+// least the size, bestWidth grows by it, and cellRect (the place of the
+// in-place editor) starts after it and inside the four margins. setBitmap
+// and setIcon draw the cell in the bitmap look: check box, bitmap, text (the
+// bitmap centred vertically, at the right end when bitmapOnRight); the
+// bitmap is kept until the next one is set, and measure counts it. Size 0
+// reserves nothing and leaves the column to the bitmaps themselves.
 class AbstractBitmapGridCellRenderer : public ui::IGridCellRenderer
 {
 public:
+    explicit AbstractBitmapGridCellRenderer(int size = 0);
+
     void draw(ui::GridCellRenderInfo& info) override;
     int bestHeight(wxWindow* window) override;
     int bestWidth(ui::GridCellRenderInfo& info) override;
@@ -31,6 +42,23 @@ public:
     // default content.
     void drawContent(ui::GridCellRenderInfo& info, int parts) override;
     void prepare(ui::GridCellRenderInfo& info) override;
+
+    // Keeps the bitmap (a Bitmap Variant; anything else is none) and runs the
+    // bitmap look's shrink, background and text steps for the record. It does
+    // not prepare the record: callers call prepare first.
+    void setBitmap(ui::GridCellRenderInfo& info, const Variant& bitmap);
+    // The same with the icon's bitmap for the record's window.
+    void setIcon(ui::GridCellRenderInfo& info, const ui::Icon& icon);
+    const Variant& bitmap() const { return bitmap_; }
+
+    int minimumHeight() const { return minimumHeight_; }
+    void setMinimumHeight(int height) { minimumHeight_ = height; }
+    int bitmapWidth() const { return bitmapWidth_; }
+    void setBitmapWidth(int width) { bitmapWidth_ = width; }
+    bool bitmapOnRight() const { return bitmapOnRight_; }
+    void setBitmapOnRight(bool onRight) { bitmapOnRight_ = onRight; }
+    // Insets of the rectangle cellRect gives.
+    void setMargins(int left, int top, int right, int bottom);
 
 protected:
     const Model* gridModel(const ui::GridCellRenderInfo& info) const;
@@ -42,6 +70,16 @@ protected:
     int contentWidth(ui::GridCellRenderInfo& info);
     int imageWidth(const Variant& image) const;
     int margin() const;
+
+private:
+    int minimumHeight_;
+    int bitmapWidth_;
+    int leftMargin_ = 0;
+    int topMargin_ = 0;
+    int rightMargin_ = 0;
+    int bottomMargin_ = 0;
+    bool bitmapOnRight_ = false;
+    Variant bitmap_;
 };
 
 } // namespace korr

@@ -159,6 +159,24 @@ TEST_F(GridFixture, TypeAheadFindStepsWrapsAndStartsOver)
     EXPECT_FALSE(finder.search("c"));
 }
 
+TEST_F(GridFixture, TypeAheadPausesCountFromTheLastSuccessAndSurviveAClockWrap)
+{
+    GridKbdFindController finder;
+    finder.setGrid(grid);
+    typeChar(grid, 'b', 5000);
+    EXPECT_EQ(currentRow(), 1);
+    // A failed character does not restart the pause.
+    typeChar(grid, 'q', 6000);
+    EXPECT_EQ(finder.text(), "bq");
+    typeChar(grid, 'c', 6600);
+    EXPECT_EQ(finder.text(), "c");
+    EXPECT_EQ(currentRow(), 3);
+    // Time stamps that wrapped around count as no pause.
+    typeChar(grid, 'h', 100);
+    EXPECT_EQ(finder.text(), "ch");
+    EXPECT_EQ(currentRow(), 3);
+}
+
 TEST_F(GridFixture, ColumnWidthsRoundTripAndBadStoredWidthsAreIgnored)
 {
     grid->setColWidth(0, 40);
@@ -365,7 +383,7 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
         int column;
     };
     const Step steps[] = {
-        {WXK_UP, 1, 1}, {WXK_LEFT, 1, 0}, {WXK_LEFT, 1, 0},
+        {WXK_UP, 1, 1},  {WXK_LEFT, 1, 0}, {WXK_LEFT, 1, 0},
         {WXK_END, 3, 0}, {WXK_DOWN, 3, 0}, {WXK_HOME, 0, 0},
     };
     for (const Step& step : steps) {

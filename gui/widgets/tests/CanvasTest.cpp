@@ -373,3 +373,64 @@ TEST(CanvasWindowTest, PaintEventsRedrawOnlyWhatWasInvalidated)
 }
 
 } // namespace
+
+namespace {
+
+wxBitmap filled(int w, int h, const wxColour& colour)
+{
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
+    return wxBitmap(image, 24);
+}
+
+wxColour pixel(const wxBitmap& bitmap, int x, int y)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+} // namespace
+
+TEST(CanvasCopyTest, RectanglesGoToTheSamePlace)
+{
+    const wxBitmap red = filled(10, 10, *wxRED);
+    struct Case
+    {
+        const char* name;
+        void (*copy)(const wxBitmap& source, wxBitmap& target);
+        wxPoint inside;
+        wxPoint outside;
+    };
+    const Case cases[] = {
+        {"blitToDC",
+         [](const wxBitmap& source, wxBitmap& target) {
+             wxMemoryDC dc(target);
+             korr::gui::wx::Canvas::blitToDC(source, dc, wxRect(2, 3, 4, 5));
+         },
+         {2, 3},
+         {6, 3}},
+        {"copyRect",
+         [](const wxBitmap& source, wxBitmap& target) {
+             korr::gui::wx::Canvas::copyRect(source, target, wxRect(2, 3, 4, 5));
+         },
+         {5, 7},
+         {5, 8}},
+        {"drawInto",
+         [](const wxBitmap& source, wxBitmap& target) {
+             korr::gui::wx::Canvas::drawInto(target, source);
+         },
+         {9, 9},
+         {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxBitmap target = filled(12, 12, *wxBLUE);
+        c.copy(red, target);
+        EXPECT_EQ(pixel(target, c.inside.x, c.inside.y), *wxRED);
+        EXPECT_EQ(pixel(target, c.outside.x, c.outside.y), *wxBLUE);
+    }
+    // Nothing to copy from: the target stays.
+    wxBitmap target = filled(4, 4, *wxBLUE);
+    korr::gui::wx::Canvas::copyRect(wxBitmap(), target, wxRect(0, 0, 4, 4));
+    EXPECT_EQ(pixel(target, 0, 0), *wxBLUE);
+}

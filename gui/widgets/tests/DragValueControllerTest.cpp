@@ -1,6 +1,7 @@
 #include "gui/widgets/DragValueController.h"
 
 #include "gui/widgets/Buddyable.h"
+#include "gui/widgets/IntEdit.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <wx/frame.h>
 
 #include <cfloat>
+#include <cstdint>
+#include <vector>
 
 using namespace korr::gui::wx;
 
@@ -187,6 +190,24 @@ TEST_F(DragValueControllerTest, NoDragWithoutAUsableTarget)
     buddy->Destroy();
     send(wxEVT_MOTION, 10);
     EXPECT_EQ(controller->target(), nullptr);
+    // The next release still ends it.
+    send(wxEVT_LEFT_UP, 10);
+    EXPECT_FALSE(controller->isDragging());
+    EXPECT_FALSE(handle->HasCapture());
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(DragValueControllerTest, ShiftDragOverAnIntEditStepsByTen)
+{
+    auto* edit = new IntEdit(frame, 5);
+    std::vector<std::int64_t> reported;
+    edit->valueChanged.connect([&](std::int64_t v) { reported.push_back(v); });
+    ASSERT_TRUE(controller->setTarget(edit));
+    send(wxEVT_LEFT_DOWN, 20);
+    send(wxEVT_MOTION, 17, true);
+    send(wxEVT_LEFT_UP, 17);
+    EXPECT_EQ(edit->value(), 35);
+    EXPECT_EQ(reported, (std::vector<std::int64_t>{35}));
 }
 
 TEST_F(DragValueControllerTest, ReleaseEndsTheDragOfATargetDisabledMeanwhile)

@@ -22,6 +22,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 #include <wx/weakref.h>
 

@@ -6,6 +6,7 @@
 #include "testing/TestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -299,3 +300,54 @@ TEST_F(ThrobberTest, ArcColourFollowsBackgroundUntilAForegroundIsGiven)
 }
 
 } // namespace
+
+TEST(ThrobberDrawing, PhaseIsTheClockOverThePeriod)
+{
+    struct Case
+    {
+        std::uint32_t clock;
+        double period;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 1000, 0},
+        {250, 1000, 0.25},
+        {1999, 1000, 0.999},
+        {1100, 2200, 0.5},
+        // The largest reading still gives a fraction below 1.
+        {0xFFFFFFFFu, 1000, 0.295},
+        {0xFFFFFFFFu, 2200, (4294967295.0 / 2200) - std::floor(4294967295.0 / 2200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        const double phase = throbberPhase(c.clock, c.period);
+        EXPECT_NEAR(phase, c.expected, 1e-9);
+        EXPECT_GE(phase, 0);
+        EXPECT_LT(phase, 1);
+    }
+}
+
+TEST_F(ThrobberTest, TwoThrobbersShowOnePhaseAtOneInstant)
+{
+    // The first one runs from before the clock wraps, the second from after.
+    korr::platform::setTickOverride(0xFFFFFF00u);
+    throbber->setRunning(true);
+    repainted();
+    korr::platform::setTickOverride(0x180u);
+    auto* second = new Throbber(frame);
+    second->setRunning(true);
+    const auto picture = [](Throbber* t) {
+        t->canvas().invalidate(false);
+        wxBitmap bitmap(t->GetClientSize().x, t->GetClientSize().y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            t->canvas().paint(dc, false);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const wxImage a = picture(throbber);
+    const wxImage b = picture(second);
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_EQ(0,
+              std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3));
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(number_text DEPS gui_widgets korr_wx_gui)

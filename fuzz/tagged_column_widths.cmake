@@ -1,0 +1,1 @@
+korr_fuzzer(tagged_column_widths DEPS gui_grids core_foundation_archivexml)

@@ -1,0 +1,70 @@
+#include "gui/widgets/Slider.h"
+
+namespace korr::gui::wx {
+
+Slider::Slider(wxWindow* parent, int value, int minValue, int maxValue)
+    : wxSlider(parent, wxID_ANY, value, minValue, maxValue, wxDefaultPosition, wxDefaultSize,
+               wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
+      value_(value), minimum_(minValue), maximum_(maxValue)
+{}
+
+void Slider::SetRange(int minValue, int maxValue)
+{
+    minimum_ = minValue;
+    maximum_ = maxValue;
+    wxSlider::SetRange(minValue, maxValue);
+}
+
+int Slider::range() const
+{
+    return maximum_ - minimum_;
+}
+
+double Slider::fraction() const
+{
+    const int span = range();
+    if (span == 0)
+        return 0;
+    return static_cast<double>(value_ - minimum_) / span;
+}
+
+void Slider::setValue(int value)
+{
+    if (value == GetValue())
+        return;
+    SetValue(value);
+    value_ = GetValue();
+    report();
+}
+
+void Slider::setPosition(int value)
+{
+    SetValue(value);
+    value_ = GetValue();
+}
+
+void Slider::onScroll(wxScrollEvent& event)
+{
+    // The event ends here.
+    const int position = event.GetPosition();
+    if (position == value_)
+        return;
+    value_ = position;
+    report();
+}
+
+void Slider::report()
+{
+    GuardedPtr<Slider> self(this);
+    valueChanged(value_);
+    if (self && fractionChanged.hasConnections())
+        fractionChanged(fraction());
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Slider, wxSlider)
+    EVT_SCROLL(Slider::onScroll)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+} // namespace korr::gui::wx

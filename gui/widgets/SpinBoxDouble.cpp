@@ -1,0 +1,142 @@
+#include "gui/widgets/SpinBoxDouble.h"
+
+#include "core/foundation/ui/SmartColour.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/NumberText.h"
+#include "gui/widgets/SpinButton.h"
+
+#include <wx/sizer.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korr::gui::wx {
+
+SpinBoxDouble::SpinBoxDouble(wxWindow* parent, double minimum, double maximum, double value,
+                             double step)
+    : Panel(parent, wxBORDER_THEME), value_(value), minimum_(minimum), maximum_(maximum),
+      step_(step)
+{
+    setBackgroundSmartColour(SmartColour(5));
+    setForegroundSmartColour(SmartColour(8));
+    edit_ = new DoubleEdit(this, wxBORDER_NONE | wxWANTS_CHARS | wxTE_RIGHT, value);
+    button_ = new SpinButton(this);
+    button_->setFocusMode(1);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(edit_, 1, wxEXPAND | wxTOP, 2);
+    row->Add(button_, 0, wxEXPAND);
+    SetSizer(row);
+    SetInitialSize(scaleByDpi(this, 60, -1));
+    button_->spun.connect(this, &SpinBoxDouble::onSpun);
+    edit_->editingFinished.connect(this, &SpinBoxDouble::onTextCommitted);
+    edit_->returnPressed.connect(this, &SpinBoxDouble::onEnter);
+    for (wxWindow* window : {static_cast<wxWindow*>(edit_), static_cast<wxWindow*>(button_),
+                             static_cast<wxWindow*>(this)})
+        window->Bind(wxEVT_CHAR, &SpinBoxDouble::onChar, this);
+}
+
+void SpinBoxDouble::setValue(double value)
+{
+    if (std::isnan(value))
+        return;
+    value = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+    if (value == value_)
+        return;
+    value_ = value;
+    edit_->setText(toString(value_));
+    valueChanged(value_);
+}
+
+void SpinBoxDouble::setRange(double minimum, double maximum)
+{
+    minimum_ = minimum;
+    maximum_ = maximum;
+    setValue(value_);
+}
+
+double SpinBoxDouble::steppedValue(int direction) const
+{
+    if (!logarithmic_)
+        return value_ + direction * step_;
+    // The decade of a value of 0 or less is undefined: such a value steps
+    // to 1, as 0 does.
+    if (value_ <= 0)
+        return 1;
+    const double decade = std::trunc(std::log10(value_));
+    return std::pow(10.0, decade + direction);
+}
+
+void SpinBoxDouble::setBuddyValue(double value)
+{
+    if (std::isnan(value))
+        return;
+    GuardedPtr<SpinBoxDouble> self(this);
+    setValue(value);
+    if (!self)
+        return;
+    Refresh();
+    valueChanged(value_);
+}
+
+BuddyRange SpinBoxDouble::buddyRange() const
+{
+    return BuddyRange{minimum_, maximum_, 0.1};
+}
+
+void SpinBoxDouble::onSpun(int direction)
+{
+    GuardedPtr<SpinBoxDouble> self(this);
+    setValue(steppedValue(direction));
+    if (self)
+        spun(direction);
+}
+
+void SpinBoxDouble::onTextCommitted()
+{
+    GuardedPtr<SpinBoxDouble> self(this);
+    double parsed = 0;
+    if (parseDouble(edit_->text(), parsed))
+        setValue(parsed);
+    // A text that does not parse, or one clamped to the value the box
+    // already had, shows the value again.
+    if (self && edit_->text() != toString(value_))
+        edit_->setText(toString(value_));
+}
+
+void SpinBoxDouble::onEnter()
+{
+    GuardedPtr<SpinBoxDouble> self(this);
+    onTextCommitted();
+    if (self)
+        enterPressed(value_);
+}
+
+void SpinBoxDouble::onChar(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        onSpun(+1);
+        break;
+    case WXK_DOWN:
+        onSpun(-1);
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void SpinBoxDouble::DoSetToolTipText(const wxString& tip)
+{
+    edit_->SetToolTip(tip);
+}
+
+void SpinBoxDouble::DoSetToolTip(wxToolTip* tip)
+{
+    const wxString text = tip ? tip->GetTip() : wxString();
+    delete tip;
+    edit_->SetToolTip(text);
+}
+
+} // namespace korr::gui::wx

@@ -341,6 +341,17 @@ void AbstractModelGrid::onRowsChanged(int first)
         if (viewport())
             viewport()->Refresh(false);
     }
+    // Selected rows that no longer exist leave the selection.
+    const ModelSelection fitting = normalised(selection_);
+    if (fitting != selection_) {
+        ModelSelection kept = fitting;
+        kept.setAnchorAndCurrent(anchorIndex_, currentIndex_);
+        if (kept.isEmpty())
+            clearSelection();
+        else
+            setSelection(kept);
+        return;
+    }
     updateRootSelection();
 }
 

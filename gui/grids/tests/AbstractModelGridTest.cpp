@@ -79,6 +79,14 @@ public:
     {
         return valid(index) ? ModelFlags::fromBits(rows[index.row()].flags) : ModelFlags();
     }
+    // Removes the selected rows, last first.
+    bool removeRows(const ModelSelection& selection) override
+    {
+        const std::vector<int> doomed = selection.sortedRows();
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+            removeRange(*it, *it);
+        return !doomed.empty();
+    }
     void removeRange(int first, int last)
     {
         rows.erase(rows.begin() + first, rows.begin() + last + 1);
@@ -823,4 +831,20 @@ TEST_F(ModelGridInputTest, CtrlTogglesCellsOrTheRowsOfARowSelection)
     for (const ModelIndex& index : grid->selection())
         cells.push_back({index.row(), index.column()});
     EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, -1}, {3, -1}}));
+}
+
+// Delete removes the selected rows through the model; selected rows that
+// are gone leave the selection.
+TEST_F(ModelGridInputTest, DeleteRemovesTheSelectedRows)
+{
+    grid->setSelectionMode(4);
+    click(1);
+    click(5, wxMOD_CONTROL);
+    key(WXK_DELETE);
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(model->rows[1].name, "2");
+    // Row 1 now shows "2"; row 5 is gone and no longer selected.
+    EXPECT_EQ(selectedRows(grid), std::vector<int>{1});
+    for (const ModelIndex& index : grid->rootSelection())
+        EXPECT_LT(index.row(), 4);
 }

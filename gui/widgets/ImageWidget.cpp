@@ -95,7 +95,10 @@ void ImageWidget::onPaint(wxPaintEvent&)
         dc.SetBackground(wxBrush(GetBackgroundColour()));
         dc.Clear();
     }
-    wxBitmap bitmap = bitmap_;
+    // A stretched image is drawn as rendered for the last size; otherwise the
+    // bundle gives its bitmap at paint time, so that a new theme or scale
+    // shows at the next paint.
+    wxBitmap bitmap = stretch_ ? bitmap_ : (image_.IsOk() ? image_.GetBitmapFor(this) : wxBitmap());
     if (!bitmap.IsOk())
         return;
     if (!IsEnabled())

@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
 set(KORR_WX_BASE_LIBRARIES ${wxWidgets_LIBRARIES})
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base aui adv html xml stc richtext)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base aui adv html xml stc)
 set(KORR_WX_GUI_LIBRARIES ${wxWidgets_LIBRARIES})
 include(${wxWidgets_USE_FILE})
 

@@ -132,14 +132,11 @@ public:
     bool isNotifyPending() const { return notifyPending_; }
 
     // No editors: the table is read-only.
-    wxWindow* createEditor(wxWindow* parent, korr::Model* requester, const korr::ModelIndex& index,
-                           int x, int y, int style) override
+    wxWindow* createEditor(wxWindow*, korr::Model&, const korr::ModelIndex&,
+                           const korr::ui::ModelEditorStyle&, korr::ModelEditorHost*) override
     {
         return nullptr;
     }
-    void destroyEditor(wxWindow* editor, korr::Model* requester, const korr::ModelIndex& index,
-                       int x, int y) override
-    {}
 
 private:
     // Drops the rows, listens to `calibration` and builds its rows.

@@ -19,6 +19,9 @@ constexpr int kMeasuredRows = 1000;
 ModelGridAuto::ModelGridAuto(wxWindow* parent, long windowStyle, Model* model)
     : AbstractModelGrid(parent, windowStyle)
 {
+    enableAutoRowHeight();
+    setEllipsize(true);
+    enableCellToolTips();
     if (model)
         setModel(model);
 }

@@ -2,7 +2,9 @@
 // korr::gui::wx::ModelGridAuto: the model grid whose columns fit their
 // content whenever the model resets: the widest of the column's title and of
 // the renderer's best widths of its first 1,000 rows. Widths set later, by
-// the user or by stored settings, hold until the next reset. Main thread.
+// the user or by stored settings, hold until the next reset. Rows take the
+// renderer's height, texts too long for their cell end in an ellipsis, and
+// cells show their second text as a tooltip. Main thread.
 #include "gui/grids/AbstractModelGrid.h"
 
 namespace korr::gui::wx {

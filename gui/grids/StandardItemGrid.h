@@ -33,7 +33,7 @@ public:
     // Null for a row the grid does not show.
     RCPtr<StandardModelItem> itemAt(int row) const;
     // Clears the selection (closing an open editor) and removes every row.
-    void detachModel();
+    void detachModel() override;
 
     StandardItemModel& itemModel() { return *items_; }
     ModelProxySort& sortProxy() { return *proxy_; }

@@ -7,12 +7,12 @@
 
 namespace korr::gui::wx {
 
-wxWindow* StringEditorFactory::createEditor(wxWindow* parent, Model* model, const ModelIndex& index,
-                                            int, int, int)
+wxWindow* StringEditorFactory::createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                                            const ui::ModelEditorStyle&, ModelEditorHost*)
 {
-    const String text = model ? model->text(index, DisplayRole) : String();
+    const String text = model.text(index, DisplayRole);
     auto* edit = new TextEdit(parent, text, wxBORDER_NONE);
-    GuardedPtr<Model> target(model);
+    GuardedPtr<Model> target(&model);
     edit->textChanged.connect([target, index](const String& changed) {
         if (Model* m = target.get())
             m->setData(index, Variant(changed), DisplayRole);
@@ -22,7 +22,8 @@ wxWindow* StringEditorFactory::createEditor(wxWindow* parent, Model* model, cons
     return edit;
 }
 
-void StringEditorFactory::destroyEditor(wxWindow* editor, Model*, const ModelIndex&, int, int)
+void StringEditorFactory::destroyEditor(wxWindow* editor, Model&, const ModelIndex&,
+                                        const ui::ModelEditorStyle&, ModelEditorHost*)
 {
     if (editor)
         editor->Destroy();

@@ -14,13 +14,12 @@ namespace korr::gui::wx {
 class StringEditorFactory : public korr::ui::ModelEditorFactory
 {
 public:
-    // The edit, a child of `parent`; `x`, `y` and `style` are the grid's and
-    // not used.
-    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, int x, int y,
-                           int style) override;
+    // The edit, a child of `parent`; the style and the host are not used.
+    wxWindow* createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                           const ui::ModelEditorStyle& style, ModelEditorHost* host) override;
     // Destroys the edit.
-    void destroyEditor(wxWindow* editor, Model* model, const ModelIndex& index, int x,
-                       int y) override;
+    void destroyEditor(wxWindow* editor, Model& model, const ModelIndex& index,
+                       const ui::ModelEditorStyle& style, ModelEditorHost* host) override;
 };
 
 } // namespace korr::gui::wx

@@ -27,6 +27,7 @@
 #include "core/foundation/values/Variant.h"
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/Model.h"
+#include "core/models/model/ModelEditorFactory.h"
 #include "core/foundation/ui/DestroyLater.h"
 #include "core/foundation/ui/SystemColour.h"
 
@@ -45,10 +46,10 @@ struct FieldTraitsEditorParams
     wxWindow* parent = nullptr;
     // The cell being edited, in the terms of the model that made the editor.
     ModelIndex index;
-    // The grid's point and window style.
-    int x = -1;
-    int y = 0;
-    int style = 0;
+    // The column's alignment and the grid's text style, and the grid that
+    // hosts the editor (null outside a grid).
+    ui::ModelEditorStyle style;
+    ModelEditorHost* host = nullptr;
     // Set when the edited row is the append row (the record is the prototype).
     bool forAppendRow = false;
     // The field's column style, else the traits-wide default.

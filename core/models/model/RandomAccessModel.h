@@ -337,16 +337,15 @@ public:
 
     // The editor function of the cell's field, with its record, or for the
     // append row with the prototype (a default record when there is none).
-    wxWindow* createEditor(wxWindow* parent, Model* requester, const ModelIndex& index, int x,
-                           int y, int style) override
+    wxWindow* createEditor(wxWindow* parent, Model& requester, const ModelIndex& index,
+                           const ui::ModelEditorStyle& style, ModelEditorHost* host) override
     {
         FieldTraitsEditorParams params;
         params.model = this;
         params.parent = parent;
-        params.index = mapFromRequester(requester, index);
-        params.x = x;
-        params.y = y;
+        params.index = mapFromRequester(&requester, index);
         params.style = style;
+        params.host = host;
         params.columnStyle = traits_.columnStyleOf(params.index.column());
         if (this->isValidRow(params.index.row()))
             return traits_.createEditor(this->at(params.index.row()), params);
@@ -360,10 +359,10 @@ public:
     }
     // An editor of a record row goes to the traits' release hook; any other
     // is destroyed later.
-    void destroyEditor(wxWindow* editor, Model* requester, const ModelIndex& index, int,
-                       int) override
+    void destroyEditor(wxWindow* editor, Model& requester, const ModelIndex& index,
+                       const ui::ModelEditorStyle&, ModelEditorHost*) override
     {
-        const ModelIndex mapped = mapFromRequester(requester, index);
+        const ModelIndex mapped = mapFromRequester(&requester, index);
         if (this->isValidRow(mapped.row()))
             traits_.releaseEditor(editor);
         else

@@ -273,17 +273,17 @@ ModelIndex PropertyModel::fromRequester(const Model* requester, const ModelIndex
     return requester ? requester->mapIndexTo(index, this) : index;
 }
 
-wxWindow* PropertyModel::createEditor(wxWindow* parent, Model* requester, const ModelIndex& index,
-                                      int, int, int)
+wxWindow* PropertyModel::createEditor(wxWindow* parent, Model& requester, const ModelIndex& index,
+                                      const ui::ModelEditorStyle&, ModelEditorHost*)
 {
-    Property* p = propertyAt(fromRequester(requester, index));
+    Property* p = propertyAt(fromRequester(&requester, index));
     return p ? p->createEditor(this, parent) : nullptr;
 }
 
-void PropertyModel::destroyEditor(wxWindow* editor, Model* requester, const ModelIndex& index, int,
-                                  int)
+void PropertyModel::destroyEditor(wxWindow* editor, Model& requester, const ModelIndex& index,
+                                  const ui::ModelEditorStyle&, ModelEditorHost*)
 {
-    if (Property* p = propertyAt(fromRequester(requester, index)))
+    if (Property* p = propertyAt(fromRequester(&requester, index)))
         p->destroyEditor(this, editor);
     else
         ui::destroyLater(editor);

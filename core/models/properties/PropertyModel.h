@@ -90,10 +90,10 @@ public:
 
     // --- Editors ----------------------------------------------------------
 
-    wxWindow* createEditor(wxWindow* parent, Model* requester, const ModelIndex& index, int x,
-                           int y, int style) override;
-    void destroyEditor(wxWindow* editor, Model* requester, const ModelIndex& index, int x,
-                       int y) override;
+    wxWindow* createEditor(wxWindow* parent, Model& requester, const ModelIndex& index,
+                           const ui::ModelEditorStyle& style, ModelEditorHost* host) override;
+    void destroyEditor(wxWindow* editor, Model& requester, const ModelIndex& index,
+                       const ui::ModelEditorStyle& style, ModelEditorHost* host) override;
 
     // --- Persistence ------------------------------------------------------
 

@@ -108,7 +108,7 @@ TEST(PinoutModelTest, SevenColumnsWithTitlesAndKinds)
     }
     EXPECT_EQ(model.columnTitle(7), "");
     EXPECT_EQ(model.columnTitle(-1), "");
-    EXPECT_EQ(model.createEditor(nullptr, &model, model.index(0, 0), 0, 0, 0), nullptr);
+    EXPECT_EQ(model.createEditor(nullptr, model, model.index(0, 0), {}, nullptr), nullptr);
 }
 
 TEST(PinoutModelTest, RowsAndTextsOfEveryPinInExtensionOrder)

@@ -369,7 +369,10 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
     EXPECT_EQ(currentRow(), 2);
     EXPECT_EQ(reported, 2);
     EXPECT_EQ(grid->currentColumn(), 1);
-    EXPECT_EQ(grid->selection().current(), model->index(2, 1));
+    // Rows are selected whole; the cursor keeps the pressed column.
+    ModelIndex row2 = model->index(2, 0);
+    row2.setColumn(-1);
+    EXPECT_EQ(grid->selection().current(), row2);
     EXPECT_NE(grid->cellState(2, 0) & ui::kCellSelected, 0);
     EXPECT_EQ(grid->cellState(1, 0) & ui::kCellSelected, 0);
 

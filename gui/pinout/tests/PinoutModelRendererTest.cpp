@@ -15,19 +15,6 @@ using namespace vellora;
 
 namespace {
 
-// A model grid whose cells are black on (250, 250, 250).
-class PinoutTestGrid : public korr::gui::wx::ModelGrid
-{
-public:
-    explicit PinoutTestGrid(wxWindow* parent) : ModelGrid(parent, 0) {}
-    void cellColours(const korr::gui::wx::GridCellRenderInfo&, wxColour& background,
-                     wxColour& text) override
-    {
-        background = wxColour(250, 250, 250);
-        text = *wxBLACK;
-    }
-};
-
 const char* const kRendererPins = R"({"connectors": {"id": "J1", "sections": {"id": "A", "pins": [
     {"id": "1", "wire": {"text": "plain"}},
     {"id": "2", "wire": {"colour": ["#FF0000", "#0000FF"], "widths": [3, 1],
@@ -44,7 +31,10 @@ protected:
         model = new PinoutModel;
         model->setCalibration(&fixture.cal);
         frame = new wxFrame(nullptr, wxID_ANY, "pinout");
-        grid = new PinoutTestGrid(frame);
+        // The table's own grid, its cells black on (250, 250, 250).
+        grid = new korr::gui::wx::ModelGrid(frame, 0);
+        grid->setBackgroundColour(korr::gui::wx::SmartColour(wxColour(250, 250, 250)));
+        grid->setTextColour(korr::gui::wx::SmartColour(*wxBLACK));
         grid->setModel(model.get());
     }
     void TearDown() override { frame->Destroy(); }
@@ -86,7 +76,7 @@ protected:
     vellora::testing::PinFixture fixture;
     korr::RCPtr<PinoutModel> model;
     wxFrame* frame = nullptr;
-    PinoutTestGrid* grid = nullptr;
+    korr::gui::wx::ModelGrid* grid = nullptr;
 };
 
 } // namespace

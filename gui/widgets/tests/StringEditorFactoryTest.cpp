@@ -43,7 +43,7 @@ TEST(StringEditorFactoryTest, EditsTheCellTextAndClosesOnCommit)
     model->addRef();
     StringEditorFactory factory;
     auto* edit =
-        dynamic_cast<TextEdit*>(factory.createEditor(frame, model, ModelIndex(3, 1), 0, 0, 0));
+        dynamic_cast<TextEdit*>(factory.createEditor(frame, *model, ModelIndex(3, 1), {}, nullptr));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetValue(), "start");
     EXPECT_TRUE(edit->HasFlag(wxBORDER_NONE));
@@ -78,7 +78,8 @@ TEST(StringEditorFactoryTest, EditsTheCellTextAndClosesOnCommit)
     // A model gone meanwhile is no longer written.
     model->release();
     edit->SetValue("after");
-    factory.destroyEditor(edit, nullptr, ModelIndex(), 0, 0);
+    CellModel other;
+    factory.destroyEditor(edit, other, ModelIndex(), {}, nullptr);
     frame->Destroy();
 }
 

@@ -424,26 +424,26 @@ TEST(RandomAccessModel, EditorsForRecordsAndTheAppendRow)
         };
     SkipProxy proxy(&m);
     ui::ModelEditorFactory& factory = m;
-    EXPECT_FALSE(factory.gridQuery());
+    EXPECT_TRUE(factory.useRootModel());
 
     // Proxy row 0 is record 1.
-    EXPECT_EQ(factory.createEditor(fakeWindow(1), &proxy, ModelIndex(0, 0), 4, 5, 6),
+    const ui::ModelEditorStyle style{2, 6};
+    EXPECT_EQ(factory.createEditor(fakeWindow(1), proxy, ModelIndex(0, 0), style, nullptr),
               fakeWindow(0x101));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].model, &m);
     EXPECT_EQ(calls[0].parent, fakeWindow(1));
     EXPECT_EQ(calls[0].index, ModelIndex(1, 0));
-    EXPECT_EQ(calls[0].x, 4);
-    EXPECT_EQ(calls[0].y, 5);
-    EXPECT_EQ(calls[0].style, 6);
+    EXPECT_EQ(calls[0].style.alignment, 2);
+    EXPECT_EQ(calls[0].style.textStyle, 6);
     EXPECT_FALSE(calls[0].forAppendRow);
     EXPECT_EQ(calls[0].columnStyle, 3);
     EXPECT_EQ(records[0], "b");
 
     // The append row edits the prototype, else a default record.
-    factory.createEditor(nullptr, &m, ModelIndex(2, 1), 0, 0, 0);
+    factory.createEditor(nullptr, m, ModelIndex(2, 1), {}, nullptr);
     m.setPrototype(Person{"proto"});
-    factory.createEditor(nullptr, nullptr, ModelIndex(2, 1), 0, 0, 0);
+    factory.createEditor(nullptr, m, ModelIndex(2, 1), {}, nullptr);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_TRUE(calls[1].forAppendRow);
     EXPECT_EQ(calls[1].columnStyle, 9);
@@ -452,13 +452,13 @@ TEST(RandomAccessModel, EditorsForRecordsAndTheAppendRow)
 
     // No editor function: no editor.
     m.traits().fields[1].editorFunction = nullptr;
-    EXPECT_EQ(factory.createEditor(nullptr, &m, ModelIndex(0, 1), 0, 0, 0), nullptr);
+    EXPECT_EQ(factory.createEditor(nullptr, m, ModelIndex(0, 1), {}, nullptr), nullptr);
 
     // Closed editors are destroyed later, through the traits' hook for record rows.
     DestroyLaterLog log;
-    factory.destroyEditor(fakeWindow(7), &proxy, ModelIndex(0, 0), 0, 0);
-    factory.destroyEditor(fakeWindow(8), &m, ModelIndex(5, 0), 0, 0);
-    factory.destroyEditor(nullptr, &m, ModelIndex(5, 0), 0, 0);
+    factory.destroyEditor(fakeWindow(7), proxy, ModelIndex(0, 0), {}, nullptr);
+    factory.destroyEditor(fakeWindow(8), m, ModelIndex(5, 0), {}, nullptr);
+    factory.destroyEditor(nullptr, m, ModelIndex(5, 0), {}, nullptr);
     EXPECT_EQ(log.destroyed, (std::vector<wxWindow*>{fakeWindow(7), fakeWindow(8)}));
 }
 

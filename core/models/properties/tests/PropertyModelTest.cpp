@@ -357,13 +357,13 @@ TEST(PropertyModelEditors, RowsCreateTheirPropertysEditor)
     korr::testing::FakeEditorFactory factory;
     Tree t;
     const ModelIndex mode1 = t.model.index(0, 1, t.model.index(0, 0));
-    wxWindow* editor = t.model.createEditor(nullptr, &t.model, mode1, 0, 0, 0);
+    wxWindow* editor = t.model.createEditor(nullptr, t.model, mode1, {}, nullptr);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(factory.count(), 1u);
-    t.model.destroyEditor(editor, &t.model, mode1, 0, 0);
+    t.model.destroyEditor(editor, t.model, mode1, {}, nullptr);
     EXPECT_EQ(factory.count(), 0u);
-    EXPECT_EQ(t.model.createEditor(nullptr, nullptr, t.model.index(0, 1), 0, 0, 0), nullptr);
-    EXPECT_EQ(t.model.createEditor(nullptr, nullptr, t.model.index(9, 1), 0, 0, 0), nullptr);
+    EXPECT_EQ(t.model.createEditor(nullptr, t.model, t.model.index(0, 1), {}, nullptr), nullptr);
+    EXPECT_EQ(t.model.createEditor(nullptr, t.model, t.model.index(9, 1), {}, nullptr), nullptr);
 }
 
 struct Cell : ui::GridCellRenderInfo

@@ -1,213 +1,475 @@
 #include "gui/controls/AutoCompleteHandler.h"
 
-#include "gui/graphics/DcDpi.h"
+#include "core/models/proxies/ModelProxyIndexList.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "core/models/proxies/ModelProxyTree.h"
+#include "gui/controls/ComboSearch.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/DropDownPlacement.h"
 #include "gui/widgets/TransientWindow.h"
 
 #include <algorithm>
-#include <wx/listbox.h>
+#include <limits>
 #include <wx/sizer.h>
+#include <wx/window.h>
 
 namespace korr::gui::wx {
 
 namespace {
 
-constexpr int kPageRows = 8;
-constexpr int kWidth = 260;
+// wxVSCROLL and no border.
+constexpr long kGridStyle = 0x80200000;
 
-bool startsWithNoCase(const String& text, const String& prefix)
+std::size_t commonPrefix(const String& a, const String& b)
 {
-    if (prefix.length() > text.length())
-        return false;
-    for (std::size_t i = 0; i < prefix.length(); ++i) {
-        if (wxTolower(text[i]) != wxTolower(prefix[i]))
-            return false;
-    }
-    return true;
+    const std::size_t n = std::min(a.length(), b.length());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 } // namespace
 
-AutoCompleteHandler::AutoCompleteHandler(wxWindow* editor) : editor_(editor) {}
+AutoCompleteHandler::AutoCompleteHandler(wxWindow* owner, wxWindow* popupParent)
+    : owner_(owner), popupParent_(popupParent ? popupParent : owner),
+      font_(owner ? owner->GetFont() : wxFont())
+{
+}
 
 AutoCompleteHandler::~AutoCompleteHandler()
 {
+    setFilterInstalled(false);
     // The popup goes with the handler (through popup_); until then it must
     // neither hand keys to the handler nor tell it of the dismissal.
     if (TransientWindow* window = popup_.get()) {
         window->setContent(nullptr);
         window->onDismissed = nullptr;
+        window->Hide();
     }
+    // The grid shows the sorter, which goes before the window does.
+    if (grid_ && popup_.get())
+        grid_->detachModel();
+}
+
+void AutoCompleteHandler::setSourceModel(Model* model)
+{
+    hide();
+    flattener_.reset();
+    indexes_.clear();
+    if (list_) {
+        list_->setSource(model);
+        list_->emitReset();
+    }
+    current_ = ModelIndex();
+    sourceModel_ = model;
 }
 
 void AutoCompleteHandler::setModel(const RCPtr<Model>& model)
 {
-    model_ = model;
-    if (!isPopupShown())
-        return;
-    // The shown rows were those of the model before.
-    if (filterRows())
-        fill();
-    else
-        hide();
+    setSourceModel(model.get());
+    heldModel_ = model;
 }
 
-bool AutoCompleteHandler::filterRows()
+void AutoCompleteHandler::setCellRenderer(ui::IGridCellRenderer* renderer)
 {
-    const int previousRow =
-        current_ >= 0 && current_ < int(rows_.size()) ? rows_[std::size_t(current_)] : -1;
-    rows_.clear();
-    if (model_) {
-        const int count = model_->rowCount();
-        for (int row = 0; row < count; ++row) {
-            if (startsWithNoCase(model_->text(model_->index(row, 0), DisplayRole), prefix_))
-                rows_.push_back(row);
+    hide();
+    cellRenderer_ = renderer;
+}
+
+ModelGrid* AutoCompleteHandler::grid()
+{
+    if (!popup_.get())
+        createPopup();
+    return grid_;
+}
+
+void AutoCompleteHandler::createPopup()
+{
+    auto* window = new TransientWindow(owner_, popupParent_);
+    window->setContent(this);
+    // Typing goes on in the owner.
+    window->setFocusRoot(owner_);
+    popup_.reset(window);
+
+    grid_ = new ModelGrid(window, kGridStyle);
+    if (!list_) {
+        list_ = std::make_unique<ModelProxyIndexList>();
+        sorter_ = std::make_unique<ModelProxySort>();
+    }
+    list_->setSource(sourceModel_.get());
+    sorter_->setSourceModel(list_.get());
+    sorter_->setSort(0, ModelSortMode::Ascending);
+    sorter_->emitReset();
+    grid_->setModel(sorter_.get());
+    grid_->setStretchLastColumn();
+    grid_->enableAutoRowHeight();
+    grid_->setHideSelectionWhenUnfocused(false);
+    grid_->setDimSelectionWhenUnfocused(false);
+    grid_->enableCellToolTips();
+    grid_->invalidateLayout();
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid_, 1, wxEXPAND | wxALL, 0);
+    window->SetSizer(sizer);
+    sizer->Fit(window);
+    sizer->SetSizeHints(window);
+    window->onDismissed = [this] {
+        setFilterInstalled(false);
+        hoverRow_ = -1;
+        const bool was = shown_;
+        shown_ = false;
+        if (was)
+            hidden.emit();
+    };
+    if (font_.IsOk())
+        window->SetFont(font_);
+}
+
+void AutoCompleteHandler::filter()
+{
+    list_->setSource(sourceModel_.get());
+    indexes_.clear();
+    Model* source = sourceModel_.get();
+    if (source) {
+        if (!flattener_) {
+            flattener_ = std::make_unique<ModelProxyTree>();
+            flattener_->setSourceModel(source);
+            flattener_->expandAll(true);
+        }
+        const String search = text_.lower();
+        const bool matching = !(filterMode_ == 2 || (filterMode_ == 1 && text_.empty()));
+        const int rows = flattener_->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            const ModelIndex index = flattener_->mapToSource(flattener_->index(row, 0));
+            if (!index.isValid())
+                continue;
+            if (skipFilter_ && skipFilter_(index))
+                continue;
+            if (matching) {
+                if (matchFilter_) {
+                    if (!matchFilter_(text_, index))
+                        continue;
+                } else {
+                    const String itemText = source->text(index, DisplayRole);
+                    if (itemText.empty() || itemText.lower().find(search) == String::npos)
+                        continue;
+                }
+            }
+            indexes_.push_back(index);
         }
     }
-    if (rows_.empty()) {
-        current_ = -1;
-        return false;
+    list_->indexes() = indexes_;
+    list_->emitReset();
+}
+
+void AutoCompleteHandler::show(const String& text, const wxRect& anchor, wxWindow* owner)
+{
+    if (owner && owner != owner_ && !popup_.get()) {
+        owner_ = owner;
+        popupParent_ = owner;
     }
-    const auto kept = std::find(rows_.begin(), rows_.end(), previousRow);
-    current_ = kept == rows_.end() ? 0 : int(kept - rows_.begin());
-    return true;
+    show(text, anchor);
 }
 
-Model* AutoCompleteHandler::model() const
+void AutoCompleteHandler::show(const String& text, const wxRect& anchor)
 {
-    return model_.get();
-}
-
-void AutoCompleteHandler::reset()
-{
-    current_ = -1;
-    rows_.clear();
-}
-
-TransientWindow* AutoCompleteHandler::popup() const
-{
-    TransientWindow* window = popup_.get();
-    return window && window->IsShown() ? window : nullptr;
-}
-
-bool AutoCompleteHandler::isPopupShown() const
-{
-    return popup() != nullptr;
-}
-
-void AutoCompleteHandler::show(const String& prefix, const wxRect& anchor, wxWindow* editor)
-{
-    if (editor)
-        editor_ = editor;
-    prefix_ = prefix;
-    if (!filterRows()) {
+    if (busy_)
+        return;
+    if (filterMode_ == 0 && text.empty()) {
+        text_ = text;
         hide();
         return;
     }
-
-    // A hidden popup is shown again.
-    TransientWindow* window = popup_.get();
-    if (!window) {
-        window = new TransientWindow(editor_, editor_);
-        window->setContent(this);
-        // Typing goes on in the editor.
-        window->setFocusRoot(editor_);
-        list_ = new wxListBox(window, wxID_ANY);
-        list_->Bind(wxEVT_LISTBOX_DCLICK, &AutoCompleteHandler::onDoubleClick, this);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(list_, 1, wxEXPAND);
-        window->SetSizer(sizer);
-        window->onDismissed = [this] { hidden.emit(); };
-        popup_.reset(window);
+    if (!popup_.get())
+        createPopup();
+    text_ = text;
+    anchor_ = anchor;
+    // The rows go; the selection is remembered as source indexes.
+    std::vector<ModelIndex> remembered;
+    if (shown_) {
+        for (const ModelIndex& index : grid_->selection())
+            remembered.push_back(sourceIndexOfRow(index.row()));
     }
-    fill();
-    const int rowHeight = list_->GetCharHeight() + scaleByDpiValue(editor_, 4);
-    const int visible = std::min(int(rows_.size()), kPageRows);
-    window->SetSize(wxRect(anchor.GetBottomLeft() + wxPoint(0, 1),
-                           wxSize(scaleByDpiValue(editor_, kWidth), visible * rowHeight + 8)));
-    window->Layout();
+    filter();
+    current_ = ModelIndex();
+    if (indexes_.empty()) {
+        hide();
+        return;
+    }
+    TransientWindow* window = popup_.get();
+    if (cellRenderer_)
+        grid_->setCellRenderer(cellRenderer_);
+    grid_->SetFont(window->GetFont());
+    grid_->refreshLayout();
+    const int rowSize =
+        int(grid_->rowAxis().cellSize(0)) + grid_->rowAxis().spacing();
+    const int height = std::min(rowCount(), maxVisibleRows_) * rowSize + 2;
+    {
+        busy_ = true;
+        ModelSelection selection;
+        for (const ModelIndex& index : remembered) {
+            const ModelIndex listed = sorter_->mapFromSource(list_->mapFromSource(index));
+            if (listed.isValid())
+                selection.add(sorter_->index(listed.row(), 0));
+        }
+        grid_->setSelection(selection);
+        if (grid_->selection().isEmpty() && autoSelect_)
+            grid_->setSelection(ModelSelection(sorter_->index(0, 0)));
+        const ModelSelection& now = grid_->selection();
+        current_ = now.isEmpty() ? ModelIndex() : sourceIndexOfRow(now.first().row());
+        busy_ = false;
+    }
+    placeDropDown(window, height, anchor);
+    if (autoSelect_ && selectBestMatch_)
+        selectBestMatch();
+    if (!current_.isValid() && !grid_->selection().isEmpty())
+        current_ = sourceIndexOfRow(grid_->selection().first().row());
+    setFilterInstalled(true);
     if (!window->isPoppedUp())
         window->popup();
+    if (grid_->viewport())
+        grid_->viewport()->SetCursor(wxCursor(wxCURSOR_ARROW));
+    shown_ = true;
 }
 
-void AutoCompleteHandler::fill()
+void AutoCompleteHandler::selectBestMatch()
 {
-    if (!list_ || !popup_)
-        return;
-    wxArrayString texts;
-    for (int row : rows_)
-        texts.Add(model_ ? wxString(model_->text(model_->index(row, 0), DisplayRole)) : wxString());
-    list_->Set(texts);
-    if (current_ >= 0 && current_ < int(rows_.size()))
-        list_->SetSelection(current_);
+    const String search = text_.lower();
+    const int rows = rowCount();
+    int best = -1;
+    if (matchMode_ == 1) {
+        int bestDistance = std::numeric_limits<int>::max();
+        for (int row = 0; row < rows; ++row) {
+            const int distance = levenshteinDistance(rowText(row), search);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = row;
+            }
+        }
+    } else {
+        std::size_t bestLength = 0;
+        const ModelSelection& selected = grid_->selection();
+        if (!selected.isEmpty() && !search.empty()) {
+            best = selected.first().row();
+            bestLength = commonPrefix(rowText(best), search);
+        }
+        bool exact = false;
+        for (int row = 0; row < rows; ++row) {
+            const String itemText = rowText(row);
+            if (itemText == search) {
+                exact = true;
+                best = row;
+                bestLength = search.length();
+                continue;
+            }
+            if (std::min(itemText.length(), search.length()) <= bestLength)
+                continue;
+            // A row that shares no prefix with the text is no match at all
+            // (else the last of the unrelated rows would win).
+            const std::size_t t = commonPrefix(itemText, search);
+            if (t == 0 || t < bestLength || exact)
+                continue;
+            bestLength = t;
+            best = row;
+        }
+    }
+    if (best >= 0) {
+        const ModelIndex index = sorter_->index(best, 0);
+        grid_->setSelection(ModelSelection(index));
+        grid_->scrollToIndex(index);
+    }
+    const ModelSelection& now = grid_->selection();
+    current_ = now.isEmpty() ? ModelIndex() : sourceIndexOfRow(now.first().row());
+}
+
+void AutoCompleteHandler::refresh()
+{
+    if (shown_)
+        show(text_, anchor_);
 }
 
 void AutoCompleteHandler::hide()
 {
-    if (TransientWindow* window = popup())
-        window->dismiss(); // emits hidden
+    if (TransientWindow* window = popup_.get()) {
+        if (window->isPoppedUp())
+            window->dismiss(); // clears shown_, emits hidden
+    }
+    shown_ = false;
+    setFilterInstalled(false);
 }
 
-void AutoCompleteHandler::moveCurrent(int delta)
+bool AutoCompleteHandler::isShown() const
 {
-    if (rows_.empty())
-        return;
-    current_ = std::clamp(current_ + delta, 0, int(rows_.size()) - 1);
-    if (wxListBox* shown = list())
-        shown->SetSelection(current_);
+    TransientWindow* window = popup_.get();
+    return shown_ && window && window->IsShown();
 }
 
-void AutoCompleteHandler::handleKey(wxKeyEvent& event)
+TransientWindow* AutoCompleteHandler::popup() const
 {
-    if (event.GetEventType() != wxEVT_KEY_DOWN) {
+    return isShown() ? popup_.get() : nullptr;
+}
+
+void AutoCompleteHandler::reset()
+{
+    current_ = ModelIndex();
+    if (grid_ && popup_.get())
+        grid_->clearSelection();
+}
+
+std::vector<int> AutoCompleteHandler::matchingRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(indexes_.size());
+    for (const ModelIndex& index : indexes_)
+        rows.push_back(index.row());
+    return rows;
+}
+
+bool AutoCompleteHandler::onKeyDown(wxKeyEvent& event)
+{
+    if (!isShown() || event.GetEventType() != wxEVT_KEY_DOWN) {
         event.Skip();
-        return;
+        return false;
     }
     switch (event.GetKeyCode()) {
-    case WXK_UP:
-        moveCurrent(-1);
-        return;
     case WXK_DOWN:
-        moveCurrent(1);
-        return;
-    case WXK_PAGEUP:
-        moveCurrent(-kPageRows);
-        return;
+        moveBy(1);
+        return true;
+    case WXK_UP:
+        moveBy(-1);
+        return true;
     case WXK_PAGEDOWN:
-        moveCurrent(kPageRows);
-        return;
+        moveBy(kPageRows);
+        return true;
+    case WXK_PAGEUP:
+        moveBy(-kPageRows);
+        return true;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
     case WXK_TAB:
         accept();
-        return;
+        return true;
     case WXK_ESCAPE:
+    case WXK_CANCEL:
         hide();
-        return;
+        return true;
     default:
         event.Skip();
+        return false;
     }
+}
+
+void AutoCompleteHandler::moveBy(int delta)
+{
+    const int rows = rowCount();
+    if (!isShown() || rows == 0)
+        return;
+    const ModelSelection& selected = grid_->selection();
+    int row;
+    if (!selected.isEmpty())
+        row = std::clamp(selected.first().row() + delta, 0, rows - 1);
+    else
+        row = delta < 0 ? rows - 1 : 0;
+    current_ = sourceIndexOfRow(row);
+    const ModelIndex index = sorter_->index(row, 0);
+    grid_->setSelection(ModelSelection(index));
+    grid_->scrollToIndex(index);
+    highlightChanged.emit();
 }
 
 void AutoCompleteHandler::accept()
 {
-    const ModelIndex item = currentItem();
-    if (item.isValid())
-        itemChosen.emit(item);
+    const ModelIndex chosen = currentItem();
+    if (chosen.isValid())
+        accepted.emit(chosen);
     hide();
 }
 
-ModelIndex AutoCompleteHandler::currentItem() const
+void AutoCompleteHandler::scrollLines(int lines)
 {
-    if (!model_ || !isPopupShown() || current_ < 0 || current_ >= int(rows_.size()))
-        return ModelIndex();
-    return model_->index(rows_[std::size_t(current_)], 0);
+    if (grid_ && popup_.get())
+        grid_->ScrollLines(lines);
 }
 
-void AutoCompleteHandler::onDoubleClick(wxCommandEvent& event)
+void AutoCompleteHandler::clearSelection()
 {
-    if (event.GetSelection() >= 0 && event.GetSelection() < int(rows_.size()))
-        current_ = event.GetSelection();
-    accept();
+    if (grid_ && popup_.get())
+        grid_->clearSelection();
+}
+
+ModelIndex AutoCompleteHandler::currentSelection() const
+{
+    if (!grid_ || !popup_.get())
+        return ModelIndex();
+    const ModelSelection& selected = grid_->selection();
+    return selected.isEmpty() ? ModelIndex() : sourceIndexOfRow(selected.first().row());
+}
+
+ModelIndex AutoCompleteHandler::sourceIndexOfRow(int row) const
+{
+    if (!sorter_ || row < 0 || row >= sorter_->rowCount())
+        return ModelIndex();
+    return list_->mapToSource(sorter_->mapToSource(sorter_->index(row, 0)));
+}
+
+String AutoCompleteHandler::rowText(int row) const
+{
+    Model* source = sourceModel_.get();
+    const ModelIndex index = sourceIndexOfRow(row);
+    return source && index.isValid() ? source->text(index, DisplayRole).lower() : String();
+}
+
+int AutoCompleteHandler::rowCount() const
+{
+    return sorter_ ? sorter_->rowCount() : 0;
+}
+
+void AutoCompleteHandler::setFilterInstalled(bool on)
+{
+    if (on == filterInstalled_)
+        return;
+    if (on)
+        wxEvtHandler::AddFilter(&mouseFilter_);
+    else
+        wxEvtHandler::RemoveFilter(&mouseFilter_);
+    filterInstalled_ = on;
+}
+
+int AutoCompleteHandler::MouseFilter::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MOTION || type == wxEVT_LEFT_UP)
+        handler_.onMouse(static_cast<wxMouseEvent&>(event));
+    return Event_Skip;
+}
+
+void AutoCompleteHandler::onMouse(wxMouseEvent& event)
+{
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    TransientWindow* shownPopup = popup();
+    if (!window || !shownPopup || !grid_)
+        return;
+    const wxPoint screen = window->ClientToScreen(event.GetPosition());
+    if (!shownPopup->GetScreenRect().Contains(screen))
+        return;
+    const wxPoint client = grid_->ScreenToClient(screen);
+    ModelIndex index;
+    if (grid_->cellAtClientPoint(index, client.x, client.y) && index.isValid()) {
+        hoverRow_ = index.row();
+        grid_->setSelection(ModelSelection(index));
+    } else {
+        hoverRow_ = -1;
+        grid_->clearSelection();
+    }
+    if (event.GetEventType() == wxEVT_LEFT_UP) {
+        const int row = hoverRow_;
+        if (row >= 0)
+            accepted.emit(sourceIndexOfRow(row));
+        hide();
+    }
 }
 
 } // namespace korr::gui::wx

@@ -1,24 +1,30 @@
 #pragma once
-// korr::gui::wx::AutoCompleteHandler: the completion list of an editor. It
-// shows, in a transient window below an anchor rectangle (screen
-// coordinates), the top-level rows of its model whose display text (column
-// 0) begins with a prefix, letter case aside; an empty prefix shows every
-// row. The first matching row is current after reset; showing again with
-// another prefix keeps the current row while it still matches.
+// korr::gui::wx::AutoCompleteHandler: a drop-down list of suggestions for a
+// text field (or any window), taken from an item model. The owner passes the
+// typed text to show(); the handler filters every item of the model (a tree
+// is flattened, all levels) by that text, shows the survivors sorted by
+// their column 0 in a model grid inside a transient window under an anchor
+// rectangle (screen coordinates), highlights the best match and reports the
+// chosen item (an index of the source model) through `accepted`.
 //
-// While the list is shown the editor hands it its keys: Up, Down, Page Up,
-// Page Down move the current row (clamped to the list), Return, the keypad's
-// Enter and Tab choose it (itemChosen with the model index, then the list
-// hides), Escape hides the list; every other key is passed on (Skip) to the
-// editor, which shows the list again with the longer or shorter prefix. A
-// double click on a row chooses it too. A prefix that matches no row hides
-// the list. `hidden` is emitted whenever the shown list goes, also when its
-// transient window dismisses itself (a press outside it, the focus leaving
-// the editor, the application deactivated). The hidden window is kept for
-// the next showing and goes with the handler.
+// Filter modes: 0 filters by the text and hides for an empty text; 1 filters
+// and shows everything for an empty text; 2 never filters. The built-in
+// match keeps the items whose display text contains the text, letter case
+// aside; a match filter replaces it, a skip filter drops items whatever the
+// text. A text that keeps no item closes the list.
 //
-// The mode value is kept for the editor that sets it (the code editor sets
-// 2); the list's behaviour does not depend on it here.
+// Best match: the longest common prefix with the text (an exact item wins),
+// or with setNearestMatch the smallest edit distance. With autoSelect the
+// list opens with a row selected (the first when none stays selected) and
+// the best match selected; setSelectBestMatch(false) keeps the selected row
+// while it still matches (the code editor's list).
+//
+// While shown, the owner hands it its keys (onKeyDown): Up, Down, Page Up,
+// Page Down move the highlight (clamped to the list), Return, keypad Enter
+// and Tab accept, Escape and Cancel hide; other keys are passed on. The
+// pointer moving over the list highlights the row under it; releasing the
+// left button chooses that row and closes the list. `hidden` is emitted
+// whenever the shown list goes, also when its window dismisses itself.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
@@ -28,76 +34,154 @@
 #include "core/models/model/ModelIndex.h"
 #include "gui/widgets/OwnedPopupRef.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 #include <wx/event.h>
+#include <wx/eventfilter.h>
+#include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
 class wxKeyEvent;
-class wxListBox;
 class wxWindow;
+
+namespace korr {
+class ModelProxyIndexList;
+class ModelProxySort;
+class ModelProxyTree;
+} // namespace korr
+
+namespace korr::ui {
+class IGridCellRenderer;
+}
 
 namespace korr::gui::wx {
 
+class ModelGrid;
 class TransientWindow;
 
 class AutoCompleteHandler : public wxEvtHandler
 {
 public:
-    explicit AutoCompleteHandler(wxWindow* editor);
+    static constexpr int kPageRows = 10;
+
+    explicit AutoCompleteHandler(wxWindow* owner, wxWindow* popupParent = nullptr);
     ~AutoCompleteHandler() override;
     AutoCompleteHandler(const AutoCompleteHandler&) = delete;
     AutoCompleteHandler& operator=(const AutoCompleteHandler&) = delete;
 
-    void setMode(int mode) { mode_ = mode; }
-    int mode() const { return mode_; }
-
-    // The rows to complete from (a reference is held).
+    // The items offered (not owned); hides the list.
+    void setSourceModel(Model* model);
+    Model* sourceModel() const { return sourceModel_.get(); }
+    // As setSourceModel, holding a reference to the model.
     void setModel(const RCPtr<Model>& model);
-    Model* model() const;
+    Model* model() const { return sourceModel(); }
 
-    // Forgets the current row (the next show starts at the first match).
-    void reset();
-    // Shows (or updates) the list for the prefix below the anchor.
-    void show(const String& prefix, const wxRect& anchor, wxWindow* editor);
+    void setFilterMode(int mode) { filterMode_ = mode; }
+    int filterMode() const { return filterMode_; }
+    void setNearestMatch(bool on = true) { matchMode_ = on ? 1 : 0; }
+    int matchMode() const { return matchMode_; }
+    void setSkipFilter(std::function<bool(const ModelIndex&)> filter)
+    {
+        skipFilter_ = std::move(filter);
+    }
+    void setMatchFilter(std::function<bool(const String&, const ModelIndex&)> filter)
+    {
+        matchFilter_ = std::move(filter);
+    }
+    void setAutoSelect(bool on) { autoSelect_ = on; }
+    void setSelectBestMatch(bool on) { selectBestMatch_ = on; }
+    void setMaxVisibleRows(int rows) { maxVisibleRows_ = rows; }
+    // Hides the list; the grid draws through it from the next show.
+    void setCellRenderer(ui::IGridCellRenderer* renderer);
+
+    // Creates the popup when needed.
+    ModelGrid* grid();
+    void show(const String& text, const wxRect& anchor);
+    // show, taking over `owner` when given (the code editor's form).
+    void show(const String& text, const wxRect& anchor, wxWindow* owner);
+    void refresh();
     void hide();
-    bool isPopupShown() const;
+    bool isShown() const;
+    bool isPopupShown() const { return isShown(); }
+    // Forgets the highlighted row (the next show starts afresh).
+    void reset();
 
-    // The key rule above.
-    void handleKey(wxKeyEvent& event);
-    // Emits itemChosen with the current row when there is one, then hides.
+    // The key rule above; true when consumed (the event is skipped else).
+    bool onKeyDown(wxKeyEvent& event);
+    void handleKey(wxKeyEvent& event) { onKeyDown(event); }
+    // Emits accepted(current), then hides.
     void accept();
+    void scrollLines(int lines);
+    void clearSelection();
+    // The first root-selected index of the grid; invalid without a grid.
+    ModelIndex currentSelection() const;
 
-    // The current row's index (column 0), invalid when there is none.
-    ModelIndex currentItem() const;
-    // The model rows the list shows, in order.
-    const std::vector<int>& matchingRows() const { return rows_; }
-    // The shown list's position of the current row, -1 when none.
-    int currentPosition() const { return current_; }
-    const String& prefix() const { return prefix_; }
+    // The index Enter or Tab would accept (source model), invalid for none.
+    ModelIndex currentItem() const { return isShown() ? current_ : ModelIndex(); }
+    // The matching items, in the source's (flattened) order.
+    const std::vector<ModelIndex>& indexes() const { return indexes_; }
+    // Their rows (for flat models).
+    std::vector<int> matchingRows() const;
+    int hoverRow() const { return hoverRow_; }
+    const String& text() const { return text_; }
     // The popup while it is shown, else null.
     TransientWindow* popup() const;
-    wxListBox* list() const { return popup() ? list_ : nullptr; }
 
-    Signal<const ModelIndex&> itemChosen;
+    Signal<const ModelIndex&> accepted;
+    Signal0 highlightChanged;
     Signal0 hidden;
 
 private:
-    // The rows of the model that match the prefix; the current row stays
-    // current when it still matches, else the first is. False when none do.
-    bool filterRows();
-    void fill();
-    void moveCurrent(int delta);
-    void onDoubleClick(wxCommandEvent& event);
+    class MouseFilter : public wxEventFilter
+    {
+    public:
+        explicit MouseFilter(AutoCompleteHandler& handler) : handler_(handler) {}
+        int FilterEvent(wxEvent& event) override;
 
-    wxWindow* editor_;
-    int mode_ = 0;
-    RCPtr<Model> model_;
-    String prefix_;
-    std::vector<int> rows_;
-    int current_ = -1;
+    private:
+        AutoCompleteHandler& handler_;
+    };
+
+    void createPopup();
+    void filter();
+    void selectBestMatch();
+    void moveBy(int delta);
+    void onMouse(wxMouseEvent& event);
+    void setFilterInstalled(bool on);
+    // The grid row's source index.
+    ModelIndex sourceIndexOfRow(int row) const;
+    String rowText(int row) const;
+    int rowCount() const;
+
+    wxWindow* owner_;
+    wxWindow* popupParent_;
+    wxFont font_;
+    int filterMode_ = 0;
+    int matchMode_ = 0;
+    int maxVisibleRows_ = 12;
+    int hoverRow_ = -1;
+    bool busy_ = false;
+    bool autoSelect_ = true;
+    bool selectBestMatch_ = true;
+    bool shown_ = false;
+    bool filterInstalled_ = false;
     OwnedPopupRef popup_;
-    wxListBox* list_ = nullptr;
+    ModelGrid* grid_ = nullptr;
+    GuardedPtr<Model> sourceModel_;
+    RCPtr<Model> heldModel_;
+    ui::IGridCellRenderer* cellRenderer_ = nullptr;
+    std::unique_ptr<ModelProxyIndexList> list_;
+    std::unique_ptr<ModelProxySort> sorter_;
+    std::unique_ptr<ModelProxyTree> flattener_;
+    std::function<bool(const ModelIndex&)> skipFilter_;
+    std::function<bool(const String&, const ModelIndex&)> matchFilter_;
+    std::vector<ModelIndex> indexes_;
+    String text_;
+    wxRect anchor_;
+    ModelIndex current_;
+    MouseFilter mouseFilter_{*this};
 };
 
 } // namespace korr::gui::wx

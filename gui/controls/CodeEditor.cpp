@@ -142,7 +142,19 @@ CodeEditor::CodeEditor(wxWindow* parent)
     Bind(wxEVT_STC_MODIFIED, &CodeEditor::onModified, this);
     Bind(wxEVT_KILL_FOCUS, &CodeEditor::onKillFocus, this);
     completion_ = std::make_unique<AutoCompleteHandler>(this);
-    completion_->setMode(2);
+    // The editor completes the word being typed: the names that begin with
+    // it (an empty word offers every name), and the row chosen stays chosen
+    // while it still matches.
+    completion_->setFilterMode(1);
+    completion_->setMatchFilter([this](const String& text, const ModelIndex& index) {
+        Model* model = completion_->sourceModel();
+        if (!model)
+            return false;
+        const String name = model->text(index, DisplayRole).lower();
+        const String prefix = text.lower();
+        return name.StartsWith(prefix);
+    });
+    completion_->setSelectBestMatch(false);
     completion_->hidden.connect(this, [this] { completionClosed.emit(); });
     enableThemedBorder();
     applySettings();

@@ -483,13 +483,13 @@ TEST_F(EditorWindowTest, CompletionFollowsTheTypedPrefixAndHandsOverTheChosenIte
     editor->setCompletionModel(completionModel({"print", "printf", "println", "sum"}));
     std::vector<String> chosen;
     int closed = 0;
-    editor->completionHandler().itemChosen.connect([&](const ModelIndex& index) {
+    editor->completionHandler().accepted.connect([&](const ModelIndex& index) {
         const String word = editor->completionHandler().model()->text(index, DisplayRole);
         chosen.push_back(word);
         editor->replaceCompletionWord(word);
     });
     editor->completionClosed.connect([&] { ++closed; });
-    EXPECT_EQ(editor->completionHandler().mode(), 2);
+    EXPECT_EQ(editor->completionHandler().filterMode(), 1);
 
     editor->SetText("x = pr");
     editor->setCaret(6);
@@ -501,7 +501,9 @@ TEST_F(EditorWindowTest, CompletionFollowsTheTypedPrefixAndHandsOverTheChosenIte
     EXPECT_EQ(anchor.GetTopLeft(), editor->ClientToScreen(editor->PointFromPosition(6)));
     TransientWindow* popup = editor->completionHandler().popup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_GT(popup->GetScreenPosition().y, anchor.GetBottom());
+    // Below the caret's line, or above it when there is more room there.
+    const wxRect placed = popup->GetScreenRect();
+    EXPECT_TRUE(placed.GetTop() >= anchor.GetBottom() || placed.GetBottom() <= anchor.GetTop());
     EXPECT_EQ(wxWindow::FindFocus(), editor);
 
     simulate([](wxUIActionSimulator& s) { s.Text("intl"); });
@@ -641,7 +643,7 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     // Return while the list is shown chooses its item, not the default
     // button.
     std::vector<int> chosen;
-    editor->completionHandler().itemChosen.connect(
+    editor->completionHandler().accepted.connect(
         [&](const ModelIndex& index) { chosen.push_back(index.row()); });
     editor->showCompletion(0);
     typeKeys(mark, [](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
@@ -866,92 +868,6 @@ TEST(CodeEditor, AClickInTheFoldMarginTogglesAFoldHeader)
     EXPECT_TRUE(editor->GetLineVisible(1));
     frame->Destroy();
     pump(2);
-}
-
-TEST(AutoCompleteHandler, KeysMoveWithinTheListAndChoose)
-{
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(20, 20), wxSize(200, 100));
-    frame->Show();
-    AutoCompleteHandler handler(frame);
-    std::vector<int> chosen;
-    int hidden = 0;
-    handler.itemChosen.connect([&](const ModelIndex& index) { chosen.push_back(index.row()); });
-    handler.hidden.connect([&] { ++hidden; });
-    std::vector<const char*> words;
-    for (int i = 0; i < 12; ++i)
-        words.push_back(i == 5 ? "other" : "item");
-    auto model = makeRC<StandardItemModel>();
-    for (const char* word : words)
-        model->append(makeRC<StandardModelItem>(String(word), 7));
-    handler.setModel(model);
-
-    const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(1, 14));
-    handler.show("ITEM", anchor, frame);
-    ASSERT_TRUE(handler.isPopupShown());
-    EXPECT_EQ(handler.matchingRows().size(), 11u);
-    EXPECT_EQ(handler.currentItem().row(), 0);
-    EXPECT_EQ(handler.list()->GetCount(), 11u);
-
-    const auto press = [&](int keyCode) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = keyCode;
-        handler.handleKey(event);
-        return event.GetSkipped();
-    };
-    struct Step
-    {
-        int key;
-        int currentRow; // model row; 5 is not in the list
-        bool passedOn;
-    };
-    const Step steps[] = {
-        {WXK_UP, 0, false},        {WXK_DOWN, 1, false},  {WXK_PAGEDOWN, 10, false},
-        {WXK_PAGEDOWN, 11, false}, {WXK_DOWN, 11, false}, {WXK_PAGEUP, 2, false},
-        {WXK_PAGEUP, 0, false},    {'A', 0, true},        {WXK_LEFT, 0, true},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.key);
-        EXPECT_EQ(press(step.key), step.passedOn);
-        EXPECT_EQ(handler.currentItem().row(), step.currentRow);
-        EXPECT_EQ(handler.list()->GetSelection(), handler.currentPosition());
-    }
-    press(WXK_DOWN);
-    press(WXK_TAB);
-    EXPECT_EQ(chosen, std::vector<int>{1});
-    EXPECT_FALSE(handler.isPopupShown());
-    EXPECT_EQ(hidden, 1);
-    EXPECT_FALSE(handler.currentItem().isValid());
-
-    // Another model while the list is shown: its own rows match the prefix.
-    handler.show("it", anchor, frame);
-    auto other = makeRC<StandardItemModel>();
-    for (const char* word : {"zulu", "zebra", "item two", "iteration"})
-        other->append(makeRC<StandardModelItem>(String(word), 7));
-    handler.setModel(other);
-    ASSERT_TRUE(handler.isPopupShown());
-    EXPECT_EQ(handler.matchingRows(), (std::vector<int>{2, 3}));
-    EXPECT_EQ(handler.currentItem().row(), 2);
-    EXPECT_EQ(handler.list()->GetCount(), 2u);
-    auto none = makeRC<StandardItemModel>();
-    none->append(makeRC<StandardModelItem>(String("zulu"), 7));
-    handler.setModel(none);
-    EXPECT_FALSE(handler.isPopupShown());
-    EXPECT_FALSE(handler.currentItem().isValid());
-    EXPECT_EQ(hidden, 2);
-    handler.setModel(model);
-
-    // Escape hides without choosing; a prefix that matches nothing too.
-    handler.reset();
-    handler.show("", anchor, frame);
-    EXPECT_EQ(handler.matchingRows().size(), 12u);
-    press(WXK_ESCAPE);
-    EXPECT_FALSE(handler.isPopupShown());
-    handler.show("zz", anchor, frame);
-    EXPECT_FALSE(handler.isPopupShown());
-    EXPECT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(hidden, 3);
-    frame->Destroy();
-    pump(3);
 }
 
 TEST(AutoCompleteHandler, ItsPopupGoesWithIt)

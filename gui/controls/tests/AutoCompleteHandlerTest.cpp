@@ -105,7 +105,7 @@ TEST_F(AutoCompleteTest, FiltersByModeAndText)
         {0, "q", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mode << " '" << c.text << "'");
+        SCOPED_TRACE(::testing::Message() << c.mode << " '" << c.text << "'");
         handler->setFilterMode(c.mode);
         handler->show(c.text, anchor);
         EXPECT_EQ(handler->isShown(), !c.shown.empty());

@@ -1,0 +1,178 @@
+#include "gui/controls/ModelGridComboPopup.h"
+
+#include "core/foundation/base/String.h"
+#include "core/models/model/Model.h"
+#include "core/models/model/ModelSelection.h"
+#include "gui/controls/ComboSearch.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
+#include "gui/grids/axes/GridAxisAutoVariable.h"
+
+#include <algorithm>
+#include <wx/sizer.h>
+
+namespace korr::gui::wx {
+
+void ModelGridComboPopupBase::Init()
+{
+    value_ = ModelIndex();
+    hover_ = ModelIndex();
+}
+
+bool ModelGridComboPopupBase::Create(wxWindow* parent)
+{
+    control_->Reparent(parent);
+    control_->Show();
+    return true;
+}
+
+void ModelGridComboPopupBase::SetStringValue(const wxString& text)
+{
+    if (!grid_ || String(text).lower() == String(GetStringValue()).lower())
+        return;
+    Model* model = grid_->model();
+    Model* root = model ? model->rootModel() : nullptr;
+    if (!root)
+        return;
+    const ModelIndex found = root->findText(String(text), DisplayRole, false);
+    if (found.isValid())
+        grid_->setRootSelection(ModelSelection(found));
+}
+
+wxString ModelGridComboPopupBase::GetStringValue() const
+{
+    if (!grid_)
+        return wxString();
+    const ModelSelection& selection = grid_->selection();
+    if (selection.isEmpty())
+        return wxString();
+    const ModelIndex first = selection.first();
+    return grid_->cellText(first.row(), std::max(first.column(), 0));
+}
+
+void ModelGridComboPopupBase::PaintComboControl(wxDC& dc, const wxRect& rect)
+{
+    wxComboCtrl* combo = GetComboCtrl();
+    if (paintValue_ && combo && (combo->GetWindowStyle() & kReadOnlyStyle) != 0) {
+        combo->PrepareBackground(dc, rect, 0);
+        paintValue_(dc, rect);
+        return;
+    }
+    wxComboPopup::PaintComboControl(dc, rect);
+}
+
+wxSize ModelGridComboPopupBase::GetAdjustedSize(int minWidth, int prefHeight, int maxHeight)
+{
+    const wxSize best = grid_ ? grid_->GetBestSize() : wxSize(0, 0);
+    const int width = std::max(minWidth, best.x + 2);
+    const int gridHeight = best.y + 16 * dpiPercent(control_) / 100;
+    const int allowed = prefHeight >= 16 && prefHeight < maxHeight ? prefHeight : maxHeight;
+    return wxSize(width, std::min(gridHeight, allowed));
+}
+
+void ModelGridComboPopupBase::setGrid(ModelGrid* grid)
+{
+    grid_ = grid;
+    if (!grid)
+        return;
+    grid->setStyle(grid->style() | kPopupGridStyle);
+    grid->setDimSelectionWhenUnfocused(false);
+    grid->invalidateLayout();
+}
+
+void ModelGridComboPopupBase::selectAt(const wxPoint& point)
+{
+    if (!grid_)
+        return;
+    ModelIndex index;
+    if (!grid_->cellAtClientPoint(index, point.x, point.y) || !index.isValid())
+        return;
+    grid_->setSelection(ModelSelection(index));
+    const ModelSelection& root = grid_->rootSelection();
+    hover_ = root.isEmpty() ? ModelIndex() : root.first();
+}
+
+void ModelGridComboPopupBase::commit()
+{
+    if (wxComboCtrl* combo = GetComboCtrl())
+        combo->Dismiss();
+    if (grid_)
+        grid_->setRootSelection(ModelSelection(hover_));
+    value_ = hover_;
+    chosen.emit();
+}
+
+int& ModelGridComboPopupBase::wheelRemainder()
+{
+    static int remainder = 0;
+    return remainder;
+}
+
+ModelGridComboPopup::ModelGridComboPopup(wxWindow* combo)
+    : Panel(combo, wxTAB_TRAVERSAL), ModelGridComboPopupBase(this)
+{
+    Hide();
+    auto* grid = new ModelGrid(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
+    grid->setColumnAxis(new GridAxisAutoVariable());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND);
+    SetSizer(sizer);
+    setGrid(grid);
+
+    grid->Bind(wxEVT_MOTION, &ModelGridComboPopup::onMotion, this);
+    grid->Bind(wxEVT_LEFT_UP, &ModelGridComboPopup::onLeftUp, this);
+    grid->Bind(wxEVT_KEY_UP, &ModelGridComboPopup::onKeyUp, this);
+    if (wxWindow* viewport = grid->viewport()) {
+        viewport->Bind(wxEVT_MOTION, &ModelGridComboPopup::onViewportMotion, this);
+        viewport->Bind(wxEVT_LEFT_UP, &ModelGridComboPopup::onLeftUp, this);
+        viewport->Bind(wxEVT_KEY_UP, &ModelGridComboPopup::onKeyUp, this);
+        viewport->Bind(wxEVT_MOUSEWHEEL, &ModelGridComboPopup::onWheel, this);
+    }
+}
+
+ModelGridComboPopup::~ModelGridComboPopup() = default;
+
+bool ModelGridComboPopup::SetFont(const wxFont& font)
+{
+    const bool changed = Panel::SetFont(font);
+    if (grid_) {
+        grid_->SetFont(font);
+        grid_->updateRowHeightFromRenderer();
+    }
+    return changed;
+}
+
+void ModelGridComboPopup::onMotion(wxMouseEvent& event)
+{
+    selectAt(event.GetPosition());
+    event.Skip();
+}
+
+void ModelGridComboPopup::onViewportMotion(wxMouseEvent& event)
+{
+    wxWindow* viewport = grid_->viewport();
+    selectAt(grid_->ScreenToClient(viewport->ClientToScreen(event.GetPosition())));
+    event.Skip();
+}
+
+void ModelGridComboPopup::onLeftUp(wxMouseEvent& event)
+{
+    event.Skip();
+    commit();
+}
+
+void ModelGridComboPopup::onKeyUp(wxKeyEvent& event)
+{
+    event.Skip();
+}
+
+void ModelGridComboPopup::onWheel(wxMouseEvent& event)
+{
+    const int steps =
+        wheelSteps(wheelRemainder(), event.GetWheelRotation(), event.GetWheelDelta());
+    if (steps != 0 && grid_)
+        grid_->ScrollLines(-steps);
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,97 @@
+#pragma once
+// korr::gui::wx::ModelGridComboPopupBase adapts a model grid to the GUI
+// library's combo-popup interface; korr::gui::wx::ModelGridComboPopup is the
+// panel holding the grid that a combo control shows as its drop-down.
+//
+// The item under the pointer is selected as the pointer moves (`hover`);
+// releasing the left button chooses it: the popup closes, the item becomes
+// `value` and the grid's selection, and `chosen` is emitted. The combo's
+// text selects the first item with that display text (letter case aside, a
+// text equal to the shown one searches nothing). The wheel scrolls whole
+// lines through one remainder shared by every such popup.
+//
+// Main thread only.
+#include "core/foundation/signals/Signal.h"
+#include "core/models/model/ModelIndex.h"
+#include "gui/widgets/Panel.h"
+
+#include <functional>
+#include <wx/combo.h>
+
+class wxDC;
+class wxKeyEvent;
+class wxMouseEvent;
+
+namespace korr::gui::wx {
+
+class ModelGrid;
+
+class ModelGridComboPopupBase : public wxComboPopup
+{
+public:
+    // Read-only combos (this style bit) let paintValue draw their field.
+    static constexpr long kReadOnlyStyle = 0x10;
+    // The grid style bit the popup's grid gets.
+    static constexpr int kPopupGridStyle = 0x10;
+
+    using PaintValue = std::function<void(wxDC&, const wxRect&)>;
+
+    // `control` is the window the combo shows (not owned).
+    explicit ModelGridComboPopupBase(wxWindow* control) : control_(control) {}
+
+    // wxComboPopup.
+    void Init() override;
+    bool Create(wxWindow* parent) override;
+    wxWindow* GetControl() override { return control_; }
+    void SetStringValue(const wxString& text) override;
+    wxString GetStringValue() const override;
+    void PaintComboControl(wxDC& dc, const wxRect& rect) override;
+    wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override;
+
+    void setGrid(ModelGrid* grid);
+    ModelGrid* grid() const { return grid_; }
+    void setPaintValue(PaintValue paint) { paintValue_ = std::move(paint); }
+    // Selects the cell at a point in the grid's client coordinates (nothing
+    // off the cells) and makes its root index the hovered one.
+    void selectAt(const wxPoint& point);
+    // Closes the popup and chooses the hovered item.
+    void commit();
+
+    const ModelIndex& value() const { return value_; }
+    const ModelIndex& hover() const { return hover_; }
+
+    Signal0 chosen;
+
+    // The wheel remainder shared by every popup (tests).
+    static int& wheelRemainder();
+
+protected:
+    wxWindow* control_;
+    ModelGrid* grid_ = nullptr;
+    ModelIndex value_;
+    ModelIndex hover_;
+    PaintValue paintValue_;
+};
+
+class ModelGridComboPopup : public Panel, public ModelGridComboPopupBase
+{
+public:
+    explicit ModelGridComboPopup(wxWindow* combo);
+    ~ModelGridComboPopup() override;
+    ModelGridComboPopup(const ModelGridComboPopup&) = delete;
+    ModelGridComboPopup& operator=(const ModelGridComboPopup&) = delete;
+
+    // The grid takes the font and its row height from the renderer.
+    bool SetFont(const wxFont& font) override;
+
+    // The wheel over the grid's viewport (public for tests).
+    void onWheel(wxMouseEvent& event);
+
+private:
+    void onMotion(wxMouseEvent& event);
+    void onViewportMotion(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onKeyUp(wxKeyEvent& event);
+};
+
+} // namespace korr::gui::wx

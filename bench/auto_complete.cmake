@@ -1,0 +1,1 @@
+korr_benchmark(auto_complete DEPS gui_controls gui_grids gui_widgets core_models_proxies core_models_model korr_wx_gui)

@@ -111,8 +111,9 @@ TEST_F(AutoCompleteTest, FiltersByModeAndText)
         EXPECT_EQ(handler->isShown(), !c.shown.empty());
         EXPECT_EQ(shownTexts(), c.shown);
         // The matches in the model's order.
-        if (!c.shown.empty())
+        if (!c.shown.empty()) {
             EXPECT_EQ(handler->indexes().size(), c.shown.size());
+        }
     }
 
     // The skip filter drops whatever the text; the match filter replaces the

@@ -58,7 +58,9 @@ void AutoCompleteHandler::setSourceModel(Model* model)
 {
     hide();
     flattener_.reset();
+    ranks_.clear();
     indexes_.clear();
+    flatRows_.clear();
     if (list_) {
         list_->setSource(model);
         list_->emitReset();
@@ -101,6 +103,7 @@ void AutoCompleteHandler::createPopup()
     }
     list_->setSource(sourceModel_.get());
     sorter_->setSourceModel(list_.get());
+    sorter_->setSortPolicy(&rankSort_);
     sorter_->setSort(0, ModelSortMode::Ascending);
     sorter_->emitReset();
     grid_->setModel(sorter_.get());
@@ -128,17 +131,65 @@ void AutoCompleteHandler::createPopup()
         window->SetFont(font_);
 }
 
+void AutoCompleteHandler::ensureFlattener()
+{
+    if (flattener_)
+        return;
+    flattener_ = std::make_unique<ModelProxyTree>();
+    flattener_->setSourceModel(sourceModel_.get());
+    flattener_->expandAll(true);
+    // Any change of the source may change the order.
+    flattener_->changed.connect([this](const ModelSelection&, const Model*) { ranks_.clear(); });
+    flattener_->rowsInserted.connect([this](const ModelIndex&, int, int) { ranks_.clear(); });
+    flattener_->rowsRemoved.connect([this](const ModelIndex&, int, int) { ranks_.clear(); });
+    flattener_->reset.connect([this] { ranks_.clear(); });
+}
+
+void AutoCompleteHandler::computeRanks()
+{
+    Model* source = sourceModel_.get();
+    const int rows = flattener_ ? flattener_->rowCount() : 0;
+    std::vector<ModelIndex> items(std::size_t(std::max(rows, 0)));
+    std::vector<int> order(items.size());
+    for (int row = 0; row < rows; ++row) {
+        items[std::size_t(row)] = flattener_->mapToSource(flattener_->index(row, 0));
+        order[std::size_t(row)] = row;
+    }
+    if (source) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return source->compare(items[std::size_t(a)], items[std::size_t(b)]) < 0;
+        });
+    }
+    ranks_.assign(items.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ranks_[std::size_t(order[i])] = int(i);
+}
+
+void AutoCompleteHandler::RankSort::sort(const Model*, std::vector<int>& rows, int,
+                                         ModelSortMode mode) const
+{
+    AutoCompleteHandler& h = handler_;
+    if (mode != ModelSortMode::Ascending || !h.flattener_)
+        return;
+    if (h.ranks_.empty() || int(h.ranks_.size()) != h.flattener_->rowCount())
+        h.computeRanks();
+    const auto rank = [&h](int row) {
+        if (row < 0 || row >= int(h.flatRows_.size()))
+            return 0;
+        const int flat = h.flatRows_[std::size_t(row)];
+        return flat >= 0 && flat < int(h.ranks_.size()) ? h.ranks_[std::size_t(flat)] : 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return rank(a) < rank(b); });
+}
+
 void AutoCompleteHandler::filter()
 {
     list_->setSource(sourceModel_.get());
     indexes_.clear();
+    flatRows_.clear();
     Model* source = sourceModel_.get();
     if (source) {
-        if (!flattener_) {
-            flattener_ = std::make_unique<ModelProxyTree>();
-            flattener_->setSourceModel(source);
-            flattener_->expandAll(true);
-        }
+        ensureFlattener();
         const String search = text_.lower();
         const bool matching = !(filterMode_ == 2 || (filterMode_ == 1 && text_.empty()));
         const int rows = flattener_->rowCount();
@@ -159,6 +210,7 @@ void AutoCompleteHandler::filter()
                 }
             }
             indexes_.push_back(index);
+            flatRows_.push_back(row);
         }
     }
     list_->indexes() = indexes_;

@@ -144,7 +144,24 @@ private:
         AutoCompleteHandler& handler_;
     };
 
+    // Orders the listed rows by their rank in the whole flattened source,
+    // sorted once by the source's own comparison (stable, so equal items keep
+    // the source's order): the same order as sorting the listed rows each
+    // time, without comparing texts again on every key.
+    class RankSort : public ModelSortPolicy
+    {
+    public:
+        explicit RankSort(AutoCompleteHandler& handler) : handler_(handler) {}
+        void sort(const Model* requester, std::vector<int>& rows, int column,
+                  ModelSortMode mode) const override;
+
+    private:
+        AutoCompleteHandler& handler_;
+    };
+
     void createPopup();
+    void computeRanks();
+    void ensureFlattener();
     void filter();
     void selectBestMatch();
     void moveBy(int delta);
@@ -178,6 +195,11 @@ private:
     std::function<bool(const ModelIndex&)> skipFilter_;
     std::function<bool(const String&, const ModelIndex&)> matchFilter_;
     std::vector<ModelIndex> indexes_;
+    // The flattener's row of each listed index; the sort rank of every
+    // flattener row (empty: to be computed).
+    std::vector<int> flatRows_;
+    std::vector<int> ranks_;
+    RankSort rankSort_{*this};
     String text_;
     wxRect anchor_;
     ModelIndex current_;

@@ -130,6 +130,21 @@ TEST_F(AutoCompleteTest, FiltersByModeAndText)
     EXPECT_EQ(shownTexts(), std::vector<String>{"xaby"});
 }
 
+TEST_F(AutoCompleteTest, OrderFollowsChangesOfTheModel)
+{
+    auto model = flatModel({"delta", "bravo", "charlie"});
+    handler->setModel(model);
+    handler->setFilterMode(1);
+    handler->show("", anchor);
+    EXPECT_EQ(shownTexts(), (std::vector<String>{"bravo", "charlie", "delta"}));
+    model->append(makeRC<StandardModelItem>(String("alpha"), 7));
+    handler->show("a", anchor);
+    EXPECT_EQ(shownTexts(), (std::vector<String>{"alpha", "bravo", "charlie", "delta"}));
+    model->setData(model->index(1, 0), Variant(String("zulu")), DisplayRole);
+    handler->show("", anchor);
+    EXPECT_EQ(shownTexts(), (std::vector<String>{"alpha", "charlie", "delta", "zulu"}));
+}
+
 TEST_F(AutoCompleteTest, SelectsTheBestMatch)
 {
     struct Case

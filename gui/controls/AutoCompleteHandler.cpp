@@ -61,6 +61,7 @@ void AutoCompleteHandler::setSourceModel(Model* model)
     ranks_.clear();
     indexes_.clear();
     flatRows_.clear();
+    lowered_.clear();
     if (list_) {
         list_->setSource(model);
         list_->emitReset();
@@ -187,6 +188,7 @@ void AutoCompleteHandler::filter()
     list_->setSource(sourceModel_.get());
     indexes_.clear();
     flatRows_.clear();
+    lowered_.clear();
     Model* source = sourceModel_.get();
     if (source) {
         ensureFlattener();
@@ -205,10 +207,18 @@ void AutoCompleteHandler::filter()
                         continue;
                 } else {
                     const String itemText = source->text(index, DisplayRole);
-                    if (itemText.empty() || itemText.lower().find(search) == String::npos)
+                    if (itemText.empty())
                         continue;
+                    String lowered = itemText.lower();
+                    if (lowered.find(search) == String::npos)
+                        continue;
+                    indexes_.push_back(index);
+                    flatRows_.push_back(row);
+                    lowered_.push_back(std::move(lowered));
+                    continue;
                 }
             }
+            lowered_.emplace_back();
             indexes_.push_back(index);
             flatRows_.push_back(row);
         }
@@ -469,6 +479,11 @@ ModelIndex AutoCompleteHandler::sourceIndexOfRow(int row) const
 
 String AutoCompleteHandler::rowText(int row) const
 {
+    if (sorter_ && row >= 0 && row < sorter_->rowCount()) {
+        const int listed = sorter_->mapToSource(sorter_->index(row, 0)).row();
+        if (listed >= 0 && listed < int(lowered_.size()) && !lowered_[std::size_t(listed)].empty())
+            return lowered_[std::size_t(listed)];
+    }
     Model* source = sourceModel_.get();
     const ModelIndex index = sourceIndexOfRow(row);
     return source && index.isValid() ? source->text(index, DisplayRole).lower() : String();

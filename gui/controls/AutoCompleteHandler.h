@@ -199,6 +199,9 @@ private:
     // flattener row (empty: to be computed).
     std::vector<int> flatRows_;
     std::vector<int> ranks_;
+    // The lower-case display text of each listed index when the filter read
+    // it (empty where it did not).
+    std::vector<String> lowered_;
     RankSort rankSort_{*this};
     String text_;
     wxRect anchor_;

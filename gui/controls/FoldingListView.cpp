@@ -17,7 +17,7 @@ FoldingListView::FoldingListView(wxWindow* parent, long style)
     grid_->setStretchLastColumn();
     grid_->enableAutoRowHeight();
     sorter_->setSort(0, ModelSortMode::Ascending);
-    Bind(wxEVT_TOOL, &FoldingListView::onCommand, this);
+    // Tool commands are menu commands (wxEVT_TOOL is wxEVT_MENU).
     Bind(wxEVT_MENU, &FoldingListView::onCommand, this);
     Bind(wxEVT_SET_FOCUS, &FoldingListView::onFocus, this);
     buildLayout();

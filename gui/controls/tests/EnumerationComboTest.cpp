@@ -143,6 +143,22 @@ TEST(ComboBoxNativeTest, SelectionTypeAheadAndEnter)
     EXPECT_EQ(enters, 2);
 }
 
+TEST(ComboBoxNativeTest, EditableValueAndClear)
+{
+    FrameFixture f;
+    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta"});
+    std::vector<int> selections;
+    combo->selectionChanged.connect([&](int n) { selections.push_back(n); });
+    combo->setValue("free text");
+    EXPECT_EQ(combo->text(), String("free text"));
+    EXPECT_EQ(combo->selection(), -1);
+    combo->setSelection(1);
+    combo->clear();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->text(), String());
+    EXPECT_EQ(selections, (std::vector<int>{1, -1}));
+}
+
 TEST(ComboBoxNativeTest, ASlotDestroyingTheComboEndsTheRound)
 {
     FrameFixture f;

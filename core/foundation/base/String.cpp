@@ -609,6 +609,11 @@ String translate(String text)
     return text;
 }
 
+String multipleValuesText()
+{
+    return translate(String("{Multiple}"));
+}
+
 void setTranslationDelegate(TranslationDelegate delegate)
 {
     TranslationService& service = translationService();

@@ -305,6 +305,9 @@ std::string toLower(const std::string& text);
 String translate(String text);
 using TranslationDelegate = std::function<String(const String&)>;
 void setTranslationDelegate(TranslationDelegate delegate);
+// What a field shows when the objects it stands for hold different values:
+// translate("{Multiple}").
+String multipleValuesText();
 
 // ---------------------------------------------------------------------------
 // StringView: a checked range of characters owned elsewhere.

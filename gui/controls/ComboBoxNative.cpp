@@ -1,0 +1,287 @@
+#include "gui/controls/ComboBoxNative.h"
+
+#include "gui/controls/ComboFace.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/KeyFilter.h"
+#include "gui/widgets/NativeTheme.h"
+
+#include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+namespace korr::gui::wx {
+
+ComboBoxNative::ComboBoxNative(wxWindow* parent, long style)
+    : wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                 style, wxDefaultValidator, kWindowName)
+{
+    init();
+}
+
+ComboBoxNative::ComboBoxNative(wxWindow* parent, const String& value,
+                               const std::vector<String>& items, long style)
+    : wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                 style, wxDefaultValidator, kWindowName)
+{
+    init();
+    append(items);
+    setValue(value);
+}
+
+void ComboBoxNative::init()
+{
+    if (isDarkTheme()) {
+        applyExplorerTheme(this);
+        SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
+        SetForegroundColour(systemColour(wxSYS_COLOUR_WINDOWTEXT));
+        Bind(wxEVT_PAINT, &ComboBoxNative::onPaint, this);
+    }
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+        checkSelection();
+        Refresh();
+        event.Skip();
+    });
+    Bind(wxEVT_TEXT_ENTER, &ComboBoxNative::onEnter, this);
+    Bind(wxEVT_KEY_DOWN, &ComboBoxNative::onKeyDown, this);
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+    Refresh();
+}
+
+String ComboBoxNative::itemText(int n) const
+{
+    if (n < 0 || n >= count())
+        return String();
+    return String(GetString(unsigned(n)));
+}
+
+void* ComboBoxNative::clientData(int n) const
+{
+    if (n < 0 || n >= count() || !HasClientUntypedData())
+        return nullptr;
+    return GetClientData(unsigned(n));
+}
+
+void ComboBoxNative::append(const std::vector<String>& items)
+{
+    for (const String& text : items)
+        Append(wxString(text));
+}
+
+void ComboBoxNative::append(const String& text, void* data)
+{
+    Append(wxString(text), data);
+}
+
+void ComboBoxNative::clear()
+{
+    Clear();
+    setValue(String());
+}
+
+void ComboBoxNative::setHint(const String& hint)
+{
+    hint_ = hint;
+    SetHint(hint);
+    Refresh();
+}
+
+void ComboBoxNative::setSelection(int n)
+{
+    if (n >= count())
+        return;
+    SetSelection(n < 0 ? wxNOT_FOUND : n);
+    checkSelection();
+}
+
+void ComboBoxNative::setValue(const String& value)
+{
+    if (isReadOnly()) {
+        // A read-only control shows only its items' texts.
+        SetSelection(FindString(wxString(value), true));
+    } else {
+        ChangeValue(wxString(value));
+    }
+    checkSelection();
+}
+
+void ComboBoxNative::checkSelection()
+{
+    const int current = GetSelection();
+    if (current == lastSelection_)
+        return;
+    lastSelection_ = current;
+    onSelectionChanged(current);
+}
+
+void ComboBoxNative::onSelectionChanged(int index)
+{
+    GuardedPtr<ComboBoxNative> alive(this);
+    selectionChanged.emit(index);
+    if (!alive)
+        return;
+    textChanged.emit(text());
+    if (!alive)
+        return;
+    itemSelected.emit(text(), clientData(selection()));
+}
+
+ItemTexts ComboBoxNative::items() const
+{
+    return ItemTexts{count(), [this](int n) { return itemText(n); }};
+}
+
+int ComboBoxNative::findClosest(const String& query) const
+{
+    return findClosestItem(items(), query);
+}
+
+void ComboBoxNative::selectClosest(const String& query)
+{
+    const int found = findClosest(query);
+    if (found != -1)
+        setSelection(found);
+}
+
+int ComboBoxNative::findByInitial(wchar_t ch) const
+{
+    return findItemByInitial(items(), selection(), ch);
+}
+
+void ComboBoxNative::selectByInitial(wchar_t ch)
+{
+    const int found = findByInitial(ch);
+    if (found >= 0)
+        setSelection(found);
+}
+
+void ComboBoxNative::moveSelection(int delta)
+{
+    const int target = clampedStep(GetSelection(), delta, count());
+    if (target >= 0)
+        setSelection(target);
+}
+
+void ComboBoxNative::selectNextWrapping()
+{
+    const int n = count();
+    if (n < 1)
+        return;
+    if (selection() == n - 1)
+        setSelection(0);
+    else
+        moveSelection(1);
+}
+
+void ComboBoxNative::bindDoubleClickCycling()
+{
+    if (doubleClickBound_)
+        return;
+    doubleClickBound_ = true;
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { selectNextWrapping(); });
+}
+
+void ComboBoxNative::onKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (isReadOnly()) {
+        wxChar typed = keyCharacter(event);
+        if (typed == WXK_NONE)
+            typed = wxChar(key);
+        const std::int64_t time = event.GetTimestamp();
+        if (typeAheadBuffered) {
+            const String query = typeAhead_.add(int(typed), time);
+            if (!query.empty())
+                selectClosest(query);
+        } else {
+            typeAhead_.rewind(time);
+            if (isTypeAheadKey(int(typed)))
+                selectByInitial(wchar_t(typed));
+        }
+    }
+    GuardedPtr<ComboBoxNative> alive(this);
+    switch (key) {
+    case WXK_TAB:
+        if (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_SHIFT)
+            Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                       : wxNavigationKeyEvent::IsForward);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        enterOrNavigate();
+        return;
+    case WXK_UP:
+        moveSelection(-1);
+        return;
+    default:
+        // Down included: the native control opens or steps its list.
+        if (alive)
+            event.Skip();
+        return;
+    }
+}
+
+void ComboBoxNative::onEnter(wxCommandEvent&)
+{
+    enterOrNavigate();
+}
+
+void ComboBoxNative::enterOrNavigate()
+{
+    if (enterPressed.hasConnections())
+        enterPressed.emit();
+    else
+        Navigate(wxNavigationKeyEvent::IsForward);
+}
+
+int ComboBoxNative::faceState() const
+{
+    int state = 0;
+    const wxWindow* focus = FindFocus();
+    if (focus && (focus == this || IsDescendant(const_cast<wxWindow*>(focus))))
+        state |= kComboFocused;
+    if (GetScreenRect().Contains(wxGetMousePosition()))
+        state |= kComboHovered;
+    return state;
+}
+
+void ComboBoxNative::paintFace(wxDC& dc)
+{
+    const ComboFaceColours colours =
+        comboFaceColours(faceState(), IsEnabled(), GetBackgroundColour(), GetForegroundColour(),
+                         [](int entry) { return systemColour(entry); });
+    const wxSize size = GetClientSize();
+    dc.SetBackground(wxBrush(colours.face));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    const wxString value = GetValue();
+    const bool showHint = value.empty();
+    dc.SetTextForeground(showHint ? systemColour(17) : colours.text);
+    const wxString shown = showHint ? wxString(hint_) : value;
+    const wxSize extent = dc.GetTextExtent(shown);
+    dc.DrawText(shown, dc.GetCharWidth(), (size.y - extent.y) / 2);
+
+    // The button is two characters wide.
+    const int buttonWidth = std::min(2 * dc.GetCharWidth(), size.x);
+    const int buttonLeft = size.x - buttonWidth;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colours.buttonFace));
+    dc.DrawRectangle(buttonLeft, 0, buttonWidth, size.y);
+    dc.SetPen(wxPen(colours.border, 1));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    const ComboArrow arrow = comboArrow(buttonLeft, buttonWidth, size.y);
+    dc.SetPen(wxPen(colours.arrow));
+    dc.SetBrush(wxBrush(colours.arrow));
+    dc.DrawPolygon(3, arrow.corners);
+}
+
+void ComboBoxNative::onPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    paintFace(dc);
+}
+
+} // namespace korr::gui::wx

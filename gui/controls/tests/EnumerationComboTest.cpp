@@ -1,0 +1,287 @@
+// The native combo's keys and the enumeration combos over a small ECU
+// definition held in memory: listing, showing the calibration's value,
+// writing a choice back, following calibration changes without writing
+// back, and the mixed-values hint.
+#include "gui/controls/ComboBoxNative.h"
+#include "gui/controls/EnumerationCombo.h"
+#include "gui/controls/MixedValues.h"
+
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace enumeration_combo_test {
+
+wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
+    return event;
+}
+
+// Whether some handler took the key (false: it was skipped on).
+bool send(wxWindow* window, wxKeyEvent event)
+{
+    event.SetEventObject(window);
+    return window->GetEventHandler()->ProcessEvent(event);
+}
+
+struct FrameFixture
+{
+    FrameFixture()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "enumeration", wxPoint(40, 40), wxSize(320, 200));
+        panel = new wxPanel(frame);
+        frame->Show();
+    }
+    ~FrameFixture() { delete frame; }
+    wxFrame* frame;
+    wxPanel* panel;
+};
+
+// A definition with one enumeration "Mode" (off 0, on 1, auto 2), an option
+// at 0x10 that uses it and a plain option at 0x20 without one; the
+// calibration is attached to the definition.
+struct DefinitionFixture
+{
+    DefinitionFixture()
+    {
+        panel = frame.panel;
+        vdf.attachCalibration(&cal);
+        vellora::Enumeration* mode = vdf.createEnumeration();
+        mode->setName("Mode");
+        mode->addEntry("off", vellora::Var::ofInt32(0));
+        mode->addEntry("on", vellora::Var::ofInt32(1));
+        mode->addEntry("auto", vellora::Var::ofInt32(2));
+        option = makeOption("Fan mode", 0x10);
+        option->setEnumerationIndex(0);
+        plain = makeOption("Fan speed", 0x20);
+        cal.poke(0x10, {2});
+    }
+    vellora::Option* makeOption(const char* name, std::uint32_t address)
+    {
+        vellora::Option* o = vdf.createOption();
+        o->setName(name);
+        o->setDataType(11);
+        o->setAddress(address, 1);
+        return o;
+    }
+    std::vector<std::string> texts(const ComboBox& combo) const
+    {
+        std::vector<std::string> out;
+        for (int n = 0; n < combo.count(); ++n)
+            out.push_back(combo.itemText(n).utf8_string());
+        return out;
+    }
+
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration cal{0, 0x100, &vdf};
+    vellora::Option* option = nullptr;
+    vellora::Option* plain = nullptr;
+    // Destroyed first, with the combos on it.
+    FrameFixture frame;
+    wxPanel* panel = nullptr;
+};
+
+
+TEST(ComboBoxNativeTest, UpIsHandledDownGoesOnToTheNativeControl)
+{
+    FrameFixture f;
+    auto* combo = new ComboBoxNative(f.panel, "beta", {"alpha", "beta", "gamma"}, wxCB_READONLY);
+    std::vector<int> selections;
+    combo->selectionChanged.connect([&](int n) { selections.push_back(n); });
+    ASSERT_EQ(combo->selection(), 1);
+
+    EXPECT_TRUE(send(combo, keyDown(WXK_UP)));
+    EXPECT_EQ(combo->selection(), 0);
+    EXPECT_TRUE(send(combo, keyDown(WXK_UP))); // held at the first item
+    EXPECT_EQ(combo->selection(), 0);
+    EXPECT_FALSE(send(combo, keyDown(WXK_DOWN)));
+    EXPECT_EQ(combo->selection(), 0);
+    EXPECT_EQ(selections, (std::vector<int>{0}));
+}
+
+TEST(ComboBoxNativeTest, SelectionTypeAheadAndEnter)
+{
+    FrameFixture f;
+    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta", "bravo"}, wxCB_READONLY);
+    std::vector<std::string> log;
+    combo->selectionChanged.connect([&](int n) { log.push_back("selection " + std::to_string(n)); });
+    combo->textChanged.connect([&](const String& t) { log.push_back("text " + t.utf8_string()); });
+    combo->itemSelected.connect(
+        [&](const String& t, void*) { log.push_back("item " + t.utf8_string()); });
+
+    combo->setSelection(3); // past the end: nothing
+    EXPECT_EQ(combo->selection(), -1);
+    send(combo, keyDown('B', 'b'));
+    send(combo, keyDown('B', 'b'));
+    EXPECT_EQ(combo->selection(), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"selection 1", "text beta", "item beta",
+                                             "selection 2", "text bravo", "item bravo"}));
+    combo->setSelection(-1);
+    EXPECT_EQ(combo->selection(), -1);
+    combo->selectNextWrapping();
+    EXPECT_EQ(combo->selection(), 0);
+
+    int enters = 0;
+    combo->enterPressed.connect([&] { ++enters; });
+    EXPECT_TRUE(send(combo, keyDown(WXK_RETURN)));
+    EXPECT_TRUE(send(combo, keyDown(WXK_NUMPAD_ENTER)));
+    EXPECT_EQ(enters, 2);
+}
+
+TEST(ComboBoxNativeTest, EditableValueAndClear)
+{
+    FrameFixture f;
+    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta"});
+    std::vector<int> selections;
+    combo->selectionChanged.connect([&](int n) { selections.push_back(n); });
+    combo->setValue("free text");
+    EXPECT_EQ(combo->text(), String("free text"));
+    EXPECT_EQ(combo->selection(), -1);
+    combo->setSelection(1);
+    combo->clear();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->text(), String());
+    EXPECT_EQ(selections, (std::vector<int>{1, -1}));
+}
+
+TEST(ComboBoxNativeTest, ASlotDestroyingTheComboEndsTheRound)
+{
+    FrameFixture f;
+    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta"}, wxCB_READONLY);
+    int texts = 0;
+    combo->selectionChanged.connect([&](int) { delete combo; });
+    combo->textChanged.connect([&](const String&) { ++texts; });
+    combo->setSelection(1);
+    EXPECT_EQ(texts, 0);
+}
+
+TEST(EnumerationComboTest, ListsTheEnumerationAndShowsTheValue)
+{
+    DefinitionFixture f;
+    const std::uint32_t before = f.cal.changeCount();
+    auto* combo = new EnumerationCombo(f.panel, {f.option, nullptr});
+    EXPECT_EQ(f.texts(*combo), (std::vector<std::string>{"off", "on", "auto"}));
+    EXPECT_EQ(combo->text(), String("auto"));
+    EXPECT_EQ(combo->calibration(), &f.cal);
+    EXPECT_EQ(f.cal.changeCount(), before); // showing the value wrote nothing
+
+    auto* native = new EnumerationComboNative(f.panel, {f.option, &f.cal});
+    EXPECT_EQ(native->count(), 3);
+    EXPECT_EQ(native->text(), String("auto"));
+    EXPECT_EQ(f.cal.changeCount(), before);
+}
+
+TEST(EnumerationComboTest, WithoutAnEnumerationOrObjectItStaysEmpty)
+{
+    DefinitionFixture f;
+    auto* plain = new EnumerationCombo(f.panel, {f.plain, nullptr});
+    EXPECT_EQ(plain->count(), 0);
+    EXPECT_EQ(plain->text(), String());
+    auto* none = new EnumerationComboNative(f.panel, {nullptr, &f.cal});
+    EXPECT_EQ(none->count(), 0);
+
+    // Rebinding a filled combo to an object without one empties it.
+    auto* combo = new EnumerationCombo(f.panel, {f.option, nullptr});
+    ASSERT_EQ(combo->count(), 3);
+    combo->bind({f.plain, nullptr});
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->text(), String());
+    EXPECT_EQ(f.cal.byteAt(0x10), 2); // clearing wrote nothing back
+}
+
+TEST(EnumerationComboTest, AChoiceWritesTheValueBack)
+{
+    DefinitionFixture f;
+    auto* combo = new EnumerationCombo(f.panel, {f.option, nullptr});
+    combo->setSelection(1);
+    EXPECT_EQ(f.cal.byteAt(0x10), 1);
+    combo->selectNextWrapping(); // double-click cycling
+    EXPECT_EQ(f.cal.byteAt(0x10), 2);
+
+    auto* native = new EnumerationComboNative(f.panel, {f.option, nullptr});
+    native->setSelection(0);
+    EXPECT_EQ(f.cal.byteAt(0x10), 0);
+}
+
+TEST(EnumerationComboTest, CalibrationChangesShowWithoutWritingBack)
+{
+    DefinitionFixture f;
+    auto* combo = new EnumerationCombo(f.panel, {f.option, nullptr});
+    auto* native = new EnumerationComboNative(f.panel, {f.option, nullptr});
+    std::vector<std::string> shown;
+    combo->textChanged.connect([&](const String& t) { shown.push_back(t.utf8_string()); });
+
+    struct Case
+    {
+        std::uint8_t value;
+        std::vector<vellora::ChangeDetail> changes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, {{0x10, 1}}, "on"},        // the object's byte
+        {0, {{0x20, 4}}, "on"},        // another object's bytes: not followed
+        {0, {{0x0c, 8}}, "off"},       // a range that covers it
+        {2, {}, "auto"},               // no details: everything changed
+        {2, {{0x10, 1}}, "auto"},      // the same text: nothing shown again
+    };
+    for (const Case& c : cases) {
+        f.cal.poke(0x10, {c.value});
+        const std::uint32_t before = f.cal.changeCount();
+        f.cal.calChanged.emit(c.changes);
+        EXPECT_EQ(combo->text(), String(c.expected)) << int(c.value);
+        EXPECT_EQ(native->text(), String(c.expected)) << int(c.value);
+        EXPECT_EQ(f.cal.changeCount(), before) << "written back at " << int(c.value);
+        EXPECT_EQ(f.cal.byteAt(0x10), c.value);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"on", "off", "auto"}));
+}
+
+TEST(EnumerationComboTest, ForgetsACalibrationOrObjectThatDies)
+{
+    FrameFixture frame;
+    EnumerationCombo* combo = nullptr;
+    {
+        DefinitionFixture f;
+        combo = new EnumerationCombo(frame.panel, {f.option, nullptr});
+        // What a calibration announces first thing in its destructor.
+        f.cal.destroyed.emit(&f.cal);
+    }
+    EXPECT_EQ(combo->object(), nullptr);
+    EXPECT_EQ(combo->calibration(), nullptr);
+    combo->setSelection(0); // nothing to write into
+    EXPECT_EQ(combo->selection(), 0);
+}
+
+TEST(MixedValuesTest, ShowMultipleHintEmptiesTheFieldAndSetsTheHint)
+{
+    FrameFixture f;
+    auto* field = new wxTextCtrl(f.panel, wxID_ANY, "12.5");
+    int changes = 0;
+    field->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++changes; });
+    setTranslationDelegate([](const String& text) {
+        return text == String("{Multiple}") ? String("{Mehrere}") : text;
+    });
+    showMultipleHint(*field);
+    setTranslationDelegate(nullptr);
+    EXPECT_EQ(field->GetValue(), wxString());
+    EXPECT_EQ(field->GetHint(), wxString("{Mehrere}"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(multipleValuesText(), String("{Multiple}"));
+}
+
+} // namespace enumeration_combo_test

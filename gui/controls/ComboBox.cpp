@@ -311,7 +311,7 @@ bool ComboBox::selectData(std::intptr_t value)
 
 ItemTexts ComboBox::items() const
 {
-    return ItemTexts{count(), [this](int n) { return itemText(n); }};
+    return itemTextsOf(*this);
 }
 
 int ComboBox::findClosest(const String& query) const
@@ -321,9 +321,7 @@ int ComboBox::findClosest(const String& query) const
 
 void ComboBox::selectClosest(const String& query)
 {
-    const int found = findClosest(query);
-    if (found != -1)
-        setSelection(found);
+    selectClosestItem(*this, query);
 }
 
 int ComboBox::findByInitial(wchar_t ch) const
@@ -333,27 +331,17 @@ int ComboBox::findByInitial(wchar_t ch) const
 
 void ComboBox::selectByInitial(wchar_t ch)
 {
-    const int found = findByInitial(ch);
-    if (found >= 0)
-        setSelection(found);
+    selectItemByInitial(*this, ch);
 }
 
 void ComboBox::moveSelection(int delta)
 {
-    const int target = clampedStep(selection(), delta, count());
-    if (target >= 0)
-        setSelection(target);
+    moveItemSelection(*this, delta);
 }
 
 void ComboBox::selectNextWrapping()
 {
-    const int n = count();
-    if (n < 1)
-        return;
-    if (selection() == n - 1)
-        setSelection(0);
-    else
-        moveSelection(1);
+    selectNextItemWrapping(*this);
 }
 
 void ComboBox::bindDoubleClickCycling()

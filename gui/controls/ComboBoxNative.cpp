@@ -130,7 +130,7 @@ void ComboBoxNative::onSelectionChanged(int index)
 
 ItemTexts ComboBoxNative::items() const
 {
-    return ItemTexts{count(), [this](int n) { return itemText(n); }};
+    return itemTextsOf(*this);
 }
 
 int ComboBoxNative::findClosest(const String& query) const
@@ -140,9 +140,7 @@ int ComboBoxNative::findClosest(const String& query) const
 
 void ComboBoxNative::selectClosest(const String& query)
 {
-    const int found = findClosest(query);
-    if (found != -1)
-        setSelection(found);
+    selectClosestItem(*this, query);
 }
 
 int ComboBoxNative::findByInitial(wchar_t ch) const
@@ -152,27 +150,17 @@ int ComboBoxNative::findByInitial(wchar_t ch) const
 
 void ComboBoxNative::selectByInitial(wchar_t ch)
 {
-    const int found = findByInitial(ch);
-    if (found >= 0)
-        setSelection(found);
+    selectItemByInitial(*this, ch);
 }
 
 void ComboBoxNative::moveSelection(int delta)
 {
-    const int target = clampedStep(GetSelection(), delta, count());
-    if (target >= 0)
-        setSelection(target);
+    moveItemSelection(*this, delta);
 }
 
 void ComboBoxNative::selectNextWrapping()
 {
-    const int n = count();
-    if (n < 1)
-        return;
-    if (selection() == n - 1)
-        setSelection(0);
-    else
-        moveSelection(1);
+    selectNextItemWrapping(*this);
 }
 
 void ComboBoxNative::bindDoubleClickCycling()

@@ -84,4 +84,52 @@ int wheelSteps(int& accumulator, int rotation, int delta);
 // `current` + delta held to 0 .. count - 1; -1 for an empty list.
 int clampedStep(int current, int delta, int count);
 
+// The selection rules both combo boxes share, over any combo with count(),
+// itemText(n), selection() and setSelection(n).
+template <class Combo>
+ItemTexts itemTextsOf(const Combo& combo)
+{
+    return ItemTexts{combo.count(), [&combo](int n) { return combo.itemText(n); }};
+}
+
+// Selects the closest item; nothing without items.
+template <class Combo>
+void selectClosestItem(Combo& combo, const String& query)
+{
+    const int found = findClosestItem(itemTextsOf(combo), query);
+    if (found != -1)
+        combo.setSelection(found);
+}
+
+// Selects the next item starting with `ch`, if any.
+template <class Combo>
+void selectItemByInitial(Combo& combo, wchar_t ch)
+{
+    const int found = findItemByInitial(itemTextsOf(combo), combo.selection(), ch);
+    if (found >= 0)
+        combo.setSelection(found);
+}
+
+// Moves the selection by `delta`, held inside the list.
+template <class Combo>
+void moveItemSelection(Combo& combo, int delta)
+{
+    const int target = clampedStep(combo.selection(), delta, combo.count());
+    if (target >= 0)
+        combo.setSelection(target);
+}
+
+// The next item, the first after the last.
+template <class Combo>
+void selectNextItemWrapping(Combo& combo)
+{
+    const int n = combo.count();
+    if (n < 1)
+        return;
+    if (combo.selection() == n - 1)
+        combo.setSelection(0);
+    else
+        moveItemSelection(combo, 1);
+}
+
 } // namespace korr::gui::wx

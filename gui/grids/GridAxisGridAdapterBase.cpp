@@ -66,12 +66,9 @@ GridAxisGridAdapterBase::GridAxisGridAdapterBase(AbstractGrid* mainGrid, Abstrac
     layout();
 }
 
-GridAxisGridAdapterBase::~GridAxisGridAdapterBase()
-{
-    // The panel outlives the adapter when the main grid lets go of it first.
-    if (wxPanel* panel = panel_.get())
-        panel->Unbind(wxEVT_SIZE, &GridAxisGridAdapterBase::onPanelSize, this);
-}
+// The panel outlives the adapter when the main grid lets go of it first: its
+// size handler, bound with this event handler as the sink, goes with it.
+GridAxisGridAdapterBase::~GridAxisGridAdapterBase() = default;
 
 AbstractGrid* GridAxisGridAdapterBase::mainGrid() const
 {

@@ -3,14 +3,17 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 
+#include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxyHeader.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
@@ -240,6 +243,26 @@ TEST_P(AdapterFixture, CellSizesAreCopiedBothWays)
     EXPECT_FLOAT_EQ(axisOf(header).cellSize(6), 71);
 }
 
+TEST_P(AdapterFixture, PanelOutlivingTheAdapterIsLeftAlone)
+{
+    // A grid that lets go of its header deletes the adapter; the panel stays
+    // with the main grid and its size events no longer reach the adapter.
+    wxWeakRef<wxPanel> panel(adapter->panel());
+    GuardedPtr<GridAxisGridAdapter> watched(adapter);
+    if (columnHeader())
+        main->setColumnHeader(nullptr);
+    else
+        main->setRowHeader(nullptr);
+    adapter = nullptr;
+    EXPECT_FALSE(watched);
+    ASSERT_TRUE(panel);
+    panel->SetSize(0, 0, 123, 45);
+    wxSizeEvent event(wxSize(123, 45), panel->GetId());
+    event.SetEventObject(panel.get());
+    panel->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(header->GetParent(), panel.get());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, AdapterFixture, ::testing::Values(wxHORIZONTAL, wxVERTICAL),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == wxHORIZONTAL ? "ColumnHeader" : "RowHeader";
@@ -287,6 +310,84 @@ TEST(GridAxisGridAdapter, ModelReachesTheProxyOnlyThroughTheAdapterThatHasOne)
     EXPECT_FALSE(watched);
     EXPECT_FALSE(watchedGeneric);
     EXPECT_FALSE(watchedProxy);
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// A reviewer's picture of a grid with a column header grid and a row header
+// grid, scrolled to the right and down (screenshots/grid-header-grids.png);
+// the header cells must stand over and beside the cells they name.
+TEST(GridAxisGridAdapter, HeaderGridsStayInLineWithTheScrolledCells)
+{
+    wxInitAllImageHandlers();
+    wxFrame* frame =
+        new wxFrame(nullptr, wxID_ANY, "header grids", wxPoint(20, 20), wxSize(460, 260));
+    auto* panel = new wxPanel(frame);
+    RCPtr<Table> table(new Table(40, 12));
+    auto* main = new ModelGrid(panel, 0);
+    main->SetSize(0, 0, 440, 240);
+    main->setDefaultColumnWidth(70);
+    const SmartColour face(static_cast<int>(wxSYS_COLOUR_BTNFACE));
+
+    RCPtr<ModelProxyHeader> columnsProxy(new ModelProxyHeader);
+    auto* columns = new ModelGrid(panel, 0);
+    columns->setDefaultColumnWidth(70);
+    columns->setBackgroundColour(face);
+    columns->setModel(columnsProxy.get());
+    auto* columnAdapter = new GridAxisGridAdapter(main, columns, wxHORIZONTAL);
+    columnAdapter->setProxy(columnsProxy.get());
+    main->setColumnHeader(columnAdapter);
+
+    RCPtr<ModelProxyHeader> rowsProxy(new ModelProxyHeader);
+    rowsProxy->setOrientation(ModelProxyHeader::kRowHeader);
+    auto* rows = new ModelGrid(panel, 0);
+    rows->setDefaultColumnWidth(56);
+    rows->setBackgroundColour(face);
+    rows->setModel(rowsProxy.get());
+    auto* rowAdapter = new GridAxisGridAdapter(main, rows, wxVERTICAL);
+    rowAdapter->setProxy(rowsProxy.get());
+    main->setRowHeader(rowAdapter);
+    main->setCornerWindow(new wxPanel(main));
+
+    main->setModel(table.get());
+    main->setColWidth(1, 110);
+    frame->Show();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    main->Scroll(3, 4);
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+
+    EXPECT_EQ(columns->columnCount(), 12);
+    EXPECT_EQ(rows->rowCount(), 40);
+    EXPECT_EQ(columns->cellText(0, 1), "col 1");
+    EXPECT_EQ(rows->cellText(5, 0), "row 5");
+    EXPECT_FLOAT_EQ(columns->columnAxis().cellSize(1), 110);
+    for (int column = 0; column < 12; ++column) {
+        SCOPED_TRACE(column);
+        const int headerX =
+            columns->viewport()
+                ->ClientToScreen(columns->cellRectInViewport(0, column).GetPosition())
+                .x;
+        const int cellX =
+            main->viewport()->ClientToScreen(main->cellRectInViewport(0, column).GetPosition()).x;
+        EXPECT_EQ(headerX, cellX);
+    }
+    for (int row = 0; row < 40; ++row) {
+        SCOPED_TRACE(row);
+        const int headerY =
+            rows->viewport()->ClientToScreen(rows->cellRectInViewport(row, 0).GetPosition()).y;
+        const int cellY =
+            main->viewport()->ClientToScreen(main->cellRectInViewport(row, 0).GetPosition()).y;
+        EXPECT_EQ(headerY, cellY);
+    }
+
+    wxBitmap shot;
+    renderWindowToBitmap(main, shot, 24);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("grid-header-grids.png").string(),
+                   wxBITMAP_TYPE_PNG);
     frame->Destroy();
     korr::testing::pumpEvents();
 }

@@ -48,7 +48,8 @@ wxString ModelGridComboPopupBase::GetStringValue() const
     if (selection.isEmpty())
         return wxString();
     const ModelIndex first = selection.first();
-    return grid_->cellText(first.row(), std::max(first.column(), 0));
+    return grid_->cellText(first.row(),
+                           first.column() >= 0 ? first.column() : std::max(displayColumn_, 0));
 }
 
 void ModelGridComboPopupBase::PaintComboControl(wxDC& dc, const wxRect& rect)
@@ -101,6 +102,13 @@ void ModelGridComboPopupBase::commit()
         grid_->setRootSelection(ModelSelection(hover_));
     value_ = hover_;
     chosen.emit();
+}
+
+void ModelGridComboPopupBase::scrollByWheel(int rotation, int delta)
+{
+    const int steps = wheelSteps(wheelRemainder(), rotation, delta);
+    if (steps != 0 && grid_)
+        grid_->ScrollLines(-steps);
 }
 
 int& ModelGridComboPopupBase::wheelRemainder()
@@ -169,10 +177,7 @@ void ModelGridComboPopup::onKeyUp(wxKeyEvent& event)
 
 void ModelGridComboPopup::onWheel(wxMouseEvent& event)
 {
-    const int steps =
-        wheelSteps(wheelRemainder(), event.GetWheelRotation(), event.GetWheelDelta());
-    if (steps != 0 && grid_)
-        grid_->ScrollLines(-steps);
+    scrollByWheel(event.GetWheelRotation(), event.GetWheelDelta());
 }
 
 } // namespace korr::gui::wx

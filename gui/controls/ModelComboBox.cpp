@@ -210,6 +210,28 @@ void ModelComboBoxBase::setPaintCallback(void* userData, PaintCallback callback)
     Refresh();
 }
 
+void ModelComboBoxBase::ShowPopup()
+{
+    openedOn_ = currentIndex();
+    wxComboCtrl::ShowPopup();
+}
+
+void ModelComboBoxBase::HidePopup(bool generateEvent)
+{
+    ModelGrid* grid = popup_ ? popup_->grid() : nullptr;
+    // The pointer's hover moved the grid's selection; the library hands the
+    // popup's text to the field as it closes, which would choose the item
+    // that happened to be under the pointer.
+    if (grid && IsPopupShown() && !popup_->isCommitting() && currentIndex() != openedOn_) {
+        Model* shown = grid->model();
+        if (openedOn_.isValid() && shown)
+            grid->setSelection(ModelSelection(openedOn_));
+        else
+            grid->clearSelection();
+    }
+    wxComboCtrl::HidePopup(generateEvent);
+}
+
 void ModelComboBoxBase::moveCurrent(int delta)
 {
     ModelGrid* grid = popup_ ? popup_->grid() : nullptr;
@@ -244,8 +266,11 @@ void ModelComboBoxBase::onKeyDown(wxKeyEvent& event)
     case WXK_NUMPAD_ENTER:
         if (popup_) {
             popup_->choose(currentIndex());
-            if (IsPopupShown())
+            if (IsPopupShown()) {
+                // Chosen: closing the list keeps it.
+                openedOn_ = currentIndex();
                 return;
+            }
         }
         enterPressed.emit();
         return;

@@ -12,6 +12,9 @@
 // Keys: Up and Down step the current row (held to the rows; nothing without
 // rows), Return or the keypad's Enter choose it in the popup and, with the
 // list closed, emit enterPressed; every other key goes on (no type-ahead).
+// Hovering in the open list selects, releasing the button there chooses;
+// a list closed otherwise (Escape, a press outside) goes back to the item
+// that was current when it opened.
 // The wheel steps the current row through one remainder shared by every
 // model combo of the process, or scrolls the list while it is open. Under
 // the dark theme the combo paints its own face (ComboFace.h); with a cell
@@ -93,6 +96,11 @@ public:
     using PaintCallback = void (*)(void* userData, wxDC& dc, const wxRect& rect);
     void setPaintCallback(void* userData, PaintCallback callback);
 
+    // The list remembers the current item it opened on and, closed without a
+    // choice, selects it again.
+    void ShowPopup() override;
+    void HidePopup(bool generateEvent = false) override;
+
     // The current row moved by delta, held to the grid's rows.
     void moveCurrent(int delta);
     // From the last row to the first, else one on.
@@ -123,6 +131,7 @@ private:
     ModelGridComboPopupBase* popup_ = nullptr;
     GuardedPtr<Model> model_;
     ModelIndex current_;
+    ModelIndex openedOn_;
     int displayColumn_ = 0;
     bool usesCellRenderer_ = false;
 };

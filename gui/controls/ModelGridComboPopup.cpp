@@ -96,8 +96,11 @@ void ModelGridComboPopupBase::selectAt(const wxPoint& point)
 
 void ModelGridComboPopupBase::commit()
 {
-    if (wxComboCtrl* combo = GetComboCtrl())
+    if (wxComboCtrl* combo = GetComboCtrl()) {
+        committing_ = true;
         combo->Dismiss();
+        committing_ = false;
+    }
     if (grid_)
         grid_->setRootSelection(ModelSelection(hover_));
     value_ = hover_;

@@ -60,6 +60,8 @@ public:
     void selectAt(const wxPoint& point);
     // Closes the popup and chooses the hovered item.
     void commit();
+    // True while commit closes the popup (a close that chooses).
+    bool isCommitting() const { return committing_; }
     // Makes `index` the chosen item without closing or signalling (the
     // combo's Enter).
     void choose(const ModelIndex& index) { value_ = index; }
@@ -82,6 +84,7 @@ protected:
     ModelIndex hover_;
     PaintValue paintValue_;
     int displayColumn_ = 0;
+    bool committing_ = false;
 };
 
 class ModelGridComboPopup : public Panel, public ModelGridComboPopupBase

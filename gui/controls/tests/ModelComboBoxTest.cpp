@@ -200,6 +200,16 @@ TEST_F(ModelComboTest, TheWheelRemainderIsSharedByEveryModelCombo)
     EXPECT_FALSE(first->currentIndex().isValid());
     EXPECT_EQ(second->currentIndex().row(), 0);
     EXPECT_EQ(ModelComboBoxBase::wheelRemainder(), 0);
+    // While the list is open the wheel scrolls it, through the popups' own
+    // remainder.
+    second->ShowPopup();
+    ASSERT_TRUE(settleUntil([&] { return second->IsPopupShown(); }));
+    ModelGridComboPopupBase::wheelRemainder() = 0;
+    wheel(second, -60);
+    EXPECT_EQ(second->currentIndex().row(), 0);
+    EXPECT_EQ(ModelComboBoxBase::wheelRemainder(), 0);
+    EXPECT_EQ(ModelGridComboPopupBase::wheelRemainder(), -60);
+    second->HidePopup();
 }
 
 TEST_F(ModelComboTest, AnIndexOfAnotherColumnShowsItsRowInTheDisplayColumn)
@@ -274,20 +284,25 @@ TEST_F(ModelComboTest, ModelChangesRefreshTheTextOfTheBoundModelOnly)
     combo->setModel(model.get());
 }
 
+// A point of the open list's grid on that row, for the pointer.
+wxPoint pointOnRow(ModelGrid* grid, int row)
+{
+    for (int y = 0; y < grid->GetClientSize().y; ++y) {
+        ModelIndex index;
+        if (grid->cellAtClientPoint(index, 4, y) && index.row() == row)
+            return wxPoint(4, y);
+    }
+    return wxPoint(-1, -1);
+}
+
 TEST_F(ModelComboTest, ChoosingInTheListTellsTheNewCurrentOnce)
 {
     ModelComboBox* combo = makeCombo();
     Recorder recorder(combo);
     combo->ShowPopup();
     ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
-    ModelGrid* grid = combo->popup()->grid();
     // The pointer rests on "gamma" and is released there.
-    wxPoint onGamma(-1, -1);
-    for (int y = 0; y < grid->GetClientSize().y && onGamma.y < 0; ++y) {
-        ModelIndex index;
-        if (grid->cellAtClientPoint(index, 4, y) && index.row() == 2)
-            onGamma = wxPoint(4, y);
-    }
+    const wxPoint onGamma = pointOnRow(combo->popup()->grid(), 2);
     ASSERT_GE(onGamma.y, 0);
     combo->popup()->selectAt(onGamma);
     combo->popup()->commit();
@@ -297,6 +312,36 @@ TEST_F(ModelComboTest, ChoosingInTheListTellsTheNewCurrentOnce)
     EXPECT_EQ(combo->text(), "gamma");
     const std::vector<std::string> expected = {"current 2,0", "text gamma"};
     EXPECT_EQ(recorder.log, expected);
+}
+
+TEST_F(ModelComboTest, AListClosedWithoutAChoiceKeepsTheCurrentItem)
+{
+    struct Case
+    {
+        const char* what;
+        int openedOn; // -1: nothing current
+    };
+    for (const Case& c : {Case{"from an item", 0}, Case{"from none", -1}}) {
+        SCOPED_TRACE(c.what);
+        ModelComboBox* combo = makeCombo();
+        if (c.openedOn >= 0)
+            combo->setCurrentIndex(model->index(c.openedOn, 0));
+        Recorder recorder(combo);
+        combo->ShowPopup();
+        ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+        const wxPoint onGamma = pointOnRow(combo->popup()->grid(), 2);
+        ASSERT_GE(onGamma.y, 0);
+        // The pointer passes over "gamma"; the list is then dismissed.
+        combo->popup()->selectAt(onGamma);
+        combo->Dismiss();
+        settle();
+        EXPECT_FALSE(combo->IsPopupShown());
+        EXPECT_EQ(combo->currentIndex().row(), c.openedOn);
+        EXPECT_EQ(combo->text(), c.openedOn >= 0 ? "alpha" : "");
+        EXPECT_TRUE(recorder.log.empty());
+        combo->Destroy();
+        settle(2);
+    }
 }
 
 TEST_F(ModelComboTest, EnterChoosesTheCurrentAndTellsItWithTheListClosed)

@@ -583,6 +583,16 @@ TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
                                                           : "model-combo-box-light.png")
                            .string(),
                        wxBITMAP_TYPE_PNG);
+        if (mode) {
+            // The combo paints its own face: with the list open it takes the
+            // border colour (entry 16).
+            const wxPoint inside = combo->GetScreenPosition() - shown.GetPosition() +
+                                   wxPoint(combo->GetSize().x / 2, 2);
+            EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
+                                                           image.GetGreen(inside.x, inside.y),
+                                                           image.GetBlue(inside.x, inside.y)),
+                                                  wxColour(90, 90, 90), 8));
+        }
         combo->HidePopup();
         combo->Destroy();
         settle(2);

@@ -92,7 +92,16 @@ void ComboBoxNative::setSelection(int n)
 {
     if (n >= count())
         return;
-    SetSelection(n < 0 ? wxNOT_FOUND : n);
+    if (n < 0) {
+        SetSelection(wxNOT_FOUND);
+        // GTK keeps the last item's text in the field of a read-only
+        // control without a selection: the combo would show an item that is
+        // not chosen.
+        if (isReadOnly())
+            ChangeValue(wxString());
+    } else {
+        SetSelection(n);
+    }
     checkSelection();
 }
 

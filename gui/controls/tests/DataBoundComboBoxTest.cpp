@@ -73,11 +73,10 @@ TYPED_TEST(DataBoundComboTest, SelectsByValueAndTellsTheValueAfterTheBaseSignals
     // Selecting none tells the base's signals but no value.
     combo->setSelection(-1);
     EXPECT_FALSE(combo->currentValue());
+    EXPECT_EQ(combo->text(), "");
     const std::vector<std::string> expected = {"index 2", "text 1 Mbit/s", "value 1000",
-                                               "index -1"};
-    ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4), expected);
-    EXPECT_EQ(log.back().substr(0, 5), "text ");
+                                               "index -1", "text "};
+    EXPECT_EQ(log, expected);
 }
 
 TYPED_TEST(DataBoundComboTest, ASlotThatDestroysTheComboEndsTheRound)

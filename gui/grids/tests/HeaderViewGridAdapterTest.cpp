@@ -85,6 +85,13 @@ TEST_F(HeaderAdapterFixture, TheHeaderSitsInItsPanelAndFollowsTheGridsModels)
     EXPECT_EQ(view->itemText(4), "E");
     grid->detachModel();
     EXPECT_EQ(adapter->count(), 0);
+
+    // The view's own detach forgets the model and every item.
+    grid->setModel(model.get());
+    ASSERT_EQ(adapter->count(), 3);
+    view->detachModel();
+    EXPECT_EQ(view->model(), nullptr);
+    EXPECT_EQ(adapter->count(), 0);
 }
 
 TEST_F(HeaderAdapterFixture, WidthsAreTruncatedAndDraggingResizesTheGrid)

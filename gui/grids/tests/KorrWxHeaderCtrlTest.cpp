@@ -21,6 +21,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -511,4 +512,70 @@ TEST(HeaderScreenshots, NativeAndThemedLooks)
         frame->Destroy();
         wxTheApp->Yield(true);
     }
+}
+
+TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "drag", wxPoint(700, 400), wxSize(400, 160));
+    auto* panel = new wxPanel(frame);
+    auto* header = new KorrWxHeaderCtrl(panel, "header");
+    header->SetSize(0, 0, 300, 30);
+    header->insertItem(0, "Left");
+    header->insertItem(1, "Right");
+    std::vector<wxEventType> types;
+    for (const auto& type : {KORR_EVT_HEADER_CLICK, KORR_EVT_HEADER_BEGIN_RESIZE,
+                             KORR_EVT_HEADER_END_RESIZE})
+        header->Bind(type, [&](KorrWxHeaderEvent& event) { types.push_back(event.GetEventType()); });
+    frame->Show();
+    frame->Raise();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return header->nativeHeader()->IsShownOnScreen();
+    }));
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            wxYield();
+    };
+    settle();
+
+    wxUIActionSimulator simulator;
+    const wxPoint divider = header->ClientToScreen(wxPoint(80, 12));
+    simulator.MouseMove(divider);
+    settle();
+    simulator.MouseDown();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return header->trackedItem() == 0;
+    }));
+    // Below the header: the captured pointer still drives the drag.
+    simulator.MouseMove(divider + wxPoint(40, 60));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return header->itemWidth(0) == 120;
+    }));
+    simulator.MouseUp();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return header->trackedItem() == -1;
+    }));
+    EXPECT_EQ(header->itemWidth(0), 120);
+    EXPECT_FALSE(header->nativeHeader()->HasCapture());
+    EXPECT_EQ(types, (std::vector<wxEventType>{KORR_EVT_HEADER_BEGIN_RESIZE,
+                                               KORR_EVT_HEADER_END_RESIZE}));
+
+    // A press and release inside an item clicks.
+    types.clear();
+    simulator.MouseMove(header->ClientToScreen(wxPoint(150, 12)));
+    settle();
+    simulator.MouseClick();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return !types.empty();
+    }));
+    EXPECT_EQ(types, (std::vector<wxEventType>{KORR_EVT_HEADER_CLICK}));
+
+    const wxSize screen = wxGetDisplaySize();
+    simulator.MouseMove(screen.x - 1, screen.y - 1);
+    settle();
+    frame->Destroy();
 }

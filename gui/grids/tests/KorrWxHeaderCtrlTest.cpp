@@ -239,6 +239,23 @@ TEST_F(HeaderCtrlFixture, InsertingGivesEightyPixelsAndFailuresAreLogged)
     EXPECT_EQ(read.text, "c0");
     EXPECT_EQ(read.width, 50);
 
+    // The control keeps its own copy of a style record.
+    KorrWxHeaderItem styled;
+    styled.style = std::make_unique<KorrWxHeaderItemStyle>();
+    styled.style->textColour = *wxRED;
+    ASSERT_EQ(header->InsertItem(0, styled), 0);
+    styled.style->textColour = *wxGREEN;
+    ASSERT_TRUE(header->getItem(0, read));
+    ASSERT_NE(read.style, nullptr);
+    EXPECT_EQ(read.style->textColour, *wxRED);
+    ASSERT_TRUE(header->getItem(1, read));
+    EXPECT_EQ(read.style, nullptr);
+    EXPECT_TRUE(header->setItem(1, styled));
+    ASSERT_TRUE(header->getItem(1, read));
+    ASSERT_NE(read.style, nullptr);
+    EXPECT_EQ(read.style->textColour, *wxGREEN);
+    EXPECT_TRUE(header->deleteItem(0));
+
     LogCapture log;
     EXPECT_EQ(header->InsertItem(-1, wide), -1);
     EXPECT_EQ(header->itemCount(), 5);
@@ -486,6 +503,11 @@ TEST(HeaderScreenshots, NativeAndThemedLooks)
             item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
             item.text = titles[i];
             item.alignment = alignments[i];
+            if (i == 1) {
+                item.style = std::make_unique<KorrWxHeaderItemStyle>();
+                item.style->textColour = wxColour(220, 40, 40);
+                item.style->font = panel->GetFont().Bold();
+            }
             header->InsertItem(i, item);
         }
         header->setItemWidth(3, 120);

@@ -94,6 +94,20 @@ TEST_F(HeaderAdapterFixture, TheHeaderSitsInItsPanelAndFollowsTheGridsModels)
     EXPECT_EQ(adapter->count(), 0);
 }
 
+TEST_F(HeaderAdapterFixture, AnotherColumnHeaderTakesThePanelAway)
+{
+    GuardedPtr<HeaderViewGridAdapterPanel> panel(adapter->panel());
+    GuardedPtr<HeaderView> shown(view);
+    grid->setColumnHeader(nullptr);
+    EXPECT_FALSE(grid->hasHeaderView());
+    EXPECT_EQ(panel.get(), nullptr);
+    EXPECT_EQ(shown.get(), nullptr);
+    // A new one is made on demand.
+    HeaderView* again = grid->headerView();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->itemCount(), 3);
+}
+
 TEST_F(HeaderAdapterFixture, WidthsAreTruncatedAndDraggingResizesTheGrid)
 {
     adapter->setSize(80.5f);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
@@ -332,6 +333,22 @@ TEST_F(HeaderCtrlFixture, SortIndicatorsAndAlignmentReadBack)
     ASSERT_TRUE(header->hdItem(2, native));
     EXPECT_EQ(themed.fmt, 0x4000 | 0x0400 | 0x8000);
     EXPECT_EQ(native.fmt & 0x8000, 0);
+}
+
+TEST_F(HeaderCtrlFixture, UnderACustomThemeTheBackgroundTurnsPaintOnly)
+{
+    const auto erase = [&] {
+        wxBitmap bitmap(8, 8, 24);
+        wxMemoryDC dc(bitmap);
+        wxEraseEvent event(header->GetId(), &dc);
+        header->GetEventHandler()->ProcessEvent(event);
+    };
+    ProgramGraphicsScope graphics;
+    erase();
+    EXPECT_NE(header->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    graphics.graphics().themeMode = 1;
+    erase();
+    EXPECT_EQ(header->GetBackgroundStyle(), wxBG_STYLE_PAINT);
 }
 
 TEST_F(HeaderCtrlFixture, HitTestGivesBoundariesToTheRightHandItem)

@@ -45,7 +45,17 @@ HeaderViewGridAdapter::HeaderViewGridAdapter(AbstractModelGrid* grid, HeaderView
     });
 }
 
-HeaderViewGridAdapter::~HeaderViewGridAdapter() = default;
+HeaderViewGridAdapter::~HeaderViewGridAdapter()
+{
+    // A grid given another column header drops this one: its panel goes too,
+    // unless the grid is going already and takes its children with it.
+    HeaderViewGridAdapterPanel* shown = impl_->panel.get();
+    if (!shown || shown->IsBeingDeleted())
+        return;
+    wxWindow* parent = shown->GetParent();
+    if (!parent || !parent->IsBeingDeleted())
+        shown->Destroy();
+}
 
 HeaderView* HeaderViewGridAdapter::headerView() const
 {

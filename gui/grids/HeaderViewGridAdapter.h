@@ -14,7 +14,9 @@
 // ModelProxySort: the proxy re-sorts first, then the grid's open cell editor
 // closes.
 //
-// Held by the grid through a counted pointer. Main thread only.
+// Held by the grid through a counted pointer; when the grid drops it (another
+// column header installed), the panel with the header view is destroyed.
+// Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "gui/grids/GridHeader.h"
 #include "gui/widgets/Panel.h"

@@ -43,6 +43,22 @@ int sortOfFormat(int fmt)
     return 0;
 }
 
+// The image mixed half and half with `colour`, as a pressed item shows it.
+wxBitmap blendHalf(const wxBitmap& bitmap, const wxColour& colour)
+{
+    if (!bitmap.IsOk())
+        return bitmap;
+    wxImage image = bitmap.ConvertToImage();
+    unsigned char* data = image.GetData();
+    const int pixels = image.GetWidth() * image.GetHeight();
+    for (int i = 0; i < pixels; ++i) {
+        data[3 * i] = static_cast<unsigned char>((data[3 * i] + colour.Red()) / 2);
+        data[3 * i + 1] = static_cast<unsigned char>((data[3 * i + 1] + colour.Green()) / 2);
+        data[3 * i + 2] = static_cast<unsigned char>((data[3 * i + 2] + colour.Blue()) / 2);
+    }
+    return wxBitmap(image);
+}
+
 // The inner header window: draws the owner's items from its own left edge
 // and hands every mouse event to the owner in the owner's coordinates.
 class HeaderStrip : public wxWindow
@@ -160,7 +176,12 @@ private:
         wxRect textRect = rect;
         if (hasImage(record)) {
             wxImageList* images = owner_->imageList();
-            images->Draw(record.iImage, dc, rect.x, rect.y, wxIMAGELIST_DRAW_TRANSPARENT);
+            if (selected)
+                dc.DrawBitmap(blendHalf(images->GetBitmap(record.iImage),
+                                        systemColour(wxSYS_COLOUR_HIGHLIGHT)),
+                              rect.x, rect.y, true);
+            else
+                images->Draw(record.iImage, dc, rect.x, rect.y, wxIMAGELIST_DRAW_TRANSPARENT);
             int width = 0;
             int height = 0;
             images->GetSize(record.iImage, width, height);
@@ -310,6 +331,8 @@ int KorrWxHeaderCtrl::InsertItem(int index, const KorrWxHeaderItem& item)
     record.cxy = kInsertedWidth;
     index = std::min(index, itemCount());
     items_.insert(items_.begin() + index, record);
+    styles_.insert(styles_.begin() + index,
+                   item.style ? std::make_unique<KorrWxHeaderItemStyle>(*item.style) : nullptr);
     if (pressedItem_ >= index)
         pressedItem_ = -1;
     refreshItems();
@@ -332,6 +355,7 @@ bool KorrWxHeaderCtrl::deleteItem(int index)
     if (tracking_ >= 0)
         endTracking();
     items_.erase(items_.begin() + index);
+    styles_.erase(styles_.begin() + index);
     pressedItem_ = -1;
     hotItem_ = -1;
     refreshItems();
@@ -358,6 +382,8 @@ bool KorrWxHeaderCtrl::getItem(int index, KorrWxHeaderItem& item) const
     item.format = record.fmt;
     item.state = record.state;
     item.sortIndicator = sortOfFormat(record.fmt);
+    const KorrWxHeaderItemStyle* style = styles_[index].get();
+    item.style = style ? std::make_unique<KorrWxHeaderItemStyle>(*style) : nullptr;
     return true;
 }
 
@@ -379,6 +405,8 @@ bool KorrWxHeaderCtrl::setItem(int index, const KorrWxHeaderItem& item)
     if (change.mask & hd::HDI_FORMAT)
         record.fmt = change.fmt;
     record.mask |= change.mask;
+    if (item.style)
+        styles_[index] = std::make_unique<KorrWxHeaderItemStyle>(*item.style);
     refreshItems();
     return true;
 }

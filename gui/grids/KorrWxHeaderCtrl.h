@@ -30,6 +30,7 @@
 #include "gui/grids/KorrWxHeaderEvent.h"
 #include "gui/grids/KorrWxHeaderItem.h"
 
+#include <memory>
 #include <vector>
 #include <wx/control.h>
 
@@ -54,9 +55,10 @@ public:
 
     int itemCount() const { return static_cast<int>(items_.size()); }
 
-    // Inserts the item (converted with toHdItem) kInsertedWidth pixels wide,
-    // whatever its width says; an index beyond the end appends. The new
-    // index, or -1 (a negative index) with the debug line.
+    // Inserts the item (converted with toHdItem, with a copy of its style
+    // record) kInsertedWidth pixels wide, whatever its width says; an index
+    // beyond the end appends. The new index, or -1 (a negative index) with
+    // the debug line.
     int InsertItem(int index, const KorrWxHeaderItem& item);
     // A left-aligned text item (mask text and alignment) inserted as above.
     int insertItem(int index, const String& text);
@@ -65,11 +67,11 @@ public:
     bool deleteItem(int index);
 
     // Fills the width always, and the text, alignment (-1 for a format
-    // outside left, right and centre) and image; also the format, state and
-    // sort indicator.
+    // outside left, right and centre) and image; also the format, state,
+    // sort indicator and a copy of the style record.
     bool getItem(int index, KorrWxHeaderItem& item) const;
     // Sets what the item's mask names (converted with toHdItem), keeping the
-    // width.
+    // width; an item with a style record replaces the stored one.
     bool setItem(int index, const KorrWxHeaderItem& item);
     // Reads the item, then changes only its caption.
     bool setItemText(int index, const String& text);
@@ -156,6 +158,8 @@ private:
     void refreshItems();
 
     std::vector<HdItem> items_;
+    // The style record of each item (null: the control's colours and font).
+    std::vector<std::unique_ptr<KorrWxHeaderItemStyle>> styles_;
     int scrollOffset_ = 0;
     int pressedItem_ = -1;
     int tracking_ = -1;

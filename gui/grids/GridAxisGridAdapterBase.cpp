@@ -66,9 +66,18 @@ GridAxisGridAdapterBase::GridAxisGridAdapterBase(AbstractGrid* mainGrid, Abstrac
     layout();
 }
 
-// The panel outlives the adapter when the main grid lets go of it first: its
-// size handler, bound with this event handler as the sink, goes with it.
-GridAxisGridAdapterBase::~GridAxisGridAdapterBase() = default;
+GridAxisGridAdapterBase::~GridAxisGridAdapterBase()
+{
+    // A main grid given another header drops this one: the panel and the
+    // header grid in it go too, unless the main grid is going already and
+    // takes its children with it.
+    wxPanel* panel = panel_.get();
+    if (!panel || panel->IsBeingDeleted())
+        return;
+    wxWindow* parent = panel->GetParent();
+    if (!parent || !parent->IsBeingDeleted())
+        panel->Destroy();
+}
 
 AbstractGrid* GridAxisGridAdapterBase::mainGrid() const
 {

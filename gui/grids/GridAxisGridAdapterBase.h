@@ -18,8 +18,10 @@
 //
 // The main grid holds the adapter through its reference-counted header
 // pointer and deletes it when it goes; the panel and the header grid are
-// child windows of the main grid and die with it. An adapter outliving
-// either window does nothing with it. Main thread only.
+// child windows of the main grid and die with it. A main grid that drops the
+// adapter for another header (or none) takes the panel and the header grid
+// down with it. An adapter outliving either window does nothing with it.
+// Main thread only.
 #include "gui/grids/GridHeader.h"
 
 #include <wx/event.h>

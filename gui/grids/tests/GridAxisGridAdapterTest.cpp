@@ -243,24 +243,25 @@ TEST_P(AdapterFixture, CellSizesAreCopiedBothWays)
     EXPECT_FLOAT_EQ(axisOf(header).cellSize(6), 71);
 }
 
-TEST_P(AdapterFixture, PanelOutlivingTheAdapterIsLeftAlone)
+TEST_P(AdapterFixture, ADroppedAdapterTakesItsPanelAlong)
 {
-    // A grid that lets go of its header deletes the adapter; the panel stays
-    // with the main grid and its size events no longer reach the adapter.
+    // A main grid that lets go of its header deletes the adapter, whose
+    // panel and header grid leave the main grid's layout.
     wxWeakRef<wxPanel> panel(adapter->panel());
+    wxWeakRef<wxWindow> headerGrid(header);
     GuardedPtr<GridAxisGridAdapter> watched(adapter);
     if (columnHeader())
         main->setColumnHeader(nullptr);
     else
         main->setRowHeader(nullptr);
     adapter = nullptr;
+    header = nullptr;
+    korr::testing::pumpEvents();
     EXPECT_FALSE(watched);
-    ASSERT_TRUE(panel);
-    panel->SetSize(0, 0, 123, 45);
-    wxSizeEvent event(wxSize(123, 45), panel->GetId());
-    event.SetEventObject(panel.get());
-    panel->GetEventHandler()->ProcessEvent(event);
-    EXPECT_EQ(header->GetParent(), panel.get());
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(headerGrid);
+    settle();
+    EXPECT_EQ(main->viewport()->GetPosition(), wxPoint(0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, AdapterFixture, ::testing::Values(wxHORIZONTAL, wxVERTICAL),

@@ -5,8 +5,8 @@
 // Item texts follow the column titles of the model it is given (items are
 // added for new columns, never removed), read again on either kind of reset
 // of the model: its structural reset and its reset of the views (a change
-// of every item). Sort orders are 0 none, 1 ascending
-// and 2 descending; one column carries the mark at a time. When click sorting
+// of every item). Sort orders are 0 none, 1 ascending and 2 descending; one
+// column carries the mark at a time. When click sorting
 // is on, a click on a column (any column, or only the sortable one when one
 // is set) cycles its order: none goes to the column's default order (1 when
 // it has none), ascending to descending (to none when the default is

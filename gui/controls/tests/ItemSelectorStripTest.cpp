@@ -427,31 +427,51 @@ TEST_F(StripTest, MovingTheCursor)
 
 TEST_F(StripTest, PaintsSelectedHoveredAndPlainCells)
 {
-    strip->addItems(itemsOf({"one", "two", "three", "four"}));
+    strip->addItems(itemsOf({"one", "two", "three", "four", "five"}));
     strip->setSelected(1, true);
     strip->setSelected(2, true);
-    mouse(wxEVT_MOTION, cellX(2));
+    mouse(wxEVT_MOTION, cellX(3));
     panel->Layout();
     settle();
-    wxBitmap shot;
-    renderWindowToBitmap(strip, shot, 24);
-    const wxImage image = shot.ConvertToImage();
-    const auto pixel = [&](int cell) {
-        // Near the cell's top left corner, inside its border, away from the text.
-        const int x = cell * strip->cellWidth() + 2;
-        return wxColour(image.GetRed(x, 2), image.GetGreen(x, 2), image.GetBlue(x, 2));
-    };
+    const wxColour background = strip->GetBackgroundColour();
     const wxColour selected = systemColour(13);
     const wxColour hovered = systemColour(20);
-    EXPECT_EQ(pixel(0), strip->GetBackgroundColour());
-    EXPECT_EQ(pixel(1), selected);
-    EXPECT_EQ(pixel(2), mixColours(hovered, selected, 0.5));
-    EXPECT_EQ(pixel(3), strip->GetBackgroundColour());
-    // Neighbours share one border line of the button shadow colour.
-    const int border = strip->cellWidth();
-    EXPECT_EQ(
-        wxColour(image.GetRed(border, 3), image.GetGreen(border, 3), image.GetBlue(border, 3)),
-        systemColour(16));
+    const wxColour dimmed = mixColours(background, selected, 0.5);
+    struct Case
+    {
+        bool enabled;
+        int hover;
+        std::vector<wxColour> cells;
+    };
+    const Case cases[] = {
+        {true, 3, {background, selected, selected, hovered, background}},
+        {true,
+         2,
+         {background, selected, mixColours(hovered, selected, 0.5), background, background}},
+        // Disabled: selected cells are half way to the background, hover shows nothing.
+        {false, 2, {background, dimmed, dimmed, background, background}},
+        {false, 3, {background, dimmed, dimmed, background, background}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << " " << c.hover);
+        strip->Enable(c.enabled);
+        mouse(wxEVT_MOTION, cellX(c.hover));
+        ASSERT_EQ(strip->hover(), c.hover);
+        wxBitmap shot;
+        renderWindowToBitmap(strip, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        const auto pixel = [&](int x, int y) {
+            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        };
+        for (int cell = 0; cell < 5; ++cell) {
+            SCOPED_TRACE(cell);
+            // Near the cell's top left corner, inside its border, away from the text.
+            EXPECT_EQ(pixel(cell * strip->cellWidth() + 2, 2),
+                      c.cells[static_cast<std::size_t>(cell)]);
+        }
+        // Neighbours share one border line of the button shadow colour.
+        EXPECT_EQ(pixel(strip->cellWidth(), 3), systemColour(16));
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "core/foundation/values/Variant.h"
 #include "gui/widgets/Panel.h"
 
+#include <utility>
 #include <vector>
 
 class wxKeyEvent;

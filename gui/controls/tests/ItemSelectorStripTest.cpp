@@ -278,6 +278,17 @@ TEST_F(StripTest, ExclusiveClicksMoveTheSelectionAndNeverUnselect)
     // A double click acts as a second click.
     mouse(wxEVT_LEFT_DCLICK, cellX(2));
     EXPECT_EQ(selection(), (std::vector<bool>{false, false, true}));
+
+    // A drag carries the one selection along; a lost capture ends the drag.
+    mouse(wxEVT_LEFT_DOWN, cellX(0));
+    mouse(wxEVT_MOTION, cellX(1));
+    EXPECT_EQ(selection(), (std::vector<bool>{false, true, false}));
+    wxMouseCaptureLostEvent lost(strip->GetId());
+    strip->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(strip->dragging());
+    mouse(wxEVT_MOTION, cellX(2));
+    EXPECT_EQ(selection(), (std::vector<bool>{false, true, false}));
+    mouse(wxEVT_LEFT_UP, cellX(2));
 }
 
 TEST_F(StripTest, DraggingGivesEveryPassedCellThePressedCellsState)

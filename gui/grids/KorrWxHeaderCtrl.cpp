@@ -73,8 +73,8 @@ public:
         Bind(wxEVT_MOUSE_CAPTURE_LOST, &HeaderStrip::onCaptureLost, this);
         // No context menu: the right click arrives as a header event.
         Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
-        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_UP,
-                                 wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
+        for (const auto& type :
+             {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
             Bind(type, &HeaderStrip::onMouse, this);
     }
 
@@ -451,7 +451,9 @@ bool KorrWxHeaderCtrl::setSortIndicator(int index, int indicator)
             fmt |= hd::HDF_OWNERDRAW;
     }
     refreshItems();
-    Refresh();
+    // The control's own refresh: a header view's would read every caption
+    // again for each item of setSortColumn.
+    wxControl::Refresh();
     return known;
 }
 
@@ -604,6 +606,9 @@ void KorrWxHeaderCtrl::onEraseBackground(wxEraseEvent& event)
 void KorrWxHeaderCtrl::onLeftDown(wxMouseEvent& event)
 {
     event.Skip();
+    // A press while a drag runs changes nothing.
+    if (tracking_ >= 0)
+        return;
     const wxPoint point = event.GetPosition();
     pressedItem_ = -1;
     const int divider = point.y >= 0 && point.y < GetClientSize().y ? dividerAt(point.x) : -1;
@@ -710,7 +715,6 @@ wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
     EVT_PAINT(KorrWxHeaderCtrl::onPaint)
     EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
     EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
-    EVT_LEFT_DCLICK(KorrWxHeaderCtrl::onLeftDown)
     EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
     EVT_RIGHT_UP(KorrWxHeaderCtrl::onRightUp)
     EVT_MOTION(KorrWxHeaderCtrl::onMotion)

@@ -73,8 +73,8 @@ public:
         Bind(wxEVT_MOUSE_CAPTURE_LOST, &HeaderStrip::onCaptureLost, this);
         // No context menu: the right click arrives as a header event.
         Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
-        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_UP,
-                                 wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
+        for (const auto& type :
+             {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
             Bind(type, &HeaderStrip::onMouse, this);
     }
 
@@ -230,8 +230,7 @@ private:
     {
         if (event.Moving() || event.Dragging()) {
             const int x = event.GetPosition().x + GetPosition().x;
-            const bool onDivider =
-                owner_->trackedItem() >= 0 || owner_->dividerAt(x) >= 0;
+            const bool onDivider = owner_->trackedItem() >= 0 || owner_->dividerAt(x) >= 0;
             SetCursor(onDivider ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
         }
         wxMouseEvent forwarded(event);
@@ -251,21 +250,6 @@ private:
 };
 
 } // namespace
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
-    EVT_PAINT(KorrWxHeaderCtrl::onPaint)
-    EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
-    EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
-    EVT_LEFT_DCLICK(KorrWxHeaderCtrl::onLeftDown)
-    EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
-    EVT_RIGHT_UP(KorrWxHeaderCtrl::onRightUp)
-    EVT_MOTION(KorrWxHeaderCtrl::onMotion)
-    EVT_LEAVE_WINDOW(KorrWxHeaderCtrl::onLeave)
-    EVT_MOUSE_CAPTURE_LOST(KorrWxHeaderCtrl::onCaptureLost)
-    EVT_SIZE(KorrWxHeaderCtrl::onSize)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
 {
@@ -467,7 +451,9 @@ bool KorrWxHeaderCtrl::setSortIndicator(int index, int indicator)
             fmt |= hd::HDF_OWNERDRAW;
     }
     refreshItems();
-    Refresh();
+    // The control's own refresh: a header view's would read every caption
+    // again for each item of setSortColumn.
+    wxControl::Refresh();
     return known;
 }
 
@@ -620,10 +606,12 @@ void KorrWxHeaderCtrl::onEraseBackground(wxEraseEvent& event)
 void KorrWxHeaderCtrl::onLeftDown(wxMouseEvent& event)
 {
     event.Skip();
+    // A press while a drag runs changes nothing.
+    if (tracking_ >= 0)
+        return;
     const wxPoint point = event.GetPosition();
     pressedItem_ = -1;
-    const int divider =
-        point.y >= 0 && point.y < GetClientSize().y ? dividerAt(point.x) : -1;
+    const int divider = point.y >= 0 && point.y < GetClientSize().y ? dividerAt(point.x) : -1;
     if (divider < 0) {
         pressedItem_ = hitTest(point);
         refreshItems();
@@ -721,5 +709,19 @@ void KorrWxHeaderCtrl::onSize(wxSizeEvent& event)
     native_->SetSize(scrollOffset_, 0, std::max(0, client.x - scrollOffset_), client.y);
     native_->Show();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
+    EVT_PAINT(KorrWxHeaderCtrl::onPaint)
+    EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
+    EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
+    EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
+    EVT_RIGHT_UP(KorrWxHeaderCtrl::onRightUp)
+    EVT_MOTION(KorrWxHeaderCtrl::onMotion)
+    EVT_LEAVE_WINDOW(KorrWxHeaderCtrl::onLeave)
+    EVT_MOUSE_CAPTURE_LOST(KorrWxHeaderCtrl::onCaptureLost)
+    EVT_SIZE(KorrWxHeaderCtrl::onSize)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace korr::gui::wx

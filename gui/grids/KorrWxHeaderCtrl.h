@@ -128,8 +128,8 @@ public:
     void SetWindowStyleFlag(long style) override;
     // The system's default GUI font; colours unset.
     wxVisualAttributes GetDefaultAttributes() const override;
-    static wxVisualAttributes GetClassDefaultAttributes(wxWindowVariant variant =
-                                                            wxWINDOW_VARIANT_NORMAL);
+    static wxVisualAttributes
+    GetClassDefaultAttributes(wxWindowVariant variant = wxWINDOW_VARIANT_NORMAL);
     wxSize DoGetBestSize() const override;
 
 protected:

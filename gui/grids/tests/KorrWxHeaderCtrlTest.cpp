@@ -62,12 +62,12 @@ protected:
             header->insertItem(i, String(wxString::Format("c%d", i)));
             header->setItemWidth(i, 50);
         }
-        for (const auto& type : {KORR_EVT_HEADER_CLICK, KORR_EVT_HEADER_RIGHT_CLICK,
-                                 KORR_EVT_HEADER_BEGIN_RESIZE, KORR_EVT_HEADER_RESIZING,
-                                 KORR_EVT_HEADER_END_RESIZE})
+        for (const auto& type :
+             {KORR_EVT_HEADER_CLICK, KORR_EVT_HEADER_RIGHT_CLICK, KORR_EVT_HEADER_BEGIN_RESIZE,
+              KORR_EVT_HEADER_RESIZING, KORR_EVT_HEADER_END_RESIZE})
             header->Bind(type, [this](KorrWxHeaderEvent& event) {
-                events.push_back({event.GetEventType(), event.item(), event.width(),
-                                  event.headerItem().text});
+                events.push_back(
+                    {event.GetEventType(), event.item(), event.width(), event.headerItem().text});
                 if (vetoType == event.GetEventType())
                     event.Veto();
             });
@@ -360,9 +360,9 @@ TEST_F(HeaderCtrlFixture, HitTestGivesBoundariesToTheRightHandItem)
         int expected;
     };
     const Case cases[] = {
-        {0, {0, 10}, 0},   {0, {49, 10}, 0},  {0, {50, 10}, 1},  {0, {100, 0}, 2},
+        {0, {0, 10}, 0},   {0, {49, 10}, 0},   {0, {50, 10}, 1},  {0, {100, 0}, 2},
         {0, {149, 29}, 2}, {0, {150, 10}, -1}, {0, {-1, 10}, -1}, {0, {10, -1}, -1},
-        {0, {10, 30}, -1}, {30, {19, 10}, 0},  {30, {20, 10}, 1},  {30, {120, 10}, -1},
+        {0, {10, 30}, -1}, {30, {19, 10}, 0},  {30, {20, 10}, 1}, {30, {120, 10}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.scroll << " " << c.point.x << "," << c.point.y);
@@ -508,8 +508,8 @@ TEST(HeaderScreenshots, NativeAndThemedLooks)
                     return {128, 128, 128, 255};
                 }
             });
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition,
-                                  wxSize(460, 80));
+        auto* frame =
+            new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition, wxSize(460, 80));
         auto* panel = new wxPanel(frame);
         auto* header = new KorrWxHeaderCtrl(panel, "header");
         header->SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
@@ -562,9 +562,10 @@ TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
     header->insertItem(0, "Left");
     header->insertItem(1, "Right");
     std::vector<wxEventType> types;
-    for (const auto& type : {KORR_EVT_HEADER_CLICK, KORR_EVT_HEADER_BEGIN_RESIZE,
-                             KORR_EVT_HEADER_END_RESIZE})
-        header->Bind(type, [&](KorrWxHeaderEvent& event) { types.push_back(event.GetEventType()); });
+    for (const auto& type :
+         {KORR_EVT_HEADER_CLICK, KORR_EVT_HEADER_BEGIN_RESIZE, KORR_EVT_HEADER_END_RESIZE})
+        header->Bind(type,
+                     [&](KorrWxHeaderEvent& event) { types.push_back(event.GetEventType()); });
     frame->Show();
     frame->Raise();
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
@@ -599,8 +600,8 @@ TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
     }));
     EXPECT_EQ(header->itemWidth(0), 120);
     EXPECT_FALSE(header->nativeHeader()->HasCapture());
-    EXPECT_EQ(types, (std::vector<wxEventType>{KORR_EVT_HEADER_BEGIN_RESIZE,
-                                               KORR_EVT_HEADER_END_RESIZE}));
+    EXPECT_EQ(types,
+              (std::vector<wxEventType>{KORR_EVT_HEADER_BEGIN_RESIZE, KORR_EVT_HEADER_END_RESIZE}));
 
     // A press and release inside an item clicks.
     types.clear();

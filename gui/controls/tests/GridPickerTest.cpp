@@ -5,10 +5,14 @@
 
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/StandardItemModel.h"
+#include "core/models/model/tests/ModelTestSupport.h"
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/TreeGridAuto.h"
+#include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/TransientWindow.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -358,6 +362,108 @@ TEST_F(GridPickerTest, ADisplayWindowReplacesTheOneBefore)
     picker->setDisplayWindow(new Label(frame, "second"));
     settle();
     EXPECT_FALSE(watch);
+}
+
+TEST_F(GridPickerTest, ThePopupIsAsWideAsThePickerAndAtMostTwelveRowsHigh)
+{
+    for (int extra : {0, 20}) {
+        SCOPED_TRACE(extra);
+        for (int i = 0; i < extra; ++i)
+            model->append(makeRC<StandardModelItem>(String("more"), 7));
+        picker->openPopup();
+        ASSERT_TRUE(picker->isPopupShown());
+        const gui::GridAxis& rows = picker->grid()->rowAxis();
+        const int rowSize = int(rows.cellSize(0)) + rows.spacing();
+        const wxRect shown = picker->popup()->GetScreenRect();
+        EXPECT_EQ(shown.width, picker->GetSize().x);
+        EXPECT_EQ(shown.height, std::min(picker->grid()->rowCount(), 12) * rowSize + 2);
+        EXPECT_EQ(shown.y, picker->GetScreenRect().GetBottom());
+        picker->closePopup();
+    }
+}
+
+TEST_F(GridPickerTest, EventsReachTheRulesThroughTheWindows)
+{
+    picker->select(item(1));
+    // A key at the field steps; at the pop-up's grid it moves the selection.
+    wxKeyEvent down = pickerKey(WXK_DOWN);
+    picker->textField()->ProcessWindowEvent(down);
+    EXPECT_EQ(currentRow(), 2);
+    wxKeyEvent f4 = pickerKey(WXK_F4);
+    picker->textField()->ProcessWindowEvent(f4);
+    ASSERT_TRUE(picker->isPopupShown());
+    ASSERT_EQ(gridRow(), 2);
+    wxKeyEvent gridDown = pickerKey(WXK_DOWN);
+    picker->grid()->ProcessWindowEvent(gridDown);
+    EXPECT_EQ(gridRow(), 3);
+    // Navigation keys not from Tab move the pop-up's selection too.
+    wxNavigationKeyEvent back;
+    back.SetDirection(false);
+    back.SetFromTab(false);
+    picker->ProcessWindowEvent(back);
+    EXPECT_EQ(gridRow(), 2);
+    wxKeyEvent enter = pickerKey(WXK_RETURN);
+    picker->grid()->ProcessWindowEvent(enter);
+    EXPECT_FALSE(picker->isPopupShown());
+    EXPECT_EQ(changes, (std::vector<int>{1, 2, 2}));
+    // A press on the inner panel opens the pop-up.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    picker->innerPanel()->ProcessWindowEvent(press);
+    EXPECT_TRUE(picker->isPopupShown());
+}
+
+// Three top rows of two children each.
+class SmallTree : public korr::testing::TreeModel
+{
+public:
+    SmallTree() : TreeModel(3, 2, 1) {}
+    bool hasChildren(const ModelIndex& index) const override { return rowCount(index) > 0; }
+};
+
+TEST(GridPickerTreeTest, RightExpandsAndAChildIsChosenByItsRootIndex)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tree", wxPoint(30, 30), wxSize(300, 200));
+    RCPtr<SmallTree> tree = makeRC<SmallTree>();
+    auto* picker = new GridPicker(frame);
+    picker->SetSize(10, 10, 200, 24);
+    auto* grid = new TreeGridAuto(frame, wxVSCROLL | wxBORDER_NONE);
+    grid->setModel(tree.get());
+    picker->setGrid(grid);
+    EXPECT_EQ(grid->GetParent(), picker->popup());
+    std::vector<ModelIndex> chosen;
+    picker->currentChanged.connect([&](const ModelIndex& index) { chosen.push_back(index); });
+    frame->Show();
+
+    auto press = [&](int code) {
+        wxKeyEvent event = pickerKey(code);
+        picker->onControlKey(event);
+    };
+    press(WXK_DOWN);
+    ASSERT_TRUE(picker->isPopupShown());
+    EXPECT_EQ(grid->rowCount(), 3);
+    press(WXK_RIGHT);
+    EXPECT_EQ(grid->rowCount(), 5);
+    press(WXK_DOWN);
+    press(WXK_RETURN);
+    ASSERT_EQ(chosen.size(), 1u);
+    const ModelIndex& child = chosen[0];
+    EXPECT_EQ(child.row(), 0);
+    EXPECT_EQ(tree->parent(child).row(), 0);
+    EXPECT_EQ(picker->currentIndex(), child);
+
+    // Reopened, the chosen child is the grid's selection; a step goes to the
+    // next row of the grid, its sibling.
+    picker->openPopup();
+    ASSERT_FALSE(grid->selection().isEmpty());
+    EXPECT_EQ(grid->selection().first().row(), 1);
+    picker->step(1);
+    EXPECT_EQ(tree->parent(picker->currentIndex()).row(), 0);
+    EXPECT_EQ(picker->currentIndex().row(), 1);
+    frame->Destroy();
+    for (int i = 0; i < 3; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
 }
 
 } // namespace

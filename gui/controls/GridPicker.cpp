@@ -3,6 +3,7 @@
 #include "core/models/model/Model.h"
 #include "core/models/model/ModelSelection.h"
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/controls/ComboSearch.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/Button.h"
@@ -10,7 +11,6 @@
 #include "gui/widgets/TransientWindow.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <wx/cursor.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -423,12 +423,9 @@ void GridPicker::onWheel(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
-    wheelRemainder_ += event.GetWheelRotation();
-    if (std::abs(wheelRemainder_) < delta)
+    const int steps = wheelSteps(wheelRemainder_, event.GetWheelRotation(), event.GetWheelDelta());
+    if (steps == 0)
         return;
-    const int steps = wheelRemainder_ / delta;
-    wheelRemainder_ -= steps * delta;
     if (isCompletionShown())
         completion_->scrollLines(-steps);
     else if (isPopupShown())

@@ -288,6 +288,19 @@ TEST_F(GridPickerTest, HalfWheelDeltasStepOncePerTwoEvents)
     picker->onWheel(up);
     EXPECT_EQ(currentRow(), 0);
     EXPECT_EQ(picker->wheelRemainder(), 60);
+
+    // With the pop-up shown the notches scroll its grid; the choice stays.
+    for (int i = 0; i < 30; ++i)
+        model->append(makeRC<StandardModelItem>(String("more"), 7));
+    picker->openPopup();
+    ASSERT_TRUE(picker->isPopupShown());
+    settle();
+    const int top = picker->grid()->viewStart().y;
+    wxMouseEvent down = pickerWheel(-300);
+    picker->onWheel(down);
+    EXPECT_GT(picker->grid()->viewStart().y, top);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_TRUE(picker->isPopupShown());
 }
 
 TEST_F(GridPickerTest, FieldKeysStepAndEnterReportsTheText)
@@ -322,6 +335,16 @@ TEST_F(GridPickerTest, TheCompletionListChoosesAndTheFieldFollows)
     // Filter mode 1: an empty text lists everything.
     picker->showCompletions("");
     EXPECT_EQ(picker->completion().indexes().size(), 5u);
+}
+
+TEST_F(GridPickerTest, TabMovesTheFocusOnOnlyWhenAskedTo)
+{
+    wxKeyEvent tab = pickerKey(WXK_TAB);
+    EXPECT_FALSE(picker->onControlKey(tab));
+    picker->enableTabNavigation();
+    wxKeyEvent again = pickerKey(WXK_TAB);
+    EXPECT_TRUE(picker->onControlKey(again));
+    EXPECT_TRUE(picker->tabNavigates());
 }
 
 TEST_F(GridPickerTest, HidingClosesThePopupAndTheCompletionList)
@@ -389,6 +412,14 @@ TEST_F(GridPickerTest, EventsReachTheRulesThroughTheWindows)
     wxKeyEvent down = pickerKey(WXK_DOWN);
     picker->textField()->ProcessWindowEvent(down);
     EXPECT_EQ(currentRow(), 2);
+    // The button follows the field's rule, not the control's as well.
+    wxKeyEvent atButton = pickerKey(WXK_UP);
+    picker->button()->ProcessWindowEvent(atButton);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_FALSE(picker->isPopupShown());
+    wxKeyEvent downAgain = pickerKey(WXK_DOWN);
+    picker->textField()->ProcessWindowEvent(downAgain);
+    ASSERT_EQ(currentRow(), 2);
     wxKeyEvent f4 = pickerKey(WXK_F4);
     picker->textField()->ProcessWindowEvent(f4);
     ASSERT_TRUE(picker->isPopupShown());
@@ -405,7 +436,7 @@ TEST_F(GridPickerTest, EventsReachTheRulesThroughTheWindows)
     wxKeyEvent enter = pickerKey(WXK_RETURN);
     picker->grid()->ProcessWindowEvent(enter);
     EXPECT_FALSE(picker->isPopupShown());
-    EXPECT_EQ(changes, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(changes, (std::vector<int>{1, 2, 1, 2, 2}));
     // A press on the inner panel opens the pop-up.
     wxMouseEvent press(wxEVT_LEFT_DOWN);
     picker->innerPanel()->ProcessWindowEvent(press);

@@ -23,12 +23,14 @@ AbstractCustomModelGridPicker::AbstractCustomModelGridPicker(wxWindow* parent, l
     textField_->textEdited.connect(this, [this](const String& text) { onTextEdited(text); });
     completion().setFilterMode(1);
 
-    // A line of text and a margin of four pixels above and below.
+    // A line of text and a margin of four pixels above and below. The
+    // field's least height stays its own: GTK's entry puts its padding and
+    // frame around the line and shows no text when it is made lower.
     wxScreenDC dc;
     dc.SetFont(GetFont());
     const int height = dc.GetCharHeight() + 8;
     button()->SetMinSize(wxSize(height, height));
-    textField_->SetMinSize(wxSize(2, height));
+    textField_->SetMinSize(wxSize(2, wxDefaultCoord));
 
     // The field and the button take the field's key rule instead of the
     // control's.

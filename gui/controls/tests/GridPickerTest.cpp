@@ -13,12 +13,16 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -52,8 +56,10 @@ protected:
         model = makeRC<StandardItemModel>();
         for (const char* word : {"alpha", "Beta", "beta", "gamma", "delta"})
             model->append(makeRC<StandardModelItem>(String(word), 7));
-        picker = new ModelGridPicker(frame, model.get());
-        picker->SetSize(10, 10, 200, -1);
+        // A frame's only child would fill it: the picker sits on a panel.
+        auto* panel = new wxPanel(frame);
+        picker = new ModelGridPicker(panel, model.get());
+        picker->SetSize(10, 10, 200, picker->GetBestSize().y);
         picker->currentChanged.connect([this](const ModelIndex& index) {
             changes.push_back(index.isValid() ? index.row() : -1);
         });
@@ -385,6 +391,38 @@ TEST_F(GridPickerTest, ADisplayWindowReplacesTheOneBefore)
     picker->setDisplayWindow(new Label(frame, "second"));
     settle();
     EXPECT_FALSE(watch);
+}
+
+TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
+{
+    wxInitAllImageHandlers();
+    picker->select(item(3));
+    picker->openPopup();
+    ASSERT_TRUE(picker->isPopupShown());
+    settle();
+    const wxRect shown = picker->GetScreenRect().Union(picker->popup()->GetScreenRect());
+    wxImage image;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+        image = captureScreen(shown);
+        return image.IsOk();
+    }));
+    image.SaveFile(korr::testing::screenshotPath("grid-picker.png").string(), wxBITMAP_TYPE_PNG);
+    // The chosen row stands out from its neighbours, left of their texts.
+    AbstractModelGrid* grid = picker->grid();
+    const auto pixelOfRow = [&](int row) {
+        const wxRect cell = grid->cellRect(row, 0);
+        const wxPoint at = grid->GetScreenPosition() - shown.GetPosition() - grid->viewStart() +
+                           wxPoint(cell.x + 1, cell.y + cell.height / 2);
+        return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                        image.GetBlue(at.x, at.y));
+    };
+    EXPECT_NE(pixelOfRow(3), pixelOfRow(2));
+    EXPECT_EQ(pixelOfRow(2), pixelOfRow(4));
+    // The field shows the chosen item's text, tall enough for its line.
+    EXPECT_EQ(picker->textField()->GetValue(), "gamma");
+    EXPECT_GE(picker->textField()->GetSize().y, picker->textField()->GetBestSize().y);
 }
 
 TEST_F(GridPickerTest, ThePopupIsAsWideAsThePickerAndAtMostTwelveRowsHigh)

@@ -10,6 +10,7 @@
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"

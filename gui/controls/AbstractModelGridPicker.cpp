@@ -13,8 +13,11 @@ AbstractModelGridPicker::AbstractModelGridPicker(wxWindow* parent, long style)
 
 void AbstractModelGridPicker::setModel(Model* model)
 {
+    if (model == grid()->model())
+        return;
+    // The choice was an index of the old model (its payload may be gone).
+    setCurrentIndex(ModelIndex());
     grid()->setModel(model);
-    setCompletionModel(rootModel());
 }
 
 } // namespace korr::gui::wx

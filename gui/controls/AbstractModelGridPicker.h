@@ -16,7 +16,8 @@ class AbstractModelGridPicker : public AbstractCustomModelGridPicker
 public:
     explicit AbstractModelGridPicker(wxWindow* parent, long style = 0);
 
-    // Not owned; null shows nothing.
+    // Not owned; null shows nothing. Another model forgets the choice
+    // (without a signal).
     void setModel(Model* model);
 };
 

@@ -199,6 +199,7 @@ void GridPicker::setGrid(AbstractModelGrid* grid)
     if (grid_) {
         grid_->Unbind(wxEVT_KEY_DOWN, &GridPicker::onGridKeyEvent, this);
         grid_->rootActivated.disconnect(this);
+        grid_->modelChanged.disconnect(this);
         grid_->Destroy();
         grid_ = nullptr;
     }
@@ -215,6 +216,8 @@ void GridPicker::setGrid(AbstractModelGrid* grid)
     // A choice is a row.
     grid->setSelectionUnit(1);
     grid->rootActivated.connect(this, [this] { acceptGridSelection(); });
+    // The completion list offers what the grid shows, also after a new model.
+    grid->modelChanged.connect(this, [this] { completion_->setSourceModel(rootModel()); });
     grid->Bind(wxEVT_KEY_DOWN, &GridPicker::onGridKeyEvent, this);
     completion_->setSourceModel(rootModel());
     completion_->setCellRenderer(&grid->cellRenderer());

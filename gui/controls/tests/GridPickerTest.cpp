@@ -354,6 +354,25 @@ TEST_F(GridPickerTest, TabMovesTheFocusOnOnlyWhenAskedTo)
     EXPECT_TRUE(picker->tabNavigates());
 }
 
+TEST_F(GridPickerTest, AnotherModelForgetsTheChoiceAndIsOffered)
+{
+    picker->select(item(3));
+    changes.clear();
+    auto other = makeRC<StandardItemModel>();
+    for (const char* word : {"one", "two"})
+        other->append(makeRC<StandardModelItem>(String(word), 7));
+    picker->setModel(other.get());
+    EXPECT_FALSE(picker->currentIndex().isValid());
+    EXPECT_TRUE(changes.empty());
+    picker->showCompletions("");
+    EXPECT_EQ(picker->completion().indexes().size(), 2u);
+    picker->closeCompletions();
+    // A model given to the grid itself is offered too.
+    picker->grid()->setModel(model.get());
+    picker->showCompletions("et");
+    EXPECT_EQ(picker->completion().indexes().size(), 2u);
+}
+
 TEST_F(GridPickerTest, HidingClosesThePopupAndTheCompletionList)
 {
     picker->openPopup();

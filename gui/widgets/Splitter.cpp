@@ -104,6 +104,14 @@ bool Splitter::Layout()
     return Panel::Layout();
 }
 
+bool Splitter::SetBackgroundColour(const wxColour& colour)
+{
+    const bool changed = Panel::SetBackgroundColour(colour);
+    if (sash_)
+        sash_->SetBackgroundColour(colour);
+    return changed;
+}
+
 wxSize Splitter::DoGetBestSize() const
 {
     wxSize best(0, 0);

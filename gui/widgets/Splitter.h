@@ -58,6 +58,8 @@ public:
     std::shared_ptr<SettingsProperty> stateSetting(const String& key);
 
     bool Layout() override;
+    // The sash shows the splitter's background.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     Signal<> sizesChanged;
 

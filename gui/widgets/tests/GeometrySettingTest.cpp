@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 using namespace korr::gui::wx;
@@ -251,6 +252,24 @@ TEST(GeometrySetting, SavesAndRestoresAFrame)
     frame->SetSize(0, 0, 100, 100);
     restoreGeometry(*frame, settings, "dialog/geometry");
     EXPECT_EQ(frame->GetRect(), wxRect(60, 70, 500, 400));
+}
+
+TEST(GeometrySetting, ACentredDialogFollowsItsParentToAnotherDisplay)
+{
+    FakeDisplays displays({{wxRect(0, 0, 1280, 1000), 100}, {wxRect(1280, 0, 1280, 1000), 100}});
+    FrameScope scope;
+    scope.frame->SetSize(1400, 100, 600, 500);
+    auto* dialog =
+        new wxDialog(scope.frame, wxID_ANY, "dialog", wxPoint(1500, 200), wxSize(400, 300));
+    EXPECT_EQ(dialog->GetScreenRect(), wxRect(1500, 200, 400, 300));
+    // Saved beside its parent on the first display, 200 x 100 bigger.
+    EXPECT_TRUE(applyGeometry(dialog, "50,60,600,400,0,0,0,0,100"));
+    EXPECT_EQ(dialog->GetRect(), wxRect(1400, 150, 600, 400));
+
+    // Not centred: it keeps its place on the parent's display.
+    dialog->SetSize(1300, 20, 400, 300);
+    EXPECT_TRUE(applyGeometry(dialog, "50,60,600,400,0,0,0,0,100"));
+    EXPECT_EQ(dialog->GetRect(), wxRect(1300, 20, 600, 400));
 }
 
 TEST(GeometrySetting, AMaximizedFrameWritesItsNormalRectangle)

@@ -131,6 +131,8 @@ TEST(SplitterSash, ADragEmitsEachMoveAndOneReleaseAndMovesThePanesAtTheEnd)
     ASSERT_TRUE(sash->dragging());
     ASSERT_NE(sash->hint(), nullptr);
     EXPECT_EQ(sash->hint()->GetName(), "SplitterHint");
+    EXPECT_TRUE(sash->hint()->HasFlag(wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT));
+    EXPECT_FALSE(sash->hint()->AcceptsFocus());
     mouse(sash, wxEVT_MOTION, wxPoint(12, 10));
     mouse(sash, wxEVT_MOTION, wxPoint(5000, 10));
     // Clamped by the splitter: the second pane keeps its minimum.
@@ -241,6 +243,8 @@ TEST(Splitter, TheStateAndTheBestSizeFollowTheMode)
     EXPECT_EQ(f.splitter->stateText(), String("250,-1"));
     auto setting = f.splitter->stateSetting("s");
     EXPECT_EQ(setting->current().toString(), String("250,-1"));
+    f.splitter->SetBackgroundColour(wxColour(1, 2, 3));
+    EXPECT_EQ(f.splitter->sash()->GetBackgroundColour(), wxColour(1, 2, 3));
     f.splitter->setWindows(f.first, nullptr, true);
     EXPECT_EQ(f.splitter->GetMinSize(), wxSize(50, 30));
     EXPECT_FALSE(f.splitter->sash()->IsShown());

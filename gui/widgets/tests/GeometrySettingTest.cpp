@@ -272,17 +272,37 @@ TEST(GeometrySetting, ACentredDialogFollowsItsParentToAnotherDisplay)
     EXPECT_EQ(dialog->GetRect(), wxRect(1300, 20, 600, 400));
 }
 
-TEST(GeometrySetting, AMaximizedFrameWritesItsNormalRectangle)
+// A frame that reports itself maximized when told and records the calls
+// that maximize it (a display without a window manager maximizes nothing).
+struct MaximizingFrame : wxFrame
+{
+    MaximizingFrame() : wxFrame(nullptr, wxID_ANY, "maximizing") {}
+    bool IsMaximized() const override { return reportMaximized; }
+    void Maximize(bool maximize) override { calls.push_back(maximize); }
+    bool reportMaximized = false;
+    std::vector<bool> calls;
+};
+
+TEST(GeometrySetting, AMaximizedFrameWritesItsNormalRectangleAndIsMaximizedAgain)
 {
     FakeDisplays displays({{wxRect(0, 0, 1280, 1000), 100}});
+    auto* frame = new MaximizingFrame;
+    frame->SetSize(0, 0, 1280, 1000);
+    frame->reportMaximized = true;
     displays.normal = wxRect(30, 40, 500, 400);
-    FrameScope scope;
-    scope.frame->Maximize(true);
-    korr::testing::pumpUntil([&] { return scope.frame->IsMaximized(); },
-                             std::chrono::milliseconds(500));
-    if (!scope.frame->IsMaximized())
-        GTEST_SKIP() << "the display does not maximize windows";
-    EXPECT_EQ(geometryText(scope.frame), String("30,40,500,400,0,0,1,-1,100"));
+    EXPECT_EQ(geometryText(frame), String("30,40,500,400,0,0,1,-1,100"));
+    displays.normal.reset();
+    EXPECT_EQ(geometryText(frame), String("0,0,-1,-1,0,0,1,-1,100"));
+
+    frame->reportMaximized = false;
+    EXPECT_TRUE(applyGeometry(frame, "30,40,500,400,0,0,1,-1,100"));
+    EXPECT_EQ(frame->GetRect(), wxRect(30, 40, 500, 400));
+    EXPECT_EQ(frame->calls, std::vector<bool>{true});
+    EXPECT_TRUE(applyGeometry(frame, "30,40,500,400,0,1,0,-1,100"));
+    EXPECT_EQ(frame->calls, std::vector<bool>{true}) << "an iconized one opens normally";
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(GeometrySetting, ADeadWindowReadsNullAndTheArchiveCarriesTheText)

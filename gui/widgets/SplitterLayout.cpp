@@ -25,6 +25,13 @@ SplitterLayout::~SplitterLayout()
         sash_->Destroy();
 }
 
+void SplitterLayout::keep(wxSizer* sizer)
+{
+    // Clearing deletes the item sizers; one that is split again stays.
+    if (sizer)
+        Detach(sizer);
+}
+
 void SplitterLayout::adopt(wxSizerItem* first, wxSizerItem* second, bool sideBySide)
 {
     first_ = first;
@@ -48,6 +55,8 @@ void SplitterLayout::split(wxWindow* first, wxWindow* second, bool sideBySide)
 
 void SplitterLayout::split(wxSizer* first, wxSizer* second, bool sideBySide)
 {
+    keep(first);
+    keep(second);
     Clear(false);
     wxSizerItem* a = first ? Add(first, 0, wxEXPAND) : nullptr;
     wxSizerItem* b = second ? Add(second, 0, wxEXPAND) : nullptr;
@@ -56,6 +65,7 @@ void SplitterLayout::split(wxSizer* first, wxSizer* second, bool sideBySide)
 
 void SplitterLayout::split(wxSizer* first, wxWindow* second)
 {
+    keep(first);
     Clear(false);
     wxSizerItem* a = first ? Add(first, 0, wxEXPAND) : nullptr;
     wxSizerItem* b = second ? Add(second, 0, wxEXPAND) : nullptr;
@@ -64,6 +74,7 @@ void SplitterLayout::split(wxSizer* first, wxWindow* second)
 
 void SplitterLayout::split(wxWindow* first, wxSizer* second)
 {
+    keep(second);
     Clear(false);
     wxSizerItem* a = first ? Add(first, 0, wxEXPAND) : nullptr;
     wxSizerItem* b = second ? Add(second, 0, wxEXPAND) : nullptr;

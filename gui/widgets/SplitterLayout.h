@@ -30,8 +30,9 @@ public:
     explicit SplitterLayout(wxWindow* window);
     ~SplitterLayout() override;
 
-    // Each replaces the items (windows are not deleted); a null argument
-    // leaves its place empty. The sash shows only with two items.
+    // Each replaces the items (windows are not deleted; item sizers are,
+    // unless split again); a null argument leaves its place empty. The sash
+    // shows only with two items.
     void split(wxWindow* first, wxWindow* second, bool sideBySide);
     void split(wxSizer* first, wxSizer* second, bool sideBySide);
     // Always side by side.
@@ -61,6 +62,7 @@ public:
     Signal<> sizesChanged;
 
 private:
+    void keep(wxSizer* sizer);
     void adopt(wxSizerItem* first, wxSizerItem* second, bool sideBySide);
     wxSize computeMin();
     void relayout();

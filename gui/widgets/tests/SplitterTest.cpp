@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 
 using namespace korr::gui::wx;
 using korr::String;
@@ -113,6 +114,24 @@ TEST(SplitterLayout, OneItemFillsTheRectangleAndGivesTheMinimum)
     EXPECT_FALSE(f.layout->sash()->IsShown());
     f.layout->SetDimension(wxPoint(10, 20), wxSize(300, 200));
     EXPECT_EQ(f.first->GetRect(), wxRect(10, 20, 300, 200));
+}
+
+TEST(SplitterLayout, ASizerSplitAgainIsKept)
+{
+    LayoutFixture f;
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(f.first, 1, wxEXPAND);
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(f.second, 1, wxEXPAND);
+    f.layout->split(left, right, true);
+    f.layout->SetDimension(wxPoint(0, 0), wxSize(405, 100));
+    EXPECT_EQ(f.second->GetRect(), wxRect(205, 0, 200, 100));
+    // The right-hand sizer goes (with its item), the left-hand one stays.
+    f.layout->split(left, static_cast<wxSizer*>(nullptr), true);
+    f.layout->SetDimension(wxPoint(0, 0), wxSize(300, 100));
+    EXPECT_EQ(f.first->GetRect(), wxRect(0, 0, 300, 100));
+    f.layout->split(f.second, left);
+    EXPECT_EQ(f.layout->secondItem()->GetSizer(), left);
 }
 
 TEST(SplitterSash, ADragEmitsEachMoveAndOneReleaseAndMovesThePanesAtTheEnd)

@@ -5,10 +5,12 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/Hyperlink.h"
 #include "gui/widgets/ImageWidget.h"
 #include "gui/windows/CloseGlyph.h"
 
 #include <wx/display.h>
+#include <wx/fontenum.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -132,6 +134,12 @@ void AbstractToaster::show(int duration, int mode)
         fader_.endFade();
         fader_.setOpacity(targetAlpha_);
         frame_->ShowWithoutActivating();
+        // The auto-hide delay counts from now; a fade starts the timer itself.
+        if (autoHideMs_ != 0) {
+            fader_.restartClock();
+            if (!fader_.timerRunning())
+                fader_.startTimer();
+        }
     }
 }
 
@@ -157,6 +165,12 @@ void AbstractToaster::finishHide()
 
 void AbstractToaster::onTimer()
 {
+    // A hidden toaster sleeps until it is shown again: a tick that was
+    // already queued when it hid must not wake the auto-hide timer.
+    if (!fader_.fading() && !frame_->IsShown()) {
+        fader_.stopTimer();
+        return;
+    }
     if (fader_.fading()) {
         const std::uint64_t t = fader_.elapsedMs();
         if (mode_ == 1)
@@ -196,10 +210,8 @@ SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
     closeButton_->clicked.connect([this] { close(); });
 
     titleText_ = new wxStaticText(this, wxID_ANY, wxString());
-    wxFont titleFont = GetFont();
-    titleFont.SetPointSize(titleFont.GetPointSize() + 1);
-    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    titleText_->SetFont(titleFont);
+    titleFont_ = makeTitleFont(GetFont());
+    titleText_->SetFont(titleFont_);
     titleText_->SetForegroundColour(systemColour(wxSYS_COLOUR_HIGHLIGHT));
     messageText_ = new wxStaticText(this, wxID_ANY, wxString());
     messageText_->SetForegroundColour(systemColour(wxSYS_COLOUR_WINDOWTEXT));
@@ -232,11 +244,52 @@ void SimpleToaster::setIcon(const Icon& icon)
 void SimpleToaster::setButtonLabel(const String& label)
 {
     if (!actionButton_) {
-        actionButton_ = new Button(this, wxBitmapBundle());
+        // A text button: the image-only kind would never show the label.
+        actionButton_ = new Button(this, label);
         actionButton_->clicked.connect([this] { buttonClicked(); });
         rebuild();
+        return;
     }
     actionButton_->SetLabel(label);
+}
+
+wxFont SimpleToaster::makeTitleFont(const wxFont& own, bool faceKnown)
+{
+    if (faceKnown) {
+        const wxFont segoe(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false,
+                           "Segoe UI");
+        if (segoe.IsOk())
+            return segoe;
+    }
+    const wxFont family(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false,
+                        wxString());
+    if (family.IsOk())
+        return family;
+    wxFont bold = own;
+    bold.SetPointSize(own.GetPointSize() + 1);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    return bold;
+}
+
+wxFont SimpleToaster::makeTitleFont(const wxFont& own)
+{
+    // A font of an unknown face still reads as valid here, so the face is
+    // looked up first.
+    return makeTitleFont(own, wxFontEnumerator::IsValidFacename("Segoe UI"));
+}
+
+void SimpleToaster::setLink(const String& text)
+{
+    if (link_) {
+        link_->SetLabel(text);
+        layout();
+        return;
+    }
+    layout();
+    link_ = new Hyperlink(this, text, wxString());
+    link_->clicked.connect([this] { linkClicked(); });
+    rebuild();
+    layout();
 }
 
 void SimpleToaster::rebuild()
@@ -253,6 +306,8 @@ void SimpleToaster::rebuild()
     head->Add(closeButton_, 0, wxALIGN_TOP);
     column->Add(head, 0, wxEXPAND | wxTOP, m);
     column->Add(messageText_, 0, wxTOP | wxBOTTOM, m);
+    if (link_)
+        column->Add(link_, 0, wxBOTTOM, m);
     if (actionButton_)
         column->Add(actionButton_, 0, wxALIGN_RIGHT | wxBOTTOM, m);
     row->Add(column, 1, wxEXPAND | wxRIGHT | (iconWindow_ ? 0 : wxLEFT), m);

@@ -27,6 +27,7 @@ class wxStaticText;
 namespace korr::gui::wx {
 
 class Button;
+class Hyperlink;
 class ImageWidget;
 
 class AbstractToaster : public Panel
@@ -113,6 +114,9 @@ public:
     void setIcon(const Icon& icon);
     // Creates the one action button, or relabels it.
     void setButtonLabel(const String& label);
+    // Creates the link below the message, or relabels it; a click on it
+    // emits linkClicked.
+    void setLink(const String& text);
     void layout();
     void fit() { layout(); }
     // A shown toaster fades out over 300 ms; a hidden one hides at once.
@@ -122,9 +126,21 @@ public:
     const String& message() const { return message_; }
     Button* closeButton() const { return closeButton_; }
     Button* actionButton() const { return actionButton_; }
+    Hyperlink* link() const { return link_; }
+    const wxFont& titleFont() const { return titleFont_; }
+
+    // The title's font: 12 points, light, of the Swiss family in the face
+    // "Segoe UI" where the system knows that face (`faceKnown`), else in
+    // the family's own face; where neither makes a valid font, `own` one
+    // point larger and bold.
+    static wxFont makeTitleFont(const wxFont& own, bool faceKnown);
+    // The same, asking the system's font list about the face.
+    static wxFont makeTitleFont(const wxFont& own);
 
     // The action button was clicked.
     Signal<> buttonClicked;
+    // The link was clicked.
+    Signal<> linkClicked;
 
 private:
     void rebuild();
@@ -137,6 +153,8 @@ private:
     wxStaticText* messageText_ = nullptr;
     Button* closeButton_ = nullptr;
     Button* actionButton_ = nullptr;
+    Hyperlink* link_ = nullptr;
+    wxFont titleFont_;
 };
 
 } // namespace korr::gui::wx

@@ -2,11 +2,14 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/Hyperlink.h"
 #include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 
 using namespace korr;
@@ -45,6 +48,21 @@ TEST(ToasterPlacement, TheFadeFollowsItsFormula)
     EXPECT_EQ(AbstractToaster::fadeAlpha(300, 300, 239, true), 239);
     EXPECT_EQ(AbstractToaster::fadeAlpha(100, 300, 255, false), 170);
     EXPECT_EQ(AbstractToaster::fadeAlpha(400, 300, 255, false), 0);
+}
+
+TEST(ToasterTitleFont, SegoeOnlyWhereTheSystemKnowsIt)
+{
+    const wxFont own(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const wxFont segoe = SimpleToaster::makeTitleFont(own, true);
+    EXPECT_EQ(segoe.GetFaceName(), "Segoe UI");
+    const wxFont fallback = SimpleToaster::makeTitleFont(own, false);
+    for (const wxFont& font : {segoe, fallback}) {
+        EXPECT_EQ(font.GetPointSize(), 12);
+        EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_LIGHT);
+        EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_NORMAL);
+        EXPECT_FALSE(font.GetUnderlined());
+    }
+    EXPECT_NE(fallback.GetFaceName(), "Segoe UI");
 }
 
 class ToasterTest : public ::testing::Test
@@ -149,6 +167,34 @@ TEST_F(ToasterTest, AutoHideCountsFromTheEndOfTheFadeIn)
     EXPECT_FALSE(toaster->timerRunning());
 }
 
+TEST_F(ToasterTest, AHiddenToasterSleepsUntilShownAgain)
+{
+    toaster->setText("Title", "Message");
+    toaster->layout();
+    platform::setTickOverride(0);
+    toaster->setAutoHide();
+    toaster->show(0, 0);
+    EXPECT_TRUE(toaster->timerRunning());
+    at(5001);
+    at(5301);
+    ASSERT_FALSE(frame->IsShown());
+    EXPECT_FALSE(toaster->timerRunning());
+    // A tick queued before it hid wakes nothing, however late it comes.
+    at(20000);
+    EXPECT_FALSE(toaster->timerRunning());
+    EXPECT_FALSE(toaster->animating());
+
+    // Shown again without a fade, it hides itself again 5 s later.
+    platform::setTickOverride(30000);
+    toaster->show(0, 0);
+    EXPECT_TRUE(toaster->timerRunning());
+    at(34000);
+    EXPECT_FALSE(toaster->animating());
+    at(35001);
+    EXPECT_TRUE(toaster->animating());
+    EXPECT_FALSE(toaster->fadingIn());
+}
+
 TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
 {
     toaster->show(0, 0);
@@ -160,6 +206,53 @@ TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
     toaster->close();
     EXPECT_FALSE(toaster->animating());
     EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(ToasterTest, TheLinkSitsBelowTheMessageAndReportsClicks)
+{
+    toaster->setText("Update check failed", "The server did not answer.");
+    toaster->layout();
+    const int before = toaster->GetSize().y;
+    toaster->setLink("Try again");
+    Hyperlink* link = toaster->link();
+    ASSERT_TRUE(link);
+    toaster->setLink("Retry");
+    EXPECT_EQ(toaster->link(), link);
+    EXPECT_EQ(link->GetLabel(), "Retry");
+    EXPECT_GT(toaster->GetSize().y, before);
+    EXPECT_EQ(toaster->toasterFrame()->GetSize(), toaster->GetSize());
+
+    int clicks = 0;
+    toaster->linkClicked.connect([&] { ++clicks; });
+    link->clicked();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ToasterTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    toaster->setPlacement(1, 1, 0xA0);
+    toaster->setText("Update Available",
+                     "Version 4.6.1 is available.\nIt brings new logger drivers.");
+    toaster->setIcon(loadIcon("app-update.48x48.png"));
+    toaster->setButtonLabel("Download & Install Update...");
+    toaster->layout();
+    toaster->show(0, 0);
+    wxImage image;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            image = korr::testing::captureWindow(frame);
+            return image.IsOk();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("toaster.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(image.GetSize(), frame->GetSize());
+    // The action button is wide enough for its text.
+    Button* button = toaster->actionButton();
+    wxClientDC dc(button);
+    EXPECT_GE(button->GetSize().x, dc.GetTextExtent(button->GetLabel()).x);
 }
 
 TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)

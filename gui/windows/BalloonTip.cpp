@@ -107,6 +107,11 @@ BalloonTip::BalloonTip(wxWindow* owner, const String& text, const String& title,
 
 BalloonTip::~BalloonTip() = default;
 
+wxPoint BalloonTip::stemTip() const
+{
+    return GetScreenPosition() + wxPoint(stemInset_, 0);
+}
+
 bool BalloonTip::Show(bool show)
 {
     wxPopupWindow::Show(show);

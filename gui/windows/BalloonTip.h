@@ -12,6 +12,8 @@
 #include "core/foundation/base/String.h"
 
 #include <vector>
+#include <wx/bitmap.h>
+#include <wx/font.h>
 #include <wx/popupwin.h>
 #include <wx/weakref.h>
 
@@ -52,7 +54,7 @@ public:
     const String& title() const { return title_; }
     bool shown() const { return shown_; }
     // The screen point the stem points at.
-    wxPoint stemTip() const { return GetPosition() + wxPoint(stemInset_, 0); }
+    wxPoint stemTip() const;
     // Where the stem is to point: the owner's lower-left corner + (dx, dy).
     wxPoint trackPosition() const { return track_; }
     const Geometry& geometry() const { return geometry_; }

@@ -204,6 +204,7 @@ SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
         this, wxBitmapBundle(closeGlyph(16 * dpi / 100, systemColour(wxSYS_COLOUR_BTNTEXT))),
         wxID_ANY, wxBU_EXACTFIT | wxBORDER_NONE);
     closeButton_->SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
+    closeButton_->setBackgroundHover(SmartColour(wxColour(255, 0, 0)));
     const wxSize closeSize = scaleByDpi(this, 32, 20);
     closeButton_->SetMinSize(closeSize);
     closeButton_->SetSize(closeSize);

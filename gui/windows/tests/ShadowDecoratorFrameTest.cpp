@@ -89,6 +89,11 @@ TEST(ShadowDecoratorFrame, FollowsTheWindowOnEveryDispatchedEvent)
     EXPECT_EQ(shadow->frameBitmap().GetSize(), shadow->outerRect().GetSize());
     EXPECT_EQ(shadow->renderCount(), renders + 1);
 
+    // A move as well.
+    decorated->Move(260, 170);
+    app->FilterEvent(unrelated);
+    EXPECT_EQ(shadow->outerRect(), wxRect(decorated->GetScreenRect()).Inflate(16, 16));
+
     decorated->Hide();
     app->FilterEvent(unrelated);
     EXPECT_FALSE(shadow->followsShown());

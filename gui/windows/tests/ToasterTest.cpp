@@ -2,6 +2,7 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hyperlink.h"
@@ -97,6 +98,9 @@ protected:
 TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
 {
     EXPECT_EQ(frame->GetName(), "ToasterFrame");
+    // The close button: 32 x 20 at this scale, red under the pointer.
+    EXPECT_EQ(toaster->closeButton()->GetSize(), scaleByDpi(toaster, 32, 20));
+    EXPECT_EQ(toaster->closeButton()->backgroundHover().toWxColour(), wxColour(255, 0, 0));
     EXPECT_EQ(frame->GetWindowStyleFlag() & AbstractToaster::kFrameStyle,
               AbstractToaster::kFrameStyle);
     toaster->setPlacement(1, 1, 0xA0);

@@ -22,7 +22,13 @@ class RichTextEditTest : public ::testing::Test
 {
 protected:
     void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "rich text"); }
-    void TearDown() override { frame->Destroy(); }
+    // The edits' slots write into the fixture: the frame goes now, not in a
+    // later test's event handling.
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 
     RichTextEdit* make(const String& text)
     {

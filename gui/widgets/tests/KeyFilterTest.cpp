@@ -11,6 +11,9 @@ namespace {
 wxKeyEvent keyEvent(wxEventType type, int keyCode, wxChar character, int modifiers)
 {
     wxKeyEvent event(type);
+    // The GUI library leaves the raw key fields unset.
+    event.m_rawCode = 0;
+    event.m_rawFlags = 0;
     event.m_keyCode = keyCode;
     event.m_uniChar = character;
     event.SetAltDown(modifiers & KeyCombination::kAlt);

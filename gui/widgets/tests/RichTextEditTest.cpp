@@ -3,9 +3,9 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/app.h>
 
 #include <algorithm>
 #include <string>

@@ -31,6 +31,7 @@
 #include <wx/weakref.h>
 
 class wxBoxSizer;
+class wxSizer;
 class wxGridBagSizer;
 class wxUpdateUIEvent;
 

@@ -478,31 +478,15 @@ void ComboBox::paintFace(wxDC& dc)
     const ComboFaceColours colours =
         comboFaceColours(faceState(), IsEnabled(), GetBackgroundColour(), GetForegroundColour(),
                          [](int entry) { return systemColour(entry); });
-    const wxSize size = GetClientSize();
-    dc.SetBackground(wxBrush(colours.face));
-    dc.Clear();
-    dc.SetFont(GetFont());
     const wxString value = GetValue();
     const bool showHint = value.empty();
-    dc.SetTextForeground(showHint ? systemColour(17) : colours.text);
-    const wxString shown = showHint ? wxString(hint_) : value;
-    const wxSize extent = dc.GetTextExtent(shown);
-    dc.DrawText(shown, dc.GetCharWidth(), (size.y - extent.y) / 2);
-
-    const int buttonWidth = std::min(GetButtonSize().x, size.x);
-    const int buttonLeft = size.x - buttonWidth;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colours.buttonFace));
-    dc.DrawRectangle(buttonLeft, 0, buttonWidth, size.y);
-    if ((GetWindowStyleFlag() & wxBORDER_MASK) != wxBORDER_NONE) {
-        dc.SetPen(wxPen(colours.border, 1));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(0, 0, size.x, size.y);
-    }
-    const ComboArrow arrow = comboArrow(buttonLeft, buttonWidth, size.y);
-    dc.SetPen(wxPen(colours.arrow));
-    dc.SetBrush(wxBrush(colours.arrow));
-    dc.DrawPolygon(3, arrow.corners);
+    ComboFaceContent content;
+    content.size = GetClientSize();
+    content.text = showHint ? wxString(hint_) : value;
+    content.textColour = showHint ? systemColour(17) : colours.text;
+    content.buttonWidth = GetButtonSize().x;
+    content.bordered = (GetWindowStyleFlag() & wxBORDER_MASK) != wxBORDER_NONE;
+    drawComboFace(dc, colours, GetFont(), content);
 }
 
 void ComboBox::onPaint(wxPaintEvent&)

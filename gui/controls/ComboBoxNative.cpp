@@ -92,7 +92,16 @@ void ComboBoxNative::setSelection(int n)
 {
     if (n >= count())
         return;
-    SetSelection(n < 0 ? wxNOT_FOUND : n);
+    if (n < 0) {
+        SetSelection(wxNOT_FOUND);
+        // GTK keeps the last item's text in the field of a read-only
+        // control without a selection: the combo would show an item that is
+        // not chosen.
+        if (isReadOnly())
+            ChangeValue(wxString());
+    } else {
+        SetSelection(n);
+    }
     checkSelection();
 }
 
@@ -240,30 +249,16 @@ void ComboBoxNative::paintFace(wxDC& dc)
     const ComboFaceColours colours =
         comboFaceColours(faceState(), IsEnabled(), GetBackgroundColour(), GetForegroundColour(),
                          [](int entry) { return systemColour(entry); });
-    const wxSize size = GetClientSize();
-    dc.SetBackground(wxBrush(colours.face));
-    dc.Clear();
-    dc.SetFont(GetFont());
     const wxString value = GetValue();
     const bool showHint = value.empty();
-    dc.SetTextForeground(showHint ? systemColour(17) : colours.text);
-    const wxString shown = showHint ? wxString(hint_) : value;
-    const wxSize extent = dc.GetTextExtent(shown);
-    dc.DrawText(shown, dc.GetCharWidth(), (size.y - extent.y) / 2);
-
+    ComboFaceContent content;
+    content.size = GetClientSize();
+    content.text = showHint ? wxString(hint_) : value;
+    content.textColour = showHint ? systemColour(17) : colours.text;
     // The button is two characters wide.
-    const int buttonWidth = std::min(2 * dc.GetCharWidth(), size.x);
-    const int buttonLeft = size.x - buttonWidth;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colours.buttonFace));
-    dc.DrawRectangle(buttonLeft, 0, buttonWidth, size.y);
-    dc.SetPen(wxPen(colours.border, 1));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    const ComboArrow arrow = comboArrow(buttonLeft, buttonWidth, size.y);
-    dc.SetPen(wxPen(colours.arrow));
-    dc.SetBrush(wxBrush(colours.arrow));
-    dc.DrawPolygon(3, arrow.corners);
+    dc.SetFont(GetFont());
+    content.buttonWidth = 2 * dc.GetCharWidth();
+    drawComboFace(dc, colours, GetFont(), content);
 }
 
 void ComboBoxNative::onPaint(wxPaintEvent&)

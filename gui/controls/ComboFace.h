@@ -1,10 +1,15 @@
 #pragma once
 // How the combo box paints its face under the dark theme, as pure rules:
-// the state bits, the five colours a state gives and the drop-down arrow.
-// No window is touched; any thread.
+// the state bits, the five colours a state gives and the drop-down arrow,
+// and the face drawn into a context from them. No window is touched; any
+// thread.
 #include <functional>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxDC;
+class wxFont;
 
 namespace korr::gui::wx {
 
@@ -41,5 +46,22 @@ struct ComboArrow
     wxPoint corners[3];
 };
 ComboArrow comboArrow(int buttonLeft, int buttonWidth, int height);
+
+// What one face shows: its size, the text (the value, or the hint in the hint
+// colour) one character width from the left and centred, the button of that
+// width at the right edge, and the outline when bordered.
+struct ComboFaceContent
+{
+    wxSize size;
+    wxString text;
+    wxColour textColour;
+    int buttonWidth = 0;
+    bool bordered = true;
+};
+
+// Clears the context to the face colour and draws text, button, outline and
+// arrow in the font.
+void drawComboFace(wxDC& dc, const ComboFaceColours& colours, const wxFont& font,
+                   const ComboFaceContent& content);
 
 } // namespace korr::gui::wx

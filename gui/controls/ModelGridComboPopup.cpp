@@ -48,7 +48,8 @@ wxString ModelGridComboPopupBase::GetStringValue() const
     if (selection.isEmpty())
         return wxString();
     const ModelIndex first = selection.first();
-    return grid_->cellText(first.row(), std::max(first.column(), 0));
+    return grid_->cellText(first.row(),
+                           first.column() >= 0 ? first.column() : std::max(displayColumn_, 0));
 }
 
 void ModelGridComboPopupBase::PaintComboControl(wxDC& dc, const wxRect& rect)
@@ -95,12 +96,22 @@ void ModelGridComboPopupBase::selectAt(const wxPoint& point)
 
 void ModelGridComboPopupBase::commit()
 {
-    if (wxComboCtrl* combo = GetComboCtrl())
+    if (wxComboCtrl* combo = GetComboCtrl()) {
+        committing_ = true;
         combo->Dismiss();
+        committing_ = false;
+    }
     if (grid_)
         grid_->setRootSelection(ModelSelection(hover_));
     value_ = hover_;
     chosen.emit();
+}
+
+void ModelGridComboPopupBase::scrollByWheel(int rotation, int delta)
+{
+    const int steps = wheelSteps(wheelRemainder(), rotation, delta);
+    if (steps != 0 && grid_)
+        grid_->ScrollLines(-steps);
 }
 
 int& ModelGridComboPopupBase::wheelRemainder()
@@ -169,10 +180,7 @@ void ModelGridComboPopup::onKeyUp(wxKeyEvent& event)
 
 void ModelGridComboPopup::onWheel(wxMouseEvent& event)
 {
-    const int steps =
-        wheelSteps(wheelRemainder(), event.GetWheelRotation(), event.GetWheelDelta());
-    if (steps != 0 && grid_)
-        grid_->ScrollLines(-steps);
+    scrollByWheel(event.GetWheelRotation(), event.GetWheelDelta());
 }
 
 } // namespace korr::gui::wx

@@ -7,7 +7,8 @@
 // releasing the left button chooses it: the popup closes, the item becomes
 // `value` and the grid's selection, and `chosen` is emitted. The combo's
 // text selects the first item with that display text (letter case aside, a
-// text equal to the shown one searches nothing). The wheel scrolls whole
+// text equal to the shown one searches nothing). The text of a whole-row
+// selection is the one of the display column. The wheel scrolls whole
 // lines through one remainder shared by every such popup.
 //
 // Main thread only.
@@ -50,12 +51,23 @@ public:
 
     void setGrid(ModelGrid* grid);
     ModelGrid* grid() const { return grid_; }
+    // The column whose text stands for a whole-row selection (0 at first).
+    void setDisplayColumn(int column) { displayColumn_ = column; }
+    int displayColumn() const { return displayColumn_; }
     void setPaintValue(PaintValue paint) { paintValue_ = std::move(paint); }
     // Selects the cell at a point in the grid's client coordinates (nothing
     // off the cells) and makes its root index the hovered one.
     void selectAt(const wxPoint& point);
     // Closes the popup and chooses the hovered item.
     void commit();
+    // True while commit closes the popup (a close that chooses).
+    bool isCommitting() const { return committing_; }
+    // Makes `index` the chosen item without closing or signalling (the
+    // combo's Enter).
+    void choose(const ModelIndex& index) { value_ = index; }
+    // Scrolls the grid by whole lines of the wheel, through the shared
+    // remainder.
+    void scrollByWheel(int rotation, int delta);
 
     const ModelIndex& value() const { return value_; }
     const ModelIndex& hover() const { return hover_; }
@@ -71,6 +83,8 @@ protected:
     ModelIndex value_;
     ModelIndex hover_;
     PaintValue paintValue_;
+    int displayColumn_ = 0;
+    bool committing_ = false;
 };
 
 class ModelGridComboPopup : public Panel, public ModelGridComboPopupBase

@@ -63,6 +63,10 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
     // Brings the item texts in line with the model's column titles first.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // Refresh as a slot without arguments.
+    void refreshSlot() { Refresh(); }
+    // Disconnects from the model, forgets it and deletes every item.
+    void detachModel() { setModel(nullptr); }
 
     Signal<int, int> columnResized;
     Signal<int> columnClicked;

@@ -9,13 +9,17 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "gui/controls/ListViewComboPopup.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
@@ -282,6 +286,56 @@ TEST(MixedValuesTest, ShowMultipleHintEmptiesTheFieldAndSetsTheHint)
     EXPECT_EQ(field->GetHint(), wxString("{Mehrere}"));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(multipleValuesText(), String("{Multiple}"));
+}
+
+// Both enumeration combos with their lists open: the toolkit's list, and the
+// native control's own pop-up (a window of the platform, caught by the area
+// under and around the combo).
+TEST(EnumerationComboScreenshot, BothBasesWithTheListOpen)
+{
+    wxInitAllImageHandlers();
+    DefinitionFixture f;
+    f.frame.frame->SetSize(360, 300);
+    auto* combo = new EnumerationCombo(f.panel, EnumerationBinding{f.option, nullptr});
+    combo->SetSize(10, 10, 200, -1);
+    combo->ShowPopup();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+        return combo->IsPopupShown();
+    }));
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    const wxRect listShown =
+        combo->GetScreenRect().Union(combo->popup()->GetScreenRect().Inflate(2));
+    wxImage image = captureScreen(listShown);
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("enumeration-combo.png").string(),
+                   wxBITMAP_TYPE_PNG);
+    combo->HidePopup();
+
+    auto* native = new EnumerationComboNative(f.panel, EnumerationBinding{f.option, nullptr});
+    native->SetSize(10, 60, 200, -1);
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    native->Popup();
+    for (int i = 0; i < 40; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    wxRect nativeShown = native->GetScreenRect();
+    nativeShown.Inflate(20, 0);
+    nativeShown.y -= 8;
+    nativeShown.height += 150;
+    image = captureScreen(nativeShown);
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("enumeration-combo-native.png").string(),
+                   wxBITMAP_TYPE_PNG);
+    native->Dismiss();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
 }
 
 } // namespace enumeration_combo_test

@@ -1,10 +1,11 @@
 #pragma once
 // A property for the form and grid tests: a text value edited in a text
-// field, or a flag edited in a check box; its enabled, read-only and locked
+// field, a flag edited in a check box or a number in a spin box; its enabled, read-only and locked
 // states are set by the test, and it counts the editors handed back to it.
 #include "core/foundation/values/Variant.h"
 #include "core/models/properties/Property.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/SpinBox.h"
 
 #include <functional>
 #include <wx/textctrl.h>
@@ -18,6 +19,7 @@ public:
     {
         Text,
         Flag,
+        Number,
         NoEditor,
     };
 
@@ -43,6 +45,8 @@ public:
         switch (kind_) {
         case Flag:
             return new gui::wx::CheckBox(parent, name_);
+        case Number:
+            return new gui::wx::SpinBox(parent, 0, 100, 50);
         case NoEditor:
             return nullptr;
         default: {

@@ -8,6 +8,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/SpinBox.h"
 #include "gui/widgets/tests/FilterApp.h"
 #include "gui/windows/CategorySeparator.h"
 #include "gui/windows/tests/FakeProperty.h"
@@ -158,6 +159,26 @@ TEST_F(PropertyFormTest, ARowWithoutEditorKeepsItsLabel)
     const auto& row = form->groups()[0]->rows[0];
     EXPECT_TRUE(row.label);
     EXPECT_FALSE(row.editor);
+}
+
+TEST_F(PropertyFormTest, DraggingANumberLabelChangesItsEditor)
+{
+    add(new FakeProperty("n", "Count", FakeProperty::Number));
+    form->setModel(&model);
+    const auto& row = form->groups()[0]->rows[0];
+    auto* spin = dynamic_cast<SpinBox*>(row.editor.get());
+    ASSERT_NE(spin, nullptr);
+    Label* label = row.label.get();
+    const auto send = [label](wxEventType type, int y) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(2, y));
+        event.SetEventObject(label);
+        label->GetEventHandler()->ProcessEvent(event);
+    };
+    send(wxEVT_LEFT_DOWN, 5);
+    send(wxEVT_MOTION, 2);
+    send(wxEVT_LEFT_UP, 2);
+    EXPECT_EQ(spin->value(), 53);
 }
 
 TEST_F(PropertyFormTest, StatesGreyLabelAndEditorAtTheNextUpdate)

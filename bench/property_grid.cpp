@@ -25,6 +25,8 @@
 #include <wx/frame.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -155,6 +157,25 @@ struct Peer
     }
 };
 
+// Runs the event loop until the window has been painted once (it is then
+// on the screen, and an update paints it at once), for at most two seconds.
+void waitForFirstPaint(wxWindow* window)
+{
+    bool painted = false;
+    auto mark = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    window->Bind(wxEVT_PAINT, mark);
+    window->Refresh();
+    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
+    while (!painted && wxGetLocalTimeMillis() < end) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    window->Unbind(wxEVT_PAINT, mark);
+}
+
 template <class Side>
 void populate(benchmark::State& state)
 {
@@ -183,7 +204,7 @@ void BM_PropertyGridPageScroll(benchmark::State& state)
 {
     Ours ours;
     ours.populate();
-    wxTheApp->Yield(true);
+    waitForFirstPaint(ours.grid->viewport());
     int first = 0;
     int last = 0;
     ours.grid->visibleRows(first, last);
@@ -211,7 +232,7 @@ void BM_WxPropertyGridPageScroll(benchmark::State& state)
 {
     Peer peer;
     peer.populate();
-    wxTheApp->Yield(true);
+    waitForFirstPaint(peer.grid);
     int unit = 1;
     peer.grid->GetScrollPixelsPerUnit(nullptr, &unit);
     const int page = std::max(1, peer.grid->GetClientSize().y / std::max(1, unit));

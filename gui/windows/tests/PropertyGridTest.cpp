@@ -221,6 +221,18 @@ TEST_F(PropertyGridTest, AFilterMayHideEverythingAndClearingKeepsTheExpansion)
     EXPECT_EQ(grid->hideProxy().sourceModel(), nullptr);
 }
 
+TEST_F(PropertyGridTest, FilteringAwayTheEditedRowClosesItsEditor)
+{
+    grid->selectRow(2);
+    grid->editCurrent(true);
+    ASSERT_NE(grid->editor(), nullptr);
+    grid->setFilter([](const ModelIndex&) { return false; });
+    korr::testing::settleWindows();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_FALSE(grid->keyFilterInstalled());
+}
+
 TEST_F(PropertyGridTest, DescriptionShowsNameIdentifierAndHint)
 {
     grid->selectRow(2);

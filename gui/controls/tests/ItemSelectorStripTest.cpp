@@ -464,7 +464,7 @@ TEST_F(StripTest, PaintsSelectedHoveredAndPlainCells)
         {false, 3, {background, dimmed, dimmed, background, background}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.enabled << " " << c.hover);
+        SCOPED_TRACE(::testing::Message() << c.enabled << " " << c.hover);
         strip->Enable(c.enabled);
         mouse(wxEVT_MOTION, cellX(c.hover));
         ASSERT_EQ(strip->hover(), c.hover);

@@ -44,13 +44,13 @@ TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
     MemorySettings settings;
     auto setting = frame->geometrySetting();
     setting->save(settings);
-    EXPECT_EQ(settings.value("editor/geometry").toString(), String("40,50,320,240"));
+    EXPECT_EQ(settings.value("editor/geometry").toString(), String("40,50,320,240,0,0,0,-1,100"));
 
     frame->SetSize(wxRect(10, 10, 200, 100));
     setting->load(settings);
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 
-    // A malformed entry leaves the frame as it is.
+    // An entry without a size leaves the frame as it is.
     setting->apply(Variant("40,50"));
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 

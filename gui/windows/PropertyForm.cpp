@@ -10,9 +10,8 @@
 #include "gui/widgets/Buddyable.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DragValueController.h"
-#include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/Panel.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/windows/CategorySeparator.h"
 
@@ -65,14 +64,8 @@ PropertyForm::PropertyForm(wxWindow* parent, wxWindowID id, const wxPoint& posit
     headingFont_.SetNumericWeight(wxFONTWEIGHT_BOLD);
 
     // The message: the information icon beside the text.
-    auto* message = new Panel(this, wxTAB_TRAVERSAL);
-    auto* messageSizer = new wxBoxSizer(wxHORIZONTAL);
-    auto* icon = new ImageWidget(message, loadIconBundle("info.png"));
-    emptyText_ = new Label(message, translate(L"No properties"));
-    emptyText_->SetFont(headingFont_);
-    messageSizer->Add(icon, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    messageSizer->Add(emptyText_, 1, wxALIGN_CENTER_VERTICAL);
-    message->SetSizer(messageSizer);
+    auto* message = new IconLabel(this, loadIcon("info.png"), translate(L"No properties"));
+    message->SetFont(headingFont_);
     emptyMessage_ = message;
     emptySizer_ = new wxBoxSizer(wxVERTICAL);
     emptySizer_->Add(emptyMessage_, 0, wxALL, 5);

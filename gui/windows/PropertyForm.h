@@ -45,6 +45,7 @@ class PropertyModel;
 namespace korr::gui::wx {
 
 class CategorySeparator;
+class IconLabel;
 class Label;
 
 class PropertyForm : public ScrolledWindow
@@ -96,8 +97,7 @@ public:
 
     const std::vector<std::unique_ptr<Group>>& groups() const { return groups_; }
     // The "No properties" message (icon and text); shown only without groups.
-    wxWindow* emptyMessage() const { return emptyMessage_; }
-    Label* emptyText() const { return emptyText_; }
+    IconLabel* emptyMessage() const { return emptyMessage_; }
     const wxFont& labelFont() const { return labelFont_; }
     const wxFont& headingFont() const { return headingFont_; }
     // The widest label text the label column always has room for.
@@ -120,8 +120,7 @@ private:
 
     GuardedPtr<PropertyModel> model_;
     std::vector<std::unique_ptr<Group>> groups_;
-    wxWindow* emptyMessage_ = nullptr;
-    Label* emptyText_ = nullptr;
+    IconLabel* emptyMessage_ = nullptr;
     wxBoxSizer* emptySizer_ = nullptr;
     wxGridBagSizer* gridSizer_ = nullptr;
     wxFont labelFont_;

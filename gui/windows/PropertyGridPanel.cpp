@@ -6,6 +6,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/Splitter.h"
 #include "gui/windows/PropertyGrid.h"
 
 #include <wx/settings.h>
@@ -30,8 +31,9 @@ long PropertyGridPanel::panelStyle(long style, bool customTheme)
 PropertyGridPanel::PropertyGridPanel(wxWindow* parent, long style)
     : Panel(parent, panelStyle(style, isCustomTheme()))
 {
-    grid_ = new PropertyGrid(this, wxVSCROLL | wxHSCROLL);
-    description_ = new RichTextEdit(this, String(), wxTE_READONLY | wxBORDER_NONE);
+    splitter_ = new Splitter(this);
+    grid_ = new PropertyGrid(splitter_, wxVSCROLL | wxHSCROLL);
+    description_ = new RichTextEdit(splitter_, String(), wxTE_READONLY | wxBORDER_NONE);
     // The text takes the colour that goes with its background: GTK's tool
     // tip colours are light text on a dark ground.
     const bool dark = isDarkTheme();
@@ -39,7 +41,6 @@ PropertyGridPanel::PropertyGridPanel(wxWindow* parent, long style)
         systemColour(dark ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_INFOBK));
     description_->SetForegroundColour(
         systemColour(dark ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_INFOTEXT));
-    description_->SetMinSize(wxSize(-1, kDescriptionHeight));
 
     grid_->selectionChanged.connect(this, [this](const ModelSelection&) { updateDescription(); });
     grid_->expandedChanged.connect(this, [this](const ModelIndex& index, bool expanded) {
@@ -48,9 +49,12 @@ PropertyGridPanel::PropertyGridPanel(wxWindow* parent, long style)
     grid_->enableCellToolTips();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(grid_, 1, wxEXPAND);
-    sizer->Add(description_, 0, wxEXPAND);
+    sizer->Add(splitter_, 1, wxEXPAND);
     SetSizer(sizer);
+    // The text field asks for six lines, more than its pane is given.
+    description_->SetMinSize(wxDefaultSize);
+    splitter_->setWindows(grid_, description_, false);
+    splitter_->setPaneSizes(-1, kDescriptionHeight);
 }
 
 PropertyGridPanel::~PropertyGridPanel() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // korr::gui::wx::PropertyGridPanel: a property grid above a description box
 // that explains the selected property: its name in bold, its identifier in
-// small print, an empty line and its hint. The box is 80 pixels high and the
-// grid takes the rest. Application panels derive from it.
+// small print, an empty line and its hint. A splitter divides the two: the
+// box is 80 pixels high and the grid takes the rest until the sash is
+// dragged. Application panels derive from it.
 //
 // The panel remembers, by display text, which top-level categories the user
 // expanded or collapsed; restoreExpansion applies that to a rebuilt model
@@ -21,6 +22,7 @@ namespace korr::gui::wx {
 
 class PropertyGrid;
 class RichTextEdit;
+class Splitter;
 
 class PropertyGridPanel : public Panel
 {
@@ -31,6 +33,7 @@ public:
     explicit PropertyGridPanel(wxWindow* parent, long style = wxBORDER_NONE);
     ~PropertyGridPanel() override;
 
+    Splitter* splitter() const { return splitter_; }
     PropertyGrid* grid() const { return grid_; }
     RichTextEdit* description() const { return description_; }
 
@@ -49,6 +52,7 @@ public:
     static long panelStyle(long style, bool customTheme);
 
 private:
+    Splitter* splitter_ = nullptr;
     PropertyGrid* grid_ = nullptr;
     RichTextEdit* description_ = nullptr;
     std::map<String, bool> expansionByName_;

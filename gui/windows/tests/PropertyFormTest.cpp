@@ -7,6 +7,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/tests/FilterApp.h"
@@ -129,7 +130,7 @@ TEST_F(PropertyFormTest, NothingToShowShowsTheMessage)
         EXPECT_TRUE(form->groups().empty());
         if (shown) {
             EXPECT_TRUE(form->emptyMessage()->IsShown());
-            EXPECT_EQ(form->emptyText()->GetLabel(), "No properties");
+            EXPECT_EQ(form->emptyMessage()->label()->GetLabel(), "No properties");
         }
     }
 }

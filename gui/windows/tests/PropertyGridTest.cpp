@@ -14,6 +14,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/Splitter.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/FilterApp.h"
 #include "gui/windows/tests/FakeProperty.h"
@@ -113,6 +114,16 @@ TEST_F(PropertyGridTest, LayoutOfTheTwoColumns)
     EXPECT_EQ(grid->selectionUnit(), 1);
     EXPECT_EQ(grid->flags(), 0x11);
     EXPECT_TRUE(grid->ellipsize());
+}
+
+TEST_F(PropertyGridTest, PanelSplitsGridOverAnEightyPixelDescription)
+{
+    Splitter* splitter = panel->splitter();
+    EXPECT_EQ(splitter->firstWindow(), grid);
+    EXPECT_EQ(splitter->secondWindow(), panel->description());
+    EXPECT_TRUE(splitter->isSplit());
+    EXPECT_EQ(splitter->secondRect().height, PropertyGridPanel::kDescriptionHeight);
+    EXPECT_LT(splitter->firstRect().GetBottom(), splitter->secondRect().GetTop());
 }
 
 TEST_F(PropertyGridTest, KeyboardFocusSelectsTheFirstRowOnlyWhenNoneIs)

@@ -19,6 +19,7 @@
 #include "gui/widgets/tests/FilterApp.h"
 #include "gui/windows/tests/FakeProperty.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -55,7 +56,7 @@ wxImage shotOnceShown(wxWindow* window)
 
 wxKeyEvent keyDown(int code, bool shift = false)
 {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
     event.m_shiftDown = shift;
     return event;

@@ -1,0 +1,111 @@
+#include "gui/windows/ParserMessagesDialog.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/models/properties/SettingsProperty.h"
+#include "core/runtime/process/CodeEditor.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/GridColumnWidths.h"
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/windows/DialogGeometry.h"
+#include "gui/windows/ParserScriptDialog.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/sizer.h>
+
+namespace korr::gui::wx {
+
+namespace {
+
+ParserMessagesDialog::EditorLauncher& launcher()
+{
+    static ParserMessagesDialog::EditorLauncher start;
+    return start;
+}
+
+bool startEditor(const String& path, int line, int column)
+{
+    try {
+        return launcher() ? launcher()(path, line, column) : openInCodeEditor(path, line, column);
+    } catch (const Exception&) {
+        // The editor did not start: the viewer shows the file instead.
+        return false;
+    }
+}
+
+String dialogTitle(const String& title)
+{
+    return title.empty() ? String(translate("Errors/Warnings")) : title;
+}
+
+} // namespace
+
+void ParserMessagesDialog::setEditorLauncher(EditorLauncher start)
+{
+    launcher() = std::move(start);
+}
+
+ParserMessagesDialog::ParserMessagesDialog(wxWindow* parent, const String& title,
+                                           RCPtr<ParserMessageModel> messages)
+    : Dialog(parent, dialogTitle(title), kStyle, wxID_ANY), messages_(std::move(messages))
+{
+    if (!messages_)
+        messages_ = new ParserMessageModel;
+    wxBoxSizer* grid = editor_.createControls(this, 0);
+    editor_.grid()->activated.connect(this, [this](ModelIndex index) { openMessage(index.row()); });
+    editor_.setModel(messages_.get());
+    showMessages();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND);
+    SetSizer(sizer);
+    SetSize(scaleByDpi(this, 680, 320));
+    Centre(wxBOTH);
+
+    SettingsPropertyList settings;
+    settings.push_back(GeometrySetting(kGeometryKey, this));
+    settings.push_back(GridColumnsSetting(*editor_.grid(), kGridKey));
+    try {
+        settings.loadFromApp();
+    } catch (const Exception&) {
+        // Without the application's settings the dialog keeps its layout.
+    }
+}
+
+ParserMessagesDialog::~ParserMessagesDialog()
+{
+    SettingsPropertyList settings;
+    settings.push_back(GeometrySetting(kGeometryKey, this));
+    settings.push_back(GridColumnsSetting(*editor_.grid(), kGridKey));
+    try {
+        settings.saveToApp();
+    } catch (const Exception&) {
+    }
+}
+
+void ParserMessagesDialog::showMessages()
+{
+    messages_->emitReset();
+    editor_.grid()->columnAxis().setCellSize(kLineColumn, float(scaleByDpiValue(this, 80)));
+}
+
+void ParserMessagesDialog::openMessage(int row)
+{
+    if (!messages_->isValidRow(row))
+        return;
+    const ParserMessage message = messages_->at(row);
+    if (!wxFileName::FileExists(message.file))
+        return;
+    if (startEditor(message.file, message.line, message.column))
+        return;
+    ParserScriptDialog* viewer =
+        openScript(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, message.file);
+    viewer->moveTo(message.line, message.column);
+}
+
+ParserScriptDialog* ParserMessagesDialog::openScript(wxWindow* parent, const String& path)
+{
+    return ParserScriptDialog::openScript(parent, path);
+}
+
+} // namespace korr::gui::wx

@@ -61,9 +61,30 @@ std::unique_ptr<HtmlPrinting>& printingObject()
     return object;
 }
 
+HtmlPrintFrame::SavePathChooser& savePathChooser()
+{
+    static HtmlPrintFrame::SavePathChooser chooser;
+    return chooser;
+}
+
+String askSavePath(wxWindow* parent, const String& title, const String& wildcard)
+{
+    if (savePathChooser())
+        return savePathChooser()(parent, title, wildcard);
+    FileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard, wxFD_SAVE);
+    if (runModalLoop(dialog, [&] { return dialog.ShowModal(); }) != wxID_OK)
+        return String();
+    return dialog.GetPath();
+}
+
 } // namespace
 
 HtmlPrinting::~HtmlPrinting() = default;
+
+void HtmlPrintFrame::setSavePathChooser(SavePathChooser chooser)
+{
+    savePathChooser() = std::move(chooser);
+}
 
 HtmlPrinting& HtmlPrintFrame::printing()
 {
@@ -186,17 +207,19 @@ void HtmlPrintFrame::copyHtml()
 {
     if (!wxTheClipboard->Open())
         return;
-    wxTheClipboard->SetData(new wxHTMLDataObject(printHtml_));
+    // The GUI library's HTML data object writes one byte past the buffer GTK
+    // hands it whenever another program pastes: the page goes as the same
+    // format's UTF-8 bytes instead.
+    const std::string utf8 = printHtml_.toUtf8();
+    auto* data = new wxCustomDataObject(wxDF_HTML);
+    data->SetData(utf8.size(), utf8.data());
+    wxTheClipboard->SetData(data);
     wxTheClipboard->Close();
 }
 
 bool HtmlPrintFrame::saveHtml()
 {
-    FileDialog dialog(this, translate("Save HTML"), wxEmptyString, wxEmptyString, "*.html|*.html",
-                      wxFD_SAVE);
-    if (runModalLoop(dialog, [&] { return dialog.ShowModal(); }) != wxID_OK)
-        return false;
-    String path = dialog.GetPath();
+    String path = askSavePath(this, translate("Save HTML"), "*.html|*.html");
     if (path.empty())
         return false;
     if (wxFileName(path).GetExt().empty())

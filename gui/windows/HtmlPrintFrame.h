@@ -10,15 +10,19 @@
 // that goes leaves it without one. Tests install their own printing
 // object (setPrinting) so that no print dialog opens.
 //
-// "Save HTML" asks for a path through FileDialog (whose modal loop tests
-// answer, ModalLoop.h) and writes the print page in UTF-8 through a
-// temporary file renamed over the target; Cancel writes nothing. A file
+// "Save HTML" asks for a path through FileDialog (tests answer in its place
+// through setSavePathChooser) and writes the print page in UTF-8 through a
+// temporary file renamed over the target; a name without an extension gets
+// ".html"; Cancel writes nothing. A file
 // that cannot be written is reported in a message box.
+//
+// "Copy HTML" puts the print page on the clipboard as HTML (UTF-8).
 //
 // Closing the frame destroys it. Main thread only.
 #include "core/foundation/base/String.h"
 #include "gui/windows/Frame.h"
 
+#include <functional>
 #include <memory>
 
 class wxBoxSizer;
@@ -61,6 +65,12 @@ public:
     static HtmlPrinting& printing();
     // Replaces the printing object (tests); null restores the GUI library's.
     static void setPrinting(std::unique_ptr<HtmlPrinting> printing);
+
+    // Answers the chosen path, empty for Cancel.
+    using SavePathChooser =
+        std::function<String(wxWindow* parent, const String& title, const String& wildcard)>;
+    // Replaces the file dialog (tests); empty restores it.
+    static void setSavePathChooser(SavePathChooser chooser);
 
     // The handlers of the buttons and menus.
     void pageSetup();

@@ -58,6 +58,7 @@ class IGridCellRenderer;
 
 namespace korr::gui::wx {
 
+class AbstractGrid;
 class ModelGrid;
 class TransientWindow;
 
@@ -93,6 +94,9 @@ public:
     void setAutoSelect(bool on) { autoSelect_ = on; }
     void setSelectBestMatch(bool on) { selectBestMatch_ = on; }
     void setMaxVisibleRows(int rows) { maxVisibleRows_ = rows; }
+    // The height of a list of a grid's rows: at most the visible rows, each
+    // with its spacing, plus the two pixels of the frame.
+    int heightFor(const AbstractGrid& grid) const;
     // Hides the list; the grid draws through it from the next show.
     void setCellRenderer(ui::IGridCellRenderer* renderer);
 
@@ -113,6 +117,8 @@ public:
     void handleKey(wxKeyEvent& event) { onKeyDown(event); }
     // Emits accepted(current), then hides.
     void accept();
+    // Moves the row at the top of the list by `lines` rows, stopping at the
+    // ends; the highlight stays.
     void scrollLines(int lines);
     void clearSelection();
     // The first root-selected index of the grid; invalid without a grid.
@@ -162,6 +168,10 @@ private:
     void createPopup();
     void computeRanks();
     void ensureFlattener();
+    // Reads the source index and lower-case display text of every flattener
+    // row once; kept until the source changes.
+    void ensureItems();
+    void forgetItems();
     void filter();
     void selectBestMatch();
     void moveBy(int delta);
@@ -199,9 +209,12 @@ private:
     // flattener row (empty: to be computed).
     std::vector<int> flatRows_;
     std::vector<int> ranks_;
-    // The lower-case display text of each listed index when the filter read
-    // it (empty where it did not).
-    std::vector<String> lowered_;
+    // Every flattener row's source index and lower-case display text, read
+    // once and dropped on any change of the source (typing a key then only
+    // searches these texts instead of asking the model again).
+    std::vector<ModelIndex> items_;
+    std::vector<String> lowerTexts_;
+    bool itemsKnown_ = false;
     RankSort rankSort_{*this};
     String text_;
     wxRect anchor_;

@@ -3,6 +3,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 

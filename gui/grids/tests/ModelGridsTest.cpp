@@ -11,6 +11,7 @@
 #include "core/models/properties/GridLayoutSetting.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -87,7 +89,7 @@ protected:
 
 void typeChar(AbstractModelGrid* grid, int code, long time)
 {
-    wxKeyEvent event(wxEVT_CHAR);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_CHAR);
     event.m_keyCode = code;
     event.m_uniChar = code;
     event.SetTimestamp(time);
@@ -340,16 +342,38 @@ TEST_F(GridFixture, StretchColumnTakesTheRestOfTheWidth)
     EXPECT_EQ(grid->columnWidth(1), grid->viewport()->GetClientSize().x - 100);
 }
 
-TEST(ModelGridAutoTest, ColumnsFitTheirContentOnReset)
+TEST(ModelGridAutoTest, ColumnsShareTheWidthInTheProportionOfTheirContent)
 {
     RCPtr<TaggedModel> model(new TaggedModel);
     model->names = {"a"};
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "auto");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "auto", wxDefaultPosition, wxSize(400, 200));
     auto* grid = new ModelGridAuto(frame, 0xD0000000, model.get());
-    const int narrow = grid->columnWidth(0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    const auto available = [grid] { return grid->viewport()->GetClientSize().x; };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return available() > 100;
+    }));
+    // Short names: the titles ("Name", "Length") weigh most.
+    const int nameShare = grid->columnWidth(0);
+    EXPECT_NEAR(grid->columnWidth(0) + grid->columnWidth(1), available(), 1);
+    EXPECT_LT(nameShare, available() / 2);
+
     model->names = {"a", "a much longer name than the title"};
     model->emitReset();
-    EXPECT_GT(grid->columnWidth(0), narrow);
+    EXPECT_GT(grid->columnWidth(0), nameShare);
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
+    EXPECT_NEAR(grid->columnWidth(0) + grid->columnWidth(1), available(), 1);
+
+    // A width set afterwards moves the boundary and holds until the next reset.
+    grid->setColWidth(0, 90);
+    EXPECT_NEAR(grid->columnWidth(0), 90, 1);
+    EXPECT_NEAR(grid->columnWidth(1), available() - 90, 1);
+    model->emitReset();
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
     frame->Destroy();
 }
 
@@ -388,7 +412,7 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
-        wxKeyEvent key(wxEVT_KEY_DOWN);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         key.m_keyCode = step.key;
         key.SetEventObject(grid->viewport());
         grid->viewport()->GetEventHandler()->ProcessEvent(key);

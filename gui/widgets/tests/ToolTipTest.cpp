@@ -12,6 +12,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -336,11 +337,11 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
     };
     for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
         showOverPanel();
-        wxKeyEvent other(type);
+        wxKeyEvent other = korr::testing::keyEvent(type);
         other.m_keyCode = 'A';
         EXPECT_EQ(service.filterEvent(other), -1);
         EXPECT_TRUE(shown());
-        wxKeyEvent escape(type);
+        wxKeyEvent escape = korr::testing::keyEvent(type);
         escape.m_keyCode = WXK_ESCAPE;
         EXPECT_EQ(service.filterEvent(escape), -1);
         EXPECT_FALSE(shown());

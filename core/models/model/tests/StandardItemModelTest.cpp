@@ -141,6 +141,37 @@ TEST(StandardItemModelTest, SortAndRemoveRow)
     EXPECT_EQ(model.text(ModelIndex(1, 0), DisplayRole), "a");
 }
 
+TEST(StandardItemModelTest, SortIgnoresCaseAndTheWholeRowBit)
+{
+    StandardItemModel model;
+    model.setColumnTitles({"Name", "Kind"});
+    model.append(row({"Banana", "b"}));
+    model.append(row({"apple", "C"}));
+    model.append(row({"cherry", "a"}));
+    struct Case
+    {
+        const char* name;
+        int column;
+        ModelSortMode mode;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"lower-case a before upper-case B", 0, ModelSortMode::Ascending, {1, 0, 2}},
+        {"descending", 0, ModelSortMode::Descending, {2, 0, 1}},
+        {"no mode keeps the order", 0, ModelSortMode::None, {0, 1, 2}},
+        {"another mode keeps the order", 0, static_cast<ModelSortMode>(3), {0, 1, 2}},
+        {"second column", 1, ModelSortMode::Ascending, {2, 0, 1}},
+        // The column's top bit (a whole-row index) is not part of the column.
+        {"whole-row bit", static_cast<int>(0x80000001u), ModelSortMode::Ascending, {2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> rows{0, 1, 2};
+        model.sort(&model, rows, c.column, c.mode);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 struct ItemCell : ui::GridCellRenderInfo
 {
     ItemCell(const Model* model, ModelIndex index) : model(model), index(index) {}

@@ -7,9 +7,11 @@
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/grids/axes/GridAxis.h"
-#include "gui/windows/DialogGeometry.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/ParserScriptDialog.h"
 
+#include <algorithm>
+#include <vector>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
@@ -60,6 +62,8 @@ ParserMessagesDialog::ParserMessagesDialog(wxWindow* parent, const String& title
     sizer->Add(grid, 1, wxEXPAND);
     SetSizer(sizer);
     SetSize(scaleByDpi(this, 680, 320));
+    Layout();
+    fitLineColumn();
     Centre(wxBOTH);
 
     SettingsPropertyList settings;
@@ -86,7 +90,32 @@ ParserMessagesDialog::~ParserMessagesDialog()
 void ParserMessagesDialog::showMessages()
 {
     messages_->emitReset();
-    editor_.grid()->columnAxis().setCellSize(kLineColumn, float(scaleByDpiValue(this, 80)));
+    fitLineColumn();
+}
+
+void ParserMessagesDialog::fitLineColumn()
+{
+    GridAxis& columns = editor_.grid()->columnAxis();
+    const float line = float(scaleByDpiValue(this, 80));
+    if (columns.isFixed() || columns.count() <= kLineColumn)
+        return;
+    // The columns share the grid's width by weight: the Line column's
+    // weight is its width, the others share what is left as they did.
+    std::vector<int> sizes(static_cast<std::size_t>(columns.count()));
+    float others = 0;
+    for (int c = 0; c < columns.count(); ++c)
+        if (c != kLineColumn)
+            others += columns.cellSize(c);
+    const float total = float(columns.extent());
+    const float rest = std::max(total - line, 1.0f);
+    for (int c = 0; c < columns.count(); ++c) {
+        const float share =
+            others > 0 ? columns.cellSize(c) / others : 1.0f / float(sizes.size() - 1);
+        sizes[static_cast<std::size_t>(c)] =
+            c == kLineColumn ? int(line) : std::max(1, int(share * rest + 0.5f));
+    }
+    columns.setSizes(sizes.data(), unsigned(sizes.size()));
+    editor_.grid()->Refresh();
 }
 
 void ParserMessagesDialog::openMessage(int row)

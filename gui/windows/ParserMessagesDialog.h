@@ -57,6 +57,9 @@ public:
     GenericModelEditor& messagesEditor() { return editor_; }
 
 private:
+    // The Line column 80 (scaled) wide.
+    void fitLineColumn();
+
     RCPtr<ParserMessageModel> messages_;
     GenericModelEditor editor_;
 };

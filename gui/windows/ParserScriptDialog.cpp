@@ -3,7 +3,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/graphics/DcDpi.h"
-#include "gui/windows/DialogGeometry.h"
+#include "gui/widgets/GeometrySetting.h"
 
 #include <algorithm>
 #include <map>

@@ -126,7 +126,7 @@ TEST_F(ParserDialogs, TitleStyleGridAndLineColumn)
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->cellText(0, 0), "Unexpected Symbol: first");
         EXPECT_EQ(grid->cellText(1, 2), "2");
-        EXPECT_EQ(grid->columnAxis().cellSize(ParserMessagesDialog::kLineColumn), 80.0f);
+        EXPECT_NEAR(grid->columnAxis().cellSize(ParserMessagesDialog::kLineColumn), 80.0f, 1.0f);
         EXPECT_EQ(dialog->GetSize(), wxSize(680, 320));
         dialog->Destroy();
         korr::testing::settleWindows();

@@ -212,6 +212,44 @@ TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
     EXPECT_FALSE(frame->IsShown());
 }
 
+TEST_F(ToasterTest, TheBodyFitsTheTextsTheCloseButtonAndTheIcon)
+{
+    const int m = toaster->margin();
+    wxClientDC dc(toaster);
+    const auto extent = [&](const String& text, const wxFont& font) {
+        dc.SetFont(font);
+        return dc.GetMultiLineTextExtent(text);
+    };
+    const String message = "Two lines\nof message";
+    const wxSize mw = extent(message, toaster->messageFont());
+    const wxSize close = toaster->closeButton()->GetSize();
+
+    // Without a title the message starts at the top margin, and the close
+    // button's height does not count.
+    toaster->setText("", message);
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize(), wxSize(mw.x + 2 * m, mw.y + 2 * m));
+    EXPECT_EQ(toaster->messagePosition(), wxPoint(m, m));
+
+    const String title = "Update Available";
+    const wxSize tw = extent(title, toaster->titleFont());
+    toaster->setText(title, message);
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize(), wxSize(std::max(mw.x, tw.x + m + close.x) + 2 * m,
+                                         std::max(close.y, tw.y) + mw.y + m + 2 * m));
+    EXPECT_EQ(toaster->messagePosition(), wxPoint(m, m + m + std::max(close.y, tw.y)));
+    EXPECT_EQ(toaster->closeButton()->GetPosition(),
+              wxPoint(toaster->GetSize().x - close.x - 1, 1));
+
+    toaster->setIcon(loadIcon("error.48x48.png"));
+    ASSERT_TRUE(toaster->iconBitmap().IsOk());
+    const wxSize icon = toaster->iconBitmap().GetSize();
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize().x, std::max(mw.x, tw.x + m + close.x) + m + icon.x + 2 * m);
+    EXPECT_EQ(toaster->titlePosition(), wxPoint(m + icon.x + m, m));
+    EXPECT_EQ(toaster->toasterFrame()->GetSize(), toaster->GetSize());
+}
+
 TEST_F(ToasterTest, TheLinkSitsBelowTheMessageAndReportsClicks)
 {
     toaster->setText("Update check failed", "The server did not answer.");

@@ -25,4 +25,9 @@ bool setInputPassThrough(void* gtkWidget);
 // Gives the widget back its ordinary input shape. False as above.
 bool clearInputPassThrough(void* gtkWidget);
 
+// How many rectangles make up the input shape of the widget's X window as
+// the X server has it (0: every click passes through), or -1 when that
+// cannot be told (no window yet, not under X).
+int inputShapeRectangles(void* gtkWidget);
+
 } // namespace korr::platform

@@ -5,6 +5,7 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/widgets/tests/FilterApp.h"
+#include "platform/inputshape/InputShape.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -46,6 +47,29 @@ TEST(ShadowDecoratorFrame, RendersThePaintersShadowAroundTheWindow)
 
     shadow->Destroy();
     decorated->Destroy();
+}
+
+// The empty input shape reaches the X server: a click on the window goes
+// to whatever is below it. Given back, the window takes input again.
+TEST(ShadowDecoratorFrame, TheInputShapeLetsClicksThrough)
+{
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "under", wxPoint(300, 300), wxSize(80, 40), wxBORDER_NONE);
+    frame->Show();
+    korr::testing::settleWindows();
+    if (korr::platform::inputShapeRectangles(frame->GetHandle()) < 0) {
+        frame->Destroy();
+        GTEST_SKIP() << "not an X window";
+    }
+    EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    ASSERT_TRUE(korr::platform::setInputPassThrough(frame->GetHandle()));
+    korr::testing::settleWindows();
+    EXPECT_EQ(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    ASSERT_TRUE(korr::platform::clearInputPassThrough(frame->GetHandle()));
+    korr::testing::settleWindows();
+    EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    EXPECT_FALSE(korr::platform::setInputPassThrough(nullptr));
+    frame->Destroy();
 }
 
 // With an application object the shadow follows through its event filter:

@@ -219,7 +219,11 @@ void CanIdEdit::onText(const String& text)
         updateDisplay();
         return;
     }
+    GuardedPtr<CanIdEdit> alive(this);
     setIdAndNotify(*id);
+    // A receiver of the change may have destroyed the edit.
+    if (!alive)
+        return;
     // The same identifier in another spelling ("800" for "0x800") shows as
     // the edit writes it.
     updateDisplay();
